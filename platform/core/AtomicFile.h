@@ -1,0 +1,58 @@
+// Whole-file output through a temporary in the same folder and a rename, so
+// a failed or abandoned write leaves the previous file as it was; plus the
+// matching whole-file reads.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Usage: AtomicFile f(path); if (!f.Open(&err)) ...; f.Write(...) or
+// fprintf(f.Stream(), ...); if (!f.Commit(&err)) ... . Destroying it
+// without Commit (an exception, an early return) removes the temporary.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary next to the target (the folder must exist).
+    bool Open(std::string* error = nullptr);
+    bool Write(const void* data, std::size_t n);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+    // For printf-style writers; valid between Open and Commit/Abandon.
+    std::FILE* Stream() { return stream_; }
+    // Flushes, syncs and renames over the target. The target keeps the mode
+    // of the file it replaces (0644 for a new file).
+    bool Commit(std::string* error = nullptr);
+    // Drops the temporary; the target is untouched.
+    void Abandon();
+
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::FILE* stream_ = nullptr;
+    bool failed_ = false;
+};
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     std::string* error = nullptr);
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text,
+                     std::string* error = nullptr);
+
+// Whole-file reads; false with a message naming the file on failure.
+bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                   std::string* error = nullptr);
+bool ReadFileText(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+
+}  // namespace plat

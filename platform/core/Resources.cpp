@@ -1,0 +1,136 @@
+// The per-module resource registry.
+#include "platform/core/Resources.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/core/detail/ModuleRegistry.h"
+
+namespace plat {
+namespace {
+
+struct ModuleResources {
+    std::map<std::pair<ResourceKind, std::uint32_t>, const void*> entries;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, ModuleResources> modules;
+    std::vector<std::string> order;  // keys in first-registration order
+};
+
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+
+std::atomic<win::HMODULE> currentModule{nullptr};
+
+ModuleResources& ModuleFor(Registry& r, const std::string& key) {
+    auto it = r.modules.find(key);
+    if (it == r.modules.end()) {
+        it = r.modules.emplace(key, ModuleResources{}).first;
+        r.order.push_back(key);
+    }
+    return it->second;
+}
+
+const void* Lookup(const std::string& key, ResourceKind kind, std::uint32_t id) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    auto m = r.modules.find(key);
+    if (m == r.modules.end()) return nullptr;
+    auto e = m->second.entries.find({kind, id});
+    return e == m->second.entries.end() ? nullptr : e->second;
+}
+
+const void* LookupAnywhere(ResourceKind kind, std::uint32_t id) {
+    const std::string first = ModuleKeyOf(currentModule.load());
+    if (const void* p = Lookup(first, kind, id)) return p;
+    std::vector<std::string> order;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        order = r.order;
+    }
+    for (const std::string& key : order)
+        if (key != first)
+            if (const void* p = Lookup(key, kind, id)) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+void RegisterResource(std::string_view module, ResourceKind kind, std::uint32_t id, const void* data) {
+    const std::string key = ModuleKey(module);
+    detail::ModuleForKey(key, true);  // the module now has a handle by name
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    ModuleFor(r, key).entries[{kind, id}] = data;
+}
+
+void UnregisterResource(std::string_view module, ResourceKind kind, std::uint32_t id, const void* data) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    auto m = r.modules.find(ModuleKey(module));
+    if (m == r.modules.end()) return;
+    auto e = m->second.entries.find({kind, id});
+    // Only our own entry: a later registration may have replaced it.
+    if (e != m->second.entries.end() && e->second == data) m->second.entries.erase(e);
+}
+
+void RegisterStringTable(std::string_view module, std::span<const StringEntry> table) {
+    for (const StringEntry& e : table) RegisterResource(module, ResourceKind::String, e.id, e.text);
+}
+
+void UnregisterStringTable(std::string_view module, std::span<const StringEntry> table) {
+    for (const StringEntry& e : table) UnregisterResource(module, ResourceKind::String, e.id, e.text);
+}
+
+const char* FindString(win::HMODULE module, std::uint32_t id) {
+    return static_cast<const char*>(Lookup(ModuleKeyOf(module), ResourceKind::String, id));
+}
+
+const void* FindResource(win::HMODULE module, ResourceKind kind, std::uint32_t id) {
+    return Lookup(ModuleKeyOf(module), kind, id);
+}
+
+const char* FindStringAnywhere(std::uint32_t id) {
+    return static_cast<const char*>(LookupAnywhere(ResourceKind::String, id));
+}
+
+const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id) { return LookupAnywhere(kind, id); }
+
+void SetResourceModule(win::HMODULE module) { currentModule.store(module); }
+win::HMODULE ResourceModule() { return currentModule.load(); }
+
+}  // namespace plat
+
+namespace win {
+
+int LoadString(HMODULE module, std::uint32_t id, char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    const char* s = plat::FindString(module, id);
+    if (!s) {
+        buf[0] = '\0';
+        return 0;
+    }
+    const std::size_t len = std::strlen(s);
+    const int n = len < static_cast<std::size_t>(size) ? static_cast<int>(len) : size - 1;
+    std::memcpy(buf, s, static_cast<std::size_t>(n));
+    buf[n] = '\0';
+    return n;
+}
+
+std::string LoadString(HMODULE module, std::uint32_t id, bool* found) {
+    const char* s = plat::FindString(module, id);
+    if (found) *found = s != nullptr;
+    return s ? std::string(s) : std::string();
+}
+
+}  // namespace win

@@ -1,0 +1,172 @@
+// The host run as a separate process, as users and scripts run it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Paths.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "host-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    HostRun Host(std::vector<std::string> args) {
+        const std::string exe = (plat::ExecutableFolder() / "host").string();
+        args.insert(args.begin(), exe);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        HostRun r;
+        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+
+    fs::path Script(const std::string& text) {
+        const fs::path p = dir_ / "test.script";
+        std::ofstream(p) << text;
+        return p;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HostTest, HelpListsTheCommands) {
+    const HostRun r = Host({});
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"help", "load", "script", "call"})
+        EXPECT_NE(r.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+    const HostRun one = Host({"help", "load"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_NE(one.out.find("LIB [SYMBOL ...]"), std::string::npos);
+}
+
+TEST_F(HostTest, LoadReportsEachSymbol) {
+    HostRun r = Host({"load", "HostTestLib.dll", "HostTestNegate", "HostTestSum4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("libHostTestLib.so"), std::string::npos);
+    EXPECT_NE(r.out.find("HostTestNegate: found"), std::string::npos);
+    EXPECT_NE(r.out.find("HostTestSum4: found"), std::string::npos);
+
+    r = Host({"load", "HostTestLib.dll", "HostTestNegate", "NoSuchExport"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("NoSuchExport: missing"), std::string::npos);
+    EXPECT_NE(r.err.find("1 symbol missing"), std::string::npos);
+
+    r = Host({"load", "NoSuchLibrary.dll"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("libNoSuchLibrary.so"), std::string::npos);
+}
+
+TEST_F(HostTest, CallPassesIntsAndPrintsTheResult) {
+    const struct {
+        std::vector<std::string> args;
+        const char* want;
+    } cases[] = {
+        {{"HostTestZero"}, "HostTestZero() = 7"},
+        {{"HostTestNegate", "5"}, "HostTestNegate(5) = -5"},
+        {{"HostTestSum4", "1", "2", "3", "-10"}, "HostTestSum4(1, 2, 3, -10) = -4"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"call", "HostTestLib"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const HostRun r = Host(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.want) + "\n");
+    }
+}
+
+TEST_F(HostTest, BadArgumentsAreUsageErrors) {
+    HostRun r = Host({"call", "HostTestLib", "HostTestNegate", "5x"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("'5x' is not an int"), std::string::npos);
+    r = Host({"call", "HostTestLib", "HostTestNegate", "99999999999"});
+    EXPECT_EQ(r.status, 2);
+    r = Host({"call", "HostTestLib", "f", "1", "2", "3", "4", "5"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: call"), std::string::npos);
+    r = Host({"frobnicate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown command 'frobnicate'"), std::string::npos);
+    r = Host({"load"});
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(HostTest, ScriptRunsLinesAndStopsAtTheFirstFailure) {
+    HostRun r = Host({"script", Script("# a comment\n"
+                                   "\n"
+                                   "load HostTestLib.dll HostTestNegate   # trailing comment\r\n"
+                                   "call HostTestLib.dll HostTestNegate -3\n"
+                                   "call HostTestLib.dll NoSuchExport\n"
+                                   "call HostTestLib.dll HostTestZero\n")
+                                .string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("HostTestNegate(-3) = 3"), std::string::npos);
+    EXPECT_EQ(r.out.find("HostTestZero"), std::string::npos);  // never reached
+    EXPECT_NE(r.err.find("test.script:5: command failed"), std::string::npos);
+
+    r = Host({"script", Script("call HostTestLib \"HostTestNegate\" \"4\"\n").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("HostTestNegate(4) = -4"), std::string::npos);
+
+    r = Host({"script", Script("call \"unclosed\n").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("test.script:1: error: unclosed quote"), std::string::npos);
+
+    r = Host({"script", (dir_ / "missing.script").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing.script"), std::string::npos);
+}
+
+TEST_F(HostTest, AScriptRunningItselfIsStopped) {
+    const fs::path p = dir_ / "self.script";
+    std::ofstream(p) << "script " << p.string() << "\n";
+    const HostRun r = Host({"script", p.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nested deeper than"), std::string::npos);
+}
+
+}  // namespace
