@@ -1,0 +1,44 @@
+// Lengths, unit forms and angles of 2D vectors.
+#include "lib/geometry/Vector2d.h"
+
+#include <cmath>
+
+#include "lib/geometry/GlobalTolerance.h"
+
+double Vector2d::Length() const { return std::sqrt(LengthSquared()); }
+
+Vector2d& Vector2d::SetLength(double l) {
+    const double len = Length();
+    if (len == 0.0) return *this;
+    const double f = l / len;
+    Set(x_ * f, y_ * f);
+    return *this;
+}
+
+Vector2d& Vector2d::Normalize() {
+    if (NearlyEqual(LengthSquared(), 1.0, GlobalCoordToleranceSq)) return *this;
+    const double len = Length();
+    if (len == 0.0) return *this;
+    Set(x_ / len, y_ / len);
+    return *this;
+}
+
+void Vector2d::Scaled(const Vector2d& v, double s, Vector2d* result) {
+    if (result) *result = v * s;
+}
+
+Vector2d Unit2d(const Vector2d& v) {
+    Vector2d u = v;
+    u.Normalize();
+    return u;
+}
+
+double CosAngle2d(const Vector2d& a, const Vector2d& b) { return Dot2d(Unit2d(a), Unit2d(b)); }
+
+double SinAngle2d(const Vector2d& a, const Vector2d& b) {
+    const double lengths = a.Length() * b.Length();
+    if (lengths == 0.0) return 0.0;
+    return (a.x() * b.y() - a.y() * b.x()) / lengths;
+}
+
+double Angle2d(const Vector2d& a, const Vector2d& b) { return std::atan2(SinAngle2d(a, b), CosAngle2d(a, b)); }
