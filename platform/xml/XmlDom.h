@@ -1,0 +1,99 @@
+// A small DOM in the manner of MSXML over pugixml: load a file by its
+// (Windows or POSIX) path, walk child nodes by index, read node types, names,
+// typed values and attributes by name. Texts are narrow UTF-8 strings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+class xml_document;
+}  // namespace pugi
+
+namespace plat::xml {
+
+// The DOM node type numbers.
+enum class NodeType {
+    Invalid = 0,
+    Element = 1,
+    Text = 3,
+    CData = 4,
+    ProcessingInstruction = 7,
+    Comment = 8,
+    Document = 9,
+    DocumentType = 10
+};
+
+class NodeList;
+
+// A node of a loaded document; a default-made node is null. Nodes stay
+// valid while their Document lives.
+class Node {
+public:
+    Node() = default;
+    explicit Node(pugi::xml_node_struct* node) : m_node(node) {}
+
+    bool IsNull() const { return m_node == nullptr; }
+    explicit operator bool() const { return m_node != nullptr; }
+
+    NodeType GetNodeType() const;
+    // The element's tag, "#text", "#cdata-section", "#comment", "#document",
+    // the target of a processing instruction (the declaration is "xml").
+    std::string GetNodeName() const;
+    // The typed value of an untyped node: for an element the text of all its
+    // descendants joined, with leading and trailing white space removed; for
+    // text, comments and instructions their own text.
+    std::string GetNodeTypedValue() const;
+    // The children in document order, comments and instructions included.
+    NodeList GetChildNodes() const;
+
+    bool IsElement() const { return GetNodeType() == NodeType::Element; }
+
+    // Attribute by name (names are case-sensitive): false when absent.
+    bool GetAttribute(std::string_view name, std::string& value) const;
+
+    pugi::xml_node_struct* Raw() const { return m_node; }
+
+private:
+    pugi::xml_node_struct* m_node = nullptr;
+};
+
+// The children of one node, fixed when the list was taken.
+class NodeList {
+public:
+    NodeList() = default;
+    explicit NodeList(std::vector<pugi::xml_node_struct*> nodes) : m_nodes(std::move(nodes)) {}
+
+    long GetLength() const { return static_cast<long>(m_nodes.size()); }
+    // A null node when the index lies outside 0 .. length-1.
+    Node GetItem(long index) const;
+
+private:
+    std::vector<pugi::xml_node_struct*> m_nodes;
+};
+
+class Document {
+public:
+    Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document();
+
+    // Reads and parses the file at `path` (mapped with plat::MapPath).
+    // False when the file cannot be read or is not well-formed; GetError
+    // then names the file, and the line and column of a parse error.
+    bool Load(std::string_view path);
+    // The root element; null before a successful load.
+    Node GetDocumentElement() const;
+    const std::string& GetError() const { return m_error; }
+
+private:
+    std::unique_ptr<pugi::xml_document> m_document;
+    bool m_loaded = false;
+    std::string m_error;
+};
+
+}  // namespace plat::xml

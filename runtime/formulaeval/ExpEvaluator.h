@@ -1,0 +1,59 @@
+// Evaluates the token list of one expression with an operand stack and an
+// operator stack, resolving names through the evaluation context.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/formulaeval/IFunc.h"
+
+class EvaluationContext;
+class IExpression;
+class IParam;
+
+class ExpEvaluator {
+public:
+    ExpEvaluator();
+    // Copying would give two owners of the kept values.
+    ExpEvaluator(const ExpEvaluator&) = delete;
+    ExpEvaluator& operator=(const ExpEvaluator&) = delete;
+    virtual ~ExpEvaluator();
+
+    void SetContext(EvaluationContext* context);
+    // True on success, with the value (possibly null) in GetResult. On
+    // failure the error texts are in the context and the result is null.
+    bool Evaluate(IExpression* expression);
+    IParam* GetResult() const;
+    // The caller takes the result over.
+    IParam* DetachResult();
+    void ResetEvaluate();
+
+private:
+    // (function type, index of its first argument on the operand stack)
+    using OperatorEntry = std::pair<IFunc::Type, unsigned>;
+
+    IFunc* GetFunc(IFunc::Type type) const;
+    static bool IsArithmetic(const IFunc::Type& type);
+    static bool IsLogical(const IFunc::Type& type);
+    static bool IsBinaryOperator(const IFunc::Type& type);
+    static bool IsOperator(const IFunc::Type& type);
+    bool IsOpPriorityHigher(IFunc::Type a, IFunc::Type b) const;
+    void PushParam(IParam* param);
+    void PushFunc(IFunc::Type type, bool hasLeftOperand);
+    IParam* ComputeFunc(OperatorEntry& entry);
+    IParam* ComputeFunc(IFunc* function, unsigned start);
+    bool ProcessArithmeticOrLogicalOperation(IFunc::Type type, bool hasLeftOperand);
+    bool ReduceOperatorsAbove(std::size_t keep);
+    bool ProcessSubExp();
+    bool ProcessFunctionEnd();
+    bool FinishEvaluation(IExpression* expression);
+    void AddError(const std::string& text);
+
+    EvaluationContext* m_context = nullptr;
+    IParam* m_result = nullptr;
+    std::vector<IParam*> m_operands;          // lent
+    std::vector<OperatorEntry> m_operators;
+    std::vector<IParam*> m_kept;              // owned: every computed value
+    std::vector<IParam*> m_arguments;         // scratch list of one call
+};

@@ -1,0 +1,52 @@
+// A named formula: its text, its tokens and the value kept until reset.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "runtime/formulaeval/IExpression.h"
+
+class EvaluationContext;
+
+class Expression : public IExpression {
+public:
+    Expression(std::string name, std::string formula);
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+    ~Expression() override;
+
+    std::string GetName() const override;
+    IParam* Clone() const override;
+
+    // A formula that refers back to itself while it is being parsed or
+    // evaluated gets no value (an error text says so) instead of recursing.
+    IParam* GetValue() override;
+    std::string GetFormula() const override;
+    void ResetValue() override;
+    void Parse() override;
+    bool IsVolatile() const override;
+    void SetVolatile(bool isVolatile) override;
+    std::size_t GetTokenCount() const override;
+    TokenList::const_iterator TokensBegin() const override;
+    TokenList::iterator TokensBegin() override;
+    TokenList::const_iterator TokensEnd() const override;
+    TokenList::iterator TokensEnd() override;
+
+private:
+    void AddOwned(IParam* token);
+    void AddWordOperand(std::string& word, EvaluationContext* context);
+    void AddReference(const std::string& name, EvaluationContext* context);
+    void AddFunction(const std::string& word);
+    void AddOperator(char symbol);
+    void ReadChooseArguments();
+
+    std::string m_name;
+    std::string m_formula;
+    IParam* m_value = nullptr;
+    bool m_volatile = false;
+    TokenList m_tokens;
+    std::vector<IParam*> m_ownedTokens;
+    unsigned m_readPosition = 0;
+    bool m_busy = false;  // parsing or evaluating right now
+};
