@@ -1,0 +1,315 @@
+// The run-time estimation server.
+#include "runtime/cycletimer/RunTimeEstimateServer.h"
+
+#include <cmath>
+
+#include "platform/core/Assert.h"
+#include "runtime/formulaeval/EvaluationContext.h"
+#include "runtime/formulaeval/IParam.h"
+#include "runtime/gcodelexer/GcodeLexer.h"
+#include "runtime/gcodelexer/MachineAction.h"
+#include "runtime/presscatalog/MachineSpec.h"
+#include "runtime/presscatalog/MachineSpecSerializer.h"
+
+namespace {
+
+// Two or more identical hits in one action cost this share of a single hit
+// each: the press does not stop between them.
+constexpr double kRepeatFactor = 0.8535;
+constexpr double kInch = 25.4;
+
+// The server whose providers are on the context, and how many servers live.
+RunTimeEstimateServer* s_active = nullptr;
+int s_live = 0;
+
+// A formula's or parameter's value, when it is a number.
+bool Number(EvaluationContext* ctx, const std::string& name, double& value) {
+    const bool evaluate = true;
+    IParam* p = ctx->GetParam(name, evaluate);
+    if (p == nullptr) return false;
+    if (p->GetType() == PARAM_DOUBLE) {
+        value = static_cast<IDouble*>(p)->GetValue();
+        return true;
+    }
+    if (p->GetType() == PARAM_FLOAT) {
+        value = static_cast<IFloat*>(p)->GetValue();
+        return true;
+    }
+    return false;
+}
+
+bool Text(EvaluationContext* ctx, const std::string& name, std::string& value) {
+    const bool evaluate = true;
+    IParam* p = ctx->GetParam(name, evaluate);
+    if (p == nullptr || p->GetType() != PARAM_STRING) return false;
+    value = static_cast<IString*>(p)->GetValue();
+    return true;
+}
+
+std::string MachineNameOf(RtPreference& preference) {
+    std::string name = "RQ";
+    preference.GetMachineName(name);
+    return name;
+}
+
+// The names the estimate asks for, made once.
+const std::string kPunchTime = "Punch_Time";
+const std::string kMoveTime = "Move_Time";
+const std::string kToolExchangeTime = "Tool_Exchange_Time";
+const std::string kNibblingTime = "Nibbling_Time";
+const std::string kRepositionTime = "Reposition_Time";
+const std::string kOtherTime = "Other_Time";
+const std::string kDwellTime = "Dwell_Time";
+const std::string kPierceTime = "M103M104_Time";
+const std::string kG00MoveTime = "G00_Move_Time";
+const std::string kG50Time = "G50_Time";
+const std::string kCuttingMoveTime = "G01G02G03_Move_Time";
+const std::string kLaserOtherTime = "LC_Other_Time";
+const std::string kCutTotalTime = "Cut_Total_Time";
+const std::string kStartEndMachine = "Program_Starting_Ending_Mac";
+const std::string kStartEndTime = "Program_Starting_Ending_Time";
+const std::string kCurCode = "Cur_NC_Code";
+
+}  // namespace
+
+RunTimeEstimateServer::RunTimeEstimateServer() {
+    ++s_live;
+    Activate();
+}
+
+RunTimeEstimateServer::RunTimeEstimateServer(const RunTimeEstimateServer& other)
+    : m_preference(other.m_preference),
+      m_turretDB(other.m_turretDB),
+      m_specs(other.m_specs),
+      m_current(other.m_current),
+      m_toolDetails(other.m_toolDetails),
+      m_toolExCount(other.m_toolExCount),
+      m_repoCount(other.m_repoCount) {
+    ++s_live;
+}
+
+RunTimeEstimateServer& RunTimeEstimateServer::operator=(const RunTimeEstimateServer& other) {
+    if (this == &other) return *this;
+    const bool wasActive = s_active == this;
+    if (wasActive) Deactivate();
+    m_preference = other.m_preference;
+    m_turretDB = other.m_turretDB;
+    m_specs = other.m_specs;
+    m_current = other.m_current;
+    m_toolDetails = other.m_toolDetails;
+    m_toolExCount = other.m_toolExCount;
+    m_repoCount = other.m_repoCount;
+    if (wasActive) Activate();
+    return *this;
+}
+
+RunTimeEstimateServer::~RunTimeEstimateServer() {
+    if (s_active == this) Deactivate();
+    m_current = nullptr;
+    m_specs.clear();
+    PLAT_ASSERT(s_live > 0);
+    if (--s_live == 0) DebugShutDown();
+}
+
+void RunTimeEstimateServer::Activate() {
+    if (s_active == this) return;
+    if (s_active != nullptr) s_active->Deactivate();
+    EvaluationContext* ctx = EvaluationContext::GetInstance();
+    ctx->PushParamProvider(&m_preference);
+    ctx->PushParamProvider(&m_turretDB);
+    if (m_current != nullptr) ctx->PushParamProvider(m_current);
+    s_active = this;
+}
+
+void RunTimeEstimateServer::Deactivate() {
+    EvaluationContext* ctx = EvaluationContext::GetInstance();
+    ctx->PopParamProvider(&m_preference);
+    ctx->PopParamProvider(&m_turretDB);
+    for (auto& s : m_specs) ctx->PopParamProvider(s.second.get());
+    if (s_active == this) s_active = nullptr;
+}
+
+bool RunTimeEstimateServer::LoadMachineSpecs(const int& machineType, const std::string& path) {
+    m_errors.clear();
+    ResetMachineSpec();
+    const std::string name = MachineNameOf(m_preference);
+    MachineSpecSerializer serializer;
+    if (!serializer.LoadMachineSpec(path, machineType, name)) {
+        m_errors.push_back(serializer.GetLastError().empty() ? "cannot load machine specification '" + path + "'"
+                                                             : serializer.GetLastError());
+        return false;
+    }
+    const bool produced = !serializer.m_machineSpecs.empty();
+    for (MachineSpec* spec : serializer.m_machineSpecs) {
+        std::shared_ptr<MachineSpec> owned(spec);
+        m_specs.emplace(spec->GetMachineName(), std::move(owned));  // a repeated name keeps the first
+    }
+    serializer.m_machineSpecs.clear();
+    if (!InitCycleTimer(name)) {
+        m_errors.push_back("machine specification '" + path + "' has no machine named '" + name + "'");
+        return false;
+    }
+    return produced;
+}
+
+// The specification selected before leaves the context, so the formulas of
+// the new one answer (the context asks the oldest provider first).
+bool RunTimeEstimateServer::InitCycleTimer(const std::string& machineName) {
+    auto it = m_specs.find(machineName);
+    if (it == m_specs.end()) return false;
+    Activate();
+    EvaluationContext* ctx = EvaluationContext::GetInstance();
+    if (m_current != nullptr && m_current != it->second.get()) ctx->PopParamProvider(m_current);
+    m_current = it->second.get();
+    ctx->PushParamProvider(m_current);
+    m_current->ParseExpressions();
+    m_current->CalculateFixedExps();
+    return true;
+}
+
+void RunTimeEstimateServer::ResetMachineSpec() {
+    if (s_active == this) {
+        EvaluationContext* ctx = EvaluationContext::GetInstance();
+        for (auto& s : m_specs) ctx->PopParamProvider(s.second.get());
+    }
+    m_specs.clear();
+    m_current = nullptr;
+}
+
+bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::string& ncFile, int unitMode,
+                                            double& punchTime, double& nibblingTime, double& toolExchangeTime,
+                                            double& repositionTime, double& moveTime, double& cuttingMoveTime,
+                                            double& pierceTime, double& otherTime, double& totalTime,
+                                            bool withStartEnd) {
+    m_errors.clear();
+    if (m_current == nullptr) {
+        m_errors.push_back("no machine specification is selected");
+        return false;
+    }
+    Activate();
+    EvaluationContext* ctx = EvaluationContext::GetInstance();
+
+    // The thickness is the host's, in the program's unit. Each estimate
+    // converts it from what the host stored, and puts the stored value back
+    // afterwards; a G06 in the program changes it for this run only.
+    const bool evaluate = false;
+    IParam* stored = m_preference.FindParameter("Thickness", evaluate);
+    const bool hadThickness = stored != nullptr && stored->GetType() == PARAM_DOUBLE;
+    const double thickness = hadThickness ? static_cast<IDouble*>(stored)->GetValue() : 0.0;
+    std::unique_ptr<RtPreference> untouched;
+    if (!hadThickness) untouched = std::make_unique<RtPreference>(m_preference);
+    if (hadThickness && unitMode != 1) m_preference.SetThickness(thickness * kInch);
+    auto restoreThickness = [&]() {
+        if (hadThickness) {
+            m_preference.SetThickness(thickness);
+        } else if (m_preference.FindParameter("Thickness", evaluate) != nullptr) {
+            m_preference = *untouched;
+        }
+    };
+
+    IGcodeLexer* parser = nullptr;
+    CreateParser(&parser);
+    if (parser == nullptr) {
+        restoreThickness();
+        m_errors.push_back("out of memory for the NC program parser");
+        return false;
+    }
+    parser->SetFile(ncFile.c_str());
+    parser->SetMode(unitMode);
+    std::vector<IMachineAction*>* actions = nullptr;
+    const long parsed = parser->GetActions(&actions);
+    m_errors = parser->GetErrors();
+    if (parsed != 0 || actions == nullptr) {
+        DeleteParser(parser);
+        restoreThickness();
+        return false;
+    }
+
+    const std::string machineName = MachineNameOf(m_preference);
+    punchTime = nibblingTime = toolExchangeTime = repositionTime = moveTime = 0;
+    cuttingMoveTime = pierceTime = otherTime = totalTime = 0;
+    if (withStartEnd) {
+        std::string mac;
+        double t = 0;
+        if (Text(ctx, kStartEndMachine, mac) && mac == machineName && Number(ctx, kStartEndTime, t)) otherTime += t;
+    }
+
+    m_toolExCount = 0;
+    m_repoCount = 0;
+    const int machineType = m_current->GetMachineType();
+    int costMode = machineType;
+    for (IMachineAction* action : *actions) {
+        double P = 0, X = 0, M = 0, N = 0, R = 0, O = 0;
+        m_current->ResetExpressions();
+        ctx->PushParamProvider(action);
+        if (action->GetBOOL("IsChangeTool")) ++m_toolExCount;
+        const std::string code = action->GetString(kCurCode);
+        if (code == "G06") m_preference.SetThickness(action->GetDouble("G06_Thickness"));
+        if (machineType == 4) {
+            if (code == "M100") costMode = 1;
+            if (code == "M101") costMode = 2;
+        }
+        if (costMode == 1) {
+            double v = 0;
+            if (Number(ctx, kPierceTime, v)) pierceTime += v;
+            if (Number(ctx, kG00MoveTime, v)) moveTime += v;
+            if (Number(ctx, kG50Time, v)) moveTime += v;
+            if (Number(ctx, kCuttingMoveTime, v)) cuttingMoveTime += v;
+            if (Number(ctx, kLaserOtherTime, v)) otherTime += v;
+            if (Number(ctx, kCutTotalTime, v)) totalTime += v;
+        } else {
+            const int n = action->GetRepeatCount();
+            if (Number(ctx, kToolExchangeTime, X)) toolExchangeTime += X;
+            if (Number(ctx, kPunchTime, P)) {
+                if (n > 1) P = n * P * kRepeatFactor;
+                punchTime += P;
+                const int tool = static_cast<int>(action->GetDouble("Cur_NC_TNo"));
+                if (action->GetBOOL("Punch_On") && std::fabs(P) > 0.000001 && tool > 0) SetToolDetails(tool, n, P);
+            }
+            if (Number(ctx, kMoveTime, M)) {
+                if (n > 1) M = n * M * kRepeatFactor;
+                moveTime += M;
+                // The punch formula's time includes the movement, which is
+                // booked under the move time instead.
+                P -= M;
+                punchTime -= M;
+            }
+            if (Number(ctx, kNibblingTime, N)) nibblingTime += N;
+            if (Number(ctx, kRepositionTime, R)) {
+                if (R > 0) ++m_repoCount;
+                repositionTime += R;
+            }
+            if (Number(ctx, kOtherTime, O)) otherTime += O;
+            double D = 0;
+            Number(ctx, kDwellTime, D);
+            totalTime += P + X + M + N + R + O + D;
+        }
+        ctx->PopParamProvider(action);
+    }
+    DeleteParser(parser);
+    restoreThickness();
+    return true;
+}
+
+void RunTimeEstimateServer::SetToolDetails(int tool, int count, double time) {
+    ToolDetail& d = m_toolDetails[tool];
+    d.count += count;
+    d.time += time;
+}
+
+bool RunTimeEstimateServer::GetToolDetails(int tool, int& count, double& time) {
+    auto it = m_toolDetails.find(tool);
+    if (it == m_toolDetails.end()) return false;
+    count = it->second.count;
+    time = it->second.time;
+    return true;
+}
+
+int RunTimeEstimateServer::GetTools(std::list<int>& tools) {
+    for (const auto& d : m_toolDetails) tools.push_back(d.first);
+    return static_cast<int>(tools.size());
+}
+
+void RunTimeEstimateServer::ResetToolDetails() { m_toolDetails.clear(); }
+int RunTimeEstimateServer::GetToolExCount() { return m_toolExCount; }
+int RunTimeEstimateServer::GetRepoCount() { return m_repoCount; }

@@ -1,0 +1,122 @@
+// The NC program parser and the library's two exported functions.
+#include "runtime/gcodelexer/GcodeLexerImpl.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "platform/core/Crt.h"
+#include "runtime/gcodelexer/MachineAction.h"
+#include "runtime/gcodelexer/MachineActionBuilder.h"
+#include "runtime/gcodelexer/NCCodeBuilder.h"
+
+CGcodeLexerImpl::~CGcodeLexerImpl() { Reset(); }
+
+long CGcodeLexerImpl::SetFile(const char* path) {
+    m_fileName = path != nullptr ? path : "";
+    return 0;
+}
+
+long CGcodeLexerImpl::SetMode(int unitMode) {
+    m_unitMode = unitMode;
+    return 0;
+}
+
+long CGcodeLexerImpl::GetActions(std::vector<IMachineAction*>** actions) {
+    if (actions != nullptr) *actions = &m_actions;
+    return ParseProgram();
+}
+
+void CGcodeLexerImpl::Reset() {
+    m_lines.clear();
+    for (INCCode* c : m_codes) delete c;
+    m_codes.clear();
+    for (IMachineAction* a : m_actions) delete a;
+    m_actions.clear();
+    m_errors.clear();
+}
+
+long CGcodeLexerImpl::ParseProgram() {
+    if (ReadFile() != 0) return 1;
+    RecogniseCodes();
+    BuildActions();
+    return 0;
+}
+
+// The file is opened for reading only: a read-only program is read. A file
+// that cannot be opened or read is an error the caller sees. Lines end at LF
+// with a CR before it dropped; a program that ends with a line end has a
+// last, empty line, and an empty file is one empty line.
+int CGcodeLexerImpl::ReadFile() {
+    std::FILE* f = m_fileName.empty() ? nullptr : plat::FOpen(m_fileName, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        m_errors.push_back("cannot open NC program '" + m_fileName + "'" +
+                           (m_fileName.empty() || err == 0 ? "" : std::string(": ") + std::strerror(err)));
+        return 1;
+    }
+    std::string text;
+    char buf[65536];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        m_errors.push_back("cannot read NC program '" + m_fileName + "': " + std::strerror(err));
+        return 1;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::size_t stop = end == std::string::npos ? text.size() : end;
+        if (end != std::string::npos && stop > start && text[stop - 1] == '\r') --stop;
+        m_lines.emplace_back(text, start, stop - start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return 0;
+}
+
+int CGcodeLexerImpl::RecogniseCodes() {
+    CNCCodeBuilder builder(m_helperModule.c_str());
+    builder.UnitMode() = m_unitMode;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (builder.IsProgramEnd(m_lines[i].c_str()) == 1) {
+            m_lines.resize(i + 1);
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        INCCode* code = nullptr;
+        if (builder.BuildCode(m_lines[i].c_str(), &code) == 0 && code != nullptr) {
+            if (auto* impl = dynamic_cast<INCCodeImpl*>(code)) impl->SetSourceLine(static_cast<int>(i + 1));
+            m_codes.push_back(code);
+        }
+    }
+    return 0;
+}
+
+int CGcodeLexerImpl::BuildActions() {
+    MachineActionBuilder builder;
+    builder.SetActionList(&m_actions);
+    builder.SetCodeList(&m_codes);
+    builder.Build();
+    for (const std::string& e : builder.Errors()) m_errors.push_back(m_fileName + ": " + e);
+    return 0;
+}
+
+extern "C" {
+
+long CreateParser(IGcodeLexer** parser) {
+    if (parser == nullptr) return 0;
+    *parser = new (std::nothrow) CGcodeLexerImpl;
+    return 0;
+}
+
+long DeleteParser(IGcodeLexer* parser) {
+    delete parser;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,122 @@
+// One simulated machine step (a move, a hit, a tool change, a mode switch)
+// with the named state variables the time formulas read. An action is a
+// parameter provider: the estimation server pushes it on the evaluation
+// context while it prices it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/formulaeval/IParamProvider.h"
+
+class IParam;
+
+class IMachineAction : public IParamProvider {
+public:
+    IParam* FindParameter(const std::string& name, const bool& evaluate) override = 0;
+    virtual int GetKind() = 0;
+    // 0 stored, 1 when the name is not a variable of that kind.
+    virtual int SetDouble(const std::string& name, double value) = 0;
+    virtual int SetString(const std::string& name, const std::string& value) = 0;
+    virtual int SetBOOL(const std::string& name, bool value) = 0;
+    // The stored value, or false / "" / 0.0 when never set.
+    virtual double GetDouble(const std::string& name) = 0;
+    virtual bool GetBOOL(const std::string& name) = 0;
+    virtual std::string GetString(const std::string& name) = 0;
+    // How many identical hits the action stands for (1 but for the middle
+    // action of an arc nibbling run).
+    virtual int GetRepeatCount() = 0;
+};
+
+// The 70 state variables: 25 flags, 9 texts, 36 numbers. The names are what
+// the formulas of machine specification files say, spelling included.
+namespace mv {
+
+enum Bool : int {
+    Pre_TNo_AI, Cur_TNo_AI, Punch_On, KnockOut_Mode, Slotting_Mode, Forming_Mode, Marking_Mode,
+    Nibbling_Mode, M08_Mode, M180_Mode, M288_Mode, M500_Mode, M501_Mode, M592_Mode, M696_Mode,
+    Mild_Mode, MultiTap_Mode, Brush_Sufacing_Mode, UpPoint_Mode, HasXMoved, HasYMoved,
+    Cutting_Mode, First_Pierce, IsFCodeSet, IsChangeTool, kBoolCount
+};
+
+enum Text : int {
+    Cur_NC_Code, Pre_NC_Code, Next_NC_Code, Material_Type, M104_Mode, PreStartPoint, Start_Point,
+    End_Point, F_Val, kTextCount
+};
+
+enum Number : int {
+    Model_NC_TNo, Cur_NC_TNo, Next_NC_TNo, Model_NC_C_Value, Cur_NC_C_Value, Mac_Org_X, Mac_Org_Y,
+    Pre_Mac_Coor_X, Pre_Mac_Coor_Y, Cur_Mac_Coor_X, Cur_Mac_Coor_Y, Cur_X_Start_Coordinate,
+    Pre_X_End_Coordinate, Cur_Y_Start_Coordinate, Pre_Y_End_Coordinate, Cutting_Move_Distance,
+    StartPoint_Speed_Setting, EndPoint_Speed_Setting, G93X, G93Y, MultiTap_No, MultiTap_Next_No,
+    MultiTap_Diameter, G06_Thickness, Pre_E_Value, Cur_E_Value, Next_E_Value, Pierce_E_Value,
+    Pre_Pierce_E_Value, M104_Z_Value, Cur_Action_Angle, G04_Time, Arc_Radius, Pre_Arc_Radius,
+    Next_Arc_Radius, Pie_Type, kNumberCount
+};
+
+enum class Kind { Bool, Text, Number };
+
+struct Variable {
+    Kind kind;
+    int index;
+};
+
+// The variable of that name (exact, case-sensitive); false when none.
+bool Lookup(const std::string& name, Variable& out);
+const char* BoolName(Bool v);
+const char* TextName(Text v);
+const char* NumberName(Number v);
+
+}  // namespace mv
+
+class MachineActionImpl : public IMachineAction {
+public:
+    MachineActionImpl();
+    ~MachineActionImpl() override;
+    MachineActionImpl(const MachineActionImpl&) = delete;
+    MachineActionImpl& operator=(const MachineActionImpl&) = delete;
+
+    // Lookups make their parameter once and keep it: a later setter does not
+    // change what the next lookup of that name returns.
+    IParam* FindParameter(const std::string& name, const bool& evaluate) override;
+    int GetKind() override { return 0; }
+    int SetDouble(const std::string& name, double value) override;
+    int SetString(const std::string& name, const std::string& value) override;
+    int SetBOOL(const std::string& name, bool value) override;
+    double GetDouble(const std::string& name) override;
+    bool GetBOOL(const std::string& name) override;
+    std::string GetString(const std::string& name) override;
+    int GetRepeatCount() override { return m_repeatCount; }
+
+    // Direct access by variable, for the machine state's publication.
+    void Set(mv::Bool v, bool value) { m_bools[v] = value; }
+    void Set(mv::Text v, const std::string& value);
+    void Set(mv::Number v, double value) { m_numbers[v] = value; }
+    bool Get(mv::Bool v) const { return m_bools[v]; }
+    const std::string& Get(mv::Text v) const;
+    double Get(mv::Number v) const { return m_numbers[v]; }
+    void SetRepeatCount(int count) { m_repeatCount = count; }
+
+private:
+    struct Cached {
+        int key;  // kind * 100 + index
+        std::unique_ptr<IParam> param;
+    };
+
+    std::array<bool, mv::kBoolCount> m_bools{};
+    // Texts are few and repeat across thousands of actions, so each action
+    // keeps a pointer into one process-wide pool of distinct texts.
+    std::array<const std::string*, mv::kTextCount> m_texts;
+    std::array<double, mv::kNumberCount> m_numbers{};
+    std::vector<Cached> m_cache;
+    int m_repeatCount = 1;
+};
+
+class MachineAction : public MachineActionImpl {
+public:
+    MachineAction() = default;
+    ~MachineAction() override;
+};

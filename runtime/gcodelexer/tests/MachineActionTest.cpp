@@ -1,0 +1,79 @@
+// Machine actions as parameter providers: the variable table, defaults and
+// the lookup cache.
+#include <gtest/gtest.h>
+
+#include "runtime/formulaeval/IParam.h"
+#include "runtime/gcodelexer/MachineAction.h"
+
+namespace {
+
+TEST(MachineAction, TableHoldsSeventyNamesOfThreeKinds) {
+    int counts[3] = {0, 0, 0};
+    for (int i = 0; i < mv::kBoolCount; ++i) {
+        mv::Variable v;
+        ASSERT_TRUE(mv::Lookup(mv::BoolName(static_cast<mv::Bool>(i)), v));
+        EXPECT_EQ(v.kind, mv::Kind::Bool);
+        EXPECT_EQ(v.index, i);
+        ++counts[0];
+    }
+    for (int i = 0; i < mv::kTextCount; ++i) {
+        mv::Variable v;
+        ASSERT_TRUE(mv::Lookup(mv::TextName(static_cast<mv::Text>(i)), v));
+        EXPECT_EQ(v.kind, mv::Kind::Text);
+        ++counts[1];
+    }
+    for (int i = 0; i < mv::kNumberCount; ++i) {
+        mv::Variable v;
+        ASSERT_TRUE(mv::Lookup(mv::NumberName(static_cast<mv::Number>(i)), v));
+        EXPECT_EQ(v.kind, mv::Kind::Number);
+        ++counts[2];
+    }
+    EXPECT_EQ(counts[0], 25);
+    EXPECT_EQ(counts[1], 9);
+    EXPECT_EQ(counts[2], 36);
+    mv::Variable v;
+    EXPECT_TRUE(mv::Lookup("Brush_Sufacing_Mode", v));  // the formulas' own spelling
+    EXPECT_FALSE(mv::Lookup("punch_on", v));             // case matters
+}
+
+TEST(MachineAction, SettersRefuseUnknownNamesAndWrongKinds) {
+    MachineAction a;
+    EXPECT_EQ(a.SetDouble("No_Such_Name", 1), 1);
+    EXPECT_EQ(a.SetBOOL("Cur_NC_TNo", true), 1);
+    EXPECT_EQ(a.SetString("Punch_On", "x"), 1);
+    EXPECT_EQ(a.SetDouble("Cur_NC_TNo", 5), 0);
+    EXPECT_EQ(a.SetString("Cur_NC_Code", "G01"), 0);
+    EXPECT_EQ(a.SetBOOL("Punch_On", true), 0);
+    EXPECT_DOUBLE_EQ(a.GetDouble("Cur_NC_TNo"), 5);
+    EXPECT_EQ(a.GetString("Cur_NC_Code"), "G01");
+    EXPECT_TRUE(a.GetBOOL("Punch_On"));
+    bool evaluate = true;
+    EXPECT_EQ(a.FindParameter("No_Such_Name", evaluate), nullptr);
+    EXPECT_EQ(a.FindParameter("PUNCH_ON", evaluate), nullptr);
+    EXPECT_EQ(a.GetRepeatCount(), 1);
+    EXPECT_EQ(a.GetKind(), 0);
+}
+
+TEST(MachineAction, LookupsMakeTypedDefaultsAndKeepTheFirstValue) {
+    MachineAction a;
+    bool evaluate = true;
+    IParam* n = a.FindParameter("G04_Time", evaluate);
+    IParam* b = a.FindParameter("Cutting_Mode", evaluate);
+    IParam* s = a.FindParameter("F_Val", evaluate);
+    ASSERT_TRUE(n && b && s);
+    EXPECT_EQ(n->GetType(), PARAM_DOUBLE);
+    EXPECT_DOUBLE_EQ(static_cast<IDouble*>(n)->GetValue(), 0.0);
+    EXPECT_EQ(b->GetType(), PARAM_BOOL);
+    EXPECT_FALSE(static_cast<IBOOL*>(b)->GetValue());
+    EXPECT_EQ(s->GetType(), PARAM_STRING);
+    EXPECT_EQ(static_cast<IString*>(s)->GetValue(), "");
+    EXPECT_EQ(n->GetName(), "G04_Time");
+
+    a.SetDouble("G04_Time", 2.5);
+    IParam* again = a.FindParameter("G04_Time", evaluate);
+    EXPECT_EQ(again, n);  // the same object, still holding the first value
+    EXPECT_DOUBLE_EQ(static_cast<IDouble*>(again)->GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(a.GetDouble("G04_Time"), 2.5);
+}
+
+}  // namespace
