@@ -1,0 +1,52 @@
+// Engine file access over the platform's path mapping (see EngineFiles.h).
+#include "nesting/tessala/engine/EngineFiles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Crt.h"
+#include "platform/core/Paths.h"
+
+namespace tsl {
+
+FilePtr OpenEngineFile(const std::string& path, const char* mode) {
+    if (path.empty()) return nullptr;
+    return FilePtr(plat::FOpen(path, mode));
+}
+
+std::string SystemFilePath(const char* name) { return Engine().systemDirectory + name; }
+std::string WorkFilePath(const char* name) { return Engine().workDirectory + name; }
+
+bool EngineFileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(plat::MapPath(path), ec);
+}
+
+void DeleteEngineFile(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(plat::MapPath(path), ec);
+}
+
+bool ReadTextLine(char* buf, std::FILE* f) {
+    return plat::FGets(buf, kMaxLineChars + 1, f) != nullptr;
+}
+
+void StripLineEnd(char* text) {
+    std::size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+}
+
+void StripLineEnd(std::string& text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+}
+
+bool WriteEngineFileAtomic(const std::string& path, const std::string& text) {
+    if (path.empty()) return false;
+    return plat::WriteFileAtomic(plat::MapPath(path), std::string_view(text));
+}
+
+}  // namespace tsl

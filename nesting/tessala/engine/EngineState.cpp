@@ -1,0 +1,28 @@
+// The engine state singleton and its reset (see EngineState.h).
+#include "nesting/tessala/engine/EngineState.h"
+
+#include <cstring>
+
+#include "nesting/tessala/engine/Pool.h"
+
+namespace tsl {
+
+EngineState::EngineState() {
+    for (TimingEntry& t : timing) {
+        std::memset(t.minutes, ' ', sizeof t.minutes - 1);
+        t.minutes[sizeof t.minutes - 1] = '\0';
+        std::memset(t.seconds, ' ', sizeof t.seconds - 1);
+        t.seconds[sizeof t.seconds - 1] = '\0';
+    }
+}
+
+EngineState& Engine() {
+    static EngineState state;
+    return state;
+}
+
+void ResetEngine() { Engine() = EngineState{}; }
+
+void SetEngineDefaults() { EmptyPoolFreeLists(); }
+
+}  // namespace tsl

@@ -1,0 +1,132 @@
+// The engine's process-wide state: directories, texts, counters, the working
+// copies of the settings and the heads of every engine list. ResetEngine
+// puts all of it back to its start values; the records the lists point to
+// belong to the pool and are returned by FreeHeapList, never walked.
+//
+// One thread runs engine code at a time (the host's thread during the input
+// calls, one worker otherwise), so the state carries no lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+class ProgressSink;
+
+// The engine's working copies of the settings, filled by ApplySettings at
+// the start of a run.
+struct NestParameters {
+    int32_t flatEnd = 1;
+    int32_t commonPunch = 1;
+    int32_t commonCut = 0;
+    int32_t leadinType = 0;
+    double leadinX = 0;
+    double leadinY = 0;
+    int32_t machineType = 2;
+    int32_t startCorner = 1;       // 1 lower-left, 2 upper-left, 3 upper-right, 4 lower-right
+    int32_t packingDirection = 3;  // 1 horizontal, 2 vertical, 3 system control
+    int32_t partInPart = 1;
+    double minHoleSize = 0;
+    double partSpacing = 0;
+    double borderLeft = 0, borderRight = 0, borderBottom = 0, borderTop = 0;
+    int32_t pair = 1;
+    double pairRatio = 0.95;
+    int32_t gridOption = 1;
+    double tolerance = 0.0001;
+    double beamWidth = 0;
+    int32_t intermediateFiles = 0;
+    double travelX = -1.0, travelY = -1.0;
+    int32_t nestAroundClamp = 0;
+    double utlLowLimit = 0;
+    int32_t regularSheetsFirst = 0;
+    double edgeAllowance = 0;
+    int32_t nestExtension = 0;
+    double partGap = 0;
+    // Strategy variant counts of the single-part-type trials.
+    int32_t searchStage = 3;
+    int32_t strategyCount = 3;
+    int32_t stageSwitch = 0;
+};
+
+struct TimingEntry {
+    char minutes[20];
+    char seconds[20];
+};
+
+// Eleven text tables of the message files.
+enum MessageTable : int {
+    kTableA, kTableF, kTableI, kTableL, kTableS, kTableD, kTableV, kTableJ,  // filefmt.msg
+    kTableCM, kTableCS, kTableEngine,                                        // quillor.msg
+    kMessageTableCount
+};
+
+struct TextTable {
+    char** entries = nullptr;  // pool array of pool text blocks (400 bytes each)
+    int32_t count = 0;
+};
+
+struct EngineState {
+    // Directories end in a separator; texts as the host gave them (Windows
+    // or POSIX), mapped when a file is opened.
+    std::string systemDirectory;
+    std::string workDirectory;
+    std::string jobName;
+    std::string jobNameFallback;
+    std::string statusText;
+    std::string programName;
+    std::string versionText;
+    std::string language;      // current language
+    std::string fileLanguage;  // language of quill.arg
+    std::string engineFileName;
+
+    int32_t resultCode = -1;
+    int32_t warningResult = -1;
+    int32_t debugMode = 0;
+    int32_t decimals = 4;
+    int32_t unitType = 0;
+    int32_t summaryDecimals = 0;
+    int32_t shapeFormat = 2;
+    int32_t vectorCompression = 0;
+    TimingEntry timing[6];
+    int32_t timingCount = 0;
+
+    // Run mode flags of the nest driver.
+    int32_t gridMode = 0;
+    int32_t singlePartType = 0;
+    int32_t groupPacking = 0;
+    int32_t orderByGroupArea = 0;
+    int32_t grainFlag = 0;
+    int32_t initialised = 0;  // set by the initialisation, cleared by the reset
+
+    // Progress.
+    int32_t progressTotal = 0;
+    int32_t progressCount = 0;
+    int32_t progressStage = 0;
+    ProgressSink* progressWindow = nullptr;
+
+    NestParameters params;
+    TextTable tables[kMessageTableCount];
+
+    // Engine lists.
+    PartRef* allParts = nullptr;
+    PartRef* runPartList = nullptr;
+    PartRef* runPartListCopy = nullptr;
+    StockSheet* stockSheets = nullptr;
+    IrStock* irStocks = nullptr;
+    NestCluster* clusters = nullptr;
+
+    EngineState();
+};
+
+EngineState& Engine();
+
+// Every engine value back to its start value. The pool is not touched: the
+// callers return its blocks first (FreeHeapList).
+void ResetEngine();
+// Empties the pool's free lists.
+void SetEngineDefaults();
+
+}  // namespace tsl

@@ -1,0 +1,60 @@
+// The engine's size-class memory pool. Every engine record is a block of
+// this pool: released blocks wait on one free list per even size and are
+// handed out again without going back to the system, and every block ever
+// taken from the system stays registered so that a whole run's memory goes
+// back in one sweep (FreeHeapList) at the start and end of a run and on the
+// abort path. Process-global and unlocked: only one thread runs engine code
+// at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <new>
+
+namespace tsl {
+
+// Largest block the pool serves; sizes are even, 2..6000 bytes.
+inline constexpr int32_t kPoolMaxBlock = 6000;
+
+// A block of `size` bytes: from its free list (contents as its last user
+// left them, apart from the first word), or new and zero-filled. Sizes above
+// 6000 are internal error 652 "P15", odd sizes "P16"; running out of memory
+// twice is error 500. All of these end the run (they never return).
+void* PoolAlloc(int32_t size);
+// Puts the block at the head of its size's free list. Odd or oversized:
+// 652 "P17"; no block: 652 "P18".
+void PoolFree(void* block, int32_t size);
+// Returns every block of every free list to the system. With all free
+// lists empty: 652 "P20".
+void ReleasePoolBlocks();
+// Returns every registered block to the system and empties the registry
+// and the free lists (which pointed into those blocks).
+void FreeHeapList();
+// Forgets every free list without touching the blocks.
+void EmptyPoolFreeLists();
+int32_t IsEven(int32_t value);
+
+// Introspection for tests and benchmarks.
+std::size_t PoolLiveBlockCount();           // registered blocks
+std::size_t PoolFreeBlockCount(int32_t size);  // blocks on one free list
+std::size_t PoolFreeBlockTotal();           // blocks on all free lists
+
+// Test seam: the source of zero-filled system blocks (calloc by default).
+// Returning nullptr simulates an exhausted system. An empty function
+// restores calloc.
+void SetPoolSystemAllocator(std::function<void*(std::size_t)> allocator);
+
+// Typed helpers used by the record allocators.
+template <class T>
+T* PoolNew() {
+    static_assert(sizeof(T) % 2 == 0 && sizeof(T) <= kPoolMaxBlock);
+    // Value-initialised: the zero fill plus the record's start values.
+    return new (PoolAlloc(static_cast<int32_t>(sizeof(T)))) T();
+}
+template <class T>
+void PoolDelete(T* record) {
+    PoolFree(record, static_cast<int32_t>(sizeof(T)));
+}
+
+}  // namespace tsl

@@ -1,0 +1,519 @@
+// Input store operations and input.dat (see InputStore.h).
+#include "nesting/tessala/interface/InputStore.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "nesting/tessala/engine/EngineFiles.h"
+#include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/engine/TextUtil.h"
+
+namespace tsl {
+namespace {
+
+constexpr int kNameMax = kInputNameSize - 1;
+
+// Names must fit their 200-byte fields; a longer one is refused before the
+// store changes.
+void CheckName(const char* call, const char* what, std::string_view name) {
+    if (name.size() > static_cast<std::size_t>(kNameMax)) {
+        ReportError(116, std::string(call) + ": " + what + " longer than 199 characters");
+    }
+}
+
+std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+template <class T>
+void AppendTail(T*& list, T* record) {
+    record->next = nullptr;
+    if (!list) {
+        list = record;
+        return;
+    }
+    T* tail = list;
+    while (tail->next) tail = tail->next;
+    tail->next = record;
+}
+
+bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+void CloseIrStock() {
+    if (Input().openIrStock) EndIrStockSheet();
+}
+void CloseTool() {
+    if (Input().openTool) EndTool();
+}
+void CloseToolhit() {
+    if (Input().openToolhit) EndToolhit();
+}
+void CloseLeadin() {
+    if (Input().openLeadin) EndLeadin();
+}
+void ClosePart() {
+    if (Input().openPart) EndPart();
+}
+void CloseCluster() {
+    if (Input().openCluster) EndCluster();
+}
+
+void PlaceElement(ProfileElement* e) {
+    InputStore& s = Input();
+    ProfileSet* target = nullptr;
+    if (s.openIrStock) {
+        target = s.openIrStock->outline;
+    } else if (s.openTool) {
+        AppendTail(s.openTool->elements, e);
+        s.lastElement = e;
+        return;
+    } else if (s.openLeadin) {
+        target = s.openLeadin;
+    } else if (s.openPart) {
+        target = s.openPart->outline;
+    }
+    if (!target) {
+        FreeProfileElements(e);
+        s.lastElement = nullptr;
+        return;
+    }
+    AppendTail(target->elements, e);
+    s.lastElement = e;
+}
+
+template <class T>
+bool NameListed(T* list, std::string_view name) {
+    for (; list; list = list->next)
+        if (EqualsNoCase(list->name, name)) return true;
+    return false;
+}
+
+}  // namespace
+
+InputStore& Input() {
+    static InputStore store;
+    return store;
+}
+
+void ResetInputStore() { Input() = InputStore{}; }
+
+void CloseOpenRecords() {
+    CloseIrStock();
+    CloseTool();
+    CloseToolhit();
+    CloseLeadin();
+    ClosePart();
+}
+
+void AddStockSheet(int32_t quantity, double ySize, double xSize, int32_t priority, double grain) {
+    InputStore& s = Input();
+    for (StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next) {
+        if (Near(sheet->usableX, xSize, 1e-6) && Near(sheet->usableY, ySize, 1e-6)) {
+            sheet->quantity = quantity;
+            sheet->usableX = xSize;
+            sheet->usableY = ySize;
+            sheet->priority = priority;
+            sheet->grainAngle = grain;
+            sheet->endMark = 0;
+            return;
+        }
+    }
+    StockSheet* sheet = NewStockSheet();
+    sheet->quantity = quantity;
+    sheet->usableX = xSize;
+    sheet->usableY = ySize;
+    sheet->priority = priority;
+    sheet->grainAngle = grain;
+    sheet->endMark = 0;
+    AppendTail(s.stockSheets, sheet);
+}
+
+void AddIrStockSheet(const char* name, int32_t quantity, int32_t priority, double grain) {
+    const std::string_view n = View(name);
+    CheckName("NAddIrStockSheet", "name", n);
+    CloseIrStock();
+    CloseTool();
+    CloseToolhit();
+    CloseLeadin();
+    ClosePart();
+    InputStore& s = Input();
+    if (n.empty() || NameListed(s.irStocks, n)) return;
+    IrStockInput* stock = NewIrStockInput();
+    stock->outline = NewProfileSet();
+    CopyBounded(stock->name, sizeof stock->name, n);
+    stock->quantity = quantity;
+    stock->priority = priority;
+    stock->grainDirection = grain;
+    s.openIrStock = stock;
+}
+
+void EndIrStockSheet() {
+    InputStore& s = Input();
+    if (!s.openIrStock) return;
+    AppendTail(s.irStocks, s.openIrStock);
+    s.openIrStock = nullptr;
+}
+
+void AddClamp(double xmin, double ymin, double xmax, double ymax, double xstk) {
+    InputStore& s = Input();
+    for (NestClamp* c = s.clamps; c; c = c->next) {
+        if (Near(c->xmin, xmin, 1e-6) && Near(c->ymin, ymin, 1e-6) && Near(c->xmax, xmax, 1e-6) &&
+            Near(c->ymax, ymax, 1e-6) && Near(c->xstk, xstk, 1e-6)) {
+            return;
+        }
+    }
+    NestClamp* c = NewClamp();
+    c->xmin = xmin;
+    c->ymin = ymin;
+    c->xmax = xmax;
+    c->ymax = ymax;
+    c->xstk = xstk;
+    AppendTail(s.clamps, c);
+}
+
+void AddTool(int32_t toolNumber) {
+    CloseTool();
+    InputStore& s = Input();
+    for (NestTool* t = s.tools; t; t = t->next)
+        if (std::atoi(t->number) == toolNumber) return;
+    NestTool* tool = NewTool();
+    std::snprintf(tool->number, sizeof tool->number, "%d", toolNumber);
+    s.openTool = tool;
+}
+
+void EndTool() {
+    InputStore& s = Input();
+    if (s.openTool) {
+        bool listed = false;
+        for (NestTool* t = s.tools; t; t = t->next)
+            if (t == s.openTool) listed = true;
+        if (!listed) AppendTail(s.tools, s.openTool);
+    }
+    s.openTool = nullptr;
+    s.lastElement = nullptr;
+}
+
+void AddPart(const char* name, int32_t quantity, int32_t fillerQuantity, int32_t angleCount,
+             const double* angles, int32_t commonCutType, int32_t priority, double grain,
+             int32_t mirror) {
+    const std::string_view n = View(name);
+    CheckName("NAddPart", "name", n);
+    if (angleCount > kMaxAngles) ReportError(116, "NAddPart: more than 750 angles");
+    if (angleCount > 0 && !angles) ReportError(116, "NAddPart: no angle array for the angle count");
+    CloseTool();
+    CloseToolhit();
+    CloseLeadin();
+    ClosePart();
+    InputStore& s = Input();
+    if (n.empty() || NameListed(s.parts, n)) return;
+    InputPart* part = NewInputPart();
+    part->outline = NewProfileSet();
+    CopyBounded(part->name, sizeof part->name, n);
+    part->quantity = quantity;
+    part->fillerQuantity = fillerQuantity;
+    part->commonCutType = commonCutType >= 1 && commonCutType <= 4 ? commonCutType : 0;
+    part->priority = priority == 0 ? 2 : priority;
+    part->angleCount = angleCount;
+    if (angleCount > 0) {
+        part->angles = NewAngleArray(angleCount);
+        for (int32_t i = 0; i < angleCount; ++i) part->angles[i] = angles[i];
+    }
+    part->grainDirection = grain;
+    part->mirror = mirror;
+    s.openPart = part;
+}
+
+void EndPart() {
+    InputStore& s = Input();
+    if (s.openPart) AppendTail(s.parts, s.openPart);
+    s.openPart = nullptr;
+    s.lastElement = nullptr;
+}
+
+void AddCluster(const char* name, int32_t clusterType, int32_t quantity) {
+    const std::string_view n = View(name);
+    CheckName("NAddCluster", "name", n);
+    CloseTool();
+    CloseToolhit();
+    CloseLeadin();
+    ClosePart();
+    CloseCluster();
+    InputStore& s = Input();
+    if (n.empty() || NameListed(s.clusters, n)) return;
+    InputCluster* c = NewInputCluster();
+    CopyBounded(c->name, sizeof c->name, n);
+    c->type = clusterType;
+    c->quantity = quantity;
+    s.openCluster = c;
+}
+
+void AddPartToCluster(const char* clusterName, const char* partName, int32_t count, double x,
+                      double y, double angle) {
+    const std::string_view cluster = View(clusterName);
+    std::string_view member = View(partName);
+    int32_t mirrored = 0;
+    if (member.size() >= 2 && member[0] == '_' && (member[1] == 'M' || member[1] == 'm')) {
+        // A mirrored member: the name runs from after the prefix to the first
+        // white space. The host's text is left as it is.
+        mirrored = 1;
+        member.remove_prefix(2);
+        std::size_t end = 0;
+        while (end < member.size() && !std::isspace(static_cast<unsigned char>(member[end]))) ++end;
+        member = member.substr(0, end);
+    }
+    CheckName("NAddPartToCluster", "cluster name", cluster);
+    CheckName("NAddPartToCluster", "part name", member);
+    CloseTool();
+    CloseToolhit();
+    CloseLeadin();
+    ClosePart();
+    if (cluster.empty() || View(partName).empty()) return;
+    InputStore& s = Input();
+    if (!NameListed(s.parts, member)) return;
+    InputCluster* c = nullptr;
+    if (s.openCluster) {
+        if (EqualsNoCase(s.openCluster->name, cluster)) c = s.openCluster;
+    } else {
+        for (InputCluster* k = s.clusters; k; k = k->next)
+            if (EqualsNoCase(k->name, cluster)) c = k;
+    }
+    if (!c || count <= 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        NameNode* node = NewNameNode();
+        CopyBounded(node->name, sizeof node->name, member);
+        AppendTail(c->memberNames, node);
+        NestPlacement* p = NewPlacement();
+        p->x = x;
+        p->y = y;
+        p->angle = angle;
+        p->mirrored = mirrored;
+        AppendTail(c->memberPlacements, p);
+    }
+}
+
+void EndCluster() {
+    InputStore& s = Input();
+    if (s.openCluster) AppendTail(s.clusters, s.openCluster);
+    s.openCluster = nullptr;
+}
+
+void AddToolhit(int32_t toolNumber) {
+    CloseToolhit();
+    if (toolNumber == 0) return;
+    Toolhit* hit = NewToolhit();
+    std::snprintf(hit->toolNumber, sizeof hit->toolNumber, "%d", toolNumber);
+    Input().openToolhit = hit;
+}
+
+void AddToolLocation(double x, double y, double angle) {
+    InputStore& s = Input();
+    if (!s.openToolhit) return;
+    NestPlacement* p = NewPlacement();
+    p->x = x;
+    p->y = y;
+    p->angle = angle;
+    AppendTail(s.openToolhit->locations, p);
+}
+
+void EndToolhit() {
+    InputStore& s = Input();
+    if (!s.openToolhit) return;
+    if (s.lastElement) {
+        AppendTail(s.lastElement->toolhits, s.openToolhit);
+    } else {
+        FreeToolhitList(s.openToolhit);
+    }
+    s.openToolhit = nullptr;
+}
+
+void AddLeadin() {
+    CloseLeadin();
+    Input().openLeadin = NewProfileSet();
+}
+
+void EndLeadin() {
+    InputStore& s = Input();
+    if (s.openLeadin) {
+        if (s.openPart) {
+            AppendTail(s.openPart->leadins, s.openLeadin);
+        } else {
+            FreeProfileSets(s.openLeadin);
+        }
+    }
+    s.openLeadin = nullptr;
+    s.lastElement = nullptr;
+}
+
+void AddLine(double startX, double startY, double offsetX, double offsetY, int32_t boundaryCode) {
+    ProfileElement* e = NewProfileElement();
+    e->type = 1;
+    e->x = startX;
+    e->y = startY;
+    e->offsetX = offsetX;
+    e->offsetY = offsetY;
+    e->boundaryCode = boundaryCode;
+    PlaceElement(e);
+}
+
+void AddArc(double centreX, double centreY, double radius, double startAngle, double sweepAngle,
+            int32_t boundaryCode) {
+    ProfileElement* e = NewProfileElement();
+    e->type = 2;
+    e->x = centreX;
+    e->y = centreY;
+    e->radius = radius;
+    e->startAngle = startAngle;
+    e->sweepAngle = sweepAngle;
+    e->boundaryCode = boundaryCode;
+    PlaceElement(e);
+}
+
+// ---- input.dat ----------------------------------------------------------------
+
+namespace {
+
+class DumpWriter {
+public:
+    void Line(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        std::va_list args;
+        va_start(args, fmt);
+        AppendFormatV(out_, fmt, args);
+        va_end(args);
+        out_ += '\n';
+    }
+    void Part(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        std::va_list args;
+        va_start(args, fmt);
+        AppendFormatV(out_, fmt, args);
+        va_end(args);
+    }
+    void Empty() { out_ += '\n'; }
+    void Banner(const char* title) {
+        const std::string stars(89, '*');
+        std::string middle = "*" + std::string(16, ' ') + title;
+        if (middle.size() < 88) middle += std::string(88 - middle.size(), ' ');
+        middle += '*';
+        out_ += stars + "\n" + middle + "\n" + stars + "\n";
+    }
+    void Element(const ProfileElement* e, bool withCode) {
+        if (e->type == 2) {
+            if (withCode)
+                Line("ARC - %d %lf %lf %lf %lf %lf", e->boundaryCode, e->x, e->y, e->radius,
+                     e->startAngle, e->sweepAngle);
+            else
+                Line("ARC - %lf %lf %lf %lf %lf", e->x, e->y, e->radius, e->startAngle, e->sweepAngle);
+        } else {
+            if (withCode)
+                Line("LINE - %d %lf %lf %lf %lf", e->boundaryCode, e->x, e->y, e->offsetX, e->offsetY);
+            else
+                Line("LINE - %lf %lf %lf %lf", e->x, e->y, e->offsetX, e->offsetY);
+        }
+    }
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+}  // namespace
+
+std::string InputDumpText() {
+    const InputStore& s = Input();
+    DumpWriter w;
+    w.Banner("stock sheet");
+    for (const StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next)
+        w.Line("width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf", sheet->usableY,
+               sheet->usableX, sheet->quantity, sheet->priority, sheet->grainAngle);
+    w.Empty();
+
+    w.Banner("irstock / skeleton sheet");
+    for (const IrStockInput* stock = s.irStocks; stock; stock = stock->next) {
+        w.Line("name = %s, qty = %d, priority = %d, grain_dir = %lf", stock->name, stock->quantity,
+               stock->priority, stock->grainDirection);
+        w.Empty();
+        w.Line("<< START PATTERN >>");
+        w.Empty();
+        if (stock->outline)
+            for (const ProfileElement* e = stock->outline->elements; e; e = e->next) w.Element(e, true);
+        w.Empty();
+        w.Line("<< END PATTERN >>");
+        w.Empty();
+    }
+
+    w.Banner("clamp info");
+    for (const NestClamp* c = s.clamps; c; c = c->next)
+        w.Line("xmin = %lf, ymin = %lf, xmax = %lf, ymax = %lf, xstk = %lf", c->xmin, c->ymin,
+               c->xmax, c->ymax, c->xstk);
+    w.Empty();
+
+    w.Banner("TOOL");
+    for (const NestTool* t = s.tools; t; t = t->next) {
+        w.Line("TOOL ID = %s", t->number);
+        for (const ProfileElement* e = t->elements; e; e = e->next) w.Element(e, false);
+    }
+    w.Empty();
+
+    for (const InputPart* p = s.parts; p; p = p->next) {
+        w.Banner("PART");
+        w.Part("NAME = %s, QTY = %d, FILLER_QTY = %d, NUM_ANGLES = %d", p->name, p->quantity,
+               p->fillerQuantity, p->angleCount);
+        if (p->angleCount > 0) {
+            w.Part(", ANGLES = ");
+            for (int32_t i = 0; i < p->angleCount; ++i) w.Part("%lf ", p->angles[i]);
+        }
+        w.Line(", COMMON_CUT = %d, PRIORITY = %d, GRAIN_DIR = %lf, MIRROR = %d", p->commonCutType,
+               p->priority, p->grainDirection, p->mirror);
+        w.Empty();
+        w.Line("<< START PATTERN >>");
+        w.Empty();
+        if (p->outline) {
+            for (const ProfileElement* e = p->outline->elements; e; e = e->next) {
+                w.Element(e, true);
+                if (e->toolhits) {
+                    w.Line("TOOL ID = %s", e->toolhits->toolNumber);
+                    for (const Toolhit* h = e->toolhits; h; h = h->next)
+                        for (const NestPlacement* l = h->locations; l; l = l->next)
+                            w.Line("%lf, %lf, %lf", l->x, l->y, l->angle);
+                }
+            }
+        }
+        w.Empty();
+        w.Line("<< END PATTERN >>");
+        w.Empty();
+        for (const ProfileSet* lead = p->leadins; lead; lead = lead->next) {
+            w.Line("<< START LEADIN PATTERN >>");
+            w.Empty();
+            for (const ProfileElement* e = lead->elements; e; e = e->next) w.Element(e, false);
+            w.Empty();
+            w.Line("<< END LEADIN PATTERN >>");
+            w.Empty();
+        }
+    }
+
+    for (const InputCluster* c = s.clusters; c; c = c->next) {
+        w.Banner("CLUSTER");
+        w.Line("NAME = %s, TYPE = %d, QTY = %d", c->name, c->type, c->quantity);
+        const NameNode* n = c->memberNames;
+        const NestPlacement* m = c->memberPlacements;
+        for (; n && m; n = n->next, m = m->next) {
+            if (c->type == 1)
+                w.Line("PART : %s, MTRP : (%lf, %lf, %lf, %d)", n->name, m->x, m->y, m->angle,
+                       m->mirrored);
+            else
+                w.Line("PART : %s", n->name);
+        }
+        w.Empty();
+    }
+    return w.Take();
+}
+
+bool WriteInputDump(std::string& path) {
+    path = WorkFilePath("input.dat");
+    return WriteEngineFileAtomic(path, InputDumpText());
+}
+
+}  // namespace tsl

@@ -1,0 +1,159 @@
+// Placement composition, ordered inserts with their tie rules, the folding
+// of placements into grids, the stock-sheet order and the angle helpers.
+#include "nesting/tessala/engine/Placements.h"
+
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/tests/EngineTestSupport.h"
+
+using namespace tsl;
+
+namespace {
+
+class PlacementsTest : public tsltest::CleanEngine {};
+
+NestPlacement* Make(double x, double y, double angle = 0, int32_t mirrored = 0) {
+    NestPlacement* p = NewPlacement();
+    p->x = x;
+    p->y = y;
+    p->angle = angle;
+    p->mirrored = mirrored;
+    return p;
+}
+
+NestPlacement* List(const std::vector<NestPlacement*>& items) {
+    NestPlacement* head = nullptr;
+    for (NestPlacement* p : items) head = AppendPlacement(head, p);
+    return head;
+}
+
+int Count(const NestPlacement* p) {
+    int n = 0;
+    for (; p; p = p->next) ++n;
+    return n;
+}
+
+TEST_F(PlacementsTest, ComposeTurnsAboutTheShapeAndMoves) {
+    NestPlacement* p = Make(1, 0);
+    NestPlacement* q = Make(10, 20, M_PI / 2);
+    ComposePlacement(p, q, 0, 0, 0, 0);
+    EXPECT_NEAR(p->x, 10, 1e-12);
+    EXPECT_NEAR(p->y, 21, 1e-12);
+    EXPECT_NEAR(p->angle, M_PI / 2, 1e-12);
+    // The same composition stored into Q; the mirror mark carries over.
+    NestPlacement* p2 = Make(1, 0, 0, 1);
+    NestPlacement* q2 = Make(10, 20, M_PI / 2);
+    ComposePlacementInto(p2, q2, 0, 0, 0, 0);
+    EXPECT_NEAR(q2->x, 10, 1e-12);
+    EXPECT_NEAR(q2->y, 21, 1e-12);
+    EXPECT_EQ(q2->mirrored, 1);
+    // With reference points the part turns about E.
+    NestPlacement* p3 = Make(0, 0);
+    NestPlacement* q3 = Make(0, 0, M_PI);
+    ComposePlacement(p3, q3, 3, 0, 1, 0);
+    EXPECT_NEAR(p3->x, -4, 1e-12);  // A (3,0) turns about E (1,0) to (-1,0): 4 to the left
+    EXPECT_NEAR(p3->y, 0, 1e-12);
+}
+
+TEST_F(PlacementsTest, SortedInsertKeepsEqualsInInsertionOrder) {
+    NestPlacement* list = nullptr;
+    NestPlacement* a = Make(5, 0);
+    NestPlacement* b = Make(5.0001, 1);      // x ties with a (within 0.0002), y larger
+    NestPlacement* c = Make(5.00005, 0.00005);  // equal to a on every key
+    NestPlacement* d = Make(0, 9, 0, 1);     // mirrored go last
+    NestPlacement* e = Make(9, 9, 0.0000005);  // angle ties with 0
+    for (NestPlacement* p : {d, b, a, c, e}) InsertPlacementSorted(list, p);
+    std::vector<NestPlacement*> order;
+    for (NestPlacement* p = list; p; p = p->next) order.push_back(p);
+    EXPECT_EQ(order, (std::vector<NestPlacement*>{a, c, b, e, d}));
+}
+
+TEST_F(PlacementsTest, NinePlacementsFoldIntoOneGrid) {
+    std::vector<NestPlacement*> items;
+    for (double x : {10.0, 0.0, 5.0})
+        for (double y : {14.0, 0.0, 7.0}) items.push_back(Make(x, y));
+    NestPlacement* list = List(items);
+    PlacementGrid* grids = BuildPlacementGrids(list);
+    ASSERT_NE(grids, nullptr);
+    EXPECT_EQ(grids->next, nullptr);
+    EXPECT_EQ(grids->countX, 3);
+    EXPECT_EQ(grids->countY, 3);
+    EXPECT_NEAR(grids->stepX, 5, 1e-12);
+    EXPECT_NEAR(grids->stepY, 7, 1e-12);
+    EXPECT_EQ(Count(list), 9) << "the input list is untouched";
+
+    NestPlacement* border = PatternPlacements(list);
+    EXPECT_EQ(Count(border), 8);
+    for (const NestPlacement* p = border; p; p = p->next)
+        EXPECT_FALSE(std::fabs(p->x - 5) < 1e-9 && std::fabs(p->y - 7) < 1e-9);
+}
+
+TEST_F(PlacementsTest, RowTolerance) {
+    struct Case {
+        double dy;
+        int rows;
+    };
+    for (const Case c : {Case{0.0002, 1}, Case{0.00021, 2}}) {
+        SCOPED_TRACE(c.dy);
+        NestPlacement* list = List({Make(0, 0), Make(5, c.dy)});
+        int grids = 0;
+        for (PlacementGrid* g = BuildPlacementGrids(list); g; g = g->next) ++grids;
+        EXPECT_EQ(grids, c.rows);
+    }
+}
+
+TEST_F(PlacementsTest, DifferentAnglesAndMirrorsNeverShareAGrid) {
+    NestPlacement* list = List({Make(0, 0), Make(5, 0), Make(10, 0, 1.0), Make(15, 0, 0, 1)});
+    int grids = 0;
+    int placements = 0;
+    for (PlacementGrid* g = BuildPlacementGrids(list); g; g = g->next) {
+        ++grids;
+        placements += g->countX * g->countY;
+    }
+    EXPECT_EQ(grids, 3);
+    EXPECT_EQ(placements, 4);
+}
+
+TEST_F(PlacementsTest, DupOfNothingIsAnInternalError) {
+    EXPECT_EQ(tsltest::ErrorOf([] { DupPlacement(nullptr); }), 652);
+}
+
+TEST_F(PlacementsTest, StockSheetsByPriorityThenAreaStable) {
+    auto sheet = [](int32_t priority, double x, double y, int32_t qty) {
+        StockSheet* s = NewStockSheet();
+        s->priority = priority;
+        s->usableX = x;
+        s->usableY = y;
+        s->quantity = qty;
+        return s;
+    };
+    StockSheet* a = sheet(2, 10, 10, 1);
+    StockSheet* b = sheet(1, 30, 30, 2);
+    StockSheet* c = sheet(1, 20, 20, 3);
+    StockSheet* d = sheet(1, 25, 16, 4);  // same area as c, after it in the input
+    StockSheet* e = sheet(2, 5, 5, 5);
+    a->next = b;
+    b->next = c;
+    c->next = d;
+    d->next = e;
+    StockSheet* list = a;
+    SortStockSheets(list);
+    std::vector<int32_t> order;
+    for (StockSheet* s = list; s; s = s->next) order.push_back(s->quantity);
+    EXPECT_EQ(order, (std::vector<int32_t>{3, 4, 2, 5, 1}));
+}
+
+TEST(AngleHelpers, Cases) {
+    EXPECT_EQ(NormalizeAngle(-0.00005), 0.0);
+    EXPECT_NEAR(NormalizeAngle(6.2831853071796 + 0.5), 0.5, 1e-12);
+    EXPECT_NEAR(NormalizeAngle(-M_PI / 2), 6.2831853071796 - M_PI / 2, 1e-12);
+    EXPECT_NEAR(TurnAngle(1, 0.5), 6.2831853071796 - 0.5, 1e-12);
+    EXPECT_NEAR(TurnAngle(0.5, 1), 0.5, 1e-12);
+    EXPECT_EQ(VectorAngle(0.00005, -0.00005), 0.0);
+    EXPECT_NEAR(VectorAngle(-1, 0), 6.2831853071796 - M_PI / 2, 1e-12);
+    EXPECT_EQ(VectorAngle(0.00001, 1), 0.0);
+    EXPECT_NEAR(VectorAngle(-0.00001, 1), 6.2831853071796 - 0.00001, 1e-9);
+}
+
+}  // namespace

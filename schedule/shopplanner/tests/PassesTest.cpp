@@ -1,0 +1,135 @@
+// The adjustment passes on small hand-built schedules: preparation flags,
+// tasks waiting for their previous step on another machine, circular waits
+// (which must end the pass), and the task offsets.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "schedule/shopplanner/tests/PlannerTestSupport.h"
+
+using namespace plannertest;
+
+namespace {
+
+class PassesTest : public shoptest::ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        m1 = AddMachine(1, KV_MAC_BENDING, 1);
+        m2 = AddMachine(1, KV_MAC_WELDING, 2);
+    }
+    CKVPart* Part(int id, const CTime& due) {
+        auto* p = new CKVPart();
+        p->SetPartID(id);
+        p->SetState(KV_PART_SCHEDULED);
+        p->SetDueDate(due);
+        CKVServerPartList::Instance()->AddPart(p);
+        return p;
+    }
+    // A task of `hours` working hours from `start` on machine m.
+    CKVTask* Step(CKVPart* p, int step, CKVMachine* m, const CTime& start, int hours) {
+        auto* t = new CKVTask();
+        t->SetID(p->GetPartID());
+        t->SetSubID(p->GetPartID());
+        t->SetOperationStep(step);
+        t->SetMacineID(m->GetMachineID());
+        t->SetScheduleSpanTime(CTimeSpan(0, hours, 0, 0));
+        t->SetScheduleStartTime(start);
+        t->SetScheduleEndTime(m->CalcEndTime(start, CTimeSpan(0, hours, 0, 0)));
+        p->AddTask(t);
+        m->AddTask(t);
+        CKVTaskList::Instance()->AddTask(t);
+        return t;
+    }
+    CKVMachine *m1 = nullptr, *m2 = nullptr;
+    CKVAlgorithmTool tool;
+    CTime now = At(2024, 3, 4, 6);
+};
+
+TEST_F(PassesTest, PreparationMarksTheFixedTasks) {
+    CKVPart* p = Part(1, At(2024, 3, 8, 17));
+    CKVTask* done = Step(p, 1, m1, At(2024, 3, 4, 8), 1);
+    CKVTask* started = Step(p, 2, m1, At(2024, 3, 5, 8), 1);
+    CKVTask* planned = Step(p, 3, m1, At(2024, 3, 6, 8), 1);
+    started->SetState(KV_TASK_STARTED);
+    const CTime time = At(2024, 3, 5, 0);
+    EXPECT_TRUE(tool.PrepareForAdjustEarliest(*m1, time));
+    EXPECT_EQ(m1->GetCurTaskForAdjust(), planned);  // the first planned one at or after time
+    EXPECT_TRUE(done->GetBeEarliest());
+    EXPECT_TRUE(started->GetBeEarliest());
+    EXPECT_FALSE(planned->GetBeEarliest());
+
+    EXPECT_TRUE(tool.PrepareForAdjustLatest(*m1, time));
+    EXPECT_EQ(m1->GetCurTaskForAdjust(), planned);  // the machine's last task
+    EXPECT_EQ(m1->GetStopTaskForAdjust(), done);
+    EXPECT_TRUE(done->GetBeLatest());
+    EXPECT_FALSE(started->GetBeLatest());  // its state is not looked at
+
+    EXPECT_FALSE(tool.PrepareForAdjustEarliest(*m1, At(2024, 3, 7, 0)));
+    EXPECT_EQ(m1->GetCurTaskForAdjust(), nullptr);
+    EXPECT_FALSE(tool.PrepareForAdjustLatest(*m2, time));
+}
+
+TEST_F(PassesTest, TaskWaitsForItsPreviousStepOnAnotherMachine) {
+    // m2's first task is step 2 of part 1, whose step 1 is on m1 behind a
+    // task of part 2: it must wait for a later sweep.
+    CKVPart* a = Part(1, At(2024, 3, 8, 17));
+    CKVPart* b = Part(2, At(2024, 3, 8, 17));
+    Step(b, 1, m1, At(2024, 3, 5, 8), 3);
+    CKVTask* a1 = Step(a, 1, m1, At(2024, 3, 5, 11), 2);
+    CKVTask* a2 = Step(a, 2, m2, At(2024, 3, 6, 8), 1);
+    CTime time = now;
+    tool.AdjustAllTasksEarliest(time);
+    EXPECT_EQ(Show(a1->GetScheduleStartTime()), Show(At(2024, 3, 4, 11)));
+    EXPECT_EQ(Show(a2->GetScheduleStartTime()), Show(At(2024, 3, 4, 13)));
+    EXPECT_TRUE(MachinesConsistent());
+    EXPECT_TRUE(StepOrderKept(*CKVServerPartList::Instance()));
+
+    tool.AdjustAllTasksLatest(time);
+    EXPECT_EQ(Show(a2->GetScheduleEndTime()), Show(At(2024, 3, 8, 17)));
+    EXPECT_EQ(Show(a1->GetScheduleEndTime()), Show(At(2024, 3, 8, 16)));
+    EXPECT_TRUE(MachinesConsistent());
+    EXPECT_TRUE(StepOrderKept(*CKVServerPartList::Instance()));
+}
+
+TEST_F(PassesTest, CircularWaitEndsThePass) {
+    // Regression: the sweeps repeated forever when tasks waited on each
+    // other in a circle. Part 1 runs m1 then m2, part 2 m2 then m1, and each
+    // machine has the other part's second step first.
+    CKVPart* a = Part(1, At(2024, 3, 8, 17));
+    CKVPart* b = Part(2, At(2024, 3, 8, 17));
+    CKVTask* b2 = Step(b, 2, m1, At(2024, 3, 5, 8), 1);
+    CKVTask* a1 = Step(a, 1, m1, At(2024, 3, 5, 10), 1);
+    CKVTask* a2 = Step(a, 2, m2, At(2024, 3, 5, 8), 1);
+    CKVTask* b1 = Step(b, 1, m2, At(2024, 3, 5, 10), 1);
+    CTime time = now;
+    tool.AdjustAllTasksEarliest(time);
+    // Nothing could be placed; everything stays where it was.
+    EXPECT_EQ(b2->GetScheduleStartTime(), At(2024, 3, 5, 8));
+    EXPECT_EQ(a2->GetScheduleStartTime(), At(2024, 3, 5, 8));
+    EXPECT_FALSE(b2->GetBeEarliest());
+    tool.AdjustAllTasksLatest(time);
+    EXPECT_EQ(a1->GetScheduleStartTime(), At(2024, 3, 5, 10));
+    EXPECT_EQ(b1->GetScheduleStartTime(), At(2024, 3, 5, 10));
+}
+
+TEST_F(PassesTest, OffsetsOfAMachine) {
+    // m1: a1 (started), x1, a2 ... where a2 depends on a1 through part 1.
+    CKVPart* a = Part(1, At(2024, 3, 8, 17));
+    CKVPart* x = Part(2, At(2024, 3, 8, 17));
+    CKVTask* a1 = Step(a, 1, m1, At(2024, 3, 4, 8), 1);
+    CKVTask* x1 = Step(x, 1, m1, At(2024, 3, 4, 9), 1);
+    CKVTask* mid = Step(a, 2, m2, At(2024, 3, 4, 10), 1);
+    CKVTask* a3 = Step(a, 3, m1, At(2024, 3, 4, 11), 1);
+    a1->SetState(KV_TASK_STARTED);
+    tool.InitMaxOffestValue(*m1);
+    EXPECT_TRUE(a1->FindInPostSet(mid));
+    EXPECT_TRUE(a1->FindInPostSet(a3));
+    EXPECT_EQ(a1->GetMaxForwardOffest(), 1);  // x1 lies before its first dependent
+    EXPECT_EQ(a1->GetMaxBackwardOffest(), INT_MAX);
+    EXPECT_EQ(x1->GetMaxBackwardOffest(), 0);  // right after the started a1
+    EXPECT_EQ(x1->GetMaxForwardOffest(), INT_MAX);
+    EXPECT_EQ(a3->GetMaxBackwardOffest(), 1);
+}
+
+}  // namespace
