@@ -1,11 +1,8 @@
 // Growth, containment, line tests and the dump of 2D boxes.
 #include "lib/geometry/Box2d.h"
 
-#include <cmath>
-#include <cstdlib>
-
-#include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Space2d.h"
+#include "lib/geometry/detail/BoxCommon.h"
 #include "platform/core/Crt.h"
 
 Box2d::Box2d(const Point2d* min, const Point2d* max) {
@@ -31,21 +28,15 @@ Point2d Box2d::Center() const { return {(minX + maxX) / 2, (minY + maxY) / 2}; }
 double Box2d::HalfDiagonal() const { return Distance2d(Min(), Max()) / 2; }
 
 int Box2d::IncludePoint(const Point2d& p) {
-    bool changed = false;
-    if (p.x() < minX) minX = p.x(), changed = true;
-    if (p.x() > maxX) maxX = p.x(), changed = true;
-    if (p.y() < minY) minY = p.y(), changed = true;
-    if (p.y() > maxY) maxY = p.y(), changed = true;
+    bool changed = geometry_detail::GrowRange(minX, maxX, p.x());
+    changed |= geometry_detail::GrowRange(minY, maxY, p.y());
     return changed ? 1 : 0;
 }
 
 int Box2d::IncludeBox(const Box2d* b) {
     if (b == nullptr) return 0;
-    bool changed = false;
-    if (b->minX < minX) minX = b->minX, changed = true;
-    if (b->maxX > maxX) maxX = b->maxX, changed = true;
-    if (b->minY < minY) minY = b->minY, changed = true;
-    if (b->maxY > maxY) maxY = b->maxY, changed = true;
+    bool changed = geometry_detail::GrowRange(minX, maxX, b->minX, b->maxX);
+    changed |= geometry_detail::GrowRange(minY, maxY, b->minY, b->maxY);
     return changed ? 1 : 0;
 }
 
@@ -69,47 +60,19 @@ int Box2d::ContainsBox(const Box2d* b, double t) const {
 
 int Box2d::IsClearOfLine(const Space2d* s, double t) const {
     if (s == nullptr) return 0;
-    int side = 0;
-    for (int k = 0; k < 4; ++k) {
-        const double y = s->ToLocal(Corner(k)).y();
-        int here;
-        if (y > t) {
-            here = 1;
-        } else if (y < -t) {
-            here = -1;
-        } else {
-            return 0;
-        }
-        if (side != 0 && here != side) return 0;
-        side = here;
-    }
-    return 1;
+    return geometry_detail::CornersClearOf(4, [&](int k) { return s->ToLocal(Corner(k)).y(); }, t);
 }
 
 int Box2d::LiesOnLine(const Space2d* s, double t) const {
     if (s == nullptr) return 0;
-    for (int k = 0; k < 4; ++k) {
-        const double y = s->ToLocal(Corner(k)).y();
-        if (y < -t || y > t) return 0;
-    }
-    return 1;
+    return geometry_detail::CornersWithin(4, [&](int k) { return s->ToLocal(Corner(k)).y(); }, t);
 }
 
 void Box2d::Dump(std::FILE* f, long index) const {
-    std::FILE* out = f ? f : OpenDebugFile();
+    std::FILE* out = geometry_detail::BeginBoxDumpRow(f, index,
+                                                      "   #  minX    minY  "
+                                                      " maxX    maxY\n");
     if (out == nullptr) return;
-    if (index <= 1)
-        plat::FPrintfC(out,
-                       "   #  minX    minY  "
-                       " maxX    maxY\n");
-    if (index != 0) {
-        // Magnitude without overflow for the most negative index.
-        const unsigned long magnitude =
-            index < 0 ? 0UL - static_cast<unsigned long>(index) : static_cast<unsigned long>(index);
-        plat::FPrintfC(out, "%4lu) ", magnitude);
-    } else {
-        plat::FPrintfC(out, "      ");
-    }
     plat::FPrintfC(out, "% .4e % .4e % .4e % .4e\n", minX, minY, maxX, maxY);
-    if (f == nullptr) std::fclose(out);
+    geometry_detail::EndBoxDumpRow(f, out);
 }

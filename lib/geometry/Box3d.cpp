@@ -1,12 +1,9 @@
 // Growth, containment, plane tests and the dump of 3D boxes.
 #include "lib/geometry/Box3d.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "lib/geometry/Box2d.h"
-#include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Space.h"
+#include "lib/geometry/detail/BoxCommon.h"
 #include "platform/core/Crt.h"
 
 Box3d::Box3d(const Point3d* min, const Point3d* max) {
@@ -27,35 +24,18 @@ Point3d Box3d::Center() const { return {(minX + maxX) / 2, (minY + maxY) / 2, (m
 
 double Box3d::HalfDiagonal() const { return Distance3d(Min(), Max()) / 2; }
 
-namespace {
-
-// Grows [lo, hi] to include v; true when a bound moved.
-bool Grow(double& lo, double& hi, double v) {
-    bool changed = false;
-    if (v < lo) lo = v, changed = true;
-    if (v > hi) hi = v, changed = true;
-    return changed;
-}
-
-bool GrowRange(double& lo, double& hi, double otherLo, double otherHi) {
-    bool changed = false;
-    if (otherLo < lo) lo = otherLo, changed = true;
-    if (otherHi > hi) hi = otherHi, changed = true;
-    return changed;
-}
-
-}  // namespace
+using geometry_detail::GrowRange;
 
 int Box3d::IncludePoint(const Point3d& p) {
-    bool changed = Grow(minX, maxX, p.x());
-    changed |= Grow(minY, maxY, p.y());
-    changed |= Grow(minZ, maxZ, p.z());
+    bool changed = GrowRange(minX, maxX, p.x());
+    changed |= GrowRange(minY, maxY, p.y());
+    changed |= GrowRange(minZ, maxZ, p.z());
     return changed ? 1 : 0;
 }
 
 int Box3d::IncludePoint2d(const Point2d& p) {
-    bool changed = Grow(minX, maxX, p.x());
-    changed |= Grow(minY, maxY, p.y());
+    bool changed = GrowRange(minX, maxX, p.x());
+    changed |= GrowRange(minY, maxY, p.y());
     return changed ? 1 : 0;
 }
 
@@ -71,7 +51,7 @@ int Box3d::IncludeBox2d(const Box2d* b) {
     if (b == nullptr) return 0;
     bool changed = GrowRange(minX, maxX, b->minX, b->maxX);
     changed |= GrowRange(minY, maxY, b->minY, b->maxY);
-    changed |= Grow(minZ, maxZ, 0.0);
+    changed |= GrowRange(minZ, maxZ, 0.0);
     return changed ? 1 : 0;
 }
 
@@ -112,47 +92,19 @@ int Box3d::ContainsBox(const Box3d* b, double t) const {
 
 int Box3d::IsClearOfPlane(const Space* s, double t) const {
     if (s == nullptr) return 0;
-    int side = 0;
-    for (int k = 0; k < 8; ++k) {
-        const double z = s->ToLocal(Corner(k)).z();
-        int here;
-        if (z > t) {
-            here = 1;
-        } else if (z < -t) {
-            here = -1;
-        } else {
-            return 0;
-        }
-        if (side != 0 && here != side) return 0;
-        side = here;
-    }
-    return 1;
+    return geometry_detail::CornersClearOf(8, [&](int k) { return s->ToLocal(Corner(k)).z(); }, t);
 }
 
 int Box3d::LiesInPlane(const Space* s, double t) const {
     if (s == nullptr) return 0;
-    for (int k = 0; k < 8; ++k) {
-        const double z = s->ToLocal(Corner(k)).z();
-        if (z < -t || z > t) return 0;
-    }
-    return 1;
+    return geometry_detail::CornersWithin(8, [&](int k) { return s->ToLocal(Corner(k)).z(); }, t);
 }
 
 void Box3d::Dump(std::FILE* f, long index) const {
-    std::FILE* out = f ? f : OpenDebugFile();
+    std::FILE* out = geometry_detail::BeginBoxDumpRow(f, index,
+                                                      "   #  minX    minY    minZ   "
+                                                      " maxX    maxY    maxZ \n");
     if (out == nullptr) return;
-    if (index <= 1)
-        plat::FPrintfC(out,
-                       "   #  minX    minY    minZ   "
-                       " maxX    maxY    maxZ \n");
-    if (index != 0) {
-        // Magnitude without overflow for the most negative index.
-        const unsigned long magnitude =
-            index < 0 ? 0UL - static_cast<unsigned long>(index) : static_cast<unsigned long>(index);
-        plat::FPrintfC(out, "%4lu) ", magnitude);
-    } else {
-        plat::FPrintfC(out, "      ");
-    }
     plat::FPrintfC(out, "% .4e % .4e % .4e  % .4e % .4e % .4e\n", minX, minY, minZ, maxX, maxY, maxZ);
-    if (f == nullptr) std::fclose(out);
+    geometry_detail::EndBoxDumpRow(f, out);
 }

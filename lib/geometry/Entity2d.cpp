@@ -8,11 +8,12 @@
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "lib/geometry/detail/EntityCommon.h"
+
+using geometry_detail::kPi;
+using geometry_detail::kTwoPi;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 const ToleranceSet& Tol() { return CurrentToleranceSet(); }
 
@@ -51,14 +52,7 @@ void Entity2d::Clear() {
 
 void Entity2d::MakePoint() { flags_ = (flags_ & ~0x7Fu) | POINT | StartValid; }
 
-int Entity2d::TypeOfAngle(double angle) {
-    const ToleranceSet& t = Tol();
-    const double a = std::fabs(angle);
-    if (a > kTwoPi - t.Angle()) return CIRCLE;
-    if (t.EqualAngle(a, kPi)) return ARC_EP;
-    if (a < kPi) return ARC_LP;
-    return ARC_GP;
-}
+int Entity2d::TypeOfAngle(double angle) { return geometry_detail::ArcTypeOfSweep(std::fabs(angle)); }
 
 int Entity2d::Assign(const Entity2d* other) {
     if (other == this) return 1;
@@ -280,13 +274,7 @@ int Entity2d::SetEnds(const Point2d* ns, const Point2d* ne) {
         l2 = Point2d(l2.x() * r1 / r2, l2.y() * r1 / r2);
         end_ = ls->ToGlobal(l2);
     }
-    double sweep;
-    if (t.EqualAngle(a1, a2) || t.EqualAngle(std::fabs(a1 - a2), kTwoPi))
-        sweep = kTwoPi;
-    else if (a2 > a1)
-        sweep = a2 - a1;
-    else
-        sweep = a2 - a1 + kTwoPi;
+    double sweep = geometry_detail::SweepBetween(a1, a2);
     // A clockwise arc stays clockwise; ends that meet make it a full
     // clockwise turn, not a sweep of nothing.
     if (angle_ <= 0.0) sweep = sweep == kTwoPi ? -kTwoPi : sweep - kTwoPi;
@@ -334,20 +322,8 @@ double Entity2d::Length() const {
 }
 
 Point2d Entity2d::Point(int number) const {
-    switch (number) {
-    case 1:
-        return start_;
-    case 2:
-        return centre_;
-    case 3:
-        return PointAt(0.5);
-    case 4: {
-        const Point2d* e = EndPoint();
-        return e ? *e : Point2d();
-    }
-    default:
-        return {};
-    }
+    return geometry_detail::NumberedPoint(number, start_, centre_, [this] { return PointAt(0.5); },
+                                          [this] { return EndPoint(); });
 }
 
 Point2d Entity2d::PointAt(double t) const {
@@ -555,13 +531,8 @@ int Entity2d::RunsAlong(const Vector2d* direction, int oneWay) const {
 int Entity2d::SharedEnds(const Entity2d* o) const {
     if (!o || Type() == DONE || o->Type() == DONE) return 0;
     const ToleranceSet& t = Tol();
-    const Point2d* e = EndPoint();
-    const Point2d* oe = o->EndPoint();
-    if (t.Near2d(&start_, &o->start_)) return t.Near2d(e, oe) ? -1 : 1;
-    if (t.Near2d(e, oe)) return 2;
-    if (t.Near2d(&start_, oe)) return t.Near2d(e, &o->start_) ? -2 : 3;
-    if (t.Near2d(e, &o->start_)) return 4;
-    return 0;
+    return geometry_detail::EndMatchCode(&start_, EndPoint(), &o->start_, o->EndPoint(),
+                                         [&t](const Point2d* a, const Point2d* b) { return t.Near2d(a, b) != 0; });
 }
 
 int Entity2d::EndAt(const Point2d* p) const {
@@ -603,10 +574,8 @@ Entity2d Entity2d::Translated(const Vector2d& v) const {
 }
 
 void Entity2d::Dump() const {
-    static const char* const labels[] = {"DONE         ", "POINT:       ", "LINE:        ", "ARC LPI:     ",
-                                         "ARC GPI:     ", "ARC EPI:     ", "CIRCLE:      "};
     const int type = Type();
-    DebugPrintf("%s\n", labels[type]);
+    DebugPrintf("%s\n", geometry_detail::kTypeLabels[type]);
     if (type == POINT) {
         DebugPrintf("Start: %e %e ", start_.x(), start_.y());
     } else if (type == LINE) {

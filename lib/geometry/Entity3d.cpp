@@ -9,11 +9,12 @@
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "lib/geometry/detail/EntityCommon.h"
+
+using geometry_detail::kPi;
+using geometry_detail::kTwoPi;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 const ToleranceSet& Tol() { return CurrentToleranceSet(); }
 
@@ -51,13 +52,7 @@ void Entity3d::Clear() {
 
 void Entity3d::MakePoint() { flags_ = (flags_ & ~0xFFu) | POINT | StartValid; }
 
-int Entity3d::SweepType(double sweep) {
-    const ToleranceSet& t = Tol();
-    if (sweep > kTwoPi - t.Angle()) return CIRCLE;
-    if (t.EqualAngle(sweep, kPi)) return ARC_EP;
-    if (sweep < kPi) return ARC_LP;
-    return ARC_GP;
-}
+int Entity3d::SweepType(double sweep) { return geometry_detail::ArcTypeOfSweep(sweep); }
 
 int Entity3d::Assign(const Entity3d* other) {
     if (other == this) return 1;
@@ -293,13 +288,7 @@ int Entity3d::SetEnds(const Point3d* ns, const Point3d* ne) {
         l2 = Point3d(l2.x() * r1 / r2, l2.y() * r1 / r2, l2.z());
         end_ = ls->ToGlobal(l2);
     }
-    double sweep;
-    if (t.EqualAngle(a1, a2) || t.EqualAngle(std::fabs(a1 - a2), kTwoPi))
-        sweep = kTwoPi;
-    else if (a2 > a1)
-        sweep = a2 - a1;
-    else
-        sweep = a2 - a1 + kTwoPi;
+    const double sweep = geometry_detail::SweepBetween(a1, a2);
     axis_.SetLength(sweep);
     SetType(SweepType(sweep));
     flags_ |= StartValid | EndValid;
@@ -370,20 +359,8 @@ double Entity3d::Length() const {
 }
 
 Point3d Entity3d::Point(int number) const {
-    switch (number) {
-    case 1:
-        return start_;
-    case 2:
-        return centre_;
-    case 3:
-        return PointAt(0.5);
-    case 4: {
-        const Point3d* e = EndPoint();
-        return e ? *e : Point3d();
-    }
-    default:
-        return {};
-    }
+    return geometry_detail::NumberedPoint(number, start_, centre_, [this] { return PointAt(0.5); },
+                                          [this] { return EndPoint(); });
 }
 
 Point3d Entity3d::PointAt(double t) const {
@@ -480,12 +457,8 @@ int Entity3d::IsSame(const Entity3d& o) const {
 int Entity3d::EndMatchPoints(const Point3d* s, const Point3d* e) const {
     if (Type() == DONE || !s || !e) return 0;
     const ToleranceSet& t = Tol();
-    const Point3d* myEnd = EndPoint();
-    if (t.Near3d(&start_, s)) return t.Near3d(myEnd, e) ? -1 : 1;
-    if (t.Near3d(myEnd, e)) return 2;
-    if (t.Near3d(&start_, e)) return t.Near3d(myEnd, s) ? -2 : 3;
-    if (t.Near3d(myEnd, s)) return 4;
-    return 0;
+    return geometry_detail::EndMatchCode(&start_, EndPoint(), s, e,
+                                         [&t](const Point3d* a, const Point3d* b) { return t.Near3d(a, b) != 0; });
 }
 
 int Entity3d::EndMatch(const Entity3d* other) const {
@@ -696,10 +669,8 @@ Entity3d Entity3d::Translated(const Vector3d& v) const {
 }
 
 void Entity3d::Dump() const {
-    static const char* const labels[] = {"DONE         ", "POINT:       ", "LINE:        ", "ARC LPI:     ",
-                                         "ARC GPI:     ", "ARC EPI:     ", "CIRCLE:      "};
     const int type = Type();
-    DebugPrintf("%s\n", labels[type]);
+    DebugPrintf("%s\n", geometry_detail::kTypeLabels[type]);
     if (type == POINT) {
         start_.Print();
     } else if (type == LINE) {

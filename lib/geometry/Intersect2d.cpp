@@ -1,9 +1,8 @@
 // Intersect2d: point, line and circle cases in the reference's local frame.
 #include "lib/geometry/Intersect2d.h"
 
-#include <cmath>
-
 #include "lib/geometry/ToleranceSet.h"
+#include "lib/geometry/detail/PlanarIntersect.h"
 
 namespace {
 Vector2d V(const Point2d& p) { return Vector2d(p.x(), p.y()); }
@@ -71,22 +70,7 @@ int Intersect2d::WithPoint(const Point2d& p) {
 }
 
 int Intersect2d::LineAgainstCircle(Space2d* frame, const Point2d& a, const Vector2d& direction, double r) {
-    const ToleranceSet& t = CurrentToleranceSet();
-    frame->PushDirection(frame->VectorToLocal(direction));
-    const double y = frame->ToLocal(a).y();
-    if (t.EqualCoord(r, std::fabs(y))) {
-        const Point2d p = frame->ToGlobal(Point2d(0.0, y));
-        SetResult(1, &p, &p);
-    } else if (std::fabs(y) <= r) {
-        const double x = std::sqrt(r * r - y * y);
-        const Point2d p0 = frame->ToGlobal(Point2d(x, y));
-        const Point2d p1 = frame->ToGlobal(Point2d(-x, y));
-        SetResult(2, &p0, &p1);
-    } else {
-        count_ = -1;
-    }
-    frame->Pop();
-    return count_;
+    return geometry_detail::LineAgainstCircle(frame, a, direction, r, points_, count_);
 }
 
 int Intersect2d::WithLine(const Point2d& a, const Point2d& b) {
@@ -178,29 +162,7 @@ int Intersect2d::WithArc(const Point2d& s, const Point2d& q, double angle) {
     Space2d* ls = reference_->LocalSpace();
     const Point2d c = *reference_->Center();
     const double r1 = reference_->Length(), r2 = Distance2d(s, q), d = Distance2d(c, q);
-    if (t.EqualCoord(d, 0.0)) {
-        count_ = t.EqualCoord(r1, r2) ? 3 : (r2 < r1 ? -2 : -1);
-        return count_;
-    }
-    const bool inside = t.EqualCoord(d + r1, r2) != 0;
-    if (t.EqualCoord(d + r2, r1) || inside || t.EqualCoord(r1 + r2, d)) {
-        ls->PushDirection(ls->VectorToLocal(V(q - c)));
-        const Point2d p = ls->ToGlobal(Point2d(inside ? -r1 : r1, 0.0));
-        ls->Pop();
-        SetResult(1, &p, &p);
-        return count_;
-    }
-    if (r1 + r2 < d) return count_ = -1;
-    if (d + r2 < r1) return count_ = -2;
-    if (d + r1 < r2) return count_ = -1;
-    const double cs = (r1 * r1 + d * d - r2 * r2) / (2.0 * r1 * d);
-    const double sn = std::sqrt(std::fmax(0.0, 1.0 - cs * cs));
-    ls->PushDirection(ls->VectorToLocal(V(q - c)));
-    const Point2d p0 = ls->ToGlobal(Point2d(r1 * cs, r1 * sn));
-    const Point2d p1 = ls->ToGlobal(Point2d(r1 * cs, -r1 * sn));
-    ls->Pop();
-    SetResult(2, &p0, &p1);
-    return count_;
+    return geometry_detail::CircleAgainstCircle(ls, r1, r2, d, V(q - c), points_, count_);
 }
 
 int Intersect2d::LocalPoint(Point2d* out, int index) const {

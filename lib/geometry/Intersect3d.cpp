@@ -1,9 +1,8 @@
 // Intersect3d: point, line and circle cases in the reference's local frame.
 #include "lib/geometry/Intersect3d.h"
 
-#include <cmath>
-
 #include "lib/geometry/ToleranceSet.h"
+#include "lib/geometry/detail/PlanarIntersect.h"
 
 namespace {
 Vector3d V(const Point3d& p) { return Vector3d(p.x(), p.y(), p.z()); }
@@ -73,25 +72,8 @@ int Intersect3d::WithPoint(const Point3d& p) {
     return count_;
 }
 
-// The line through a along `direction` against the circle of radius r about
-// the origin of circleFrame, in that frame's x-y plane.
 int Intersect3d::LineAgainstCircle(Space* frame, const Point3d& a, const Vector3d& direction, double r) {
-    const ToleranceSet& t = CurrentToleranceSet();
-    frame->PushDirection(frame->VectorToLocal(direction));
-    const double y = frame->ToLocal(a).y();
-    if (t.EqualCoord(r, std::fabs(y))) {
-        const Point3d p = frame->ToGlobal(Point3d(0.0, y, 0.0));
-        SetResult(1, &p, &p);
-    } else if (std::fabs(y) <= r) {
-        const double x = std::sqrt(r * r - y * y);
-        const Point3d p0 = frame->ToGlobal(Point3d(x, y, 0.0));
-        const Point3d p1 = frame->ToGlobal(Point3d(-x, y, 0.0));
-        SetResult(2, &p0, &p1);
-    } else {
-        count_ = -1;
-    }
-    frame->Pop();
-    return count_;
+    return geometry_detail::LineAgainstCircle(frame, a, direction, r, points_, count_);
 }
 
 int Intersect3d::WithLine(const Point3d& a, const Point3d& b) {
@@ -204,29 +186,7 @@ int Intersect3d::WithArc(const Point3d& s, const Point3d& q, const Vector3d& v) 
     if (!t.EqualCoord(ls->ToLocal(q).z(), 0.0)) return count_;
     const Point3d c = *reference_->Center();
     const double r1 = reference_->Length(), r2 = Distance3d(s, q), d = Distance3d(c, q);
-    if (t.EqualCoord(d, 0.0)) {
-        count_ = t.EqualCoord(r1, r2) ? 3 : (r2 < r1 ? -2 : -1);
-        return count_;
-    }
-    const bool inside = t.EqualCoord(d + r1, r2) != 0;
-    if (t.EqualCoord(d + r2, r1) || inside || t.EqualCoord(r1 + r2, d)) {
-        ls->PushDirection(ls->VectorToLocal(V(q - c)));
-        const Point3d p = ls->ToGlobal(Point3d(inside ? -r1 : r1, 0.0, 0.0));
-        ls->Pop();
-        SetResult(1, &p, &p);
-        return count_;
-    }
-    if (r1 + r2 < d) return count_ = -1;
-    if (d + r2 < r1) return count_ = -2;
-    if (d + r1 < r2) return count_ = -1;
-    const double cs = (r1 * r1 + d * d - r2 * r2) / (2.0 * r1 * d);
-    const double sn = std::sqrt(std::fmax(0.0, 1.0 - cs * cs));
-    ls->PushDirection(ls->VectorToLocal(V(q - c)));
-    const Point3d p0 = ls->ToGlobal(Point3d(r1 * cs, r1 * sn, 0.0));
-    const Point3d p1 = ls->ToGlobal(Point3d(r1 * cs, -r1 * sn, 0.0));
-    ls->Pop();
-    SetResult(2, &p0, &p1);
-    return count_;
+    return geometry_detail::CircleAgainstCircle(ls, r1, r2, d, V(q - c), points_, count_);
 }
 
 int Intersect3d::LocalPoint(Point3d* out, int index) const {

@@ -9,33 +9,31 @@
 
 #include "lib/geometry/BlockStore.h"
 #include "lib/geometry/LoopSeg.h"
+#include "lib/geometry/detail/TypedBlockStore.h"
 
-class LOOP_SEG_STORE : public BlockStore {
+class LOOP_SEG_STORE : public geometry_detail::TypedBlockStore<LoopSeg> {
 public:
-    LOOP_SEG_STORE();
+    LOOP_SEG_STORE() = default;
     ~LOOP_SEG_STORE() = default;
 
-    LoopSeg Get(StoreHandle h);
-    void Put(StoreHandle h, const LoopSeg& record);
-    // The new record's handle; NoHandle (never the valid handle 0) when the
-    // store is inert or the record could not be allocated.
-    StoreHandle Add(const LoopSeg& record);
+    // LoopSeg Get(StoreHandle), Put(StoreHandle, const LoopSeg&) and
+    // StoreHandle Add(const LoopSeg&): the new record's handle, NoHandle
+    // (never the valid handle 0) when the store is inert or the record could
+    // not be allocated.
+    using TypedBlockStore::Get;
+    using TypedBlockStore::Put;
+    using TypedBlockStore::Add;
     // Unlinks record h from its ring and puts it on the free list.
     void Free(StoreHandle h);
     void FreeRing(StoreHandle h);
     // A copy of the ring holding h with new handles; NoHandle on failure.
     StoreHandle CopyRing(StoreHandle h);
     void Clear();
-    std::uint32_t Used() const { return used_; }
-    int Error() const { return storeError_; }
+    // std::uint32_t Used() const, int Error() const.
+    using TypedBlockStore::Used;
+    using TypedBlockStore::Error;
     void DumpRing(StoreHandle h);
     void Dump();
-
-private:
-    std::uint32_t recSize_;
-    std::uint32_t used_ = 0;
-    int storeError_ = 0;
-    StoreHandle freeHead_ = NoHandle;
 };
 
 extern LOOP_SEG_STORE* GlobalLoopSegStore;

@@ -10,16 +10,19 @@
 
 #include "lib/geometry/BlockStore.h"
 #include "lib/geometry/PatRecord.h"
+#include "lib/geometry/detail/TypedBlockStore.h"
 
-class PatRingStore : public BlockStore {
+class PatRingStore : public geometry_detail::TypedBlockStore<PatRecord> {
 public:
-    PatRingStore();
+    PatRingStore() = default;
     ~PatRingStore() = default;
 
-    PatRecord Get(StoreHandle h);
-    void Put(StoreHandle h, const PatRecord& record);
-    // NoHandle when the store is inert or the record could not be allocated.
-    StoreHandle Add(const PatRecord& record);
+    // PatRecord Get(StoreHandle), Put(StoreHandle, const PatRecord&) and
+    // StoreHandle Add(const PatRecord&): NoHandle when the store is inert or
+    // the record could not be allocated.
+    using TypedBlockStore::Get;
+    using TypedBlockStore::Put;
+    using TypedBlockStore::Add;
     void Remove(StoreHandle h);
     void FreeRing(StoreHandle h);
     // Deep copies; NoHandle on failure. A copied pattern record starts with
@@ -28,17 +31,13 @@ public:
     StoreHandle CopyRing(StoreHandle h);
     StoreHandle CopyRecord(StoreHandle h);
     void Clear();
-    std::uint32_t Used() const { return used_; }
-    int Error() const { return storeError_; }
+    // std::uint32_t Used() const, int Error() const.
+    using TypedBlockStore::Used;
+    using TypedBlockStore::Error;
     void DumpRing(StoreHandle h);
 
 private:
     void FreeRecord(StoreHandle h, PatRecord r);
-
-    std::uint32_t recSize_;
-    std::uint32_t used_ = 0;
-    int storeError_ = 0;
-    StoreHandle freeHead_ = NoHandle;
 };
 
 extern PatRingStore* GlobalPatRingStore;
