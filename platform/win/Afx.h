@@ -1,0 +1,9 @@
+// The class-library classes the classic programs derive from, in one include.
+#pragma once
+
+#include "platform/win/AfxApp.h"
+#include "platform/win/AfxDialog.h"
+#include "platform/win/AfxFrame.h"
+#include "platform/win/AfxGdi.h"
+#include "platform/win/AfxTypes.h"
+#include "platform/win/AfxWnd.h"

@@ -1,0 +1,145 @@
+// GDI: device contexts on a window's retained image, memory bitmaps and
+// printer pages; pens, brushes, fonts, regions; raster operations; map
+// modes. Pixel rules are the system's: a line leaves its end pixel, a
+// rectangle or region covers pixels whose centres lie inside (right and
+// bottom edges exclusive), and GetPixel reads back exactly what was drawn.
+#pragma once
+
+#include "platform/win/WinDefs.h"
+
+namespace win {
+
+// Device contexts.
+HDC GetDC(HWND hwnd);  // CS_OWNDC windows get the same DC, state kept, every time
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);  // clipped to the update region, which it validates
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int saved);
+HWND WindowFromDC(HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+
+// Objects.
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* lp);
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+HFONT CreateFontIndirect(const LOGFONT* lf);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                 DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// A picture file (PNG, BMP, ...) as a bitmap; nullptr when it cannot be read.
+// (LoadImage with LR_LOADFROMFILE.)
+HBITMAP LoadBitmapFromFile(const char* path);
+BOOL GetBitmapSize(HBITMAP bitmap, SIZE* size);
+HGDIOBJ GetStockObject(int index);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+// Selected objects are not deleted (FALSE); stock objects ignore it (TRUE).
+BOOL DeleteObject(HGDIOBJ object);
+int GetObject(HGDIOBJ object, int size, void* out);
+inline constexpr UINT OBJ_PEN = 1;
+inline constexpr UINT OBJ_BRUSH = 2;
+inline constexpr UINT OBJ_FONT = 6;
+inline constexpr UINT OBJ_BITMAP = 7;
+
+// Attributes.
+int SetROP2(HDC dc, int mode);
+int GetROP2(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+int SetPolyFillMode(HDC dc, int mode);
+int SetArcDirection(HDC dc, int direction);
+
+// Coordinates.
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old);
+BOOL GetWindowOrgEx(HDC dc, POINT* p);
+BOOL GetWindowExtEx(HDC dc, SIZE* s);
+BOOL GetViewportOrgEx(HDC dc, POINT* p);
+BOOL GetViewportExtEx(HDC dc, SIZE* s);
+BOOL LPtoDP(HDC dc, POINT* points, int count);
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+
+// Pixels and lines.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC dc, int x, int y);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
+BOOL LineTo(HDC dc, int x, int y);  // the end pixel is not drawn
+BOOL GetCurrentPositionEx(HDC dc, POINT* p);
+// Calls back for each pixel of the line, the start included, the end not.
+BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
+BOOL Polyline(HDC dc, const POINT* points, int count);
+
+// Shapes: outlined with the pen, filled with the brush; right and bottom
+// are exclusive as for rectangles.
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int ew, int eh);
+BOOL Polygon(HDC dc, const POINT* points, int count);
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL InvertRect(HDC dc, const RECT* rect);
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
+// Text in the selected font (the bundled DejaVu Sans unless a program picks
+// a size), coloured by the text colour, on the background colour when OPAQUE.
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx);
+int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
+BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int count, SIZE* size);
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);
+
+// Regions. An empty region is legal everywhere; a polygon region takes the
+// fill mode's rule (ALTERNATE or WINDING) at pixel centres.
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, int fillMode);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);  // NULLREGION, SIMPLEREGION, COMPLEXREGION or ERROR
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
+int OffsetRgn(HRGN region, int dx, int dy);
+int GetRgnBox(HRGN region, RECT* rect);
+BOOL PtInRegion(HRGN region, int x, int y);
+BOOL RectInRegion(HRGN region, const RECT* rect);
+BOOL EqualRgn(HRGN a, HRGN b);
+BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
+BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height);
+BOOL PaintRgn(HDC dc, HRGN region);
+BOOL InvertRgn(HDC dc, HRGN region);
+int SelectClipRgn(HDC dc, HRGN region);  // nullptr removes the clip
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int GetClipBox(HDC dc, RECT* rect);
+// The pixels a region covers, for tests and checks: count and membership.
+long RegionPixelCount(HRGN region);
+
+// Printing on a printer DC (see Print.h for how one is made).
+int StartDoc(HDC dc, const DOCINFO* info);  // > 0 on success
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+
+}  // namespace win

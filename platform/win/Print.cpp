@@ -1,0 +1,337 @@
+// Print jobs behind printer DCs: PDF file (QPdfWriter, written to a
+// temporary and renamed when the document ends, so a failed job leaves no
+// half file), CUPS printer (QPrinter) and page images; and the print dialog.
+#include "platform/win/Print.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/core/Paths.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "platform/win/detail/Objects.h"
+#include "platform/win/detail/PrintJob.h"
+#include "platform/win/detail/State.h"
+
+namespace win {
+namespace detail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+PrintTarget g_target = PrintTarget::Automatic;
+std::string g_targetArg;
+std::vector<PrintedPage> g_lastPages;
+std::string g_lastFile;
+
+std::string DefaultPdfPath(const std::string& docName) {
+    if (const char* env = std::getenv("KORVEN_PRINT_PDF"); env && *env) return env;
+    std::string name = docName.empty() || !plat::IsPlainFileName(docName) ? "print" : docName;
+    const fs::path folder = plat::RootFolder() / "print";
+    plat::EnsureFolder(folder);
+    return (folder / (name + ".pdf")).string();
+}
+
+class PdfJob final : public PrintJob {
+public:
+    bool StartDoc(const std::string& docName, const std::string& output) override {
+        path_ = output.empty() ? (g_targetArg.empty() ? DefaultPdfPath(docName) : g_targetArg) : plat::MapPath(output).string();
+        plat::EnsureParentFolder(path_);
+        temp_ = path_ + ".tmp-" + std::to_string(::getpid());
+        writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_));
+        writer_->setResolution(kDpi);
+        writer_->setPageSize(QPageSize(QPageSize::A4));
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer_->setTitle(QString::fromStdString(docName));
+        return true;
+    }
+    bool StartPage() override {
+        if (!writer_) return false;
+        if (!painter_) {
+            painter_ = std::make_unique<QPainter>();
+            if (!painter_->begin(writer_.get())) return false;
+        } else if (pages_ > 0) {
+            writer_->newPage();
+        }
+        ++pages_;
+        return true;
+    }
+    bool EndPage() override { return painter_ != nullptr; }
+    bool EndDoc() override {
+        if (!painter_) return false;
+        const bool ok = painter_->end();
+        painter_.reset();
+        writer_.reset();
+        std::error_code ec;
+        if (!ok) {
+            fs::remove(temp_, ec);
+            return false;
+        }
+        fs::rename(temp_, path_, ec);
+        if (ec) return false;
+        g_lastFile = path_;
+        return true;
+    }
+    void Abort() override {
+        if (painter_) painter_->end();
+        painter_.reset();
+        writer_.reset();
+        std::error_code ec;
+        if (!temp_.empty()) fs::remove(temp_, ec);
+    }
+    QPainter* Painter() override { return painter_.get(); }
+    QSize PageSizePixels() const override { return QPageSize(QPageSize::A4).sizePixels(kDpi); }
+    int Dpi() const override { return kDpi; }
+    QSizeF PageSizeMm() const override { return QPageSize(QPageSize::A4).size(QPageSize::Millimeter); }
+    std::string Describe() const override { return "PDF file"; }
+    ~PdfJob() override { Abort(); }
+
+private:
+    static constexpr int kDpi = 300;
+    std::string path_, temp_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    int pages_ = 0;
+};
+
+class CupsJob final : public PrintJob {
+public:
+    explicit CupsJob(const std::string& name) : printer_(QPrinter::HighResolution) {
+        if (!name.empty()) printer_.setPrinterName(QString::fromStdString(name));
+        printer_.setFullPage(true);
+    }
+    bool StartDoc(const std::string& docName, const std::string& output) override {
+        printer_.setDocName(QString::fromStdString(docName));
+        if (!output.empty()) printer_.setOutputFileName(QString::fromStdString(plat::MapPath(output).string()));
+        return printer_.isValid();
+    }
+    bool StartPage() override {
+        if (!painter_) {
+            painter_ = std::make_unique<QPainter>();
+            return painter_->begin(&printer_);
+        }
+        return printer_.newPage();
+    }
+    bool EndPage() override { return painter_ != nullptr; }
+    bool EndDoc() override {
+        if (!painter_) return false;
+        const bool ok = painter_->end();
+        painter_.reset();
+        return ok;
+    }
+    void Abort() override {
+        if (painter_) {
+            printer_.abort();
+            painter_->end();
+        }
+        painter_.reset();
+    }
+    QPainter* Painter() override { return painter_.get(); }
+    QSize PageSizePixels() const override { return printer_.pageLayout().fullRectPixels(printer_.resolution()).size(); }
+    int Dpi() const override { return printer_.resolution(); }
+    QSizeF PageSizeMm() const override { return printer_.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
+    std::string Describe() const override { return printer_.printerName().toStdString(); }
+    ~CupsJob() override { Abort(); }
+
+private:
+    QPrinter printer_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+class ImageJob final : public PrintJob {
+public:
+    bool StartDoc(const std::string&, const std::string& output) override {
+        prefix_ = output.empty() ? g_targetArg : plat::MapPath(output).string();
+        pages_.clear();
+        return true;
+    }
+    bool StartPage() override {
+        painter_.reset();
+        pages_.emplace_back(PageSizePixels(), QImage::Format_RGB32);
+        pages_.back().fill(Qt::white);
+        painter_ = std::make_unique<QPainter>(&pages_.back());
+        return true;
+    }
+    bool EndPage() override {
+        painter_.reset();
+        return !pages_.empty();
+    }
+    bool EndDoc() override {
+        painter_.reset();
+        g_lastPages.clear();
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            const QImage& img = pages_[i];
+            PrintedPage p;
+            p.width = img.width();
+            p.height = img.height();
+            p.pixels.reserve(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) p.pixels.push_back(FromQRgb(img.pixel(x, y)));
+            g_lastPages.push_back(std::move(p));
+            if (!prefix_.empty()) img.save(QString::fromStdString(prefix_ + "-" + std::to_string(i + 1) + ".png"), "PNG");
+        }
+        return true;
+    }
+    void Abort() override {
+        painter_.reset();
+        pages_.clear();
+    }
+    QPainter* Painter() override { return painter_.get(); }
+    // A4 at 60 dots per inch keeps the pages small enough to look at pixel by pixel.
+    QSize PageSizePixels() const override { return QPageSize(QPageSize::A4).sizePixels(kDpi); }
+    int Dpi() const override { return kDpi; }
+    QSizeF PageSizeMm() const override { return QPageSize(QPageSize::A4).size(QPageSize::Millimeter); }
+    std::string Describe() const override { return "page images"; }
+
+private:
+    static constexpr int kDpi = 60;
+    std::string prefix_;
+    std::vector<QImage> pages_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrintJob> MakePrintJob(PrinterKind kind, const std::string& name) {
+    switch (kind) {
+    case PrinterKind::Cups: return std::make_unique<CupsJob>(name);
+    case PrinterKind::Image: return std::make_unique<ImageJob>();
+    default: return std::make_unique<PdfJob>();
+    }
+}
+
+namespace {
+
+PrinterKind ResolveKind(std::string* name) {
+    switch (g_target) {
+    case PrintTarget::PdfFile: return PrinterKind::Pdf;
+    case PrintTarget::Images: return PrinterKind::Image;
+    case PrintTarget::Cups:
+        *name = g_targetArg;
+        return PrinterKind::Cups;
+    default: {
+        const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (!def.isNull()) {
+            *name = def.printerName().toStdString();
+            return PrinterKind::Cups;
+        }
+        return PrinterKind::Pdf;
+    }
+    }
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+void ReleasePrinterDC(DCObject* dc) {
+    if (dc && dc->job) {
+        dc->job->Abort();
+        delete dc->job;
+        dc->job = nullptr;
+    }
+}
+
+void SetPrintTarget(PrintTarget target, const std::string& arg) {
+    g_target = target;
+    g_targetArg = arg;
+}
+
+HDC CreatePrinterDC() {
+    EnsureUi();
+    std::string name;
+    const PrinterKind kind = ResolveKind(&name);
+    auto* dc = new DCObject;
+    dc->kind = SurfaceKind::Printer;
+    dc->job = MakePrintJob(kind, name).release();
+    dc->pen = StockPen(BLACK_PEN);
+    dc->brush = StockBrush(WHITE_BRUSH);
+    dc->font = StockFont(SYSTEM_FONT);
+    return dc;
+}
+
+std::vector<PrintedPage> LastPrintedPages() { return g_lastPages; }
+std::string LastPrintFile() { return g_lastFile; }
+
+namespace {
+INT_PTR PrintDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        HWND combo = GetDlgItem(hwnd, 1139);
+        std::string name;
+        const PrinterKind kind = ResolveKind(&name);
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind == PrinterKind::Cups ? name.c_str()
+                                                                       : (kind == PrinterKind::Image ? "Page images" : "PDF file")));
+        SendMessage(combo, CB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(hwnd, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+}  // namespace
+
+BOOL PrintDlg(PRINTDLG* pd) {
+    if (!pd) return FALSE;
+    if (!(pd->Flags & PD_RETURNDEFAULT)) {
+        static const DialogTemplate t = [] {
+            DialogTemplate d;
+            d.caption = "Print";
+            d.style |= DS_CENTER;
+            d.cx = 200;
+            d.cy = 62;
+            d.items = {DlgLText("&Printer:", -1, 7, 9, 40, 8), DlgComboBox(1139, 50, 7, 143, 60),
+                       DlgDefPushButton("OK", IDOK, 88, 40, 50, 14), DlgPushButton("Cancel", IDCANCEL, 143, 40, 50, 14)};
+            return d;
+        }();
+        if (DialogBoxIndirectParam(nullptr, &t, pd->hwndOwner, PrintDialogProc, 0) != IDOK) return FALSE;
+    }
+    if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+        pd->hDC = CreatePrinterDC();
+        if (!pd->hDC) return FALSE;
+    }
+    return TRUE;
+}
+
+int StartDoc(HDC hdc, const DOCINFO* info) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    if (!dc || !dc->job) return 0;
+    const std::string name = info && info->lpszDocName ? info->lpszDocName : "";
+    const std::string out = info && info->lpszOutput ? info->lpszOutput : "";
+    return dc->job->StartDoc(name, out) ? 1 : 0;
+}
+
+int StartPage(HDC hdc) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    return dc && dc->job && dc->job->StartPage() ? 1 : 0;
+}
+
+int EndPage(HDC hdc) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    return dc && dc->job && dc->job->EndPage() ? 1 : 0;
+}
+
+int EndDoc(HDC hdc) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    return dc && dc->job && dc->job->EndDoc() ? 1 : 0;
+}
+
+int AbortDoc(HDC hdc) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    if (!dc || !dc->job) return 0;
+    dc->job->Abort();
+    return 1;
+}
+
+}  // namespace win

@@ -1,0 +1,52 @@
+// Printing: the print dialog gives a printer DC; the page is drawn with the
+// GDI functions and StartDoc/StartPage/EndPage/EndDoc (Gdi.h). Where the
+// pages go is the print target: a CUPS printer when the machine has one, a
+// PDF file otherwise (and in tests), or page images for checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/WinDefs.h"
+
+namespace win {
+
+struct PRINTDLG {
+    DWORD lStructSize = sizeof(PRINTDLG);
+    HWND hwndOwner = nullptr;
+    void* hDevMode = nullptr;
+    void* hDevNames = nullptr;
+    HDC hDC = nullptr;
+    DWORD Flags = 0;
+    WORD nFromPage = 1;
+    WORD nToPage = 1;
+    WORD nMinPage = 1;
+    WORD nMaxPage = 1;
+    WORD nCopies = 1;
+};
+
+// Shows the printer choice (no dialog with PD_RETURNDEFAULT); with
+// PD_RETURNDC fills hDC. FALSE when cancelled.
+BOOL PrintDlg(PRINTDLG* pd);
+
+enum class PrintTarget {
+    Automatic,  // CUPS's default printer when there is one, else a PDF file
+    PdfFile,    // the file given (empty: <root>/print/<document>.pdf)
+    Cups,       // the named CUPS printer (empty: the default one)
+    Images,     // pages kept as images (and written as PNG files when a path is given)
+};
+void SetPrintTarget(PrintTarget target, const std::string& fileOrPrinter = "");
+// A DC on the current target without a dialog; nullptr when none can be made.
+HDC CreatePrinterDC();
+// The pages of the last finished job on the Images target, as ARGB32 images
+// wrapped for the caller: width, height and 0x00BBGGRR pixels row by row.
+struct PrintedPage {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+};
+std::vector<PrintedPage> LastPrintedPages();
+// The file the last finished PDF job wrote.
+std::string LastPrintFile();
+
+}  // namespace win

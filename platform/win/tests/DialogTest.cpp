@@ -1,0 +1,325 @@
+// Dialog manager and controls: message boxes answered by keyboard, the
+// file dialog's name check, and the control messages the Parts use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win/Afx.h"
+#include "platform/win/Help.h"
+#include "platform/win/tests/TestSupport.h"
+
+using namespace win;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    void TearDown() override { SetModalHook(nullptr); }
+};
+
+HWND MakeDialog(const DialogTemplate& t) { return CreateDialogIndirectParam(nullptr, &t, nullptr, nullptr, 0); }
+
+}  // namespace
+
+TEST_F(Fixture, MessageBoxAnswersByKeyboard) {
+    struct Case {
+        UINT type;
+        UINT key;
+        int answer;
+    };
+    for (const Case& c : {Case{MB_OK, VK_RETURN, IDOK}, Case{MB_OK, VK_ESCAPE, IDOK}, Case{MB_YESNO, 'N', IDNO},
+                          Case{MB_YESNO, VK_RETURN, IDYES}, Case{MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
+                          Case{MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}, Case{MB_ABORTRETRYIGNORE | MB_ICONSTOP, 'R', IDRETRY}}) {
+        SetModalHook([&](HWND) { SimulateKeyPress(c.key); });
+        EXPECT_EQ(MessageBox(nullptr, "Text", "Caption", c.type), c.answer) << "type " << c.type;
+    }
+    // Esc means nothing in a yes/no box: the box stays until Y.
+    SetModalHook([](HWND box) {
+        SimulateKeyPress(VK_ESCAPE);
+        wintest::Pump();
+        EXPECT_TRUE(IsWindowVisible(box));
+        SimulateKeyPress('Y');
+    });
+    EXPECT_EQ(MessageBox(nullptr, "Sure?", "Q", MB_YESNO | MB_ICONQUESTION), IDYES);
+}
+
+TEST_F(Fixture, ControlsAnswerTheirMessages) {
+    DialogTemplate t;
+    t.cx = 200;
+    t.cy = 100;
+    t.items = {DlgEditText(10, 5, 5, 100, 12), DlgListBox(11, 5, 20, 100, 60), DlgAutoCheckBox("&On", 12, 110, 5, 50, 10),
+               DlgLText("A && B", 13, 110, 20, 60, 8)};
+    HWND dlg = MakeDialog(t);
+    ASSERT_NE(dlg, nullptr);
+    HWND edit = GetDlgItem(dlg, 10);
+    HWND list = GetDlgItem(dlg, 11);
+    // Edit: text, selection, modified flag, limit.
+    SetWindowText(edit, "hello world");
+    EXPECT_FALSE(SendMessage(edit, EM_GETMODIFY, 0, 0)) << "the program's text is no user change";
+    SendMessage(edit, EM_SETSEL, 2, 5);
+    DWORD s = 0, e = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(s, 2u);
+    EXPECT_EQ(e, 5u);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(e, 11u);
+    SendMessage(edit, WM_CHAR, 'X', 0);  // replaces the selection, as typing does
+    EXPECT_EQ(GetWindowTextString(edit), "X");
+    EXPECT_TRUE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+    EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, 0, 0), 1);
+    // List box: add, count, text, selection with -1, delete.
+    for (const char* item : {"one", "two", "three"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+    char buf[32] = {};
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf)), 5);
+    EXPECT_STREQ(buf, "three");
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, 7, reinterpret_cast<LPARAM>(buf)), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 2);
+    EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 5, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("THREE")), 1);
+    // Check box and the "&&" of a label.
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 12), BST_UNCHECKED);
+    CheckDlgButton(dlg, 12, BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 12), BST_CHECKED);
+    EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, 13)), "A && B");
+    // A missing control answers 0 and changes nothing.
+    EXPECT_EQ(SendDlgItemMessage(dlg, 99, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), 0);
+    DestroyWindow(dlg);
+}
+
+TEST_F(Fixture, ScrollBarControlKeepsItsRange) {
+    DialogTemplate t;
+    t.cx = 100;
+    t.cy = 40;
+    t.items = {DlgScrollBar(20, 5, 5, 90, 10)};
+    HWND dlg = MakeDialog(t);
+    HWND bar = GetDlgItem(dlg, 20);
+    SetScrollRange(bar, SB_CTL, 0, 50, TRUE);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 80, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50) << "clamped to the range";
+    int lo = -1, hi = -1;
+    GetScrollRange(bar, SB_CTL, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 50);
+    DestroyWindow(dlg);
+}
+
+namespace {
+
+// The window library's checking file dialog: refuses another extension.
+class CheckingDialog : public CFileDialog {
+public:
+    CheckingDialog() : CFileDialog(TRUE, "3d", nullptr, OFN_HIDEREADONLY, "3-D file(*.3d)|*.3d|All|*.*||") {}
+    int refusals = 0;
+
+protected:
+    BOOL OnFileNameOK() override {
+        const CString ext = GetFileExt();
+        if (ext.CompareNoCase("3d") != 0) {
+            ++refusals;
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+}  // namespace
+
+TEST_F(Fixture, FileDialogNameCheckCanRefuseAndDefaultExtensionIsAdded) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::current_path() / "filedialog";
+    fs::create_directories(dir);
+    std::ofstream(dir / "part.3D") << "x";
+    std::ofstream(dir / "other.dat") << "x";
+    CheckingDialog dlg;
+    const std::string dirText = dir.string();
+    dlg.m_ofn.lpstrInitialDir = dirText.c_str();
+    bool stayedOpen = false;
+    SetModalHook([&](HWND frame) {
+        HWND list = GetDlgItem(frame, lst1);
+        EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("part.3D")) >= 0, true)
+            << "the filter lists matching files, case folded";
+        EXPECT_LT(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("other.dat")), 0);
+        SetDlgItemText(frame, edt1, "other.dat");
+        SimulateKeyPress(VK_RETURN);
+        wintest::Pump();
+        stayedOpen = IsWindowVisible(frame) != FALSE;
+        SetDlgItemText(frame, edt1, "part.3D");
+        SimulateKeyPress(VK_RETURN);
+    });
+    ::win::SetFocus(nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(dlg.refusals, 1);
+    EXPECT_EQ(std::string(dlg.GetPathName()), (dir / "part.3D").string());
+    EXPECT_EQ(std::string(dlg.GetFileTitle()), "part");
+
+    CFileDialog save(FALSE, "prt", "*.prt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "(*.prt)|*.prt||");
+    save.m_ofn.lpstrInitialDir = dirText.c_str();
+    SetModalHook([](HWND frame) {
+        SetDlgItemText(frame, edt1, "PANEL");
+        SimulateKeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(std::string(save.GetFileName()), "PANEL.prt") << "the default extension is added";
+    SetModalHook([](HWND) { SimulateKeyPress(VK_ESCAPE); });
+    CFileDialog cancelled(TRUE);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+}
+
+namespace {
+std::vector<std::pair<UINT, UINT>> g_scroll;  // (code, position)
+INT_PTR ScrollProc(HWND, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_HSCROLL) g_scroll.push_back({LOWORD(wp), HIWORD(wp)});
+    return FALSE;
+}
+}  // namespace
+
+TEST_F(Fixture, ScrollBarClicksReportCodesAndWaitForTheProgram) {
+    DialogTemplate t;
+    t.cx = 120;
+    t.cy = 40;
+    t.style |= WS_VISIBLE;
+    t.items = {DlgScrollBar(21, 5, 5, 100, 10)};
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, ScrollProc, 0);
+    HWND bar = GetDlgItem(dlg, 21);
+    SetScrollRange(bar, SB_CTL, 0, 10, TRUE);
+    SetScrollPos(bar, SB_CTL, 4, TRUE);
+    RECT r;
+    GetClientRect(bar, &r);
+    g_scroll.clear();
+    // The arrow at the right end: one line forward.
+    SimulateMouse(bar, WM_LBUTTONDOWN, r.right - 3, r.bottom / 2, MK_LBUTTON);
+    SimulateMouse(bar, WM_LBUTTONUP, r.right - 3, r.bottom / 2, 0);
+    wintest::Pump();
+    ASSERT_FALSE(g_scroll.empty());
+    EXPECT_EQ(g_scroll.front().first, SB_LINERIGHT);
+    EXPECT_EQ(g_scroll.back().first, SB_ENDSCROLL);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 4) << "the bar moves only when the program says so";
+    DestroyWindow(dlg);
+}
+
+TEST_F(Fixture, ComboBoxAndActivationAndChildCaptions) {
+    DialogTemplate t;
+    t.cx = 120;
+    t.cy = 60;
+    t.items = {DlgComboBox(30, 5, 5, 100, 60)};
+    HWND dlg = MakeDialog(t);
+    HWND combo = GetDlgItem(dlg, 30);
+    for (const char* s : {"b", "a"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 1, 0), 1);
+    char buf[8] = {};
+    SendMessage(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "a");
+    EXPECT_EQ(GetWindowTextString(combo), "a");
+    DestroyWindow(dlg);
+
+    // Activation: the old window hears of it before the new one.
+    static std::vector<std::pair<HWND, UINT>> acts;
+    WNDCLASS wc;
+    wc.lpszClassName = "ActTestWnd";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_ACTIVATE) acts.push_back({h, LOWORD(w)});
+        return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(&wc);
+    HWND a = CreateWindowEx(0, "ActTestWnd", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "ActTestWnd", "b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    acts.clear();
+    SetActiveWindow(a);
+    ASSERT_EQ(acts.size(), 2u);
+    EXPECT_EQ(acts[0], std::make_pair(b, static_cast<UINT>(WA_INACTIVE)));
+    EXPECT_EQ(acts[1], std::make_pair(a, static_cast<UINT>(WA_ACTIVE)));
+    EXPECT_EQ(GetFocus(), a) << "an activated window takes the focus";
+
+    // A child window with a caption and a close box inside its parent.
+    HWND child = CreateWindowEx(0, "ActTestWnd", "Work", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 10, 100,
+                                80, a, nullptr, nullptr, nullptr);
+    RECT wr, cr;
+    GetWindowRect(child, &wr);
+    GetClientRect(child, &cr);
+    EXPECT_EQ(wr.right - wr.left, 100);
+    EXPECT_LT(cr.bottom, 80 - 18) << "the caption takes room from the client area";
+    SimulateCloseBox(child);
+    wintest::Pump();
+    EXPECT_FALSE(IsWindow(child)) << "the close box closes the child (WM_CLOSE by default destroys)";
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(Fixture, HelpOpensAnInstalledFileAndOtherwiseNothing) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> shown;
+    SetHelpViewer([&](const std::string& file, UINT, std::uintptr_t) { shown.push_back(file); });
+    const fs::path dir = fs::current_path() / "help";
+    fs::create_directories(dir);
+    EXPECT_TRUE(WinHelp(nullptr, (dir / "none.hlp").string().c_str(), HELP_CONTENTS, 0));
+    EXPECT_TRUE(shown.empty());
+    std::ofstream(dir / "pl.html") << "<html></html>";
+    EXPECT_TRUE(WinHelp(nullptr, (dir / "pl.hlp").string().c_str(), HELP_CONTEXT, 14038));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (dir / "pl.html").string());
+    SetHelpViewer(nullptr);
+}
+
+TEST_F(Fixture, AutoRadioButtonsCheckOneOfTheirGroup) {
+    DialogTemplate t;
+    t.cx = 100;
+    t.cy = 60;
+    t.items = {DlgAutoRadioButton("&A", 40, 5, 5, 40, 10, WS_GROUP), DlgAutoRadioButton("&B", 41, 5, 20, 40, 10),
+               DlgAutoRadioButton("&C", 42, 5, 35, 40, 10, WS_GROUP)};
+    HWND dlg = MakeDialog(t);
+    CheckDlgButton(dlg, 40, BST_CHECKED);
+    CheckDlgButton(dlg, 42, BST_CHECKED);
+    SendMessage(GetDlgItem(dlg, 41), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 40), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 41), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 42), BST_CHECKED) << "another group keeps its state";
+    DestroyWindow(dlg);
+}
+
+TEST_F(Fixture, ModelessDialogAndPrintDialog) {
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.caption = "Modeless";
+        d.cx = 100;
+        d.cy = 40;
+        d.items = {DlgPushButton("Close", IDCANCEL, 5, 5, 50, 14)};
+        return d;
+    }();
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(&t));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    SimulateKeyPress(VK_ESCAPE);  // the dialog keyboard works through PreTranslateMessage
+    MSG m;
+    for (int i = 0; i < 4; ++i)
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            if (!WalkPreTranslateTree(dlg.m_hWnd, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+    EXPECT_FALSE(dlg.IsWindowVisible()) << "EndDialog hides a modeless dialog";
+    dlg.DestroyWindow();
+
+    SetPrintTarget(PrintTarget::Images);
+    CPrintDialog pd(FALSE);
+    SetModalHook([](HWND) { SimulateKeyPress(VK_RETURN); });
+    ASSERT_EQ(pd.DoModal(), IDOK);
+    HDC dc = pd.GetPrinterDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
+    DeleteDC(dc);
+    SetModalHook([](HWND) { SimulateKeyPress(VK_ESCAPE); });
+    CPrintDialog cancelled(FALSE);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL) << "a cancelled print dialog gives no DC";
+    EXPECT_EQ(cancelled.GetPrinterDC(), nullptr);
+    SetPrintTarget(PrintTarget::Automatic);
+}
