@@ -1,0 +1,71 @@
+// PromptWind: the prompt line.
+#include "lib/window/PromptWind.h"
+
+#include <string>
+
+#include "lib/window/ResString.h"
+#include "platform/win/Gdi.h"
+
+IMPLEMENT_DYNCREATE(PromptWind, ChildAppWindow)
+
+BEGIN_MESSAGE_MAP(PromptWind, ChildAppWindow)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+namespace {
+
+const std::string& BlankLine() {
+    static const std::string blanks(PromptWind::kLineWidth, ' ');
+    return blanks;
+}
+
+}  // namespace
+
+PromptWind::PromptWind(win::CWnd* parent, std::int32_t defaultMessage, std::uint32_t style, std::int32_t kind)
+    : ChildAppWindow(parent, style, kind), default_(defaultMessage), current_(defaultMessage) {}
+
+PromptWind::PromptWind() = default;
+
+BOOL PromptWind::PreCreateWindow(win::CREATESTRUCT& cs) {
+    cs.style = static_cast<LONG>(win::WS_CHILD | win::WS_VISIBLE | win::WS_BORDER);
+    return ChildAppWindow::PreCreateWindow(cs);
+}
+
+void PromptWind::OnPaint() {
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(m_hWnd, &ps);
+    win::RECT r;
+    win::GetClientRect(m_hWnd, &r);
+    Paint(PaintEvent(r.left, r.top, r.right, r.bottom));
+    win::EndPaint(m_hWnd, &ps);
+}
+
+int PromptWind::Paint(PaintEvent) {
+    std::string line;
+    if (current_ > 0) {
+        // At most 129 characters of the message, padded with blanks.
+        const ResString text(static_cast<std::uint32_t>(current_), kLineWidth);
+        if (text.Length() > 0) {
+            line = text.Text();
+            line.resize(kLineWidth, ' ');
+        }
+    }
+    PaintText(line.empty() ? BlankLine().c_str() : line.c_str(), IntPoint(2, 2));
+    return 1;
+}
+
+void PromptWind::ShowText(const char* text) {
+    PaintText(BlankLine().c_str(), IntPoint(2, 2));
+    PaintText(text ? text : "", IntPoint(2, 2));
+}
+
+void PromptWind::RestoreDefault() {
+    current_ = default_;
+    Repaint();
+}
+
+void PromptWind::Clear() {
+    current_ = 0;
+    PaintText(BlankLine().c_str(), IntPoint(2, 2));
+    Repaint();
+}
