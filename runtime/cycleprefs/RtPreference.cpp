@@ -29,9 +29,14 @@ bool ReadText(IParam* p, std::string& out) {
 
 }  // namespace
 
-RtPreference::RtPreference() = default;
+RtPreference::RtPreference() {
+    formulaeval::DeclareIndexedProvider(this, typeid(RtPreference), &RtPreference::HoldingOf);
+}
 
-RtPreference::RtPreference(const RtPreference& other) : IParamProvider(other) { CopyFrom(other); }
+RtPreference::RtPreference(const RtPreference& other) : IParamProvider(other) {
+    CopyFrom(other);
+    formulaeval::DeclareIndexedProvider(this, typeid(RtPreference), &RtPreference::HoldingOf);
+}
 
 RtPreference& RtPreference::operator=(const RtPreference& other) {
     if (this != &other) {
@@ -41,13 +46,26 @@ RtPreference& RtPreference::operator=(const RtPreference& other) {
     return *this;
 }
 
-RtPreference::~RtPreference() { Clear(); }
+RtPreference::~RtPreference() {
+    formulaeval::WithdrawIndexedProvider(this);
+    Clear();
+}
 
 void RtPreference::Clear() {
     for (auto& t : m_tables) delete t.second;
     m_tables.clear();
     for (auto& p : m_preferences) delete p.second;
     m_preferences.clear();
+    formulaeval::NoteHoldingsChanged();
+}
+
+formulaeval::Holding RtPreference::HoldingOf(IParamProvider& provider, const std::string& name) {
+    auto& self = static_cast<RtPreference&>(provider);
+    formulaeval::Holding h;
+    const bool evaluate = false;  // plays no part here
+    h.value = self.FindParameter(name, evaluate);
+    if (h.value) h.kind = formulaeval::Holding::Value;
+    return h;
 }
 
 void RtPreference::CopyFrom(const RtPreference& other) {
@@ -80,7 +98,7 @@ void RtPreference::SetHeadControl(int headControl) {
 void RtPreference::SetAxisSpeed(int axisSpeed) {
     std::string text = "F1";
     if (axisSpeed >= 1 && axisSpeed <= 4) {
-        text = "F" + std::to_string(axisSpeed);
+        text[1] = static_cast<char>('0' + axisSpeed);
     } else {
         ReadText(FindParameter(kAxisSpeed, false), text);
     }
@@ -118,6 +136,7 @@ void RtPreference::ResetCondition() {
         if (it == m_tables.end()) continue;
         delete it->second;
         m_tables.erase(it);
+        formulaeval::NoteHoldingsChanged();
     }
 }
 
@@ -138,7 +157,11 @@ void RtPreference::SetParam(const std::string& name, bool value) {
 void RtPreference::AddParam(IParam* value) {
     if (!value) return;
     auto [it, inserted] = m_preferences.emplace(value->GetName(), value);
-    if (!inserted) delete value;
+    if (inserted) {
+        formulaeval::NoteHoldingsChanged();
+    } else {
+        delete value;
+    }
 }
 
 void RtPreference::DeleteParam(const std::string& name) {
@@ -146,6 +169,7 @@ void RtPreference::DeleteParam(const std::string& name) {
     if (it == m_preferences.end()) return;
     delete it->second;
     m_preferences.erase(it);
+    formulaeval::NoteHoldingsChanged();
 }
 
 SpecTable* RtPreference::AddNewTable(const std::string& name) {
@@ -154,6 +178,7 @@ SpecTable* RtPreference::AddNewTable(const std::string& name) {
     auto* table = new SpecTable;
     table->SetName(name);
     m_tables.emplace(name, table);
+    formulaeval::NoteHoldingsChanged();
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/formulaeval/IParamProvider.h"
+#include "runtime/formulaeval/ProviderIndex.h"
 
 class IParam;
 class SpecRow;
@@ -62,6 +63,8 @@ private:
     void AddAndAttachTableRow(const std::string& tableName, SpecRow* row);
     void Clear();
     void CopyFrom(const RtPreference& other);
+    // What FindParameter would answer, for the context's lookup plans.
+    static formulaeval::Holding HoldingOf(IParamProvider& provider, const std::string& name);
 
     std::map<std::string, SpecTable*> m_tables;
     std::map<std::string, IParam*> m_preferences;

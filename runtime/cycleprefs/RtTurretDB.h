@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/formulaeval/IParamProvider.h"
+#include "runtime/formulaeval/ProviderIndex.h"
 
 class IParam;
 class SpecTable;
@@ -29,6 +30,8 @@ public:
 
 private:
     void Clear();
+    // What FindParameter would answer, for the context's lookup plans.
+    static formulaeval::Holding HoldingOf(IParamProvider& provider, const std::string& name);
 
     std::map<std::string, SpecTable*> m_tables;
 };

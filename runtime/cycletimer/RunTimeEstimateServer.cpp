@@ -2,10 +2,12 @@
 #include "runtime/cycletimer/RunTimeEstimateServer.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/core/Assert.h"
 #include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/IParam.h"
+#include "runtime/formulaeval/NameLookup.h"
 #include "runtime/gcodelexer/GcodeLexer.h"
 #include "runtime/gcodelexer/MachineAction.h"
 #include "runtime/presscatalog/MachineSpec.h"
@@ -23,9 +25,9 @@ RunTimeEstimateServer* s_active = nullptr;
 int s_live = 0;
 
 // A formula's or parameter's value, when it is a number.
-bool Number(EvaluationContext* ctx, const std::string& name, double& value) {
+bool Number(EvaluationContext* ctx, formulaeval::NameLookup& name, double& value) {
     const bool evaluate = true;
-    IParam* p = ctx->GetParam(name, evaluate);
+    IParam* p = name.Get(ctx, evaluate);
     if (p == nullptr) return false;
     if (p->GetType() == PARAM_DOUBLE) {
         value = static_cast<IDouble*>(p)->GetValue();
@@ -38,9 +40,9 @@ bool Number(EvaluationContext* ctx, const std::string& name, double& value) {
     return false;
 }
 
-bool Text(EvaluationContext* ctx, const std::string& name, std::string& value) {
+bool Text(EvaluationContext* ctx, formulaeval::NameLookup& name, std::string& value) {
     const bool evaluate = true;
-    IParam* p = ctx->GetParam(name, evaluate);
+    IParam* p = name.Get(ctx, evaluate);
     if (p == nullptr || p->GetType() != PARAM_STRING) return false;
     value = static_cast<IString*>(p)->GetValue();
     return true;
@@ -52,23 +54,28 @@ std::string MachineNameOf(RtPreference& preference) {
     return name;
 }
 
-// The names the estimate asks for, made once.
-const std::string kPunchTime = "Punch_Time";
-const std::string kMoveTime = "Move_Time";
-const std::string kToolExchangeTime = "Tool_Exchange_Time";
-const std::string kNibblingTime = "Nibbling_Time";
-const std::string kRepositionTime = "Reposition_Time";
-const std::string kOtherTime = "Other_Time";
-const std::string kDwellTime = "Dwell_Time";
-const std::string kPierceTime = "M103M104_Time";
-const std::string kG00MoveTime = "G00_Move_Time";
-const std::string kG50Time = "G50_Time";
-const std::string kCuttingMoveTime = "G01G02G03_Move_Time";
-const std::string kLaserOtherTime = "LC_Other_Time";
-const std::string kCutTotalTime = "Cut_Total_Time";
-const std::string kStartEndMachine = "Program_Starting_Ending_Mac";
-const std::string kStartEndTime = "Program_Starting_Ending_Time";
-const std::string kCurCode = "Cur_NC_Code";
+// The names the estimate asks for, each with its remembered lookup.
+formulaeval::NameLookup kPunchTime("Punch_Time");
+formulaeval::NameLookup kMoveTime("Move_Time");
+formulaeval::NameLookup kToolExchangeTime("Tool_Exchange_Time");
+formulaeval::NameLookup kNibblingTime("Nibbling_Time");
+formulaeval::NameLookup kRepositionTime("Reposition_Time");
+formulaeval::NameLookup kOtherTime("Other_Time");
+formulaeval::NameLookup kDwellTime("Dwell_Time");
+formulaeval::NameLookup kPierceTime("M103M104_Time");
+formulaeval::NameLookup kG00MoveTime("G00_Move_Time");
+formulaeval::NameLookup kG50Time("G50_Time");
+formulaeval::NameLookup kCuttingMoveTime("G01G02G03_Move_Time");
+formulaeval::NameLookup kLaserOtherTime("LC_Other_Time");
+formulaeval::NameLookup kCutTotalTime("Cut_Total_Time");
+formulaeval::NameLookup kStartEndMachine("Program_Starting_Ending_Mac");
+formulaeval::NameLookup kStartEndTime("Program_Starting_Ending_Time");
+
+// The parser's own actions, whose variables are read without the search by
+// name; null for an action of another class, which is asked by name.
+const MachineAction* OwnAction(IMachineAction* action) {
+    return &typeid(*action) == &typeid(MachineAction) ? static_cast<const MachineAction*>(action) : nullptr;
+}
 
 }  // namespace
 
@@ -242,9 +249,13 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
         double P = 0, X = 0, M = 0, N = 0, R = 0, O = 0;
         m_current->ResetExpressions();
         ctx->PushParamProvider(action);
-        if (action->GetBOOL("IsChangeTool")) ++m_toolExCount;
-        const std::string code = action->GetString(kCurCode);
-        if (code == "G06") m_preference.SetThickness(action->GetDouble("G06_Thickness"));
+        const MachineAction* own = OwnAction(action);
+        if (own ? own->Get(mv::IsChangeTool) : action->GetBOOL("IsChangeTool")) ++m_toolExCount;
+        std::string codeCopy;
+        const std::string& code = own ? own->Get(mv::Cur_NC_Code) : (codeCopy = action->GetString("Cur_NC_Code"));
+        if (code == "G06") {
+            m_preference.SetThickness(own ? own->Get(mv::G06_Thickness) : action->GetDouble("G06_Thickness"));
+        }
         if (machineType == 4) {
             if (code == "M100") costMode = 1;
             if (code == "M101") costMode = 2;
@@ -263,8 +274,10 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
             if (Number(ctx, kPunchTime, P)) {
                 if (n > 1) P = n * P * kRepeatFactor;
                 punchTime += P;
-                const int tool = static_cast<int>(action->GetDouble("Cur_NC_TNo"));
-                if (action->GetBOOL("Punch_On") && std::fabs(P) > 0.000001 && tool > 0) SetToolDetails(tool, n, P);
+                const int tool =
+                    static_cast<int>(own ? own->Get(mv::Cur_NC_TNo) : action->GetDouble("Cur_NC_TNo"));
+                const bool punchOn = own ? own->Get(mv::Punch_On) : action->GetBOOL("Punch_On");
+                if (punchOn && std::fabs(P) > 0.000001 && tool > 0) SetToolDetails(tool, n, P);
             }
             if (Number(ctx, kMoveTime, M)) {
                 if (n > 1) M = n * M * kRepeatFactor;

@@ -10,6 +10,7 @@
 #include "runtime/formulaeval/IExpression.h"
 #include "runtime/formulaeval/ITable.h"
 #include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/detail/ValueCast.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool ReadBool(const IParam* p, bool& out) {
 bool IsString(const IParam* p) { return p && p->GetType() == PARAM_STRING; }
 
 std::string ReadString(const IParam* p) {
-    if (const auto* s = dynamic_cast<const RtString*>(p)) return s->Value();
+    if (const auto* s = formulaeval::detail::CastParam<RtString>(p)) return s->Value();
     return static_cast<const IString*>(p)->GetValue();
 }
 
@@ -55,12 +56,12 @@ std::string ReadString(const IParam* p) {
 // ours (table and column names are often too long for a string's inline
 // buffer); `storage` holds the copy otherwise.
 const std::string& StringRef(const IParam* p, std::string& storage) {
-    if (const auto* s = dynamic_cast<const RtString*>(p)) return s->Value();
+    if (const auto* s = formulaeval::detail::CastParam<RtString>(p)) return s->Value();
     storage = static_cast<const IString*>(p)->GetValue();
     return storage;
 }
 
-const IComparable* AsComparable(const IParam* p) { return dynamic_cast<const IComparable*>(p); }
+const IComparable* AsComparable(const IParam* p) { return formulaeval::detail::ComparableOf(p); }
 
 IParam* NewNumber(double v) { return new Double(kResultName, v); }
 IParam* NewBool(bool v) { return new RtBOOL(kResultName, v); }

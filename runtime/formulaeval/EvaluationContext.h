@@ -10,6 +10,10 @@ class IParam;
 class IParamProvider;
 class ParamManager;
 
+namespace formulaeval::detail {
+struct ContextAccess;
+}
+
 class EvaluationContext {
 public:
     // Created with its constants, no providers and no errors on first use.
@@ -35,6 +39,8 @@ public:
     void ClearErrors();
 
 private:
+    friend struct formulaeval::detail::ContextAccess;
+
     EvaluationContext();
 
     ParamManager* m_paramManager;

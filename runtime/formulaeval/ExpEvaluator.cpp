@@ -3,41 +3,67 @@
 #include "runtime/formulaeval/ExpEvaluator.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "runtime/formulaeval/EvaluationContext.h"
+#include "runtime/formulaeval/Expression.h"
 #include "runtime/formulaeval/Function.h"
 #include "runtime/formulaeval/FunctionManager.h"
 #include "runtime/formulaeval/IExpression.h"
+#include "runtime/formulaeval/ParamValues.h"
 #include "runtime/formulaeval/detail/EvalState.h"
-#include "runtime/formulaeval/detail/VectorPool.h"
+#include "runtime/formulaeval/detail/TokenInfo.h"
+#include "runtime/formulaeval/detail/StackPool.h"
 
 namespace {
 
-using formulaeval::detail::VectorPool;
+using formulaeval::detail::TokenInfo;
 
+bool IsSingle(const std::string& n, char name) { return n.size() == 1 && n[0] == name; }
+
+// Punctuation tokens are this library's own values, whose names are read
+// without a copy; another class is asked through GetName.
 bool IsNamed(const IParam* token, char name) {
-    const std::string n = token->GetName();
-    return n.size() == 1 && n[0] == name;
+    const std::type_info& t = typeid(*token);
+    if (&t == &typeid(RtBOOL)) return IsSingle(static_cast<const RtBOOL*>(token)->Name(), name);
+    if (&t == &typeid(RtString)) return IsSingle(static_cast<const RtString*>(token)->Name(), name);
+    return IsSingle(token->GetName(), name);
+}
+
+// Values whose Clone is a new object of the same class with the same name
+// and value.
+bool CopiesExactly(const IParam* value) {
+    const std::type_info& t = typeid(*value);
+    return &t == &typeid(Double) || &t == &typeid(RtBOOL) || &t == &typeid(RtString) || &t == &typeid(NullValue) ||
+           &t == &typeid(Float) || &t == &typeid(DoubleRange);
+}
+
+// Made once and never deleted, so the pointer stays good.
+FunctionManager* Registry() {
+    static FunctionManager* const registry = FunctionManager::GetInstance();
+    return registry;
 }
 
 }  // namespace
 
-ExpEvaluator::ExpEvaluator() {
-    // Evaluations come by the million; their stacks are taken from a pool so
-    // the steady state allocates nothing for them.
-    VectorPool<IParam*>::Acquire(m_operands);
-    VectorPool<IParam*>::Acquire(m_kept);
-    VectorPool<IParam*>::Acquire(m_arguments);
-    VectorPool<OperatorEntry>::Acquire(m_operators);
-}
+// Evaluations come by the million; their stacks are taken from a pool.
+using Stacks = formulaeval::detail::StackPool<IParam*, std::pair<IFunc::Type, unsigned>>;
+
+ExpEvaluator::ExpEvaluator() { Stacks::Acquire(m_operands, m_kept, m_arguments, m_operators); }
 
 ExpEvaluator::~ExpEvaluator() {
     for (IParam* value : m_kept) delete value;
+    Stacks::Release(m_operands, m_kept, m_arguments, m_operators);
+}
+
+void ExpEvaluator::Recycle() {
+    for (IParam* value : m_kept) delete value;
     m_kept.clear();
-    VectorPool<IParam*>::Release(m_operands);
-    VectorPool<IParam*>::Release(m_kept);
-    VectorPool<IParam*>::Release(m_arguments);
-    VectorPool<OperatorEntry>::Release(m_operators);
+    m_operands.clear();
+    m_operators.clear();
+    m_arguments.clear();
+    m_result = nullptr;
+    m_context = nullptr;
 }
 
 void ExpEvaluator::SetContext(EvaluationContext* context) { m_context = context; }
@@ -46,8 +72,9 @@ IParam* ExpEvaluator::GetResult() const { return m_result; }
 IParam* ExpEvaluator::DetachResult() {
     IParam* result = m_result;
     if (result) {
-        auto it = std::find(m_kept.begin(), m_kept.end(), result);
-        if (it != m_kept.end()) m_kept.erase(it);
+        // The result is nearly always the value computed last.
+        auto it = std::find(m_kept.rbegin(), m_kept.rend(), result);
+        if (it != m_kept.rend()) m_kept.erase(std::next(it).base());
     }
     m_result = nullptr;
     return result;
@@ -60,7 +87,7 @@ void ExpEvaluator::ResetEvaluate() {
 
 void ExpEvaluator::AddError(const std::string& text) { m_context->AddError(text); }
 
-IFunc* ExpEvaluator::GetFunc(IFunc::Type type) const { return FunctionManager::GetInstance()->GetFunction(type); }
+IFunc* ExpEvaluator::GetFunc(IFunc::Type type) const { return Registry()->GetFunction(type); }
 
 bool ExpEvaluator::IsArithmetic(const IFunc::Type& type) { return type >= IFunc::Add && type <= IFunc::Divide; }
 bool ExpEvaluator::IsLogical(const IFunc::Type& type) { return type >= IFunc::And && type <= IFunc::Not; }
@@ -171,6 +198,12 @@ bool ExpEvaluator::FinishEvaluation(IExpression* expression) {
             // was a formula that failed and left texts of its own.
             return false;
         }
+        if (!m_kept.empty() && m_kept.back() == value && CopiesExactly(value)) {
+            // Computed by this evaluation and already its own: a copy would
+            // be the same value under the same name.
+            m_result = value;
+            return true;
+        }
         if (IParam* copy = value->Clone()) {
             m_kept.push_back(copy);
             m_result = copy;
@@ -193,6 +226,44 @@ bool ExpEvaluator::FinishEvaluation(IExpression* expression) {
     return true;
 }
 
+// A bool named "(" opens a group (true) or a call (false), a string named
+// "," or ")" separates or closes; a function token is an operator, a call
+// or unknown; everything else is an operand.
+TokenInfo ExpEvaluator::Classify(IParam* token) {
+    TokenInfo info;
+    info.token = token;
+    switch (token->GetType()) {
+        case PARAM_BOOL:
+            info.fixed = &typeid(*token) == &typeid(RtBOOL);
+            if (IsNamed(token, '(')) {
+                info.kind = static_cast<const IBOOL*>(token)->GetValue() ? TokenInfo::OpenGroup : TokenInfo::OpenCall;
+            }
+            break;
+        case PARAM_STRING:
+            info.fixed = &typeid(*token) == &typeid(RtString);
+            if (IsNamed(token, ',')) {
+                info.kind = TokenInfo::Comma;
+            } else if (IsNamed(token, ')')) {
+                info.kind = TokenInfo::Close;
+            }
+            break;
+        case PARAM_FUNCTION:
+            info.isFunction = true;
+            info.funcType = static_cast<IFunc*>(token)->GetFuncType();
+            if (info.funcType == IFunc::Unknown) {
+                info.kind = TokenInfo::Unknown;
+            } else if (IsOperator(info.funcType)) {
+                info.kind = TokenInfo::Operator;
+            } else {
+                info.kind = TokenInfo::Call;
+            }
+            break;
+        default:
+            break;
+    }
+    return info;
+}
+
 bool ExpEvaluator::Evaluate(IExpression* expression) {
     if (!m_context) m_context = EvaluationContext::GetInstance();
     m_result = nullptr;
@@ -203,57 +274,71 @@ bool ExpEvaluator::Evaluate(IExpression* expression) {
         AddError("Formulas nested too deeply at expression " + expression->GetName());
         ok = false;
     }
+    // Our own expressions keep the reading of their tokens; a token replaced
+    // since (through the token iterators) is read afresh.
+    const TokenInfo* infos = nullptr;
+    std::size_t infoCount = 0;
+    if (&typeid(*expression) == &typeid(Expression)) {
+        auto* own = static_cast<Expression*>(expression);
+        if (own->m_tokenInfo.size() != own->m_tokens.size()) {
+            own->m_tokenInfo.clear();
+            for (IParam* token : own->m_tokens) own->m_tokenInfo.push_back(Classify(token));
+        }
+        infos = own->m_tokenInfo.data();
+        infoCount = own->m_tokenInfo.size();
+    }
     // Whether the token before can serve as a left operand.
     bool afterOperand = false;
-    IParam* previous = nullptr;
-    for (auto it = expression->TokensBegin(); ok && it != expression->TokensEnd(); ++it) {
+    bool previousIsFunction = false;
+    IFunc::Type previousType = IFunc::Unknown;
+    std::size_t index = 0;
+    const auto end = expression->TokensEnd();
+    for (auto it = expression->TokensBegin(); ok && it != end; ++it, ++index) {
         IParam* token = *it;
-        switch (token->GetType()) {
-            case PARAM_BOOL:
-                if (IsNamed(token, '(')) {
-                    if (static_cast<const IBOOL*>(token)->GetValue()) {
-                        m_operators.emplace_back(IFunc::Parenthesis, static_cast<unsigned>(m_operands.size()));
-                    } else if (previous && previous->GetType() == PARAM_FUNCTION) {
-                        PushFunc(static_cast<IFunc*>(previous)->GetFuncType(), false);
-                    } else {
-                        AddError("Missing function to match");
-                        ok = false;
-                    }
-                    afterOperand = false;
-                } else {
-                    PushParam(token);
-                    afterOperand = true;
-                }
+        const TokenInfo info = index < infoCount && infos[index].token == token && infos[index].fixed
+                                   ? infos[index]
+                                   : Classify(token);
+        switch (info.kind) {
+            case TokenInfo::OpenGroup:
+                m_operators.emplace_back(IFunc::Parenthesis, static_cast<unsigned>(m_operands.size()));
+                afterOperand = false;
                 break;
-            case PARAM_STRING:
-                if (IsNamed(token, ',')) {
-                    ok = ProcessSubExp();
-                    afterOperand = false;
-                } else if (IsNamed(token, ')')) {
-                    ok = ProcessFunctionEnd();
-                    afterOperand = true;
+            case TokenInfo::OpenCall:
+                if (previousIsFunction) {
+                    PushFunc(previousType, false);
                 } else {
-                    PushParam(token);
-                    afterOperand = true;
-                }
-                break;
-            case PARAM_FUNCTION: {
-                const IFunc::Type type = static_cast<IFunc*>(token)->GetFuncType();
-                if (type == IFunc::Unknown) {
-                    AddError("Unknown function or operator " + token->GetName());
+                    AddError("Missing function to match");
                     ok = false;
-                } else if (IsOperator(type)) {
-                    ok = ProcessArithmeticOrLogicalOperation(type, afterOperand);
                 }
                 afterOperand = false;
                 break;
-            }
-            default:
+            case TokenInfo::Comma:
+                ok = ProcessSubExp();
+                afterOperand = false;
+                break;
+            case TokenInfo::Close:
+                ok = ProcessFunctionEnd();
+                afterOperand = true;
+                break;
+            case TokenInfo::Unknown:
+                AddError("Unknown function or operator " + token->GetName());
+                ok = false;
+                afterOperand = false;
+                break;
+            case TokenInfo::Operator:
+                ok = ProcessArithmeticOrLogicalOperation(info.funcType, afterOperand);
+                afterOperand = false;
+                break;
+            case TokenInfo::Call:
+                afterOperand = false;
+                break;
+            case TokenInfo::Operand:
                 PushParam(token);
                 afterOperand = true;
                 break;
         }
-        previous = token;
+        previousIsFunction = info.isFunction;
+        previousType = info.funcType;
     }
     if (ok) ok = FinishEvaluation(expression);
     if (!ok) {

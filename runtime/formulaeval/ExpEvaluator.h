@@ -12,6 +12,11 @@ class EvaluationContext;
 class IExpression;
 class IParam;
 
+namespace formulaeval::detail {
+struct TokenInfo;
+class BorrowedEvaluator;
+}
+
 class ExpEvaluator {
 public:
     ExpEvaluator();
@@ -49,6 +54,12 @@ private:
     bool ProcessFunctionEnd();
     bool FinishEvaluation(IExpression* expression);
     void AddError(const std::string& text);
+    static formulaeval::detail::TokenInfo Classify(IParam* token);
+
+    // Expressions reuse one evaluator per nesting level: Recycle brings it
+    // back to the state of a new one (its kept values are deleted).
+    friend class formulaeval::detail::BorrowedEvaluator;
+    void Recycle();
 
     EvaluationContext* m_context = nullptr;
     IParam* m_result = nullptr;

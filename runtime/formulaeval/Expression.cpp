@@ -2,7 +2,9 @@
 #include "runtime/formulaeval/Expression.h"
 
 #include <charconv>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/ExpEvaluator.h"
@@ -10,7 +12,55 @@
 #include "runtime/formulaeval/ParamValues.h"
 #include "runtime/formulaeval/ParameterFactory.h"
 #include "runtime/formulaeval/detail/EvalState.h"
+#include "runtime/formulaeval/detail/TokenInfo.h"
 #include "runtime/formulaeval/detail/UnknownFunction.h"
+
+namespace formulaeval::detail {
+
+// The evaluator of the current nesting level, as good as a new one while
+// borrowed and recycled when handed back. Evaluations nest (a formula's
+// operand is another formula) and do not overlap at one level; building an
+// evaluator for each of millions of evaluations costs more than many a
+// formula's arithmetic. Should a level be in use after all, the borrower
+// gets an evaluator of its own.
+class BorrowedEvaluator {
+public:
+    BorrowedEvaluator() {
+        struct Level {
+            std::unique_ptr<ExpEvaluator> evaluator = std::make_unique<ExpEvaluator>();
+            bool inUse = false;
+        };
+        static auto* levels = new std::vector<std::unique_ptr<Level>>;  // leaked: used at exit too
+        const auto depth = static_cast<std::size_t>(formulaeval::detail::State().depth);
+        if (levels->size() <= depth) levels->resize(depth + 1);
+        auto& level = (*levels)[depth];
+        if (!level) level = std::make_unique<Level>();
+        if (level->inUse) {
+            m_own = std::make_unique<ExpEvaluator>();
+            m_evaluator = m_own.get();
+            return;
+        }
+        level->inUse = true;
+        m_inUse = &level->inUse;
+        m_evaluator = level->evaluator.get();
+    }
+    ~BorrowedEvaluator() {
+        if (m_inUse) {
+            m_evaluator->Recycle();
+            *m_inUse = false;
+        }
+    }
+    BorrowedEvaluator(const BorrowedEvaluator&) = delete;
+    BorrowedEvaluator& operator=(const BorrowedEvaluator&) = delete;
+    ExpEvaluator* operator->() const { return m_evaluator; }
+
+private:
+    ExpEvaluator* m_evaluator = nullptr;
+    bool* m_inUse = nullptr;
+    std::unique_ptr<ExpEvaluator> m_own;
+};
+
+}  // namespace formulaeval::detail
 
 namespace {
 
@@ -66,6 +116,7 @@ IExpression::TokenList::const_iterator Expression::TokensEnd() const { return m_
 IExpression::TokenList::iterator Expression::TokensEnd() { return m_tokens.end(); }
 
 void Expression::ResetValue() {
+    if (!m_value) return;
     // An evaluation in progress may hold the old value as an operand (a
     // volatile formula used twice in one formula): it is freed only once
     // that evaluation is over.
@@ -86,9 +137,11 @@ IParam* Expression::GetValue() {
     // taken for empty.
     if (m_tokens.empty() && !m_formula.empty()) Parse();
     m_busy = true;
-    ExpEvaluator evaluator;
-    evaluator.SetContext(context);
-    if (evaluator.Evaluate(this)) m_value = evaluator.DetachResult();
+    {
+        const formulaeval::detail::BorrowedEvaluator evaluator;
+        evaluator->SetContext(context);
+        if (evaluator->Evaluate(this)) m_value = evaluator->DetachResult();
+    }
     m_busy = false;
     return m_value;
 }

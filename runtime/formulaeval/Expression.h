@@ -6,8 +6,14 @@
 #include <vector>
 
 #include "runtime/formulaeval/IExpression.h"
+#include "runtime/formulaeval/NameLookup.h"
 
 class EvaluationContext;
+class ExpEvaluator;
+
+namespace formulaeval::detail {
+struct TokenInfo;
+}
 
 class Expression : public IExpression {
 public:
@@ -49,4 +55,11 @@ private:
     std::vector<IParam*> m_ownedTokens;
     unsigned m_readPosition = 0;
     bool m_busy = false;  // parsing or evaluating right now
+    // The evaluator's reading of each token, filled by the evaluator when
+    // the token list is new or has grown.
+    friend class ExpEvaluator;
+    std::vector<formulaeval::detail::TokenInfo> m_tokenInfo;
+    // A deferred reference's lookup plan, kept by the resolver.
+    friend class Function;
+    formulaeval::PlanHandle m_planHandle;
 };

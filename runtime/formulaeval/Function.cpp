@@ -1,10 +1,12 @@
 // Function base: result handling, argument resolution and Execute.
 #include "runtime/formulaeval/Function.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "runtime/formulaeval/EvaluationContext.h"
-#include "runtime/formulaeval/IExpression.h"
+#include "runtime/formulaeval/Expression.h"
+#include "runtime/formulaeval/detail/ContextAccess.h"
 
 
 Function::Function(std::string name) : m_name(std::move(name)) {}
@@ -47,11 +49,22 @@ IParam* Function::Resolve(IParam* operand, EvaluationContext* context) {
     if (!operand || operand->GetType() != PARAM_FORMULA) return operand;
     auto* formula = static_cast<IExpression*>(operand);
     if (formula->GetTokenCount() > 0) return formula->GetValue();
-    const std::string name = formula->GetName();
-    IParam* found = context->GetParam(name, true);
+    IParam* found;
+    std::string copied;
+    const std::string* name;
+    if (&typeid(*formula) == &typeid(Expression)) {
+        // Our own expressions lend their name and keep the lookup's plan.
+        auto* own = static_cast<Expression*>(formula);
+        name = &own->m_name;
+        found = formulaeval::detail::ContextAccess::GetParam(context, *name, true, own->m_planHandle);
+    } else {
+        copied = formula->GetName();
+        name = &copied;
+        found = context->GetParam(copied, true);
+    }
     // A provider that ignores the evaluate flag may still hand back a formula.
     if (found && found->GetType() == PARAM_FORMULA) found = static_cast<IExpression*>(found)->GetValue();
-    if (!found) context->AddError("Failed to find parameter " + name);
+    if (!found) context->AddError("Failed to find parameter " + *name);
     return found;
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/detail/ContextAccess.h"
+#include "runtime/formulaeval/detail/LookupPlans.h"
 
 IParamProvider::~IParamProvider() = default;
 
@@ -44,27 +47,36 @@ void Parameters::Initialize() {
     Add(new Double("INFINITE", 99999999.0));
 }
 
-ParamManager::ParamManager() : m_constants(new Parameters) {}
+ParamManager::ParamManager()
+    : m_constants(new Parameters), m_plans(new formulaeval::detail::LookupPlans(m_constants)) {}
 
-ParamManager::~ParamManager() { delete m_constants; }
+ParamManager::~ParamManager() {
+    delete m_plans;
+    delete m_constants;
+}
 
 IParam* ParamManager::GetParam(const std::string& name, const bool& evaluate) const {
-    if (IParam* constant = m_constants->FindParameter(name, evaluate)) return constant;
-    // Index loop: a provider's evaluation may push or pop providers.
-    for (std::size_t i = 0; i < m_providers.size(); ++i) {
-        if (IParam* found = m_providers[i]->FindParameter(name, evaluate)) return found;
-    }
-    return nullptr;
+    return m_plans->Find(m_providers, name, evaluate);
 }
 
 void ParamManager::Push(IParamProvider* provider) {
     if (!provider) return;
     if (std::find(m_providers.begin(), m_providers.end(), provider) == m_providers.end()) {
         m_providers.push_back(provider);
+        m_plans->Appended(m_providers);
     }
 }
 
 void ParamManager::Pop(IParamProvider* provider) {
     auto it = std::find(m_providers.begin(), m_providers.end(), provider);
-    if (it != m_providers.end()) m_providers.erase(it);
+    if (it == m_providers.end()) return;
+    const auto at = static_cast<std::size_t>(it - m_providers.begin());
+    m_providers.erase(it);
+    m_plans->Removed(m_providers, at);
+}
+
+IParam* formulaeval::detail::ContextAccess::GetParam(EvaluationContext* context, const std::string& name,
+                                                    bool evaluate, PlanHandle& handle) {
+    ParamManager* manager = context->m_paramManager;
+    return manager->m_plans->Find(manager->m_providers, name, evaluate, &handle);
 }

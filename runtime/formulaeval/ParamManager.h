@@ -9,6 +9,11 @@
 
 class IParam;
 
+namespace formulaeval::detail {
+class LookupPlans;
+struct ContextAccess;
+}
+
 // The built-in constants: angles, PI, TRUE/FALSE, NULL, INFINITE and the
 // three state strings that SETSTR may change while a program runs.
 class Parameters : public IParamProvider {
@@ -42,6 +47,11 @@ public:
     void Pop(IParamProvider* provider);
 
 private:
+    friend struct formulaeval::detail::ContextAccess;
+
     std::vector<IParamProvider*> m_providers;  // not owned
     Parameters* m_constants;
+    // Remembers per name which declared providers answer it (see
+    // ProviderIndex.h); it gives the answers the plain search would.
+    formulaeval::detail::LookupPlans* m_plans;
 };

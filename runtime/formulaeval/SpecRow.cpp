@@ -2,6 +2,7 @@
 #include "runtime/formulaeval/SpecRow.h"
 
 #include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/detail/ValueCast.h"
 
 SpecRow::SpecRow() = default;
 
@@ -111,8 +112,8 @@ bool SpecRow::MatchByKeys(QueryList::const_iterator first, QueryList::const_iter
     if (static_cast<std::size_t>(end - first) > m_keys.size()) return false;
     std::size_t position = 0;
     for (auto it = first; it != end; ++it, ++position) {
-        const auto* element = dynamic_cast<const IComparable*>(*it);
-        const auto* key = dynamic_cast<const IComparable*>(m_keys[position].second);
+        const auto* element = formulaeval::detail::ComparableOf(*it);
+        const auto* key = formulaeval::detail::ComparableOf(m_keys[position].second);
         if (!element || !key || !key->IsEqual(element)) return false;
     }
     return true;

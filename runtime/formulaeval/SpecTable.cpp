@@ -5,6 +5,7 @@
 
 #include "runtime/formulaeval/ParamValues.h"
 #include "runtime/formulaeval/SpecRow.h"
+#include "runtime/formulaeval/detail/ValueCast.h"
 
 // Made once when the library loads and never deleted, so a lookup made after
 // one estimate server was torn down still finds it.
@@ -20,13 +21,13 @@ bool IsString(const IParam* p) { return p && p->GetType() == PARAM_STRING; }
 // The column's name without a copy when the value is one of ours; column
 // names are often too long for a string's inline buffer.
 const std::string& ColumnName(const IParam* p, std::string& storage) {
-    if (const auto* s = dynamic_cast<const RtString*>(p)) return s->Value();
+    if (const auto* s = formulaeval::detail::CastParam<RtString>(p)) return s->Value();
     storage = static_cast<const IString*>(p)->GetValue();
     return storage;
 }
 
 const std::string& NameOf(const IParam* p, std::string& storage) {
-    if (const auto* d = dynamic_cast<const Double*>(p)) return d->Name();
+    if (const auto* d = formulaeval::detail::CastParam<Double>(p)) return d->Name();
     storage = p->GetName();
     return storage;
 }

@@ -1,12 +1,14 @@
 // Machine actions: variable table, storage and the provider lookup.
 #include "runtime/gcodelexer/MachineAction.h"
 
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/Assert.h"
 #include "runtime/formulaeval/IParam.h"
-#include "runtime/formulaeval/ParameterFactory.h"
+#include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/ProviderIndex.h"
 
 namespace mv {
 namespace {
@@ -61,6 +63,14 @@ const char* NumberName(Number v) { return kNumberNames[v]; }
 
 namespace {
 
+using gcodelexer::detail::ParamStorage;
+static_assert(alignof(Double) <= ParamStorage::kAlignment && alignof(RtBOOL) <= ParamStorage::kAlignment &&
+              alignof(RtString) <= ParamStorage::kAlignment);
+
+// Room made for the lookup entries at the first lookup: the time formulas
+// of a specification read about this many variables of each action.
+constexpr std::size_t kTypicalLookups = 16;
+
 const std::string* Intern(const std::string& text) {
     static std::unordered_set<std::string> pool;
     return &*pool.insert(text).first;
@@ -75,11 +85,20 @@ const std::string* EmptyText() {
 
 MachineActionImpl::MachineActionImpl() { m_texts.fill(EmptyText()); }
 
-MachineActionImpl::~MachineActionImpl() = default;
+MachineActionImpl::~MachineActionImpl() {
+    for (Cached& c : m_cache) c.param->~IParam();
+}
 
 MachineAction::~MachineAction() = default;
 
-void MachineActionImpl::Set(mv::Text v, const std::string& value) { m_texts[v] = Intern(value); }
+void MachineActionImpl::Set(mv::Text v, const std::string& value) {
+    // One variable mostly takes the text it took in the action before, so
+    // the last text of each variable is tried before the pool.
+    static const std::string* last[mv::kTextCount] = {};
+    const std::string* known = last[v];
+    if (known == nullptr || *known != value) last[v] = known = Intern(value);
+    m_texts[v] = known;
+}
 
 const std::string& MachineActionImpl::Get(mv::Text v) const { return *m_texts[v]; }
 
@@ -125,17 +144,62 @@ std::string MachineActionImpl::GetString(const std::string& name) {
 IParam* MachineActionImpl::FindParameter(const std::string& name, const bool& /*evaluate*/) {
     mv::Variable var;
     if (!mv::Lookup(name, var)) return nullptr;
-    const int key = static_cast<int>(var.kind) * 100 + var.index;
+    return FindVariable(KeyOf(var), name);
+}
+
+IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
     for (const Cached& c : m_cache) {
-        if (c.key == key) return c.param.get();
+        if (c.key == key) return c.param;
     }
+    // Room for the entry first, so that a failed allocation leaves no
+    // parameter without its entry.
+    if (m_cache.size() == m_cache.capacity()) {
+        m_cache.reserve(m_cache.empty() ? kTypicalLookups : 2 * m_cache.size());
+    }
+    // The classes ParameterFactory makes, placed in the action's own storage.
+    const mv::Variable var{static_cast<mv::Kind>(key / 100), key % 100};
     IParam* made = nullptr;
     switch (var.kind) {
-        case mv::Kind::Text: made = ParameterFactory::NewString(name, *m_texts[var.index]); break;
-        case mv::Kind::Bool: made = ParameterFactory::NewBOOL(name, m_bools[var.index]); break;
-        case mv::Kind::Number: made = ParameterFactory::NewDouble(name, m_numbers[var.index]); break;
+        case mv::Kind::Text:
+            made = ::new (m_storage.Allocate(sizeof(RtString))) RtString(name, *m_texts[var.index]);
+            break;
+        case mv::Kind::Bool:
+            made = ::new (m_storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, m_bools[var.index]);
+            break;
+        case mv::Kind::Number:
+            made = ::new (m_storage.Allocate(sizeof(Double))) Double(name, m_numbers[var.index]);
+            break;
     }
-    if (made == nullptr) return nullptr;
-    m_cache.push_back(Cached{key, std::unique_ptr<IParam>(made)});
+    m_cache.push_back(Cached{key, made});
     return made;
 }
+
+int MachineActionImpl::SlotOf(const std::string& name) {
+    mv::Variable var;
+    return mv::Lookup(name, var) ? KeyOf(var) : -1;
+}
+
+IParam* MachineActionImpl::FindBySlot(IParamProvider& provider, int slot, const std::string& name, bool /*evaluate*/) {
+    return static_cast<MachineActionImpl&>(provider).FindVariable(slot, name);
+}
+
+namespace {
+
+// Every action answers the same seventy names, so the evaluation context may
+// remember a name's variable instead of looking the name up in each action.
+// Withdrawn when the library is unloaded.
+struct SlottedActions {
+    SlottedActions() {
+        formulaeval::DeclareSlottedClass(typeid(MachineActionImpl), &MachineActionImpl::SlotOf,
+                                         &MachineActionImpl::FindBySlot);
+        formulaeval::DeclareSlottedClass(typeid(MachineAction), &MachineActionImpl::SlotOf,
+                                         &MachineActionImpl::FindBySlot);
+    }
+    ~SlottedActions() {
+        formulaeval::WithdrawSlottedClass(typeid(MachineAction));
+        formulaeval::WithdrawSlottedClass(typeid(MachineActionImpl));
+    }
+};
+const SlottedActions s_slottedActions;
+
+}  // namespace

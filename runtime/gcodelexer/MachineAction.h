@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/formulaeval/IParamProvider.h"
+#include "runtime/gcodelexer/detail/ParamStorage.h"
 
 class IParam;
 
@@ -100,11 +100,20 @@ public:
     double Get(mv::Number v) const { return m_numbers[v]; }
     void SetRepeatCount(int count) { m_repeatCount = count; }
 
+    // The evaluation context's lookup by slot (see ProviderIndex.h): a
+    // name's variable, and FindParameter given it.
+    static int SlotOf(const std::string& name);
+    static IParam* FindBySlot(IParamProvider& provider, int slot, const std::string& name, bool evaluate);
+
 private:
     struct Cached {
-        int key;  // kind * 100 + index
-        std::unique_ptr<IParam> param;
+        int key;        // KeyOf its variable
+        IParam* param;  // constructed in m_storage, destroyed with the action
     };
+
+    // A variable as one number: kind * 100 + index.
+    static int KeyOf(const mv::Variable& var) { return static_cast<int>(var.kind) * 100 + var.index; }
+    IParam* FindVariable(int key, const std::string& name);
 
     std::array<bool, mv::kBoolCount> m_bools{};
     // Texts are few and repeat across thousands of actions, so each action
@@ -112,6 +121,7 @@ private:
     std::array<const std::string*, mv::kTextCount> m_texts;
     std::array<double, mv::kNumberCount> m_numbers{};
     std::vector<Cached> m_cache;
+    gcodelexer::detail::ParamStorage m_storage;
     int m_repeatCount = 1;
 };
 

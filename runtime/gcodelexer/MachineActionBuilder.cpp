@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <typeinfo>
 
 #include "platform/core/Assert.h"
 #include "runtime/gcodelexer/MachineAction.h"
@@ -58,13 +59,30 @@ int MachineActionBuilder::Build() {
     Walk(*m_codes, ListKind::Program);
 
     std::vector<IMachineAction*>& list = *m_actions;
+    // The list holds this builder's own actions, whose variables are reached
+    // directly; an action of another class is asked by name.
+    auto own = [](IMachineAction* a) {
+        return &typeid(*a) == &typeid(MachineAction) ? static_cast<MachineAction*>(a) : nullptr;
+    };
     for (std::size_t i = 1; i < list.size(); ++i) {
-        list[i - 1]->SetDouble("Next_NC_TNo", list[i]->GetDouble("Cur_NC_TNo"));
+        MachineAction* to = own(list[i - 1]);
+        MachineAction* from = own(list[i]);
+        const double next = from != nullptr ? from->Get(mv::Cur_NC_TNo) : list[i]->GetDouble("Cur_NC_TNo");
+        if (to != nullptr) {
+            to->Set(mv::Next_NC_TNo, next);
+        } else {
+            list[i - 1]->SetDouble("Next_NC_TNo", next);
+        }
     }
     IMachineAction* lastTap = nullptr;
     for (IMachineAction* a : list) {
-        if (a->GetString("Cur_NC_Code") != "MultiTap") continue;
-        if (lastTap != nullptr) lastTap->SetDouble("MultiTap_Next_No", a->GetDouble("MultiTap_No"));
+        MachineAction* mine = own(a);
+        if (mine != nullptr ? mine->Get(mv::Cur_NC_Code) != "MultiTap" : a->GetString("Cur_NC_Code") != "MultiTap") {
+            continue;
+        }
+        if (lastTap != nullptr) {
+            lastTap->SetDouble("MultiTap_Next_No", mine != nullptr ? mine->Get(mv::MultiTap_No) : a->GetDouble("MultiTap_No"));
+        }
         lastTap = a;
     }
     return 0;

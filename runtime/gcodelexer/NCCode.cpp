@@ -1,25 +1,32 @@
 // Value table of the NC code records.
 #include "runtime/gcodelexer/NCCode.h"
 
+std::pair<std::string, CodeValue>* INCCodeImpl::Find(const char* name) {
+    const std::size_t length = std::strlen(name);
+    for (auto& entry : m_values) {
+        if (entry.first.size() == length && std::memcmp(entry.first.data(), name, length) == 0) return &entry;
+    }
+    return nullptr;
+}
+
 int INCCodeImpl::GetValue(CodeValue* value, const char* name) {
-    auto it = m_values.find(std::string_view(name));
-    if (it == m_values.end()) return 1;
-    if (value != nullptr) *value = it->second;
+    const auto* entry = Find(name);
+    if (entry == nullptr) return 1;
+    if (value != nullptr) *value = entry->second;
     return 0;
 }
 
 int INCCodeImpl::SetValue(CodeValue* value, const char* name) {
     if (value == nullptr) return 0;
-    auto it = m_values.find(std::string_view(name));
-    if (it == m_values.end()) {
-        m_values.emplace(name, *value);
+    if (auto* entry = Find(name)) {
+        entry->second = *value;
     } else {
-        it->second = *value;
+        m_values.emplace_back(name, *value);
     }
     return 0;
 }
 
-bool INCCodeImpl::HasValue(const char* name) { return m_values.find(std::string_view(name)) != m_values.end(); }
+bool INCCodeImpl::HasValue(const char* name) { return Find(name) != nullptr; }
 
 double CodeDouble(INCCode* code, const char* name, double fallback) {
     CodeValue v;

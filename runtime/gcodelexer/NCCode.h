@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // An 8-byte value cell. A number is a double; an integer is a 32-bit signed
 // value in the first four bytes with the other four zero. Which addresses hold
@@ -76,7 +77,10 @@ public:
     void SetSourceLine(int line) { m_sourceLine = line; }
 
 private:
-    std::map<std::string, CodeValue, std::less<>> m_values;
+    // A record holds a handful of addresses: a list searched in order beats
+    // a tree, and costs one allocation instead of one per address.
+    std::vector<std::pair<std::string, CodeValue>> m_values;
+    std::pair<std::string, CodeValue>* Find(const char* name);
     bool m_absolute = true;
     bool m_distanceModeGiven = false;
     int m_sourceLine = 0;

@@ -1,7 +1,9 @@
 // The exported matching and reading functions of GcodeLexerHelper.
 #include "runtime/gcodelexerhelper/GcodeLexerHelper.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,22 +15,46 @@ namespace {
 
 using gcodehelper::Word;
 
-// The words of the line asked about last. The builder asks some eighty
-// questions about each line in a row, so one split serves them all.
-struct LineCache {
-    std::string line;
-    std::vector<Word> words;
-    bool valid = false;
+// A code word pattern: its address and, when it has digits, its number.
+struct CodeWord {
+    std::string address;
+    std::uint64_t key = 0;
+    bool hasNumber = false;
+    double number = 0.0;
 };
 
-const std::vector<Word>& WordsOf(const char* line) {
-    thread_local LineCache cache;
-    if (!cache.valid || std::strcmp(cache.line.c_str(), line) != 0) {
-        cache.line.assign(line);
-        cache.words = gcodehelper::SplitWords(cache.line);
-        cache.valid = true;
+// What the calls of one thread keep between them. The builder asks some
+// eighty questions about each line in a row, so the words of the line asked
+// about last serve them all; and it passes the same few dozen literal
+// patterns for every line, so a slot chosen by the pattern's address answers
+// almost every pattern. The slot keeps the text too, so a buffer reused for
+// another pattern is told apart. One object, found once per call.
+struct State {
+    std::string line;
+    std::vector<Word> words;
+    bool lineValid = false;
+
+    struct Slot {
+        const char* pointer = nullptr;
+        std::string text;
+        CodeWord word;
+    };
+    Slot slots[256];
+    std::map<std::string, CodeWord, std::less<>> byText;
+};
+
+State& ThreadState() {
+    thread_local State state;
+    return state;
+}
+
+const std::vector<Word>& WordsOf(State& state, const char* line) {
+    if (!state.lineValid || std::strcmp(state.line.c_str(), line) != 0) {
+        state.line.assign(line);
+        state.words = gcodehelper::SplitWords(state.line);
+        state.lineValid = true;
     }
-    return cache.words;
+    return state.words;
 }
 
 const char* SkipBlanks(const char* p) {
@@ -51,30 +77,49 @@ bool MatchPrefix(const char* line, const char* prefix) {
     return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
-// A code word pattern: its address and, when it has digits, its number.
-struct CodeWord {
-    std::string address;
-    bool hasNumber = false;
-    double number = 0.0;
-};
-
 CodeWord SplitPattern(const char* pattern) {
     std::vector<Word> words = gcodehelper::SplitWords(pattern);
     CodeWord cw;
     if (words.empty()) return cw;
     cw.address = words.front().address;
+    cw.key = words.front().key;
     cw.hasNumber = words.front().hasValue;
     cw.number = words.front().value;
     return cw;
 }
 
+// An address as the caller wrote it against a word's upper-case address.
+bool SameAddress(const std::string& upper, const char* address) {
+    std::size_t i = 0;
+    for (; address[i] != '\0'; ++i) {
+        if (i == upper.size()) return false;
+        if (upper[i] != static_cast<char>(std::toupper(static_cast<unsigned char>(address[i])))) return false;
+    }
+    return i == upper.size();
+}
+
 const Word* FirstWord(const char* line, const char* address) {
     if (line == nullptr || address == nullptr) return nullptr;
-    const std::string wanted = gcodehelper::UpperAddress(address);
-    for (const Word& w : WordsOf(line)) {
-        if (w.address == wanted) return &w;
+    for (const Word& w : WordsOf(ThreadState(), line)) {
+        if (SameAddress(w.address, address)) return &w;
     }
     return nullptr;
+}
+
+// How the pattern splits; misses of the slots go to the table by text.
+const CodeWord& PatternOf(State& state, const char* pattern) {
+    State::Slot& slot = state.slots[(reinterpret_cast<std::uintptr_t>(pattern) >> 1) % 256];
+    if (slot.pointer == pattern && std::strcmp(slot.text.c_str(), pattern) == 0) return slot.word;
+    auto it = state.byText.find(std::string_view(pattern));
+    if (it == state.byText.end()) it = state.byText.emplace(pattern, SplitPattern(pattern)).first;
+    slot.pointer = pattern;
+    slot.text = it->first;
+    slot.word = it->second;
+    return slot.word;
+}
+
+bool SameAddress(const Word& w, const CodeWord& cw) {
+    return w.key != 0 && cw.key != 0 ? w.key == cw.key : w.address == cw.address;
 }
 
 }  // namespace
@@ -88,14 +133,11 @@ int IsCodeType(const char* line, const char* pattern) {
         if (std::strcmp(pattern, "^\\(.+\\)") == 0) return IsCommentLine(line) ? 1 : 0;
         return MatchPrefix(line, pattern + 1) ? 1 : 0;
     }
-    // Patterns repeat all the time; remember how each one splits.
-    thread_local std::map<std::string, CodeWord, std::less<>> patterns;
-    auto it = patterns.find(std::string_view(pattern));
-    if (it == patterns.end()) it = patterns.emplace(pattern, SplitPattern(pattern)).first;
-    const CodeWord& cw = it->second;
+    State& state = ThreadState();
+    const CodeWord& cw = PatternOf(state, pattern);
     if (cw.address.empty()) return 0;
-    for (const Word& w : WordsOf(line)) {
-        if (w.address != cw.address) continue;
+    for (const Word& w : WordsOf(state, line)) {
+        if (!SameAddress(w, cw)) continue;
         if (!cw.hasNumber) return 1;
         if (w.hasValue && w.value == cw.number) return 1;
     }

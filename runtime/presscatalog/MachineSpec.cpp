@@ -4,9 +4,12 @@
 #include "runtime/formulaeval/IExpression.h"
 #include "runtime/formulaeval/SpecTable.h"
 
-MachineSpec::MachineSpec(const int& type, const std::string& name) : m_machineType(type), m_machineName(name) {}
+MachineSpec::MachineSpec(const int& type, const std::string& name) : m_machineType(type), m_machineName(name) {
+    formulaeval::DeclareIndexedProvider(this, typeid(MachineSpec), &MachineSpec::HoldingOf);
+}
 
 MachineSpec::~MachineSpec() {
+    formulaeval::WithdrawIndexedProvider(this);
     for (auto& t : m_tables) delete t.second;
     for (ExpressionMap* map : {&m_formulas, &m_fixedExpressions, &m_axisExpressions}) {
         for (auto& e : *map) delete e.second;
@@ -21,16 +24,27 @@ void MachineSpec::SetMachineName(const std::string& name) { m_machineName = name
 void MachineSpec::AddAndAttachTable(SpecTable* table) {
     if (!table) return;
     auto [it, inserted] = m_tables.emplace(table->GetName(), table);
-    if (!inserted) delete table;
+    if (inserted) {
+        formulaeval::NoteHoldingsChanged();
+    } else {
+        delete table;
+    }
 }
 
-void MachineSpec::Attach(ExpressionMap& map, IExpression* expression) {
-    if (!expression) return;
+bool MachineSpec::Attach(ExpressionMap& map, IExpression* expression) {
+    if (!expression) return false;
     auto [it, inserted] = map.emplace(expression->GetName(), expression);
-    if (!inserted) delete expression;
+    if (!inserted) {
+        delete expression;
+        return false;
+    }
+    formulaeval::NoteHoldingsChanged();
+    return true;
 }
 
-void MachineSpec::AddAndAttachFormula(IExpression* expression) { Attach(m_formulas, expression); }
+void MachineSpec::AddAndAttachFormula(IExpression* expression) {
+    if (Attach(m_formulas, expression)) m_resetList.push_back(expression);
+}
 void MachineSpec::AddAndAttachFixedExpression(IExpression* expression) { Attach(m_fixedExpressions, expression); }
 void MachineSpec::AddAndAttachAxisExpression(IExpression* expression) {
     if (expression) expression->SetVolatile(true);
@@ -47,6 +61,24 @@ IParam* MachineSpec::FindParameter(const std::string& name, const bool& evaluate
     return nullptr;
 }
 
+formulaeval::Holding MachineSpec::HoldingOf(IParamProvider& provider, const std::string& name) {
+    auto& spec = static_cast<MachineSpec&>(provider);
+    formulaeval::Holding h;
+    if (auto t = spec.m_tables.find(name); t != spec.m_tables.end()) {
+        h.kind = formulaeval::Holding::Value;
+        h.value = t->second;
+        return h;
+    }
+    for (ExpressionMap* map : {&spec.m_fixedExpressions, &spec.m_formulas, &spec.m_axisExpressions}) {
+        auto e = map->find(name);
+        if (e == map->end()) continue;
+        h.kind = formulaeval::Holding::Formula;
+        h.formula = e->second;
+        return h;
+    }
+    return h;
+}
+
 void MachineSpec::ParseExpressions() {
     for (ExpressionMap* map : {&m_formulas, &m_fixedExpressions, &m_axisExpressions}) {
         for (auto& e : *map) {
@@ -60,5 +92,5 @@ void MachineSpec::CalculateFixedExps() {
 }
 
 void MachineSpec::ResetExpressions() {
-    for (auto& e : m_formulas) e.second->ResetValue();
+    for (IExpression* e : m_resetList) e->ResetValue();
 }

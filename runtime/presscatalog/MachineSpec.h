@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/formulaeval/IParamProvider.h"
+#include "runtime/formulaeval/ProviderIndex.h"
 
 class IExpression;
 class IParam;
@@ -47,7 +49,10 @@ public:
 
 private:
     using ExpressionMap = std::map<std::string, IExpression*>;
-    static void Attach(ExpressionMap& map, IExpression* expression);
+    // True when the expression was filed (its name was free).
+    static bool Attach(ExpressionMap& map, IExpression* expression);
+    // What FindParameter would answer, for the context's lookup plans.
+    static formulaeval::Holding HoldingOf(IParamProvider& provider, const std::string& name);
 
     int m_machineType;
     std::string m_machineName;
@@ -55,4 +60,6 @@ private:
     ExpressionMap m_formulas;
     ExpressionMap m_fixedExpressions;
     ExpressionMap m_axisExpressions;
+    // The plain formulas again, for the reset before every machine action.
+    std::vector<IExpression*> m_resetList;
 };

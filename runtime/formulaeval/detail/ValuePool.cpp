@@ -24,10 +24,17 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// Trivially destructible thread-locals: nothing runs at thread exit, so a
-// value deleted late during shutdown never touches a destroyed list.
-thread_local FreeBlock* t_heads[kClassCount] = {};
-thread_local std::size_t t_counts[kClassCount] = {};
+// Trivially destructible thread-local: nothing runs at thread exit, so a
+// value deleted late during shutdown never touches a destroyed list. One
+// small object in the initial-exec model: reached with one register-relative
+// load instead of a call into the dynamic linker per value. Should the
+// library be loaded with dlopen, its 128 bytes come from the static TLS
+// reserve the C library keeps for exactly such libraries.
+struct FreeLists {
+    FreeBlock* heads[kClassCount];
+    std::size_t counts[kClassCount];
+};
+__attribute__((tls_model("initial-exec"))) thread_local FreeLists t_lists = {};
 
 std::size_t ClassOf(std::size_t size) { return (size + kClassWidth - 1) / kClassWidth - 1; }
 
@@ -36,9 +43,10 @@ std::size_t ClassOf(std::size_t size) { return (size + kClassWidth - 1) / kClass
 void* PoolAllocate(std::size_t size) {
     if (!kRecycle || size == 0 || size > kPooledMaxSize) return ::operator new(size);
     const std::size_t c = ClassOf(size);
-    if (FreeBlock* block = t_heads[c]) {
-        t_heads[c] = block->next;
-        --t_counts[c];
+    FreeLists& lists = t_lists;
+    if (FreeBlock* block = lists.heads[c]) {
+        lists.heads[c] = block->next;
+        --lists.counts[c];
         return block;
     }
     return ::operator new((c + 1) * kClassWidth);
@@ -51,14 +59,15 @@ void PoolRelease(void* block, std::size_t size) noexcept {
         return;
     }
     const std::size_t c = ClassOf(size);
-    if (t_counts[c] >= kMaxIdlePerClass) {
+    FreeLists& lists = t_lists;
+    if (lists.counts[c] >= kMaxIdlePerClass) {
         ::operator delete(block);
         return;
     }
     auto* free = static_cast<FreeBlock*>(block);
-    free->next = t_heads[c];
-    t_heads[c] = free;
-    ++t_counts[c];
+    free->next = lists.heads[c];
+    lists.heads[c] = free;
+    ++lists.counts[c];
 }
 
 }  // namespace formulaeval::detail

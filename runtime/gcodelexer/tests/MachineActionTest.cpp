@@ -2,7 +2,11 @@
 // the lookup cache.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/IParam.h"
+#include "runtime/formulaeval/ParameterFactory.h"
 #include "runtime/gcodelexer/MachineAction.h"
 
 namespace {
@@ -74,6 +78,41 @@ TEST(MachineAction, LookupsMakeTypedDefaultsAndKeepTheFirstValue) {
     EXPECT_EQ(again, n);  // the same object, still holding the first value
     EXPECT_DOUBLE_EQ(static_cast<IDouble*>(again)->GetValue(), 0.0);
     EXPECT_DOUBLE_EQ(a.GetDouble("G04_Time"), 2.5);
+}
+
+// Every action answers the same names, so the context remembers a name's
+// variable across actions; each action must still answer with its own value,
+// and an action class of its own with its own answer.
+TEST(MachineAction, ContextLookupsAnswerForEachActionAndSubclassesThemselves) {
+    class Overriding : public MachineAction {
+    public:
+        IParam* FindParameter(const std::string& name, const bool& evaluate) override {
+            return name == "Cur_NC_TNo" ? m_own.get() : MachineAction::FindParameter(name, evaluate);
+        }
+
+    private:
+        std::unique_ptr<IParam> m_own{ParameterFactory::NewDouble("Cur_NC_TNo", 99)};
+    };
+
+    DebugShutDown();
+    EvaluationContext* context = EvaluationContext::GetInstance();
+    const bool evaluate = true;
+    MachineAction first, second;
+    Overriding third;
+    first.SetDouble("Cur_NC_TNo", 1);
+    second.SetDouble("Cur_NC_TNo", 2);
+    third.SetDouble("Cur_NC_TNo", 3);
+    for (MachineActionImpl* a : {static_cast<MachineActionImpl*>(&first), static_cast<MachineActionImpl*>(&second),
+                                 static_cast<MachineActionImpl*>(&third), static_cast<MachineActionImpl*>(&first)}) {
+        context->PushParamProvider(a);
+        IParam* tool = context->GetParam("Cur_NC_TNo", evaluate);
+        EXPECT_EQ(tool, a->FindParameter("Cur_NC_TNo", evaluate));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(static_cast<IDouble*>(tool)->GetValue(), a == &third ? 99 : a->Get(mv::Cur_NC_TNo));
+        EXPECT_EQ(context->GetParam("No_Such_Variable", evaluate), nullptr);
+        context->PopParamProvider(a);
+    }
+    DebugShutDown();
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ bool ReadNumber(std::string_view line, std::size_t& pos, double& value, bool& ha
 
 }  // namespace
 
+std::uint64_t AddressKey(std::string_view upperAddress) {
+    if (upperAddress.empty() || upperAddress.size() > 8) return 0;
+    std::uint64_t key = 0;
+    for (char c : upperAddress) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
 std::string UpperAddress(std::string_view address) {
     std::string out(address);
     for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -82,6 +89,7 @@ std::vector<Word> SplitWords(std::string_view line) {
         while (i < line.size() && IsLetter(line[i])) ++i;
         if (i < line.size() && line[i] == '/') ++i;
         w.address = UpperAddress(line.substr(start, i - start));
+        w.key = AddressKey(w.address);
         std::size_t j = i;
         while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) ++j;
         if (ReadNumber(line, j, w.value, w.hasPoint)) {
