@@ -1,7 +1,8 @@
-// DialogWindow: creation from the template, the own modal loop, message
-// and notification translation, library coordinates at the boundary.
+// DialogWindow: creation from the template, the modal run, message and
+// notification translation, library coordinates at the boundary.
 #include "lib/window/DialogWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -10,16 +11,13 @@
 #include "lib/window/Pointer.h"
 #include "lib/window/ScrollBar.h"
 #include "lib/window/detail/Cursors.h"
-#include "lib/window/detail/DialogLoop.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Message.h"
 
 // The run-time class macros paste the base name, so it is named unqualified.
 using win::CDialog;
 IMPLEMENT_DYNCREATE(DialogWindow, CDialog)
-
-// The mouse entries of the message map unpack the point with these names.
-using win::GET_X_LPARAM;
-using win::GET_Y_LPARAM;
 
 BEGIN_MESSAGE_MAP(DialogWindow, win::CDialog)
 ON_WM_KEYDOWN()
@@ -38,6 +36,22 @@ END_MESSAGE_MAP()
 namespace {
 
 int ScreenHeight() { return win::GetSystemMetrics(win::SM_CYSCREEN); }
+
+// One message of a modal run, taken whole so that the platform's loop only
+// fetches: the active window's dialog keyboard first (a modeless dialog
+// keeps its keys), then this dialog's, else translation and dispatch; after
+// all but the first the dialog hears a mouse move with no button at client
+// (0, 0).
+bool ModalStep(win::HWND dialog, win::MSG& m) {
+    win::HWND active = win::GetActiveWindow();
+    if (active && win::IsDialogMessage(active, &m)) return true;
+    if (!win::IsDialogMessage(dialog, &m)) {
+        win::TranslateMessage(&m);
+        win::DispatchMessage(&m);
+    }
+    if (win::IsWindow(dialog)) win::SendMessage(dialog, win::WM_MOUSEMOVE, 0, win::MAKELPARAM(0, 0));
+    return true;
+}
 
 }  // namespace
 
@@ -112,13 +126,21 @@ int DialogWindow::Execute(int mode) {
     win::SetFocus(m_hWnd);
     result_ = kRunning;
 
+    // The platform's loop ends at Close (the only end of a library dialog:
+    // OnOK and OnCancel end nothing) or at a quit message, which it posts
+    // again. With the owner already disabled here, it leaves the owner's
+    // enabling and activation to this function.
     win::HWND self = m_hWnd;
-    window_detail::RunDialogLoop(self, [this] { return result_ == kRunning; });
+    win::RunModalLoop(self, [self](win::MSG& m) { return ModalStep(self, m); });
 
-    // Enabled before the dialog hides, so that activation goes back to them.
+    // The loop has hidden the dialog.
     for (win::HWND a : disabled)
         if (win::IsWindow(a)) win::EnableWindow(a, TRUE);
-    if (win::IsWindow(self)) win::ShowWindow(self, win::SW_HIDE);
+    // Activation goes back to the parent's top-level window when this run
+    // had disabled it, as after the platform's own modal runs.
+    win::HWND top = first ? win::GetAncestorTopLevel(first) : nullptr;
+    if (top && win::IsWindow(top) && std::find(disabled.begin(), disabled.end(), top) != disabled.end())
+        win::SetActiveWindow(top);
     return result_;
 }
 

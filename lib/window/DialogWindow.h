@@ -1,11 +1,12 @@
 // DialogWindow: the base of every dialog of the classic programs. The
 // dialog window is made from its template when the object is built;
-// Execute shows it and, for a modal dialog, runs a message loop of its own
-// until Close stores a result. Platform messages and control notifications
-// arrive at the virtual operations as event records in library coordinates
-// (y up from the bottom of the client area). Enter and Escape end nothing by
-// themselves. ModeLessDialog only shows itself and takes its keys before
-// the main frame does.
+// Execute shows it and, for a modal dialog, runs the platform's modal loop
+// with the library's own message step until Close stores a result.
+// Platform messages and control notifications arrive at the virtual
+// operations as event records in library coordinates (y up from the bottom
+// of the client area). Enter and Escape end nothing by themselves.
+// ModeLessDialog only shows itself and takes its keys before the main frame
+// does.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/win/AfxApp.h"
+#include "platform/win/detail/State.h"
 
 namespace win {
 
@@ -68,9 +69,11 @@ INT_PTR CDialog::DoModal() {
     m_nModalResult = -1;
     if (!CreateFromTemplate(&copy, parent)) return -1;
     HWND self = m_hWnd;
-    // A dialog that ended itself in OnInitDialog still goes through the loop,
-    // which sees the end at once.
-    const INT_PTR r = RunModalLoop(self, [self](MSG& m) { return WalkPreTranslateTree(self, &m) != FALSE; });
+    // A dialog that ended itself in OnInitDialog is not run: the loop would
+    // arm it again.
+    INT_PTR r = 0;
+    if (!detail::DialogEnded(self, &r))
+        r = RunModalLoop(self, [self](MSG& m) { return WalkPreTranslateTree(self, &m) != FALSE; });
     if (IsWindow(self)) ::win::DestroyWindow(self);
     m_nModalResult = static_cast<int>(r);
     return r;
@@ -353,10 +356,12 @@ INT_PTR CFileDialog::DoModal() {
     OnInitDone();
     ::win::SetFocus(::win::GetDlgItem(f, edt1));
     HWND self = m_hWnd;
-    const INT_PTR r = RunModalLoop(f, [f, self](MSG& m) {
-        if (WalkPreTranslateTree(self, &m)) return true;
-        return IsDialogMessage(f, &m) != FALSE;
-    });
+    INT_PTR r = 0;
+    if (!detail::DialogEnded(f, &r))
+        r = RunModalLoop(f, [f, self](MSG& m) {
+            if (WalkPreTranslateTree(self, &m)) return true;
+            return IsDialogMessage(f, &m) != FALSE;
+        });
     if (IsWindow(f)) ::win::DestroyWindow(f);
     m_frame = nullptr;
     return r;

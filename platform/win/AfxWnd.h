@@ -122,8 +122,8 @@ protected:                                                      \
 #define AFX_T_(t) static_cast<ThisClass*>(t)
 #define AFX_ENTRY_(msg, body) \
     {msg, 0, 0, 0, nullptr,   \
-     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { (void)wp_; (void)lp_; body; return TRUE; }},
-#define AFX_PT_(lp) ::win::CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { (void)wp_; (void)lp_; body; return TRUE; }},
+#define AFX_PT_(lp) ::win::CPoint(::win::GET_X_LPARAM(lp), ::win::GET_Y_LPARAM(lp))
 
 #define ON_WM_CREATE() AFX_ENTRY_(::win::WM_CREATE, *r_ = AFX_T_(t_)->OnCreate(reinterpret_cast<::win::LPCREATESTRUCT>(lp_)))
 #define ON_WM_DESTROY() AFX_ENTRY_(::win::WM_DESTROY, AFX_T_(t_)->OnDestroy(); *r_ = 0)
@@ -131,21 +131,21 @@ protected:                                                      \
 #define ON_WM_CLOSE() AFX_ENTRY_(::win::WM_CLOSE, AFX_T_(t_)->OnClose(); *r_ = 0)
 #define ON_WM_PAINT() AFX_ENTRY_(::win::WM_PAINT, AFX_T_(t_)->OnPaint(); *r_ = 0)
 #define ON_WM_ERASEBKGND() AFX_ENTRY_(::win::WM_ERASEBKGND, *r_ = AFX_T_(t_)->OnEraseBkgnd(::win::CDC_FromHandle(reinterpret_cast<::win::HDC>(wp_))))
-#define ON_WM_SIZE() AFX_ENTRY_(::win::WM_SIZE, AFX_T_(t_)->OnSize(static_cast<UINT>(wp_), static_cast<short>(::win::LOWORD(static_cast<std::uintptr_t>(lp_))), static_cast<short>(::win::HIWORD(static_cast<std::uintptr_t>(lp_)))); *r_ = 0)
-#define ON_WM_MOVE() AFX_ENTRY_(::win::WM_MOVE, AFX_T_(t_)->OnMove(GET_X_LPARAM(lp_), GET_Y_LPARAM(lp_)); *r_ = 0)
-#define ON_WM_KEYDOWN() AFX_ENTRY_(::win::WM_KEYDOWN, AFX_T_(t_)->OnKeyDown(static_cast<UINT>(wp_), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
-#define ON_WM_KEYUP() AFX_ENTRY_(::win::WM_KEYUP, AFX_T_(t_)->OnKeyUp(static_cast<UINT>(wp_), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
-#define ON_WM_CHAR() AFX_ENTRY_(::win::WM_CHAR, AFX_T_(t_)->OnChar(static_cast<UINT>(wp_), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
-#define ON_WM_SYSKEYDOWN() AFX_ENTRY_(::win::WM_SYSKEYDOWN, AFX_T_(t_)->OnSysKeyDown(static_cast<UINT>(wp_), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
-#define ON_WM_SYSKEYUP() AFX_ENTRY_(::win::WM_SYSKEYUP, AFX_T_(t_)->OnSysKeyUp(static_cast<UINT>(wp_), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
-#define ON_WM_LBUTTONDOWN() AFX_ENTRY_(::win::WM_LBUTTONDOWN, AFX_T_(t_)->OnLButtonDown(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_LBUTTONUP() AFX_ENTRY_(::win::WM_LBUTTONUP, AFX_T_(t_)->OnLButtonUp(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_LBUTTONDBLCLK() AFX_ENTRY_(::win::WM_LBUTTONDBLCLK, AFX_T_(t_)->OnLButtonDblClk(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_RBUTTONDOWN() AFX_ENTRY_(::win::WM_RBUTTONDOWN, AFX_T_(t_)->OnRButtonDown(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_RBUTTONUP() AFX_ENTRY_(::win::WM_RBUTTONUP, AFX_T_(t_)->OnRButtonUp(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_MBUTTONDOWN() AFX_ENTRY_(::win::WM_MBUTTONDOWN, AFX_T_(t_)->OnMButtonDown(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_MBUTTONUP() AFX_ENTRY_(::win::WM_MBUTTONUP, AFX_T_(t_)->OnMButtonUp(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
-#define ON_WM_MOUSEMOVE() AFX_ENTRY_(::win::WM_MOUSEMOVE, AFX_T_(t_)->OnMouseMove(static_cast<UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_SIZE() AFX_ENTRY_(::win::WM_SIZE, AFX_T_(t_)->OnSize(static_cast<::UINT>(wp_), static_cast<short>(::win::LOWORD(static_cast<::std::uintptr_t>(lp_))), static_cast<short>(::win::HIWORD(static_cast<::std::uintptr_t>(lp_)))); *r_ = 0)
+#define ON_WM_MOVE() AFX_ENTRY_(::win::WM_MOVE, AFX_T_(t_)->OnMove(::win::GET_X_LPARAM(lp_), ::win::GET_Y_LPARAM(lp_)); *r_ = 0)
+#define ON_WM_KEYDOWN() AFX_ENTRY_(::win::WM_KEYDOWN, AFX_T_(t_)->OnKeyDown(static_cast<::UINT>(wp_), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_KEYUP() AFX_ENTRY_(::win::WM_KEYUP, AFX_T_(t_)->OnKeyUp(static_cast<::UINT>(wp_), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_CHAR() AFX_ENTRY_(::win::WM_CHAR, AFX_T_(t_)->OnChar(static_cast<::UINT>(wp_), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_SYSKEYDOWN() AFX_ENTRY_(::win::WM_SYSKEYDOWN, AFX_T_(t_)->OnSysKeyDown(static_cast<::UINT>(wp_), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_SYSKEYUP() AFX_ENTRY_(::win::WM_SYSKEYUP, AFX_T_(t_)->OnSysKeyUp(static_cast<::UINT>(wp_), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_LBUTTONDOWN() AFX_ENTRY_(::win::WM_LBUTTONDOWN, AFX_T_(t_)->OnLButtonDown(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_LBUTTONUP() AFX_ENTRY_(::win::WM_LBUTTONUP, AFX_T_(t_)->OnLButtonUp(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_LBUTTONDBLCLK() AFX_ENTRY_(::win::WM_LBUTTONDBLCLK, AFX_T_(t_)->OnLButtonDblClk(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_RBUTTONDOWN() AFX_ENTRY_(::win::WM_RBUTTONDOWN, AFX_T_(t_)->OnRButtonDown(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_RBUTTONUP() AFX_ENTRY_(::win::WM_RBUTTONUP, AFX_T_(t_)->OnRButtonUp(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_MBUTTONDOWN() AFX_ENTRY_(::win::WM_MBUTTONDOWN, AFX_T_(t_)->OnMButtonDown(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_MBUTTONUP() AFX_ENTRY_(::win::WM_MBUTTONUP, AFX_T_(t_)->OnMButtonUp(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_MOUSEMOVE() AFX_ENTRY_(::win::WM_MOUSEMOVE, AFX_T_(t_)->OnMouseMove(static_cast<::UINT>(wp_), AFX_PT_(lp_)); *r_ = 0)
 #define ON_WM_ACTIVATE() AFX_ENTRY_(::win::WM_ACTIVATE, AFX_T_(t_)->OnActivate(::win::LOWORD(wp_), ::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(lp_)), ::win::HIWORD(wp_)); *r_ = 0)
 #define ON_WM_SETFOCUS() AFX_ENTRY_(::win::WM_SETFOCUS, AFX_T_(t_)->OnSetFocus(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(wp_))); *r_ = 0)
 #define ON_WM_KILLFOCUS() AFX_ENTRY_(::win::WM_KILLFOCUS, AFX_T_(t_)->OnKillFocus(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(wp_))); *r_ = 0)
@@ -153,24 +153,24 @@ protected:                                                      \
 #define ON_WM_HSCROLL() AFX_ENTRY_(::win::WM_HSCROLL, AFX_T_(t_)->OnHScroll(::win::LOWORD(wp_), static_cast<short>(::win::HIWORD(wp_)), ::win::CScrollBar_FromHandle(reinterpret_cast<::win::HWND>(lp_))); *r_ = 0)
 #define ON_WM_VSCROLL() AFX_ENTRY_(::win::WM_VSCROLL, AFX_T_(t_)->OnVScroll(::win::LOWORD(wp_), static_cast<short>(::win::HIWORD(wp_)), ::win::CScrollBar_FromHandle(reinterpret_cast<::win::HWND>(lp_))); *r_ = 0)
 #define ON_WM_INITMENU() AFX_ENTRY_(::win::WM_INITMENU, AFX_T_(t_)->OnInitMenu(::win::CMenu_FromHandle(reinterpret_cast<::win::HMENU>(wp_))); *r_ = 0)
-#define ON_WM_INITMENUPOPUP() AFX_ENTRY_(::win::WM_INITMENUPOPUP, AFX_T_(t_)->OnInitMenuPopup(::win::CMenu_FromHandle(reinterpret_cast<::win::HMENU>(wp_)), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))); *r_ = 0)
+#define ON_WM_INITMENUPOPUP() AFX_ENTRY_(::win::WM_INITMENUPOPUP, AFX_T_(t_)->OnInitMenuPopup(::win::CMenu_FromHandle(reinterpret_cast<::win::HMENU>(wp_)), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))); *r_ = 0)
 #define ON_WM_QUERYENDSESSION() AFX_ENTRY_(::win::WM_QUERYENDSESSION, *r_ = AFX_T_(t_)->OnQueryEndSession())
 #define ON_WM_HELPINFO() AFX_ENTRY_(::win::WM_HELP, *r_ = AFX_T_(t_)->OnHelpInfo(reinterpret_cast<::win::HELPINFO*>(lp_)))
-#define ON_WM_SETCURSOR() AFX_ENTRY_(::win::WM_SETCURSOR, *r_ = AFX_T_(t_)->OnSetCursor(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(wp_)), ::win::LOWORD(static_cast<std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<std::uintptr_t>(lp_))))
-#define ON_WM_SYSCOMMAND() AFX_ENTRY_(::win::WM_SYSCOMMAND, AFX_T_(t_)->OnSysCommand(static_cast<UINT>(wp_), lp_); *r_ = 0)
-#define ON_WM_SHOWWINDOW() AFX_ENTRY_(::win::WM_SHOWWINDOW, AFX_T_(t_)->OnShowWindow(static_cast<BOOL>(wp_), static_cast<UINT>(lp_)); *r_ = 0)
+#define ON_WM_SETCURSOR() AFX_ENTRY_(::win::WM_SETCURSOR, *r_ = AFX_T_(t_)->OnSetCursor(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(wp_)), ::win::LOWORD(static_cast<::std::uintptr_t>(lp_)), ::win::HIWORD(static_cast<::std::uintptr_t>(lp_))))
+#define ON_WM_SYSCOMMAND() AFX_ENTRY_(::win::WM_SYSCOMMAND, AFX_T_(t_)->OnSysCommand(static_cast<::UINT>(wp_), lp_); *r_ = 0)
+#define ON_WM_SHOWWINDOW() AFX_ENTRY_(::win::WM_SHOWWINDOW, AFX_T_(t_)->OnShowWindow(static_cast<::BOOL>(wp_), static_cast<::UINT>(lp_)); *r_ = 0)
 #define ON_WM_CAPTURECHANGED() AFX_ENTRY_(::win::WM_CAPTURECHANGED, AFX_T_(t_)->OnCaptureChanged(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(lp_))); *r_ = 0)
-#define ON_WM_ENABLE() AFX_ENTRY_(::win::WM_ENABLE, AFX_T_(t_)->OnEnable(static_cast<BOOL>(wp_)); *r_ = 0)
+#define ON_WM_ENABLE() AFX_ENTRY_(::win::WM_ENABLE, AFX_T_(t_)->OnEnable(static_cast<::BOOL>(wp_)); *r_ = 0)
 
 #define ON_MESSAGE(msg, fn) AFX_ENTRY_(msg, *r_ = AFX_T_(t_)->fn(wp_, lp_))
 #define ON_REGISTERED_MESSAGE(var, fn) \
-    {0xC000, 0, 0, 0, &var, [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { *r_ = AFX_T_(t_)->fn(wp_, lp_); return TRUE; }},
+    {0xC000, 0, 0, 0, &var, [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { *r_ = AFX_T_(t_)->fn(wp_, lp_); return TRUE; }},
 
 #define AFX_CMD_(code, id, last, body) \
-    {::win::WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(last), nullptr, \
-     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { (void)wp_; (void)lp_; (void)r_; body; return TRUE; }},
+    {::win::WM_COMMAND, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(last), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { (void)wp_; (void)lp_; (void)r_; body; return TRUE; }},
 #define ON_COMMAND(id, fn) AFX_CMD_(::win::CN_COMMAND, id, id, AFX_T_(t_)->fn())
-#define ON_COMMAND_RANGE(first, last, fn) AFX_CMD_(::win::CN_COMMAND, first, last, AFX_T_(t_)->fn(static_cast<UINT>(wp_)))
+#define ON_COMMAND_RANGE(first, last, fn) AFX_CMD_(::win::CN_COMMAND, first, last, AFX_T_(t_)->fn(static_cast<::UINT>(wp_)))
 #define ON_UPDATE_COMMAND_UI(id, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, id, id, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, first, last, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
 #define ON_CONTROL(code, id, fn) AFX_CMD_(code, id, id, AFX_T_(t_)->fn())
@@ -182,14 +182,14 @@ protected:                                                      \
 #define ON_LBN_DBLCLK(id, fn) ON_CONTROL(::win::LBN_DBLCLK, id, fn)
 #define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(::win::CBN_SELCHANGE, id, fn)
 #define ON_NOTIFY(code, id, fn) \
-    {::win::WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), nullptr, \
-     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { AFX_T_(t_)->fn(reinterpret_cast<::win::NMHDR*>(lp_), r_); return TRUE; }},
+    {::win::WM_NOTIFY, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(id), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { AFX_T_(t_)->fn(reinterpret_cast<::win::NMHDR*>(lp_), r_); return TRUE; }},
 #define ON_NOTIFY_EX(code, id, fn) \
-    {::win::WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), nullptr, \
-     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { return AFX_T_(t_)->fn(static_cast<UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
+    {::win::WM_NOTIFY, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(id), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
 #define ON_NOTIFY_EX_RANGE(code, first, last, fn) \
-    {::win::WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(first), static_cast<UINT>(last), nullptr, \
-     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> BOOL { return AFX_T_(t_)->fn(static_cast<UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
+    {::win::WM_NOTIFY, static_cast<::UINT>(code), static_cast<::UINT>(first), static_cast<::UINT>(last), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
 
 // Temporaries for handles that arrive with messages.
 CDC* CDC_FromHandle(HDC dc);

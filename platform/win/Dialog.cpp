@@ -267,9 +267,21 @@ HWND CreateDialogParam(HINSTANCE module, LPCSTR name, HWND parent, DLGPROC proc,
     return CreateDialogIndirectParam(module, FindDialogTemplate(module, name), parent, proc, param);
 }
 
+bool detail::DialogEnded(HWND dlg, INT_PTR* result) {
+    DialogData* d = DataOf(dlg);
+    if (!d || !d->ended) return false;
+    if (result) *result = d->result;
+    return true;
+}
+
 INT_PTR RunModalLoop(HWND dlg, const std::function<bool(MSG&)>& preTranslate) {
     DialogData* d = DataOf(dlg);
     if (!d) return -1;
+    // Each run arms the dialog anew: the end of an earlier run (or of its
+    // modeless life) does not end this one. A dialog that ends itself while
+    // it is being made never gets here; its maker sees DialogEnded.
+    d->ended = false;
+    d->result = 0;
     d->modal = true;
     HWND owner = GetParent(dlg);
     if (owner) owner = GetAncestorTopLevel(owner);
@@ -314,12 +326,9 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE module, const DialogTemplate* t, HWND p
     copy.style &= ~WS_VISIBLE;
     HWND dlg = CreateDialogIndirectParam(module, &copy, parent, proc, param);
     if (!dlg) return -1;
-    if (DialogData* d = DataOf(dlg)) {
-        if (d->ended) {
-            const INT_PTR r = d->result;
-            DestroyWindow(dlg);
-            return r;
-        }
+    if (INT_PTR ended = 0; DialogEnded(dlg, &ended)) {
+        DestroyWindow(dlg);
+        return ended;
     }
     const INT_PTR r = RunModalLoop(dlg, nullptr);
     if (IsWindow(dlg)) DestroyWindow(dlg);

@@ -31,8 +31,12 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg);
 // Runs a modal loop for an existing dialog window until EndDialog: disables
 // the owner, shows the dialog, and gives each message to preTranslate (the
 // framework's pre-translation; nullptr: IsDialogMessage) before dispatching
-// it. The owner is enabled again before the loop returns; the dialog is
-// hidden, not destroyed. A WM_QUIT ends the loop and is posted again.
+// it; a message preTranslate takes (answers true) is not dispatched. The
+// owner is enabled again and activated before the loop returns (an owner
+// the caller had already disabled is left to the caller); the dialog is
+// hidden, not destroyed, and can run again: each run starts with the dialog not ended,
+// whatever an earlier EndDialog left. A WM_QUIT ends the loop and is posted
+// again.
 INT_PTR RunModalLoop(HWND dialog, const std::function<bool(MSG&)>& preTranslate);
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);

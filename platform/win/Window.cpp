@@ -1288,11 +1288,13 @@ HWND SetActiveWindow(HWND hwnd) {
     WindowRec* w = TopOf(FromHandleChecked(hwnd));
     HWND old = g_active;
     if (!w) return old;
-    w->activationStamp = NowStamp();
     if (g_active == w->hwnd) {
+        // Nothing changes: no messages, no new stamp; Qt is asked only when
+        // it shows another window as active and no request is on its way.
         ActivateWidget(w);
         return old;
     }
+    w->activationStamp = NowStamp();
     g_active = w->hwnd;
     if (old && IsWindow(old)) {
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(w->hwnd));

@@ -97,18 +97,14 @@ void AppPump(int rounds = 4) {
     }
 }
 
-// Runs a script once a dialog's loop takes messages: the timer fires when
-// the queue is otherwise empty, so the dialog is up by then.
-std::function<void()> g_script;
-void ScriptTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script) script();
-}
-void WhenRunning(HWND timerWindow, std::function<void()> script) {
-    g_script = std::move(script);
-    SetTimer(timerWindow, 77, 0, ScriptTimer);
+// Runs a script once, when the next modal run has shown its dialog; the
+// input it makes is then read by that run.
+void WhenRunning(std::function<void()> script) {
+    SetModalHook([script = std::move(script)](HWND) {
+        const auto run = script;
+        SetModalHook(nullptr);
+        run();
+    });
 }
 
 struct Seen {
@@ -150,8 +146,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-using win::GET_X_LPARAM;
-using win::GET_Y_LPARAM;
 BEGIN_MESSAGE_MAP(SessionView, ViewWindow)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
@@ -394,7 +388,7 @@ TEST_F(SessionTest, AModalDialogRunsItsOwnLoopUntilClose) {
     bool ancestorsDisabled = false;
     int clientHeight = 0;
     HWND h = dlg->Handle();
-    WhenRunning(frame->Handle(), [&] {
+    WhenRunning([&] {
         ancestorsDisabled = !IsWindowEnabled(view->Handle()) && !IsWindowEnabled(frame->Handle());
         EXPECT_TRUE(IsWindowVisible(h));
         EXPECT_EQ(dlg->Result(), DialogWindow::kRunning);
@@ -491,7 +485,7 @@ TEST_F(SessionTest, AModalDialogRunsItsOwnLoopUntilClose) {
     // One object runs many times.
     dlg->doneValue = 3;
     dlg->onDone = nullptr;
-    WhenRunning(frame->Handle(), [&] {
+    WhenRunning([&] {
         HWND done = GetDlgItem(h, kDone);
         SimulateMouse(done, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
         SimulateMouse(done, WM_LBUTTONUP, 5, 5, 0);
@@ -505,7 +499,7 @@ TEST_F(SessionTest, AModalDialogRunsItsOwnLoopUntilClose) {
 // Issue 6: the modal loop passes a quit message on instead of dropping it.
 TEST_F(SessionTest, AQuitMessageEndsTheRunAndIsPostedAgain) {
     SessionDialog dlg(frame);
-    WhenRunning(frame->Handle(), [] { PostQuitMessage(5); });
+    WhenRunning([] { PostQuitMessage(5); });
     dlg.Execute(0);
     EXPECT_EQ(dlg.Result(), DialogWindow::kRunning) << "no result was stored";
     EXPECT_TRUE(IsWindowEnabled(frame->Handle()));
@@ -524,7 +518,7 @@ TEST_F(SessionTest, EveryAncestorOfALongChainIsEnabledAgain) {
     }
     SessionDialog dlg(parent);
     int disabled = 0;
-    WhenRunning(frame->Handle(), [&] {
+    WhenRunning([&] {
         for (auto& w : chain) disabled += !IsWindowEnabled(w->Handle());
         disabled += !IsWindowEnabled(frame->Handle());
         HWND done = GetDlgItem(dlg.Handle(), kDone);

@@ -41,7 +41,17 @@ QApplication* g_app = nullptr;
 QTimer* g_wakeTimer = nullptr;
 thread_local bool t_replaying = false;
 POINT g_cursorPos{0, 0};
+// The window whose activation the layer has asked Qt for and Qt has not
+// yet reported. At most one request is on its way: Qt reports activations
+// in the order they were asked for, so with several queued an older one
+// would arrive after the newest was answered and look like the user's
+// doing, and following it would ask again (a flip that can feed itself).
+// The newest wish goes to Qt when the request on its way is answered.
 HWND g_pendingActivation = nullptr;
+std::uint64_t g_pendingSince = 0;
+// A request Qt drops (the desktop refused it, or the window was already
+// Qt's active one when the request was read) is given up after this long.
+constexpr std::uint64_t kActivationAnswerMs = 250;
 QFont g_guiFont;
 
 const char* const kFrameProp = "win_frame";
@@ -187,6 +197,11 @@ UINT MouseKeys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
     return k;
 }
 
+// Brings Qt's active window to the layer's when no request is on its way.
+void FollowActiveWindow() {
+    if (WindowRec* a = FromHandle(GetActiveWindow())) ActivateWidget(a);
+}
+
 class InputFilter final : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -223,13 +238,19 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::Wheel:
         return Wheel(w, static_cast<QWheelEvent*>(e));
     case QEvent::WindowActivate:
+        // Qt passes a window's activation on to every widget inside it; only
+        // the top-level window's own event says anything.
         if (auto* f = dynamic_cast<WinWidget*>(w)) {
-            if (!f->rec) return false;
-            // Qt reporting an activation the layer asked for (or an older one,
-            // still on its way) is no news; only the desktop's own change
-            // of window, with no request pending, is the user's.
+            if (!f->rec || f->rec->IsChild()) return false;
+            // Qt reporting the activation the layer asked for is no news, nor
+            // is another window's while that request is on its way (Qt's own
+            // activation of a window it shows); only the desktop's change of
+            // window with no request pending is the user's.
             if (g_pendingActivation) {
-                if (f->rec->hwnd == g_pendingActivation) g_pendingActivation = nullptr;
+                if (f->rec->hwnd == g_pendingActivation) {
+                    g_pendingActivation = nullptr;
+                    FollowActiveWindow();
+                }
                 return false;
             }
             if (f->rec->visible && GetActiveWindow() != f->rec->hwnd && EnabledChain(f->rec) && !f->rec->destroying)
@@ -424,6 +445,15 @@ void PumpUi(bool wait, int timeoutMs) {
         if (timeoutMs >= 0) g_wakeTimer->stop();
     } else {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    // A request Qt answered without a report (its window was already
+    // active), or one it dropped, no longer holds back the next.
+    if (g_pendingActivation) {
+        WindowRec* p = FromHandle(g_pendingActivation);
+        if (!p || (p->widget && p->widget->isActiveWindow()) || MonotonicMs() - g_pendingSince >= kActivationAnswerMs) {
+            g_pendingActivation = nullptr;
+            FollowActiveWindow();
+        }
     }
 }
 
@@ -803,9 +833,14 @@ void FocusWidget(WindowRec* w) {
 }
 
 void ActivateWidget(WindowRec* w) {
+    if (g_pendingActivation) {
+        if (MonotonicMs() - g_pendingSince < kActivationAnswerMs) return;  // the answer brings the rest
+        g_pendingActivation = nullptr;
+    }
     if (!w->widget || !w->visible) return;
     if (w->widget->isActiveWindow()) return;
     g_pendingActivation = w->hwnd;
+    g_pendingSince = MonotonicMs();
     w->widget->activateWindow();
 }
 

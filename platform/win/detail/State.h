@@ -266,5 +266,9 @@ struct DialogData {
     int baseX = 6, baseY = 13;  // dialog base units in pixels
 };
 std::unique_ptr<DialogData>& PendingDialogData();
+// Whether the dialog has ended since its last modal run began (or since it
+// was made); its result then. For makers of modal dialogs that check for an
+// end during WM_INITDIALOG before they run the loop.
+bool DialogEnded(HWND dialog, INT_PTR* result);
 
 }  // namespace win::detail

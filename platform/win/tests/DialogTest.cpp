@@ -323,3 +323,145 @@ TEST_F(Fixture, ModelessDialogAndPrintDialog) {
     EXPECT_EQ(cancelled.GetPrinterDC(), nullptr);
     SetPrintTarget(PrintTarget::Automatic);
 }
+
+namespace {
+
+const DialogTemplate& SmallDialog() {
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.caption = "Small";
+        d.cx = 100;
+        d.cy = 40;
+        d.items = {DlgPushButton("Close", IDCANCEL, 5, 5, 50, 14), DlgEditText(7, 5, 22, 50, 12)};
+        return d;
+    }();
+    return t;
+}
+
+// WM_ACTIVATE as windows and dialogs of these tests hear it.
+std::vector<std::pair<HWND, WORD>> g_activations;
+
+LRESULT LoggingFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_ACTIVATE) g_activations.push_back({h, LOWORD(w)});
+    return DefWindowProc(h, m, w, l);
+}
+
+// Logs activation; the cancel button ends the dialog with IDCANCEL.
+INT_PTR CancellingProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_ACTIVATE) g_activations.push_back({h, LOWORD(wp)});
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        EndDialog(h, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND MakeLoggingFrame() {
+    static const bool registered = [] {
+        WNDCLASS wc;
+        wc.lpszClassName = "LoggingFrame";
+        wc.lpfnWndProc = LoggingFrameProc;
+        return RegisterClass(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowEx(0, "LoggingFrame", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+}
+
+void ClickCancel(HWND dlg) {
+    HWND b = GetDlgItem(dlg, IDCANCEL);
+    SimulateMouse(b, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+    SimulateMouse(b, WM_LBUTTONUP, 5, 5, 0);
+}
+
+struct EndsInInit : CDialog {
+    BOOL OnInitDialog() override {
+        EndDialog(42);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// Fault: a dialog's end mark outlived its run, so the same dialog could not
+// run modally a second time.
+TEST_F(Fixture, ADialogRunsModallyAgainAfterItEnded) {
+    HWND frame = MakeLoggingFrame();
+    HWND dlg = CreateDialogIndirectParam(nullptr, &SmallDialog(), frame, CancellingProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    EndDialog(dlg, 5);  // an end from its modeless life does not count either
+    int runs = 0;
+    SetModalHook([&](HWND h) {
+        ++runs;
+        EXPECT_EQ(h, dlg);
+        EXPECT_FALSE(IsWindowEnabled(frame));
+        ClickCancel(h);
+    });
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(RunModalLoop(dlg, nullptr), IDCANCEL) << "run " << i;
+        EXPECT_EQ(runs, i) << "every run shows the dialog and waits for it";
+        EXPECT_TRUE(IsWindow(dlg));
+        EXPECT_FALSE(IsWindowVisible(dlg));
+        EXPECT_TRUE(IsWindowEnabled(frame));
+    }
+
+    // A dialog that ends while it is being made is not run at all.
+    EndsInInit early;
+    early.m_lpDialogTemplate = &SmallDialog();
+    runs = 0;
+    EXPECT_EQ(early.DoModal(), 42);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &SmallDialog(), frame, [](HWND h, UINT m, WPARAM, LPARAM) -> INT_PTR {
+        if (m == WM_INITDIALOG) EndDialog(h, 43);
+        return FALSE;
+    }, 0), 43);
+    EXPECT_EQ(runs, 0);
+    DestroyWindow(dlg);
+    DestroyWindow(frame);
+}
+
+// Fault: after a modal run, SetActiveWindow(frame) and then a modeless dialog
+// shown left several activation requests queued in Qt; the older ones came
+// back as the user's and flipped the activation (which could feed itself).
+TEST_F(Fixture, ActivationSettlesWithoutReplayingOlderRequests) {
+    HWND frame = MakeLoggingFrame();
+    wintest::Pump();
+    HWND dlg = CreateDialogIndirectParam(nullptr, &SmallDialog(), frame, CancellingProc, 0);
+    SetModalHook(ClickCancel);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(RunModalLoop(dlg, nullptr), IDCANCEL);
+        SetActiveWindow(frame);  // already active: nothing happens
+    }
+    SetModalHook(nullptr);
+    EXPECT_EQ(GetActiveWindow(), frame);
+
+    HWND tool = CreateDialogIndirectParam(nullptr, &SmallDialog(), frame, CancellingProc, 0);
+    g_activations.clear();
+    ShowWindow(tool, SW_SHOW);
+    SetActiveWindow(frame);
+    SetActiveWindow(frame);
+    SetActiveWindow(tool);
+    const std::vector<std::pair<HWND, WORD>> asked{{frame, WA_INACTIVE}, {tool, WA_ACTIVE}, {tool, WA_INACTIVE},
+                                                   {frame, WA_ACTIVE},   {frame, WA_INACTIVE}, {tool, WA_ACTIVE}};
+    EXPECT_EQ(g_activations, asked);
+    // Qt catches up; the queue empties and nothing the program did not ask
+    // for happens on the way.
+    int messages = 0;
+    MSG m;
+    for (int round = 0; round < 20 && messages < 10000; ++round) {
+        while (messages < 10000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ++messages;
+            if (!IsDialogMessage(tool, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+    }
+    EXPECT_LT(messages, 10000) << "the queue kept filling";
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(g_activations, asked);
+    EXPECT_EQ(GetActiveWindow(), tool);
+    DestroyWindow(tool);
+    DestroyWindow(dlg);
+    DestroyWindow(frame);
+}

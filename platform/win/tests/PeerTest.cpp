@@ -3,8 +3,10 @@
 // with WM_CLOSE.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,6 +49,49 @@ BOOL FindByProp(HWND h, LPARAM data) {
 }
 
 }  // namespace
+
+// Fault: the window registry was written again when nothing in it had
+// changed (a window shown or activated again, the same title set again).
+TEST(PeerTest, TheRegistryIsWrittenOnlyWhenWhatItHoldsChanges) {
+    WNDCLASS wc;
+    wc.lpszClassName = "RegistryTestWnd";
+    wc.lpfnWndProc = DefWindowProc;
+    RegisterClass(&wc);
+    HWND h = CreateWindowEx(0, "RegistryTestWnd", "Registry test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 5, 5, 120, 90,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetProp(h, "KIND", reinterpret_cast<HANDLE>(3));
+    wintest::Pump();
+    const std::filesystem::path file =
+        plat::RuntimeFolder() / "korven-windows" / (std::to_string(::getpid()) + ".win");
+    // Every write makes a new file, renamed over the old one: it carries the
+    // time of the write, so an old time set here stays while nothing is written.
+    auto written = [&] {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return true;
+        return st.st_mtim.tv_sec != 1000;
+    };
+    auto markOld = [&] {
+        const timespec times[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+    };
+    markOld();
+    ASSERT_FALSE(written());
+    ShowWindow(h, SW_SHOW);
+    SetActiveWindow(h);
+    SetForegroundWindow(h);
+    SetWindowText(h, "Registry test");
+    SetProp(h, "KIND", reinterpret_cast<HANDLE>(3));
+    MoveWindow(h, 5, 5, 120, 90, TRUE);
+    wintest::Pump();
+    EXPECT_FALSE(written()) << "nothing changed, nothing written";
+    SetWindowText(h, "Registry test 2");
+    EXPECT_TRUE(written()) << "a new title is published at once";
+    markOld();
+    SetProp(h, "KIND", reinterpret_cast<HANDLE>(4));
+    EXPECT_TRUE(written()) << "so is a property's new value";
+    DestroyWindow(h);
+}
 
 TEST(PeerTest, SecondProcessFindsTheWindowAndClosesIt) {
     // This process has windows of its own, as a starting program would.
