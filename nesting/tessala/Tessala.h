@@ -78,8 +78,10 @@ typedef void (*TslErrorCallback)(int32_t errorNumber);
  * Windows paths ("c:\nest\") are mapped under the suite's root folder.
  * Directories with a ".." component are refused. */
 TSL_API int32_t NInitNest(const char* systemDirectory, const char* workDirectory);
-/* Runs the nest. showProgress != 0 shows the progress dialog when the window
- * layer has attached one, else the run is headless. callback may be NULL. */
+/* Runs the nest. showProgress != 0 runs it behind a modal progress dialog
+ * on the calling thread (its stop button, Esc or close box end the run with
+ * 0 once the first progress total is shown); without a display the dialog
+ * is made offscreen. callback may be NULL. */
 TSL_API int32_t NStartNest(TslErrorCallback callback, int32_t showProgress);
 /* Frees everything and resets the engine; -1 unless the end itself failed. */
 TSL_API int32_t NEndNest(void);

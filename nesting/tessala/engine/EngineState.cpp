@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/geometry/GeometryState.h"
 
 namespace tsl {
 
@@ -21,7 +22,12 @@ EngineState& Engine() {
     return state;
 }
 
-void ResetEngine() { Engine() = EngineState{}; }
+void ResetEngine() {
+    Engine() = EngineState{};
+    // The tuning values of quill.sys and quill.tol are engine values too: a
+    // job sees the defaults for whatever its own files leave out.
+    ResetGeometryState();
+}
 
 void SetEngineDefaults() { EmptyPoolFreeLists(); }
 

@@ -123,8 +123,10 @@ struct EngineState {
 
 EngineState& Engine();
 
-// Every engine value back to its start value. The pool is not touched: the
-// callers return its blocks first (FreeHeapList).
+// Every engine value back to its start value, the geometry code's settings
+// and limits included (ResetGeometryState). The pool is not touched: the
+// callers return its blocks first (FreeHeapList) and then forget the work
+// lists of the geometry modules (ResetNestModules).
 void ResetEngine();
 // Empties the pool's free lists.
 void SetEngineDefaults();

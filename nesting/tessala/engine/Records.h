@@ -241,6 +241,10 @@ struct PartType {
     int32_t angleMode = 0;  // 8 any angle, 5 grain lock, 3 grid preparation
     int32_t grainLocked = 0;
     ValueNode* angles = nullptr;  // owned
+    // Spacing of the extra turns tried between the hull-edge angles of an
+    // any-angle part (pair search, candidate angles); 0.0001 or less: none.
+    // No input call gives it, so it keeps its start value.
+    double anyAngleStep = 0;
     int32_t rotated = 0;
     double appliedRotation = 0;
     int32_t priority = 0;
@@ -282,7 +286,7 @@ struct PartType {
     NestCluster* clusters = nullptr;       // owned
     void* clusterWork = nullptr;
     NestCluster* savedClusters = nullptr;
-    void* clusterWork2 = nullptr;
+    int32_t clusterWork2 = 0;  // 1: the part type stands for a cluster (grid mode)
     int32_t shapeOrder[10] = {};
     int32_t workTable2[10] = {};
     int32_t matchVertex = 0;

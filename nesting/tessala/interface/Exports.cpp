@@ -6,7 +6,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "nesting/tessala/engine/EngineFiles.h"
 #include "nesting/tessala/engine/TextUtil.h"
@@ -56,33 +55,6 @@ bool SlotInquiry(const std::function<bool()>& body) {
     return result == -1 && found;
 }
 
-class DialogRun final : public NestRun {
-public:
-    ~DialogRun() override { Wait(); }
-    void Start(ProgressSink& sink) override {
-        if (worker_.joinable()) return;
-        SetApiResult(-1);
-        worker_ = std::thread([&sink] {
-            RunGuarded([&sink] {
-                SetProgressWindow(&sink);
-                RunNest();
-                // The dialog goes when NStartNest returns: the engine must
-                // not keep its address.
-                SetProgressWindow(nullptr);
-                sink.OnRunEnded();
-            });
-        });
-    }
-    bool RequestStop() override { return PostStopRequest(); }
-    void Wait() override {
-        if (worker_.joinable()) worker_.join();
-    }
-    bool Started() const override { return ProgressTotalSent(); }
-
-private:
-    std::thread worker_;
-};
-
 int32_t StartEditor(const std::string& dumpPath) {
     return static_cast<int32_t>(
         win::WinExec({"NOTEPAD.EXE", plat::MapPath(dumpPath).string()}, 1));
@@ -107,13 +79,15 @@ int32_t NStartNest(TslErrorCallback callback, int32_t showProgress) {
     SetApiResult(-1);
     ClearStopRequest();
     ProgressFrontEnd* front = CurrentProgressFrontEnd();
+    bool ran = false;
     if (showProgress != 0 && front) {
-        DialogRun run;
+        GuardedNestRun run([] { RunNest(); });
         front->RunModal(run);
         run.Wait();
-    } else {
-        RunOnWorkerThread([] { RunNest(); });
+        ran = run.Begun();
     }
+    // No dialog asked for, none attached, or it could not be shown.
+    if (!ran) RunOnWorkerThread([] { RunNest(); });
     const int32_t result = ApiResult();
     if (result > 0 && callback) callback(result);
     return result;

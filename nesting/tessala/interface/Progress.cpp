@@ -10,6 +10,7 @@
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Pool.h"
 #include "nesting/tessala/interface/InputStore.h"
+#include "nesting/tessala/nest/NestDriver.h"
 
 namespace tsl {
 namespace {
@@ -18,7 +19,12 @@ ProgressFrontEnd* g_frontEnd = nullptr;
 // Written by the dialog's thread, read by the worker at its pumps.
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_totalSent{false};
-std::function<void(const std::string&, const std::string&)> g_messageBox;
+// Made on first use: the window layer may attach its box from another
+// file's static initialisation.
+std::function<void(const std::string&, const std::string&)>& MessageBoxHandler() {
+    static std::function<void(const std::string&, const std::string&)> handler;
+    return handler;
+}
 
 void WriteStatusZero(const char* name) {
     const std::string path = SystemFilePath(name);
@@ -46,6 +52,8 @@ bool ProgressTotalSent() { return g_totalSent; }
 
 void PumpMessages() {
     if (g_stopRequested) throw EngineAbort{0};
+    if (ProgressSink* sink = Engine().progressWindow; sink && sink->StopArrived())
+        throw EngineAbort{0};
 }
 
 void ProgressSheetNumber(int32_t total, int32_t stockNumber) {
@@ -73,12 +81,14 @@ void AbortNest(int32_t code) {
     FreeHeapList();
     if (code != 0 && sink) sink->OnRunFailed();
     ResetEngine();
-    // The input records were pool blocks too: forget them with the pool.
+    // The input records and the modules' work lists were pool blocks too:
+    // forget them with the pool.
     ResetInputStore();
+    ResetNestModules();
 }
 
 void SetMessageBoxHandler(std::function<void(const std::string&, const std::string&)> handler) {
-    g_messageBox = std::move(handler);
+    MessageBoxHandler() = std::move(handler);
 }
 
 std::string ReadProductTitle() {
@@ -101,8 +111,8 @@ void ShowEngineMessage(const std::string& text) {
         if (!ReadTextLine(buf, aut.get())) buf[0] = '\0';
         if (buf[0] != 'N' && buf[0] != 'n') return;  // automatic mode
     }
-    if (g_messageBox) {
-        g_messageBox(title, text);
+    if (const auto& box = MessageBoxHandler()) {
+        box(title, text);
     } else {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }

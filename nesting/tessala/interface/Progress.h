@@ -11,16 +11,19 @@
 // SetProgressFrontEnd; without one, NStartNest runs headless even when the
 // host asks for the dialog. The contract with a front end:
 //   - NStartNest calls front->RunModal(run) on the host's thread;
-//   - RunModal shows the dialog, calls run.Start(sink) once (the worker
-//     starts and reports to `sink` from its own thread), and returns only
-//     after run.Wait() has returned;
-//   - the sink's calls come from the worker and must not wait for the
-//     dialog's thread (queue them to it), so a dialog that waits for the
-//     worker can never deadlock with a worker that reports;
-//   - the stop button, Esc and the close box call run.RequestStop(), which
-//     is honoured only once the first progress total has arrived (before
-//     that it returns false and the run goes on, and a run that then
-//     finishes is not turned into a user stop).
+//   - RunModal shows the dialog and either calls run.Start(sink) once (the
+//     run makes its own worker, which reports to `sink`) or starts a worker
+//     of its own that calls run.RunHere(sink); it returns only after the
+//     worker has ended. A front end that starts neither (the dialog could
+//     not be made) leaves NStartNest to run the nest headless;
+//   - the sink's calls come from the worker. A dialog that waits for the
+//     worker must keep answering them meanwhile (or queue them), so that a
+//     worker that is inside a report can reach its next pump;
+//   - the stop button, Esc and the close box stop the worker only once the
+//     first progress total has arrived: before that the run goes on, and a
+//     run that then finishes is not turned into a user stop. The stop goes
+//     either through run.RequestStop() or as the sink's own stop message
+//     (StopArrived), which the worker reads at every pump.
 #pragma once
 
 #include <atomic>
@@ -42,20 +45,29 @@ public:
     virtual void OnRunFailed() = 0;
     // The worker finished its run normally and asks the dialog to close.
     virtual void OnRunEnded() = 0;
+    // Read by the worker at every pump: true when the dialog's stop message
+    // has reached the worker. A sink whose dialog stops through
+    // NestRun::RequestStop keeps the default.
+    virtual bool StopArrived() { return false; }
 };
 
 // One dialog-run nest, handed to the front end by NStartNest.
 class NestRun {
 public:
     virtual ~NestRun() = default;
-    // Starts the nest worker reporting to `sink`. Call once.
+    // Starts the nest worker reporting to `sink`. Call once, or RunHere.
     virtual void Start(ProgressSink& sink) = 0;
+    // Runs the nest on the calling thread (a worker the front end started)
+    // reporting to `sink`; returns when the run has ended, however it ended.
+    virtual void RunHere(ProgressSink& sink) = 0;
     // The stop message to the worker. False (nothing happens) before the
     // first progress total.
     virtual bool RequestStop() = 0;
     // Waits for the worker to end.
     virtual void Wait() = 0;
     virtual bool Started() const = 0;
+    // Whether Start or RunHere was called.
+    virtual bool Begun() const = 0;
 };
 
 class ProgressFrontEnd {

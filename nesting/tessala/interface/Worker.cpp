@@ -9,6 +9,7 @@
 
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/interface/Progress.h"
+#include "nesting/tessala/nest/NestDriver.h"
 #include "platform/core/Crt.h"
 
 namespace tsl {
@@ -19,6 +20,19 @@ namespace {
 std::atomic<int32_t> g_apiResult{0};
 bool g_aborted = false;
 int32_t g_abortedCode = 0;
+thread_local bool t_engineWorker = false;
+
+// Marks the calling thread as an engine worker for the scope.
+class WorkerScope {
+public:
+    WorkerScope() : saved_(t_engineWorker) { t_engineWorker = true; }
+    ~WorkerScope() { t_engineWorker = saved_; }
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+
+private:
+    bool saved_;
+};
 
 void Abort(int32_t code) {
     AbortNest(code);
@@ -69,7 +83,10 @@ void RunGuarded(const std::function<void()>& body) {
 
 int32_t RunOnWorkerThread(const std::function<void()>& body) {
     g_apiResult = -1;
-    std::thread worker([&body] { RunGuarded(body); });
+    std::thread worker([&body] {
+        WorkerScope scope;
+        RunGuarded(body);
+    });
     worker.join();
     return g_apiResult;
 }
@@ -78,6 +95,35 @@ int32_t RunOnCaller(const std::function<void()>& body) {
     g_apiResult = -1;
     RunGuarded(body);
     return g_apiResult;
+}
+
+bool OnEngineWorker() { return t_engineWorker; }
+
+void GuardedNestRun::Start(ProgressSink& sink) {
+    if (begun_.exchange(true)) return;
+    worker_ = std::thread([this, &sink] { Run(sink); });
+}
+
+void GuardedNestRun::RunHere(ProgressSink& sink) {
+    if (begun_.exchange(true)) return;
+    Run(sink);
+}
+
+void GuardedNestRun::Run(ProgressSink& sink) {
+    SetApiResult(-1);
+    WorkerScope scope;
+    RunGuarded([this, &sink] {
+        SetProgressWindow(&sink);
+        body_();
+        // The dialog goes when NStartNest returns: the engine must not keep
+        // its address.
+        SetProgressWindow(nullptr);
+        sink.OnRunEnded();
+    });
+}
+
+void GuardedNestRun::Wait() {
+    if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace tsl

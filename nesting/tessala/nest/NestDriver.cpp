@@ -5,6 +5,13 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/geometry/ArcApprox.h"
+#include "nesting/tessala/geometry/NarrowGaps.h"
+#include "nesting/tessala/geometry/PairSearch.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/SystemControl.h"
+#include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Progress.h"
 #include "nesting/tessala/interface/Settings.h"
@@ -30,6 +37,9 @@ int32_t InitNestWorker(const std::string& systemDirectory, const std::string& wo
     ResetEngine();
     ResetSettings();
     ResetInputStore();
+    // A host may start a job after a run it never ended: the modules must
+    // not keep lists of the pool just freed.
+    ResetNestModules();
     EngineState& e = Engine();
     e.engineFileName = kEngineFileName;
     e.gridMode = 1;
@@ -54,7 +64,15 @@ void PrepareNestInput() {
     std::string path;
     WriteInputDump(path);
     // The outlines of tools, parts and irregular stocks, the grain checks and
-    // the system control and tolerance files are read here once they exist.
+    // the job record of the intermediate files join here.
+
+    // Every job reads its own control files, so a change between two jobs
+    // of one process is seen by the second; what a file leaves out keeps
+    // the defaults of the reset at NInitNest. quill.sys comes first; the
+    // arcs of the conversion below need the arc settings of quill.tol.
+    LoadSystemControl();
+    ReadShapeExpand();
+    ReadArcSettings();
     WriteSettingDump(path);
     if (p.startCorner == 2 || p.startCorner == 4) {
         if (p.packingDirection == 1) p.packingDirection = 2;
@@ -119,6 +137,20 @@ void EndNestWorker() {
     ResetEngine();
     ResetSettings();
     ResetInputStore();
+    ResetNestModules();
+}
+
+void ResetNestModules() {
+    ResetArcApprox();
+    ResetShapeExpand();
+    ResetVertexLimit();
+    ResetSimplifyLists();
+    ResetSweepPass();
+    // The layout counters come here once the layout steps exist.
+    ResetKeyedPoints();
+    ResetSweepState();
+    // Then the filler, the placement search and the remnant nesting, in
+    // that order, once they exist.
 }
 
 void SetProgressWindow(ProgressSink* sink) { Engine().progressWindow = sink; }

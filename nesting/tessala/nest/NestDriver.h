@@ -24,6 +24,12 @@ int32_t InitNestWorker(const std::string& systemDirectory, const std::string& wo
 int32_t RunNest();
 // Body of NEndNest.
 void EndNestWorker();
+// Forgets the work lists and settings that the geometry modules keep
+// between calls (arc memory, corner expansion, simplification lists, slide
+// sweep, keyed points, relation sweep). Their records are pool blocks, so
+// this follows every FreeHeapList: at NInitNest, at NEndNest and on the
+// abort path.
+void ResetNestModules();
 
 void SetProgressWindow(ProgressSink* sink);
 // Kind 1 plans the steps of a nest and sends the total; other kinds send 0.
@@ -31,8 +37,9 @@ void ProgressPlan(int32_t kind, int32_t stage);
 void ProgressStep(int32_t step);
 
 // The start of the run's input preparation: closes the open input records,
-// adapts the part gap for irregular stocks, writes input.dat and
-// setting.dat, and turns the packing direction for quarter-turn corners.
+// adapts the part gap for irregular stocks, writes input.dat, reads
+// quill.sys and quill.tol, writes setting.dat, and turns the packing
+// direction for quarter-turn corners.
 void PrepareNestInput();
 
 // The result check after the layouts: no layout at all is error 205 when a

@@ -13,6 +13,7 @@
 #include "nesting/tessala/engine/Pool.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Settings.h"
+#include "nesting/tessala/nest/NestDriver.h"
 
 namespace tsltest {
 
@@ -36,6 +37,7 @@ protected:
         tsl::ResetEngine();
         tsl::ResetSettings();
         tsl::ResetInputStore();
+        tsl::ResetNestModules();
         tsl::SetPoolSystemAllocator({});
     }
 };

@@ -12,6 +12,18 @@
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
+// The progress dialog's font caches (fontconfig and the libraries under it)
+// live as long as the process. The leak checker reads its list of such
+// allocations from the program only, not from a library loaded later, so
+// this host names them itself.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libfreetype.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 // By name, as a host with the library on its search path (CTest sets
@@ -186,6 +198,11 @@ TEST(HostLoad, EveryExportRunsAJob) {
     ASSERT_EQ(NInitNest(job.SysText().c_str(), job.WorkText().c_str()), -1);
     EXPECT_EQ(NCheckInput(), NCheckInput());
     EXPECT_EQ(tsltest::ReadFile(job.Work() / "input.dat").find("DISC"), std::string::npos);
+    // With the progress dialog (the library's own, on the offscreen display):
+    // the run's failure closes it and reaches the callback the same way.
+    EXPECT_EQ(NAddStockSheet(1, 1000, 2000, 1, -999), -1);
+    EXPECT_EQ(NStartNest(OnError, 1), 201);
+    EXPECT_EQ(g_errors, (std::vector<int32_t>{201, 201}));
     EXPECT_EQ(NEndNest(), -1);
 }
 

@@ -1,0 +1,335 @@
+// Pair arrangement search (see PairSearch.h).
+#include "nesting/tessala/geometry/PairSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+
+namespace tsl {
+
+namespace {
+
+PointNode* gKeyed[2] = {nullptr, nullptr};
+PairResultBuffers gResult;
+
+// Angles in use per run: the buffers hold this many.
+constexpr int32_t kAngleCapacity = 720;
+
+void RotateArraysAbout(CoordArrays& a, int32_t n, double angle) { RotateArrays(a, n, angle); }
+
+void MoveArrays(CoordArrays& a, int32_t n, double dx, double dy) {
+    for (int32_t i = 1; i <= n; ++i) {
+        a.x[i] += dx;
+        a.y[i] += dy;
+    }
+}
+
+void UnionArraysBox(const CoordArrays& a, const CoordArrays& b, int32_t n, NestBox* box) {
+    NestBox ba, bb;
+    GetArraysBox(a, n, &ba);
+    GetArraysBox(b, n, &bb);
+    UnionBox(&ba, &bb, box);
+}
+
+bool Better(double u, double best) { return best < 0 || (std::fabs(u - best) > 0.0001 && u < best); }
+
+}  // namespace
+
+PointNode* AddKeyedPoint(int key, double x, double y) {
+    PointNode** slot = &gKeyed[key ? 1 : 0];
+    for (PointNode* p = *slot; p; p = p->next)
+        if (std::fabs(p->x - x) < 1e-8 && std::fabs(p->y - y) < 1e-8) return nullptr;
+    PointNode* n = NewPointNode();
+    n->x = x;
+    n->y = y;
+    while (*slot) slot = &(*slot)->next;
+    *slot = n;
+    return n;
+}
+
+void ClearKeyedPoints() {
+    for (PointNode*& l : gKeyed) {
+        FreePointList(l);
+        l = nullptr;
+    }
+}
+
+void ResetKeyedPoints() { gKeyed[0] = gKeyed[1] = nullptr; }
+
+int32_t KeyedPointCount(int key) {
+    int32_t n = 0;
+    for (PointNode* p = gKeyed[key ? 1 : 0]; p; p = p->next) ++n;
+    return n;
+}
+
+const PairResultBuffers& PairResult() { return gResult; }
+
+void ConvexHullArrays(CoordArrays& a, int32_t* count) {
+    int32_t n = *count;
+    if (n >= 2 && std::fabs(a.x[n] - a.x[1]) < 1e-12 && std::fabs(a.y[n] - a.y[1]) < 1e-12) --n;
+    if (n < 3) return;
+    int32_t piv = 1;
+    for (int32_t i = 2; i <= n; ++i)
+        if (a.y[i] < a.y[piv] - 0.0001 || (std::fabs(a.y[i] - a.y[piv]) <= 0.0001 && a.x[i] < a.x[piv])) piv = i;
+    const XY p{a.x[piv], a.y[piv]};
+    struct P {
+        XY q;
+        double ang, dist;
+    };
+    std::vector<P> pts;
+    for (int32_t i = 1; i <= n; ++i) {
+        if (i == piv) continue;
+        const double dx = a.x[i] - p.x, dy = a.y[i] - p.y;
+        double ang = std::atan2(dy, dx);
+        if (ang < 0) ang += 2 * M_PI;
+        pts.push_back({{a.x[i], a.y[i]}, ang, std::hypot(dx, dy)});
+    }
+    std::sort(pts.begin(), pts.end(), [](const P& u, const P& v) { return u.ang < v.ang || (u.ang == v.ang && u.dist < v.dist); });
+    // Of equal angles only the farthest stays.
+    std::vector<P> uniq;
+    for (const P& q : pts) {
+        if (!uniq.empty() && std::fabs(uniq.back().ang - q.ang) < 1e-8) {
+            if (q.dist > uniq.back().dist) uniq.back() = q;
+        } else {
+            uniq.push_back(q);
+        }
+    }
+    std::vector<XY> hull{p};
+    for (const P& q : uniq) {
+        while (hull.size() >= 2) {
+            const XY& o = hull[hull.size() - 2];
+            const XY& m = hull.back();
+            const double c = (m.x - o.x) * (q.q.y - o.y) - (m.y - o.y) * (q.q.x - o.x);
+            if (c > 0) break;  // a strict left turn stays
+            hull.pop_back();
+        }
+        hull.push_back(q.q);
+    }
+    if (static_cast<int32_t>(hull.size()) >= n) return;
+    const int32_t m = static_cast<int32_t>(hull.size());
+    a.Ensure(m + 1);
+    for (int32_t i = 0; i < m; ++i) {
+        a.x[i + 1] = hull[i].x;
+        a.y[i + 1] = hull[i].y;
+    }
+    a.x[m + 1] = hull[0].x;
+    a.y[m + 1] = hull[0].y;
+    *count = m + 1;
+}
+
+void HullEdgeAngles(PartType* pt, const CoordArrays& a, int32_t count, double* angles, int32_t* n, int32_t capacity) {
+    (void)pt;  // the part's angle tolerance is 0.0001 from here on
+    const double tol = 0.0001;
+    CoordArrays h = a;
+    int32_t hc = count;
+    ConvexHullArrays(h, &hc);
+    *n = 0;
+    for (int32_t i = 1; i < hc; ++i) {
+        const double ang = VectorAngle(h.y[i + 1] - h.y[i], h.x[i + 1] - h.x[i]);
+        if (ang < tol || std::fabs(ang - M_PI / 2) < tol) continue;
+        bool dup = false;
+        for (int32_t k = 0; k < *n && !dup; ++k) dup = std::fabs(angles[k] - ang) < tol;
+        if (dup || *n >= capacity) continue;
+        angles[(*n)++] = ang;
+    }
+}
+
+void RefineCandidateAngles(const PartType* pt, double* angles, int32_t* n, int32_t capacity) {
+    const double step = pt ? pt->anyAngleStep : 0;
+    if (!(step > 0.0001) || *n < 1) return;
+    std::vector<double> v(angles, angles + *n);
+    for (double& a : v) a = NormalizeAngle(a);
+    std::sort(v.begin(), v.end());
+    std::vector<double> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        out.push_back(v[i]);
+        const double next = i + 1 < v.size() ? v[i + 1] : v[0] + kFullTurn;
+        const double gap = next - v[i];
+        const int32_t k = static_cast<int32_t>(std::trunc(gap / step));
+        for (int32_t j = 1; j <= k; ++j) out.push_back(v[i] + j * gap / (k + 1));
+    }
+    *n = std::min<int32_t>(capacity, static_cast<int32_t>(out.size()));
+    for (int32_t i = 0; i < *n; ++i) angles[i] = out[i];
+}
+
+void PairHullEdgeAngles(PartType* pt, const CoordArrays& a, int32_t count, double* angles, int32_t* n, int32_t capacity) {
+    (void)pt;
+    const double tol = 0.0001;
+    CoordArrays h = a;
+    int32_t hc = count;
+    ConvexHullArrays(h, &hc);
+    std::vector<double> lens;
+    *n = 0;
+    for (int32_t i = 1; i < hc; ++i) {
+        const double dx = h.x[i + 1] - h.x[i], dy = h.y[i + 1] - h.y[i];
+        double ang = 0;
+        if (std::fabs(dx) >= 0.0001 && std::fabs(dy) >= 0.0001) {
+            ang = std::atan(dy / dx);
+            if (ang < 0) ang += M_PI / 2;
+        }
+        if (ang < tol) continue;
+        const double len = std::hypot(dx, dy);
+        bool merged = false;
+        for (int32_t k = 0; k < *n && !merged; ++k) {
+            if (std::fabs(angles[k] - ang) < tol) {
+                merged = true;
+                if (len > lens[k]) {
+                    angles[k] = ang;
+                    lens[k] = len;
+                }
+            }
+        }
+        if (!merged && *n < capacity) {
+            angles[(*n)++] = ang;
+            lens.push_back(len);
+        }
+    }
+}
+
+int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygon* b, CoordArrays& ca,
+                CoordArrays& cb, int32_t count) {
+    (void)count;
+    ArraysIntoPolygon(a, ca);
+    ArraysIntoPolygon(b, cb);
+    ResortSweepY(sweepX);
+    ResortSweepX(sweepY);
+    if (TestPolygonRelation(0, sweepX, a, b) == 1) return 0;
+    NestBox ba, bb;
+    GetPolygonBox(a, &ba);
+    GetPolygonBox(b, &bb);
+    NestPolygon* lower = a;
+    NestPolygon* upper = b;
+    CoordArrays* upperArrays = &cb;
+    bool swapped = false;
+    if (!(bb.minY > ba.minY)) {
+        std::swap(lower, upper);
+        upperArrays = &ca;
+        SwapSweepOperands(sweepX);
+        SwapSweepOperands(sweepY);
+        swapped = true;
+    }
+    double d = 0;
+    SlideDistanceY(sweepX, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    GetPolygonBox(lower, &ba);
+    GetPolygonBox(upper, &bb);
+    if (ba.minX >= bb.minX) {
+        SwapSweepOperands(sweepY);
+        SlideDistanceX(sweepY, upper, lower, &d);
+        SwapSweepOperands(sweepY);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
+    } else {
+        SlideDistanceX(sweepY, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+    }
+    SlideDistanceY(sweepX, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    const PolyVertex* v = upper->head;
+    for (int32_t i = 1; i <= upper->count; ++i, v = v->next) {
+        upperArrays->x[i] = v->x;
+        upperArrays->y[i] = v->y;
+    }
+    upperArrays->x[upper->count + 1] = upperArrays->x[1];
+    upperArrays->y[upper->count + 1] = upperArrays->y[1];
+    if (swapped) {
+        SwapSweepOperands(sweepX);
+        SwapSweepOperands(sweepY);
+    }
+    return 1;
+}
+
+void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygon* b, NestBox* box,
+                             int* found, int32_t count, int32_t mode, PartType* partType) {
+    CoordArrays outline;
+    const int32_t n = PolygonToArrays(a, outline);
+    (void)count;
+    std::vector<double> angles(kAngleCapacity);
+    int32_t nAngles = 0;
+    const bool rotations = mode == 8 && partType && partType->angles && partType->angles->next;
+    if (rotations) {
+        angles[0] = 0;
+        int32_t more = 0;
+        HullEdgeAngles(partType, outline, n, angles.data() + 1, &more, kAngleCapacity - 1);
+        nAngles = more + 1;
+        RefineCandidateAngles(partType, angles.data(), &nAngles, kAngleCapacity);
+    }
+    double bestPair = -1;
+    auto keep = [&](const CoordArrays& x, const CoordArrays& y) {
+        NestBox u;
+        UnionArraysBox(x, y, n, &u);
+        if (Better(u.area, bestPair)) {
+            bestPair = u.area;
+            gResult.first = x;
+            gResult.second = y;
+            gResult.count = n;
+            gResult.box = u;
+            gResult.found = 1;
+            *box = u;
+        }
+    };
+    for (int key = 1; key >= 0; --key) {
+        for (PointNode* kp = gKeyed[key]; kp; kp = kp->next) {
+            double bestRot = -1;
+            CoordArrays bestA, bestB;
+            auto reset = [&](CoordArrays& x, CoordArrays& y) {
+                x = outline;
+                y = outline;
+                const double ox = outline.x[1], oy = outline.y[1];
+                MoveArrays(x, n, -ox, -oy);
+                MoveArrays(y, n, -ox, -oy);
+                if (key == 1) RotateArraysAbout(y, n, -M_PI);
+                MoveArrays(y, n, kp->x, kp->y);
+            };
+            auto evaluate = [&](const CoordArrays& x, const CoordArrays& y) {
+                NestBox u;
+                UnionArraysBox(x, y, n, &u);
+                if (Better(u.area, bestRot)) {
+                    bestRot = u.area;
+                    bestA = x;
+                    bestB = y;
+                }
+            };
+            CoordArrays wa, wb;
+            reset(wa, wb);
+            evaluate(wa, wb);
+            for (int32_t r = 1; rotations && r < nAngles; ++r) {
+                reset(wa, wb);
+                RotateArraysAbout(wa, n, -angles[r]);
+                RotateArraysAbout(wb, n, -angles[r]);
+                evaluate(wa, wb);
+            }
+            wa = bestA;
+            wb = bestB;
+            if (!CompactPair(sweepY, sweepX, a, b, wa, wb, n)) continue;
+            keep(wa, wb);
+            if (rotations) {
+                CoordArrays both(2 * n + 2);
+                for (int32_t i = 1; i <= n; ++i) {
+                    both.x[i] = wa.x[i];
+                    both.y[i] = wa.y[i];
+                    both.x[n + i] = wb.x[i];
+                    both.y[n + i] = wb.y[i];
+                }
+                int32_t bc = 2 * n;
+                ConvexHullArrays(both, &bc);
+                std::vector<double> pairAngles(kAngleCapacity);
+                int32_t np = 0;
+                PairHullEdgeAngles(partType, both, bc, pairAngles.data(), &np, kAngleCapacity);
+                for (int32_t k = 0; k < np; ++k) {
+                    CoordArrays ra = wa, rb = wb;
+                    RotateArraysAbout(ra, n, -pairAngles[k]);
+                    RotateArraysAbout(rb, n, -pairAngles[k]);
+                    keep(ra, rb);
+                }
+            }
+        }
+    }
+    *found = 1;
+}
+
+}  // namespace tsl

@@ -1,0 +1,370 @@
+// Point and contour tests (see PointTests.h).
+#include "nesting/tessala/geometry/PointTests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/interface/Progress.h"
+#include "nesting/tessala/geometry/ArcApprox.h"
+#include "nesting/tessala/geometry/MergeGeometry.h"
+#include "nesting/tessala/geometry/Offset.h"
+#include "nesting/tessala/geometry/PolygonTests.h"
+#include "nesting/tessala/geometry/Primitives.h"
+
+namespace tsl {
+
+namespace {
+
+int PointInPolygonAt(const NestPolygon* polygon, double px, double py) {
+    if (!polygon || polygon->count <= 0 || !polygon->head) return 0;
+    const int s = IsPolygonClockwise(polygon) ? 1 : -1;
+    double sum = 0;
+    const PolyVertex* p = polygon->head;
+    for (int32_t i = 0; i < polygon->count; ++i, p = p->next) {
+        const PolyVertex* q = p->next;
+        if (IsDegenerateTripleXY(px, py, p->x, p->y, q->x, q->y)) {
+            // A zero-length edge subtends nothing (and has no direction to
+            // classify against); it only matters when the point is on it.
+            if (SamePointLoose(*p, *q)) {
+                if (SamePointLooseXY(px, py, p->x, p->y)) return 1;
+                continue;
+            }
+            const int code = ClassifyPointSegmentXY(px, py, p->x, p->y, q->x, q->y);
+            if (code >= 3) return 1;
+            continue;
+        }
+        auto deg = [&](double x, double y) {
+            const double dx = x - px, dy = y - py;
+            double a = (std::fabs(dx) < 1e-8 && std::fabs(dy) < 1e-8) ? 0.0 : std::atan2(dy, dx) * 57.295779513082;
+            if (std::fabs(a) < 0.0001) a = 0;
+            if (a < -0.0001) a += 360;
+            return a;
+        };
+        double m = std::fabs(deg(p->x, p->y) - deg(q->x, q->y));
+        if (m >= 180) m = 360 - m;
+        const int t = TurnDirectionXY(px, py, p->x, p->y, q->x, q->y);
+        if (t == s)
+            sum += m;
+        else if (t == -s)
+            sum -= m;
+    }
+    return std::fabs(sum - 360) < 30 ? 1 : 0;
+}
+
+// The same answers as PointInPolygonAt for many points at once: the angle
+// sum off the boundary is 360 times the winding number, so a crossing count
+// on a y-bucketed edge index decides, while the boundary cases are checked
+// exactly against the edges near each point (and the short edges, whose
+// degenerate triples reach far).
+class FastContainment {
+public:
+    explicit FastContainment(const NestPolygon* a) : poly_(a) {
+        cw_ = IsPolygonClockwise(a) != 0;
+        const PolyVertex* v = a->head;
+        y0_ = y1_ = v->y;
+        for (int32_t i = 0; i < a->count; ++i, v = v->next) {
+            edges_.push_back(v);
+            y0_ = std::fmin(y0_, v->y);
+            y1_ = std::fmax(y1_, v->y);
+        }
+        y0_ -= 0.01;
+        y1_ += 0.01;
+        buckets_ = std::max<int32_t>(1, std::min<int32_t>(256, a->count));
+        step_ = (y1_ - y0_) / buckets_;
+        index_.resize(buckets_);
+        for (int32_t k = 0; k < static_cast<int32_t>(edges_.size()); ++k) {
+            const PolyVertex* p = edges_[k];
+            const PolyVertex* q = p->next;
+            if (std::hypot(q->x - p->x, q->y - p->y) < 0.001) shortEdges_.push_back(k);
+            const int32_t b0 = Bucket(std::fmin(p->y, q->y) - 0.001);
+            const int32_t b1 = Bucket(std::fmax(p->y, q->y) + 0.001);
+            for (int32_t b = b0; b <= b1; ++b) index_[b].push_back(k);
+        }
+    }
+
+    bool Inside(double px, double py) const {
+        for (int32_t k : shortEdges_)
+            if (OnEdge(k, px, py)) return true;
+        if (py < y0_ || py > y1_) return false;
+        int wn = 0;
+        for (int32_t k : index_[Bucket(py)]) {
+            const PolyVertex* p = edges_[k];
+            const PolyVertex* q = p->next;
+            if (px >= std::fmin(p->x, q->x) - 0.001 && px <= std::fmax(p->x, q->x) + 0.001 &&
+                OnEdge(k, px, py))
+                return true;
+            if ((p->y <= py) != (q->y <= py)) {
+                const double x = p->x + (py - p->y) * (q->x - p->x) / (q->y - p->y);
+                if (x > px) wn += q->y > p->y ? 1 : -1;
+            }
+        }
+        return wn == (cw_ ? -1 : 1);
+    }
+
+private:
+    int32_t Bucket(double y) const {
+        int32_t b = static_cast<int32_t>((y - y0_) / step_);
+        return std::max<int32_t>(0, std::min<int32_t>(buckets_ - 1, b));
+    }
+    bool OnEdge(int32_t k, double px, double py) const {
+        const PolyVertex* p = edges_[k];
+        const PolyVertex* q = p->next;
+        if (!IsDegenerateTripleXY(px, py, p->x, p->y, q->x, q->y)) return false;
+        if (SamePointLoose(*p, *q)) return SamePointLooseXY(px, py, p->x, p->y) != 0;
+        return ClassifyPointSegmentXY(px, py, p->x, p->y, q->x, q->y) >= 3;
+    }
+
+    const NestPolygon* poly_;
+    bool cw_ = false;
+    std::vector<const PolyVertex*> edges_;
+    std::vector<int32_t> shortEdges_;
+    std::vector<std::vector<int32_t>> index_;
+    int32_t buckets_ = 1;
+    double y0_ = 0, y1_ = 0, step_ = 1;
+};
+
+}  // namespace
+
+int PointInPolygon(const NestPolygon* polygon, const PolyVertex* point) {
+    if (!point) return 0;
+    return PointInPolygonAt(polygon, point->x, point->y);
+}
+
+int PointInPolygonXY(const NestPolygon* polygon, double x, double y) {
+    return PointInPolygonAt(polygon, x, y);
+}
+
+int ContainsAllVertices(const NestPolygon* a, const NestPolygon* b) {
+    if (!b || b->count <= 0 || !b->head) return 1;
+    if (!a || a->count <= 0 || !a->head) return 0;
+    // The first corner settles the common case of polygons apart.
+    if (!PointInPolygon(a, b->head)) return 0;
+    if (static_cast<int64_t>(a->count) * b->count <= 4096) {
+        const PolyVertex* v = b->head->next;
+        for (int32_t i = 1; i < b->count; ++i, v = v->next)
+            if (!PointInPolygon(a, v)) return 0;
+        return 1;
+    }
+    FastContainment fc(a);
+    const PolyVertex* v = b->head->next;
+    for (int32_t i = 1; i < b->count; ++i, v = v->next)
+        if (!fc.Inside(v->x, v->y)) return 0;
+    return 1;
+}
+
+namespace {
+
+// k := trunc(ratio * 10) rounded down to its leading decimal digit.
+double ShorteningSteps(double ratio) {
+    const double k = std::trunc(ratio * 10);
+    double p = 10;
+    while (k / p >= 10) p *= 10;
+    return std::floor(k / p) * p;
+}
+
+}  // namespace
+
+int PointInsidePolygon(const NestPolygon* polygon, double x, double y) {
+    if (!polygon || polygon->count <= 0 || !polygon->head) return 0;
+    double best = 1e32;
+    const PolyVertex* bestEdge = nullptr;    // nearest feature an edge (its start)
+    const PolyVertex* bestVertex = nullptr;  // or a corner
+    const PolyVertex* h = polygon->head;
+    for (int32_t i = 0; i < polygon->count; ++i, h = h->next) {
+        const PolyVertex* l = h->next;
+        const double dh = SquaredDistanceXY(x, y, h->x, h->y);
+        const double dl = SquaredDistanceXY(x, y, l->x, l->y);
+        const double in = dh - dl;
+        const double l2 = SquaredDistance(*h, *l);
+        if (std::fabs(in) > l2 + 1e-8) {
+            const double d = std::fmin(dh, dl);
+            if (d < best) {
+                best = d;
+                bestVertex = in >= 0 ? l : h;
+                bestEdge = nullptr;
+            }
+        } else {
+            const double d = SquaredLineDistanceXY(x, y, h->x, h->y, l->x, l->y);
+            // Near ties go to the later edge.
+            if (d < best + 5e-9) {
+                best = d;
+                bestEdge = h;
+                bestVertex = nullptr;
+            }
+        }
+    }
+    const double d = std::sqrt(best);
+    if (!(d > 1e-12)) return 0;  // on the boundary: not inside
+    if (bestEdge) {
+        const PolyVertex* p = bestEdge;
+        const PolyVertex* l = p->next;
+        double sx = p->x, sy = p->y, ex = l->x, ey = l->y;
+        const double len = std::hypot(l->x - p->x, l->y - p->y);
+        if (len / d >= 10000) {
+            // A very long edge: judged on a stretch of it near the point, so
+            // that the side test keeps its digits.
+            const double steps = ShorteningSteps(len / d);
+            const double dp = std::hypot(x - p->x, y - p->y), dl = std::hypot(x - l->x, y - l->y);
+            if (dp >= 100 * d) {
+                const double b = std::trunc(dp / len * steps - 2);
+                sx = p->x + b * (l->x - p->x) / steps;
+                sy = p->y + b * (l->y - p->y) / steps;
+            }
+            if (dl >= 100 * d) {
+                const double b = std::trunc(dl / len * steps - 2);
+                ex = l->x + b * (p->x - l->x) / steps;
+                ey = l->y + b * (p->y - l->y) / steps;
+            }
+        }
+        return (ex - sx) * (y - sy) - (ey - sy) * (x - sx) >= 0 ? 1 : 0;
+    }
+    const PolyVertex* p = bestVertex;
+    double ox = p->prev->x, oy = p->prev->y, nx = p->next->x, ny = p->next->y;
+    const double ln = std::hypot(nx - p->x, ny - p->y), lo = std::hypot(ox - p->x, oy - p->y);
+    auto ellipse = [&](bool convex) {
+        const double lhs = std::hypot(nx - p->x, ny - p->y) + std::hypot(p->x - ox, p->y - oy);
+        const double rhs = std::hypot(x - nx, y - ny) + std::hypot(x - ox, y - oy);
+        return convex ? (lhs > rhs ? 1 : 0) : (lhs <= rhs ? 1 : 0);
+    };
+    if (ln / d < 10000 && lo / d < 10000) {
+        const double c = (p->x - ox) * (ny - p->y) - (p->y - oy) * (nx - p->x);
+        return ellipse(c >= 0);
+    }
+    if (ln / d >= 10000) {
+        const double s = ShorteningSteps(ln / d);
+        nx = p->x + (nx - p->x) / s;
+        ny = p->y + (ny - p->y) / s;
+    }
+    if (lo / d >= 10000) {
+        const double s = ShorteningSteps(lo / d);
+        ox = p->x + (ox - p->x) / s;
+        oy = p->y + (oy - p->y) / s;
+    }
+    const double c = (p->x - ox) * (ny - p->y) - (p->y - oy) * (nx - p->x);
+    if (c > 0.0001) return ellipse(true);
+    if (c < -0.0001) return ellipse(false);
+    return (p->x - ox) * (y - oy) - (p->y - oy) * (x - ox) > 0 ? 1 : 0;
+}
+
+int ChordInside(const NestPolygon* polygon, const PolyVertex* a, const PolyVertex* b) {
+    const PolyVertex* va = nullptr;
+    const PolyVertex* vb = nullptr;
+    const PolyVertex* v = polygon->head;
+    for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
+        if (!va && SamePointLoose(*v, *a)) va = v;
+        if (!vb && SamePointLoose(*v, *b)) vb = v;
+    }
+    if (!va || !vb || va == vb) return 0;
+    auto chain = [](const PolyVertex* from, const PolyVertex* to) {
+        NestPolygon* c = NewPolygon();
+        const PolyVertex* w = from;
+        while (true) {
+            AppendVertex(c, DupVertex(w));
+            ++c->count;
+            if (w == to) break;
+            w = w->next;
+        }
+        return c;
+    };
+    NestPolygon* c1 = chain(va, vb);
+    NestPolygon* c2 = chain(vb, va);
+    int r = 1;
+    if (c1->count >= 3 && c2->count >= 3 && IsPolygonClockwise(c1) != IsPolygonClockwise(c2)) r = 0;
+    FreePolygonList(c1);
+    FreePolygonList(c2);
+    return r;
+}
+
+void CircleToChords(NestContour* contour, int flag) {
+    ArcVertex* circle = contour->head;
+    const double cx = circle->x, cy = circle->y, r = std::fabs(circle->bulge);
+    contour->head = nullptr;
+    contour->count = 0;
+    SetArcSegmentCount(r);
+    const double bulge = flag == 1 ? 1.0 : -1.0;
+    ArcVertex a, b;
+    a.x = cx + r;
+    a.y = cy;
+    b.x = cx - r;
+    b.y = cy;
+    ApproximateArc(&a, &b, bulge, r, -1, contour);
+    ApproximateArc(&b, &a, bulge, r, -1, contour);
+    NestPolygon* p = ContourToPolygon(contour);
+    if (p->count >= 2) {
+        const double angle = flag == 1 ? SegmentAngle(p->head, p->head->next)
+                                       : SegmentAngleMirrored(p->head, p->head->next);
+        RotatePolygonXY(p, cx, cy, -angle);
+        const PolyVertex* pv = p->head;
+        ArcVertex* av = contour->head;
+        for (int32_t i = 0; i < contour->count; ++i, pv = pv->next, av = av->next) {
+            av->x = pv->x;
+            av->y = pv->y;
+        }
+    }
+    FreePolygonList(p);
+    circle->next = circle->prev = circle;
+    FreeArcVertices(circle, 1);
+    ComputeContourArea(contour);
+}
+
+int ContourHasArc(const NestContour* contour) {
+    if (!contour || !contour->head) return 0;
+    if (contour->count == 1) return 1;
+    const ArcVertex* v = contour->head;
+    for (int32_t i = 0; i < contour->count; ++i, v = v->next)
+        if (std::fabs(v->bulge) > 0.0001) return 1;
+    return 0;
+}
+
+double ContourLength(const NestContour* contour) {
+    if (!contour || contour->count <= 0 || !contour->head) return 0;
+    if (contour->count == 1) return 6.283185307179586 * std::fabs(contour->head->bulge);
+    double s = 0;
+    const ArcVertex* v = contour->head;
+    for (int32_t i = 0; i < contour->count; ++i, v = v->next) s += EdgeLength(v, v->next);
+    return s;
+}
+
+int ContourSelfIntersects(const NestContour* contour) {
+    if (!contour || contour->count < 3 || !contour->head) return 0;
+    const ArcVertex* head = contour->head;
+    const ArcVertex* v = head;
+    for (int32_t i = 0; i < contour->count; ++i, v = v->next) {
+        PumpMessages();
+        // Back over entering arcs to the straight edge e = (e0 -> u).
+        const ArcVertex* u = v;
+        bool reachedHead = false;
+        while (std::fabs(u->prev->bulge) > 0.0001) {
+            u = u->prev;
+            if (u == head) {
+                reachedHead = true;
+                break;
+            }
+        }
+        if (reachedHead || u == head || u == head->next) continue;
+        const ArcVertex* e0 = u->prev;
+        for (const ArcVertex* q = head; q != e0; q = q->next) {
+            if (std::fabs(q->bulge) > 0.0001) continue;
+            PumpMessages();
+            XY pt;
+            if (LineIntersectionChecked(q->x, q->y, q->next->x, q->next->y, e0->x, e0->y, u->x, u->y, &pt, 1)) {
+                auto atEnd = [&](double ax, double ay) {
+                    return std::fabs(pt.x - ax) < 0.0001 && std::fabs(pt.y - ay) < 0.0001;
+                };
+                const bool endQ = atEnd(q->x, q->y) || atEnd(q->next->x, q->next->y);
+                const bool endE = atEnd(e0->x, e0->y) || atEnd(u->x, u->y);
+                if (!(endQ && endE)) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void ReverseArrays(CoordArrays& a, int32_t n) {
+    if (n < 4) return;
+    std::reverse(a.x.begin() + 2, a.x.begin() + n);
+    std::reverse(a.y.begin() + 2, a.y.begin() + n);
+}
+
+}  // namespace tsl

@@ -1,0 +1,55 @@
+// Slide distances: the sweep client that lists the distances at which one
+// polygon, moved along x or y, comes into contact with another, and the
+// searches built on it that step through those candidates with the
+// relation test (how far one polygon slides toward -x or -y before it
+// touches the other, and how far it can go on while it stays in contact).
+// Also two direct edge-to-vertex gap measures without the sweep.
+//
+// Candidates are distances by which operand 1 moves in +x (mode 1) or +y
+// (mode 2) to touch operand 2, the same as operand 2 moving toward -x / -y.
+#pragma once
+
+#include <cstdint>
+
+#include "nesting/tessala/engine/Records.h"
+#include "nesting/tessala/geometry/Sweep.h"
+
+namespace tsl {
+
+// One pass (pass = mode): the sides of the operands that face each other.
+void ResetSweep(NestSweep* sweep);
+// Both passes; the candidates of both.
+void RunSweepBothPasses(NestSweep* sweep);
+// The candidates of the last run, ascending without near duplicates (1e-6).
+// The caller owns the list (FreeAngleList).
+ValueNode* TakeSweepCandidates();
+ValueNode* InsertValueSorted(ValueNode* list, ValueNode* node);
+void SortValueNodes(ValueNode** list, ValueNode* nodes);
+void ResetSweepPass();
+
+// A moves B: B is moved in place during the searches and always restored.
+int ClearanceShiftX(NestPolygon* a, NestPolygon* b, double* d);
+int ClearanceShiftY(NestPolygon* a, NestPolygon* b, double* d);
+int ClearanceShiftXLimited(NestPolygon* a, NestPolygon* b, double limit, double* d);
+int ClearanceShiftYLimited(NestPolygon* a, NestPolygon* b, double limit, double* d);
+// The sweep holds a as operand 1 and b as operand 2; d: the signed offset
+// along x (y) from b to its contact with a (0 when none within reach).
+void SlideDistanceX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
+void SlideDistanceY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
+void SlideToContactX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d);
+void SlideToContactY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d);
+// ResetSweep with the candidates cut at the limit (the first above it
+// becomes the limit).
+ValueNode* ClipShiftCandidates(NestSweep* sweep, double limit);
+
+// Least distance along x (y) that b, on a's +x (+y) side, can move before a
+// vertex of one reaches an edge of the other; 1e32 when none lies across.
+void EdgeGapX(const NestPolygon* a, const NestPolygon* b, double* d);
+void EdgeGapY(const NestPolygon* a, const NestPolygon* b, double* d);
+
+NestBox* OffsetBox(NestBox* box, double dx, double dy);
+NestBox* OffsetBoxX(NestBox* box, double dx);
+NestBox* OffsetBoxY(NestBox* box, double dy);
+double PolygonPerimeter(const NestPolygon* polygon);
+
+}  // namespace tsl

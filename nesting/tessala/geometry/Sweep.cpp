@@ -1,0 +1,248 @@
+// The sweep engine and its event list upkeep (see Sweep.h).
+#include "nesting/tessala/geometry/Sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/interface/Progress.h"
+
+namespace tsl {
+
+namespace {
+
+struct SweepClient {
+    ClassifyEdgeFn classify = nullptr;
+    ProcessEventFn process = nullptr;
+    FinishFn finish = nullptr;
+};
+SweepClient gClient;
+
+// The event list held as an array while events are inserted at their sorted
+// places. The order is the list's own: a new event goes before the first
+// event that it does not follow (primary coordinates apart by 1e-8 or more:
+// the smaller first; else the smaller or equal secondary first). The list
+// stays sorted by the primary coordinate up to a drift far below 1e-6, so a
+// binary search to 1e-6 below the new key finds where the exact walk from
+// the head would start to matter, and the walk goes on from there.
+class EventArray {
+public:
+    explicit EventArray(int mode) : mode_(mode) {}
+    void Reserve(std::size_t n) { v_.reserve(n); }
+    void Append(SweepEvent* e) { v_.push_back(e); }
+    void Insert(SweepEvent* e) {
+        const double np = Primary(e), ns = Secondary(e);
+        auto lo = std::lower_bound(v_.begin(), v_.end(), np - 1e-6,
+                                   [this](SweepEvent* a, double key) { return Primary(a) < key; });
+        for (; lo != v_.end(); ++lo) {
+            const double ep = Primary(*lo);
+            if (std::fabs(np - ep) >= 1e-8 ? np < ep : ns <= Secondary(*lo)) break;
+        }
+        v_.insert(lo, e);
+    }
+    SweepEvent* Link() {
+        SweepEvent* head = nullptr;
+        for (auto it = v_.rbegin(); it != v_.rend(); ++it) {
+            (*it)->next = head;
+            head = *it;
+        }
+        return head;
+    }
+
+private:
+    double Primary(const SweepEvent* e) const { return mode_ == 1 ? e->vertex->y : e->vertex->x; }
+    double Secondary(const SweepEvent* e) const { return mode_ == 1 ? e->vertex->x : e->vertex->y; }
+    int mode_;
+    std::vector<SweepEvent*> v_;
+};
+
+void ResortAll(NestSweep* sweep, int mode) {
+    sweep->mode = mode;
+    EventArray order(mode);
+    std::vector<SweepEvent*> all;
+    for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
+    order.Reserve(all.size());
+    for (SweepEvent* e : all) order.Insert(e);
+    sweep->events = order.Link();
+}
+
+// The repair order: a is greater than b by the primary coordinate beyond
+// 0.0001, or equal within it and greater by the secondary beyond 0.0001.
+bool GreaterRepair(int mode, const SweepEvent* a, const SweepEvent* b) {
+    const double ap = mode == 1 ? a->vertex->y : a->vertex->x;
+    const double bp = mode == 1 ? b->vertex->y : b->vertex->x;
+    const double as = mode == 1 ? a->vertex->x : a->vertex->y;
+    const double bs = mode == 1 ? b->vertex->x : b->vertex->y;
+    if (ap > bp + 0.0001) return true;
+    return std::fabs(ap - bp) <= 0.0001 && as > bs + 0.0001;
+}
+
+void PruneEdges(NestSweep* sweep, int mode) {
+    sweep->mode = mode;
+    SweepEvent* e = sweep->events;
+    while (e && e->next) {
+        SweepEvent* s = e->next;
+        if (!GreaterRepair(mode, e, s)) {
+            e = s;
+            continue;
+        }
+        // Take the successor out and put it back from the head, before the
+        // first event that is greater than it; then look at e again.
+        e->next = s->next;
+        SweepEvent** slot = &sweep->events;
+        while (*slot && !GreaterRepair(mode, *slot, s)) slot = &(*slot)->next;
+        s->next = *slot;
+        *slot = s;
+    }
+}
+
+}  // namespace
+
+NestSweep* NewSweep() { return PoolNew<NestSweep>(); }
+
+void FreeSweep(NestSweep* sweep) {
+    if (!sweep) return;
+    ClearSweepEdges(sweep);
+    FreeCrossingList(sweep->events);
+    sweep->events = nullptr;
+    PoolDelete(sweep);
+}
+
+void InstallSweepClient(ClassifyEdgeFn classify, ProcessEventFn process, FinishFn finish) {
+    gClient.classify = classify;
+    gClient.process = process;
+    gClient.finish = finish;
+}
+
+void RunSweep(NestSweep* sweep) {
+    sweep->current = sweep->events;
+    while (sweep->current && !sweep->stop) {
+        gClient.process(sweep);
+        PumpMessages();
+        if (sweep->stop || !sweep->current) break;
+        // The client may have moved the current event on itself.
+        sweep->current = sweep->current->next;
+    }
+    if (gClient.finish) gClient.finish();
+    ClearSweepEdges(sweep);
+}
+
+void StopSweep(NestSweep* sweep) { sweep->stop = 1; }
+
+void SweepCountsReached(NestSweep* sweep) {
+    // Once every vertex of one operand is behind the line, none of its
+    // edges is left to meet the other.
+    if ((sweep->processed[1] > 0 && sweep->processed[1] == sweep->vertexCount[1]) ||
+        (sweep->processed[2] > 0 && sweep->processed[2] == sweep->vertexCount[2]))
+        sweep->stop = 1;
+}
+
+void IncSweepCounter(NestSweep* sweep) { ++sweep->processed[sweep->current->operand]; }
+
+void SeedSweepEdges(NestSweep* sweep, PolyVertex* vertex) {
+    SweepEdge* in = NewEdgeNode();
+    in->from = vertex->prev;
+    in->to = vertex;
+    SweepEdge* out = NewEdgeNode();
+    out->from = vertex;
+    out->to = vertex->next;
+    sweep->newEdge[1] = in;
+    sweep->newEdge[2] = out;
+    sweep->newEdgeClass[1] = gClient.classify(sweep, in);
+    sweep->newEdgeClass[2] = gClient.classify(sweep, out);
+}
+
+void InsertActiveEdge(NestSweep* sweep, SweepEdge* edge) {
+    const int op = sweep->current->operand;
+    edge->next = sweep->active[op];
+    sweep->active[op] = edge;
+}
+
+int SameEdge(const SweepEdge* a, const SweepEdge* b) {
+    if (a->from == b->from && a->to == b->to) return 1;
+    return (SamePointLoose(*a->from, *b->from) && SamePointLoose(*a->to, *b->to)) ? 1 : 0;
+}
+
+void RemoveActiveEdge(NestSweep* sweep, SweepEdge* edge) {
+    const int op = sweep->current->operand;
+    SweepEdge** slot = &sweep->active[op];
+    while (*slot) {
+        if (SameEdge(*slot, edge)) {
+            SweepEdge* found = *slot;
+            *slot = found->next;
+            found->next = nullptr;
+            if (found != edge) FreeEdgeList(found);
+            break;
+        }
+        slot = &(*slot)->next;
+    }
+    edge->next = nullptr;
+    FreeEdgeList(edge);
+}
+
+void SwapSweepOperands(NestSweep* sweep) {
+    for (SweepEvent* e = sweep->events; e; e = e->next) e->operand = e->operand == 1 ? 2 : 1;
+    std::swap(sweep->vertexCount[1], sweep->vertexCount[2]);
+}
+
+void ClearSweepEdges(NestSweep* sweep) {
+    for (int k = 1; k <= 2; ++k) {
+        if (sweep->newEdge[k]) {
+            sweep->newEdge[k]->next = nullptr;
+            FreeEdgeList(sweep->newEdge[k]);
+        }
+        sweep->newEdge[k] = nullptr;
+        FreeEdgeList(sweep->active[k]);
+        sweep->active[k] = nullptr;
+        sweep->newEdgeClass[k] = 0;
+        sweep->processed[k] = 0;
+    }
+    sweep->stop = 0;
+}
+
+NestPolygon* LoadSweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b) {
+    sweep->mode = mode;
+    sweep->vertexCount[1] = a ? a->count : 0;
+    if (b) sweep->vertexCount[2] = b->count;
+    if (mode == 1 || mode == 2) {
+        EventArray order(mode);
+        for (SweepEvent* e = sweep->events; e; e = e->next) order.Append(e);
+        NestPolygon* ops[2] = {a, b};
+        for (int k = 0; k < 2; ++k) {
+            NestPolygon* p = ops[k];
+            if (!p || !p->head) continue;
+            PolyVertex* v = p->head;
+            for (int32_t i = 0; i < p->count; ++i, v = v->next) {
+                SweepEvent* e = NewCrossingNode();
+                e->operand = k + 1;
+                e->vertex = v;
+                order.Insert(e);
+            }
+        }
+        sweep->events = order.Link();
+    }
+    return b ? b : a;
+}
+
+void RefreshSweep(NestSweep* sweep) {
+    const int moved = sweep->vertexCount[1] <= sweep->vertexCount[2] ? 1 : 2;
+    EventArray order(sweep->mode);
+    std::vector<SweepEvent*> detached;
+    for (SweepEvent* e = sweep->events; e; e = e->next) {
+        if (e->operand == moved)
+            detached.push_back(e);
+        else
+            order.Append(e);
+    }
+    for (SweepEvent* e : detached) order.Insert(e);
+    sweep->events = order.Link();
+}
+
+void ResortSweepX(NestSweep* sweep) { ResortAll(sweep, 1); }
+void ResortSweepY(NestSweep* sweep) { ResortAll(sweep, 2); }
+void PruneSweepEdgesX(NestSweep* sweep) { PruneEdges(sweep, 1); }
+void PruneSweepEdgesY(NestSweep* sweep) { PruneEdges(sweep, 2); }
+
+}  // namespace tsl

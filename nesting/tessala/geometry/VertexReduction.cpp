@@ -1,0 +1,258 @@
+// Vertex reduction (see VertexReduction.h).
+#include "nesting/tessala/geometry/VertexReduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Offset.h"
+
+namespace tsl {
+
+namespace {
+
+using Ring = std::vector<XY>;
+
+double Area(const Ring& r) {
+    double s = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        const XY& p = r[i];
+        const XY& q = r[(i + 1) % r.size()];
+        s += (q.y + p.y) * (q.x - p.x) / 2;
+    }
+    return -s;  // positive counter-clockwise
+}
+
+double Len(const XY& a, const XY& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Drops each point that lies on the line of its two original neighbours
+// (tolerance relative to the edge lengths); the first point always stays.
+void RemoveCollinear(Ring& r) {
+    if (r.size() < 4) return;
+    Ring out;
+    const std::size_t n = r.size();
+    out.push_back(r[0]);
+    for (std::size_t i = 1; i < n; ++i) {
+        const XY& a = r[i - 1];
+        const XY& b = r[i];
+        const XY& c = r[(i + 1) % n];
+        const double d1 = a.x - b.x, d2 = b.x - c.x;
+        const double tol = std::fmax(std::fabs(d1 * d2 * 1e-7), 1e-7);
+        if (std::fabs((a.y - b.y) * d2 - (b.y - c.y) * d1) >= tol) out.push_back(b);
+    }
+    if (out.size() >= 3) r.swap(out);
+}
+
+void StartAtLowest(Ring& r) {
+    std::size_t lo = 0;
+    for (std::size_t i = 1; i < r.size(); ++i)
+        if (r[i].y < r[lo].y) lo = i;
+    std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(lo), r.end());
+}
+
+// Area between the chord from path[0] to path.back() and the path.
+double ChordArea(const Ring& path) {
+    if (path.size() < 3) return 0;
+    return std::fabs(Area(path));
+}
+
+int TurnClass(const XY& p, const XY& v, const XY& n) {
+    const double c = (v.x - p.x) * (n.y - v.y) - (v.y - p.y) * (n.x - v.x);
+    if (c < 0) return 1;  // right turn
+    if (c > 0) return 2;  // left turn
+    return 0;
+}
+
+// One round of run walking; returns the new ring.
+Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
+    const std::size_t n = r.size();
+    std::vector<int> cls(n);
+    for (std::size_t i = 0; i < n; ++i) cls[i] = TurnClass(r[(i + n - 1) % n], r[i], r[(i + 1) % n]);
+    Ring out;
+    out.push_back(r[0]);
+    std::size_t i = 1;
+    while (i < n) {
+        std::size_t j = i;
+        while (j + 1 < n && cls[j + 1] == cls[i]) ++j;
+        const std::size_t len = j - i + 1;
+        auto next = [&](std::size_t k) -> const XY& { return r[(k + 1) % n]; };
+        if (cls[i] == 0) {
+            for (std::size_t k = i; k <= j; ++k) out.push_back(r[k]);
+        } else if (cls[i] == 1 && len == 1) {
+            const XY& v = r[i];
+            const XY& p = out.back();
+            if (Len(p, v) > maxEdge || Len(v, next(i)) > maxEdge) {
+                out.push_back(v);
+            } else {
+                const double area = ChordArea({p, v, next(i)});
+                if (area <= budget)
+                    budget -= area;
+                else
+                    out.push_back(v);
+            }
+        } else if (cls[i] == 1) {
+            // Chords over right-turning corners, stretch by stretch.
+            Ring stretch{out.back()};
+            for (std::size_t k = i; k + 1 <= j; ++k) {
+                const XY& v = r[k];
+                stretch.push_back(v);
+                const XY& w = next(k);
+                Ring test = stretch;
+                test.push_back(w);
+                const double le = Len(r[(k + n - 1) % n], v), lo = Len(v, w);
+                const bool ends = le > maxEdge || lo > maxEdge || Len(stretch.front(), w) > maxEdge ||
+                                  ChordArea(test) > budget || std::fmax(le, lo) > ratio * std::fmin(le, lo);
+                if (ends) {
+                    budget -= ChordArea(stretch);
+                    out.push_back(v);
+                    stretch = {v};
+                }
+            }
+            // The run's last vertex but one, then its end point.
+            if (j > i) {
+                Ring test = stretch;
+                test.push_back(r[j]);
+                const XY& before = r[j - 1];
+                const bool kept = !out.empty() && out.back().x == before.x && out.back().y == before.y;
+                if (!kept) {
+                    if (Len(before, r[j]) > maxEdge || ChordArea(test) > budget) {
+                        out.push_back(before);
+                        budget -= ChordArea(stretch);
+                    } else {
+                        budget -= ChordArea(test);
+                    }
+                }
+            }
+            out.push_back(r[j]);
+        } else if (len <= 3) {
+            for (std::size_t k = i; k <= j; ++k) out.push_back(r[k]);
+        } else {
+            // Pairs of left-turning corners replaced by the meeting point of
+            // the edges around them.
+            std::size_t k = i + 1;
+            out.push_back(r[i]);
+            while (k <= j) {
+                if (k == j) {
+                    out.push_back(r[k]);
+                    break;
+                }
+                const XY& a0 = out.size() >= 2 ? out[out.size() - 2] : r[(k + n - 2) % n];
+                const XY& a1 = out.back();  // vertex k-1
+                const XY& b0 = r[k];
+                const XY& b1 = next(k);
+                XY x{};
+                const double det = (a1.x - a0.x) * (b1.y - b0.y) - (b1.x - b0.x) * (a1.y - a0.y);
+                if (std::fabs(det) < 0.0001 ||
+                    !LineIntersectionChecked(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y, &x, 0))
+                    x = b0;
+                const double before = Len(a1, b0), after = Len(b0, b1);
+                const double tri = ChordArea({a1, x, b0});
+                const double ux = a0.x - x.x, uy = a0.y - x.y, vx = b1.x - x.x, vy = b1.y - x.y;
+                const double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, (ux * vx + uy * vy) /
+                                                                                 (std::hypot(ux, uy) * std::hypot(vx, vy) + 1e-300))));
+                const bool ok = before <= maxEdge && Len(a0, x) <= maxEdge && after * ratio >= before &&
+                                tri >= 0.0001 && tri <= budget && angle >= 1.9198621771937625;
+                if (ok) {
+                    budget -= tri;
+                    out.back() = x;  // k-1 and k become X
+                    k += 1;
+                    if (k <= j) {
+                        out.push_back(r[k]);
+                        ++k;
+                    }
+                } else {
+                    out.push_back(r[k]);
+                    ++k;
+                }
+            }
+        }
+        i = j + 1;
+    }
+    return out.size() >= 3 ? out : r;
+}
+
+void Reduce(Ring& r, int32_t limit) {
+    const ApproxSettings& s = Geo().approx;
+    const double a0 = std::fabs(Area(r));
+    if (s.ratioB <= 0.005 || a0 <= 0) return;
+    NestBox box;
+    {
+        double x0 = r[0].x, x1 = r[0].x, y0 = r[0].y, y1 = r[0].y;
+        for (const XY& p : r) {
+            x0 = std::fmin(x0, p.x);
+            x1 = std::fmax(x1, p.x);
+            y0 = std::fmin(y0, p.y);
+            y1 = std::fmax(y1, p.y);
+        }
+        box.width = x1 - x0;
+        box.height = y1 - y0;
+    }
+    const double maxEdge = s.valueD * std::fmax(box.width, box.height);
+    double tol = 0.005, bound = 0.01;
+    double change = 0;
+    while (true) {
+        if (s.ratioB >= bound)
+            tol *= 2;
+        else
+            tol = s.ratioB;
+        bound *= 2;
+        double prevArea = std::fabs(Area(r));
+        for (int32_t round = 0; round < s.passCount; ++round) {
+            const double budget = (tol - change) * a0;
+            r = WalkRuns(r, std::fmax(0.0, budget), maxEdge, s.valueE);
+            RemoveCollinear(r);
+            const double a = std::fabs(Area(r));
+            change = (a - a0) / a0;
+            if (std::fabs(change) > tol || std::fabs(a - prevArea) < 0.0001 ||
+                static_cast<int32_t>(r.size()) <= limit)
+                break;
+            prevArea = a;
+        }
+        if (static_cast<int32_t>(r.size()) <= limit || tol >= s.ratioB) break;
+    }
+}
+
+}  // namespace
+
+void ResetVertexLimit() {}
+
+int LimitVertexCount(CoordArrays& a, int32_t* count, int mode) {
+    Ring r;
+    for (int32_t i = 1; i <= *count; ++i) r.push_back({a.x[i], a.y[i]});
+    if (r.size() >= 2 && std::fabs(r.back().x - r.front().x) < 0.0001 && std::fabs(r.back().y - r.front().y) < 0.0001)
+        r.pop_back();
+    if (r.size() < 3) return 0;
+    RemoveCollinear(r);
+    StartAtLowest(r);
+    const int32_t limit = std::min<int32_t>(Geo().approx.vertexLimit, kVertexLimit);
+    if (static_cast<int32_t>(r.size()) > limit) Reduce(r, limit);
+    if (static_cast<int32_t>(r.size()) > kVertexLimit) return 0;
+    const int32_t m = static_cast<int32_t>(r.size());
+    CoordArrays work(m + 2);
+    for (int32_t i = 0; i < m; ++i) {
+        work.x[i + 1] = r[i].x;
+        work.y[i + 1] = r[i].y;
+    }
+    work.x[m + 1] = r[0].x;
+    work.y[m + 1] = r[0].y;
+    int32_t n = m + 1;
+    RemoveLoops(work, &n, mode);
+    if (mode == 2) {
+        a = work;
+        *count = n;
+        return 1;
+    }
+    // Closed again: elements 1..n-1 and the first point behind them.
+    if (!(std::fabs(work.x[n] - work.x[1]) < 0.0001 && std::fabs(work.y[n] - work.y[1]) < 0.0001)) {
+        work.Ensure(n + 1);
+        work.x[n + 1] = work.x[1];
+        work.y[n + 1] = work.y[1];
+        ++n;
+    }
+    a = work;
+    *count = n - 1;
+    return 1;
+}
+
+}  // namespace tsl

@@ -1,0 +1,23 @@
+// Vertex reduction: brings a closed outline held in coordinate arrays down
+// to the configured vertex limit by giving up as little area as possible.
+// Runs of right-turning corners are replaced by chords and pairs of
+// left-turning corners by the meeting point of their neighbouring edges,
+// within an area budget that grows step by step; for a counter-clockwise
+// outline both only add area outside it, so the result encloses the input.
+#pragma once
+
+#include <cstdint>
+
+#include "nesting/tessala/geometry/Utilities.h"
+
+namespace tsl {
+
+// count: points given in elements 1..count (closed or not). 1 on success with
+// the reduced outline in elements 1..count and the closing point at count+1
+// (mode 2 may leave several loops separated by marker points, count then
+// covering all entries); 0 when more than kVertexLimit vertices remain.
+// mode goes on to RemoveLoops (1 outline, 2 holes).
+int LimitVertexCount(CoordArrays& a, int32_t* count, int mode);
+void ResetVertexLimit();
+
+}  // namespace tsl

@@ -1,0 +1,412 @@
+// Primitives, point tests, utilities and list orderings, with the cases the
+// engine's callers rely on (tie rules, tolerances, orientations).
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/MergeGeometry.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/PointTests.h"
+#include "nesting/tessala/geometry/PolygonTests.h"
+#include "nesting/tessala/geometry/RingEdits.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
+
+namespace tsltest {
+namespace {
+
+using namespace tsl;
+
+class PrimitivesTest : public CleanEngine {};
+
+NestContour* ContourOf(const std::vector<std::array<double, 3>>& v) {
+    NestContour* c = NewContour();
+    for (const auto& p : v) {
+        ArcVertex* a = NewArcVertex();
+        a->x = p[0];
+        a->y = p[1];
+        a->bulge = p[2];
+        AppendArcVertex(c, a);
+    }
+    c->count = static_cast<int32_t>(v.size());
+    return c;
+}
+
+TEST_F(PrimitivesTest, BoxesAreasAndOrientation) {
+    NestBox box;
+    SetBox(0, 0, 2, 1, &box);
+    NestPolygon* p = BoxToPolygon(&box);
+    EXPECT_EQ(PointsOf(p)[0].x, 2);
+    EXPECT_EQ(PointsOf(p)[0].y, 0);
+    EXPECT_EQ(p->count, 4);
+    EXPECT_EQ(p->area, 2);
+    EXPECT_EQ(IsPolygonClockwise(p), 0);
+    NestPolygon* cw = MakePolygon(Reversed(Rect(0, 0, 1, 1)));
+    EXPECT_EQ(cw->area, 1);
+    EXPECT_EQ(IsPolygonClockwise(cw), 1);
+    ReversePolygon(cw);
+    EXPECT_EQ(IsPolygonClockwise(cw), 0);
+    NestBox a, b, c;
+    SetBox(0, 0, 10, 5, &a);
+    SetBox(0, 0, 10.00005, 5, &b);
+    SetBox(0, 0, 9.9998, 5, &c);
+    EXPECT_EQ(BoxFitsInBox(&a, &b), 1);
+    EXPECT_EQ(BoxFitsInBox(&a, &c), 0);
+    SetBox(0, 0, 5, 10, &c);
+    EXPECT_EQ(BoxFitsEitherWay(&a, &c), 1);
+    NestBox l, r;
+    SetBox(0, 0, 1, 1, &l);
+    SetBox(1, 0, 2, 1, &r);
+    EXPECT_EQ(BoxesApart(&l, &r), 0);
+    EXPECT_EQ(BoxesOverlap(&l, &r), 0);
+    EXPECT_EQ(ErrorOf([] { IsPolygonClockwise(nullptr); }), 652);
+}
+
+TEST_F(PrimitivesTest, ContourAreas) {
+    NestContour* circle = ContourOf({{0, 0, -2}});
+    EXPECT_NEAR(ContourSignedArea(circle), -4 * M_PI, 1e-12);
+    EXPECT_EQ(IsContourClockwise(circle), 1);
+    EXPECT_NEAR(circle->area, 4 * M_PI, 1e-12);
+    EXPECT_EQ(ContourAreaOrientation(circle), 0);
+    // A square of side 2 with a half circle outwards on its right side.
+    NestContour* d = ContourOf({{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0}});
+    ComputeContourArea(d);
+    EXPECT_NEAR(d->area, 4 + M_PI / 2, 1e-12);
+    EXPECT_NEAR(ContourLength(circle), 4 * M_PI, 1e-12);
+    NestContour* neg5 = ContourOf({{0, 0, -5}});
+    EXPECT_NEAR(ContourLength(neg5), 31.41592653589793, 1e-12);
+    EXPECT_EQ(ContourHasArc(neg5), 1);
+    NestContour* flat = ContourOf({{0, 0, 0.0001}, {1, 0, 0}, {0, 1, -0.00005}});
+    EXPECT_EQ(ContourHasArc(flat), 0);
+    // Only arcs: no straight edges to cross.
+    EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 1}, {2, 0, 1}})), 0);
+    EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}})), 1);
+    EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}})), 0);
+}
+
+TEST_F(PrimitivesTest, PlacementMirrorAndOrderedInsert) {
+    NestPolygon* p = MakePolygon(Rect(1, 1, 3, 2));
+    NestPlacement pl;
+    pl.x = 10;
+    pl.y = 20;
+    pl.angle = 0.00005;
+    PlacePolygon(p, &pl);
+    EXPECT_EQ(PointsOf(p)[1].x, 13);  // only moved
+    NestPolygon* q = MakePolygon(Rect(1, 1, 3, 2));
+    pl.angle = 0.5;
+    PlacePolygon(q, &pl);
+    EXPECT_NEAR(PointsOf(q)[0].x, 11, 1e-12);
+    EXPECT_NEAR(PointsOf(q)[0].y, 21, 1e-12);
+    PolyVertex ref;
+    ref.x = 10;
+    NestPolygon* tri = MakePolygon({{0, 0}, {4, 0}, {0, 3}});
+    NestPolygon* m = MirrorPolygon(tri, &ref);
+    const Pts mp = PointsOf(m);
+    ASSERT_EQ(mp.size(), 3u);
+    EXPECT_EQ(mp[0].x, 20);
+    EXPECT_EQ(mp[0].y, 3);
+    EXPECT_EQ(mp[1].x, 16);
+    EXPECT_EQ(mp[2].x, 20);
+    EXPECT_EQ(IsPolygonClockwise(m), 0);
+    NestPolygon* list = nullptr;
+    for (double a : {9.0, 5.0, 3.0}) {
+        NestPolygon* x = MakePolygon(Rect(0, 0, 1, 1));
+        x->area = a;
+        x->tag = static_cast<int32_t>(a);
+        AppendPolygon(&list, x);
+    }
+    NestPolygon* five = MakePolygon(Rect(0, 0, 1, 1));
+    five->area = 5;
+    five->tag = 55;
+    list = InsertPolygonByArea(list, five);
+    EXPECT_EQ(list->next->tag, 5);
+    EXPECT_EQ(list->next->next->tag, 55);
+    NestPolygon* two = MakePolygon({{0, 0}, {1, 0}, {1, 1}});
+    two->count = 2;
+    EXPECT_EQ(ErrorOf([&] { CopyPolygon(two); }), 652);
+}
+
+TEST_F(PrimitivesTest, SideAndPositionTests) {
+    PolyVertex a, b, c;
+    a.x = 0, a.y = 0, b.x = 1, b.y = 0;
+    struct T {
+        double x, y;
+        int turn;
+    } turns[] = {{0.5, 1, -1}, {0.5, -1, 1}, {2, 0, 0}, {1.0001, 0, 0}};
+    for (const T& t : turns) {
+        c.x = t.x;
+        c.y = t.y;
+        EXPECT_EQ(TurnDirection(a, b, c), t.turn) << t.x << "," << t.y;
+    }
+    struct C {
+        double x, y;
+        int code;
+    } codes[] = {{5, 3, 5}, {-1, 2, 1}, {12, 0, 2}, {10.0001, 0, 4}, {0, 0.0001, 3}};
+    for (const C& k : codes) EXPECT_EQ(ClassifyPointSegmentXY(k.x, k.y, 0, 0, 10, 0), k.code) << k.x;
+    EXPECT_EQ(PointOnSegmentXY(1.00005, 0, 0, 0, 1, 0), 1);
+    EXPECT_EQ(PointOnSegmentXY(1.0002, 0, 0, 0, 1, 0), 0);
+    EXPECT_EQ(PointOnSegmentXY(10.0002, 0, 0, 0, 10, 0), 1);
+    EXPECT_EQ(ErrorOf([] { ClassifyPointSegmentXY(5, 5, 1, 1, 1, 1); }), 652);
+    ArcVertex o1, o2;
+    EXPECT_EQ(CircleIntersection(&o1, &o2, 0, 0, 5, 10, 0, 5), 1);
+    EXPECT_NEAR(o1.x, 5, 1e-9);
+    EXPECT_EQ(CircleIntersection(&o1, &o2, 0, 0, 5, 9.99995, 0, 5), 1);
+    EXPECT_EQ(CircleIntersection(&o1, &o2, 1, 1, 3, 1, 1, 3), 4);
+    EXPECT_EQ(CircleIntersection(&o1, &o2, 0, 0, 5, 6, 0, 5), 2);
+    // Two points 0.000205 apart are one point only for the loose test.
+    EXPECT_EQ(SamePointLooseXY(0, 0, 0.000205, 0), 1);
+    EXPECT_EQ(SamePointXY(0, 0, 0.000205, 0), 0);
+}
+
+TEST_F(PrimitivesTest, HullBoxesAndBands) {
+    NestPolygon* l = MakePolygon(LShape(10, 10, 5, 5));
+    NestPolygon* hull = ConvexHullPolygon(l);
+    EXPECT_EQ(hull->count, 5);
+    EXPECT_EQ(IsPolygonClockwise(hull), 0);
+    EXPECT_EQ(PointsOf(hull)[0].x, 0);
+    EXPECT_EQ(PointsOf(hull)[0].y, 0);
+    NestPolygon* sq = MakePolygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}});
+    EXPECT_EQ(ConvexHullPolygon(sq)->count, 4);
+    NestPolygon* r = MakePolygon(Rotated(Rect(0, 0, 10, 1), 30 * M_PI / 180));
+    NestBox nb;
+    NarrowestBox(r, &nb);
+    EXPECT_NEAR(std::fmin(nb.width, nb.height), 1, 1e-9);
+    EXPECT_NEAR(std::fmax(nb.width, nb.height), 10, 1e-9);
+    NestPolygon* unit = MakePolygon(Rect(0, 0, 1, 1));
+    EXPECT_EQ(MaxXInBand(unit, 2, 3), 0);
+    EXPECT_EQ(MaxXInBand(l, 6, 8), 5);
+    EXPECT_EQ(MaxXInBand(l, 1, 2), 10);
+    EXPECT_EQ(RisesAboveInBand(l, 6, 8, 4), 1);
+    EXPECT_EQ(RisesAboveInBand(l, 6, 8, 5), 0);
+    EXPECT_EQ(RisesAboveInBand(l, 1, 3, 9), 1);
+}
+
+TEST_F(PrimitivesTest, PointInPolygonTests) {
+    for (const Pts& sq : {Rect(0, 0, 2, 2), Reversed(Rect(0, 0, 2, 2))}) {
+        NestPolygon* p = MakePolygon(sq);
+        EXPECT_EQ(PointInPolygonXY(p, 1, 1), 1);
+        EXPECT_EQ(PointInPolygonXY(p, 3, 1), 0);
+        EXPECT_EQ(PointInPolygonXY(p, 2, 1), 1);  // on an edge
+        EXPECT_EQ(PointInPolygonXY(p, 2, 2), 1);  // a vertex
+        EXPECT_EQ(PointInPolygonXY(p, 3, 0), 0);  // on an edge's extension
+        EXPECT_EQ(ContainsAllVertices(p, p), 1);
+    }
+    NestPolygon* empty = NewPolygon();
+    EXPECT_EQ(PointInPolygonXY(empty, 0, 0), 0);
+    EXPECT_EQ(PointInsidePolygon(empty, 0, 0), 0);
+    // A long thin edge: the point just outside it is outside.
+    NestPolygon* thin = MakePolygon({{0, 0}, {100000, 0}, {100000, 1}, {0, 1}});
+    EXPECT_EQ(PointInsidePolygon(thin, 50000, -0.00001), 0);
+    EXPECT_EQ(PointInsidePolygon(thin, 50000, 0.00001), 1);
+    NestPolygon* quad = MakePolygon({{0, 0}, {4, 0}, {5, 3}, {1, 4}});
+    EXPECT_EQ(ChordInside(quad, quad->head, quad->head->next->next), 1);
+    NestPolygon* l = MakePolygon(LShape(10, 10, 5, 5));
+    const PolyVertex* v = l->head;
+    EXPECT_EQ(ChordInside(l, v->next->next, v->next->next->next->next), 0);  // across the notch
+    // A repeated corner does not stop the angle sum (a zero-length edge).
+    NestPolygon* rep = MakePolygon({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}});
+    EXPECT_EQ(PointInPolygonXY(rep, 1, 1), 1);
+    EXPECT_EQ(PointInPolygonXY(rep, 3, 1), 0);
+}
+
+TEST_F(PrimitivesTest, ContainsAllVerticesFastPathAgreesWithTheAngleSum) {
+    std::mt19937 rng(77);
+    NestPolygon* star = MakePolygon(Star(150, 10, 6));
+    for (int trial = 0; trial < 20; ++trial) {
+        std::uniform_real_distribution<double> u(-4, 4);
+        const Pts inner = Moved(RandomPolygon(rng, 40, 0.5, 2), u(rng), u(rng));
+        NestPolygon* p = MakePolygon(inner);
+        bool all = true;
+        const PolyVertex* v = p->head;
+        for (int32_t i = 0; i < p->count; ++i, v = v->next) all = all && PointInPolygon(star, v);
+        EXPECT_EQ(ContainsAllVertices(star, p), all ? 1 : 0) << "seed 77 trial " << trial;
+    }
+}
+
+TEST_F(PrimitivesTest, CleaningAndSize) {
+    NestPolygon* p = MakePolygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}});
+    RemoveRedundantVertices(p);
+    EXPECT_EQ(p->count, 4);
+    EXPECT_EQ(ErrorOf([] { RemoveRedundantVertices(MakePolygon({{0, 0}, {1, 0}, {1, 0}})); }), 652);
+    Geo().limits.narrowLimit = 0.1;
+    EXPECT_EQ(IsSmallPolygon(MakePolygon(Rect(0, 0, 5, 0.05))), 1);
+    EXPECT_EQ(IsSmallPolygon(MakePolygon(Rect(0, 0, 5, 0.5))), 0);
+    struct D {
+        const char* text;
+        double value;
+    } dims[] = {{"5'", 60}, {"5'6", 66}, {"3/4", 0.75}, {"1-1/2", 1.5}, {"2'6-1/2", 30.5}, {"12.5", 12.5}, {"abc", 0},
+                {" 7 \"", 7}};
+    for (const D& d : dims) {
+        double v = -1;
+        ParseDimensionText(d.text, &v);
+        EXPECT_DOUBLE_EQ(v, d.value) << d.text;
+    }
+    EXPECT_EQ(IsNumberText("12.5"), 1);
+    EXPECT_EQ(IsNumberText("1.2.5"), 0);
+    EXPECT_EQ(IsNumberText(""), 1);
+    EXPECT_EQ(IsNumberText("-3"), 0);
+    NestPolygon* sq = MakePolygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    EXPECT_EQ(LongestEdge(sq), sq->head);  // the bottom edge
+}
+
+TEST_F(PrimitivesTest, ContourRingEdits) {
+    NestContour* c = ContourOf({{0, 0, 0}, {2, 0, 0.5}, {2, 2, 0}, {0, 2, -0.3}});
+    const double before = ContourSignedArea(c);
+    ReverseContour(c);
+    EXPECT_NEAR(ContourSignedArea(c), -before, 1e-12);
+    EXPECT_EQ(c->head->x, 0);
+    // Two half circles of one circle join into a one-vertex circle.
+    NestContour* halves = ContourOf({{-1, 0, 1}, {1, 0, 1}});
+    JoinContinuingEdges(halves);
+    ASSERT_EQ(halves->count, 1);
+    EXPECT_NEAR(halves->head->bulge, 1, 1e-12);
+    NestBox box;
+    GetContourBox(ContourOf({{0, 0, 1}, {2, 0, 0}}), &box);  // half circle below the chord
+    EXPECT_NEAR(box.minY, -1, 1e-12);
+    // Splitting a half circle at its middle gives two quarter arcs.
+    NestContour* half = ContourOf({{1, 0, 1}, {-1, 0, 1}});
+    ArcVertex* mid = NewArcVertex();
+    mid->x = 0;
+    mid->y = 1;
+    mid->mark = 3;
+    InsertPointOnArc(mid, half, half->head);
+    EXPECT_EQ(half->count, 3);
+    EXPECT_NEAR(half->head->bulge, std::tan(M_PI / 8), 1e-9);
+    EXPECT_NEAR(half->head->next->bulge, std::tan(M_PI / 8), 1e-9);
+    // An intersection within 0.000099 of an end gives that end its id.
+    ArcVertex* nearEnd = NewArcVertex();
+    nearEnd->x = 0.00005;
+    nearEnd->mark = 4;
+    NestContour* line = ContourOf({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
+    InsertPointOnLine(nearEnd, line, line->head);
+    EXPECT_EQ(line->count, 3);
+    EXPECT_EQ(line->head->mark, 4);
+}
+
+TEST_F(PrimitivesTest, InsertVertexBetweenKeepsContactsOrdered) {
+    NestPolygon* p = MakePolygon(Rect(0, 0, 10, 5));
+    PolyVertex* a = p->head;
+    PolyVertex* b = a->next;
+    for (double x : {7.0, 3.0, 5.0}) {
+        PolyVertex* n = NewVertex();
+        n->x = x;
+        InsertVertexBetween(a, b, n);
+    }
+    std::vector<double> xs;
+    for (PolyVertex* v = a; v != b->next; v = v->next) xs.push_back(v->x);
+    EXPECT_EQ(xs, (std::vector<double>{0, 3, 5, 7, 10}));
+}
+
+TEST_F(PrimitivesTest, AngleAndPartOrdering) {
+    PartType* pt = NewPartType();
+    ValueNode* a0 = NewValueNode();
+    ValueNode* a1 = NewValueNode();
+    a1->value = 1.5779;
+    a0->next = a1;
+    pt->angles = a0;
+    EXPECT_EQ(CanRotate90(pt), 1);
+    a1->value = 1.60;
+    EXPECT_EQ(CanRotate90(pt), 0);
+    EXPECT_DOUBLE_EQ(SnapToMultiple(9.99, 5, 0.05), 10);
+    EXPECT_DOUBLE_EQ(SnapToMultiple(7.4, 5, 0.05), 7.4);
+    ValueNode* list = NewValueNode();
+    ValueNode* pi = NewValueNode();
+    pi->value = M_PI;
+    list->next = pi;
+    ValueNode* neg = NewValueNode();
+    neg->value = -M_PI / 2;
+    InsertAngleSorted(&list, neg);
+    EXPECT_EQ(list->next->next, neg);
+    EXPECT_NEAR(neg->value, 3 * M_PI / 2, 1e-9);
+    // Equal priority, keys and quantity: 10 x 10 before 20 x 4.9.
+    auto withBox = [](double w, double h) {
+        PartType* t = NewPartType();
+        NestShape* s = NewNestShape();
+        SetBox(0, 0, w, h, &s->box);
+        t->shapesByKind[0] = s;
+        PartRef* r = NewPartRef();
+        r->partType = t;
+        return r;
+    };
+    PartRef* wide = withBox(20, 4.9);
+    PartRef* square = withBox(10, 10);
+    wide->next = square;
+    PartRef* refs = wide;
+    SortPartRefsByOrder(&refs);
+    EXPECT_EQ(refs, square);
+    // Grid span: 7 copies of 10 x 20 in 100 x 45 without turning.
+    PartType* g = withBox(10, 20)->partType;
+    g->quantityLeft = 7;
+    NestBox area;
+    SetBox(0, 0, 100, 45, &area);
+    EXPECT_DOUBLE_EQ(GridSpanX(&area, g, 0), 30);
+    // Irregular stocks: priority, then area.
+    IrStock* stocks = nullptr;
+    IrStock** tail = &stocks;
+    const int prio[3] = {2, 1, 1};
+    const double side[3] = {std::sqrt(5.0), 3, std::sqrt(3.0)};
+    for (int i = 0; i < 3; ++i) {
+        IrStock* s = NewIrStock();
+        s->priority = prio[i];
+        s->outline = MakePolygon(Rect(0, 0, side[i], side[i]));
+        *tail = s;
+        tail = &s->next;
+    }
+    SortIrStocks(&stocks);
+    EXPECT_EQ(stocks->priority, 1);
+    EXPECT_NEAR(stocks->outline->area, 3, 1e-9);
+    EXPECT_NEAR(stocks->next->outline->area, 9, 1e-9);
+    EXPECT_EQ(stocks->next->next->priority, 2);
+}
+
+TEST_F(PrimitivesTest, ClusterPartTypesStandBeforeTheirFirstMember) {
+    // Run list A, B, CL, LONE: CL stands for a cluster of two B, LONE for a
+    // cluster whose members are not in the list.
+    auto part = [](const char* name, int32_t cluster) {
+        PartRef* r = NewPartRef();
+        r->partType = NewPartType();
+        std::snprintf(r->partType->name, sizeof r->partType->name, "%s", name);
+        r->partType->clusterWork2 = cluster;
+        return r;
+    };
+    PartRef* a = part("A", 0);
+    PartRef* b = part("B", 0);
+    PartRef* cl = part("CL", 1);
+    PartRef* lone = part("LONE", 1);
+    const PartType* loneType = lone->partType;  // its node is freed below
+    a->next = b;
+    b->next = cl;
+    cl->next = lone;
+    auto cluster = [](const char* name, int32_t quantity) {
+        NestCluster* c = NewCluster();
+        std::snprintf(c->name, sizeof c->name, "%s", name);
+        c->quantity = quantity;
+        c->shape = NewNestShape();
+        c->shape->kind = 10;
+        c->next = Engine().clusters;
+        Engine().clusters = c;
+        return c;
+    };
+    NestCluster* c = cluster("cl", 3);
+    c->shape->members = NewPartEntry();
+    c->shape->members->partType = b->partType;
+    c->shape->members->placements = NewPlacement();
+    c->shape->members->placements->next = NewPlacement();
+    cluster("lone", 0);
+    PartRef* list = a;
+    ClusterPartsBeforeMembers(&list);
+    ASSERT_EQ(list, a);
+    ASSERT_EQ(a->next, cl);
+    ASSERT_EQ(cl->next, b);
+    EXPECT_EQ(b->next, nullptr) << "a cluster without members in the list leaves it";
+    EXPECT_EQ(ClusterMemberCount(c, b->partType), 2);
+    EXPECT_EQ(IsActiveClusterPart(cl->partType), 1);
+    EXPECT_EQ(IsActiveClusterPart(b->partType), 0) << "a member is no cluster part";
+    EXPECT_EQ(IsActiveClusterPart(loneType), 0) << "its cluster has no quantity";
+}
+
+}  // namespace
+}  // namespace tsltest

@@ -1,0 +1,187 @@
+// The relation sweep against the direct overlap test and the Boost.Geometry
+// oracle, and its edge cases.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/Offset.h"
+#include "nesting/tessala/geometry/OverlapTest.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Sweep.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
+
+namespace tsltest {
+namespace {
+
+using namespace tsl;
+
+class RelationSweepTest : public CleanEngine {
+protected:
+    int Relation(const Pts& a, const Pts& b, int mode = 1, int collect = 0) {
+        NestPolygon* pa = MakePolygon(a);
+        NestPolygon* pb = MakePolygon(b);
+        NestSweep* s = NewSweep();
+        LoadSweep(mode, s, pa, pb);
+        const int r = TestPolygonRelation(collect, s, pa, pb);
+        FreeSweep(s);
+        FreePolygonList(pa);
+        FreePolygonList(pb);
+        return r;
+    }
+    int Direct(const Pts& a, const Pts& b) {
+        NestPolygon* pa = MakePolygon(a);
+        NestPolygon* pb = MakePolygon(b);
+        const int r = PolygonOverlapState(pa, pb);
+        FreePolygonList(pa);
+        FreePolygonList(pb);
+        return r;
+    }
+};
+
+TEST_F(RelationSweepTest, SpecCases) {
+    const Pts sq = Rect(0, 0, 1, 1);
+    struct Case {
+        const char* what;
+        Pts a, b;
+        int expected;
+    } cases[] = {
+        {"shared edge", sq, Rect(1, 0, 2, 1), 2},
+        {"shared corner", sq, Rect(1, 1, 2, 2), 2},
+        {"apart", sq, Rect(1.5, 0, 2.5, 1), 0},
+        {"crossing", sq, Rect(0.5, 0.5, 1.5, 1.5), 1},
+        {"contained", Rect(0, 0, 10, 10), Rect(2, 2, 3, 3), 1},
+        {"inside a clockwise free area", Reversed(Rect(0, 0, 10, 10)), Rect(2, 2, 3, 3), 0},
+        {"outside a clockwise free area", Reversed(Rect(0, 0, 10, 10)), Rect(12, 2, 13, 3), 1},
+        {"corner on an edge", Rect(0, 0, 2, 2), {{3, 1}, {5, 0}, {5, 2}, {2, 1}}, 2},
+        {"identical", sq, sq, 1},
+        {"collinear edges running the same way", Rect(0, 0, 2, 1), Rect(1, 0, 3, 1), 1},
+        {"collinear edges running opposite ways", Rect(0, 0, 2, 1), Rect(1, -1, 3, 0), 2},
+        {"boxes 0.00009 apart still tested", sq, Rect(1.00009, 0, 2, 1), 2},
+        {"boxes 0.0005 apart", sq, Rect(1.0005, 0, 2, 1), 0},
+    };
+    for (const Case& c : cases) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            EXPECT_EQ(Relation(c.a, c.b, mode), c.expected) << c.what << " mode " << mode;
+            EXPECT_EQ(Relation(c.b, c.a, mode), c.expected) << c.what << " swapped, mode " << mode;
+        }
+        // The direct test reads a clockwise operand as the region inside it.
+        if (RingArea(c.a) > 0) {
+            EXPECT_EQ(Direct(c.a, c.b), c.expected) << c.what << " (direct)";
+        }
+    }
+}
+
+TEST_F(RelationSweepTest, RunningALoadedSweepTwiceGivesTheSameResult) {
+    NestPolygon* a = MakePolygon(Rect(0, 0, 1, 1));
+    NestPolygon* b = MakePolygon(Rect(1, 0, 2, 1));
+    NestSweep* s = NewSweep();
+    LoadSweep(1, s, a, b);
+    EXPECT_EQ(TestPolygonRelation(0, s, a, b), 2);
+    EXPECT_EQ(TestPolygonRelation(0, s, a, b), 2);
+    MovePolygonX(b, -0.5);
+    RefreshSweep(s);
+    EXPECT_EQ(TestPolygonRelation(0, s, a, b), 1);
+    MovePolygonX(b, 1.0);
+    RefreshSweep(s);
+    EXPECT_EQ(TestPolygonRelation(0, s, a, b), 0);
+    FreeSweep(s);
+}
+
+TEST_F(RelationSweepTest, CollectingModeKeepsContactsOfTouchingSquares) {
+    NestPolygon* a = MakePolygon(Rect(0, 0, 1, 1));
+    NestPolygon* b = MakePolygon(Rect(1, 0, 2, 1));
+    NestSweep* s = NewSweep();
+    LoadSweep(2, s, a, b);
+    EXPECT_EQ(TestPolygonRelation(1, s, a, b), 2);
+    int pairs = 0;
+    for (SweepEdge* c = RelationState().keptCrossings; c; c = c->next) ++pairs;
+    EXPECT_EQ(pairs, 2);
+    FreeSweepResult();
+    // A corner touching the middle of an edge is inserted into the other copy.
+    NestPolygon* t = MakePolygon({{3, 1}, {5, 0}, {5, 2}, {2, 1}});
+    NestPolygon* big = MakePolygon(Rect(0, 0, 2, 2));
+    NestSweep* s2 = NewSweep();
+    LoadSweep(2, s2, big, t);
+    EXPECT_EQ(TestPolygonRelation(1, s2, big, t), 2);
+    ASSERT_NE(RelationState().keptA, nullptr);
+    EXPECT_EQ(RelationState().keptA->count, 5);
+    FreeSweepResult();
+    FreeSweep(s);
+    FreeSweep(s2);
+}
+
+// Degenerate outlines give an answer or the engine's error 652, never a
+// crash or a hang.
+TEST_F(RelationSweepTest, DegenerateInputGivesAResultOrAnError) {
+    const Pts shapes[] = {
+        {{0, 0}, {1, 0}, {2, 0}},                   // no area
+        {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}},   // a repeated corner
+        {{0, 0}, {2, 0}, {2, 2}, {2, 2.00001}, {0, 2}},
+        Rect(0, 0, 2, 2),                           // coincident with the next
+        Rect(0, 0, 2, 2),
+        {{0, 0}, {4, 0}, {4, 4}, {2, 0.00005}, {0, 4}},  // a spike nearly on an edge
+    };
+    for (const Pts& a : shapes) {
+        for (const Pts& b : shapes) {
+            const int rel = ErrorOf([&] { Relation(a, b); });
+            EXPECT_TRUE(rel == -1 || rel == 652);
+            const int direct = ErrorOf([&] { Direct(a, b); });
+            EXPECT_TRUE(direct == -1 || direct == 652);
+            const int merged = ErrorOf([&] {
+                NestPolygon* pa = MakePolygon(a);
+                NestPolygon* pb = MakePolygon(b);
+                int status;
+                FreePolygonList(MergePolygons(&pa, &pb, 1, &status));
+            });
+            EXPECT_TRUE(merged == -1 || merged == 652);
+        }
+        const int offset = ErrorOf([&] {
+            NestPolygon* p = MakePolygon(a);
+            ExpandPolygon(&p, 0.5);
+        });
+        EXPECT_TRUE(offset == -1 || offset == 652 || offset == 602);
+    }
+}
+
+// Random pairs: overlapping, apart, and touching ones made by sliding one
+// onto the other with the oracle (bisection on the contact shift).
+TEST_F(RelationSweepTest, AgreesWithDirectTestAndOracleOnRandomPairs) {
+    const unsigned seed = 20240611;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pos(-3, 3), ang(0, 2 * M_PI);
+    std::uniform_int_distribution<int> nv(3, 14);
+    int judged = 0, touching = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        Pts a = Rotated(RandomPolygon(rng, nv(rng), 0.5, 2), ang(rng));
+        Pts b = Moved(Rotated(RandomPolygon(rng, nv(rng), 0.5, 2), ang(rng)), pos(rng), pos(rng));
+        if (trial % 3 == 0) {
+            // Slide b along +x from far left until it just touches a.
+            double lo = -20, hi = 20;
+            Pts far = Moved(b, lo, 0);
+            if (OverlapArea(a, far) > 0 || Distance(a, far) == 0) continue;
+            for (int k = 0; k < 80; ++k) {
+                const double mid = (lo + hi) / 2;
+                const Pts m = Moved(b, mid, 0);
+                if (Distance(a, m) > 0)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            b = Moved(b, lo, 0);
+        }
+        const int oracle = OracleRelation(a, b);
+        if (oracle < 0) continue;
+        ++judged;
+        touching += oracle == 2;
+        const int mode = 1 + trial % 2;
+        EXPECT_EQ(Relation(a, b, mode), oracle) << "seed " << seed << " trial " << trial;
+        EXPECT_EQ(Direct(a, b), oracle) << "seed " << seed << " trial " << trial;
+    }
+    EXPECT_GT(judged, 2500);
+    EXPECT_GT(touching, 300);
+}
+
+}  // namespace
+}  // namespace tsltest

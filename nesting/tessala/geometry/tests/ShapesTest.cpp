@@ -1,0 +1,459 @@
+// Derived shapes: offset, vertex reduction, largest inner rectangle,
+// narrow-gap simplification, the envelope, the pair search, arc
+// approximation and the tolerance and system control files.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/ArcApprox.h"
+#include "nesting/tessala/geometry/Envelope.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/InnerRect.h"
+#include "nesting/tessala/geometry/NarrowGaps.h"
+#include "nesting/tessala/geometry/Offset.h"
+#include "nesting/tessala/geometry/PairSearch.h"
+#include "nesting/tessala/geometry/PolygonTests.h"
+#include "nesting/tessala/geometry/SystemControl.h"
+#include "nesting/tessala/geometry/VertexReduction.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
+
+namespace tsltest {
+namespace {
+
+using namespace tsl;
+namespace fs = std::filesystem;
+
+class ShapesTest : public CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ResetGeometryState();
+        Geo().expand.cornerFactor = 1 / std::sin(M_PI / 4) + 0.0001;
+        Geo().expand.bevelFactor = 1;
+        dir_ = fs::temp_directory_path() / ("tsl2-shapes-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        Engine().systemDirectory = dir_.string() + "/";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        ResetGeometryState();
+        CleanEngine::TearDown();
+    }
+    void Write(const char* name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+    fs::path dir_;
+};
+
+// Least distance from p to the ring's boundary.
+double BoundaryDistance(const Pts& ring, const XY& p) {
+    double best = 1e300;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const XY& a = ring[i];
+        const XY& b = ring[(i + 1) % ring.size()];
+        const double d2 = DistanceToSegmentXY(p.x, p.y, a.x, a.y, b.x, b.y, nullptr, nullptr);
+        best = std::fmin(best, d2);
+    }
+    return std::sqrt(best);
+}
+
+TEST_F(ShapesTest, OffsetOfSquares) {
+    NestPolygon* sq = MakePolygon(Rect(0, 0, 10, 10));
+    ExpandPolygon(&sq, 1);
+    EXPECT_EQ(sq->count, 4);
+    EXPECT_NEAR(sq->area, 144, 1e-9);
+    Geo().expand.cornerFactor = 1 / std::sin(120 * M_PI / 360) + 0.0001;
+    NestPolygon* bev = MakePolygon(Rect(0, 0, 10, 10));
+    ExpandPolygon(&bev, 1);
+    EXPECT_EQ(bev->count, 8);
+    for (const XY& c : Pts{{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+        EXPECT_NEAR(BoundaryDistance(PointsOf(bev), c), 1, 1e-9);
+    Geo().expand.cornerFactor = 1 / std::sin(M_PI / 4) + 0.0001;
+    NestPolygon* cw = MakePolygon(Reversed(Rect(0, 0, 10, 10)));
+    ExpandPolygon(&cw, 1);
+    EXPECT_EQ(IsPolygonClockwise(cw), 1);
+    EXPECT_NEAR(cw->area, 64, 1e-9);
+    NestPolygon* cw6 = MakePolygon(Reversed(Rect(0, 0, 10, 10)));
+    ExpandPolygon(&cw6, 6);
+    EXPECT_NEAR(cw6->area, 100, 1e-9);  // the shrink fails: unchanged
+    NestPolygon* same = MakePolygon(Rect(0, 0, 10, 10));
+    ExpandPolygon(&same, 0.0001);
+    EXPECT_NEAR(same->area, 100, 1e-12);
+    NestPolygon* small = MakePolygon(Rect(0, 0, 3, 0.5));
+    ExpandPolygon(&small, 0.01);
+    EXPECT_NEAR(small->area, 3.02 * 0.52, 1e-6);
+}
+
+TEST_F(ShapesTest, ExpandedOutlinesContainTheirInputAtTheDistance) {
+    const unsigned seed = 4242;
+    std::mt19937 rng(seed);
+    const Pts fixed[] = {LShape(10, 10, 5, 5), SwimPiece(), TrousersPiece(), Star(12, 10, 6),
+                         // A comb whose slots (0.8 wide) are narrower than twice the offset.
+                         {{0, 0}, {10, 0}, {10, 5}, {8.4, 5}, {8.4, 1}, {7.6, 1}, {7.6, 5}, {5.4, 5}, {5.4, 1},
+                          {4.6, 1}, {4.6, 5}, {0, 5}}};
+    std::vector<Pts> shapes(std::begin(fixed), std::end(fixed));
+    for (int i = 0; i < 12; ++i) shapes.push_back(RandomPolygon(rng, 8 + i, 3, 10));
+    for (const Pts& s : shapes) {
+        for (double d : {0.5, 1.0}) {
+            NestPolygon* p = MakePolygon(s);
+            ExpandPolygon(&p, d);
+            const Pts out = PointsOf(p);
+            EXPECT_EQ(IsPolygonClockwise(p), 0) << "seed " << seed;
+            EXPECT_TRUE(Covers(out, s, 1e-6)) << "seed " << seed << " d " << d;
+            for (std::size_t k = 0; k < s.size(); ++k) {
+                const XY mid{(s[k].x + s[(k + 1) % s.size()].x) / 2, (s[k].y + s[(k + 1) % s.size()].y) / 2};
+                EXPECT_GE(BoundaryDistance(out, s[k]), d * (1 - 1e-6)) << "seed " << seed << " vertex " << k;
+                EXPECT_GE(BoundaryDistance(out, mid), d * (1 - 1e-6)) << "seed " << seed << " edge " << k;
+            }
+            // No loops are left: the outline does not cross itself.
+            for (std::size_t i = 0; i < out.size(); ++i)
+                for (std::size_t j = i + 2; j < out.size(); ++j) {
+                    if (i == 0 && j == out.size() - 1) continue;
+                    const XY &a = out[i], &b = out[(i + 1) % out.size()], &c = out[j], &e = out[(j + 1) % out.size()];
+                    const double d1 = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                    const double d2 = (b.x - a.x) * (e.y - a.y) - (b.y - a.y) * (e.x - a.x);
+                    const double d3 = (e.x - c.x) * (a.y - c.y) - (e.y - c.y) * (a.x - c.x);
+                    const double d4 = (e.x - c.x) * (b.y - c.y) - (e.y - c.y) * (b.x - c.x);
+                    EXPECT_FALSE(d1 * d2 < -1e-9 && d3 * d4 < -1e-9) << "seed " << seed << " self crossing";
+                }
+        }
+    }
+}
+
+TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
+    NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
+    ExpandPolygonInSteps(&hole, 1);
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(IsPolygonClockwise(hole), 1);
+    EXPECT_TRUE(Covers(LShape(10, 10, 4, 4), Reversed(PointsOf(hole)), 1e-9));
+    EXPECT_LT(hole->area, 100 - 16);
+}
+
+CoordArrays ArraysOf(const Pts& p) {
+    CoordArrays a(static_cast<int32_t>(p.size()) + 2);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        a.x[i + 1] = p[i].x;
+        a.y[i + 1] = p[i].y;
+    }
+    a.x[p.size() + 1] = p[0].x;
+    a.y[p.size() + 1] = p[0].y;
+    return a;
+}
+
+Pts PtsOf(const CoordArrays& a, int32_t n) {
+    Pts p;
+    for (int32_t i = 1; i <= n; ++i) p.push_back({a.x[i], a.y[i]});
+    return p;
+}
+
+TEST_F(ShapesTest, VertexReduction) {
+    CoordArrays rect = ArraysOf({{0, 0}, {5, 0}, {10, 0}, {10, 2}, {10, 4}, {5, 4}, {0, 4}, {0, 2}});
+    int32_t n = 9;
+    ASSERT_EQ(LimitVertexCount(rect, &n, 1), 1);
+    EXPECT_EQ(n, 4);
+    const Pts circle = RegularPolygon(100, 50);
+    CoordArrays c = ArraysOf(circle);
+    n = 101;
+    ASSERT_EQ(LimitVertexCount(c, &n, 1), 1);
+    // Pairs of corners merge while the edges stay below 0.08 of the box side.
+    EXPECT_LE(n, 50);
+    EXPECT_GE(n, 3);
+    EXPECT_TRUE(Covers(PtsOf(c, n), circle, 1e-6));
+    EXPECT_LE(std::fabs(RingArea(PtsOf(c, n))), std::fabs(RingArea(circle)) * 1.09);
+    // With the ratio at 0.005 nothing is reduced: 400 points stay too many.
+    Geo().approx.ratioB = 0.005;
+    const Pts many = RegularPolygon(400, 50);
+    CoordArrays m = ArraysOf(many);
+    n = 401;
+    EXPECT_EQ(LimitVertexCount(m, &n, 1), 0);
+    CoordArrays few = ArraysOf(RegularPolygon(50, 50));
+    n = 51;
+    ASSERT_EQ(LimitVertexCount(few, &n, 1), 1);
+    EXPECT_EQ(n, 50);
+}
+
+TEST_F(ShapesTest, LargestInnerRectangle) {
+    double angle = -1;
+    NestBox box;
+    NestPolygon* r = MakePolygon(Rect(0, 0, 100, 40));
+    LargestInnerRect(r, 1, &angle, &box, 0);
+    EXPECT_NEAR(angle, 3 * M_PI / 2, 1e-9);
+    EXPECT_NEAR(box.width, 40, 1e-6);
+    EXPECT_NEAR(box.height, 100, 1e-6);
+    NestPolygon* l = MakePolygon(LShape(100, 100, 50, 50));
+    LargestInnerRect(l, 1, &angle, &box, 0);
+    EXPECT_NEAR(box.area, 5000, 1e-3);
+    EXPECT_NEAR(std::fmax(box.width, box.height), 100, 1e-3);
+    // The box lies inside the polygon turned by the angle.
+    NestPolygon* turned = CopyPolygon(l);
+    RotatePolygonXY(turned, l->head->x, l->head->y, angle);
+    EXPECT_TRUE(Covers(PointsOf(turned), Rect(box.minX, box.minY, box.maxX, box.maxY), 1e-3));
+    LargestInnerRect(MakePolygon(Rotated(LShape(100, 100, 50, 50), 0.4)), 0, &angle, &box, 0);
+    EXPECT_TRUE(angle == 0 || std::fabs(angle - 3 * M_PI / 2) < 1e-9 || std::fabs(angle - M_PI) < 1e-9 ||
+                std::fabs(angle - M_PI / 2) < 1e-9);
+    EXPECT_EQ(ErrorOf([&] { LargestInnerRect(MakePolygon({{0, 0}, {30, 0}, {10, 25}}), 1, &angle, &box, 1); }), -1);
+}
+
+TEST_F(ShapesTest, NarrowGapSimplification) {
+    const Pts slotted = {{0, 0}, {10, 0}, {10, 10}, {5.25, 10}, {5.25, 5}, {4.75, 5}, {4.75, 10}, {0, 10}};
+    Geo().limits.narrowLimit = 1;
+    NestPolygon* r = SimplifyPolygon(MakePolygon(slotted), 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->count, 4);
+    EXPECT_NEAR(r->area, 100, 1e-9);
+    EXPECT_EQ(r->next, nullptr);  // the slot piece is too small to keep
+    Geo().limits.narrowLimit = 0.5;
+    r = SimplifyPolygon(MakePolygon(slotted), 1);
+    EXPECT_EQ(r->count, 8);
+    // A dumbbell: the neck is material and is never cut.
+    const Pts bell = {{0, 0}, {4, 0}, {4, 1.9}, {6, 1.9}, {6, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 2.1}, {4, 2.1}, {4, 4}, {0, 4}};
+    Geo().limits.narrowLimit = 1;
+    r = SimplifyPolygon(MakePolygon(bell), 1);
+    EXPECT_EQ(r->count, 12);
+    EXPECT_NEAR(r->area, std::fabs(RingArea(bell)), 1e-9);
+    r = SimplifyPolygon(MakePolygon({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}), 0);
+    EXPECT_EQ(r->count, 4);
+    // A cavity behind a narrow mouth is closed off as a clockwise piece
+    // that keepAll 1 keeps (the mouth itself is a sliver and goes).
+    Geo().limits.narrowLimit = 1.05;
+    const Pts bottle = {{0, 0},   {20, 0},  {20, 20}, {10.5, 20}, {10.5, 15}, {12, 15},
+                        {12, 10}, {8, 10},  {8, 15},  {9.5, 15},  {9.5, 20},  {0, 20}};
+    r = SimplifyPolygon(MakePolygon(bottle), 1);
+    EXPECT_NEAR(r->area, 400, 1e-9);
+    ASSERT_NE(r->next, nullptr);
+    EXPECT_EQ(IsPolygonClockwise(r->next), 1);
+    EXPECT_NEAR(r->next->area, 20, 1e-9);
+    EXPECT_EQ(SimplifyPolygon(MakePolygon(bottle), 0)->next, nullptr);
+}
+
+TEST_F(ShapesTest, EnvelopeCoversEveryPartWithinTheVertexLimit) {
+    Geo().limits.smallestPartWidth = 2;
+    Geo().limits.smallestPartWidthAtStart = 2;
+    // The border strip outside the sheet's left and bottom edges.
+    NestContour* env = PolygonToContourCCW(MakePolygon({{-1, -1}, {200, -1}, {200, 0}, {0, 0}, {0, 200}, {-1, 200}}));
+    std::vector<Pts> parts = {Moved(Rect(0, 0, 20, 10), 0, 0), Moved(Star(150, 8, 5), 40, 9), Moved(LShape(20, 20, 8, 8), 0, 10),
+                              Moved(Rotated(Star(90, 9, 7), 0.3), 60, 30), Moved(TrousersPiece(), 80, 0)};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        env = AddShadowToEnvelope(env, PolygonToContourCCW(MakePolygon(parts[k])));
+        NestPolygon* ep = ContourToPolygon(env);
+        EXPECT_LE(ep->count, kVertexLimit) << "after part " << k;
+        for (std::size_t j = 0; j <= k; ++j) EXPECT_TRUE(Covers(PointsOf(ep), parts[j], 1e-3)) << "part " << j;
+        FreePolygonList(ep);
+    }
+}
+
+TEST_F(ShapesTest, PairSearchOfRectangles) {
+    NestPolygon* a = MakePolygon(Rect(0, 0, 10, 4));
+    NestPolygon* b = MakePolygon(Rect(0, 0, 10, 4));
+    NestSweep* sy = NewSweep();
+    NestSweep* sx = NewSweep();
+    LoadSweep(1, sy, a, b);
+    LoadSweep(2, sx, a, b);
+    ClearKeyedPoints();
+    EXPECT_NE(AddKeyedPoint(0, 0, 6), nullptr);
+    EXPECT_EQ(AddKeyedPoint(0, 5e-9, 6), nullptr);
+    AddKeyedPoint(0, 12, 1);
+    NestBox box;
+    int found = 0;
+    FindBestPairArrangement(sy, sx, a, b, &box, &found, 5, 0, nullptr);
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(box.area, 80, 1e-6);  // the two pushed together
+    // Any angle: hull edges give only pi and 3pi/2.
+    PartType* pt = NewPartType();
+    CoordArrays ar;
+    const int32_t n = PolygonToArrays(MakePolygon(Rect(0, 0, 10, 4)), ar);
+    double angles[8];
+    int32_t na = 0;
+    HullEdgeAngles(pt, ar, n, angles, &na, 8);
+    ASSERT_EQ(na, 2);
+    EXPECT_NEAR(angles[0], M_PI, 1e-9);
+    EXPECT_NEAR(angles[1], 3 * M_PI / 2, 1e-9);
+    ClearKeyedPoints();
+    found = 0;
+    FindBestPairArrangement(sy, sx, a, b, &box, &found, 5, 0, nullptr);
+    EXPECT_EQ(found, 1);
+    FreeSweep(sy);
+    FreeSweep(sx);
+}
+
+TEST_F(ShapesTest, RotationStepFillsTheGapsBetweenCandidateAngles) {
+    struct Case {
+        double step;
+        int32_t count;  // angles after refining pi and 0
+    };
+    // A step of 1 fits three times into each half turn: three angles a gap.
+    const Case cases[] = {{0, 2}, {0.00005, 2}, {1.0, 8}, {M_PI, 4}, {4.0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        PartType* pt = NewPartType();
+        pt->anyAngleStep = c.step;
+        double angles[16] = {M_PI, 0};
+        int32_t n = 2;
+        RefineCandidateAngles(pt, angles, &n, 16);
+        ASSERT_EQ(n, c.count);
+        if (c.step <= 0.0001) {
+            EXPECT_EQ(angles[0], M_PI) << "without a step the angles stay as they are";
+            continue;
+        }
+        EXPECT_EQ(angles[0], 0) << "sorted, so 0 comes first";
+        const double spacing = 2 * M_PI / n;
+        for (int32_t i = 1; i < n; ++i) EXPECT_NEAR(angles[i] - angles[i - 1], spacing, 1e-12);
+    }
+}
+
+TEST_F(ShapesTest, ChordCountsOfTheArcApproximation) {
+    StockSheet* s = NewStockSheet();
+    s->width = 1000;
+    s->length = 2000;
+    Engine().stockSheets = s;
+    Geo().arc.arc90Count = 4;
+    SetArcSegmentCount(100);
+    EXPECT_EQ(Geo().arc.quarterSegments, 2);
+    const double b = std::tan(M_PI / 8);  // a quarter circle
+    ArcVertex p0, p1;
+    p0.x = 100;
+    p0.y = 0;
+    p1.x = 0;
+    p1.y = 100;
+    NestContour* ccw = NewContour();
+    ApproximateArc(&p0, &p1, b, 100, 1, ccw);
+    EXPECT_EQ(ccw->count, 4);  // n + 1 edges outside the arc, end excluded
+    NestContour* cw = NewContour();
+    ApproximateArc(&p0, &p1, -b, 100, 1, cw);
+    EXPECT_EQ(cw->count, 3);  // n chords on the arc
+    // A half circle of radius 10 walked counter-clockwise with n = 2.
+    Engine().stockSheets = nullptr;
+    Geo().arc.quarterSegments = 0;
+    ArcVertex h0, h1;
+    h0.x = 10;
+    h1.x = -10;
+    NestContour* half = NewContour();
+    ApproximateArc(&h0, &h1, 1, 10, 1, half);
+    ASSERT_EQ(half->count, 3);
+    const ArcVertex* m1 = half->head->next;
+    EXPECT_NEAR(std::hypot(m1->x, m1->y), 10 / std::cos(M_PI / 4), 1e-9);
+    EXPECT_NEAR(std::atan2(m1->y, m1->x), M_PI / 4, 1e-9);
+    EXPECT_NEAR(std::atan2(m1->next->y, m1->next->x), 3 * M_PI / 4, 1e-9);
+    // Chord counts follow ARC_90_APPROX_NUM of quill.tol.
+    Engine().stockSheets = s;
+    Write("quill.tol", "ARC_APPROX_ERROR_TOLL\n0\nARC_90_APPROX_NUM\n40\nSHP_EXPAND\n90 1\n");
+    ReadArcSettings();
+    EXPECT_EQ(Geo().arc.arc90Count, 40);
+    SetArcSegmentCount(100);
+    EXPECT_EQ(Geo().arc.quarterSegments, 8);
+    NestContour* fine = NewContour();
+    ApproximateArc(&p0, &p1, -b, 100, 1, fine);
+    EXPECT_EQ(fine->count, 9);  // trunc(pi/2 * 2/pi * 9 + 0.5)
+}
+
+TEST_F(ShapesTest, ContourApproximation) {
+    Engine().params.tolerance = 0.0001;
+    // A square with a half circle on its right side: every bulge goes.
+    NestContour* c = NewContour();
+    const double pts[4][3] = {{0, 0, 0}, {2, 0, 1}, {2, 2, 0}, {0, 2, 0}};
+    for (const auto& p : pts) {
+        ArcVertex* v = NewArcVertex();
+        v->x = p[0];
+        v->y = p[1];
+        v->bulge = p[2];
+        AppendArcVertex(c, v);
+    }
+    c->count = 4;
+    ApproximateContour(c);
+    const ArcVertex* v = c->head;
+    for (int32_t i = 0; i < c->count; ++i, v = v->next) EXPECT_EQ(v->bulge, 0);
+    EXPECT_GT(c->count, 5);
+    ComputeContourArea(c);
+    EXPECT_GE(c->area, 4 + M_PI / 2);  // the chords enclose the arc
+    // Three short arcs (two counter-clockwise) between two edges that meet
+    // just beyond them: one sharp corner.
+    NestContour* k = NewContour();
+    const double run[7][3] = {{0, 0, 0},         {10, 0, 0},       {10, 9.996, 0.1}, {9.999, 9.999, 0.1},
+                              {9.998, 10, -0.05}, {9.996, 10, 0}, {0, 10, 0}};
+    for (const auto& p : run) {
+        ArcVertex* w = NewArcVertex();
+        w->x = p[0];
+        w->y = p[1];
+        w->bulge = p[2];
+        AppendArcVertex(k, w);
+    }
+    k->count = 7;
+    ApproximateContour(k);
+    EXPECT_EQ(k->count, 5);
+    bool corner = false;
+    v = k->head;
+    for (int32_t i = 0; i < k->count; ++i, v = v->next) corner |= std::fabs(v->x - 10) < 1e-9 && std::fabs(v->y - 10) < 1e-9;
+    EXPECT_TRUE(corner);
+}
+
+TEST_F(ShapesTest, ToleranceFile) {
+    Write("quill.tol", "# tolerances\nARC_APPROX_ERROR_TOLL\n0\n");
+    Geo().arc.arc90Count = 1;
+    ReadArcSettings();
+    EXPECT_EQ(Geo().arc.toleranceSwitch, 1);
+    EXPECT_EQ(Geo().arc.arc90Count, 2);
+    Geo().arc.arc90Count = 6;
+    ReadArcSettings();
+    EXPECT_EQ(Geo().arc.arc90Count, 6);
+    Write("quill.tol", "ARC_APPROX_ERROR_TOLL\n1\n0.0002\n");
+    ReadArcSettings();
+    EXPECT_EQ(Geo().arc.toleranceSwitch, 0);
+    EXPECT_EQ(Geo().arc.tolerance, 0.001);
+    Write("quill.tol", "SHP_EXPAND\n0.5 0.5\n");
+    ReadShapeExpand();
+    EXPECT_EQ(Geo().expand.bevelFactor, 1);
+    EXPECT_NEAR(Geo().expand.cornerFactor, 1.4143135623730951, 1e-12);
+    Write("quill.tol", "ARC_APPROX_ERROR_TOLL\n");
+    EXPECT_EQ(ErrorOf([] { ReadArcSettings(); }), 340);
+    fs::remove(dir_ / "quill.tol");
+    EXPECT_EQ(ErrorOf([] { ReadArcSettings(); }), -1);
+    EXPECT_EQ(ErrorOf([] { ReadShapeExpand(); }), 140);
+}
+
+TEST_F(ShapesTest, SystemControlSections) {
+    const std::string head = "# TESSALA SYSTEM CONTROL FILE  V8 ENGLISH\n@SHP_APPROX\n12\n4\n25\n10\n2\n0.07\n2.5\n";
+    Write("quill.sys", head + "@NEST_CONTROL\n3\n@REMNANT_CONTROL\n1\n0\n0.2\n0\n@SIMPLIFY_CONTROL\n80\n0\n0.2\n"
+                              "@BRIDGE_CONTROL\n10\n-1\n30\n0\n5\n@OTHER_CONTROL\n1\n2\n0\n0\n");
+    Engine().gridMode = 1;
+    LoadSystemControl();
+    const SystemControl& c = Geo().control;
+    EXPECT_EQ(Geo().approx.vertexLimit, 12);
+    EXPECT_NEAR(Geo().approx.ratioB, 0.1, 1e-12);
+    EXPECT_EQ(Geo().approx.valueF, 0);
+    EXPECT_EQ(Engine().groupPacking, 1);
+    EXPECT_EQ(c.groupPackingForced, 0);
+    EXPECT_EQ(c.groupLimit, 30);
+    EXPECT_EQ(c.groupRatio, 2.5);
+    EXPECT_EQ(Engine().params.flatEnd, 1);  // never taken in a run
+    EXPECT_EQ(c.flatEndRatio, 0.2);
+    EXPECT_EQ(c.simplifyVertexLimit, 80);
+    EXPECT_EQ(c.simplifyRatio, 0.1);
+    EXPECT_EQ(c.bridgeGap, 0);
+    EXPECT_EQ(c.bridgeAngle, 0.7853981633975);
+    EXPECT_EQ(c.bridgeCount, 1);
+    EXPECT_EQ(c.otherReportDetail, 2);
+    EXPECT_EQ(c.otherSheetOption, 0);
+    ResetGeometryState();
+    Write("quill.sys", head + "@NEST_CONTROL\n2\n0\n0\n0.5\n@BRIDGE_CONTROL\n1\n1\n500\n");
+    LoadSystemControl();
+    EXPECT_EQ(Geo().control.groupPackingForced, 1);
+    EXPECT_EQ(Geo().control.groupLimit, 30);
+    EXPECT_EQ(Geo().control.groupRatio, 1.0);
+    EXPECT_EQ(Geo().control.groupStretch, 0.1);
+    EXPECT_NEAR(Geo().control.bridgeAngle, 140 * 0.0174532925199, 1e-9);
+    // Out of order: NEST_CONTROL after SIMPLIFY_CONTROL is not read.
+    ResetGeometryState();
+    Engine().groupPacking = 0;
+    Write("quill.sys", head + "@SIMPLIFY_CONTROL\n70\n0\n0.03\n@NEST_CONTROL\n2\n");
+    LoadSystemControl();
+    EXPECT_EQ(Geo().control.simplifyVertexLimit, 70);
+    EXPECT_EQ(Engine().groupPacking, 0);
+}
+
+}  // namespace
+}  // namespace tsltest
