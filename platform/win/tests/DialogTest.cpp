@@ -1,5 +1,5 @@
 // Dialog manager and controls: message boxes answered by keyboard, the
-// file dialog's name check, and the control messages the Parts use.
+// file dialog's name check, and the control messages the programs use.
 #include <gtest/gtest.h>
 
 #include <filesystem>
