@@ -47,6 +47,21 @@ void MachineActionBuilder::BasePoint(double& x, double& y) const {
     }
 }
 
+// `count` hits on the arc of radius I about the base point, from the angle J
+// on by `step` degrees, the tool's index angle C turning with them.
+void MachineActionBuilder::ArcHits(INCCode* code, int count, double step) {
+    double bx, by;
+    BasePoint(bx, by);
+    const double radius = CodeDouble(code, "I");
+    const double start = CodeDouble(code, "J");
+    const double c = CodeDouble(code, "C");
+    for (int i = 1; i <= count; ++i) {
+        const double a = (start + (i - 1) * step) * kDegree;
+        Hit(code, bx + radius * std::cos(a), by + radius * std::sin(a), i == 1, i == count,
+            ReduceAngle(c + (i - 1) * step));
+    }
+}
+
 // One hit of a pattern. Every hit but the last looks ahead to the pattern
 // code itself; the last one to the code after it. The tool number applies to
 // the first hit only.
@@ -103,19 +118,7 @@ int MachineActionBuilder::OnG28(INCCode* code) {
 
 int MachineActionBuilder::OnG29(INCCode* code) {
     const int k = CodeLong(code, "K");
-    if (k >= 1 && Room(code, k)) {
-        double bx, by;
-        BasePoint(bx, by);
-        const double radius = CodeDouble(code, "I");
-        const double start = CodeDouble(code, "J");
-        const double step = CodeDouble(code, "P");
-        const double c = CodeDouble(code, "C");
-        for (int i = 1; i <= k; ++i) {
-            const double a = (start + (i - 1) * step) * kDegree;
-            Hit(code, bx + radius * std::cos(a), by + radius * std::sin(a), i == 1, i == k,
-                ReduceAngle(c + (i - 1) * step));
-        }
-    }
+    if (k >= 1 && Room(code, k)) ArcHits(code, k, CodeDouble(code, "P"));
     m_state.patternOriginSet = false;
     return 0;
 }
@@ -204,23 +207,32 @@ static bool ArcStep(INCCode* code, double& step) {
     return std::isfinite(step) && step > 0;
 }
 
+// The hits of an arc run over the sweep K, ArcStep apart, both ends hit
+// unless the sweep closes the circle; `turn` is the step signed the way K
+// turns. False when there is no step.
+static bool ArcRun(INCCode* code, double& hits, double& turn) {
+    double step = 0;
+    if (!ArcStep(code, step)) return false;
+    const double sweep = CodeDouble(code, "K");
+    turn = sweep < 0 ? -step : step;
+    hits = std::ceil(std::fabs(sweep) / step) + (std::fabs(sweep) < 360.0 ? 1 : 0);
+    return true;
+}
+
 // Arc nibbling: the first hit, one action standing for the hits between, and
 // the last hit. The tool's index angle turns with the hits.
 int MachineActionBuilder::OnG68(INCCode* code) {
-    double step = 0;
-    if (!ArcStep(code, step)) {
+    double hits = 0, turn = 0;
+    if (!ArcRun(code, hits, turn)) {
         Error(code, "radius I and pitch Q must give a positive step; block skipped");
         return 1;
     }
-    const double sweep = CodeDouble(code, "K");
-    const double hits = std::ceil(std::fabs(sweep) / step) + (std::fabs(sweep) < 360.0 ? 1 : 0);
     if (!(hits >= 3) || !(hits <= 2147483647.0)) {
         Error(code, "an arc nibbling run needs at least 3 hits; block skipped");
         return 1;
     }
     if (!Room(code, 3)) return 1;
     const int n = static_cast<int>(hits);
-    const double turn = sweep < 0 ? -step : step;
     double bx, by;
     BasePoint(bx, by);
     const double radius = CodeDouble(code, "I");
@@ -277,27 +289,14 @@ int MachineActionBuilder::OnLineNibble(INCCode* code) {
 }
 
 int MachineActionBuilder::OnG78(INCCode* code) {
-    double step = 0;
-    if (!ArcStep(code, step)) {
+    double hits = 0, turn = 0;
+    if (!ArcRun(code, hits, turn)) {
         Error(code, "radius I and pitch Q must give a positive step; block skipped");
         return 1;
     }
-    const double sweep = CodeDouble(code, "K");
-    const double hits = std::ceil(std::fabs(sweep) / step) + (std::fabs(sweep) < 360.0 ? 1 : 0);
     if (!(hits >= 1)) return 0;
     if (!Room(code, hits)) return 1;
-    const int n = static_cast<int>(hits);
-    const double turn = sweep < 0 ? -step : step;
-    double bx, by;
-    BasePoint(bx, by);
-    const double radius = CodeDouble(code, "I");
-    const double start = CodeDouble(code, "J");
-    const double c = CodeDouble(code, "C");
-    for (int i = 1; i <= n; ++i) {
-        const double a = (start + (i - 1) * turn) * kDegree;
-        Hit(code, bx + radius * std::cos(a), by + radius * std::sin(a), i == 1, i == n,
-            ReduceAngle(c + (i - 1) * turn));
-    }
+    ArcHits(code, static_cast<int>(hits), turn);
     return 0;
 }
 

@@ -107,6 +107,7 @@ private:
     void Hit(INCCode* code, double x, double y, bool first, bool last, double indexAngle,
              int repeat = 1);
     void BasePoint(double& x, double& y) const;
+    void ArcHits(INCCode* code, int count, double step);
     int OnG26(INCCode* code);
     int OnG28(INCCode* code);
     int OnG29(INCCode* code);

@@ -10,7 +10,9 @@
 #include "platform/core/Paths.h"
 #include "schedule/shopcore/CKVSvrTime.h"
 #include "schedule/shopcore/KVCompare.h"
+#include "schedule/shopcore/detail/ListCursor.h"
 #include "schedule/shopcore/detail/LocalDays.h"
+#include "schedule/shopcore/detail/TaskKey.h"
 #include "schedule/shopcore/detail/TextCopy.h"
 
 using shopcore::detail::DayOfWeekOfDay;
@@ -63,13 +65,7 @@ CKVMachine::CKVMachine(const CKVMachine& o)
       m_CurOperaTask(o.m_CurOperaTask),
       m_OwnsReserved(false) {
     std::copy(std::begin(o.m_Week), std::end(o.m_Week), std::begin(m_Week));
-    auto out = m_Tasks.begin();
-    for (auto it = o.m_Tasks.begin(); it != o.m_Tasks.end(); ++it, ++out) {
-        if (it == TaskList::const_iterator(o.m_TaskCursor)) {
-            m_TaskCursor = out;
-            break;
-        }
-    }
+    m_TaskCursor = shopcore::detail::MapCursor(o.m_Tasks, o.m_TaskCursor, m_Tasks);
 }
 
 CKVMachine& CKVMachine::operator=(const CKVMachine& o) {
@@ -232,22 +228,11 @@ CKVMachine::TaskList::iterator CKVMachine::InsertTask(CKVTask* task, TaskList::i
 }
 
 CKVMachine::TaskList::iterator CKVMachine::FindTask(int id, int subId, int step) {
-    // Task equality (ID, sub id, step), compared in place: a probe task per
-    // lookup would copy a whole task with its post set.
-    return std::find_if(m_Tasks.begin(), m_Tasks.end(), [&](const CKVTask* t) {
-        return t->GetID() == id && t->GetSubID() == subId && t->GetOperationStep() == step;
-    });
+    return std::find_if(m_Tasks.begin(), m_Tasks.end(), shopcore::detail::TaskKeyIs(id, subId, step));
 }
 
 void CKVMachine::RemoveTask(CKVTask* task) {
-    for (auto it = m_Tasks.begin(); it != m_Tasks.end();) {
-        if (*it != task) {
-            ++it;
-            continue;
-        }
-        if (it == m_TaskCursor) ++m_TaskCursor;
-        it = m_Tasks.erase(it);
-    }
+    shopcore::detail::RemoveKeepingCursor(m_Tasks, task, m_TaskCursor);
     // A removed task no longer anchors an adjustment pass or the operator's
     // current task here.
     if (m_CurTaskForAdjust == task) m_CurTaskForAdjust = nullptr;

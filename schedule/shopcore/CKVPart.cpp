@@ -10,19 +10,11 @@
 #include "schedule/shopcore/CKVSheetList.h"
 #include "schedule/shopcore/CKVSvrTime.h"
 #include "schedule/shopcore/KVCompare.h"
+#include "schedule/shopcore/detail/IdCountPairs.h"
+#include "schedule/shopcore/detail/ListCursor.h"
 #include "schedule/shopcore/detail/PartOwnership.h"
+#include "schedule/shopcore/detail/TaskKey.h"
 #include "schedule/shopcore/detail/TextCopy.h"
-
-namespace {
-// The task at the same index in `to` as `cur` stands in `from`.
-CKVPart::TaskList::iterator MapTaskCursor(const CKVPart::TaskList& from, CKVPart::TaskList::const_iterator cur,
-                                          CKVPart::TaskList& to) {
-    auto out = to.begin();
-    for (auto it = from.begin(); it != from.end() && out != to.end(); ++it, ++out)
-        if (it == cur) return out;
-    return to.end();
-}
-}  // namespace
 
 CKVPart::CKVPart() : m_PicturePath(1, '\x01'), m_TaskCursor(m_Tasks.end()) {
     const CTime now = CKVSvrTime::GetTickCount();
@@ -40,7 +32,7 @@ CKVPart::CKVPart(const CKVPart& o) : m_TaskCursor(m_Tasks.end()) {
     m_PicturePath = o.m_PicturePath;
     m_SpecifiedAngle = o.m_SpecifiedAngle;
     m_AllowPartRotate = o.m_AllowPartRotate;
-    m_TaskCursor = MapTaskCursor(o.m_Tasks, o.m_TaskCursor, m_Tasks);
+    m_TaskCursor = shopcore::detail::MapCursor(o.m_Tasks, o.m_TaskCursor, m_Tasks);
     m_SheetIDCursor = o.m_SheetIDCursor;
 }
 
@@ -49,8 +41,7 @@ void CKVPart::operator=(const CKVPart& o) {
     // The cursors stay where they were, by position, in the new contents.
     const auto taskIndex = std::distance(m_Tasks.begin(), TaskList::iterator(m_TaskCursor));
     CopyFields(o);
-    m_TaskCursor = m_Tasks.begin();
-    std::advance(m_TaskCursor, std::min<std::ptrdiff_t>(taskIndex, static_cast<std::ptrdiff_t>(m_Tasks.size())));
+    m_TaskCursor = shopcore::detail::CursorAtIndex(m_Tasks, taskIndex);
 }
 
 void CKVPart::CopyFields(const CKVPart& o) {
@@ -170,26 +161,15 @@ CKVPart::TaskList::iterator CKVPart::AddTaskBaseOnTime(CKVTask* task) {
 }
 
 void CKVPart::RemoveTask(CKVTask* task) {
-    for (auto it = m_Tasks.begin(); it != m_Tasks.end();) {
-        if (*it != task) {
-            ++it;
-            continue;
-        }
-        if (it == m_TaskCursor) ++m_TaskCursor;
-        it = m_Tasks.erase(it);
-    }
+    shopcore::detail::RemoveKeepingCursor(m_Tasks, task, m_TaskCursor);
 }
 
 CKVPart::TaskList::iterator CKVPart::FindTask(int subId, int step) {
-    return std::find_if(m_Tasks.begin(), m_Tasks.end(), [&](const CKVTask* t) {
-        return t->GetID() == m_PartID && t->GetSubID() == subId && t->GetOperationStep() == step;
-    });
+    return std::find_if(m_Tasks.begin(), m_Tasks.end(), shopcore::detail::TaskKeyIs(m_PartID, subId, step));
 }
 
 CKVPart::TaskList::reverse_iterator CKVPart::RFindTask(int subId, int step, int /*machineId*/) {
-    return std::find_if(m_Tasks.rbegin(), m_Tasks.rend(), [&](const CKVTask* t) {
-        return t->GetID() == m_PartID && t->GetSubID() == subId && t->GetOperationStep() == step;
-    });
+    return std::find_if(m_Tasks.rbegin(), m_Tasks.rend(), shopcore::detail::TaskKeyIs(m_PartID, subId, step));
 }
 
 // A cursor read or moved at the end is the caller's slip: it reads as null
@@ -200,27 +180,14 @@ void CKVPart::MoveToNextTask() {
 
 CKVTask* CKVPart::GetCurrentTask() const { return m_TaskCursor == m_Tasks.end() ? nullptr : *m_TaskCursor; }
 
-bool CKVPart::AddSheetID(int sheetId, int n) {
-    auto it = std::find_if(m_SheetIDs.begin(), m_SheetIDs.end(), [&](const auto& e) { return e.first == sheetId; });
-    const bool isNew = it == m_SheetIDs.end();
-    if (!isNew) m_SheetIDs.erase(it);
-    m_SheetIDs.emplace_back(sheetId, n);
-    return isNew;
-}
+bool CKVPart::AddSheetID(int sheetId, int n) { return shopcore::detail::AddIdCount(m_SheetIDs, sheetId, n); }
 
-bool CKVPart::DeleteSheetID(int sheetId) {
-    auto it = std::find_if(m_SheetIDs.begin(), m_SheetIDs.end(), [&](const auto& e) { return e.first == sheetId; });
-    if (it == m_SheetIDs.end()) return false;
-    m_SheetIDs.erase(it);
-    return true;
-}
+bool CKVPart::DeleteSheetID(int sheetId) { return shopcore::detail::DeleteIdCount(m_SheetIDs, sheetId); }
 
-void CKVPart::MoveToNextSheetID() {
-    if (m_SheetIDCursor < m_SheetIDs.size()) ++m_SheetIDCursor;
-}
+void CKVPart::MoveToNextSheetID() { shopcore::detail::StepIdCursor(m_SheetIDs, m_SheetIDCursor); }
 
 std::pair<int, int> CKVPart::GetCurrentSheetID() const {
-    return m_SheetIDCursor < m_SheetIDs.size() ? m_SheetIDs[m_SheetIDCursor] : std::pair<int, int>(0, 0);
+    return shopcore::detail::IdCountAt(m_SheetIDs, m_SheetIDCursor);
 }
 
 CTimeSpan CKVPart::CalcTotalRunTime() const {

@@ -5,6 +5,9 @@
 
 #include "schedule/shopcore/CKVSvrTime.h"
 #include "schedule/shopcore/KVCompare.h"
+#include "schedule/shopcore/detail/IdCountPairs.h"
+#include "schedule/shopcore/detail/ListCursor.h"
+#include "schedule/shopcore/detail/TaskKey.h"
 #include "schedule/shopcore/detail/TextCopy.h"
 
 CKVSheet::CKVSheet() : m_TaskCursor(m_Tasks.end()), m_PicturePath(1, '\x01') {
@@ -36,13 +39,7 @@ CKVSheet::CKVSheet(const CKVSheet& o)
       m_PicUpdateTime(o.m_PicUpdateTime),
       m_PicturePath(o.m_PicturePath),
       m_FullPathName(o.m_FullPathName) {
-    auto out = m_Tasks.begin();
-    for (auto it = o.m_Tasks.begin(); it != o.m_Tasks.end(); ++it, ++out) {
-        if (it == TaskList::const_iterator(o.m_TaskCursor)) {
-            m_TaskCursor = out;
-            break;
-        }
-    }
+    m_TaskCursor = shopcore::detail::MapCursor(o.m_Tasks, o.m_TaskCursor, m_Tasks);
 }
 
 void CKVSheet::operator=(const CKVSheet& o) {
@@ -62,8 +59,7 @@ void CKVSheet::operator=(const CKVSheet& o) {
     m_UpdateTime = o.m_UpdateTime;
     m_Error = o.m_Error;
     // The cursor keeps its position in the new contents.
-    m_TaskCursor = m_Tasks.begin();
-    std::advance(m_TaskCursor, std::min<std::ptrdiff_t>(taskIndex, static_cast<std::ptrdiff_t>(m_Tasks.size())));
+    m_TaskCursor = shopcore::detail::CursorAtIndex(m_Tasks, taskIndex);
 }
 
 void CKVSheet::GetError(char* buffer, int size) const { shopcore::detail::CopyText(m_Error, buffer, size); }
@@ -82,26 +78,15 @@ CKVSheet::TaskList::iterator CKVSheet::AddTaskBaseOnTime(CKVTask* task) {
 }
 
 CKVSheet::TaskList::iterator CKVSheet::FindTask(int subId) {
-    return std::find_if(m_Tasks.begin(), m_Tasks.end(), [&](const CKVTask* t) {
-        return t->GetID() == m_SheetID && t->GetSubID() == subId && t->GetOperationStep() == 1;
-    });
+    return std::find_if(m_Tasks.begin(), m_Tasks.end(), shopcore::detail::TaskKeyIs(m_SheetID, subId, 1));
 }
 
 CKVSheet::TaskList::reverse_iterator CKVSheet::RFindTask(int subId, int step, int /*machineId*/) {
-    return std::find_if(m_Tasks.rbegin(), m_Tasks.rend(), [&](const CKVTask* t) {
-        return t->GetID() == m_SheetID && t->GetSubID() == subId && t->GetOperationStep() == step;
-    });
+    return std::find_if(m_Tasks.rbegin(), m_Tasks.rend(), shopcore::detail::TaskKeyIs(m_SheetID, subId, step));
 }
 
 void CKVSheet::RemoveTask(CKVTask* task) {
-    for (auto it = m_Tasks.begin(); it != m_Tasks.end();) {
-        if (*it != task) {
-            ++it;
-            continue;
-        }
-        if (it == m_TaskCursor) ++m_TaskCursor;
-        it = m_Tasks.erase(it);
-    }
+    shopcore::detail::RemoveKeepingCursor(m_Tasks, task, m_TaskCursor);
 }
 
 void CKVSheet::MoveToNextTask() {
@@ -110,25 +95,12 @@ void CKVSheet::MoveToNextTask() {
 
 CKVTask* CKVSheet::GetCurrentTask() const { return m_TaskCursor == m_Tasks.end() ? nullptr : *m_TaskCursor; }
 
-bool CKVSheet::AddPartID(int partId, int n) {
-    auto it = std::find_if(m_PartIDs.begin(), m_PartIDs.end(), [&](const auto& e) { return e.first == partId; });
-    const bool isNew = it == m_PartIDs.end();
-    if (!isNew) m_PartIDs.erase(it);
-    m_PartIDs.emplace_back(partId, n);
-    return isNew;
-}
+bool CKVSheet::AddPartID(int partId, int n) { return shopcore::detail::AddIdCount(m_PartIDs, partId, n); }
 
-bool CKVSheet::DeletePartID(int partId) {
-    auto it = std::find_if(m_PartIDs.begin(), m_PartIDs.end(), [&](const auto& e) { return e.first == partId; });
-    if (it == m_PartIDs.end()) return false;
-    m_PartIDs.erase(it);
-    return true;
-}
+bool CKVSheet::DeletePartID(int partId) { return shopcore::detail::DeleteIdCount(m_PartIDs, partId); }
 
-void CKVSheet::MoveToNextPartID() {
-    if (m_PartIDCursor < m_PartIDs.size()) ++m_PartIDCursor;
-}
+void CKVSheet::MoveToNextPartID() { shopcore::detail::StepIdCursor(m_PartIDs, m_PartIDCursor); }
 
 std::pair<int, int> CKVSheet::GetCurrentPartID() const {
-    return m_PartIDCursor < m_PartIDs.size() ? m_PartIDs[m_PartIDCursor] : std::pair<int, int>(0, 0);
+    return shopcore::detail::IdCountAt(m_PartIDs, m_PartIDCursor);
 }

@@ -285,6 +285,21 @@ void PlaceUntil(CKVMachine& m, CKVTask* t, const CTime& e) {
     t->SetBeLatest(true);
 }
 
+// Where the backward pass on `m` resumes: false when it has nothing left to
+// place (no anchor, or the anchor is its stop task). An anchor no longer in
+// the list is dropped.
+bool ResumeLatest(CKVMachine& m, CKVMachine::TaskList::iterator& it) {
+    CKVTask* const cur = m.GetCurTaskForAdjust();
+    if (cur == nullptr || cur == m.GetStopTaskForAdjust()) return false;
+    CKVMachine::TaskList& list = m.GetTaskList();
+    it = std::find(list.begin(), list.end(), cur);
+    if (it == list.end()) {
+        m.SetCurTaskForAdjust(nullptr);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CKVAlgorithmTool::AdjustAllTasksEarliest(CTime& time) {
@@ -344,14 +359,10 @@ void CKVAlgorithmTool::AdjustAllTasksLatest(CTime& time) {
         bool placed = false;
         for (CKVMachine* m : machines->GetMachineList()) {
             if (IsSheetMachine(m)) continue;
+            CKVMachine::TaskList::iterator it;
+            if (!ResumeLatest(*m, it)) continue;
             CKVTask* const stop = m->GetStopTaskForAdjust();
-            if (m->GetCurTaskForAdjust() == nullptr || m->GetCurTaskForAdjust() == stop) continue;
             CKVMachine::TaskList& list = m->GetTaskList();
-            auto it = std::find(list.begin(), list.end(), m->GetCurTaskForAdjust());
-            if (it == list.end()) {
-                m->SetCurTaskForAdjust(nullptr);
-                continue;
-            }
             bool waiting = false;
             for (;;) {
                 CKVTask* t = *it;
@@ -396,14 +407,10 @@ void CKVAlgorithmTool::AdjustAllTasksLatest(CTime& time) {
     // step of its parts bounds it, or, without one, its own end (it stays).
     for (CKVMachine* m : machines->GetMachineList()) {
         if (!IsSheetMachine(m)) continue;
+        CKVMachine::TaskList::iterator it;
+        if (!ResumeLatest(*m, it)) continue;
         CKVTask* const stop = m->GetStopTaskForAdjust();
-        if (m->GetCurTaskForAdjust() == nullptr || m->GetCurTaskForAdjust() == stop) continue;
         CKVMachine::TaskList& list = m->GetTaskList();
-        auto it = std::find(list.begin(), list.end(), m->GetCurTaskForAdjust());
-        if (it == list.end()) {
-            m->SetCurTaskForAdjust(nullptr);
-            continue;
-        }
         for (;;) {
             CKVTask* t = *it;
             auto next = std::next(it);

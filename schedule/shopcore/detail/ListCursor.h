@@ -3,6 +3,8 @@
 // so cursors are carried over by their 0-based index.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <list>
 
@@ -19,6 +21,15 @@ typename std::list<T>::iterator MapCursor(const std::list<T>& src, typename std:
     return dst.end();
 }
 
+// The iterator at `index` in `list`, or its end when the list is shorter: a
+// cursor kept by position across new contents.
+template <class T>
+typename std::list<T>::iterator CursorAtIndex(std::list<T>& list, std::ptrdiff_t index) {
+    auto it = list.begin();
+    std::advance(it, std::min<std::ptrdiff_t>(index, static_cast<std::ptrdiff_t>(list.size())));
+    return it;
+}
+
 // Erases `it` from `list`, moving `cursor` on when it stood there, so a
 // cursor never refers to a removed node.
 template <class T>
@@ -26,6 +37,19 @@ typename std::list<T>::iterator EraseKeepingCursor(std::list<T>& list, typename 
                                                    typename std::list<T>::iterator& cursor) {
     auto next = list.erase(it == cursor ? cursor++ : it);
     return next;
+}
+
+// Erases every node holding `value`, moving `cursor` on past any it stood on.
+template <class T>
+void RemoveKeepingCursor(std::list<T>& list, const T& value, typename std::list<T>::iterator& cursor) {
+    for (auto it = list.begin(); it != list.end();) {
+        if (*it != value) {
+            ++it;
+            continue;
+        }
+        if (it == cursor) ++cursor;
+        it = list.erase(it);
+    }
 }
 
 }  // namespace shopcore::detail
