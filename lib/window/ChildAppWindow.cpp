@@ -9,7 +9,8 @@
 #include "lib/window/Menu.h"
 #include "lib/window/Pen.h"
 #include "lib/window/Pointer.h"
-#include "lib/window/detail/Cursors.h"
+#include "lib/window/detail/ControlOps.h"
+#include "lib/window/detail/WindowGeometry.h"
 #include "platform/win/AfxApp.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Menu.h"
@@ -33,8 +34,6 @@ std::uint32_t g_previousKey = 0;
 unsigned g_classSerial = 0;
 
 win::HDC OwnDC(win::HWND hwnd) { return hwnd ? win::GetDC(hwnd) : nullptr; }
-
-int ScreenHeight() { return win::GetSystemMetrics(win::SM_CYSCREEN); }
 
 // The key translation delivers the arrows and these function keys by
 // virtual key; F1, F6, F8 and F9 are left to the platform.
@@ -198,19 +197,9 @@ void ChildAppWindow::OnActivate(UINT state, win::CWnd*, BOOL) {
 
 // ---- geometry ------------------------------------------------------------------------
 
-int ChildAppWindow::ClientHeight() const {
-    if (!m_hWnd) return 0;
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    return std::abs(r.bottom - r.top);
-}
+int ChildAppWindow::ClientHeight() const { return window_detail::ClientHeightOf(m_hWnd); }
 
-IntRect ChildAppWindow::ClientArea() const {
-    if (!m_hWnd) return {};
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    return IntRect(std::abs(r.bottom - r.top), 0, 0, r.right - r.left);
-}
+IntRect ChildAppWindow::ClientArea() const { return window_detail::ClientAreaOf(m_hWnd); }
 
 void ChildAppWindow::SetFocus() {
     if (m_hWnd) win::SetFocus(m_hWnd);
@@ -221,20 +210,13 @@ IntRect ChildAppWindow::ParentArea() {
     win::HWND of = parent_ && parent_->GetSafeHwnd() ? parent_->GetSafeHwnd() : m_hWnd;
     win::RECT r;
     if (!of || !win::GetWindowRect(of, &r)) return {};
-    const int h = ScreenHeight();
-    return IntRect(h - r.top, r.left, h - r.bottom, r.right);
+    return window_detail::FromScreenRect(r);
 }
 
-void ChildAppWindow::SetCaption(const char* text) {
-    if (m_hWnd) win::SetWindowText(m_hWnd, text ? text : "");
-}
+void ChildAppWindow::SetCaption(const char* text) { window_detail::SetControlText(m_hWnd, text); }
 
 Pointer* ChildAppWindow::ChangePointer(Pointer* p) {
-    Pointer* previous = pointer_;
-    pointer_ = p;
-    cursor_ = window_detail::CursorOfPointer(p);
-    win::SetCursor(cursor_);
-    return previous;
+    return window_detail::SwapPointer(pointer_, cursor_, p);
 }
 
 Color* ChildAppWindow::ChangeBackground(Color* c) {
@@ -269,13 +251,9 @@ IntPoint ChildAppWindow::ChangePos(const IntPoint& p) {
     if (!m_hWnd) return {0, 0};
     // A child is placed in its parent's client area, a top-level window on
     // the screen.
-    int h = ScreenHeight();
+    int h = window_detail::ScreenHeight();
     win::HWND parent = win::GetParent(m_hWnd);
-    if (parent && (GetStyle() & win::WS_CHILD)) {
-        win::RECT pr;
-        win::GetClientRect(parent, &pr);
-        h = std::abs(pr.bottom - pr.top);
-    }
+    if (parent && (GetStyle() & win::WS_CHILD)) h = window_detail::ClientHeightOf(parent);
     win::RECT fr;
     win::GetWindowRect(m_hWnd, &fr);
     const int frameHeight = std::abs(fr.bottom - fr.top);
@@ -284,12 +262,7 @@ IntPoint ChildAppWindow::ChangePos(const IntPoint& p) {
     return {0, 0};
 }
 
-Extent ChildAppWindow::Size() const {
-    if (!m_hWnd) return {};
-    win::RECT r;
-    win::GetWindowRect(m_hWnd, &r);
-    return {std::abs(r.right - r.left), std::abs(r.bottom - r.top)};
-}
+Extent ChildAppWindow::Size() const { return window_detail::FrameSizeOf(m_hWnd); }
 
 Extent ChildAppWindow::ChangeSize(const Extent& e) {
     const Extent previous = Size();

@@ -23,16 +23,8 @@ IntPoint DialogControl::ChangePos(const IntPoint& p) { return MoveControl(Contro
 Extent DialogControl::Size() const { return ControlSize(Control()); }
 Extent DialogControl::ChangeSize(const Extent& e) { return ResizeControl(Control(), e); }
 
-int DialogControl::GetText(char* buffer, int size) const {
-    if (!buffer || size <= 0) return 0;
-    buffer[0] = 0;
-    win::HWND c = Control();
-    return c ? win::GetWindowText(c, buffer, size) : 0;
-}
-
-void DialogControl::SetText(const char* text) {
-    if (win::HWND c = Control()) win::SetWindowText(c, text ? text : "");
-}
+int DialogControl::GetText(char* buffer, int size) const { return ControlText(Control(), buffer, size); }
+void DialogControl::SetText(const char* text) { SetControlText(Control(), text); }
 
 void DialogControl::CreateButton(std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
                                  std::int32_t height) {

@@ -10,7 +10,8 @@
 #include "lib/window/Pen.h"
 #include "lib/window/Pointer.h"
 #include "lib/window/ScrollBar.h"
-#include "lib/window/detail/Cursors.h"
+#include "lib/window/detail/ControlOps.h"
+#include "lib/window/detail/WindowGeometry.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
@@ -34,8 +35,6 @@ ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
-
-int ScreenHeight() { return win::GetSystemMetrics(win::SM_CYSCREEN); }
 
 // One message of a modal run, taken whole so that the platform's loop only
 // fetches: the active window's dialog keyboard first (a modeless dialog
@@ -298,46 +297,26 @@ void DialogWindow::TranslateScroll(bool vertical, UINT code, UINT pos, win::CScr
 
 // ---- geometry ------------------------------------------------------------------------
 
-int DialogWindow::ClientHeight() const {
-    if (!m_hWnd) return 0;
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    return std::abs(r.bottom - r.top);
-}
+int DialogWindow::ClientHeight() const { return window_detail::ClientHeightOf(m_hWnd); }
 
 int DialogWindow::ParentClientHeight() const {
     win::HWND parent = parent_ ? parent_->GetSafeHwnd() : nullptr;
-    if (!parent) return ScreenHeight();
-    win::RECT r;
-    win::GetClientRect(parent, &r);
-    return std::abs(r.bottom - r.top);
+    return parent ? window_detail::ClientHeightOf(parent) : window_detail::ScreenHeight();
 }
 
-IntRect DialogWindow::ClientArea() const {
-    if (!m_hWnd) return {};
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    return IntRect(std::abs(r.bottom - r.top), 0, 0, r.right - r.left);
-}
+IntRect DialogWindow::ClientArea() const { return window_detail::ClientAreaOf(m_hWnd); }
 
 IntRect DialogWindow::Area() const {
     if (!m_hWnd) return {};
     win::RECT r;
     win::GetWindowRect(m_hWnd, &r);
-    const int h = ScreenHeight();
-    return IntRect(h - r.top, r.left, h - r.bottom, r.right);
+    return window_detail::FromScreenRect(r);
 }
 
-void DialogWindow::SetCaption(const char* text) {
-    if (m_hWnd) win::SetWindowText(m_hWnd, text ? text : "");
-}
+void DialogWindow::SetCaption(const char* text) { window_detail::SetControlText(m_hWnd, text); }
 
 Pointer* DialogWindow::ChangePointer(Pointer* p) {
-    Pointer* previous = pointer_;
-    pointer_ = p;
-    cursor_ = window_detail::CursorOfPointer(p);
-    win::SetCursor(cursor_);
-    return previous;
+    return window_detail::SwapPointer(pointer_, cursor_, p);
 }
 
 Extent DialogWindow::GetTextExtent(const char* text) {
@@ -378,12 +357,7 @@ IntPoint DialogWindow::ChangePos(const IntPoint& p) {
     return previous;
 }
 
-Extent DialogWindow::Size() const {
-    if (!m_hWnd) return {};
-    win::RECT r;
-    win::GetWindowRect(m_hWnd, &r);
-    return {std::abs(r.right - r.left), std::abs(r.bottom - r.top)};
-}
+Extent DialogWindow::Size() const { return window_detail::FrameSizeOf(m_hWnd); }
 
 Extent DialogWindow::ChangeSize(const Extent& e) {
     const Extent previous = Size();

@@ -19,16 +19,8 @@ IntPoint Edit::ChangePos(const IntPoint& p) { return MoveControl(Field(), p); }
 Extent Edit::Size() const { return ControlSize(Field()); }
 Extent Edit::ChangeSize(const Extent& e) { return ResizeControl(Field(), e); }
 
-int Edit::GetText(char* buffer, int size) const {
-    if (!buffer || size <= 0) return 0;
-    buffer[0] = 0;
-    win::HWND f = Field();
-    return f ? win::GetWindowText(f, buffer, size) : 0;
-}
-
-void Edit::SetText(const char* text) {
-    if (win::HWND f = Field()) win::SetWindowText(f, text ? text : "");
-}
+int Edit::GetText(char* buffer, int size) const { return ControlText(Field(), buffer, size); }
+void Edit::SetText(const char* text) { SetControlText(Field(), text); }
 
 void Edit::LimitText(std::int32_t n) {
     if (win::HWND f = Field()) win::SendMessage(f, win::EM_LIMITTEXT, static_cast<win::WPARAM>(n), 0);

@@ -78,6 +78,16 @@ Extent ResizeControl(win::HWND control, const Extent& e) {
     return previous;
 }
 
+int ControlText(win::HWND control, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    return control ? win::GetWindowText(control, buffer, size) : 0;
+}
+
+void SetControlText(win::HWND control, const char* text) {
+    if (control) win::SetWindowText(control, text ? text : "");
+}
+
 win::HWND CreateControl(const DialogWindow* dialog, const char* className, const char* text, std::uint32_t style,
                         int id) {
     win::HWND d = DialogHandle(dialog);

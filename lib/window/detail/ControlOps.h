@@ -25,6 +25,11 @@ IntPoint MoveControl(win::HWND control, const IntPoint& p);
 Extent ControlSize(win::HWND control);
 // Returns the previous size; resizes only when e differs.
 Extent ResizeControl(win::HWND control, const Extent& e);
+// Copies at most size - 1 characters and ends the buffer; the count (0
+// without a buffer or a control).
+int ControlText(win::HWND control, char* buffer, int size);
+// A null text sets an empty one; nothing happens without a control.
+void SetControlText(win::HWND control, const char* text);
 // A child control of the dialog; nullptr when it cannot be made.
 win::HWND CreateControl(const DialogWindow* dialog, const char* className, const char* text, std::uint32_t style,
                         int id);

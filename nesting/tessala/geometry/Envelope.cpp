@@ -15,6 +15,7 @@
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/MarkedPieces.h"
 
 namespace tsl {
 
@@ -60,29 +61,10 @@ void AddMergedPolygon(NestContour* c, NestPolygon** outer, NestPolygon** holes) 
             PushPolygon(outer, r);
             return;
         }
-        CoordArrays run;
-        int32_t k = 0;
-        for (int32_t i = 1; i <= n; ++i) {
-            const bool marker = std::fabs(a.x[i] - kLoopMarker) < 1e-6 && std::fabs(a.y[i] - kLoopMarker) < 1e-6;
-            if (!marker) {
-                run.Ensure(k + 2);
-                ++k;
-                run.x[k] = a.x[i];
-                run.y[k] = a.y[i];
-                if (i < n) continue;
-            }
-            if (k >= 4) {
-                NestPolygon* piece = ArraysToPolygon(run, k);
-                if (!IsSmallPolygon(piece) && IsPolygonClockwise(piece)) {
-                    RemoveRedundantVertices(piece);
-                    ComputePolygonArea(piece);
-                    AppendPolygon(holes, piece);
-                } else {
-                    FreePolygonList(piece);
-                }
-            }
-            k = 0;
-        }
+        geo_detail::ForEachMarkedPiece(a, n, [holes](NestPolygon* piece) {
+            ComputePolygonArea(piece);
+            AppendPolygon(holes, piece);
+        });
         return;
     }
     if (cw)

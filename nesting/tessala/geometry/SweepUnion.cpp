@@ -16,6 +16,7 @@
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/MarkedPieces.h"
 
 namespace tsl {
 
@@ -48,28 +49,7 @@ NestPolygon* BoundVertices(NestPolygon* p, int mode, bool* failed) {
         return r;
     }
     NestPolygon* list = nullptr;
-    CoordArrays run;
-    int32_t k = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const bool marker = std::fabs(a.x[i] - kLoopMarker) < 1e-6 && std::fabs(a.y[i] - kLoopMarker) < 1e-6;
-        if (!marker) {
-            run.Ensure(k + 2);
-            ++k;
-            run.x[k] = a.x[i];
-            run.y[k] = a.y[i];
-            if (i < n) continue;
-        }
-        if (k >= 4) {
-            NestPolygon* piece = ArraysToPolygon(run, k);  // the closing point is not taken
-            if (IsSmallPolygon(piece) || !IsPolygonClockwise(piece)) {
-                FreePolygonList(piece);
-            } else {
-                RemoveRedundantVertices(piece);
-                AppendPolygon(&list, piece);
-            }
-        }
-        k = 0;
-    }
+    geo_detail::ForEachMarkedPiece(a, n, [&list](NestPolygon* piece) { AppendPolygon(&list, piece); });
     return list;
 }
 

@@ -92,6 +92,17 @@ bool NameListed(T* list, std::string_view name) {
     return false;
 }
 
+// A fresh record with an empty outline and the name; nullptr for an empty
+// name or one the list holds already (names compare without case).
+template <class T>
+T* NewOutlinedRecord(T* list, std::string_view name, T* (*make)()) {
+    if (name.empty() || NameListed(list, name)) return nullptr;
+    T* record = make();
+    record->outline = NewProfileSet();
+    CopyBounded(record->name, sizeof record->name, name);
+    return record;
+}
+
 }  // namespace
 
 InputStore& Input() {
@@ -141,10 +152,8 @@ void AddIrStockSheet(const char* name, int32_t quantity, int32_t priority, doubl
     CloseLeadin();
     ClosePart();
     InputStore& s = Input();
-    if (n.empty() || NameListed(s.irStocks, n)) return;
-    IrStockInput* stock = NewIrStockInput();
-    stock->outline = NewProfileSet();
-    CopyBounded(stock->name, sizeof stock->name, n);
+    IrStockInput* stock = NewOutlinedRecord(s.irStocks, n, NewIrStockInput);
+    if (!stock) return;
     stock->quantity = quantity;
     stock->priority = priority;
     stock->grainDirection = grain;
@@ -209,10 +218,8 @@ void AddPart(const char* name, int32_t quantity, int32_t fillerQuantity, int32_t
     CloseLeadin();
     ClosePart();
     InputStore& s = Input();
-    if (n.empty() || NameListed(s.parts, n)) return;
-    InputPart* part = NewInputPart();
-    part->outline = NewProfileSet();
-    CopyBounded(part->name, sizeof part->name, n);
+    InputPart* part = NewOutlinedRecord(s.parts, n, NewInputPart);
+    if (!part) return;
     part->quantity = quantity;
     part->fillerQuantity = fillerQuantity;
     part->commonCutType = commonCutType >= 1 && commonCutType <= 4 ? commonCutType : 0;
