@@ -3,6 +3,8 @@
 // rename, so a failed write leaves the previous directory as it was.
 #include "lib/geometry/VirtualDirFile.h"
 
+#include "platform/core/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -37,16 +39,6 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
     const char last = folder.back();
     if (last == '/' || last == '\\') return folder + name;
     return folder + "/" + name;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
-    }
-    return true;
 }
 
 // A temporary name from a template ending in "XXXXXX", made inside `folder`
@@ -230,7 +222,7 @@ int VirtualDirFile::AddEntry(const char* name, std::string* fileName) {
     auto taken = [&](const std::string& candidate) {
         if (Exists(JoinFolder(folder, candidate))) return true;
         for (std::size_t i = 0; i < records; ++i)
-            if (EqualNoCase(bytes.data() + i * kRec + VirtualDirRecord::NameField, candidate)) return true;
+            if (plat::EqualsNoCase(bytes.data() + i * kRec + VirtualDirRecord::NameField, candidate)) return true;
         return false;
     };
     MakeUnique(folder, shortName, taken);

@@ -8,9 +8,9 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Resources.h"
-#include "platform/core/detail/Ascii.h"
+#include "platform/core/Ascii.h"
 
-using plat::detail::IsBlank;
+using plat::IsBlank;
 
 namespace {
 
@@ -122,12 +122,12 @@ CString CString::Tokenize(const char* delims, int& start) const {
 }
 
 CString& CString::MakeUpper() {
-    for (char& c : s_) c = plat::detail::ToUpperAscii(c);
+    for (char& c : s_) c = plat::ToUpperAscii(c);
     return *this;
 }
 
 CString& CString::MakeLower() {
-    for (char& c : s_) c = plat::detail::ToLowerAscii(c);
+    for (char& c : s_) c = plat::ToLowerAscii(c);
     return *this;
 }
 
@@ -232,7 +232,7 @@ int CString::Compare(const char* s) const {
 
 int CString::CompareNoCase(const char* s) const {
     // Up to the first NUL on both sides, as the C comparison does.
-    return plat::detail::CompareNoCase(std::string_view(s_.c_str()), s ? s : "");
+    return plat::CompareNoCase(std::string_view(s_.c_str()), s ? s : "");
 }
 
 char* CString::GetBuffer(int minLength) {

@@ -11,7 +11,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
-#include "platform/core/detail/Ascii.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/detail/ModuleRegistry.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +54,7 @@ std::string BaseName(std::string_view name) {
 }
 
 std::string StripSuffixNoCase(std::string s, std::string_view suffix) {
-    if (s.size() > suffix.size() && detail::EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix))
+    if (s.size() > suffix.size() && plat::EqualsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix))
         s.resize(s.size() - suffix.size());
     return s;
 }
@@ -74,7 +74,7 @@ std::string StemOf(std::string_view name) {
 
 std::string LibraryFileName(std::string_view windowsName) { return "lib" + StemOf(windowsName) + ".so"; }
 
-std::string ModuleKey(std::string_view windowsName) { return detail::LowerAscii(StemOf(windowsName)); }
+std::string ModuleKey(std::string_view windowsName) { return plat::LowerAscii(StemOf(windowsName)); }
 
 std::string ModuleKeyOf(win::HMODULE module) { return module ? module->key : std::string(); }
 

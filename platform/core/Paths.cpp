@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/core/detail/Ascii.h"
+#include "platform/core/Ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,7 @@ std::string FindNoCase(const fs::path& folder, const std::string& name) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::string entry = it->path().filename().string();
-        if (detail::EqualsNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+        if (plat::EqualsNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
     }
     return best;
 }
@@ -135,7 +135,7 @@ fs::path MapPath(std::string_view p) {
     if (p.empty()) return {};
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
         // A drive: "c:\x" and the drive-relative "c:x" both start at the drive's top.
-        std::vector<std::string> parts{std::string(1, detail::ToLowerAscii(p[0]))};
+        std::vector<std::string> parts{std::string(1, plat::ToLowerAscii(p[0]))};
         std::vector<std::string> rest = SplitComponents(p.substr(2));
         parts.insert(parts.end(), rest.begin(), rest.end());
         // ".." stops at the top of the drive, as it does on Windows, so a

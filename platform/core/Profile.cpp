@@ -7,7 +7,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
-#include "platform/core/detail/Ascii.h"
+#include "platform/core/Ascii.h"
 #include "platform/core/detail/IniDocument.h"
 
 namespace fs = std::filesystem;
@@ -146,7 +146,7 @@ bool WriteString(const char* section, const char* key, const char* value, const 
     if (!section && !key && !value) return true;  // the "flush the cache" call: nothing is cached
     if (!section || HasLineBreak(section) || std::strchr(section, ']')) return false;
     if (key) {
-        std::string_view k = detail::TrimBlanks(key);
+        std::string_view k = plat::TrimBlanks(key);
         if (k.empty() || HasLineBreak(k) || k.find('=') != std::string_view::npos || k.front() == '[' ||
             k.front() == ';')
             return false;
@@ -154,8 +154,8 @@ bool WriteString(const char* section, const char* key, const char* value, const 
     if (value && HasLineBreak(value)) return false;
     return EditFile(file, [&](IniDocument& doc) {
         if (!key) return doc.RemoveSection(section);
-        if (!value) return doc.RemoveKey(section, detail::TrimBlanks(key));
-        doc.Set(section, detail::TrimBlanks(key), value);
+        if (!value) return doc.RemoveKey(section, plat::TrimBlanks(key));
+        doc.Set(section, plat::TrimBlanks(key), value);
         return true;
     });
 }

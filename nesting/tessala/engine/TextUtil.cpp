@@ -1,6 +1,8 @@
 // Text helpers (see TextUtil.h).
 #include "nesting/tessala/engine/TextUtil.h"
 
+#include "platform/core/Ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,16 +10,10 @@
 
 namespace tsl {
 namespace {
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return plat::EqualsNoCase(a, b); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);

@@ -1,7 +1,7 @@
 // Line-preserving .ini parsing and editing.
 #include "platform/core/detail/IniDocument.h"
 
-#include "platform/core/detail/Ascii.h"
+#include "platform/core/Ascii.h"
 
 namespace plat::detail {
 

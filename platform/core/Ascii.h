@@ -1,10 +1,11 @@
-// ASCII-only case folding and blanks, independent of the process locale.
+// ASCII-only case folding and blanks, independent of the process locale:
+// the one set of these helpers for every target (file and key names, codes).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace plat::detail {
+namespace plat {
 
 constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -39,4 +40,4 @@ inline std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-}  // namespace plat::detail
+}  // namespace plat
