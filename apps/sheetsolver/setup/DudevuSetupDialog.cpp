@@ -193,7 +193,7 @@ int DudevuSetupDialog::ControlClicked(ControlEvent e) {
 int DudevuSetupDialog::TextChanged(ControlEvent e) {
     if (e.Id() != static_cast<std::uint32_t>(kMinutes) || !minutesField_ || !saveEvery_ || !saveEvery_->IsChecked())
         return 1;
-    minutesField_->Validate();
+    minutesField_->ValidateChange();
     EnableSaveByMinutes();
     return 1;
 }

@@ -127,13 +127,13 @@ int UnitsSetupDialog::ControlClicked(ControlEvent e) {
 int UnitsSetupDialog::TextChanged(ControlEvent e) {
     switch (e.Id()) {
     case kCoordField:
-        if (coordField_) coordField_->Validate();
+        if (coordField_) coordField_->ValidateChange();
         break;
     case kAngleField:
-        if (angleField_) angleField_->Validate();
+        if (angleField_) angleField_->ValidateChange();
         break;
     case kBulgeField:
-        if (bulgeField_) bulgeField_->Validate();
+        if (bulgeField_) bulgeField_->ValidateChange();
         break;
     default: break;
     }

@@ -210,6 +210,16 @@ std::int32_t ValueEdit::Validate() {
     return 3;
 }
 
+std::int32_t ValueEdit::ValidateChange() {
+    // At most 2 -> 3 -> 0 before the check.
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t before = state_;
+        const std::int32_t after = Validate();
+        if (before < 2 || before > 5) return after;  // checked, or a message is up
+    }
+    return state_;
+}
+
 std::int32_t ValueEdit::ShowInputError(std::int32_t hasText) {
     if (kind_ < 0 || kind_ > 6) return state_;  // a fixed text has no messages
     const std::size_t k = static_cast<std::size_t>(kind_);

@@ -11,8 +11,9 @@
 // States: 0 idle, 1 restoring (also after construction; checks without the
 // digit limits), 2 reformatted by SetDigitLimits, 3 text put back, 4 text
 // accepted, 5 empty text accepted, 6 bad-text message up, 7 digit-limit
-// message up. A check ends in 3, 4 or 5 and the notification after it only
-// returns the field to 0: the field's own text changes notify synchronously.
+// message up. A check ends in 3, 4 or 5 and the next Validate only returns
+// the field to 0. The field's own text changes (a put-back) notify while
+// it is in state 1, 6 or 7, from inside the call that makes them.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ public:
 
     // The new state.
     std::int32_t Validate();
+    // What a dialog calls for a change notification of the field. Each
+    // change notifies once here, so the call after a check would let that
+    // change pass unchecked; this settles the finished check (and a
+    // reformatting) first and then checks the change. The new state.
+    std::int32_t ValidateChange();
     // Shows the bad-text (hasText set, state 6) or digit-limit (state 7)
     // message of the kind in an unowned box; the new state.
     std::int32_t ShowInputError(std::int32_t hasText);

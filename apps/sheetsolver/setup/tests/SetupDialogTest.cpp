@@ -110,6 +110,13 @@ TEST_F(SetupDialogTest, UnitsSwitchConvertsLengthsAndSaveStoresRadians) {
         EXPECT_EQ(FieldText(d, 3086), "0.04");
         Type(d, 3084, "0.5");
         EXPECT_EQ(FieldText(d, 3084), "0.5");
+        // Every key is checked, also the one right after an accepted key.
+        SimulateText("-");
+        Pump();
+        EXPECT_EQ(FieldText(d, 3084), "0.5");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error!: This field expects a positive decimal number.");
+        boxes.clear();
         Click(d, 1);
     });
     EXPECT_EQ(dialog.Execute(0), 1);

@@ -40,11 +40,12 @@ public:
     int TextChanged(ControlEvent e) override {
         if (!field || e.Id() != kField) return 1;
         ++depth;
-        const int state = field->Validate();
+        const int state = settle ? field->ValidateChange() : field->Validate();
         if (--depth == 0) last = state;
         return 1;
     }
     std::unique_ptr<ValueEdit> field;
+    bool settle = false;  // route through ValidateChange
     int depth = 0;
     int last = -1;
 };
@@ -101,10 +102,33 @@ protected:
     std::unique_ptr<FieldDialog> dialog;
     std::vector<std::string> boxes;
     std::vector<int> boxStates;  // the field's state while each box was up
+
+    void RunCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Build(c.kind, c.length);
+            EXPECT_EQ(dialog->field->State(), 1);
+            int n = 0;
+            for (const Step& s : c.steps) {
+                SCOPED_TRACE(::testing::Message() << "step " << ++n << " \"" << s.text << "\"");
+                Change(s.text);
+                EXPECT_EQ(dialog->last, s.state);
+                EXPECT_EQ(Shown(), s.shown);
+                EXPECT_STREQ(dialog->field->AcceptedText(), s.accepted);
+                if (s.message) {
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_EQ(boxes[0], Text(s.message));
+                    EXPECT_EQ(boxStates[0], 6) << "the put-back while the box is up is not checked";
+                } else {
+                    EXPECT_TRUE(boxes.empty()) << boxes[0];
+                }
+            }
+        }
+    }
 };
 
 TEST_F(ValueEditTest, KindsRefuseWhatTheyDoNotHoldAndSkipTheNotificationAfterACheck) {
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"positive decimal", 1, 20,
          {{"12.5", 4, "12.5", "12.5", 0},
           {"12.55", 0, "12.55", "12.5", 0},  // the change after an accepted one is not checked
@@ -142,26 +166,21 @@ TEST_F(ValueEditTest, KindsRefuseWhatTheyDoNotHoldAndSkipTheNotificationAfterACh
           {"", 0, "", "fixed", 0},
           {"z", 3, "fixed", "fixed", 0}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Build(c.kind, c.length);
-        EXPECT_EQ(dialog->field->State(), 1);
-        int n = 0;
-        for (const Step& s : c.steps) {
-            SCOPED_TRACE(::testing::Message() << "step " << ++n << " \"" << s.text << "\"");
-            Change(s.text);
-            EXPECT_EQ(dialog->last, s.state);
-            EXPECT_EQ(Shown(), s.shown);
-            EXPECT_STREQ(dialog->field->AcceptedText(), s.accepted);
-            if (s.message) {
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0], Text(s.message));
-                EXPECT_EQ(boxStates[0], 6) << "the put-back while the box is up is not checked";
-            } else {
-                EXPECT_TRUE(boxes.empty()) << boxes[0];
-            }
-        }
-    }
+    RunCases(cases);
+}
+
+TEST_F(ValueEditTest, ValidateChangeChecksEveryChange) {
+    dialog->settle = true;
+    RunCases({
+        {"positive decimal", 1, 20,
+         {{"12.5", 4, "12.5", "12.5", 0},
+          {"12.5x", 3, "12.5", "12.5", 6209},
+          {"-12.5", 3, "12.5", "12.5", 6209},
+          {"12.55", 4, "12.55", "12.55", 0},
+          {"", 5, "", "", 0},
+          {"7", 4, "7", "7", 0}}},
+        {"fixed text", 7, 10, {{"fixed", 4, "fixed", "fixed", 0}, {"x", 3, "fixed", "fixed", 0}, {"y", 3, "fixed", "fixed", 0}}},
+    });
 }
 
 TEST_F(ValueEditTest, EmptinessIsTrackedOnlyForFieldsBuiltWithoutALength) {
