@@ -13,7 +13,10 @@
 namespace {
 
 constexpr int kPositiveInteger = 0;
-constexpr int kMinutesLength = 2;
+// Four digits, so that every interval from 1 to 9999 minutes can be shown
+// and typed (a shorter field would cut a stored 150 to 15 on display and
+// save that).
+constexpr int kMinutesLength = 4;
 // Characters of the minutes text read, as the dialog always has.
 constexpr int kMinutesRead = 10;
 

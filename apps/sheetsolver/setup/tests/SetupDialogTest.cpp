@@ -229,12 +229,12 @@ TEST_F(SetupDialogTest, CutOutsAndSaveEvery) {
 
 TEST_F(SetupDialogTest, SaveEveryFlangeSurvivesARestartAndResetDiscardsChanges) {
     AppSettings settings;
-    settings.SetAutoSave(5);
+    settings.SetAutoSave(150);
     {
         DudevuSetupDialog dialog(nullptr, DudevuSetupDialog::kResourceId, &settings);
         HWND h = dialog.Handle();
         EXPECT_TRUE(Checked(h, 3098));
-        EXPECT_EQ(FieldText(h, 3099), "5");
+        EXPECT_EQ(FieldText(h, 3099), "150");
         EXPECT_TRUE(Enabled(h, 3099));
         WhenRunning([&](HWND d) {
             Click(d, 3097);
@@ -242,7 +242,7 @@ TEST_F(SetupDialogTest, SaveEveryFlangeSurvivesARestartAndResetDiscardsChanges) 
             Click(d, 3094);
             Click(d, 3081);
             EXPECT_TRUE(Checked(d, 3098));
-            EXPECT_EQ(FieldText(d, 3099), "5");
+            EXPECT_EQ(FieldText(d, 3099), "150");
             EXPECT_TRUE(Checked(d, 3091));
             EXPECT_TRUE(Checked(d, 3094));
             EXPECT_TRUE(Enabled(d, 1));
