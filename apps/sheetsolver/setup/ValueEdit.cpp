@@ -50,6 +50,7 @@ constexpr std::uint32_t kBadText[] = {6210, 6209, 6208, 6207, 6206, 6205, 6204};
 constexpr std::uint32_t kLimitText[] = {6217, 6216, 6215, 6214, 6213, 6212, 6211};
 
 constexpr std::uint32_t kHandIcon = 0x10;
+constexpr std::int32_t kLengthCap = 32767;
 
 bool SignAllowed(int kind) { return kind >= 3 && kind <= 5; }
 bool PointAllowed(int kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 5; }
@@ -77,7 +78,9 @@ ValueEdit::ValueEdit(DialogWindow* dialog, std::int32_t id, std::int32_t kind, s
       dialog_(dialog),
       kind_(kind),
       mode_(length > 0 ? 1 : 0),
-      maxLength_(length == INT32_MIN ? INT32_MAX - 1 : std::min(std::abs(length), INT32_MAX - 1)) {
+      // Capped at a single-line edit's usual limit: the field keeps buffers
+      // of this size.
+      maxLength_(length == INT32_MIN ? kLengthCap : std::min(std::abs(length), kLengthCap)) {
     maxIntegerDigits_ = maxFractionDigits_ = maxExponentDigits_ = maxLength_;
     position_ = GetPos();
     size_ = Size();
