@@ -165,9 +165,11 @@ TEST_F(SetupDialogTest, AFailedSaveIsReportedAndTheValuesStay) {
     UnitsSetupDialog dialog(nullptr, UnitsSetupDialog::kResourceId, &settings);
     WhenRunning([&](HWND d) {
         Type(d, 1085, "0.002");
+        Type(d, 3086, "");  // an empty field keeps its value
         Click(d, 1);
     });
     EXPECT_EQ(dialog.Execute(0), 1);
+    EXPECT_EQ(settings.BulgeFactor(), 0.05);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error!: Failed to save setup to disk. Please check the problem!");
     EXPECT_EQ(settings.CoordTolerance(), 0.002);
