@@ -1,5 +1,6 @@
 #include "nesting/packwise/geometry/ConvexHull.h"
 
+#include <cmath>
 #include <cstddef>
 #include <list>
 
@@ -88,6 +89,19 @@ void ConvexHull(const std::vector<CQXPoint>& points, CQXPolygon& polygon) {
 
   polygon.clear();
   for (const HullEdge& e : edges) polygon.push_back(e.a);
+  // Points tied for farthest from an edge can all lie on one hull edge; the
+  // one taken as a split point would stay as a collinear vertex.
+  for (bool removed = polygon.size() > 3; removed && polygon.size() > 3;) {
+    removed = false;
+    for (int i = 0; i < polygon.Count() && polygon.size() > 3; ++i) {
+      const CQXPoint& prev = polygon.GetPoint(i + polygon.Count() - 1);
+      if (std::fabs(TriangleArea(prev, polygon[i], polygon.GetPoint(i + 1))) < kEqualTol) {
+        polygon.erase(polygon.begin() + i);
+        removed = true;
+        --i;
+      }
+    }
+  }
   polygon.Normalise();
 }
 

@@ -85,11 +85,21 @@ void UnionOfMany(const std::vector<CQXPolygon>& list, CQXPolygon& out) {
   TraceOuterBoundary(lines, out);
   SimplifyPolygon(0.0, out, true);
   double m = 0.0;
+  CQXRectangle U, W, b;
   for (const CQXPolygon& p : list) {
     const double a = p.Area();
     if (a > m + kEqualTol) m = a;
+    p.GetBoundingBox(b);
+    if (b.valid) {
+      U.Extend(b.minX, b.minY);
+      U.Extend(b.maxX, b.maxY);
+    }
   }
-  if (out.Area() < m - kEqualTol) {
+  // An envelope that leaves out a polygon lying apart from the others (a tool
+  // hit beside the outline) would lose it: its box falls short of the
+  // inputs' box, and the hull takes its place as in UnionOfTwo.
+  out.GetBoundingBox(W);
+  if (out.Area() < m - kEqualTol || std::fabs(W.BoxArea() - U.BoxArea()) > kOrderTol) {
     std::vector<CQXPoint> points;
     for (const CQXPolygon& p : list) points.insert(points.end(), p.begin(), p.end());
     ConvexHull(points, out);

@@ -171,6 +171,9 @@ TEST(PackwiseHull, Cases) {
       {"duplicates", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 10}}, Box(0, 0, 10, 10)},
       {"vertical segment", {{3, 5}, {3, 1}, {3, 9}, {3, 2}}, CQXPolygon{{3, 1}, {3, 9}}},
       {"one point thrice", {{2, 2}, {2, 2}, {2, 2}}, CQXPolygon{{2, 2}, {2, 2}}},
+      // Several points tie for farthest from the first edge; the one split at
+      // must not stay as a vertex on the top edge (issue 38).
+      {"tied farthest points", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {5, 0}, {6, 0}, {6, 1}, {5, 1}}, Box(0, 0, 6, 1)},
       {"triangle given clockwise", {{0, 0}, {0, 4}, {4, 0}}, CQXPolygon{{0, 0}, {4, 0}, {0, 4}}},
   };
   for (const Case& c : cases) {
