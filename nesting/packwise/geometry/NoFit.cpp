@@ -20,6 +20,16 @@ void HullOfBoth(const CQXPolygon& A, const CQXPolygon& B, CQXPolygon& out) {
   ConvexHull(points, out);
 }
 
+// Every polygon has a vertex inside or on the envelope. A polygon that meets
+// the others is part of the traced outline; one lying apart from all of
+// them (in a notch of another, or beside it) is not, and the trace from the
+// least corner never reaches it.
+bool Envelops(const CQXPolygon& out, const std::vector<const CQXPolygon*>& parts) {
+  for (const CQXPolygon* p : parts)
+    if (!p->empty() && out.Contains(p->front()) == 0) return false;
+  return true;
+}
+
 }  // namespace
 
 void NoFitPolygon(const CQXPolygon& A, const CQXPolygon& B, CQXPolygon& out, bool check) {
@@ -70,7 +80,7 @@ void UnionOfTwo(const CQXPolygon& A, const CQXPolygon& B, CQXPolygon& out) {
     U.Extend(bb.maxX, bb.maxY);
   }
   if (std::fabs(W.BoxArea() - U.BoxArea()) <= kOrderTol && !out.SelfIntersects()) {
-    if (std::max(A.Area(), B.Area()) - kEqualTol > out.Area()) HullOfBoth(A, B, out);
+    if (std::max(A.Area(), B.Area()) - kEqualTol > out.Area() || !Envelops(out, {&A, &B})) HullOfBoth(A, B, out);
     return;
   }
   HullOfBoth(A, B, out);
@@ -85,21 +95,15 @@ void UnionOfMany(const std::vector<CQXPolygon>& list, CQXPolygon& out) {
   TraceOuterBoundary(lines, out);
   SimplifyPolygon(0.0, out, true);
   double m = 0.0;
-  CQXRectangle U, W, b;
+  std::vector<const CQXPolygon*> parts;
   for (const CQXPolygon& p : list) {
     const double a = p.Area();
     if (a > m + kEqualTol) m = a;
-    p.GetBoundingBox(b);
-    if (b.valid) {
-      U.Extend(b.minX, b.minY);
-      U.Extend(b.maxX, b.maxY);
-    }
+    parts.push_back(&p);
   }
-  // An envelope that leaves out a polygon lying apart from the others (a tool
-  // hit beside the outline) would lose it: its box falls short of the
-  // inputs' box, and the hull takes its place as in UnionOfTwo.
-  out.GetBoundingBox(W);
-  if (out.Area() < m - kEqualTol || std::fabs(W.BoxArea() - U.BoxArea()) > kOrderTol) {
+  // An envelope that leaves out a polygon lying apart from the others (a
+  // tool hit beside the outline) would lose it: the hull takes its place.
+  if (out.Area() < m - kEqualTol || !Envelops(out, parts)) {
     std::vector<CQXPoint> points;
     for (const CQXPolygon& p : list) points.insert(points.end(), p.begin(), p.end());
     ConvexHull(points, out);

@@ -73,7 +73,11 @@ bool CQXPath::IsCounterclockwise() const {
   const double c = (out - in + 3.141592653589793) / 6.283185307179586;
   const double f = (c - std::floor(c)) * 6.283185307179586;
   if (std::fabs(f - 6.283185307179586) >= kEqualTol && f > 3.141592652589793) return true;
-  return out < 5.497787143782138 && in > 3.9269908169872414;
+  // Only a spike (the path turning straight back at the extreme vertex)
+  // leaves the turn undecided; the direction test then settles it. Applied
+  // to any right turn it called clockwise paths counterclockwise (issue 38).
+  const bool spike = f < kEqualTol || std::fabs(f - 6.283185307179586) < kEqualTol;
+  return spike && out < 5.497787143782138 && in > 3.9269908169872414;
 }
 
 void CQXPath::Normalise() {

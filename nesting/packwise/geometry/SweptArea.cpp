@@ -46,6 +46,23 @@ void SweptAlongLine(const CQXPolygon& polygon, const CQXPoint& S, const CQXPoint
   }
   lines.emplace_back(polygon[imin].Add(S), polygon[imin].Add(T));
   lines.emplace_back(polygon[imax].Add(T), polygon[imax].Add(S));
+  // A concave outline has more vertices on the envelope than the two
+  // extremes: every vertex that stands out sideways from both its
+  // neighbours bounds the swept area along its own path (a pocket that the
+  // movement does not fill). Both directions go in; the trace takes the
+  // one that runs along the outer boundary.
+  const int n = polygon.Count();
+  for (int i = 0; i < n && S.IsNotEqual(T); ++i) {
+    if (i == imin || i == imax) continue;
+    const double s = TriangleArea(S, T, polygon[i]);
+    const double sp = TriangleArea(S, T, polygon.GetPoint(i + n - 1));
+    const double sn = TriangleArea(S, T, polygon.GetPoint(i + 1));
+    const bool high = s + kEqualTol >= sp && s + kEqualTol >= sn;
+    const bool low = s - kEqualTol <= sp && s - kEqualTol <= sn;
+    if (!high && !low) continue;
+    lines.emplace_back(polygon[i].Add(S), polygon[i].Add(T));
+    lines.emplace_back(polygon[i].Add(T), polygon[i].Add(S));
+  }
   Finish(lines, out, smoothRate);
 }
 

@@ -70,6 +70,11 @@ TEST(PackwisePath, CloseAndOrientation) {
   // A sharp spike at the extreme vertex still reads counterclockwise.
   CQXPath spike{{0, 0}, {10, 1}, {10, 2}};
   EXPECT_TRUE(spike.IsCounterclockwise());
+  // Clockwise, entering the least vertex from above right and leaving
+  // upward: the spike rule alone once called this counterclockwise (issue 38).
+  CQXPath cwSteep{{-35.86019, -15.744031}, {-42.885915, -23.470857}, {-41.699465, -13.919226},
+                  {-40.418023, -12.805784}, {-39.366989, -12.982608}};
+  EXPECT_FALSE(cwSteep.IsCounterclockwise());
   CQXPath single{{3, 3}};
   single.Normalise();
   EXPECT_TRUE(single.closed);
