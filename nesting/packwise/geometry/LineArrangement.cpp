@@ -11,7 +11,6 @@ namespace packwise {
 
 using detail::DirectionKey;
 using detail::MakeDirectionKey;
-using detail::PointGrid;
 using detail::PointMap;
 
 namespace {
@@ -20,35 +19,39 @@ struct Span {
   double left, right, low, high;  // x extent; y extent widened by the parameter slack
 };
 
-// Index of the first polygon vertex equal to p (within 1e-9), -1 if none.
-class VertexIndex {
+// The vertices of one loop walk, by the map key they stand on: a walk's
+// points are keys (the starts of lines) up to 1e-9. Stamps spare clearing
+// between walks.
+class Visits {
  public:
-  VertexIndex() : grid_(kEqualTol) {}
-  void Add(const CQXPoint& p, int i) {
-    points_.push_back(p);
-    grid_.Insert(p, i);
+  explicit Visits(int keys) : stamp_(keys, -1), pos_(keys, -1) {}
+  void NewWalk() { ++walk_; }
+  void Mark(int key, int pos) {
+    if (key < 0) return;
+    stamp_[key] = walk_;
+    pos_[key] = pos;
   }
-  int Find(const CQXPoint& p) const {
-    int best = -1;
-    grid_.ForNear(p, [&](int i) {
-      if (points_[i].IsEqual(p) && (best < 0 || i < best)) best = i;
-    });
-    return best;
-  }
+  int PositionOf(int key) const { return key >= 0 && stamp_[key] == walk_ ? pos_[key] : -1; }
 
  private:
-  std::vector<CQXPoint> points_;
-  PointGrid grid_;
+  std::vector<int> stamp_, pos_;
+  int walk_ = 0;
 };
 
 // One step of a loop walk from `current` with reference e: the sharpest left
 // turn. Consumes the entry; returns the line's end point.
 CQXPoint LeftTurn(PointMap& map, const std::vector<CQXLine>& lines, int current, DirectionKey& e) {
   const int entry = map.NextClockwise(current, e);
-  const CQXLine& line = lines[map.Entries(current)[entry].line];
+  const CQXLine& line = lines[map.EntryLine(entry)];
   e = MakeDirectionKey(-line.dx, -line.dy);
   map.RemoveEntry(current, entry);
   return line.GetEnd();
+}
+
+void BuildExact(PointMap& map, const std::vector<CQXLine>& lines) {
+  map.Reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) map.Add(lines[i].GetStart(), lines[i].dx, lines[i].dy, static_cast<int>(i));
+  map.Build();
 }
 
 }  // namespace
@@ -92,7 +95,10 @@ void NodeLines(std::vector<CQXLine>& lines) {
       }
     }
   }
+  size_t pieces = n;
+  for (const auto& p : params) pieces += p.size();
   lines.clear();
+  lines.reserve(pieces);
   for (size_t i = 0; i < n; ++i) {
     std::sort(params[i].begin(), params[i].end());
     SplitAtParameters(sorted[i], params[i], lines);
@@ -102,10 +108,12 @@ void NodeLines(std::vector<CQXLine>& lines) {
 TraceOutcome TraceOuter(const std::vector<CQXLine>& lines, CQXPolygon& polygon, const TraceOptions& options) {
   if (options.checkLineCount && lines.size() < 3) return TraceOutcome::TooFewLines;
   PointMap map(options.keyTolerance);
+  map.Reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const CQXLine& l = lines[i];
     if (l.Length() >= 1e-6) map.Add(l.GetStart(), l.dx, l.dy, static_cast<int>(i));
   }
+  map.Build();
   polygon.clear();
   int current = map.Least();
   if (current < 0) return TraceOutcome::DeadEnd;
@@ -115,7 +123,7 @@ TraceOutcome TraceOuter(const std::vector<CQXLine>& lines, CQXPolygon& polygon, 
   // Every step consumes one entry of the map, so the walk ends.
   for (;;) {
     const int entry = map.NextCounterclockwise(current, e);
-    const CQXLine& line = lines[map.Entries(current)[entry].line];
+    const CQXLine& line = lines[map.EntryLine(entry)];
     const CQXPoint next = line.GetEnd();
     polygon.push_back(next);
     if (polygon.Close()) return clean ? TraceOutcome::Clean : TraceOutcome::Jumped;
@@ -138,35 +146,35 @@ bool TraceOuterBoundary(const std::vector<CQXLine>& lines, CQXPolygon& polygon) 
 
 void ExtractLoops(const std::vector<CQXLine>& lines, std::vector<CQXPolygon>& loops, bool removeVisited) {
   PointMap map(kEqualTol);
-  for (size_t i = 0; i < lines.size(); ++i) map.Add(lines[i].GetStart(), lines[i].dx, lines[i].dy, static_cast<int>(i));
+  BuildExact(map, lines);
+  Visits seen(map.KeyCount());
   // Every step consumes one entry, so both loops end.
   while (!map.Empty()) {
     CQXPolygon P;
-    VertexIndex seen;
+    std::vector<int> walkedKeys;
+    seen.NewWalk();
     int current = map.Least();
     P.push_back(map.Point(current));
-    seen.Add(P.back(), 0);
+    seen.Mark(current, 0);
+    walkedKeys.push_back(current);
     DirectionKey e = MakeDirectionKey(-1e-9, -1.0);
     for (;;) {
       const CQXPoint next = LeftTurn(map, lines, current, e);
-      const int k = seen.Find(next);
+      const int nextKey = map.FindAny(next);
+      const int k = seen.PositionOf(nextKey);
       if (k >= 0) {
-        const CQXPolygon walked = P;
         P.erase(P.begin(), P.begin() + k);
         P.push_back(next);
         if (P.Close() && P.IsCounterclockwise()) {
           loops.push_back(P);
-          if (removeVisited) {
-            for (const CQXPoint& v : walked) {
-              const int node = map.Find(v);
-              if (node >= 0) map.RemoveNode(node);
-            }
-          }
+          if (removeVisited)
+            for (int key : walkedKeys) map.RemoveKey(key);
         }
         break;
       }
       P.push_back(next);
-      seen.Add(next, P.Count() - 1);
+      seen.Mark(nextKey, P.Count() - 1);
+      if (nextKey >= 0) walkedKeys.push_back(nextKey);
       current = map.Find(next);
       if (current < 0) break;
     }
@@ -176,17 +184,19 @@ void ExtractLoops(const std::vector<CQXLine>& lines, std::vector<CQXPolygon>& lo
 bool TraceLoopFrom(const std::vector<CQXLine>& lines, const CQXPoint& start, CQXPolygon& polygon) {
   polygon.clear();
   PointMap map(kEqualTol);
-  for (size_t i = 0; i < lines.size(); ++i) map.Add(lines[i].GetStart(), lines[i].dx, lines[i].dy, static_cast<int>(i));
+  BuildExact(map, lines);
   int current = map.Find(start);
   if (current < 0) return false;
+  Visits seen(map.KeyCount());
+  seen.NewWalk();
   CQXPolygon P;
-  VertexIndex seen;
   P.push_back(map.Point(current));
-  seen.Add(P.back(), 0);
+  seen.Mark(current, 0);
   DirectionKey e = MakeDirectionKey(-1e-9, -1.0);
   while (!map.Empty() && current >= 0) {
     const CQXPoint next = LeftTurn(map, lines, current, e);
-    const int k = seen.Find(next);
+    const int nextKey = map.FindAny(next);
+    const int k = seen.PositionOf(nextKey);
     if (k >= 0) {
       P.erase(P.begin(), P.begin() + k);
       P.push_back(next);
@@ -194,7 +204,7 @@ bool TraceLoopFrom(const std::vector<CQXLine>& lines, const CQXPoint& start, CQX
       return true;
     }
     P.push_back(next);
-    seen.Add(next, P.Count() - 1);
+    seen.Mark(nextKey, P.Count() - 1);
     if (map.Empty()) break;
     const int found = map.LowerBound(next);
     if (found < 0 || map.Point(found).DistanceTo(next) > kOrderTol)

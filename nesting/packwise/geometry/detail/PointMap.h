@@ -3,20 +3,21 @@
 //
 // The map's point order is the tolerant one (x decides unless within the key
 // tolerance, then y), which is not a strict weak order and so cannot drive a
-// search tree. Points instead join the key they fall within the tolerance of
-// (found through a grid of tolerance-sized cells), and keys are kept sorted
-// by (column, y, x), where a column gathers keys whose x lie within the
-// tolerance of one another. For keys whose x values are either clearly apart
-// or clearly together this is the tolerant order exactly.
+// search tree. The map is built once from all start points instead: points
+// sorted by x form columns wherever consecutive x values lie within the
+// tolerance; within a column, points within the tolerance of a key (in both
+// coordinates) join it, and keys are ordered by (column, y). For keys whose
+// x values are either clearly apart or clearly together this is the tolerant
+// order exactly. A key takes the coordinates of its first line's start.
 //
-// Each key's entries stay sorted by direction (equal directions in insertion
+// Walks only remove entries and keys, so removal is a flag and the next live
+// key is found by skipping with path compression.
+//
+// Each key's entries are sorted by direction (equal directions in line
 // order); the cyclic neighbour queries use the tolerant direction order.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "nesting/packwise/geometry/QXPoint.h"
@@ -24,104 +25,77 @@
 
 namespace packwise::detail {
 
-// Points indexed by grid cells of one tolerance, for "is there a point within
-// tol of p" queries.
-class PointGrid {
- public:
-  explicit PointGrid(double tol) : tol_(tol) {}
-  void Insert(const CQXPoint& p, int id);
-  void Erase(const CQXPoint& p, int id);
-  // Calls f(id) for every id whose cell neighbours p's cell.
-  template <class F>
-  void ForNear(const CQXPoint& p, F&& f) const {
-    const int64_t cx = Cell(p.x), cy = Cell(p.y);
-    for (int64_t i = cx - 1; i <= cx + 1; ++i)
-      for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-        auto it = cells_.find(Key(i, j));
-        if (it == cells_.end()) continue;
-        for (int id : it->second) f(id);
-      }
-  }
-
- private:
-  int64_t Cell(double v) const;
-  static uint64_t Key(int64_t i, int64_t j) {
-    return static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j);
-  }
-  double tol_;
-  // Keyed by a mix of both cell numbers; a rare shared key only adds
-  // candidates, the callers test the distance.
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
-};
-
 class PointMap {
  public:
   struct Entry {
     DirectionKey key;
     double rank;
     int line;
+    bool removed;
   };
 
-  explicit PointMap(double tol);
+  explicit PointMap(double tol) : tol_(tol) {}
 
-  // Enters a line leaving p in direction (dx, dy). Points that are not
-  // finite are never keys.
+  // Collects a line leaving p in direction (dx, dy); points that are not
+  // finite are never keys. All lines go in before Build.
   void Add(const CQXPoint& p, double dx, double dy, int line);
-  bool Empty() const { return order_.empty(); }
-  size_t Size() const { return order_.size(); }
+  void Build();
+  void Reserve(size_t lines) { pending_.reserve(lines); }
 
-  // Keys are node numbers; -1 is "none".
-  int Least() const;
-  // The key p falls within the tolerance of (both coordinates).
-  int Find(const CQXPoint& p) const;
+  bool Empty() const { return live_ == 0; }
+
+  // Keys are positions in the map's order; -1 is "none".
+  int Least();
+  // The live key p falls within the tolerance of (both coordinates);
+  // FindAny also finds removed keys.
+  int Find(const CQXPoint& p) { return Lookup(p, true); }
+  int FindAny(const CQXPoint& p) { return Lookup(p, false); }
+  int KeyCount() const { return static_cast<int>(keys_.size()); }
   // The first key that is not less than p.
-  int LowerBound(const CQXPoint& p) const;
+  int LowerBound(const CQXPoint& p);
   // The key nearest to p, going through the map in order from `from` (from
   // its first key when from is -1); only a strictly nearer key replaces the
   // candidate.
-  int Nearest(const CQXPoint& p, int from) const;
-  const CQXPoint& Point(int node) const { return nodes_[node].point; }
-  const std::vector<Entry>& Entries(int node) const { return nodes_[node].entries; }
+  int Nearest(const CQXPoint& p, int from);
+  const CQXPoint& Point(int key) const { return keys_[key].point; }
+  int EntryLine(int entry) const { return entries_[entry].line; }
 
-  // Entry index of the first direction after e (counterclockwise), the first
-  // entry when none comes after e.
-  int NextCounterclockwise(int node, const DirectionKey& e) const;
-  // Entry index of the last direction before e, the last entry when none.
-  int NextClockwise(int node, const DirectionKey& e) const;
-  // Removes one entry, and the key when it has none left.
-  void RemoveEntry(int node, int entry);
-  void RemoveNode(int node);
+  // Entry (an index) of the first direction after e (counterclockwise), the
+  // first entry when none comes after e.
+  int NextCounterclockwise(int key, const DirectionKey& e) const;
+  // Entry of the last direction before e, the last entry when none.
+  int NextClockwise(int key, const DirectionKey& e) const;
+  // Removes one entry, and its key when it has none left.
+  void RemoveEntry(int key, int entry);
+  void RemoveKey(int key);
 
  private:
-  struct Node {
+  struct Pending {
+    CQXPoint p;
+    DirectionKey dir;
+    int line;
+  };
+  struct Key {
     CQXPoint point;
-    double column;
-    std::vector<Entry> entries;
-    bool alive;
+    int column;
+    int first, last;  // entries [first, last)
+    int left;         // entries not removed
   };
-  struct Probe {
-    double column, y, x;
+  struct Column {
+    double minX, maxX;
+    int first, last;  // keys [first, last)
   };
-  struct Order {
-    using is_transparent = void;
-    const std::vector<Node>* nodes;
-    Probe Of(int n) const { return {(*nodes)[n].column, (*nodes)[n].point.y, (*nodes)[n].point.x}; }
-    static bool Less(const Probe& a, const Probe& b) {
-      if (a.column != b.column) return a.column < b.column;
-      if (a.y != b.y) return a.y < b.y;
-      return a.x < b.x;
-    }
-    bool operator()(int a, int b) const { return Less(Of(a), Of(b)); }
-    bool operator()(int a, const Probe& b) const { return Less(Of(a), b); }
-    bool operator()(const Probe& a, int b) const { return Less(a, Of(b)); }
-  };
-  double ColumnOf(double x) const;
+  int NextLive(int key);  // first live key at or after key, or -1
+  int Lookup(const CQXPoint& p, bool liveOnly);
+  int ColumnOf(double x) const;
 
   double tol_;
-  std::vector<Node> nodes_;
-  PointGrid grid_;
-  std::multimap<double, int> byX_;
-  std::set<int, Order> order_;
+  std::vector<Pending> pending_;
+  std::vector<Key> keys_;
+  std::vector<Column> columns_;
+  std::vector<Entry> entries_;
+  std::vector<int> skip_;  // live keys point to themselves; dead ones onward
+  int live_ = 0;
 };
 
 }  // namespace packwise::detail
