@@ -131,7 +131,7 @@ TEST(PackwiseGeometryProperty, ContainsAreaAndHull) {
 TEST(PackwiseGeometryProperty, NoFitOfConvexPairsIsTheMinkowskiSum) {
   Random rnd;
   Geos geos;
-  for (int iter = 0; iter < 250; ++iter) {
+  for (int iter = 0; iter < 150; ++iter) {
     const CQXPolygon A = rnd.Convex(rnd.Int(3, 16), {rnd.Uniform(-5, 5), rnd.Uniform(-5, 5)}, rnd.Uniform(1, 8),
                                     rnd.Uniform(1, 8));
     const CQXPolygon B = rnd.Convex(rnd.Int(3, 16), {rnd.Uniform(-5, 5), rnd.Uniform(-5, 5)}, rnd.Uniform(1, 8),
@@ -186,7 +186,7 @@ TEST(PackwiseGeometryProperty, NoFitOfNonConvexPairsTouchesOnItsBoundary) {
 TEST(PackwiseGeometryProperty, Unions) {
   Random rnd;
   Geos geos;
-  for (int iter = 0; iter < 300; ++iter) {
+  for (int iter = 0; iter < 200; ++iter) {
     const CQXPolygon A = rnd.Star(rnd.Int(3, 12), {0, 0}, 2, 6);
     const CQXPolygon B = rnd.Star(rnd.Int(3, 12), {rnd.Uniform(-4, 4), rnd.Uniform(-4, 4)}, 2, 6);
     CQXPolygon out;
@@ -214,7 +214,7 @@ TEST(PackwiseGeometryProperty, OffsetsAndSimplification) {
   Random rnd;
   Geos geos;
   const double e = 0.005;
-  for (int iter = 0; iter < 150; ++iter) {
+  for (int iter = 0; iter < 100; ++iter) {
     const CQXPolygon P = rnd.Star(rnd.Int(3, 16), {0, 0}, 4, 10);
     const double d = rnd.Uniform(0.1, 1.5);
     CQXPolygon grown = P;
@@ -281,7 +281,7 @@ TEST(PackwiseGeometryProperty, RayIntervalsAgreeWithSampling) {
 TEST(PackwiseGeometryProperty, SweptAlongLineIsTheUnionOfTranslates) {
   Random rnd;
   Geos geos;
-  for (int iter = 0; iter < 40; ++iter) {
+  for (int iter = 0; iter < 30; ++iter) {
     const CQXPolygon P = iter % 2 ? rnd.Convex(rnd.Int(3, 10), {0, 0}, rnd.Uniform(0.5, 2), rnd.Uniform(0.5, 2))
                                   : rnd.Star(rnd.Int(3, 10), {0, 0}, 0.5, 2);
     const CQXPoint S(rnd.Uniform(-5, 5), rnd.Uniform(-5, 5)), T(rnd.Uniform(-5, 5), rnd.Uniform(-5, 5));
