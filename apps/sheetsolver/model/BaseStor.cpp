@@ -34,6 +34,11 @@ std::uint32_t BaseStor::BlockBytes(std::int32_t block) const {
     return (count_ - static_cast<std::uint32_t>(lastBlock_) * perBlock_) * recordSize_;
 }
 
+std::uint32_t BaseStor::BlockCapacity(std::int32_t block) const {
+    if (block < 0 || block > lastBlock_) return 0;
+    return static_cast<std::uint32_t>(win::GlobalSize(table_[block]));
+}
+
 bool BaseStor::Reserve(std::int32_t block, std::uint32_t records) {
     win::HGLOBAL h = table_[block];
     const std::uint32_t have = static_cast<std::uint32_t>(win::GlobalSize(h) / recordSize_);
@@ -47,7 +52,7 @@ bool BaseStor::Reserve(std::int32_t block, std::uint32_t records) {
 }
 
 bool BaseStor::GrowTable() {
-    const std::uint32_t want = (static_cast<std::uint32_t>(lastBlock_ + 1) / 10 + 1) * 10;
+    const std::uint32_t want = (static_cast<std::uint32_t>(lastBlock_) / 10 + 1) * 10;
     if (want <= tableSize_) return true;
     auto* grown = new (std::nothrow) win::HGLOBAL[want]();
     if (!grown) return false;

@@ -34,6 +34,8 @@ public:
     std::int32_t LockedBlock() const { return lockedBlock_; }
     // Bytes a block holds for records in use (its records times the size).
     std::uint32_t BlockBytes(std::int32_t block) const;
+    // Bytes the block's memory holds (room for records to come included).
+    std::uint32_t BlockCapacity(std::int32_t block) const;
 
     // The new count (the new record's number), 0 on failure.
     std::uint32_t AddRecord();
