@@ -29,7 +29,10 @@ class Entity2d;
 class Entity3d;
 class ModelVisitor;
 class Point2d;
+class Point3d;
+class Space;
 class Space2d;
+class Vector3d;
 class Vector2d;
 
 class ModelDb : public BinTree, public StoreEventSink {
@@ -120,6 +123,14 @@ public:
     int ReadElementEntity3d(Entity3d* entity, std::int32_t id, int lockMode, std::uint8_t** recordOut);
     int ReadElementEntity2d(Entity2d* entity, std::int32_t id, int lockMode, std::uint8_t** recordOut);
     int ReportToListener(std::int32_t id, int kind, int argument);
+
+    // --- local frames of the current figure or flange (3D model) -------------
+    // Only parts that differ from the defaults (origin 0, z (0,0,1), x (1,0,0),
+    // fourth 0 when written, (1,1,1) when read) are stored.
+    int SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector3d* xAxis, const Vector3d* fourth,
+                 ModelCursor* cursor = nullptr);
+    int GetFrame(Space* space, Vector3d* fourth, Point3d* origin, Vector3d* zAxis, Vector3d* xAxis,
+                 ModelCursor* cursor = nullptr);
 
     // --- element geometry and frames (flat model) ------------------------------
     int GetEntity2d(Entity2d* entity, int code, ModelCursor* cursor = nullptr);

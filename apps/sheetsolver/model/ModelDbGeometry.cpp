@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/model/detail/Bytes.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/geometry/Space.h"
 #include "lib/geometry/Space2d.h"
 #include "lib/geometry/ToleranceSet.h"
 
@@ -629,5 +630,75 @@ int ModelDb::GetFrame2d(Space2d* frame, Vector2d* second, Point2d* origin, Vecto
     if (xAxis) *xAxis = x;
     if (second) *second = s;
     if (frame) frame->Define(&o, &x);
+    return 1;
+}
+
+// --- 3D frames ----------------------------------------------------------------
+
+int ModelDb::SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector3d* xAxis, const Vector3d* fourth,
+                      ModelCursor* cursor) {
+    if (!origin && !zAxis && !xAxis && !fourth) return 0;
+    ModelCursor* c = Use(cursor);
+    const bool onFigure = c->FigureId() >= 1;
+    if (!onFigure && c->FlangeId() < 1) return 0;
+    const ToleranceSet& tol = CurrentToleranceSet();
+    auto differs = [&](const Vector3d* v, double x, double y, double z) {
+        return v && !(tol.EqualSpace(v->x(), x) && tol.EqualSpace(v->y(), y) && tol.EqualSpace(v->z(), z));
+    };
+    const bool hasOrigin = origin && !tol.EqualPoints3d(origin, nullptr);
+    const bool hasZ = differs(zAxis, 0, 0, 1);
+    const bool hasX = differs(xAxis, 1, 0, 0);
+    const bool hasFourth = differs(fourth, 0, 0, 0);
+    std::int32_t first = 0;
+    auto put = [&](double x, double y, double z) {
+        // New records at the end, so that the frame's parts are consecutive.
+        const std::int32_t id = NewPoint(x, y, z, true);
+        if (!first) first = id;
+    };
+    if (hasOrigin) put(origin->x(), origin->y(), origin->z());
+    if (hasZ) put(zAxis->x(), zAxis->y(), zAxis->z());
+    if (hasX) put(xAxis->x(), xAxis->y(), xAxis->z());
+    if (hasFourth) put(fourth->x(), fourth->y(), fourth->z());
+    if (onFigure)
+        c->GetFigureBuffer()->SetFrame(static_cast<std::uint32_t>(first), hasOrigin, hasZ, hasX, hasFourth);
+    else
+        c->GetFlangeBuffer()->SetFrame(static_cast<std::uint32_t>(first), hasOrigin, hasZ, hasX, hasFourth);
+    return 1;
+}
+
+int ModelDb::GetFrame(Space* space, Vector3d* fourth, Point3d* origin, Vector3d* zAxis, Vector3d* xAxis,
+                      ModelCursor* cursor) {
+    if (!space && !fourth && !origin && !zAxis && !xAxis) return 0;
+    ModelCursor* c = Use(cursor);
+    std::uint32_t frameId = 0;
+    int fc = 0, fz = 0, fx = 0, fs = 0;
+    if (c->FigureId() >= 1)
+        c->GetFigureBuffer()->GetFrame(&frameId, &fc, &fz, &fx, &fs);
+    else if (c->FlangeId() >= 1)
+        c->GetFlangeBuffer()->GetFrame(&frameId, &fc, &fz, &fx, &fs);
+    else
+        return 0;
+    Point3d o(0, 0, 0);
+    Vector3d z(0, 0, 1), x(1, 0, 0), s(1, 1, 1);
+    std::int32_t at = static_cast<std::int32_t>(frameId);
+    GeometryRecord g;
+    if (fc) {
+        if ((space || origin) && ReadGeometry(&g, at) > 0) o = Point3d(g.x, g.y, g.z);
+        ++at;
+    }
+    if (fz) {
+        if ((space || zAxis) && ReadGeometry(&g, at) > 0) z = Vector3d(g.x, g.y, g.z);
+        ++at;
+    }
+    if (fx) {
+        if ((space || xAxis) && ReadGeometry(&g, at) > 0) x = Vector3d(g.x, g.y, g.z);
+        ++at;
+    }
+    if (fs && fourth && ReadGeometry(&g, at) > 0) s = Vector3d(g.x, g.y, g.z);
+    if (origin) *origin = o;
+    if (zAxis) *zAxis = z;
+    if (xAxis) *xAxis = x;
+    if (fourth) *fourth = s;
+    if (space) space->Define(&o, &z, &x);
     return 1;
 }

@@ -244,4 +244,34 @@ TEST_F(ElementGeometryTest, FlatFramesWriteOnlyWhatDiffersFromTheDefaults) {
     EXPECT_TRUE(o.x() == 5 && o.y() == 6 && s.x() == 2 && s.y() == 3);
 }
 
+TEST_F(ElementGeometryTest, FramesStoreOnlyPartsOffTheirDefaults) {
+    db.Append(4);
+    db.Append(2);
+    const Point3d o0(0, 0, 0);
+    const Vector3d z0(0, 0, 1), x1(0, 1, 0);
+    ASSERT_EQ(db.SetFrame(&o0, &z0, &x1, nullptr), 1);
+    const FigureBuffer* g = db.Cursor()->GetFigureBuffer();
+    EXPECT_EQ(db.Count(0), 1u);
+    EXPECT_EQ(g->FrameId(), 1u);
+    EXPECT_TRUE(!g->FrameC() && !g->FrameZ() && g->FrameX() && !g->FrameS());
+    Point3d o;
+    Vector3d z, x, s;
+    ASSERT_EQ(db.GetFrame(nullptr, &s, &o, &z, &x), 1);
+    EXPECT_TRUE(o.x() == 0 && z.z() == 1 && x.y() == 1 && x.x() == 0 && s.x() == 1 && s.z() == 1);
+    // Asked only for the x axis of a frame with origin, z and x: the third record.
+    const Point3d o1(1, 2, 3);
+    const Vector3d z1(1, 0, 0), x2(0, 0, 1);
+    ASSERT_EQ(db.SetFrame(&o1, &z1, &x2, nullptr), 1);
+    EXPECT_EQ(g->FrameId(), 2u);
+    db.WriteGeometry(nullptr, 2);  // the origin record gone: it must not be read
+    ASSERT_EQ(db.GetFrame(nullptr, nullptr, nullptr, nullptr, &x), 1);
+    EXPECT_EQ(x.z(), 1);
+    EXPECT_EQ(db.SetFrame(nullptr, nullptr, nullptr, nullptr), 0);
+    db.Flush(2);
+    db.Flush(2);
+    db.Flush(4);
+    db.Flush(4);
+    EXPECT_EQ(db.SetFrame(&o1, nullptr, nullptr, nullptr), 0) << "no current record";
+}
+
 }  // namespace
