@@ -143,7 +143,9 @@ JournalledStore* BinTree::MakeTables(int which, int create) {
         const std::int32_t n = static_cast<std::int32_t>(maxMin_->Count());
         for (std::int32_t i = 1; i <= n; ++i) {
             if (maxMin_->Read(rec.data(), i) <= 0) break;
-            EnterElement(-i, DecodeBox(rec.data(), mode_), &work);
+            const Box3d b = DecodeBox(rec.data(), mode_);
+            if (b.minX > b.maxX) continue;  // an id that never entered
+            EnterElement(-i, b, &work);
         }
     }
     return treeList_.get();
@@ -177,8 +179,13 @@ std::int32_t BinTree::Enter(std::int32_t id, const Box3d& box, BinWorkArray* wor
             std::vector<std::uint8_t> rec(maxMin_->PayloadSize());
             EncodeBox(rec.data(), box, mode_);
             if (maxMin_->Count() < static_cast<std::uint32_t>(id)) {
-                while (maxMin_->Count() < static_cast<std::uint32_t>(id))
-                    if (maxMin_->Write(rec.data(), 0) == 0) return 0;
+                // Ids below this one that never entered get an empty box, so
+                // that the bulk build does not place them with this box.
+                std::vector<std::uint8_t> none(maxMin_->PayloadSize());
+                EncodeBox(none.data(), Box3d(), mode_);
+                while (maxMin_->Count() + 1 < static_cast<std::uint32_t>(id))
+                    if (maxMin_->Write(none.data(), 0) == 0) return 0;
+                if (maxMin_->Write(rec.data(), 0) == 0) return 0;
             } else if (maxMin_->Write(rec.data(), id) == 0) {
                 return 0;
             }

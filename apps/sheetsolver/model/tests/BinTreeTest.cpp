@@ -343,7 +343,10 @@ TEST_F(BinTreeTest, TreeDownKeepsTheExtentAndTheBoxTable) {
     EXPECT_EQ(t.RemoveElement(3), 1);
     t.MakeTables(0, 1);
     EXPECT_GT(t.FindBin(3), 0) << "placed by the bulk build";
-    EXPECT_GT(t.FindBin(1), 0);
+    EXPECT_EQ(t.FindBin(1), 0) << "entered before the box table existed";
+    // Mended: padding for ids that never entered does not place them (it
+    // used to be copies of the entering element's box).
+    EXPECT_EQ(t.FindBin(2), 0);
 }
 
 TEST_F(BinTreeTest, LevelCountFollowsTheRootBox) {
