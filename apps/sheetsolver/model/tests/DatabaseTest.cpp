@@ -105,6 +105,41 @@ TEST_F(DatabaseTest, ResetEmptiesTablesAndKeepsTheStores) {
     EXPECT_EQ(db.HasRecords(2), 0);
 }
 
+TEST_F(DatabaseTest, ResetCodesClearTheirTables) {
+    struct Case {
+        int code;
+        bool geometry, elements, figures, flanges, tree, boxes;
+    };
+    const Case cases[] = {
+        {0, true, false, false, false, false, false}, {1, false, true, false, false, false, false},
+        {2, false, false, true, false, false, false}, {3, false, false, false, false, false, false},
+        {4, false, false, false, true, false, false}, {5, false, false, false, false, true, false},
+        {6, false, false, false, false, false, true}, {7, true, true, true, true, true, true},
+        {9, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ModelDb m(8, 5, 0.02);
+        m.EnableJournal(1);
+        m.NewStep(1);
+        m.GetTable(5, 1);
+        m.GetTable(6, 1);
+        m.Append(4);
+        m.Append(2);
+        Entity3d line;
+        line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
+        m.AddElement3d(line, 0, 1);
+        m.Reset(c.code);
+        EXPECT_EQ(m.Step(), 0u) << c.code;
+        EXPECT_EQ(m.Count(0) == 0, c.geometry) << c.code;
+        EXPECT_EQ(m.Count(1) == 0, c.elements) << c.code;
+        EXPECT_EQ(m.LastWidthIndex() == -1, c.elements) << c.code;
+        EXPECT_EQ(m.Count(2) == 0, c.figures) << c.code;
+        EXPECT_EQ(m.Count(4) == 0, c.flanges) << c.code;
+        EXPECT_EQ(m.TreeList()->Count() == 0, c.tree) << c.code;
+        EXPECT_EQ(m.MaxMin()->Count() == 0, c.boxes) << c.code;
+    }
+}
+
 TEST_F(DatabaseTest, AppendLinksChainsByTheInsertionRules) {
     const std::int32_t f1 = db.Append(4);
     const std::int32_t g1 = db.Append(2);  // d: first figure of the open flange

@@ -192,6 +192,20 @@ TEST(JournalledStoreTest, ScriptedSequenceKeepsTrailersAndChains) {
     EXPECT_EQ(s.Write(p, 0), 7);
     EXPECT_EQ(s.Write(p, 0), 3);
 
+    // Revive: a live record gains a holder, a deleted one leaves its chain.
+    ASSERT_EQ(s.Delete(4), 4);
+    ASSERT_EQ(s.Delete(6), 6);
+    ASSERT_EQ(s.FreeHead(), 6);
+    ASSERT_EQ(s.Revive(4), 1);
+    std::int32_t st = 0, ln = 0;
+    s.TrailerWords(6, &st, &ln);
+    EXPECT_EQ(st, E);
+    EXPECT_EQ(ln, E) << "the chain closed over the revived record";
+    ASSERT_EQ(s.Revive(4), 1);
+    s.TrailerWords(4, &st, nullptr);
+    EXPECT_EQ(st, -1);
+    EXPECT_EQ(s.Write(p, 0), 6);
+
     // A fresh record cannot be deleted.
     const std::int32_t fresh = s.Append();
     EXPECT_EQ(s.Delete(fresh), 0);
