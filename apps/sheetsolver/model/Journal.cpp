@@ -45,6 +45,57 @@ int Journal::Add(int kind, std::uint32_t address, std::uint32_t previous) {
     return 1;
 }
 
+namespace {
+bool IsChange(int kind) { return kind >= JournalEntryKind::APPEND && kind <= JournalEntryKind::DELETE; }
+// What takes a change back: an append by a deletion and the other way round.
+int Inverse(int kind) {
+    return kind == JournalEntryKind::APPEND ? 3 : kind == JournalEntryKind::DELETE ? 1 : kind;
+}
+}  // namespace
+
+int Journal::PopUndo(std::uint32_t step, std::uint32_t* a, std::uint32_t* p) {
+    if (top_ == 0) return 0;
+    const JournalEntry e = Entry(top_);
+    if (e.step != step) return 0;
+    *a = e.address;
+    *p = e.previous;
+    if (IsChange(e.type)) {
+        const std::uint32_t n = top_--;
+        Add(JournalEntryKind::UNDO, n, 0);
+        return e.type;
+    }
+    if (e.type == JournalEntryKind::UNDO || e.type == JournalEntryKind::REDO) {
+        const JournalEntry c = Entry(e.address);
+        if (!IsChange(c.type)) return 0;
+        *a = c.address;
+        *p = c.previous;
+        // Undoing an undo makes the change again; undoing a redo takes it back.
+        Add(e.type == JournalEntryKind::UNDO ? JournalEntryKind::REDO : JournalEntryKind::UNDO, e.address, 0);
+        --top_;
+        return e.type == JournalEntryKind::UNDO ? Inverse(c.type) : c.type;
+    }
+    return 0;
+}
+
+int Journal::PopRedo(std::uint32_t step, std::uint32_t* a, std::uint32_t* p) {
+    if (top_ == end_) return 0;
+    const JournalEntry e = Entry(end_);
+    if (e.step != step) return 0;
+    int result = 0;
+    if (e.type == JournalEntryKind::UNDO || e.type == JournalEntryKind::REDO) {
+        const JournalEntry c = Entry(e.address);
+        if (!IsChange(c.type)) return 0;
+        *a = c.address;
+        *p = c.previous;
+        result = e.type == JournalEntryKind::UNDO ? c.type : Inverse(c.type);
+    } else {
+        return 0;
+    }
+    ++top_;
+    --end_;
+    return result;
+}
+
 JournalEntry Journal::Entry(std::uint32_t n) {
     std::uint8_t bytes[JournalEntry::kSize];
     if (n == 0 || n > end_ || ReadAt(n, bytes) != Ok) return {};

@@ -39,6 +39,14 @@ public:
     // Adds an entry stamped with the current step; UNDO and REDO entries go
     // above top without moving it, changes become the new top.
     int Add(int kind, std::uint32_t address, std::uint32_t previous);
+    // The change the store must take back (1 append, 2 update, 3 delete) for
+    // the top entry of the step, with its record id and backup; 0 when the
+    // top entry is not the step's. Records the undo as an UNDO entry.
+    int PopUndo(std::uint32_t step, std::uint32_t* address, std::uint32_t* previous);
+    // The change the store must make again for the newest undo of the step;
+    // 0 when there is none.
+    int PopRedo(std::uint32_t step, std::uint32_t* address, std::uint32_t* previous);
+
     // Entry n (1..End()); a DONE entry when outside.
     JournalEntry Entry(std::uint32_t n);
 

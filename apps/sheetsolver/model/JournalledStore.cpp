@@ -267,3 +267,67 @@ void JournalledStore::SetStep(std::uint32_t step) {
 }
 
 std::uint32_t JournalledStore::GetStep() const { return journal_ ? journal_->GetStep() : 0; }
+
+void JournalledStore::SwapWithBackup(std::int32_t a, std::int32_t p, bool undo) {
+    const std::uint32_t size = PayloadSize();
+    if (scratchA_.size() < RecordSize()) scratchA_.assign(RecordSize(), 0);
+    if (scratchB_.size() < RecordSize()) scratchB_.assign(RecordSize(), 0);
+    if (ReadAt(static_cast<std::uint32_t>(a), scratchA_.data()) != Ok ||
+        ReadAt(static_cast<std::uint32_t>(p), scratchB_.data()) != Ok)
+        return;
+    if (sink_) {
+        // The restored form (the backup) and the form it replaces.
+        if (undo && notices_.Test(NoticeFlags::Undone))
+            sink_->Undone(this, 2, a, scratchB_.data(), scratchA_.data());
+        if (!undo && notices_.Test(NoticeFlags::Redone))
+            sink_->Redone(this, 2, a, scratchB_.data(), scratchA_.data());
+    }
+    WriteAt(static_cast<std::uint32_t>(p), scratchA_.data(), size);
+    WriteAt(static_cast<std::uint32_t>(a), scratchB_.data(), size);
+}
+
+int JournalledStore::Undo(std::uint32_t step) {
+    if (!journal_) return 0;
+    std::uint32_t ua = 0, up = 0;
+    const int k = journal_->PopUndo(step, &ua, &up);
+    const auto a = static_cast<std::int32_t>(ua);
+    const bool tell = sink_ && notices_.Test(NoticeFlags::Undone);
+    switch (k) {
+    case 1:
+        if (tell && ReadAt(ua, scratchA_.data()) == Ok) sink_->Undone(this, 1, a, scratchA_.data(), nullptr);
+        MarkDeleted(a);
+        return 1;
+    case 3:
+        Revive(a);
+        if (tell && ReadAt(ua, scratchA_.data()) == Ok) sink_->Undone(this, 3, a, scratchA_.data(), nullptr);
+        return 3;
+    case 2:
+        SwapWithBackup(a, static_cast<std::int32_t>(up), true);
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int JournalledStore::Redo(std::uint32_t step) {
+    if (!journal_) return 0;
+    std::uint32_t ua = 0, up = 0;
+    const int k = journal_->PopRedo(step, &ua, &up);
+    const auto a = static_cast<std::int32_t>(ua);
+    const bool tell = sink_ && notices_.Test(NoticeFlags::Redone);
+    switch (k) {
+    case 1:
+        Revive(a);
+        if (tell && ReadAt(ua, scratchA_.data()) == Ok) sink_->Redone(this, 1, a, scratchA_.data(), nullptr);
+        return 1;
+    case 3:
+        if (tell && ReadAt(ua, scratchA_.data()) == Ok) sink_->Redone(this, 3, a, scratchA_.data(), nullptr);
+        MarkDeleted(a);
+        return 3;
+    case 2:
+        SwapWithBackup(a, static_cast<std::int32_t>(up), false);
+        return 2;
+    default:
+        return 0;
+    }
+}

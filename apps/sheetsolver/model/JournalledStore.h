@@ -55,6 +55,12 @@ public:
     std::uint32_t GetStep() const;
     Journal* GetJournal() const { return journal_.get(); }
 
+    // Takes back (makes again) one change of the step; the kind applied, 0
+    // when nothing of the step is left. The sink hears of it afterwards
+    // (before, for a deletion made again).
+    int Undo(std::uint32_t step);
+    int Redo(std::uint32_t step);
+
 private:
     bool Inside(std::int32_t id) const { return id >= 1 && static_cast<std::uint32_t>(id) <= Count(); }
     static bool IsRecordId(std::int32_t v) { return v >= 1 && v <= 0x7FFFFFFD; }
@@ -64,6 +70,8 @@ private:
     // chain or added, journals UPDATE (id, backup) and holds the backup.
     std::int32_t Backup(std::int32_t id, const std::uint8_t* oldPayload);
     std::int32_t TakeSlot();
+    // Exchanges the payloads of a record and its backup (trailers stay).
+    void SwapWithBackup(std::int32_t id, std::int32_t backup, bool undo);
 
     NoticeFlags notices_;
     StoreEventSink* sink_;

@@ -258,3 +258,33 @@ int ModelDb::Dump(int level, std::FILE* file) {
         return BinTree::Dump(0, f);
     }
 }
+
+int ModelDb::Undo() {
+    std::int32_t el = 0, fig = 0, fl = 0;
+    cursor_->GetIds(&el, &fig, &fl);
+    cursor_->SetIds(0, 0, 0);
+    if (!element_ || step_ == 0 || mark_ == 0) return 0;
+    NewStep(0);
+    int result = 0;
+    JournalledStore* all[] = {flange_.get(), figure_.get(), element_.get(), geometry_.get()};
+    for (JournalledStore* s : all)
+        while (s && s->Undo(mark_) != 0) result = 1;
+    --mark_;
+    SetCurrent(&el, &fig, &fl);
+    return result;
+}
+
+int ModelDb::Redo() {
+    std::int32_t el = 0, fig = 0, fl = 0;
+    cursor_->GetIds(&el, &fig, &fl);
+    cursor_->SetIds(0, 0, 0);
+    if (!element_ || step_ == 0 || step_ == mark_) return 0;
+    int result = 0;
+    JournalledStore* all[] = {flange_.get(), figure_.get(), element_.get(), geometry_.get()};
+    for (JournalledStore* s : all)
+        while (s && s->Redo(step_) != 0) result = 1;
+    ++mark_;
+    --step_;
+    SetCurrent(&el, &fig, &fl);
+    return result;
+}

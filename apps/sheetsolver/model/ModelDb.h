@@ -83,6 +83,9 @@ public:
     ModelCursor* Cursor() { return cursor_.get(); }
     void Reset(int code);
     int Dump(int level, std::FILE* file = nullptr);
+    // One step back or forward over every table; 1 when anything changed.
+    int Undo();
+    int Redo();
 
     // --- record access and chains ----------------------------------------------
     std::int32_t Append(int kind, ModelCursor* cursor = nullptr);
@@ -107,7 +110,36 @@ public:
     int LastWidthIndex() const { return lastWidth_; }
 
     // --- figure queries ----------------------------------------------------------
+    // Directions: 0 follow next, 1 follow prev, 2 from the model, 3 none.
+    EntityRef* GetParent(EntityRef* out, EntityRef ref);
+    std::int32_t FindAncestorFigure(int kind, std::int32_t id, int type, std::int32_t* out);
+    std::int32_t OwningFlange(int kind, std::int32_t id, std::int32_t* topFigure);
+    int IsInFigure(int kind, std::int32_t id, std::int32_t figure);
+    int AncestorReversal(int mode, int kind, std::int32_t id);
+    // 0 outer, 1 inner, 2 width, 3 not in a contour.
+    int ContourKind(int* borderOrCut, int* ownerType, std::int32_t* ownerId, ModelCursor* cursor = nullptr);
     int DerivedLayer(ModelCursor* cursor = nullptr);
+    static int ContourLayer(int flangeType, int figureType);
+    int FindChildFigures(std::int32_t figure, int typeA, std::int32_t* outA, int typeB, std::int32_t* outB);
+    std::int32_t ChildFigureOfType(int type, std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
+
+    // --- record edits and the current record's attributes ---------------------
+    int Detach(std::int32_t id, int kind);
+    int DeleteEntity(std::int32_t id, int kind);
+    int AssignAttributes(std::uint32_t id, int type, int reversed, int pointMode, int flagC,
+                         ModelCursor* cursor = nullptr);
+    int SetAttributes(const std::uint32_t* id, const int* type, const int* reversed, const int* pointMode,
+                      const int* flagC, ModelCursor* cursor = nullptr);
+    // 1 element, 2 figure, 4 flange, 7 none.
+    int GetAttributes(std::uint32_t* id, int* type, int* reversed, int* pointMode, int* flagC,
+                      ModelCursor* cursor = nullptr);
+    void GetFirstLast(EntityRef* first, EntityRef* last, ModelCursor* cursor = nullptr);
+    void GetCurrentLinks(EntityRef* prev, EntityRef* next, EntityRef* parent, ModelCursor* cursor = nullptr);
+    ElementBuffer* SetCurrentGeometry(std::uint32_t start, std::int32_t centre, std::uint32_t end,
+                                      ModelCursor* cursor = nullptr);
+    ElementBuffer* SetCurrentPartner(int mode, std::int32_t id, ModelCursor* cursor = nullptr);
+    void SetCurrentPartnerFields(const int* mode, const std::int32_t* id, ModelCursor* cursor = nullptr);
+    std::int32_t CurrentPartner(int* mode, ModelCursor* cursor = nullptr);
 
     // --- element geometry (3D model) ------------------------------------------
     int GetEntity3d(Entity3d* entity, int mode, ModelCursor* cursor = nullptr);
@@ -156,6 +188,9 @@ private:
     // The record of a figure, from the cursor's buffer when it is the
     // current one there, else from the store.
     bool FigureAt(std::int32_t id, ModelCursor* c, FigureRecord* out) const;
+    bool StoredFigure(std::int32_t id, FigureRecord* out) const;
+    // The lowest open record of the cursor: 1 element, 2 figure, 4 flange, 0.
+    int CurrentKind(ModelCursor* c) const;
     void SetCurrentOn(ModelCursor* c, std::int32_t* element, std::int32_t* figure, std::int32_t* flange);
     // Writes a point or vector as a new GEOMETRY record (fresh when forceNew).
     std::int32_t NewPoint(double x, double y, double z, bool forceNew = false);

@@ -150,15 +150,13 @@ void ModelDb::ElementChanged(int kind, std::int32_t id, std::uint8_t* record, st
         if (listener_) NotifyElement(record, id, 2, ModelVisitor::kEnters, kNone);
         return;
     }
-    const bool sameLinks = std::memcmp(record + kBinPrev, old + kBinPrev, 8) == 0;
     NotifyElement(old, id, 0, ModelVisitor::kLeaves, kRemove);
     if (releaseOld) ReleaseGeometry(old);
-    // The new form carries the links it was read with; they are stale once
-    // the old form left its bin (also when the type changed).
-    if (sameLinks) {
-        PutI32(record + kBinPrev, 0);
-        PutI32(record + kBinNext, 0);
-    }
+    // Once the old form has left its bin, whatever links the new form carries
+    // are stale: the ones it was read with, or (undo and redo) the ones its
+    // backup was taken with. Left in place they would keep it out of the bins.
+    PutI32(record + kBinPrev, 0);
+    PutI32(record + kBinNext, 0);
     NotifyElement(record, id, 2, ModelVisitor::kEnters, kEnter);
 }
 
