@@ -33,13 +33,14 @@ function(suite_bench)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 
-# suite_fuzz(NAME name SOURCES a.cpp LIBS lib1 CORPUS dir [ENV VAR=value ...])
+# suite_fuzz(NAME name SOURCES a.cpp LIBS lib1 CORPUS dir-or-file... [ENV VAR=value ...])
 # One fuzz target: SOURCES define LLVMFuzzerTestOneInput. With SUITE_FUZZ
 # (clang) it links libFuzzer for `make fuzz`; otherwise it links a small main
-# that replays the seed corpus `CORPUS` and the regression inputs in
-# fuzz/regress/<name>/, registered with CTest as `fuzz_<name>`.
+# that replays the seeds `CORPUS` (folders or single files, relative to the
+# calling folder) and the regression inputs in fuzz/regress/<name>/,
+# registered with CTest as `fuzz_<name>`.
 function(suite_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;ENV;CORPUS" ${ARGN})
   set(target fuzz_${F_NAME})
   if(SUITE_FUZZ)
     add_executable(${target} ${F_SOURCES})
@@ -56,11 +57,16 @@ function(suite_fuzz)
   suite_target_includes(${target})
   target_link_libraries(${target} PRIVATE ${F_LIBS} Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
-  get_filename_component(corpus ${F_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(corpus "")
+  foreach(seed IN LISTS F_CORPUS)
+    get_filename_component(seed ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND corpus ${seed})
+  endforeach()
+  list(JOIN corpus "," corpus_words)
   set(regress ${PROJECT_SOURCE_DIR}/fuzz/regress/${F_NAME})
   # Read by `make fuzz`: target, seed corpus, environment.
   string(REPLACE ";" " " env_words "${F_ENV}")
-  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS "${F_NAME}|${corpus}|${regress}|${env_words}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS "${F_NAME}|${corpus_words}|${regress}|${env_words}")
   if(NOT SUITE_FUZZ AND SUITE_TESTS)
     add_test(NAME ${target} COMMAND ${target} ${corpus} ${regress})
     set_tests_properties(${target} PROPERTIES
