@@ -24,6 +24,8 @@ Entries Read(const std::filesystem::path& path) {
 }
 
 void Check(const std::filesystem::path& path, const std::string& section, const std::string& key) {
+    // A name holding a NUL cannot be passed to the C calls at all.
+    if (section.find('\0') != std::string::npos || key.find('\0') != std::string::npos) return;
     const Entries before = Read(path);
     const std::string value = "written value";
     if (!win::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), path.c_str())) return;

@@ -71,6 +71,7 @@ int MachineActionBuilder::Build() {
         const double next = from != nullptr ? from->Get(mv::Cur_NC_TNo) : list[i]->GetDouble("Cur_NC_TNo");
         if (to != nullptr) {
             to->Set(mv::Next_NC_TNo, next);
+            to->Seal();  // shares again with its neighbour where they agree
         } else {
             list[i - 1]->SetDouble("Next_NC_TNo", next);
         }

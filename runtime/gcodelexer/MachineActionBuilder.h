@@ -27,10 +27,17 @@ class MachineAction;
 
 class MachineActionBuilder {
 public:
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     static constexpr std::size_t kMaxActions = 5'000'000;
     // Codes one macro may record: far beyond any real macro, and a bound on
     // macros that grow by replaying each other while recording.
     static constexpr std::size_t kMaxMacroCodes = 100'000;
+#else
+    // The fuzz build: small enough that any program is priced within the
+    // fuzzer's time limit per input under the sanitizers.
+    static constexpr std::size_t kMaxActions = 20'000;
+    static constexpr std::size_t kMaxMacroCodes = 1'000;
+#endif
     // The longest dwell taken (seconds, a day); longer or negative ones and
     // numbers that are not finite are errors for their block.
     static constexpr double kMaxDwellSeconds = 86'400;

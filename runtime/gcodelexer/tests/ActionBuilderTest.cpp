@@ -69,6 +69,28 @@ TEST(ActionBuilder, MacrosReplayingEachOtherStayBounded) {
     EXPECT_TRUE(bounded);
 }
 
+TEST(ActionBuilder, ActionsSharingTheirValuesStayApartWhenOneChanges) {
+    // A grid's hits share everything but their coordinates; a later change
+    // of one (as the estimation server's setters make) reaches only it.
+    auto p = Parse({"G92 X0 Y0", "T1", "X10. Y10.", "G36 I1. J1. P3 K0", "M30"});
+    ASSERT_GE(p.size(), 6u);
+    IMachineAction& a = p[3];
+    IMachineAction& b = p[4];
+    EXPECT_EQ(a.GetDouble("Next_NC_TNo"), b.GetDouble("Next_NC_TNo"));
+    EXPECT_NE(a.GetDouble("Cur_X_Start_Coordinate"), b.GetDouble("Cur_X_Start_Coordinate"));
+    ASSERT_EQ(a.SetDouble("G04_Time", 7.5), 0);
+    ASSERT_EQ(a.SetString("Material_Type", "Copper"), 0);
+    EXPECT_EQ(a.GetDouble("G04_Time"), 7.5);
+    EXPECT_EQ(b.GetDouble("G04_Time"), 0.0);
+    EXPECT_EQ(a.GetString("Material_Type"), "Copper");
+    EXPECT_NE(b.GetString("Material_Type"), "Copper");
+    EXPECT_NE(p[2].GetString("Material_Type"), "Copper");
+    // A fresh action reads every variable at its default.
+    MachineAction fresh;
+    EXPECT_EQ(fresh.GetString("Cur_NC_Code"), "");
+    EXPECT_EQ(fresh.GetDouble("Next_NC_TNo"), 0.0);
+}
+
 TEST(ActionBuilder, HugeIndexAngleIsReduced) {
     auto p = Parse({"G92 X0 Y0", "G26 I5. J0 K2 C99999999999999"});
     ASSERT_EQ(p.size(), 3u);
