@@ -21,6 +21,7 @@
 #include "apps/sheetsolver/model/BinTree.h"
 #include "apps/sheetsolver/model/EntityRef.h"
 #include "apps/sheetsolver/model/GeometryRecord.h"
+#include "apps/sheetsolver/model/ImageIdMap.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/StoreEventSink.h"
@@ -171,6 +172,19 @@ public:
     int SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vector2d* second, ModelCursor* cursor = nullptr);
     int GetFrame2d(Space2d* frame, Vector2d* second, Point2d* origin, Vector2d* xAxis, ModelCursor* cursor = nullptr);
 
+    // --- the model image (.mdl) ------------------------------------------------
+    // Writes from the start of the open file; 1, or 0 (nothing live, a record
+    // that cannot be read, a short write). On success the file stands just
+    // behind the count block and the renumbering map stays for the caller.
+    int WriteImage(std::FILE* file, int version, int withBins);
+    // Reads into this empty database: the version, -1 for an image that is
+    // short, damaged or of the other mode (nothing is loaded then), -2 when
+    // the load was stopped with Esc, -3 for a version below 1.
+    int ReadImage(std::FILE* file);
+    ImageIdMap* BeginIdMap();
+    void EndIdMap();
+    ImageIdMap* IdMap() const { return idMap_.get(); }
+
     // --- change notice internals --------------------------------------------------
     void ElementChanged(int kind, std::int32_t id, std::uint8_t* record, std::uint8_t* old, int releaseOld);
     void NotifyElement(std::uint8_t* record, std::int32_t id, int kind, int code, int binAction);
@@ -212,7 +226,7 @@ private:
     std::unique_ptr<JournalledStore> figure_;
     std::unique_ptr<JournalledStore> element_;
     std::unique_ptr<JournalledStore> geometry_;
-    void* idTranslation_ = nullptr;
+    std::unique_ptr<ImageIdMap> idMap_;
     std::uint32_t step_ = 0;
     std::uint32_t mark_ = 0;
 };
