@@ -124,6 +124,19 @@ public:
     int FindChildFigures(std::int32_t figure, int typeA, std::int32_t* outA, int typeB, std::int32_t* outB);
     std::int32_t ChildFigureOfType(int type, std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
 
+    // --- walks ------------------------------------------------------------------
+    // Along an item chain from start to end (an element end: after it; a
+    // figure end: after its EndFigure), or up to the end of the stop figure.
+    // The visitor's state then says how it ended: 2 end reached, 1 stop
+    // figure, 0 aborted, failed or ran into an empty link (result 0).
+    int WalkFigure(ModelVisitor* visitor, EntityRef start, EntityRef end, int mode, std::int32_t stop);
+    // From one item to another inside nested figures, around a closed contour.
+    int WalkRange(ModelVisitor* visitor, EntityRef from, EntityRef to, int mode);
+    // Depth first through the flange tree below first (0: the cursor's open
+    // flange) and, for each flange, along its figures; order 1 walks a
+    // flange's figures after its children.
+    int WalkFlange(ModelVisitor* visitor, std::int32_t first, std::int32_t last, int order);
+
     // --- record edits and the current record's attributes ---------------------
     int Detach(std::int32_t id, int kind);
     int DeleteEntity(std::int32_t id, int kind);

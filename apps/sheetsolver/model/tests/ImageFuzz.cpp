@@ -8,6 +8,7 @@
 
 #include "apps/sheetsolver/model/BinQuery.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 long n = 0;
             } all;
             db.WalkAll(0, &all);
+            // And to the walks: a damaged chain must end them, not loop.
+            ModelVisitor everything;
+            for (std::int32_t f = 1; f <= static_cast<std::int32_t>(db.Count(4)) && f <= 50; ++f)
+                db.WalkFlange(&everything, f, 0, f % 3);
+            for (std::int32_t g = 1; g <= static_cast<std::int32_t>(db.Count(2)) && g <= 50; ++g)
+                db.WalkRange(&everything, EntityRef(2, g, 0), EntityRef(2, g, 0), g % 4);
             for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db.Count(1)); ++id) {
                 Entity3d e3;
                 Entity2d e2;
