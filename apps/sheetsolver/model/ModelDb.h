@@ -124,6 +124,18 @@ public:
     int FindChildFigures(std::int32_t figure, int typeA, std::int32_t* outA, int typeB, std::int32_t* outB);
     std::int32_t ChildFigureOfType(int type, std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
 
+    // --- contour walks -----------------------------------------------------------
+    // Depth first through a figure's contour in its running direction. dir
+    // (0 next, 1 prev, 2 from the model, 3 none) is updated as the walk
+    // crosses reversed figures; pass the same variable to every call.
+    std::int32_t ContourWalk(EntityRef start, EntityRef stop, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourFirst(std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourLast(std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourNext(std::int32_t figure, std::int32_t element, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourPrevious(std::int32_t figure, std::int32_t element, int* dir, ModelCursor* cursor = nullptr);
+    // The first element of a figure or flange (the last with the flag bit).
+    std::int32_t TerminalElement(EntityRef ref);
+
     // --- walks ------------------------------------------------------------------
     // Along an item chain from start to end (an element end: after it; a
     // figure end: after its EndFigure), or up to the end of the stop figure.

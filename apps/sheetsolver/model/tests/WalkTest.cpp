@@ -139,6 +139,27 @@ TEST_F(WalkTest, RangeWrapsAroundTheClosedContour) {
     EXPECT_EQ(db.WalkRange(&bad, EntityRef(1, 1, 0), EntityRef(4, 1, 0), 3), 0);
 }
 
+TEST_F(WalkTest, ContourStepsFollowTheRunningDirection) {
+    // Figure 1: e1, figure 2 (reversed: e2, e3), e4.
+    int dir = 0;
+    EXPECT_EQ(db.ContourFirst(1, &dir), 1);
+    EXPECT_EQ(db.ContourNext(1, 1, &dir), 3) << "inside the reversed figure: from its last item";
+    EXPECT_EQ(dir, 1);
+    EXPECT_EQ(db.ContourNext(1, 3, &dir), 2);
+    EXPECT_EQ(db.ContourNext(1, 2, &dir), 4);
+    EXPECT_EQ(dir, 0) << "leaving restores the direction";
+    EXPECT_EQ(db.ContourNext(1, 4, &dir), 0) << "no wrap";
+    dir = 0;
+    EXPECT_EQ(db.ContourLast(1, &dir), 4);
+    EXPECT_EQ(dir, 0);
+    EXPECT_EQ(db.ContourPrevious(1, 4, &dir), 2);
+    EXPECT_EQ(dir, 1);
+    EXPECT_EQ(db.TerminalElement(EntityRef(4, 1, 1)), 4);
+    EXPECT_EQ(db.TerminalElement(EntityRef(4, 1, 0)), 1);
+    EXPECT_EQ(db.TerminalElement(EntityRef(2, 2, 0)), 3) << "figure 2 runs backwards";
+    EXPECT_EQ(db.TerminalElement(EntityRef(1, 7, 0)), 7);
+}
+
 TEST(FlangeWalkTest, DepthFirstInBothOrders) {
     modeltest::ScopedTolerances tol;
     ModelDb db(8, 5, 0.02);
