@@ -615,6 +615,24 @@ bool Console::Run(const Words& w) {
         Answer(std::to_string(c == "undo" ? db_->Undo() : db_->Redo()));
     } else if (c == "walk") {
         return Walk(w);
+    } else if (c == "contour" && n >= 3) {
+        // contour first|last FIG [dir D]; contour next|prev FIG EL dir D
+        std::int32_t fig = 0, el = 0, dir = 0;
+        const bool step = w[1] == "next" || w[1] == "prev";
+        if ((!step && w[1] != "first" && w[1] != "last") || !Int(w[2], fig)) return false;
+        std::size_t at = 3;
+        if (step && (at >= n || !Int(w[at++], el))) return false;
+        if (at < n) {
+            if (w[at] != "dir" || at + 2 != n || !Int(w[at + 1], dir)) return false;
+        } else if (step) {
+            return false;
+        }
+        int d = dir;
+        const std::int32_t r = w[1] == "first"  ? db_->ContourFirst(fig, &d)
+                               : w[1] == "last" ? db_->ContourLast(fig, &d)
+                               : w[1] == "next" ? db_->ContourNext(fig, el, &d)
+                                                : db_->ContourPrevious(fig, el, &d);
+        Answer(std::to_string(r) + " " + std::to_string(d));
     } else if (c == "tolerances" && n == 1) {
         const ToleranceSet& t = CurrentToleranceSet();
         Answer(Num(t.Coord()) + " " + Num(t.Angle()) + " " + Num(t.Scale()) + " " + Num(t.Space()) + " " +
