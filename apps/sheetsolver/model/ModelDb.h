@@ -237,7 +237,6 @@ private:
                              std::int32_t* endOut);
     int BuildEntity3d(const std::uint8_t* record, std::int32_t id, Entity3d* out);
     int BuildEntity2d(const std::uint8_t* record, std::int32_t id, Entity2d* out);
-    int ReportChain(EntityRef owner, int argument, std::uint32_t depth);
     void ReleaseGeometry(const std::uint8_t* record);
 
     ModelVisitor* walkVisitor_ = nullptr;
