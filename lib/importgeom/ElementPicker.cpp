@@ -120,7 +120,7 @@ double ElementPicker::DistanceAlongView(const ImpElement& e, const Point3d& x, c
         const double py = c.y() + std::cos(t) * U.y() + std::sin(t) * W.y();
         return std::hypot(lx.x() - px, lx.y() - py);
     };
-    const int samples = std::max(8, static_cast<int>(std::ceil(sweep / kTwoPi * 64.0)));
+    const int samples = std::max(8, static_cast<int>(std::ceil(std::min(sweep, kTwoPi) / kTwoPi * 64.0)));
     int best = 0;
     double bestValue = f(0.0);
     for (int i = 1; i <= samples; ++i) {

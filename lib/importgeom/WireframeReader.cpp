@@ -111,6 +111,9 @@ bool LoadWireframeText(std::string_view text, GeomList& list, WireframeRule rule
             Vector3d normal(v[3], v[4], v[5]);
             const Vector3d sv(v[6], v[7], v[8]);
             const double sweep = v[10];
+            // Writers keep sweeps within a turn (a full circle is two half
+            // arcs); more than a turn and a rounding margin is not an arc.
+            if (std::fabs(sweep) > 2.0 * 3.14159265358979323846 + 0.01) return fail("sweep beyond a full turn");
             start = Point3d(centre.x() + sv.x(), centre.y() + sv.y(), centre.z() + sv.z());
             const double nl = normal.Length();
             if (nl == 0.0 || sv.Length() == 0.0 || sweep == 0.0) {
