@@ -151,6 +151,7 @@ struct Element {
     double key;
     int chainStart;
     int index;  // within the chain, from 1
+    int order;  // in the list
 };
 
 bool Same(const Point3d& p, const Point3d& q) { return Distance3d(p, q) < CoordTolerance(); }
@@ -175,6 +176,7 @@ int ElementPicker::RemoveDuplicates(int maxLevel, int* removed) {
     GeomList& l = *list_;
     // Every element of the drawing, in list order.
     std::vector<Element> all;
+    all.reserve(static_cast<std::size_t>(l.GetCount() / 2 + 1));
     l.Rewind();
     int start = 0, index = 0;
     for (int kind = l.NextElement(0); kind != GDONE; kind = l.NextElement(0)) {
@@ -187,6 +189,7 @@ int ElementPicker::RemoveDuplicates(int maxLevel, int* removed) {
         e.kind = kind;
         e.chainStart = start;
         e.index = ++index;
+        e.order = static_cast<int>(all.size());
         e.a = l.GetPoint();
         if (kind == GARC) {
             e.c = l.GetSecondPoint();
@@ -204,27 +207,28 @@ int ElementPicker::RemoveDuplicates(int maxLevel, int* removed) {
     // Duplicates agree within the tolerance in every coordinate, so their
     // keys do too: a sweep over the elements sorted by key finds every pair,
     // whatever tree nodes their chains landed in.
-    std::vector<int> order(all.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        if (all[x].kind != all[y].kind) return all[x].kind < all[y].kind;
-        return all[x].key < all[y].key;
+    // Sorted by kind and key, so that a sweep reads an element's neighbours
+    // from consecutive memory.
+    std::sort(all.begin(), all.end(), [](const Element& a, const Element& b) {
+        return a.kind != b.kind ? a.kind < b.kind : (a.key != b.key ? a.key < b.key : a.order < b.order);
     });
     std::vector<int> rank(all.size());
-    for (std::size_t i = 0; i < order.size(); ++i) rank[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    for (std::size_t j = 0; j < all.size(); ++j) rank[static_cast<std::size_t>(all[j].order)] = static_cast<int>(j);
+    const std::vector<Element>& byKey = all;
     std::vector<char> gone(all.size(), 0);
     const double tol = CoordTolerance();
+    const int total = static_cast<int>(byKey.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (gone[i]) continue;
-        const Element& e = all[i];
+        const int at = rank[i];
+        const Element& e = byKey[static_cast<std::size_t>(at)];
         for (int dir : {1, -1}) {
-            for (int j = rank[i] + dir; j >= 0 && j < static_cast<int>(order.size()); j += dir) {
-                const int k = order[static_cast<std::size_t>(j)];
-                const Element& d = all[static_cast<std::size_t>(k)];
+            for (int j = at + dir; j >= 0 && j < total; j += dir) {
+                const Element& d = byKey[static_cast<std::size_t>(j)];
                 if (d.kind != e.kind || std::fabs(d.key - e.key) >= tol) break;
+                const std::size_t k = static_cast<std::size_t>(d.order);
                 // Of two equal elements the later one in list order goes.
-                if (static_cast<std::size_t>(k) > i && !gone[static_cast<std::size_t>(k)] && Duplicates(e, d))
-                    gone[static_cast<std::size_t>(k)] = 1;
+                if (k > i && !gone[k] && Duplicates(e, d)) gone[k] = 1;
             }
         }
     }
@@ -232,7 +236,7 @@ int ElementPicker::RemoveDuplicates(int maxLevel, int* removed) {
     // chain after element k - 1 and leaves the earlier ones where they were.
     std::vector<int> doomed;
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (gone[i]) doomed.push_back(static_cast<int>(i));
+        if (gone[static_cast<std::size_t>(all[i].order)]) doomed.push_back(static_cast<int>(i));
     std::sort(doomed.begin(), doomed.end(), [&](int x, int y) {
         if (all[x].chainStart != all[y].chainStart) return all[x].chainStart < all[y].chainStart;
         return all[x].index > all[y].index;
