@@ -10,6 +10,10 @@
 
 namespace imp {
 
+namespace detail {
+void SetCurrentPicker(ElementPicker* p);
+}  // namespace detail
+
 namespace {
 
 void SetS(GeomList& list, int n, int s) {
@@ -52,6 +56,7 @@ void ElementPicker::MoveRecords(GeomList& list, int from, int to) {
 }
 
 int ElementPicker::DeleteElements(int n, int m, int save) {
+    detail::SetCurrentPicker(this);
     GeomList& l = *list_;
     if (n < 1 || n > l.GetCount()) return 0;
     if (save && m >= 0) {
@@ -137,6 +142,7 @@ int ElementPicker::Undo(int steps) {
 }
 
 int ElementPicker::BuildIndex(int maxLevel) {
+    detail::SetCurrentPicker(this);
     MakeTree(maxLevel);
     IndexAll(false);
     return 1;

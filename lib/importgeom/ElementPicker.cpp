@@ -30,6 +30,10 @@ double SegmentDistance2d(const Point3d& x, const Point3d& a, const Point3d& b) {
 
 ElementPicker* CurrentPicker() { return g_current; }
 
+namespace detail {
+void SetCurrentPicker(ElementPicker* p) { g_current = p; }
+}  // namespace detail
+
 ElementPicker::ElementPicker(GeomList* list) : list_(list) {}
 
 ElementPicker::~ElementPicker() {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpElement.h"
 #include "lib/importgeom/ImpError.h"
 #include "lib/importgeom/Space.h"
 
@@ -432,4 +434,39 @@ TEST(GeomListCopyTest, InsertsAndChains) {
     EXPECT_LT(r[0].axis.z(), 0.0);
     ExpectNear(r[1].b, Point3d(0, 0, 0), 1e-12);
     place.Truncate();
+}
+
+TEST(GeomListTest, KernelElementsIntersectionsAndChainDeletion) {
+    GeomList l;
+    Transform3d move(1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0, 0);
+    l.SetChain(&move);
+    l.AddLine(GeomElem(0, 0, 0, 2, 0, 0), CHAIN_FIRST);
+    l.AddArc(GeomArc(2, 1, 2, 0, 3, 1, 0), CHAIN_LAST);
+    l.AddPoint(Point3d(9, 9, 0), 3, 1, 0);
+    l.Rewind();
+    ASSERT_EQ(l.NextElement(0), GSINGLE_ELEMENT);
+    ASSERT_EQ(l.NextElement(0), GLINE);
+    std::unique_ptr<Line3d> line(l.MakeLine3d());
+    ExpectNear(line->EndPoint(), Point3d(7, 0, 0));
+    ASSERT_EQ(l.NextElement(0), GARC);
+    std::unique_ptr<Arc3d> arc(l.MakeArc3d());
+    ExpectNear(arc->StartPoint(), Point3d(7, 0, 0));
+    ExpectNear(arc->EndPoint(), Point3d(8, 1, 0), 1e-12);
+    ExpectNear(l.GetSecondPoint(), Point3d(8, 1, 0), 1e-12);
+
+    // A segment crossing the line, one missing everything.
+    ImpIntersect hit(Point3d(6, -1, 0), Point3d(6, 1, 0));
+    EXPECT_EQ(l.Intersects(hit, 0), 1);
+    ImpIntersect miss(Point3d(0, 5, 0), Point3d(1, 5, 0));
+    EXPECT_EQ(l.Intersects(miss, 0), 0);
+
+    // ComputeExtents of one chain only; DeleteChain of it.
+    EXPECT_EQ(l.ComputeExtents(1), 1);
+    ExpectNear(l.GetEnd(), Point3d(8, 1, 0), 1e-12);
+    const int count = l.GetCount();
+    EXPECT_EQ(l.DeleteChain(1), 4);
+    EXPECT_EQ(l.GetCount(), count - 4);
+    l.Seek(1);
+    EXPECT_EQ(l.DeleteChain(0), 1);
+    EXPECT_EQ(l.GetCount(), 0);
 }
