@@ -166,7 +166,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         s << "extents: none\n";
     }
     s << "layers: " << (reader.Layers() ? reader.Layers()->Count() : 0) << "\n"
-      << "blocks: 0\n"
+      << "blocks: " << reader.InstanceCount() << "\n"
       << "annotation: notes=0 labels=0 flagnotes=0 leaders=0 witness=0 centrelines=0 angular=0 diameter=0 linear=0 "
          "ordinate=0 point=0 radius=0\n"
       << "records: " << records << "\n";

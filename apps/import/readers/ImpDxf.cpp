@@ -72,6 +72,7 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
     layers_ = std::make_unique<ImpLayerMap>(255);
     result_.SetGeometry(geometry_.get());
     result_.SetLayers(layers_.get());
+    target_ = geometry_.get();
 }
 
 ImpDxf::~ImpDxf() = default;
@@ -222,13 +223,34 @@ int ImpDxf::Read() {
     }
     if (k == "endsec") {
         section_ = 0;
+        blockOpen_ = false;
+        target_ = geometry_.get();
         entity("ENDSEC");
         SkipEntity();
         return 0;
     }
-    // Block definitions are not expanded by this reader: their content is
-    // passed over rather than drawn where it was defined.
-    if (section_ == 88) {
+    if (k == "block") {
+        entity("BLOCK");
+        ReadBlock();
+        return 0;
+    }
+    if (k == "endblk") {
+        entity("ENDBLK");
+        if (blockOpen_) {
+            target_->EndChain();
+            blockOpen_ = false;
+        }
+        target_ = geometry_.get();
+        SkipEntity();
+        return 0;
+    }
+    if (k == "insert") {
+        entity("INSERT");
+        ReadInsert();
+        return 0;
+    }
+    // In the BLOCKS section only a block's own entities are drawn (into it).
+    if (section_ == 88 && !blockOpen_) {
         SkipEntity();
         return 0;
     }
@@ -268,7 +290,7 @@ void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, con
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     GeomElem line(s, e);
     line.Set(1.0, a.style, a.layer, 1.0, nullptr);
-    geometry_->AddLine(line, mode);
+    target_->AddLine(line, mode);
     if (a.thickness > kLengthTolerance) {
         // The outline of the extruded face, along the extrusion direction.
         const Vector3d up = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * a.thickness;
@@ -276,7 +298,7 @@ void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, con
         for (const auto& [p, q] : {std::pair{s, ts}, std::pair{ts, te}, std::pair{te, e}}) {
             GeomElem edge(p, q);
             edge.Set(1.0, a.style, a.layer, 1.0, nullptr);
-            geometry_->AddLine(edge, CHAIN_SINGLE);
+            target_->AddLine(edge, CHAIN_SINGLE);
         }
     }
 }
@@ -287,13 +309,13 @@ void ImpDxf::EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, 
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     GeomArc arc(cx, cy, sx, sy, ex, ey, z);
     arc.Set(1.0, a.style, a.layer, 1.0, m);
-    geometry_->AddArc(arc, mode);
+    target_->AddArc(arc, mode);
     if (a.thickness > kLengthTolerance && arc.IsValid()) {
         const double t = z + a.thickness;
         GeomArc top(cx, cy, sx, sy, ex, ey, t);
         top.Set(1.0, a.style, a.layer, 1.0, m);
         EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, Apply(m, Point3d(sx, sy, z)), Apply(m, Point3d(sx, sy, t)));
-        geometry_->AddArc(top, CHAIN_SINGLE);
+        target_->AddArc(top, CHAIN_SINGLE);
         EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, Apply(m, Point3d(ex, ey, t)), Apply(m, Point3d(ex, ey, z)));
     }
 }
@@ -310,16 +332,16 @@ void ImpDxf::EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, c
     const double mx = (p0.x() + p1.x()) / 2 - dy / d * h, my = (p0.y() + p1.y()) / 2 + dx / d * h;
     const double sweep = 4.0 * std::atan(bulge);
     layers_->Number(static_cast<std::uint32_t>(a.layer));
-    const std::uint32_t attr = geometry_->SetAttributes(1.0, a.style, a.layer);
+    const std::uint32_t attr = target_->SetAttributes(1.0, a.style, a.layer);
     const Point3d start = Apply(m, Point3d(p0.x(), p0.y(), z));
     const Point3d centre = Apply(m, Point3d(mx, my, z));
     const Vector3d axis = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * sweep;
-    geometry_->AddArcAxis(start, axis, centre, mode, attr);
+    target_->AddArcAxis(start, axis, centre, mode, attr);
     if (a.thickness > kLengthTolerance) {
         const Vector3d up = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * a.thickness;
         const Point3d end = Apply(m, Point3d(p1.x(), p1.y(), z));
         EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, start, start + up);
-        geometry_->AddArcAxis(start + up, axis, centre + up, CHAIN_SINGLE, attr);
+        target_->AddArcAxis(start + up, axis, centre + up, CHAIN_SINGLE, attr);
         EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, end + up, end);
     }
 }
@@ -346,9 +368,9 @@ void ImpDxf::ReadPoint() {
     if (!a.visible) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     // In world coordinates: no extrusion applies to a point.
-    const std::uint32_t attr = geometry_->SetAttributes(1.0, a.style, a.layer);
-    geometry_->EndChain();
-    geometry_->AddPoint(Point3d(v[0], v[1], v[2]), 3, 1, attr);
+    const std::uint32_t attr = target_->SetAttributes(1.0, a.style, a.layer);
+    target_->EndChain();
+    target_->AddPoint(Point3d(v[0], v[1], v[2]), 3, 1, attr);
 }
 
 void ImpDxf::ReadArc(bool circle) {
@@ -495,7 +517,7 @@ void ImpDxf::ReadLwPolyline() {
             EmitBulge(a, &m, p0.p, p1.p, p0.bulge, elevation, mode);
         }
     }
-    geometry_->EndChain();
+    target_->EndChain();
 }
 
 void ImpDxf::ReadPolyline() {
@@ -569,7 +591,7 @@ void ImpDxf::ReadPolyline() {
             EmitBulge(a, &m, p0.p, p1.p, p0.bulge, p0.p.z(), mode);
         }
     }
-    geometry_->EndChain();
+    target_->EndChain();
 }
 
 void ImpDxf::ReadSpline() {
@@ -636,7 +658,109 @@ void ImpDxf::ReadSpline() {
                                        : (i == 0 ? CHAIN_FIRST : (i + 1 == segments ? CHAIN_LAST : CHAIN_INTERIOR));
         EmitLine(a, nullptr, pts[i], pts[i + 1], mode);
     }
-    geometry_->EndChain();
+    target_->EndChain();
+}
+
+void ImpDxf::ReadBlock() {
+    Attr a;
+    std::string name;
+    double b[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        if (p.code == 2) name = Trimmed(p.value);
+        if (p.code == 10 || p.code == 20 || p.code == 30) b[(p.code - 10) / 10] = Real(p);
+    });
+    if (section_ != 88 || name.empty()) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    // A block header while another is open drops the open one's further
+    // entities; a name defined twice keeps the later definition.
+    Block& block = blocks_[name];
+    block.base = Point3d(b[0], b[1], b[2]);
+    block.geometry = std::make_unique<GeomList>();
+    block.inserts.clear();
+    openBlock_ = name;
+    blockOpen_ = true;
+    target_ = block.geometry.get();
+}
+
+void ImpDxf::ReadInsert() {
+    Attr a;
+    Insert ins;
+    double at[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 2: ins.name = Trimmed(p.value); break;
+            case 10: at[0] = Real(p); break;
+            case 20: at[1] = Real(p); break;
+            case 30: at[2] = Real(p); break;
+            case 41: ins.scale.SetX(Real(p)); break;
+            case 42: ins.scale.SetY(Real(p)); break;
+            case 43: ins.scale.SetZ(Real(p)); break;
+            case 44: ins.columnSpacing = Real(p); break;
+            case 45: ins.rowSpacing = Real(p); break;
+            case 50: ins.rotation = Real(p) / kDegrees; break;
+            case 70: ins.columns = static_cast<int>(std::clamp<long>(Int(p), 1, 1000000)); break;
+            case 71: ins.rows = static_cast<int>(std::clamp<long>(Int(p), 1, 1000000)); break;
+            default: break;
+        }
+    });
+    ins.at = Point3d(at[0], at[1], at[2]);
+    ins.extrusion = a.extrusion;
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    if (section_ == 88) {
+        if (blockOpen_) blocks_[openBlock_].inserts.push_back(ins);
+        return;
+    }
+    std::vector<std::string> expanding;
+    std::unique_ptr<GeomList> placed = Instance(ins, 0, expanding);
+    if (placed && placed->GetCount() > 0) {
+        placed->CopyInto(*target_, 0, nullptr, 1.0);
+        ++instances_;
+    }
+}
+
+std::unique_ptr<GeomList> ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding) {
+    constexpr long kMaxRecords = 10000000;
+    const auto it = blocks_.find(ins.name);
+    if (it == blocks_.end() || depth >= 32) return nullptr;
+    if (std::find(expanding.begin(), expanding.end(), ins.name) != expanding.end()) return nullptr;
+    const Vector3d& S = ins.scale;
+    if (S.x() == 0.0 || S.y() == 0.0 || S.z() == 0.0) return nullptr;
+    const Block& block = it->second;
+    // The block's content in its own coordinates: its geometry, then its
+    // nested inserts placed in it.
+    GeomList content;
+    block.geometry->CopyInto(content, 0, nullptr, 1.0);
+    expanding.push_back(ins.name);
+    for (const Insert& nested : block.inserts) {
+        std::unique_ptr<GeomList> sub = Instance(nested, depth + 1, expanding);
+        if (sub && sub->GetCount() > 0) sub->CopyInto(content, 0, nullptr, 1.0);
+        if (content.GetCount() > kMaxRecords) break;
+    }
+    expanding.pop_back();
+    const long cells = static_cast<long>(ins.columns) * ins.rows;
+    if (content.GetCount() == 0) return nullptr;
+    if (static_cast<double>(content.GetCount()) * static_cast<double>(cells) > kMaxRecords) {
+        ImpError("ImpDxf", 3).Report(0);
+        return nullptr;
+    }
+    // Per point: the base subtracted (and the array cell added, in block
+    // units), scaled, rotated, moved to the insertion point, then the
+    // extrusion's frame.
+    const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    const MatrixT local(c, -s, 0, s, c, 0, 0, 0, 1, ins.at.x(), ins.at.y(), ins.at.z());
+    const MatrixT ext = ArbitraryAxisMatrix(ins.extrusion).Matrix();
+    Transform3d place(ext * local, 0);
+    auto out = std::make_unique<GeomList>();
+    for (int r = 0; r < ins.rows; ++r)
+        for (int col = 0; col < ins.columns; ++col) {
+            Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x() + col * ins.columnSpacing / S.x(),
+                              -block.base.y() + r * ins.rowSpacing / S.y(), -block.base.z(), 0);
+            content.SetChain(&shift);
+            content.CopyIntoScaled(*out, 0, tolerance_, S.x(), S.y(), S.z(), &place);
+            content.SetChain(nullptr);
+        }
+    return out;
 }
 
 }  // namespace imp

@@ -7,11 +7,13 @@
 //
 // Read here: LINE, 3DLINE, POINT, ARC, CIRCLE, TRACE, SOLID, 3DFACE,
 // ELLIPSE, LWPOLYLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
-// polylines, meshes), SPLINE (rational, or its fit points), and the
-// sections. XLINE and RAY produce nothing. Block definitions, inserts,
-// texts and dimensions are passed over (the drawing container and block
-// expansion are not part of this reader yet), and so is the content of the
-// BLOCKS section.
+// polylines, meshes), SPLINE (rational, or its fit points), the sections,
+// block definitions and INSERT (nested, arrayed, scaled, rotated,
+// extruded). XLINE and RAY produce nothing. Texts and dimensions are passed
+// over: the drawing container they go to is not part of this reader yet.
+// An insert of a block already being expanded up the chain adds nothing,
+// nesting stops at 32 levels, and an expansion beyond 10^7 records is
+// skipped with a warning.
 #pragma once
 
 #include <memory>
@@ -93,7 +95,38 @@ private:
     void EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, const Point3d& p1, double bulge,
                    double z, int mode);
 
+    struct Insert {
+        std::string name;
+        Point3d at;
+        Vector3d scale{1, 1, 1};
+        double rotation = 0.0;  // radians
+        int columns = 1, rows = 1;
+        double columnSpacing = 0.0, rowSpacing = 0.0;
+        Vector3d extrusion;
+    };
+    struct Block {
+        Point3d base;
+        std::unique_ptr<GeomList> geometry;
+        std::vector<Insert> inserts;
+    };
+    void ReadBlock();
+    void ReadInsert();
+    // The geometry of an insert in its parent's coordinates; null when it
+    // adds nothing.
+    std::unique_ptr<GeomList> Instance(const Insert& ins, int depth, std::vector<std::string>& expanding);
+
     std::unique_ptr<GeomList> geometry_;
+    GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
+    std::unordered_map<std::string, Block> blocks_;
+    std::string openBlock_;
+    bool blockOpen_ = false;
+    int instances_ = 0;
+
+public:
+    int BlockCount() const { return static_cast<int>(blocks_.size()); }
+    int InstanceCount() const { return instances_; }
+
+private:
     std::unique_ptr<ImpLayerMap> layers_;
     std::unordered_map<std::string, int> layerNumbers_;
     int section_ = 0;  // 0 outside, 88 BLOCKS, 89 ENTITIES

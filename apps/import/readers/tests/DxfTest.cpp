@@ -196,3 +196,47 @@ TEST(DxfReaderTest, SeededMutationsOfTheFuzzEntry) {
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
     }
 }
+
+TEST(DxfReaderTest, BlocksAndInserts) {
+    const std::vector<std::string> block = {"0 SECTION", "2 BLOCKS",  "0 BLOCK", "2 B",    "10 10", "20 0",
+                                            "30 0",      "0 LINE",    "10 10",   "11 11",  "0 ENDBLK",
+                                            "0 BLOCK",   "2 OUTER",   "0 INSERT", "2 LATER", "10 0",
+                                            "0 ENDBLK",  "0 BLOCK",   "2 LATER", "0 POINT", "10 7",
+                                            "20 7",      "0 ENDBLK",  "0 BLOCK", "2 SELF", "0 LINE",
+                                            "11 1",      "0 INSERT",  "2 SELF",  "0 ENDBLK", "0 ENDSEC"};
+    auto with = [&](std::vector<std::string> entities) {
+        std::vector<std::string> all = block;
+        all.push_back("0 SECTION");
+        all.push_back("2 ENTITIES");
+        all.insert(all.end(), entities.begin(), entities.end());
+        all.push_back("0 ENDSEC");
+        return Import(Dxf(all));
+    };
+    // Base (10, 0, 0), placed at (100, 0, 0), scale 2, turned 90 degrees.
+    const Read one = with({"0 INSERT", "2 B", "10 100", "41 2", "42 2", "43 2", "50 90"});
+    ASSERT_EQ(one.segments.size(), 1u);
+    const std::vector<double> want = {100, 0, 0, 100, 2, 0};
+    // Degrees convert by 57.29578, as the drawings were written.
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(one.segments[0][static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 1e-6);
+    // Three columns 5 apart along the turned x axis.
+    const Read array = with({"0 INSERT", "2 B", "10 100", "41 2", "42 2", "43 2", "50 90", "70 3", "44 5"});
+    ASSERT_EQ(array.segments.size(), 3u);
+    EXPECT_NEAR(array.segments[2][1], 10.0, 1e-6);
+    EXPECT_NEAR(array.segments[2][0], 100.0, 1e-6);
+    // A nested insert of a block defined later; an undefined block; a block
+    // inserting itself; a zero scale; an array far beyond any drawing.
+    EXPECT_EQ(with({"0 INSERT", "2 OUTER", "10 1"}).points, 1);
+    EXPECT_EQ(with({"0 INSERT", "2 NONE"}).lines, 0);
+    EXPECT_EQ(with({"0 INSERT", "2 SELF"}).lines, 1);
+    EXPECT_EQ(with({"0 INSERT", "2 B", "41 0"}).lines, 0);
+    std::vector<int> warnings;
+    SetErrorReporter([&](const char*, int code, const std::string&, bool) { warnings.push_back(code); });
+    const Read huge = with({"0 INSERT", "2 B", "70 10000", "71 10000", "44 1", "45 1", "0 LINE", "11 1"});
+    SetErrorReporter({});
+    EXPECT_EQ(huge.lines, 1) << "the array is skipped, the drawing goes on";
+    EXPECT_EQ(warnings.size(), 1u);
+    // A mirrored insert keeps arcs on their circle.
+    const Read mirrored = Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 A", "0 ARC", "10 1", "40 1", "50 0",
+                                      "51 90", "0 ENDBLK", "0 ENDSEC", "0 INSERT", "2 A", "41 -1"}));
+    EXPECT_EQ(mirrored.arcs, 1);
+}

@@ -76,6 +76,10 @@ def expected(msp):
         elif t in ("LWPOLYLINE", "POLYLINE"):
             for v in e.virtual_entities():
                 take(v)
+        elif t == "INSERT":
+            for one in e.multi_insert():
+                for v in one.virtual_entities():
+                    take(v)
 
     for e in msp:
         take(e)
@@ -164,6 +168,35 @@ if rc == 0:
     check(all(near(p, el_curve) < 1e-3 for p in on_ellipse), "curves: an ellipse vertex is off the curve")
     spline_starts = [p for p in on_spline if near(p, sp_curve) < 1e-3]
     check(len(spline_starts) > 20, "curves: the spline vertices are not on the rational curve")
+
+# 2b. Nested, arrayed, rotated, mirrored and extruded inserts, as ezdxf
+#     expands them.
+doc = ezdxf.new("R2010")
+inner = doc.blocks.new("INNER", base_point=(1, 1))
+inner.add_line((1, 1), (3, 1))
+inner.add_arc((2, 2), 1.0, 0, 180)
+inner.add_circle((5, 5), 0.5)
+outer = doc.blocks.new("OUTER", base_point=(0, 0))
+outer.add_lwpolyline([(0, 0), (4, 0, 0, 0, 0.5), (4, 4), (0, 4)], format="xyseb", dxfattribs={"closed": True})
+outer.add_blockref("INNER", (10, 0), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2, "zscale": 2})
+msp = doc.modelspace()
+msp.add_blockref("OUTER", (0, 0))
+msp.add_blockref("OUTER", (50, 10), dxfattribs={"rotation": 45, "xscale": -1.5, "yscale": 1.5, "zscale": 1.5})
+msp.add_blockref("INNER", (0, 40), dxfattribs={"extrusion": (0, 0, -1)})
+arr = msp.add_blockref("INNER", (100, 0), dxfattribs={"rotation": 90})
+arr.grid(size=(2, 3), spacing=(7, 9))
+path = os.path.join(WORK, "blocks.dxf")
+doc.saveas(path)
+rc, out, err = run("import-drawing", path)
+check(rc == 0, f"blocks: exit {rc}: {err}")
+if rc == 0:
+    s = summary(out)
+    lines, arcs, circles, points, lo, hi = expected(msp)
+    got = (int(s["lines"]), int(s["arcs"]), int(s["circles"]), int(s["points"]))
+    check(got == (lines, arcs, circles, points), f"blocks: counts {got} != {(lines, arcs, circles, points)}")
+    ext = [float(x) for x in s["extents"].split()]
+    want = [lo.x, lo.y, lo.z, hi.x, hi.y, hi.z]
+    check(all(abs(a - b) < 1e-4 for a, b in zip(ext, want)), f"blocks: extents {ext} != {want}")
 
 # 3. Binary DXF and damaged files are refused; nothing is written.
 bin_path = os.path.join(WORK, "binary.dxf")
