@@ -33,6 +33,7 @@
 namespace {
 
 std::string Real(double v) {
+    if (std::fabs(v) < 5e-7) v = 0.0;  // no "-0.000000" in the summary
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6f", v);
     return buf;
