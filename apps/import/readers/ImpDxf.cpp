@@ -278,6 +278,9 @@ int ImpDxf::Read() {
     } else if (k == "spline") {
         entity("SPLINE");
         ReadSpline();
+    } else if (k == "mline") {
+        entity("MLINE");
+        ReadMline();
     } else {
         // XLINE, RAY, texts, dimensions, inserts and everything unknown.
         SkipEntity();
@@ -761,6 +764,45 @@ std::unique_ptr<GeomList> ImpDxf::Instance(const Insert& ins, int depth, std::ve
             content.SetChain(nullptr);
         }
     return out;
+}
+
+void ImpDxf::ReadMline() {
+    Attr a;
+    double scale = 1.0;
+    long flags = 0;
+    std::vector<Point3d> vertices, miters;
+    Point3d v, m;
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 11: v.SetX(Real(p)); break;
+            case 21: v.SetY(Real(p)); break;
+            case 31: v.SetZ(Real(p)); break;
+            case 13: m.SetX(Real(p)); break;
+            case 23: m.SetY(Real(p)); break;
+            case 33:
+                // The vertex is complete with its miter direction.
+                m.SetZ(Real(p));
+                vertices.push_back(v);
+                miters.push_back(m);
+                break;
+            case 40: scale = Real(p); break;
+            case 71: flags = Int(p); break;
+            default: break;
+        }
+    });
+    if (!a.visible || vertices.empty()) return;
+    const double k = std::sqrt(3.0 * scale * scale);
+    std::vector<Point3d> offsets;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        offsets.push_back(vertices[i] - Vector3d(miters[i].x(), miters[i].y(), miters[i].z()) * k);
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        EmitLine(a, nullptr, vertices[i - 1], vertices[i]);
+        EmitLine(a, nullptr, offsets[i - 1], offsets[i]);
+    }
+    if (flags == 3 && vertices.size() > 1) {
+        EmitLine(a, nullptr, vertices.front(), vertices.back());
+        EmitLine(a, nullptr, offsets.front(), offsets.back());
+    }
 }
 
 }  // namespace imp

@@ -6,7 +6,7 @@
 // at the pair 0/EOF, and a file that ends before it is refused as truncated.
 //
 // Read here: LINE, 3DLINE, POINT, ARC, CIRCLE, TRACE, SOLID, 3DFACE,
-// ELLIPSE, LWPOLYLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
+// ELLIPSE, LWPOLYLINE, MLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
 // polylines, meshes), SPLINE (rational, or its fit points), the sections,
 // block definitions and INSERT (nested, arrayed, scaled, rotated,
 // extruded). XLINE and RAY produce nothing. Texts and dimensions are passed
@@ -76,6 +76,7 @@ private:
     void ReadLwPolyline();
     void ReadPolyline();
     void ReadSpline();
+    void ReadMline();
 
     struct Attr {
         int layer = 1;

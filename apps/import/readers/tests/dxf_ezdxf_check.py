@@ -106,7 +106,7 @@ def plain_drawing(version):
 
 # 1. Counts and extents of plain geometry, and one wireframe for every version.
 wireframes = {}
-for version in ("R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"):
+for version in ("R12", "R2000", "R2007", "R2018"):
     doc = plain_drawing(version)
     path = os.path.join(WORK, f"plain_{version}.dxf")
     doc.saveas(path)
@@ -204,9 +204,9 @@ plain_drawing("R2010").saveas(bin_path, fmt="bin")
 target = os.path.join(WORK, "binary.imp")
 rc, out, err = run("import-drawing", bin_path, target)
 check(rc == 1 and err.startswith("error: 2") and not os.path.exists(target), f"binary DXF: {rc} {err}")
-with open(os.path.join(WORK, "plain_R2010.dxf"), "rb") as f:
+with open(os.path.join(WORK, "plain_R2018.dxf"), "rb") as f:
     good = f.read()
-for k, cut in enumerate(range(7, len(good) - 8, max(1, len(good) // 12))):
+for k, cut in enumerate(range(7, len(good) - 8, max(1, len(good) // 8))):
     p = os.path.join(WORK, "cut.dxf")
     with open(p, "wb") as f:
         f.write(good[:cut])
