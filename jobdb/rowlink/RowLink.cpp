@@ -85,6 +85,21 @@ public:
         }
         return true;
     }
+    bool OpenFile(const std::string& path) {
+        Close();
+        std::string error;
+        conn = OpenSqlite(plat::MapPath(path).string(), error);
+        if (!conn) Fail(error);
+        return conn != nullptr;
+    }
+    bool OpenServer(const ServerSpec& spec) {
+        Close();
+        std::string error;
+        if (backEnd_ != 0) error = "a database server is reached through ADO only";
+        else conn = OpenPostgres(spec, error);
+        if (!conn) Fail(error);
+        return conn != nullptr;
+    }
     void Close() {
         conn.reset();
         level = 0;
@@ -189,6 +204,15 @@ public:
         live_ = result_.rows.size();
         pos_ = live_ ? 0 : -1;
         // A field that two joined tables both have is "Table.Field".
+        // A join inside parentheses names a repeated column "Name:1"; it is the
+        // column it comes from.
+        for (auto& c : result_.columns) {
+            const std::size_t colon = c.name.rfind(':');
+            if (colon == std::string::npos || colon + 1 >= c.name.size() || c.origin.empty()) continue;
+            bool digits = true;
+            for (std::size_t k = colon + 1; k < c.name.size(); ++k) digits = digits && std::isdigit(static_cast<unsigned char>(c.name[k]));
+            if (digits && plat::EqualsNoCase(c.name.substr(0, colon), c.origin)) c.name.resize(colon);
+        }
         const auto& cols = result_.columns;
         names_.clear();
         for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -524,6 +548,24 @@ int CDataBaseAdapter::BackEnd() const { return m_db->backEnd_; }
 int CDataBaseAdapter::Open(std::u16string connection) {
     if (!KnownSwitch()) return 0;
     return m_db->Open(plat::com::Utf8(std::u16string_view(connection))) ? 1 : 0;
+}
+
+int CDataBaseAdapter::OpenFile(const std::u16string& path) {
+    if (!KnownSwitch()) return 0;
+    if (path.find(u'\0') != std::u16string::npos) return Fail("a file name cannot hold a NUL character"), 0;
+    return m_db->OpenFile(plat::com::Utf8(std::u16string_view(path))) ? 1 : 0;
+}
+
+int CDataBaseAdapter::OpenServer(const CServerSpec& s) {
+    if (!KnownSwitch()) return 0;
+    return m_db->OpenServer(rowlink::detail::ServerSpec{s.host, s.port, s.dbname, s.user, s.sslmode}) ? 1 : 0;
+}
+
+bool CDataBaseAdapter::ParseServer(const std::u16string& text, CServerSpec& server, std::string& error) {
+    rowlink::detail::ServerSpec spec;
+    if (!rowlink::detail::ParseServerSpec(plat::com::Utf8(std::u16string_view(text)), spec, error)) return false;
+    server = CServerSpec{spec.host, spec.port, spec.dbname, spec.user, spec.sslmode};
+    return true;
 }
 
 void CDataBaseAdapter::Close() {

@@ -45,6 +45,13 @@ private:
     win::IErrorInfo* m_pErrorInfo;  // counted
 };
 
+// A PostgreSQL server as a structured setting (no connection text is built
+// from pieces): host (a name, an address or a socket folder), port, database,
+// user and SSL mode; the password comes from libpq's own password file.
+struct ROWLINK_API CServerSpec {
+    std::string host, port, dbname, user, sslmode;
+};
+
 class ROWLINK_API CDataBaseAdapter {
 public:
     // 0 ADO, 1 DAO (the value at load); read when an adapter is made. An
@@ -62,6 +69,12 @@ public:
     // with the Jet provider (a database file) or 'sqloledb' (a PostgreSQL server
     // given as host[:port][/dbname] or as host=, port=, dbname=, user=, sslmode=).
     int Open(std::u16string connection);
+    // The same from a structured setting: a database file, or a server (ADO only).
+    int OpenFile(const std::u16string& path);
+    int OpenServer(const CServerSpec& server);
+    // "host[:port][/dbname]" or "host=... port=... dbname=... user=... sslmode=..."
+    // (no other words); false with the reason.
+    static bool ParseServer(const std::u16string& text, CServerSpec& server, std::string& error);
     void Close();
     int IsOpen();
     int Execute(const char16_t* sql);

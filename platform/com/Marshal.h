@@ -42,6 +42,7 @@ struct MethodInfo {
     int slot;  // vtable slot: 0-2 are IUnknown's
     int paramCount;
     const ParamInfo* params;
+    const char* note;  // a property's "field|kind", else ""
 };
 
 struct InterfaceInfo {
@@ -78,6 +79,22 @@ struct InterfaceEntry {
     StubInvoke invoke;
     ProxyCreate createProxy;
     ProxyDestroy destroyProxy;
+};
+
+// How a generated property reads and writes its field: text BSTR, long 32
+// bits, short 16 bits, flag a yes/no as a long (-1 or 0; any non-zero stores
+// yes), shortflag the same as a short, double, single a float, date an OLE
+// date as a double.
+enum class PropKind : unsigned char { Text, Long, Short, Flag, ShortFlag, Double, Single, Date };
+
+// A class of an interface set's table: its name, CLSID, default interface,
+// ProgID and events interface (GUID_NULL when none).
+struct CoclassInfo {
+    const char* name;
+    win::CLSID clsid;
+    const win::IID* defaultInterface;
+    const char* progId;
+    win::IID eventsIid;
 };
 
 struct InterfaceSet {

@@ -171,7 +171,17 @@ std::string Serialise(const Document& doc) {
     return out;
 }
 
+// A batch of writes (a registration) works on one document under one lock
+// and writes the file once at its end.
+struct Batch {
+    Document doc;
+    int lockFd = -1;
+    bool dirty = false;
+};
+thread_local Batch* tBatch = nullptr;
+
 Document Load() {
+    if (tBatch) return tBatch->doc;
     std::ifstream in(ClassRegistryFile(), std::ios::binary);
     if (!in) return {};
     std::ostringstream s;
@@ -181,20 +191,21 @@ Document Load() {
 
 // Runs fn on the current document under the file's lock and writes the result
 // when fn returns true. Returns a Win32 error code.
-template <class Fn>
-win::LONG Modify(Fn fn) {
+int LockFile() {
     const fs::path file = ClassRegistryFile();
     std::string err;
-    if (!plat::EnsureFolder(file.parent_path(), &err)) return win::ERROR_REG_CANTWRITE;
+    if (!plat::EnsureFolder(file.parent_path(), &err)) return -1;
     ::chmod(file.parent_path().c_str(), 0700);
     const fs::path lockPath = file.parent_path() / ".classes.reg.lock";
     const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return win::ERROR_REG_CANTWRITE;
-    ::flock(lock, LOCK_EX);
-    Document doc = Load();
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    return lock;
+}
+
+win::LONG WriteDocument(const Document& doc) {
+    const fs::path file = ClassRegistryFile();
     win::LONG rc = win::ERROR_SUCCESS_REG;
-    bool write = fn(doc, rc);
-    if (write && rc == win::ERROR_SUCCESS_REG) {
+    {
         const std::string text = Serialise(doc);
         std::string tmp = (file.parent_path() / ".classes.reg.XXXXXX").string();
         const int fd = ::mkstemp(tmp.data());
@@ -214,6 +225,20 @@ win::LONG Modify(Fn fn) {
         }
         if (!ok) rc = win::ERROR_REG_CANTWRITE;
     }
+    return rc;
+}
+
+template <class Fn>
+win::LONG Modify(Fn fn) {
+    win::LONG rc = win::ERROR_SUCCESS_REG;
+    if (tBatch) {
+        if (fn(tBatch->doc, rc) && rc == win::ERROR_SUCCESS_REG) tBatch->dirty = true;
+        return rc;
+    }
+    const int lock = LockFile();
+    if (lock < 0) return win::ERROR_REG_CANTWRITE;
+    Document doc = Load();
+    if (fn(doc, rc) && rc == win::ERROR_SUCCESS_REG) rc = WriteDocument(doc);
     ::flock(lock, LOCK_UN);
     ::close(lock);
     return rc;
@@ -234,6 +259,31 @@ bool ValidKey(win::HKEY k) { return k != nullptr; }
 }  // namespace
 
 fs::path ClassRegistryFile() { return plat::RootFolder() / "com" / "classes.reg"; }
+
+RegistryBatch::RegistryBatch() {
+    if (tBatch) return;  // nested: the outer batch writes
+    auto* b = new Batch();
+    b->lockFd = LockFile();
+    b->doc = Load();
+    tBatch = b;
+    owner_ = true;
+}
+
+bool RegistryBatch::Commit() {
+    if (!owner_ || !tBatch) return true;
+    Batch* b = tBatch;
+    tBatch = nullptr;
+    owner_ = false;
+    const bool ok = b->lockFd >= 0 && (!b->dirty || WriteDocument(b->doc) == win::ERROR_SUCCESS_REG);
+    if (b->lockFd >= 0) {
+        ::flock(b->lockFd, LOCK_UN);
+        ::close(b->lockFd);
+    }
+    delete b;
+    return ok;
+}
+
+RegistryBatch::~RegistryBatch() { Commit(); }
 
 std::optional<std::string> RegText(std::string_view keyPath, std::string_view valueName) {
     Document doc = Load();

@@ -65,4 +65,18 @@ bool RegSetText(std::string_view keyPath, std::string_view valueName, std::strin
                 std::string* error = nullptr);
 bool RegDeleteTreeAt(std::string_view keyPath);  // false when missing
 
+// Groups the writes of this thread (a whole registration) under one lock and
+// one write of the file, at Commit or at the end of the scope.
+class RegistryBatch {
+public:
+    RegistryBatch();
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    bool Commit();  // false when the file could not be written
+
+private:
+    bool owner_ = false;
+};
+
 }  // namespace plat::com

@@ -446,10 +446,13 @@ int LocalServerMain(int argc, char** argv, const LocalServerInfo& info) {
         else if (EqualsNoCase(word, "Embedding") || EqualsNoCase(word, "Automation")) mode = Mode::Embedding;
     }
     HRESULT hr = S_OK;
-    if (mode == Mode::Register) {
-        hr = info.registerServer ? info.registerServer(plat::ExecutablePath().string()) : E_NOTIMPL;
-    } else if (mode == Mode::Unregister) {
-        hr = info.unregisterServer ? info.unregisterServer() : E_NOTIMPL;
+    if (mode == Mode::Register || mode == Mode::Unregister) {
+        RegistryBatch batch;  // one write of the registry for the whole registration
+        if (mode == Mode::Register)
+            hr = info.registerServer ? info.registerServer(plat::ExecutablePath().string()) : E_NOTIMPL;
+        else
+            hr = info.unregisterServer ? info.unregisterServer() : E_NOTIMPL;
+        if (!batch.Commit() && SUCCEEDED(hr)) hr = REGDB_E_WRITEREGDB;
     } else {
         if (mode == Mode::Embedding) {
             // Started by a client: a session of its own (the client's terminal

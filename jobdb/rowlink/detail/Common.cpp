@@ -123,10 +123,10 @@ std::string RewriteForServer(const std::string& sql) {
             std::size_t j = i;
             while (j < sql.size() && isWord(sql[j])) ++j;
             const std::string word = plat::LowerAscii(std::string_view(sql).substr(i, j - i));
-            if (word == "yesno") out += "boolean";
+            if (word == "yesno") out += "yesno";  // a domain over smallint: -1/0
             else if (word == "single") out += "real";
             else if (word == "double") out += "double precision";
-            else if (word == "datetime") out += "timestamp";
+            else if (word == "datetime") out += "datetime";  // a domain over double precision
             else if (word == "integer") {
                 // INTEGER PRIMARY KEY is the counter of the file back-end.
                 std::size_t k = j;

@@ -2,6 +2,7 @@
 // bound parameter; the extended protocol takes one statement per call.
 #include <libpq-fe.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 
@@ -63,6 +64,7 @@ public:
             if (!Text(*values[i], i < types.size() ? types[i] : VARTYPE(VT_EMPTY), texts[i], isNull, error)) return false;
             ptrs[i] = isNull ? nullptr : texts[i].c_str();
         }
+        EnsureYesNo(sql);
         PGresult* r = PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
@@ -80,7 +82,12 @@ public:
                 col.vt = TypeOfOid(PQftype(r, c));
                 const Oid table = PQftable(r, c);
                 const int attr = PQftablecol(r, c);
-                if (table != InvalidOid && attr > 0) Origin(table, attr, col.table, col.origin);
+                if (table != InvalidOid && attr > 0) {
+                    std::string type;
+                    Origin(table, attr, col.table, col.origin, type);
+                    if (type == "yesno") col.vt = VT_BOOL;  // stored -1/0, as in the database files
+                    if (type == "datetime") col.vt = VT_DATE;  // stored as the OLE date
+                }
                 out->columns.push_back(std::move(col));
             }
             const int rows = PQntuples(r);
@@ -93,7 +100,7 @@ public:
                         v.vt = VT_NULL;
                         continue;
                     }
-                    Read(PQgetvalue(r, i, c), PQftype(r, c), v);
+                    Read(PQgetvalue(r, i, c), out->columns[std::size_t(c)].vt, v);
                 }
                 out->rows.push_back(std::move(row));
             }
@@ -146,30 +153,54 @@ public:
     }
 
 private:
-    void Origin(Oid table, int attr, std::string& tableName, std::string& column) {
+    // The table and column a result column comes from, and the column's
+    // declared type name (a domain such as yesno stays visible here).
+    void Origin(Oid table, int attr, std::string& tableName, std::string& column, std::string& type) {
         const auto key = std::make_pair(table, attr);
         auto it = origins_.find(key);
         if (it == origins_.end()) {
             const std::string t = std::to_string(table), a = std::to_string(attr);
             const char* params[] = {t.c_str(), a.c_str()};
             PGresult* r = PQexecParams(conn_,
-                                       "SELECT c.relname::text, a.attname::text FROM pg_class c JOIN pg_attribute a "
-                                       "ON a.attrelid = c.oid WHERE c.oid = $1::oid AND a.attnum = $2::int2",
+                                       "SELECT c.relname::text, a.attname::text, ty.typname::text FROM pg_class c "
+                                       "JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type ty ON ty.oid = "
+                                       "a.atttypid WHERE c.oid = $1::oid AND a.attnum = $2::int2",
                                        2, nullptr, params, nullptr, nullptr, 0);
-            std::pair<std::string, std::string> names;
+            std::array<std::string, 3> names;
             if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
-                names = {PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1)};
+                names = {PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1), PQgetvalue(r, 0, 2)};
             PQclear(r);
             it = origins_.emplace(key, names).first;
         }
-        tableName = it->second.first;
-        column = it->second.second;
+        tableName = it->second[0];
+        column = it->second[1];
+        type = it->second[2];
     }
 
-    static void Read(const char* text, Oid type, VARIANT& v) {
-        const VARTYPE vt = TypeOfOid(type);
+    // Yes/no columns are the domain yesno over smallint, holding -1/0, and
+    // date columns the domain datetime over double precision, holding the OLE
+    // date, like the database files (clients write -1 and day numbers in
+    // their SQL).
+    void EnsureYesNo(const std::string& sql) {
+        if (yesNoReady_) return;
+        const std::string head = plat::LowerAscii(sql.substr(0, 12));
+        if (head.rfind("create table", 0) != 0 && head.rfind("alter table", 0) != 0) return;
+        const std::string lower = plat::LowerAscii(sql);
+        if (lower.find(" yesno") == std::string::npos && lower.find(" datetime") == std::string::npos) return;
+        for (const char* domain : {"yesno AS smallint", "datetime AS double precision"}) {
+            const std::string ddl = std::string("DO $$ BEGIN CREATE DOMAIN ") + domain +
+                                    "; EXCEPTION WHEN duplicate_object THEN NULL; END $$";
+            PQclear(PQexec(conn_, ddl.c_str()));
+        }
+        yesNoReady_ = true;
+    }
+
+    static void Read(const char* text, VARTYPE vt, VARIANT& v) {
         switch (vt) {
-        case VT_BOOL: v.vt = VT_BOOL, v.boolVal = text[0] == 't' ? VARIANT_TRUE : VARIANT_FALSE; return;
+        case VT_BOOL:
+            v.vt = VT_BOOL;
+            v.boolVal = (text[0] == 't' || (text[0] != 'f' && std::atoi(text) != 0)) ? VARIANT_TRUE : VARIANT_FALSE;
+            return;
         case VT_I2: v.vt = VT_I2, v.iVal = SHORT(std::atoi(text)); return;
         case VT_I4: {
             const long long n = std::strtoll(text, nullptr, 10);
@@ -187,7 +218,8 @@ private:
         }
         case VT_DATE: {
             double d = 0;
-            if (ParseDateText(text, d)) {
+            std::size_t used = 0;
+            if ((plat::ParseDouble(text, d, &used) && text[used] == '\0') || ParseDateText(text, d)) {
                 v.vt = VT_DATE;
                 v.date = d;
                 return;
@@ -208,10 +240,10 @@ private:
         case VT_NULL: isNull = true; return true;
         case VT_I2: out = std::to_string(v.iVal); return true;
         case VT_I4: out = std::to_string(v.lVal); return true;
-        case VT_BOOL: out = v.boolVal ? "true" : "false"; return true;
+        case VT_BOOL: out = v.boolVal ? "-1" : "0"; return true;  // yesno columns; boolean reads "-1" too
         case VT_R4: out = plat::FormatC("%.9g", double(v.fltVal)); return true;
         case VT_R8: out = plat::FormatC("%.17g", v.dblVal); return true;
-        case VT_DATE: out = DateText(v.date); return true;
+        case VT_DATE: out = plat::FormatC("%.17g", v.date); return true;  // the datetime domain
         case VT_BSTR:
             out = plat::com::Utf8(v.bstrVal);
             if (out.find('\0') != std::string::npos) {
@@ -224,7 +256,8 @@ private:
     }
 
     PGconn* conn_;
-    std::map<std::pair<Oid, int>, std::pair<std::string, std::string>> origins_;
+    std::map<std::pair<Oid, int>, std::array<std::string, 3>> origins_;
+    bool yesNoReady_ = false;
 };
 
 }  // namespace

@@ -34,6 +34,11 @@ TYPES = {
     "BSTR": ("win::BSTR", "Bstr", "bstrVal"),
     "VARIANT": ("win::VARIANT", "Variant", None),
 }
+TYPES["float"] = TYPES["FLOAT"] = ("win::FLOAT", "Float", "fltVal")
+
+
+KINDS = {"text": "Text", "long": "Long", "short": "Short", "flag": "Flag", "shortflag": "ShortFlag",
+         "double": "Double", "single": "Single", "date": "Date"}
 
 
 class Fail(Exception):
@@ -50,7 +55,7 @@ def guid_init(text):
 
 
 def parse(path):
-    spec = {"set": None, "namespace": None, "includes": [], "externs": {}, "interfaces": []}
+    spec = {"set": None, "namespace": None, "includes": [], "externs": {}, "interfaces": [], "coclasses": []}
     current = None
     for lineno, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.split("#", 1)[0].rstrip()
@@ -66,6 +71,31 @@ def parse(path):
                 spec["includes"].append(words[1])
             elif words[0] == "extern":
                 spec["externs"][words[1]] = words[2]
+            elif words[0] == "coclass":
+                if len(words) != 6:
+                    raise Fail("coclass NAME CLSID INTERFACE PROGID EVENTS")
+                spec["coclasses"].append({"name": words[1], "clsid": words[2], "itf": words[3],
+                                          "progid": words[4], "events": words[5]})
+            elif words[0] == "property":
+                if current is None:
+                    raise Fail("property outside an interface")
+                m = re.fullmatch(r"\s*property\s+(\w+)\s+(\w+)\s+([a-z,]+)\s+\"([^\"]+)\"\s+(\w+)\s*", line)
+                if not m:
+                    raise Fail("bad property line")
+                name, typ, methods, field, kind = m.groups()
+                if kind not in KINDS:
+                    raise Fail("unknown property kind " + kind)
+                for which in methods.split(","):
+                    if which == "get":
+                        method = {"name": "get_" + name, "params": [{"dir": "out", "type": typ, "name": "pVal"}]}
+                    elif which == "put":
+                        method = {"name": "put_" + name, "params": [{"dir": "in", "type": typ, "name": "newVal"}]}
+                    else:
+                        raise Fail("property methods are get and put")
+                    method["note"] = ""
+                    method["prop"] = {"field": field, "kind": kind, "get": which == "get"}
+                    current["methods"].append(method)
+                    current["own"].append(method)
             elif words[0] == "interface":
                 m = re.fullmatch(r"interface\s+(\w+)\s*(?::\s*(\w+)\s*)?(\{[-0-9A-Fa-f]+\})", line.strip())
                 if not m:
@@ -159,6 +189,29 @@ def generate(spec, header_name):
             args = ", ".join("%s %s" % (cpp_type(p, ns), p["name"]) for p in meth["params"])
             h.append("    virtual win::HRESULT %s(%s) = 0;" % (meth["name"], args))
         h.append("\nprotected:\n    ~%s() = default;\n};\n" % itf["name"])
+    for itf in spec["interfaces"]:
+        props = [m for m in itf["own"] if "prop" in m]
+        if not props:
+            continue
+        h.append("// The bodies of %s's properties: Base provides GetProperty and PutProperty." % itf["name"])
+        h.append("template <class Base>\nclass %s_Properties : public Base {\npublic:\n    using Base::Base;" % itf["name"])
+        for m in props:
+            p = m["params"][0]
+            kind = "plat::com::PropKind::" + KINDS[m["prop"]["kind"]]
+            field = m["prop"]["field"].replace("\\", "\\\\")
+            if m["prop"]["get"]:
+                h.append('    win::HRESULT %s(%s pVal) override { return this->GetProperty("%s", %s, pVal); }' %
+                         (m["name"], cpp_type(p, ns), field, kind))
+            else:
+                h.append('    win::HRESULT %s(%s newVal) override { return this->PutProperty("%s", %s, &newVal); }' %
+                         (m["name"], cpp_type(p, ns), field, kind))
+        h.append("};\n")
+    if spec["coclasses"]:
+        rows = []
+        for c in spec["coclasses"]:
+            events = "win::GUID_NULL" if c["events"] == "-" else guid_init(c["events"])
+            rows.append('    {"%s", %s, &IID_%s, "%s", %s},' % (c["name"], guid_init(c["clsid"]), c["itf"], c["progid"], events))
+        h.append("inline constexpr plat::com::CoclassInfo k%sCoclasses[] = {\n%s\n};\n" % (setname, "\n".join(rows)))
     h.append("extern const plat::com::InterfaceSet k%sInterfaces;" % setname)
     if ns:
         h.append("\n}  // namespace %s" % ns)
@@ -188,7 +241,8 @@ def generate(spec, header_name):
         rows = []
         for idx, meth in enumerate(itf["methods"]):
             params = ("kP_%s_%d" % (n, idx)) if meth["params"] else "nullptr"
-            rows.append('    {"%s", %d, %d, %s},' % (meth["name"], idx + 3, len(meth["params"]), params))
+            note = ("%s|%s" % (meth["prop"]["field"], meth["prop"]["kind"])) if "prop" in meth else ""
+            rows.append('    {"%s", %d, %d, %s, "%s"},' % (meth["name"], idx + 3, len(meth["params"]), params, note))
         c.append("const plat::com::MethodInfo kM_%s[] = {\n%s\n};" % (n, "\n".join(rows)) if rows else
                  "const plat::com::MethodInfo* const kM_%s = nullptr;" % n)
         c.append('const plat::com::InterfaceInfo kI_%s = {"%s", IID_%s, %d, kM_%s};\n' %
