@@ -493,3 +493,57 @@ TEST(JobStoreGradeBook, MaterialDatabaseSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobStoreRegistration, SwitchesWriteAndRemoveTheirKeys) {
+    std::string t = (fs::temp_directory_path() / "jobstore-reg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(t.data()), nullptr);
+    ::setenv("KORVEN_ROOT", t.c_str(), 1);
+    ASSERT_EQ(plat::WaitProgram(plat::StartProgram({kBin + "/JobStore", "/regserver"})), 0);
+    using plat::com::RegKeyExists;
+    using plat::com::RegText;
+    const std::string app = "{31C6FDF3-D194-47C0-B48A-B10ECCC40DCF}";
+    EXPECT_EQ(RegText("AppID\\" + app).value_or(""), "RUZOdeviz");
+    EXPECT_EQ(RegText("AppID\\RUZOdeviz.EXE", "AppID").value_or(""), app);
+    struct Key {
+        const char* progId;
+        const char* clsid;
+    };
+    for (const Key& k : {Key{"RUZOdeviz.ADODataSource", "{1DCDEE12-1666-4A9E-AC00-D8EE681CEE72}"},
+                         Key{"RUZOdeviz.OrderRS", "{71D88953-925A-4B97-89D6-81E05A83D12A}"},
+                         Key{"JobStore.QuoteAssemblyRS", "{CC3C3578-9ADA-4621-97EE-B95E70BD6EDC}"},
+                         Key{"RUZOdeviz.GradeBookMatRS", "{BBCA3CA8-E5D4-49BD-9A03-F6D7F37E8EDC}"}}) {
+        EXPECT_EQ(RegText(std::string(k.progId) + "\\CLSID").value_or(""), k.clsid) << k.progId;
+        EXPECT_EQ(RegText(std::string(k.progId) + "\\CurVer").value_or(""), std::string(k.progId) + ".1");
+        const std::string key = std::string("CLSID\\") + k.clsid;
+        EXPECT_EQ(RegText(key, "AppID").value_or(""), app);
+        EXPECT_EQ(RegText(key + "\\TypeLib").value_or(""), "{F006DD65-AD7F-4B68-8E04-EFBE6A0B55BE}");
+        EXPECT_EQ(RegText(key + "\\LocalServer32").value_or(""), fs::canonical(kBin + "/JobStore").string());
+    }
+    EXPECT_EQ(RegText("CLSID\\{1DCDEE12-1666-4A9E-AC00-D8EE681CEE72}").value_or(""), "ADODataSource Class");
+    EXPECT_TRUE(RegKeyExists("CLSID\\{71D88953-925A-4B97-89D6-81E05A83D12A}\\Programmable"));
+    EXPECT_FALSE(RegKeyExists("CLSID\\{FBBE76CB-681A-4CA3-A986-F78D28A2711B}\\Programmable"));
+    EXPECT_EQ(RegText("TypeLib\\{F006DD65-AD7F-4B68-8E04-EFBE6A0B55BE}\\1.0").value_or(""),
+              "JobStore 1.0 Type Library");
+    EXPECT_TRUE(RegKeyExists("Interface\\{E1AB4A06-3477-49BE-8BBE-FDA0AA74FA6A}\\ProxyStubClsid32"));
+    EXPECT_EQ(plat::com::RegSubkeys("CLSID").size(), 21u + 1u);  // the classes and the proxy/stub library
+
+    ASSERT_EQ(plat::WaitProgram(plat::StartProgram({kBin + "/JobStore", "-UnregServer"})), 0);
+    EXPECT_TRUE(RegKeyExists("AppID\\" + app));  // kept
+    EXPECT_FALSE(RegText("AppID\\" + app).has_value());
+    EXPECT_FALSE(RegKeyExists("AppID\\RUZOdeviz.EXE"));
+    EXPECT_TRUE(plat::com::RegSubkeys("CLSID").empty());
+    EXPECT_TRUE(plat::com::RegSubkeys("Interface").empty());
+    EXPECT_FALSE(RegKeyExists("RUZOdeviz.OrderRS.1"));
+    EXPECT_FALSE(RegKeyExists("TypeLib\\{F006DD65-AD7F-4B68-8E04-EFBE6A0B55BE}"));
+    // "RegServer" without a switch mark runs the server instead (and it ends idle).
+    ::setenv("XDG_RUNTIME_DIR", t.c_str(), 1);
+    ::setenv("KORVEN_COM_IDLE_MS", "200", 1);
+    EXPECT_EQ(plat::WaitProgram(plat::StartProgram({kBin + "/JobStore", "RegServer"})), 0);
+    EXPECT_FALSE(RegKeyExists("AppID\\RUZOdeviz.EXE"));
+    std::error_code ec;
+    fs::remove_all(t, ec);
+}
+
+}  // namespace
