@@ -324,6 +324,51 @@ TEST_P(JobStore, JoinsReadQualifiedFieldsAndNullGettersGiveZero) {
     EXPECT_EQ(d, 0.0);
 }
 
+TEST_P(JobStore, JobAndSheetJoinsReadTheirQualifiedFields) {
+    for (const char* sql :
+         {"INSERT INTO [Job] ([JobID], [PathJobFile], [IsJobComplete], [IsJobMarkedDelete], [JobType]) "
+          "VALUES (2, 'j.job', -1, 0, 3)",
+          "INSERT INTO [Sheet] ([SheetID], [PathSheetFile], [PathNCFile]) VALUES (8, 's.sht', 's.nc')",
+          "INSERT INTO [Job Detail] ([JobID], [SheetID], [MaterialID], [QtySheet]) VALUES (2, 8, 1, 4)",
+          "INSERT INTO [Part] ([PartID], [PathPartFile], [wo_no], [OperationID]) VALUES (5, 'p.prt', 'W1', 40000)",
+          "INSERT INTO [Sheet Detail] ([SheetID], [PartID], [QtyPart]) VALUES (8, 5, 6)"}) {
+        Bstr s(sql);
+        ASSERT_EQ(ds_->Execute(s.b), S_OK) << sql << plat::com::TakeError().description;
+    }
+    auto sp = RecordSet<IJobShtPrtJoinRS>("JobShtPrtJoinRS", IID_IJobShtPrtJoinRS);
+    Bstr q("SELECT * FROM (([Job Detail] INNER JOIN [Sheet] ON [Job Detail].[SheetID] = [Sheet].[SheetID]) "
+           "INNER JOIN [Sheet Detail] ON [Sheet].[SheetID] = [Sheet Detail].[SheetID]) INNER JOIN [Part] ON "
+           "[Sheet Detail].[PartID] = [Part].[PartID] WHERE [Job Detail].[JobID] = 2");
+    ASSERT_EQ(sp->Open(q.b), S_OK) << plat::com::TakeError().description;
+    LONG l = 0;
+    SHORT sh = 0;
+    BSTR text = nullptr;
+    EXPECT_EQ(sp->get_SheetID(&l), S_OK);  // "Job Detail.SheetID"
+    EXPECT_EQ(l, 8);
+    EXPECT_EQ(sp->get_PartID(&l), S_OK);  // "Part.PartID"
+    EXPECT_EQ(l, 5);
+    EXPECT_EQ(sp->get_QtyPart(&sh), S_OK);
+    EXPECT_EQ(sh, 6);
+    EXPECT_EQ(sp->get_PathPartFile(&text), S_OK);
+    EXPECT_EQ(plat::com::Utf8(text), "p.prt");
+    SysFreeString(text);
+
+    auto sheet = RecordSet<IJobDetailAndShtJoin>("JobDetailAndShtJoin", IID_IJobDetailAndShtJoin);
+    Bstr q2("SELECT * FROM [Job Detail] INNER JOIN [Sheet] ON [Job Detail].[SheetID] = [Sheet].[SheetID]");
+    ASSERT_EQ(sheet->Open(q2.b), S_OK);
+    EXPECT_EQ(sheet->get_PathNcFile(&text), S_OK);  // the sheet's "PathNCFile", names without case
+    EXPECT_EQ(plat::com::Utf8(text), "s.nc");
+    SysFreeString(text);
+
+    auto job = RecordSet<IJobRS>("JobRS", IID_IJobRS);
+    Bstr q3("SELECT * FROM [Job]");
+    ASSERT_EQ(job->Open(q3.b), S_OK);
+    EXPECT_EQ(job->get_CompleteJob(&l), S_OK);
+    EXPECT_EQ(l, -1);
+    EXPECT_EQ(job->get_JobMarkedDel(&l), S_OK);
+    EXPECT_EQ(l, 0);
+}
+
 TEST_P(JobStore, InterfacesErrorInformationAndTheBaseOperations) {
     auto rs = RecordSet<ICustomerRS>("CustomerRS", IID_ICustomerRS);
     ComPtr<IUnknown> base;
