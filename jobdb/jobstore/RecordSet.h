@@ -55,7 +55,7 @@ public:
         if (e) *e = nullptr;
         return win::E_NOTIMPL;
     }
-    win::HRESULT FindConnectionPoint(win::BSTR, win::IUnknown** cp) override {
+    win::HRESULT FindConnectionPoint(win::REFIID, win::IUnknown** cp) override {
         if (cp) *cp = nullptr;
         return win::MakeHr(0x80040200u);  // CONNECT_E_NOCONNECTION
     }

@@ -399,6 +399,7 @@ HRESULT ProxyManager::Call(const InterfaceInfo& info, int slot, void** args) {
         case ParamType::Bool: *static_cast<VARIANT_BOOL*>(args[i]) = v.boolVal; break;
         case ParamType::Bstr: *static_cast<BSTR*>(args[i]) = v.bstrVal; break;
         case ParamType::Interface: *static_cast<void**>(args[i]) = v.punkVal; break;
+        case ParamType::Guid: break;  // never an [out]
         case ParamType::Variant:
             if (p.dir == Dir::InOut) VariantClear(static_cast<VARIANT*>(args[i]));
             *static_cast<VARIANT*>(args[i]) = v;

@@ -169,6 +169,7 @@ struct VARIANT {
         SAFEARRAY* parray;
         HRESULT scode;
         std::int64_t llVal;
+        void* byref;
     };
 };
 using VARIANTARG = VARIANT;

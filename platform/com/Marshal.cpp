@@ -139,6 +139,7 @@ void ClearArgs(const MethodInfo& method, win::VARIANT* args) {
         case ParamType::Interface:
             if (a.punkVal) a.punkVal->Release();
             break;
+        case ParamType::Guid: delete static_cast<win::GUID*>(a.byref); break;
         default: break;
         }
         win::VariantInit(&a);

@@ -26,6 +26,7 @@ enum class ParamType : unsigned char {
     Bstr,       // BSTR
     Variant,    // VARIANT
     Interface,  // an interface pointer of ParamInfo::iid
+    Guid,       // a GUID, [in] only (REFIID)
 };
 
 enum class Dir : unsigned char { In, Out, InOut };
@@ -69,7 +70,8 @@ protected:
 // One argument as the stub passes it to the object: the VARIANT member that
 // matches the parameter's type holds the value ([in]) or receives it ([out]);
 // a Variant parameter is the whole VARIANT; an Interface parameter is punkVal
-// holding the pointer for the parameter's IID.
+// holding the pointer for the parameter's IID; a Guid parameter is byref
+// pointing at the GUID.
 using StubInvoke = win::HRESULT (*)(void* itf, int slot, win::VARIANT* args);
 using ProxyCreate = void* (*)(ProxyLink* link);  // returns the interface pointer
 using ProxyDestroy = void (*)(void* proxy);

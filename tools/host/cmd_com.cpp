@@ -218,6 +218,13 @@ bool ToArg(const plat::com::ParamInfo& p, VARIANT& value, VARIANT& arg, std::str
         VariantInit(&value);
         return true;
     }
+    if (p.type == ParamType::Guid) {
+        GUID g;
+        if (value.vt != VT_BSTR || !plat::com::ParseGuid(plat::com::Utf8(value.bstrVal), g))
+            return error = std::string("parameter ") + p.name + " takes a {GUID}", false;
+        arg.byref = new GUID(g);
+        return true;
+    }
     if (p.type == ParamType::Interface) {
         if (value.vt == VT_NULL || value.vt == VT_EMPTY) return true;
         if (value.vt != VT_UNKNOWN) return error = std::string("parameter ") + p.name + " takes @VAR", false;
@@ -268,6 +275,7 @@ std::string FormatOut(const plat::com::ParamInfo& p, VARIANT& a) {
     case ParamType::Double: v.vt = VT_R8, v.dblVal = a.dblVal; break;
     case ParamType::Date: v.vt = VT_DATE, v.date = a.date; break;
     case ParamType::Bool: v.vt = VT_BOOL, v.boolVal = a.boolVal; break;
+    case ParamType::Guid: return "guid";
     }
     return Format(v);
 }

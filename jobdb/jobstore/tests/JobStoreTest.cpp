@@ -46,6 +46,9 @@ VARIANT Text(const std::string& s) {
     return v;
 }
 
+const plat::com::CoclassInfo* Coclass(const char* name);
+win::IID IID_ICustomerRSEvents() { return Coclass("CustomerRS")->eventsIid; }
+
 const plat::com::CoclassInfo* Coclass(const char* name) {
     for (const auto& c : kJobStoreCoclasses)
         if (std::string(c.name) == name) return &c;
@@ -373,8 +376,22 @@ TEST_P(JobStore, InterfacesErrorInformationAndTheBaseOperations) {
     auto rs = RecordSet<ICustomerRS>("CustomerRS", IID_ICustomerRS);
     ComPtr<IUnknown> base;
     EXPECT_EQ(rs->QueryInterface(IID_IDBRecordSet, base.PutVoid()), E_NOINTERFACE);
-    ComPtr<IUnknown> cpc;
+    ComPtr<IConnectionPointContainer> cpc;
     EXPECT_EQ(rs->QueryInterface(jobstore::IID_IConnectionPointContainer, cpc.PutVoid()), S_OK);
+    ComPtr<IUnknown> cp;
+    EXPECT_EQ(cpc->FindConnectionPoint(IID_ICustomerRSEvents(), cp.Put()), win::MakeHr(0x80040200u));  // none
+    ComPtr<win::ISupportErrorInfo> sei;
+    ASSERT_EQ(rs->QueryInterface(win::IID_ISupportErrorInfo, sei.PutVoid()), S_OK);
+    EXPECT_EQ(sei->InterfaceSupportsErrorInfo(IID_ICustomerRS), S_OK);
+    EXPECT_EQ(sei->InterfaceSupportsErrorInfo(IID_IDBRecordSet), S_FALSE);
+    ComPtr<win::ISupportErrorInfo> dsei;
+    ASSERT_EQ(ds_->QueryInterface(win::IID_ISupportErrorInfo, dsei.PutVoid()), S_OK);
+    EXPECT_EQ(dsei->InterfaceSupportsErrorInfo(IID_IDBDataSource), S_OK);
+    // Aggregation cannot cross processes.
+    ComPtr<IUnknown> agg;
+    EXPECT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, cp.Get() ? cp.Get() : ds_.Get(), CLSCTX_LOCAL_SERVER,
+                               IID_IUnknown, agg.PutVoid()),
+              CLASS_E_NOAGGREGATION);
 
     // Before Open: Close and IsOpen answer S_FALSE, the rest fail with a reason.
     EXPECT_EQ(rs->Close(), S_FALSE);
@@ -438,6 +455,53 @@ TEST_P(JobStore, InterfacesErrorInformationAndTheBaseOperations) {
     EXPECT_EQ(orphan->AssociateWithDB(bare.Get()), S_OK);
     EXPECT_EQ(orphan->Open(all.b), E_FAIL);  // its data source was never opened
     EXPECT_NE(plat::com::TakeError().description.find("never opened"), std::string::npos);
+}
+
+TEST_P(JobStore, DataSourceStates) {
+    LONG open = 0;
+    EXPECT_EQ(ds_->Open(), S_OK);  // already open: S_OK again
+    EXPECT_EQ(ds_->IsOpen(&open), S_OK);
+    EXPECT_NE(open, 0);
+    EXPECT_EQ(ds_->Close(), S_OK);
+    EXPECT_EQ(ds_->IsOpen(&open), S_OK);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(ds_->Open(), S_OK);  // connects again
+    // A record set on it: Close then IsOpen, and Open after Close on the same connection.
+    auto rs = RecordSet<IOperationRS>("OperationRS", IID_IOperationRS);
+    Bstr ins("INSERT INTO [Operation] ([Description]) VALUES ('Laser')");
+    ASSERT_EQ(ds_->Execute(ins.b), S_OK);
+    Bstr all("SELECT * FROM [Operation]");
+    ASSERT_EQ(rs->Open(all.b), S_OK);
+    EXPECT_EQ(rs->IsBOF(), S_FALSE);
+    VARIANT first, byName, key = Text("OperationID");
+    VariantInit(&first);
+    VariantInit(&byName);
+    VARIANT zero;
+    VariantInit(&zero);
+    zero.vt = VT_I4;
+    EXPECT_EQ(rs->GetFieldValue(zero, &first), S_OK);
+    EXPECT_EQ(rs->GetFieldValue(key, &byName), S_OK);
+    EXPECT_EQ(first.lVal, byName.lVal);
+    VariantClear(&key);
+    EXPECT_EQ(rs->Close(), S_OK);
+    EXPECT_EQ(rs->IsOpen(), S_FALSE);
+    ASSERT_EQ(rs->Open(all.b), S_OK);
+    EXPECT_EQ(rs->IsOpen(), S_OK);
+
+    // A failed Open keeps the adapter: IsOpen answers S_OK and 0.
+    ComPtr<IDBDataSource> bad;
+    ASSERT_EQ(CoCreateInstance(Coclass("DBDataSource")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                               bad.PutVoid()),
+              S_OK);
+    Bstr missing(Server() ? "host=/nonexistent user=postgres" : (root_ / "missing.sch").string());
+    ASSERT_EQ(bad->ConfigureConnectString(missing.b, Server() ? 1 : 0, Server() ? 0 : 1), S_OK);
+    EXPECT_EQ(bad->Open(), E_FAIL);
+    EXPECT_EQ(plat::com::TakeError().source, "JobStore");
+    EXPECT_EQ(bad->IsOpen(&open), S_OK);
+    EXPECT_EQ(open, 0);
+    EXPECT_FALSE(fs::exists(root_ / "missing.sch"));
+    Bstr password("host=/tmp password=secret");
+    EXPECT_EQ(bad->ConfigureConnectString(password.b, 1, 0), E_INVALIDARG);  // no password in the text
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, JobStore, ::testing::Values("file", "server"),

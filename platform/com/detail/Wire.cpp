@@ -243,6 +243,7 @@ HRESULT WriteValue(Writer& w, const ParamInfo& p, const void* value, HandleMap& 
     case ParamType::Bool: w.I16(*static_cast<const VARIANT_BOOL*>(value)); return S_OK;
     case ParamType::Bstr: w.Bstr(*static_cast<BSTR const*>(value)); return S_OK;
     case ParamType::Variant: return WriteVariant(w, *static_cast<const VARIANT*>(value), handles);
+    case ParamType::Guid: w.Guid(*static_cast<const GUID*>(value)); return S_OK;
     case ParamType::Interface: {
         auto* itf = *static_cast<IUnknown* const*>(value);
         std::uint64_t h = 0;
@@ -269,6 +270,12 @@ HRESULT ReadValue(Reader& r, const ParamInfo& p, void* dest, HandleMap& handles)
         if (!r.Bstr(*static_cast<BSTR*>(dest))) return RPC_E_INVALID_DATA;
         break;
     case ParamType::Variant: return ReadVariant(r, *static_cast<VARIANT*>(dest), handles);
+    case ParamType::Guid: {
+        const GUID g = r.Guid();
+        if (!r.Ok()) return RPC_E_INVALID_DATA;
+        *static_cast<void**>(dest) = new GUID(g);
+        break;
+    }
     case ParamType::Interface: {
         *static_cast<void**>(dest) = nullptr;
         const std::uint64_t h = r.U64();
@@ -313,6 +320,7 @@ void* StubSlot(const ParamInfo& p, VARIANT& a) {
     case ParamType::Bstr: return &a.bstrVal;
     case ParamType::Variant: return &a;
     case ParamType::Interface: return &a.punkVal;
+    case ParamType::Guid: return &a.byref;
     }
     return &a;
 }

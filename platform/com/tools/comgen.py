@@ -35,6 +35,7 @@ TYPES = {
     "VARIANT": ("win::VARIANT", "Variant", None),
 }
 TYPES["float"] = TYPES["FLOAT"] = ("win::FLOAT", "Float", "fltVal")
+TYPES["GUID"] = ("win::REFIID", "Guid", None)  # [in] only
 
 
 KINDS = {"text": "Text", "long": "Long", "short": "Short", "flag": "Flag", "shortflag": "ShortFlag",
@@ -97,7 +98,8 @@ def parse(path):
                     current["methods"].append(method)
                     current["own"].append(method)
             elif words[0] == "interface":
-                m = re.fullmatch(r"interface\s+(\w+)\s*(?::\s*(\w+)\s*)?(\{[-0-9A-Fa-f]+\})", line.strip())
+                m = re.fullmatch(r"interface\s+(\w+)\s*(?::\s*(\w+)\s*)?(\{[-0-9A-Fa-f]+\})(?:\s*=\s*([\w:]+))?",
+                                 line.strip())
                 if not m:
                     raise Fail("bad interface line")
                 base = m.group(2) or "IUnknown"
@@ -107,8 +109,10 @@ def parse(path):
                     if not found:
                         raise Fail("unknown base " + base)
                     inherited = list(found[0]["methods"])
+                # "= cpp::Name": the C++ interface exists already (a standard one);
+                # only its proxy and stub are made here.
                 current = {"name": m.group(1), "base": base, "iid": m.group(3), "methods": inherited,
-                           "own": []}
+                           "own": [], "cpp": m.group(4)}
                 spec["interfaces"].append(current)
             else:
                 if current is None:
@@ -139,11 +143,15 @@ def parse(path):
                     raise Fail("%s: %s.%s: unknown type %s" % (path, itf["name"], meth["name"], p["type"]))
                 if p["dir"] == "inout" and p["type"] != "VARIANT":
                     raise Fail("%s: %s.%s: inout is for VARIANT only" % (path, itf["name"], meth["name"]))
+                if p["type"] == "GUID" and p["dir"] != "in":
+                    raise Fail("%s: %s.%s: a GUID is [in] only" % (path, itf["name"], meth["name"]))
     return spec
 
 
 def cpp_type(p, interfaces_ns):
     t = p["type"]
+    if t == "GUID":
+        return "win::REFIID"
     if t in TYPES:
         base = TYPES[t][0]
     elif t == "IUnknown":
@@ -155,10 +163,17 @@ def cpp_type(p, interfaces_ns):
     return base + "*"
 
 
+def iid_name(spec, name):
+    for i in spec["interfaces"]:
+        if i["name"] == name and i["cpp"]:
+            return i["cpp"].rsplit("::", 1)[0] + "::IID_" + name if "::" in i["cpp"] else "IID_" + name
+    return "IID_" + name
+
+
 def iid_ref(spec, t):
     if t == "IUnknown":
         return "&win::IID_IUnknown"
-    return "&IID_" + t
+    return "&" + iid_name(spec, t)
 
 
 def generate(spec, header_name):
@@ -177,12 +192,18 @@ def generate(spec, header_name):
     for name, guid in spec["externs"].items():
         h.append("struct %s;" % name)
     for itf in spec["interfaces"]:
-        h.append("struct %s;" % itf["name"])
+        if itf["cpp"]:
+            h.append("using %s = %s;" % (itf["name"], itf["cpp"]))
+        else:
+            h.append("struct %s;" % itf["name"])
     h.append("")
     for itf in spec["interfaces"]:
-        h.append("inline constexpr win::IID IID_%s = %s;" % (itf["name"], guid_init(itf["iid"])))
+        if not itf["cpp"]:
+            h.append("inline constexpr win::IID IID_%s = %s;" % (itf["name"], guid_init(itf["iid"])))
     h.append("")
     for itf in spec["interfaces"]:
+        if itf["cpp"]:
+            continue
         base = "win::IUnknown" if itf["base"] == "IUnknown" else itf["base"]
         h.append("struct %s : %s {" % (itf["name"], base))
         for meth in itf["own"]:
@@ -245,8 +266,8 @@ def generate(spec, header_name):
             rows.append('    {"%s", %d, %d, %s, "%s"},' % (meth["name"], idx + 3, len(meth["params"]), params, note))
         c.append("const plat::com::MethodInfo kM_%s[] = {\n%s\n};" % (n, "\n".join(rows)) if rows else
                  "const plat::com::MethodInfo* const kM_%s = nullptr;" % n)
-        c.append('const plat::com::InterfaceInfo kI_%s = {"%s", IID_%s, %d, kM_%s};\n' %
-                 (n, n, n, len(itf["methods"]), n))
+        c.append('const plat::com::InterfaceInfo kI_%s = {"%s", %s, %d, kM_%s};\n' %
+                 (n, n, iid_name(spec, n), len(itf["methods"]), n))
 
     for itf in spec["interfaces"]:
         n = itf["name"]
@@ -285,6 +306,8 @@ def generate(spec, header_name):
                 t = p["type"]
                 if t == "VARIANT":
                     args.append("a[%d]" % i if p["dir"] == "in" else "&a[%d]" % i)
+                elif t == "GUID":
+                    args.append("*static_cast<const win::GUID*>(a[%d].byref)" % i)
                 elif t in TYPES:
                     member = TYPES[t][2]
                     args.append("a[%d].%s" % (i, member) if p["dir"] == "in" else "&a[%d].%s" % (i, member))
