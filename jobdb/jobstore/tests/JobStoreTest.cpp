@@ -334,7 +334,8 @@ TEST_P(JobStore, JobAndSheetJoinsReadTheirQualifiedFields) {
           "INSERT INTO [Sheet] ([SheetID], [PathSheetFile], [PathNCFile]) VALUES (8, 's.sht', 's.nc')",
           "INSERT INTO [Job Detail] ([JobID], [SheetID], [MaterialID], [QtySheet]) VALUES (2, 8, 1, 4)",
           "INSERT INTO [Part] ([PartID], [PathPartFile], [wo_no], [OperationID]) VALUES (5, 'p.prt', 'W1', 40000)",
-          "INSERT INTO [Sheet Detail] ([SheetID], [PartID], [QtyPart]) VALUES (8, 5, 6)"}) {
+          "INSERT INTO [Sheet Detail] ([SheetID], [PartID], [QtyPart]) VALUES (8, 5, 6)",
+          "INSERT INTO [Order Detail] ([OrderID], [PartID], [JobID], [IsNested]) VALUES (10, 5, 2, 0)"}) {
         Bstr s(sql);
         ASSERT_EQ(ds_->Execute(s.b), S_OK) << sql << plat::com::TakeError().description;
     }
@@ -362,6 +363,29 @@ TEST_P(JobStore, JobAndSheetJoinsReadTheirQualifiedFields) {
     EXPECT_EQ(sheet->get_PathNcFile(&text), S_OK);  // the sheet's "PathNCFile", names without case
     EXPECT_EQ(plat::com::Utf8(text), "s.nc");
     SysFreeString(text);
+
+    auto jj = RecordSet<IJobJoinRS>("JobJoinRS", IID_IJobJoinRS);
+    Bstr q4("SELECT * FROM ([Job] INNER JOIN [Order Detail] ON [Job].[JobID] = [Order Detail].[JobID]) INNER JOIN "
+            "[Part] ON [Order Detail].[PartID] = [Part].[PartID]");
+    ASSERT_EQ(jj->Open(q4.b), S_OK) << plat::com::TakeError().description;
+    EXPECT_EQ(jj->get_JobID(&l), S_OK);  // "Job.JobID"
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(jj->get_OrderID(&l), S_OK);  // "Order Detail.OrderID"
+    EXPECT_EQ(l, 10);
+    EXPECT_EQ(jj->get_OperationID(&l), S_OK);
+    EXPECT_EQ(l, 40000);
+    EXPECT_EQ(jj->get_IsNested(&sh), S_OK);
+    EXPECT_EQ(sh, 0);
+    EXPECT_EQ(jj->get_CompleteJob(&l), S_OK);
+    EXPECT_EQ(l, -1);
+
+    auto sj = RecordSet<IShtJoinRS>("ShtJoinRS", IID_IShtJoinRS);
+    Bstr q5("SELECT * FROM [Job Detail] INNER JOIN [Sheet Detail] ON [Job Detail].[SheetID] = [Sheet Detail].[SheetID]");
+    ASSERT_EQ(sj->Open(q5.b), S_OK);
+    EXPECT_EQ(sj->get_QtySheet(&sh), S_OK);
+    EXPECT_EQ(sh, 4);
+    EXPECT_EQ(sj->get_QtyPart(&sh), S_OK);
+    EXPECT_EQ(sh, 6);
 
     auto job = RecordSet<IJobRS>("JobRS", IID_IJobRS);
     Bstr q3("SELECT * FROM [Job]");
@@ -502,6 +526,34 @@ TEST_P(JobStore, DataSourceStates) {
     EXPECT_FALSE(fs::exists(root_ / "missing.sch"));
     Bstr password("host=/tmp password=secret");
     EXPECT_EQ(bad->ConfigureConnectString(password.b, 1, 0), E_INVALIDARG);  // no password in the text
+}
+
+TEST_P(JobStore, SchemaRequeryAndRecordSetTransactions) {
+    auto rs = RecordSet<IMaterialGroupRS>("MaterialGroupRS", IID_IMaterialGroupRS);
+    LONG ok = -1;
+    Bstr none("");
+    EXPECT_EQ(rs->OpenSchema(20, none.b, &ok), S_OK);
+    EXPECT_EQ(ok, Server() ? 1 : 0);  // the table list under ADO; DAO has none
+    Bstr all("SELECT * FROM [Material Group]");
+    ASSERT_EQ(rs->Open(all.b), S_OK);
+    Bstr ins("INSERT INTO [Material Group] ([MaterialGroupName]) VALUES ('Steel')");
+    ASSERT_EQ(ds_->Execute(ins.b), S_OK);
+    LONG count = -1;
+    rs->GetRecordCount(&count);
+    EXPECT_EQ(count, 0);  // read whole at Open
+    EXPECT_EQ(rs->Requery(), S_OK);
+    rs->GetRecordCount(&count);
+    EXPECT_EQ(count, 1);
+    // Record-set transactions act on the connection under ADO, do nothing under DAO.
+    EXPECT_EQ(rs->BeginTrans(), S_OK);
+    ASSERT_EQ(rs->AddNew(), S_OK);
+    Bstr name("Alu");
+    EXPECT_EQ(rs->put_MatGrpName(name.b), S_OK);
+    ASSERT_EQ(rs->Update(), S_OK);
+    EXPECT_EQ(rs->Rollback(), S_OK);
+    ASSERT_EQ(rs->Requery(), S_OK);
+    rs->GetRecordCount(&count);
+    EXPECT_EQ(count, Server() ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, JobStore, ::testing::Values("file", "server"),
