@@ -23,9 +23,17 @@ using namespace jobstore;
 struct Fixture {
     IDBDataSource* ds = nullptr;
     IMaterialRS* rs = nullptr;
+    std::string root;
+    ~Fixture() {
+        if (rs) rs->Release();
+        if (ds) ds->Release();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
     Fixture() {
         std::string t = (fs::temp_directory_path() / "jobstore-bench-XXXXXX").string();
         ::mkdtemp(t.data());
+        root = t;
         ::setenv("KORVEN_ROOT", t.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", t.c_str(), 1);
         CoInitialize(nullptr);

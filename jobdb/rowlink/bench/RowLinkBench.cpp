@@ -12,10 +12,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder of the benchmark's database, removed at exit.
+struct Folder {
+    std::string path;
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 const std::string& File() {
+    static Folder folder;
     static std::string path = [] {
         std::string t = (fs::temp_directory_path() / "rowlink-bench-XXXXXX").string();
         ::mkdtemp(t.data());
+        folder.path = t;
         const std::string p = t + "/bench.db";
         sqlite3* db = nullptr;
         sqlite3_open(p.c_str(), &db);
