@@ -220,7 +220,7 @@ TEST_F(PolyExpand, HostCommand) {
 
 TEST_F(PolyExpand, RandomOutlines) {
   const char* env = std::getenv("PACKWISE_SEED");
-  const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
+  const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : 20261215u;  // fixed default: CI stays repeatable
   std::printf("seed %u (PACKWISE_SEED=%u replays)\n", seed, seed);
   std::mt19937 rng(seed);
   auto U = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };

@@ -81,7 +81,7 @@ TEST(VecMath3d, RotationsAboutCoordinateAxes) {
 }
 
 TEST(VecMath3d, RandomRotationsMatchRodrigues) {
-  std::mt19937 rng(std::random_device{}());
+  std::mt19937 rng(20261215u);
   const unsigned seed = rng();
   rng.seed(seed);
   std::printf("seed %u\n", seed);

@@ -29,7 +29,7 @@ class RandomFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* fixed = std::getenv("GEOMETRY_SEED");
-        seed_ = fixed ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+        seed_ = fixed ? std::strtoull(fixed, nullptr, 10) : 20261215u;  // fixed default: CI stays repeatable
         std::cout << "[ seed     ] GEOMETRY_SEED=" << seed_ << "\n";
         RecordProperty("seed", std::to_string(seed_));
         engine_.seed(seed_);

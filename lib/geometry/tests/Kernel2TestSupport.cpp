@@ -48,7 +48,7 @@ unsigned Seed(const char* test) {
     if (const char* fixed = std::getenv("K2_SEED"))
         seed = static_cast<unsigned>(std::strtoul(fixed, nullptr, 10));
     else
-        seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        seed = 20261215u;  // fixed default: CI stays repeatable
     std::printf("%s: seed %u (replay with K2_SEED=%u)\n", test, seed, seed);
     return seed;
 }

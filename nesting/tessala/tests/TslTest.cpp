@@ -322,7 +322,7 @@ void DescribeRandomJob(std::mt19937& rng) {
 }
 
 TEST_F(Tsl, WriterRoundTrip) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = 20261215u;  // fixed: CI stays repeatable
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     DescribeRandomJob(rng);

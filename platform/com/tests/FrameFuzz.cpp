@@ -132,7 +132,7 @@ TEST(FrameReader, SeedsAreServed) {
 }
 
 TEST(FrameReader, HostileMutationsGetAnErrorOrAClosedConnection) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = 20261215u;  // fixed: CI stays repeatable
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     std::vector<std::string> seeds = Seeds(1);

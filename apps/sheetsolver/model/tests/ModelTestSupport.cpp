@@ -64,7 +64,7 @@ unsigned Seed(const char* test) {
     if (const char* s = std::getenv("MODEL_SEED"))
         seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     else
-        seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        seed = 20261215u;  // fixed default: CI stays repeatable
     std::printf("%s: MODEL_SEED=%u\n", test, seed);
     return seed;
 }

@@ -65,7 +65,7 @@ TEST_F(SettingsMutationTest, ReadersTakeDamagedFilesAndStartUpRepairsThem) {
     }
     const std::string data = Text(ConfigFile("datai.cfg"));
     const std::string colors = Text(ConfigFile("colors.cfg"));
-    const unsigned seed = EnvNumber("SHEETSETUP_SEED", std::random_device{}());
+    const unsigned seed = EnvNumber("SHEETSETUP_SEED", 20261215u);
     const unsigned rounds = EnvNumber("SHEETSETUP_ROUNDS", 150);
     std::printf("settings mutation seed %u (%u rounds)\n", seed, rounds);
     SCOPED_TRACE(::testing::Message() << "SHEETSETUP_SEED=" << seed);

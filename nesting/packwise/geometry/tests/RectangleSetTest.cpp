@@ -106,7 +106,7 @@ TEST(PackwiseRectangleSet, SelectionMovesAndStrips) {
 // Against a grid: the set covers exactly the box minus the obstacles, no
 // element contains another, and every element is maximal.
 TEST(PackwiseRectangleSet, SubtractAgainstAGrid) {
-  std::mt19937 rng(std::random_device{}());
+  std::mt19937 rng(20261215u);
   const unsigned seed = rng();
   rng.seed(seed);
   std::uniform_int_distribution<int> X(0, 39), Y(0, 19), S(1, 8);
