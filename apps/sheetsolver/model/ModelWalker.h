@@ -141,4 +141,5 @@ private:
     EntityRef toRef_;
     void* work_ = nullptr;
     bool probeMade_ = false;
+    bool nestedStopped_ = false;  // the crossing walk was stopped by nested's answer
 };

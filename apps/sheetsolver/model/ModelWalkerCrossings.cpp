@@ -211,7 +211,9 @@ int ModelWalker::CrossStep2d(std::uint32_t element, LineCrossing2d* block, Model
     const Reporter report = [&](std::uint32_t id, const Point2d& q, int side) {
         if (!nested) return 1;
         const Point3d at(block->frame.ToGlobal(q));
-        return nested->VisitIntersection(db_, static_cast<std::int32_t>(id), &at, side) != 0 ? 1 : 0;
+        if (nested->VisitIntersection(db_, static_cast<std::int32_t>(id), &at, side) != 0) return 1;
+        nestedStopped_ = true;
+        return 0;
     };
     return Step(local, element, state, halt, f, report);
 }
@@ -224,7 +226,9 @@ int ModelWalker::CrossStep3d(std::uint32_t element, LineCrossing3d* block, Model
     const Reporter report = [&](std::uint32_t id, const Point2d& q, int side) {
         if (!nested) return 1;
         const Point3d at = block->frame.ToGlobal(Point3d(q.x(), 0.0, 0.0));
-        return nested->VisitIntersection(db_, static_cast<std::int32_t>(id), &at, side) != 0 ? 1 : 0;
+        if (nested->VisitIntersection(db_, static_cast<std::int32_t>(id), &at, side) != 0) return 1;
+        nestedStopped_ = true;
+        return 0;
     };
     return Step(local, element, state, halt, f, report);
 }
@@ -280,6 +284,7 @@ int ModelWalker::RunCrossingWalk(EntityRef from, EntityRef to, int mode, void* b
     pendingElement_ = 0;
     crossState_ = 1;
     probeMade_ = false;
+    nestedStopped_ = false;
     work_ = block;
     db_->SaveCursor(cursor_);
     const int walked = db_->WalkFigure(this, from, to, mode, 0);
@@ -309,7 +314,7 @@ int ModelWalker::IntersectLine2d(ModelVisitor* nested, const EntityRef* from, co
     const int walked = RunCrossingWalk(*from, *to, 2, &block);
     nested_ = nullptr;
     // A nested visitor that stopped the walk on purpose still counts as done.
-    return walked || GetState() == 0 ? 1 : 0;
+    return walked || nestedStopped_ ? 1 : 0;
 }
 
 int ModelWalker::IntersectLine3d(ModelVisitor* nested, const EntityRef* from, const EntityRef* to,
@@ -323,7 +328,7 @@ int ModelWalker::IntersectLine3d(ModelVisitor* nested, const EntityRef* from, co
     nested_ = nested;
     const int walked = RunCrossingWalk(*from, *to, 2, &block);
     nested_ = nullptr;
-    return walked || GetState() == 0 ? 1 : 0;
+    return walked || nestedStopped_ ? 1 : 0;
 }
 
 int ModelWalker::IntersectFlangeLine2d(ModelVisitor* nested, std::int32_t flange, const Entity2d* line, int ray) {

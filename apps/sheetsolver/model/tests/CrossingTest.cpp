@@ -269,6 +269,10 @@ TEST_F(CrossingTest, VerticesLoopStartsArcsAndSkippedFigures) {
     stop.stopAfter = 1;
     ASSERT_EQ(w.IntersectLine2d(&stop, &s, &s, &xAxis, 0), 1);
     EXPECT_EQ(stop.hits.size(), 1u);
+    // A walk that fails on the model (its stop is not in the chain) gives 0.
+    Recorder lost;
+    const EntityRef nowhere(1, 999, 0);
+    EXPECT_EQ(w.IntersectLine2d(&lost, &s, &nowhere, &xAxis, 0), 0);
     // Refusals.
     const EntityRef flange(4, 1, 0);
     Entity2d point;
