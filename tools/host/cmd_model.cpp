@@ -17,6 +17,7 @@
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
@@ -44,6 +45,19 @@ std::string Ref(EntityRef r) {
     if (r.Flag()) s += "*";
     return s;
 }
+
+// Prints every crossing a line walk reports.
+class CrossingPrinter : public ModelVisitor {
+public:
+    explicit CrossingPrinter(std::ostream& out) : out_(out) {}
+    int VisitIntersection(ModelDb*, std::int32_t id, const Point3d* p, int side) override {
+        out_ << "cross " << id << " " << Num(p->x()) << " " << Num(p->y()) << " " << side << "\n";
+        return 1;
+    }
+
+private:
+    std::ostream& out_;
+};
 
 // Prints every change notice as a line of its own.
 class PrintingListener : public ModelVisitor {
@@ -633,6 +647,50 @@ bool Console::Run(const Words& w) {
                                : w[1] == "next" ? db_->ContourNext(fig, el, &d)
                                                 : db_->ContourPrevious(fig, el, &d);
         Answer(std::to_string(r) + " " + std::to_string(d));
+    } else if (c == "inside" && n == 4 && db_->Mode() == 4) {
+        // inside X Y FIG: 1 inside, 0 outside, "0 on" on the contour
+        double x = 0, y = 0;
+        if (!Real(w[1], x) || !Real(w[2], y) || !Int(w[3], id)) return false;
+        ModelWalker walker(db_.get(), nullptr);
+        const int r = walker.PointInContour2d(Point2d(x, y), EntityRef(2, id, 0));
+        Answer(std::to_string(r) + (walker.GetState() == 0 ? " on" : ""));
+    } else if (c == "crossings" && (n == 7 || (n == 8 && w[7] == "ray")) && db_->Mode() == 4) {
+        // crossings FROM TO X1 Y1 X2 Y2 [ray]
+        EntityRef from, to;
+        double a[4];
+        if (!ParseRef(w[1], from) || !ParseRef(w[2], to)) return false;
+        for (int i = 0; i < 4; ++i)
+            if (!Real(w[3 + i], a[i])) return false;
+        Entity2d line;
+        line.SetLine(Point2d(a[0], a[1]), Point2d(a[2], a[3]));
+        CrossingPrinter printer(out_);
+        ModelWalker walker(db_.get(), nullptr);
+        Answer(std::to_string(walker.IntersectLine2d(&printer, &from, &to, &line, n == 8 ? 1 : 0)));
+    } else if (c == "fit" && n == 2 && Int(w[1], id)) {
+        // fit FIG: the one line or arc a polyline figure comes to, or 0
+        ModelWalker walker(db_.get(), nullptr);
+        // Six places: a fitted arc's centre is a mean of centres.
+        auto Num = [](double v) {
+            char b[40];
+            std::snprintf(b, sizeof b, "%.6f", v);
+            std::string t = b;
+            while (t.back() == '0') t.pop_back();
+            if (t.back() == '.') t.pop_back();
+            return t == "-0" ? std::string("0") : t;
+        };
+        Entity2d e;
+        const EntityRef fig(2, id, 0);
+        if (!walker.FitEntity(&fig, &e) || !e.StartPoint() || !e.EndPoint()) {
+            Answer("0");
+        } else if (e.Type() == Entity2d::LINE) {
+            Answer("1 LINE " + Num(e.StartPoint()->x()) + " " + Num(e.StartPoint()->y()) + " " +
+                   Num(e.EndPoint()->x()) + " " + Num(e.EndPoint()->y()));
+        } else {
+            const Point2d cp = e.Center() ? *e.Center() : Point2d();
+            Answer("1 ARC " + Num(cp.x()) + " " + Num(cp.y()) + " " + Num(e.Length()) + " " +
+                   Num(e.StartPoint()->x()) + " " + Num(e.StartPoint()->y()) + " " + Num(e.EndPoint()->x()) + " " +
+                   Num(e.EndPoint()->y()));
+        }
     } else if (c == "tolerances" && n == 1) {
         const ToleranceSet& t = CurrentToleranceSet();
         Answer(Num(t.Coord()) + " " + Num(t.Angle()) + " " + Num(t.Scale()) + " " + Num(t.Space()) + " " +

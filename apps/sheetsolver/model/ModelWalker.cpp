@@ -129,6 +129,9 @@ int ModelWalker::VisitElement(ModelDb*, std::int32_t id, ElementRecord* record, 
     auto* b = static_cast<ElementBuffer*>(record);
     switch (operation_) {
     case kApply: return ApplyStep(*b, id);
+    case kPointInContour:
+    case kProbe:
+    case kIntersect: return CrossingElement(id, entity);
     case kCopy:
     case kCopyFitted: {
         if (!cursor_) return 0;
@@ -244,6 +247,9 @@ int ModelWalker::EndFigure(ModelDb*, std::int32_t id, FigureRecord* record, int)
     auto* b = static_cast<FigureBuffer*>(record);
     switch (operation_) {
     case kCopyFittedLeaving: operation_ = kCopyFitted; return 2;
+    case kPointInContour:
+    case kProbe:
+    case kIntersect: return CrossingFigureEnd(b->FlagC());
     case kCopy:
     case kCopyFitted:
         if (cursor_ && toRef_ != EntityRef(2, id, 0)) db_->Flush(2, cursor_);

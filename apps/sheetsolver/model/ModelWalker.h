@@ -14,6 +14,11 @@
 
 class Box2d;
 class Box3d;
+class Entity3d;
+class Point3d;
+class Space;
+struct LineCrossing2d;
+struct LineCrossing3d;
 class ElementBuffer;
 class ModelCursor;
 class ModelDb;
@@ -64,6 +69,35 @@ public:
     int RelinkChain(EntityRef first, EntityRef last, const EntityRef* target, int reverse, int range, int option);
     int WalkWithOwnerTypes(EntityRef start, EntityRef stop);
 
+    // Crossings of a line with the contours from..to, each reported to nested's
+    // VisitIntersection (element, point, side: +1 the contour goes on to the
+    // line's left). ray: only the half-line from the line's start. 1 done, also
+    // when nested stopped the walk; 0 refused or the walk failed on the model.
+    int IntersectLine2d(ModelVisitor* nested, const EntityRef* from, const EntityRef* to, const Entity2d* line,
+                        int ray);
+    int IntersectLine3d(ModelVisitor* nested, const EntityRef* from, const EntityRef* to, const Space* plane,
+                        const Entity3d* line, int ray);
+    int IntersectFlangeLine2d(ModelVisitor* nested, std::int32_t flange, const Entity2d* line, int ray);
+    int IntersectFlangeLine3d(ModelVisitor* nested, std::int32_t flange, const Space* plane, const Entity3d* line,
+                              int ray);
+    // One crossing test of the pending element; 1 go on, 0 stop (a halt: the
+    // query point lies on the contour, or nested answered 0).
+    int CrossStep2d(std::uint32_t element, LineCrossing2d* block, ModelVisitor* nested, int state, int halt);
+    int CrossStep3d(std::uint32_t element, LineCrossing3d* block, ModelVisitor* nested, int state, int halt);
+
+    // 1 inside; 0 outside, or undecided (the point lies on the contour: the
+    // walker's state is then 0).
+    int PointInContour2d(const Point2d& point, EntityRef figure);
+    int PointInContour3d(const Point3d& point, const Space& space, EntityRef figure);
+    int ContourInContour2d(EntityRef outer, EntityRef inner);
+    int ContourInContour3d(const Space& space, EntityRef outer, EntityRef inner);
+    // Parity of the crossings of a half-line leaving the figure's first element
+    // to its left: 1 when odd.
+    int ProbeFigure2d(EntityRef figure);
+    int ProbeFigure(const Space& space, EntityRef figure);
+    void MakeProbe2d(const Entity2d& e);
+    void MakeProbe(const Entity3d& e);
+
     std::int32_t GetOperation() const { return operation_; }
 
     int VisitIntersection(ModelDb* db, std::int32_t id, const Point3d* point, int side) override;
@@ -90,6 +124,10 @@ private:
     // A copy of a frame's records at the end of the GEOMETRY table.
     std::uint32_t CopyFrame(std::uint32_t frameId, int parts);
     void DeleteFrame(std::uint32_t frameId, int parts);
+    int PendingStep(int state);
+    int CrossingElement(std::int32_t id, void* entity);
+    int CrossingFigureEnd(int closed);
+    int RunCrossingWalk(EntityRef from, EntityRef to, int mode, void* block);
 
     ModelDb* db_;
     ModelCursor* cursor_;
@@ -102,4 +140,6 @@ private:
     EntityRef fromRef_;
     EntityRef toRef_;
     void* work_ = nullptr;
+    bool probeMade_ = false;
+    bool nestedStopped_ = false;  // the crossing walk was stopped by nested's answer
 };

@@ -2,6 +2,7 @@
 // store, and element inserts, box searches and deletions with the bin tree
 // up. Each reports time per record at several sizes, so growth faster than
 // n log n shows as a rising per-item time.
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "apps/sheetsolver/model/BinQuery.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -185,6 +188,45 @@ void BM_WalkMode2(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WalkMode2)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// 10^3 random lines across a closed flat contour of n elements (a wavy
+// circle); the time per line should grow linearly with n.
+void BM_LineCrossings(benchmark::State& state) {
+    Tolerances();
+    const int n = static_cast<int>(state.range(0));
+    ModelDb db(4, 5, 0.02);
+    db.Append(4);
+    db.Append(2);
+    auto at = [n](int i) {
+        const double a = 6.283185307179586 * (i % n) / n, r = 100 + 5 * std::sin(37 * a);
+        return Point2d(r * std::cos(a), r * std::sin(a));
+    };
+    for (int i = 0; i < n; ++i) {
+        Entity2d e;
+        e.SetLine(at(i), at(i + 1));
+        db.AddElement2d(e, 0, 1);
+    }
+    db.Flush(2);
+    db.Flush(4);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-120, 120);
+    std::vector<Entity2d> lines(1000);
+    for (Entity2d& l : lines) l.SetLine(Point2d(u(rng), u(rng)), Point2d(u(rng), u(rng)));
+    struct Count : ModelVisitor {
+        int VisitIntersection(ModelDb*, std::int32_t, const Point3d*, int) override {
+            ++n;
+            return 1;
+        }
+        long n = 0;
+    } hits;
+    ModelWalker w(&db, nullptr);
+    const EntityRef fig(2, 1, 0);
+    for (auto _ : state)
+        for (const Entity2d& l : lines) benchmark::DoNotOptimize(w.IntersectLine2d(&hits, &fig, &fig, &l, 0));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
+    state.counters["crossings"] = static_cast<double>(hits.n) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LineCrossings)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
