@@ -468,9 +468,9 @@ UINT IdOf(LPCSTR name) {
     return 0x10000u | (h & 0x7FFFFFFFu);
 }
 
-// Tool bars share the bitmap kind: a tool bar's buttons and pictures are one
-// resource, as the bitmap and the button list share an id on the system.
-constexpr plat::ResourceKind kToolbarKind = plat::ResourceKind::Bitmap;
+// Tool bars have their own kind: a program may declare a bitmap with the id
+// of a tool bar (the bar's strip), and neither may hide the other.
+constexpr plat::ResourceKind kToolbarKind = plat::ResourceKind::Toolbar;
 
 const void* Find(HINSTANCE module, plat::ResourceKind kind, LPCSTR name) {
     if (!name) return nullptr;
@@ -539,6 +539,9 @@ void RegisterAccelerators(std::string_view module, UINT id, const AccelTemplate*
 void RegisterDialog(std::string_view module, UINT id, const DialogTemplate* dialog) {
     plat::RegisterResource(module, plat::ResourceKind::Dialog, id, dialog);
 }
+void RegisterBitmap(std::string_view module, UINT id, const BitmapTemplate* bitmap) {
+    plat::RegisterResource(module, plat::ResourceKind::Bitmap, id, bitmap);
+}
 void RegisterToolbar(std::string_view module, UINT id, const ToolbarTemplate* toolbar) {
     plat::RegisterResource(module, kToolbarKind, id, toolbar);
 }
@@ -560,6 +563,9 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE m, LPCSTR n) {
 }
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE m, LPCSTR n) {
     return static_cast<const ToolbarTemplate*>(Find(m, kToolbarKind, n));
+}
+const BitmapTemplate* FindBitmapTemplate(HINSTANCE m, LPCSTR n) {
+    return static_cast<const BitmapTemplate*>(Find(m, plat::ResourceKind::Bitmap, n));
 }
 const CursorTemplate* FindCursorTemplate(HINSTANCE m, LPCSTR n) {
     return static_cast<const CursorTemplate*>(Find(m, plat::ResourceKind::Cursor, n));

@@ -20,8 +20,13 @@ namespace win {
 // and DeleteObject take any of them, as the code calls them.
 struct HWND__;
 using HWND = HWND__*;
+// Every live object is counted (GetGuiResources), so a leak of brushes or
+// regions shows in a test.
 struct HGDIOBJ__ {
-    virtual ~HGDIOBJ__() = default;
+    HGDIOBJ__() noexcept;
+    HGDIOBJ__(const HGDIOBJ__&) noexcept;
+    HGDIOBJ__& operator=(const HGDIOBJ__&) noexcept { return *this; }
+    virtual ~HGDIOBJ__();
 };
 using HGDIOBJ = HGDIOBJ__*;
 struct HPEN__ : HGDIOBJ__ {};
@@ -35,7 +40,10 @@ using HFONT = HFONT__*;
 using HRGN = HRGN__*;
 using HBITMAP = HBITMAP__*;
 struct HDC__ {
-    virtual ~HDC__() = default;
+    HDC__() noexcept;
+    HDC__(const HDC__&) noexcept;
+    HDC__& operator=(const HDC__&) noexcept { return *this; }
+    virtual ~HDC__();
 };
 using HDC = HDC__*;
 struct HMENU__;
@@ -529,6 +537,8 @@ inline constexpr int SM_CYFULLSCREEN = 17;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CYFRAME = 33;
 inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
 inline constexpr int SM_CYDOUBLECLK = 37;
 
 // ---- commands, controls and notifications --------------------------------------
@@ -858,6 +868,7 @@ inline constexpr int WHITE_PEN = 6;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
 inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int SYSTEM_FIXED_FONT = 16;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 
 inline constexpr int TRANSPARENT = 1;
@@ -884,6 +895,7 @@ inline constexpr UINT DT_SINGLELINE = 0x0020;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_LOMETRIC = 2;

@@ -869,6 +869,9 @@ int GetSystemMetrics(int index) {
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return 3;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
     case SM_CXFRAME:
     case SM_CYFRAME:
         return 4;
@@ -1110,7 +1113,20 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
     return TRUE;
 }
 
-BOOL FlashWindow(HWND hwnd, BOOL) { return IsWindow(hwnd); }
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+    WindowRec* w = FromHandle(hwnd);
+    if (!w) return FALSE;
+    const bool was = w->captionDrawnActive;
+    if (invert) {
+        w->captionDrawnActive = !was;
+    } else {
+        // The true state: the active window, or a child holding the focus.
+        const HWND focus = GetFocus();
+        w->captionDrawnActive = GetActiveWindow() == hwnd || (focus && (focus == hwnd || IsChild(hwnd, focus)));
+    }
+    SyncCaption(w);
+    return was ? TRUE : FALSE;
+}
 
 // ---- relations -------------------------------------------------------------------
 

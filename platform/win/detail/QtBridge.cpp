@@ -395,6 +395,24 @@ QFont DefaultGuiFont() {
     return g_guiFont;
 }
 
+QFont FixedFont() {
+    EnsureUi();
+    static const QFont fixed = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromStdString(FontFolder() + "/DejaVuSansMono.ttf"));
+        QString family = "DejaVu Sans Mono";
+        if (id >= 0) {
+            const QStringList fams = QFontDatabase::applicationFontFamilies(id);
+            if (!fams.isEmpty()) family = fams.front();
+        }
+        QFont f(family);
+        f.setStyleHint(QFont::Monospace);
+        f.setPixelSize(13);
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+        return f;
+    }();
+    return fixed;
+}
+
 const void* LeakSuppressionsAnchor();
 
 void EnsureUi() {
@@ -588,6 +606,16 @@ WinWidget::WinWidget(WindowRec* r, QWidget* parent, Qt::WindowFlags flags) : QWi
 }
 
 WinWidget::~WinWidget() = default;
+
+void SyncCaption(WindowRec* w) {
+    if (!w->widget || !w->widget->caption) return;
+    QPalette pal = w->widget->caption->palette();
+    pal.setColor(QPalette::Window, w->captionDrawnActive ? QColor(0, 0, 128) : QColor(128, 128, 128));
+    pal.setColor(QPalette::WindowText, w->captionDrawnActive ? QColor(255, 255, 255) : QColor(212, 208, 200));
+    w->widget->caption->setPalette(pal);
+    w->widget->captionText->setPalette(pal);
+    w->widget->caption->update();
+}
 
 void WinWidget::Layout() {
     if (!rec) return;
