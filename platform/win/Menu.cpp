@@ -88,6 +88,10 @@ void ApplyState(QAction* a, const MenuEntry& e) {
 void FillMenu(QMenu* qm, HMENU menu, HWND owner);
 
 void ConnectPopup(QMenu* qm, HMENU menu, HWND owner, HMENU parent, int index) {
+    QObject::connect(qm, &QMenu::aboutToHide, [owner] {
+        // The menu closed: no item is highlighted any more.
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    });
     QObject::connect(qm, &QMenu::aboutToShow, [qm, menu, owner, parent, index] {
         // The program sets the item states now, as it does on the system.
         if (!parent || parent == GetMenu(owner)) SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(owner)), 0);
@@ -113,6 +117,12 @@ void FillMenu(QMenu* qm, HMENU menu, HWND owner) {
             a->setData(e.id);
             const UINT id = e.id;
             QObject::connect(a, &QAction::triggered, [owner, id] { PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+            // Highlighting an item tells the owner (a status bar shows its prompt).
+            const UINT flags = e.flags;
+            QObject::connect(a, &QAction::hovered, [owner, id, flags, menu] {
+                SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(flags & 0xFFFF)),
+                            reinterpret_cast<LPARAM>(menu));
+            });
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/detail/Objects.h"
 #include "platform/win/detail/Peer.h"
+#include "platform/win/detail/QtBridge.h"
 #include "platform/win/detail/State.h"
 
 namespace win {
@@ -536,6 +537,38 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP: {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (wParam == HTMENU) {
+            // The click reaches the menu bar now, which opens its menu.
+            ReplayInput(w, CurrentMsg().token);
+        } else if (wParam == HTCAPTION && msg == WM_NCLBUTTONDOWN) {
+            if (HWND top = GetAncestorTopLevel(hwnd)) SetActiveWindow(top);
+            BringWindowToTop(hwnd);
+            if (w->IsChild()) StartCaptionDrag(hwnd, at);
+        } else if (wParam == HTCLOSE && msg == WM_NCLBUTTONUP) {
+            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        } else if (msg == WM_NCRBUTTONUP) {
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
+        }
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        // The context menu request follows the right button's release.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &p);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                    MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // Unanswered by a child (a tool bar): its parent may show a menu.
+        if (w->IsChild() && w->parent) return SendMessage(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_SETICON: {
