@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/AfxApp.h"
+#include "platform/win/AfxCtrl.h"
 #include "platform/win/AfxDialog.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/AfxGdi.h"

@@ -4,6 +4,8 @@
 // dialog's keyboard handling and the modal loops see every key first.
 // Notifications go to the parent as WM_COMMAND (or WM_HSCROLL/WM_VSCROLL),
 // sent synchronously like the system's.
+#include "platform/win/CommCtrl.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -853,6 +855,7 @@ void RegisterBuiltinClasses() {
     dlg.hbrBackground = nullptr;
     dlg.cbWndExtra = 32;
     AddClass(dlg, true);
+    InitCommonControls();
 }
 
 QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
