@@ -3,8 +3,10 @@
 
 #include "platform/win/AfxApp.h"
 #include "platform/win/AfxCtrl.h"
+#include "platform/win/AfxDDX.h"
 #include "platform/win/AfxDialog.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/AfxGdi.h"
+#include "platform/win/AfxSheet.h"
 #include "platform/win/AfxTypes.h"
 #include "platform/win/AfxWnd.h"

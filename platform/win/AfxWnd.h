@@ -24,6 +24,7 @@ class CMenu;
 class CDC;
 class CScrollBar;
 class CCmdUI;
+class CDataExchange;
 
 // ---- run-time classes ---------------------------------------------------------
 struct CRuntimeClass {
@@ -252,6 +253,11 @@ public:
     // Reflection: a parent gives a control's notification (WM_COMMAND,
     // WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM)
     // to the control's object first; TRUE when the control took it.
+    // Data exchange (AfxDDX.h): FALSE fills the controls from the members,
+    // TRUE reads and checks them; FALSE when a check refused a value.
+    virtual void DoDataExchange(CDataExchange* dx);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);

@@ -747,6 +747,7 @@ inline constexpr int LB_ERR = -1;
 inline constexpr int LB_ERRSPACE = -2;
 inline constexpr UINT LBN_ERRSPACE = static_cast<UINT>(-2);
 inline constexpr UINT LBN_SELCHANGE = 1;
+inline constexpr DWORD DS_CONTROL = 0x0400;
 inline constexpr UINT LBN_DBLCLK = 2;
 inline constexpr UINT LBN_SELCANCEL = 3;
 inline constexpr UINT LBN_SETFOCUS = 4;
