@@ -5,6 +5,7 @@
 #include "platform/win/AfxCtrl.h"
 #include "platform/win/AfxDDX.h"
 #include "platform/win/AfxDialog.h"
+#include "platform/win/AfxDoc.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/AfxGdi.h"
 #include "platform/win/AfxSheet.h"

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win/AfxWnd.h"
 
 namespace win {
+
+class CDocTemplate;
+class CDocument;
+class CCommandLineInfo;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -23,6 +28,16 @@ public:
     HCURSOR LoadStandardCursor(LPCSTR id) const { return ::win::LoadCursor(nullptr, id); }
     HICON LoadIcon(UINT id) const { return ::win::LoadIcon(m_hInstance, MAKEINTRESOURCE(id)); }
     virtual void WinHelp(std::uintptr_t data, UINT command = HELP_CONTEXT);
+
+    // Documents (AfxDoc.h): templates, File New and Open, the command line.
+    void AddDocTemplate(CDocTemplate* tmpl);
+    virtual CDocument* OpenDocumentFile(LPCSTR path);
+    void OnFileNew();
+    void OnFileOpen();
+    void ParseCommandLine(CCommandLineInfo& info);
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    std::vector<CDocTemplate*> m_templates;
+    std::vector<std::string> m_args;  // the command line's words after the program
 
     CWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;

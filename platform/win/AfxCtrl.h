@@ -9,9 +9,6 @@
 
 namespace win {
 
-using POSITION = struct POSITION__*;
-using DWORD_PTR = std::uintptr_t;
-
 class CHeaderCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

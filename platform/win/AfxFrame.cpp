@@ -309,6 +309,10 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const int hot = HitButton(p);
         if (hot != m_hot) {
             m_hot = hot;
+            // Fly-by: the button's prompt in the frame's status bar.
+            if ((m_dwStyle & CBRS_FLYBY) && m_pDockSite)
+                m_pDockSite->SetMessageText(hot >= 0 ? m_buttons[static_cast<std::size_t>(hot)] : AFX_IDS_IDLEMESSAGE);
+
             if (hot >= 0 && (m_dwStyle & CBRS_TOOLTIPS)) {
                 const CString tip = GetToolTipText(m_buttons[static_cast<std::size_t>(hot)]);
                 if (!tip.IsEmpty()) ShowToolTip(m_hWnd, POINT{p.x, p.y + 20}, tip);
@@ -338,6 +342,11 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -374,7 +383,7 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
     return TRUE;
 }
 
-BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void*) {
+BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void* contextParam) {
     std::string title = ::win::LoadString(AfxGetResourceHandle(), id);
     if (auto nl = title.find('\n'); nl != std::string::npos) title.resize(nl);
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(id));
@@ -384,6 +393,10 @@ BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void*) {
         if (menu) DestroyMenu(menu);
         m_hMenuDefault = nullptr;
         return FALSE;
+    }
+    if (auto* context = static_cast<CCreateContext*>(contextParam)) {
+        if (!OnCreateClient(nullptr, context)) return FALSE;
+        RecalcLayout();
     }
     if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(id))) SetIcon(icon, TRUE);
     LoadAccelTable(MAKEINTRESOURCE(id));
@@ -405,11 +418,6 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     return CWnd::PreTranslateMessage(msg);
 }
 
-BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
-    if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
-    return FALSE;
-}
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }
 
@@ -503,6 +511,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
             break;
         }
     }
+    // The view fills what the bars leave.
+    if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST)))
+        ::win::MoveWindow(pane, free.left, free.top, free.Width(), free.Height(), TRUE);
 }
 
 CRect CFrameWnd::GetFreeClientRect() const {

@@ -177,6 +177,9 @@ protected:                                                      \
     {::win::WM_COMMAND, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(last), nullptr, \
      [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { (void)wp_; (void)lp_; (void)r_; body; return TRUE; }},
 #define ON_COMMAND(id, fn) AFX_CMD_(::win::CN_COMMAND, id, id, AFX_T_(t_)->fn())
+#define ON_COMMAND_EX(id, fn) \
+    {::win::WM_COMMAND, ::win::CN_COMMAND, static_cast<::UINT>(id), static_cast<::UINT>(id), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM, ::win::LRESULT*) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_)); }},
 #define ON_COMMAND_RANGE(first, last, fn) AFX_CMD_(::win::CN_COMMAND, first, last, AFX_T_(t_)->fn(static_cast<::UINT>(wp_)))
 #define ON_UPDATE_COMMAND_UI(id, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, id, id, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, first, last, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
