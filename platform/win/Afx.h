@@ -8,6 +8,7 @@
 #include "platform/win/AfxDoc.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/AfxGdi.h"
+#include "platform/win/AfxGrid.h"
 #include "platform/win/AfxSheet.h"
 #include "platform/win/AfxTypes.h"
 #include "platform/win/AfxWnd.h"

@@ -31,6 +31,8 @@
 
 namespace win::detail {
 
+char InputEventChar(DWORD token, bool* known);  // detail/QtBridge.cpp
+
 QScrollBar* MakeReportingBar(Qt::Orientation o, QWidget* parent, HWND notify, UINT msg, HWND control,
                              ScrollState* (*state)(HWND));
 
@@ -386,9 +388,21 @@ void ForwardInput(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp) {
     QWidget* cw = ControlWidget(w);
     if (!cw) return;
     const DWORD token = CurrentMsg().token;
+    // A single-line edit types what its WM_CHAR says (a program or a
+    // subclass may have refused or changed the character): the key-down of a
+    // printable key reaches the widget without its text.
+    if (Line(w) && token && msg == WM_KEYDOWN) {
+        bool known = false;
+        const char c = InputEventChar(token, &known);
+        if (known && static_cast<unsigned char>(c) >= 32) {
+            std::unique_ptr<QKeyEvent> k(SyntheticKey(msg, static_cast<UINT>(wp)));
+            if (k) ReplayEvent(cw, k.get());
+            return;
+        }
+    }
     // The character of a real key was typed when its key-down was replayed.
-    if (msg == WM_CHAR && token) return;
-    if (token && ReplayInput(w, token)) return;
+    if (msg == WM_CHAR && token && !Line(w)) return;
+    if (token && msg != WM_CHAR && ReplayInput(w, token)) return;
     if (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) {
         if (msg == WM_CHAR) {
             const char c = static_cast<char>(wp);
@@ -672,12 +686,19 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!IsWindow(hwnd)) return 0;
         ForwardInput(w, msg, wp, lp);
         return 0;
+    case WM_CHAR:
+        // A number-only edit refuses anything else with a beep.
+        if (w->kind == ControlKind::Edit && (w->style & ES_NUMBER) && wp >= 32 && (wp < '0' || wp > '9')) {
+            MessageBeep(0);
+            return 0;
+        }
+        ForwardInput(w, msg, wp, lp);
+        return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
         ForwardInput(w, msg, wp, lp);
         return 0;
     case WM_SYSKEYDOWN:

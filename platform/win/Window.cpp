@@ -10,6 +10,10 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <atomic>
+#include <cstdlib>
+
+#include <QApplication>
 
 #include "platform/core/Process.h"
 #include "platform/win/Gdi.h"
@@ -1622,7 +1626,15 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     return TRUE;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+namespace {
+std::atomic<unsigned> g_beeps{0};
+}
+BOOL MessageBeep(UINT) {
+    ++g_beeps;
+    if (detail::UiReady() && std::getenv("DISPLAY")) QApplication::beep();
+    return TRUE;
+}
+unsigned BeepCount() { return g_beeps.load(); }
 
 // ---- rectangles ---------------------------------------------------------------------------
 

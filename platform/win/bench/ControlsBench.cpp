@@ -1,5 +1,6 @@
 // The common controls at the sizes the programs fill them: 10,000 list rows
-// inserted and sorted (goal: under 100 ms on one core).
+// inserted and sorted, and a 50 x 20 grid redrawn (goal: each under 100 ms
+// on one core).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -36,6 +37,27 @@ void BM_ListInsertAndSort(benchmark::State& state) {
     owner.DestroyWindow();
 }
 BENCHMARK(BM_ListInsertAndSort)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_GridRedraw(benchmark::State& state) {
+    CWnd owner;
+    owner.CreateEx(0, nullptr, "bench", WS_OVERLAPPEDWINDOW, 0, 0, 1400, 1100, nullptr, nullptr);
+    CGridCtrl grid;
+    grid.Create(CRect(0, 0, 1380, 1080), &owner, 1);
+    grid.SetRowCount(50);
+    grid.SetColumnCount(20);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < 20; ++c) grid.SetItemText(r, c, std::to_string(r * 0.125 + c).c_str());
+    grid.AutoSizeColumns();
+    grid.SetFocusCell(3, 4);
+    for (auto _ : state) {
+        grid.Invalidate();
+        grid.UpdateWindow();
+    }
+    owner.DestroyWindow();
+}
+BENCHMARK(BM_GridRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
