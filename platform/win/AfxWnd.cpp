@@ -589,4 +589,16 @@ CScrollBar* CScrollBar_FromHandle(HWND hwnd) {
     return slot.get();
 }
 
+void CComboBox::GetLBText(int i, CString& s) const {
+    const int n = GetLBTextLen(i);
+    if (n < 0) {
+        s.Empty();
+        return;
+    }
+    std::string buf(static_cast<std::size_t>(n) + 1, '\0');
+    GetLBText(i, buf.data());
+    buf.resize(static_cast<std::size_t>(n));
+    s = CString(buf);
+}
+
 }  // namespace win

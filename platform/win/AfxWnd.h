@@ -465,6 +465,32 @@ public:
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int i) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i))); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int InsertString(int i, LPCSTR s) {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s)));
+    }
+    int DeleteString(UINT i) { return static_cast<int>(SendMessage(CB_DELETESTRING, i)); }
+    // The first entry after start beginning with s, letter case folded.
+    int FindString(int start, LPCSTR s) const {
+        return static_cast<int>(SendMessage(CB_FINDSTRING, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int FindStringExact(int start, LPCSTR s) const {
+        return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int SelectString(int start, LPCSTR s) {
+        return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int GetLBText(int i, LPSTR buf) const {
+        return static_cast<int>(SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf)));
+    }
+    void GetLBText(int i, CString& s) const;
+    int GetLBTextLen(int i) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(i))); }
+    int SetItemData(int i, std::uintptr_t data) {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(data)));
+    }
+    std::uintptr_t GetItemData(int i) const { return static_cast<std::uintptr_t>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(i))); }
+    int SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
+    int GetDroppedWidth() const { return static_cast<int>(SendMessage(CB_GETDROPPEDWIDTH)); }
+    void LimitText(int n) { SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(n)); }
 };
 class CScrollBar : public CWnd {
 public:

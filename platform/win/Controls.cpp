@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ struct ControlData {
     bool programmatic = false;  // a change made by the layer, not the user
     // List and combo boxes
     std::vector<std::intptr_t> itemData;
+    int droppedWidth = 0;
     // Buttons
     int check = BST_UNCHECKED;  // for buttons that do not check themselves
     bool isDefault = false;
@@ -571,6 +573,16 @@ LRESULT ListMessage(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         case CB_LIMITTEXT:
             if (auto* c = Combo(w); c && c->lineEdit()) c->lineEdit()->setMaxLength(wp ? static_cast<int>(wp) : 32767);
             return TRUE;
+        case CB_SETDROPPEDWIDTH:
+            // The list may be wider than the box, never narrower.
+            if (auto* c = Combo(w)) {
+                d.droppedWidth = static_cast<int>(wp);
+                c->view()->setMinimumWidth(std::max<int>(0, static_cast<int>(wp)));
+                return std::max<LRESULT>(static_cast<LRESULT>(wp), w->rect.right - w->rect.left);
+            }
+            return CB_ERR;
+        case CB_GETDROPPEDWIDTH:
+            return std::max<LRESULT>(d.droppedWidth, w->rect.right - w->rect.left);
         case CB_GETEDITSEL:
             if (auto* c = Combo(w); c && c->lineEdit()) {
                 const int s = c->lineEdit()->selectionStart() < 0 ? c->lineEdit()->cursorPosition() : c->lineEdit()->selectionStart();
