@@ -10,5 +10,6 @@
 #include "platform/win/AfxGdi.h"
 #include "platform/win/AfxGrid.h"
 #include "platform/win/AfxSheet.h"
+#include "platform/win/AfxTabWnd.h"
 #include "platform/win/AfxTypes.h"
 #include "platform/win/AfxWnd.h"

@@ -143,4 +143,46 @@ TEST_F(GridTest, ANumberEditRefusesLettersWithABeep) {
     EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
+// Grids on the tabs of the kit's tab window: only the active one shows.
+TEST(TabWindow, ShowsTheActiveTabsWindowOverItsArea) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    CBCGPTabWnd tabs;
+    ASSERT_TRUE(tabs.Create(CBCGPTabWnd::STYLE_FLAT, CRect(0, 0, 380, 260), &owner, 1));
+    tabs.EnableTabSwap(FALSE);
+    CGridCtrl a, b, c;
+    for (CGridCtrl* g : {&a, &b, &c}) ASSERT_TRUE(g->Create(CRect(0, 0, 10, 10), &tabs, 100));
+    tabs.AddTab(&a, "90");
+    tabs.AddTab(&c, "135");
+    tabs.InsertTab(&b, "120", 1);
+    EXPECT_EQ(tabs.GetTabsNum(), 3);
+    EXPECT_EQ(tabs.GetActiveTab(), 0);
+    CString label;
+    ASSERT_TRUE(tabs.GetTabLabel(1, label));
+    EXPECT_EQ(label, CString("120"));
+    EXPECT_TRUE(a.IsWindowVisible());
+    EXPECT_FALSE(b.IsWindowVisible());
+    CRect r;
+    a.GetWindowRect(&r);
+    tabs.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(0, 0, 380, 240));  // all but the tab strip at the bottom
+    // A click on the second tab.
+    RECT t;
+    ASSERT_TRUE(tabs.GetTabRect(1, &t));
+    SimulateMouse(tabs.m_hWnd, WM_LBUTTONDOWN, (t.left + t.right) / 2, (t.top + t.bottom) / 2, MK_LBUTTON);
+    wintest::Pump();
+    EXPECT_EQ(tabs.GetActiveTab(), 1);
+    EXPECT_EQ(tabs.GetActiveWnd(), &b);
+    EXPECT_TRUE(b.IsWindowVisible());
+    EXPECT_FALSE(a.IsWindowVisible());
+    ASSERT_TRUE(tabs.RemoveTab(1));
+    EXPECT_EQ(tabs.GetActiveTab(), 1);
+    EXPECT_EQ(tabs.GetActiveWnd(), &c);
+    EXPECT_FALSE(tabs.RemoveTab(5));
+    tabs.RemoveAllTabs();
+    EXPECT_EQ(tabs.GetTabsNum(), 0);
+    EXPECT_EQ(tabs.GetActiveTab(), -1);
+    owner.DestroyWindow();
+}
+
 }  // namespace
