@@ -39,6 +39,29 @@ public:
     std::vector<CDocTemplate*> m_templates;
     std::vector<std::string> m_args;  // the command line's words after the program
 
+    // Settings: after SetRegistryKey(company) the application's profile is
+    // <root>/registry/<company>/<app>.ini, else <root>/<app>.ini.
+    void SetRegistryKey(LPCSTR company);
+    void SetRegistryKey(UINT companyStringId);
+    std::string GetProfilePath() const;
+    CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR def = nullptr);
+    UINT GetProfileInt(LPCSTR section, LPCSTR entry, int def);
+    BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+    BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+    // The recent files (section "Recent File List", File1...FileN).
+    void LoadStdProfileSettings(UINT maxMRU = 4);
+    virtual void AddToRecentFileList(LPCSTR path);
+    int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.size()); }
+    CString GetRecentFile(int index) const;
+    BOOL OnOpenRecentFile(UINT id);
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
+    std::string m_registryKey;
+    LPCSTR m_pszRegistryKey = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    std::vector<std::string> m_recentFiles;
+    UINT m_maxRecent = 0;
+
     CWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
     HINSTANCE m_hInstance = nullptr;
@@ -59,6 +82,8 @@ HINSTANCE AfxGetResourceHandle();
 // command line after the program name becomes m_lpCmdLine.
 int AfxWinMain(int argc, char** argv);
 void AfxPostQuitMessage(int code);
+// The program's start-up as the class library's WinMain makes it.
+BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow);
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 
 }  // namespace win

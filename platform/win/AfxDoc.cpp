@@ -116,8 +116,9 @@ void CDocument::SetTitle(LPCSTR title) {
         }
 }
 
-void CDocument::SetPathName(LPCSTR path, BOOL) {
+void CDocument::SetPathName(LPCSTR path, BOOL addToMRU) {
     m_strPathName = CString(path);
+    if (addToMRU && AfxGetApp()) AfxGetApp()->AddToRecentFileList(path);
     std::string p = path ? path : "";
     if (auto s = p.find_last_of("/\\"); s != std::string::npos) p = p.substr(s + 1);
     SetTitle(p.c_str());

@@ -156,6 +156,9 @@ public:
     BOOL OnBarCheck(UINT id);
     void OnUpdateControlBarMenu(CCmdUI* ui);
     LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
+    // Which bars show and where, in the application's profile.
+    void SaveBarState(LPCSTR profileName) const;
+    void LoadBarState(LPCSTR profileName);
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
     UINT m_nIDTracking = 0;

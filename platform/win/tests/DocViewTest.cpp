@@ -229,4 +229,36 @@ TEST(DocView, FileNewRoutingScrollingPrintingAndPrompts) {
     frame->DestroyWindow();
 }
 
+TEST(DocView, ProfileRecentFilesAndBarState) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("docview-root-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    ::setenv("KORVEN_ROOT", root.c_str(), 1);
+    RegisterMenu("", IDR_MAIN, &kMenu);
+    TestApp app;
+    app.SetRegistryKey("Quorvelin SoftWare");
+    ASSERT_TRUE(app.WriteProfileInt("Settings", "Step", 5));
+    EXPECT_EQ(app.GetProfileInt("Settings", "Step", 1), 5u);
+    EXPECT_EQ(app.GetProfileString("Settings", "Missing", "none"), CString("none"));
+    EXPECT_TRUE(std::filesystem::exists(root / "registry" / "Quorvelin SoftWare" / "DocViewTest.ini"));
+    app.LoadStdProfileSettings(2);
+    for (const char* f : {"/tmp/a.rep", "/tmp/b.rep", "/tmp/a.rep", "/tmp/c.rep"}) app.AddToRecentFileList(f);
+    app.LoadStdProfileSettings(2);
+    ASSERT_EQ(app.GetRecentFileCount(), 2);
+    EXPECT_EQ(app.GetRecentFile(0), CString("/tmp/c.rep"));
+    EXPECT_EQ(app.GetRecentFile(1), CString("/tmp/a.rep"));
+    // Bar state: a hidden status bar stays hidden in the next session.
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<TestFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    frame->ShowControlBar(&frame->status, FALSE, FALSE);
+    frame->SaveBarState("Bars");
+    frame->ShowControlBar(&frame->status, TRUE, FALSE);
+    frame->LoadBarState("Bars");
+    EXPECT_FALSE(frame->status.IsWindowVisible());
+    EXPECT_EQ(app.GetProfileInt("Bars-Bar0", "Visible", 1), 0u);
+    frame->DestroyWindow();
+    std::filesystem::remove_all(root);
+    ::unsetenv("KORVEN_ROOT");
+}
+
 }  // namespace
