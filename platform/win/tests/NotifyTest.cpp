@@ -48,7 +48,9 @@ TEST(NonClient, MenuBarClickIsQueuedInOrderAsHtMenu) {
     std::vector<UINT> order;
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_NCLBUTTONDOWN || m.message == WM_NCLBUTTONUP) EXPECT_EQ(m.wParam, HTMENU);
+        if (m.message == WM_NCLBUTTONDOWN || m.message == WM_NCLBUTTONUP) {
+            EXPECT_EQ(m.wParam, HTMENU);
+        }
         if (m.message != WM_PAINT && m.message != WM_MOUSEMOVE && m.message != WM_TIMER) order.push_back(m.message);
     }
     const std::vector<UINT> expect{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP};

@@ -4,6 +4,7 @@
 // framework's refusal of out-of-range or unreadable values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -269,6 +270,40 @@ TEST_F(SheetTest, DataExchangeFillsReadsAndRefuses) {
     EXPECT_EQ(dlg.copies, 5);
     EXPECT_EQ(dlg.note, CString("short"));
     EXPECT_EQ(dlg.choice, 2);
+}
+
+TEST_F(SheetTest, ColourAndFontDialogsAnsweredByTheHook) {
+    CColorDialog colour(RGB(10, 20, 30));
+    SetModalHook([](HWND dlg) {
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, COLOR_GREEN_EDIT)), "20");
+        // A basic colour, then a changed blue.
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(COLOR_BOX1 + 8, BN_CLICKED), 0);
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, COLOR_RED_EDIT)), "255");
+        SetDlgItemText(dlg, COLOR_BLUE_EDIT, "300");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(colour.DoModal(), IDOK);
+    EXPECT_EQ(colour.GetColor(), RGB(255, 0, 255));  // blue clamped to 255
+
+    LOGFONT in;
+    in.lfHeight = -16;  // 12 points at 96 pixels an inch
+    std::strcpy(in.lfFaceName, "DejaVu Sans");
+    CFontDialog font(&in, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+    SetModalHook([](HWND dlg) {
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, cmb3)), "12");
+        SendDlgItemMessage(dlg, cmb1, CB_SETCURSEL, 1, 0);
+        SendDlgItemMessage(dlg, cmb2, CB_SETCURSEL, 3, 0);
+        SetDlgItemText(dlg, cmb3, "18");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(font.DoModal(), IDOK);
+    LOGFONT out;
+    font.GetCurrentFont(&out);
+    EXPECT_STREQ(out.lfFaceName, "DejaVu Sans Mono");
+    EXPECT_EQ(out.lfHeight, -24);
+    EXPECT_EQ(out.lfWeight, 700);
+    EXPECT_TRUE(font.IsItalic());
+    EXPECT_EQ(font.GetSize(), 180);
 }
 
 }  // namespace
