@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/AfxApp.h"
+#include "platform/win/AfxColorButton.h"
 #include "platform/win/AfxCommonDialogs.h"
 #include "platform/win/AfxCtrl.h"
 #include "platform/win/AfxDDX.h"

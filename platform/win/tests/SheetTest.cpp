@@ -306,4 +306,54 @@ TEST_F(SheetTest, ColourAndFontDialogsAnsweredByTheHook) {
     EXPECT_EQ(font.GetSize(), 180);
 }
 
+class ColourOwner : public CWnd {
+public:
+    int clicks = 0;
+    void OnColour() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ColourOwner, CWnd)
+ON_BN_CLICKED(50, OnColour)
+END_MESSAGE_MAP()
+
+TEST_F(SheetTest, AColourButtonOffersAutomaticPaletteAndOther) {
+    ColourOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    HWND b = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80, 20, owner.m_hWnd,
+                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(50)), nullptr, nullptr);
+    CBCGPColorButton button;
+    ASSERT_TRUE(button.SubclassWindow(b));
+    button.EnableAutomaticButton("Automatic", RGB(255, 0, 255));
+    button.EnableOtherButton("Other");
+    button.SetColumnsNumber(10);
+    button.SetColor(RGB(0, 0, 0));
+    struct Step {
+        int entry;          // what the palette answers
+        COLORREF expect;
+        int clicks;
+    };
+    const Step steps[] = {{kColorButtonAutomaticId, RGB(255, 0, 255), 1},
+                          {kColorButtonFirstId + 8, CColorDialog::BasicColor(8), 2},
+                          {IDCANCEL, CColorDialog::BasicColor(8), 2},  // closed: nothing chosen, no notice
+                          {kColorButtonOtherId, RGB(1, 2, 3), 3}};
+    for (const Step& s : steps) {
+        SetModalHook([&](HWND dlg) {
+            const std::string caption = GetWindowTextString(dlg);
+            if (caption == "Colors") {
+                SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(s.entry), 0);
+            } else if (caption == "Color") {
+                SetDlgItemText(dlg, COLOR_RED_EDIT, "1");
+                SetDlgItemText(dlg, COLOR_GREEN_EDIT, "2");
+                SetDlgItemText(dlg, COLOR_BLUE_EDIT, "3");
+                SendMessage(dlg, WM_COMMAND, IDOK, 0);
+            }
+        });
+        owner.SendMessage(WM_COMMAND, MAKEWPARAM(50, BN_CLICKED), reinterpret_cast<LPARAM>(b));
+        EXPECT_EQ(button.GetColor(), s.expect) << s.entry;
+        EXPECT_EQ(owner.clicks, s.clicks) << s.entry;
+    }
+    button.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 }  // namespace
