@@ -82,6 +82,33 @@ BOOL CToolBar::LoadToolBar(UINT id) {
         if (!m_buttons[i] || next >= m_images.size()) continue;
         m_pictures[i] = LoadBitmapFromFile(m_images[next++].c_str());
     }
+    // The tool bar's bitmap strip (a bitmap resource of its id): one picture
+    // per button in order, the classic grey background shown as the face.
+    if (HBITMAP strip = LoadBitmap(nullptr, MAKEINTRESOURCE(id))) {
+        HDC src = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldSrc = ::win::SelectObject(src, strip);
+        SIZE stripSize{};
+        GetBitmapSize(strip, &stripSize);
+        int k = 0;
+        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+            if (!m_buttons[i]) continue;
+            const int x0 = k++ * m_buttonWidth;
+            if (m_pictures[i] || x0 + m_buttonWidth > stripSize.cx) continue;
+            HDC dst = CreateCompatibleDC(nullptr);
+            HBITMAP pic = CreateCompatibleBitmap(dst, m_buttonWidth, m_buttonHeight);
+            HGDIOBJ oldDst = ::win::SelectObject(dst, pic);
+            ::win::BitBlt(dst, 0, 0, m_buttonWidth, m_buttonHeight, src, x0, 0, SRCCOPY);
+            for (int y = 0; y < m_buttonHeight; ++y)
+                for (int x = 0; x < m_buttonWidth; ++x)
+                    if (::win::GetPixel(dst, x, y) == RGB(192, 192, 192)) ::win::SetPixel(dst, x, y, RGB(240, 240, 240));
+            ::win::SelectObject(dst, oldDst);
+            DeleteDC(dst);
+            m_pictures[i] = pic;
+        }
+        ::win::SelectObject(src, oldSrc);
+        DeleteDC(src);
+        DeleteObject(strip);
+    }
     return ok;
 }
 

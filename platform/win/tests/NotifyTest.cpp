@@ -2,9 +2,13 @@
 // highlighting and the class library's reflection of notifications.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/win/Afx.h"
+#include "platform/win/Screenshot.h"
 #include "TestSupport.h"
 
 using namespace win;
@@ -177,6 +181,66 @@ TEST(Reflection, TheControlSeesItsNotificationFirst) {
                                           "parent:dbl"};
     EXPECT_EQ(g_trace.calls, expect);
     parent.DestroyWindow();
+}
+
+// A tool bar with a bitmap strip of its id shows each button's part of the
+// strip; the strip's grey background becomes the bar's face.
+TEST(ToolBarStrip, ButtonsShowTheirPartOfTheStrip) {
+    // 32 x 15, 24 bits: the left half red, the right half blue, a grey row on top.
+    std::vector<unsigned char> bmp(54 + 96 * 15, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 32);
+    put32(22, 15);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 32; ++x) {
+            unsigned char* px = &bmp[54 + static_cast<std::size_t>(y) * 96 + static_cast<std::size_t>(x) * 3];
+            const bool grey = y == 14;  // bottom-up: the top row
+            px[0] = grey ? 192 : (x < 16 ? 0 : 255);
+            px[1] = grey ? 192 : 0;
+            px[2] = grey ? 192 : (x < 16 ? 255 : 0);
+        }
+    static std::vector<unsigned char> keep;
+    keep = bmp;
+    static BitmapTemplate strip;
+    strip.data = keep.data();
+    strip.size = keep.size();
+    static ToolbarTemplate bar;
+    bar.buttonWidth = 16;
+    bar.buttonHeight = 15;
+    bar.buttons = {100, 0, 101};
+    RegisterToolbar("", 960, &bar);
+    RegisterBitmap("", 960, &strip);
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "strip", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200)));
+    CToolBar tb;
+    ASSERT_TRUE(tb.Create(frame));
+    ASSERT_TRUE(tb.LoadToolBar(960));
+    tb.Invalidate();
+    wintest::Pump();
+    const std::string file = (std::filesystem::temp_directory_path() / ("strip-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(SaveWindowImage(tb.m_hWnd, file));
+    QImage img(QString::fromStdString(file));
+    std::filesystem::remove(file);
+    int red = 0, blue = 0, grey = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            red += img.pixel(x, y) == qRgb(255, 0, 0);
+            blue += img.pixel(x, y) == qRgb(0, 0, 255);
+            grey += img.pixel(x, y) == qRgb(192, 192, 192);
+        }
+    EXPECT_EQ(red, 16 * 14);
+    EXPECT_EQ(blue, 16 * 14);
+    EXPECT_EQ(grey, 0);
+    frame->DestroyWindow();
 }
 
 }  // namespace
