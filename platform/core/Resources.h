@@ -32,6 +32,7 @@ enum class ResourceKind : std::uint8_t {
     Icon,
     Cursor,
     Bitmap,
+    Toolbar,
 };
 
 // module: "" for the program, else its Windows name ("Tessala.dll" and

@@ -2,6 +2,7 @@
 #include "platform/win/AfxApp.h"
 
 #include "platform/core/Resources.h"
+#include "platform/win/AfxDoc.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/Help.h"
 
@@ -19,6 +20,8 @@ CWinApp::CWinApp(LPCSTR appName) {
 }
 
 CWinApp::~CWinApp() {
+    // The application owns its document templates.
+    for (CDocTemplate* t : m_templates) delete t;
     if (g_app == this) g_app = nullptr;
 }
 
@@ -85,6 +88,7 @@ int AfxWinMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1) app->m_cmdLine += ' ';
         app->m_cmdLine += argv[i];
+        app->m_args.emplace_back(argv[i]);
     }
     app->m_lpCmdLine = app->m_cmdLine.c_str();
     if (app->m_appName.empty() && argc > 0) {

@@ -82,6 +82,33 @@ BOOL CToolBar::LoadToolBar(UINT id) {
         if (!m_buttons[i] || next >= m_images.size()) continue;
         m_pictures[i] = LoadBitmapFromFile(m_images[next++].c_str());
     }
+    // The tool bar's bitmap strip (a bitmap resource of its id): one picture
+    // per button in order, the classic grey background shown as the face.
+    if (HBITMAP strip = LoadBitmap(nullptr, MAKEINTRESOURCE(id))) {
+        HDC src = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldSrc = ::win::SelectObject(src, strip);
+        SIZE stripSize{};
+        GetBitmapSize(strip, &stripSize);
+        int k = 0;
+        for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+            if (!m_buttons[i]) continue;
+            const int x0 = k++ * m_buttonWidth;
+            if (m_pictures[i] || x0 + m_buttonWidth > stripSize.cx) continue;
+            HDC dst = CreateCompatibleDC(nullptr);
+            HBITMAP pic = CreateCompatibleBitmap(dst, m_buttonWidth, m_buttonHeight);
+            HGDIOBJ oldDst = ::win::SelectObject(dst, pic);
+            ::win::BitBlt(dst, 0, 0, m_buttonWidth, m_buttonHeight, src, x0, 0, SRCCOPY);
+            for (int y = 0; y < m_buttonHeight; ++y)
+                for (int x = 0; x < m_buttonWidth; ++x)
+                    if (::win::GetPixel(dst, x, y) == RGB(192, 192, 192)) ::win::SetPixel(dst, x, y, RGB(240, 240, 240));
+            ::win::SelectObject(dst, oldDst);
+            DeleteDC(dst);
+            m_pictures[i] = pic;
+        }
+        ::win::SelectObject(src, oldSrc);
+        DeleteDC(src);
+        DeleteObject(strip);
+    }
     return ok;
 }
 
@@ -309,6 +336,10 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const int hot = HitButton(p);
         if (hot != m_hot) {
             m_hot = hot;
+            // Fly-by: the button's prompt in the frame's status bar.
+            if ((m_dwStyle & CBRS_FLYBY) && m_pDockSite)
+                m_pDockSite->SetMessageText(hot >= 0 ? m_buttons[static_cast<std::size_t>(hot)] : AFX_IDS_IDLEMESSAGE);
+
             if (hot >= 0 && (m_dwStyle & CBRS_TOOLTIPS)) {
                 const CString tip = GetToolTipText(m_buttons[static_cast<std::size_t>(hot)]);
                 if (!tip.IsEmpty()) ShowToolTip(m_hWnd, POINT{p.x, p.y + 20}, tip);
@@ -338,6 +369,11 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_MENUSELECT, OnMenuSelectMsg)
+ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -374,7 +410,7 @@ BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& 
     return TRUE;
 }
 
-BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void*) {
+BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void* contextParam) {
     std::string title = ::win::LoadString(AfxGetResourceHandle(), id);
     if (auto nl = title.find('\n'); nl != std::string::npos) title.resize(nl);
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(id));
@@ -384,6 +420,10 @@ BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, void*) {
         if (menu) DestroyMenu(menu);
         m_hMenuDefault = nullptr;
         return FALSE;
+    }
+    if (auto* context = static_cast<CCreateContext*>(contextParam)) {
+        if (!OnCreateClient(nullptr, context)) return FALSE;
+        RecalcLayout();
     }
     if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(id))) SetIcon(icon, TRUE);
     LoadAccelTable(MAKEINTRESOURCE(id));
@@ -405,11 +445,6 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     return CWnd::PreTranslateMessage(msg);
 }
 
-BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
-    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
-    if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(id, code, extra, handlerInfo)) return TRUE;
-    return FALSE;
-}
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }
 
@@ -503,6 +538,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
             break;
         }
     }
+    // The view fills what the bars leave.
+    if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST)))
+        ::win::MoveWindow(pane, free.left, free.top, free.Width(), free.Height(), TRUE);
 }
 
 CRect CFrameWnd::GetFreeClientRect() const {

@@ -12,6 +12,10 @@
 namespace win {
 
 class CFrameWnd;
+class CView;
+class CDocument;
+class CStatusBar;
+struct CCreateContext;
 
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 inline constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
@@ -26,6 +30,13 @@ inline constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
 inline constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
 inline constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
 inline constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | 0x0100;
+inline constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | 0x0100;
+inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
+inline constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;
+inline constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// The status bar's text when no command is being pointed at ("Ready").
+inline constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 inline constexpr DWORD CBRS_TOOLTIPS = 0x0010;
 inline constexpr DWORD CBRS_FLYBY = 0x0020;
 inline constexpr DWORD CBRS_GRIPPER = 0x00400000;
@@ -130,6 +141,27 @@ public:
     CRect GetFreeClientRect() const;
     // Update UI of the tool bars (what the idle loop runs).
     void UpdateControlBars();
+
+    // Document/view (AfxDoc.h): the view in the free area, the active view
+    // (first in command routing), the status bar's prompts.
+    virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* view, BOOL notify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
+    void SetMessageText(LPCSTR text);
+    void SetMessageText(UINT id);
+    CWnd* GetMessageBar();
+    CControlBar* GetControlBar(UINT id);
+    BOOL OnBarCheck(UINT id);
+    void OnUpdateControlBarMenu(CCmdUI* ui);
+    LRESULT OnMenuSelectMsg(WPARAM wParam, LPARAM lParam);
+    // Which bars show and where, in the application's profile.
+    void SaveBarState(LPCSTR profileName) const;
+    void LoadBarState(LPCSTR profileName);
+    CView* m_pViewActive = nullptr;
+    CCreateContext* m_pCreateContext = nullptr;
+    UINT m_nIDTracking = 0;
 
     void OnSize(UINT type, int cx, int cy);
     void OnClose();

@@ -83,6 +83,7 @@ public:
 
 class CDC {
 public:
+    BOOL IsPrinting() const { return m_hDC && ::win::GetDeviceCaps(m_hDC, TECHNOLOGY) == DT_RASPRINTER; }
     CDC() = default;
     virtual ~CDC();
     CDC(const CDC&) = delete;

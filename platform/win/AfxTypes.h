@@ -6,6 +6,10 @@
 
 namespace win {
 
+// An opaque place in a list (views of a document, selected list items).
+using POSITION = struct POSITION__*;
+using DWORD_PTR = std::uintptr_t;
+
 class CSize : public SIZE {
 public:
     CSize() = default;

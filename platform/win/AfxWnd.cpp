@@ -55,6 +55,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) 
             if (message == WM_COMMAND || message == WM_NOTIFY) {
                 if (e->code != code || id < e->id || id > e->lastId) continue;
             }
+            if ((message == WM_REFLECT_BASE + WM_COMMAND || message == WM_REFLECT_BASE + WM_NOTIFY) && e->code != code)
+                continue;
             return e;
         }
     }
@@ -255,8 +257,90 @@ LRESULT CWnd::Default() {
     return DefWindowProc(m, wp, lp);
 }
 
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    return ReflectChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CWnd::ReflectOwnerDraw(UINT, LPARAM, LRESULT*) { return FALSE; }
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    LRESULT r = 0;
+    switch (message) {
+    case WM_COMMAND: {
+        const AFX_MSGMAP_ENTRY* e = FindEntry(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0);
+        if (!e || !e->handler(this, wParam, lParam, &r)) return FALSE;
+        break;
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (!hdr) return FALSE;
+        const AFX_MSGMAP_ENTRY* e = FindEntry(WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0);
+        if (!e || !e->handler(this, wParam, lParam, &r)) return FALSE;
+        break;
+    }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+        if (!ReflectOwnerDraw(message, lParam, &r)) return FALSE;
+        break;
+    default:
+        return FALSE;
+    }
+    if (result) *result = r;
+    return TRUE;
+}
+
+BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) {
+    CWnd* w = FromHandlePermanent(child);
+    if (!w) return FALSE;
+    UINT m = 0;
+    WPARAM wp = 0;
+    LPARAM lp = 0;
+    GetCurrentWindowMessage(&m, &wp, &lp);
+    return w->OnChildNotify(m, wp, lp, result);
+}
+
+namespace {
+HWND OwnerDrawnControl(HWND parent, UINT message, LPARAM lParam) {
+    if (message == WM_DRAWITEM) {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        return d ? d->hwndItem : nullptr;
+    }
+    if (message == WM_MEASUREITEM) {
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        return m ? ::win::GetDlgItem(parent, static_cast<int>(m->CtlID)) : nullptr;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
+    if (!dis || !ReflectLastMsg(dis->hwndItem)) Default();
+}
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) {
+    HWND c = mis ? ::win::GetDlgItem(m_hWnd, static_cast<int>(mis->CtlID)) : nullptr;
+    if (!c || !ReflectLastMsg(c)) Default();
+}
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+        // The owner's own handler first (it may reflect through the base
+        // class's), else the control's object.
+        if (const AFX_MSGMAP_ENTRY* e = FindEntry(message, 0, 0)) return e->handler(this, wParam, lParam, result);
+        if (HWND c = OwnerDrawnControl(m_hWnd, message, lParam); c && ReflectLastMsg(c, result)) {
+            *result = TRUE;
+            return TRUE;
+        }
+        return FALSE;
+    }
     if (message == WM_COMMAND) {
+        if (lParam && ReflectLastMsg(reinterpret_cast<HWND>(lParam), result)) {
+            *result = 1;
+            return TRUE;
+        }
         if (OnCommand(wParam, lParam)) {
             *result = 1;
             return TRUE;
@@ -265,6 +349,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
     if (message == WM_NOTIFY) {
         LRESULT r = 0;
+        if (auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr && ReflectLastMsg(hdr->hwndFrom, &r)) {
+            *result = r;
+            return TRUE;
+        }
         if (OnNotify(wParam, lParam, &r)) {
             *result = r;
             return TRUE;
@@ -499,6 +587,18 @@ CScrollBar* CScrollBar_FromHandle(HWND hwnd) {
         slot->m_hWnd = hwnd;
     }
     return slot.get();
+}
+
+void CComboBox::GetLBText(int i, CString& s) const {
+    const int n = GetLBTextLen(i);
+    if (n < 0) {
+        s.Empty();
+        return;
+    }
+    std::string buf(static_cast<std::size_t>(n) + 1, '\0');
+    GetLBText(i, buf.data());
+    buf.resize(static_cast<std::size_t>(n));
+    s = CString(buf);
 }
 
 }  // namespace win

@@ -24,6 +24,7 @@ class CMenu;
 class CDC;
 class CScrollBar;
 class CCmdUI;
+class CDataExchange;
 
 // ---- run-time classes ---------------------------------------------------------
 struct CRuntimeClass {
@@ -68,6 +69,8 @@ inline constexpr UINT CN_COMMAND = 0;
 inline constexpr UINT CN_UPDATE_COMMAND_UI = static_cast<UINT>(-1);
 inline constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 inline constexpr UINT WM_KICKIDLE = 0x036A;
+// A notification a parent hands back to the control it came from.
+inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 struct AFX_MSGMAP_ENTRY {
     UINT message;      // 0 ends the table
@@ -160,6 +163,10 @@ protected:                                                      \
 #define ON_WM_SYSCOMMAND() AFX_ENTRY_(::win::WM_SYSCOMMAND, AFX_T_(t_)->OnSysCommand(static_cast<::UINT>(wp_), lp_); *r_ = 0)
 #define ON_WM_SHOWWINDOW() AFX_ENTRY_(::win::WM_SHOWWINDOW, AFX_T_(t_)->OnShowWindow(static_cast<::BOOL>(wp_), static_cast<::UINT>(lp_)); *r_ = 0)
 #define ON_WM_CAPTURECHANGED() AFX_ENTRY_(::win::WM_CAPTURECHANGED, AFX_T_(t_)->OnCaptureChanged(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(lp_))); *r_ = 0)
+#define ON_WM_CONTEXTMENU() AFX_ENTRY_(::win::WM_CONTEXTMENU, AFX_T_(t_)->OnContextMenu(::win::CWnd::FromHandle(reinterpret_cast<::win::HWND>(wp_)), AFX_PT_(lp_)); *r_ = 0)
+#define ON_WM_MOUSEWHEEL() AFX_ENTRY_(::win::WM_MOUSEWHEEL, *r_ = AFX_T_(t_)->OnMouseWheel(::win::LOWORD(wp_), static_cast<short>(::win::HIWORD(wp_)), AFX_PT_(lp_)))
+#define ON_WM_DRAWITEM() AFX_ENTRY_(::win::WM_DRAWITEM, AFX_T_(t_)->OnDrawItem(static_cast<int>(wp_), reinterpret_cast<::win::LPDRAWITEMSTRUCT>(lp_)); *r_ = TRUE)
+#define ON_WM_MEASUREITEM() AFX_ENTRY_(::win::WM_MEASUREITEM, AFX_T_(t_)->OnMeasureItem(static_cast<int>(wp_), reinterpret_cast<::win::LPMEASUREITEMSTRUCT>(lp_)); *r_ = TRUE)
 #define ON_WM_ENABLE() AFX_ENTRY_(::win::WM_ENABLE, AFX_T_(t_)->OnEnable(static_cast<::BOOL>(wp_)); *r_ = 0)
 
 #define ON_MESSAGE(msg, fn) AFX_ENTRY_(msg, *r_ = AFX_T_(t_)->fn(wp_, lp_))
@@ -170,6 +177,9 @@ protected:                                                      \
     {::win::WM_COMMAND, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(last), nullptr, \
      [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { (void)wp_; (void)lp_; (void)r_; body; return TRUE; }},
 #define ON_COMMAND(id, fn) AFX_CMD_(::win::CN_COMMAND, id, id, AFX_T_(t_)->fn())
+#define ON_COMMAND_EX(id, fn) \
+    {::win::WM_COMMAND, ::win::CN_COMMAND, static_cast<::UINT>(id), static_cast<::UINT>(id), nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM, ::win::LRESULT*) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_)); }},
 #define ON_COMMAND_RANGE(first, last, fn) AFX_CMD_(::win::CN_COMMAND, first, last, AFX_T_(t_)->fn(static_cast<::UINT>(wp_)))
 #define ON_UPDATE_COMMAND_UI(id, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, id, id, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
 #define ON_UPDATE_COMMAND_UI_RANGE(first, last, fn) AFX_CMD_(::win::CN_UPDATE_COMMAND_UI, first, last, AFX_T_(t_)->fn(reinterpret_cast<::win::CCmdUI*>(lp_)))
@@ -187,6 +197,18 @@ protected:                                                      \
 #define ON_NOTIFY_EX(code, id, fn) \
     {::win::WM_NOTIFY, static_cast<::UINT>(code), static_cast<::UINT>(id), static_cast<::UINT>(id), nullptr, \
      [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
+#define ON_NOTIFY_REFLECT(code, fn) \
+    {::win::WM_REFLECT_BASE + ::win::WM_NOTIFY, static_cast<::UINT>(code), 0, 0xFFFFu, nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { AFX_T_(t_)->fn(reinterpret_cast<::win::NMHDR*>(lp_), r_); return TRUE; }},
+#define ON_NOTIFY_REFLECT_EX(code, fn) \
+    {::win::WM_REFLECT_BASE + ::win::WM_NOTIFY, static_cast<::UINT>(code), 0, 0xFFFFu, nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { return AFX_T_(t_)->fn(reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
+#define ON_CONTROL_REFLECT(code, fn) \
+    {::win::WM_REFLECT_BASE + ::win::WM_COMMAND, static_cast<::UINT>(code), 0, 0xFFFFu, nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM, ::win::LRESULT*) -> ::BOOL { AFX_T_(t_)->fn(); return TRUE; }},
+#define ON_CONTROL_REFLECT_EX(code, fn) \
+    {::win::WM_REFLECT_BASE + ::win::WM_COMMAND, static_cast<::UINT>(code), 0, 0xFFFFu, nullptr, \
+     [](::win::CCmdTarget* t_, ::win::WPARAM, ::win::LPARAM, ::win::LRESULT*) -> ::BOOL { return AFX_T_(t_)->fn(); }},
 #define ON_NOTIFY_EX_RANGE(code, first, last, fn) \
     {::win::WM_NOTIFY, static_cast<::UINT>(code), static_cast<::UINT>(first), static_cast<::UINT>(last), nullptr, \
      [](::win::CCmdTarget* t_, ::win::WPARAM wp_, ::win::LPARAM lp_, ::win::LRESULT* r_) -> ::BOOL { return AFX_T_(t_)->fn(static_cast<::UINT>(wp_), reinterpret_cast<::win::NMHDR*>(lp_), r_); }},
@@ -230,6 +252,20 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     LRESULT Default();
+
+    // Reflection: a parent gives a control's notification (WM_COMMAND,
+    // WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM, WM_COMPAREITEM)
+    // to the control's object first; TRUE when the control took it.
+    // Data exchange (AfxDDX.h): FALSE fills the controls from the members,
+    // TRUE reads and checks them; FALSE when a check refused a value.
+    virtual void DoDataExchange(CDataExchange* dx);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
+    // Owner-drawn controls override these (reached by reflection).
+    virtual BOOL ReflectOwnerDraw(UINT message, LPARAM lParam, LRESULT* result);
 
     // Window operations.
     BOOL ShowWindow(int cmd) { return ::win::ShowWindow(m_hWnd, cmd); }
@@ -345,6 +381,10 @@ public:
     void OnShowWindow(BOOL show, UINT status);
     void OnCaptureChanged(CWnd* wnd);
     void OnEnable(BOOL enable);
+    void OnContextMenu(CWnd* wnd, CPoint pos);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint pt);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
 
     WNDPROC m_pfnSuper = nullptr;  // the window's own procedure before this object took it
 
@@ -425,6 +465,32 @@ public:
     int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
     int SetCurSel(int i) { return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(i))); }
     void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int InsertString(int i, LPCSTR s) {
+        return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s)));
+    }
+    int DeleteString(UINT i) { return static_cast<int>(SendMessage(CB_DELETESTRING, i)); }
+    // The first entry after start beginning with s, letter case folded.
+    int FindString(int start, LPCSTR s) const {
+        return static_cast<int>(SendMessage(CB_FINDSTRING, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int FindStringExact(int start, LPCSTR s) const {
+        return static_cast<int>(SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int SelectString(int start, LPCSTR s) {
+        return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), reinterpret_cast<LPARAM>(s)));
+    }
+    int GetLBText(int i, LPSTR buf) const {
+        return static_cast<int>(SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf)));
+    }
+    void GetLBText(int i, CString& s) const;
+    int GetLBTextLen(int i) const { return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(i))); }
+    int SetItemData(int i, std::uintptr_t data) {
+        return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(data)));
+    }
+    std::uintptr_t GetItemData(int i) const { return static_cast<std::uintptr_t>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(i))); }
+    int SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
+    int GetDroppedWidth() const { return static_cast<int>(SendMessage(CB_GETDROPPEDWIDTH)); }
+    void LimitText(int n) { SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(n)); }
 };
 class CScrollBar : public CWnd {
 public:

@@ -4,11 +4,14 @@
 // dialog's keyboard handling and the modal loops see every key first.
 // Notifications go to the parent as WM_COMMAND (or WM_HSCROLL/WM_VSCROLL),
 // sent synchronously like the system's.
+#include "platform/win/CommCtrl.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -29,6 +32,8 @@
 
 namespace win::detail {
 
+char InputEventChar(DWORD token, bool* known);  // detail/QtBridge.cpp
+
 QScrollBar* MakeReportingBar(Qt::Orientation o, QWidget* parent, HWND notify, UINT msg, HWND control,
                              ScrollState* (*state)(HWND));
 
@@ -39,6 +44,7 @@ struct ControlData {
     bool programmatic = false;  // a change made by the layer, not the user
     // List and combo boxes
     std::vector<std::intptr_t> itemData;
+    int droppedWidth = 0;
     // Buttons
     int check = BST_UNCHECKED;  // for buttons that do not check themselves
     bool isDefault = false;
@@ -384,9 +390,21 @@ void ForwardInput(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp) {
     QWidget* cw = ControlWidget(w);
     if (!cw) return;
     const DWORD token = CurrentMsg().token;
+    // A single-line edit types what its WM_CHAR says (a program or a
+    // subclass may have refused or changed the character): the key-down of a
+    // printable key reaches the widget without its text.
+    if (Line(w) && token && msg == WM_KEYDOWN) {
+        bool known = false;
+        const char c = InputEventChar(token, &known);
+        if (known && static_cast<unsigned char>(c) >= 32) {
+            std::unique_ptr<QKeyEvent> k(SyntheticKey(msg, static_cast<UINT>(wp)));
+            if (k) ReplayEvent(cw, k.get());
+            return;
+        }
+    }
     // The character of a real key was typed when its key-down was replayed.
-    if (msg == WM_CHAR && token) return;
-    if (token && ReplayInput(w, token)) return;
+    if (msg == WM_CHAR && token && !Line(w)) return;
+    if (token && msg != WM_CHAR && ReplayInput(w, token)) return;
     if (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) {
         if (msg == WM_CHAR) {
             const char c = static_cast<char>(wp);
@@ -555,6 +573,16 @@ LRESULT ListMessage(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         case CB_LIMITTEXT:
             if (auto* c = Combo(w); c && c->lineEdit()) c->lineEdit()->setMaxLength(wp ? static_cast<int>(wp) : 32767);
             return TRUE;
+        case CB_SETDROPPEDWIDTH:
+            // The list may be wider than the box, never narrower.
+            if (auto* c = Combo(w)) {
+                d.droppedWidth = static_cast<int>(wp);
+                c->view()->setMinimumWidth(std::max<int>(0, static_cast<int>(wp)));
+                return std::max<LRESULT>(static_cast<LRESULT>(wp), w->rect.right - w->rect.left);
+            }
+            return CB_ERR;
+        case CB_GETDROPPEDWIDTH:
+            return std::max<LRESULT>(d.droppedWidth, w->rect.right - w->rect.left);
         case CB_GETEDITSEL:
             if (auto* c = Combo(w); c && c->lineEdit()) {
                 const int s = c->lineEdit()->selectionStart() < 0 ? c->lineEdit()->cursorPosition() : c->lineEdit()->selectionStart();
@@ -670,12 +698,19 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (!IsWindow(hwnd)) return 0;
         ForwardInput(w, msg, wp, lp);
         return 0;
+    case WM_CHAR:
+        // A number-only edit refuses anything else with a beep.
+        if (w->kind == ControlKind::Edit && (w->style & ES_NUMBER) && wp >= 32 && (wp < '0' || wp > '9')) {
+            MessageBeep(0);
+            return 0;
+        }
+        ForwardInput(w, msg, wp, lp);
+        return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
         ForwardInput(w, msg, wp, lp);
         return 0;
     case WM_SYSKEYDOWN:
@@ -853,6 +888,7 @@ void RegisterBuiltinClasses() {
     dlg.hbrBackground = nullptr;
     dlg.cbWndExtra = 32;
     AddClass(dlg, true);
+    InitCommonControls();
 }
 
 QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {

@@ -9,6 +9,7 @@
 #include "platform/core/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -17,13 +18,27 @@
 #include <QPainterPath>
 
 #include "platform/win/Message.h"
+#include "platform/win/WinResources.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/Objects.h"
 #include "platform/win/detail/PrintJob.h"
 #include "platform/win/detail/State.h"
 
 namespace win {
+
+namespace {
+std::atomic<long> g_liveGdi{0};
+}
+HGDIOBJ__::HGDIOBJ__() noexcept { ++g_liveGdi; }
+HGDIOBJ__::HGDIOBJ__(const HGDIOBJ__&) noexcept { ++g_liveGdi; }
+HGDIOBJ__::~HGDIOBJ__() { --g_liveGdi; }
+HDC__::HDC__() noexcept { ++g_liveGdi; }
+HDC__::HDC__(const HDC__&) noexcept { ++g_liveGdi; }
+HDC__::~HDC__() { --g_liveGdi; }
+
 namespace detail {
+
+long LiveGdiObjects() { return g_liveGdi.load(); }
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
@@ -89,6 +104,16 @@ FontObject* StockFont(int index) {
         std::strcpy(f->log.lfFaceName, "DejaVu Sans");
         return f;
     }();
+    static FontObject* fixed = [] {
+        auto* f = new FontObject;
+        f->stock = true;
+        f->font = FixedFont();
+        f->log.lfHeight = -13;
+        f->log.lfPitchAndFamily = 1;  // FIXED_PITCH
+        std::strcpy(f->log.lfFaceName, "DejaVu Sans Mono");
+        return f;
+    }();
+    if (index == SYSTEM_FIXED_FONT) return fixed;
     return index == DEFAULT_GUI_FONT ? gui : system;
 }
 
@@ -869,6 +894,7 @@ HGDIOBJ GetStockObject(int index) {
     case BLACK_PEN:
     case NULL_PEN: return StockPen(index);
     case SYSTEM_FONT:
+    case SYSTEM_FIXED_FONT:
     case DEFAULT_GUI_FONT: return StockFont(index);
     default:
         if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return StockBrush(index);
@@ -960,6 +986,17 @@ int GetObject(HGDIOBJ object, int size, void* out) {
         lb.lbHatch = static_cast<std::uintptr_t>(b->hatch);
         std::memcpy(out, &lb, sizeof lb);
         return sizeof lb;
+    }
+    if (auto* bm = dynamic_cast<BitmapObject*>(object)) {
+        if (!out) return sizeof(BITMAP);
+        if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+        BITMAP b;
+        b.bmWidth = bm->image.width();
+        b.bmHeight = bm->image.height();
+        b.bmBitsPixel = 32;
+        b.bmWidthBytes = b.bmWidth * 4;
+        std::memcpy(out, &b, sizeof b);
+        return sizeof b;
     }
     if (auto* f = dynamic_cast<FontObject*>(object)) {
         if (!out) return sizeof(LOGFONT);
@@ -1155,12 +1192,32 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
     if (!dc) return FALSE;
     if (old) *old = dc->pos;
     dc->pos = POINT{x, y};
+    if (dc->inPath) dc->path.moveTo(ToDevice(dc, x, y));
     return TRUE;
 }
+
+namespace {
+// Adds a line from the current position to the path of an open bracket.
+void PathLine(DCObject* dc, QPoint from, QPoint to) {
+    if (dc->path.elementCount() == 0 || dc->path.currentPosition() != QPointF(from)) dc->path.moveTo(from);
+    dc->path.lineTo(to);
+}
+void PathPolygon(DCObject* dc, const std::vector<QPoint>& dev, bool close) {
+    if (dev.empty()) return;
+    dc->path.moveTo(dev.front());
+    for (std::size_t i = 1; i < dev.size(); ++i) dc->path.lineTo(dev[i]);
+    if (close) dc->path.closeSubpath();
+}
+}  // namespace
 
 BOOL LineTo(HDC hdc, int x, int y) {
     DCObject* dc = D(hdc);
     if (!dc) return FALSE;
+    if (dc->inPath) {
+        PathLine(dc, ToDevice(dc, dc->pos.x, dc->pos.y), ToDevice(dc, x, y));
+        dc->pos = POINT{x, y};
+        return TRUE;
+    }
     DeviceLine(dc, ToDevice(dc, dc->pos.x, dc->pos.y), ToDevice(dc, x, y));
     dc->pos = POINT{x, y};
     return TRUE;
@@ -1181,6 +1238,12 @@ BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
     DCObject* dc = D(hdc);
     if (!dc || !pts || count < 2) return FALSE;
+    if (dc->inPath) {
+        std::vector<QPoint> dev;
+        for (int i = 0; i < count; ++i) dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
+        PathPolygon(dc, dev, false);
+        return TRUE;
+    }
     for (int i = 1; i < count; ++i)
         DeviceLine(dc, ToDevice(dc, pts[i - 1].x, pts[i - 1].y), ToDevice(dc, pts[i].x, pts[i].y));
     return TRUE;
@@ -1226,6 +1289,10 @@ BOOL ArcShape(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
                     QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
     std::vector<QPoint> pts = ArcPoints(dc, box, ToDevice(dc, xs, ys), ToDevice(dc, xe, ye));
     if (kind == 1) pts.emplace_back(box.center());  // pie: through the centre
+    if (dc->inPath) {
+        PathPolygon(dc, pts, kind != 0);
+        return TRUE;
+    }
     if (kind != 0 && pts.size() >= 3)
         FillDeviceRegion(dc, detail_PolygonRegion(pts, ALTERNATE), dc->brush, dc->rop2);
     if (HasPen(dc)) {
@@ -1241,6 +1308,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     DCObject* dc = D(hdc);
     if (!dc) return FALSE;
     const QRect r = DeviceRect(dc, left, top, right, bottom);
+    if (dc->inPath) {
+        dc->path.addRect(QRectF(r.left(), r.top(), r.width(), r.height()));
+        return TRUE;
+    }
     if (r.isEmpty()) return TRUE;
     if (HasPen(dc)) {
         FillDeviceRegion(dc, QRegion(r.adjusted(1, 1, -1, -1)), dc->brush, dc->rop2);
@@ -1257,6 +1328,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     DCObject* dc = D(hdc);
     if (!dc) return FALSE;
     const QRect r = DeviceRect(dc, left, top, right, bottom);
+    if (dc->inPath) {
+        dc->path.addEllipse(QRectF(r.left(), r.top(), r.width(), r.height()));
+        return TRUE;
+    }
     if (r.isEmpty()) return TRUE;
     FillDeviceRegion(dc, detail_EllipseRegion(r.left(), r.top(), r.right() + 1, r.bottom() + 1), dc->brush, dc->rop2);
     if (HasPen(dc)) {
@@ -1271,6 +1346,11 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ew, int eh
     DCObject* dc = D(hdc);
     if (!dc) return FALSE;
     const QRect r = DeviceRect(dc, left, top, right, bottom);
+    if (dc->inPath) {
+        dc->path.addRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height()), DeviceLength(dc, ew) / 2.0,
+                                DeviceLength(dc, eh) / 2.0);
+        return TRUE;
+    }
     return WithPainter(dc, [&](QPainter& p) {
                if (HasPen(dc)) {
                    QPen qp(ToQColor(dc->pen->color));
@@ -1292,6 +1372,10 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
     std::vector<QPoint> dev;
     dev.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) dev.push_back(ToDevice(dc, pts[i].x, pts[i].y));
+    if (dc->inPath) {
+        PathPolygon(dc, dev, true);
+        return TRUE;
+    }
     FillDeviceRegion(dc, detail_PolygonRegion(dev, dc->polyFillMode), dc->brush, dc->rop2);
     if (HasPen(dc)) OutlineClosed(dc, dev);
     return TRUE;
@@ -1428,6 +1512,7 @@ namespace {
 
 QFont DeviceFont(DCObject* dc) {
     QFont f = dc->font ? dc->font->font : StockFont(SYSTEM_FONT)->font;
+    f.setHintingPreference(QFont::PreferNoHinting);
     if (dc->mapMode != MM_TEXT) {
         const double s = std::fabs(ScaleOf(dc).sy);
         f.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pixelSize() * s))));
@@ -1473,6 +1558,20 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     QRect clipRect;
     if (rect) clipRect = DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     const int escapement = dc->font ? dc->font->log.lfEscapement : 0;
+    if (dc->inPath) {
+        // Text in a path is its glyph outlines, placed where it would be drawn.
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(left, baseline), font, s);
+        if (escapement != 0) {
+            QTransform t;
+            t.translate(at.x(), at.y());
+            t.rotate(-escapement / 10.0);
+            t.translate(-at.x(), -at.y());
+            glyphs = t.map(glyphs);
+        }
+        dc->path.addPath(glyphs);
+        return TRUE;
+    }
     const BOOL ok = WithPainter(dc, [&](QPainter& p) {
         if ((options & ETO_CLIPPED) && rect) p.setClipRect(clipRect, Qt::IntersectClip);
         if ((options & ETO_OPAQUE) && rect) p.fillRect(clipRect, ToQColor(dc->bkColor));
@@ -1485,8 +1584,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
         }
         if (dc->bkMode == OPAQUE)
             p.fillRect(QRect(left, baseline - fm.ascent(), width, fm.height()), ToQColor(dc->bkColor));
-        p.setPen(ToQColor(dc->textColor));
-        p.drawText(QPoint(left, baseline), s);
+        if (dc->kind == SurfaceKind::Printer) {
+            p.setPen(ToQColor(dc->textColor));
+            p.drawText(QPoint(left, baseline), s);
+        } else {
+            // On pixels, text is its glyph outlines filled by the pixel-centre
+            // rule, exactly what FillPath makes of the same text in a path.
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(left, baseline), font, s);
+            p.fillPath(glyphs, ToQColor(dc->textColor));
+        }
     }) ? TRUE : FALSE;
     if (updateCp) {
         const QPoint endDev(left + (h == TA_RIGHT ? 0 : width), at.y());
@@ -1517,6 +1624,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         s = out;
     }
     const QRect r = DeviceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    if ((format & DT_END_ELLIPSIS) && !(format & DT_CALCRECT) && fm.horizontalAdvance(s) > r.width())
+        s = fm.elidedText(s, Qt::ElideRight, std::max(0, r.width()));
     int flags = 0;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : ((format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
     if (format & DT_SINGLELINE)
@@ -1763,6 +1872,317 @@ long RegionPixelCount(HRGN region) {
     long n = 0;
     for (const QRect& rc : R(region)->region) n += static_cast<long>(rc.width()) * rc.height();
     return n;
+}
+
+
+// ---- paths ----------------------------------------------------------------------------------
+
+namespace {
+
+// The pixels of a device-space path by the fill rule, pixel centres inside.
+QRegion PathRegion(const QPainterPath& path, int fillMode) {
+    QPainterPath p = path;
+    p.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const QRect box = p.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (box.isEmpty()) return QRegion();
+    QImage mask(box.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter pa(&mask);
+    pa.setRenderHint(QPainter::Antialiasing, false);
+    pa.translate(-box.topLeft());
+    pa.fillPath(p, Qt::white);
+    pa.end();
+    QRegion out;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && !line[x]) ++x;
+            const int x0 = x;
+            while (x < mask.width() && line[x]) ++x;
+            if (x > x0) out |= QRect(box.left() + x0, box.top() + y, x - x0, 1);
+        }
+    }
+    return out;
+}
+
+DCObject* ClosedPathDC(HDC hdc) {
+    DCObject* dc = D(hdc);
+    if (!dc || dc->inPath || !dc->pathDone) return nullptr;
+    return dc;
+}
+
+void StrokeDevicePath(DCObject* dc, const QPainterPath& path) {
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        for (int i = 1; i < poly.size(); ++i) DeviceLine(dc, poly[i - 1].toPoint(), poly[i].toPoint());
+    }
+}
+
+void UsePath(DCObject* dc) {
+    dc->path = QPainterPath();
+    dc->pathDone = false;
+}
+
+}  // namespace
+
+BOOL BeginPath(HDC hdc) {
+    DCObject* dc = D(hdc);
+    if (!dc) return FALSE;
+    dc->path = QPainterPath();
+    dc->inPath = true;
+    dc->pathDone = false;
+    return TRUE;
+}
+
+BOOL EndPath(HDC hdc) {
+    DCObject* dc = D(hdc);
+    if (!dc || !dc->inPath) return FALSE;
+    dc->inPath = false;
+    dc->pathDone = true;
+    return TRUE;
+}
+
+BOOL AbortPath(HDC hdc) {
+    DCObject* dc = D(hdc);
+    if (!dc) return FALSE;
+    dc->inPath = false;
+    UsePath(dc);
+    return TRUE;
+}
+
+BOOL FillPath(HDC hdc) {
+    DCObject* dc = ClosedPathDC(hdc);
+    if (!dc) return FALSE;
+    QPainterPath closed = dc->path;
+    closed.closeSubpath();
+    FillDeviceRegion(dc, PathRegion(closed, dc->polyFillMode), dc->brush, dc->rop2);
+    UsePath(dc);
+    return TRUE;
+}
+
+BOOL StrokePath(HDC hdc) {
+    DCObject* dc = ClosedPathDC(hdc);
+    if (!dc) return FALSE;
+    StrokeDevicePath(dc, dc->path);
+    UsePath(dc);
+    return TRUE;
+}
+
+BOOL StrokeAndFillPath(HDC hdc) {
+    DCObject* dc = ClosedPathDC(hdc);
+    if (!dc) return FALSE;
+    QPainterPath closed = dc->path;
+    closed.closeSubpath();
+    FillDeviceRegion(dc, PathRegion(closed, dc->polyFillMode), dc->brush, dc->rop2);
+    StrokeDevicePath(dc, closed);
+    UsePath(dc);
+    return TRUE;
+}
+
+HRGN PathToRegion(HDC hdc) {
+    DCObject* dc = ClosedPathDC(hdc);
+    if (!dc) return nullptr;
+    auto* r = new RegionObject;
+    QPainterPath closed = dc->path;
+    closed.closeSubpath();
+    r->region = PathRegion(closed, dc->polyFillMode);
+    UsePath(dc);
+    return r;
+}
+
+// ---- device-independent bitmaps ----------------------------------------------------------------
+
+int DibColorCount(const BITMAPINFOHEADER& h) {
+    if (h.biBitCount > 8) return 0;
+    const int full = 1 << h.biBitCount;
+    return h.biClrUsed > 0 && h.biClrUsed < static_cast<DWORD>(full) ? static_cast<int>(h.biClrUsed) : full;
+}
+
+namespace {
+
+// Pictures beyond this many pixels are refused rather than allocated.
+constexpr long long kMaxDibPixels = 1LL << 26;
+
+bool DibFormatOk(const BITMAPINFOHEADER& h) {
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB) return false;
+    const long long hgt = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
+    if (static_cast<long long>(h.biWidth) * hgt > kMaxDibPixels) return false;
+    switch (h.biBitCount) {
+    case 1: case 4: case 8: case 24: case 32: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage) {
+    if (!header || !DibFormatOk(*header)) return nullptr;
+    if ((init & CBM_INIT) && (!bits || !info || usage != DIB_RGB_COLORS)) return nullptr;
+    const int width = header->biWidth;
+    const bool topDown = header->biHeight < 0;
+    const int height = topDown ? -header->biHeight : header->biHeight;
+    auto* b = new BitmapObject;
+    b->image = QImage(width, height, QImage::Format_RGB32);
+    b->image.fill(Qt::black);
+    if (!(init & CBM_INIT)) return b;
+    const BITMAPINFOHEADER& fmt = info->bmiHeader;
+    if (!DibFormatOk(fmt) || fmt.biWidth != width) {
+        delete b;
+        return nullptr;
+    }
+    const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(info) + fmt.biSize);
+    const int colors = DibColorCount(fmt);
+    const int bpp = fmt.biBitCount;
+    const LONG stride = DibRowBytes(width, bpp);
+    const auto* src = static_cast<const BYTE*>(bits);
+    for (int row = 0; row < height; ++row) {
+        const BYTE* line = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
+        const int y = topDown ? row : height - 1 - row;
+        auto* out = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (bpp >= 24) {
+                const BYTE* px = line + x * (bpp / 8);
+                out[x] = qRgb(px[2], px[1], px[0]);
+                continue;
+            }
+            const int bit = x * bpp;
+            const int shift = 8 - bpp - (bit % 8);
+            const int index = (line[bit / 8] >> shift) & ((1 << bpp) - 1);
+            const RGBQUAD q = index < colors ? table[index] : RGBQUAD{};
+            out[x] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+    }
+    return b;
+}
+
+int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage) {
+    auto* bm = dynamic_cast<BitmapObject*>(static_cast<HGDIOBJ>(bitmap));
+    if (!bm || !info || usage != DIB_RGB_COLORS) return 0;
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    const int width = bm->image.width(), height = bm->image.height();
+    if (!bits) {
+        h.biWidth = width;
+        h.biHeight = height;
+        h.biPlanes = 1;
+        if (h.biBitCount == 0) h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = static_cast<DWORD>(DibRowBytes(width, h.biBitCount) * height);
+        return height;
+    }
+    if (h.biWidth != width || (h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB) return 0;
+    const bool topDown = h.biHeight < 0;
+    if (start >= static_cast<UINT>(height)) return 0;
+    const UINT count = std::min<UINT>(lines, static_cast<UINT>(height) - start);
+    const int bytes = h.biBitCount / 8;
+    const LONG stride = DibRowBytes(width, h.biBitCount);
+    auto* dst = static_cast<BYTE*>(bits);
+    for (UINT i = 0; i < count; ++i) {
+        const int scan = static_cast<int>(start + i);  // counted from the first row of the buffer's order
+        const int y = topDown ? scan : height - 1 - scan;
+        BYTE* line = dst + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+        std::memset(line, 0, static_cast<std::size_t>(stride));
+        const auto* in = reinterpret_cast<const QRgb*>(bm->image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            BYTE* px = line + x * bytes;
+            px[0] = static_cast<BYTE>(qBlue(in[x]));
+            px[1] = static_cast<BYTE>(qGreen(in[x]));
+            px[2] = static_cast<BYTE>(qRed(in[x]));
+        }
+    }
+    return static_cast<int>(count);
+}
+
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags) {
+    auto* bm = dynamic_cast<BitmapObject*>(static_cast<HGDIOBJ>(image));
+    if (!bm || type != IMAGE_BITMAP) return nullptr;
+    auto* copy = new BitmapObject;
+    const int w = cx > 0 ? cx : bm->image.width(), h = cy > 0 ? cy : bm->image.height();
+    copy->image = (w == bm->image.width() && h == bm->image.height())
+                      ? bm->image.copy()
+                      : bm->image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (flags & LR_COPYDELETEORG) DeleteObject(bm);
+    return static_cast<HGDIOBJ>(copy);
+}
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name) {
+    const BitmapTemplate* t = FindBitmapTemplate(instance, name);
+    if (!t) return nullptr;
+    EnsureUi();
+    QImage img;
+    if (t->data && t->size > 0)
+        img.loadFromData(t->data, static_cast<int>(t->size));
+    else if (!t->imageFile.empty())
+        img.load(QString::fromStdString(plat::MapPath(t->imageFile).string()));
+    if (img.isNull()) return nullptr;
+    auto* b = new BitmapObject;
+    b->image = img.convertToFormat(QImage::Format_RGB32);
+    return b;
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+    DCObject* dc = D(hdc);
+    if (!dc) return 0;
+    const int old = dc->stretchMode;
+    dc->stretchMode = mode;
+    return old;
+}
+
+BOOL StretchBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
+    DCObject* dst = D(hdest);
+    DCObject* src = D(hsrc);
+    if (!dst || !src) return FALSE;
+    QImage* simg = SurfaceImage(src);
+    if (!simg) return FALSE;
+    // Both rectangles in device space; a side whose device extent is
+    // negative runs backwards, and opposite directions mirror.
+    const QPoint d0 = ToDevice(dst, x, y), d1 = ToDevice(dst, x + width, y + height);
+    const QPoint s0 = ToDevice(src, sx, sy), s1 = ToDevice(src, sx + sw, sy + sh);
+    const int dw = d1.x() - d0.x(), dh = d1.y() - d0.y();
+    const int srw = s1.x() - s0.x(), srh = s1.y() - s0.y();
+    if (dw == 0 || dh == 0 || srw == 0 || srh == 0) return TRUE;
+    const QRect srect(std::min(s0.x(), s1.x()), std::min(s0.y(), s1.y()), std::abs(srw), std::abs(srh));
+    const QRect drect(std::min(d0.x(), d1.x()), std::min(d0.y(), d1.y()), std::abs(dw), std::abs(dh));
+    QImage part = simg->copy(srect);
+    const bool flipX = (dw < 0) != (srw < 0), flipY = (dh < 0) != (srh < 0);
+    if (flipX || flipY) part = part.mirrored(flipX, flipY);
+    if (part.size() != drect.size())
+        part = part.scaled(drect.size(), Qt::IgnoreAspectRatio,
+                           dst->stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (dst->kind == SurfaceKind::Printer)
+        return WithPainter(dst, [&](QPainter& p) { p.drawImage(drect.topLeft(), part); }) ? TRUE : FALSE;
+    Plotter pl(dst);
+    if (!pl.ok()) return FALSE;
+    int op = R2_COPYPEN;
+    if (rop == SRCINVERT) op = R2_XORPEN;
+    if (rop == SRCAND) op = R2_MASKPEN;
+    if (rop == SRCPAINT) op = R2_MERGEPEN;
+    for (int yy = 0; yy < part.height(); ++yy) {
+        const auto* line = reinterpret_cast<const QRgb*>(part.constScanLine(yy));
+        for (int xx = 0; xx < part.width(); ++xx) pl.Plot(drect.left() + xx, drect.top() + yy, FromQRgb(line[xx]), op);
+    }
+    Touch(dst);
+    return TRUE;
+}
+
+// ---- system colours ------------------------------------------------------------------------------
+
+COLORREF GetSysColor(int index) {
+    static const COLORREF scheme[] = {
+        RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
+        RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+        RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
+        RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
+        RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225)};
+    if (index < 0 || index >= static_cast<int>(sizeof scheme / sizeof scheme[0])) return 0;
+    return scheme[index];
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static BrushObject* brushes[COLOR_INFOBK + 1] = {};
+    if (index < 0 || index > COLOR_INFOBK) return nullptr;
+    if (!brushes[index]) brushes[index] = MakeStockBrush(BS_SOLID, GetSysColor(index));
+    return brushes[index];
 }
 
 }  // namespace win

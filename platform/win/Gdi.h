@@ -135,6 +135,120 @@ int GetClipBox(HDC dc, RECT* rect);
 // The pixels a region covers, for tests and checks: count and membership.
 long RegionPixelCount(HRGN region);
 
+// Paths: between BeginPath and EndPath, lines, curves, shapes and text
+// (as glyph outlines) are recorded instead of drawn; FillPath fills the
+// outline with the brush by the fill mode, StrokePath draws it with the pen.
+// Each of them uses up the path.
+BOOL BeginPath(HDC dc);
+BOOL EndPath(HDC dc);
+BOOL AbortPath(HDC dc);
+BOOL FillPath(HDC dc);
+BOOL StrokePath(HDC dc);
+BOOL StrokeAndFillPath(HDC dc);
+HRGN PathToRegion(HDC dc);
+
+// Device-independent bitmaps: packed rows of 1, 4, 8, 24 or 32 bits, each
+// row padded to four bytes, bottom-up for a positive height.
+struct BITMAPINFOHEADER {
+    DWORD biSize = sizeof(BITMAPINFOHEADER);
+    LONG biWidth = 0;
+    LONG biHeight = 0;
+    WORD biPlanes = 1;
+    WORD biBitCount = 0;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    LONG biXPelsPerMeter = 0;
+    LONG biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "file layout");
+struct RGBQUAD {
+    BYTE rgbBlue = 0;
+    BYTE rgbGreen = 0;
+    BYTE rgbRed = 0;
+    BYTE rgbReserved = 0;
+};
+// The colour table follows the header in memory (bmiColors has as many
+// entries as the bit count needs), as in a packed DIB.
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+struct BITMAP {
+    LONG bmType = 0;
+    LONG bmWidth = 0;
+    LONG bmHeight = 0;
+    LONG bmWidthBytes = 0;
+    WORD bmPlanes = 1;
+    WORD bmBitsPixel = 32;
+    void* bmBits = nullptr;
+};
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD CBM_INIT = 4;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT LR_COPYDELETEORG = 0x0008;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+// Bytes of one packed row.
+inline constexpr LONG DibRowBytes(LONG width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+// Entries of the colour table of a header (0 for 24 and 32 bits).
+int DibColorCount(const BITMAPINFOHEADER& h);
+
+// A device bitmap made from a DIB; with CBM_INIT the pixels are read from
+// bits with the header's format and the colour table of info.
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+// Reads scan lines [start, start + lines) of a bitmap into bits in the
+// format info asks for (24 or 32 bits). With bits null, fills in the
+// header (size of the image, and the bit count when it was 0). Returns the
+// lines copied.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+// Copies (and scales, when cx/cy are given) a bitmap; IMAGE_BITMAP only.
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
+// A bitmap from a module's bitmap resources (see WinResources.h).
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
+// Stretches a source rectangle into a destination rectangle; a negative
+// width or height on one side (not both) mirrors the picture on that axis.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
+inline constexpr int BLACKONWHITE = 1;
+inline constexpr int COLORONCOLOR = 3;
+inline constexpr int HALFTONE = 4;
+int SetStretchBltMode(HDC dc, int mode);
+
+// System colours: the classic desktop scheme, the same on every machine.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_BACKGROUND = 1;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
+inline constexpr int COLOR_INACTIVECAPTION = 3;
+inline constexpr int COLOR_MENU = 4;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
+inline constexpr int COLOR_MENUTEXT = 7;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_ACTIVEBORDER = 10;
+inline constexpr int COLOR_INACTIVEBORDER = 11;
+inline constexpr int COLOR_APPWORKSPACE = 12;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_3DFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_3DSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DHILIGHT = 20;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
+COLORREF GetSysColor(int index);
+// A stock brush of the colour (never deleted).
+HBRUSH GetSysColorBrush(int index);
+
 // Printing on a printer DC (see Print.h for how one is made).
 int StartDoc(HDC dc, const DOCINFO* info);  // > 0 on success
 int StartPage(HDC dc);

@@ -193,6 +193,35 @@ bool SimulateMenuCommand(HWND hwnd, UINT id) {
     return true;
 }
 
+bool SimulateNonClientClick(HWND hwnd, UINT hit, int item, UINT button) {
+    WindowRec* w = FromHandle(hit == HTMENU ? GetAncestorTopLevel(hwnd) : hwnd);
+    if (!w || !w->widget) return false;
+    FlushImages();
+    QWidget* target = nullptr;
+    QPoint at;
+    if (hit == HTMENU) {
+        if (!w->widget->menuBar) SyncMenuBar(w);
+        QMenuBar* bar = w->widget->menuBar;
+        if (!bar || item < 0 || item >= bar->actions().size()) return false;
+        target = bar;
+        at = bar->actionGeometry(bar->actions().at(item)).center();
+    } else if (hit == HTCAPTION && w->widget->caption) {
+        target = w->widget->caption;
+        at = QPoint(8, target->height() / 2);
+    } else if (hit == HTCLOSE && w->widget->caption) {
+        target = w->widget->findChild<QToolButton*>("win_close");
+        if (target) at = target->rect().center();
+    }
+    if (!target) return false;
+    const Qt::MouseButton b = button == WM_RBUTTONDOWN ? Qt::RightButton : Qt::LeftButton;
+    const QPoint global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), b, b, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), b, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    return true;
+}
+
 void SimulateCloseBox(HWND hwnd) {
     WindowRec* w = FromHandle(hwnd);
     if (!w || !w->widget) return;

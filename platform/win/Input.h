@@ -23,6 +23,11 @@ void SimulateText(const std::string& text);
 // Picks a menu command as if clicked in the window's menu bar (disabled
 // items do nothing).
 bool SimulateMenuCommand(HWND hwnd, UINT id);
+// A click (press and release of button, WM_LBUTTONDOWN or WM_RBUTTONDOWN)
+// on a frame part: the menu bar's item number item (HTMENU), a child's
+// caption (HTCAPTION) or its close box (HTCLOSE). It is queued as the
+// non-client messages a user's click makes.
+bool SimulateNonClientClick(HWND hwnd, UINT hit, int item = 0, UINT button = WM_LBUTTONDOWN);
 // Clicks the close box of a top-level window or of a child with a caption.
 void SimulateCloseBox(HWND hwnd);
 // Takes and dispatches every message already waiting (translating keys),

@@ -88,6 +88,10 @@ void ApplyState(QAction* a, const MenuEntry& e) {
 void FillMenu(QMenu* qm, HMENU menu, HWND owner);
 
 void ConnectPopup(QMenu* qm, HMENU menu, HWND owner, HMENU parent, int index) {
+    QObject::connect(qm, &QMenu::aboutToHide, [owner] {
+        // The menu closed: no item is highlighted any more.
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    });
     QObject::connect(qm, &QMenu::aboutToShow, [qm, menu, owner, parent, index] {
         // The program sets the item states now, as it does on the system.
         if (!parent || parent == GetMenu(owner)) SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(owner)), 0);
@@ -113,6 +117,12 @@ void FillMenu(QMenu* qm, HMENU menu, HWND owner) {
             a->setData(e.id);
             const UINT id = e.id;
             QObject::connect(a, &QAction::triggered, [owner, id] { PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+            // Highlighting an item tells the owner (a status bar shows its prompt).
+            const UINT flags = e.flags;
+            QObject::connect(a, &QAction::hovered, [owner, id, flags, menu] {
+                SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(flags & 0xFFFF)),
+                            reinterpret_cast<LPARAM>(menu));
+            });
         }
     }
 }
@@ -468,9 +478,9 @@ UINT IdOf(LPCSTR name) {
     return 0x10000u | (h & 0x7FFFFFFFu);
 }
 
-// Tool bars share the bitmap kind: a tool bar's buttons and pictures are one
-// resource, as the bitmap and the button list share an id on the system.
-constexpr plat::ResourceKind kToolbarKind = plat::ResourceKind::Bitmap;
+// Tool bars have their own kind: a program may declare a bitmap with the id
+// of a tool bar (the bar's strip), and neither may hide the other.
+constexpr plat::ResourceKind kToolbarKind = plat::ResourceKind::Toolbar;
 
 const void* Find(HINSTANCE module, plat::ResourceKind kind, LPCSTR name) {
     if (!name) return nullptr;
@@ -539,6 +549,9 @@ void RegisterAccelerators(std::string_view module, UINT id, const AccelTemplate*
 void RegisterDialog(std::string_view module, UINT id, const DialogTemplate* dialog) {
     plat::RegisterResource(module, plat::ResourceKind::Dialog, id, dialog);
 }
+void RegisterBitmap(std::string_view module, UINT id, const BitmapTemplate* bitmap) {
+    plat::RegisterResource(module, plat::ResourceKind::Bitmap, id, bitmap);
+}
 void RegisterToolbar(std::string_view module, UINT id, const ToolbarTemplate* toolbar) {
     plat::RegisterResource(module, kToolbarKind, id, toolbar);
 }
@@ -560,6 +573,9 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE m, LPCSTR n) {
 }
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE m, LPCSTR n) {
     return static_cast<const ToolbarTemplate*>(Find(m, kToolbarKind, n));
+}
+const BitmapTemplate* FindBitmapTemplate(HINSTANCE m, LPCSTR n) {
+    return static_cast<const BitmapTemplate*>(Find(m, plat::ResourceKind::Bitmap, n));
 }
 const CursorTemplate* FindCursorTemplate(HINSTANCE m, LPCSTR n) {
     return static_cast<const CursorTemplate*>(Find(m, plat::ResourceKind::Cursor, n));

@@ -260,6 +260,17 @@ HDC CreatePrinterDC() {
     return dc;
 }
 
+HDC CreatePreviewDC() {
+    EnsureUi();
+    auto* dc = new DCObject;
+    dc->kind = SurfaceKind::Printer;
+    dc->job = MakePrintJob(PrinterKind::Image, "").release();
+    dc->pen = StockPen(BLACK_PEN);
+    dc->brush = StockBrush(WHITE_BRUSH);
+    dc->font = StockFont(SYSTEM_FONT);
+    return dc;
+}
+
 std::vector<PrintedPage> LastPrintedPages() { return g_lastPages; }
 std::string LastPrintFile() { return g_lastFile; }
 

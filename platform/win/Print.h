@@ -38,6 +38,8 @@ enum class PrintTarget {
 void SetPrintTarget(PrintTarget target, const std::string& fileOrPrinter = "");
 // A DC on the current target without a dialog; nullptr when none can be made.
 HDC CreatePrinterDC();
+// A DC whose pages are kept as images whatever the target (print preview).
+HDC CreatePreviewDC();
 // The pages of the last finished job on the Images target, as ARGB32 images
 // wrapped for the caller: width, height and 0x00BBGGRR pixels row by row.
 struct PrintedPage {

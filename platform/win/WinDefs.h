@@ -20,8 +20,13 @@ namespace win {
 // and DeleteObject take any of them, as the code calls them.
 struct HWND__;
 using HWND = HWND__*;
+// Every live object is counted (GetGuiResources), so a leak of brushes or
+// regions shows in a test.
 struct HGDIOBJ__ {
-    virtual ~HGDIOBJ__() = default;
+    HGDIOBJ__() noexcept;
+    HGDIOBJ__(const HGDIOBJ__&) noexcept;
+    HGDIOBJ__& operator=(const HGDIOBJ__&) noexcept { return *this; }
+    virtual ~HGDIOBJ__();
 };
 using HGDIOBJ = HGDIOBJ__*;
 struct HPEN__ : HGDIOBJ__ {};
@@ -35,7 +40,10 @@ using HFONT = HFONT__*;
 using HRGN = HRGN__*;
 using HBITMAP = HBITMAP__*;
 struct HDC__ {
-    virtual ~HDC__() = default;
+    HDC__() noexcept;
+    HDC__(const HDC__&) noexcept;
+    HDC__& operator=(const HDC__&) noexcept { return *this; }
+    virtual ~HDC__();
 };
 using HDC = HDC__*;
 struct HMENU__;
@@ -134,6 +142,55 @@ struct NMHDR {
     UINT_PTR idFrom = 0;
     UINT code = 0;
 };
+// Common WM_NOTIFY codes.
+inline constexpr UINT NM_CLICK = 0u - 2u;
+inline constexpr UINT NM_DBLCLK = 0u - 3u;
+inline constexpr UINT NM_RETURN = 0u - 4u;
+inline constexpr UINT NM_RCLICK = 0u - 5u;
+inline constexpr UINT NM_RDBLCLK = 0u - 6u;
+inline constexpr UINT NM_SETFOCUS = 0u - 7u;
+inline constexpr UINT NM_KILLFOCUS = 0u - 8u;
+
+// Owner-drawn items: what to draw and where (WM_DRAWITEM), and the size
+// asked of the owner once (WM_MEASUREITEM).
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem;
+    std::uintptr_t itemData = 0;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    std::uintptr_t itemData = 0;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+inline constexpr UINT ODT_MENU = 1;
+inline constexpr UINT ODT_LISTBOX = 2;
+inline constexpr UINT ODT_COMBOBOX = 3;
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
+inline constexpr UINT ODT_HEADER = 100;
+inline constexpr UINT ODT_LISTVIEW = 102;
+inline constexpr UINT ODA_DRAWENTIRE = 0x0001;
+inline constexpr UINT ODA_SELECT = 0x0002;
+inline constexpr UINT ODA_FOCUS = 0x0004;
+inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_GRAYED = 0x0002;
+inline constexpr UINT ODS_DISABLED = 0x0004;
+inline constexpr UINT ODS_CHECKED = 0x0008;
+inline constexpr UINT ODS_FOCUS = 0x0010;
+inline constexpr UINT ODS_DEFAULT = 0x0020;
+inline constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
 
 // Tool-tip text request (TTN_NEEDTEXT): the receiver fills szText or points
 // lpszText at its own text.
@@ -285,9 +342,25 @@ inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
+inline constexpr UINT WM_DRAWITEM = 0x002B;
+inline constexpr UINT WM_MEASUREITEM = 0x002C;
+inline constexpr UINT WM_DELETEITEM = 0x002D;
+inline constexpr UINT WM_COMPAREITEM = 0x0039;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
+inline constexpr UINT WM_NCHITTEST = 0x0084;
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+inline constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+inline constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+inline constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+inline constexpr UINT WM_NCRBUTTONDBLCLK = 0x00A6;
+inline constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+inline constexpr UINT WM_NCMBUTTONUP = 0x00A8;
+inline constexpr UINT WM_NCMBUTTONDBLCLK = 0x00A9;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYFIRST = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -326,8 +399,12 @@ inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
 // WM_NCHITTEST / WM_SETCURSOR hit codes and WM_MOUSEACTIVATE answers.
+inline constexpr UINT HTNOWHERE = 0;
 inline constexpr UINT HTCLIENT = 1;
 inline constexpr UINT HTCAPTION = 2;
+inline constexpr UINT HTSYSMENU = 3;
+inline constexpr UINT HTMENU = 5;
+inline constexpr UINT HTCLOSE = 20;
 inline constexpr int MA_ACTIVATE = 1;
 inline constexpr int MA_NOACTIVATE = 3;
 
@@ -529,6 +606,8 @@ inline constexpr int SM_CYFULLSCREEN = 17;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CYFRAME = 33;
 inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
 inline constexpr int SM_CYDOUBLECLK = 37;
 
 // ---- commands, controls and notifications --------------------------------------
@@ -668,6 +747,7 @@ inline constexpr int LB_ERR = -1;
 inline constexpr int LB_ERRSPACE = -2;
 inline constexpr UINT LBN_ERRSPACE = static_cast<UINT>(-2);
 inline constexpr UINT LBN_SELCHANGE = 1;
+inline constexpr DWORD DS_CONTROL = 0x0400;
 inline constexpr UINT LBN_DBLCLK = 2;
 inline constexpr UINT LBN_SELCANCEL = 3;
 inline constexpr UINT LBN_SETFOCUS = 4;
@@ -692,6 +772,8 @@ inline constexpr UINT CB_FINDSTRING = 0x014C;
 inline constexpr UINT CB_SELECTSTRING = 0x014D;
 inline constexpr UINT CB_SETCURSEL = 0x014E;
 inline constexpr UINT CB_GETITEMDATA = 0x0150;
+inline constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
+inline constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 inline constexpr UINT CB_SETITEMDATA = 0x0151;
 inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 inline constexpr int CB_OKAY = 0;
@@ -858,6 +940,7 @@ inline constexpr int WHITE_PEN = 6;
 inline constexpr int BLACK_PEN = 7;
 inline constexpr int NULL_PEN = 8;
 inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int SYSTEM_FIXED_FONT = 16;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 
 inline constexpr int TRANSPARENT = 1;
@@ -884,6 +967,7 @@ inline constexpr UINT DT_SINGLELINE = 0x0020;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_LOMETRIC = 2;

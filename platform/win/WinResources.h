@@ -87,12 +87,22 @@ struct IconTemplate {
     std::string imageFile;  // a picture file; empty draws a plain framed square
 };
 
+// ---- bitmaps -------------------------------------------------------------------------------
+// A picture file (mapped path), or the bytes of a .bmp file or a PNG kept in
+// the program; a tool bar's strip is a bitmap of the tool bar's id.
+struct BitmapTemplate {
+    std::string imageFile;
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+};
+
 // Registration under a module ("" = the program). The data must outlive the
 // process (static objects).
 void RegisterMenu(std::string_view module, UINT id, const MenuTemplate* menu);
 void RegisterAccelerators(std::string_view module, UINT id, const AccelTemplate* table);
 void RegisterDialog(std::string_view module, UINT id, const DialogTemplate* dialog);
 void RegisterToolbar(std::string_view module, UINT id, const ToolbarTemplate* toolbar);
+void RegisterBitmap(std::string_view module, UINT id, const BitmapTemplate* bitmap);
 void RegisterCursor(std::string_view module, UINT id, const CursorTemplate* cursor);
 void RegisterIcon(std::string_view module, UINT id, const IconTemplate* icon);
 
@@ -102,6 +112,7 @@ const MenuTemplate* FindMenuTemplate(HINSTANCE module, LPCSTR name);
 const AccelTemplate* FindAccelTemplate(HINSTANCE module, LPCSTR name);
 const DialogTemplate* FindDialogTemplate(HINSTANCE module, LPCSTR name);
 const ToolbarTemplate* FindToolbarTemplate(HINSTANCE module, LPCSTR name);
+const BitmapTemplate* FindBitmapTemplate(HINSTANCE module, LPCSTR name);
 const CursorTemplate* FindCursorTemplate(HINSTANCE module, LPCSTR name);
 const IconTemplate* FindIconTemplate(HINSTANCE module, LPCSTR name);
 

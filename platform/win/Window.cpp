@@ -10,6 +10,10 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <atomic>
+#include <cstdlib>
+
+#include <QApplication>
 
 #include "platform/core/Process.h"
 #include "platform/win/Gdi.h"
@@ -17,6 +21,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/detail/Objects.h"
 #include "platform/win/detail/Peer.h"
+#include "platform/win/detail/QtBridge.h"
 #include "platform/win/detail/State.h"
 
 namespace win {
@@ -536,6 +541,38 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP: {
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (wParam == HTMENU) {
+            // The click reaches the menu bar now, which opens its menu.
+            ReplayInput(w, CurrentMsg().token);
+        } else if (wParam == HTCAPTION && msg == WM_NCLBUTTONDOWN) {
+            if (HWND top = GetAncestorTopLevel(hwnd)) SetActiveWindow(top);
+            BringWindowToTop(hwnd);
+            if (w->IsChild()) StartCaptionDrag(hwnd, at);
+        } else if (wParam == HTCLOSE && msg == WM_NCLBUTTONUP) {
+            PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        } else if (msg == WM_NCRBUTTONUP) {
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
+        }
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        // The context menu request follows the right button's release.
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &p);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                    MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // Unanswered by a child (a tool bar): its parent may show a menu.
+        if (w->IsChild() && w->parent) return SendMessage(w->parent->hwnd, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_SETICON: {
@@ -869,6 +906,9 @@ int GetSystemMetrics(int index) {
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
         return 3;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
     case SM_CXFRAME:
     case SM_CYFRAME:
         return 4;
@@ -1110,7 +1150,20 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
     return TRUE;
 }
 
-BOOL FlashWindow(HWND hwnd, BOOL) { return IsWindow(hwnd); }
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+    WindowRec* w = FromHandle(hwnd);
+    if (!w) return FALSE;
+    const bool was = w->captionDrawnActive;
+    if (invert) {
+        w->captionDrawnActive = !was;
+    } else {
+        // The true state: the active window, or a child holding the focus.
+        const HWND focus = GetFocus();
+        w->captionDrawnActive = GetActiveWindow() == hwnd || (focus && (focus == hwnd || IsChild(hwnd, focus)));
+    }
+    SyncCaption(w);
+    return was ? TRUE : FALSE;
+}
 
 // ---- relations -------------------------------------------------------------------
 
@@ -1573,7 +1626,15 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     return TRUE;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+namespace {
+std::atomic<unsigned> g_beeps{0};
+}
+BOOL MessageBeep(UINT) {
+    ++g_beeps;
+    if (detail::UiReady() && std::getenv("DISPLAY")) QApplication::beep();
+    return TRUE;
+}
+unsigned BeepCount() { return g_beeps.load(); }
 
 // ---- rectangles ---------------------------------------------------------------------------
 

@@ -149,6 +149,8 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 BOOL MessageBeep(UINT type);
+// How many beeps the layer has sounded (for tests of refused input).
+unsigned BeepCount();
 
 // Rectangle helpers.
 BOOL SetRect(RECT* r, int left, int top, int right, int bottom);

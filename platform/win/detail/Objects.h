@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 
 #include "platform/win/WinDefs.h"
@@ -94,6 +95,12 @@ struct DCObject : HDC__ {
     QRegion paintClip;   // the update region during BeginPaint
     bool hasPaintClip = false;
 
+    // Path bracket: figures recorded in device coordinates.
+    bool inPath = false;
+    bool pathDone = false;
+    QPainterPath path;
+    int stretchMode = 1;  // BLACKONWHITE
+
     std::vector<DCObject> saved;  // SaveDC stack (state only)
 };
 
@@ -103,10 +110,13 @@ WindowRec* DCWindow(DCObject* dc);
 // beyond the surface.
 QRegion EffectiveClip(DCObject* dc, bool* restricted);
 
+// Live GDI objects and DCs of this module's copy of the layer.
+long LiveGdiObjects();
 PenObject* StockPen(int index);
 BrushObject* StockBrush(int index);
 FontObject* StockFont(int index);
 QFont DefaultGuiFont();
+QFont FixedFont();  // the bundled DejaVu Sans Mono, 13 pixels
 QColor ToQColor(COLORREF c);
 COLORREF FromQRgb(QRgb c);
 

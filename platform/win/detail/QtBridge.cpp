@@ -209,6 +209,7 @@ public:
 private:
     bool Key(QWidget* w, QKeyEvent* e);
     bool Mouse(QWidget* w, QMouseEvent* e);
+    bool NonClient(WindowRec* owner, QWidget* w, QMouseEvent* e);
     bool Wheel(QWidget* w, QWheelEvent* e);
 };
 
@@ -295,6 +296,75 @@ bool InputFilter::Key(QWidget* w, QKeyEvent* e) {
     return true;
 }
 
+// A child's caption being dragged (DefWindowProc of a caption click
+// started it): moves go to the window, not the queue.
+struct CaptionDragState {
+    HWND hwnd = nullptr;
+    QPoint start;
+    POINT origin;
+} g_drag;
+
+bool CaptionDrag(QMouseEvent* e) {
+    if (!g_drag.hwnd) return false;
+    if (!IsWindow(g_drag.hwnd) || e->type() == QEvent::MouseButtonRelease || !(e->buttons() & Qt::LeftButton)) {
+        g_drag.hwnd = nullptr;
+        return e->type() == QEvent::MouseButtonRelease;
+    }
+    if (e->type() != QEvent::MouseMove) return false;
+    const QPoint d = e->globalPosition().toPoint() - g_drag.start;
+    SetWindowPos(g_drag.hwnd, nullptr, g_drag.origin.x + d.x(), g_drag.origin.y + d.y(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// Which of the layer's own frame parts a widget is; HTNOWHERE for parts
+// that stay Qt's (scroll bars, an open menu).
+UINT HitPart(WindowRec* owner, QWidget* w) {
+    WinWidget* ww = owner->widget;
+    if (!ww || w->window() != ww->window()) return HTNOWHERE;
+    if (ww->menuBar && (w == ww->menuBar || ww->menuBar->isAncestorOf(w))) return HTMENU;
+    if (ww->caption && (w == ww->caption || ww->caption->isAncestorOf(w)))
+        return w->objectName() == QLatin1String("win_close") ? HTCLOSE : HTCAPTION;
+    return HTNOWHERE;
+}
+
+// A button on the menu bar, a caption or its close box becomes a non-client
+// message in the queue, in order with everything else; DefWindowProc then
+// opens the menu, moves or closes. A program that removes the message
+// (polling for a stop request) has taken the click.
+bool InputFilter::NonClient(WindowRec* owner, QWidget* w, QMouseEvent* e) {
+    const UINT hit = HitPart(owner, w);
+    if (hit == HTNOWHERE) return false;
+    UINT msg = 0;
+    const bool up = e->type() == QEvent::MouseButtonRelease;
+    const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        switch (e->button()) {
+        case Qt::LeftButton: msg = up ? WM_NCLBUTTONUP : (dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN); break;
+        case Qt::RightButton: msg = up ? WM_NCRBUTTONUP : (dbl ? WM_NCRBUTTONDBLCLK : WM_NCRBUTTONDOWN); break;
+        case Qt::MiddleButton: msg = up ? WM_NCMBUTTONUP : (dbl ? WM_NCMBUTTONDBLCLK : WM_NCMBUTTONDOWN); break;
+        default: return true;
+        }
+        break;
+    default:
+        return false;  // hovering the menu bar stays Qt's
+    }
+    const QPoint global = e->globalPosition().toPoint();
+    MSG m;
+    m.hwnd = owner->hwnd;
+    m.message = msg;
+    m.wParam = hit;
+    m.lParam = MAKELPARAM(static_cast<WORD>(global.x()), static_cast<WORD>(global.y()));
+    m.time = static_cast<DWORD>(MonotonicMs());
+    m.pt = POINT{global.x(), global.y()};
+    m.lPrivate = StoreInputEvent(w, e);
+    EnqueueInput(m);
+    return true;
+}
+
 bool InputFilter::Mouse(QWidget* w, QMouseEvent* e) {
     bool client = false;
     WindowRec* owner = OwnerWindow(w, &client);
@@ -302,8 +372,9 @@ bool InputFilter::Mouse(QWidget* w, QMouseEvent* e) {
     const QPoint global = e->globalPosition().toPoint();
     g_cursorPos = POINT{global.x(), global.y()};
     WindowRec* top = TopRec(owner);
+    if (CaptionDrag(e)) return true;
     if (!EnabledChain(owner) || (top && !top->enabled)) return true;  // disabled windows get no mouse input
-    if (!client) return false;  // frame parts (caption buttons, menu bar, bars) are Qt's
+    if (!client) return NonClient(owner, w, e);
     const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
     if (press) g_pendingActivation = nullptr;  // the user acts: activation follows the click
     WindowRec* target = owner;
@@ -395,6 +466,24 @@ QFont DefaultGuiFont() {
     return g_guiFont;
 }
 
+QFont FixedFont() {
+    EnsureUi();
+    static const QFont fixed = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromStdString(FontFolder() + "/DejaVuSansMono.ttf"));
+        QString family = "DejaVu Sans Mono";
+        if (id >= 0) {
+            const QStringList fams = QFontDatabase::applicationFontFamilies(id);
+            if (!fams.isEmpty()) family = fams.front();
+        }
+        QFont f(family);
+        f.setStyleHint(QFont::Monospace);
+        f.setPixelSize(13);
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+        return f;
+    }();
+    return fixed;
+}
+
 const void* LeakSuppressionsAnchor();
 
 void EnsureUi() {
@@ -463,6 +552,14 @@ void WakeUi() {
 }
 
 bool Replaying() { return t_replaying; }
+
+void StartCaptionDrag(HWND hwnd, POINT screen) {
+    WindowRec* w = FromHandle(hwnd);
+    if (!w) return;
+    g_drag.hwnd = hwnd;
+    g_drag.start = QPoint(screen.x, screen.y);
+    g_drag.origin = POINT{w->rect.left, w->rect.top};
+}
 
 void ReplayEvent(QWidget* target, QEvent* e) {
     if (!target || !e) return;
@@ -588,6 +685,16 @@ WinWidget::WinWidget(WindowRec* r, QWidget* parent, Qt::WindowFlags flags) : QWi
 }
 
 WinWidget::~WinWidget() = default;
+
+void SyncCaption(WindowRec* w) {
+    if (!w->widget || !w->widget->caption) return;
+    QPalette pal = w->widget->caption->palette();
+    pal.setColor(QPalette::Window, w->captionDrawnActive ? QColor(0, 0, 128) : QColor(128, 128, 128));
+    pal.setColor(QPalette::WindowText, w->captionDrawnActive ? QColor(255, 255, 255) : QColor(212, 208, 200));
+    w->widget->caption->setPalette(pal);
+    w->widget->captionText->setPalette(pal);
+    w->widget->caption->update();
+}
 
 void WinWidget::Layout() {
     if (!rec) return;

@@ -74,6 +74,8 @@ DWORD StoreInputEvent(QWidget* receiver, const QEvent* e);
 void DeferWidgetDelete(QWidget* w);
 void FreeWidgets();
 bool Replaying();
+// Moves a child window with the pointer until the left button comes up.
+void StartCaptionDrag(HWND hwnd, POINT screen);
 // Shows a tool tip at a client point of the window (nothing headless).
 void ShowToolTipUi(WindowRec* w, QPoint clientPoint, const QString& text);
 // Sends an event to a widget past the input filter (the control's own turn).

@@ -94,6 +94,8 @@ struct WindowRec {
     bool imageDirty = false;
     DCObject* ownDC = nullptr;  // CS_OWNDC
 
+    bool captionDrawnActive = true;  // how the layer's caption bar is drawn (FlashWindow)
+
     HICON iconBig = nullptr;
     HICON iconSmall = nullptr;
 
@@ -214,6 +216,7 @@ void SyncEnabled(WindowRec* w);
 void SyncText(WindowRec* w);
 void SyncMenuBar(WindowRec* w);
 void SyncScrollBars(WindowRec* w);
+void SyncCaption(WindowRec* w);
 void SyncCursor(WindowRec* w, HCURSOR cursor);
 void FocusWidget(WindowRec* w);
 bool OpenMenuByMnemonic(WindowRec* w, char ch);

@@ -465,3 +465,27 @@ TEST_F(Fixture, ActivationSettlesWithoutReplayingOlderRequests) {
     DestroyWindow(dlg);
     DestroyWindow(frame);
 }
+
+TEST_F(Fixture, ComboBoxWrappersFindSelectAndWiden) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "combo", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create("COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST, RECT{5, 5, 105, 150}, &owner, 5));
+    for (const char* s : {"Steel", "Stainless", "Aluminium"}) combo.AddString(s);
+    EXPECT_EQ(combo.InsertString(0, "Brass"), 0);
+    EXPECT_EQ(combo.FindString(-1, "sta"), 2);   // a prefix, letter case folded
+    EXPECT_EQ(combo.FindString(2, "st"), 1);     // after the start, wrapping
+    EXPECT_EQ(combo.FindString(-1, "zinc"), CB_ERR);
+    EXPECT_EQ(combo.SelectString(-1, "alu"), 3);
+    EXPECT_EQ(combo.GetCurSel(), 3);
+    CString text;
+    combo.GetLBText(3, text);
+    EXPECT_EQ(text, CString("Aluminium"));
+    EXPECT_EQ(combo.DeleteString(0), 3);
+    EXPECT_EQ(combo.GetCount(), 3);
+    EXPECT_EQ(combo.SetDroppedWidth(240), 240);
+    EXPECT_EQ(combo.GetDroppedWidth(), 240);
+    combo.SetDroppedWidth(20);
+    EXPECT_EQ(combo.GetDroppedWidth(), 100);  // never narrower than the box
+    owner.DestroyWindow();
+}
