@@ -117,6 +117,14 @@ struct EngineState {
     StockSheet* stockSheets = nullptr;
     IrStock* irStocks = nullptr;
     NestCluster* clusters = nullptr;
+    ClampGroup* clampGroups = nullptr;
+
+    // Job-wide values of the input conversion.
+    double largestStockArea = 0;     // usable area of the largest stock
+    double smallestBoxSide = 0;      // least smaller box side of the part types
+    double smallestCutBoxSide = 0;   // the same on the cut outlines
+    double smallestConvertedArea = 0;  // least outline area of the run list
+    double bottomBorderBeforeClamps = 0;
 
     EngineState();
 };
