@@ -950,8 +950,9 @@ void BuildPartGeometry(InputPart* part, const NestTool* tools, PartType* pt) {
                     break;
                 }
             }
-            if (cut) cut = AddFreeElementHits(cut, part->looseElements, tools);
         }
+        // Hits on the open cuts count for every loop whatever its kind.
+        if (cut) cut = AddFreeElementHits(cut, part->looseElements, tools);
         if (outside) {
             if (outsideSeen) ReportError(652, "Multiple outside boundary.");
             outsideSeen = true;
