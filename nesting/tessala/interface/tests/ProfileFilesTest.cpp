@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -15,6 +17,7 @@
 #include "nesting/tessala/engine/TextUtil.h"
 #include "nesting/tessala/interface/TslReader.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/HostileOutlines.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
 using namespace tsl;
@@ -234,6 +237,35 @@ TEST_F(ProfileFiles, AJobRunsAfterEachInputError) {
         EXPECT_EQ(NStartNest(nullptr, 0), 201) << "a sound job after the failed one";
         NEndNest();
     }
+}
+
+// Hostile outlines through the export calls and through their .tsl replay:
+// an error number or a completed run, and nothing written outside the
+// job's folders.
+TEST_F(ProfileFiles, HostileOutlinesEndInAnErrorNumber) {
+    std::mt19937 rng(2024);
+    const std::string tsl = (job.Root() / "hostile.tsl").string();
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Init(), -1);
+        NSetIntermediateFileFlag(round % 2);
+        tsltest::HostileJob(rng);
+        std::string error;
+        const bool written = WriteTslFile(tsl, &error);
+        const int32_t direct = NStartNest(nullptr, 0);
+        EXPECT_GT(direct, 0) << "an error number, never success without a layout";
+        NEndNest();
+        if (written) {
+            ASSERT_EQ(Init(), -1);
+            const int32_t read = NReadTsl(tsl.c_str());
+            const int32_t replayed = read == -1 ? NStartNest(nullptr, 0) : read;
+            EXPECT_GT(replayed, 0);
+            NEndNest();
+        }
+    }
+    std::set<std::string> top;
+    for (const auto& entry : fs::directory_iterator(job.Root())) top.insert(entry.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"sys", "work", "hostile.tsl"}));
 }
 
 }  // namespace
