@@ -99,6 +99,10 @@ struct EngineState {
     int32_t groupPacking = 0;
     int32_t orderByGroupArea = 0;
     int32_t grainFlag = 0;
+    // GridMode of the nest control: the run nests in grid mode (the
+    // gridMode flag above marks the engine outside its nesting core).
+    int32_t gridNesting = 0;
+    int32_t useSecondQuantity = 0;  // a filler pass counts the second quantities
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
     // Progress.

@@ -296,6 +296,7 @@ struct PartType {
     int32_t outlineKind = 1;
     int32_t commonCutType = 0;
     double preferredAngle = 0;
+    double referenceAngle = 0;  // turn of the single shape's outline against the stored one
     int32_t gridWork1 = 0, gridWork2 = 0;
     Toolhit* toolhits = nullptr;  // owned
     int32_t groupNumber = 0;
