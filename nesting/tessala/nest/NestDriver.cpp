@@ -13,6 +13,8 @@
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/interface/Conversion.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Progress.h"
 #include "nesting/tessala/interface/Settings.h"
@@ -151,6 +153,8 @@ void ResetNestModules() {
     // The layout counters come here once the layout steps exist.
     ResetKeyedPoints();
     ResetSweepState();
+    ResetNestLimits();
+    SetCurrentStockGrain(kNoGrain);
     // Then the filler, the placement search and the remnant nesting, in
     // that order, once they exist.
 }
