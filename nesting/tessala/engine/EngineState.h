@@ -103,6 +103,9 @@ struct EngineState {
     // gridMode flag above marks the engine outside its nesting core).
     int32_t gridNesting = 0;
     int32_t useSecondQuantity = 0;  // a filler pass counts the second quantities
+    int32_t identicalPartsMerged = 0;  // congruent part types were merged
+    int32_t groupProgress = 0;         // group packing counts the progress itself
+    NestBox usedExtent;                // extent used on the current sheet
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
     // Progress.

@@ -85,7 +85,7 @@ bool ClusterAllows(const NestCluster* c, bool both, bool third) {
         }
         return true;
     }
-    return c->nestedCount > 0;
+    return c->secondLeft > 0;
 }
 
 int QuantityRule(const NestShape* s, const PartType* pt, bool both, bool third) {
