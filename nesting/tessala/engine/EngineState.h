@@ -106,6 +106,9 @@ struct EngineState {
     int32_t identicalPartsMerged = 0;  // congruent part types were merged
     int32_t groupProgress = 0;         // group packing counts the progress itself
     NestBox usedExtent;                // extent used on the current sheet
+    int32_t activeDirection = 1;       // 1 rows along x, 2 along y
+    StockSheet* currentSheet = nullptr;  // the sheet being nested
+    NestPolygon* freeArea = nullptr;   // free region of the current sheet (clockwise)
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
     // Progress.
