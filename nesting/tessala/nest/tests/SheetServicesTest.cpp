@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/FlatEnd.h"
+#include "nesting/tessala/nest/FreeArea.h"
 #include "nesting/tessala/nest/Pairs.h"
 #include "nesting/tessala/nest/PartPrep.h"
 #include "nesting/tessala/nest/PlacedItems.h"
@@ -354,6 +355,42 @@ TEST_F(FlatEnd, RepeatedLastNestIsSplit) {
     EXPECT_EQ(CountPlacedParts(nest->next->items), 2) << "the trimmed single copy";
     EXPECT_EQ(CountPlacedParts(nest->items), 3) << "the repeated layout keeps its filler";
     EXPECT_EQ(f->extraLeft, 3);
+}
+
+TEST_F(FlatEnd, FreeAreaOfANestedSheet) {
+    Job();
+    PartType* m = Named("M");
+    m->quantityLeft = m->quantity = 60;
+    StockSheet* sheet = Engine().stockSheets;
+    SheetNest* nest = NewSheetNest();
+    std::vector<std::pair<double, double>> grid;
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 9; ++r) grid.push_back({100.0 * c, 100.0 * r});
+    nest->items = Place(m, grid);
+    Geo().limits.smallestPartSide = 50;
+    Geo().limits.smallestPartArea = 5000;
+    auto total = [](NestPolygon* list, int* count) {
+        double a = 0;
+        *count = 0;
+        for (NestPolygon* p = list; p; p = p->next) {
+            EXPECT_LT(PolygonSignedArea2(p), 0) << "clockwise";
+            a += p->area;
+            ++*count;
+        }
+        return a;
+    };
+    int n = 0;
+    NestPolygon* whole = FreeAreaOfSheetNest(sheet, nest, false, false);
+    EXPECT_NEAR(total(whole, &n), 999.98 * 999.98 - 600 * 900 + 0.01 * 900 + 0.01 * 600, 2.0);
+    EXPECT_EQ(n, 1);
+    // Flat end, columns along x: the free area ends at the used width.
+    Engine().params.flatEnd = 1;
+    Engine().params.packingDirection = 2;
+    NestPolygon* trimmed = FreeAreaOfSheetNest(sheet, nest, false, true);
+    EXPECT_NEAR(total(trimmed, &n), 599.98 * 99.99, 2.0);
+    // Pieces not larger than the smallest part never appear.
+    Geo().limits.smallestPartArea = 1e9;
+    EXPECT_EQ(FreeAreaOfSheetNest(sheet, nest, true, false), nullptr);
 }
 
 }  // namespace
