@@ -13,6 +13,7 @@
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/interface/Conversion.h"
+#include "nesting/tessala/nest/Clusters.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/interface/InputStore.h"
@@ -154,6 +155,7 @@ void ResetNestModules() {
     ResetKeyedPoints();
     ResetSweepState();
     ResetNestLimits();
+    SetClusterTrialNester(nullptr);
     SetCurrentStockGrain(kNoGrain);
     // Then the filler, the placement search and the remnant nesting, in
     // that order, once they exist.

@@ -10,6 +10,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/Clusters.h"
 #include "nesting/tessala/nest/FlatEnd.h"
 #include "nesting/tessala/nest/FreeArea.h"
 #include "nesting/tessala/nest/Pairs.h"
@@ -391,6 +392,74 @@ TEST_F(FlatEnd, FreeAreaOfANestedSheet) {
     // Pieces not larger than the smallest part never appear.
     Geo().limits.smallestPartArea = 1e9;
     EXPECT_EQ(FreeAreaOfSheetNest(sheet, nest, true, false), nullptr);
+}
+
+std::vector<std::pair<double, double>> g_trials;
+
+SheetNest* RecordTrial(StockSheet* sheet) {
+    g_trials.push_back({sheet->usableX, sheet->usableY});
+    return nullptr;
+}
+
+// Places every member side by side along x when the trial is wide enough.
+SheetNest* PlaceSideBySide(StockSheet* sheet) {
+    g_trials.push_back({sheet->usableX, sheet->usableY});
+    if (sheet->usableX < 200 - 1e-9) return nullptr;
+    SheetNest* nest = NewSheetNest();
+    double x = 0;
+    for (PartRef* r = Engine().runPartList; r; r = r->next) {
+        PlacedItem* it = MakePlacedItem(r->partType->shapesByKind[0]);
+        it->placements->x = x;
+        x += r->partType->shapesByKind[0]->box.width;
+        ConsumeShapeParts(r->partType->shapesByKind[0]);
+        AppendPlacedItem(&nest->items, it);
+    }
+    return nest;
+}
+
+TEST_F(SheetServices, AutoClusterTrialsShrinkTheHeight) {
+    AddStockSheet(5, 1500, 3000, 1, kNoGrain);
+    Part("A", 2, 0, 1, [] { Rect(100, 50); });
+    Part("B", 2, 0, 1, [] { Rect(100, 50); });
+    AddCluster("AC", 2, 1);
+    AddPartToCluster("AC", "A", 1, 0, 0, 0);
+    AddPartToCluster("AC", "B", 1, 0, 0, 0);
+    EndCluster();
+    Prepare();
+    g_trials.clear();
+    SetClusterTrialNester(RecordTrial);
+    EXPECT_EQ(tsltest::ErrorOf([] { BuildClusters(); }), 652) << "AUTO_CLUSTER1: nothing fits";
+    const std::vector<std::pair<double, double>> expect = {{100, 200}, {150, 400.0 / 3}, {200, 100}, {250, 80},
+                                                           {300, 200.0 / 3}, {350, 400.0 / 7}, {400, 50}, {450, 50}};
+    ASSERT_EQ(g_trials.size(), expect.size());
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        EXPECT_NEAR(g_trials[i].first, expect[i].first, 1e-9);
+        EXPECT_NEAR(g_trials[i].second, expect[i].second, 1e-9);
+    }
+}
+
+TEST_F(SheetServices, AutoClusterKeepsTheTightestArrangement) {
+    AddStockSheet(5, 1500, 3000, 1, kNoGrain);
+    Part("A", 2, 0, 1, [] { Rect(100, 50); });
+    Part("B", 2, 0, 1, [] { Rect(100, 50); });
+    AddCluster("AC", 2, 1);
+    AddPartToCluster("AC", "A", 1, 0, 0, 0);
+    AddPartToCluster("AC", "B", 1, 0, 0, 0);
+    EndCluster();
+    Prepare();
+    SetClusterTrialNester(PlaceSideBySide);
+    ASSERT_EQ(tsltest::ErrorOf([] { BuildClusters(); }), -1);
+    const NestCluster* c = Engine().clusters;
+    ASSERT_TRUE(c && c->shape);
+    EXPECT_EQ(c->shape->kind, 10);
+    EXPECT_NEAR(c->shape->box.width, 200, 1e-9);
+    EXPECT_NEAR(c->shape->box.height, 50, 1e-9);
+    EXPECT_EQ(Named("A")->quantityLeft, 2) << "quantities restored";
+    EXPECT_EQ(Named("A")->clusters->shape, c->shape) << "linked by name";
+    AddTurnedClusterShapes();
+    ASSERT_NE(c->turnedShape, nullptr);
+    EXPECT_NEAR(c->turnedShape->box.height, 200, 1e-9);
+    SetClusterTrialNester(nullptr);
 }
 
 }  // namespace
