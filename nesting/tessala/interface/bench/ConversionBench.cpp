@@ -17,6 +17,11 @@
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Settings.h"
 #include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/PartPrep.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/pack/ShapeClassing.h"
 #include "nesting/tessala/tests/HostileOutlines.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -59,10 +64,25 @@ void AddBenchPart(int index, int corners) {
     NEndPart();
 }
 
+bool g_shapes = false;
+
 int32_t Prepare() {
     try {
         tsl::ApplySettings();
         tsl::PrepareNestInput();
+        if (g_shapes) {
+            // The part preparation built so far: single shapes, size limits,
+            // classing, self pairs, turned shapes, order.
+            tsl::PartRef*& run = tsl::Engine().runPartList;
+            tsl::InitSingleShapes(run);
+            tsl::ComputeSizeLimits(run);
+            tsl::ReadShapeDatabase(run);
+            run = tsl::MergeIdenticalParts(run);
+            tsl::BuildSelfPairShapes(run);
+            tsl::AddTurnedShapes(run);
+            tsl::SetShapeSearchOrder(run);
+            run = tsl::OrderPartsByPriorityArea(run);
+        }
     } catch (const tsl::EngineAbort& a) {
         return a.code;
     }
@@ -92,6 +112,13 @@ void ConversionJob(benchmark::State& state, int parts, int corners, int sheets) 
 
 void BM_ConvertLargeJob(benchmark::State& state) { ConversionJob(state, 1000, 200, 500); }
 BENCHMARK(BM_ConvertLargeJob)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrepareLargeJob(benchmark::State& state) {
+    g_shapes = true;
+    ConversionJob(state, static_cast<int>(state.range(0)), 200, 500);
+    g_shapes = false;
+}
+BENCHMARK(BM_PrepareLargeJob)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvertByCorners(benchmark::State& state) {
     ConversionJob(state, 100, static_cast<int>(state.range(0)), 50);
