@@ -584,8 +584,9 @@ TEST_F(Conversion, SheetFilterAgreesWithThePlainWalk) {
         // Sheet order: priority, then usable area, ties in their order.
         for (const StockSheet* s = Engine().stockSheets; s && s->next; s = s->next) {
             EXPECT_LE(s->priority, s->next->priority);
-            if (s->priority == s->next->priority)
+            if (s->priority == s->next->priority) {
                 EXPECT_LE(s->usableX * s->usableY, s->next->usableX * s->next->usableY);
+            }
         }
     }
 }
