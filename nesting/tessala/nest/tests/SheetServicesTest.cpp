@@ -18,6 +18,7 @@
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/StockChoice.h"
+#include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -460,6 +461,40 @@ TEST_F(SheetServices, AutoClusterKeepsTheTightestArrangement) {
     ASSERT_NE(c->turnedShape, nullptr);
     EXPECT_NEAR(c->turnedShape->box.height, 200, 1e-9);
     SetClusterTrialNester(nullptr);
+}
+
+TEST_F(SheetServices, ItemAndClampSlides) {
+    SetSheetInfo(1, 3, 1, 0, 0, 0, 0, 0, 1, 0.95, 1);
+    AddStockSheet(5, 1000, 1000, 1, kNoGrain);
+    AddClamp(400, 0, 460, 30, 0);
+    Part("R", 10, 0, 1, [] { Rect(100, 50); });
+    Prepare();
+    Engine().gridNesting = 1;  // items slide on their derived outlines
+    Engine().currentSheet = Engine().stockSheets;
+    PartType* r = Named("R");
+    PlacedItem* fixed = Place(r, {{0, 100}});
+    PlacedItem* moving = Place(r, {{300, 120}});
+    struct Case {
+        const char* what;
+        PlacedItem* fixed;
+        double expect;
+    } cases[] = {{"against a fixed item", fixed, 200}, {"nothing in the way: to the sheet edge", nullptr, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double d = -1;
+        EXPECT_EQ(ItemSlideDistanceX(c.fixed, moving, &d, -1), 1);
+        EXPECT_NEAR(d, c.expect, 1e-3);
+    }
+    // Clamps on the low y edge (start corner 1) do not stop an x slide of
+    // items above the clamp band; a y slide stops on the zone.
+    double d = -1;
+    EXPECT_EQ(ClampSlideDistanceX(moving, &d, -1), 1);
+    EXPECT_NEAR(d, 300, 1e-3);
+    PlacedItem* over = Place(r, {{380, 200}});
+    EXPECT_EQ(ClampSlideDistanceY(over, &d, -1), 1);
+    EXPECT_NEAR(d, 200 - 30, 1e-3);
+    Engine().gridNesting = 0;
+    Engine().currentSheet = nullptr;
 }
 
 }  // namespace
