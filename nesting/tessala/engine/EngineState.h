@@ -99,6 +99,16 @@ struct EngineState {
     int32_t groupPacking = 0;
     int32_t orderByGroupArea = 0;
     int32_t grainFlag = 0;
+    // GridMode of the nest control: the run nests in grid mode (the
+    // gridMode flag above marks the engine outside its nesting core).
+    int32_t gridNesting = 0;
+    int32_t useSecondQuantity = 0;  // a filler pass counts the second quantities
+    int32_t identicalPartsMerged = 0;  // congruent part types were merged
+    int32_t groupProgress = 0;         // group packing counts the progress itself
+    NestBox usedExtent;                // extent used on the current sheet
+    int32_t activeDirection = 1;       // 1 rows along x, 2 along y
+    StockSheet* currentSheet = nullptr;  // the sheet being nested
+    NestPolygon* freeArea = nullptr;   // free region of the current sheet (clockwise)
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
     // Progress.
@@ -117,6 +127,14 @@ struct EngineState {
     StockSheet* stockSheets = nullptr;
     IrStock* irStocks = nullptr;
     NestCluster* clusters = nullptr;
+    ClampGroup* clampGroups = nullptr;
+
+    // Job-wide values of the input conversion.
+    double largestStockArea = 0;     // usable area of the largest stock
+    double smallestBoxSide = 0;      // least smaller box side of the part types
+    double smallestCutBoxSide = 0;   // the same on the cut outlines
+    double smallestConvertedArea = 0;  // least outline area of the run list
+    double bottomBorderBeforeClamps = 0;
 
     EngineState();
 };

@@ -58,6 +58,7 @@ SheetNest* NewSheetNest() { return PoolNew<SheetNest>(); }
 NestRegion* NewRegion() { return PoolNew<NestRegion>(); }
 NestHole* NewHole() { return PoolNew<NestHole>(); }
 NestCluster* NewCluster() { return PoolNew<NestCluster>(); }
+ClampGroup* NewClampGroup() { return PoolNew<ClampGroup>(); }
 
 // ---- Freers -----------------------------------------------------------------
 

@@ -296,6 +296,7 @@ struct PartType {
     int32_t outlineKind = 1;
     int32_t commonCutType = 0;
     double preferredAngle = 0;
+    double referenceAngle = 0;  // turn of the single shape's outline against the stored one
     int32_t gridWork1 = 0, gridWork2 = 0;
     Toolhit* toolhits = nullptr;  // owned
     int32_t groupNumber = 0;
@@ -344,6 +345,8 @@ struct IrStock {
     NestPolygon* outline = nullptr;   // owned: the outline, then the obstacles
     NestBox box;
     NestBox box2;
+    double outlineArea = 0;   // area of the outside contour
+    int32_t rectangular = 0;  // 1 when the outside fills 99.9 % of its box
     NestHole* holes = nullptr;           // owned
     SheetNest* nests = nullptr;          // owned
     SheetNest* previousNests = nullptr;  // owned
@@ -491,6 +494,15 @@ struct NestCluster {
     NestShape* turnedShape = nullptr;  // referred
 };
 
+// The clamps of one clamp position: the size of the first clamp given there
+// and the lower-left corner of every clamp at that position.
+struct ClampGroup {
+    double xstk = 0;
+    double width = 0, height = 0;
+    NestPlacement* corners = nullptr;  // owned
+    ClampGroup* next = nullptr;
+};
+
 // Every record must be releasable without running code.
 static_assert(std::is_trivially_destructible_v<PartType> && std::is_trivially_copyable_v<PartType>);
 static_assert(std::is_trivially_destructible_v<StockSheet> && std::is_trivially_copyable_v<NestLayout>);
@@ -539,6 +551,7 @@ SheetNest* NewSheetNest();
 NestRegion* NewRegion();
 NestHole* NewHole();
 NestCluster* NewCluster();
+ClampGroup* NewClampGroup();
 
 // ---- Freers (each walks a list from its first record) ---------------------
 

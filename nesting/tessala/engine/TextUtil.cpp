@@ -95,4 +95,11 @@ void CopyCut(char* field, std::size_t size, std::string_view text) {
     field[n] = '\0';
 }
 
+void AppendFormat(std::string& out, const char* fmt, ...) {
+    std::va_list args;
+    va_start(args, fmt);
+    AppendFormatV(out, fmt, args);
+    va_end(args);
+}
+
 }  // namespace tsl

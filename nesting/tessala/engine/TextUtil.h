@@ -25,6 +25,7 @@ void TrimLineEnd(std::string& text);
 // exports run with the C locale).
 std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void AppendFormatV(std::string& out, const char* fmt, std::va_list args);
+void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Copies text into a fixed field of `size` bytes, always NUL-terminated.
 // False (and an empty field) when the text does not fit.

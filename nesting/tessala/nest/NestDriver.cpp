@@ -12,6 +12,10 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
+#include "nesting/tessala/interface/Conversion.h"
+#include "nesting/tessala/nest/Clusters.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Progress.h"
 #include "nesting/tessala/interface/Settings.h"
@@ -64,7 +68,8 @@ void PrepareNestInput() {
     std::string path;
     WriteInputDump(path);
     // The outlines of tools, parts and irregular stocks, the grain checks and
-    // the job record of the intermediate files join here.
+    // the intermediate files of the input.
+    PrepareInputOutlines();
 
     // Every job reads its own control files, so a change between two jobs
     // of one process is seen by the second; what a file leaves out keeps
@@ -78,8 +83,8 @@ void PrepareNestInput() {
         if (p.packingDirection == 1) p.packingDirection = 2;
         else if (p.packingDirection == 2) p.packingDirection = 1;
     }
-    // The conversion of the stored input into part types, stock lists and
-    // clusters joins here.
+    // The stored input becomes part types, stock lists and clusters.
+    ConvertInput();
 }
 
 void FinishResults() {
@@ -149,6 +154,9 @@ void ResetNestModules() {
     // The layout counters come here once the layout steps exist.
     ResetKeyedPoints();
     ResetSweepState();
+    ResetNestLimits();
+    SetClusterTrialNester(nullptr);
+    SetCurrentStockGrain(kNoGrain);
     // Then the filler, the placement search and the remnant nesting, in
     // that order, once they exist.
 }

@@ -162,7 +162,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_EQ(NAddClusterToCluster("TWO", "TWO", 1, 0, 0, 0), -1);
     EXPECT_EQ(NEndCluster(), -1);
     const auto tsl = job.Root() / "more.tsl";
-    tsltest::WriteFile(tsl, "more input\n8 1 1000 2000 2\n7 3 SQUARE\n1 1 0 0 10 0\n");
+    tsltest::WriteFile(tsl, "more input\n8 1 1000 2000 2\n7 3 SQUARE\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 0\n1 1 0 10 0 -10\n");
     EXPECT_EQ(NReadTsl(tsl.string().c_str()), -1);
     EXPECT_LE(NCheckSetting(), 31) << "no editor on this machine";
     EXPECT_LE(NCheckInput(), 31);

@@ -40,9 +40,13 @@ struct JobView {
 JobView LookInsideTheRun() {
     JobView v;
     v.arc90Count = Geo().arc.arc90Count;
-    // No stock sheet is converted yet, so the reference size is the
-    // diameter and a quarter circle gets Arc90Count + 1 chords.
+    // Without stock sheets the reference size is the diameter and a quarter
+    // circle gets Arc90Count + 1 chords; the job's converted sheets are set
+    // aside for the measurement.
+    StockSheet* sheets = Engine().stockSheets;
+    Engine().stockSheets = nullptr;
     SetArcSegmentCount(100);
+    Engine().stockSheets = sheets;
     ArcVertex p0, p1;
     p0.x = 100;
     p1.y = 100;

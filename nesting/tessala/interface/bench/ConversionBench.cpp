@@ -1,0 +1,152 @@
+// Benchmarks of the input conversion: a large job (part types of 200
+// corners with arcs and holes on 500 sheet sizes), the scaling with the
+// corner count and the part count, and a long run of hostile jobs.
+// Goal: the whole preparation of 1,000 part types on 500 sheets under 5 s on
+// one core, growing linearly with the part count.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/interface/InputStore.h"
+#include "nesting/tessala/interface/Settings.h"
+#include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/PartPrep.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/pack/ShapeClassing.h"
+#include "nesting/tessala/tests/HostileOutlines.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+namespace {
+
+// A wavy outline of `corners` straight edges and four arcs, with a round
+// and a square hole.
+void AddBenchPart(int index, int corners) {
+    char name[32];
+    std::snprintf(name, sizeof name, "P%d", index);
+    NAddPart(name, 3, 0, 0, nullptr, 0, 1, -999, 0);
+    const double r = 40 + (index % 17) * 3;
+    const int straight = std::max(8, corners - 4);
+    double px = r, py = 0;
+    for (int i = 1; i <= straight; ++i) {
+        const double a = 2 * M_PI * i / straight;
+        const double rr = r * (1 + 0.08 * std::sin(5 * a + index));
+        double nx = rr * std::cos(a), ny = rr * std::sin(a);
+        if (i == straight) {
+            nx = r;
+            ny = 0;
+        }
+        if (i % (straight / 4) == 0 && i != straight) {
+            // A small outward arc between the corners.
+            const double cx = (px + nx) / 2, cy = (py + ny) / 2;
+            const double h = std::hypot(nx - px, ny - py) / 2;
+            const double a0 = std::atan2(py - cy, px - cx);
+            NAddArc(cx, cy, h, a0, -M_PI, 1);
+        } else {
+            NAddLine(px, py, nx - px, ny - py, 1);
+        }
+        px = nx;
+        py = ny;
+    }
+    NAddArc(-r / 3, 0, r / 8, 0, 2 * M_PI, 0);
+    NAddLine(r / 5, -r / 8, r / 4, 0, 0);
+    NAddLine(r / 5 + r / 4, -r / 8, 0, r / 4, 0);
+    NAddLine(r / 5 + r / 4, r / 8, -r / 4, 0, 0);
+    NAddLine(r / 5, r / 8, 0, -r / 4, 0);
+    NEndPart();
+}
+
+bool g_shapes = false;
+
+int32_t Prepare() {
+    try {
+        tsl::ApplySettings();
+        tsl::PrepareNestInput();
+        if (g_shapes) {
+            // The part preparation built so far: single shapes, size limits,
+            // classing, self pairs, turned shapes, order.
+            tsl::PartRef*& run = tsl::Engine().runPartList;
+            tsl::InitSingleShapes(run);
+            tsl::ComputeSizeLimits(run);
+            tsl::ReadShapeDatabase(run);
+            run = tsl::MergeIdenticalParts(run);
+            tsl::BuildSelfPairShapes(run);
+            tsl::AddTurnedShapes(run);
+            tsl::SetShapeSearchOrder(run);
+            run = tsl::OrderPartsByPriorityArea(run);
+        }
+    } catch (const tsl::EngineAbort& a) {
+        return a.code;
+    }
+    return -1;
+}
+
+void ConversionJob(benchmark::State& state, int parts, int corners, int sheets) {
+    tsltest::TempJob job;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+        NSetSheetInfo(1, 3, 1, 2, 10, 10, 10, 10, 1, 0.95, 0);
+        for (int s = 0; s < sheets; ++s) NAddStockSheet(1, 1000 + s, 2000 + 2 * s, 1 + s % 3, -999);
+        for (int p = 0; p < parts; ++p) AddBenchPart(p, corners);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (Prepare() != -1) state.SkipWithError("the job did not convert");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        NEndNest();
+        state.ResumeTiming();
+    }
+    state.counters["parts"] = parts;
+    state.counters["ms_per_part"] = 1000 * total / state.iterations() / parts;
+}
+
+void BM_ConvertLargeJob(benchmark::State& state) { ConversionJob(state, 1000, 200, 500); }
+BENCHMARK(BM_ConvertLargeJob)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrepareLargeJob(benchmark::State& state) {
+    g_shapes = true;
+    ConversionJob(state, static_cast<int>(state.range(0)), 200, 500);
+    g_shapes = false;
+}
+BENCHMARK(BM_PrepareLargeJob)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConvertByCorners(benchmark::State& state) {
+    ConversionJob(state, 100, static_cast<int>(state.range(0)), 50);
+}
+BENCHMARK(BM_ConvertByCorners)->Arg(50)->Arg(100)->Arg(200)->Arg(354)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertByParts(benchmark::State& state) {
+    ConversionJob(state, static_cast<int>(state.range(0)), 200, 50);
+}
+BENCHMARK(BM_ConvertByParts)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// Hostile jobs one after another: every one must end with an error number.
+void BM_HostileJobs(benchmark::State& state) {
+    tsltest::TempJob job;
+    std::mt19937 rng(99);
+    int64_t jobs = 0, bad = 0;
+    for (auto _ : state) {
+        NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+        tsltest::HostileJob(rng);
+        if (NStartNest(nullptr, 0) <= 0) ++bad;
+        NEndNest();
+        ++jobs;
+    }
+    state.counters["jobs"] = static_cast<double>(jobs);
+    state.counters["without_error_number"] = static_cast<double>(bad);
+}
+BENCHMARK(BM_HostileJobs)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,178 @@
+// Free area of a nested sheet (see FreeArea.h).
+#include "nesting/tessala/nest/FreeArea.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/FlatEnd.h"
+#include "nesting/tessala/nest/GeometryServices.h"
+#include "nesting/tessala/nest/IrStockPrep.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+
+namespace tsl {
+namespace {
+
+NestPolygon* SortByBoxX(NestPolygon* list) {
+    NestPolygon* sorted = nullptr;
+    while (list) {
+        NestPolygon* n = list->next;
+        list->next = nullptr;
+        sorted = InsertPolygonByBoxX(sorted, list);
+        list = n;
+    }
+    return sorted;
+}
+
+void Orient(NestPolygon* p, bool clockwise) {
+    if ((PolygonSignedArea2(p) < 0) != clockwise) ReversePolygon(p);
+    ComputePolygonArea(p);
+}
+
+}  // namespace
+
+NestPolygon* PlacedOutlines(const SheetNest* nest, bool unitePerPlacement) {
+    NestPolygon* all = nullptr;
+    const double gap = Geo().limits.smallestPartSide;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        if (!it->shape) continue;
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            NestPolygon* members = nullptr;
+            for (const PartEntry* m = it->shape->members; m; m = m->next)
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                    const PartType* pt = m->partType;
+                    const NestPolygon* o = mp->mirrored && pt->mirroredOutline ? pt->mirroredOutline : pt->outline;
+                    AppendPolygon(&members, PlaceMemberInItem(pt, o, mp, it->shape, p));
+                }
+            if (!unitePerPlacement || !members || !members->next) {
+                AppendPolygon(&all, members);
+                continue;
+            }
+            NestPolygon *outline = nullptr, *holes = nullptr;
+            if (UnionPolygonList(members, &outline, &holes, gap) && outline) {
+                FreePolygonList(holes);
+                FreePolygonList(outline->next);
+                outline->next = nullptr;
+                AppendPolygon(&all, outline);
+            } else if (it->shape->outline) {
+                AppendPolygon(&all, PlacedShapeOutline(it->shape, p));
+            }
+        }
+    }
+    return all;
+}
+
+NestPolygon* FreeAreaOfSheetNest(const StockSheet* sheet, const SheetNest* nest, bool wholeList, bool flatEnd) {
+    NestPolygon* list = SortByBoxX(PlacedOutlines(nest, !wholeList));
+    if (!list) return nullptr;
+    NestPolygon *outer = nullptr, *enclosed = nullptr;
+    if (!UnionPolygonList(list, &outer, &enclosed, Geo().limits.smallestPartSide) || !outer) return nullptr;
+    FreePolygonList(outer->next);
+    outer->next = nullptr;
+    double xl = sheet->usableX, yl = sheet->usableY;
+    const EngineState& e = Engine();
+    if (e.params.flatEnd && flatEnd) {
+        const double ratio = Geo().control.flatEndRatio;
+        NestBox nb;
+        GetPlacedItemsBox(nest->items, &nb);
+        const bool alongY = FlatEndAlongY(sheet) != 0;
+        if (!alongY && xl - nb.width >= xl * ratio) xl = nb.width;
+        if (alongY && yl - nb.height >= yl * ratio) yl = nb.height;
+    }
+    NestBox ob;
+    GetPolygonBox(outer, &ob);
+    const double t = std::max(0.0, std::min(ob.minX, ob.minY)) + 0.01;
+    NestBox ref;
+    SetBox(t, t, xl - t, yl - t, &ref);
+    Orient(outer, false);
+    NestPolygon* out = nullptr;
+    for (NestPolygon* p = enclosed; p;) {
+        NestPolygon* n = p->next;
+        p->next = nullptr;
+        Orient(p, true);
+        out = InsertPolygonByArea(out, p);
+        p = n;
+    }
+    if (outer->area >= ref.area) {
+        FreePolygonList(outer);
+        return out;
+    }
+    NestPolygon* box = BoxToPolygon(&ref);
+    Orient(box, true);
+    int status = 0;
+    NestPolygon* pieces = MergePolygons(&box, &outer, 1, &status);
+    for (NestPolygon* p = pieces; p;) {
+        NestPolygon* n = p->next;
+        p->next = nullptr;
+        ComputePolygonArea(p);
+        if (p->area > Geo().limits.smallestPartArea && PolygonSignedArea2(p) < 0) out = InsertPolygonByArea(out, p);
+        else FreePolygonList(p);
+        p = n;
+    }
+    return out;
+}
+
+NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) {
+    NestPolygon* list = SortByBoxX(PlacedOutlines(nest, true));
+    NestPolygon *outer = nullptr, *enclosed = nullptr;
+    if (!list || !UnionPolygonList(list, &outer, &enclosed, Geo().limits.smallestPartSide) || !outer) {
+        NestPolygon* copy = nullptr;
+        for (const NestPolygon* f = stock->outline; f; f = f->next)
+            if (PolygonSignedArea2(f) < 0) AppendPolygon(&copy, CopyPolygon(f));
+        return copy;
+    }
+    FreePolygonList(outer->next);
+    outer->next = nullptr;
+    Orient(outer, false);
+    NestPolygon* result = nullptr;
+    for (const NestPolygon* f = stock->outline; f; f = f->next) {
+        if (PolygonSignedArea2(f) >= 0) continue;  // obstacles
+        NestBox fb;
+        GetPolygonBox(f, &fb);
+        for (NestPolygon* e = enclosed; e; e = e->next) {
+            NestBox eb;
+            GetPolygonBox(e, &eb);
+            if (BoxesApart(&fb, &eb)) continue;
+            NestPolygon* c = CopyPolygon(e);
+            Orient(c, true);
+            result = InsertPolygonByArea(result, c);
+        }
+        const double fArea = std::fabs(PolygonSignedArea2(f)) / 2;
+        if (outer->area >= fArea) continue;
+        NestPolygon* fc = CopyPolygon(f);
+        NestPolygon* oc = CopyPolygon(outer);
+        int status = 0;
+        NestPolygon* pieces = MergePolygons(&fc, &oc, 1, &status);
+        if (pieces && pieces->area <= fArea - 0.5 * outer->area) {
+            for (NestPolygon* p = pieces; p;) {
+                NestPolygon* n = p->next;
+                p->next = nullptr;
+                if (p->area > Geo().limits.smallestPartArea && PolygonSignedArea2(p) < 0)
+                    result = InsertPolygonByArea(result, p);
+                else FreePolygonList(p);
+                p = n;
+            }
+        } else {
+            FreePolygonList(pieces);
+            // The parts inside the free polygon as a hole of a stock of its own.
+            IrStock temp;
+            temp.outline = CopyPolygon(f);
+            AppendPolygon(&temp.outline, CopyPolygon(outer));
+            PrepareIrStockPolygons(&temp);
+            NestPolygon* first = temp.outline;
+            FreePolygonList(first->next);
+            first->next = nullptr;
+            Orient(first, true);
+            result = InsertPolygonByArea(result, first);
+        }
+    }
+    FreePolygonList(outer);
+    FreePolygonList(enclosed);
+    return result;
+}
+
+}  // namespace tsl

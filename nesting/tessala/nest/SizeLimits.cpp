@@ -1,0 +1,154 @@
+// Size limits of a job (see SizeLimits.h).
+#include "nesting/tessala/nest/SizeLimits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+
+namespace tsl {
+namespace {
+
+NestSizeLimits gLimits;
+
+// min and max box side over the orientations (unturned and each edge on x).
+void EdgeSides(const NestPolygon* p, double* least, double* most) {
+    *least = 1e32;
+    *most = 0;
+    if (!p || p->count < 1) return;
+    std::vector<double> xs, ys;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) {
+        xs.push_back(v->x);
+        ys.push_back(v->y);
+    }
+    const std::size_t n = xs.size();
+    auto measure = [&](double c, double s) {
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = xs[i] * c + ys[i] * s, y = ys[i] * c - xs[i] * s;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        const double w = x1 - x0, h = y1 - y0;
+        *least = std::min(*least, std::min(w, h));
+        *most = std::max(*most, std::max(w, h));
+    };
+    measure(1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dx = xs[(i + 1) % n] - xs[i], dy = ys[(i + 1) % n] - ys[i];
+        const double len = std::hypot(dx, dy);
+        if (len < 1e-12) continue;
+        measure(dx / len, dy / len);
+    }
+}
+
+void Store(SizeLimitSet& s) {
+    const SizeLimits& g = Geo().limits;
+    s.smallestPartArea = g.smallestPartArea;
+    s.narrowLimit = g.narrowLimit;
+    s.halfNarrowLimit = g.halfNarrowLimit;
+    s.smallestPartSide = g.smallestPartSide;
+    s.largestPartSide = gLimits.largestPartSide;
+    s.lastSizedPart = gLimits.lastSizedPart;
+}
+
+void Load(const SizeLimitSet& s) {
+    SizeLimits& g = Geo().limits;
+    g.smallestPartArea = s.smallestPartArea;
+    g.narrowLimit = s.narrowLimit;
+    g.halfNarrowLimit = s.halfNarrowLimit;
+    g.smallestPartSide = s.smallestPartSide;
+    gLimits.largestPartSide = s.largestPartSide;
+    gLimits.lastSizedPart = s.lastSizedPart;
+}
+
+void Measure(const PartRef* list, bool second) {
+    SizeLimits& g = Geo().limits;
+    for (const PartRef* r = list; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (!pt || (second ? pt->extraLeft : pt->quantityLeft) <= 0) continue;
+        double least, most;
+        EdgeSides(pt->outline, &least, &most);
+        gLimits.largestPartSide = std::max(gLimits.largestPartSide, most);
+        g.smallestPartSide = std::min(g.smallestPartSide, least);
+        if (Engine().gridNesting) gLimits.smallestGapSide = std::min(gLimits.smallestGapSide, MinGapEdgeWidth(pt));
+        g.smallestPartArea = std::min(g.smallestPartArea, pt->outlineArea);
+        gLimits.lastSizedPart = pt;
+    }
+    g.narrowLimit = g.smallestPartSide;
+    g.halfNarrowLimit = g.smallestPartSide / 2;
+}
+
+}  // namespace
+
+NestSizeLimits& NestLimits() { return gLimits; }
+void ResetNestLimits() { gLimits = NestSizeLimits{}; }
+
+double MinEdgeWidth(const PartType* pt) {
+    double least, most;
+    EdgeSides(pt->outline, &least, &most);
+    return least;
+}
+
+double MinGapEdgeWidth(const PartType* pt) {
+    double least, most;
+    EdgeSides(pt->spacedOutline ? pt->spacedOutline : pt->outline, &least, &most);
+    return least;
+}
+
+double MaxEdgeLength(const PartType* pt) {
+    double least, most;
+    EdgeSides(pt->outline, &least, &most);
+    return most;
+}
+
+void SmallestMainPartSideOf(const PartRef* mainList) {
+    double least = 1e32;
+    bool any = false;
+    for (const PartRef* r = mainList; r; r = r->next)
+        if (r->partType && r->partType->quantityLeft > 0) {
+            least = std::min(least, MinEdgeWidth(r->partType));
+            any = true;
+        }
+    gLimits.smallestMainPartSide = any ? least : 0;
+}
+
+void ComputeSizeLimits(const PartRef* runList) {
+    SizeLimits& g = Geo().limits;
+    g.smallestPartArea = 1e32;
+    g.smallestPartSide = 1e32;
+    Measure(runList, false);
+}
+
+void ExtendSizeLimits(const PartRef* runList) { Measure(runList, true); }
+
+void SaveRestoreState(int mode, const PartRef* runList) {
+    if (mode == 2) {
+        gLimits.setA = gLimits.setB = SizeLimitSet{};
+        gLimits.capture = 1;
+        return;
+    }
+    if (gLimits.capture) {
+        Store(gLimits.setA);
+        ExtendSizeLimits(runList);
+        Store(gLimits.setB);
+        gLimits.capture = 0;
+        gLimits.activeSet = 1;
+    }
+    if (mode == 1 && gLimits.activeSet == 0) {
+        Store(gLimits.setA);
+        Load(gLimits.setB);
+        gLimits.activeSet = 1;
+    } else if (mode == 0 && gLimits.activeSet == 1) {
+        Store(gLimits.setB);
+        Load(gLimits.setA);
+        gLimits.activeSet = 0;
+    }
+}
+
+}  // namespace tsl

@@ -1,0 +1,269 @@
+// Stock choice and sheet repeats (see StockChoice.h).
+#include "nesting/tessala/nest/StockChoice.h"
+
+#include <algorithm>
+#include <map>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/Shapes.h"
+
+namespace tsl {
+namespace {
+
+bool Failed(const StockSheet* s) { return s->state2 == 2; }
+
+int32_t MemberPlacements(const PartEntry* e) {
+    int32_t n = 0;
+    for (const NestPlacement* p = e->placements; p; p = p->next) ++n;
+    return n;
+}
+
+void ForEachPartType(void (*f)(PartType*)) {
+    for (PartRef* r = Engine().allParts; r; r = r->next)
+        if (r->partType) f(r->partType);
+}
+
+}  // namespace
+
+void DropExhaustedParts(PartRef** list) {
+    PartRef** link = list;
+    while (*link) {
+        PartRef* r = *link;
+        if (r->partType->quantityLeft <= 0 && r->partType->extraLeft <= 0) {
+            r->partType->clusterCounter = 0;
+            *link = r->next;
+            r->next = nullptr;
+            FreePartRefList(r);
+        } else {
+            link = &r->next;
+        }
+    }
+}
+
+void ResetStockStates() {
+    for (StockSheet* s = Engine().stockSheets; s; s = s->next) s->state = 1;
+}
+
+int MarkSheetsForPart(const PartType* pt) {
+    int any = 0;
+    for (StockSheet* s = Engine().stockSheets; s; s = s->next) {
+        const bool ok = s->quantityLeft > 0 && !Failed(s) && PartFitsSheet(pt, s->usableX, s->usableY);
+        s->state = ok ? 1 : 2;
+        any |= ok;
+    }
+    return any;
+}
+
+double NeededAreaForRun() {
+    double a = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next)
+        a += r->partType->quantityLeft * r->partType->outlineArea;
+    return 1.25 * a;
+}
+
+StockSheet* ChooseStockBySize(double need, const PartType* pt) {
+    const EngineState& e = Engine();
+    const StockSheet* firstMarked = nullptr;
+    for (const StockSheet* s = e.stockSheets; s && !firstMarked; s = s->next)
+        if (s->state == 1 && !Failed(s)) firstMarked = s;
+    if (!firstMarked) return nullptr;
+    const int32_t group = firstMarked->priority;
+    for (int pass = 1; pass <= 2; ++pass) {
+        StockSheet *atLeast = nullptr, *below = nullptr;
+        // From the first usable sheet on, while the sheets are of its group.
+        for (StockSheet* s = const_cast<StockSheet*>(firstMarked); s && s->priority == group; s = s->next) {
+            if (s->state != 1 || Failed(s)) continue;
+            // The clamp strip is not taken off the size here: no clamp strip
+            // is prepared before the sheet nesting exists.
+            if (pass == 1 && pt && !PartFitsSheet(pt, s->usableX, s->usableY)) continue;
+            const double area = s->usableX * s->usableY;
+            if (area >= need) {
+                if (!atLeast || area < atLeast->usableX * atLeast->usableY) atLeast = s;
+            } else if (!below || area > below->usableX * below->usableY) {
+                below = s;
+            }
+        }
+        if (atLeast) return atLeast;
+        if (below) return below;
+    }
+    return nullptr;
+}
+
+StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state) {
+    EngineState& e = Engine();
+    if (e.singlePartType) {
+        StockSheet* c = state->current;
+        if (!(c && c->quantityLeft > 0 && c->state != 2 && !Failed(c))) {
+            c = nullptr;
+            for (StockSheet* s = e.stockSheets; s && !c; s = s->next)
+                if (s->quantityLeft > 0 && s->state == 1 && !Failed(s)) c = s;
+        }
+        state->current = c;
+        return c;
+    }
+    DropExhaustedParts(list);
+    PartRef* kept = nullptr;
+    PartRef** keptTail = &kept;
+    int32_t firstPriority = 0;
+    bool haveFirst = false;
+    PartRef* rest = *list;
+    while (rest) {
+        PartRef* r = rest;
+        if (haveFirst && r->partType->priority > firstPriority) break;
+        rest = rest->next;
+        r->next = nullptr;
+        ResetStockStates();
+        if (MarkSheetsForPart(r->partType)) {
+            if (!haveFirst) {
+                firstPriority = r->partType->priority;
+                haveFirst = true;
+            }
+            *keptTail = r;
+            keptTail = &r->next;
+        } else {
+            FreePartRefList(r);
+        }
+    }
+    if (!kept) {
+        *list = rest;
+        state->current = nullptr;
+        return nullptr;
+    }
+    *keptTail = rest;
+    *list = kept;
+    ResetStockStates();
+    for (PartRef* r = kept; r && r->partType->priority == firstPriority; r = r->next) MarkSheetsForPart(r->partType);
+    bool marked = false;
+    for (StockSheet* s = e.stockSheets; s && !marked; s = s->next) marked = s->state == 1;
+    if (!marked) {
+        for (StockSheet* s = e.stockSheets; s; s = s->next) {
+            if (Failed(s)) break;
+            bool fits = false;
+            for (PartRef* r = *list; r && !fits; r = r->next) fits = PartFitsSheet(r->partType, s->usableX, s->usableY);
+            if (s->quantityLeft > 0 && fits) {
+                s->state = 1;
+                break;
+            }
+        }
+    }
+    state->current = ChooseStockBySize(NeededAreaForRun(), (*list)->partType);
+    return state->current;
+}
+
+void ResetNestedCounts() {
+    ForEachPartType([](PartType* pt) { pt->nestedCount = pt->extraCounted = 0; });
+    for (NestCluster* c = Engine().clusters; c; c = c->next) c->nestedCount = 0;
+}
+
+void CountNestParts(const PlacedItem* items) {
+    std::map<PartType*, int32_t> total;
+    for (const PlacedItem* it = items; it; it = it->next) {
+        const NestShape* s = it->shape;
+        if (!s || !s->members) continue;
+        const int32_t c = it->copies;
+        const int kind = s->kind < 0 ? 0 : s->kind - s->kind % 2;
+        PartType* a = s->members->partType;
+        switch (kind) {
+            case 0: total[a] += c; break;
+            case 2: total[a] += 2 * c; break;
+            case 4:
+            case 6:
+                total[a] += c;
+                if (s->members->next) total[s->members->next->partType] += c;
+                break;
+            case 8: total[a] += 4 * c; break;
+            default:
+                for (const PartEntry* m = s->members; m; m = m->next) total[m->partType] += c * MemberPlacements(m);
+                for (NestCluster* k = Engine().clusters; k; k = k->next)
+                    if (k->quantity > 0 && k->shape == s) k->nestedCount += c;
+                break;
+        }
+    }
+    for (auto& [pt, t] : total) {
+        const int32_t all = t + pt->nestedCount + pt->extraCounted;
+        const int32_t b = std::min(pt->extraQuantity - pt->extraLeft, all);
+        pt->extraCounted = std::max(0, b);
+        pt->nestedCount = all - pt->extraCounted;
+    }
+}
+
+int32_t RepeatsPossible() {
+    int32_t best = -1;
+    auto lower = [&best](int32_t v) { best = best < 0 ? v : std::min(best, v); };
+    for (const PartRef* r = Engine().allParts; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (pt->nestedCount <= 0 && pt->extraCounted <= 0) continue;
+        if (pt->quantityLeft < pt->nestedCount || pt->extraLeft < pt->extraCounted) return 0;
+        if (pt->nestedCount > 0) lower(pt->quantityLeft / pt->nestedCount);
+        if (pt->extraCounted > 0) lower(pt->extraLeft / pt->extraCounted);
+    }
+    for (const NestCluster* c = Engine().clusters; c; c = c->next) {
+        if (c->nestedCount <= 0) continue;
+        if (c->quantityLeft < c->nestedCount) return 0;
+        lower(c->quantityLeft / c->nestedCount);
+    }
+    return std::max(best, 0);
+}
+
+void ConsumeRepeats(int32_t r) {
+    EngineState& e = Engine();
+    for (PartRef* p = e.runPartList; p; p = p->next) {
+        PartType* pt = p->partType;
+        if (pt->nestedCount <= 0 && pt->extraCounted <= 0) continue;
+        pt->quantityLeft -= r * pt->nestedCount;
+        if (pt->quantityLeft < 0) ReportError(652, "N4");
+        pt->extraLeft -= r * pt->extraCounted;
+        if (pt->extraLeft < 0) ReportError(652, "N5");
+        if (!e.singlePartType && !e.groupProgress) e.progressCount += r * pt->nestedCount;
+        pt->nestedCount = pt->extraCounted = 0;
+    }
+    for (NestCluster* c = e.clusters; c; c = c->next) {
+        if (c->nestedCount <= 0) continue;
+        c->quantityLeft -= r * c->nestedCount;
+        if (c->quantityLeft < 0) ReportError(652, "N4-CLUSTER");
+        c->nestedCount = 0;
+    }
+    if (!e.singlePartType) ProgressStep(e.progressCount);
+}
+
+int32_t RepeatNestWithin(SheetNest* nest, int32_t* budget) {
+    ResetNestedCounts();
+    CountNestParts(nest->items);
+    const int32_t r = std::min(RepeatsPossible(), *budget);
+    if (r > 0) {
+        *budget -= r;
+        nest->repeat += r;
+        ConsumeRepeats(r);
+    }
+    return r;
+}
+
+int32_t RepeatSheetNest(StockSheet* sheet, SheetNest* nest) {
+    EngineState& e = Engine();
+    int32_t made = 0;
+    while (sheet->quantityLeft > 0) {
+        int32_t budget = 1;
+        if (RepeatNestWithin(nest, &budget) == 0) break;
+        --sheet->quantityLeft;
+        ++made;
+        // The nest's regions are nested again on each repeat once the
+        // region nesting exists; until then a repeat copies the layout.
+        if (e.groupProgress) ProgressStep(e.progressCount);
+    }
+    return made;
+}
+
+int32_t RepeatIrStockNest(IrStock* stock, SheetNest* nest) {
+    int32_t made = 0;
+    while (stock->quantityLeft > 0) {
+        int32_t budget = 1;
+        if (RepeatNestWithin(nest, &budget) == 0) break;
+        --stock->quantityLeft;
+        ++made;
+    }
+    return made;
+}
+
+}  // namespace tsl

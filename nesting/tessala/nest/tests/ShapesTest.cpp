@@ -1,0 +1,234 @@
+// Shapes and pairs of the part preparation on converted jobs: the pair
+// acceptance rules, self pairs against two single boxes, two right triangles
+// pairing into a square, the four-copy rule, the quarter turn, and the
+// quantity, grain, angle and fit checks.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <boost/geometry.hpp>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/PairTrials.h"
+#include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsl;
+
+namespace {
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPoly = bg::model::polygon<BPoint, false>;
+
+BPoly ToBoost(const NestPolygon* p) {
+    BPoly b;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) b.outer().push_back({v->x, v->y});
+    bg::correct(b);
+    return b;
+}
+
+void Poly(std::initializer_list<std::pair<double, double>> pts) {
+    const std::vector<std::pair<double, double>> v(pts);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const auto& a = v[i];
+        const auto& b = v[(i + 1) % v.size()];
+        AddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+    }
+}
+
+class Shapes : public tsltest::CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ASSERT_EQ(tsltest::ErrorOf([&] { InitNestWorker(job.SysText(), job.WorkText()); }), -1);
+        AddStockSheet(5, 1500, 3000, 1, kNoGrain);
+    }
+    void Part(const char* name, int32_t qty, std::function<void()> outline, int32_t angles = 0,
+              const double* list = nullptr) {
+        AddPart(name, qty, 0, angles, list, 0, 1, kNoGrain, 0);
+        outline();
+        EndPart();
+    }
+    void Prepare() {
+        ASSERT_EQ(tsltest::ErrorOf([] {
+                      ApplySettings();
+                      PrepareNestInput();
+                      InitSingleShapes(Engine().runPartList);
+                  }),
+                  -1);
+    }
+    static PartType* Type(int i = 0) {
+        PartRef* r = Engine().runPartList;
+        while (i-- > 0) r = r->next;
+        return r->partType;
+    }
+    tsltest::TempJob job;
+};
+
+// The member placements of a shape put each member outline where the shape's
+// outline is: the placed members cover the outline's area and do not overlap.
+void ExpectMembersFormTheOutline(const NestShape* s) {
+    double members = 0;
+    std::vector<BPoly> placed;
+    for (const PartEntry* e = s->members; e; e = e->next)
+        for (const NestPlacement* p = e->placements; p; p = p->next) {
+            NestPolygon* c = PlacedMemberOutline(e->partType, e->partType->outline, p);
+            placed.push_back(ToBoost(c));
+            members += bg::area(placed.back());
+            FreePolygonList(c);
+        }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            std::vector<BPoly> both;
+            bg::intersection(placed[i], placed[j], both);
+            double a = 0;
+            for (const auto& q : both) a += bg::area(q);
+            EXPECT_LT(a, 0.01) << "members " << i << " and " << j << " overlap";
+        }
+    const BPoly outline = ToBoost(s->outline);
+    for (const BPoly& m : placed) {
+        std::vector<BPoly> outside;
+        bg::difference(m, outline, outside);
+        double a = 0;
+        for (const auto& q : outside) a += bg::area(q);
+        EXPECT_LT(a, 0.05) << "a member sticks out of the shape's outline";
+    }
+    EXPECT_GE(s->box.area + 1e-6, members);
+}
+
+TEST_F(Shapes, MakeShapeAcceptsSideBySideAndRefusesOffsetStacks) {
+    Part("R", 2, [] { Poly({{0, 0}, {100, 0}, {100, 50}, {0, 50}}); });
+    Prepare();
+    PartType* r = Type();
+    PairArrays& w = PairWork();
+    auto load = [&](double dx, double dy) {
+        w.count = PolygonToArrays(r->outline, w.first);
+        w.count2 = PolygonToArrays(r->outline, w.second);
+        for (int32_t i = 1; i <= w.count2; ++i) {
+            w.second.x[i] += dx;
+            w.second.y[i] += dy;
+        }
+        NestBox box;
+        SetBox(std::min(0.0, dx), std::min(0.0, dy), std::max(100.0, 100 + dx), std::max(50.0, 50 + dy), &box);
+        return box;
+    };
+    NestBox box = load(100, 0);
+    NestShape* side = MakeShape(2, 0, &box, r, r);
+    ASSERT_NE(side, nullptr);
+    EXPECT_NEAR(side->box.width, 200, 1e-9);
+    EXPECT_NEAR(side->box.height, 50, 1e-9);
+    EXPECT_EQ(r->shapesByKind[2], side);
+    EXPECT_EQ(r->pairShapes[2][0], side);
+    ExpectMembersFormTheOutline(side);
+    r->shapesByKind[2] = r->pairShapes[2][0] = nullptr;
+    box = load(100, 50);
+    EXPECT_EQ(MakeShape(2, 0, &box, r, r), nullptr) << "200 x 100 from two 100 x 50";
+    EXPECT_EQ(r->shapesByKind[2], nullptr);
+}
+
+TEST_F(Shapes, SelfPairsBeatTwoSingleBoxes) {
+    Part("TRI", 10, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Part("L", 10, [] { Poly({{0, 0}, {80, 0}, {80, 20}, {20, 20}, {20, 60}, {0, 60}}); });
+    Part("TRAP", 10, [] { Poly({{0, 0}, {120, 0}, {90, 40}, {30, 40}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    for (int i = 0; i < 3; ++i) {
+        PartType* pt = Type(i);
+        SCOPED_TRACE(pt->name);
+        const NestShape* pair = pt->shapesByKind[2];
+        ASSERT_NE(pair, nullptr);
+        EXPECT_LT(pair->box.area, 2 * pt->shapesByKind[0]->box.area - 1);
+        ExpectMembersFormTheOutline(pair);
+        ASSERT_NE(pair->members, nullptr);
+        EXPECT_EQ(pair->members->copies, 2);
+    }
+    // Two right triangles make the square of their legs.
+    const NestShape* sq = Type(0)->shapesByKind[2];
+    EXPECT_NEAR(sq->box.area, 100 * 100, 1.0);
+    EXPECT_NEAR(sq->outline->area, 100 * 100, 1.0);
+}
+
+TEST_F(Shapes, FourCopiesOnlyForPoorlyFilledPairsOfFourOrMore) {
+    Part("Q3", 3, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Part("Q4", 4, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    BuildQuadShapes(Engine().runPartList);
+    EXPECT_EQ(Type(0)->shapesByKind[8], nullptr) << "quantity 3";
+    ASSERT_NE(Type(1)->shapesByKind[2], nullptr);
+    EXPECT_EQ(Type(1)->shapesByKind[8], nullptr) << "the square pair fills its box";
+}
+
+TEST_F(Shapes, TurnedShapeKeepsItsMembersOnItsOutline) {
+    Part("L", 4, [] { Poly({{0, 0}, {80, 0}, {80, 20}, {20, 20}, {20, 60}, {0, 60}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    AddTurnedShapes(Engine().runPartList);
+    PartType* pt = Type();
+    ASSERT_NE(pt->shapesByKind[1], nullptr);
+    EXPECT_NEAR(pt->shapesByKind[1]->box.width, pt->shapesByKind[0]->box.height, 1e-9);
+    ASSERT_NE(pt->shapesByKind[3], nullptr) << "the self pair turned";
+    ExpectMembersFormTheOutline(pt->shapesByKind[1]);
+    ExpectMembersFormTheOutline(pt->shapesByKind[3]);
+}
+
+TEST_F(Shapes, QuantityGrainAngleAndFitChecks) {
+    const double angles[] = {0, M_PI};
+    Part("A", 1, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Part("B", 2, [] { Poly({{0, 0}, {100, 0}, {100, 50}, {0, 50}}); }, 2, angles);
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    PartType* a = Type(0);
+    PartType* b = Type(1);
+    ASSERT_NE(a->shapesByKind[2], nullptr);
+    EXPECT_EQ(ShapeHasQuantity(a->shapesByKind[2], a), 0) << "a pair from one part";
+    a->quantityLeft = 2;
+    EXPECT_EQ(ShapeHasQuantity(a->shapesByKind[2], a), 1);
+    NestShape quad;
+    quad.kind = 8;
+    a->quantityLeft = 3;
+    EXPECT_EQ(ShapeHasQuantity(&quad, a), 0);
+    a->quantityLeft = 4;
+    EXPECT_EQ(ShapeHasQuantity(&quad, a), 1);
+    EXPECT_EQ(ShapeAllowedAngles(a->shapesByKind[0]), nullptr);
+    EXPECT_EQ(ShapeAnglesAllowed(a->shapesByKind[0], b->angles), 1);
+    ValueNode* allowed = ShapeAllowedAngles(b->shapesByKind[0]);
+    ASSERT_NE(allowed, nullptr);
+    EXPECT_EQ(ShapeAnglesAllowed(b->shapesByKind[0], nullptr), 0);
+    EXPECT_EQ(PartFitsSheet(b, 100, 50), 1);
+    EXPECT_EQ(PartFitsSheet(b, 99.9, 50), 0);
+    // Grain: with a grain part only even slots on a sheet of grain 0, only
+    // odd ones on a quarter-turned grain.
+    Engine().grainFlag = 1;
+    b->grainAngle = 0;
+    SetCurrentStockGrain(M_PI / 2);
+    EXPECT_EQ(ShapeGrainAllows(b->shapesByKind[0], 1), 1);
+    EXPECT_EQ(ShapeGrainAllows(b->shapesByKind[0], 0), 0);
+    SetCurrentStockGrain(0);
+    EXPECT_EQ(ShapeGrainAllows(b->shapesByKind[0], 0), 1);
+    EXPECT_EQ(ShapeGrainAllows(b->shapesByKind[0], 1), 0);
+    EXPECT_EQ(ShapeGrainAllows(a->shapesByKind[0], 1), 1) << "no grain on the part";
+    SetCurrentStockGrain(kNoGrain);
+}
+
+TEST_F(Shapes, TwoPartPairOfOddQuantities) {
+    Part("T1", 3, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Part("T2", 5, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    BuildTwoPartShapes(Engine().runPartList);
+    PartType* t1 = Type(0);
+    ASSERT_NE(t1->shapesByKind[4], nullptr);
+    const NestShape* s = t1->shapesByKind[4];
+    ASSERT_TRUE(s->members && s->members->next);
+    EXPECT_NE(s->members->partType, s->members->next->partType);
+    EXPECT_LT(s->box.area, 2 * 100 * 100 + 1);
+    ExpectMembersFormTheOutline(s);
+}
+
+}  // namespace

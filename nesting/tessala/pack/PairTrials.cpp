@@ -1,0 +1,408 @@
+// Pair trials and self-pair candidates (see PairTrials.h).
+#include "nesting/tessala/pack/PairTrials.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/PairSearch.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/nest/Shapes.h"
+
+namespace tsl {
+namespace {
+
+constexpr int32_t kAngleCapacity = 720;
+
+void Resort(NestSweep* xSweep, NestSweep* ySweep) {
+    ResortSweepX(xSweep);
+    ResortSweepY(ySweep);
+}
+
+// How far `moving` can go toward -y (-x) before it touches `fixed`: the
+// arrays are written into the sweep's two polygons first.
+double DropOnto(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second,
+                const CoordArrays& fixed, const CoordArrays& moving, bool alongY) {
+    ArraysIntoPolygon(first, fixed);
+    ArraysIntoPolygon(second, moving);
+    Resort(xSweep, ySweep);
+    double d = 0;
+    if (alongY) SlideDistanceY(ySweep, first, second, &d);
+    else SlideDistanceX(xSweep, first, second, &d);
+    return d;
+}
+
+void Move(CoordArrays& a, int32_t n, double dx, double dy) {
+    for (int32_t i = 1; i <= n; ++i) {
+        a.x[i] += dx;
+        a.y[i] += dy;
+    }
+}
+
+NestBox Box(const CoordArrays& a, int32_t n) {
+    NestBox b;
+    GetArraysBox(a, n, &b);
+    return b;
+}
+
+}  // namespace
+
+PairArrays& PairWork() {
+    static PairArrays work;
+    return work;
+}
+
+void RotatePoint(double* x, double* y, double a) {
+    const double px = *x, py = *y;
+    *x = px * std::cos(a) - py * std::sin(a);
+    *y = py * std::cos(a) + px * std::sin(a);
+}
+
+int SameBoxX(const NestBox* a, const NestBox* b) {
+    return std::fabs(a->minX - b->minX) < 0.0001 && std::fabs(a->maxX - b->maxX) < 0.0001 &&
+           std::fabs(a->minY - b->minY) < 0.0001 && std::fabs(a->maxY - b->maxY) < 0.0001;
+}
+
+int IsShapeType1Or2(const PartType* pt) { return pt->orderKey2 == 1 || pt->orderKey2 == 2; }
+
+void RecordBetterPair(NestPolygon* first, NestPolygon* second, NestBox* bestBox, int* improved, double* bestArea) {
+    NestBox a, b, u;
+    GetPolygonBox(first, &a);
+    GetPolygonBox(second, &b);
+    UnionBox(&a, &b, &u);
+    if (*bestArea - 1e-8 > u.area) {
+        *improved = 1;
+        *bestArea = u.area;
+        *bestBox = u;
+        PairWork().count = PolygonToArrays(first, PairWork().first);
+        PairWork().count2 = PolygonToArrays(second, PairWork().second);
+    }
+}
+
+void SettleYFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second) {
+    NestBox a, b;
+    GetPolygonBox(first, &a);
+    GetPolygonBox(second, &b);
+    NestPolygon* lower = first;
+    NestPolygon* upper = second;
+    const bool swapped = a.minY > b.minY;
+    if (swapped) {
+        std::swap(lower, upper);
+        SwapSweepOperands(xSweep);
+        SwapSweepOperands(ySweep);
+    }
+    Resort(xSweep, ySweep);
+    double d = 0;
+    SlideDistanceY(ySweep, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    GetPolygonBox(lower, &a);
+    GetPolygonBox(upper, &b);
+    if (b.minX > a.minX) {
+        SlideDistanceX(xSweep, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+    } else {
+        SwapSweepOperands(xSweep);
+        SlideDistanceX(xSweep, upper, lower, &d);
+        SwapSweepOperands(xSweep);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
+    }
+    SlideDistanceY(ySweep, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    if (swapped) {
+        SwapSweepOperands(xSweep);
+        SwapSweepOperands(ySweep);
+    }
+}
+
+void SettleXFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second) {
+    NestBox a, b;
+    GetPolygonBox(first, &a);
+    GetPolygonBox(second, &b);
+    NestPolygon* left = first;
+    NestPolygon* right = second;
+    const bool swapped = a.minX > b.minX;
+    if (swapped) {
+        std::swap(left, right);
+        SwapSweepOperands(xSweep);
+        SwapSweepOperands(ySweep);
+    }
+    Resort(xSweep, ySweep);
+    double d = 0;
+    SlideDistanceX(xSweep, left, right, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    GetPolygonBox(left, &a);
+    GetPolygonBox(right, &b);
+    if (a.minY >= b.minY) {
+        SwapSweepOperands(ySweep);
+        SlideDistanceY(ySweep, right, left, &d);
+        SwapSweepOperands(ySweep);
+        if (std::fabs(d) > 0.0001) MovePolygonY(right, d);
+    } else {
+        SlideDistanceY(ySweep, left, right, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonY(right, -d);
+    }
+    SlideDistanceX(xSweep, left, right, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    if (swapped) {
+        SwapSweepOperands(xSweep);
+        SwapSweepOperands(ySweep);
+    }
+}
+
+namespace {
+
+void Trial(NestSweep* xs, NestSweep* ys, NestPolygon* first, NestPolygon* second, double dx, double dy,
+           bool yFirst, NestBox* bestBox, int* improved, double* bestArea) {
+    MovePolygon(second, dx, dy);
+    if (yFirst) SettleYFirst(xs, ys, first, second);
+    else SettleXFirst(xs, ys, first, second);
+    RecordBetterPair(first, second, bestBox, improved, bestArea);
+}
+
+}  // namespace
+
+void PairTrialYLeft(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                    NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, a.minX - b.minX, a.minY + e - b.minY, true, best, imp, area);
+}
+void PairTrialYRight(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                     NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, a.maxX - b.maxX, a.minY + e - b.minY, true, best, imp, area);
+}
+void PairTrialYCentre(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                      NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, (a.minX + a.maxX) / 2 - (b.minX + b.maxX) / 2, a.minY + e - b.minY, true, best, imp, area);
+}
+void PairTrialXBottom(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                      NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, a.minX + e - b.minX, a.minY - b.minY, false, best, imp, area);
+}
+void PairTrialXTop(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                   NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, a.minX + e - b.minX, a.maxY - b.maxY, false, best, imp, area);
+}
+void PairTrialXCentre(NestSweep* xs, NestSweep* ys, NestPolygon* f, NestPolygon* s, NestBox a, NestBox b, double e,
+                      NestBox* best, int* imp, double* area) {
+    Trial(xs, ys, f, s, a.minX + e - b.minX, (a.minY + a.maxY) / 2 - (b.minY + b.maxY) / 2, false, best, imp, area);
+}
+
+// ---- Candidates of two copies of one part --------------------------------------------
+
+void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, NestPolygon* second, PartType* part,
+                            int32_t n) {
+    CoordArrays A;
+    const int32_t m = PolygonToArrays(part->outline, A);
+    (void)n;
+    std::vector<double> angles(kAngleCapacity);
+    int32_t na = 0;
+    HullEdgeAngles(part, A, m, angles.data(), &na, kAngleCapacity);
+    RefineCandidateAngles(part, angles.data(), &na, kAngleCapacity);
+    if (na == 0) return;
+    const bool fills = ShapeFillsBox(part) != 0;
+    const bool halfTurn = CanRotate180(part) && !ShapeFillsBoxTight(part);
+    auto squareness = [](double w, double h) { return std::fabs(w - h); };
+    double previous = 0;
+    for (int32_t k = 0; k < na; ++k) {
+        RotateArrays(A, m, -(angles[k] - previous));
+        previous = angles[k];
+        const NestBox box = Box(A, m);
+        const double W = box.width, H = box.height;
+        // Same orientation: stacked up or to the right.
+        CoordArrays B = A;
+        Move(B, m, 0, H);
+        const double pv = H - DropOnto(xs, ys, first, second, A, B, true);
+        const double mv = std::fabs(pv) * W;
+        B = A;
+        Move(B, m, W, 0);
+        const double ph = W - DropOnto(xs, ys, first, second, A, B, false);
+        const double mh = std::fabs(ph) * H;
+        bool up;
+        if (fills) up = std::fabs(ph + W - H) > std::fabs(W - (pv + H));
+        else up = mh >= mv;
+        double sameX = up ? 0 : ph, sameY = up ? pv : 0;
+        double sameArea = up ? mv : mh;
+        double sameW = up ? W : ph + W, sameH = up ? pv + H : H;
+        int key = 0;
+        double cx = A.x[1] + sameX, cy = A.y[1] + sameY;
+        if (halfTurn) {
+            CoordArrays T = A;
+            RotateArrays(T, m, M_PI);
+            const NestBox tb = Box(T, m);
+            Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
+            // Below (lifted onto A) or above (dropped onto A).
+            CoordArrays Tb = T;
+            Move(Tb, m, 0, -H);
+            const double lift = DropOnto(xs, ys, first, second, Tb, A, true);
+            const double m1 = std::fabs(H - lift) * W;
+            CoordArrays Ta = T;
+            Move(Ta, m, 0, H);
+            const double drop = DropOnto(xs, ys, first, second, A, Ta, true);
+            const double m2 = std::fabs(H - drop) * W;
+            double hx, hy, hArea, hW, hH;
+            if (m2 >= m1) {
+                hx = 0;
+                hy = -(H - lift);
+                hArea = m1;
+                hW = W;
+                hH = (H - lift) + H;
+            } else {
+                hx = 0;
+                hy = H - drop;
+                hArea = m2;
+                hW = W;
+                hH = (H - drop) + H;
+            }
+            auto consider = [&](double x, double y, double area, double w, double h) {
+                const bool better = fills ? squareness(w, h) < squareness(hW, hH) : hArea > area;
+                if (better) {
+                    hx = x;
+                    hy = y;
+                    hArea = area;
+                    hW = w;
+                    hH = h;
+                }
+            };
+            CoordArrays Tr = T;
+            Move(Tr, m, W, 0);
+            const double push = DropOnto(xs, ys, first, second, A, Tr, false);
+            consider(W - push, 0, std::fabs(W - push) * H, (W - push) + W, H);
+            CoordArrays Tl = T;
+            Move(Tl, m, -W, 0);
+            const double pushR = DropOnto(xs, ys, first, second, Tl, A, false);
+            consider(-(W - pushR), 0, std::fabs(W - pushR) * H, (W - pushR) + W, H);
+            bool halfWins;
+            if (fills) halfWins = squareness(sameW, sameH) >= squareness(hW, hH);
+            else halfWins = !(hArea > sameArea);
+            if (halfWins) {
+                key = 1;
+                cx = T.x[1] + hx;
+                cy = T.y[1] + hy;
+            }
+        }
+        double ax = A.x[1], ay = A.y[1];
+        RotatePoint(&ax, &ay, previous);
+        RotatePoint(&cx, &cy, previous);
+        AddKeyedPoint(key, cx - ax, cy - ay);
+    }
+}
+
+namespace {
+
+// Turns and moves the arrays so that edge i (from i to i + 1; i + 1 to i
+// when reversed) lies on the x axis from the origin; the turn is returned.
+double AlignEdge(CoordArrays& a, int32_t n, int32_t i, bool reversed) {
+    const double angle = VectorAngle(a.y[i + 1] - a.y[i], a.x[i + 1] - a.x[i]) + (reversed ? M_PI : 0);
+    RotateArrays(a, n, -angle);
+    const int32_t o = reversed ? i + 1 : i;
+    const double ox = a.x[o], oy = a.y[o];
+    Move(a, n, -ox, -oy);
+    return angle;
+}
+
+double PairExtentY(const CoordArrays& e, const CoordArrays& f, int32_t n) {
+    const NestBox be = Box(e, n), bf = Box(f, n);
+    return 2 * be.maxY - bf.minY - be.minY;
+}
+double PairExtentX(const CoordArrays& e, const CoordArrays& f, int32_t n) {
+    const NestBox be = Box(e, n), bf = Box(f, n);
+    return 2 * be.maxX - bf.minX - be.minX;
+}
+
+struct SideFlags {
+    bool above = false, belowPerp = false, behind = false, ahead = false;
+};
+
+// Where the outline crosses the line of edge i and the perpendiculars at
+// its ends (edge i lies on the x axis from the origin).
+SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
+    SideFlags f;
+    const int32_t edges = n - 1;
+    auto pointBefore = [&](int32_t j) { return j == 1 ? edges : j - 1; };
+    auto scan = [&](int32_t at, bool perpOnly) {
+        const double ox = a.x[at], oy = a.y[at];
+        for (int32_t j = 1; j <= edges; ++j) {
+            if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
+            if (perpOnly && j == i + 1) continue;
+            int32_t s = j, e = j + 1;
+            double sx = a.x[s] - ox, sy = a.y[s] - oy, ex = a.x[e] - ox, ey = a.y[e] - oy;
+            if (std::fabs(sx) < 0.0001) sx = a.x[pointBefore(s)] - ox;
+            if (std::fabs(ex) < 0.0001) ex = a.x[e == n ? 2 : e + 1] - ox;
+            if ((sx < 0 && ex > 0) || (sx > 0 && ex < 0)) {
+                const double y = sy + (ey - sy) * (-sx) / (ex - sx);
+                if (perpOnly) {
+                    if (y > 0) f.above = true;
+                } else if (y <= 0) {
+                    f.belowPerp = true;
+                } else {
+                    f.above = true;
+                }
+            }
+            if (perpOnly) continue;
+            sx = a.x[s] - ox;
+            ex = a.x[e] - ox;
+            sy = a.y[s] - oy;
+            ey = a.y[e] - oy;
+            if (std::fabs(sy) < 0.0001) sy = a.y[pointBefore(s)] - oy;
+            if (std::fabs(ey) < 0.0001) ey = a.y[e == n ? 2 : e + 1] - oy;
+            if (j != i + 1 && ((sy < 0 && ey > 0) || (sy > 0 && ey < 0))) {
+                const double x = sx + (ex - sx) * (-sy) / (ey - sy);
+                if (x <= 0) f.behind = true;
+                else f.ahead = true;
+            }
+        }
+    };
+    scan(i, false);
+    if (f.above) {
+        f.above = false;
+        scan(i + 1, true);
+    }
+    return f;
+}
+
+}  // namespace
+
+void PairCopiesInterlock(NestSweep* xs, NestSweep* ys, NestPolygon* first, NestPolygon* second,
+                         const PartType* part, int32_t n) {
+    CoordArrays A;
+    const int32_t m = PolygonToArrays(part->outline, A);
+    (void)n;
+    CoordArrays B = A;
+    double running = 0;
+    for (int32_t i = 1; i <= m - 1; ++i) {
+        running += AlignEdge(A, m, i, false);
+        AlignEdge(B, m, i, true);
+        CoordArrays* E = &B;
+        CoordArrays* F = &A;
+        if (!(A.x[i + 1] > A.x[i])) std::swap(E, F);
+        const SideFlags s = EdgeSideFlags(*E, m, i);
+        bool taken = true;
+        if (s.behind == s.ahead && !s.above) {
+            const double d = E->x[i] - F->x[i + 1];
+            if (d > 0.0001) Move(*F, m, d + 0.0001, 0);
+            Move(*F, m, 0, PairExtentY(*E, *F, m));
+            Move(*F, m, 0, -DropOnto(xs, ys, first, second, *E, *F, true));
+        } else if (!s.belowPerp) {
+            const double d = E->y[i] - F->y[i];
+            Move(*F, m, 0, d + 0.001);
+            Move(*F, m, PairExtentX(*E, *F, m), 0);
+            Move(*F, m, -DropOnto(xs, ys, first, second, *E, *F, false), 0);
+        } else if (!s.behind) {
+            const double d = E->y[i] - F->y[i];
+            Move(*F, m, 0, d + 0.001);
+            Move(*E, m, PairExtentX(*E, *F, m), 0);
+            Move(*E, m, -DropOnto(xs, ys, first, second, *F, *E, false), 0);
+        } else {
+            taken = false;
+        }
+        if (!taken) continue;
+        double ax = A.x[1], ay = A.y[1], bx = B.x[1], by = B.y[1];
+        RotatePoint(&ax, &ay, running);
+        RotatePoint(&bx, &by, running);
+        AddKeyedPoint(1, bx - ax, by - ay);
+    }
+}
+
+}  // namespace tsl
