@@ -30,6 +30,9 @@ if(TARGET geometry)
     Loop2d.cpp
     MultiLoop2d.cpp
     PatternInstance2d.cpp
+    Flange.cpp
+    Part.cpp
+    PartRecordReader.cpp
   )
   # Only files already written join the target, so a configure never breaks
   # while the kernel is being filled in.
@@ -52,6 +55,8 @@ if(TARGET geometry)
     Entity2dTest
     IntersectTest
     Polyline3dTest
+    PartTreeTest
+    PartRecordReaderTest
   )
   foreach(_t IN LISTS _kernel2_tests)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t}.cpp)
