@@ -251,7 +251,8 @@ int ReadFlange(std::FILE* f, int* id, int* parentId, Point2d* point1, Vector2d* 
 }
 
 
-int ReadPartTree(std::FILE* f, Part* part) {
+int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries) {
+    if (entries) entries->clear();
     if (!f || !part) return -1;
     if (Flange* root = part->Root()) part->DeleteSubtree(root);
     if (ReadPartKeyword(f) != KeywordPart) return -1;
@@ -302,5 +303,6 @@ int ReadPartTree(std::FILE* f, Part* part) {
         }
         ids.push_back(id);
         flanges.push_back(added);
+        if (entries) entries->push_back({id, parentId, added});
     }
 }

@@ -54,7 +54,17 @@ Loop2d* ReadLoop2d(std::FILE* f, int* ok);
 Line2d ReadLine2d(std::FILE* f, int* ok);
 Arc2d ReadArc2d(std::FILE* f, int* ok);
 
+#include <vector>
+
+class Flange;
 class Part;
+
+// One flange record as read: its ids and the flange made for it.
+struct PartTreeEntry {
+    int id;
+    int parentId;
+    Flange* flange;
+};
 
 // The reading half of loading a text part file: the header (thickness and
 // the base frame) and every flange record into the part's tree, the first
@@ -63,5 +73,6 @@ class Part;
 // file or at a "}" where a flange keyword would stand. 0 when read, -1 for a
 // file that is not accepted (flanges read before the fault stay in the
 // tree): a bad header or record, more than 100 flange records, or a parent
-// id that names no flange read before.
-int ReadPartTree(std::FILE* f, Part* part);
+// id that names no flange read before. The records read go to *entries in
+// file order when it is given.
+int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries = nullptr);
