@@ -16,6 +16,7 @@ if(TARGET geometry)
     Bend.cpp
     Entity3d.cpp
     Entity2d.cpp
+    Entity3dPick.cpp
     Intersect3d.cpp
     Intersect2d.cpp
     Seg2d.cpp
@@ -57,6 +58,7 @@ if(TARGET geometry)
     Polyline3dTest
     PartTreeTest
     PartRecordReaderTest
+    Entity3dPickTest
   )
   foreach(_t IN LISTS _kernel2_tests)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t}.cpp)
