@@ -1,0 +1,180 @@
+// BaseStor: records in movable blocks of at most 65535 bytes.
+#include "apps/sheetsolver/model/BaseStor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "lib/geometry/DebugFile.h"
+#include "platform/core/Process.h"
+
+BaseStor::BaseStor(std::uint32_t recordSize)
+    : perBlock_(recordSize ? 65535u / recordSize : 0), recordSize_(recordSize) {}
+
+BaseStor::~BaseStor() { Clear(); }
+
+int BaseStor::OnError(std::uint32_t /*count*/, int code) { return code; }
+
+void BaseStor::Clear() {
+    Unlock();
+    if (table_) {
+        for (std::int32_t b = 0; b <= lastBlock_; ++b)
+            if (table_[b]) win::GlobalFree(table_[b]);
+        delete[] table_;
+    }
+    table_ = nullptr;
+    tableSize_ = 0;
+    lastBlock_ = -1;
+    count_ = 0;
+}
+
+std::uint32_t BaseStor::BlockBytes(std::int32_t block) const {
+    if (block < 0 || block > lastBlock_) return 0;
+    if (block < lastBlock_) return perBlock_ * recordSize_;
+    return (count_ - static_cast<std::uint32_t>(lastBlock_) * perBlock_) * recordSize_;
+}
+
+std::uint32_t BaseStor::BlockCapacity(std::int32_t block) const {
+    if (block < 0 || block > lastBlock_) return 0;
+    return static_cast<std::uint32_t>(win::GlobalSize(table_[block]));
+}
+
+bool BaseStor::Reserve(std::int32_t block, std::uint32_t records) {
+    win::HGLOBAL h = table_[block];
+    const std::uint32_t have = static_cast<std::uint32_t>(win::GlobalSize(h) / recordSize_);
+    if (have >= records) return true;
+    // Doubling keeps appends linear; a full block gets exactly its size.
+    const std::uint32_t want = std::min(perBlock_, std::max({records, have * 2, 4u}));
+    win::HGLOBAL moved = win::GlobalReAlloc(h, static_cast<std::size_t>(want) * recordSize_, win::GMEM_MOVEABLE);
+    if (!moved) return false;
+    table_[block] = moved;
+    return true;
+}
+
+bool BaseStor::GrowTable() {
+    const std::uint32_t want = (static_cast<std::uint32_t>(lastBlock_) / 10 + 1) * 10;
+    if (want <= tableSize_) return true;
+    auto* grown = new (std::nothrow) win::HGLOBAL[want]();
+    if (!grown) return false;
+    if (table_) std::copy(table_, table_ + tableSize_, grown);
+    delete[] table_;
+    table_ = grown;
+    tableSize_ = want;
+    return true;
+}
+
+std::uint32_t BaseStor::Fail(int message) {
+    --count_;
+    OnError(count_, 3);
+    DebugPrintf("%d. BaseStor::errorW = %ld\n", message, static_cast<long>(win::GetLastError()));
+    return 0;
+}
+
+std::uint32_t BaseStor::AddRecord() {
+    if (recordSize_ == 0 || perBlock_ == 0) return 0;
+    ++count_;
+    const std::uint32_t c = count_;
+    const bool refused = c > limit_;
+    if (lastBlock_ == -1) {
+        win::HGLOBAL h = refused ? nullptr : win::GlobalAlloc(win::GMEM_MOVEABLE, recordSize_);
+        if (!h) return Fail(1);
+        table_ = new (std::nothrow) win::HGLOBAL[10]();
+        if (!table_) {
+            win::GlobalFree(h);
+            return Fail(1);
+        }
+        tableSize_ = 10;
+        lastBlock_ = 0;
+        table_[0] = h;
+        return c;
+    }
+    const std::uint32_t inLast = c - static_cast<std::uint32_t>(lastBlock_) * perBlock_;
+    if (inLast > perBlock_) {
+        // The new record starts a new block.
+        win::HGLOBAL h = refused ? nullptr : win::GlobalAlloc(win::GMEM_MOVEABLE, recordSize_);
+        if (!h) return Fail(3);
+        ++lastBlock_;
+        if (!GrowTable()) {
+            --lastBlock_;
+            win::GlobalFree(h);
+            return Fail(3);
+        }
+        table_[lastBlock_] = h;
+        return c;
+    }
+    // The new record extends (or fills) the last block.
+    if (lockedBlock_ == lastBlock_) Unlock();
+    if (refused || !Reserve(lastBlock_, inLast)) return Fail(inLast == perBlock_ ? 2 : 4);
+    return c;
+}
+
+std::uint8_t* BaseStor::Lock(std::uint32_t n) {
+    if (!Inside(n)) return nullptr;
+    const std::int32_t b = static_cast<std::int32_t>(BlockOf(n));
+    if (lockedBlock_ != b) {
+        Unlock();
+        lockedData_ = static_cast<std::uint8_t*>(win::GlobalLock(table_[b]));
+        lockedBlock_ = b;
+    }
+    if (!lockedData_) return nullptr;
+    return lockedData_ + static_cast<std::size_t>(SlotOf(n)) * recordSize_;
+}
+
+void BaseStor::Unlock() {
+    if (lockedBlock_ >= 0 && lockedBlock_ <= lastBlock_ && table_) win::GlobalUnlock(table_[lockedBlock_]);
+    lockedBlock_ = -1;
+    lockedData_ = nullptr;
+}
+
+int BaseStor::ReadAt(std::uint32_t n, void* buffer, std::uint32_t length) {
+    if (!buffer || !Inside(n)) return BadArguments;
+    if (length == 0 || length > recordSize_) length = recordSize_;
+    win::HGLOBAL h = table_[BlockOf(n)];
+    auto* data = static_cast<std::uint8_t*>(win::GlobalLock(h));
+    if (!data) return OnError(count_, 4);
+    std::memcpy(buffer, data + static_cast<std::size_t>(SlotOf(n)) * recordSize_, length);
+    win::GlobalUnlock(h);
+    return Ok;
+}
+
+int BaseStor::WriteAt(std::uint32_t n, const void* buffer, std::uint32_t length) {
+    if (!buffer) return NullBuffer;
+    if (!Inside(n)) {
+        n = AddRecord();
+        if (n == 0) return NoRecord;
+    }
+    if (length == 0 || length > recordSize_) length = recordSize_;
+    win::HGLOBAL h = table_[BlockOf(n)];
+    auto* data = static_cast<std::uint8_t*>(win::GlobalLock(h));
+    if (!data) return OnError(count_, 5);
+    std::memmove(data + static_cast<std::size_t>(SlotOf(n)) * recordSize_, buffer, length);
+    win::GlobalUnlock(h);
+    return Ok;
+}
+
+int BaseStor::CopyRecord(std::uint32_t from, std::uint32_t to, std::uint32_t length) {
+    if (!Inside(from)) return BadArguments;
+    // The destination first: adding a record may move the last block.
+    if (!Inside(to)) {
+        to = AddRecord();
+        if (to == 0) return NoRecord;
+    }
+    if (length == 0 || length > recordSize_) length = recordSize_;
+    win::HGLOBAL hs = table_[BlockOf(from)];
+    win::HGLOBAL hd = table_[BlockOf(to)];
+    auto* src = static_cast<std::uint8_t*>(win::GlobalLock(hs));
+    if (!src) return OnError(count_, 4);
+    std::uint8_t* dst = src;
+    if (hd != hs) {
+        dst = static_cast<std::uint8_t*>(win::GlobalLock(hd));
+        if (!dst) {
+            win::GlobalUnlock(hs);
+            return OnError(count_, 5);
+        }
+    }
+    std::memmove(dst + static_cast<std::size_t>(SlotOf(to)) * recordSize_,
+                 src + static_cast<std::size_t>(SlotOf(from)) * recordSize_, length);
+    win::GlobalUnlock(hs);
+    if (hd != hs) win::GlobalUnlock(hd);
+    return Ok;
+}

@@ -1,0 +1,120 @@
+// BinTree: the spatial index of a model's elements, an octree of bins for a
+// 3D model (mode 8) and a quadtree for a flat model (mode 4). Each element
+// lies in the deepest bin whose region holds its box without crossing one of
+// that bin's centre planes; bin 1 holds the elements outside the root box
+// and bin 2 is the root. A bin's elements form a list linked through the
+// element records (binPrev, binNext), which the tree reaches only through
+// its three virtual operations; the ends of a list hold -bin id. Besides the
+// tree it keeps the model's extent and, around a bulk rebuild, the table of
+// element boxes MaxMin. Only one bin record is in memory at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "apps/sheetsolver/model/BinRecord.h"
+#include "apps/sheetsolver/model/JournalledStore.h"
+#include "lib/geometry/Box2d.h"
+#include "lib/geometry/Box3d.h"
+
+class BinQuery;
+
+// The region box of each level of one search or insertion path. A caller
+// that enters or searches many times passes one to every call.
+class BinWorkArray {
+public:
+    std::vector<Box3d> levels;
+};
+
+class BinTree {
+public:
+    BinTree(int mode, int maxLevels, double step);
+    BinTree(const BinTree&) = delete;
+    BinTree& operator=(const BinTree&) = delete;
+
+    // pair points at {previous, next}. The tree alone knows no elements:
+    // all three answer 0.
+    virtual int SetBinLink(std::int32_t elementId, std::int32_t value, int which);
+    virtual int SetBinLinks(std::int32_t elementId, const std::int32_t* pair);
+    virtual int GetBinLinks(std::int32_t elementId, std::int32_t* pair);
+    virtual ~BinTree();
+
+    int Mode() const { return mode_; }
+    void SetMode(int mode) { mode_ = mode; }
+    int MaxLevels() const { return maxLevels_; }
+    void SetMaxLevels(int n) { maxLevels_ = n; }
+    double Step() const { return step_; }
+    void SetStep(double s) { step_ = s; }
+    const Box3d* RootBox() const { return rootBox_.get(); }
+    const Box3d& Extent() const { return extent_; }
+    BinRecord* BinBuffer() { return binBuffer_.get(); }
+    std::int32_t* CurrentBinId() { return &currentBin_; }
+    std::int32_t SearchStamp() const { return stamp_; }
+    JournalledStore* TreeList() const { return treeList_.get(); }
+    JournalledStore* MaxMin() const { return maxMin_.get(); }
+
+    // which 0 the tree, 1 MaxMin; create 1 builds, 0 frees. The store, or
+    // null after freeing.
+    JournalledStore* MakeTables(int which, int create);
+    void SetRootBox(const Box3d* box);
+
+    // id > 0 grows the extent and records the box in MaxMin; a negative id
+    // only places the element (the bulk rebuild). The bin id, 0 when not
+    // entered, -id when only MaxMin took the box.
+    std::int32_t EnterElement(std::int32_t id, const Box3d& box, BinWorkArray* work = nullptr);
+    std::int32_t EnterElement(std::int32_t id, const Box2d& box, BinWorkArray* work = nullptr);
+    // The bin it left, 0 when it was in none, 1 without a tree.
+    std::int32_t RemoveElement(std::int32_t id);
+    // The bin holding an element (following its previous links), 0 none.
+    std::int32_t FindBin(std::int32_t id);
+
+    std::int32_t LoadBin(std::int32_t id);
+    std::int32_t StoreBin(std::int32_t id);
+    void MarkBinModified() { currentBin_ = currentBin_ < 0 ? currentBin_ : -currentBin_; }
+
+    // Son number 1-8 (1-4 in a quadtree) whose region holds the box, 0 when
+    // it crosses a centre plane; the son's region goes to level L + 1.
+    int SelectOctant(int level, BinWorkArray& work, const Box3d& box);
+    void ChildBox(int level, BinWorkArray& work, int son);
+
+    void Reset(int code);
+    std::int32_t NextSearchStamp();
+
+    int SearchBox(const Box3d& box, std::int32_t stamp, BinQuery* query, BinWorkArray* work = nullptr);
+    int SearchBox(const Box2d& box, std::int32_t stamp, BinQuery* query, BinWorkArray* work = nullptr);
+    int WalkAll(std::int32_t stamp, BinQuery* query, BinWorkArray* work = nullptr);
+    // Hands the current bin to the query; 1 to go on, 0 to stop.
+    int VisitBin(BinQuery* query, const Box3d& region, std::int32_t restore, std::int32_t stamp);
+
+    // 0 the tree, 1 the extent and MaxMin, 2 both.
+    int Dump(int level, std::FILE* file = nullptr);
+
+protected:
+    void EmptyExtent() { extent_.Reset(); }
+    void ClearSearchStamp() { stamp_ = 0; }
+
+private:
+    BinWorkArray* BeginWork(BinWorkArray* given, std::unique_ptr<BinWorkArray>& own);
+    void LevelsFromBox(const Box3d& box);
+    std::int32_t Enter(std::int32_t id, const Box3d& box, BinWorkArray* work);
+    // Links the element first in the bin; the bin that was current before
+    // (previous, when positive) is current again afterwards.
+    std::int32_t InsertAtHead(std::int32_t bin, std::int32_t id, std::int32_t previous);
+    bool RootHolds(const Box3d& box) const;
+    int Qualifies(std::int32_t stamp) const;
+    int TestRegion(BinQuery* query, const Box3d& region, std::uint16_t step) const;
+    int Search(const Box3d* box, std::int32_t stamp, BinQuery* query, BinWorkArray* work);
+
+    Box3d extent_;
+    int mode_;
+    int maxLevels_;
+    double step_;
+    std::unique_ptr<Box3d> rootBox_;
+    std::unique_ptr<BinRecord> binBuffer_;
+    std::unique_ptr<JournalledStore> treeList_;
+    std::unique_ptr<JournalledStore> maxMin_;
+    std::int32_t currentBin_ = 0;
+    std::int32_t stamp_ = 0;
+};

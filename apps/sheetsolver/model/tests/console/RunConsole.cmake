@@ -1,0 +1,21 @@
+# Runs one model console script through the host and compares its output
+# with the expected text; with EXIT set, checks the exit status and that the
+# error names the line instead.
+execute_process(COMMAND ${HOST} model ${SCRIPT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(DEFINED EXIT)
+  if(NOT rc EQUAL EXIT)
+    message(FATAL_ERROR "exit status ${rc}, expected ${EXIT}: ${err}")
+  endif()
+  if(NOT err MATCHES "${ERROR}")
+    message(FATAL_ERROR "error text '${err}' does not match '${ERROR}'")
+  endif()
+  return()
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "exit status ${rc}: ${err}")
+endif()
+file(READ ${EXPECTED} want)
+if(NOT out STREQUAL want)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/console.actual "${out}")
+  message(FATAL_ERROR "output differs from ${EXPECTED}; see console.actual\n${out}")
+endif()
