@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "apps/sheetsolver/model/BinQuery.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Box2d.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
@@ -22,7 +24,9 @@
 #include "lib/geometry/Space.h"
 #include "lib/window/OutputDevice.h"
 
-class ViewPainter {
+// A model visitor and a bin query, so that the model display built on it can
+// be handed to the database's walks; its own steps are the bases' defaults.
+class ViewPainter : public ModelVisitor, public BinQuery {
 public:
     static constexpr std::uint32_t kDrawNothing = 0x40000000u;
     static constexpr std::uint32_t kColourByCode = 0x20000000u;
@@ -30,7 +34,7 @@ public:
     // The view space is the identity, the window centre (0, 0), the window
     // box empty; half size and scale are set by the display before drawing.
     explicit ViewPainter(OutputDevice* device = nullptr);
-    virtual ~ViewPainter();
+    ~ViewPainter() override;
 
     void SetDevice(OutputDevice* device) { device_ = device; }
     OutputDevice* Device() const { return device_; }
