@@ -9,7 +9,9 @@
 
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "lib/display/FontPath.h"
 #include "lib/display/StrokeFont.h"
+#include "platform/core/Profile.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -273,6 +275,17 @@ TEST_F(StrokeFontTest, TheShippedFontHasEveryPrintableCharacter) {
     }
     Draw(font, " ", 10);
     EXPECT_GT(font.PenPosition().x(), 2.5);  // a space advances
+}
+
+TEST_F(StrokeFontTest, TheDocumentFindsItsFontThroughFontPath) {
+    char root[] = "/tmp/font-root-XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    setenv("KORVEN_ROOT", root, 1);
+    EXPECT_EQ(DefaultFontPath(), std::filesystem::path(root) / "c/korven3d/morvalen/font.txt");
+    win::WriteProfileString("Morvalen", "FONTPATH", "d:\\fonts\\");
+    EXPECT_EQ(DefaultFontPath(), std::filesystem::path(root) / "d/fonts/font.txt");
+    std::filesystem::remove_all(root);
+    unsetenv("KORVEN_ROOT");
 }
 
 }  // namespace
