@@ -106,3 +106,4 @@ void BM_LayOutText(benchmark::State& state) {
 BENCHMARK(BM_LayOutText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -170,8 +170,14 @@ TEST_F(PartTreeTest, RefusedTurnsAndBendChanges) {
     EXPECT_EQ(tf.part.TurnFlange0(tf.child), -1);  // already folded
     ASSERT_EQ(tf.part.TurnFlange1(tf.child), 0);
     EXPECT_EQ(tf.part.TurnFlange1(tf.child), -1);  // already flat
+    const PlaneFrame3d flat = tf.child->Frame();
     ASSERT_EQ(tf.part.TurnFlange0(tf.child), 0);
     EXPECT_LT(FrameGap(frame, tf.child->Frame()), 1e-9);
+    EXPECT_EQ(tf.child->Bend().Angle(), 1.0);
+    // Folded from flat and unfolded again: back flat where it was.
+    ASSERT_EQ(tf.part.TurnFlange1(tf.child), 0);
+    EXPECT_EQ(tf.child->State(), Flange::Unfolded);
+    EXPECT_LT(FrameGap(flat, tf.child->Frame()), 1e-9);
     EXPECT_EQ(tf.child->Bend().Angle(), 1.0);
 }
 
