@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/display/DisplayVisitor.h"
 #include "lib/display/StrokeFont.h"
@@ -21,6 +22,7 @@
 #include "lib/window/Palette.h"
 #include "lib/window/ScreenDevice.h"
 #include "lib/window/tests/WindowTestSupport.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -309,6 +311,40 @@ TEST_F(DisplayTest, TextStrokesReachTheDeviceInTheTextsColour) {
     Entity2d e;
     e.SetPoint(Point2d(0, 0));
     EXPECT_EQ(fresh.VisitEntity2d(nullptr, 1, &e, 0), 0);
+}
+
+// Esc during a draw or pick: the draw reports 0 by either walk (the plain
+// walk used to report 1, as if the whole model had been drawn), the element
+// pick reports nothing.
+TEST_F(DisplayTest, EscStopsDrawsAndPicks) {
+    EscapeChecker checker;
+    tolerances_.SetAbortCheck(&checker);
+    win::MSG m;
+    // Looking at the queue makes sure this thread has one to post to.
+    win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE);
+    for (int bins = 0; bins < 2; ++bins) {
+        SCOPED_TRACE(bins);
+        auto db = RandomModel(4, 1000, bins == 1, 5);
+        CountingDevice device;
+        DisplayVisitor d(db.get(), nullptr);
+        d.SetDevice(&device);
+        d.SetFlatView(nullptr, nullptr);
+        if (bins)
+            d.SetCentre(Point3d(500, 500, 0), 400);  // partly in view: the bin walk
+        else
+            d.Zoom(Point2d(0, 0), Point2d(400, 400), 0);
+        win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, 27, 0);
+        EXPECT_EQ(d.DrawAll(), 0);
+        EXPECT_LT(device.Calls(), 1000u);
+        EXPECT_EQ(device.ends, 1);
+        win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, 27, 0);
+        d.Zoom(Point2d(0, 0), Point2d(400, 400), 0);
+        // Far from everything, so that the search reads many elements.
+        EXPECT_EQ(d.PickNearestFlat(Point2d(-3000, -3000), 1e-9), 0);
+        while (win::PeekMessage(&m, nullptr, win::WM_KEYDOWN, win::WM_KEYDOWN, win::PM_REMOVE)) {
+        }
+    }
+    tolerances_.SetAbortCheck(nullptr);
 }
 
 }  // namespace
