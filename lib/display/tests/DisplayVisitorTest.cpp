@@ -3,6 +3,7 @@
 // text, and the database cursor around every draw and pick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -311,6 +312,34 @@ TEST_F(DisplayTest, TextStrokesReachTheDeviceInTheTextsColour) {
     Entity2d e;
     e.SetPoint(Point2d(0, 0));
     EXPECT_EQ(fresh.VisitEntity2d(nullptr, 1, &e, 0), 0);
+}
+
+class Collector : public ModelVisitor {
+public:
+    int VisitEntity2d(ModelDb*, std::int32_t id, const Entity2d*, int) override { return ids.push_back(id), 1; }
+    std::vector<std::int32_t> ids;
+};
+
+TEST_F(DisplayTest, DrawVisibleHandsOnExactlyTheElementsInsideTheWindow) {
+    for (int bins = 0; bins < 2; ++bins) {
+        auto db = RandomModel(4, 800, bins == 1, 13);
+        Collector got;
+        DisplayVisitor d(db.get(), &got);
+        d.SetFlatView(nullptr, nullptr);
+        d.SetCentre(Point3d(300, 600, 0), 200);
+        // A window rectangle, as work windows set it: the view circle holds it.
+        d.SetWindowCorners(Point2d(100, 140), Point2d(300, 260));
+        EXPECT_EQ(d.DrawVisible(), 1);
+        std::vector<std::int32_t> want;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db->Count(1)); ++id) {
+            Entity2d e;
+            db->ReadElementEntity2d(&e, id, 0, nullptr);
+            if (d.IsVisible2d(&e)) want.push_back(id);
+        }
+        std::sort(got.ids.begin(), got.ids.end());
+        EXPECT_GT(want.size(), 20u);
+        EXPECT_EQ(got.ids, want) << "bins " << bins;
+    }
 }
 
 // Esc during a draw or pick: the draw reports 0 by either walk (the plain
