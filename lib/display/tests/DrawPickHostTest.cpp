@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct HostRun {
     int status = -1;
     std::string out, err;
 };
@@ -47,7 +47,7 @@ protected:
         SetToleranceSet(nullptr);
         fs::remove_all(dir_);
     }
-    Run Host(std::vector<std::string> args) {
+    HostRun Host(std::vector<std::string> args) {
         const std::string exe = (plat::ExecutableFolder() / "host").string();
         args.insert(args.begin(), exe);
         std::vector<char*> argv;
@@ -59,7 +59,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = -1;
-        Run r;
+        HostRun r;
         const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return r;
@@ -113,19 +113,19 @@ TEST_F(DrawPickHostTest, DrawFitsTheModelIntoTheInsetClientArea) {
     auto db = Square(4);
     const std::string model = Save(*db, "square.mdl");
     const std::string png = (dir_ / "square.png").string();
-    const Run r = Host({"draw", model, png, "--size", "300", "300"});
+    const HostRun r = Host({"draw", model, png, "--size", "300", "300"});
     ASSERT_EQ(r.status, 0) << r.err;
     QImage image(QString::fromStdString(png));
     ASSERT_EQ(image.width(), 300);
     ASSERT_EQ(image.height(), 300);
-    // The square's diagonal spans the inset area's diagonal: its sides lie
-    // 30 + (240 - 240 / sqrt 2) / 2 pixels in from the border.
-    const int edge = static_cast<int>(150 - 120 / std::sqrt(2.0));
+    // The model box's half diagonal maps to the inset rectangle's: the
+    // square fills the area a tenth in from every side.
+    const int edge = 30;
     auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
     bool left = false, right = false;
     for (int dx = -2; dx <= 2; ++dx) {
         left = left || dark(edge + dx, 150);
-        right = right || dark(299 - edge + dx, 150);
+        right = right || dark(300 - edge + dx, 150);
     }
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
@@ -145,7 +145,7 @@ TEST_F(DrawPickHostTest, PicksByModelPoint) {
     EXPECT_EQ(Host({"pick", model3, "50", "2", "0", "--key", "--middles"}).out,
               "key 3 element 1 point 50.000000 0.000000 0.000000\n");
     EXPECT_EQ(Host({"pick", model3, "2", "x"}).status, 2);
-    const Run bad = Host({"pick", (dir_ / "none.mdl").string(), "1", "1"});
+    const HostRun bad = Host({"pick", (dir_ / "none.mdl").string(), "1", "1"});
     EXPECT_EQ(bad.status, 1);
 }
 
