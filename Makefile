@@ -5,10 +5,12 @@ JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 TEST_BUILD  ?= build
 DEMO_BUILD  ?= build-release
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_TIME   ?= 60
 
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps test demo bench clean
+.PHONY: all deps test demo bench fuzz clean
 
 all: demo
 
@@ -35,5 +37,16 @@ bench: deps $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS)
 	for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
 
+# The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
+# (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).
+$(FUZZ_BUILD)/build.ninja: | deps
+	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSUITE_SANITIZE=ON -DSUITE_FUZZ=ON \
+	  -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
+
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(TEST_BUILD) $(DEMO_BUILD)
+	rm -rf $(TEST_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)

@@ -7,15 +7,31 @@ function(suite_target_includes target)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
-# suite_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
+# suite_test_flags(target): compile a test executable's own sources unoptimised
+# in sanitizer builds; for test programs not made by suite_test.
+function(suite_test_flags target)
+  if(SUITE_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# suite_test(NAME name [OPTIMIZED] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
 # One GoogleTest executable registered with CTest as one test.
 function(suite_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OPTIMIZED" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT SUITE_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Test sources are mostly gtest macro expansions: optimising them under the
+  # sanitizers costs three to four times the compile time and gains nothing
+  # (the code under test keeps its own flags).
+  # OPTIMIZED keeps the build's flags for tests whose own code computes a lot
+  # (oracles, rasters, random cases).
+  if(NOT T_OPTIMIZED)
+    suite_test_flags(${T_NAME})
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
@@ -31,4 +47,46 @@ function(suite_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
+
+# suite_fuzz(NAME name SOURCES a.cpp LIBS lib1 CORPUS dir-or-file... [ENV VAR=value ...])
+# One fuzz target: SOURCES define LLVMFuzzerTestOneInput. With SUITE_FUZZ
+# (clang) it links libFuzzer for `make fuzz`; otherwise it links a small main
+# that replays the seeds `CORPUS` (folders or single files, relative to the
+# calling folder) and the regression inputs in fuzz/regress/<name>/,
+# registered with CTest as `fuzz_<name>`.
+function(suite_fuzz)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;ENV;CORPUS" ${ARGN})
+  set(target fuzz_${F_NAME})
+  if(SUITE_FUZZ)
+    add_executable(${target} ${F_SOURCES})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    if(NOT TARGET fuzz_all)
+      add_custom_target(fuzz_all)
+    endif()
+    add_dependencies(fuzz_all ${target})
+  elseif(SUITE_TESTS)
+    add_executable(${target} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  else()
+    return()
+  endif()
+  suite_target_includes(${target})
+  target_link_libraries(${target} PRIVATE ${F_LIBS} Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set(corpus "")
+  foreach(seed IN LISTS F_CORPUS)
+    get_filename_component(seed ${seed} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND corpus ${seed})
+  endforeach()
+  list(JOIN corpus "," corpus_words)
+  set(regress ${PROJECT_SOURCE_DIR}/fuzz/regress/${F_NAME})
+  # Read by `make fuzz`: target, seed corpus, environment.
+  string(REPLACE ";" " " env_words "${F_ENV}")
+  set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS "${F_NAME}|${corpus_words}|${regress}|${env_words}")
+  if(NOT SUITE_FUZZ AND SUITE_TESTS)
+    add_test(NAME ${target} COMMAND ${target} ${corpus} ${regress})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${F_ENV}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()

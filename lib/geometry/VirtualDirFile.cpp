@@ -111,6 +111,9 @@ bool VirtualDirFile::Fail(const std::string& why) {
 int VirtualDirFile::Open() {
     Close();
     error_.clear();
+    skipped_.clear();
+    names_.clear();
+    fileNames_.clear();
     if (path_.empty() || path_.size() >= MaxPath) {
         Fail("the path is empty or not shorter than 260 characters");
         return 0;
@@ -145,15 +148,49 @@ bool VirtualDirFile::CheckRecord(const unsigned char* rec, long offset) {
     return true;
 }
 
+std::string VirtualDirFile::Contradiction(const std::string& name, const std::string& fileName) {
+    if (name.empty()) return "the name is empty";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "the name holds a control character";
+    if (names_.count(name)) return "the name \"" + name + "\" is listed before";
+    const std::string folded = plat::LowerAscii(fileName);
+    if (fileNames_.count(folded))
+        return "the file name \"" + fileName + "\" names the data file of an earlier record";
+    names_.insert(name);
+    fileNames_.insert(folded);
+    return {};
+}
+
+std::size_t VirtualDirFile::StandingRecord(const std::string& bytes, const char* name) {
+    names_.clear();
+    fileNames_.clear();
+    const std::size_t records = bytes.size() / kRec;
+    for (std::size_t i = 0; i < records; ++i) {
+        const char* rec = bytes.data() + i * kRec;
+        if (!Contradiction(rec, rec + VirtualDirRecord::NameField).empty()) continue;
+        if (std::strcmp(rec, name) == 0) return i;
+    }
+    return records;
+}
+
 int VirtualDirFile::ReadRecord(std::string* name, std::string* fileName) {
     if (!file_) return 0;
-    const long offset = std::ftell(file_);
-    unsigned char rec[kRec];
-    if (std::fread(rec, 1, kRec, file_) < static_cast<std::size_t>(kRec)) return 0;
-    if (!CheckRecord(rec, offset)) return -1;
-    if (name) *name = reinterpret_cast<const char*>(rec);
-    if (fileName) *fileName = reinterpret_cast<const char*>(rec + VirtualDirRecord::NameField);
-    return 1;
+    for (;;) {
+        const long offset = std::ftell(file_);
+        unsigned char rec[kRec];
+        if (std::fread(rec, 1, kRec, file_) < static_cast<std::size_t>(kRec)) return 0;
+        if (!CheckRecord(rec, offset)) return -1;
+        const std::string n = reinterpret_cast<const char*>(rec);
+        const std::string f = reinterpret_cast<const char*>(rec + VirtualDirRecord::NameField);
+        const std::string why = Contradiction(n, f);
+        if (!why.empty()) {
+            skipped_.push_back(path_ + ": record at byte " + std::to_string(offset) + " passed over: " + why);
+            continue;
+        }
+        if (name) *name = n;
+        if (fileName) *fileName = f;
+        return 1;
+    }
 }
 
 long VirtualDirFile::FindRecord(const char* name, std::string* fileName) {
@@ -194,10 +231,19 @@ bool VirtualDirFile::LoadAll(std::string& bytes) {
 }
 
 int VirtualDirFile::AddEntry(const char* name, std::string* fileName) {
-    if (!name || !*name) return 0;
+    if (!name || !*name) {
+        Fail("an empty name cannot be added");
+        return 0;
+    }
     if (std::strlen(name) > static_cast<std::size_t>(VirtualDirRecord::MaxName)) {
         Fail(std::string("the name \"") + name + "\" is longer than 20 characters");
         return 0;
+    }
+    for (const char* c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) {
+            Fail("the name to add holds a control character");
+            return 0;
+        }
     }
     if (!Open()) return 0;
     std::string bytes;
@@ -207,12 +253,10 @@ int VirtualDirFile::AddEntry(const char* name, std::string* fileName) {
     }
     Close();
     const std::size_t records = bytes.size() / kRec;
-    for (std::size_t i = 0; i < records; ++i) {
-        const char* rec = bytes.data() + i * kRec;
-        if (std::strcmp(rec, name) == 0) {
-            if (fileName) *fileName = rec + VirtualDirRecord::NameField;
-            return 1;
-        }
+    const std::size_t listed = StandingRecord(bytes, name);
+    if (listed < records) {
+        if (fileName) *fileName = bytes.data() + listed * kRec + VirtualDirRecord::NameField;
+        return 1;
     }
 
     std::string shortName;
@@ -253,9 +297,7 @@ int VirtualDirFile::RemoveEntry(const char* name, std::string* fileName) {
     }
     Close();
     const std::size_t records = bytes.size() / kRec;
-    std::size_t found = records;
-    for (std::size_t i = 0; i < records && found == records; ++i)
-        if (std::strcmp(bytes.data() + i * kRec, name) == 0) found = i;
+    const std::size_t found = StandingRecord(bytes, name);
     if (found == records) return 0;
     if (fileName) *fileName = bytes.data() + found * kRec + VirtualDirRecord::NameField;
     bytes.erase(found * kRec, kRec);

@@ -9,12 +9,18 @@
 // Records are read and written byte for byte; a record whose fields lack
 // their NUL, or whose file name is not a plain short name, is refused, and
 // an edit of a file holding such a record (or a cut-off record) leaves the
-// file as it was.
+// file as it was. A well-formed record that contradicts an earlier one (its
+// long name listed before, its file name an earlier record's but for letter
+// case, which on a case-insensitive folder is the same data file) or that has
+// no usable name (empty, or holding control characters) is passed over by the
+// reads and reported in Skipped(); the first record stands.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 struct VirtualDirRecord {
     static constexpr int Size = 34;
@@ -48,6 +54,7 @@ public:
     // The next record at the current position: 1 with the texts copied to
     // the outputs given; 0 at the end (fewer than 34 bytes left); -1 for a
     // record that is not well formed (LastError says which and why).
+    // Records that contradict an earlier one since Open are passed over.
     int ReadRecord(std::string* name, std::string* fileName);
     // From the current position: the byte offset of the record of `name`,
     // with its file name; -1 when not found, for an empty name, or at a
@@ -55,9 +62,10 @@ public:
     long FindRecord(const char* name, std::string* fileName);
     // Open, find, close: 1 with the file name when the name is listed.
     int Lookup(const char* name, std::string* fileName);
-    // 1 with the (found or new) file name; 0 when the name is empty or
-    // longer than 20 characters, the file cannot be read or written, or it
-    // holds a malformed record. The data file itself is not created.
+    // 1 with the (found or new) file name; 0 when the name is empty, longer
+    // than 20 characters or holds control characters, the file cannot be
+    // read or written, or it holds a malformed record. The data file itself
+    // is not created.
     int AddEntry(const char* name, std::string* fileName);
     // 1 with the removed record's file name; the data file is not deleted.
     // The directory file is deleted when its last record goes.
@@ -65,17 +73,26 @@ public:
 
     // What the last failing operation found wrong, naming the file.
     const std::string& LastError() const { return error_; }
+    // The records the reads since Open passed over, and why.
+    const std::vector<std::string>& Skipped() const { return skipped_; }
     const std::string& Path() const { return path_; }
 
 private:
     // Reads and checks every record of the open file into `bytes`.
     bool LoadAll(std::string& bytes);
     bool CheckRecord(const unsigned char* rec, long offset);
+    // Why a well-formed record cannot stand beside the records before it;
+    // empty when it can (it is then remembered).
+    std::string Contradiction(const std::string& name, const std::string& fileName);
+    // The index of the first record of `name` that stands, or the count.
+    std::size_t StandingRecord(const std::string& bytes, const char* name);
     bool Fail(const std::string& why);
 
     std::string path_;
     std::FILE* file_ = nullptr;
     std::string error_;
+    std::vector<std::string> skipped_;
+    std::unordered_set<std::string> names_, fileNames_;  // read since Open; file names in lower case
 };
 
 // The short name for a long one: the trimmed name when it is already a

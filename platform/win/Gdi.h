@@ -142,4 +142,57 @@ int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
 
+// Glyph outlines of the selected font (FreeType and fontconfig underneath):
+// the font's face name is resolved through fontconfig (DejaVu Sans when
+// nothing matches); outlines are unhinted, y up, the origin at the pen on
+// the baseline, in the DC's units. A negative lfHeight is the em height, a
+// positive one ascent plus descent. The character is a code of the font's
+// character set (a DBCS code is lead * 256 + trail).
+struct FIXED {
+    WORD fract = 0;
+    std::int16_t value = 0;
+};
+struct POINTFX {
+    FIXED x, y;
+};
+struct MAT2 {
+    FIXED eM11, eM12, eM21, eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX = 0;
+    UINT gmBlackBoxY = 0;
+    POINT gmptGlyphOrigin;
+    std::int16_t gmCellIncX = 0;
+    std::int16_t gmCellIncY = 0;
+};
+struct TTPOLYGONHEADER {
+    DWORD cb;  // bytes of this header and its curves
+    DWORD dwType;
+    POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+    WORD wType;
+    WORD cpfx;
+    POINTFX apfx[1];
+};
+inline constexpr UINT GGO_METRICS = 0;
+inline constexpr UINT GGO_NATIVE = 2;
+inline constexpr DWORD TT_POLYGON_TYPE = 24;
+inline constexpr WORD TT_PRIM_LINE = 1;
+inline constexpr WORD TT_PRIM_QSPLINE = 2;
+inline constexpr WORD TT_PRIM_CSPLINE = 3;
+inline constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+// GGO_NATIVE with size 0: the bytes needed; with a buffer of at least that
+// size: the records. 0 for a blank glyph, GDI_ERROR on failure. A missing
+// character gives the font's .notdef outline.
+DWORD GetGlyphOutlineA(HDC dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat);
+// The character set of the selected font (ANSI_CHARSET when none).
+int GetTextCharset(HDC dc);
+inline constexpr int ANSI_CHARSET = 0;
+inline constexpr int DEFAULT_CHARSET = 1;
+inline constexpr int SHIFTJIS_CHARSET = 128;
+inline constexpr int HANGUL_CHARSET = 129;
+inline constexpr int GB2312_CHARSET = 134;
+inline constexpr int CHINESEBIG5_CHARSET = 136;
+
 }  // namespace win

@@ -21,15 +21,50 @@ std::string Trimmed(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+// The text of every text node below `node`, in document order. Walked
+// without recursion: how deep a document nests must not decide whether its
+// text can be read.
 void AppendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    pugi::xml_node child = node.first_child();
+    while (child) {
         switch (child.type()) {
             case pugi::node_pcdata:
             case pugi::node_cdata: out += child.value(); break;
-            case pugi::node_element: AppendText(child, out); break;
+            case pugi::node_element:
+                if (child.first_child()) {
+                    child = child.first_child();
+                    continue;
+                }
+                break;
             default: break;
         }
+        // The next node after `child`: its sibling, or that of the nearest
+        // ancestor below `node` that has one.
+        while (child != node && !child.next_sibling()) child = child.parent();
+        if (child == node) break;
+        child = child.next_sibling();
     }
+}
+
+// The first element nested deeper than `limit`, or null.
+pugi::xml_node TooDeep(const pugi::xml_node& root, int limit) {
+    pugi::xml_node n = root;
+    int depth = 0;
+    while (n) {
+        if (n.type() == pugi::node_element && depth > limit) return n;
+        if (n.first_child()) {
+            n = n.first_child();
+            ++depth;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+    return {};
 }
 
 // Line and column (both from 1) of a byte offset into the text.
@@ -153,6 +188,16 @@ bool Document::Load(std::string_view path) {
         std::ostringstream message;
         message << shown << ": not well-formed XML at line " << line << ", column " << column << ": "
                 << result.description();
+        m_error = message.str();
+        m_document->reset();
+        return false;
+    }
+    if (const pugi::xml_node deep = TooDeep(*m_document, kMaxDepth)) {
+        long line, column;
+        Position(bytes, deep.offset_debug(), line, column);
+        std::ostringstream message;
+        message << shown << ": elements nested deeper than " << kMaxDepth << " at line " << line << ", column "
+                << column;
         m_error = message.str();
         m_document->reset();
         return false;

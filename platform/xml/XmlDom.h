@@ -82,9 +82,13 @@ public:
     Document& operator=(const Document&) = delete;
     ~Document();
 
+    // Elements nest at most this deep (the root is at depth 1).
+    static constexpr int kMaxDepth = 256;
+
     // Reads and parses the file at `path` (mapped with plat::MapPath).
-    // False when the file cannot be read or is not well-formed; GetError
-    // then names the file, and the line and column of a parse error.
+    // False when the file cannot be read, is not well-formed or nests
+    // elements deeper than kMaxDepth; GetError then names the file, and the
+    // line and column of a parse error or of the first element too deep.
     bool Load(std::string_view path);
     // The root element; null before a successful load.
     Node GetDocumentElement() const;

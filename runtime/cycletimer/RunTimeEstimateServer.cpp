@@ -73,8 +73,8 @@ formulaeval::NameLookup kStartEndTime("Program_Starting_Ending_Time");
 
 // The parser's own actions, whose variables are read without the search by
 // name; null for an action of another class, which is asked by name.
-const MachineAction* OwnAction(IMachineAction* action) {
-    return &typeid(*action) == &typeid(MachineAction) ? static_cast<const MachineAction*>(action) : nullptr;
+MachineAction* OwnAction(IMachineAction* action) {
+    return &typeid(*action) == &typeid(MachineAction) ? static_cast<MachineAction*>(action) : nullptr;
 }
 
 }  // namespace
@@ -249,7 +249,7 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
         double P = 0, X = 0, M = 0, N = 0, R = 0, O = 0;
         m_current->ResetExpressions();
         ctx->PushParamProvider(action);
-        const MachineAction* own = OwnAction(action);
+        MachineAction* own = OwnAction(action);
         if (own ? own->Get(mv::IsChangeTool) : action->GetBOOL("IsChangeTool")) ++m_toolExCount;
         std::string codeCopy;
         const std::string& code = own ? own->Get(mv::Cur_NC_Code) : (codeCopy = action->GetString("Cur_NC_Code"));
@@ -298,6 +298,8 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
             totalTime += P + X + M + N + R + O + D;
         }
         ctx->PopParamProvider(action);
+        // Priced once: what its lookups made is not asked for again.
+        if (own != nullptr) own->ReleaseLookups();
     }
     DeleteParser(parser);
     restoreThickness();

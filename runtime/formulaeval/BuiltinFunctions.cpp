@@ -18,6 +18,8 @@ const char* const kInvalidArgumentNumber = "Invalid argument number";
 const char* const kInvalidArgumentType = "Invalid argument type";
 const char* const kIncomparable = "Incomparable arguments";
 const char* const kResultName = "temp";
+const char* const kDivisionByZero = "Division by zero";
+const char* const kNotFinite = "The result is not a finite number";
 
 // Operator priorities: a higher number binds tighter.
 constexpr int kAdditive = 0;
@@ -113,7 +115,16 @@ bool ComputeBinaryNumber(std::vector<IParam*>& args, EvaluationContext* context,
         context->AddError(kInvalidArgumentType);
         return false;
     }
-    result = NewNumber(op(a, b));
+    // A total must never read "inf" or "-nan": a result that is not a number
+    // fails its formula.
+    const double r = op(a, b);
+    if (!std::isfinite(r)) {
+        // Of the four operators only a division of finite numbers by 0 gives
+        // no number.
+        context->AddError(std::isfinite(a) && b == 0 ? kDivisionByZero : kNotFinite);
+        return false;
+    }
+    result = NewNumber(r);
     return true;
 }
 
@@ -197,7 +208,9 @@ bool FuncPOW::Compute(std::vector<IParam*>& args, EvaluationContext* context) {
     }
     const double a = static_cast<const IDouble*>(args[0])->GetValue();
     const double b = static_cast<const IDouble*>(args[1])->GetValue();
-    SetResult(NewNumber(std::pow(a, b)));
+    const double r = std::pow(a, b);
+    if (!std::isfinite(r)) return Fail(context, kNotFinite);
+    SetResult(NewNumber(r));
     return true;
 }
 

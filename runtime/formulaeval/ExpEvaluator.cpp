@@ -3,6 +3,7 @@
 #include "runtime/formulaeval/ExpEvaluator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "runtime/formulaeval/EvaluationContext.h"
@@ -36,6 +37,16 @@ bool CopiesExactly(const IParam* value) {
     const std::type_info& t = typeid(*value);
     return &t == &typeid(Double) || &t == &typeid(RtBOOL) || &t == &typeid(RtString) || &t == &typeid(NullValue) ||
            &t == &typeid(Float) || &t == &typeid(DoubleRange);
+}
+
+// False for a number that is infinite or not a number (a provider's value
+// or a literal may be one); true for every other value.
+bool IsFiniteOrNotNumber(const IParam* value) {
+    switch (value->GetType()) {
+        case PARAM_DOUBLE: return std::isfinite(static_cast<const IDouble*>(value)->GetValue());
+        case PARAM_FLOAT: return std::isfinite(static_cast<const IFloat*>(value)->GetValue());
+        default: return true;
+    }
 }
 
 // Made once and never deleted, so the pointer stays good.
@@ -341,6 +352,10 @@ bool ExpEvaluator::Evaluate(IExpression* expression) {
         previousType = info.funcType;
     }
     if (ok) ok = FinishEvaluation(expression);
+    if (ok && m_result && !IsFiniteOrNotNumber(m_result)) {
+        AddError("The result is not a finite number");
+        ok = false;
+    }
     if (!ok) {
         m_result = nullptr;
         AddError("Failed to evaluate expression " + expression->GetName());

@@ -77,12 +77,20 @@ bool IsNumberWord(const std::string& word) {
 }
 
 // The leading number of a word of digits and points: "1.2.3" reads 1.2 and
-// a lone point 0. Read as a double, so 0.1 stays 0.1.
-double ReadNumberWord(const std::string& word) {
-    double value = 0.0;
+// a lone point 0. Read as a double, so 0.1 stays 0.1. False for a number
+// beyond the range of a double.
+bool ReadNumberWord(const std::string& word, double& value) {
+    value = 0.0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
-    return ec == std::errc() ? value : 0.0;
+    if (ec == std::errc::result_out_of_range) return false;
+    if (ec != std::errc()) value = 0.0;
+    return true;
 }
+
+// Formulas parsed inside one another through their references; the chain
+// ends where evaluation would end it, so a chain built by mistake is an
+// error and not the end of the stack.
+thread_local int t_parseDepth = 0;
 
 // The state strings that SETSTR changes while a program runs: a bracketed
 // reference to them is always read at the time of use.
@@ -135,7 +143,11 @@ IParam* Expression::GetValue() {
     // A formula asked for before anyone parsed it (a provider's formula named
     // without brackets by a formula parsed earlier) is parsed now rather than
     // taken for empty.
-    if (m_tokens.empty() && !m_formula.empty()) Parse();
+    if (m_tokens.empty() && !m_formula.empty() && !m_invalid) Parse();
+    if (m_invalid) {
+        context->AddError("Failed to evaluate expression " + m_name);
+        return nullptr;
+    }
     m_busy = true;
     {
         const formulaeval::detail::BorrowedEvaluator evaluator;
@@ -164,7 +176,13 @@ void Expression::AddWordOperand(std::string& word, EvaluationContext* context) {
         // which is how FINDINTABLE wants a table named.
     }
     if (IsNumberWord(word)) {
-        AddOwned(new Double("temp", ReadNumberWord(word)));
+        double value = 0.0;
+        if (!ReadNumberWord(word, value)) {
+            context->AddError("Formula " + m_name + ": the number " + word.substr(0, 40) +
+                              (word.size() > 40 ? "..." : "") + " is beyond the range of a double");
+            m_invalid = true;
+        }
+        AddOwned(new Double("temp", value));
     } else {
         AddOwned(new RtString("temp", word));
     }
@@ -176,7 +194,17 @@ void Expression::AddReference(const std::string& name, EvaluationContext* contex
         if (IParam* found = context->GetParam(name, false)) {
             if (found->GetType() == PARAM_FORMULA) {
                 auto* formula = static_cast<IExpression*>(found);
-                if (formula->GetTokenCount() == 0) formula->Parse();
+                if (formula->GetTokenCount() == 0) {
+                    if (t_parseDepth >= formulaeval::detail::kMaxEvaluationDepth) {
+                        // Left to be parsed when it is evaluated: from a
+                        // formula nearer the chain's end it may well have a value.
+                        context->AddError("Formula " + m_name + " nests too deeply");
+                    } else {
+                        ++t_parseDepth;
+                        formula->Parse();
+                        --t_parseDepth;
+                    }
+                }
                 m_tokens.push_back(formula);  // stays the provider's
                 return;
             }
@@ -206,8 +234,15 @@ void Expression::Parse() {
     // Parsing a formula can parse the formulas it refers to; one that is
     // already being parsed further up is left as it is.
     if (m_busy) return;
-    m_busy = true;
     EvaluationContext* context = EvaluationContext::GetInstance();
+    m_invalid = false;
+    if (m_formula.size() > kMaxFormulaLength) {
+        context->AddError("Formula " + m_name + " is longer than " + std::to_string(kMaxFormulaLength) +
+                          " characters");
+        m_invalid = true;
+        return;
+    }
+    m_busy = true;
     m_readPosition = 0;
     std::string word;
     const std::size_t size = m_formula.size();

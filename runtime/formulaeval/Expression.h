@@ -17,6 +17,10 @@ struct TokenInfo;
 
 class Expression : public IExpression {
 public:
+    // Longer formula texts are refused: no specification holds such, and
+    // their tokens would take a hundred times their size.
+    static constexpr std::size_t kMaxFormulaLength = 1 << 20;
+
     Expression(std::string name, std::string formula);
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
@@ -26,7 +30,8 @@ public:
     IParam* Clone() const override;
 
     // A formula that refers back to itself while it is being parsed or
-    // evaluated gets no value (an error text says so) instead of recursing.
+    // evaluated gets no value (an error text says so) instead of recursing;
+    // so does one whose parse failed.
     IParam* GetValue() override;
     std::string GetFormula() const override;
     void ResetValue() override;
@@ -55,6 +60,9 @@ private:
     std::vector<IParam*> m_ownedTokens;
     unsigned m_readPosition = 0;
     bool m_busy = false;  // parsing or evaluating right now
+    // The last parse failed (too long, a number beyond a double): the formula
+    // has no value until parsed again.
+    bool m_invalid = false;
     // The evaluator's reading of each token, filled by the evaluator when
     // the token list is new or has grown.
     friend class ExpEvaluator;

@@ -46,7 +46,9 @@ long CGcodeLexerImpl::ParseProgram() {
 // The file is opened for reading only: a read-only program is read. A file
 // that cannot be opened or read is an error the caller sees. Lines end at LF
 // with a CR before it dropped; a program that ends with a line end has a
-// last, empty line, and an empty file is one empty line.
+// last, empty line, and an empty file is one empty line. A line longer than
+// any NC control takes is an error for that line and is read as empty, so
+// the lines after it keep their numbers; it is never held in memory.
 int CGcodeLexerImpl::ReadFile() {
     std::FILE* f = m_fileName.empty() ? nullptr : plat::FOpen(m_fileName, "rb");
     if (f == nullptr) {
@@ -55,26 +57,47 @@ int CGcodeLexerImpl::ReadFile() {
                            (m_fileName.empty() || err == 0 ? "" : std::string(": ") + std::strerror(err)));
         return 1;
     }
-    std::string text;
+    std::string line;
+    bool tooLong = false;
+    auto endLine = [&] {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (tooLong || line.size() > kMaxLineLength) {
+            m_errors.push_back(m_fileName + ": line " + std::to_string(m_lines.size() + 1) + ": longer than " +
+                               std::to_string(kMaxLineLength) + " characters; line skipped");
+            line.clear();
+        }
+        m_lines.push_back(std::move(line));
+        line.clear();
+        tooLong = false;
+    };
     char buf[65536];
     std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        const char* p = buf;
+        const char* end = buf + got;
+        for (;;) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = nl != nullptr ? nl : end;
+            // Room for the limit and a CR; what goes beyond is not kept.
+            if (!tooLong && line.size() + static_cast<std::size_t>(stop - p) > kMaxLineLength + 1) {
+                tooLong = true;
+                line.clear();
+            }
+            if (!tooLong) line.append(p, stop);
+            if (nl == nullptr) break;
+            endLine();
+            p = nl + 1;
+        }
+    }
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);
     if (failed) {
+        m_lines.clear();
         m_errors.push_back("cannot read NC program '" + m_fileName + "': " + std::strerror(err));
         return 1;
     }
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        std::size_t stop = end == std::string::npos ? text.size() : end;
-        if (end != std::string::npos && stop > start && text[stop - 1] == '\r') --stop;
-        m_lines.emplace_back(text, start, stop - start);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    endLine();
     return 0;
 }
 

@@ -13,6 +13,9 @@ class INCCode;
 
 class CGcodeLexerImpl : public IGcodeLexer {
 public:
+    // The longest line read (no NC control takes lines this long).
+    static constexpr std::size_t kMaxLineLength = 65536;
+
     CGcodeLexerImpl() = default;
     ~CGcodeLexerImpl() override;
     CGcodeLexerImpl(const CGcodeLexerImpl&) = delete;

@@ -1,6 +1,7 @@
 // Machine actions: variable table, storage and the provider lookup.
 #include "runtime/gcodelexer/MachineAction.h"
 
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,64 +82,159 @@ const std::string* EmptyText() {
     return empty;
 }
 
+// The own numbers are the eight coordinates, which follow each other in
+// mv::Number; the others have their place in the shared block.
+constexpr int kFirstOwn = mv::Pre_Mac_Coor_X;
+static_assert(mv::Pre_Y_End_Coordinate - kFirstOwn + 1 == MachineActionImpl::kOwnNumbers);
+static_assert(mv::kBoolCount <= 32);
+
+bool IsOwn(int v) { return v >= kFirstOwn && v < kFirstOwn + MachineActionImpl::kOwnNumbers; }
+int SharedSlot(int v) { return v < kFirstOwn ? v : v - MachineActionImpl::kOwnNumbers; }
+
+using Shared = MachineActionImpl::Shared;
+
+void Release(Shared* s) {
+    if (s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
+}
+
+Shared* Acquire(Shared* s) {
+    s->refs.fetch_add(1, std::memory_order_relaxed);
+    return s;
+}
+
+// Every variable at its default; never changed (its own reference keeps it
+// from being taken as an action's alone) and never freed.
+Shared* DefaultShared() {
+    static Shared* const block = [] {
+        auto* b = new Shared;
+        b->texts.fill(EmptyText());
+        b->numbers.fill(0.0);
+        return b;
+    }();
+    return block;
+}
+
+// The block of the action sealed last on this thread: the next action that
+// publishes the same values takes it instead of a copy of its own.
+struct LastShared {
+    Shared* block = nullptr;
+    ~LastShared() {
+        if (block) Release(block);
+    }
+    void Remember(Shared* s) {
+        if (s == block) return;
+        Acquire(s);
+        if (block) Release(block);
+        block = s;
+    }
+};
+thread_local LastShared t_last;
+
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameValues(const Shared& a, const Shared& b) {
+    return a.texts == b.texts && std::memcmp(a.numbers.data(), b.numbers.data(), sizeof a.numbers) == 0;
+}
+
 }  // namespace
 
-MachineActionImpl::MachineActionImpl() { m_texts.fill(EmptyText()); }
+MachineActionImpl::MachineActionImpl() : m_shared(Acquire(DefaultShared())) {}
 
 MachineActionImpl::~MachineActionImpl() {
-    for (Cached& c : m_cache) c.param->~IParam();
+    ReleaseLookups();
+    Release(m_shared);
+}
+
+void MachineActionImpl::ReleaseLookups() {
+    if (!m_lookups) return;
+    for (Cached& c : m_lookups->cache) c.param->~IParam();
+    m_lookups.reset();
 }
 
 MachineAction::~MachineAction() = default;
 
+MachineActionImpl::Shared& MachineActionImpl::OwnShared() {
+    // Changed in place when no other action holds it (the thread's last
+    // block is only a starting point for the next action).
+    const int holders = m_shared->refs.load(std::memory_order_acquire);
+    if (holders == 1 || (holders == 2 && t_last.block == m_shared)) return *m_shared;
+    auto* copy = new Shared;
+    copy->texts = m_shared->texts;
+    copy->numbers = m_shared->numbers;
+    Release(m_shared);
+    m_shared = copy;
+    return *copy;
+}
+
+void MachineActionImpl::Seal() {
+    Shared* last = t_last.block;
+    if (last != nullptr && last != m_shared && SameValues(*last, *m_shared)) {
+        Release(m_shared);
+        m_shared = Acquire(last);
+        return;
+    }
+    if (m_shared != DefaultShared()) t_last.Remember(m_shared);
+}
+
 void MachineActionImpl::Set(mv::Text v, const std::string& value) {
     // One variable mostly takes the text it took in the action before, so
     // the last text of each variable is tried before the pool.
-    static const std::string* last[mv::kTextCount] = {};
+    static thread_local const std::string* last[mv::kTextCount] = {};
     const std::string* known = last[v];
     if (known == nullptr || *known != value) last[v] = known = Intern(value);
-    m_texts[v] = known;
+    if (m_shared->texts[v] != known) OwnShared().texts[v] = known;
 }
 
-const std::string& MachineActionImpl::Get(mv::Text v) const { return *m_texts[v]; }
+void MachineActionImpl::Set(mv::Number v, double value) {
+    if (IsOwn(v)) {
+        m_own[v - kFirstOwn] = value;
+        return;
+    }
+    const int slot = SharedSlot(v);
+    if (!Same(m_shared->numbers[slot], value)) OwnShared().numbers[slot] = value;
+}
+
+double MachineActionImpl::Get(mv::Number v) const {
+    return IsOwn(v) ? m_own[v - kFirstOwn] : m_shared->numbers[SharedSlot(v)];
+}
 
 int MachineActionImpl::SetDouble(const std::string& name, double value) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Number) return 1;
-    m_numbers[var.index] = value;
+    Set(static_cast<mv::Number>(var.index), value);
     return 0;
 }
 
 int MachineActionImpl::SetString(const std::string& name, const std::string& value) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Text) return 1;
-    m_texts[var.index] = Intern(value);
+    Set(static_cast<mv::Text>(var.index), value);
     return 0;
 }
 
 int MachineActionImpl::SetBOOL(const std::string& name, bool value) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Bool) return 1;
-    m_bools[var.index] = value;
+    Set(static_cast<mv::Bool>(var.index), value);
     return 0;
 }
 
 double MachineActionImpl::GetDouble(const std::string& name) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Number) return 0.0;
-    return m_numbers[var.index];
+    return Get(static_cast<mv::Number>(var.index));
 }
 
 bool MachineActionImpl::GetBOOL(const std::string& name) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Bool) return false;
-    return m_bools[var.index];
+    return Get(static_cast<mv::Bool>(var.index));
 }
 
 std::string MachineActionImpl::GetString(const std::string& name) {
     mv::Variable var;
     if (!mv::Lookup(name, var) || var.kind != mv::Kind::Text) return std::string();
-    return *m_texts[var.index];
+    return Get(static_cast<mv::Text>(var.index));
 }
 
 IParam* MachineActionImpl::FindParameter(const std::string& name, const bool& /*evaluate*/) {
@@ -148,29 +244,33 @@ IParam* MachineActionImpl::FindParameter(const std::string& name, const bool& /*
 }
 
 IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
-    for (const Cached& c : m_cache) {
+    if (!m_lookups) m_lookups = std::make_unique<Lookups>();
+    std::vector<Cached>& cache = m_lookups->cache;
+    for (const Cached& c : cache) {
         if (c.key == key) return c.param;
     }
     // Room for the entry first, so that a failed allocation leaves no
     // parameter without its entry.
-    if (m_cache.size() == m_cache.capacity()) {
-        m_cache.reserve(m_cache.empty() ? kTypicalLookups : 2 * m_cache.size());
+    if (cache.size() == cache.capacity()) {
+        cache.reserve(cache.empty() ? kTypicalLookups : 2 * cache.size());
     }
     // The classes ParameterFactory makes, placed in the action's own storage.
     const mv::Variable var{static_cast<mv::Kind>(key / 100), key % 100};
     IParam* made = nullptr;
     switch (var.kind) {
         case mv::Kind::Text:
-            made = ::new (m_storage.Allocate(sizeof(RtString))) RtString(name, *m_texts[var.index]);
+            made = ::new (m_lookups->storage.Allocate(sizeof(RtString)))
+                RtString(name, Get(static_cast<mv::Text>(var.index)));
             break;
         case mv::Kind::Bool:
-            made = ::new (m_storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, m_bools[var.index]);
+            made = ::new (m_lookups->storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, Get(static_cast<mv::Bool>(var.index)));
             break;
         case mv::Kind::Number:
-            made = ::new (m_storage.Allocate(sizeof(Double))) Double(name, m_numbers[var.index]);
+            made = ::new (m_lookups->storage.Allocate(sizeof(Double)))
+                Double(name, Get(static_cast<mv::Number>(var.index)));
             break;
     }
-    m_cache.push_back(Cached{key, made});
+    cache.push_back(Cached{key, made});
     return made;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,37 +94,63 @@ public:
     int GetRepeatCount() override { return m_repeatCount; }
 
     // Direct access by variable, for the machine state's publication.
-    void Set(mv::Bool v, bool value) { m_bools[v] = value; }
+    void Set(mv::Bool v, bool value) {
+        m_bools = value ? m_bools | (1u << v) : m_bools & ~(1u << v);
+    }
     void Set(mv::Text v, const std::string& value);
-    void Set(mv::Number v, double value) { m_numbers[v] = value; }
-    bool Get(mv::Bool v) const { return m_bools[v]; }
-    const std::string& Get(mv::Text v) const;
-    double Get(mv::Number v) const { return m_numbers[v]; }
+    void Set(mv::Number v, double value);
+    bool Get(mv::Bool v) const { return (m_bools >> v & 1u) != 0; }
+    const std::string& Get(mv::Text v) const { return *m_shared->texts[v]; }
+    double Get(mv::Number v) const;
     void SetRepeatCount(int count) { m_repeatCount = count; }
+    // Frees the parameters the lookups made, once nothing uses them any more
+    // (the estimation server, after pricing the action): an estimate of
+    // millions of actions would otherwise keep some kilobytes for each.
+    void ReleaseLookups();
+    // The publication is complete: an action published with the same texts
+    // and shared numbers as the one before shares that one's block.
+    void Seal();
 
     // The evaluation context's lookup by slot (see ProviderIndex.h): a
     // name's variable, and FindParameter given it.
     static int SlotOf(const std::string& name);
     static IParam* FindBySlot(IParamProvider& provider, int slot, const std::string& name, bool evaluate);
 
+    // The coordinates change from one hit to the next; every other number
+    // and every text mostly stays as the action before left it.
+    static constexpr int kOwnNumbers = 8;
+
+    // The texts and the numbers that are not the action's own, shared by
+    // consecutive actions that agree on all of them and copied when one of
+    // them changes (so a program's actions cost about 120 bytes each).
+    struct Shared {
+        std::atomic<int> refs{1};
+        std::array<const std::string*, mv::kTextCount> texts;
+        std::array<double, mv::kNumberCount - kOwnNumbers> numbers;
+    };
+
 private:
     struct Cached {
         int key;        // KeyOf its variable
-        IParam* param;  // constructed in m_storage, destroyed with the action
+        IParam* param;  // constructed in storage, destroyed with the action
+    };
+    // Made at the first lookup: most actions are asked about by one pricing.
+    struct Lookups {
+        std::vector<Cached> cache;
+        gcodelexer::detail::ParamStorage storage;
     };
 
     // A variable as one number: kind * 100 + index.
     static int KeyOf(const mv::Variable& var) { return static_cast<int>(var.kind) * 100 + var.index; }
     IParam* FindVariable(int key, const std::string& name);
+    // The shared block, made the action's alone before it is changed.
+    Shared& OwnShared();
 
-    std::array<bool, mv::kBoolCount> m_bools{};
-    // Texts are few and repeat across thousands of actions, so each action
-    // keeps a pointer into one process-wide pool of distinct texts.
-    std::array<const std::string*, mv::kTextCount> m_texts;
-    std::array<double, mv::kNumberCount> m_numbers{};
-    std::vector<Cached> m_cache;
-    gcodelexer::detail::ParamStorage m_storage;
+    std::uint32_t m_bools = 0;  // one bit per mv::Bool
     int m_repeatCount = 1;
+    Shared* m_shared;
+    std::array<double, kOwnNumbers> m_own{};
+    std::unique_ptr<Lookups> m_lookups;
 };
 
 class MachineAction : public MachineActionImpl {

@@ -2,6 +2,7 @@
 // codes that are neither moves, hit patterns nor laser cycles.
 #include "runtime/gcodelexer/MachineActionBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <typeinfo>
@@ -70,6 +71,7 @@ int MachineActionBuilder::Build() {
         const double next = from != nullptr ? from->Get(mv::Cur_NC_TNo) : list[i]->GetDouble("Cur_NC_TNo");
         if (to != nullptr) {
             to->Set(mv::Next_NC_TNo, next);
+            to->Seal();  // shares again with its neighbour where they agree
         } else {
             list[i - 1]->SetDouble("Next_NC_TNo", next);
         }
@@ -110,7 +112,14 @@ int MachineActionBuilder::Dispatch(int type, INCCode* code) {
     auto it = m_handlers.find(type);
     if (it == m_handlers.end()) return 0;
     if (m_state.recording && m_recorded[type]) {
-        m_macros[m_state.macroNumber].push_back(code);
+        CodeList& macro = m_macros[m_state.macroNumber];
+        if (macro.size() >= kMaxMacroCodes) {
+            if (!m_state.replaying)
+                Error(code, "macro " + std::to_string(m_state.macroNumber) + " holds " +
+                                std::to_string(kMaxMacroCodes) + " codes; code not recorded");
+            return 1;
+        }
+        macro.push_back(code);
         return 0;
     }
     return (this->*(it->second))(code);
@@ -129,6 +138,21 @@ bool MachineActionBuilder::Room(INCCode* code, double count) {
     const std::size_t used = m_actions->size();
     if (used >= kMaxActions || !(count <= static_cast<double>(kMaxActions - used))) {
         Error(code, "expands to too many actions; block skipped");
+        return false;
+    }
+    return true;
+}
+
+bool MachineActionBuilder::MayReplay(INCCode* code, int number, std::size_t size, double times) {
+    if (!m_state.recording) return true;
+    if (number == m_state.macroNumber) {
+        Error(code, "macro " + std::to_string(number) + " calls itself while it is being recorded; block skipped");
+        return false;
+    }
+    const std::size_t recorded = m_macros[m_state.macroNumber].size();
+    if (!(static_cast<double>(size) * times <= static_cast<double>(kMaxMacroCodes - std::min(recorded, kMaxMacroCodes)))) {
+        Error(code, "the replay would grow macro " + std::to_string(m_state.macroNumber) + " beyond " +
+                        std::to_string(kMaxMacroCodes) + " codes; block skipped");
         return false;
     }
     return true;
@@ -179,6 +203,11 @@ void MachineActionBuilder::OffsetOf(double& dx, double& dy) const {
 
 int MachineActionBuilder::OnG04(INCCode* code) {
     const double t = CodeDouble(code, "X");
+    // A day is beyond any dwell; a longer one is a mistyped number.
+    if (!(t >= 0 && t <= kMaxDwellSeconds)) {
+        Error(code, "dwell of " + std::to_string(t) + " s is not a time; block skipped");
+        return 1;
+    }
     return Act(code, [t](MachineState& s) { s.g04Time = t; });
 }
 
@@ -286,7 +315,7 @@ int MachineActionBuilder::OnGridRepeat(INCCode* code) {
     std::vector<std::pair<int, int>> cells;  // (row, column)
     if (columns >= 0 && rows >= 0) {
         const double count = (columns + 1.0) * (rows + 1.0);
-        if (!Room(code, count)) return 1;
+        if (!Room(code, count) || !MayReplay(code, number, macro->second.size(), count)) return 1;
         const bool columnsBack = corner == 2 || corner == 4;
         const bool rowsBack = corner == 3 || corner == 4;
         const bool rowsFirst = code->GetCodeType() == 75;
@@ -444,6 +473,7 @@ int MachineActionBuilder::OnW(INCCode* code) {
         Error(code, "macro " + std::to_string(number) + " was never recorded; nothing replayed");
         return 1;
     }
+    if (!MayReplay(code, number, macro->second.size(), 1)) return 1;
     // One replay at the macro's own place: it is its own last repetition, so
     // its last code looks ahead to the code after the W.
     const bool wasReplaying = m_state.replaying;

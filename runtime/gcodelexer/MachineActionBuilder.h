@@ -8,7 +8,8 @@
 // A block whose counts or pitches cannot give a finite expansion (a zero
 // nibbling pitch, a shear-proof line of no hits, ...) adds an error naming its
 // line and creates nothing; the build goes on. A program that expands beyond
-// kMaxActions stops with an error instead of exhausting memory.
+// kMaxActions stops with an error instead of exhausting memory. A macro that
+// calls itself while it is being recorded is an error for that call.
 #pragma once
 
 #include <list>
@@ -26,7 +27,20 @@ class MachineAction;
 
 class MachineActionBuilder {
 public:
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     static constexpr std::size_t kMaxActions = 5'000'000;
+    // Codes one macro may record: far beyond any real macro, and a bound on
+    // macros that grow by replaying each other while recording.
+    static constexpr std::size_t kMaxMacroCodes = 100'000;
+#else
+    // The fuzz build: small enough that any program is priced within the
+    // fuzzer's time limit per input under the sanitizers.
+    static constexpr std::size_t kMaxActions = 20'000;
+    static constexpr std::size_t kMaxMacroCodes = 1'000;
+#endif
+    // The longest dwell taken (seconds, a day); longer or negative ones and
+    // numbers that are not finite are errors for their block.
+    static constexpr double kMaxDwellSeconds = 86'400;
 
     MachineActionBuilder();
     virtual ~MachineActionBuilder();
@@ -54,6 +68,10 @@ private:
     int Dispatch(int type, INCCode* code);
     void Error(INCCode* code, const std::string& text);
     bool Room(INCCode* code, double count);
+    // Whether replaying `macro` `times` times may go on: a macro never
+    // replays itself while it is being recorded, and a recording stays
+    // within kMaxMacroCodes.
+    bool MayReplay(INCCode* code, int number, std::size_t size, double times);
     MachineAction* NewAction();
     void Append(MachineAction* action);
     IMachineAction* LastAction() const;

@@ -251,4 +251,5 @@ void MachineState::Publish(MachineActionImpl& a) {
     }
     a.Set(IsChangeTool, previousTool != currentTool);
     a.Set(Arc_Radius, arcRadius);
+    a.Seal();
 }

@@ -48,7 +48,15 @@ State& ThreadState() {
     return state;
 }
 
+// No NC control takes lines this long; a longer one has no words (its word
+// list would take some forty bytes per character).
+constexpr std::size_t kMaxLineLength = 65536;
+
 const std::vector<Word>& WordsOf(State& state, const char* line) {
+    if (strnlen(line, kMaxLineLength + 1) > kMaxLineLength) {
+        static const std::vector<Word> none;
+        return none;
+    }
     if (!state.lineValid || std::strcmp(state.line.c_str(), line) != 0) {
         state.line.assign(line);
         state.words = gcodehelper::SplitWords(state.line);

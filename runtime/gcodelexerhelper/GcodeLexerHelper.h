@@ -6,6 +6,8 @@
 // Every function returns 0 for "not found". A line is split into its words
 // once and the words are kept until a different line is asked about, so the
 // many questions the builder asks about one line cost one tokenisation.
+// A line longer than 65536 characters has no words: every question about it
+// is answered 0.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include "lib/geometry/Space.h"
 #include "lib/geometry/Space2d.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Message.h"
@@ -64,6 +65,63 @@ public:
 private:
     std::ostream& out_;
 };
+
+// Prints the steps a walk hands it.
+class PrintingWalker : public ModelVisitor {
+public:
+    PrintingWalker(std::ostream& out, std::int32_t code, int mode) : out_(out), mode_(mode) { Reset(code); }
+    int VisitElement(ModelDb*, std::int32_t id, ElementRecord*, void* entity, int role) override {
+        out_ << "element " << id << " " << role;
+        if (entity && mode_ == 4) {
+            const auto* e = static_cast<const Entity2d*>(entity);
+            for (const Point2d* p : {e->StartPoint(), e->EndPoint()})
+                if (p) out_ << " " << Num(p->x()) << " " << Num(p->y());
+        } else if (entity) {
+            const auto* e = static_cast<const Entity3d*>(entity);
+            for (const Point3d* p : {e->StartPoint(), e->EndPoint()})
+                if (p) out_ << " " << Num(p->x()) << " " << Num(p->y()) << " " << Num(p->z());
+        }
+        out_ << "\n";
+        return 2;
+    }
+    int BeginFigure(ModelDb*, std::int32_t id, FigureRecord*, int role) override {
+        out_ << "begin figure " << id << " " << role << "\n";
+        return 2;
+    }
+    int EndFigure(ModelDb*, std::int32_t id, FigureRecord*, int role) override {
+        out_ << "end figure " << id << " " << role << "\n";
+        return 2;
+    }
+    int BeginFlange(ModelDb*, std::int32_t id, FlangeRecord*) override {
+        out_ << "begin flange " << id << "\n";
+        return 2;
+    }
+    int EndFlange(ModelDb*, std::int32_t id, FlangeRecord*) override {
+        out_ << "end flange " << id << "\n";
+        return 2;
+    }
+
+private:
+    std::ostream& out_;
+    int mode_;
+};
+
+// A reference written E5, F3, S3 (a figure as the end of its chain), G2,
+// with a trailing * for the flag bit.
+bool ParseRef(std::string s, EntityRef& out) {
+    int flag = 0;
+    if (!s.empty() && s.back() == '*') {
+        flag = 1;
+        s.pop_back();
+    }
+    if (s.size() < 2) return false;
+    const char k = s[0];
+    const int kind = k == 'E' ? 1 : k == 'F' ? 2 : k == 'S' ? 3 : k == 'G' ? 4 : -1;
+    int id = 0;
+    if (kind < 0 || !host::ParseIntArg(s.substr(1), id) || id < 0 || id > 65535) return false;
+    out = EntityRef(kind, id, flag);
+    return true;
+}
 
 // Collects the elements of every bin a search or walk offers.
 class CollectingQuery : public BinQuery {
@@ -165,6 +223,7 @@ private:
     bool Element(const Words& w);
     bool Record(const Words& w);
     bool Search(const Words& w, bool walk);
+    bool Walk(const Words& w);
 
     std::ostream& out_;
     ToleranceSet tolerances_;
@@ -328,6 +387,40 @@ bool Console::Search(const Words& w, bool walk) {
     o << result << " " << q.ids.size();
     for (std::int32_t id : q.ids) o << " " << id;
     Answer(o.str());
+    return true;
+}
+
+bool Console::Walk(const Words& w) {
+    const std::size_t n = w.size();
+    if (n < 5) return false;
+    std::int32_t mode = 0, code = w[1] == "flange" ? -1 : 15, stop = 0;
+    std::size_t at = 5;
+    while (at < n) {
+        if (w[at] == "code" && at + 1 < n && Code(w[at + 1], code))
+            at += 2;
+        else if (w[at] == "stop" && at + 1 < n && w[1] != "flange" && Int(w[at + 1], stop))
+            at += 2;
+        else
+            return false;
+    }
+    if (!Int(w[4], mode)) return false;
+    PrintingWalker walker(out_, code, db_->Mode());
+    int result;
+    if (w[1] == "flange") {
+        std::int32_t first = 0, last = 0;
+        if (!Int(w[2], first) || !Int(w[3], last)) return false;
+        result = db_->WalkFlange(&walker, first, last, mode);
+    } else {
+        EntityRef from, to;
+        if (!ParseRef(w[2], from) || !ParseRef(w[3], to)) return false;
+        if (w[1] == "figure")
+            result = db_->WalkFigure(&walker, from, to, mode, stop);
+        else if (w[1] == "range")
+            result = db_->WalkRange(&walker, from, to, mode);
+        else
+            return false;
+    }
+    Answer(std::to_string(result) + " " + std::to_string(walker.GetState()));
     return true;
 }
 
@@ -516,6 +609,53 @@ bool Console::Run(const Words& w) {
     } else if (c == "reset" && n == 2 && Int(w[1], k)) {
         db_->Reset(k);
         Answer("1");
+    } else if ((c == "delete" || c == "detach") && n == 3 && Int(w[1], k) && Int(w[2], id)) {
+        Answer(std::to_string(c == "delete" ? db_->DeleteEntity(id, k) : db_->Detach(id, k)));
+    } else if ((c == "undo" || c == "redo") && n == 1) {
+        Answer(std::to_string(c == "undo" ? db_->Undo() : db_->Redo()));
+    } else if (c == "walk") {
+        return Walk(w);
+    } else if (c == "contour" && n >= 3) {
+        // contour first|last FIG [dir D]; contour next|prev FIG EL dir D
+        std::int32_t fig = 0, el = 0, dir = 0;
+        const bool step = w[1] == "next" || w[1] == "prev";
+        if ((!step && w[1] != "first" && w[1] != "last") || !Int(w[2], fig)) return false;
+        std::size_t at = 3;
+        if (step && (at >= n || !Int(w[at++], el))) return false;
+        if (at < n) {
+            if (w[at] != "dir" || at + 2 != n || !Int(w[at + 1], dir)) return false;
+        } else if (step) {
+            return false;
+        }
+        int d = dir;
+        const std::int32_t r = w[1] == "first"  ? db_->ContourFirst(fig, &d)
+                               : w[1] == "last" ? db_->ContourLast(fig, &d)
+                               : w[1] == "next" ? db_->ContourNext(fig, el, &d)
+                                                : db_->ContourPrevious(fig, el, &d);
+        Answer(std::to_string(r) + " " + std::to_string(d));
+    } else if (c == "tolerances" && n == 1) {
+        const ToleranceSet& t = CurrentToleranceSet();
+        Answer(Num(t.Coord()) + " " + Num(t.Angle()) + " " + Num(t.Scale()) + " " + Num(t.Space()) + " " +
+               Num(t.Bulge()));
+    } else if (c == "save" && (n == 2 || (n == 3 && w[2] == "nobins"))) {
+        // Through a temporary and a rename: a failed save leaves the old file.
+        plat::AtomicFile file(plat::MapPath(w[1]));
+        std::string error;
+        int r = 0;
+        if (file.Open(&error)) {
+            r = db_->WriteImage(file.Stream(), 2, n == 2 ? 1 : 0);
+            db_->EndIdMap();
+            if (r && !file.Commit(&error)) r = 0;
+        }
+        if (!error.empty()) out_ << "error: " << error << "\n";
+        Answer(std::to_string(r));
+    } else if (c == "load" && n == 2) {
+        std::FILE* f = std::fopen(plat::MapPath(w[1]).c_str(), "rb");
+        const int r = f ? db_->ReadImage(f) : -1;
+        if (f) std::fclose(f);
+        tolerances_ = CurrentToleranceSet();  // the image's tolerances are the current ones now
+        Install();
+        Answer(std::to_string(r));
     } else if (c == "key" && n == 2 && Int(w[1], k)) {
         Answer(std::to_string(
             win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, static_cast<win::WPARAM>(k), 0)));

@@ -93,6 +93,16 @@ void BinTree::LevelsFromBox(const Box3d& box) {
         maxLevels_ = 3;
 }
 
+void BinTree::LoadTreeState(int maxLevels, double step, const Box3d& root, const Box3d& extent) {
+    maxLevels_ = maxLevels;
+    step_ = step;
+    if (!rootBox_)
+        rootBox_ = std::make_unique<Box3d>(root);
+    else
+        *rootBox_ = root;
+    extent_ = extent;
+}
+
 void BinTree::SetRootBox(const Box3d* box) {
     Box3d r;
     if (box) {

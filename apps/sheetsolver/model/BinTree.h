@@ -94,6 +94,8 @@ public:
 protected:
     void EmptyExtent() { extent_.Reset(); }
     void ClearSearchStamp() { stamp_ = 0; }
+    // A stored tree's settings, taken as they are (the model image).
+    void LoadTreeState(int maxLevels, double step, const Box3d& root, const Box3d& extent);
 
 private:
     BinWorkArray* BeginWork(BinWorkArray* given, std::unique_ptr<BinWorkArray>& own);

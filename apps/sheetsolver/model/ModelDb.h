@@ -21,6 +21,7 @@
 #include "apps/sheetsolver/model/BinTree.h"
 #include "apps/sheetsolver/model/EntityRef.h"
 #include "apps/sheetsolver/model/GeometryRecord.h"
+#include "apps/sheetsolver/model/ImageIdMap.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/StoreEventSink.h"
@@ -123,6 +124,31 @@ public:
     int FindChildFigures(std::int32_t figure, int typeA, std::int32_t* outA, int typeB, std::int32_t* outB);
     std::int32_t ChildFigureOfType(int type, std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
 
+    // --- contour walks -----------------------------------------------------------
+    // Depth first through a figure's contour in its running direction. dir
+    // (0 next, 1 prev, 2 from the model, 3 none) is updated as the walk
+    // crosses reversed figures; pass the same variable to every call.
+    std::int32_t ContourWalk(EntityRef start, EntityRef stop, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourFirst(std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourLast(std::int32_t figure, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourNext(std::int32_t figure, std::int32_t element, int* dir, ModelCursor* cursor = nullptr);
+    std::int32_t ContourPrevious(std::int32_t figure, std::int32_t element, int* dir, ModelCursor* cursor = nullptr);
+    // The first element of a figure or flange (the last with the flag bit).
+    std::int32_t TerminalElement(EntityRef ref);
+
+    // --- walks ------------------------------------------------------------------
+    // Along an item chain from start to end (an element end: after it; a
+    // figure end: after its EndFigure), or up to the end of the stop figure.
+    // The visitor's state then says how it ended: 2 end reached, 1 stop
+    // figure, 0 aborted, failed or ran into an empty link (result 0).
+    int WalkFigure(ModelVisitor* visitor, EntityRef start, EntityRef end, int mode, std::int32_t stop);
+    // From one item to another inside nested figures, around a closed contour.
+    int WalkRange(ModelVisitor* visitor, EntityRef from, EntityRef to, int mode);
+    // Depth first through the flange tree below first (0: the cursor's open
+    // flange) and, for each flange, along its figures; order 1 walks a
+    // flange's figures after its children.
+    int WalkFlange(ModelVisitor* visitor, std::int32_t first, std::int32_t last, int order);
+
     // --- record edits and the current record's attributes ---------------------
     int Detach(std::int32_t id, int kind);
     int DeleteEntity(std::int32_t id, int kind);
@@ -171,6 +197,19 @@ public:
     int SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vector2d* second, ModelCursor* cursor = nullptr);
     int GetFrame2d(Space2d* frame, Vector2d* second, Point2d* origin, Vector2d* xAxis, ModelCursor* cursor = nullptr);
 
+    // --- the model image (.mdl) ------------------------------------------------
+    // Writes from the start of the open file; 1, or 0 (nothing live, a record
+    // that cannot be read, a short write). On success the file stands just
+    // behind the count block and the renumbering map stays for the caller.
+    int WriteImage(std::FILE* file, int version, int withBins);
+    // Reads into this empty database: the version, -1 for an image that is
+    // short, damaged or of the other mode (nothing is loaded then), -2 when
+    // the load was stopped with Esc, -3 for a version below 1.
+    int ReadImage(std::FILE* file);
+    ImageIdMap* BeginIdMap();
+    void EndIdMap();
+    ImageIdMap* IdMap() const { return idMap_.get(); }
+
     // --- change notice internals --------------------------------------------------
     void ElementChanged(int kind, std::int32_t id, std::uint8_t* record, std::uint8_t* old, int releaseOld);
     void NotifyElement(std::uint8_t* record, std::int32_t id, int kind, int code, int binAction);
@@ -198,7 +237,6 @@ private:
                              std::int32_t* endOut);
     int BuildEntity3d(const std::uint8_t* record, std::int32_t id, Entity3d* out);
     int BuildEntity2d(const std::uint8_t* record, std::int32_t id, Entity2d* out);
-    int ReportChain(EntityRef owner, int argument, std::uint32_t depth);
     void ReleaseGeometry(const std::uint8_t* record);
 
     ModelVisitor* walkVisitor_ = nullptr;
@@ -212,7 +250,7 @@ private:
     std::unique_ptr<JournalledStore> figure_;
     std::unique_ptr<JournalledStore> element_;
     std::unique_ptr<JournalledStore> geometry_;
-    void* idTranslation_ = nullptr;
+    std::unique_ptr<ImageIdMap> idMap_;
     std::uint32_t step_ = 0;
     std::uint32_t mark_ = 0;
 };

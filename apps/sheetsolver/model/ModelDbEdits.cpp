@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/detail/Bytes.h"
 
 using namespace model_detail;
@@ -74,7 +75,13 @@ int ModelDb::Detach(std::int32_t id, int kind) {
 }
 
 int ModelDb::DeleteEntity(std::int32_t id, int kind) {
-    if (id <= 0 || kind != 1) return 0;  // figures and flanges go through the model walker
+    if (id <= 0) return 0;
+    if (kind == 2 || kind == 4) {
+        // A figure or flange goes with everything in it.
+        ModelWalker walker(this, nullptr);
+        return walker.Delete(EntityRef(kind, id, 0), EntityRef(kind, id, 0), 1);
+    }
+    if (kind != 1) return 0;
     if (!element_ || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
     ElementRecord r;
     if (element_->Read(r.Data(), id) <= 0) return 0;

@@ -7,6 +7,7 @@
 
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/detail/Bytes.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
@@ -428,41 +429,6 @@ int ModelDb::ReadElementEntity2d(Entity2d* entity, std::int32_t id, int lockMode
     return made ? 1 : 0;
 }
 
-int ModelDb::ReportChain(EntityRef owner, int argument, std::uint32_t depth) {
-    // Items of a figure (elements and sub-figures) or figures of a flange.
-    if (depth > Count(2) + 1) return 0;
-    EntityRef item;
-    EntityRef end;
-    if (owner.Table() == 2) {
-        FigureRecord f;
-        if (!figure_ || figure_->Read(f.Data(), owner.Id()) <= 0) return 0;
-        item = f.FirstItem();
-        end = EntityRef(3, owner.Id(), 0);
-    } else {
-        FlangeRecord fl;
-        if (!flange_ || flange_->Read(fl.Data(), owner.Id()) <= 0) return 0;
-        item = fl.FirstFigure();
-        end = EntityRef(4, owner.Id(), 0);
-    }
-    const std::uint32_t limit = Count(1) + Count(2) + 1;
-    for (std::uint32_t n = 0; n < limit && item.Index() != 0 && item != end; ++n) {
-        if (item.Table() == 1) {
-            ReportToListener(item.Id(), 1, argument);
-            ElementRecord e;
-            if (element_->Read(e.Data(), item.Id()) <= 0) return 0;
-            item = e.Next();
-        } else if (item.Table() == 2) {
-            ReportChain(item, argument, depth + 1);
-            FigureRecord f;
-            if (figure_->Read(f.Data(), item.Id()) <= 0) return 0;
-            item = f.Next();
-        } else {
-            break;
-        }
-    }
-    return 1;
-}
-
 int ModelDb::ReportToListener(std::int32_t id, int kind, int argument) {
     if (!listener_) return 0;
     if (kind == 1) {
@@ -477,7 +443,12 @@ int ModelDb::ReportToListener(std::int32_t id, int kind, int argument) {
         }
         return 1;
     }
-    if (kind == 2 || kind == 4) return ReportChain(EntityRef(kind, id, 0), argument, 0);
+    if (kind == 2 || kind == 4) {
+        ModelWalker walker(this, nullptr);
+        const EntityRef r(kind, id, 0);
+        return walker.ApplyToElements(r, r, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      listener_, argument);
+    }
     return 0;
 }
 

@@ -128,3 +128,38 @@ int ElementHandle::SetEntity2d(const Entity2d& entity, int direction) {
     buffer_.SetModified(1);
     return 1;
 }
+
+template <class Buf, int Kind>
+int FramedHandle<Buf, Kind>::SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector3d* xAxis,
+                                      const Vector3d* fourth) {
+    if (!this->db_) return 0;
+    this->buffer_.SetModified(1);
+    ModelCursor temp(Kind, this->Id(), &this->buffer_);
+    return this->db_->SetFrame(origin, zAxis, xAxis, fourth, &temp);
+}
+
+template <class Buf, int Kind>
+int FramedHandle<Buf, Kind>::GetFrame(Space* space, Vector3d* fourth, Point3d* origin, Vector3d* zAxis,
+                                      Vector3d* xAxis) {
+    if (!this->db_) return 0;
+    ModelCursor temp(Kind, this->Id(), &this->buffer_);
+    return this->db_->GetFrame(space, fourth, origin, zAxis, xAxis, &temp);
+}
+
+template <class Buf, int Kind>
+int FramedHandle<Buf, Kind>::SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vector2d* second) {
+    if (!this->db_) return 0;
+    this->buffer_.SetModified(1);
+    ModelCursor temp(Kind, this->Id(), &this->buffer_);
+    return this->db_->SetFrame2d(origin, xAxis, second, &temp);
+}
+
+template <class Buf, int Kind>
+int FramedHandle<Buf, Kind>::GetFrame2d(Space2d* frame, Vector2d* second, Point2d* origin, Vector2d* xAxis) {
+    if (!this->db_) return 0;
+    ModelCursor temp(Kind, this->Id(), &this->buffer_);
+    return this->db_->GetFrame2d(frame, second, origin, xAxis, &temp);
+}
+
+template class FramedHandle<FigureBuffer, 2>;
+template class FramedHandle<FlangeBuffer, 4>;

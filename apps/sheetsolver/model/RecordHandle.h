@@ -15,6 +15,12 @@
 class Entity2d;
 class Entity3d;
 class ModelDb;
+class Point2d;
+class Point3d;
+class Space;
+class Space2d;
+class Vector2d;
+class Vector3d;
 
 template <class Buf, int Kind>
 class RecordHandle {
@@ -50,16 +56,29 @@ public:
     int SetEntity2d(const Entity2d& entity, int direction);
 };
 
-class FigureHandle : public RecordHandle<FigureBuffer, 2> {
+// Frames of the held figure or flange, through a cursor bound to the handle.
+template <class Buf, int Kind>
+class FramedHandle : public RecordHandle<Buf, Kind> {
 public:
-    FigureHandle(ModelDb* db, std::int32_t id) : RecordHandle(db, id) {}
+    FramedHandle(ModelDb* db, std::int32_t id) : RecordHandle<Buf, Kind>(db, id) {}
+    int SetFrame(const Point3d* origin, const Vector3d* zAxis, const Vector3d* xAxis, const Vector3d* fourth);
+    int GetFrame(Space* space, Vector3d* fourth, Point3d* origin, Vector3d* zAxis, Vector3d* xAxis);
+    int SetFrame2d(const Point2d* origin, const Vector2d* xAxis, const Vector2d* second);
+    int GetFrame2d(Space2d* frame, Vector2d* second, Point2d* origin, Vector2d* xAxis);
 };
 
-class FlangeHandle : public RecordHandle<FlangeBuffer, 4> {
+class FigureHandle : public FramedHandle<FigureBuffer, 2> {
 public:
-    FlangeHandle(ModelDb* db, std::int32_t id) : RecordHandle(db, id) {}
+    FigureHandle(ModelDb* db, std::int32_t id) : FramedHandle(db, id) {}
+};
+
+class FlangeHandle : public FramedHandle<FlangeBuffer, 4> {
+public:
+    FlangeHandle(ModelDb* db, std::int32_t id) : FramedHandle(db, id) {}
 };
 
 extern template class RecordHandle<ElementBuffer, 1>;
 extern template class RecordHandle<FigureBuffer, 2>;
 extern template class RecordHandle<FlangeBuffer, 4>;
+extern template class FramedHandle<FigureBuffer, 2>;
+extern template class FramedHandle<FlangeBuffer, 4>;

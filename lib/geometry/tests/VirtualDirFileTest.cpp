@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "lib/geometry/VirtualDirFile.h"
 #include "lib/geometry/tests/Kernel2TestSupport.h"
+#include "platform/core/Ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -214,6 +216,40 @@ TEST_F(VirtualDirTest, HostileFilesAreRefusedAndLeftAsTheyWere) {
     d.Close();
     std::string out;
     EXPECT_EQ(d.Lookup("up", &out), 0) << "a name behind a bad record is not handed out";
+}
+
+TEST_F(VirtualDirTest, ContradictingRecordsArePassedOverAndTheFirstStands) {
+    // Written by hand or by another program: a second record of a name, a
+    // file name that is an earlier one's but for case (one data file on a
+    // case-insensitive folder), an empty name, a name with a control byte.
+    const std::string bytes = Record("a", "A.DAT") + Record("a", "A2.DAT") + Record("b", "a.dat") +
+                              Record("", "E.DAT") + Record("c\x01", "C.DAT") + Record("d", "D.DAT");
+    WriteBytes(dir, bytes);
+    VirtualDirFile d(dir.c_str());
+    ASSERT_EQ(d.Open(), 1);
+    std::string n, f;
+    std::vector<std::string> listed;
+    while (d.ReadRecord(&n, &f) == 1) listed.push_back(n + "=" + f);
+    EXPECT_EQ(listed, (std::vector<std::string>{"a=A.DAT", "d=D.DAT"}));
+    ASSERT_EQ(d.Skipped().size(), 4u);
+    EXPECT_NE(d.Skipped()[0].find("record at byte 34 passed over: the name \"a\" is listed before"),
+              std::string::npos) << d.Skipped()[0];
+    EXPECT_NE(d.Skipped()[1].find("names the data file of an earlier record"), std::string::npos) << d.Skipped()[1];
+    EXPECT_NE(d.Skipped()[2].find("the name is empty"), std::string::npos);
+    EXPECT_NE(d.Skipped()[3].find("control character"), std::string::npos);
+    d.Close();
+    EXPECT_EQ(d.Lookup("a", &f), 1);
+    EXPECT_EQ(f, "A.DAT");
+    // "b" would share a's data file: it is not listed, so adding it makes a
+    // record of its own; the file is kept as it was besides.
+    EXPECT_EQ(d.Lookup("b", &f), 0);
+    ASSERT_EQ(d.AddEntry("b", &f), 1);
+    EXPECT_NE(plat::LowerAscii(f), "a.dat");
+    EXPECT_EQ(Bytes(dir).substr(0, bytes.size()), bytes);
+    for (const char* bad : {"", "tab\there", "bell\x07"}) {
+        EXPECT_EQ(d.AddEntry(bad, &f), 0) << bad;
+        EXPECT_FALSE(d.LastError().empty()) << bad;
+    }
 }
 
 TEST_F(VirtualDirTest, OpenAndTruncate) {

@@ -42,16 +42,7 @@ void CQXLineArc::Reverse() {
   q = -q;
 }
 
-void OrientCounterclockwise(std::vector<CQXLineArc>& segments) {
-  double area = 0.0;
-  for (const CQXLineArc& s : segments) {
-    area += 0.5 * (s.x0 * s.GetEndY() - s.y0 * s.GetEndX()) + s.SegmentArea();
-  }
-  if (area < -kEqualTol) {
-    for (CQXLineArc& s : segments) s.Reverse();
-    std::reverse(segments.begin(), segments.end());
-  }
-}
+void OrientCounterclockwise(std::vector<CQXLineArc>& segments) { OrientSegments(segments); }
 
 int LongestSegment(const std::vector<CQXLineArc>& segments, int first, int count) {
   int best = -1;

@@ -5,6 +5,7 @@
 // and q alone, so moving an end (SetStartKeepEnd) keeps the arc's bulge.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -42,8 +43,26 @@ class CQXLineArc : public CQXLine {
   void Reverse();
 };
 
+// Signed area of an outline: the chords seen from the origin plus the arcs'
+// segment areas.
+template <class Segment>
+double OutlineArea(const std::vector<Segment>& segments) {
+  double area = 0.0;
+  for (const CQXLineArc& s : segments) area += 0.5 * (s.x0 * s.GetEndY() - s.y0 * s.GetEndX()) + s.SegmentArea();
+  return area;
+}
+
 // Reverses every segment and the list order when the outline's signed area
-// (chords from the origin plus the arcs' segment areas) is below -1e-9.
+// is below -1e-9. Works for every segment type built on CQXLineArc, whose
+// extra fields travel with their segments.
+template <class Segment>
+void OrientSegments(std::vector<Segment>& segments) {
+  if (OutlineArea(segments) < -1e-9) {
+    for (Segment& s : segments) s.Reverse();
+    std::reverse(segments.begin(), segments.end());
+  }
+}
+
 void OrientCounterclockwise(std::vector<CQXLineArc>& segments);
 
 // Index in [first, count) of the longest chord, the first on ties; -1 for an

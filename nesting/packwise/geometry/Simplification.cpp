@@ -75,7 +75,11 @@ bool Pass(Ring& ring, Step&& step) {
 }  // namespace
 
 TraceOutcome SimplifyPolygon(double rate, CQXPolygon& polygon, bool outer, const TraceOptions& options) {
-  if (polygon.size() < 3) return TraceOutcome::Clean;
+  if (polygon.size() < 3) {
+    // Fewer than 3 edge lines: nothing to rebuild from.
+    if (!options.checkLineCount && rate >= kEqualTol) polygon.clear();
+    return TraceOutcome::Clean;
+  }
   Ring ring(polygon);
   if (rate < kEqualTol) {
     // Each changing pass removes a vertex, so this ends.

@@ -63,6 +63,47 @@ void BM_TslReplay(benchmark::State& state) {
 // The replay runs on the library's worker thread: measure wall time.
 BENCHMARK(BM_TslReplay)->Arg(10)->Arg(200)->UseRealTime();
 
+// 300,000 records of one kind in one replay file: appends and duplicate
+// checks must not walk the lists (the goal is well under a second each).
+const char* const kLongListKinds[] = {"tool locations", "outline lines", "parts", "stock sheets",
+                                      "clamps", "tools", "irregular stocks"};
+
+std::string LongListReplay(int kind, int count) {
+    std::string text = "long lists\n";
+    if (kind <= 1) text += "7 1 P\n1 1 0 0 1 0\n";
+    if (kind == 0) text += "6 3\n";
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+            case 0: std::snprintf(line, sizeof line, "5 %d 0.5 0\n", i); break;
+            case 1: std::snprintf(line, sizeof line, "1 1 %d 0 1 0\n", i); break;
+            case 2: std::snprintf(line, sizeof line, "7 1 P%d\n1 1 0 0 1 0\n", i); break;
+            case 3: std::snprintf(line, sizeof line, "8 1 %d 1000\n", 10 + i); break;
+            case 4: std::snprintf(line, sizeof line, "9 %d 0 1 1 0\n", i); break;
+            case 5: std::snprintf(line, sizeof line, "6 %d\n1 0 0 1 0\n", i + 1); break;
+            default: std::snprintf(line, sizeof line, "13 1 S%d\n1 1 0 0 1 0\n", i); break;
+        }
+        text += line;
+    }
+    return text;
+}
+
+void BM_TslReplayLongList(benchmark::State& state) {
+    tsltest::TempJob job;
+    const int kind = static_cast<int>(state.range(0));
+    constexpr int kRecords = 300000;
+    state.SetLabel(kLongListKinds[kind]);
+    const auto path = job.Root() / "long.tsl";
+    tsltest::WriteFile(path, LongListReplay(kind, kRecords));
+    for (auto _ : state) {
+        NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+        if (NReadTsl(path.c_str()) != -1) state.SkipWithError("the replay failed");
+    }
+    NEndNest();
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TslReplayLongList)->DenseRange(0, 6)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -161,7 +161,14 @@ int TableOfLetter(char letter) {
     }
 }
 
-void AddMessageLine(TextTable& table, const char* line) {
+// The pointer array of a table is one pool block, so a table holds at most
+// this many entries; a longer message file is refused by name.
+constexpr int32_t kMaxTableEntries = kPoolMaxBlock / static_cast<int32_t>(sizeof(char*));
+
+void AddMessageLine(TextTable& table, const char* line, const char* fileName) {
+    if (table.count >= kMaxTableEntries)
+        ReportError(342, Engine().systemDirectory + fileName + " (at most " +
+                             std::to_string(kMaxTableEntries) + " lines a table)");
     if (table.count % 10 == 0) {
         // Grow by ten entries; the old pointer array goes back to the pool.
         const int32_t oldBytes = table.count * static_cast<int32_t>(sizeof(char*));
@@ -277,7 +284,7 @@ void ReadFileFormatMessages(const char* letters) {
         if (buf[0] == '\0' || !std::strchr(letters, buf[0])) continue;
         const int t = TableOfLetter(buf[0]);
         if (t < 0) continue;
-        AddMessageLine(Table(static_cast<MessageTable>(t)), buf);
+        AddMessageLine(Table(static_cast<MessageTable>(t)), buf, "filefmt.msg");
         CheckMessageTable(Table(static_cast<MessageTable>(t)), "filefmt.msg");
     }
 }
@@ -296,7 +303,7 @@ void ReadEngineMessages(const char* engineCode) {
     auto readSection = [&](TextTable& table, const char* code) {
         while (haveLine && !sameCode(code)) haveLine = ReadTextLine(buf, f.get());
         while (haveLine && sameCode(code)) {
-            AddMessageLine(table, buf);
+            AddMessageLine(table, buf, "quillor.msg");
             haveLine = ReadTextLine(buf, f.get());
         }
     };

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "nesting/tessala/engine/EngineFiles.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Pool.h"
 #include "nesting/tessala/engine/TextUtil.h"
+#include "platform/core/Ascii.h"
 
 namespace tsl {
 namespace {
@@ -29,16 +31,45 @@ void CheckName(const char* call, const char* what, std::string_view name) {
 
 std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
+// Values the engine computes with must be numbers; a quantity counts parts.
+void CheckFinite(const char* call, std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) ReportError(116, std::string(call) + ": a value is not a finite number");
+}
+
+void CheckQuantity(const char* call, const char* what, int32_t quantity) {
+    if (quantity < 0) ReportError(116, std::string(call) + ": negative " + what);
+}
+
+std::string Key(std::string_view name) { return plat::LowerAscii(name); }
+
+// Appends at the tail the store remembers for this list; a list it has not
+// seen, or whose remembered tail has been appended to elsewhere, is walked
+// once.
 template <class T>
 void AppendTail(T*& list, T* record) {
     record->next = nullptr;
+    auto& tails = Input().tails;
     if (!list) {
         list = record;
+        tails[&list] = record;
         return;
     }
-    T* tail = list;
-    while (tail->next) tail = tail->next;
+    auto known = tails.find(&list);
+    T* tail = known != tails.end() ? static_cast<T*>(known->second) : nullptr;
+    if (!tail || tail->next) {
+        tail = list;
+        while (tail->next) tail = tail->next;
+    }
     tail->next = record;
+    tails[&list] = record;
+}
+
+// The index of a list that has been emptied from outside is emptied too.
+template <class T, class Index>
+Index& IndexOf(T* list, Index& index) {
+    if (!list) index.clear();
+    return index;
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -85,18 +116,18 @@ void PlaceElement(ProfileElement* e) {
     s.lastElement = e;
 }
 
-template <class T>
-bool NameListed(T* list, std::string_view name) {
-    for (; list; list = list->next)
-        if (EqualsNoCase(list->name, name)) return true;
-    return false;
+template <class T, class Index>
+T* Listed(T* list, Index& index, std::string_view name) {
+    auto& names = IndexOf(list, index);
+    auto it = names.find(Key(name));
+    return it != names.end() ? it->second : nullptr;
 }
 
 // A fresh record with an empty outline and the name; nullptr for an empty
 // name or one the list holds already (names compare without case).
-template <class T>
-T* NewOutlinedRecord(T* list, std::string_view name, T* (*make)()) {
-    if (name.empty() || NameListed(list, name)) return nullptr;
+template <class T, class Index>
+T* NewOutlinedRecord(T* list, Index& index, std::string_view name, T* (*make)()) {
+    if (name.empty() || Listed(list, index, name)) return nullptr;
     T* record = make();
     record->outline = NewProfileSet();
     CopyBounded(record->name, sizeof record->name, name);
@@ -121,17 +152,29 @@ void CloseOpenRecords() {
 }
 
 void AddStockSheet(int32_t quantity, double ySize, double xSize, int32_t priority, double grain) {
+    CheckFinite("NAddStockSheet", {ySize, xSize, grain});
+    CheckQuantity("NAddStockSheet", "quantity", quantity);
     InputStore& s = Input();
-    for (StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next) {
-        if (Near(sheet->usableX, xSize, 1e-6) && Near(sheet->usableY, ySize, 1e-6)) {
-            sheet->quantity = quantity;
-            sheet->usableX = xSize;
-            sheet->usableY = ySize;
-            sheet->priority = priority;
-            sheet->grainAngle = grain;
-            sheet->endMark = 0;
-            return;
-        }
+    auto& bySize = IndexOf(s.stockSheets, s.sheetsBySize);
+    // The first listed sheet within 1e-6 in both sizes, as a walk of the
+    // list in order would find it.
+    std::pair<std::size_t, StockSheet*> match{0, nullptr};
+    bySize.Candidates({xSize, ySize}, [&](const std::pair<std::size_t, StockSheet*>& entry) {
+        const StockSheet* sheet = entry.second;
+        if (!Near(sheet->usableX, xSize, 1e-6) || !Near(sheet->usableY, ySize, 1e-6)) return;
+        if (!match.second || entry.first < match.first) match = entry;
+    });
+    if (match.second) {
+        StockSheet* sheet = match.second;
+        bySize.Remove({sheet->usableX, sheet->usableY}, match);
+        sheet->quantity = quantity;
+        sheet->usableX = xSize;
+        sheet->usableY = ySize;
+        sheet->priority = priority;
+        sheet->grainAngle = grain;
+        sheet->endMark = 0;
+        bySize.Add({xSize, ySize}, match);
+        return;
     }
     StockSheet* sheet = NewStockSheet();
     sheet->quantity = quantity;
@@ -141,18 +184,21 @@ void AddStockSheet(int32_t quantity, double ySize, double xSize, int32_t priorit
     sheet->grainAngle = grain;
     sheet->endMark = 0;
     AppendTail(s.stockSheets, sheet);
+    bySize.Add({xSize, ySize}, {s.sheetsAdded++, sheet});
 }
 
 void AddIrStockSheet(const char* name, int32_t quantity, int32_t priority, double grain) {
     const std::string_view n = View(name);
     CheckName("NAddIrStockSheet", "name", n);
+    CheckFinite("NAddIrStockSheet", {grain});
+    CheckQuantity("NAddIrStockSheet", "quantity", quantity);
     CloseIrStock();
     CloseTool();
     CloseToolhit();
     CloseLeadin();
     ClosePart();
     InputStore& s = Input();
-    IrStockInput* stock = NewOutlinedRecord(s.irStocks, n, NewIrStockInput);
+    IrStockInput* stock = NewOutlinedRecord(s.irStocks, s.irStockNames, n, NewIrStockInput);
     if (!stock) return;
     stock->quantity = quantity;
     stock->priority = priority;
@@ -164,17 +210,21 @@ void EndIrStockSheet() {
     InputStore& s = Input();
     if (!s.openIrStock) return;
     AppendTail(s.irStocks, s.openIrStock);
+    s.irStockNames.emplace(Key(s.openIrStock->name), s.openIrStock);
     s.openIrStock = nullptr;
 }
 
 void AddClamp(double xmin, double ymin, double xmax, double ymax, double xstk) {
+    CheckFinite("NAddClamp", {xmin, ymin, xmax, ymax, xstk});
     InputStore& s = Input();
-    for (NestClamp* c = s.clamps; c; c = c->next) {
-        if (Near(c->xmin, xmin, 1e-6) && Near(c->ymin, ymin, 1e-6) && Near(c->xmax, xmax, 1e-6) &&
-            Near(c->ymax, ymax, 1e-6) && Near(c->xstk, xstk, 1e-6)) {
-            return;
-        }
-    }
+    auto& byValues = IndexOf(s.clamps, s.clampsByValues);
+    bool listed = false;
+    byValues.Candidates({xmin, ymin, xmax, ymax, xstk}, [&](const NestClamp* c) {
+        listed = listed || (Near(c->xmin, xmin, 1e-6) && Near(c->ymin, ymin, 1e-6) &&
+                            Near(c->xmax, xmax, 1e-6) && Near(c->ymax, ymax, 1e-6) &&
+                            Near(c->xstk, xstk, 1e-6));
+    });
+    if (listed) return;
     NestClamp* c = NewClamp();
     c->xmin = xmin;
     c->ymin = ymin;
@@ -182,13 +232,13 @@ void AddClamp(double xmin, double ymin, double xmax, double ymax, double xstk) {
     c->ymax = ymax;
     c->xstk = xstk;
     AppendTail(s.clamps, c);
+    byValues.Add({xmin, ymin, xmax, ymax, xstk}, c);
 }
 
 void AddTool(int32_t toolNumber) {
     CloseTool();
     InputStore& s = Input();
-    for (NestTool* t = s.tools; t; t = t->next)
-        if (std::atoi(t->number) == toolNumber) return;
+    if (IndexOf(s.tools, s.toolNumbers).count(toolNumber)) return;
     NestTool* tool = NewTool();
     std::snprintf(tool->number, sizeof tool->number, "%d", toolNumber);
     s.openTool = tool;
@@ -197,10 +247,13 @@ void AddTool(int32_t toolNumber) {
 void EndTool() {
     InputStore& s = Input();
     if (s.openTool) {
-        bool listed = false;
-        for (NestTool* t = s.tools; t; t = t->next)
-            if (t == s.openTool) listed = true;
-        if (!listed) AppendTail(s.tools, s.openTool);
+        auto& numbers = IndexOf(s.tools, s.toolNumbers);
+        const int32_t number = std::atoi(s.openTool->number);
+        auto it = numbers.find(number);
+        if (it == numbers.end() || it->second != s.openTool) {
+            AppendTail(s.tools, s.openTool);
+            numbers.emplace(number, s.openTool);
+        }
     }
     s.openTool = nullptr;
     s.lastElement = nullptr;
@@ -213,12 +266,16 @@ void AddPart(const char* name, int32_t quantity, int32_t fillerQuantity, int32_t
     CheckName("NAddPart", "name", n);
     if (angleCount > kMaxAngles) ReportError(116, "NAddPart: more than 750 angles");
     if (angleCount > 0 && !angles) ReportError(116, "NAddPart: no angle array for the angle count");
+    CheckQuantity("NAddPart", "quantity", quantity);
+    CheckQuantity("NAddPart", "filler quantity", fillerQuantity);
+    CheckFinite("NAddPart", {grain});
+    for (int32_t i = 0; i < angleCount; ++i) CheckFinite("NAddPart", {angles[i]});
     CloseTool();
     CloseToolhit();
     CloseLeadin();
     ClosePart();
     InputStore& s = Input();
-    InputPart* part = NewOutlinedRecord(s.parts, n, NewInputPart);
+    InputPart* part = NewOutlinedRecord(s.parts, s.partNames, n, NewInputPart);
     if (!part) return;
     part->quantity = quantity;
     part->fillerQuantity = fillerQuantity;
@@ -236,7 +293,10 @@ void AddPart(const char* name, int32_t quantity, int32_t fillerQuantity, int32_t
 
 void EndPart() {
     InputStore& s = Input();
-    if (s.openPart) AppendTail(s.parts, s.openPart);
+    if (s.openPart) {
+        AppendTail(s.parts, s.openPart);
+        s.partNames.emplace(Key(s.openPart->name), s.openPart);
+    }
     s.openPart = nullptr;
     s.lastElement = nullptr;
 }
@@ -244,13 +304,14 @@ void EndPart() {
 void AddCluster(const char* name, int32_t clusterType, int32_t quantity) {
     const std::string_view n = View(name);
     CheckName("NAddCluster", "name", n);
+    CheckQuantity("NAddCluster", "quantity", quantity);
     CloseTool();
     CloseToolhit();
     CloseLeadin();
     ClosePart();
     CloseCluster();
     InputStore& s = Input();
-    if (n.empty() || NameListed(s.clusters, n)) return;
+    if (n.empty() || Listed(s.clusters, s.clusterNames, n)) return;
     InputCluster* c = NewInputCluster();
     CopyBounded(c->name, sizeof c->name, n);
     c->type = clusterType;
@@ -274,21 +335,30 @@ void AddPartToCluster(const char* clusterName, const char* partName, int32_t cou
     }
     CheckName("NAddPartToCluster", "cluster name", cluster);
     CheckName("NAddPartToCluster", "part name", member);
+    CheckFinite("NAddPartToCluster", {x, y, angle});
     CloseTool();
     CloseToolhit();
     CloseLeadin();
     ClosePart();
     if (cluster.empty() || View(partName).empty()) return;
     InputStore& s = Input();
-    if (!NameListed(s.parts, member)) return;
+    if (!Listed(s.parts, s.partNames, member)) return;
     InputCluster* c = nullptr;
     if (s.openCluster) {
         if (EqualsNoCase(s.openCluster->name, cluster)) c = s.openCluster;
     } else {
-        for (InputCluster* k = s.clusters; k; k = k->next)
-            if (EqualsNoCase(k->name, cluster)) c = k;
+        c = Listed(s.clusters, s.clusterNames, cluster);
     }
     if (!c || count <= 0) return;
+    // Each member is a part of the job: a cluster of more members than a
+    // job may hold parts cannot be nested (and would only fill the pool).
+    auto& members = s.clusterMembers[c];
+    if (count > kMaxClusterMembers - members) {
+        ReportError(116, "NAddPartToCluster: " + std::to_string(count) + " more members of cluster " +
+                             c->name + " are more than the " + std::to_string(kMaxClusterMembers) +
+                             " parts a job holds");
+    }
+    members += count;
     for (int32_t i = 0; i < count; ++i) {
         NameNode* node = NewNameNode();
         CopyBounded(node->name, sizeof node->name, member);
@@ -304,7 +374,10 @@ void AddPartToCluster(const char* clusterName, const char* partName, int32_t cou
 
 void EndCluster() {
     InputStore& s = Input();
-    if (s.openCluster) AppendTail(s.clusters, s.openCluster);
+    if (s.openCluster) {
+        AppendTail(s.clusters, s.openCluster);
+        s.clusterNames.emplace(Key(s.openCluster->name), s.openCluster);
+    }
     s.openCluster = nullptr;
 }
 
@@ -317,6 +390,7 @@ void AddToolhit(int32_t toolNumber) {
 }
 
 void AddToolLocation(double x, double y, double angle) {
+    CheckFinite("NAddToolLocation", {x, y, angle});
     InputStore& s = Input();
     if (!s.openToolhit) return;
     NestPlacement* p = NewPlacement();
@@ -356,6 +430,7 @@ void EndLeadin() {
 }
 
 void AddLine(double startX, double startY, double offsetX, double offsetY, int32_t boundaryCode) {
+    CheckFinite("NAddLine", {startX, startY, offsetX, offsetY});
     ProfileElement* e = NewProfileElement();
     e->type = 1;
     e->x = startX;
@@ -368,6 +443,7 @@ void AddLine(double startX, double startY, double offsetX, double offsetY, int32
 
 void AddArc(double centreX, double centreY, double radius, double startAngle, double sweepAngle,
             int32_t boundaryCode) {
+    CheckFinite("NAddArc", {centreX, centreY, radius, startAngle, sweepAngle});
     ProfileElement* e = NewProfileElement();
     e->type = 2;
     e->x = centreX;

@@ -6,11 +6,86 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/Records.h"
 
 namespace tsl {
+
+// Records found by values that match within 1e-6 each, without a walk: a
+// record is kept in the cell of its values, cells 2e-6 wide, so a match lies
+// in one of the at most 2^N cells the query's window touches, and a cell
+// holds at most 2^N records that do not match each other. Values beyond
+// 1e12 are kept by their exact value (1e-6 is below their resolution).
+template <std::size_t N, class Entry>
+class NearIndex {
+public:
+    using Values = std::array<double, N>;
+
+    void Add(const Values& v, Entry e) { cells_.emplace(CellOf(v), e); }
+    void Remove(const Values& v, Entry e) {
+        auto [from, to] = cells_.equal_range(CellOf(v));
+        for (auto it = from; it != to; ++it)
+            if (it->second == e) {
+                cells_.erase(it);
+                return;
+            }
+    }
+    // Calls `visit` with every record kept in a cell the window of `v`
+    // touches; the caller compares the values.
+    template <class Visit>
+    void Candidates(const Values& v, Visit visit) const {
+        Key lo, hi;
+        for (std::size_t d = 0; d < N; ++d) {
+            lo[d] = Cell(v[d], -1e-6);
+            hi[d] = Cell(v[d], 1e-6);
+        }
+        Key k = lo;
+        for (;;) {
+            auto [from, to] = cells_.equal_range(k);
+            for (auto it = from; it != to; ++it) visit(it->second);
+            std::size_t d = 0;
+            while (d < N && k[d] == hi[d]) {
+                k[d] = lo[d];
+                ++d;
+            }
+            if (d == N) break;
+            ++k[d];
+        }
+    }
+    void clear() { cells_.clear(); }
+
+private:
+    using Key = std::array<std::int64_t, N>;
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = 1469598103934665603ull;
+            for (std::int64_t c : k) h = (h ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    static std::int64_t Cell(double v, double shift) {
+        if (!(std::fabs(v) < 1e12)) {
+            std::int64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            return bits;  // beyond +-4.7e18, apart from every cell number
+        }
+        return static_cast<std::int64_t>(std::floor((v + shift) / 2e-6));
+    }
+    static Key CellOf(const Values& v) {
+        Key k;
+        for (std::size_t d = 0; d < N; ++d) k[d] = Cell(v[d], 0);
+        return k;
+    }
+    std::unordered_multimap<Key, Entry, Hash> cells_;
+};
 
 struct InputStore {
     StockSheet* stockSheets = nullptr;
@@ -28,6 +103,22 @@ struct InputStore {
     ProfileSet* openLeadin = nullptr;
     // The element most recently placed; tool-hit blocks attach to it.
     ProfileElement* lastElement = nullptr;
+
+    // Indexes over the lists, so that neither an append nor a duplicate
+    // check walks a list (a replay file may hold hundreds of thousands of
+    // records): the tail of every list appended to, by the address of its
+    // head; the listed parts, irregular stocks and clusters by their names
+    // folded to lower case; tools by number; sheets (with their place in the
+    // list) by their two sizes and clamps by their five values.
+    std::unordered_map<const void*, void*> tails;
+    std::unordered_map<std::string, InputPart*> partNames;
+    std::unordered_map<std::string, IrStockInput*> irStockNames;
+    std::unordered_map<std::string, InputCluster*> clusterNames;
+    std::unordered_map<const InputCluster*, int32_t> clusterMembers;  // members added so far
+    std::unordered_map<int32_t, NestTool*> toolNumbers;
+    NearIndex<2, std::pair<std::size_t, StockSheet*>> sheetsBySize;
+    std::size_t sheetsAdded = 0;
+    NearIndex<5, NestClamp*> clampsByValues;
 };
 
 InputStore& Input();
@@ -39,7 +130,9 @@ void ResetInputStore();
 void CloseOpenRecords();
 
 // The input operations. Names longer than 199 characters, more than 750
-// angles, or a missing angle array are error 116 (fatal).
+// angles, a missing angle array, a negative quantity, a number that is not
+// finite, or a cluster member count beyond what the job can give are error
+// 116 (fatal), raised before the store changes.
 void AddStockSheet(int32_t quantity, double ySize, double xSize, int32_t priority, double grain);
 void AddIrStockSheet(const char* name, int32_t quantity, int32_t priority, double grain);
 void EndIrStockSheet();
@@ -64,6 +157,8 @@ void AddArc(double centreX, double centreY, double radius, double startAngle, do
             int32_t boundaryCode);
 
 inline constexpr int32_t kMaxAngles = 750;  // 8-byte angles in one 6000-byte pool block
+// Members one cluster may hold in all: as many as the parts a job may hold.
+inline constexpr int32_t kMaxClusterMembers = 1000;
 
 // The text of input.dat.
 std::string InputDumpText();

@@ -1,7 +1,10 @@
 // TSL replay reader and writer (see TslReader.h).
 #include "nesting/tessala/interface/TslReader.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +61,13 @@ struct TslSettings {
     double edgeAllowance = 0, minHoleSize = 0;
     int32_t nestExtension = 0;
 
+    bool Finite() const {
+        for (double v : {spacing, beamWidth, left, right, bottom, top, leadinX, leadinY, tolerance,
+                         pairRatio, travelX, travelY, utlLowLimit, edgeAllowance, minHoleSize})
+            if (!std::isfinite(v)) return false;
+        return true;
+    }
+
     void Apply() const {
         SetFlatEnd(flatEnd);
         SetCommonPunch(commonPunch);
@@ -79,23 +89,39 @@ struct TslSettings {
 
 std::vector<std::string> Words(const char* line) {
     std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w) out.push_back(w);
+    const char* p = line;
+    for (;;) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        out.emplace_back(start, static_cast<std::size_t>(p - start));
+    }
     return out;
 }
 
-// Numbers read the way "%d" and "%lf" read a word.
-bool Int(const std::vector<std::string>& w, std::size_t i, int32_t& out) {
-    int v = 0;
-    if (i >= w.size() || std::sscanf(w[i].c_str(), "%d", &v) != 1) return false;
-    out = v;
-    return true;
+// A word that "%d" reads as a number: false when it is none; a number
+// beyond 32 bits is no valid value (it is not wrapped the way "%d" would).
+enum class IntWord { None, Value, TooLarge };
+
+IntWord ReadInt(const std::string& word, int32_t& out) {
+    const char* p = word.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* digits = p + (*p == '+' || *p == '-' ? 1 : 0);
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) return IntWord::None;
+    errno = 0;
+    const long long v = std::strtoll(p, nullptr, 10);
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return IntWord::TooLarge;
+    out = static_cast<int32_t>(v);
+    return IntWord::Value;
 }
 
+// strtod reads a word as "%lf" does (the engine runs in the C locale).
 bool Real(const std::vector<std::string>& w, std::size_t i, double& out) {
-    double v = 0;
-    if (i >= w.size() || std::sscanf(w[i].c_str(), "%lf", &v) != 1) return false;
+    if (i >= w.size()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(w[i].c_str(), &end);
+    if (end == w[i].c_str()) return false;
     out = v;
     return true;
 }
@@ -126,6 +152,13 @@ private:
 
     [[noreturn]] void WrongFormat() const {
         ReportError(652, std::string("Wrong TSL format at following line :\n\n") + line_);
+    }
+
+    bool Int(const std::vector<std::string>& w, std::size_t i, int32_t& out) const {
+        if (i >= w.size()) return false;
+        const IntWord r = ReadInt(w[i], out);
+        if (r == IntWord::TooLarge) WrongFormat();
+        return r == IntWord::Value;
     }
 
     // Element lines 1 and 2; `withCode` when the boundary code leads.
@@ -168,6 +201,10 @@ private:
         Int(w, 3, filler);
         Int(w, 4, count);
         if (count < 0) count = 0;
+        // Checked before anything is sized by it: the store's limit, then
+        // the words the line holds.
+        if (count > kMaxAngles) ReportError(116, "NAddPart: more than 750 angles");
+        if (static_cast<std::size_t>(count) > w.size() - std::min<std::size_t>(w.size(), 5)) WrongFormat();
         std::vector<double> angles(static_cast<std::size_t>(count));
         std::size_t i = 5;
         for (int32_t k = 0; k < count; ++k, ++i)
@@ -296,6 +333,7 @@ private:
                 w = Words(line_);
             }
         }
+        if (!settings_.Finite()) WrongFormat();
         settings_.Apply();
     }
 
@@ -319,7 +357,8 @@ private:
 
     void KeyedLine(const std::vector<std::string>& w) {
         const std::string& first = w[0];
-        const int key = std::atoi(first.c_str() + first.find('.') + 1);
+        int32_t key = 0;  // a key beyond 32 bits is no key we know
+        if (ReadInt(first.substr(first.find('.') + 1), key) != IntWord::Value) key = 0;
         TslSettings& s = settings_;
         bool ok = true;
         switch (key) {

@@ -155,6 +155,17 @@ TEST_F(MessageTables, TablesGrowPastTenEntries) {
     EXPECT_STREQ(SummaryText(9), "entry 9");
 }
 
+TEST_F(MessageTables, ATableBeyondThePoolBlockIsRefusedByName) {
+    std::string text;
+    for (int i = 0; i < 751; ++i) text += "S" + std::to_string(i) + " entry\n";
+    tsltest::WriteFile(job.Sys() / "filefmt.msg", text);
+    EXPECT_EQ(ErrorOf([] { ReadFileFormatMessages("S"); }), 342);
+    const std::string log = Log();
+    EXPECT_NE(log.find("more lines than the engine can hold"), std::string::npos) << log;
+    EXPECT_NE(log.find("filefmt.msg"), std::string::npos) << log;
+    EXPECT_EQ(log.find("P15"), std::string::npos) << log;
+}
+
 TEST_F(MessageTables, EngineSections) {
     tsltest::WriteFile(job.Sys() / "quillor.msg",
                        "# head\nCM0 common\nCS0 caption 0\nCS1 caption 1\nJC0 shared\nJE0 own\nNE0 ne\n");

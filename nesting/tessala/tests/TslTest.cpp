@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "nesting/tessala/Tessala.h"
@@ -127,6 +128,47 @@ TEST_F(Tsl, FixedSettingsRecord) {
     EXPECT_EQ(s.utlLowLimit, 0.5);
     EXPECT_EQ(s.irStockFirst, 0);
     EXPECT_EQ(s.edgeAllowance, 1.5);
+}
+
+// Damaged or hostile files: each is refused before it costs memory or time,
+// with the error the NAdd calls give for the same values.
+TEST_F(Tsl, HostileValuesAreRefusedBeforeTheyCost) {
+    struct Case {
+        const char* text;
+        int32_t error;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"7 1 P 0 2147483647\n", 116, "more than 750 angles"},
+        {"7 1 P 0 99999999999\n", 652, "Wrong TSL format"},
+        {"7 1 P 0 700 1 2 3\n", 652, "Wrong TSL format"},  // more angles than the line holds
+        {"8 99999999999 10 10\n", 652, "Wrong TSL format"},
+        {"10.99999999999 1\n8 1 5 5\n", -1, ""},  // an unknown key, not a wrapped one
+        {"7 1 P\n1 1 0 0 1 0\n14 1 C 1\n15 2147483647 P 0 0 0\n", 116, "parts a job holds"},
+        {"7 1 P\n14 1 C 1\n15 600 P 0 0 0\n15 600 P 0 0 0\n", 116, "parts a job holds"},
+        {"7 1 P\n1 1 nan 0 1 0\n", 116, "NAddLine: a value is not a finite number"},
+        {"7 1 P\n2 1 0 0 inf 0 1\n", 116, "NAddArc: a value is not a finite number"},
+        {"7 1 P 0 1 nan\n", 116, "NAddPart: a value is not a finite number"},
+        {"7 1 P\n1 1 0 0 1 0\n6 1\n5 0 -inf 0\n", 116, "NAddToolLocation"},
+        {"8 1 inf 10\n", 116, "NAddStockSheet: a value is not a finite number"},
+        {"9 0 0 nan 1 0\n", 116, "NAddClamp"},
+        {"8 -2 10 10\n", 116, "NAddStockSheet: negative quantity"},
+        {"7 -1 P\n", 116, "NAddPart: negative quantity"},
+        {"7 1 P -1\n", 116, "NAddPart: negative filler quantity"},
+        {"13 -1 S\n", 116, "NAddIrStockSheet: negative quantity"},
+        {"14 -1 C 1\n", 116, "NAddCluster: negative quantity"},
+        {"10.9 nan\n", 652, "Wrong TSL format"},
+        {"10.3 0 0 inf 0\n", 652, "Wrong TSL format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::filesystem::remove(job.Sys() / "quill.err");
+        ASSERT_EQ(NInitNest(job.SysText().c_str(), job.WorkText().c_str()), -1);
+        NSetIntermediateFileFlag(1);  // errors of input calls are logged only then
+        EXPECT_EQ(Replay(std::string("title\n") + c.text), c.error);
+        const std::string log = tsltest::Exists(job.Sys() / "quill.err") ? tsltest::ReadFile(job.Sys() / "quill.err") : "";
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
 }
 
 TEST_F(Tsl, Errors) {

@@ -100,4 +100,24 @@ TEST_F(XmlDom, LoadErrorsNameTheFile) {
     EXPECT_EQ(doc.GetDocumentElement().GetNodeName(), "Ok");
 }
 
+TEST_F(XmlDom, NestingIsBoundedAndTextIsReadWithoutRecursion) {
+    auto nested = [](int depth) {
+        std::string text = "<V>\n";
+        for (int i = 1; i < depth; ++i) text += "<a>";
+        text += "x";
+        for (int i = 1; i < depth; ++i) text += "</a>";
+        return text + "</V>";
+    };
+    Document doc;
+    ASSERT_TRUE(doc.Load(Write("deep-ok.xml", nested(Document::kMaxDepth)))) << doc.GetError();
+    EXPECT_EQ(doc.GetDocumentElement().GetNodeTypedValue(), "x");
+    // 40,000 levels once overflowed the stack while the text was read.
+    const std::string deep = Write("deep.xml", nested(40000));
+    EXPECT_FALSE(doc.Load(deep));
+    EXPECT_EQ(doc.GetError(), deep + ": elements nested deeper than 256 at line 2, column 767") << doc.GetError();
+    EXPECT_FALSE(doc.GetDocumentElement());
+    ASSERT_TRUE(doc.Load(Write("mixed.xml", "<R>a<b>b<c>c</c><d/>d</b><e>e</e>f</R>")));
+    EXPECT_EQ(doc.GetDocumentElement().GetNodeTypedValue(), "abcdef");
+}
+
 }  // namespace

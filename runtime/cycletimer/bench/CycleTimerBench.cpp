@@ -2,6 +2,7 @@
 // specification of 40 formulas; reports actions per second.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,6 +128,33 @@ void BM_RuntimeEstimate(benchmark::State& state) {
     state.counters["actions_per_s"] = benchmark::Counter(actions, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RuntimeEstimate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The parser's memory per action, so that the action cap (5,000,000) stays
+// well inside 1 GB: a grid of 1,000,000 hits, heap in use measured before
+// and after the parse.
+void BM_ActionMemory(benchmark::State& state) {
+    const auto path = Folder() / "grid.nc";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "G92 X0 Y0\nT1\nX10. Y10.\nG36 I1. J1. P999 K999\nM30\n";
+    }
+    double actions = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        IGcodeLexer* parser = nullptr;
+        CreateParser(&parser);
+        parser->SetFile(path.c_str());
+        parser->SetMode(1);
+        std::vector<IMachineAction*>* list = nullptr;
+        parser->GetActions(&list);
+        actions = static_cast<double>(list->size());
+        bytes = static_cast<double>(mallinfo2().uordblks - before);
+        DeleteParser(parser);
+    }
+    state.counters["actions"] = actions;
+    state.counters["bytes_per_action"] = bytes / actions;
+}
+BENCHMARK(BM_ActionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

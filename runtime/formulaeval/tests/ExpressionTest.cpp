@@ -10,6 +10,7 @@
 
 #include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/ExpEvaluator.h"
+#include "runtime/formulaeval/Expression.h"
 #include "runtime/formulaeval/IExpression.h"
 #include "runtime/formulaeval/ParameterFactory.h"
 #include "runtime/formulaeval/SpecRow.h"
@@ -167,11 +168,63 @@ TEST_F(ExpressionTest, DeepChainsStopAtTheNestingBound) {
     EXPECT_EQ(context->GetParam("F0", true), nullptr);
     const auto errors = context->GetErrors();
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front().rfind("Formulas nested too deeply", 0), 0u) << errors.front();
-    EXPECT_LE(errors.size(), 32u) << "one evaluation adds a bounded number of texts";
+    // The parse stops the chain where the evaluation does, and says so.
+    EXPECT_TRUE(Contains(errors, "Formula F100 nests too deeply")) << errors.front();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& e) { return e.rfind("Formulas nested too deeply", 0) == 0; }));
+    EXPECT_LE(errors.size(), 33u) << "one evaluation adds a bounded number of texts, its parse one";
     // A chain within the bound evaluates.
     EXPECT_EQ(Number(context->GetParam("F60", true)), 90);
     context->PopParamProvider(&p);
+}
+
+TEST_F(ExpressionTest, ChainsOfThousandsEndWithAnErrorNotTheStack) {
+    TestProvider p;
+    const int length = 6000;
+    for (int i = 0; i < length; ++i) p.SetFormula(Join({"F", std::to_string(i)}), Join({"[F", std::to_string(i + 1), "]+1"}));
+    p.SetFormula(Join({"F", std::to_string(length)}), "0");
+    context->PushParamProvider(&p);
+    auto top = Parsed("[F0]*2", "Top");
+    EXPECT_EQ(top->GetValue(), nullptr);
+    const auto errors = context->GetErrors();
+    EXPECT_TRUE(Contains(errors, "Formula F99 nests too deeply")) << (errors.empty() ? "" : errors.front());
+    context->PopParamProvider(&p);
+}
+
+TEST_F(ExpressionTest, ResultsThatAreNoNumbersFailTheirFormula) {
+    struct Case {
+        const char* formula;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1/0", "Division by zero"},
+        {"0/0", "Division by zero"},
+        {"2*(1/0)", "Division by zero"},
+        {"POW(10., 400.)", "The result is not a finite number"},
+    };
+    for (const Case& c : cases) {
+        context->ClearErrors();
+        auto f = Parsed(c.formula);
+        EXPECT_EQ(f->GetValue(), nullptr) << c.formula;
+        EXPECT_TRUE(Contains(context->GetErrors(), c.error)) << c.formula;
+    }
+    // A literal beyond the range of a double is a parse error, not 0 or inf.
+    context->ClearErrors();
+    auto huge = Parsed(Join({"1", std::string(400, '0'), "+1"}), "Huge");
+    EXPECT_EQ(huge->GetValue(), nullptr);
+    const auto errors = context->GetErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("is beyond the range of a double"), std::string::npos) << errors.front();
+}
+
+TEST_F(ExpressionTest, FormulaLongerThanAMegabyteIsRefused) {
+    std::string text = "1";
+    while (text.size() <= Expression::kMaxFormulaLength) text += "+1";
+    context->ClearErrors();
+    auto f = Parsed(text, "Long");
+    EXPECT_EQ(f->GetTokenCount(), 0u);
+    EXPECT_EQ(f->GetValue(), nullptr);
+    EXPECT_TRUE(Contains(context->GetErrors(), "Formula Long is longer than 1048576 characters"));
 }
 
 TEST_F(ExpressionTest, ErrorListStaysBoundedOverManyFailingEvaluations) {

@@ -79,7 +79,8 @@ const std::vector<FormulaCase>& Cases() {
         // issue 9: literals are read as doubles, not through a float
         Num("0.1", 0.1), Num("1.2.3", 1.2), Num(".", 0), Num("0-5", -5), Num("ZERO-5", -5),
         Num("PI_Ang", 180), Num("2PI", 6.28318530718), Num("2 PI", 6.28318530718),
-        Num("1/0", std::numeric_limits<double>::infinity()), Kind("0/0", Want::NaN),
+        // a total must never read inf or -nan
+        Fails("1/0", Computing("Division by zero", "/")), Fails("0/0", Computing("Division by zero", "/")),
         Num("Count + 1", 3.5), Num("[Thickness]*2", 4), Num("[Twice]+1", 5),
         // a leading minus has no left operand and fails on its argument count
         Fails("-5", Computing("Invalid argument number", "-")),

@@ -34,13 +34,61 @@ TEST(ActionBuilder, MacrosRecordReplayAndLookAhead) {
     EXPECT_EQ(p.Text(0, "Pre_NC_Code"), "NCNULL");
 }
 
-TEST(ActionBuilder, ReplayWhileRecordingRecordsOnce) {
-    // A W inside the recording of its own macro adds the macro's codes to it
-    // once; it must not run on into the codes it is adding.
+TEST(ActionBuilder, AMacroNeverReplaysItselfWhileRecorded) {
+    // A W or a grid repetition of the macro being recorded would double it
+    // per line: it is an error for its block, and the program goes on.
     auto p = Parse({"G92 X0 Y0", "U1", "X1. Y1.", "W1", "V1", "W1"});
-    EXPECT_EQ(p.Codes(), (Strings{"G92", "XY", "XY"}));
+    EXPECT_EQ(p.Codes(), (Strings{"G92", "XY"}));
+    ASSERT_EQ(p.parser->GetErrors().size(), 1u);
+    EXPECT_NE(p.parser->GetErrors()[0].find("line 4"), std::string::npos);
+    EXPECT_NE(p.parser->GetErrors()[0].find("calls itself"), std::string::npos);
     auto grid = Parse({"G98 X0 Y0 I1. J1. P1 K1", "U2", "X1. Y1.", "G75 W2 Q1", "V2", "W2"});
-    EXPECT_EQ(grid.size(), 5u);
+    EXPECT_EQ(grid.size(), 1u);
+    // Re-opened and replayed line after line: once doubled per line, 2^24
+    // codes; now each line is refused at once.
+    std::vector<std::string> lines = {"G92 X0 Y0", "U1", "X1. Y1.", "V1", "U1"};
+    lines.insert(lines.end(), 24, "W1");
+    lines.push_back("V1");
+    lines.push_back("W1");
+    auto doubling = Parse(lines);
+    EXPECT_EQ(doubling.size(), 2u);
+    EXPECT_EQ(doubling.parser->GetErrors().size(), 24u);
+}
+
+TEST(ActionBuilder, MacrosReplayingEachOtherStayBounded) {
+    // Two macros recorded into each other in turn grow fourfold a round;
+    // the recording stops at the macro limit with an error, not at the
+    // memory's end.
+    std::vector<std::string> lines = {"G92 X0 Y0", "U1", "X1. Y1.", "V1"};
+    for (int round = 0; round < 12; ++round) {
+        lines.insert(lines.end(), {"U2", "W1", "W1", "V2", "U1", "W2", "W2", "V1"});
+    }
+    auto p = Parse(lines);
+    bool bounded = false;
+    for (const std::string& e : p.parser->GetErrors()) bounded = bounded || e.find("beyond 100000 codes") != std::string::npos;
+    EXPECT_TRUE(bounded);
+}
+
+TEST(ActionBuilder, ActionsSharingTheirValuesStayApartWhenOneChanges) {
+    // A grid's hits share everything but their coordinates; a later change
+    // of one (as the estimation server's setters make) reaches only it.
+    auto p = Parse({"G92 X0 Y0", "T1", "X10. Y10.", "G36 I1. J1. P3 K0", "M30"});
+    ASSERT_GE(p.size(), 6u);
+    IMachineAction& a = p[3];
+    IMachineAction& b = p[4];
+    EXPECT_EQ(a.GetDouble("Next_NC_TNo"), b.GetDouble("Next_NC_TNo"));
+    EXPECT_NE(a.GetDouble("Cur_X_Start_Coordinate"), b.GetDouble("Cur_X_Start_Coordinate"));
+    ASSERT_EQ(a.SetDouble("G04_Time", 7.5), 0);
+    ASSERT_EQ(a.SetString("Material_Type", "Copper"), 0);
+    EXPECT_EQ(a.GetDouble("G04_Time"), 7.5);
+    EXPECT_EQ(b.GetDouble("G04_Time"), 0.0);
+    EXPECT_EQ(a.GetString("Material_Type"), "Copper");
+    EXPECT_NE(b.GetString("Material_Type"), "Copper");
+    EXPECT_NE(p[2].GetString("Material_Type"), "Copper");
+    // A fresh action reads every variable at its default.
+    MachineAction fresh;
+    EXPECT_EQ(fresh.GetString("Cur_NC_Code"), "");
+    EXPECT_EQ(fresh.GetDouble("Next_NC_TNo"), 0.0);
 }
 
 TEST(ActionBuilder, HugeIndexAngleIsReduced) {

@@ -111,6 +111,28 @@ TEST(Parser, LinesAndProgramEnd) {
     EXPECT_EQ(none.parser->Lines().size(), 3u);  // the final line end gives an empty line
 }
 
+TEST(Parser, OverlongLineIsAnErrorForThatLineOnly) {
+    // 1 MB on one line (once a word list of 35 bytes per character); the
+    // limit itself, with its CR, still reads.
+    const std::string limit(CGcodeLexerImpl::kMaxLineLength - 8, ' ');
+    auto p = Parse({"X1. Y1.", "X2. Y2. " + std::string(1 << 20, '1'), "X3. Y3." + limit, "X4. Y4."});
+    EXPECT_EQ(p.Codes(), (std::vector<std::string>{"XY", "XY", "XY"}));
+    EXPECT_EQ(p.parser->Lines().size(), 5u) << "the line keeps its place, empty";
+    EXPECT_EQ(p.parser->Lines()[1], "");
+    ASSERT_EQ(p.parser->GetErrors().size(), 1u);
+    EXPECT_NE(p.parser->GetErrors()[0].find("line 2: longer than 65536 characters"), std::string::npos)
+        << p.parser->GetErrors()[0];
+}
+
+TEST(Parser, DwellThatIsNoTimeIsAnErrorForItsBlock) {
+    auto p = Parse({"G92 X0 Y0", "G04 X123456789012345678901234567890", "G04 X-1.", "G04 X2.5", "X1. Y1."});
+    EXPECT_EQ(p.Codes(), (std::vector<std::string>{"G92", "G04", "XY"}));
+    EXPECT_DOUBLE_EQ(p.Num(1, "G04_Time"), 2.5);
+    ASSERT_EQ(p.parser->GetErrors().size(), 2u);
+    EXPECT_NE(p.parser->GetErrors()[0].find("line 2"), std::string::npos);
+    EXPECT_NE(p.parser->GetErrors()[0].find("is not a time"), std::string::npos);
+}
+
 TEST(Parser, UnreadableProgramIsAnErrorTheCallerSees) {
     // Regression (issue 10): a missing file gave an empty action list and no
     // sign of failure.

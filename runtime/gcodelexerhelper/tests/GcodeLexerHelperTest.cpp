@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,17 @@ TEST(GcodeLexerHelper, LongReadsWholePartAndRefusesOverflow) {
     EXPECT_EQ(v, -3);
     EXPECT_EQ(ParseLong("P99999999999", "P", &v), 0);
     EXPECT_EQ(ParseLong("T", "T", &v), 0);
+}
+
+TEST(GcodeLexerHelper, OverlongLineHasNoWords) {
+    const std::string limit = "G01 X1.5" + std::string(65536 - 8, ' ');
+    const std::string longer = limit + "5";
+    EXPECT_EQ(IsCodeType(limit.c_str(), "G01"), 1);
+    EXPECT_EQ(IsCodeType(longer.c_str(), "G01"), 0);
+    double v = 0;
+    EXPECT_EQ(ParseDouble(longer.c_str(), "X", &v), 0);
+    EXPECT_EQ(ParseDouble("X2.5", "X", &v), 1) << "the next line is read again";
+    EXPECT_EQ(v, 2.5);
 }
 
 TEST(GcodeLexerHelper, CacheFollowsTheLineText) {

@@ -9,6 +9,7 @@
 
 #include "apps/sheetsolver/model/BinQuery.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -121,6 +122,69 @@ void BM_DeleteEveryElement(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_DeleteEveryElement)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A flange with one contour of n lines (at most 65535: references name
+// records 1-65535), the bin tree up.
+struct Contour {
+    explicit Contour(int n) : db(8, 5, 0.02) {
+        Tolerances();
+        db.Append(4);
+        db.Append(2);
+        for (int i = 0; i < n; ++i) {
+            Entity3d e;
+            e.SetLine(Point3d(i, 0, 0), Point3d(i + 1, (i % 7) * 0.1, 0));
+            db.AddElement3d(e, 0, 1);
+        }
+        db.Flush(2);
+        db.Flush(4);
+        db.GetTable(5, 1);
+    }
+    ModelDb db;
+};
+
+void BM_ImageWrite(benchmark::State& state) {
+    Contour c(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::FILE* f = std::tmpfile();
+        benchmark::DoNotOptimize(c.db.WriteImage(f, 2, 1));
+        c.db.EndIdMap();
+        std::fclose(f);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImageWrite)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+void BM_ImageRead(benchmark::State& state) {
+    Contour c(static_cast<int>(state.range(0)));
+    std::FILE* f = std::tmpfile();
+    c.db.WriteImage(f, 2, 1);
+    c.db.EndIdMap();
+    for (auto _ : state) {
+        std::rewind(f);
+        ModelDb back(8, 5, 0.02);
+        benchmark::DoNotOptimize(back.ReadImage(f));
+    }
+    std::fclose(f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ImageRead)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+void BM_WalkMode2(benchmark::State& state) {
+    Contour c(static_cast<int>(state.range(0)));
+    struct Count : ModelVisitor {
+        int VisitElement(ModelDb*, std::int32_t, ElementRecord*, void*, int) override {
+            ++n;
+            return 2;
+        }
+        long n = 0;
+    } v;
+    for (auto _ : state) {
+        v.Reset(3);
+        benchmark::DoNotOptimize(c.db.WalkFigure(&v, EntityRef(2, 1, 0), EntityRef(2, 1, 0), 2, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WalkMode2)->Arg(10000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -158,8 +158,12 @@ TEST_F(ElementGeometryTest, EveryTypeReadsBackAsWrittenInTheFlatModel) {
             ASSERT_EQ(flat.GetEntity2d(&back, 0), 1) << s.name;
             EXPECT_EQ(back.Type(), s.type) << s.name;
             EXPECT_NEAR(back.StartPoint()->x(), 3, 1e-9) << s.name;
-            if (s.type >= 2) EXPECT_NEAR(back.EndPoint()->y(), e.EndPoint()->y(), 1e-9) << s.name;
-            if (s.type >= 3) EXPECT_NEAR(back.Parameter(nullptr), sense * s.sweep, 1e-9) << s.name << sense;
+            if (s.type >= 2) {
+                EXPECT_NEAR(back.EndPoint()->y(), e.EndPoint()->y(), 1e-9) << s.name;
+            }
+            if (s.type >= 3) {
+                EXPECT_NEAR(back.Parameter(nullptr), sense * s.sweep, 1e-9) << s.name << sense;
+            }
             if (s.type == 5) {
                 // A half circle keeps (length, signed sweep) in its centre record.
                 GeometryRecord c;

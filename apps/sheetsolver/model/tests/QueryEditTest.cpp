@@ -189,4 +189,18 @@ TEST_F(QueryEditTest, HandlesSeeTheCursorsBufferedRecord) {
     EXPECT_EQ(none.Store(2147483647), made) << "its own id";
 }
 
+TEST_F(QueryEditTest, HandlesGiveTheirRecordAFrame) {
+    {
+        FlangeHandle h(&db, 1);
+        const Point3d o(4, 5, 6);
+        ASSERT_EQ(h.SetFrame(&o, nullptr, nullptr, nullptr), 1);
+    }  // written back on destruction
+    FlangeHandle again(&db, 1);
+    EXPECT_EQ(again.Buffer().FrameC(), 1);
+    Point3d o;
+    ASSERT_EQ(again.GetFrame(nullptr, nullptr, &o, nullptr, nullptr), 1);
+    EXPECT_EQ(o.y(), 5);
+    EXPECT_EQ(db.Cursor()->FlangeId(), 0) << "the database's cursor is left alone";
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ Geos::ShapePtr Geos::Difference(const ShapePtr& a, const ShapePtr& b) {
   return Wrap(GEOSDifference_r(C(ctx_), a->g, b->g));
 }
 
+Geos::ShapePtr Geos::Buffer(const ShapePtr& a, double width, int quadSegs) {
+  return Wrap(GEOSBuffer_r(C(ctx_), a->g, width, quadSegs));
+}
+
 Geos::ShapePtr Geos::Filled(const ShapePtr& a) {
   const int n = GEOSGetNumGeometries_r(C(ctx_), a->g);
   std::vector<ShapePtr> shells;
@@ -85,6 +89,13 @@ double Geos::BoundaryDistance(const ShapePtr& a, const CQXPoint& p) {
   ShapePtr boundary = Wrap(GEOSBoundary_r(C(ctx_), a->g));
   ShapePtr point = Wrap(GEOSGeom_createPointFromXY_r(C(ctx_), p.x, p.y));
   return Distance(boundary, point);
+}
+
+Geos::ShapePtr Geos::Boundary(const ShapePtr& a) { return Wrap(GEOSBoundary_r(C(ctx_), a->g)); }
+
+double Geos::PointDistance(const ShapePtr& a, const CQXPoint& p) {
+  ShapePtr point = Wrap(GEOSGeom_createPointFromXY_r(C(ctx_), p.x, p.y));
+  return Distance(a, point);
 }
 
 bool Geos::IsValid(const ShapePtr& a) { return GEOSisValid_r(C(ctx_), a->g) == 1; }

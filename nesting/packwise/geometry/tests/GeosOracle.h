@@ -26,12 +26,17 @@ class Geos {
   ShapePtr UnionAll(const std::vector<ShapePtr>& shapes);
   ShapePtr Intersection(const ShapePtr& a, const ShapePtr& b);
   ShapePtr Difference(const ShapePtr& a, const ShapePtr& b);
+  // The outward buffer with round joins (quadSegs segments per quarter).
+  ShapePtr Buffer(const ShapePtr& a, double width, int quadSegs = 64);
   // The union with every hole filled.
   ShapePtr Filled(const ShapePtr& a);
   double Area(const ShapePtr& a);
   double Distance(const ShapePtr& a, const ShapePtr& b);
   // Distance from a point to the shape's boundary.
   double BoundaryDistance(const ShapePtr& a, const CQXPoint& p);
+  ShapePtr Boundary(const ShapePtr& a);
+  // Distance from a point to the shape (0 inside).
+  double PointDistance(const ShapePtr& a, const CQXPoint& p);
   bool IsValid(const ShapePtr& a);
 
  private:

@@ -223,11 +223,12 @@ TEST(PackwiseGeometryProperty, OffsetsAndSimplification) {
     ExpandPolygon(d, grown, e, 1e-12);
     const auto g = geos.Polygon(grown);
     ASSERT_TRUE(geos.IsValid(g)) << "seed " << rnd.seed() << " iter " << iter;
-    for (const CQXPoint& v : P) ASSERT_GE(geos.BoundaryDistance(g, v), d - 1e-6) << "seed " << rnd.seed();
+    const auto rim = geos.Boundary(g);
+    for (const CQXPoint& v : P) ASSERT_GE(geos.PointDistance(rim, v), d - 1e-6) << "seed " << rnd.seed();
     for (const CQXPoint& v : P) ASSERT_EQ(grown.Contains(v), 2) << "seed " << rnd.seed();
     const auto p = geos.Polygon(P);
     for (const CQXPoint& v : grown) {
-      const double dist = geos.Distance(p, geos.Polygon(CQXPolygon{v, v, v}));
+      const double dist = geos.PointDistance(p, v);
       ASSERT_GE(dist, d - 1e-6) << "seed " << rnd.seed() << " iter " << iter;
       // The angle step sqrt(8e/R) bounds the chord error to second order:
       // wide steps on small radii overshoot e by a few percent.

@@ -1,0 +1,808 @@
+// The DXF reader: pairs, keyword dispatch, sections, and the conversion of
+// the geometric entities into lines, arcs and points.
+#include "apps/import/readers/ImpDxf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/readers/Impfile.h"
+#include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpError.h"
+#include "platform/core/Ascii.h"
+
+namespace imp {
+
+namespace {
+
+constexpr double kLengthTolerance = 1e-6;
+constexpr double kDegrees = 57.29578;
+constexpr double kPi = std::numbers::pi;
+
+std::string Trimmed(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return s.substr(a, b - a);
+}
+
+
+Point3d Apply(const Transform3d* m, const Point3d& p) { return m ? m->TransformPoint(p) : p; }
+
+}  // namespace
+
+Transform3d ArbitraryAxisMatrix(const Vector3d& n) {
+    Transform3d t;
+    if (std::fabs(n.x()) < 1e-6 && std::fabs(n.y()) < 1e-6 && std::fabs(n.z()) < 1e-6) return t;
+    const Vector3d z = Unit3d(n);
+    Vector3d ax = (std::fabs(n.x()) < 1.0 / 64 && std::fabs(n.y()) < 1.0 / 64) ? Vector3d(z.z(), 0, -z.x())
+                                                                              : Vector3d(-z.y(), z.x(), 0);
+    ax = Unit3d(ax);
+    const Vector3d ay = Unit3d(Cross3d(z, ax));
+    t.Set(ax.x(), ay.x(), z.x(), ax.y(), ay.y(), z.y(), ax.z(), ay.z(), z.z(), 0, 0, 0, 0);
+    return t;
+}
+
+ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
+    : Imptask(input, includeDimensions, includeText) {
+    if (!input_ || input_->Status() != Impfile::kOk) {
+        SetStatus(ImpError("Impfile", 1).Text());
+        finished_ = true;
+        return;
+    }
+    input_->SetLength(1, 256);
+    // The first line must be a group code: digits and blanks only (binary
+    // DXF and other files are refused).
+    input_->ReadLine();
+    const std::string first = input_->Line();
+    bool ok = input_->Status() == Impfile::kOk;
+    std::size_t i = 0;
+    while (i < first.size() && first[i] == ' ') ++i;
+    ok = ok && i < first.size() && (first[i] == '0' || first[i] == '9');
+    for (; ok && i < first.size(); ++i) ok = first[i] == '0' || first[i] == '9' || first[i] == ' ' || first[i] == '\r';
+    input_->Seek(0);
+    if (!ok) {
+        SetStatus(ImpError("Impfile", 2).Text());
+        finished_ = true;
+        return;
+    }
+    geometry_ = std::make_unique<GeomList>();
+    layers_ = std::make_unique<ImpLayerMap>(255);
+    result_.SetGeometry(geometry_.get());
+    result_.SetLayers(layers_.get());
+    target_ = geometry_.get();
+}
+
+ImpDxf::~ImpDxf() = default;
+
+std::unique_ptr<GeomList> ImpDxf::TakeGeometry() {
+    result_.SetGeometry(nullptr);
+    return std::move(geometry_);
+}
+
+bool ImpDxf::SetTolerance(double tolerance) {
+    if (!(tolerance > 0.0) || !std::isfinite(tolerance)) return false;
+    tolerance_ = tolerance;
+    return true;
+}
+
+void ImpDxf::EntityName(std::string& out) const { out = lastKeyword_; }
+
+bool ImpDxf::NextPair(Pair& p) {
+    if (haveNext_) {
+        haveNext_ = false;
+        p = next_;
+        return true;
+    }
+    if (finished_) return false;
+    input_->ReadLine();
+    if (input_->Status() != Impfile::kOk) return false;
+    long long code = 0;
+    const std::string c = Trimmed(input_->Line());
+    const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+    if (r.ec != std::errc() || r.ptr != c.data() + c.size() || code < -32768 || code > 32767) {
+        // A group code that is not a number: the pairs are out of step.
+        Refuse();
+        return false;
+    }
+    input_->ReadLine();
+    if (input_->Status() != Impfile::kOk) return false;
+    p.code = static_cast<int>(code);
+    p.value = input_->Line();
+    if (p.value.size() > 65536) {
+        Refuse();
+        return false;
+    }
+    return true;
+}
+
+double ImpDxf::Real(const Pair& p) const {
+    const std::string s = Trimmed(p.value);
+    const char* b = s.c_str();
+    if (*b == '+') ++b;
+    double v = 0.0;
+    const auto r = std::from_chars(b, s.c_str() + s.size(), v, std::chars_format::general);
+    return (r.ec == std::errc() && std::isfinite(v)) ? v : 0.0;
+}
+
+static long Int32(const std::string& text) {
+    const std::string s = Trimmed(text);
+    long long v = 0;
+    const char* b = s.c_str();
+    if (*b == '+') ++b;
+    const auto r = std::from_chars(b, s.c_str() + s.size(), v);
+    if (r.ec != std::errc() || v > 2147483647LL || v < -2147483648LL) return 0;
+    return static_cast<long>(v);
+}
+
+long ImpDxf::Int(const Pair& p) const { return Int32(p.value); }
+
+int ImpDxf::LayerNumber(const std::string& name) {
+    const auto it = layerNumbers_.find(name);
+    if (it != layerNumbers_.end()) return it->second;
+    const int n = static_cast<int>(layerNumbers_.size()) + 1;
+    layerNumbers_.emplace(name, n);
+    return n;
+}
+
+void ImpDxf::Refuse() {
+    SetStatus(ImpError("Impfile", 2).Text());
+    finished_ = true;
+    if (geometry_) {
+        geometry_->Rewind();
+        geometry_->DeleteChain(0);
+    }
+}
+
+void ImpDxf::SkipEntity() {
+    Pair p;
+    while (NextPair(p))
+        if (p.code == 0) {
+            PushBack(p);
+            return;
+        }
+}
+
+template <class F>
+void ImpDxf::Pairs(Attr& a, F&& handle) {
+    Pair p;
+    while (NextPair(p)) {
+        if (p.code == 0) {
+            PushBack(p);
+            return;
+        }
+        switch (p.code) {
+            case 8: a.layer = LayerNumber(p.value); break;
+            case 6:
+                if (plat::LowerAscii(Trimmed(p.value)).rfind("dashed", 0) == 0) a.style = 2;
+                break;
+            case 39: a.thickness = Real(p); break;
+            case 67: a.visible = Int(p) != 1; break;
+            case 210: a.extrusion.SetX(Real(p)); break;
+            case 220: a.extrusion.SetY(Real(p)); break;
+            case 230: a.extrusion.SetZ(Real(p)); break;
+            default: handle(p); break;
+        }
+    }
+}
+
+int ImpDxf::Read() {
+    if (finished_) return 1;
+    Pair p;
+    lastKeyword_.clear();
+    if (!NextPair(p)) {
+        // The input ended before 0/EOF: a truncated drawing gives nothing.
+        if (!finished_) Refuse();
+        return 1;
+    }
+    if (p.code != 0) return 0;
+    const std::string k = plat::LowerAscii(Trimmed(p.value));
+    auto entity = [&](const char* name) { lastKeyword_ = name; };
+    if (k == "eof") {
+        sawEof_ = true;
+        finished_ = true;
+        if (geometry_) geometry_->EndChain();
+        return 1;
+    }
+    if (k == "section") {
+        Pair q;
+        while (NextPair(q)) {
+            if (q.code == 0) {
+                PushBack(q);
+                break;
+            }
+            if (q.code == 2) {
+                const std::string name = plat::LowerAscii(Trimmed(q.value));
+                section_ = name == "entities" ? 89 : (name == "blocks" ? 88 : 0);
+            }
+        }
+        entity("SECTION");
+        return 0;
+    }
+    if (k == "endsec") {
+        section_ = 0;
+        blockOpen_ = false;
+        target_ = geometry_.get();
+        entity("ENDSEC");
+        SkipEntity();
+        return 0;
+    }
+    if (k == "block") {
+        entity("BLOCK");
+        ReadBlock();
+        return 0;
+    }
+    if (k == "endblk") {
+        entity("ENDBLK");
+        if (blockOpen_) {
+            target_->EndChain();
+            blockOpen_ = false;
+        }
+        target_ = geometry_.get();
+        SkipEntity();
+        return 0;
+    }
+    if (k == "insert") {
+        entity("INSERT");
+        ReadInsert();
+        return 0;
+    }
+    // In the BLOCKS section only a block's own entities are drawn (into it).
+    if (section_ == 88 && !blockOpen_) {
+        SkipEntity();
+        return 0;
+    }
+    if (k == "line" || k == "3dline") {
+        entity(k == "line" ? "LINE" : "3DLINE");
+        ReadLine(k);
+    } else if (k == "point") {
+        entity("POINT");
+        ReadPoint();
+    } else if (k == "arc" || k == "circle") {
+        entity(k == "arc" ? "ARC" : "CIRCLE");
+        ReadArc(k == "circle");
+    } else if (k == "trace" || k == "solid" || k == "3dface") {
+        lastKeyword_ = k == "trace" ? "TRACE" : (k == "solid" ? "SOLID" : "3DFACE");
+        ReadCorners(k);
+    } else if (k == "ellipse") {
+        entity("ELLIPSE");
+        ReadEllipse();
+    } else if (k == "lwpolyline") {
+        entity("LWPOLYLINE");
+        ReadLwPolyline();
+    } else if (k == "polyline") {
+        entity("POLYLINE");
+        ReadPolyline();
+    } else if (k == "spline") {
+        entity("SPLINE");
+        ReadSpline();
+    } else if (k == "mline") {
+        entity("MLINE");
+        ReadMline();
+    } else {
+        // XLINE, RAY, texts, dimensions, inserts and everything unknown.
+        SkipEntity();
+    }
+    return 0;
+}
+
+void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode) {
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    GeomElem line(s, e);
+    line.Set(1.0, a.style, a.layer, 1.0, nullptr);
+    target_->AddLine(line, mode);
+    if (a.thickness > kLengthTolerance) {
+        // The outline of the extruded face, along the extrusion direction.
+        const Vector3d up = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * a.thickness;
+        const Point3d ts = s + up, te = e + up;
+        for (const auto& [p, q] : {std::pair{s, ts}, std::pair{ts, te}, std::pair{te, e}}) {
+            GeomElem edge(p, q);
+            edge.Set(1.0, a.style, a.layer, 1.0, nullptr);
+            target_->AddLine(edge, CHAIN_SINGLE);
+        }
+    }
+}
+
+void ImpDxf::EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, double sx, double sy, double ex,
+                     double ey, double z, int mode) {
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    GeomArc arc(cx, cy, sx, sy, ex, ey, z);
+    arc.Set(1.0, a.style, a.layer, 1.0, m);
+    target_->AddArc(arc, mode);
+    if (a.thickness > kLengthTolerance && arc.IsValid()) {
+        const double t = z + a.thickness;
+        GeomArc top(cx, cy, sx, sy, ex, ey, t);
+        top.Set(1.0, a.style, a.layer, 1.0, m);
+        EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, Apply(m, Point3d(sx, sy, z)), Apply(m, Point3d(sx, sy, t)));
+        target_->AddArc(top, CHAIN_SINGLE);
+        EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, Apply(m, Point3d(ex, ey, t)), Apply(m, Point3d(ex, ey, z)));
+    }
+}
+
+void ImpDxf::EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, const Point3d& p1, double bulge,
+                       double z, int mode) {
+    if (!a.visible) return;
+    const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
+    const double d = std::hypot(dx, dy);
+    if (d <= kLengthTolerance) return;
+    // The centre lies on the chord's normal, at (1 - b^2) / (4 b) chords to
+    // the left for a counter-clockwise (positive) bulge.
+    const double h = d * (1.0 - bulge * bulge) / (4.0 * bulge);
+    const double mx = (p0.x() + p1.x()) / 2 - dy / d * h, my = (p0.y() + p1.y()) / 2 + dx / d * h;
+    const double sweep = 4.0 * std::atan(bulge);
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    const std::uint32_t attr = target_->SetAttributes(1.0, a.style, a.layer);
+    const Point3d start = Apply(m, Point3d(p0.x(), p0.y(), z));
+    const Point3d centre = Apply(m, Point3d(mx, my, z));
+    const Vector3d axis = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * sweep;
+    target_->AddArcAxis(start, axis, centre, mode, attr);
+    if (a.thickness > kLengthTolerance) {
+        const Vector3d up = (m ? m->TransformVector(Vector3d(0, 0, 1)) : Vector3d(0, 0, 1)) * a.thickness;
+        const Point3d end = Apply(m, Point3d(p1.x(), p1.y(), z));
+        EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, start, start + up);
+        target_->AddArcAxis(start + up, axis, centre + up, CHAIN_SINGLE, attr);
+        EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, end + up, end);
+    }
+}
+
+void ImpDxf::ReadLine(const std::string& kind) {
+    (void)kind;
+    Attr a;
+    double v[6] = {0, 0, 0, 0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        const int c = p.code;
+        if (c == 10 || c == 20 || c == 30) v[(c - 10) / 10] = Real(p);
+        if (c == 11 || c == 21 || c == 31) v[3 + (c - 11) / 10] = Real(p);
+    });
+    const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+    EmitLine(a, &m, Point3d(v[0], v[1], v[2]), Point3d(v[3], v[4], v[5]));
+}
+
+void ImpDxf::ReadPoint() {
+    Attr a;
+    double v[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        if (p.code == 10 || p.code == 20 || p.code == 30) v[(p.code - 10) / 10] = Real(p);
+    });
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    // In world coordinates: no extrusion applies to a point.
+    const std::uint32_t attr = target_->SetAttributes(1.0, a.style, a.layer);
+    target_->EndChain();
+    target_->AddPoint(Point3d(v[0], v[1], v[2]), 3, 1, attr);
+}
+
+void ImpDxf::ReadArc(bool circle) {
+    Attr a;
+    double c[3] = {0, 0, 0}, r = 0, start = 0, end = 360;
+    Pairs(a, [&](const Pair& p) {
+        if (p.code == 10 || p.code == 20 || p.code == 30) c[(p.code - 10) / 10] = Real(p);
+        if (p.code == 40) r = Real(p);
+        if (p.code == 50) start = Real(p);
+        if (p.code == 51) end = Real(p);
+    });
+    const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+    if (circle) {
+        EmitArc(a, &m, c[0], c[1], c[0] + r, c[1], c[0] + r, c[1], c[2]);
+        return;
+    }
+    if ((std::fabs(end - start) < 0.001047 && end > start) || std::fabs(r) < 0.001) return;
+    const double s = start / kDegrees, e = end / kDegrees;
+    EmitArc(a, &m, c[0], c[1], c[0] + r * std::cos(s), c[1] + r * std::sin(s), c[0] + r * std::cos(e),
+            c[1] + r * std::sin(e), c[2]);
+}
+
+void ImpDxf::ReadCorners(const std::string& kind) {
+    Attr a;
+    Point3d q[4];
+    bool fourth = false;
+    Pairs(a, [&](const Pair& p) {
+        const int c = p.code;
+        if (c >= 10 && c <= 33 && c % 10 <= 3) {
+            const int corner = c % 10, axis = c / 10 - 1;
+            if (axis < 0 || axis > 2) return;
+            if (corner == 3) fourth = true;
+            Point3d& t = q[corner];
+            if (axis == 0) t.SetX(Real(p));
+            if (axis == 1) t.SetY(Real(p));
+            if (axis == 2) t.SetZ(Real(p));
+        }
+    });
+    const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+    for (Point3d& p : q) p = m.TransformPoint(p);
+    if (kind == "trace") {
+        EmitLine(a, &m, q[0], q[1]);
+        EmitLine(a, &m, q[1], q[3]);
+        EmitLine(a, &m, q[3], q[2]);
+        EmitLine(a, &m, q[2], q[0]);
+        return;
+    }
+    if (kind == "solid" && fourth) std::swap(q[2], q[3]);
+    EmitLine(a, &m, q[0], q[1]);
+    EmitLine(a, &m, q[1], q[2]);
+    const bool same = !fourth || Distance3d(q[3], q[0]) < kLengthTolerance || Distance3d(q[3], q[2]) < kLengthTolerance;
+    if (same) {
+        EmitLine(a, &m, q[2], q[0]);
+    } else {
+        EmitLine(a, &m, q[2], q[3]);
+        EmitLine(a, &m, q[3], q[0]);
+    }
+}
+
+void ImpDxf::ReadEllipse() {
+    Attr a;
+    double c[3] = {0, 0, 0}, mj[3] = {1, 0, 0}, ratio = 1, t0 = 0, t1 = 2 * kPi;
+    Pairs(a, [&](const Pair& p) {
+        const int k = p.code;
+        if (k == 10 || k == 20 || k == 30) c[(k - 10) / 10] = Real(p);
+        if (k == 11 || k == 21 || k == 31) mj[(k - 11) / 10] = Real(p);
+        if (k == 40) ratio = Real(p);
+        if (k == 41) t0 = Real(p);
+        if (k == 42) t1 = Real(p);
+    });
+    const Vector3d n = (a.extrusion.Length() > 1e-12) ? Unit3d(a.extrusion) : Vector3d(0, 0, 1);
+    const Vector3d M(mj[0], mj[1], mj[2]);
+    const double L = M.Length();
+    if (!(L > 0.0) || !(std::fabs(ratio) > 0.0)) return;
+    while (t1 <= t0) t1 += 2 * kPi;
+    const double span = std::min(t1 - t0, 2 * kPi);
+    const Vector3d minor = Cross3d(n, M) * ratio;
+    const Point3d q(c[0], c[1], c[2]);
+    if (Near(std::fabs(ratio), 1.0, 0.0001) && Near(span, 2 * kPi, 1e-9)) {
+        // A full circle: in the extrusion's frame.
+        const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+        const Vector3d lc = Vector3d(Dot3d(q, m.TransformVector(Vector3d(1, 0, 0))),
+                                     Dot3d(q, m.TransformVector(Vector3d(0, 1, 0))),
+                                     Dot3d(q, m.TransformVector(Vector3d(0, 0, 1))));
+        EmitArc(a, &m, lc.x(), lc.y(), lc.x() + L, lc.y(), lc.x() + L, lc.y(), lc.z());
+        return;
+    }
+    // Chords within the reader's tolerance; a minor semi-axis at or below
+    // half of it steps in quarter turns, so no ellipse vanishes.
+    const double b = L * std::fabs(ratio);
+    const double step = b > tolerance_ / 2 ? std::acos(std::max(-1.0, 1.0 - tolerance_ / b)) : kPi / 2;
+    const int pieces = std::clamp(static_cast<int>(std::ceil(span / step)), 1, 100000);
+    auto at = [&](double t) { return q + M * std::cos(t) + minor * std::sin(t); };
+    Point3d prev = at(t0);
+    for (int i = 1; i <= pieces; ++i) {
+        const Point3d next = at(t0 + span * i / pieces);
+        const int mode = pieces == 1 ? CHAIN_SINGLE : (i == 1 ? CHAIN_FIRST : (i == pieces ? CHAIN_LAST : CHAIN_INTERIOR));
+        EmitLine(a, nullptr, prev, next, mode);
+        prev = next;
+    }
+}
+
+namespace {
+
+struct Vertex {
+    Point3d p;
+    double bulge = 0.0;
+};
+
+}  // namespace
+
+void ImpDxf::ReadLwPolyline() {
+    Attr a;
+    std::vector<Vertex> v;
+    double elevation = 0.0;
+    long flags = 0;
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 10: v.push_back({Point3d(Real(p), 0, 0), 0.0}); break;
+            case 20:
+                if (!v.empty()) v.back().p.SetY(Real(p));
+                break;
+            case 42:
+                if (!v.empty()) v.back().bulge = Real(p);
+                break;
+            case 38: elevation = Real(p); break;
+            case 70: flags = Int(p); break;
+            default: break;
+        }
+    });
+    for (Vertex& x : v) x.p.SetZ(elevation);
+    const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+    const std::size_t n = v.size();
+    const std::size_t segments = (flags & 1) ? n : (n > 0 ? n - 1 : 0);
+    if (n < 2) return;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vertex& p0 = v[i];
+        const Vertex& p1 = v[(i + 1) % n];
+        const int mode = segments == 1 ? CHAIN_SINGLE
+                                       : (i == 0 ? CHAIN_FIRST : (i + 1 == segments ? CHAIN_LAST : CHAIN_INTERIOR));
+        if (std::fabs(p0.bulge) <= kLengthTolerance) {
+            EmitLine(a, &m, m.TransformPoint(p0.p), m.TransformPoint(p1.p), mode);
+        } else {
+            EmitBulge(a, &m, p0.p, p1.p, p0.bulge, elevation, mode);
+        }
+    }
+    target_->EndChain();
+}
+
+void ImpDxf::ReadPolyline() {
+    Attr a;
+    long flags = 0, mCount = 0, nCount = 0;
+    double elevation = 0.0;
+    Pairs(a, [&](const Pair& p) {
+        if (p.code == 70) flags = Int(p);
+        if (p.code == 71) mCount = Int(p);
+        if (p.code == 72) nCount = Int(p);
+        if (p.code == 30) elevation = Real(p);
+    });
+    std::vector<Vertex> v;
+    Pair p;
+    while (NextPair(p)) {
+        if (p.code != 0) continue;
+        const std::string k = plat::LowerAscii(Trimmed(p.value));
+        if (k == "seqend") {
+            Attr ignored;
+            Pairs(ignored, [](const Pair&) {});
+            break;
+        }
+        if (k != "vertex") {
+            PushBack(p);
+            break;
+        }
+        Attr va;
+        Vertex x;
+        long vflags = 0;
+        Pairs(va, [&](const Pair& q) {
+            if (q.code == 10) x.p.SetX(Real(q));
+            if (q.code == 20) x.p.SetY(Real(q));
+            if (q.code == 30) x.p.SetZ(Real(q));
+            if (q.code == 42) x.bulge = Real(q);
+            if (q.code == 70) vflags = Int(q);
+        });
+        if (va.thickness > 0) a.thickness = va.thickness;
+        // Spline frame points and polyface records draw nothing.
+        if ((vflags & 16) || ((vflags & 128) && !(vflags & 64))) continue;
+        v.push_back(x);
+        if (v.size() > 10000000) break;
+    }
+    if (!haveNext_ && !finished_ && input_->Status() != Impfile::kOk) return;
+    const bool world = (flags & (8 | 16 | 64)) != 0;
+    Transform3d m = world ? Transform3d() : ArbitraryAxisMatrix(a.extrusion);
+    if (!world)
+        for (Vertex& x : v) x.p.SetZ(elevation);
+    if (flags & 64) return;  // polyface meshes: their faces are not read
+    if (flags & 16) {
+        // A mesh of M rows of N vertices: lines along rows and columns.
+        if (mCount <= 0 || nCount <= 0 || static_cast<std::size_t>(mCount * nCount) > v.size()) return;
+        auto at = [&](long i, long j) { return v[static_cast<std::size_t>(i * nCount + j)].p; };
+        for (long i = 0; i < mCount; ++i)
+            for (long j = 0; j < nCount; ++j) {
+                if (j + 1 < nCount || (flags & 32)) EmitLine(a, nullptr, at(i, j), at(i, (j + 1) % nCount));
+                if (i + 1 < mCount || (flags & 1)) EmitLine(a, nullptr, at(i, j), at((i + 1) % mCount, j));
+            }
+        return;
+    }
+    const std::size_t n = v.size();
+    if (n < 2) return;
+    const std::size_t segments = (flags & 1) ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vertex& p0 = v[i];
+        const Vertex& p1 = v[(i + 1) % n];
+        const int mode = segments == 1 ? CHAIN_SINGLE
+                                       : (i == 0 ? CHAIN_FIRST : (i + 1 == segments ? CHAIN_LAST : CHAIN_INTERIOR));
+        if (std::fabs(p0.bulge) <= kLengthTolerance || world) {
+            EmitLine(a, &m, m.TransformPoint(p0.p), m.TransformPoint(p1.p), mode);
+        } else {
+            EmitBulge(a, &m, p0.p, p1.p, p0.bulge, p0.p.z(), mode);
+        }
+    }
+    target_->EndChain();
+}
+
+void ImpDxf::ReadSpline() {
+    Attr a;
+    std::vector<double> knots, weights;
+    std::vector<Point3d> control, fit;
+    Pairs(a, [&](const Pair& p) {
+        const int c = p.code;
+        if (c == 40) knots.push_back(Real(p));
+        if (c == 41) weights.push_back(Real(p));
+        if (c == 10) control.emplace_back(Real(p), 0, 0);
+        if (c == 20 && !control.empty()) control.back().SetY(Real(p));
+        if (c == 30 && !control.empty()) control.back().SetZ(Real(p));
+        if (c == 11) fit.emplace_back(Real(p), 0, 0);
+        if (c == 21 && !fit.empty()) fit.back().SetY(Real(p));
+        if (c == 31 && !fit.empty()) fit.back().SetZ(Real(p));
+    });
+    if (!a.visible) return;
+    std::vector<Point3d> pts;
+    const int n = static_cast<int>(control.size()), kCount = static_cast<int>(knots.size());
+    if (n == 0 && fit.size() >= 2) {
+        pts = fit;  // a spline given by its fit points only: their polyline
+    } else {
+        const int order = kCount - n;
+        if (n < 2 || order < 2 || order > n || knots.front() == knots.back()) return;
+        const int p = order - 1;
+        const double lo = knots[static_cast<std::size_t>(p)], hi = knots[static_cast<std::size_t>(n)];
+        if (!(hi > lo)) return;
+        if (weights.size() != control.size()) weights.assign(control.size(), 1.0);
+        // De Boor's algorithm on homogeneous points: weights applied.
+        auto eval = [&](double t) {
+            int span = p;
+            while (span < n - 1 && t >= knots[static_cast<std::size_t>(span + 1)]) ++span;
+            std::vector<double> x(static_cast<std::size_t>(p + 1)), y(x), z(x), w(x);
+            for (int j = 0; j <= p; ++j) {
+                const std::size_t i = static_cast<std::size_t>(span - p + j);
+                const double wi = weights[i] > 0.0 ? weights[i] : 1.0;
+                x[static_cast<std::size_t>(j)] = control[i].x() * wi;
+                y[static_cast<std::size_t>(j)] = control[i].y() * wi;
+                z[static_cast<std::size_t>(j)] = control[i].z() * wi;
+                w[static_cast<std::size_t>(j)] = wi;
+            }
+            for (int r = 1; r <= p; ++r)
+                for (int j = p; j >= r; --j) {
+                    const double k0 = knots[static_cast<std::size_t>(span - p + j)];
+                    const double k1 = knots[static_cast<std::size_t>(span + 1 + j - r)];
+                    const double alpha = k1 > k0 ? (t - k0) / (k1 - k0) : 0.0;
+                    const std::size_t J = static_cast<std::size_t>(j), I = static_cast<std::size_t>(j - 1);
+                    x[J] = (1 - alpha) * x[I] + alpha * x[J];
+                    y[J] = (1 - alpha) * y[I] + alpha * y[J];
+                    z[J] = (1 - alpha) * z[I] + alpha * z[J];
+                    w[J] = (1 - alpha) * w[I] + alpha * w[J];
+                }
+            const std::size_t P = static_cast<std::size_t>(p);
+            const double ww = w[P] != 0.0 ? w[P] : 1.0;
+            return Point3d(x[P] / ww, y[P] / ww, z[P] / ww);
+        };
+        const int samples = std::clamp(10 * kCount, 8, 200000);
+        for (int i = 0; i <= samples; ++i) pts.push_back(eval(lo + (hi - lo) * i / samples));
+    }
+    const std::size_t segments = pts.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const int mode = segments == 1 ? CHAIN_SINGLE
+                                       : (i == 0 ? CHAIN_FIRST : (i + 1 == segments ? CHAIN_LAST : CHAIN_INTERIOR));
+        EmitLine(a, nullptr, pts[i], pts[i + 1], mode);
+    }
+    target_->EndChain();
+}
+
+void ImpDxf::ReadBlock() {
+    Attr a;
+    std::string name;
+    double b[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        if (p.code == 2) name = Trimmed(p.value);
+        if (p.code == 10 || p.code == 20 || p.code == 30) b[(p.code - 10) / 10] = Real(p);
+    });
+    if (section_ != 88 || name.empty()) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    // A block header while another is open drops the open one's further
+    // entities; a name defined twice keeps the later definition.
+    Block& block = blocks_[name];
+    block.base = Point3d(b[0], b[1], b[2]);
+    block.geometry = std::make_unique<GeomList>();
+    block.inserts.clear();
+    openBlock_ = name;
+    blockOpen_ = true;
+    target_ = block.geometry.get();
+}
+
+void ImpDxf::ReadInsert() {
+    Attr a;
+    Insert ins;
+    double at[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 2: ins.name = Trimmed(p.value); break;
+            case 10: at[0] = Real(p); break;
+            case 20: at[1] = Real(p); break;
+            case 30: at[2] = Real(p); break;
+            case 41: ins.scale.SetX(Real(p)); break;
+            case 42: ins.scale.SetY(Real(p)); break;
+            case 43: ins.scale.SetZ(Real(p)); break;
+            case 44: ins.columnSpacing = Real(p); break;
+            case 45: ins.rowSpacing = Real(p); break;
+            case 50: ins.rotation = Real(p) / kDegrees; break;
+            case 70: ins.columns = static_cast<int>(std::clamp<long>(Int(p), 1, 1000000)); break;
+            case 71: ins.rows = static_cast<int>(std::clamp<long>(Int(p), 1, 1000000)); break;
+            default: break;
+        }
+    });
+    ins.at = Point3d(at[0], at[1], at[2]);
+    ins.extrusion = a.extrusion;
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    if (section_ == 88) {
+        if (blockOpen_) blocks_[openBlock_].inserts.push_back(ins);
+        return;
+    }
+    std::vector<std::string> expanding;
+    std::unique_ptr<GeomList> placed = Instance(ins, 0, expanding);
+    if (placed && placed->GetCount() > 0) {
+        placed->CopyInto(*target_, 0, nullptr, 1.0);
+        ++instances_;
+    }
+}
+
+std::unique_ptr<GeomList> ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding) {
+    constexpr long kMaxRecords = 10000000;
+    const auto it = blocks_.find(ins.name);
+    if (it == blocks_.end() || depth >= 32) return nullptr;
+    if (std::find(expanding.begin(), expanding.end(), ins.name) != expanding.end()) return nullptr;
+    const Vector3d& S = ins.scale;
+    if (S.x() == 0.0 || S.y() == 0.0 || S.z() == 0.0) return nullptr;
+    const Block& block = it->second;
+    // The block's content in its own coordinates: its geometry, then its
+    // nested inserts placed in it.
+    GeomList content;
+    block.geometry->CopyInto(content, 0, nullptr, 1.0);
+    expanding.push_back(ins.name);
+    for (const Insert& nested : block.inserts) {
+        std::unique_ptr<GeomList> sub = Instance(nested, depth + 1, expanding);
+        if (sub && sub->GetCount() > 0) sub->CopyInto(content, 0, nullptr, 1.0);
+        if (content.GetCount() > kMaxRecords) break;
+    }
+    expanding.pop_back();
+    const long cells = static_cast<long>(ins.columns) * ins.rows;
+    if (content.GetCount() == 0) return nullptr;
+    if (static_cast<double>(content.GetCount()) * static_cast<double>(cells) > kMaxRecords) {
+        ImpError("ImpDxf", 3).Report(0);
+        return nullptr;
+    }
+    // Per point: the base subtracted (and the array cell added, in block
+    // units), scaled, rotated, moved to the insertion point, then the
+    // extrusion's frame.
+    const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    const MatrixT local(c, -s, 0, s, c, 0, 0, 0, 1, ins.at.x(), ins.at.y(), ins.at.z());
+    const MatrixT ext = ArbitraryAxisMatrix(ins.extrusion).Matrix();
+    Transform3d place(ext * local, 0);
+    auto out = std::make_unique<GeomList>();
+    for (int r = 0; r < ins.rows; ++r)
+        for (int col = 0; col < ins.columns; ++col) {
+            Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x() + col * ins.columnSpacing / S.x(),
+                              -block.base.y() + r * ins.rowSpacing / S.y(), -block.base.z(), 0);
+            content.SetChain(&shift);
+            content.CopyIntoScaled(*out, 0, tolerance_, S.x(), S.y(), S.z(), &place);
+            content.SetChain(nullptr);
+        }
+    return out;
+}
+
+void ImpDxf::ReadMline() {
+    Attr a;
+    double scale = 1.0;
+    long flags = 0;
+    std::vector<Point3d> vertices, miters;
+    Point3d v, m;
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 11: v.SetX(Real(p)); break;
+            case 21: v.SetY(Real(p)); break;
+            case 31: v.SetZ(Real(p)); break;
+            case 13: m.SetX(Real(p)); break;
+            case 23: m.SetY(Real(p)); break;
+            case 33:
+                // The vertex is complete with its miter direction.
+                m.SetZ(Real(p));
+                vertices.push_back(v);
+                miters.push_back(m);
+                break;
+            case 40: scale = Real(p); break;
+            case 71: flags = Int(p); break;
+            default: break;
+        }
+    });
+    if (!a.visible || vertices.empty()) return;
+    const double k = std::sqrt(3.0 * scale * scale);
+    std::vector<Point3d> offsets;
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        offsets.push_back(vertices[i] - Vector3d(miters[i].x(), miters[i].y(), miters[i].z()) * k);
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        EmitLine(a, nullptr, vertices[i - 1], vertices[i]);
+        EmitLine(a, nullptr, offsets[i - 1], offsets[i]);
+    }
+    if (flags == 3 && vertices.size() > 1) {
+        EmitLine(a, nullptr, vertices.front(), vertices.back());
+        EmitLine(a, nullptr, offsets.front(), offsets.back());
+    }
+}
+
+}  // namespace imp

@@ -1,0 +1,142 @@
+// ImpDxf: the DXF reader. A keyword-driven scanner over the pairs of an
+// ASCII DXF file (a group-code line, then a value line): each step reads one
+// entity (or passes over one pair of something it does not read) and turns
+// the geometric entities into lines, arcs and points of a geometry list.
+// Keywords match the whole value, without regard to case; the drawing ends
+// at the pair 0/EOF, and a file that ends before it is refused as truncated.
+//
+// Read here: LINE, 3DLINE, POINT, ARC, CIRCLE, TRACE, SOLID, 3DFACE,
+// ELLIPSE, LWPOLYLINE, MLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
+// polylines, meshes), SPLINE (rational, or its fit points), the sections,
+// block definitions and INSERT (nested, arrayed, scaled, rotated,
+// extruded). XLINE and RAY produce nothing. Texts and dimensions are passed
+// over: the drawing container they go to is not part of this reader yet.
+// An insert of a block already being expanded up the chain adds nothing,
+// nesting stops at 32 levels, and an expansion beyond 10^7 records is
+// skipped with a warning.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "apps/import/readers/Imptask.h"
+#include "lib/geometry/Point3d.h"
+#include "lib/geometry/Transform3d.h"
+#include "lib/geometry/Vector3d.h"
+
+namespace imp {
+
+class GeomList;
+class ImpLayerMap;
+
+// Object-to-world transform of the DXF arbitrary axis algorithm; the
+// identity for an extrusion of (0, 0, 0).
+Transform3d ArbitraryAxisMatrix(const Vector3d& extrusion);
+
+class ImpDxf : public Imptask {
+public:
+    ImpDxf(Impfile* input, int includeDimensions, int includeText);
+    ~ImpDxf() override;
+
+    int Read() override;
+    void EntityName(std::string& out) const override;
+    // The chord tolerance of curves (ellipses, bulges through the list);
+    // a tolerance that is not positive is refused (false, nothing changes).
+    bool SetTolerance(double tolerance);
+    double Tolerance() const { return tolerance_; }
+
+    // The reader keeps the layer map; the geometry list goes to the caller.
+    std::unique_ptr<GeomList> TakeGeometry();
+    const ImpLayerMap* Layers() const { return layers_.get(); }
+    bool Finished() const { return finished_; }
+
+private:
+    struct Pair {
+        int code = 0;
+        std::string value;
+    };
+    bool NextPair(Pair& p);
+    void PushBack(const Pair& p) {
+        next_ = p;
+        haveNext_ = true;
+    }
+    double Real(const Pair& p) const;
+    long Int(const Pair& p) const;
+    int LayerNumber(const std::string& name);
+    void Refuse();
+    void SkipEntity();
+
+    void ReadLine(const std::string& kind);
+    void ReadPoint();
+    void ReadArc(bool circle);
+    void ReadCorners(const std::string& kind);
+    void ReadEllipse();
+    void ReadLwPolyline();
+    void ReadPolyline();
+    void ReadSpline();
+    void ReadMline();
+
+    struct Attr {
+        int layer = 1;
+        int style = 1;
+        double thickness = 0.0;
+        bool visible = true;
+        Vector3d extrusion;
+    };
+    // Reads the pairs of one entity up to its code 0; handle() takes the
+    // entity's own codes and returns false for codes it does not use.
+    template <class F>
+    void Pairs(Attr& a, F&& handle);
+
+    void EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode = 3);
+    void EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, double sx, double sy, double ex,
+                 double ey, double z, int mode = 3);
+    void EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, const Point3d& p1, double bulge,
+                   double z, int mode);
+
+    struct Insert {
+        std::string name;
+        Point3d at;
+        Vector3d scale{1, 1, 1};
+        double rotation = 0.0;  // radians
+        int columns = 1, rows = 1;
+        double columnSpacing = 0.0, rowSpacing = 0.0;
+        Vector3d extrusion;
+    };
+    struct Block {
+        Point3d base;
+        std::unique_ptr<GeomList> geometry;
+        std::vector<Insert> inserts;
+    };
+    void ReadBlock();
+    void ReadInsert();
+    // The geometry of an insert in its parent's coordinates; null when it
+    // adds nothing.
+    std::unique_ptr<GeomList> Instance(const Insert& ins, int depth, std::vector<std::string>& expanding);
+
+    std::unique_ptr<GeomList> geometry_;
+    GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
+    std::unordered_map<std::string, Block> blocks_;
+    std::string openBlock_;
+    bool blockOpen_ = false;
+    int instances_ = 0;
+
+public:
+    int BlockCount() const { return static_cast<int>(blocks_.size()); }
+    int InstanceCount() const { return instances_; }
+
+private:
+    std::unique_ptr<ImpLayerMap> layers_;
+    std::unordered_map<std::string, int> layerNumbers_;
+    int section_ = 0;  // 0 outside, 88 BLOCKS, 89 ENTITIES
+    Pair next_;  // a pair read ahead (the code 0 that ended an entity)
+    bool haveNext_ = false;
+    bool finished_ = false;
+    bool sawEof_ = false;
+    std::string lastKeyword_;
+    double tolerance_ = 0.05;
+};
+
+}  // namespace imp

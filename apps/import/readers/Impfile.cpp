@@ -1,0 +1,132 @@
+// Reading lines, seeking back, searching a text at a column, and the line
+// list for random access.
+#include "apps/import/readers/Impfile.h"
+
+#include "lib/importgeom/ImpError.h"
+
+namespace imp {
+
+Impfile::Impfile(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "rb");
+    status_ = file_ ? kOk : kOpenFailed;
+}
+
+Impfile::~Impfile() { Close(); }
+
+void Impfile::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void Impfile::SetLength(int minimum, int capacity) {
+    capacity_ = capacity > 300 ? 300 : capacity;
+    minLength_ = minimum < capacity_ ? minimum : capacity_;
+}
+
+namespace {
+
+// A line as text mode delivers it: its characters and one for the line end.
+long Delivered(const std::string& text, long bytes) {
+    return static_cast<long>(text.size()) + (bytes > static_cast<long>(text.size()) ? 1 : 0);
+}
+
+}  // namespace
+
+bool Impfile::ReadRaw(std::string& out, long& bytes) {
+    out.clear();
+    bytes = 0;
+    if (!file_) return false;
+    int c;
+    while ((c = std::fgetc(file_)) != EOF) {
+        ++bytes;
+        if (c == '\n') break;
+        out.push_back(static_cast<char>(c));
+    }
+    if (bytes == 0) return false;
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return true;
+}
+
+void Impfile::ReadLine() {
+    if (status_ != kOk) return;
+    if (hasList_) {
+        if (listCursor_ >= lines_.size()) {
+            status_ = kListFailure;
+            return;
+        }
+        line_ = lines_[listCursor_++];
+        if (static_cast<int>(line_.size()) > minLength_ && minLength_ > 0) line_.resize(static_cast<std::size_t>(minLength_));
+        return;
+    }
+    // An empty line has length 0 and counts as shorter than 1: with the
+    // minimum 1 it is passed over, as a line end alone.
+    std::string text;
+    long bytes = 0;
+    for (;;) {
+        if (!ReadRaw(text, bytes)) {
+            status_ = kEndOfFile;
+            return;
+        }
+        position_ += bytes;
+        // The length delivered, its line end counted as one character, decides.
+        if (Delivered(text, bytes) >= minLength_) break;
+    }
+    line_ = std::move(text);
+}
+
+void Impfile::Seek(long position) {
+    if (status_ == kOpenFailed || !file_ || position == position_ || position < 0) return;
+    if (std::fseek(file_, position, SEEK_SET) == 0) {
+        position_ = position;
+        if (status_ == kEndOfFile) status_ = kOk;
+    }
+}
+
+void Impfile::FindLine(int column, const std::string& text) {
+    if (column < 0 || column > 300 || static_cast<int>(text.size()) > 300) {
+        status_ = kNotFound;
+        return;
+    }
+    ReadLine();
+    while (status_ == kOk) {
+        if (line_.size() >= static_cast<std::size_t>(column) + text.size() &&
+            line_.compare(static_cast<std::size_t>(column), text.size(), text) == 0)
+            return;
+        ReadLine();
+    }
+    status_ = kNotFound;
+}
+
+void Impfile::ReadRecord(int n) {
+    if (!hasList_) {
+        hasList_ = true;
+        auto cut = [this](std::string s) {
+            if (minLength_ > 0 && static_cast<int>(s.size()) > minLength_) s.resize(static_cast<std::size_t>(minLength_));
+            return s;
+        };
+        lines_.push_back(cut(line_));
+        std::string text;
+        long bytes;
+        while (status_ == kOk) {
+            if (!ReadRaw(text, bytes)) break;
+            position_ += bytes;
+            if (Delivered(text, bytes) < minLength_) continue;
+            lines_.push_back(cut(text));
+        }
+        status_ = kOk;
+    }
+    if (status_ != kOk) return;
+    if (n < 1 || static_cast<std::size_t>(n) > lines_.size()) {
+        status_ = kListFailure;
+        return;
+    }
+    line_ = lines_[static_cast<std::size_t>(n - 1)];
+    listCursor_ = static_cast<std::size_t>(n);
+}
+
+std::string Impfile::Error() const {
+    if (status_ == kOk || status_ == kEndOfFile) return {};
+    return ImpError("Impfile", status_).Text();
+}
+
+}  // namespace imp

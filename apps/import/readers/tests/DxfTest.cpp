@@ -1,0 +1,246 @@
+// The DXF reader on small hand-written drawings: the format check, keyword
+// dispatch, sections, each entity kind's conversion, truncation and the end
+// of the drawing; and a seeded mutation run of its fuzz entry.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/import/readers/ImpDxf.h"
+#include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/readers/Impfile.h"
+#include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpError.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+using namespace imp;
+
+namespace {
+
+// Pairs given as "code value" items, one per string.
+std::string Dxf(const std::vector<std::string>& pairs, bool eof = true) {
+    std::ostringstream s;
+    for (const std::string& p : pairs) {
+        const std::size_t sp = p.find(' ');
+        s << p.substr(0, sp) << "\n" << (sp == std::string::npos ? "" : p.substr(sp + 1)) << "\n";
+    }
+    if (eof) s << "  0\nEOF\n";
+    return s.str();
+}
+
+struct Read {
+    bool refused = false;
+    int lines = 0, arcs = 0, circles = 0, points = 0;
+    unsigned layers = 0;
+    std::vector<std::vector<double>> segments;  // x1 y1 z1 x2 y2 z2
+    std::vector<std::string> names;
+};
+
+Read Import(const std::string& text) {
+    static int n = 0;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("dxf-" + std::to_string(::getpid()) + "-" + std::to_string(++n)))
+            .string();
+    std::ofstream(path, std::ios::binary) << text;
+    Read r;
+    Impfile f(path);
+    ImpDxf reader(&f, 1, 1);
+    if (reader.HasStatus()) {
+        r.refused = true;
+        return r;
+    }
+    int guard = 0;
+    while (!reader.Read() && ++guard < 100000) {
+        std::string name;
+        reader.EntityName(name);
+        r.names.push_back(name);
+    }
+    r.refused = reader.HasStatus();
+    r.layers = reader.Layers()->Count();
+    auto list = reader.TakeGeometry();
+    list->Rewind();
+    for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0)) {
+        if (k == GLINE) {
+            ++r.lines;
+            const Point3d a = list->GetPoint(), b = list->GetSecondPoint();
+            r.segments.push_back({a.x(), a.y(), a.z(), b.x(), b.y(), b.z()});
+        }
+        if (k == GSINGLE_POINT) ++r.points;
+        if (k == GARC) (list->ArcAxis().Length() > 2 * std::numbers::pi - 0.001 ? r.circles : r.arcs) += 1;
+    }
+    std::filesystem::remove(path);
+    return r;
+}
+
+}  // namespace
+
+TEST(DxfReaderTest, FormatAndDispatch) {
+    EXPECT_FALSE(Import("  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n").refused);
+    EXPECT_TRUE(Import("SECTION\n  2\nENTITIES\n").refused);
+    EXPECT_TRUE(Import("AutoCAD Binary DXF\r\n\x1a").refused);
+    // Truncated: no 0/EOF.
+    const Read cut = Import(Dxf({"0 LINE", "10 0", "11 5"}, false));
+    EXPECT_TRUE(cut.refused);
+    EXPECT_EQ(cut.lines, 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> pairs;
+        int lines, arcs, circles, points;
+    } cases[] = {
+        {"line in any case", {"0 line", "10 0", "11 1", "0 Line", "10 1", "11 2"}, 2, 0, 0, 0},
+        {"keywords match whole values", {"0 BLOCK_RECORD", "2 X", "0 POINTCLOUD", "10 1", "0 LINES", "11 1"}, 0, 0, 0, 0},
+        {"TEXT after code 1 is a value", {"0 LINE", "1 TEXT", "11 1"}, 1, 0, 0, 0},
+        {"thickness gives the face outline", {"0 LINE", "11 10", "39 5"}, 4, 0, 0, 0},
+        {"ARC 0..0 is a circle", {"0 ARC", "40 1", "50 0", "51 0"}, 0, 0, 1, 0},
+        {"ARC of nearly no angle", {"0 ARC", "40 1", "50 10", "51 10.0005"}, 0, 0, 0, 0},
+        {"ARC of nearly no radius", {"0 ARC", "40 0.0005", "50 0", "51 90"}, 0, 0, 0, 0},
+        {"SOLID", {"0 SOLID", "10 0", "20 0", "11 1", "21 0", "12 0", "22 1", "13 1", "23 1"}, 4, 0, 0, 0},
+        {"3DFACE of three corners", {"0 3DFACE", "10 0", "11 1", "12 1", "22 1", "13 1", "23 1"}, 3, 0, 0, 0},
+        {"ELLIPSE of ratio 1", {"0 ELLIPSE", "11 2", "40 1"}, 0, 0, 1, 0},
+        {"thin ELLIPSE still drawn", {"0 ELLIPSE", "11 2", "40 0.001"}, 4, 0, 0, 0},
+        {"XLINE and RAY draw nothing", {"0 XLINE", "11 1", "0 RAY", "11 1"}, 0, 0, 0, 0},
+        {"paper space draws nothing", {"0 LINE", "67 1", "11 1", "0 POINT", "67 1"}, 0, 0, 0, 0},
+        {"POINT", {"0 POINT", "10 1", "20 2", "30 3", "210 0", "230 -1"}, 0, 0, 0, 1},
+        {"closed LWPOLYLINE with a bulge",
+         {"0 LWPOLYLINE", "90 3", "70 1", "10 0", "20 0", "42 1", "10 2", "20 0", "10 2", "20 2"}, 2, 1, 0, 0},
+        {"POLYLINE with vertices",
+         {"0 POLYLINE", "66 1", "70 0", "0 VERTEX", "10 0", "20 0", "0 VERTEX", "10 1", "20 0", "42 -1", "0 VERTEX",
+          "10 2", "20 0", "0 SEQEND"},
+         1, 1, 0, 0},
+        {"MLINE of three vertices, closed",
+         {"0 MLINE", "40 1", "71 3", "11 0", "21 0", "31 0", "13 0", "23 1", "33 0", "11 5", "21 0", "31 0", "13 0",
+          "23 1", "33 0", "11 5", "21 5", "31 0", "13 -1", "23 0", "33 0"},
+         6, 0, 0, 0},
+        {"block content is not drawn where defined",
+         {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 ENDSEC", "0 SECTION",
+          "2 ENTITIES", "0 LINE", "11 2", "0 ENDSEC"},
+         1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Read r = Import(Dxf(c.pairs));
+        EXPECT_FALSE(r.refused) << c.name;
+        EXPECT_EQ(r.lines, c.lines) << c.name;
+        EXPECT_EQ(r.arcs, c.arcs) << c.name;
+        EXPECT_EQ(r.circles, c.circles) << c.name;
+        EXPECT_EQ(r.points, c.points) << c.name;
+    }
+    // The thick line's outline, along +z.
+    const Read thick = Import(Dxf({"0 LINE", "11 10", "39 5"}));
+    ASSERT_EQ(thick.segments.size(), 4u);
+    EXPECT_EQ(thick.segments[1], (std::vector<double>{0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(thick.segments[2], (std::vector<double>{0, 0, 5, 10, 0, 5}));
+    // SOLID corners 1, 2, 4, 3.
+    const Read solid = Import(Dxf(cases[7].pairs));
+    EXPECT_EQ(solid.segments[1], (std::vector<double>{1, 0, 0, 1, 1, 0}));
+    EXPECT_EQ(solid.segments[2], (std::vector<double>{1, 1, 0, 0, 1, 0}));
+    // Layers in order of first use; names after a skipped value are empty.
+    const Read layers = Import(Dxf({"0 LINE", "8 A", "11 1", "0 LINE", "8 B", "11 1", "0 LINE", "8 A", "11 1",
+                                    "999 comment"}));
+    EXPECT_EQ(layers.layers, 2u);
+    EXPECT_EQ(layers.names[0], "LINE");
+    // 0/EOF ends the drawing: what follows is ignored.
+    const Read trash = Import(Dxf({"0 LINE", "11 1"}) + "garbage\nmore\n0\nLINE\n");
+    EXPECT_FALSE(trash.refused);
+    EXPECT_EQ(trash.lines, 1);
+}
+
+TEST(DxfReaderTest, TolerancesAndTheArbitraryAxis) {
+    std::ofstream("dxf-tolerance.dxf") << "  0\nEOF\n";
+    Impfile f("dxf-tolerance.dxf");
+    ImpDxf reader(&f, 1, 1);
+    EXPECT_FALSE(reader.SetTolerance(0.0));
+    EXPECT_FALSE(reader.SetTolerance(-1.0));
+    EXPECT_EQ(reader.Tolerance(), 0.05);
+    EXPECT_TRUE(reader.SetTolerance(1.27));
+    const Transform3d down = ArbitraryAxisMatrix(Vector3d(0, 0, -1));
+    const Point3d x = down.TransformPoint(Point3d(1, 0, 0));
+    EXPECT_NEAR(x.x(), -1.0, 1e-12);
+    const Point3d z = down.TransformPoint(Point3d(0, 0, 1));
+    EXPECT_NEAR(z.z(), -1.0, 1e-12);
+    const Point3d same = ArbitraryAxisMatrix(Vector3d()).TransformPoint(Point3d(1, 2, 3));
+    EXPECT_EQ(same.y(), 2.0);
+}
+
+TEST(DxfReaderTest, SeededMutationsOfTheFuzzEntry) {
+    const unsigned seed = 1902;
+    std::mt19937 rng(seed);
+    const std::vector<std::string> seeds = {
+        Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "8 A", "10 0", "11 5", "39 2", "0 ARC", "40 1", "50 0", "51 90",
+             "0 CIRCLE", "40 2", "210 0", "230 -1", "0 ENDSEC"}),
+        Dxf({"0 LWPOLYLINE", "90 3", "70 1", "10 0", "20 0", "42 1", "10 2", "20 0", "10 2", "20 2", "0 ELLIPSE",
+             "11 3", "21 1", "40 0.5", "41 0", "42 3"}),
+        Dxf({"0 SPLINE", "72 8", "73 4", "40 0", "40 0", "40 0", "40 0", "40 1", "40 1", "40 1", "40 1", "10 0",
+             "20 0", "30 0", "10 1", "20 2", "30 0", "10 3", "20 2", "30 0", "10 4", "20 0", "30 0", "41 1", "41 2",
+             "41 1", "41 1", "0 POLYLINE", "70 17", "71 2", "72 2", "0 VERTEX", "10 0", "0 VERTEX", "10 1",
+             "0 VERTEX", "20 1", "0 VERTEX", "10 1", "20 1", "0 SEQEND"}),
+    };
+    const char alphabet[] = "0123456789 .-+e\n\r\tABELINSX";
+    for (int i = 0; i < 1500; ++i) {
+        std::string s = seeds[static_cast<std::size_t>(i) % seeds.size()];
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits && !s.empty(); ++e) {
+            const std::size_t at = rng() % s.size();
+            switch (rng() % 3) {
+                case 0: s[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+                case 1: s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+                default: s.erase(at, 1 + rng() % 6); break;
+            }
+        }
+        SCOPED_TRACE("seed 1902 case " + std::to_string(i));
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    }
+}
+
+TEST(DxfReaderTest, BlocksAndInserts) {
+    const std::vector<std::string> block = {"0 SECTION", "2 BLOCKS",  "0 BLOCK", "2 B",    "10 10", "20 0",
+                                            "30 0",      "0 LINE",    "10 10",   "11 11",  "0 ENDBLK",
+                                            "0 BLOCK",   "2 OUTER",   "0 INSERT", "2 LATER", "10 0",
+                                            "0 ENDBLK",  "0 BLOCK",   "2 LATER", "0 POINT", "10 7",
+                                            "20 7",      "0 ENDBLK",  "0 BLOCK", "2 SELF", "0 LINE",
+                                            "11 1",      "0 INSERT",  "2 SELF",  "0 ENDBLK", "0 ENDSEC"};
+    auto with = [&](std::vector<std::string> entities) {
+        std::vector<std::string> all = block;
+        all.push_back("0 SECTION");
+        all.push_back("2 ENTITIES");
+        all.insert(all.end(), entities.begin(), entities.end());
+        all.push_back("0 ENDSEC");
+        return Import(Dxf(all));
+    };
+    // Base (10, 0, 0), placed at (100, 0, 0), scale 2, turned 90 degrees.
+    const Read one = with({"0 INSERT", "2 B", "10 100", "41 2", "42 2", "43 2", "50 90"});
+    ASSERT_EQ(one.segments.size(), 1u);
+    const std::vector<double> want = {100, 0, 0, 100, 2, 0};
+    // Degrees convert by 57.29578, as the drawings were written.
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(one.segments[0][static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)], 1e-6);
+    // Three columns 5 apart along the turned x axis.
+    const Read array = with({"0 INSERT", "2 B", "10 100", "41 2", "42 2", "43 2", "50 90", "70 3", "44 5"});
+    ASSERT_EQ(array.segments.size(), 3u);
+    EXPECT_NEAR(array.segments[2][1], 10.0, 1e-6);
+    EXPECT_NEAR(array.segments[2][0], 100.0, 1e-6);
+    // A nested insert of a block defined later; an undefined block; a block
+    // inserting itself; a zero scale; an array far beyond any drawing.
+    EXPECT_EQ(with({"0 INSERT", "2 OUTER", "10 1"}).points, 1);
+    EXPECT_EQ(with({"0 INSERT", "2 NONE"}).lines, 0);
+    EXPECT_EQ(with({"0 INSERT", "2 SELF"}).lines, 1);
+    EXPECT_EQ(with({"0 INSERT", "2 B", "41 0"}).lines, 0);
+    std::vector<int> warnings;
+    SetErrorReporter([&](const char*, int code, const std::string&, bool) { warnings.push_back(code); });
+    const Read huge = with({"0 INSERT", "2 B", "70 10000", "71 10000", "44 1", "45 1", "0 LINE", "11 1"});
+    SetErrorReporter({});
+    EXPECT_EQ(huge.lines, 1) << "the array is skipped, the drawing goes on";
+    EXPECT_EQ(warnings.size(), 1u);
+    // A mirrored insert keeps arcs on their circle.
+    const Read mirrored = Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 A", "0 ARC", "10 1", "40 1", "50 0",
+                                      "51 90", "0 ENDBLK", "0 ENDSEC", "0 INSERT", "2 A", "41 -1"}));
+    EXPECT_EQ(mirrored.arcs, 1);
+}

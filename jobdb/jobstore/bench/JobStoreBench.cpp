@@ -1,0 +1,120 @@
+// Reading 10,000 rows of 10 fields through the socket, one call per field
+// (goal: 2,000 rows per second or more on one core), and the latency of one
+// call.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "jobdb/jobstore/JobStore.h"
+#include "jobdb/schema/Schema.h"
+#include "platform/com/Com.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace win;
+using namespace jobstore;
+
+struct Fixture {
+    IDBDataSource* ds = nullptr;
+    IMaterialRS* rs = nullptr;
+    std::string root;
+    ~Fixture() {
+        if (rs) rs->Release();
+        if (ds) ds->Release();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Fixture() {
+        std::string t = (fs::temp_directory_path() / "jobstore-bench-XXXXXX").string();
+        ::mkdtemp(t.data());
+        root = t;
+        ::setenv("KORVEN_ROOT", t.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", t.c_str(), 1);
+        CoInitialize(nullptr);
+        plat::WaitProgram(plat::StartProgram({(plat::ExecutableFolder().parent_path() / "bin" / "JobStore").string(),
+                                              "-RegServer"}));
+        const std::string db = t + "/quillor.sch";
+        sqlite3* raw = nullptr;
+        sqlite3_open(db.c_str(), &raw);
+        sqlite3_exec(raw, jobdb::schema::ScheduleScript(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw,
+                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000) "
+                     "INSERT INTO Material SELECT x, x % 20, x % 7, 1, 2, 3, x, 1250.0, 2500.0, 0, 'r' || x, "
+                     "'s' || x FROM n",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        const CLSID dsId = {0x1DCDEE12, 0x1666, 0x4A9E, {0xAC, 0x00, 0xD8, 0xEE, 0x68, 0x1C, 0xEE, 0x72}};
+        const CLSID rsId = {0xA3BDEBD2, 0x3B5B, 0x4274, {0xB2, 0x05, 0x23, 0x59, 0xB2, 0xF3, 0x80, 0x55}};
+        CoCreateInstance(dsId, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource, reinterpret_cast<void**>(&ds));
+        CoCreateInstance(rsId, nullptr, CLSCTX_LOCAL_SERVER, IID_IMaterialRS, reinterpret_cast<void**>(&rs));
+        if (!ds || !rs) return;
+        BSTR path = plat::com::AllocBstr(std::string_view(db));
+        ds->ConfigureConnectString(path, 0, 1);
+        SysFreeString(path);
+        ds->Open();
+        rs->AssociateWithDB(ds);
+        BSTR sql = plat::com::AllocBstr(std::string_view(
+            "SELECT MaterialID, MaterialTypeID, JobID, QtyCommitted, QtyAvailable, QtyToOrder, ShelfNo, Width, "
+            "Length, PathSknFile FROM Material"));
+        rs->Open(sql);
+        SysFreeString(sql);
+    }
+};
+
+Fixture& F() {
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadRowsFieldByField(benchmark::State& state) {
+    IMaterialRS* rs = F().rs;
+    if (!rs) {
+        state.SkipWithError("JobStore could not be started");
+        return;
+    }
+    VARIANT key, v;
+    VariantInit(&key);
+    VariantInit(&v);
+    key.vt = VT_I4;
+    long rows = 0;
+    for (auto _ : state) {
+        rs->MoveFirst();
+        while (rs->IsEOF() == S_FALSE) {
+            for (LONG c = 0; c < 10; ++c) {
+                key.lVal = c;
+                rs->GetFieldValue(key, &v);
+                VariantClear(&v);
+            }
+            rs->MoveNext();
+            ++rows;
+        }
+    }
+    state.SetItemsProcessed(rows);  // rows per second
+}
+
+void BM_OneCall(benchmark::State& state) {
+    IMaterialRS* rs = F().rs;
+    if (!rs) {
+        state.SkipWithError("JobStore could not be started");
+        return;
+    }
+    rs->MoveFirst();
+    double width = 0;
+    for (auto _ : state) {
+        rs->get_Width(&width);
+        benchmark::DoNotOptimize(width);
+    }
+}
+
+BENCHMARK(BM_ReadRowsFieldByField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCall)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+// One client of the reliability test: inserts orders with unique keys for a
+// while and logs each key once Update answered S_OK. When the server goes
+// away it creates its objects again (a new server starts) and goes on.
+//   JobStoreStressClient ID DATABASE LOG SECONDS
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "jobdb/jobstore/JobStore.h"
+#include "platform/com/Com.h"
+
+using namespace win;
+using namespace jobstore;
+
+namespace {
+
+const CLSID kDataSource = {0x1DCDEE12, 0x1666, 0x4A9E, {0xAC, 0x00, 0xD8, 0xEE, 0x68, 0x1C, 0xEE, 0x72}};
+const CLSID kOrderRS = {0x71D88953, 0x925A, 0x4B97, {0x89, 0xD6, 0x81, 0xE0, 0x5A, 0x83, 0xD1, 0x2A}};
+
+struct Session {
+    IDBDataSource* ds = nullptr;
+    IOrderRS* rs = nullptr;
+    void Drop() {
+        if (rs) rs->Release();
+        if (ds) ds->Release();
+        rs = nullptr;
+        ds = nullptr;
+    }
+    bool Make(const std::string& db) {
+        Drop();
+        if (FAILED(CoCreateInstance(kDataSource, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                                    reinterpret_cast<void**>(&ds))))
+            return false;
+        BSTR path = plat::com::AllocBstr(std::string_view(db));
+        HRESULT hr = ds->ConfigureConnectString(path, 0, 1);
+        SysFreeString(path);
+        if (FAILED(hr) || FAILED(ds->Open())) return false;
+        if (FAILED(CoCreateInstance(kOrderRS, nullptr, CLSCTX_LOCAL_SERVER, IID_IOrderRS, reinterpret_cast<void**>(&rs))))
+            return false;
+        BSTR sql = plat::com::AllocBstr(std::string_view("SELECT * FROM [Order] WHERE [OrderID] = -1"));
+        hr = rs->AssociateWithDB(ds);
+        if (SUCCEEDED(hr)) hr = rs->Open(sql);
+        SysFreeString(sql);
+        return SUCCEEDED(hr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) return 2;
+    const int id = std::atoi(argv[1]);
+    const std::string db = argv[2];
+    const int log = ::open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[4]));
+    CoInitialize(nullptr);
+    Session s;
+    LONG next = id * 1000000;
+    int reconnects = 0, disconnects = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!s.rs && !s.Make(db)) {
+            ++reconnects;
+            s.Drop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        const LONG key = ++next;  // a fresh key after any failure too
+        HRESULT hr = s.rs->AddNew();
+        if (SUCCEEDED(hr)) hr = s.rs->put_OrderID(key);
+        if (SUCCEEDED(hr)) hr = s.rs->put_CustomerID(id);
+        if (SUCCEEDED(hr)) hr = s.rs->Update();
+        if (hr == S_OK) {
+            const std::string line = std::to_string(key) + "\n";
+            if (::write(log, line.data(), line.size()) != ssize_t(line.size())) return 3;
+        } else if (hr == RPC_E_DISCONNECTED) {
+            ++disconnects;
+            s.Drop();  // the server is gone: objects again, from a new server
+        }
+    }
+    s.Drop();
+    CoUninitialize();
+    std::printf("client %d: %d disconnects, %d failed reconnects\n", id, disconnects, reconnects);
+    return 0;
+}

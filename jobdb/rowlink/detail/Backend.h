@@ -1,0 +1,103 @@
+// What the adapters need of a database back-end (SQLite, PostgreSQL): one
+// connection that runs one statement at a time with bound values and hands
+// back the whole result with its column types and origins.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/com/Com.h"
+
+namespace rowlink::detail {
+
+// A VARIANT that frees what it holds.
+class Var {
+public:
+    Var() { win::VariantInit(&v_); }
+    Var(const Var& o) {
+        win::VariantInit(&v_);
+        win::VariantCopy(&v_, &o.v_);
+    }
+    Var(Var&& o) noexcept {
+        v_ = o.v_;
+        win::VariantInit(&o.v_);
+    }
+    Var& operator=(const Var& o) {
+        if (this != &o) win::VariantCopy(&v_, &o.v_);
+        return *this;
+    }
+    Var& operator=(Var&& o) noexcept {
+        if (this != &o) {
+            win::VariantClear(&v_);
+            v_ = o.v_;
+            win::VariantInit(&o.v_);
+        }
+        return *this;
+    }
+    ~Var() { win::VariantClear(&v_); }
+    win::VARIANT& get() { return v_; }
+    const win::VARIANT& get() const { return v_; }
+
+private:
+    win::VARIANT v_;
+};
+
+struct Column {
+    std::string name;        // as the result names it
+    std::string table;       // origin table, "" for an expression
+    std::string origin;      // origin column name, "" for an expression
+    win::VARTYPE vt = win::VT_EMPTY;  // the declared type's VARIANT type; VT_EMPTY: as stored
+};
+
+struct Result {
+    std::vector<Column> columns;
+    std::vector<std::vector<Var>> rows;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual bool IsOpen() const = 0;
+    virtual void Close() = 0;
+    // Runs one statement; rows (if any) go to out. Values are bound in order;
+    // each is given with the VARIANT type of the column it goes into
+    // (VT_EMPTY: as it is).
+    virtual bool Run(const std::string& sql, const std::vector<const win::VARIANT*>& values,
+                     const std::vector<win::VARTYPE>& types, Result* out, std::string& error) = 0;
+    // The primary key's columns of a table (empty when it has none).
+    virtual bool PrimaryKey(const std::string& table, std::vector<std::string>& columns, std::string& error) = 0;
+    virtual std::string Quote(const std::string& identifier) const = 0;
+    virtual std::string Placeholder(int index) const = 0;  // 1-based
+    virtual std::string RowIdentity() const = 0;          // "rowid", "ctid"
+    virtual std::string NullSafeEquals() const = 0;       // "IS", "IS NOT DISTINCT FROM"
+    // The clients' SQL in this back-end's dialect.
+    virtual std::string Rewrite(const std::string& sql) const = 0;
+    // The tables and columns of the database (for OpenSchema).
+    virtual bool Tables(Result& out, std::string& error) = 0;
+    virtual bool Columns(Result& out, std::string& error) = 0;
+};
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
+
+struct ServerSpec {
+    std::string host, port, dbname, user, sslmode;
+};
+// host[:port][/dbname], or host=, port=, dbname=, user=, sslmode= words.
+bool ParseServerSpec(const std::string& text, ServerSpec& spec, std::string& error);
+std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& error);
+
+// Declared SQL column types to VARIANT types: VARCHAR BSTR, INTEGER I4,
+// SMALLINT I2, YESNO BOOL, SINGLE R4, DOUBLE R8, DATETIME DATE.
+win::VARTYPE TypeOfDeclared(const std::string& declared);
+
+// OLE dates and calendar texts ("2000-01-01 12:00:00[.ffffff]").
+std::string DateText(double oleDate);
+bool ParseDateText(const std::string& text, double& oleDate);
+
+// The server dialect: bracketed names become lower-case quoted names (the
+// clients' names have no case), schema types become the server's, outside
+// string literals.
+std::string RewriteForServer(const std::string& sql);
+
+}  // namespace rowlink::detail

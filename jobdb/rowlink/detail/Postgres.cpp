@@ -1,0 +1,349 @@
+// The server back-end: PostgreSQL through libpq. Every value travels as a
+// bound parameter; the extended protocol takes one statement per call.
+#include <libpq-fe.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+
+#include "jobdb/rowlink/detail/Backend.h"
+#include "platform/core/Ascii.h"
+#include "platform/core/Crt.h"
+
+namespace rowlink::detail {
+namespace {
+
+using namespace win;
+
+// Type OIDs of the built-in types the schema uses.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
+
+VARTYPE TypeOfOid(Oid t) {
+    switch (t) {
+    case kBool: return VT_BOOL;
+    case kInt2: return VT_I2;
+    case kInt4:
+    case kInt8: return VT_I4;
+    case kFloat4: return VT_R4;
+    case kFloat8:
+    case kNumeric: return VT_R8;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: return VT_DATE;
+    default: return VT_BSTR;
+    }
+}
+
+std::string Message(PGconn* c, PGresult* r = nullptr) {
+    std::string m = r ? PQresultErrorMessage(r) : PQerrorMessage(c);
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return m.empty() ? "the database server failed" : m;
+}
+
+class Postgres final : public Connection {
+public:
+    explicit Postgres(PGconn* c) : conn_(c) {}
+    ~Postgres() override { Close(); }
+    bool IsOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+    void Close() override {
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+    }
+
+    bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
+             Result* out, std::string& error) override {
+        if (!conn_) {
+            error = "the database is not open";
+            return false;
+        }
+        std::vector<std::string> texts(values.size());
+        std::vector<const char*> ptrs(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            bool isNull = false;
+            if (!Text(*values[i], i < types.size() ? types[i] : VARTYPE(VT_EMPTY), texts[i], isNull, error)) return false;
+            ptrs[i] = isNull ? nullptr : texts[i].c_str();
+        }
+        EnsureYesNo(sql);
+        PGresult* r = PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            error = Message(conn_, r);
+            PQclear(r);
+            return false;
+        }
+        if (out) {
+            out->columns.clear();
+            out->rows.clear();
+            const int n = PQnfields(r);
+            for (int c = 0; c < n; ++c) {
+                Column col;
+                col.name = PQfname(r, c);
+                col.vt = TypeOfOid(PQftype(r, c));
+                const Oid table = PQftable(r, c);
+                const int attr = PQftablecol(r, c);
+                if (table != InvalidOid && attr > 0) {
+                    std::string type;
+                    Origin(table, attr, col.table, col.origin, type);
+                    if (type == "yesno") col.vt = VT_BOOL;  // stored -1/0, as in the database files
+                    if (type == "datetime") col.vt = VT_DATE;  // stored as the OLE date
+                }
+                out->columns.push_back(std::move(col));
+            }
+            const int rows = PQntuples(r);
+            out->rows.reserve(std::size_t(rows));
+            for (int i = 0; i < rows; ++i) {
+                std::vector<Var> row(static_cast<std::size_t>(n));
+                for (int c = 0; c < n; ++c) {
+                    VARIANT& v = row[std::size_t(c)].get();
+                    if (PQgetisnull(r, i, c)) {
+                        v.vt = VT_NULL;
+                        continue;
+                    }
+                    Read(PQgetvalue(r, i, c), out->columns[std::size_t(c)].vt, v);
+                }
+                out->rows.push_back(std::move(row));
+            }
+        }
+        PQclear(r);
+        return true;
+    }
+
+    bool PrimaryKey(const std::string& table, std::vector<std::string>& columns, std::string& error) override {
+        Result r;
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = plat::com::AllocBstr(std::string_view(table));
+        const bool ok = Run("SELECT a.attname::text FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                            "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                            "to_regclass(quote_ident($1)) ORDER BY a.attnum",
+                            {&name}, {}, &r, error);
+        VariantClear(&name);
+        columns.clear();
+        if (!ok) return false;
+        for (auto& row : r.rows) columns.push_back(plat::com::Utf8(row[0].get().bstrVal));
+        return true;
+    }
+
+    std::string Quote(const std::string& id) const override {
+        std::string q = "\"";
+        for (char c : id) {
+            if (c == '"') q += '"';
+            q += c;
+        }
+        return q + "\"";
+    }
+    std::string Placeholder(int i) const override { return "$" + std::to_string(i); }
+    std::string RowIdentity() const override { return "ctid"; }
+    std::string NullSafeEquals() const override { return "IS NOT DISTINCT FROM"; }
+    std::string Rewrite(const std::string& sql) const override { return RewriteForServer(sql); }
+
+    bool Tables(Result& out, std::string& error) override {
+        return Run("SELECT table_catalog::text AS TABLE_CATALOG, table_schema::text AS TABLE_SCHEMA, "
+                   "table_name::text AS TABLE_NAME, CASE table_type WHEN 'VIEW' THEN 'VIEW' ELSE 'TABLE' END AS "
+                   "TABLE_TYPE FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY 3",
+                   {}, {}, &out, error);
+    }
+    bool Columns(Result& out, std::string& error) override {
+        return Run("SELECT table_name::text AS TABLE_NAME, column_name::text AS COLUMN_NAME, "
+                   "ordinal_position::integer AS ORDINAL_POSITION, data_type::text AS DATA_TYPE "
+                   "FROM information_schema.columns WHERE table_schema = current_schema() ORDER BY 1, 3",
+                   {}, {}, &out, error);
+    }
+
+private:
+    // The table and column a result column comes from, and the column's
+    // declared type name (a domain such as yesno stays visible here).
+    void Origin(Oid table, int attr, std::string& tableName, std::string& column, std::string& type) {
+        const auto key = std::make_pair(table, attr);
+        auto it = origins_.find(key);
+        if (it == origins_.end()) {
+            const std::string t = std::to_string(table), a = std::to_string(attr);
+            const char* params[] = {t.c_str(), a.c_str()};
+            PGresult* r = PQexecParams(conn_,
+                                       "SELECT c.relname::text, a.attname::text, ty.typname::text FROM pg_class c "
+                                       "JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type ty ON ty.oid = "
+                                       "a.atttypid WHERE c.oid = $1::oid AND a.attnum = $2::int2",
+                                       2, nullptr, params, nullptr, nullptr, 0);
+            std::array<std::string, 3> names;
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                names = {PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1), PQgetvalue(r, 0, 2)};
+            PQclear(r);
+            it = origins_.emplace(key, names).first;
+        }
+        tableName = it->second[0];
+        column = it->second[1];
+        type = it->second[2];
+    }
+
+    // Yes/no columns are the domain yesno over smallint, holding -1/0, and
+    // date columns the domain datetime over double precision, holding the OLE
+    // date, like the database files (clients write -1 and day numbers in
+    // their SQL).
+    void EnsureYesNo(const std::string& sql) {
+        if (yesNoReady_) return;
+        const std::string head = plat::LowerAscii(sql.substr(0, 12));
+        if (head.rfind("create table", 0) != 0 && head.rfind("alter table", 0) != 0) return;
+        const std::string lower = plat::LowerAscii(sql);
+        if (lower.find(" yesno") == std::string::npos && lower.find(" datetime") == std::string::npos) return;
+        for (const char* domain : {"yesno AS smallint", "datetime AS double precision"}) {
+            const std::string ddl = std::string("DO $$ BEGIN CREATE DOMAIN ") + domain +
+                                    "; EXCEPTION WHEN duplicate_object THEN NULL; END $$";
+            PQclear(PQexec(conn_, ddl.c_str()));
+        }
+        yesNoReady_ = true;
+    }
+
+    static void Read(const char* text, VARTYPE vt, VARIANT& v) {
+        switch (vt) {
+        case VT_BOOL:
+            v.vt = VT_BOOL;
+            v.boolVal = (text[0] == 't' || (text[0] != 'f' && std::atoi(text) != 0)) ? VARIANT_TRUE : VARIANT_FALSE;
+            return;
+        case VT_I2: v.vt = VT_I2, v.iVal = SHORT(std::atoi(text)); return;
+        case VT_I4: {
+            const long long n = std::strtoll(text, nullptr, 10);
+            if (n >= INT32_MIN && n <= INT32_MAX) v.vt = VT_I4, v.lVal = LONG(n);
+            else v.vt = VT_R8, v.dblVal = double(n);
+            return;
+        }
+        case VT_R4:
+        case VT_R8: {
+            double d = 0;
+            plat::ParseDouble(text, d);
+            if (vt == VT_R4) v.vt = VT_R4, v.fltVal = float(d);
+            else v.vt = VT_R8, v.dblVal = d;
+            return;
+        }
+        case VT_DATE: {
+            double d = 0;
+            std::size_t used = 0;
+            if ((plat::ParseDouble(text, d, &used) && text[used] == '\0') || ParseDateText(text, d)) {
+                v.vt = VT_DATE;
+                v.date = d;
+                return;
+            }
+            break;
+        }
+        default: break;
+        }
+        v.vt = VT_BSTR;
+        v.bstrVal = plat::com::AllocBstr(std::string_view(text));
+    }
+
+    // A value as the server's text input for a column of type vt.
+    static bool Text(const VARIANT& v, VARTYPE, std::string& out, bool& isNull, std::string& error) {
+        isNull = false;
+        switch (v.vt) {
+        case VT_EMPTY:
+        case VT_NULL: isNull = true; return true;
+        case VT_I2: out = std::to_string(v.iVal); return true;
+        case VT_I4: out = std::to_string(v.lVal); return true;
+        case VT_BOOL: out = v.boolVal ? "-1" : "0"; return true;  // yesno columns; boolean reads "-1" too
+        case VT_R4: out = plat::FormatC("%.9g", double(v.fltVal)); return true;
+        case VT_R8: out = plat::FormatC("%.17g", v.dblVal); return true;
+        case VT_DATE: out = plat::FormatC("%.17g", v.date); return true;  // the datetime domain
+        case VT_BSTR:
+            out = plat::com::Utf8(v.bstrVal);
+            if (out.find('\0') != std::string::npos) {
+                error = "a text with a NUL character cannot be stored on the server";
+                return false;
+            }
+            return true;
+        default: error = "a value of this type cannot be stored"; return false;
+        }
+    }
+
+    PGconn* conn_;
+    std::map<std::pair<Oid, int>, std::array<std::string, 3>> origins_;
+    bool yesNoReady_ = false;
+};
+
+}  // namespace
+
+bool ParseServerSpec(const std::string& text, ServerSpec& spec, std::string& error) {
+    spec = ServerSpec{};
+    const std::string t(plat::TrimBlanks(text));
+    if (t.empty()) {
+        error = "no database server was given";
+        return false;
+    }
+    if (t.find('=') != std::string::npos) {
+        std::size_t i = 0;
+        while (i < t.size()) {
+            while (i < t.size() && plat::IsBlank(t[i])) ++i;
+            if (i >= t.size()) break;
+            const std::size_t eq = t.find('=', i);
+            if (eq == std::string::npos) {
+                error = "a server setting without '=' in '" + t + "'";
+                return false;
+            }
+            const std::string key = plat::LowerAscii(plat::TrimBlanks(std::string_view(t).substr(i, eq - i)));
+            std::size_t j = eq + 1;
+            std::string value;
+            while (j < t.size() && !plat::IsBlank(t[j])) value += t[j++];
+            i = j;
+            if (key == "host") spec.host = value;
+            else if (key == "port") spec.port = value;
+            else if (key == "dbname") spec.dbname = value;
+            else if (key == "user") spec.user = value;
+            else if (key == "sslmode") spec.sslmode = value;
+            else {
+                // Passwords come from libpq's own password file, never from this text.
+                error = "the server setting '" + key + "' is not accepted (host, port, dbname, user, sslmode)";
+                return false;
+            }
+        }
+        return true;
+    }
+    std::string rest = t;
+    const std::size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+        spec.dbname = rest.substr(slash + 1);
+        rest.resize(slash);
+    }
+    const std::size_t colon = rest.rfind(':');
+    if (colon != std::string::npos) {
+        spec.port = rest.substr(colon + 1);
+        rest.resize(colon);
+    }
+    spec.host = rest;
+    for (char c : spec.port)
+        if (c < '0' || c > '9') {
+            error = "the port '" + spec.port + "' is not a number";
+            return false;
+        }
+    return true;
+}
+
+std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& error) {
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const std::string& v) {
+        if (v.empty()) return;
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    };
+    add("host", spec.host);
+    add("port", spec.port);
+    add("dbname", spec.dbname);
+    add("user", spec.user);
+    add("sslmode", spec.sslmode);
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    // ISO dates; a lock held by another session fails almost at once instead
+    // of stalling the single-threaded server.
+    keys.push_back("options");
+    values.push_back("-c DateStyle=ISO,YMD -c lock_timeout=50");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        error = c ? Message(c) : "out of memory";
+        if (c) PQfinish(c);
+        return nullptr;
+    }
+    return std::make_unique<Postgres>(c);
+}
+
+}  // namespace rowlink::detail

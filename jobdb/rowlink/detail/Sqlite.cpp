@@ -1,0 +1,300 @@
+// The file back-end: SQLite 3 in WAL mode, never waiting for a lock, one
+// statement per call, no attaching of other files and no extensions.
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "jobdb/rowlink/detail/Backend.h"
+#include "platform/core/Ascii.h"
+
+namespace rowlink::detail {
+namespace {
+
+using namespace win;
+
+int Authorize(void*, int action, const char* a, const char* b, const char*, const char*) {
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH) return SQLITE_DENY;
+    if (action == SQLITE_FUNCTION && b && plat::EqualsNoCase(b, "load_extension")) return SQLITE_DENY;
+    (void)a;
+    return SQLITE_OK;
+}
+
+// Only blanks and comments may follow the one statement.
+bool OnlyTrivia(const char* p) {
+    while (*p) {
+        if (plat::IsBlank(*p) || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* e = std::strstr(p + 2, "*/");
+            if (!e) return true;
+            p = e + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Sqlite final : public Connection {
+public:
+    explicit Sqlite(sqlite3* db) : db_(db) {}
+    ~Sqlite() override { Close(); }
+    bool IsOpen() const override { return db_ != nullptr; }
+    void Close() override {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
+             Result* out, std::string& error) override {
+        if (!db_) {
+            error = "the database is not open";
+            return false;
+        }
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        if (!st) {
+            error = "the SQL text holds no statement";
+            return false;
+        }
+        if (tail && !OnlyTrivia(tail)) {
+            sqlite3_finalize(st);
+            error = "only one SQL statement may be given at a time";
+            return false;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!Bind(st, int(i) + 1, *values[i], i < types.size() ? types[i] : VARTYPE(VT_EMPTY), error)) {
+                sqlite3_finalize(st);
+                return false;
+            }
+        }
+        const int n = sqlite3_column_count(st);
+        if (out) {
+            out->columns.clear();
+            out->rows.clear();
+            for (int c = 0; c < n; ++c) {
+                Column col;
+                col.name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
+                const char* t = sqlite3_column_table_name(st, c);
+                const char* o = sqlite3_column_origin_name(st, c);
+                col.table = t ? t : "";
+                col.origin = o ? o : "";
+                const char* decl = sqlite3_column_decltype(st, c);
+                col.vt = decl ? TypeOfDeclared(decl) : VARTYPE(VT_EMPTY);
+                out->columns.push_back(std::move(col));
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!out) continue;
+            std::vector<Var> row(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) Read(st, c, out->columns[std::size_t(c)].vt, row[std::size_t(c)].get());
+            out->rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            sqlite3_finalize(st);
+            if (out) out->rows.clear();
+            return false;
+        }
+        sqlite3_finalize(st);
+        return true;
+    }
+
+    bool PrimaryKey(const std::string& table, std::vector<std::string>& columns, std::string& error) override {
+        Result r;
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = plat::com::AllocBstr(std::string_view(table));
+        const bool ok = Run("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {&name}, {}, &r, error);
+        VariantClear(&name);
+        columns.clear();
+        if (!ok) return false;
+        for (auto& row : r.rows) columns.push_back(plat::com::Utf8(row[0].get().bstrVal));
+        return true;
+    }
+
+    std::string Quote(const std::string& id) const override {
+        std::string q = "\"";
+        for (char c : id) {
+            if (c == '"') q += '"';
+            q += c;
+        }
+        return q + "\"";
+    }
+    std::string Placeholder(int i) const override { return "?" + std::to_string(i); }
+    std::string RowIdentity() const override { return "rowid"; }
+    std::string NullSafeEquals() const override { return "IS"; }
+    std::string Rewrite(const std::string& sql) const override { return sql; }
+
+    bool Tables(Result& out, std::string& error) override {
+        return Run("SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, name AS TABLE_NAME, "
+                   "CASE type WHEN 'view' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE FROM sqlite_schema "
+                   "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                   {}, {}, &out, error);
+    }
+    bool Columns(Result& out, std::string& error) override {
+        return Run("SELECT m.name AS TABLE_NAME, p.name AS COLUMN_NAME, p.cid + 1 AS ORDINAL_POSITION, "
+                   "p.type AS DATA_TYPE FROM sqlite_schema m, pragma_table_info(m.name) p "
+                   "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.name, p.cid",
+                   {}, {}, &out, error);
+    }
+
+private:
+    static bool Bind(sqlite3_stmt* st, int i, const VARIANT& v, VARTYPE, std::string& error) {
+        int rc = SQLITE_OK;
+        switch (v.vt) {
+        case VT_EMPTY:
+        case VT_NULL: rc = sqlite3_bind_null(st, i); break;
+        case VT_I2: rc = sqlite3_bind_int(st, i, v.iVal); break;
+        case VT_I4: rc = sqlite3_bind_int(st, i, v.lVal); break;
+        case VT_BOOL: rc = sqlite3_bind_int(st, i, v.boolVal ? -1 : 0); break;
+        case VT_R4: rc = sqlite3_bind_double(st, i, double(v.fltVal)); break;
+        case VT_R8: rc = sqlite3_bind_double(st, i, v.dblVal); break;
+        case VT_DATE: rc = sqlite3_bind_double(st, i, v.date); break;
+        case VT_BSTR: {
+            const std::string s = plat::com::Utf8(v.bstrVal);
+            rc = sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: error = "a value of this type cannot be stored"; return false;
+        }
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errstr(rc);
+            return false;
+        }
+        return true;
+    }
+
+    static void Read(sqlite3_stmt* st, int c, VARTYPE vt, VARIANT& out) {
+        const int storage = sqlite3_column_type(st, c);
+        if (storage == SQLITE_NULL) {
+            out.vt = VT_NULL;
+            return;
+        }
+        auto text = [&] {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            return std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, c)));
+        };
+        VARTYPE want = vt;
+        if (want == VT_EMPTY)
+            want = storage == SQLITE_INTEGER ? VT_I4 : storage == SQLITE_FLOAT ? VT_R8 : VT_BSTR;
+        if (want == VT_DATE && storage == SQLITE_TEXT) {
+            double d;
+            if (ParseDateText(text(), d)) {
+                out.vt = VT_DATE;
+                out.date = d;
+                return;
+            }
+            want = VT_BSTR;
+        }
+        if (want != VT_BSTR && storage == SQLITE_TEXT) {
+            // A text in a numeric column: its number when it is one, else the text.
+            VARIANT t, r;
+            VariantInit(&t);
+            VariantInit(&r);
+            t.vt = VT_BSTR;
+            t.bstrVal = plat::com::AllocBstr(std::string_view(text()));
+            if (VariantChangeType(&r, &t, 0, want) == S_OK) {
+                VariantClear(&t);
+                out = r;
+                return;
+            }
+            out = t;
+            return;
+        }
+        const sqlite3_int64 i = sqlite3_column_int64(st, c);
+        const double d = sqlite3_column_double(st, c);
+        switch (want) {
+        case VT_I4:
+            if (storage == SQLITE_INTEGER && i >= INT32_MIN && i <= INT32_MAX) {
+                out.vt = VT_I4;
+                out.lVal = LONG(i);
+            } else {
+                out.vt = VT_R8;
+                out.dblVal = d;
+            }
+            return;
+        case VT_I2:
+            if (storage == SQLITE_INTEGER && i >= INT16_MIN && i <= INT16_MAX) {
+                out.vt = VT_I2;
+                out.iVal = SHORT(i);
+            } else {
+                out.vt = VT_R8;
+                out.dblVal = d;
+            }
+            return;
+        case VT_BOOL: out.vt = VT_BOOL, out.boolVal = (storage == SQLITE_INTEGER ? i != 0 : d != 0) ? -1 : 0; return;
+        case VT_R4: out.vt = VT_R4, out.fltVal = float(d); return;
+        case VT_R8: out.vt = VT_R8, out.dblVal = d; return;
+        case VT_DATE: out.vt = VT_DATE, out.date = d; return;
+        default: {
+            const std::string s = storage == SQLITE_BLOB ? std::string() : text();
+            out.vt = VT_BSTR;
+            out.bstrVal = plat::com::AllocBstr(std::string_view(s));
+            return;
+        }
+        }
+    }
+
+    sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::absolute(pathText, ec);  // never read as a URI
+    if (pathText.empty() || ec) {
+        error = "no database file was given";
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the database file " + path.string() + ": it does not exist or cannot be read";
+        return nullptr;
+    }
+    char head[32] = {};
+    in.read(head, sizeof head);
+    if (std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0) {
+        error = path.string() +
+                " is a Microsoft Access (Jet) database; convert it to SQLite first (for example with the "
+                "mdbtools package)";
+        return nullptr;
+    }
+    if (in.gcount() > 0 && std::memcmp(head, "SQLite format 3", 16) != 0) {
+        error = path.string() + " is not an SQLite database";
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    // Opening never creates a file.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "out of memory";
+        if (db) sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db, 0);  // a lock conflict fails at once: the server has one thread for all clients
+    char* msg = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg) != SQLITE_OK) {
+        error = msg ? msg : sqlite3_errmsg(db);
+        sqlite3_free(msg);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_set_authorizer(db, Authorize, nullptr);
+    return std::make_unique<Sqlite>(db);
+}
+
+}  // namespace rowlink::detail

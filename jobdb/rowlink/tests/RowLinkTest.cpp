@@ -1,0 +1,404 @@
+// RowLink on a database made from the schema script, the same cases on the
+// file back-end (SQLite) and on a throwaway PostgreSQL server.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "jobdb/rowlink/RowLink.h"
+#include "jobdb/rowlink/detail/Backend.h"
+#include "jobdb/rowlink/tests/PgServer.h"
+#include "jobdb/schema/Schema.h"
+#include "platform/core/Ascii.h"
+
+namespace {
+
+using namespace win;
+namespace fs = std::filesystem;
+
+VARIANT Name(const char* n) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = plat::com::AllocBstr(std::string_view(n));
+    return v;
+}
+
+// A VARIANT argument that frees itself after the call.
+struct Arg {
+    VARIANT v;
+    explicit Arg(const char* text) : v(Name(text)) {}
+    explicit Arg(LONG i) {
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+    }
+    Arg(VARTYPE vt, double d) {
+        VariantInit(&v);
+        v.vt = vt;
+        if (vt == VT_R4) v.fltVal = float(d);
+        else if (vt == VT_DATE) v.date = d;
+        else if (vt == VT_R8) v.dblVal = d;
+        else if (vt == VT_I2) v.iVal = SHORT(d);
+        else if (vt == VT_BOOL) v.boolVal = d ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    static Arg Null() {
+        Arg a(LONG(0));
+        a.v.vt = VT_NULL;
+        return a;
+    }
+    ~Arg() { VariantClear(&v); }
+};
+
+std::string Described() { return plat::com::TakeError().description; }
+
+class RowLink : public ::testing::TestWithParam<const char*> {
+protected:
+    bool Server() const { return std::string(GetParam()) == "server"; }
+
+    void SetUp() override {
+        CDataBaseAdapter::m_DBType = 1;
+        if (Server()) {
+            auto& pg = rowlink::test::PgServer::Instance();
+            if (pg.Host().empty()) GTEST_SKIP() << pg.Error();
+            const std::string name = pg.NewDatabase();
+            ASSERT_FALSE(name.empty());
+            db_ = std::make_unique<CDataBaseAdapter>(0);
+            ASSERT_EQ(db_->Open(plat::com::Utf16("Provider='sqloledb';Data Source='host=" + pg.Host() +
+                                                 " user=postgres dbname=" + name + "';")),
+                      1)
+                << Described();
+            for (const auto& s : jobdb::schema::Statements(jobdb::schema::ScheduleScript()))
+                ASSERT_EQ(db_->Execute(plat::com::Utf16(s).c_str()), 1) << s << ": " << Described();
+        } else {
+            std::string tmpl = (fs::temp_directory_path() / "rowlink-XXXXXX").string();
+            ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+            dir_ = tmpl;
+            file_ = dir_ / "quillor.sch";
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(file_.c_str(), &raw), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(raw, jobdb::schema::ScheduleScript(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+            db_ = std::make_unique<CDataBaseAdapter>();
+            ASSERT_EQ(db_->Open(plat::com::Utf16(file_.string())), 1) << Described();
+        }
+    }
+    void TearDown() override {
+        db_.reset();
+        CDataBaseAdapter::m_DBType = 1;
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    int Exec(const char* sql) { return db_->Execute(plat::com::Utf16(sql).c_str()); }
+    static std::u16string U(const char* s) { return plat::com::Utf16(s); }
+
+    // The value of a field of the current row (caller clears it).
+    static VARIANT Get(CRecordSetAdapter& rs, const char* field) {
+        VARIANT out;
+        VariantInit(&out);
+        Arg key(field);
+        rs.GetFieldValue(key.v, &out);
+        return out;
+    }
+    static void Set(CRecordSetAdapter& rs, const char* field, const Arg& value) {
+        Arg key(field);
+        rs.SetFieldValue(key.v, value.v);
+    }
+
+    std::unique_ptr<CDataBaseAdapter> db_;
+    fs::path dir_, file_;
+};
+
+TEST_P(RowLink, TypesRoundTripAndTextsConvertIntoNumbers) {
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Order Detail]")), 1) << Described();
+    EXPECT_EQ(rs.IsBOF(), 1);
+    EXPECT_EQ(rs.IsEOF(), 1);  // no rows: both
+    ASSERT_EQ(rs.AddNew(), 1);
+    Set(rs, "OrderID", Arg(LONG(7)));
+    Set(rs, "QtyDue", Arg("0"));  // a text "0" goes into a SMALLINT
+    Set(rs, "IsFiller", Arg(LONG(1)));
+    Set(rs, "IsNested", Arg(VT_BOOL, 0));
+    Set(rs, "DateDue", Arg(VT_DATE, 36526.5));
+    Set(rs, "JobID", Arg::Null());
+    ASSERT_EQ(rs.Update(), 1) << Described();
+    EXPECT_EQ(rs.GetRecordCount(), 1u);
+
+    Set(rs, "QtyDue", Arg("twelve"));  // cannot convert: refused, nothing changes
+    EXPECT_EQ(rs.LastResult(), E_FAIL);
+    auto e = plat::com::TakeError();
+    EXPECT_EQ(e.source, "JobStore");
+    EXPECT_NE(plat::LowerAscii(e.description).find("qtydue"), std::string::npos) << e.description;
+
+    CRecordSetAdapter part(db_.get());
+    ASSERT_EQ(part.Open(U("SELECT [PartID], [Rotation_Angle], [est_hrs], [PartNumber] FROM [Part]")), 1);
+    ASSERT_EQ(part.AddNew(), 1);
+    Set(part, "Rotation_Angle", Arg(VT_R4, 45.5));
+    Set(part, "est_hrs", Arg(VT_R8, 0.1));
+    const char16_t odd[] = {u'\u00c4', u'x', 0};
+    Arg text("");
+    SysFreeString(text.v.bstrVal);
+    text.v.bstrVal = SysAllocString(odd);
+    Set(part, "PartNumber", text);
+    ASSERT_EQ(part.Update(), 1) << Described();
+
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Order Detail]")), 1);  // an open record set is closed first
+    ASSERT_EQ(rs.IsEOF(), 0);
+    struct Expect {
+        const char* field;
+        VARTYPE vt;
+        double value;
+    };
+    for (const Expect& x : {Expect{"OrderID", VT_I4, 7}, Expect{"QtyDue", VT_I2, 0}, Expect{"IsFiller", VT_BOOL, -1},
+                            Expect{"isnested", VT_BOOL, 0}, Expect{"DateDue", VT_DATE, 36526.5},
+                            Expect{"JobID", VT_NULL, 0}}) {
+        VARIANT v = Get(rs, x.field);
+        EXPECT_EQ(v.vt, x.vt) << x.field;
+        if (v.vt == VT_I4) { EXPECT_EQ(v.lVal, x.value); }
+        if (v.vt == VT_I2) { EXPECT_EQ(v.iVal, x.value); }
+        if (v.vt == VT_BOOL) { EXPECT_EQ(v.boolVal, x.value) << x.field; }
+        if (v.vt == VT_DATE) { EXPECT_EQ(v.date, x.value); }
+        VariantClear(&v);
+    }
+    ASSERT_EQ(part.Open(U("SELECT * FROM [Part]")), 1);
+    VARIANT angle = Get(part, "Rotation_Angle"), hrs = Get(part, "est_hrs"), num = Get(part, "PartNumber");
+    EXPECT_EQ(angle.vt, VT_R4);
+    EXPECT_EQ(angle.fltVal, 45.5f);
+    EXPECT_EQ(hrs.vt, VT_R8);
+    EXPECT_EQ(hrs.dblVal, 0.1);
+    EXPECT_EQ(plat::com::View(num.bstrVal), std::u16string_view(odd));
+    VariantClear(&num);
+
+    // Keys that are neither an index nor a name leave the value alone.
+    VARIANT out;
+    VariantInit(&out);
+    out.vt = VT_I4;
+    out.lVal = 99;
+    Arg badKey(VT_I2, 0);
+    part.GetFieldValue(badKey.v, &out);
+    EXPECT_EQ(out.vt, VT_I4);
+    EXPECT_EQ(out.lVal, 99);
+    Arg first(LONG(0));
+    part.GetFieldValue(first.v, &out);
+    EXPECT_EQ(out.vt, VT_I4);  // PartID by index
+}
+
+TEST_P(RowLink, JoinsNameSharedFieldsByTableAndAreReadOnly) {
+    ASSERT_EQ(Exec("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')"), 1) << Described();
+    ASSERT_EQ(Exec("INSERT INTO [Order] ([OrderID], [CustomerID]) VALUES (10, 1)"), 1);
+    ASSERT_EQ(Exec("INSERT INTO [Order Detail] ([OrderID], [PartID], [QtyDue]) VALUES (10, 5, 3)"), 1);
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT * FROM ([Customer] INNER JOIN [Order] ON [Customer].[CustomerID] = "
+                        "[Order].[CustomerID]) INNER JOIN [Order Detail] ON [Order].[OrderID] = "
+                        "[Order Detail].[OrderID]")),
+              1)
+        << Described();
+    for (const char* field : {"Customer.CustomerID", "Order.CustomerID", "Order.OrderID", "Order Detail.OrderID",
+                              "PartID", "CustomerName"}) {
+        VARIANT v = Get(rs, field);
+        EXPECT_NE(v.vt, VT_EMPTY) << field << ": " << Described();
+        VariantClear(&v);
+    }
+    VARIANT od = Get(rs, "order detail.orderid");
+    EXPECT_EQ(od.lVal, 10);
+    EXPECT_EQ(rs.AddNew(), 0);  // a join cannot be written
+    EXPECT_EQ(plat::com::TakeError().source, "JobStore");
+}
+
+TEST_P(RowLink, AddEditDeleteAndAWriteThatMatchesNoRowFails) {
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Customer]")), 1);
+    for (const char* name : {"Acme", "Brill", "Corvo"}) {
+        ASSERT_EQ(rs.AddNew(), 1);
+        Set(rs, "CustomerName", Arg(name));
+        ASSERT_EQ(rs.Update(), 1) << Described();
+        VARIANT id = Get(rs, "CustomerID");  // the counter the database gave
+        EXPECT_EQ(id.vt, VT_I4);
+        EXPECT_GT(id.lVal, 0);
+    }
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Customer] ORDER BY [CustomerName]")), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 3u);
+    EXPECT_EQ(rs.GetFieldCount(), 2);
+    rs.MoveNext();
+    rs.Edit();
+    Set(rs, "CustomerName", Arg("Brill & Sons"));
+    ASSERT_EQ(rs.Update(), 1) << Described();
+    rs.MoveNext();
+    ASSERT_EQ(rs.Delete(), 1) << Described();
+    EXPECT_EQ(rs.GetRecordCount(), 2u);
+    rs.MoveNext();
+    EXPECT_EQ(rs.IsEOF(), 1);
+    rs.MoveNext();
+    EXPECT_EQ(rs.LastResult(), E_FAIL);  // past the end
+
+    ASSERT_EQ(rs.Open(U("SELECT [CustomerName] FROM [Customer] ORDER BY [CustomerName]")), 1);
+    std::vector<std::string> names;
+    while (!rs.IsEOF()) {
+        VARIANT v = Get(rs, "CustomerName");
+        names.push_back(plat::com::Utf8(v.bstrVal));
+        VariantClear(&v);
+        rs.MoveNext();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Acme", "Brill & Sons"}));
+
+    // Without the key in the result the row is found by the values read; a
+    // row changed behind the record set's back is not found, and that fails.
+    rs.MoveFirst();
+    ASSERT_EQ(Exec("UPDATE [Customer] SET [CustomerName] = 'Moved' WHERE [CustomerName] = 'Acme'"), 1);
+    rs.Edit();
+    Set(rs, "CustomerName", Arg("Again"));
+    EXPECT_EQ(rs.Update(), 0);
+    EXPECT_NE(Described().find("no longer"), std::string::npos);
+}
+
+TEST_P(RowLink, NestedTransactionsAreSavepoints) {
+    EXPECT_EQ(db_->BeginTrans(), Server() ? 1 : 1);
+    ASSERT_EQ(Exec("INSERT INTO [Operation] ([Description]) VALUES ('outer')"), 1);
+    EXPECT_EQ(db_->BeginTrans(), Server() ? 2 : 1);  // ADO reports the level, DAO 1
+    ASSERT_EQ(Exec("INSERT INTO [Operation] ([Description]) VALUES ('inner')"), 1);
+    EXPECT_EQ(db_->RollbackTrans(), 1);
+    EXPECT_EQ(db_->CommitTrans(), 1);
+    EXPECT_EQ(db_->CommitTrans(), 0);  // nothing open
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT [Description] FROM [Operation]")), 1);
+    ASSERT_EQ(rs.GetRecordCount(), 1u);
+    VARIANT v = Get(rs, "Description");
+    EXPECT_EQ(plat::com::Utf8(v.bstrVal), "outer");
+    VariantClear(&v);
+    // Record-set transactions: the connection's under ADO, nothing under DAO.
+    EXPECT_EQ(rs.BeginTrans(), Server() ? 1 : 0);
+    EXPECT_EQ(rs.RollbackTrans(), Server() ? S_OK : 0);
+}
+
+TEST_P(RowLink, QuotesSemicolonsAndSqlWordsAreStoredLiterally) {
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Customer]")), 1);
+    const char* evil = "O'Brien\"; DROP TABLE [Customer]; -- ]";
+    ASSERT_EQ(rs.AddNew(), 1);
+    Set(rs, "CustomerName", Arg(evil));
+    Set(rs, "CustomerName; DROP TABLE [Customer]", Arg("x"));  // no such column
+    EXPECT_EQ(rs.LastResult(), E_FAIL);
+    ASSERT_EQ(rs.Update(), 1) << Described();
+    ASSERT_EQ(rs.Open(U("SELECT * FROM [Customer]")), 1);
+    ASSERT_EQ(rs.GetRecordCount(), 1u);
+    VARIANT v = Get(rs, "CustomerName");
+    EXPECT_EQ(plat::com::Utf8(v.bstrVal), evil);
+    VariantClear(&v);
+}
+
+TEST_P(RowLink, FailuresCarryTheDatabasesMessage) {
+    CRecordSetAdapter rs(db_.get());
+    EXPECT_EQ(rs.Open(U("SELECT * FROM [No Such Table]")), 0);
+    auto e = plat::com::TakeError();
+    EXPECT_EQ(e.source, "JobStore");
+    EXPECT_NE(e.description.find(Server() ? "does not exist" : "no such table"), std::string::npos) << e.description;
+    EXPECT_EQ(Exec("DELETE FROM [Customer]; DROP TABLE [Customer]"), 0);  // one statement per call
+    EXPECT_TRUE(plat::com::TakeError().present);
+    EXPECT_EQ(rs.Open(U("SELECT * FROM [Customer]")), 1);  // still there
+    EXPECT_EQ(rs.OpenSchema(20, u""), Server() ? 1 : 0);   // the table list, under ADO only
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, RowLink, ::testing::Values("file", "server"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- The file back-end alone
+
+class RowLinkFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "rowlink-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ / "a.db").c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t (x INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    void TearDown() override {
+        CDataBaseAdapter::m_DBType = 1;
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+};
+
+TEST_F(RowLinkFile, OpenNeverCreatesAndRefusesJetFiles) {
+    CDataBaseAdapter db;
+    EXPECT_EQ(db.Open(plat::com::Utf16((dir_ / "missing.mdb").string())), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "missing.mdb"));
+    std::ofstream(dir_ / "old.mdb", std::ios::binary) << std::string("\0\1\0\0Standard Jet DB\0", 20) << std::string(100, '\0');
+    EXPECT_EQ(db.Open(plat::com::Utf16((dir_ / "old.mdb").string())), 0);
+    EXPECT_NE(plat::com::TakeError().description.find("mdbtools"), std::string::npos);
+    // ADO with the Jet provider opens a file too.
+    CDataBaseAdapter::m_DBType = 0;
+    CDataBaseAdapter ado;
+    EXPECT_EQ(ado.BackEnd(), 0);
+    EXPECT_EQ(ado.Open(plat::com::Utf16("Provider='Microsoft.Jet.OLEDB.4.0';Data Source='" + (dir_ / "a.db").string() +
+                                        "';")),
+              1)
+        << plat::com::TakeError().description;
+    CDataBaseAdapter::m_DBType = 1;
+    EXPECT_EQ(ado.BackEnd(), 0);  // an adapter keeps its back-end
+}
+
+TEST_F(RowLinkFile, AttachExtensionsAndLockWaitsAreRefused) {
+    CDataBaseAdapter db;
+    ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    const std::string attach = "ATTACH DATABASE '" + (dir_ / "b.db").string() + "' AS b";
+    EXPECT_EQ(db.Execute(plat::com::Utf16(attach).c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "b.db"));
+    EXPECT_EQ(db.Execute(u"SELECT load_extension('x')"), 0);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "a.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 0);  // fails at once, no wait
+    EXPECT_NE(plat::com::TakeError().description.find("locked"), std::string::npos);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
+}
+
+TEST_F(RowLinkFile, UnknownSwitchValueDoesNothing) {
+    CDataBaseAdapter db;
+    CDataBaseAdapter::m_DBType = 5;
+    EXPECT_EQ(db.CommitTrans(), -1);
+    EXPECT_EQ(db.RollbackTrans(), -1);
+    EXPECT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 0);
+    CDataBaseAdapter::m_DBType = 1;
+    CDataBaseAdapter copy;
+    copy = db;  // shares the back-end object
+    ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    EXPECT_EQ(copy.IsOpen(), 1);
+}
+
+TEST(RowLinkDates, OleDatesAndCalendarTexts) {
+    struct Case {
+        double ole;
+        const char* text;
+    };
+    for (const Case& c : {Case{36526.5, "2000-01-01 12:00:00.000000"}, Case{0, "1899-12-30 00:00:00.000000"},
+                          Case{-1.25, "1899-12-29 06:00:00.000000"}, Case{2.999999999999, "1900-01-02 00:00:00.000000"}}) {
+        EXPECT_EQ(rowlink::detail::DateText(c.ole), c.text);
+        double back = 0;
+        ASSERT_TRUE(rowlink::detail::ParseDateText(c.text, back));
+        EXPECT_NEAR(back, c.ole, 1e-9);
+    }
+    double d;
+    EXPECT_FALSE(rowlink::detail::ParseDateText("2000-13-01", d));
+    EXPECT_TRUE(rowlink::detail::ParseDateText("2000-01-01T06:00:00", d));
+    EXPECT_DOUBLE_EQ(d, 36526.25);
+}
+
+TEST(RowLinkDialect, ServerRewriteKeepsLiteralsAndFoldsNames) {
+    EXPECT_EQ(rowlink::detail::RewriteForServer("SELECT [Order Detail].[PartID] FROM [Order Detail] WHERE x = '[a]'"),
+              "SELECT \"order detail\".\"partid\" FROM \"order detail\" WHERE x = '[a]'");
+    EXPECT_EQ(rowlink::detail::RewriteForServer("CREATE TABLE [T] ([ID] INTEGER PRIMARY KEY, [F] YESNO, [D] DOUBLE)"),
+              "CREATE TABLE \"t\" (\"id\" integer generated by default as identity PRIMARY KEY, \"f\" yesno, "
+              "\"d\" double precision)");
+    EXPECT_EQ(rowlink::detail::RewriteForServer("SELECT 'it''s [x] single' AS yesno"),
+              "SELECT 'it''s [x] single' AS yesno");
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+// Linking chains by their end points; the figure records that replace the
+// links; the listings.
+#include "lib/importgeom/FigureList.h"
+
+#include <cstdio>
+
+#include "lib/importgeom/ImpTypes.h"
+
+namespace imp {
+
+FigureList::FigureList(const Point3d& outerMin, const Point3d& outerMax, int maxLevel, int is3d)
+    : maxLevel_(maxLevel < 0 ? 0 : (maxLevel > 15 ? 15 : maxLevel)), is3d_(is3d ? 1 : 0), outerMin_(outerMin),
+      outerMax_(outerMax) {}
+
+const FigureLink* FigureList::Link(int n) const {
+    const FigureRecord* r = records_.At(n);
+    return r && !r->isInfo ? &r->link : nullptr;
+}
+
+int FigureList::Classify(Point3d& lo, Point3d& hi, const Point3d& bmin, const Point3d& bmax) const {
+    const Point3d m((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, (lo.z() + hi.z()) / 2);
+    const double e = CoordTolerance();
+    int base = 0;
+    bool upperZ = true;
+    if (is3d_) {
+        if (bmin.z() > m.z() + e) {
+            base = 0;
+        } else if (bmax.z() < m.z() - e) {
+            base = 4;
+            upperZ = false;
+        } else {
+            return 0;
+        }
+    }
+    int q = 0;
+    if (bmin.y() > m.y() + e && bmin.x() > m.x() + e) q = 1;
+    else if (bmin.y() > m.y() + e && bmax.x() < m.x() - e) q = 2;
+    else if (bmax.y() < m.y() - e && bmax.x() < m.x() - e) q = 3;
+    else if (bmax.y() < m.y() - e && bmin.x() > m.x() + e) q = 4;
+    if (q == 0) return 0;
+    const double x0 = (q == 1 || q == 4) ? m.x() : lo.x(), x1 = (q == 1 || q == 4) ? hi.x() : m.x();
+    const double y0 = (q == 1 || q == 2) ? m.y() : lo.y(), y1 = (q == 1 || q == 2) ? hi.y() : m.y();
+    const double z0 = upperZ ? m.z() : lo.z(), z1 = upperZ ? hi.z() : m.z();
+    lo = Point3d(x0, y0, z0);
+    hi = Point3d(x1, y1, z1);
+    return q + base;
+}
+
+int FigureList::LinkPair(FigureLink& r, int n, FigureLink& o, int k) {
+    if (r.Complete() || o.L != r.L || o.Complete()) return 0;
+    const double tol = CoordTolerance();
+    int contacts = 0;
+    if (r.f == 0 && o.s == 0 && Distance3d(r.F, o.S) < tol) r.f = k, o.s = -n, ++contacts;
+    if (r.f == 0 && o.f == 0 && Distance3d(r.F, o.F) < tol) r.f = -k, o.f = -n, ++contacts;
+    if (r.s == 0 && o.s == 0 && Distance3d(r.S, o.S) < tol) r.s = k, o.s = n, ++contacts;
+    if (r.s == 0 && o.f == 0 && Distance3d(r.S, o.F) < tol) r.s = -k, o.f = n, ++contacts;
+    return contacts;
+}
+
+void FigureList::LinkWithRecent(int n, FigureLink& r) {
+    for (int k = n - 1; k >= 1 && k >= n - 7; --k) {
+        FigureRecord* o = records_.At(k);
+        if (o && !o->isInfo) LinkPair(r, n, o->link, k);
+        if (r.Complete()) return;
+    }
+}
+
+int FigureList::LinkInNode(TreeNode& node, int n, FigureLink& r) {
+    if (r.Complete()) return 0;
+    const int head = node.S, tail = node.F;
+    int previous = 0;
+    int k = node.S;
+    while (k > 0) {
+        FigureRecord* rec = records_.At(k);
+        if (!rec || rec->isInfo) break;
+        FigureLink& o = rec->link;
+        if (o.V < 0) break;
+        const int contacts = LinkPair(r, n, o, k);
+        if (o.Complete()) {
+            o.V = -o.V;
+            if (o.N == 0) break;
+            // Finished records move to the tail, where scans stop.
+            const int next = o.N;
+            if (previous) {
+                records_.At(previous)->link.N = next;
+            } else {
+                node.S = next;
+            }
+            if (node.F > 0 && node.F != k) records_.At(node.F)->link.N = k;
+            node.F = k;
+            o.N = 0;
+            k = next;
+            if (contacts >= 2 || r.Complete()) break;
+            continue;
+        }
+        if (contacts >= 2 || r.Complete()) break;
+        previous = k;
+        k = o.N;
+    }
+    return (node.S != head || node.F != tail) ? 1 : 0;
+}
+
+int FigureList::AddFigure(int adr, const Point3d& bmin, const Point3d& bmax, const Point3d& start, const Point3d& end,
+                          double width, int attribute) {
+    if (nodes_.Count() == 0) {
+        TreeNode root;
+        root.SetEnd(1);
+        nodes_.Append(root);
+    }
+    FigureLink r;
+    r.adr = adr;
+    r.S = start;
+    r.F = end;
+    r.W = width;
+    r.L = attribute;
+    const int n = records_.Count() + 1;
+    LinkWithRecent(n, r);
+    Point3d lo = outerMin_, hi = outerMax_;
+    int node = 1;
+    for (int level = 1;; ++level) {
+        TreeNode current = *nodes_.At(node);
+        if (level > maxLevel_) break;
+        const int son = Classify(lo, hi, bmin, bmax);
+        if (son == 0) break;
+        if (current.N[son - 1] > 0) {
+            if (LinkInNode(current, n, r)) *nodes_.At(node) = current;
+            node = current.N[son - 1];
+        } else {
+            LinkInNode(current, n, r);
+            current.SetEnd(0);
+            const int created = nodes_.Count() + 1;
+            current.N[son - 1] = created;
+            *nodes_.At(node) = current;
+            TreeNode child;
+            child.SetSon(son - 1);
+            child.SetLevel(level);
+            child.SetEnd(1);
+            child.L = node;
+            nodes_.Append(child);
+            node = created;
+        }
+    }
+    if (!r.Complete()) {
+        // Every node below the one that takes the box, itself included, each
+        // after its sons.
+        std::vector<std::pair<int, int>> stack{{node, 0}};
+        while (!stack.empty()) {
+            auto& [k, nextSon] = stack.back();
+            const TreeNode* t = nodes_.At(k);
+            bool descended = false;
+            while (t && nextSon < 8) {
+                const int son = t->N[nextSon++];
+                if (son > 0) {
+                    stack.push_back({son, 0});
+                    descended = true;
+                    break;
+                }
+            }
+            if (descended) continue;
+            const int visit = stack.back().first;
+            stack.pop_back();
+            TreeNode copy = *nodes_.At(visit);
+            if (LinkInNode(copy, n, r)) *nodes_.At(visit) = copy;
+            if (r.Complete()) break;
+        }
+    }
+    TreeNode& holder = *nodes_.At(node);
+    if (r.Complete()) {
+        if (holder.F > 0) records_.At(holder.F)->link.N = n;
+        holder.F = n;
+        r.V = -node;
+    } else {
+        r.N = holder.S;
+        holder.S = n;
+        r.V = node;
+    }
+    if (holder.S == 0) holder.S = holder.F;
+    if (holder.F == 0) holder.F = holder.S;
+    const double tol = CoordTolerance();
+    bool boundary = Near(bmin.x(), outerMin_.x(), tol) || Near(bmin.y(), outerMin_.y(), tol) ||
+                    Near(bmax.x(), outerMax_.x(), tol) || Near(bmax.y(), outerMax_.y(), tol);
+    if (is3d_) boundary = boundary || Near(bmin.z(), outerMin_.z(), tol) || Near(bmax.z(), outerMax_.z(), tol);
+    if (boundary) r.adr = -r.adr;
+    FigureRecord rec;
+    rec.link = r;
+    return records_.Append(rec) ? 1 : 0;
+}
+
+int FigureList::SetNode(int n, int son, int level, int end, int parent, int s, int tail, int sonIndex, int sonValue) {
+    TreeNode node;
+    if (n > 0 && nodes_.At(n)) node = *nodes_.At(n);
+    node.SetSon(son);
+    node.SetLevel(level);
+    node.SetEnd(end);
+    node.L = parent;
+    node.S = s;
+    node.F = tail;
+    if (sonIndex >= 1 && sonIndex <= 8) node.N[sonIndex - 1] = sonValue;
+    return WriteNode(n, node);
+}
+
+int FigureList::WriteNode(int n, const TreeNode& node) { return nodes_.Write(n, node) ? 1 : 0; }
+
+TreeNode FigureList::ReadNode(int n) {
+    const TreeNode* p = nodes_.At(n);
+    return p ? *p : TreeNode{};
+}
+
+int FigureList::SetAdress(int n, int value) {
+    FigureRecord* r = records_.At(n);
+    if (!r) return 0;
+    if (r->isInfo) {
+        r->info.adress = value;
+    } else {
+        r->link.adr = value;
+    }
+    if (cursor_ == n) buffer_ = *r;
+    return 1;
+}
+
+int FigureList::WriteFigure(int n, int adress, int type, const Point3d* centre, const Vector3d* normal, double p1,
+                            double p2, int w1, int w2) {
+    FigureInfo info;
+    info.adress = adress;
+    info.type = type;
+    info.CenterPoint = centre ? *centre : Point3d();
+    info.NormalVector = normal ? *normal : Vector3d();
+    info.param1 = p1;
+    info.param2 = p2;
+    info.word1 = w1;
+    info.word2 = w2;
+    return WriteFigureRecord(n, info);
+}
+
+int FigureList::WriteFigureRecord(int n, const FigureInfo& info) {
+    FigureRecord rec;
+    rec.isInfo = true;
+    rec.info = info;
+    records_.Write(n, rec);
+    buffer_ = rec;
+    cursor_ = records_.Position();
+    return 1;
+}
+
+FigureRecord& FigureList::ReadRecord(int n) {
+    if (n == 0) n = cursor_ + 1;
+    if (const FigureRecord* r = records_.At(n)) {
+        buffer_ = *r;
+        cursor_ = n;
+    }
+    return buffer_;
+}
+
+int FigureList::GetLink(int which, int n) {
+    const FigureRecord& r = ReadRecord(n);
+    if (r.isInfo) return which == 0 ? r.info.adress : (which == 1 || which == 2 ? 0 : 1);
+    switch (which) {
+        case 0: return r.link.adr;
+        case 1: return r.link.s;
+        case 2: return r.link.f;
+        default: return 1;
+    }
+}
+
+int FigureList::Rewind() {
+    records_.Rewind();
+    nodes_.Rewind();
+    cursor_ = 0;
+    return 1;
+}
+
+int FigureList::Compact() {
+    for (int i = records_.Count(); i >= 1; --i)
+        if (records_.At(i)->First() == 0) records_.Erase(i);
+    return Rewind();
+}
+
+int FigureList::DumpLinks() {
+    Rewind();
+    std::printf("\n\n NUMBER OF ELEMENT: %ld", static_cast<long>(records_.Count()));
+    std::printf("\n\n\n       X              Y              Z\n");
+    for (int i = 1; i <= records_.Count(); ++i) {
+        const FigureRecord* r = records_.At(i);
+        if (r->First() == 0 || r->isInfo) break;
+        const FigureLink& l = r->link;
+        std::printf("\n%ld: adr:%ld  s:%ld  f:%ld W:%e L:%d V:%ld N:%ld", static_cast<long>(i),
+                    static_cast<long>(l.adr), static_cast<long>(l.s), static_cast<long>(l.f), l.W, l.L,
+                    static_cast<long>(l.V), static_cast<long>(l.N));
+        std::printf("\n    S: %e  %e  %e ", l.S.x(), l.S.y(), l.S.z());
+        std::printf("\n    F: %e  %e  %e", l.F.x(), l.F.y(), l.F.z());
+    }
+    return 1;
+}
+
+int FigureList::DumpNodes() {
+    std::printf("\n\n NUMBER OF ELEMENT: %ld", static_cast<long>(nodes_.Count()));
+    for (int i = 1; i <= nodes_.Count(); ++i) {
+        const TreeNode* t = nodes_.At(i);
+        std::printf("\n%ld:  son: %d  level: %d  end: %d S: %ld T: %ld", static_cast<long>(i), t->Son() + 1,
+                    t->Level(), t->End(), static_cast<long>(t->S), static_cast<long>(t->F));
+        std::printf("\n    L: %ld N 1:%ld 2:%ld 3:%ld 4:%ld", static_cast<long>(t->L), static_cast<long>(t->N[0]),
+                    static_cast<long>(t->N[1]), static_cast<long>(t->N[2]), static_cast<long>(t->N[3]));
+        std::printf(" 5:%ld 6:%ld 7:%ld 8:%ld", static_cast<long>(t->N[4]), static_cast<long>(t->N[5]),
+                    static_cast<long>(t->N[6]), static_cast<long>(t->N[7]));
+    }
+    return 1;
+}
+
+int FigureList::DumpFigures() {
+    static const char* kNames[] = {"DONE",      "SINGLE_POINT", "SINGLE_ELEMENT", "POLY_LINE",   "CIRCLE",
+                                   "SINGLE_D",  "DOUBLE_D",     "RECTANGLE",      "OBROUND_SLOT", "RADIUS_SLOT"};
+    std::printf("\n\n NUMBER OF FIGURE: %ld", static_cast<long>(records_.Count()));
+    std::printf("\n\n\n       X              Y              Z\n");
+    for (int i = 1; i <= records_.Count(); ++i) {
+        const FigureRecord* r = records_.At(i);
+        if (r->First() == 0 || !r->isInfo) break;
+        const FigureInfo& f = r->info;
+        std::printf("\n%ld:  adress: %ld  type: ", static_cast<long>(i), static_cast<long>(f.adress));
+        if (f.type >= 0 && f.type <= 9) {
+            std::printf("%s", kNames[f.type]);
+        } else {
+            std::printf("%d", f.type - 65000);
+        }
+        std::printf("\n    CenterPoint : %e  %e  %e ", f.CenterPoint.x(), f.CenterPoint.y(), f.CenterPoint.z());
+        std::printf("\n    NormalVector: %e  %e  %e", f.NormalVector.x(), f.NormalVector.y(), f.NormalVector.z());
+        std::printf("\n    Parametrs   : %e  %e  ", f.param1, f.param2);
+    }
+    return 1;
+}
+
+}  // namespace imp

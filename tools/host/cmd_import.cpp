@@ -1,0 +1,184 @@
+// import-drawing: the import driver as the importer runs it, on the command
+// line. It opens the drawing, steps its reader to the end, takes the result
+// and writes it through the wireframe text writer, then prints a summary.
+//
+//   import-drawing [--type dxf|iges|cadl] [--units in|mm] [--no-text]
+//                  [--no-dims] [--tolerance T] DRAWING [OUT.imp]
+//
+// The type comes from the extension unless given. Counts are over the
+// result's geometry list, all layers; an arc of at least a full turn less
+// the angle tolerance counts as a circle. A failure prints "error: CODE
+// TEXT" on stderr, exits 1 and leaves no output file (an existing one is
+// untouched); reports about single entities print "warning: CODE TEXT".
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "apps/import/readers/ImpDxf.h"
+#include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/readers/ImpOut.h"
+#include "apps/import/readers/Impfile.h"
+#include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpError.h"
+#include "platform/core/Ascii.h"
+#include "platform/core/Crt.h"
+#include "platform/core/Paths.h"
+#include "tools/host/Command.h"
+
+namespace {
+
+std::string Real(double v) {
+    if (std::fabs(v) < 5e-7) v = 0.0;  // no "-0.000000" in the summary
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+int Run(host::Context& ctx, const host::Args& args) {
+    std::string type, drawing, out;
+    int units = 0;
+    int text = 1, dims = 1;
+    double tolerance = -1.0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string { return i + 1 < args.size() ? args[++i] : std::string(); };
+        if (a == "--type") {
+            type = plat::LowerAscii(value());
+        } else if (a == "--units") {
+            const std::string u = plat::LowerAscii(value());
+            if (u != "in" && u != "mm") {
+                ctx.err << "error: --units is in or mm\n";
+                return host::kUsage;
+            }
+            units = u == "mm" ? 1 : 0;
+        } else if (a == "--no-text") {
+            text = 0;
+        } else if (a == "--no-dims") {
+            dims = 0;
+        } else if (a == "--tolerance") {
+            std::size_t used = 0;
+            const std::string t = value();
+            if (!plat::ParseDouble(t, tolerance, &used) || used != t.size() || !(tolerance > 0.0)) {
+                ctx.err << "error: --tolerance needs a positive number\n";
+                return host::kUsage;
+            }
+        } else if (drawing.empty()) {
+            drawing = a;
+        } else if (out.empty()) {
+            out = a;
+        } else {
+            ctx.err << "error: unexpected argument '" << a << "'\n";
+            return host::kUsage;
+        }
+    }
+    if (drawing.empty()) {
+        ctx.err << "error: no drawing given\n";
+        return host::kUsage;
+    }
+    if (type.empty()) {
+        const std::string ext = plat::LowerAscii(std::filesystem::path(drawing).extension().string());
+        type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
+    }
+    if (type != "dxf") {
+        // The IGES and CADL readers are not part of this program yet.
+        ctx.err << "error: 1 " << imp::ImpError("Impf", 1).Text() << "\n";
+        return host::kFailed;
+    }
+    imp::ClearImportFatal();
+    imp::SetErrorReporter([&ctx](const char*, int code, const std::string& msg, bool quit) {
+        if (!quit) ctx.err << "warning: " << code << " " << msg << "\n";
+    });
+    struct Restore {
+        ~Restore() {
+            imp::SetErrorReporter({});
+            imp::ClearImportFatal();
+        }
+    } restore;
+
+    imp::Impfile input(plat::MapPath(drawing).string());
+    if (input.Status() != imp::Impfile::kOk) {
+        ctx.err << "error: 1 " << input.Error() << "\n";
+        return host::kFailed;
+    }
+    imp::ImpDxf reader(&input, dims, text);
+    if (reader.HasStatus()) {
+        ctx.err << "error: 2 " << reader.Status() << "\n";
+        return host::kFailed;
+    }
+    reader.SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
+    while (!reader.Read()) {
+        if (imp::ImportFatal()) break;
+    }
+    if (imp::ImportFatal()) {
+        const int code = imp::FatalCode();
+        ctx.err << "error: " << code << " " << imp::ImpError("Impf", code).Text() << "\n";
+        return host::kFailed;
+    }
+    if (reader.HasStatus()) {
+        ctx.err << "error: 2 " << reader.Status() << "\n";
+        return host::kFailed;
+    }
+    reader.CloseInput();
+    imp::ImpResult result = *reader.Result();
+    result.SetUnits(units);
+    std::unique_ptr<imp::GeomList> list = reader.TakeGeometry();
+    result.SetGeometry(list.get());
+
+    long lines = 0, arcs = 0, circles = 0, points = 0;
+    const double fullTurn = 2.0 * std::numbers::pi - imp::AngleTolerance();
+    list->Rewind();
+    for (int k = list->NextElement(0); k != imp::GDONE; k = list->NextElement(0)) {
+        if (k == imp::GLINE) ++lines;
+        if (k == imp::GSINGLE_POINT) ++points;
+        if (k == imp::GARC) {
+            const double sweep = list->ArcAxis().Length();
+            (sweep >= fullTurn ? circles : arcs) += 1;
+        }
+    }
+    long records = 0;
+    if (!out.empty()) {
+        imp::ImpOut writer(plat::MapPath(out).string(), imp::ImpOut::kText, 1);
+        writer.SetResult(result);
+        const std::string message = writer.Write(1);
+        if (!message.empty()) {
+            ctx.err << "error: " << writer.ErrorCode() << " " << message << "\n";
+            return host::kFailed;
+        }
+        records = writer.RecordsWritten();
+    }
+    std::ostringstream s;
+    s << "type: DXF\n"
+      << "units: " << (units == 1 ? "MM" : "IN") << "\n"
+      << "lines: " << lines << "\n"
+      << "arcs: " << arcs << "\n"
+      << "circles: " << circles << "\n"
+      << "points: " << points << "\n";
+    if (list->GetCount() > 0 && (lines + arcs + circles + points) > 0) {
+        list->ComputeExtents(0);
+        const Point3d lo = list->GetLocation(), hi = list->GetEnd();
+        s << "extents: " << Real(lo.x()) << " " << Real(lo.y()) << " " << Real(lo.z()) << " " << Real(hi.x()) << " "
+          << Real(hi.y()) << " " << Real(hi.z()) << "\n";
+    } else {
+        s << "extents: none\n";
+    }
+    s << "layers: " << (reader.Layers() ? reader.Layers()->Count() : 0) << "\n"
+      << "blocks: " << reader.InstanceCount() << "\n"
+      << "annotation: notes=0 labels=0 flagnotes=0 leaders=0 witness=0 centrelines=0 angular=0 diameter=0 linear=0 "
+         "ordinate=0 point=0 radius=0\n"
+      << "records: " << records << "\n";
+    ctx.out << s.str();
+    return host::kOk;
+}
+
+const host::CommandRegistrar reg({"import-drawing",
+                                  "[--type dxf|iges|cadl] [--units in|mm] [--no-text] [--no-dims] [--tolerance T] "
+                                  "DRAWING [OUT.imp]",
+                                  "read a drawing as the importer does, write its wireframe and print a summary", 1,
+                                  -1, Run});
+
+}  // namespace
