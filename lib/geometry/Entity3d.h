@@ -93,6 +93,19 @@ public:
 
     void Dump() const;
 
+    // Picking measures of the model display.
+    // The nearest of start (1), centre (2, arcs and circles, with withCentre),
+    // middle (3, with withMiddle) and end (4), tried in that order, a later
+    // one winning only when strictly nearer; distances in the local x-y
+    // plane of s when given, else in 3D. A POINT gives 1, an empty entity 0.
+    int NearestKeyPoint(const Point3d& p, const Space* s, int withCentre, int withMiddle, double* distance) const;
+    // The distance in the view plane of the space from p to the entity as the
+    // view shows it (a projected segment, a projected arc or ellipse).
+    // Returns best unchanged when the entity cannot come nearer than best;
+    // 1e308 for an empty entity. Curves are measured to within tolerance
+    // (at least a millionth of their radius).
+    double ScreenDistance(const Point3d& p, const Space& view, double tolerance, double best) const;
+
 private:
     void Clear();
     void SetType(int type) { flags_ = (flags_ & ~TypeMask) | static_cast<std::uint32_t>(type); }

@@ -16,6 +16,7 @@ if(TARGET geometry)
     Bend.cpp
     Entity3d.cpp
     Entity2d.cpp
+    Entity3dPick.cpp
     Intersect3d.cpp
     Intersect2d.cpp
     Seg2d.cpp
@@ -30,6 +31,9 @@ if(TARGET geometry)
     Loop2d.cpp
     MultiLoop2d.cpp
     PatternInstance2d.cpp
+    Flange.cpp
+    Part.cpp
+    PartRecordReader.cpp
   )
   # Only files already written join the target, so a configure never breaks
   # while the kernel is being filled in.
@@ -52,6 +56,9 @@ if(TARGET geometry)
     Entity2dTest
     IntersectTest
     Polyline3dTest
+    PartTreeTest
+    PartRecordReaderTest
+    Entity3dPickTest
   )
   foreach(_t IN LISTS _kernel2_tests)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t}.cpp)

@@ -170,3 +170,44 @@ TEST_F(HostTest, AScriptRunningItselfIsStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SourceFile(const char* relative) {
+    const char* top = std::getenv("SUITE_SOURCE_DIR");
+    return std::string(top ? top : ".") + "/" + relative;
+}
+
+TEST_F(HostTest, PartTreeReadsAndUnfoldsATextPartFile) {
+    HostRun r = Host({"parttree", SourceFile("samples/parts/bracket.3d")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "part thickness 2 flanges 3");
+    EXPECT_NE(r.out.find("flange 2 parent 1 state 1 origin 100 0 0 normal 1 0 0"), std::string::npos) << r.out;
+    r = Host({"parttree", SourceFile("samples/parts/bracket.3d"), "--unfold"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Flat: every flange in the base's plane.
+    std::size_t flat = 0;
+    for (std::size_t at = 0; (at = r.out.find("state 0 ", at)) != std::string::npos; ++at) ++flat;
+    EXPECT_EQ(flat, 3u);
+    EXPECT_EQ(r.out.find("normal 1 0 0"), std::string::npos);
+    const fs::path bad = Script("Part { 3 2.0 0 0 0 0 0 1 1 0 0 Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { nan 0 0 0 0 } }");
+    r = Host({"parttree", bad.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a text part file"), std::string::npos);
+}
+
+TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
+    HostRun r = Host({"font", SourceFile("lib/display/data/font.txt"), "I", "--height", "10", "--at", "5", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seg 6.900000 10.000000 6.900000 0.000000\n");
+    r = Host({"font", SourceFile("lib/display/data/font.txt"), "I", "--height", "10", "--angle", "90"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seg -10.000000 1.900000 0.000000 1.900000\n");
+    const fs::path bad = Script("title\nL 65;T 99;\n");
+    r = Host({"font", bad.string(), "A"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 2: stroke type"), std::string::npos) << r.err;
+    EXPECT_EQ(Host({"font", bad.string(), "A", "--mirror", "3"}).status, 2);
+}
+
+}  // namespace
