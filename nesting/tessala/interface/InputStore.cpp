@@ -34,7 +34,7 @@ std::string_view View(const char* text) { return text ? std::string_view(text) :
 // Values the engine computes with must be numbers; a quantity counts parts.
 void CheckFinite(const char* call, std::initializer_list<double> values) {
     for (double v : values)
-        if (!std::isfinite(v)) ReportError(116, std::string(call) + ": a value is not a finite number");
+        if (!std::isfinite(v)) ReportError(306, std::string(call) + ": a value is not a finite number");
 }
 
 void CheckQuantity(const char* call, const char* what, int32_t quantity) {
