@@ -2,6 +2,7 @@
 // of a pixel's model point from an entity as a view shows it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "lib/geometry/Entity3d.h"
 
@@ -75,29 +76,37 @@ double Entity3d::ScreenDistance(const Point3d& p, const Space& view, double tole
         const double y = c.y() + r * (std::cos(t) * e1.y() + std::sin(t) * e2.y());
         return std::hypot(x - q.x(), y - q.y());
     };
-    // Samples close enough that the nearest lies next to the best sample,
-    // then a golden-section search in the bracket around it.
+    // Samples 0.1 radians apart, then a golden-section search in the bracket
+    // around every sample nearer than its neighbours. A projected circle is
+    // an ellipse: the distance from a point can have two minima along it,
+    // and the sample nearest the point need not lie next to the deeper one.
     const int n = std::max(8, static_cast<int>(std::ceil(sweep / 0.1)));
     const double step = sweep / n;
-    int bi = 0;
-    double bd = gap(0.0);
-    for (int i = 1; i <= n; ++i) {
-        const double d = gap(i * step);
-        if (d < bd) bd = d, bi = i;
-    }
-    double lo = std::max(0.0, (bi - 1) * step), hi = std::min(sweep, (bi + 1) * step);
+    std::vector<double> d(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) d[static_cast<std::size_t>(i)] = gap(i * step);
     const double want = std::max(tolerance, r * 1e-6) / std::max(r, 1e-300);
-    const double g = 0.6180339887498949;
-    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    double f1 = gap(x1), f2 = gap(x2);
-    for (int it = 0; it < 200 && hi - lo > want; ++it) {
-        if (f1 < f2) {
-            hi = x2, x2 = x1, f2 = f1;
-            x1 = hi - g * (hi - lo), f1 = gap(x1);
-        } else {
-            lo = x1, x1 = x2, f1 = f2;
-            x2 = lo + g * (hi - lo), f2 = gap(x2);
+    auto refine = [&](int i) {
+        double lo = std::max(0.0, (i - 1) * step), hi = std::min(sweep, (i + 1) * step);
+        const double g = 0.6180339887498949;
+        double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+        double f1 = gap(x1), f2 = gap(x2);
+        for (int it = 0; it < 200 && hi - lo > want; ++it) {
+            if (f1 < f2) {
+                hi = x2, x2 = x1, f2 = f1;
+                x1 = hi - g * (hi - lo), f1 = gap(x1);
+            } else {
+                lo = x1, x1 = x2, f1 = f2;
+                x2 = lo + g * (hi - lo), f2 = gap(x2);
+            }
         }
+        return std::min(f1, f2);
+    };
+    double nearest = *std::min_element(d.begin(), d.end());
+    for (int i = 0; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool belowLeft = i == 0 || d[k] < d[k - 1];
+        const bool notAboveRight = i == n || d[k] <= d[k + 1];
+        if (belowLeft && notAboveRight) nearest = std::min(nearest, refine(i));
     }
-    return std::min(bd, std::min(f1, f2));
+    return nearest;
 }
