@@ -276,3 +276,35 @@ TEST_F(DudevuTest, FlangeByFlangeMatchesTheFullBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// A circle in a bend zone has no developed shape: its twin is a point where
+// the circle starts, developed like any other bend-zone point.
+TEST_F(DudevuTest, CircleInABendZoneBecomesAPointAtItsDevelopedStart) {
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(30, 40, kPi / 2, 2, 1, 0.5)));
+    ModelDb& m = *part.ModelDb();
+    std::int32_t zone = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)) && !zone; ++id) {
+        ElementHandle h(&m, id);
+        if (h.Buffer().Layer() == 6) zone = static_cast<std::int32_t>(h.Buffer().Parent().Index());
+    }
+    ASSERT_NE(zone, 0);
+    // Start on the bend line at x = 7 (K1 level), about an axis across it.
+    Entity3d circle;
+    ASSERT_TRUE(circle.SetArcByAxis(Point3d(7, 30, 0), Point3d(7, 29, 0), Vector3d(0, 0, 2 * kPi)));
+    m.Read(2, zone);
+    const std::int32_t id = m.AddElement3d(circle, 1, 1);
+    m.Flush(2);
+    ASSERT_GT(id, 0);
+    DudevuProcessor dudevu(&part);
+    ASSERT_EQ(dudevu.Dudevu(0), 1);
+    ElementHandle h(&m, id);
+    Entity2d flat;
+    ASSERT_GT(part.FlatDb()->ReadElementEntity2d(&flat, h.Buffer().Ref(), 0, nullptr), 0);
+    EXPECT_EQ(flat.Type(), 1);
+    EXPECT_NEAR(flat.StartPoint()->x(), -30.0, 1e-9);
+    EXPECT_NEAR(flat.StartPoint()->y(), 7.0, 1e-9);
+}
+
+}  // namespace
