@@ -47,7 +47,7 @@ TEST_F(Entity3dPickTest, NearestKeyPointsByKindAndFlags) {
 
 // Disabled until mended: for most seeds the screen distance of a projected curve
 // exceeds the sampled minimum (K2_SEED=20261215: 39.7389 against 39.7232).
-TEST_F(Entity3dPickTest, DISABLED_ScreenDistanceOfProjectedCurvesAndSegments) {
+TEST_F(Entity3dPickTest, ScreenDistanceOfProjectedCurvesAndSegments) {
     std::mt19937 rng(k2test::Seed("ScreenDistanceOfProjectedCurvesAndSegments"));
     std::uniform_real_distribution<double> u(-1, 1), len(1, 50);
     Space view;
