@@ -18,8 +18,6 @@
 
 namespace {
 
-Vector3d V(const Point3d& p) { return Vector3d(p.x(), p.y(), p.z()); }
-
 bool ReadEntity(ModelDb* db, EntityRef ref, Entity3d* out) {
     if (!db || ref.Table() != 1 || ref.Id() <= 0) return false;
     ElementHandle h(db, ref.Id());

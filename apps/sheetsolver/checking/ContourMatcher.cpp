@@ -25,10 +25,12 @@ Entity3d Reversed(const Entity3d& e) {
 
 ContourMatcher::ContourMatcher(::ModelDb* db, EntityRef reference) : db_(db), reference_(reference) {}
 
-bool ContourMatcher::ReadElement(EntityRef ref, Entity3d* out) {
+// Matches read elements in their stored sense: the direction flags enter
+// the result only through its sign.
+bool ContourMatcher::ReadElement(EntityRef ref, Entity3d* out, bool asRuns) {
     if (!db_ || ref.Table() != 1 || ref.Id() <= 0) return false;
     ElementHandle h(db_, ref.Id());
-    const bool ok = h.GetEntity(out, ref.Flag()) != 0;
+    const bool ok = h.GetEntity(out, asRuns ? ref.Flag() : 0) != 0;
     h.Release(0);
     return ok;
 }
@@ -245,7 +247,7 @@ int ContourMatcher::IsCoincident(EntityRef other) {
 bool ContourMatcher::Chord(EntityRef ref, Entity3d* out) {
     if (ref.Table() == 1) {
         Entity3d e;
-        if (!ReadElement(ref, &e) || !e.StartPoint() || !e.EndPoint()) return false;
+        if (!ReadElement(ref, &e, true) || !e.StartPoint() || !e.EndPoint()) return false;
         out->SetLine(*e.StartPoint(), *e.EndPoint());
         return true;
     }
@@ -263,7 +265,7 @@ bool ContourMatcher::Chord(EntityRef ref, Entity3d* out) {
 Vector3d ContourMatcher::SideDirection() {
     if (reference_.Table() == 1) {
         Entity3d e;
-        if (!ReadElement(reference_, &e)) return Vector3d(0, 0, 0);
+        if (!ReadElement(reference_, &e, true)) return Vector3d(0, 0, 0);
         return e.TangentAt(e.StartPoint());
     }
     Entity3d chord;

@@ -37,7 +37,7 @@ public:
     int VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
 
 private:
-    bool ReadElement(EntityRef ref, Entity3d* out);
+    bool ReadElement(EntityRef ref, Entity3d* out, bool asRuns = false);
     // The first (last) element of a figure's contour in its running direction.
     bool FigureEnd(std::int32_t figure, bool last, std::int32_t* id, int* dir, Entity3d* out, ModelCursor* c);
     // order (1, -1, 0), the other element and its direction, and the shift

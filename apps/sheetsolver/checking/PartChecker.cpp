@@ -196,6 +196,7 @@ int PartChecker::VisitBinRecord(BinRecord*, const void*) {
     int first = 1;
     int result = 1;
     for (std::int32_t id = cursor.Next(&first); id > 0; id = cursor.Next(&first)) {
+        ++elementsVisited_;
         if (TakeVisited(id)) {
             cursor.Walk1(id);
             continue;

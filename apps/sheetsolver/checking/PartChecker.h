@@ -106,6 +106,8 @@ public:
     double SearchRadius() const { return searchRadius_; }
     void SetBendRadius(double r) { bendRadius_ = r; }
     std::int32_t SearchStamp() const { return searchStamp_; }
+    // Bin elements looked at by the searches so far.
+    std::uint64_t ElementsVisited() const { return elementsVisited_; }
 
     int Stage() const { return stage_; }
     void SetStage(int s) { stage_ = s; }
@@ -151,6 +153,7 @@ private:
     double bendRadius_ = 0.0;
     Space* searchFrame_ = nullptr;
     std::int32_t searchStamp_ = 0;
+    std::uint64_t elementsVisited_ = 0;
     Box3d partBox_;
     std::unique_ptr<DudevuProcessor> unfold_;
     int considerBendTables_ = 0;
