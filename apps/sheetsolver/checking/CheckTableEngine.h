@@ -190,4 +190,5 @@ private:
     std::unique_ptr<PlaneVisitor> plane_;
     std::unique_ptr<BendSearchVisitor> bend_;
     std::uint32_t steps_ = 0;
+    bool deciding_ = false;
 };

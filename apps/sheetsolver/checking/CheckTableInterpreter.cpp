@@ -25,7 +25,13 @@ int ResolutionNumber(int mode) {
 
 int CheckTableEngine::Decide() {
     if (situations_.empty()) return 0;
+    // The step limit counts every row of one decision, over all its procedures.
     steps_ = 0;
+    deciding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{deciding_};
     if (resolutionMode_ != 1 || trial_) {
         if (currentRow_ == 0) return 1;
         if (currentRow_ < 0) return Report(-currentRow_, EntityRef(), EntityRef());
@@ -158,6 +164,7 @@ int CheckTableEngine::Outcome(const ProcedureRow& row, EntityRef op1, EntityRef 
 int CheckTableEngine::RunProcedure() {
     const auto rows = static_cast<std::int32_t>(procedures_.size());
     if (procedures_.empty() || currentRow_ < 0 || currentRow_ > rows) return 0;
+    if (!deciding_) steps_ = 0;
     EntityRef op1, op2;
     ProcedureRow row;
     for (;;) {
