@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "nesting/packwise/engine/GridSettings.h"
 #include "nesting/packwise/engine/PatternBuilder.h"
@@ -23,6 +24,13 @@ bool Allowed(double a) {
   for (int k = 0; k <= 4; ++k)
     if (std::fabs(a - k * kPi / 2) < ten) return false;
   return true;
+}
+
+// Angles computed from different edges of one direction differ by
+// rounding only: they count as one.
+void InsertAngle(std::set<double>& angles, double a) {
+  auto it = angles.lower_bound(a - kEqualTol);
+  if (it == angles.end() || *it >= a + kEqualTol) angles.insert(a);
 }
 
 CQXRectangle TurnedBox(const CQXPolygon& p, double angle) {
@@ -114,13 +122,13 @@ void Prepare(CQXNestData& data) {
       const double a = DirectionAngle(b[static_cast<std::size_t>(k)], b.GetPoint(k + 1));
       const double t1 = NormaliseAngle(-a);
       if (Allowed(t1)) {
-        part.angles.insert(t1);
-        part.angles.insert(NormaliseAngle(kPi - a));
+        InsertAngle(part.angles, t1);
+        InsertAngle(part.angles, NormaliseAngle(kPi - a));
       }
       const double t2 = NormaliseAngle(-a - kPi / 2);
       if (Allowed(t2)) {
-        part.angles.insert(t2);
-        part.angles.insert(NormaliseAngle(kPi / 2 - a));
+        InsertAngle(part.angles, t2);
+        InsertAngle(part.angles, NormaliseAngle(kPi / 2 - a));
       }
     }
   }

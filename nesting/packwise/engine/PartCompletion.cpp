@@ -186,7 +186,10 @@ void CompletePart(CQXNestData& data, CQXPart& part, std::vector<CQXLineArc>& seg
   }
   const std::vector<CQXPolygon>& L = part.leadins;
   const std::vector<CQXPolygon>& T = part.toolHits;
-  if (data.machineType >= 1 && data.machineType <= 3) {
+  if (data.machineType == 2) {
+    // A punch merges no lead-ins: an unmerged lead-in area is no boundary.
+    part.boundary = T[0];
+  } else if (data.machineType == 1 || data.machineType == 3) {
     if (T.empty() || (!part.hasToolHits && !L.empty())) {
       part.boundary = L.empty() ? CQXPolygon(shape) : L[0];
     } else if (!L.empty() && part.hasLeadins) {
