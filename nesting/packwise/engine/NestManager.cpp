@@ -35,8 +35,8 @@ int32_t GrainCode(double g) {
 }
 
 CQXNestManager& CQXNestManager::Instance() {
-  static CQXNestManager* manager = new CQXNestManager();  // lives to process exit
-  return *manager;
+  static CQXNestManager manager;  // freed when the library is unloaded
+  return manager;
 }
 
 int32_t CQXNestManager::AddStockSheet(int32_t q, double sy, double sx, int32_t n, double grain) {

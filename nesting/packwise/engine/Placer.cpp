@@ -23,8 +23,8 @@ constexpr int kMaxCycles = 200000;
 constexpr double kNoPatternMinDim = 4.0e9;
 
 std::map<PolygonKey, CachedFill>& ResultCache() {
-  static auto* cache = new std::map<PolygonKey, CachedFill>();
-  return *cache;
+  static std::map<PolygonKey, CachedFill> cache;
+  return cache;
 }
 
 CQXPolygon Turned(const CQXPolygon& p, double angle) {
