@@ -302,6 +302,7 @@ struct PartType {
     int32_t groupNumber = 0;
     NestPolygon* groupOutline = nullptr;  // owned
     PolyVertex* groupVertex = nullptr;    // owned, a ring of one
+    double groupAngleOffset = 0;          // turn of the outline onto its group's
     int32_t gridWork3 = 0, gridWork4 = 0, gridWork5 = 0, gridWork6 = 0, gridWork7 = 0;
 };
 

@@ -8,7 +8,13 @@
 
 namespace tsl {
 
-// How a trial rectangle is nested (the sheet nesting; none places nothing).
+// How a trial rectangle is nested: the nesting of one sheet (split the run
+// list for the trial sheet, nest it) returning the new sheet nest, which
+// BuildClusters frees. BuildClusters has made the trial sheet the current
+// sheet, reset the used extent and set the members' quantities left before
+// the call. The driver sets it once at start-up to its one-sheet nesting;
+// while none is set a trial places nothing, so every automatic cluster ends
+// the run with 652 "AUTO_CLUSTER1".
 using ClusterTrialNester = SheetNest* (*)(StockSheet* trialSheet);
 void SetClusterTrialNester(ClusterTrialNester nester);
 

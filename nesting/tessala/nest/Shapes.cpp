@@ -11,10 +11,12 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/geometry/SweepUnion.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/pack/PairTrials.h"
 
 namespace tsl {
@@ -577,8 +579,10 @@ void MakeSingleShape(PartType* pt) {
     const double dx = p->x, dy = p->y;
     p->x = p->y = 0;
     MovePolygon(s->outline, -dx, -dy);
-    for (NestHole* h = s->holes; h; h = h->next)
+    for (NestHole* h = s->holes; h; h = h->next) {
         if (h->outline) MovePolygon(h->outline, -dx, -dy);
+        if (Engine().gridNesting && h->cutOutline) MovePolygon(h->cutOutline, -dx, -dy);
+    }
     UpdateShapeBox(s);
     if (Engine().gridNesting) {
         UpdateShapeBoxA(s);
@@ -660,6 +664,166 @@ void UsePreferredAngleShapes(PartRef* list) {
         s->members = MakePartEntry(pt, 1, p);
         pt->shapesByKind[0] = s;
         if (e.gridNesting) {
+            UpdateShapeBoxA(s);
+            UpdateShapeBoxB(s);
+        }
+    }
+}
+
+// ---- Grid mode ----------------------------------------------------------------------
+
+namespace {
+
+int Relation(NestPolygon* a, NestPolygon* b) {
+    NestSweep* sweep = NewSweep();
+    LoadSweep(1, sweep, a, b);
+    const int r = TestPolygonRelation(0, sweep, a, b);
+    FreeSweep(sweep);
+    return r;
+}
+
+bool Clear(NestPolygon* p, NestPolygon* q, NestPolygon* p2, NestPolygon* q2) {
+    return Relation(p, q) != 1 && (!p2 || !q2 || Relation(p2, q2) != 1);
+}
+
+}  // namespace
+
+void FindClearShift(NestPolygon* p, NestPolygon* q, NestPolygon* p2, NestPolygon* q2, double* dx, double* dy) {
+    *dx = *dy = 0;
+    const bool pair = p2 && q2;
+    if (Clear(p, q, pair ? p2 : nullptr, pair ? q2 : nullptr)) return;
+    double overX = -1e32, overY = -1e32, extX = 0, extY = 0;
+    NestBox all = EmptyBox();
+    auto take = [&](const NestPolygon* a, const NestPolygon* b) {
+        NestBox ba, bb;
+        GetPolygonBox(a, &ba);
+        GetPolygonBox(b, &bb);
+        overX = std::max(overX, std::min(ba.maxX, bb.maxX) - std::max(ba.minX, bb.minX));
+        overY = std::max(overY, std::min(ba.maxY, bb.maxY) - std::max(ba.minY, bb.minY));
+        extX = std::max({extX, ba.width, bb.width});
+        extY = std::max({extY, ba.height, bb.height});
+        Grow(all, a);
+        Grow(all, b);
+    };
+    take(p, q);
+    if (pair) take(p2, q2);
+    const double sx = std::max(overX, 0.01 * extX), sy = std::max(overY, 0.01 * extY);
+    NestPolygon* tp = CopyPolygon(p);
+    NestPolygon* tp2 = pair ? CopyPolygon(p2) : nullptr;
+    bool found = false;
+    for (int k = 1; !found; ++k) {
+        // Past twice the extents in both axes nothing further can free them.
+        const bool xDone = !(sx > 0) || k * sx > 2 * all.width;
+        const bool yDone = !(sy > 0) || k * sy > 2 * all.height;
+        if (xDone && yDone) break;
+        const double kx = k * sx, ky = k * sy;
+        const double tries[8][2] = {{-kx, 0},  {kx, 0},   {0, ky},   {0, -ky},
+                                    {-kx, ky}, {kx, ky},  {-kx, -ky}, {kx, -ky}};
+        for (const auto& t : tries) {
+            CopyPolygonCoords(tp, p);
+            MovePolygon(tp, t[0], t[1]);
+            if (tp2) {
+                CopyPolygonCoords(tp2, p2);
+                MovePolygon(tp2, t[0], t[1]);
+            }
+            if (Clear(tp, q, tp2, pair ? q2 : nullptr)) {
+                *dx = t[0];
+                *dy = t[1];
+                found = true;
+                break;
+            }
+        }
+    }
+    FreePolygonList(tp);
+    FreePolygonList(tp2);
+    if (!found) ReportError(652, "T1");
+}
+
+void ApplyClearShift(NestPolygon* p, NestPolygon* q, NestPolygon* p2, NestPolygon* q2, double* dx, double* dy) {
+    const bool pair = p2 && q2;
+    FindClearShift(p, q, p2, q2, dx, dy);
+    MovePolygon(p, *dx, *dy);
+    if (pair) MovePolygon(p2, *dx, *dy);
+    // Back toward q by the clearance the shift left; every pair must report
+    // its contact, else the shift stays as found.
+    auto shorten = [&](bool alongX, double s) {
+        if (std::fabs(s) < 1e-12) return 0.0;
+        double back = std::fabs(s);
+        NestPolygon* ps[2] = {p, pair ? p2 : nullptr};
+        NestPolygon* qs[2] = {q, pair ? q2 : nullptr};
+        for (int i = 0; i < 2; ++i) {
+            if (!ps[i]) continue;
+            double d = 0;
+            int found;
+            // ClearanceShift moves its second operand toward -x (-y).
+            if (alongX) found = s < 0 ? ClearanceShiftX(ps[i], qs[i], &d) : ClearanceShiftX(qs[i], ps[i], &d);
+            else found = s < 0 ? ClearanceShiftY(ps[i], qs[i], &d) : ClearanceShiftY(qs[i], ps[i], &d);
+            back = found ? std::min(back, std::max(0.0, d)) : 0;
+        }
+        const double move = s < 0 ? back : -back;
+        if (alongX) {
+            MovePolygonX(p, move);
+            if (pair) MovePolygonX(p2, move);
+        } else {
+            MovePolygonY(p, move);
+            if (pair) MovePolygonY(p2, move);
+        }
+        return move;
+    };
+    *dx += shorten(true, *dx);
+    *dy += shorten(false, *dy);
+}
+
+void SeparateGridShape(NestShape* s) {
+    if (!s) return;
+    if (s->kind == 0 || s->kind == 1) {
+        FreePolygonList(s->outline);
+        s->outline = nullptr;
+        return;
+    }
+    if (!s->outline || s->kind >= 10 || !s->members) return;
+    std::vector<PartType*> swapped;
+    for (PartEntry* e = s->members; e; e = e->next)
+        if (e->partType && e->partType->leadinJoined && !e->partType->leadinsActive) {
+            SwapToAltOutlines(e->partType);
+            swapped.push_back(e->partType);
+        }
+    NestPolygon* out[4];
+    ShapeOutlineSetAt(s, out, nullptr);
+    NestPolygon *o1 = nullptr, *o2 = nullptr;
+    ShapeOutlinesAt(s, &o1, &o2, nullptr);
+    NestPolygon* p = out[1] ? out[1] : out[0];
+    NestPolygon* q = out[3] ? out[3] : out[2];
+    if (p && q) {
+        const bool pair = o1 && o2;
+        if (!Clear(p, q, pair ? o1 : nullptr, pair ? o2 : nullptr)) {
+            double dx = 0, dy = 0;
+            ApplyClearShift(p, q, pair ? o1 : nullptr, pair ? o2 : nullptr, &dx, &dy);
+            NestPlacement* first = s->members->placements;
+            first->x += dx;
+            first->y += dy;
+        }
+    }
+    for (NestPolygon* o : out) FreePolygonList(o);
+    FreePolygonList(o1);
+    FreePolygonList(o2);
+    for (PartType* pt : swapped) SwapBackOutlines(pt);
+    FreePolygonList(s->outline);
+    s->outline = nullptr;
+}
+
+void RebuildGridShapes(PartRef* list) {
+    if (!Engine().gridNesting) return;
+    for (PartRef* r = list; r; r = r->next) {
+        PartType* pt = r->partType;
+        if (!pt) continue;
+        std::vector<NestShape*> shapes(std::begin(pt->shapesByKind), std::end(pt->shapesByKind));
+        for (int row : {2, 4, 6})
+            for (NestShape* s : pt->pairShapes[row]) shapes.push_back(s);
+        for (NestShape* s : shapes) {
+            if (!s) continue;
+            SeparateGridShape(s);
+            UpdateShapeBox(s);
             UpdateShapeBoxA(s);
             UpdateShapeBoxB(s);
         }

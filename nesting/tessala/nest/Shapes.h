@@ -57,6 +57,19 @@ NestShape* MakeShape(int32_t type, int32_t index, const NestBox* box, PartType* 
 int BuildShapeOutline(NestShape* shape, NestPolygon* a, NestPolygon* b);
 void AddTurnedShapes(PartRef* list);
 void UsePreferredAngleShapes(PartRef* list);
+// Grid mode: every shape of the list's part types keeps its members apart
+// on their derived outlines instead of one joint outline (see
+// SeparateGridShape); the three boxes follow the members.
+void RebuildGridShapes(PartRef* list);
+void SeparateGridShape(NestShape* shape);
+// Shift of p (with its second outline p2 when p2 and q2 are given) that
+// leaves it clear of q (and p2 of q2): the first of the axis and diagonal
+// steps that frees them; internal error 652 "T1" when none does within
+// twice the extents. The polygons are not moved.
+void FindClearShift(NestPolygon* p, NestPolygon* q, NestPolygon* p2, NestPolygon* q2, double* dx, double* dy);
+// FindClearShift, then p (p2) moved there and back toward q by the free
+// clearance in x and then in y; the shift it ends with.
+void ApplyClearShift(NestPolygon* p, NestPolygon* q, NestPolygon* p2, NestPolygon* q2, double* dx, double* dy);
 // The member placement that puts `pt`'s outline onto the arrays.
 void PlacementFromArrays(const PartType* pt, const double* xs, const double* ys, NestPlacement* out);
 

@@ -10,6 +10,8 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/nest/Pairs.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/PairTrials.h"
@@ -229,6 +231,121 @@ TEST_F(Shapes, TwoPartPairOfOddQuantities) {
     EXPECT_NE(s->members->partType, s->members->next->partType);
     EXPECT_LT(s->box.area, 2 * 100 * 100 + 1);
     ExpectMembersFormTheOutline(s);
+}
+
+int RelationOf(NestPolygon* a, NestPolygon* b) {
+    NestSweep* sweep = NewSweep();
+    LoadSweep(1, sweep, a, b);
+    const int r = TestPolygonRelation(0, sweep, a, b);
+    FreeSweep(sweep);
+    return r;
+}
+
+NestPolygon* PolyOf(std::initializer_list<std::pair<double, double>> pts) {
+    NestPolygon* p = NewPolygon();
+    for (const auto& [x, y] : pts) {
+        PolyVertex* v = NewVertex();
+        v->x = x;
+        v->y = y;
+        AppendVertex(p, v);
+    }
+    p->count = static_cast<int32_t>(pts.size());
+    ComputePolygonArea(p);
+    return p;
+}
+
+TEST_F(Shapes, ClearShiftStepsByTheBoxOverlapAndShortensToContact) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<double, double>> p;
+        double dx, dy;
+    } cases[] = {
+        // x overlap 4, y overlap 9: -4 still overlaps, +4 touches.
+        {"square pushed right", {{6, 1}, {16, 1}, {16, 11}, {6, 11}}, 4, 0},
+        // The diamond's tip dips 2 into the square. The first step (-8 in
+        // x) leaves it clear with a gap of 1 that the shortening takes back.
+        {"diamond over a corner", {{5, 8}, {9, 12}, {5, 16}, {1, 12}}, -7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestPolygon* q = PolyOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        NestPolygon* p = PolyOf(c.p);
+        ASSERT_EQ(RelationOf(p, q), 1);
+        double dx = 0, dy = 0;
+        ApplyClearShift(p, q, nullptr, nullptr, &dx, &dy);
+        EXPECT_NEAR(dx, c.dx, 1e-6);
+        EXPECT_NEAR(dy, c.dy, 1e-6);
+        EXPECT_EQ(RelationOf(p, q), 2) << "moved to contact";
+        // The search alone moves nothing; polygons apart need no shift.
+        NestPolygon* r = PolyOf(c.p);
+        FindClearShift(p, q, nullptr, nullptr, &dx, &dy);
+        EXPECT_EQ(dx, 0);
+        EXPECT_EQ(dy, 0);
+        FreePolygonList(p);
+        FreePolygonList(q);
+        FreePolygonList(r);
+    }
+    // With second outlines both pairs must come free: the wider second copy
+    // of p decides.
+    NestPolygon* q = PolyOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    NestPolygon* p = PolyOf({{6, 1}, {16, 1}, {16, 11}, {6, 11}});
+    NestPolygon* q2 = PolyOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    NestPolygon* p2 = PolyOf({{3, 1}, {16, 1}, {16, 11}, {3, 11}});
+    double dx = 0, dy = 0;
+    ApplyClearShift(p, q, p2, q2, &dx, &dy);
+    EXPECT_NEAR(dx, 7, 1e-6);
+    EXPECT_NEAR(dy, 0, 1e-6);
+    EXPECT_NE(RelationOf(p2, q2), 1);
+    for (NestPolygon* x : {p, q, p2, q2}) FreePolygonList(x);
+}
+
+// In grid mode a pair's members keep their spaced outlines apart: the pair
+// of triangles built on the outlines is pulled apart until the spaced
+// outlines only touch, the joint outline is dropped and the boxes follow.
+TEST_F(Shapes, GridShapesSeparateTheMembersOnTheirSpacedOutlines) {
+    SetSheetInfo(1, 3, 1, 6, 0, 0, 0, 0, 1, 0.95, 0);
+    Part("TRI", 10, [] { Poly({{0, 0}, {100, 0}, {0, 100}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    AddTurnedShapes(Engine().runPartList);
+    PartType* pt = Type();
+    NestShape* pair = pt->shapesByKind[2];
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(pt->spacedOutline, nullptr);
+    Engine().gridNesting = 1;
+    NestPolygon *a = nullptr, *b = nullptr;
+    ShapeOutlinesAt(pair, &a, &b, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(RelationOf(a, b), 1) << "built on the outlines, the spaced outlines overlap";
+    FreePolygonList(a);
+    FreePolygonList(b);
+    const NestPlacement before = *pair->members->placements;
+    RebuildGridShapes(Engine().runPartList);
+    EXPECT_EQ(pair->outline, nullptr);
+    EXPECT_EQ(pt->shapesByKind[0]->outline, nullptr);
+    ASSERT_NE(pt->shapesByKind[3], nullptr);
+    EXPECT_EQ(pt->shapesByKind[3]->outline, nullptr);
+    for (NestShape* s : {pair, pt->shapesByKind[3]}) {
+        ShapeOutlinesAt(s, &a, &b, nullptr);
+        EXPECT_EQ(RelationOf(a, b), 2) << "apart, in contact";
+        NestBox ba, bb, u;
+        GetPolygonBox(a, &ba);
+        GetPolygonBox(b, &bb);
+        UnionBox(&ba, &bb, &u);
+        EXPECT_NEAR(s->spacedBox.minX, u.minX, 1e-9);
+        EXPECT_NEAR(s->spacedBox.maxY, u.maxY, 1e-9);
+        EXPECT_GT(s->spacedBox.area, s->box.area) << "box B over the spaced outlines";
+        FreePolygonList(a);
+        FreePolygonList(b);
+        NestPolygon* out[4];
+        ShapeOutlineSetAt(s, out, nullptr);
+        EXPECT_EQ(RelationOf(out[0], out[2]), 0) << "the outlines keep the spacing";
+        for (NestPolygon* o : out) FreePolygonList(o);
+    }
+    const NestPlacement& after = *pair->members->placements;
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 1) << "the first member moved";
+    EXPECT_EQ(after.angle, before.angle);
+    Engine().gridNesting = 0;
 }
 
 }  // namespace

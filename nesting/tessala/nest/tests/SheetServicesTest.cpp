@@ -19,6 +19,7 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/StockChoice.h"
 #include "nesting/tessala/pack/ContactSlides.h"
+#include "nesting/tessala/pack/FreeRects.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -493,6 +494,87 @@ TEST_F(SheetServices, ItemAndClampSlides) {
     PlacedItem* over = Place(r, {{380, 200}});
     EXPECT_EQ(ClampSlideDistanceY(over, &d, -1), 1);
     EXPECT_NEAR(d, 200 - 30, 1e-3);
+    Engine().gridNesting = 0;
+    Engine().currentSheet = nullptr;
+}
+
+// Free rectangles less the boxes of placed blocks and of the clamp zones,
+// compared on a raster with the plain set difference.
+TEST_F(SheetServices, FreeRectanglesClippedByItemsAndClamps) {
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    AddStockSheet(5, 1000, 1000, 1, kNoGrain);
+    AddClamp(400, 0, 460, 30, 0);
+    Part("R", 10, 0, 1, [] { Rect(100, 50); });
+    Prepare();
+    Engine().gridNesting = 1;
+    Engine().currentSheet = Engine().stockSheets;
+    PartType* r = Named("R");
+    // Two blocks: a run of two items with one item number (the gap between
+    // them belongs to the block), and a lone item.
+    PlacedItem* items = Place(r, {{0, 100}, {150, 100}, {600, 500}});
+    items->itemNo = 7;
+    items->next->itemNo = 7;
+    std::vector<NestBox> obstacles;
+    const double gap = Engine().params.partSpacing * std::sqrt(2.0);
+    ASSERT_GT(gap, 1);
+    {
+        NestBox a, c;
+        PlacedItem* lone = items->next->next;
+        items->next->next = nullptr;
+        GetPlacedItemsBoxA(items, &a);
+        items->next->next = lone;
+        GetPlacedItemsBoxA(lone, &c);
+        for (NestBox b : {a, c}) {
+            SetBox(b.minX - gap, b.minY - gap, b.maxX + gap, b.maxY + gap, &b);
+            obstacles.push_back(b);
+        }
+    }
+    NestBox zone;
+    ASSERT_EQ(ClampZoneBox(Engine().clampGroups->corners, true, &zone), 1);
+    auto inside = [](const NestBox& b, double x, double y) {
+        return x > b.minX && x < b.maxX && y > b.minY && y < b.maxY;
+    };
+    struct Case {
+        const char* what;
+        bool byItems, byClamps;
+    } cases[] = {{"items", true, false}, {"clamps", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine().activeDirection = c.byClamps && !c.byItems ? 2 : 1;
+        BoxNode* free = nullptr;
+        const NestBox sheet = [] {
+            NestBox b;
+            SetBox(0, 0, 1000, 1000, &b);
+            return b;
+        }();
+        InsertRectCopy(&free, &sheet);
+        if (c.byItems) ClipRectsByItems(&free, items);
+        if (c.byClamps) ClipRectsByClamps(&free);
+        std::vector<NestBox> pieces;
+        for (const BoxNode* b = free; b; b = b->next) pieces.push_back(b->box);
+        FreeBoxList(free);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                const double w = std::min(pieces[i].maxX, pieces[j].maxX) - std::max(pieces[i].minX, pieces[j].minX);
+                const double h = std::min(pieces[i].maxY, pieces[j].maxY) - std::max(pieces[i].minY, pieces[j].minY);
+                EXPECT_FALSE(w > 0.0001 && h > 0.0001) << "pieces overlap";
+            }
+        for (double x = 1.7; x < 1000; x += 4.9)
+            for (double y = 1.3; y < 1000; y += 4.9) {
+                bool blocked = false;
+                if (c.byItems)
+                    for (const NestBox& o : obstacles) blocked |= inside(o, x, y);
+                if (c.byClamps) blocked |= inside(zone, x, y);
+                bool covered = false;
+                for (const NestBox& p : pieces) covered |= inside(p, x, y);
+                ASSERT_EQ(covered, !blocked) << x << " " << y;
+            }
+    }
+    // The clamp zone lies on the clamped edge, under the clamp.
+    EXPECT_TRUE(inside(zone, 430, 15));
+    // The gap between the two items of one run is taken as well.
+    EXPECT_TRUE(inside(obstacles[0], 125, 125));
+    FreePlacedItemList(items);
     Engine().gridNesting = 0;
     Engine().currentSheet = nullptr;
 }
