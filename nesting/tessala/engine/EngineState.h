@@ -111,14 +111,6 @@ struct EngineState {
     NestPolygon* freeArea = nullptr;   // free region of the current sheet (clockwise)
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
-    // Placement search: the list whose head the search places, and the
-    // strategy switches the single-part-type trials set for each trial.
-    PartRef* sheetPartList = nullptr;
-    int32_t flaggedCandidatesOnly = 0;  // only candidates of the marked family (else only unmarked)
-    int32_t tryStackAngle = 0;          // the candidate's stack angle is tried first
-    int32_t stackAngleOnly = 0;         // with tryStackAngle: no other angle
-    int32_t stripLatticeAllowed = 0;    // lattice candidates may fill the strips too
-    int32_t stripRenestActive = 0;      // the strips beside the used extent are being re-nested
 
     // Progress.
     int32_t progressTotal = 0;
