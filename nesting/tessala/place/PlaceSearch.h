@@ -13,7 +13,8 @@
 //                             3: two, else one)
 //   direction in force        Engine().activeDirection (written here)
 //   nest direction            Engine().params.packingDirection
-//   used box of the sheet     UsedExtent() (nest/PlacedItems.h)
+//   used box of the sheet     UsedExtent() (nest/PlacedItems.h); its maxX and
+//                             maxY are the used extent the layouts raise
 //   smallest part width       Geo().limits.smallestPartWidth
 // and the switches the nest control sets per pass in PlaceRun() below.
 #pragma once
@@ -37,7 +38,6 @@ struct PlaceRunState {
     int32_t progressMaximum = 0;       // progress maximum of the running sheet
     int32_t nextItemNumber = 1;        // number of the next placed item
     int32_t extraQtyMode = 0;          // 1: second quantities are nested too
-    double usedExtentX = 0, usedExtentY = 0;  // used extent of the current array layout
     // Group packing: the rectangle was grown by 1 + growFraction in x (y)
     // for its search; the placement measures it at its own size.
     double rectGrowFraction = 0;
