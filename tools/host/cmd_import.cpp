@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+#include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpDxf.h"
 #include "apps/import/readers/ImpLayerMap.h"
 #include "apps/import/readers/ImpOut.h"
@@ -128,6 +130,10 @@ int Run(host::Context& ctx, const host::Args& args) {
     result.SetUnits(units);
     std::unique_ptr<imp::GeomList> list = reader.TakeGeometry();
     result.SetGeometry(list.get());
+    std::unique_ptr<imp::ImpDrawing> annotation = reader.TakeDrawing();
+    std::unique_ptr<imp::ImpBlocks> blocks = reader.TakeBlocks();
+    result.SetDrawing(annotation.get());
+    result.SetBlocks(blocks.get());
 
     long lines = 0, arcs = 0, circles = 0, points = 0;
     const double fullTurn = 2.0 * std::numbers::pi - imp::AngleTolerance();
@@ -167,9 +173,14 @@ int Run(host::Context& ctx, const host::Args& args) {
         s << "extents: none\n";
     }
     s << "layers: " << (reader.Layers() ? reader.Layers()->Count() : 0) << "\n"
-      << "blocks: " << reader.InstanceCount() << "\n"
-      << "annotation: notes=0 labels=0 flagnotes=0 leaders=0 witness=0 centrelines=0 angular=0 diameter=0 linear=0 "
-         "ordinate=0 point=0 radius=0\n"
+      << "blocks: " << (blocks ? blocks->Count() : 0) << "\n";
+    imp::ImpDrawing& d = *annotation;
+    s << "annotation: notes=" << d.Notes().Count() << " labels=" << d.Labels().Count()
+      << " flagnotes=" << d.FlagNotes().Count() << " leaders=" << d.Leaders().Count()
+      << " witness=" << d.Witnesses().Count() << " centrelines=" << d.CentreLines().Count()
+      << " angular=" << d.Angular().Count() << " diameter=" << d.Diameters().Count()
+      << " linear=" << d.Linears().Count() << " ordinate=" << d.Ordinates().Count()
+      << " point=" << d.PointDims().Count() << " radius=" << d.Radii().Count() << "\n"
       << "records: " << records << "\n";
     ctx.out << s.str();
     return host::kOk;
