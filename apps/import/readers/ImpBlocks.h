@@ -32,6 +32,9 @@ public:
     const ImpBlock* At(int n) const {
         return n >= 1 && n <= Count() ? &blocks_[static_cast<std::size_t>(n - 1)] : nullptr;
     }
+    ImpBlock* MutableAt(int n) {
+        return n >= 1 && n <= Count() ? &blocks_[static_cast<std::size_t>(n - 1)] : nullptr;
+    }
     // Sets the shown switch of the first entry with this run; 0 when none
     // has it.
     int SetShown(int start, int count, int shown);
