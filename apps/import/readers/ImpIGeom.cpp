@@ -6,6 +6,7 @@
 
 #include "apps/import/readers/BSplineCurve.h"
 #include "apps/import/readers/ImpIConv.h"
+#include "apps/import/readers/IgesSurfaces.h"
 #include "apps/import/readers/detail/IgesText.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/SplineCurve.h"
@@ -81,7 +82,32 @@ int ImpIGeom::Process() {
             list.AddPoint(p, 3, 1, a);
             break;
         }
-        case 120: break;
+        case 120: {
+            const auto axisPointer = static_cast<std::int32_t>(f.Int());
+            const auto generatrixPointer = static_cast<std::int32_t>(f.Int());
+            const double sa = f.Real(), ta = f.Real();
+            // The axis and the generatrix are converted on their own; the
+            // output keeps its list whatever happens.
+            const ImpIOutput keep = output_;
+            GeomList axisList, curve;
+            output_.geometry = &axisList;
+            ConvertReferenced(axisPointer);
+            output_ = keep;
+            int kind = axisList.Rewind() ? axisList.NextElement(0) : GDONE;
+            if (kind == GSINGLE_ELEMENT) kind = axisList.NextElement(0);
+            if (kind != GLINE) break;
+            const GeomElem axis(axisList.GetPoint(), axisList.GetSecondPoint());
+            output_.geometry = &curve;
+            const int ok = ConvertReferenced(generatrixPointer);
+            output_ = keep;
+            curve.EndChain();
+            if (!ok || curve.GetCount() == 0) break;
+            RevolvedSurface surface(sa, ta, &axis, &curve);
+            surface.Set(conv_.Global().LineWidth(entry_.lineWeight), entry_.lineFont, entry_.level, 1.0,
+                        transform_.Type() != VOIDALL_TM ? &transform_ : nullptr);
+            surface.Generate(list, conv_.Bulge(), 1, 7);
+            break;
+        }
         case 122: ImpICyl(conv_, entry_, output_).Process(); break;
         case 126: {
             const long K = f.Int(), M = f.Int();
@@ -176,6 +202,27 @@ int ImpICups::Process() {
     return result;
 }
 
-int ImpICyl::Process() { return 0; }
+int ImpICyl::Process() {
+    detail::IgesFields f;
+    if (!Parameters(f)) return 0;
+    const auto directrix = static_cast<std::int32_t>(f.Int());
+    const double lx = f.Real(), ly = f.Real(), lz = f.Real();
+    ImpIDirEntry e;
+    if (!conv_.Refs().Find(directrix, e) || e.kind != kIgesGeometry || e.type == 116) return 0;
+    if (!conv_.Enter(e.sequence)) return 0;
+    // The directrix in the cylinder's own space: the cylinder's matrix acts
+    // once, on the rulings and the copies.
+    GeomList curve;
+    ImpIGeom(conv_, e, ImpIOutput{&curve, nullptr}, 3).Process();
+    conv_.Leave();
+    curve.EndChain();
+    if (curve.GetCount() == 0) return 0;
+    const double s = conv_.Global().scale;
+    TabulatedCylinder cylinder(Point3d(lx * s, ly * s, lz * s), &curve);
+    cylinder.Set(conv_.Global().LineWidth(entry_.lineWeight), entry_.lineFont, entry_.level, 1.0,
+                 transform_.Type() != VOIDALL_TM ? &transform_ : nullptr);
+    cylinder.Generate(*output_.geometry, conv_.Bulge() / 10, 3, 2);
+    return 0;
+}
 
 }  // namespace imp

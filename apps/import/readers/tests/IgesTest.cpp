@@ -471,3 +471,39 @@ TEST(IgesDamageTest, SeededMutationsOfTheReader) {
     SetErrorReporter({});
     ClearImportFatal();
 }
+
+TEST(IgesGeometryTest, SurfacesAsWireframe) {
+    // A cylinder of revolution: two full circles at the generatrix's ends
+    // and copies at eight angles (none again at 2 pi).
+    std::vector<Entity> rev{
+        {110, "0.,0.,0.,0.,0.,1.", 0, 0, 1},
+        {110, "1.,0.,0.,1.,0.,2.", 0, 0, 1},
+        {120, "1,3,0.,6.283185307179586"},
+    };
+    Read r = Import(Iges(rev));
+    EXPECT_EQ(r.arcs, 2);
+    EXPECT_EQ(r.lines, 8);
+    for (const Element& e : r.elements)
+        if (e.kind == GARC) EXPECT_NEAR(std::fabs(e.sweep), 2 * std::numbers::pi, 1e-9);
+    // SA 3 pi / 2, TA pi / 2 wraps: half turns.
+    rev[2].params = "1,3,4.71238898038469,1.5707963267948966";
+    Read half = Import(Iges(rev));
+    ASSERT_EQ(half.arcs, 2);
+    EXPECT_NEAR(std::fabs(half.elements[0].sweep), std::numbers::pi, 1e-9);
+    // An axis that is not a line gives nothing.
+    rev[0] = {100, "0.,0.,0.,1.,0.,0.,1.", 0, 0, 1};
+    EXPECT_EQ(Import(Iges(rev)).elements.size(), 0u);
+
+    // A tabulated cylinder over a three-segment polyline: rulings at its
+    // ends, the directrix and one copy moved by the whole generatrix.
+    std::vector<Entity> tab{
+        {106, "2,4,0.,0.,0.,1.,0.,0.,1.,1.,0.,2.,1.,0.", 11, 0, 1},
+        {122, "1,0.,0.,5."},
+    };
+    Read t = Import(Iges(tab));
+    ASSERT_EQ(t.lines, 8);
+    int rulings = 0;
+    for (const Element& e : t.elements)
+        if (std::fabs(e.b.z() - e.a.z() - 5.0) < 1e-9) ++rulings;
+    EXPECT_EQ(rulings, 2);
+}
