@@ -109,13 +109,10 @@ void CQXNestManager::AddPart(const char* name, int32_t q, int32_t q2, int32_t an
   part->grainAngle = grain;
   part->commonCutType = commonCutType;
   part->mirror = mirror == 1 ? 1 : 0;
-  const int32_t code = GrainCode(grain);
-  if (code != 0 && lastStockGrain != 0) {
-    if (code == lastStockGrain)
-      part->angles = {0.0, kPi};
-    else
-      part->angles = {kPi / 2, 3 * kPi / 2};
-  } else if (angleCount != 0) {
+  // A grain-bound part takes its angles from the grain of the stock it is
+  // placed on (the run builds its patterns per stock grain).
+  part->grainCode = GrainCode(grain);
+  if (angleCount != 0) {
     if (angleCount > 0 && angles)
       for (int32_t i = 0; i < angleCount; ++i) part->angles.insert(angles[i]);
   } else {
@@ -275,6 +272,10 @@ void CQXNestManager::EndNest() {
   angleBoxes.clear();
   pairGrids.clear();
   singleGrids.clear();
+  for (int g = 0; g < 2; ++g) {
+    grainSingleGrids[g].clear();
+    grainPairGrids[g].clear();
+  }
   nestedSheets.clear();
   openPart.reset();
   toolLibrary.reset();

@@ -61,6 +61,7 @@ class CQXPart {
   CQXPolygon boundary;  // the polygon the engine nests
   int32_t commonCutType = 0;
   double area = 0.0, netArea = 0.0;
+  int32_t grainCode = 0;  // 0 none, 1 along x, 2 along y
   // Holes found by completion before they become cavities.
   std::vector<CQXPolygon> holes;
 };
@@ -96,6 +97,9 @@ class CQXNestData {
   std::vector<CQXGoodObjList<CQXBaseGrid>> pairGrids;
   std::vector<CQXGoodObjList<CQXBaseGrid>> singleGrids;
   std::vector<CQXNestedSheet> nestedSheets;
+  // Patterns of grain-bound parts on stock with grain along x [0] and along
+  // y [1]: angles {0, pi} when the grains agree, {pi/2, 3pi/2} when not.
+  std::vector<CQXGoodObjList<CQXBaseGrid>> grainSingleGrids[2], grainPairGrids[2];
   int32_t machineType = 1;
   int32_t commonPunch = 0;
   double beamWidth = 0.0;

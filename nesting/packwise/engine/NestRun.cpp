@@ -136,17 +136,39 @@ void Prepare(CQXNestData& data) {
     for (double a : data.parts[i].angles) data.angleBoxes[i][a] = TurnedBox(data.parts[i].boundary, a);
   data.singleGrids.assign(n, {});
   data.pairGrids.assign(n, {});
+  bool stockGrain[2] = {false, false};
+  for (const CQXStockSheet& st : data.stockSheets)
+    if (const int32_t g = GrainCode(st.grainAngle)) stockGrain[g - 1] = true;
+  for (const CQXIrStock& st : data.irStocks)
+    if (const int32_t g = GrainCode(st.grainAngle)) stockGrain[g - 1] = true;
+  for (int g = 0; g < 2; ++g) {
+    data.grainSingleGrids[g].assign(n, {});
+    data.grainPairGrids[g].assign(n, {});
+  }
   const bool cp = data.CommonPunchMode();
-  for (std::size_t i = 0; i < n; ++i) {
+  auto build = [&](std::size_t i, const std::set<double>& angles, CQXGoodObjList<CQXBaseGrid>& singles,
+                   CQXGoodObjList<CQXBaseGrid>& pairs) {
     const CQXPart& part = data.parts[i];
     const int type = data.machineType;
     if (type == 1 || ((type == 2 || type == 3) && (!cp || part.commonCutType == 1))) {
-      BuildPatterns(part.boundary, part.angles, data.angleBoxes[i], data.singleGrids[i], data.pairGrids[i],
-                    data.sheet.gap);
+      BuildPatterns(part.boundary, angles, data.angleBoxes[i], singles, pairs, data.sheet.gap);
     } else if (type == 2 || type == 3) {
       const CQXPolygon B = part.shapes.empty() ? CQXPolygon() : CQXPolygon(part.shapes[0]);
-      BuildCommonPunchPatterns(part.boundary, B, part.angles, data.angleBoxes[i], data.singleGrids[i],
-                               data.pairGrids[i], data.sheet.gap, part.hasToolHits != 0);
+      BuildCommonPunchPatterns(part.boundary, B, angles, data.angleBoxes[i], singles, pairs, data.sheet.gap,
+                               part.hasToolHits != 0);
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const CQXPart& part = data.parts[i];
+    build(i, part.angles, data.singleGrids[i], data.pairGrids[i]);
+    if (part.grainCode == 0) continue;
+    for (int g = 0; g < 2; ++g) {
+      if (!stockGrain[g]) continue;
+      const std::set<double> angles =
+          part.grainCode == g + 1 ? std::set<double>{0.0, kPi} : std::set<double>{kPi / 2, 3 * kPi / 2};
+      for (double a : angles)
+        if (!data.angleBoxes[i].count(a)) data.angleBoxes[i][a] = TurnedBox(part.boundary, a);
+      build(i, angles, data.grainSingleGrids[g][i], data.grainPairGrids[g][i]);
     }
   }
 }
@@ -180,7 +202,11 @@ int32_t StartNest(CQXNestData& data) {
   const std::size_t recordedBefore = data.nestedSheets.size();
   const std::size_t n = data.parts.size();
   std::vector<CQXPartState> states(n);
-  GridArrays singles(n), pairs(n);
+  // The patterns on stock without grain [0], with grain along x [1] and
+  // along y [2]: grain-bound parts differ between them.
+  GridArrays singlesBy[3], pairsBy[3];
+  for (auto& a : singlesBy) a.resize(n);
+  for (auto& a : pairsBy) a.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const CQXPart& p = data.parts[i];
     CQXPartState& s = states[i];
@@ -192,8 +218,12 @@ int32_t StartNest(CQXNestData& data) {
     ConvexHull(std::vector<CQXPoint>(p.boundary.begin(), p.boundary.end()), hull);
     s.hullArea = std::fabs(hull.Area());
     s.diameter = p.boundary.empty() ? 0.0 : p.boundary.Diameter();
-    singles[i].assign(data.singleGrids[i].begin(), data.singleGrids[i].end());
-    pairs[i].assign(data.pairGrids[i].begin(), data.pairGrids[i].end());
+    for (int g = 0; g < 3; ++g) {
+      const auto& sl = g == 0 || p.grainCode == 0 ? data.singleGrids[i] : data.grainSingleGrids[g - 1][i];
+      const auto& pl = g == 0 || p.grainCode == 0 ? data.pairGrids[i] : data.grainPairGrids[g - 1][i];
+      singlesBy[g][i].assign(sl.begin(), sl.end());
+      pairsBy[g][i].assign(pl.begin(), pl.end());
+    }
   }
   RegionCache regionCache;
   const bool cp = data.CommonPunchMode();
@@ -210,6 +240,10 @@ int32_t StartNest(CQXNestData& data) {
     const bool irregular = st < data.irStocks.size();
     const std::size_t index = irregular ? st : st - data.irStocks.size();
     int64_t count = irregular ? data.irStocks[index].quantity : data.stockSheets[index].quantity;
+    const int32_t grain =
+        GrainCode(irregular ? data.irStocks[index].grainAngle : data.stockSheets[index].grainAngle);
+    const GridArrays& singles = singlesBy[grain];
+    const GridArrays& pairs = pairsBy[grain];
     if (count == 0) continue;
     for (;;) {
       --count;

@@ -80,23 +80,34 @@ TEST_F(JobModel, StockQuantitiesAndGrainCodes) {
 }
 
 TEST_F(JobModel, AngleSetsOfNewParts) {
+  // The grain of a part is matched to the stock it is placed on, when the
+  // run is prepared: patterns per grain of the stocks in the job.
   struct Case {
-    double stockGrain;  // NAN: no stock before the part
-    double partGrain;
-    std::vector<double> expected;
+    double stockGrain, partGrain;
+    std::vector<double> grainAngles;  // of the patterns on that stock
   } cases[] = {
-      {NAN, 0, {0, 90, 180, 270}},  // no stock yet: no grain constraint
       {0, 0, {0, 180}},
       {0, 1.570796, {90, 270}},
       {1.570796, 1.570796, {0, 180}},
-      {-999, 0, {0, 90, 180, 270}},
+      {1.570796, 0, {90, 270}},
   };
   for (const Case& c : cases) {
     CQXNestManager job;
-    if (!std::isnan(c.stockGrain)) job.AddStockSheet(1, 10, 10, 1, c.stockGrain);
+    job.tolerance = 0.0001;
+    job.AddStockSheet(1, 10, 10, 1, c.stockGrain);
     job.AddPart("P.prt", 1, 0, 0, nullptr, 0, 1, c.partGrain, 0);
-    EXPECT_EQ(Degrees(job.openPart->angles), c.expected) << c.stockGrain << " " << c.partGrain;
-    EXPECT_EQ(job.openPart->freeRotation, c.expected.size() == 4 ? 1 : 0);
+    EXPECT_EQ(Degrees(job.openPart->angles), (std::vector<double>{0, 90, 180, 270}));
+    SendRect(job, 0, 0, 20, 10);
+    job.EndPart();
+    Prepare(job);
+    const int g = GrainCode(c.stockGrain) - 1;
+    std::set<double> seen;
+    for (const CQXBaseGrid& p : job.grainSingleGrids[g][0]) seen.insert(p.angle);
+    for (const CQXBaseGrid& p : job.grainPairGrids[g][0]) seen.insert(p.angle);
+    ASSERT_FALSE(seen.empty());
+    for (double a : Degrees(seen))
+      EXPECT_TRUE(a == c.grainAngles[0] || a == c.grainAngles[1]) << a;
+    EXPECT_TRUE(job.grainSingleGrids[1 - g][0].empty());  // no stock of the other grain
   }
   auto& s = CQXGridSettings::Instance();
   s.Set(s.rotateAngleStep, 30);

@@ -203,20 +203,25 @@ TEST_F(NestJob, PairPatternsOfTriangles) {
   EXPECT_TRUE(pair);
 }
 
-TEST_F(NestJob, GrainBindsTheAnglesToTheStock) {
-  QX_AddStockSheet(1, 100, 300, 1, 0);  // grain along x
-  in.rectStocks.push_back({300, 100, {}, {}});
-  TestPart p = RectPart("LONG.prt", 80, 10, 6, {});
-  p.grain = 1.570796;  // along y: turned a quarter on this stock
+TEST_F(NestJob, GrainBindsTheAnglesToTheStockUsed) {
+  QX_AddStockSheet(1, 100, 50.01, 1, 0);  // grain along x: room for five
+  in.rectStocks.push_back({50.01, 100, {}, {}});
+  QX_AddStockSheet(1, 300, 100.5, 1, 1.570796);  // grain along y, added last
+  in.rectStocks.push_back({100.5, 300, {}, {}});
+  TestPart p = RectPart("LONG.prt", 80, 10, 16, {});
+  p.grain = 1.570796;  // along y: turned a quarter on the first stock, not on the second
   Part(p);
   const ValidationResult r = Run();
-  EXPECT_EQ(r.nested.at("LONG.prt"), 6);
-  for (int g = 1; g <= QX_GetTotalGridNo(1); ++g) {
-    char line[QX_TEXT_BUFFER_SIZE];
-    GridLine gl;
-    ASSERT_TRUE(QX_GetGridData(1, g, line) && ParseGridLine(line, gl));
-    EXPECT_TRUE(std::fabs(gl.angle - 90) < 1e-6 || std::fabs(gl.angle - 270) < 1e-6) << line;
-  }
+  ASSERT_EQ(r.sheets, 2);
+  EXPECT_EQ(r.nested.at("LONG.prt"), 16);
+  for (int s = 1; s <= 2; ++s)
+    for (int g = 1; g <= QX_GetTotalGridNo(s); ++g) {
+      char line[QX_TEXT_BUFFER_SIZE];
+      GridLine gl;
+      ASSERT_TRUE(QX_GetGridData(s, g, line) && ParseGridLine(line, gl));
+      const double turn = s == 1 ? 90 : 0;
+      EXPECT_TRUE(std::fabs(gl.angle - turn) < 1e-6 || std::fabs(gl.angle - turn - 180) < 1e-6) << s << ": " << line;
+    }
 }
 
 TEST_F(NestJob, DiscsAndLeadins) {

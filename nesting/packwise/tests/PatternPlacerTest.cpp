@@ -133,6 +133,25 @@ TEST(Placer, BlockCandidatesAndScores) {
   EXPECT_EQ(PatternWeight({}), -1);
 }
 
+TEST(Placer, ChoiceNeedsAClearMargin) {
+  // One cell fits exactly, so each part's score is its pattern weight: a
+  // 1 x 1 part whose row pitch grows by d weighs 2.25 d more.
+  auto choose = [](double margin) {
+    GridArrays singles(2), pairs(2);
+    singles[0] = {CQXBaseGrid(0, 1, 1, 1, 1, 0, 0)};
+    singles[1] = {CQXBaseGrid(0, 1, 1, 1 + margin / 2.25, 1, 0, 0)};
+    PlacerContext ctx;
+    ctx.singles = &singles;
+    ctx.pairs = &pairs;
+    ctx.minDim = {1, 1};
+    return ChoosePattern(ctx, {0, 1}, {5, 5}, 1, 1, 0, 0);
+  };
+  EXPECT_EQ(choose(0).part, 0);        // a tie keeps the earlier part
+  EXPECT_EQ(choose(0.0001).part, 0);   // higher, but within 0.00015
+  EXPECT_EQ(choose(0.0002).part, 1);
+  EXPECT_EQ(choose(0.0002).columns * choose(0.0002).rows, 1);
+}
+
 // A prepared job of rectangles and the states a run would give them.
 struct Sheet {
   CQXNestManager job;
