@@ -104,7 +104,23 @@ public:
     // Returns best unchanged when the entity cannot come nearer than best;
     // 1e308 for an empty entity. Curves are measured to within tolerance
     // (at least a millionth of their radius).
-    double ScreenDistance(const Point3d& p, const Space& view, double tolerance, double best) const;
+    double ScreenDistance(const Point3d& p, const Space& view, double tolerance, double best) const {
+        return ViewDistance(p, view, tolerance, best);
+    }
+
+    // Measures between a point and the entity.
+    // The nearest 3D distance (1e308 for an empty entity) and the nearest
+    // point of the entity ((0, 0, 0) for an empty one).
+    double Distance(const Point3d& p) const;
+    Point3d NearestPoint(const Point3d& p) const;
+    int NearestMarker(const Point3d& p, const Space* plane, int withCentre, int withMiddle, double* distance) const {
+        return NearestKeyPoint(p, plane, withCentre, withMiddle, distance);
+    }
+    // The distance from p to the entity as seen along the view's z axis
+    // (both projected onto the view's x-y plane). tolerance 0 means the
+    // coordinate tolerance; a cut-off above tolerance + coordinate tolerance
+    // lets an entity clearly farther answer the cut-off at once.
+    double ViewDistance(const Point3d& p, const Space& view, double tolerance, double cutoff) const;
 
 private:
     void Clear();

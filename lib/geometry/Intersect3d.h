@@ -32,6 +32,12 @@ public:
     int WithLine(const Point3d& a, const Point3d& b);
     // The circle about q through s with the axis v (any length).
     int WithArc(const Point3d& s, const Point3d& q, const Vector3d& v);
+    // Tangent points of the reference arc or circle (its full circle): where
+    // lines through p touch it (2 outside, 1 on it, 0 inside), and the two
+    // points whose tangent is parallel to a direction (0 when the direction
+    // is along the axis). -3 for any other reference. Results as With.
+    int TangentsFromPoint(const Point3d& p);
+    int TangentsAlong(const Vector3d& direction);
     // Result point 1 or 2 in the reference's local frame; 0 without a reference.
     int LocalPoint(Point3d* out, int index) const;
 

@@ -17,6 +17,7 @@ if(TARGET geometry)
     Entity3d.cpp
     Entity2d.cpp
     Entity3dPick.cpp
+    Entity3dMeasure.cpp
     Intersect3d.cpp
     Intersect2d.cpp
     Seg2d.cpp
@@ -34,6 +35,7 @@ if(TARGET geometry)
     Flange.cpp
     Part.cpp
     PartRecordReader.cpp
+    CylPoint.cpp
   )
   # Only files already written join the target, so a configure never breaks
   # while the kernel is being filled in.
@@ -59,6 +61,8 @@ if(TARGET geometry)
     PartTreeTest
     PartRecordReaderTest
     Entity3dPickTest
+    CylPointTest
+    Entity3dMeasureTest
   )
   foreach(_t IN LISTS _kernel2_tests)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_t}.cpp)

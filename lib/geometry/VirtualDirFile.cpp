@@ -255,8 +255,12 @@ int VirtualDirFile::AddEntry(const char* name, std::string* fileName) {
     const std::size_t records = bytes.size() / kRec;
     const std::size_t listed = StandingRecord(bytes, name);
     if (listed < records) {
-        if (fileName) *fileName = bytes.data() + listed * kRec + VirtualDirRecord::NameField;
-        return 1;
+        // A second record of one long name would be passed over by every
+        // read: refuse it, and say where the listed data lives.
+        const char* listedFile = bytes.data() + listed * kRec + VirtualDirRecord::NameField;
+        if (fileName) *fileName = listedFile;
+        Fail(std::string("the name \"") + name + "\" is already listed, as " + listedFile);
+        return 0;
     }
 
     std::string shortName;

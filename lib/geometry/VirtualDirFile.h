@@ -62,10 +62,13 @@ public:
     long FindRecord(const char* name, std::string* fileName);
     // Open, find, close: 1 with the file name when the name is listed.
     int Lookup(const char* name, std::string* fileName);
-    // 1 with the (found or new) file name; 0 when the name is empty, longer
-    // than 20 characters or holds control characters, the file cannot be
-    // read or written, or it holds a malformed record. The data file itself
-    // is not created.
+    // 1 with the new file name; 0 when the name is empty, longer than 20
+    // characters or holds control characters, the file cannot be read or
+    // written, or it holds a malformed record. A name already listed is
+    // refused too (0, the file unchanged, LastError saying so), but its
+    // listed file name is still given, so a caller storing a data set again
+    // under its name knows where it lives. The data file itself is not
+    // created.
     int AddEntry(const char* name, std::string* fileName);
     // 1 with the removed record's file name; the data file is not deleted.
     // The directory file is deleted when its last record goes.

@@ -19,9 +19,12 @@
 #include <sstream>
 #include <string>
 
+#include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpDxf.h"
 #include "apps/import/readers/ImpLayerMap.h"
 #include "apps/import/readers/ImpOut.h"
+#include "apps/import/readers/Impiges.h"
 #include "apps/import/readers/Impfile.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
@@ -84,8 +87,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         const std::string ext = plat::LowerAscii(std::filesystem::path(drawing).extension().string());
         type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
     }
-    if (type != "dxf") {
-        // The IGES and CADL readers are not part of this program yet.
+    if (type != "dxf" && type != "iges") {
         ctx.err << "error: 1 " << imp::ImpError("Impf", 1).Text() << "\n";
         return host::kFailed;
     }
@@ -105,12 +107,23 @@ int Run(host::Context& ctx, const host::Args& args) {
         ctx.err << "error: 1 " << input.Error() << "\n";
         return host::kFailed;
     }
-    imp::ImpDxf reader(&input, dims, text);
+    // The reader by drawing type; the stores of its result come to us.
+    std::unique_ptr<imp::Imptask> task;
+    imp::ImpDxf* dxf = nullptr;
+    imp::Impiges* iges = nullptr;
+    if (type == "dxf") {
+        task = std::make_unique<imp::ImpDxf>(&input, dims, text);
+        dxf = static_cast<imp::ImpDxf*>(task.get());
+    } else {
+        task = std::make_unique<imp::Impiges>(&input, dims, text);
+        iges = static_cast<imp::Impiges*>(task.get());
+    }
+    imp::Imptask& reader = *task;
     if (reader.HasStatus()) {
         ctx.err << "error: 2 " << reader.Status() << "\n";
         return host::kFailed;
     }
-    reader.SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
+    if (dxf) dxf->SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
     while (!reader.Read()) {
         if (imp::ImportFatal()) break;
     }
@@ -125,9 +138,17 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     reader.CloseInput();
     imp::ImpResult result = *reader.Result();
-    result.SetUnits(units);
-    std::unique_ptr<imp::GeomList> list = reader.TakeGeometry();
+    // DXF coordinates are in the importer's units; an IGES drawing says its own.
+    if (dxf) result.SetUnits(units);
+    std::unique_ptr<imp::GeomList> list = dxf ? dxf->TakeGeometry() : iges->TakeGeometry();
+    std::unique_ptr<imp::ImpDrawing> annotation = dxf ? dxf->TakeDrawing() : iges->TakeDrawing();
+    std::unique_ptr<imp::ImpBlocks> blocks = dxf ? dxf->TakeBlocks() : iges->TakeBlocks();
+    const imp::ImpLayerMap* layerMap = dxf ? dxf->Layers() : iges->Layers();
+    if (!annotation) annotation = std::make_unique<imp::ImpDrawing>();
     result.SetGeometry(list.get());
+    result.SetDrawing(annotation.get());
+    result.SetBlocks(blocks.get());
+    if (iges) iges->ReleaseDirectory();
 
     long lines = 0, arcs = 0, circles = 0, points = 0;
     const double fullTurn = 2.0 * std::numbers::pi - imp::AngleTolerance();
@@ -152,8 +173,10 @@ int Run(host::Context& ctx, const host::Args& args) {
         records = writer.RecordsWritten();
     }
     std::ostringstream s;
-    s << "type: DXF\n"
-      << "units: " << (units == 1 ? "MM" : "IN") << "\n"
+    static const char* const unitNames[] = {"IN", "MM", "FT", "MI", "M", "KM", "MIL", "UM", "CM", "UIN"};
+    const int u = result.Units();
+    s << "type: " << (dxf ? "DXF" : "IGES") << "\n"
+      << "units: " << (u >= 0 && u <= 9 ? unitNames[u] : "IN") << "\n"
       << "lines: " << lines << "\n"
       << "arcs: " << arcs << "\n"
       << "circles: " << circles << "\n"
@@ -166,10 +189,15 @@ int Run(host::Context& ctx, const host::Args& args) {
     } else {
         s << "extents: none\n";
     }
-    s << "layers: " << (reader.Layers() ? reader.Layers()->Count() : 0) << "\n"
-      << "blocks: " << reader.InstanceCount() << "\n"
-      << "annotation: notes=0 labels=0 flagnotes=0 leaders=0 witness=0 centrelines=0 angular=0 diameter=0 linear=0 "
-         "ordinate=0 point=0 radius=0\n"
+    s << "layers: " << (layerMap ? layerMap->Count() : 0) << "\n"
+      << "blocks: " << (blocks ? blocks->Count() : 0) << "\n";
+    imp::ImpDrawing& d = *annotation;
+    s << "annotation: notes=" << d.Notes().Count() << " labels=" << d.Labels().Count()
+      << " flagnotes=" << d.FlagNotes().Count() << " leaders=" << d.Leaders().Count()
+      << " witness=" << d.Witnesses().Count() << " centrelines=" << d.CentreLines().Count()
+      << " angular=" << d.Angular().Count() << " diameter=" << d.Diameters().Count()
+      << " linear=" << d.Linears().Count() << " ordinate=" << d.Ordinates().Count()
+      << " point=" << d.PointDims().Count() << " radius=" << d.Radii().Count() << "\n"
       << "records: " << records << "\n";
     ctx.out << s.str();
     return host::kOk;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpLayerMap.h"
 #include "apps/import/readers/Impfile.h"
 #include "lib/importgeom/GeomList.h"
@@ -69,8 +71,12 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
         return;
     }
     geometry_ = std::make_unique<GeomList>();
+    drawing_ = std::make_unique<ImpDrawing>();
+    instanceList_ = std::make_unique<ImpBlocks>();
     layers_ = std::make_unique<ImpLayerMap>(255);
     result_.SetGeometry(geometry_.get());
+    result_.SetDrawing(drawing_.get());
+    result_.SetBlocks(instanceList_.get());
     result_.SetLayers(layers_.get());
     target_ = geometry_.get();
 }
@@ -80,6 +86,16 @@ ImpDxf::~ImpDxf() = default;
 std::unique_ptr<GeomList> ImpDxf::TakeGeometry() {
     result_.SetGeometry(nullptr);
     return std::move(geometry_);
+}
+
+std::unique_ptr<ImpDrawing> ImpDxf::TakeDrawing() {
+    result_.SetDrawing(nullptr);
+    return std::move(drawing_);
+}
+
+std::unique_ptr<ImpBlocks> ImpDxf::TakeBlocks() {
+    result_.SetBlocks(nullptr);
+    return std::move(instanceList_);
 }
 
 bool ImpDxf::SetTolerance(double tolerance) {
@@ -153,6 +169,15 @@ void ImpDxf::Refuse() {
     if (geometry_) {
         geometry_->Rewind();
         geometry_->DeleteChain(0);
+    }
+    // A refused drawing keeps no annotation either.
+    if (drawing_) {
+        drawing_ = std::make_unique<ImpDrawing>();
+        result_.SetDrawing(drawing_.get());
+    }
+    if (instanceList_) {
+        instanceList_ = std::make_unique<ImpBlocks>();
+        result_.SetBlocks(instanceList_.get());
     }
 }
 
@@ -281,6 +306,12 @@ int ImpDxf::Read() {
     } else if (k == "mline") {
         entity("MLINE");
         ReadMline();
+    } else if (k == "text" && includeText_) {
+        entity("TEXT");
+        ReadText();
+    } else if (k == "dimension" && includeDimensions_) {
+        entity("DIMENSION");
+        ReadDimension();
     } else {
         // XLINE, RAY, texts, dimensions, inserts and everything unknown.
         SkipEntity();
@@ -679,6 +710,7 @@ void ImpDxf::ReadBlock() {
     Block& block = blocks_[name];
     block.base = Point3d(b[0], b[1], b[2]);
     block.geometry = std::make_unique<GeomList>();
+    block.drawing = std::make_unique<ImpDrawing>();
     block.inserts.clear();
     openBlock_ = name;
     blockOpen_ = true;
@@ -715,37 +747,102 @@ void ImpDxf::ReadInsert() {
         return;
     }
     std::vector<std::string> expanding;
-    std::unique_ptr<GeomList> placed = Instance(ins, 0, expanding);
-    if (placed && placed->GetCount() > 0) {
-        placed->CopyInto(*target_, 0, nullptr, 1.0);
+    Placed placed = Instance(ins, 0, expanding);
+    const int start = target_->GetCount() + 1;
+    if (placed.geometry && placed.geometry->GetCount() > 0) {
+        placed.geometry->CopyInto(*target_, 0, nullptr, 1.0);
         ++instances_;
+        ListInstance(ins.name, target_, start, target_->GetCount() - start + 1);
+    }
+    if (placed.drawing)
+        MergeDrawing(*placed.drawing, *drawing_, nullptr,
+                     [](GeomList& from, GeomList& to) { from.CopyInto(to, 0, nullptr, 1.0); });
+}
+
+ImpDrawing* ImpDxf::TargetDrawing() {
+    if (section_ == 88 && blockOpen_) return blocks_[openBlock_].drawing.get();
+    return drawing_.get();
+}
+
+void ImpDxf::ListInstance(const std::string& name, GeomList* list, int start, int count) {
+    const std::string label = name.substr(0, 15) + ":" + std::to_string(instanceList_->Count());
+    instanceList_->Append(ImpBlock(label, list, start, count, 1));
+}
+
+template <class F>
+void ImpDxf::MergeDrawing(ImpDrawing& from, ImpDrawing& to, const Transform3d* chain, F&& place) {
+    const std::uint32_t notes0 = static_cast<std::uint32_t>(to.Notes().Count());
+    const std::uint32_t geometry0 = to.Geometry() ? static_cast<std::uint32_t>(to.Geometry()->GetCount()) : 0;
+    from.CopyTransformed(to, chain, 1.0);
+    if (from.Geometry() && from.Geometry()->GetCount() > 0) place(*from.Geometry(), *to.CreateGeometry());
+    // The copy keeps the order of the stand-alone notes and of the geometry,
+    // so each reference moves by what the destination held before.
+    for (int i = 1; i <= from.DimensionRefs().Count(); ++i) {
+        ImpXDRef r = *from.DimensionRefs().At(i);
+        r.Glist_beg += geometry0;
+        r.Text_beg += notes0;
+        to.DimensionRefs().Add(r);
     }
 }
 
-std::unique_ptr<GeomList> ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding) {
+void ImpDxf::AddDimension(Placed& dim, ImpDrawing& to) {
+    ImpXDRef ref;
+    GeomList* g = to.CreateGeometry();
+    ref.Glist_beg = static_cast<std::uint32_t>(g->GetCount() + 1);
+    if (dim.geometry && dim.geometry->GetCount() > 0) dim.geometry->CopyInto(*g, 0, nullptr, 1.0);
+    ref.Glist_num = static_cast<std::uint32_t>(g->GetCount() + 1) - ref.Glist_beg;
+    ref.Text_beg = static_cast<std::uint32_t>(to.Notes().Count() + 1);
+    if (dim.drawing) MergeDrawing(*dim.drawing, to, nullptr, [](GeomList& from, GeomList& into) {
+            from.CopyInto(into, 0, nullptr, 1.0);
+        });
+    ref.Text_num = static_cast<std::uint32_t>(to.Notes().Count() + 1) - ref.Text_beg;
+    to.DimensionRefs().Add(ref);
+}
+
+ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding) {
     constexpr long kMaxRecords = 10000000;
+    Placed out;
+    if (ins.type == 1) {
+        // A dimension inside a block: its content in the block's coordinates,
+        // kept as the block's dimension.
+        Placed dim = DimensionContent(ins, depth, expanding);
+        if (!dim.geometry && !dim.drawing) return out;
+        out.drawing = std::make_unique<ImpDrawing>();
+        AddDimension(dim, *out.drawing);
+        return out;
+    }
     const auto it = blocks_.find(ins.name);
-    if (it == blocks_.end() || depth >= 32) return nullptr;
-    if (std::find(expanding.begin(), expanding.end(), ins.name) != expanding.end()) return nullptr;
+    if (it == blocks_.end() || depth >= 32) return out;
+    if (std::find(expanding.begin(), expanding.end(), ins.name) != expanding.end()) return out;
     const Vector3d& S = ins.scale;
-    if (S.x() == 0.0 || S.y() == 0.0 || S.z() == 0.0) return nullptr;
+    if (S.x() == 0.0 || S.y() == 0.0 || S.z() == 0.0) return out;
     const Block& block = it->second;
-    // The block's content in its own coordinates: its geometry, then its
-    // nested inserts placed in it.
+    // The block's content in its own coordinates: its geometry and notes,
+    // then its nested inserts placed in it.
     GeomList content;
+    ImpDrawing notes;
     block.geometry->CopyInto(content, 0, nullptr, 1.0);
+    if (block.drawing) MergeDrawing(*block.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
+            from.CopyInto(to, 0, nullptr, 1.0);
+        });
     expanding.push_back(ins.name);
     for (const Insert& nested : block.inserts) {
-        std::unique_ptr<GeomList> sub = Instance(nested, depth + 1, expanding);
-        if (sub && sub->GetCount() > 0) sub->CopyInto(content, 0, nullptr, 1.0);
+        Placed sub = Instance(nested, depth + 1, expanding);
+        if (sub.geometry && sub.geometry->GetCount() > 0) sub.geometry->CopyInto(content, 0, nullptr, 1.0);
+        if (sub.drawing) MergeDrawing(*sub.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
+                from.CopyInto(to, 0, nullptr, 1.0);
+            });
         if (content.GetCount() > kMaxRecords) break;
     }
     expanding.pop_back();
     const long cells = static_cast<long>(ins.columns) * ins.rows;
-    if (content.GetCount() == 0) return nullptr;
-    if (static_cast<double>(content.GetCount()) * static_cast<double>(cells) > kMaxRecords) {
+    const bool hasNotes = notes.HasData() || (notes.Geometry() && notes.Geometry()->GetCount() > 0);
+    if (content.GetCount() == 0 && !hasNotes) return out;
+    const double records = static_cast<double>(content.GetCount()) +
+                           (notes.Geometry() ? notes.Geometry()->GetCount() : 0) + notes.Notes().Count();
+    if (records * static_cast<double>(cells) > kMaxRecords) {
         ImpError("ImpDxf", 3).Report(0);
-        return nullptr;
+        return out;
     }
     // Per point: the base subtracted (and the array cell added, in block
     // units), scaled, rotated, moved to the insertion point, then the
@@ -753,17 +850,106 @@ std::unique_ptr<GeomList> ImpDxf::Instance(const Insert& ins, int depth, std::ve
     const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
     const MatrixT local(c, -s, 0, s, c, 0, 0, 0, 1, ins.at.x(), ins.at.y(), ins.at.z());
     const MatrixT ext = ArbitraryAxisMatrix(ins.extrusion).Matrix();
+    const MatrixT scaling(S.x(), 0, 0, 0, S.y(), 0, 0, 0, S.z(), 0, 0, 0);
     Transform3d place(ext * local, 0);
-    auto out = std::make_unique<GeomList>();
+    out.geometry = std::make_unique<GeomList>();
+    if (hasNotes) out.drawing = std::make_unique<ImpDrawing>();
     for (int r = 0; r < ins.rows; ++r)
         for (int col = 0; col < ins.columns; ++col) {
             Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x() + col * ins.columnSpacing / S.x(),
                               -block.base.y() + r * ins.rowSpacing / S.y(), -block.base.z(), 0);
-            content.SetChain(&shift);
-            content.CopyIntoScaled(*out, 0, tolerance_, S.x(), S.y(), S.z(), &place);
-            content.SetChain(nullptr);
+            auto placeGeometry = [&](GeomList& from, GeomList& to) {
+                from.SetChain(&shift);
+                from.CopyIntoScaled(to, 0, tolerance_, S.x(), S.y(), S.z(), &place);
+                from.SetChain(nullptr);
+            };
+            placeGeometry(content, *out.geometry);
+            if (hasNotes) {
+                // Every cell carries the block's notes and dimensions too.
+                const Transform3d cell(ext * local * scaling * shift.Matrix(), 0);
+                MergeDrawing(notes, *out.drawing, &cell, placeGeometry);
+            }
         }
     return out;
+}
+
+ImpDxf::Placed ImpDxf::DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding) {
+    // The "*D" block holds the dimension in drawing coordinates already, so
+    // it is placed at the origin with its base ignored, only its extrusion
+    // applied.
+    Insert as = dim;
+    as.type = 0;
+    as.at = Point3d();
+    as.rotation = 0.0;
+    as.scale = Vector3d(1, 1, 1);
+    as.columns = as.rows = 1;
+    const auto it = blocks_.find(dim.name);
+    if (it == blocks_.end()) return {};
+    const Point3d base = it->second.base;
+    as.at = base;  // cancels the base the expansion subtracts
+    return Instance(as, depth, expanding);
+}
+
+void ImpDxf::ReadDimension() {
+    Attr a;
+    Insert dim;
+    dim.type = 1;
+    double at[3] = {0, 0, 0};
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 2: dim.name = Trimmed(p.value); break;
+            case 10: at[0] = Real(p); break;
+            case 20: at[1] = Real(p); break;
+            case 30: at[2] = Real(p); break;
+            default: break;
+        }
+    });
+    dim.at = Point3d(at[0], at[1], at[2]);
+    dim.extrusion = a.extrusion;
+    if (!a.visible) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    if (section_ == 88) {
+        if (blockOpen_) blocks_[openBlock_].inserts.push_back(dim);
+        return;
+    }
+    std::vector<std::string> expanding;
+    Placed placed = DimensionContent(dim, 0, expanding);
+    if (!placed.geometry && !placed.drawing) return;
+    const int start = drawing_->CreateGeometry()->GetCount() + 1;
+    AddDimension(placed, *drawing_);
+    const int count = drawing_->Geometry()->GetCount() - start + 1;
+    if (count > 0) ListInstance(dim.name, drawing_->Geometry(), start, count);
+}
+
+void ImpDxf::ReadText() {
+    Attr a;
+    std::string text;
+    double at[3] = {0, 0, 0};
+    double height = 1.0, widthFactor = 1.0, rotation = 0.0;
+    Pairs(a, [&](const Pair& p) {
+        switch (p.code) {
+            case 1: text = p.value; break;
+            case 10: at[0] = Real(p); break;
+            case 20: at[1] = Real(p); break;
+            case 30: at[2] = Real(p); break;
+            case 40: height = Real(p); break;
+            case 41: widthFactor = Real(p); break;
+            case 50: rotation = Real(p) / kDegrees; break;
+            default: break;
+        }
+    });
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (!a.visible || text.empty()) return;
+    ImpDrawing* target = TargetDrawing();
+    if (target == nullptr) return;
+    layers_->Number(static_cast<std::uint32_t>(a.layer));
+    const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
+    const double length = static_cast<double>(text.size()) * height * widthFactor;
+    DimFrame note = DimFrame::Build(Point3d(at[0], at[1], at[2]), length, height, rotation, 0, 0, 1, 1.0, &m,
+                                    a.layer);
+    note.SetStandAlone(1);
+    note.SetText(text);
+    ImpINlst::AppendNotes(NoteList{note}, *target);
 }
 
 void ImpDxf::ReadMline() {

@@ -9,9 +9,11 @@
 // ELLIPSE, LWPOLYLINE, MLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
 // polylines, meshes), SPLINE (rational, or its fit points), the sections,
 // block definitions and INSERT (nested, arrayed, scaled, rotated,
-// extruded). XLINE and RAY produce nothing. Texts and dimensions are passed
-// over: the drawing container they go to is not part of this reader yet.
-// An insert of a block already being expanded up the chain adds nothing,
+// extruded), TEXT (a stand-alone note of the drawing container) and
+// DIMENSION (its "*D" block placed as stored: geometry into the container's
+// own list, notes into its notes, and a reference to both). XLINE and RAY
+// produce nothing. Each placed insert or dimension is listed in the block
+// list by name and record range. An insert of a block already being expanded up the chain adds nothing,
 // nesting stops at 32 levels, and an expansion beyond 10^7 records is
 // skipped with a warning.
 #pragma once
@@ -30,6 +32,8 @@ namespace imp {
 
 class GeomList;
 class ImpLayerMap;
+class ImpDrawing;
+class ImpBlocks;
 
 // Object-to-world transform of the DXF arbitrary axis algorithm; the
 // identity for an extrusion of (0, 0, 0).
@@ -49,6 +53,9 @@ public:
 
     // The reader keeps the layer map; the geometry list goes to the caller.
     std::unique_ptr<GeomList> TakeGeometry();
+    // The annotation and the placed blocks; the caller keeps them.
+    std::unique_ptr<ImpDrawing> TakeDrawing();
+    std::unique_ptr<ImpBlocks> TakeBlocks();
     const ImpLayerMap* Layers() const { return layers_.get(); }
     bool Finished() const { return finished_; }
 
@@ -77,6 +84,8 @@ private:
     void ReadPolyline();
     void ReadSpline();
     void ReadMline();
+    void ReadText();
+    void ReadDimension();
 
     struct Attr {
         int layer = 1;
@@ -104,19 +113,39 @@ private:
         int columns = 1, rows = 1;
         double columnSpacing = 0.0, rowSpacing = 0.0;
         Vector3d extrusion;
+        int type = 0;  // 0 INSERT, 1 DIMENSION
     };
     struct Block {
         Point3d base;
         std::unique_ptr<GeomList> geometry;
+        std::unique_ptr<ImpDrawing> drawing;  // its TEXT notes and nested dimensions
         std::vector<Insert> inserts;
+    };
+    // What an insert adds, in its parent's coordinates.
+    struct Placed {
+        std::unique_ptr<GeomList> geometry;
+        std::unique_ptr<ImpDrawing> drawing;
     };
     void ReadBlock();
     void ReadInsert();
-    // The geometry of an insert in its parent's coordinates; null when it
-    // adds nothing.
-    std::unique_ptr<GeomList> Instance(const Insert& ins, int depth, std::vector<std::string>& expanding);
+    // The content of an insert in its parent's coordinates; null parts when
+    // it adds nothing.
+    Placed Instance(const Insert& ins, int depth, std::vector<std::string>& expanding);
+    // A dimension's block as stored (through its extrusion only).
+    Placed DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding);
+    // Adds a placed dimension to a drawing: geometry into its own list,
+    // notes, and the reference to both.
+    static void AddDimension(Placed& dim, ImpDrawing& to);
+    // Merges one drawing into another with the dimension references moved
+    // to their new places; the geometry of dimensions goes through place().
+    template <class F>
+    static void MergeDrawing(ImpDrawing& from, ImpDrawing& to, const Transform3d* chain, F&& place);
+    ImpDrawing* TargetDrawing();
+    void ListInstance(const std::string& name, GeomList* list, int start, int count);
 
     std::unique_ptr<GeomList> geometry_;
+    std::unique_ptr<ImpDrawing> drawing_;
+    std::unique_ptr<ImpBlocks> instanceList_;
     GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
     std::unordered_map<std::string, Block> blocks_;
     std::string openBlock_;

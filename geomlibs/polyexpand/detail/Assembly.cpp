@@ -1,6 +1,7 @@
 #include "geomlibs/polyexpand/detail/Assembly.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "nesting/packwise/geometry/LineArrangement.h"
@@ -22,9 +23,20 @@ bool StrictlyCross(const CQXLine& a, const CQXLine& b) {
       std::max(a.y0, a.GetEndY()) < std::min(b.y0, b.GetEndY()) - slack ||
       std::max(b.y0, b.GetEndY()) < std::min(a.y0, a.GetEndY()) - slack)
     return false;
+  // Sides by the distance from the line. The plain side rule compares the
+  // cross product itself for lines shorter than 1, so a short line (the
+  // pieces of a small corner arc) would see a point 0.001 away as on it,
+  // and a cut-off piece that does cross the corner arc would be dropped,
+  // leaving a notch that reaches into the grown distance.
+  auto sideOf = [&](const CQXLine& l, const packwise::CQXPoint& p) {
+    const double len = std::hypot(l.dx, l.dy);
+    if (len < 1e-12) return 0;
+    const double d = (l.dx * (p.y - l.y0) - l.dy * (p.x - l.x0)) / len;
+    return d > slack ? 1 : d < -slack ? -1 : 0;
+  };
   auto opposite = [&](const CQXLine& l, const CQXLine& o) {
-    const int s1 = packwise::SideOfPointToLine(l, o.GetStart(), slack);
-    const int s2 = packwise::SideOfPointToLine(l, o.GetEnd(), slack);
+    const int s1 = sideOf(l, o.GetStart());
+    const int s2 = sideOf(l, o.GetEnd());
     return s1 != 0 && s2 != 0 && s1 != s2;
   };
   return opposite(a, b) && opposite(b, a);

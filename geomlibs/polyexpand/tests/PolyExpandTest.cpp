@@ -218,9 +218,53 @@ TEST_F(PolyExpand, HostCommand) {
   EXPECT_LT(p.Area(), 20 * 5 + kPi * 9 + 2.5);  // plus the steps between the two distances
 }
 
-// Disabled until mended: most seeds give an outline the expansion refuses (code -1,
-// no polygon); PACKWISE_SEED=20261215 fails at iteration 47.
-TEST_F(PolyExpand, DISABLED_RandomOutlines) {
+// A star whose reflex corner is followed by a short convex arc: the piece
+// cut off the moved edge before the corner crosses only the small corner
+// arc after it, and must rejoin the lines, or the result has a notch
+// 0.02 deep into the grown distance.
+TEST_F(PolyExpand, CutOffPieceCrossingASmallCornerArcRejoins) {
+  const double segs[][5] = {  // start, chord, quarter angle
+      {7.840123426, -2.946335507, 0.504997216, 6.163229676, -0.071452210},
+      {-5.730371432, -2.926618353, 0.309984314, -3.220173199, -0.144428572},
+      {1.861818571, -7.076740276, 3.298435345, 1.600018429, 0.017607910},
+      {-8.621639622, -0.351273860, 2.891268190, -2.575344493, 0.099895988},
+      {6.583670887, 5.309760426, -3.655982688, 4.196727390, 0},
+      {-5.831631477, 3.154699025, -2.790008144, -3.505972885, 0},
+      {0.090451208, -7.723125564, 1.771367364, 0.646385288, 0},
+      {-5.420387118, -6.146791551, 5.510838326, -1.576334012, 0},
+      {2.927688199, 9.506487815, -5.134637863, 0.193869411, 0},
+      {8.345120642, 3.216894169, -1.761449755, 2.092866256, -0.082665645},
+      {-6.456950303, 7.125303834, 0.625318826, -3.970604808, 0},
+      {-2.206949664, 9.700357227, -4.250000639, -2.575053393, 0.021191696},
+      {5.160253916, -5.476721847, 2.679869510, 2.530386339, -0.116701935},
+  };
+  Reset();
+  std::vector<packwise::CQXLineArc> arcs;
+  for (const auto& g : segs) {
+    const packwise::CQXLineArc s(CQXPoint(g[0], g[1]), CQXPoint(g[0] + g[2], g[1] + g[3]), g[4], 1);
+    arcs.push_back(s);
+    if (s.IsStraight()) {
+      AddLine(s.x0, s.y0, s.dx, s.dy, 0.6);
+    } else {
+      const CQXPoint c = s.Centre();
+      AddArc(c.x, c.y, c.DistanceTo(s.GetStart()), s.StartAngle(), s.Sweep(), 0.6);
+    }
+  }
+  const CQXPolygon p = Result();
+  ASSERT_GT(p.Count(), 2) << GetLastErrorCode();
+  packwise::test::Geos geos;
+  const auto rim = geos.Boundary(geos.Polygon(p));
+  CQXPolygon truth;
+  for (const auto& s : arcs) packwise::FlattenArc(packwise::CQXLineArc(s.GetStart(), s.GetEnd(), s.q, 0), 1e-4, truth, false);
+  double nearest = 1e9;
+  for (const CQXPoint& v : truth) nearest = std::min(nearest, geos.PointDistance(rim, v));
+  EXPECT_GE(nearest, 0.6 - 1e-3);
+}
+
+// Outlines where the trace once met a gap it could not cross (a corner's
+// connecting line a few 1e-9 long): the default seed reached it at
+// iteration 47.
+TEST_F(PolyExpand, RandomOutlines) {
   const char* env = std::getenv("PACKWISE_SEED");
   const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : 20261215u;  // fixed default: CI stays repeatable
   std::printf("seed %u (PACKWISE_SEED=%u replays)\n", seed, seed);

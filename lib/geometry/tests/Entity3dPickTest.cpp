@@ -45,9 +45,9 @@ TEST_F(Entity3dPickTest, NearestKeyPointsByKindAndFlags) {
     EXPECT_EQ(empty.ScreenDistance(Point3d(0, 0, 0), top, 1e-9, 5.0), 1e308);
 }
 
-// Disabled until mended: for most seeds the screen distance of a projected curve
-// exceeds the sampled minimum (K2_SEED=20261215: 39.7389 against 39.7232).
-TEST_F(Entity3dPickTest, DISABLED_ScreenDistanceOfProjectedCurvesAndSegments) {
+// A projected circle is an ellipse with up to two nearest points to a pixel;
+// the measure must find the deeper one wherever the coarse samples fall.
+TEST_F(Entity3dPickTest, ScreenDistanceOfProjectedCurvesAndSegments) {
     std::mt19937 rng(k2test::Seed("ScreenDistanceOfProjectedCurvesAndSegments"));
     std::uniform_real_distribution<double> u(-1, 1), len(1, 50);
     Space view;

@@ -124,8 +124,11 @@ TEST_F(VirtualDirTest, AddLookUpRemoveWithCollidingShortNames) {
     EXPECT_EQ(fs::file_size(dir), 3u * 34u);
 
     const std::string before = Bytes(dir);
-    ASSERT_EQ(d.AddEntry("Steel 2mm 90deg B", &again), 1);
+    // A listed name is refused, naming the record, and gives its file name.
+    EXPECT_EQ(d.AddEntry("Steel 2mm 90deg B", &again), 0);
     EXPECT_EQ(again, b);
+    EXPECT_NE(d.LastError().find("\"Steel 2mm 90deg B\" is already listed, as Steel2mm.900"), std::string::npos)
+        << d.LastError();
     EXPECT_EQ(Bytes(dir), before) << "a listed name changes nothing";
 
     std::string found;

@@ -111,7 +111,7 @@ TraceOutcome TraceOuter(const std::vector<CQXLine>& lines, CQXPolygon& polygon, 
   map.Reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     const CQXLine& l = lines[i];
-    if (l.Length() >= 1e-6) map.Add(l.GetStart(), l.dx, l.dy, static_cast<int>(i));
+    if (l.Length() >= options.shortestLine) map.Add(l.GetStart(), l.dx, l.dy, static_cast<int>(i));
   }
   map.Build();
   polygon.clear();

@@ -17,14 +17,18 @@ namespace packwise {
 // How the outer-boundary trace keys its points and what it checks. The
 // defaults are the grid nester's; PolyExpand keys points exactly, leaves the
 // line count to its caller and searches the nearest point onward from the
-// one found.
+// one found. Lines shorter than `shortestLine` stay out of the walk: with
+// exact keys that must be no more than the key tolerance, or a left-out
+// line of a few 1e-9 (a corner's connecting line) leaves a gap the walk
+// cannot cross where the next point sorts before the one reached.
 struct TraceOptions {
   double keyTolerance = kOrderTol;
   bool checkLineCount = true;
   bool nearestFromFound = false;
+  double shortestLine = 1e-6;
 };
 
-inline constexpr TraceOptions kPolyExpandTrace{kEqualTol, false, true};
+inline constexpr TraceOptions kPolyExpandTrace{kEqualTol, false, true, kEqualTol};
 
 enum class TraceOutcome {
   Clean,        // closed without a jump

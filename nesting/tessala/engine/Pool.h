@@ -1,10 +1,12 @@
 // The engine's size-class memory pool. Every engine record is a block of
 // this pool: released blocks wait on one free list per even size and are
-// handed out again without going back to the system, and every block ever
-// taken from the system stays registered so that a whole run's memory goes
-// back in one sweep (FreeHeapList) at the start and end of a run and on the
-// abort path. Process-global and unlocked: only one thread runs engine code
-// at a time.
+// handed out again without going back to the system. New blocks are cut in
+// order from large zero-filled chunks taken from the system, so a job of
+// hundreds of thousands of records costs a few hundred system calls rather
+// than one allocation (and its page faults) per record, and a whole run's
+// memory goes back in one sweep of the chunks (FreeHeapList) at the start
+// and end of a run and on the abort path. Process-global and unlocked: only
+// one thread runs engine code at a time.
 #pragma once
 
 #include <cstddef>
@@ -25,24 +27,25 @@ void* PoolAlloc(int32_t size);
 // Puts the block at the head of its size's free list. Odd or oversized:
 // 652 "P17"; no block: 652 "P18".
 void PoolFree(void* block, int32_t size);
-// Returns every block of every free list to the system. With all free
-// lists empty: 652 "P20".
+// Takes every block off every free list and returns to the system each
+// chunk that holds no other block. With all free lists empty: 652 "P20".
 void ReleasePoolBlocks();
-// Returns every registered block to the system and empties the registry
-// and the free lists (which pointed into those blocks).
+// Returns every chunk to the system and empties the free lists (which
+// pointed into them).
 void FreeHeapList();
 // Forgets every free list without touching the blocks.
 void EmptyPoolFreeLists();
 int32_t IsEven(int32_t value);
 
 // Introspection for tests and benchmarks.
-std::size_t PoolLiveBlockCount();           // registered blocks
+std::size_t PoolLiveBlockCount();           // blocks handed out and not released
+std::size_t PoolChunkCount();               // chunks held from the system
 std::size_t PoolFreeBlockCount(int32_t size);  // blocks on one free list
 std::size_t PoolFreeBlockTotal();           // blocks on all free lists
 
-// Test seam: the source of zero-filled system blocks (calloc by default).
-// Returning nullptr simulates an exhausted system. An empty function
-// restores calloc.
+// Test seam: the source of the chunks (anonymous memory maps by default),
+// released with free(). Returning nullptr simulates an exhausted system. An
+// empty function restores the default.
 void SetPoolSystemAllocator(std::function<void*(std::size_t)> allocator);
 
 // Typed helpers used by the record allocators.

@@ -112,7 +112,16 @@ void FreePointList(PointNode* list) { FreePlainList(list); }
 void FreePointNodeList(PointNode* list) { FreePlainList(list); }
 void FreeBoxList(BoxNode* list) { FreePlainList(list); }
 void FreeNameList(NameNode* list) { FreePlainList(list); }
-void FreePlaceCandidates(PlaceCandidate* list) { FreePlainList(list); }
+void FreePlaceCandidates(PlaceCandidate* list) {
+    for (PlaceCandidate* c = list; c; c = c->next) {
+        FreePlacementList(c->placements);
+        FreePolygonList(c->outline);
+        FreePolygonList(c->outlineRest);
+        c->placements = nullptr;
+        c->outline = c->outlineRest = nullptr;
+    }
+    FreePlainList(list);
+}
 void FreeCrossingList(SweepEvent* list) { FreePlainList(list); }
 void FreeTaggedRefList(TaggedRef* list) { FreePlainList(list); }
 void FreeEdgeList(SweepEdge* list) { FreePlainList(list); }

@@ -110,10 +110,19 @@ struct PlacementGroup {
     PlacementGroup* next = nullptr;
 };
 
-// A candidate of the placement search; its work words are named by the
-// placement search itself.
+// One candidate shape of the placement search: the part alone, two copies
+// or four, as member placements relative to the part type's outline as
+// stored (each about the outline's first corner), with the union outline.
 struct PlaceCandidate {
-    int64_t words[26] = {};
+    NestBox box;                          // box of `outline`
+    NestPlacement* placements = nullptr;  // owned, one per member
+    NestPolygon* outline = nullptr;       // owned
+    NestPolygon* outlineRest = nullptr;   // owned: further pieces of the union
+    double stackAngle = 0;     // any-angle parts: the angle of closest stacking in y
+    int32_t latticeFlag = 0;   // 1 for the lattice pairs
+    int32_t kind = 0;          // 0 here; grid common-cut kinds 1, 2, 4
+    double commonCutLength = 0;
+    double tieValue = 0;       // last tie-break between equal arrays
     PlaceCandidate* next = nullptr;
 };
 
@@ -297,6 +306,12 @@ struct PartType {
     int32_t commonCutType = 0;
     double preferredAngle = 0;
     double referenceAngle = 0;  // turn of the single shape's outline against the stored one
+    // The group outline set's values beside the plain ones (exchanged while
+    // groupSetActive is 1).
+    int32_t groupSetActive = 0;
+    double groupBaseAngle = 0;
+    double groupPreferredAngle = 0;
+    int32_t groupBoxLike = 0;
     int32_t gridWork1 = 0, gridWork2 = 0;
     Toolhit* toolhits = nullptr;  // owned
     int32_t groupNumber = 0;

@@ -24,17 +24,29 @@ namespace tsl {
 // in one of the at most 2^N cells the query's window touches, and a cell
 // holds at most 2^N records that do not match each other. Values beyond
 // 1e12 are kept by their exact value (1e-6 is below their resolution).
+// Each axis also counts the records per cell number, so that a query looks
+// only at cells whose every coordinate is taken: a new value on any axis
+// ends the search after a lookup per axis and window end.
 template <std::size_t N, class Entry>
 class NearIndex {
 public:
     using Values = std::array<double, N>;
 
-    void Add(const Values& v, Entry e) { cells_.emplace(CellOf(v), e); }
+    void Add(const Values& v, Entry e) {
+        const Key k = CellOf(v);
+        cells_.emplace(k, e);
+        for (std::size_t d = 0; d < N; ++d) ++axes_[d][k[d]];
+    }
     void Remove(const Values& v, Entry e) {
-        auto [from, to] = cells_.equal_range(CellOf(v));
+        const Key k = CellOf(v);
+        auto [from, to] = cells_.equal_range(k);
         for (auto it = from; it != to; ++it)
             if (it->second == e) {
                 cells_.erase(it);
+                for (std::size_t d = 0; d < N; ++d) {
+                    auto a = axes_[d].find(k[d]);
+                    if (a != axes_[d].end() && --a->second == 0) axes_[d].erase(a);
+                }
                 return;
             }
     }
@@ -42,25 +54,35 @@ public:
     // touches; the caller compares the values.
     template <class Visit>
     void Candidates(const Values& v, Visit visit) const {
-        Key lo, hi;
+        // Per axis the cell numbers of the window (two, three where rounding
+        // widens it) that hold records.
+        std::array<std::array<std::int64_t, 3>, N> taken;
+        std::array<int, N> count{};
         for (std::size_t d = 0; d < N; ++d) {
-            lo[d] = Cell(v[d], -1e-6);
-            hi[d] = Cell(v[d], 1e-6);
+            const std::int64_t lo = Cell(v[d], -1e-6), hi = Cell(v[d], 1e-6);
+            for (std::int64_t c = lo; c <= hi && count[d] < 3; ++c)
+                if (axes_[d].count(c)) taken[d][count[d]++] = c;
+            if (count[d] == 0) return;
         }
-        Key k = lo;
+        std::array<int, N> at{};
         for (;;) {
+            Key k;
+            for (std::size_t d = 0; d < N; ++d) k[d] = taken[d][at[d]];
             auto [from, to] = cells_.equal_range(k);
             for (auto it = from; it != to; ++it) visit(it->second);
             std::size_t d = 0;
-            while (d < N && k[d] == hi[d]) {
-                k[d] = lo[d];
+            while (d < N && at[d] + 1 == count[d]) {
+                at[d] = 0;
                 ++d;
             }
             if (d == N) break;
-            ++k[d];
+            ++at[d];
         }
     }
-    void clear() { cells_.clear(); }
+    void clear() {
+        cells_.clear();
+        for (auto& a : axes_) a.clear();
+    }
 
 private:
     using Key = std::array<std::int64_t, N>;
@@ -85,6 +107,7 @@ private:
         return k;
     }
     std::unordered_multimap<Key, Entry, Hash> cells_;
+    std::array<std::unordered_map<std::int64_t, std::uint32_t>, N> axes_;
 };
 
 struct InputStore {

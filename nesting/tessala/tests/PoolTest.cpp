@@ -2,6 +2,7 @@
 // blocks, the out-of-memory retry, and the release of a whole run.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "nesting/tessala/tests/EngineTestSupport.h"
 
@@ -86,6 +87,11 @@ TEST_F(PoolTest, ReleasePoolBlocksReturnsOnlyTheFreeBlocks) {
     static_cast<char*>(kept)[0] = 1;  // still ours
 }
 
+// Blocks come from chunks: allocate until the pool has to ask the system.
+void AllocUntilSystemAsked(const int& calls) {
+    for (int i = 0; i < 1000000 && calls == 0; ++i) PoolAlloc(48);
+}
+
 TEST_F(PoolTest, OneSystemFailureReleasesTheFreeListsAndRetries) {
     void* pooled = PoolAlloc(32);
     PoolFree(pooled, 32);
@@ -93,7 +99,7 @@ TEST_F(PoolTest, OneSystemFailureReleasesTheFreeListsAndRetries) {
     SetPoolSystemAllocator([&calls](std::size_t n) -> void* {
         return ++calls == 1 ? nullptr : std::calloc(1, n);
     });
-    EXPECT_EQ(ErrorOf([] { PoolAlloc(48); }), -1);
+    EXPECT_EQ(ErrorOf([&calls] { AllocUntilSystemAsked(calls); }), -1);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(PoolFreeBlockCount(32), 0u) << "the retry gave the pooled blocks back";
 }
@@ -106,8 +112,37 @@ TEST_F(PoolTest, TwoSystemFailuresAreOutOfMemory) {
     SetPoolSystemAllocator({});
     void* pooled = PoolAlloc(32);
     PoolFree(pooled, 32);
-    SetPoolSystemAllocator([](std::size_t) -> void* { return nullptr; });
-    EXPECT_EQ(ErrorOf([] { PoolAlloc(48); }), 500);
+    int calls = 0;
+    SetPoolSystemAllocator([&calls](std::size_t) -> void* {
+        ++calls;
+        return nullptr;
+    });
+    EXPECT_EQ(ErrorOf([&calls] { AllocUntilSystemAsked(calls); }), 500);
+    EXPECT_EQ(calls, 2);
+}
+
+// A chunk whose every block is on a free list goes back to the system; one
+// that still holds a record in use stays, and so does the record.
+TEST_F(PoolTest, ReleaseReturnsOnlyChunksWithoutLiveBlocks) {
+    int calls = 0;
+    SetPoolSystemAllocator([&calls](std::size_t n) -> void* {
+        ++calls;
+        return std::calloc(1, n);
+    });
+    std::vector<void*> first;
+    first.push_back(PoolAlloc(48));
+    while (calls < 2) first.push_back(PoolAlloc(48));  // the last one opened a second chunk
+    void* inSecond = first.back();
+    first.pop_back();
+    for (void* b : first) PoolFree(b, 48);
+    EXPECT_EQ(PoolChunkCount(), 2u);
+    ReleasePoolBlocks();
+    EXPECT_EQ(PoolChunkCount(), 1u);
+    EXPECT_EQ(PoolLiveBlockCount(), 1u);
+    std::memset(inSecond, 0x5A, 48);  // still ours
+    void* next = PoolAlloc(48);
+    EXPECT_NE(next, inSecond);
+    EXPECT_EQ(static_cast<unsigned char*>(next)[0], 0) << "cut fresh after the record in use";
 }
 
 TEST(PoolHelpers, IsEven) {

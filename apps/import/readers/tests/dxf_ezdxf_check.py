@@ -88,6 +88,18 @@ def expected(msp):
     return lines, arcs, circles, points, lo, hi
 
 
+def texts(entities):
+    """TEXT entities of ezdxf's expansion (inserts and their arrays)."""
+    n = 0
+    for e in entities:
+        if e.dxftype() == "TEXT":
+            n += 1
+        elif e.dxftype() == "INSERT":
+            for one in e.multi_insert():
+                n += texts(one.virtual_entities())
+    return n
+
+
 def plain_drawing(version):
     doc = ezdxf.new(version)
     msp = doc.modelspace()
@@ -137,6 +149,8 @@ ctrl = [(0, 0, 0), (2, 5, 0), (6, 5, 1), (9, 0, 0), (12, 3, 0)]
 spline = msp.add_rational_spline(ctrl, [1, 3, 0.5, 2, 1], degree=3)
 ellipse = msp.add_ellipse((30, 0, 0), major_axis=(4, 1, 0), ratio=0.4, start_param=0.3, end_param=4.0)
 msp.add_text("NOTE", dxfattribs={"insert": (50, 50)})
+dim = msp.add_linear_dim(base=(500, 530), p1=(500, 500), p2=(560, 500))
+dim.render()
 paper = doc.layout("Layout1")
 paper.add_line((100, 100), (200, 200))
 path = os.path.join(WORK, "curves.dxf")
@@ -151,7 +165,9 @@ if rc == 0:
     check(int(s["arcs"]) == exp[1], f"curves: arcs {s['arcs']} != {exp[1]}")
     recs = imp_records(out_imp)
     ext = [float(x) for x in s["extents"].split()]
-    check(ext[3] < 100 and ext[4] < 50, f"curves: paper space or text reached the extents {ext}")
+    check(ext[3] < 100 and ext[4] < 50, f"curves: paper space, text or dimension reached the extents {ext}")
+    check(s["annotation"].startswith("notes=1 "), f"curves: annotation {s['annotation']}")
+    check(s["blocks"] == "1", f"curves: the dimension is not listed: blocks {s['blocks']}")
     # Vertices of the line chains lie on the spline and the ellipse.
     sp_curve = list(spline.construction_tool().approximate(20000))
     el_curve = list(ellipse.construction_tool().vertices(
@@ -176,6 +192,7 @@ inner = doc.blocks.new("INNER", base_point=(1, 1))
 inner.add_line((1, 1), (3, 1))
 inner.add_arc((2, 2), 1.0, 0, 180)
 inner.add_circle((5, 5), 0.5)
+inner.add_text("IN", dxfattribs={"insert": (2, 3)})
 outer = doc.blocks.new("OUTER", base_point=(0, 0))
 outer.add_lwpolyline([(0, 0), (4, 0, 0, 0, 0.5), (4, 4), (0, 4)], format="xyseb", dxfattribs={"closed": True})
 outer.add_blockref("INNER", (10, 0), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2, "zscale": 2})
@@ -197,6 +214,9 @@ if rc == 0:
     ext = [float(x) for x in s["extents"].split()]
     want = [lo.x, lo.y, lo.z, hi.x, hi.y, hi.z]
     check(all(abs(a - b) < 1e-4 for a, b in zip(ext, want)), f"blocks: extents {ext} != {want}")
+    notes = int(s["annotation"].split()[0].split("=")[1])
+    check(notes == texts(msp), f"blocks: {notes} notes, ezdxf expands {texts(msp)} texts")
+    check(int(s["blocks"]) == len(msp.query("INSERT")), f"blocks: {s['blocks']} listed")
 
 # 3. Binary DXF and damaged files are refused; nothing is written.
 bin_path = os.path.join(WORK, "binary.dxf")

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "apps/sheetsolver/fold/CylPoint.h"
+#include "lib/geometry/CylPoint.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Point3d.h"
@@ -69,6 +69,30 @@ TEST_F(CylPointTest, DistanceToEntities) {
         {"a point", &point, CylPoint(Point3d(1, 1, 4)), 3},
     };
     for (const Case& c : cases) EXPECT_NEAR(c.p.DistanceTo(*c.entity), c.distance, 1e-9) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CylPointTest, AxisRangeAndDevelopment) {
+    // On the axis: R 0 and ALFA 0 at any height.
+    const CylPoint onAxis(Point3d(0, 0, 7));
+    EXPECT_EQ(onAxis.R(), 0);
+    EXPECT_EQ(onAxis.Alfa(), 0);
+    EXPECT_EQ(onAxis.Z(), 7);
+    EXPECT_NEAR(CylPoint(Point3d(0, -1, 0)).Alfa(), 1.5 * kPi, 1e-12);
+    // Just below 0 by less than the angle tolerance: stays negative.
+    const double a = -0.5e-6;
+    EXPECT_NEAR(CylPoint(Point3d(std::cos(a), std::sin(a), 0)).Alfa(), a, 1e-15);
+    const Point3d flat = CylPoint(2, kPi / 2, 5).Developed();
+    EXPECT_NEAR(flat.x(), kPi, 1e-12);
+    EXPECT_EQ(flat.y(), 0);
+    EXPECT_EQ(flat.z(), 5);
+    CylPoint p;
+    EXPECT_EQ(p.Set(1, 2, 3).Alfa(), 2);
+    EXPECT_NEAR(p.FromPoint(Point3d(-2, 0, 1)).Alfa(), kPi, 1e-12);
+    EXPECT_NEAR(p.ToPoint().x(), -2, 1e-12);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
-#include "apps/sheetsolver/fold/CylPoint.h"
+#include "lib/geometry/CylPoint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Entity3d.h"
-#include "lib/geometry/GlobalTolerance.h"
-#include "lib/geometry/Point3d.h"
-#include "lib/geometry/Vector3d.h"
+#include "lib/geometry/ToleranceSet.h"
 
 namespace {
 
@@ -33,19 +32,36 @@ double Turn(V a, V b, V n) {
 
 }  // namespace
 
-CylPoint::CylPoint(const Point3d& p) : r_(std::hypot(p.x(), p.y())), z_(p.z()) {
-    if (r_ <= GlobalCoordTolerance) {
-        theta_ = 0.0;
-        return;
+CylPoint::CylPoint(const Point3d& p) { FromPoint(p); }
+
+CylPoint CylPoint::FromPoint(const Point3d& p) {
+    const ToleranceSet& t = CurrentToleranceSet();
+    z_ = p.z();
+    r_ = std::sqrt(p.x() * p.x() + p.y() * p.y());
+    if (t.EqualCoord(r_, 0.0)) {
+        alfa_ = 0.0;
+    } else {
+        alfa_ = std::atan2(p.y(), p.x());
+        if (alfa_ < -t.Angle()) alfa_ += kTwoPi;
     }
-    theta_ = std::atan2(p.y(), p.x());
-    if (theta_ < -GlobalAngleTolerance) theta_ += kTwoPi;
+    return *this;
 }
 
-Point3d CylPoint::ToCartesian() const { return Point3d(r_ * std::cos(theta_), r_ * std::sin(theta_), z_); }
+CylPoint CylPoint::Set(double r, double alfa, double z) {
+    r_ = r;
+    alfa_ = alfa;
+    z_ = z;
+    return *this;
+}
+
+Point3d CylPoint::ToPoint() const { return Point3d(r_ * std::cos(alfa_), r_ * std::sin(alfa_), z_); }
+Point3d CylPoint::ToCartesian() const { return ToPoint(); }
+Point3d CylPoint::Developed() const { return Point3d(r_ * alfa_, 0.0, z_); }
+
+void CylPoint::Dump() const { DebugPrintf(" R  %lf   ALFA  %lf   Z  %lf\n", r_, alfa_, z_); }
 
 double CylPoint::DistanceTo(const Entity3d& e) const {
-    const V p = Of(ToCartesian());
+    const V p = Of(ToPoint());
     const Point3d* s = e.StartPoint();
     if (!s) return std::numeric_limits<double>::max();
     const V a = Of(*s);
@@ -71,7 +87,6 @@ double CylPoint::DistanceTo(const Entity3d& e) const {
     const V q = Sub(cp, Mul(n, h));
     const double sweep = type == Entity3d::CIRCLE ? kTwoPi : Turn(ca, Sub(b, c), n);
     const double at = Len(q) > 0 ? Turn(ca, q, n) : 0.0;
-    if (Len(q) == 0 || at <= sweep || type == Entity3d::CIRCLE)
-        return std::hypot(h, Len(q) - radius);
+    if (Len(q) == 0 || at <= sweep || type == Entity3d::CIRCLE) return std::hypot(h, Len(q) - radius);
     return std::min(Len(Sub(p, a)), Len(Sub(p, b)));
 }

@@ -1,0 +1,354 @@
+// The IGES reader: the Global and Directory sections, the entity names and
+// the read steps through the walker.
+#include "apps/import/readers/Impiges.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpDrawing.h"
+#include "apps/import/readers/ImpIConv.h"
+#include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/readers/Impfile.h"
+#include "apps/import/readers/UnitConv.h"
+#include "apps/import/readers/detail/IgesText.h"
+#include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpError.h"
+
+namespace imp {
+
+double ImpIGlobal::LineWidth(int weight) const {
+    const double w = weight * (maxWidth / gradations);
+    const double inches = unit == 0 ? w : UnitConv(unit, 0).Apply(w);
+    return (inches > 0.0 && inches <= 0.0625) ? w : 0.0;
+}
+
+int ImpIDirEntry::SetSubordinate(int value) {
+    if (value < 0 || value > 3) return 0;
+    subordinate = static_cast<std::uint8_t>(value);
+    return 1;
+}
+
+ImpIDir::ImpIDir(int includeDimensions, int includeText)
+    : levels_(std::make_unique<ImpLayerMap>(30)), includeDimensions_(includeDimensions), includeText_(includeText) {
+    present_[kIgesAnnotation] = includeDimensions || includeText;
+}
+
+std::vector<ImpIDirEntry>* ImpIDir::List(int kind) {
+    if (kind < 0 || kind > 5 || !present_[kind]) return nullptr;
+    return &lists_[kind];
+}
+
+void ImpIDir::DeleteLists() {
+    for (int k = 0; k < 6; ++k) {
+        lists_[k].clear();
+        lists_[k].shrink_to_fit();
+        present_[k] = false;
+    }
+}
+
+namespace {
+
+// Columns first..last (1-based) of a line as a 32-bit integer; blank is 0
+// and a field that is not a number reads as 0.
+long Columns(const std::string& line, int first, int last) {
+    std::string s = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return 0;
+    std::size_t b = s.find_last_not_of(' ');
+    s = s.substr(a, b - a + 1);
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end == s.c_str() || *end != '\0' || v > 2147483647LL || v < -2147483648LL) return 0;
+    return static_cast<long>(v);
+}
+
+int Classify(int type) {
+    switch (type) {
+        case 100:
+        case 102:
+        case 104:
+        case 106:
+        case 110:
+        case 112:
+        case 116:
+        case 120:
+        case 122:
+        case 126: return kIgesGeometry;
+        case 124: return kIgesMatrix;
+        case 402: return kIgesAssociativity;
+        case 202:
+        case 206:
+        case 208:
+        case 210:
+        case 212:
+        case 214:
+        case 216:
+        case 218:
+        case 220:
+        case 222: return kIgesAnnotation;
+        case 308: return kIgesDefinition;
+        case 408:
+        case 412:
+        case 414: return kIgesInstance;
+        default: return kIgesIgnored;
+    }
+}
+
+}  // namespace
+
+bool ImpIDir::Read(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        const std::string& l1 = lines[i];
+        ImpIDirEntry e;
+        e.sequence = static_cast<std::int32_t>(Columns(l1, 74, 80));
+        if (static_cast<std::uint32_t>(e.sequence) > static_cast<std::uint32_t>(highest_)) highest_ = e.sequence;
+        if (i + 1 >= lines.size()) return false;  // the entry's second line is missing
+        const std::string& l2 = lines[i + 1];
+        const int type = static_cast<int>(Columns(l1, 1, 8));
+        int kind = Classify(type);
+        const bool blanked = Columns(l1, 65, 66) != 0;
+        const long subordinate = Columns(l1, 67, 68);
+        if ((kind == kIgesGeometry || kind == kIgesAnnotation) && blanked && subordinate == 0) kind = kIgesIgnored;
+        if (kind == kIgesIgnored) continue;
+        e.type = type;
+        e.kind = kind;
+        e.parameterPointer = static_cast<std::int32_t>(Columns(l1, 9, 16));
+        const long font = Columns(l1, 25, 32);
+        e.lineFont = (font >= 2 && font <= 5) ? static_cast<int>(font) : 1;
+        const long level = Columns(l1, 33, 40);
+        e.level = level == 0 ? 1 : static_cast<int>(level);
+        if (kind == kIgesGeometry || kind == kIgesAnnotation) levels_->Number(static_cast<std::uint32_t>(e.level));
+        e.view = static_cast<std::int32_t>(Columns(l1, 41, 48));
+        e.matrixPointer = static_cast<std::int32_t>(Columns(l1, 49, 56));
+        e.subordinate = static_cast<std::uint8_t>(subordinate);
+        e.lineWeight = static_cast<int>(Columns(l2, 9, 16));
+        e.parameterLines = static_cast<std::int32_t>(Columns(l2, 25, 32));
+        e.fullForm = static_cast<int>(Columns(l2, 33, 40));
+        e.form = static_cast<std::uint8_t>(e.fullForm);
+        if (kind == kIgesGeometry && type == 106 && (e.fullForm == 20 || e.fullForm == 21 || e.fullForm == 40)) {
+            e.kind = kIgesAnnotation;
+            if (present_[kIgesAnnotation] && includeDimensions_) lists_[kIgesAnnotation].push_back(e);
+        } else if (kind == kIgesAnnotation) {
+            if (present_[kIgesAnnotation] && ((includeDimensions_ && type != 212) || (includeText_ && type == 212)))
+                lists_[kIgesAnnotation].push_back(e);
+        } else {
+            lists_[kind].push_back(e);
+        }
+    }
+    return true;
+}
+
+std::string IgesEntityTypeName(const ImpIDirEntry& e) {
+    static const struct {
+        int type;
+        const char* name;
+    } names[] = {{100, "ARC"},
+                 {102, "COMPOSITE CURVE"},
+                 {104, "CONIC ARC"},
+                 {106, "COPIOUS DATA"},
+                 {108, "PLANE"},
+                 {110, "LINE"},
+                 {112, "SPLINE"},
+                 {114, "SPLINE SURF"},
+                 {116, "POINT"},
+                 {118, "RULED SURF"},
+                 {120, "SURFACE REVOL"},
+                 {122, "CYLINDER"},
+                 {124, "MATRIX"},
+                 {125, "FLASH"},
+                 {126, "RAT BSPLINE"},
+                 {128, "RAT BSPLINE SURF."},
+                 {130, "OFFSET CURVE"},
+                 {132, "CNCT POINT"},
+                 {134, "NODE"},
+                 {136, "FINITE ELM."},
+                 {138, "NODAL DISP."},
+                 {140, "OFFSET SUR"},
+                 {142, "CURVE ON SUR"},
+                 {144, "TRIMMED SUR."},
+                 {146, "NODAL RESULT"},
+                 {148, "ELEM RESULT."},
+                 {150, "BLOCK"},
+                 {152, "R ANG WEDGE"},
+                 {154, "R CIR CYLIN"},
+                 {156, "R CIR CONE"},
+                 {158, "SPHERE"},
+                 {160, "TORUS"},
+                 {162, "SOLID REV."},
+                 {164, "SOLID LIN."},
+                 {168, "ELLIPSOID."},
+                 {180, "BOOL. TREE"},
+                 {184, "SOLID ASS."},
+                 {202, "ANGULAR DIM."},
+                 {206, "DIAMETER DIM."},
+                 {208, "FLAG NOTE"},
+                 {210, "GENERAL LABEL"},
+                 {212, "GENERAL NOTE"},
+                 {214, "LEADER LINE"},
+                 {216, "LINEAR DIM."},
+                 {218, "ORDINATE DIM."},
+                 {220, "POINT DIM."},
+                 {222, "RADIUS DIM."},
+                 {228, "GEN. SYMBOL"},
+                 {230, "SECTION AREA"},
+                 {302, "ASSOCIATIVITY"},
+                 {304, "LINE FONT"},
+                 {306, "MACRO"},
+                 {308, "SUBFIGURE"},
+                 {310, "TEXT FONT"},
+                 {312, "TEXT TEMP."},
+                 {314, "COLOR"},
+                 {320, "NETWORK SUBF."},
+                 {322, "ATTR. TABLE"},
+                 {402, "ASSOC. INSTANCE"},
+                 {404, "DRAWING"},
+                 {406, "PROPERTY"},
+                 {408, "SINGULAR SUBF."},
+                 {410, "VIEW"},
+                 {412, "RECTANGLE SUBF."},
+                 {414, "CIRCULAR SUBF."},
+                 {416, "EXT. REF."},
+                 {418, "NODAL CONST."},
+                 {420, "NETWORK  SUBF."},
+                 {422, "ATTR. TABLE"},
+                 {430, "SOLID INST."}};
+    for (const auto& n : names)
+        if (n.type == e.type) return n.name;
+    return {};
+}
+
+Impiges::Impiges(Impfile* input, int includeDimensions, int includeText)
+    : Imptask(input, includeDimensions, includeText) {
+    lines_ = std::make_unique<detail::IgesLines>();
+    if (!input_ || !lines_->Load(*input_)) {
+        SetStatus(ImpError("Impfile", 1).Text());
+        finished_ = true;
+        return;
+    }
+    if (!ReadGlobal(lines_->Section('G'))) {
+        SetStatus(ImpError("Impfile", 2).Text());
+        finished_ = true;
+        return;
+    }
+    directory_ = std::make_unique<ImpIDir>(includeDimensions, includeText);
+    if (!directory_->Read(lines_->Section('D'))) {
+        directory_.reset();
+        SetStatus(ImpError("Impfile", 2).Text());
+        finished_ = true;
+        return;
+    }
+    walker_ = std::make_unique<ImpIConv>(global_, *directory_, lines_->Section('P'));
+    result_ = walker_->Result();
+}
+
+Impiges::~Impiges() = default;
+
+bool Impiges::ReadGlobal(const std::vector<std::string>& lines) {
+    if (lines.empty()) return false;
+    std::string text;
+    for (const std::string& l : lines) text += l.substr(0, 72);
+    auto c = [&](std::size_t i) { return i < text.size() ? text[i] : ' '; };
+    char field = ',', record = ';';
+    std::size_t next = 0;
+    if (c(0) == ',' && c(1) == ',') {
+        next = 2;
+    } else if (c(0) == '1' && c(4) == '1') {
+        field = c(2);
+        record = c(6);
+        next = 8;
+    } else if (c(0) == '1' && c(4) == c(2)) {
+        field = c(2);
+        next = 5;
+    } else if (c(0) == ',' && c(1) == '1') {
+        record = c(3);
+        next = 5;
+    } else {
+        return false;
+    }
+    if (field == record || field == ' ' || record == ' ') return false;
+    global_.fieldDelimiter = field;
+    global_.recordDelimiter = record;
+    detail::IgesFields f;
+    // The record delimiter may be missing from a sloppy Global section; the
+    // parameters that are there still count.
+    if (!f.Split(text + record, next, field, record)) return false;
+    f.Skip(4 + 5 + 1);  // parameters 3-12
+    global_.scale = f.Real(1.0);
+    if (global_.scale == 0.0) global_.scale = 1.0;
+    const long flag = f.Int(1);
+    static const int units[] = {0, 0, 1, -1, 2, 3, 4, 5, 6, 7, 8, 9};  // flag 1..11
+    if (flag == 3) {
+        const std::string name = f.String();
+        static const struct {
+            const char* text;
+            int unit;
+        } names[] = {{"IN", 0}, {"MM", 1}, {"FT", 2}, {"MIL", 6}, {"MI", 3}, {"M", 4},
+                     {"KM", 5}, {"UM", 7}, {"CM", 8}, {"UIN", 9}};
+        global_.unit = 0;
+        for (const auto& n : names)
+            if (name.compare(0, std::strlen(n.text), n.text) == 0) {
+                global_.unit = n.unit;
+                break;
+            }
+    } else {
+        f.Skip();
+        global_.unit = (flag >= 1 && flag <= 11) ? units[flag] : 0;
+    }
+    const long grad = f.Int(1);
+    global_.gradations = grad == 0 ? 1 : static_cast<int>(grad);
+    const double mw = f.Real(1.0);
+    global_.maxWidth = mw == 0.0 ? 1.0 : mw;
+    return true;
+}
+
+void Impiges::Refuse() {
+    SetStatus(ImpError("Impfile", 2).Text());
+    finished_ = true;
+    if (walker_) walker_->Clear();
+    result_ = walker_ ? walker_->Result() : ImpResult{};
+}
+
+int Impiges::Read() {
+    if (finished_ || !walker_) return 1;
+    if (walker_->Step()) {
+        if (walker_->Damaged()) {
+            Refuse();
+            return 1;
+        }
+        return 0;
+    }
+    if (walker_->Damaged()) {
+        Refuse();
+        return 1;
+    }
+    result_ = walker_->Result();
+    result_.SetUnits(global_.unit);
+    walker_->Finish();
+    finished_ = true;
+    return 1;
+}
+
+void Impiges::EntityName(std::string& out) const {
+    out = walker_ ? IgesEntityTypeName(walker_->Current()) : std::string();
+}
+
+void Impiges::ReleaseDirectory() {
+    if (directory_) directory_->DeleteLists();
+}
+
+std::unique_ptr<GeomList> Impiges::TakeGeometry() {
+    result_.SetGeometry(nullptr);
+    return walker_ ? walker_->TakeGeometry() : nullptr;
+}
+std::unique_ptr<ImpDrawing> Impiges::TakeDrawing() {
+    result_.SetDrawing(nullptr);
+    return walker_ ? walker_->TakeDrawing() : nullptr;
+}
+std::unique_ptr<ImpBlocks> Impiges::TakeBlocks() {
+    result_.SetBlocks(nullptr);
+    return walker_ ? walker_->TakeBlocks() : nullptr;
+}
+const ImpLayerMap* Impiges::Layers() const { return directory_ ? directory_->Levels() : nullptr; }
+
+}  // namespace imp

@@ -1,0 +1,255 @@
+// The procedure interpreter of the check tables: where a decision starts,
+// the row loop with its tests, actions, calls, returns and resolution
+// branches, and the decoding of operands into class members.
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/PartChecker.h"
+
+namespace {
+
+// The resolution number of a resolution bit, 0 for none.
+int ResolutionNumber(int mode) {
+    switch (mode) {
+    case CheckIssue::kIgnore: return 1;
+    case CheckIssue::kDelete: return 2;
+    case CheckIssue::kReplace: return 3;
+    case CheckIssue::kConnect: return 4;
+    case CheckIssue::kAdd: return 5;
+    case CheckIssue::kModify: return 6;
+    case CheckIssue::kSelectNearest: return 7;
+    case CheckIssue::kSelectAny: return 8;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int CheckTableEngine::Decide() {
+    if (situations_.empty()) return 0;
+    // The step limit counts every row of one decision, over all its procedures.
+    steps_ = 0;
+    deciding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{deciding_};
+    if (resolutionMode_ != 1 || trial_) {
+        if (currentRow_ == 0) return 1;
+        if (currentRow_ < 0) return Report(-currentRow_, EntityRef(), EntityRef());
+        const int r = RunProcedure();
+        if (currentRow_ >= 0) return r;
+        resolutionMode_ = 1;
+    }
+    for (;;) {
+        const int one = RunOneSided(counts_[0], counts_[1]);
+        if (currentRow_ < 0)
+            resolutionMode_ = 1;
+        else if (one == 0)
+            return 0;
+        const int index = FindSituation(SituationKey(counts_));
+        const int column = StageColumn(checker_ ? checker_->Stage() : 0);
+        const int line = checker_ ? checker_->SideState() : 0;
+        if (index < 0 || column < 0 || line < 0 || line >= SituationRow::kLines) {
+            Report(3001, EntityRef(), EntityRef());
+            return 0;
+        }
+        const std::int32_t entry =
+            situations_[static_cast<std::size_t>(index)].entries[SituationRow::kColumns * line + column];
+        if (entry == 0) return 1;
+        if (entry < 0) return Report(-entry, EntityRef(), EntityRef());
+        currentRow_ = entry;
+        const int r = RunProcedure();
+        if (currentRow_ >= 0) return r;
+        // The procedure asked for a new look at the situation its actions left.
+        resolutionMode_ = 1;
+    }
+}
+
+int CheckTableEngine::RunOneSided(int count0, int count1) {
+    if (procedures_.empty()) return 0;
+    int a, b;
+    if (count0 != 0 && count1 == 0) {
+        a = 250, b = 254;
+    } else if (count0 == 0 && count1 != 0) {
+        a = 252, b = 256;
+    } else {
+        return 1;
+    }
+    const int stage = checker_ ? checker_->Stage() : 0;
+    const int side = checker_ ? checker_->SideState() : 0;
+    int entry;
+    if (side == 2 || side == 5) {
+        switch (stage) {
+        case 1: case 4: case 6: case 9: entry = 5; break;
+        case 2: case 3: case 5: entry = a; break;
+        case 7: case 8: case 10: entry = b; break;
+        default: return 0;
+        }
+    } else if (stage >= 1 && stage <= 5) {
+        entry = a;
+    } else if (stage >= 6 && stage <= 10) {
+        entry = b;
+    } else {
+        return 0;
+    }
+    currentRow_ = entry;
+    return RunProcedure();
+}
+
+int CheckTableEngine::DecodeOperand(const ProcedureRow& row, int which, EntityRef* out) {
+    *out = EntityRef();
+    if (which != 1 && which != 2) return 0;
+    const std::int32_t field = which == 1 ? row.operandA : row.operandB;
+    const int column = field / 100, item = field % 100;
+    // Column 0 addresses no class: kept as -1 so no class edit takes it.
+    column_[which - 1] = column == 0 ? -1 : column;
+    item_[which - 1] = item;
+    if (column == 0 || item == 0) return 0;
+    if (column == 5) {
+        if (issue_) *out = issue_->Selection();
+        return 1;
+    }
+    if (column == 6) {
+        EntityRef* e = issue_ ? issue_->Element(item) : nullptr;
+        if (!e) return 0;
+        *out = *e;
+        return 1;
+    }
+    int k;
+    switch (column) {
+    case 1: k = 0; break;
+    case 2: k = 1; break;
+    case 3: k = 3; break;
+    case 4: k = 4; break;
+    default: return 0;
+    }
+    column_[which - 1] = k;
+    if (item < 0 || item > counts_[k]) return 0;
+    *out = MemberRef(k, item);
+    return 1;
+}
+
+EntityRef CheckTableEngine::MemberRef(int k, int item) {
+    if (!checker_) return EntityRef();
+    return EntityRef::FromRaw(static_cast<std::uint32_t>(checker_->Member(k, item)));
+}
+
+void CheckTableEngine::SetMemberRef(int k, int item, EntityRef ref) {
+    if (checker_) checker_->SetMember(k, static_cast<std::int32_t>(ref.Raw()), item, 1);
+}
+
+int CheckTableEngine::Outcome(const ProcedureRow& row, EntityRef op1, EntityRef op2, int* result) {
+    const std::int32_t action = branch_ ? row.thenAction : row.elseAction;
+    const std::int32_t next = branch_ ? row.thenNext : row.elseNext;
+    if (action > 0) {
+        if (!Act(action, op1, op2)) {
+            *result = 0;
+            return 0;
+        }
+    } else if (action < 0) {
+        if (!Report(-action, op1, op2)) {
+            currentRow_ = next;
+            *result = 0;
+            return 0;
+        }
+    }
+    // A preview performs one outcome and ends: rows do not advance in a trial.
+    if (trial_) {
+        *result = 0;
+        return 0;
+    }
+    currentRow_ = next;
+    return 1;
+}
+
+int CheckTableEngine::RunProcedure() {
+    const auto rows = static_cast<std::int32_t>(procedures_.size());
+    if (procedures_.empty() || currentRow_ < 0 || currentRow_ > rows) return 0;
+    if (!deciding_) steps_ = 0;
+    EntityRef op1, op2;
+    ProcedureRow row;
+    for (;;) {
+        if (++steps_ > kStepLimit) {
+            // A table that never ends: stopped, and the user is told.
+            resolutionMode_ = 1;
+            Report(kRunawayIssue, EntityRef(), EntityRef());
+            return 0;
+        }
+        const std::int32_t cr = currentRow_;
+        int result = 1;
+        if (cr == 0 || cr == -1) return 1;
+        if (cr == -2 || cr == -3) {
+            if (stack_.empty()) return 1;
+            const Frame f = stack_.back();
+            stack_.pop_back();
+            row.thenAction = f.thenAction;
+            row.thenNext = f.thenNext;
+            row.elseAction = f.elseAction;
+            row.elseNext = f.elseNext;
+            branch_ = cr == -2 ? 1 : 0;
+            if (!Outcome(row, op1, op2, &result)) return result;
+            continue;
+        }
+        if (cr <= -4) {
+            currentRow_ = -cr;
+            return 0;
+        }
+        if (cr > rows) return 0;
+        row = procedures_[static_cast<std::size_t>(cr - 1)];
+        const int kind = row.Kind(), number = row.Number();
+        if (kind == ProcedureRow::kTest || (kind == ProcedureRow::kMacro && number != 0)) {
+            DecodeOperand(row, 1, &op1);
+            DecodeOperand(row, 2, &op2);
+            if (!Test(number, op1, op2)) return 0;
+            if (!Outcome(row, op1, op2, &result)) return result;
+        } else if (kind == ProcedureRow::kMacro) {
+            stack_.push_back(Frame{row.thenAction, row.thenNext, row.elseAction, row.elseNext});
+            currentRow_ = row.operandA;
+        } else if (kind == ProcedureRow::kResolution) {
+            const int resolution = ResolutionNumber(resolutionMode_);
+            if (resolution == 0) return 0;
+            resolutionMode_ = 1;
+            std::int32_t at = cr;
+            ProcedureRow r = row;
+            for (;;) {
+                const int n = r.Number();
+                if (n / 100 == resolution) {
+                    branch_ = 1;
+                    break;
+                }
+                if (n % 100 == resolution) {
+                    branch_ = 0;
+                    break;
+                }
+                if (++at > rows) break;  // no match: the previous outcome stands
+                r = procedures_[static_cast<std::size_t>(at - 1)];
+                if (r.Kind() != ProcedureRow::kDo) return 0;
+            }
+            row = r;
+            DecodeOperand(row, 1, &op1);
+            DecodeOperand(row, 2, &op2);
+            if (!Outcome(row, op1, op2, &result)) return result;
+        } else {
+            const std::int32_t fields[4] = {row.thenAction, row.thenNext, row.elseAction, row.elseNext};
+            bool jumped = false;
+            for (int i = 0; i < number; ++i) {
+                if (i % 4 == 0) {
+                    DecodeOperand(row, 1, &op1);
+                    DecodeOperand(row, 2, &op2);
+                }
+                const std::int32_t v = fields[i % 4];
+                if (v == 0) break;  // no action: the list ends here
+                if (v > 0) {
+                    if (!Act(v, op1, op2)) return 0;
+                } else {
+                    currentRow_ = row.elseNext;
+                    if (!Report(-v, op1, op2)) return 0;
+                    jumped = true;
+                    break;
+                }
+            }
+            if (jumped) continue;
+            if (trial_) return 0;
+            currentRow_ = row.elseNext;
+        }
+    }
+}

@@ -1,0 +1,359 @@
+#include "apps/sheetsolver/checking/PartChecker.h"
+
+#include <cmath>
+
+#include "apps/sheetsolver/checking/CheckCursor.h"
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/fold/BendSearchVisitor.h"
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/BinRecord.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "lib/geometry/Entity3d.h"
+#include "lib/geometry/Space.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+constexpr std::uint32_t kRowBytes = 40;
+constexpr int kRowValues = 10;
+}  // namespace
+
+PartChecker::PartChecker(PartModel* model, ModelVisitor* issueSink, const std::string& folder)
+    : model_(model), db_(model ? model->ModelDb() : nullptr), sink_(issueSink) {
+    classStore_ = std::make_unique<BaseStor>(kRowBytes);
+    ClearRow(nullptr);
+    plane_ = std::make_unique<PlaneVisitor>(db_);
+    bendSearch_ = std::make_unique<BendSearchVisitor>(db_);
+    if (model_) unfold_ = std::make_unique<DudevuProcessor>(model_);
+    tables_ = std::make_unique<CheckTableEngine>(this, folder);
+    if (model_) model_->SetChecker(nullptr);
+}
+
+PartChecker::~PartChecker() {
+    if (model_) model_->SetChecker(nullptr);
+}
+
+void PartChecker::SetBendDefaults(double neutralAxisFactor, int considerBendTables) {
+    neutralAxis_ = neutralAxisFactor;
+    considerBendTables_ = considerBendTables;
+}
+
+double PartChecker::Thickness() const { return model_ ? model_->Thickness() : 0.0; }
+
+void PartChecker::NewSearchStamp() {
+    if (db_) searchStamp_ = db_->NextSearchStamp();
+}
+
+// ------------------------------------------------------------------ search
+
+int PartChecker::RunSearch(const Box3d& box, std::int32_t stamp) {
+    // One call per bin: the bin's chain is walked and reordered here.
+    BinQuery::SetMode(0);
+    const int result = db_->SearchBox(box, stamp, this);
+    visitedCount_ = 0;
+    return result;
+}
+
+int PartChecker::SearchVertex(int stepCode) {
+    if (!db_) return 0;
+    const ToleranceSet& t = CurrentToleranceSet();
+    const Point3d& p1 = edgeEnds_[0];
+    const Point3d& p2 = edgeEnds_[1];
+    searchPoint_ = Point3d((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2, (p1.z() + p2.z()) / 2);
+    const double thickness = Thickness();
+    searchRadius_ = t.Angle() * (2.0 * db_->Extent().HalfDiagonal()) + t.Coord() + thickness * 0.5;
+    const Point3d half(searchRadius_, searchRadius_, searchRadius_);
+    Box3d box;
+    box.Set(searchPoint_ - half, searchPoint_ + half);
+    int result;
+    if (stepCode == 9) {
+        searchMode_ = kVertexFlange;
+        Space* s = plane_->Space();
+        searchFrame_ = s;
+        if (!s) return 0;
+        // The search plane is the middle of the sheet.
+        const Point3d mid(0, 0, thickness * 0.5);
+        s->Push(&mid, nullptr, nullptr);
+        result = RunSearch(box, -searchStamp_);
+        s->Pop();
+    } else {
+        searchMode_ = kVertexBend;
+        searchFrame_ = bendSearch_->Frame();
+        bendRadius_ = bendSearch_->Distance();
+        if (!searchFrame_) return 0;
+        result = RunSearch(box, -searchStamp_);
+    }
+    return result;
+}
+
+int PartChecker::SearchVertexSlab(int stepCode) {
+    if (!db_) return 0;
+    const ToleranceSet& t = CurrentToleranceSet();
+    const Point3d& p1 = edgeEnds_[0];
+    const Point3d& p2 = edgeEnds_[1];
+    searchPoint_ = Point3d((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2, (p1.z() + p2.z()) / 2);
+    searchRadius_ = t.Angle() * (2.0 * db_->Extent().HalfDiagonal()) + t.Coord() + Distance3d(p1, p2) * 0.5;
+    const Point3d half(searchRadius_, searchRadius_, searchRadius_);
+    Box3d box;
+    box.Set(searchPoint_ - half, searchPoint_ + half);
+    searchFrame_ = plane_->Space();
+    if (!searchFrame_) return 0;
+    if (stepCode == 11) {
+        searchMode_ = kSlabBend;
+        return RunSearch(box, 0);
+    }
+    searchMode_ = kSlabFlange;
+    return RunSearch(box, -searchStamp_);
+}
+
+int PartChecker::TestBox(const Box3d* region, std::uint16_t) {
+    if (!region) return 0;
+    const Point3d c = region->Center();
+    const double h = region->HalfDiagonal();
+    switch (searchMode_) {
+    case kVertexFlange:
+    case kVertexBend:
+        return h + searchRadius_ > Distance3d(c, searchPoint_) ? 1 : 0;
+    case kFaceFlange:
+    case kSlabBend:
+    case kSlabFlange: {
+        if (!searchFrame_) return 0;
+        int above = 0, below = 0;
+        for (int k = 0; k < 8; ++k) {
+            const double z = searchFrame_->ToLocal(region->Corner(k)).z();
+            if (z > searchRadius_) ++above;
+            else if (z < -searchRadius_) ++below;
+        }
+        return (above == 8 || below == 8) ? 0 : 1;
+    }
+    case kFaceBend: {
+        if (!searchFrame_) return 0;
+        const double a = searchFrame_->AxisDistance(c, 0);
+        return (bendRadius_ - h - searchRadius_ < a && a < bendRadius_ + h + searchRadius_) ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
+    *passed = false;
+    Entity3d e;
+    std::uint8_t* raw = nullptr;
+    if (!db_->ReadElementEntity3d(&e, id, 1, &raw) || !raw) {
+        db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
+        return false;
+    }
+    ElementRecord rec;
+    rec.Load(raw);
+    db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
+    const int layer = rec.Layer();
+    const bool faceSearch = searchMode_ == kFaceFlange || searchMode_ == kFaceBend;
+    if (faceSearch) {
+        if (layer != 0) return true;
+    } else {
+        if (layer >= 1 && layer <= 10) return true;
+        if (pendingFigure_ && layer >= 12 && db_->IsInFigure(1, id, pendingFigure_)) return true;
+    }
+    // Element test: every point on the search plane or the bend cylinder.
+    if (searchMode_ != kSlabBend) {
+        if (!searchFrame_) return true;
+        const Point3d* s = e.StartPoint();
+        const Point3d* en = e.EndPoint();
+        if (!s || !en) return true;
+        const Point3d pts[3] = {*s, *en, e.PointAt(0.5)};
+        const bool cylinder = searchMode_ == kVertexBend || searchMode_ == kFaceBend;
+        for (const Point3d& p : pts) {
+            if (cylinder) {
+                if (std::fabs(searchFrame_->AxisDistance(p, 0) - bendRadius_) > searchRadius_) return true;
+            } else if (std::fabs(searchFrame_->ToLocal(p).z()) > searchRadius_) {
+                return true;
+            }
+        }
+    }
+    *passed = true;
+    if (faceSearch) return true;
+    // Classification against the vertex pair.
+    const ToleranceSet& t = CurrentToleranceSet();
+    const Point3d* s = e.StartPoint();
+    const Point3d* en = e.EndPoint();
+    const bool s1 = s && t.Near3d(s, &edgeEnds_[0]), s2 = s && t.Near3d(s, &edgeEnds_[1]);
+    const bool e1 = en && t.Near3d(en, &edgeEnds_[0]), e2 = en && t.Near3d(en, &edgeEnds_[1]);
+    if (s1 && e2) SetMember(2, id, 0, 1);
+    else if (s2 && e1) SetMember(2, -id, 0, 1);
+    else if (s1) SetMember(0, id, 0, 1);
+    else if (e1) SetMember(0, -id, 0, 1);
+    else if (s2) SetMember(1, id, 0, 1);
+    else if (e2) SetMember(1, -id, 0, 1);
+    return true;
+}
+
+int PartChecker::VisitBinRecord(BinRecord*, const void*) {
+    if (searchMode_ == kFaceFlange || searchMode_ == kFaceBend) return 1;  // the face searches walk elsewhere
+    CheckCursor cursor(db_, searchStamp_);
+    int first = 1;
+    int result = 1;
+    for (std::int32_t id = cursor.Next(&first); id > 0; id = cursor.Next(&first)) {
+        ++elementsVisited_;
+        if (TakeVisited(id)) {
+            cursor.Walk1(id);
+            continue;
+        }
+        bool passed = false;
+        if (!ElementPasses(id, &passed)) {
+            cursor.Walk1(id);
+            result = 0;
+            break;
+        }
+        if (passed)
+            cursor.Walk2(id);
+        else
+            cursor.Walk1(id);
+    }
+    cursor.Finish();
+    return result;
+}
+
+// ------------------------------------------------------------- class store
+
+std::int32_t PartChecker::MemberBase() const {
+    const std::int32_t b = stackTop_[0] > stackTop_[1] ? stackTop_[0] : stackTop_[1];
+    return b > 0 ? b : 1;
+}
+
+void PartChecker::ReadRow(std::uint32_t row, std::int32_t* values) {
+    std::uint8_t b[kRowBytes] = {};
+    if (row >= 1 && row <= classStore_->Count()) classStore_->ReadAt(row, b, kRowBytes);
+    for (int i = 0; i < kRowValues; ++i)
+        values[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[4 * i]) | (static_cast<std::uint32_t>(b[4 * i + 1]) << 8) |
+                                              (static_cast<std::uint32_t>(b[4 * i + 2]) << 16) |
+                                              (static_cast<std::uint32_t>(b[4 * i + 3]) << 24));
+}
+
+void PartChecker::WriteRow(std::uint32_t row, const std::int32_t* values) {
+    while (classStore_->Count() < row) {
+        const std::uint8_t zero[kRowBytes] = {};
+        const std::uint32_t n = classStore_->AddRecord();
+        if (n == 0) return;
+        classStore_->WriteAt(n, zero, kRowBytes);
+    }
+    std::uint8_t b[kRowBytes];
+    for (int i = 0; i < kRowValues; ++i) {
+        const std::uint32_t v = static_cast<std::uint32_t>(values[i]);
+        b[4 * i] = static_cast<std::uint8_t>(v);
+        b[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+        b[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
+        b[4 * i + 3] = static_cast<std::uint8_t>(v >> 24);
+    }
+    classStore_->WriteAt(row, b, kRowBytes);
+}
+
+int PartChecker::SetMember(int k, std::int32_t value, int index, int append) {
+    if (k < 0 || k >= kRowValues) return 0;
+    std::int32_t v[kRowValues];
+    if (append) {
+        if (k >= kClasses) return 0;
+        ReadRow(1, v);
+        if (index <= 0 || index > v[k]) {
+            ++v[k];
+            if (index <= 0) index = v[k];
+            WriteRow(1, v);
+        }
+        const std::uint32_t row = static_cast<std::uint32_t>(MemberBase() + index);
+        ReadRow(row, v);
+        v[k] = value;
+        WriteRow(row, v);
+        return index;
+    }
+    if (index < 1) return 0;
+    ReadRow(static_cast<std::uint32_t>(index), v);
+    v[k] = value;
+    WriteRow(static_cast<std::uint32_t>(index), v);
+    return index;
+}
+
+std::int32_t PartChecker::Member(int k, int n, int relative) {
+    if (k < 0 || k >= kRowValues) return 0;
+    const std::int64_t row = relative ? static_cast<std::int64_t>(MemberBase()) + n : n;
+    if (row < 1 || row > classStore_->Count()) return 0;
+    std::int32_t v[kRowValues];
+    ReadRow(static_cast<std::uint32_t>(row), v);
+    return v[k];
+}
+
+void PartChecker::StoreCounts() {
+    std::int32_t v[kRowValues];
+    ReadRow(1, v);
+    for (int k = 0; k < kClasses; ++k) v[k] = tables_->Count(k);
+    WriteRow(1, v);
+}
+
+int PartChecker::ForgetElement(EntityRef ref) {
+    EntityRef target = ref;
+    if (ref.Table() == 1 && db_) {
+        const std::int32_t poly = tables_->OutermostFigure(ref.Id(), 21);
+        if (poly) target = EntityRef(2, poly, 0);
+    }
+    int found = 0;
+    for (int k = 0; k < kClasses; ++k) {
+        int count = tables_->Count(k);
+        for (int i = 1; i <= count;) {
+            const EntityRef m = EntityRef::FromRaw(static_cast<std::uint32_t>(Member(k, i)));
+            if (!m.IsNull() && m.Table() == target.Table() && m.Id() == target.Id()) {
+                for (int j = i; j < count; ++j) SetMember(k, Member(k, j + 1), j, 1);
+                --count;
+                found = 1;
+            } else {
+                ++i;
+            }
+        }
+        tables_->SetCount(k, count);
+    }
+    if (found) StoreCounts();
+    return found;
+}
+
+void PartChecker::ClearRow(std::int32_t* values) {
+    if (values) {
+        for (int i = 0; i < kRowValues; ++i) values[i] = 0;
+        return;
+    }
+    const std::int32_t zero[kRowValues] = {};
+    WriteRow(1, zero);
+}
+
+int PartChecker::PushQueue(std::int32_t* values, int queue) {
+    const std::int32_t row = MemberBase() + 1;
+    values[0] = stackTop_[queue & 1];
+    stackTop_[queue & 1] = row;
+    WriteRow(static_cast<std::uint32_t>(row), values);
+    return row;
+}
+
+int PartChecker::PopQueue(std::int32_t* values, int queue) {
+    const std::int32_t head = stackTop_[queue & 1];
+    if (head <= 0) return 0;
+    ReadRow(static_cast<std::uint32_t>(head), values);
+    stackTop_[queue & 1] = values[0];
+    return head;
+}
+
+int PartChecker::AddVisited(std::int32_t id) {
+    if (visitedCount_ >= kMaxVisited) return 0;
+    for (int i = 0; i < visitedCount_; ++i)
+        if (visited_[i] == id) return 0;
+    visited_[visitedCount_++] = id;
+    return 1;
+}
+
+int PartChecker::TakeVisited(std::int32_t id) {
+    for (int i = 0; i < visitedCount_; ++i) {
+        if (visited_[i] != id) continue;
+        for (int j = i + 1; j < visitedCount_; ++j) visited_[j - 1] = visited_[j];
+        --visitedCount_;
+        return 1;
+    }
+    return 0;
+}

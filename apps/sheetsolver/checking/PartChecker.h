@@ -1,0 +1,181 @@
+// PartChecker: the engine of the automatic unfold. It recognises the
+// flanges and bends of an imported wireframe one vertex at a time, starting
+// from the two lines the user picked on the base flange, and stops at every
+// problem it cannot settle alone as an issue for the user.
+//
+// This file holds the checker's state and its neighbourhood search: the
+// vertex search through the model's spatial bins, the classification of the
+// elements found against the vertex pair (the outer and the inner point of
+// the sheet at the edge being examined), and the class store, a record
+// store of ten-value rows that holds the member counts, two linked work
+// queues and the member rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "apps/sheetsolver/model/BaseStor.h"
+#include "apps/sheetsolver/model/BinQuery.h"
+#include "apps/sheetsolver/model/EntityRef.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
+#include "lib/geometry/Box3d.h"
+#include "lib/geometry/Point3d.h"
+
+class BendSearchVisitor;
+class CheckTableEngine;
+class DudevuProcessor;
+class ModelDb;
+class PartModel;
+class PlaneVisitor;
+class Space;
+
+class PartChecker : public BinQuery, public ModelVisitor {
+public:
+    // Search kinds of the bin searches.
+    enum : int {
+        kVertexFlange = 1, kVertexBend = 2, kFaceFlange = 3, kFaceBend = 4, kSlabBend = 5, kSlabFlange = 6
+    };
+    static constexpr int kClasses = 5;
+    static constexpr int kMaxVisited = 10;
+    static constexpr int kClassMembers = 9;
+
+    // folder: the check folder with the three tables (empty: no tables and
+    // no issue record).
+    PartChecker(PartModel* model, ModelVisitor* issueSink, const std::string& folder);
+    ~PartChecker() override;
+    PartChecker(const PartChecker&) = delete;
+    PartChecker& operator=(const PartChecker&) = delete;
+
+    void SetBendDefaults(double neutralAxisFactor, int considerBendTables);
+
+    // --- the neighbourhood search ------------------------------------------
+    // Step code 9 searches a flange vertex, 11 a bend vertex; the result of
+    // the bin search (0 when it stopped on an unreadable element).
+    int SearchVertex(int stepCode);
+    // The slab searches of a re-analysis: kind 5 for code 11, 6 otherwise.
+    int SearchVertexSlab(int stepCode);
+    // A fresh bin-search stamp from the database (a run or a walk starts).
+    void NewSearchStamp();
+
+    int TestBox(const Box3d* region, std::uint16_t step) override;
+    int VisitBinRecord(BinRecord* bin, const void* region) override;
+
+    // --- the class store ---------------------------------------------------
+    // With append: member index (0: a new last one) of class k; without:
+    // value k of row `index`. The index used.
+    int SetMember(int k, std::int32_t value, int index, int append);
+    // Value k of row base + n (relative) or row n; 0 outside the store.
+    std::int32_t Member(int k, int n, int relative = 1);
+    // Takes an element (or the polyline that holds it) out of every class.
+    int ForgetElement(EntityRef ref);
+    // Clears ten caller's values, or with null writes an all-zero row 1.
+    void ClearRow(std::int32_t* values);
+    // Queue 0 is A, 1 is B. Push writes the ten values as the new newest
+    // row (value 0 becomes the link to the row pushed before); Pop reads
+    // the newest row and unlinks it (0 when the queue is empty).
+    int PushQueue(std::int32_t* values, int queue);
+    int PopQueue(std::int32_t* values, int queue);
+    std::int32_t StackTop(int queue) const { return stackTop_[queue & 1]; }
+    // The row after which member rows start.
+    std::int32_t MemberBase() const;
+    BaseStor* ClassStore() { return classStore_.get(); }
+    // Writes the table engine's situation counts into row 1.
+    void StoreCounts();
+
+    // The skip list of the next search.
+    int AddVisited(std::int32_t id);
+    int TakeVisited(std::int32_t id);
+    int VisitedCount() const { return visitedCount_; }
+    void ClearVisited() { visitedCount_ = 0; }
+
+    // --- state read and set by the recognition steps ------------------------
+    PartModel* Model() const { return model_; }
+    ::ModelDb* Db() const { return db_; }
+    ModelVisitor* IssueSink() const { return sink_; }
+    void SetIssueSink(ModelVisitor* sink) { sink_ = sink; }
+    CheckTableEngine* Tables() const { return tables_.get(); }
+    PlaneVisitor* Plane() const { return plane_.get(); }
+    BendSearchVisitor* BendSearch() const { return bendSearch_.get(); }
+    DudevuProcessor* Unfolder() const { return unfold_.get(); }
+    Box3d& PartBox() { return partBox_; }
+    double Thickness() const;
+
+    int SearchMode() const { return searchMode_; }
+    const Point3d& SearchPoint() const { return searchPoint_; }
+    double SearchRadius() const { return searchRadius_; }
+    void SetBendRadius(double r) { bendRadius_ = r; }
+    std::int32_t SearchStamp() const { return searchStamp_; }
+    // Bin elements looked at by the searches so far.
+    std::uint64_t ElementsVisited() const { return elementsVisited_; }
+
+    int Stage() const { return stage_; }
+    void SetStage(int s) { stage_ = s; }
+    int SideState() const { return sideState_; }
+    void SetSideState(int s) { sideState_ = s; }
+    int BaseCode() const { return baseCode_; }
+    void SetBaseCode(int c) { baseCode_ = c; }
+    int CutOutState() const { return cutOutState_; }
+    std::int32_t FlangeId() const { return flangeId_; }
+    std::int32_t FigureId() const { return figureId_; }
+    std::int32_t BendFlangeId() const { return bendFlangeId_; }
+    std::int32_t BendFigureId() const { return bendFigureId_; }
+    void SetFlange(std::int32_t flange, std::int32_t figure) { flangeId_ = flange, figureId_ = figure; }
+    void SetBendFlange(std::int32_t flange, std::int32_t figure) { bendFlangeId_ = flange, bendFigureId_ = figure; }
+    std::int32_t PendingFigure() const { return pendingFigure_; }
+    void SetPendingFigure(std::int32_t f) { pendingFigure_ = f; }
+    double NeutralAxisFactor() const { return neutralAxis_; }
+    int ConsiderBendTables() const { return considerBendTables_; }
+
+    // Point A (outer face, 0) and point B (inner face, 1) of the edge.
+    Point3d& EdgeEnd(int i) { return edgeEnds_[i & 1]; }
+    Point3d* EdgeEnds() { return edgeEnds_; }
+    Point3d& BasePoint(int i) { return basePoints_[i & 1]; }
+    std::int32_t& LastEndElement(int i) { return lastEnd_[i & 1]; }
+    // Member 1-9: the first members of classes 0-4 and the four more of the
+    // recognition steps.
+    EntityRef& ClassMember(int i) { return classMembers_[(i - 1) % kClassMembers]; }
+
+private:
+    void ReadRow(std::uint32_t row, std::int32_t* values);
+    void WriteRow(std::uint32_t row, const std::int32_t* values);
+    // Classifies and files one element of a vertex search; false when it
+    // cannot be read.
+    bool ElementPasses(std::int32_t id, bool* passed);
+    int RunSearch(const Box3d& box, std::int32_t stamp);
+
+    PartModel* model_;
+    ::ModelDb* db_;
+    ModelVisitor* sink_;
+    int searchMode_ = 0;
+    Point3d searchPoint_;
+    double searchRadius_ = 0.0;
+    double bendRadius_ = 0.0;
+    Space* searchFrame_ = nullptr;
+    std::int32_t searchStamp_ = 0;
+    std::uint64_t elementsVisited_ = 0;
+    Box3d partBox_;
+    std::unique_ptr<DudevuProcessor> unfold_;
+    int considerBendTables_ = 0;
+    double neutralAxis_ = 0.44;
+    std::unique_ptr<CheckTableEngine> tables_;
+    std::int32_t flangeId_ = 0, figureId_ = 0;
+    std::unique_ptr<PlaneVisitor> plane_;
+    std::int32_t bendFlangeId_ = 0, bendFigureId_ = 0;
+    std::unique_ptr<BendSearchVisitor> bendSearch_;
+    int baseCode_ = 0;
+    int cutOutState_ = 2;
+    int stage_ = 0;
+    int sideState_ = 0;
+    int stepFlag_ = 0, restartFlag_ = 0;
+    int cutOutsThin_ = 0;
+    std::int32_t pendingFigure_ = 0;
+    std::int32_t stackTop_[2] = {0, 0};
+    std::unique_ptr<BaseStor> classStore_;
+    int visitedCount_ = 0;
+    std::int32_t visited_[kMaxVisited] = {};
+    std::int32_t lastEnd_[2] = {0, 0};
+    Point3d basePoints_[2];
+    Point3d edgeEnds_[2];
+    EntityRef classMembers_[kClassMembers];
+};

@@ -1,0 +1,162 @@
+// The vertex search through the bins: classification of the elements at a
+// vertex pair, the partition of the bins' chains that lets a search with the
+// same stamp visit only what passed before, and the class store.
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/checking/tests/CheckTestSupport.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+
+namespace {
+
+using checktest::CheckTest;
+
+class VertexSearchTest : public CheckTest {
+protected:
+    void SetUp() override {
+        CheckTest::SetUp();
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, "");
+        checker_->EdgeEnd(0) = Point3d(0, 0, 0);
+        checker_->EdgeEnd(1) = Point3d(0, 0, 1);
+        const Vector3d up(0, 0, 1);
+        const Point3d origin(0, 0, 0);
+        checker_->Plane()->SetFrame(&up, &origin, nullptr);
+    }
+    std::vector<std::int32_t> Members(int k) {
+        std::vector<std::int32_t> out;
+        const int n = checker_->Member(k, 1, 0);
+        for (int i = 1; i <= n; ++i) out.push_back(checker_->Member(k, i));
+        return out;
+    }
+};
+
+TEST_F(VertexSearchTest, ElementsAreClassedAgainstTheVertexPair) {
+    const std::int32_t a = Line(Point3d(0, 0, 0), Point3d(5, 0, 0));
+    const std::int32_t b = Line(Point3d(0, 5, 0), Point3d(0, 0, 0));
+    const std::int32_t c = Line(Point3d(0, 0, 1), Point3d(5, 0, 1));
+    const std::int32_t c2 = Line(Point3d(3, 3, 1), Point3d(0, 0, 1));
+    const std::int32_t d = Line(Point3d(0, 0, 0), Point3d(0, 0, 1));
+    const std::int32_t e = Line(Point3d(0, 0, 1), Point3d(0, 0, 0));
+    Line(Point3d(1, 1, 0), Point3d(2, 2, 0));    // in the plane, touching neither point
+    Line(Point3d(0, 0, 0), Point3d(0, 0, -5));   // leaves the sheet
+    Line(Point3d(60, 60, 0), Point3d(61, 60, 0));  // far away
+    const std::int32_t assigned = Line(Point3d(0, 0, 0), Point3d(-5, 0, 0));
+    {
+        ElementHandle h(db_.get(), assigned);
+        h.Buffer().SetLayer(3);
+        h.Release(1);
+    }
+    checker_->NewSearchStamp();
+    EXPECT_EQ(checker_->AddVisited(a), 1);
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    EXPECT_EQ(checker_->VisitedCount(), 0) << "the skip list lasts one search";
+    EXPECT_EQ(Members(0), (std::vector<std::int32_t>{-b})) << "a was skipped once";
+    // A skipped element stays in the front part: only a fresh stamp sees it again.
+    checker_->ClearRow(nullptr);
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    EXPECT_EQ(Members(0), (std::vector<std::int32_t>{-b}));
+    checker_->NewSearchStamp();
+    checker_->ClearRow(nullptr);
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    const std::vector<std::int32_t> outer = Members(0);
+    EXPECT_EQ(outer.size(), 2u);
+    EXPECT_NE(std::find(outer.begin(), outer.end(), a), outer.end());
+    EXPECT_NE(std::find(outer.begin(), outer.end(), -b), outer.end());
+    const std::vector<std::int32_t> inner = Members(1);
+    EXPECT_EQ(inner.size(), 2u);
+    EXPECT_NE(std::find(inner.begin(), inner.end(), c), inner.end());
+    EXPECT_NE(std::find(inner.begin(), inner.end(), -c2), inner.end());
+    const std::vector<std::int32_t> thick = Members(2);
+    ASSERT_EQ(thick.size(), 2u) << "thickness lines are class 2 only";
+    EXPECT_NE(std::find(thick.begin(), thick.end(), d), thick.end());
+    EXPECT_NE(std::find(thick.begin(), thick.end(), -e), thick.end());
+}
+
+TEST_F(VertexSearchTest, ASecondSearchWithTheSameStampVisitsOnlyWhatPassed) {
+    for (int i = 0; i < 6; ++i) Line(Point3d(0, 0, 0), Point3d(1 + i, 2, 0));  // pass, members
+    for (int i = 0; i < 5; ++i) Line(Point3d(0.1 * i, 0, 0), Point3d(0.1 * i, 0, -3));  // fail the plane test
+    Line(Point3d(0.2, 0.2, 1), Point3d(0.3, 0.3, 1));  // passes, no member
+    checker_->NewSearchStamp();
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    const std::uint64_t first = checker_->ElementsVisited();
+    EXPECT_GE(first, 12u);
+    EXPECT_EQ(checker_->Member(0, 1, 0), 6);
+    checker_->ClearRow(nullptr);
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    EXPECT_EQ(checker_->ElementsVisited() - first, 7u) << "only the back parts";
+    EXPECT_EQ(checker_->Member(0, 1, 0), 6) << "the same members again";
+    // A new stamp walks the whole chains again.
+    checker_->NewSearchStamp();
+    checker_->ClearRow(nullptr);
+    const std::uint64_t before = checker_->ElementsVisited();
+    ASSERT_EQ(checker_->SearchVertex(9), 1);
+    EXPECT_EQ(checker_->ElementsVisited() - before, first);
+    EXPECT_EQ(checker_->Member(0, 1, 0), 6);
+    // The chains are whole: every element is still in its bin.
+    for (std::uint32_t id = 1; id <= db_->Count(1); ++id) EXPECT_NE(db_->FindBin(static_cast<std::int32_t>(id)), 0) << id;
+}
+
+TEST_F(VertexSearchTest, ClassStoreQueuesAndSkipList) {
+    EXPECT_EQ(checker_->SetMember(0, 77, 0, 1), 1);
+    EXPECT_EQ(checker_->SetMember(0, 78, 0, 1), 2);
+    EXPECT_EQ(checker_->SetMember(3, 99, 0, 1), 1);
+    EXPECT_EQ(checker_->Member(0, 1), 77);
+    EXPECT_EQ(checker_->Member(0, 2), 78);
+    EXPECT_EQ(checker_->Member(0, 1, 0), 2) << "row 1 holds the counts";
+    EXPECT_EQ(checker_->Member(3, 1, 0), 1);
+    EXPECT_EQ(checker_->Member(0, 50), 0) << "outside the store";
+    // A queue record takes the first member row: the members move up a row.
+    std::int32_t row[10] = {0, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    EXPECT_EQ(checker_->PushQueue(row, 0), 2);
+    EXPECT_EQ(checker_->StackTop(0), 2);
+    EXPECT_EQ(checker_->MemberBase(), 2);
+    EXPECT_EQ(checker_->Member(0, 1), 78) << "member 1 is now the row that held member 2";
+    std::int32_t second[10] = {0, 20};
+    EXPECT_EQ(checker_->PushQueue(second, 1), 3);
+    EXPECT_EQ(second[0], 0) << "queue B was empty";
+    std::int32_t third[10] = {0, 30};
+    EXPECT_EQ(checker_->PushQueue(third, 0), 4);
+    EXPECT_EQ(third[0], 2) << "linked to the row pushed before on A";
+    std::int32_t out[10];
+    EXPECT_EQ(checker_->PopQueue(out, 0), 4);
+    EXPECT_EQ(out[1], 30);
+    EXPECT_EQ(checker_->PopQueue(out, 0), 2);
+    EXPECT_EQ(out[1], 10);
+    EXPECT_EQ(checker_->PopQueue(out, 0), 0) << "queue A empty";
+    EXPECT_EQ(checker_->StackTop(1), 3);
+
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(checker_->AddVisited(100 + i), 1) << i;
+    EXPECT_EQ(checker_->AddVisited(200), 0) << "the eleventh is refused";
+    checker_->TakeVisited(105);
+    EXPECT_EQ(checker_->AddVisited(101), 0) << "already held";
+    EXPECT_EQ(checker_->AddVisited(200), 1);
+    EXPECT_EQ(checker_->TakeVisited(105), 0);
+    EXPECT_EQ(checker_->TakeVisited(106), 1);
+    EXPECT_EQ(checker_->VisitedCount(), 9);
+}
+
+TEST_F(VertexSearchTest, ForgettingAnElementTakesItOutOfEveryClass) {
+    const std::int32_t a = Line(Point3d(0, 0, 0), Point3d(5, 0, 0));
+    const std::int32_t poly = Polyline({{0, 0, 1}, {3, 0, 1}, {3, 3, 1}});
+    db_->Append(2);  // a polyline figure holds the second polyline
+    CheckTableEngine* t = checker_->Tables();
+    const EntityRef ra(1, a, 0), rp(2, poly, 1);
+    t->SetCount(0, 0);
+    checker_->SetMember(0, static_cast<std::int32_t>(EntityRef(1, 9, 0).Raw()), 1, 1);
+    checker_->SetMember(0, static_cast<std::int32_t>(ra.Raw()), 2, 1);
+    checker_->SetMember(0, static_cast<std::int32_t>(EntityRef(1, 8, 0).Raw()), 3, 1);
+    checker_->SetMember(3, static_cast<std::int32_t>(ra.Raw()), 1, 1);
+    checker_->SetMember(4, static_cast<std::int32_t>(rp.Raw()), 1, 1);
+    t->SetCount(0, 3);
+    t->SetCount(3, 1);
+    t->SetCount(4, 1);
+    EXPECT_EQ(checker_->ForgetElement(EntityRef(1, a, 1)), 1);
+    EXPECT_EQ(t->Count(0), 2);
+    EXPECT_EQ(t->Count(3), 0);
+    EXPECT_EQ(EntityRef::FromRaw(static_cast<std::uint32_t>(checker_->Member(0, 2))).Id(), 8);
+    EXPECT_EQ(checker_->Member(0, 1, 0), 2) << "row 1 rewritten";
+    EXPECT_EQ(checker_->ForgetElement(EntityRef(1, 12345, 0)), 0);
+}
+
+}  // namespace

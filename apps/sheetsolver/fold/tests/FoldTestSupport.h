@@ -1,0 +1,44 @@
+// Shared helpers of the fold engine tests: the tolerance set installed for
+// a test, and measurements of a flat model.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/geometry/ToleranceSet.h"
+
+class ModelDb;
+
+namespace foldtest {
+
+class FoldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = GlobalToleranceSet;
+        GlobalToleranceSet = &tolerances_;
+    }
+    void TearDown() override { GlobalToleranceSet = previous_; }
+    ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
+    ToleranceSet* previous_ = nullptr;
+};
+
+struct Extent {
+    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+    int count = 0;
+    void Add(double x, double y);
+    double Width() const { return xmax - xmin; }
+    double Height() const { return ymax - ymin; }
+};
+
+// End points of every live flat element, or of those whose owning flange is
+// the given flat flange-table record.
+Extent FlatExtent(ModelDb& flat, std::int32_t flange = 0);
+// End points of every live 3D element (x, y, z boxes).
+struct Box {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+};
+Box ModelBox(ModelDb& model);
+
+}  // namespace foldtest

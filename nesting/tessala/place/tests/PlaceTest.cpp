@@ -1,0 +1,353 @@
+// The placement search of one part type: the array arithmetic against the
+// worked examples, the comparison rules, and whole searches whose layouts an
+// independent check (Boost.Geometry) finds free of overlaps and inside the
+// sheet, with the quantities booked exactly.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/place/ArrayPlacement.h"
+#include "nesting/tessala/place/ArrayTrial.h"
+#include "nesting/tessala/place/Candidates.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/PlaceState.h"
+#include "nesting/tessala/place/RepeatArray.h"
+
+namespace tsltest {
+namespace {
+
+using namespace tsl;
+
+class PlaceSearchTest : public CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ResetPlacementGlobals();
+    }
+    void TearDown() override {
+        ResetPlacementGlobals();
+        CleanEngine::TearDown();
+    }
+
+    // A part type of the outline (counter-clockwise), with the angles given
+    // (none: any angle).
+    PartType* Part(const Pts& outline, int32_t quantity, std::vector<double> angles) {
+        PartType* pt = NewPartType();
+        pt->outline = MakePolygon(outline);
+        pt->cutOutline = CopyPolygon(pt->outline);
+        pt->spacedOutline = CopyPolygon(pt->outline);
+        pt->quantity = pt->quantityLeft = quantity;
+        pt->angleMode = angles.empty() ? 8 : 0;
+        for (double a : angles) {
+            ValueNode* v = NewValueNode();
+            v->value = a;
+            AppendAngleNode(&pt->angles, v);
+        }
+        PartRef* ref = NewPartRef();
+        ref->partType = pt;
+        Engine().allParts = ref;
+        PartRef* run = NewPartRef();
+        run->partType = pt;
+        Engine().runPartList = run;
+        PlaceRun().sheetPartList = run;
+        MakeSingleShape(pt);
+        pt->BoxLike = ShapeFillsBox(pt);
+        Geo().limits.smallestPartWidth =
+            std::fmin(pt->shapesByKind[0]->box.width, pt->shapesByKind[0]->box.height);
+        return pt;
+    }
+
+    StockSheet* Sheet(double w, double l) {
+        StockSheet* s = NewStockSheet();
+        s->width = s->usableX = w;
+        s->length = s->usableY = l;
+        return s;
+    }
+
+    // One sheet of the single-part-type nesting.
+    SheetNest* NestSheet(StockSheet* sheet, int32_t criterion = 2) {
+        EngineState& e = Engine();
+        e.singlePartType = 1;
+        e.params.searchStage = criterion;
+        InitPlacePasses();
+        NextStockNumber();
+        SetPlacePass(1);
+        ResetPlaceState();
+        UsedExtent() = NestBox();
+        SheetNest* nest = NewSheetNest();
+        PlacePartType(sheet, nest);
+        return nest;
+    }
+
+    // Every placed outline, as the layouts would write it.
+    static std::vector<Pts> Outlines(const SheetNest* nest) {
+        std::vector<Pts> out;
+        for (const PlacedItem* it = nest->items; it; it = it->next)
+            for (const NestPlacement* p = it->placements; p; p = p->next)
+                for (const PartEntry* m = it->shape->members; m; m = m->next)
+                    for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                        NestPolygon* o = PlaceMemberInItem(m->partType, m->partType->outline, mp, it->shape, p);
+                        out.push_back(PointsOf(o));
+                        FreePolygonList(o);
+                    }
+        return out;
+    }
+
+    // No two outlines overlap and all lie on the sheet.
+    static void ExpectValid(const std::vector<Pts>& parts, double w, double l) {
+        std::vector<bg::model::box<BPoint>> boxes;
+        for (const Pts& p : parts) {
+            bg::model::box<BPoint> b;
+            bg::envelope(ToBoost(p), b);
+            EXPECT_GE(b.min_corner().x(), -1e-4);
+            EXPECT_GE(b.min_corner().y(), -1e-4);
+            EXPECT_LE(b.max_corner().x(), w + 1e-4);
+            EXPECT_LE(b.max_corner().y(), l + 1e-4);
+            boxes.push_back(b);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                if (!bg::intersects(boxes[i], boxes[j])) continue;
+                EXPECT_LT(OverlapArea(parts[i], parts[j]), 1e-3) << "parts " << i << " and " << j;
+            }
+    }
+};
+
+// ---- Array geometry -----------------------------------------------------------------
+
+TEST_F(PlaceSearchTest, ExpandPlacementGridFollowsTheLinesAndTheirPartialLine) {
+    struct Case {
+        int direction, rows, columns, partialRows, partialColumns;
+        std::vector<std::pair<double, double>> expected;
+    };
+    const std::vector<Case> cases = {
+        {2, 3, 2, 2, 1, {{0, 0}, {0, 10}, {0, 20}, {5, 0}, {5, 10}, {5, 20}, {10, 0}, {10, 10}}},
+        {1, 3, 2, 1, 1, {{0, 0}, {5, 0}, {0, 10}, {5, 10}, {0, 20}, {5, 20}, {0, 30}}},
+        {2, 0, 0, 4, 1, {{0, 0}, {0, 10}, {0, 20}, {0, 30}}},
+        {2, 0, 0, 2, 2, {{0, 0}}},
+        {2, 2, 1, 0, 1, {{0, 0}, {0, 10}}},  // a partial line of length 0 adds nothing
+    };
+    for (const Case& c : cases) {
+        Engine().activeDirection = c.direction;
+        NestPlacement* list = NewPlacement();
+        ExpandPlacementGrid(list, c.rows, c.columns, c.partialRows, c.partialColumns, 5, 10);
+        std::vector<std::pair<double, double>> got;
+        for (NestPlacement* p = list; p; p = p->next) got.push_back({p->x, p->y});
+        EXPECT_EQ(got, c.expected) << c.rows << "x" << c.columns << " dir " << c.direction;
+        FreePlacementList(list);
+    }
+}
+
+TEST_F(PlaceSearchTest, RepeatArrayExtentCountsFromTheSheetZero) {
+    PlaceModuleState& m = PlaceModule();
+    m.arrayOrigin = NewPlacement();
+    m.arrayOrigin->x = 10;
+    m.arrayOrigin->y = 20;
+    m.bestPitchX = 50;
+    m.bestPitchY = 30;
+    SetBox(0, 0, 40, 25, &m.repeatUnitBox);
+    Engine().activeDirection = 2;
+    ArrayCounts c;
+    c.columns[0] = 3;
+    c.rows[0] = 2;
+    NestBox e;
+    RepeatArrayExtent(c, &e);
+    EXPECT_DOUBLE_EQ(e.maxX, 150);
+    EXPECT_DOUBLE_EQ(e.maxY, 75);
+    EXPECT_DOUBLE_EQ(e.area, 11250);
+}
+
+// ---- Array sizing -------------------------------------------------------------------
+
+struct SizingCase {
+    const char* name;
+    int grid, direction, kind, q, e;
+    std::vector<int> rows, cols;  // whole-sheet counts per block
+    std::vector<int> outRows, outCols, outPartial;  // partial line lengths
+};
+
+TEST_F(PlaceSearchTest, SizeRepeatArrayCutsTheArrayToTheQuantity) {
+    const std::vector<SizingCase> cases = {
+        {"10x8 q24", 0, 2, 0, 24, 0, {10}, {8}, {8}, {3}, {0}},
+        {"10x8 q23", 0, 2, 0, 23, 0, {10}, {8}, {10}, {2}, {3}},
+        {"grid 5x10 q17 folds", 1, 2, 0, 17, 0, {5}, {10}, {4}, {4}, {0}},
+        {"q0 with extra 6", 0, 2, 0, 0, 6, {10}, {8}, {6}, {1}, {0}},
+        {"square 6x6 q10", 0, 2, 0, 10, 0, {6}, {6}, {5}, {2}, {0}},
+        {"two blocks, block 1 full", 0, 2, 2, 10, 0, {3, 4}, {1, 5}, {3, 4}, {1, 1}, {0, 3}},
+        {"four blocks, quarter split", 0, 2, 8, 19, 0, {3, 3, 3, 3}, {3, 3, 3, 3}, {3, 3, 3, 3}, {1, 1, 1, 1},
+         {2, 2, 2, 1}},
+    };
+    Engine().singlePartType = 1;
+    for (const SizingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceModuleState& m = PlaceModule();
+        m = PlaceModuleState();
+        Engine().gridNesting = c.grid;
+        Engine().activeDirection = c.direction;
+        m.bestBlockKind = c.kind;
+        for (size_t k = 0; k < c.rows.size(); ++k) {
+            m.blockRows[k] = c.rows[k];
+            m.blockCols[k] = c.cols[k];
+        }
+        // Block 4 right of and above block 1.
+        SetBox(0, 0, 1, 1, &m.blockBox[0]);
+        SetBox(0.5, 0, 1.5, 1, &m.blockBox[1]);
+        SetBox(0, 0.5, 1, 1.5, &m.blockBox[2]);
+        SetBox(0.5, 0.5, 1.5, 1.5, &m.blockBox[3]);
+        ArrayCounts out;
+        SizeRepeatArray(c.q, c.e, &out);
+        int total = 0;
+        for (size_t k = 0; k < c.rows.size(); ++k) {
+            EXPECT_EQ(out.rows[k], c.outRows[k]) << "block " << k;
+            EXPECT_EQ(out.columns[k], c.outCols[k]) << "block " << k;
+            EXPECT_EQ(out.partialColumns[k] ? out.partialRows[k] : 0, c.outPartial[k]) << "block " << k;
+            total += out.rows[k] * out.columns[k] + out.partialRows[k] * out.partialColumns[k];
+        }
+        if (!c.grid) EXPECT_EQ(total, c.q > 0 ? c.q : c.e);
+    }
+    Engine().gridNesting = 0;
+}
+
+TEST_F(PlaceSearchTest, SizeRepeatArrayNeverGivesABlockMoreColumnsThanItHolds) {
+    // Two blocks of 5 and 1 rows, 2 and 10 columns: 18 copies do not divide
+    // evenly; block 1 holds only 2 columns, the rest go to block 2.
+    PlaceModuleState& m = PlaceModule();
+    Engine().singlePartType = 1;
+    Engine().activeDirection = 2;
+    m.bestBlockKind = 2;
+    m.blockRows[0] = 5;
+    m.blockCols[0] = 2;
+    m.blockRows[1] = 1;
+    m.blockCols[1] = 10;
+    ArrayCounts out;
+    SizeRepeatArray(18, 0, &out);
+    EXPECT_LE(out.columns[0], 2);
+    EXPECT_LE(out.columns[1] + out.partialColumns[1], 10);
+    int total = 0;
+    for (int k = 0; k < 2; ++k) {
+        total += out.rows[k] * out.columns[k] + out.partialRows[k] * out.partialColumns[k];
+        if (out.partialColumns[k]) EXPECT_LE(out.partialRows[k], out.rows[k] > 0 ? out.rows[k] : 1000);
+    }
+    EXPECT_EQ(total, 18);
+}
+
+// ---- Comparisons --------------------------------------------------------------------
+
+TEST_F(PlaceSearchTest, IsRightAngleTurnHoldsAtQuarterTurnsOnly) {
+    PartType* pt = Part(Rect(0, 0, 10, 5), 1, {});
+    PlaceCandidate c;
+    NestPlacement p;
+    c.placements = &p;
+    for (double a : {0.0, M_PI / 2, M_PI, 3 * M_PI / 2, M_PI / 2 + 0.00004})
+        EXPECT_EQ(IsRightAngleTurn(pt, &c, a), 1) << a;
+    EXPECT_EQ(IsRightAngleTurn(pt, &c, M_PI / 4), 0);
+}
+
+TEST_F(PlaceSearchTest, IsBetterArrayTieBreaks) {
+    PlaceModuleState& m = PlaceModule();
+    Engine().singlePartType = 1;
+    NestBox box;
+    SetBox(0, 0, 10, 10, &box);
+    auto reset = [&](int kind) {
+        m.bestAreaPerPart = 100;
+        m.bestPartCount = 10;
+        m.bestExtentX = 100;
+        m.bestExtentY = 100;
+        m.bestBlockKind = kind;
+        m.repeatUnitBox = box;
+    };
+    Engine().params.searchStage = 2;
+    Engine().activeDirection = 2;
+    reset(2);
+    EXPECT_EQ(IsBetterArray(2, 10, 98, 100, 100, &box), 1);    // 2 % better at once
+    EXPECT_EQ(IsBetterArray(2, 10, 99.5, 100, 100, &box), 0);   // within 1 %: level extents, no candidate
+    EXPECT_EQ(IsBetterArray(2, 10, 99.5, 99.998, 100, &box), 1);  // x 0.002 shorter
+    EXPECT_EQ(IsBetterArray(0, 10, 99.5, 100, 100, &box), 1);  // one part beats a pair
+    EXPECT_EQ(IsBetterArray(8, 10, 99.5, 100, 100, &box), 1);  // double pair beats a pair
+    reset(8);
+    EXPECT_EQ(IsBetterArray(2, 10, 99.5, 100, 100, &box), 0);
+    Engine().activeDirection = 1;
+    reset(2);
+    EXPECT_EQ(IsBetterArray(2, 10, 100, 99.998, 100.0005, &box), 1);  // same y, x 0.002 shorter
+    EXPECT_EQ(IsBetterArray(2, 10, 100, 99.9995, 100, &box), 0);      // 0.0005: equally wide
+    reset(0);
+    EXPECT_EQ(IsBetterArray(2, 10, 100, 100, 100, &box), 0);  // the best is one part
+    Engine().params.searchStage = 1;
+    EXPECT_EQ(IsBetterArray(2, 11, 100, 100, 100, &box), 1);  // least area first: more parts win the tie
+    Engine().params.searchStage = 3;
+    EXPECT_EQ(IsBetterArray(2, 11, 1, 1, 1, &box), 0);
+}
+
+// ---- Whole searches -----------------------------------------------------------------
+
+TEST_F(PlaceSearchTest, SheetSizedRectangleIsOneItemAtTheOrigin) {
+    PartType* pt = Part(Rect(0, 0, 1000, 500), 3, {0.0, M_PI / 2});
+    StockSheet* sheet = Sheet(1000, 500);
+    SheetNest* nest = NestSheet(sheet);
+    ASSERT_NE(nest->items, nullptr);
+    EXPECT_EQ(nest->items->next, nullptr);
+    EXPECT_EQ(nest->items->strategy, 1);
+    const auto parts = Outlines(nest);
+    ASSERT_EQ(parts.size(), 1u);
+    ExpectValid(parts, 1000, 500);
+    EXPECT_NEAR(RingArea(parts[0]), 500000, 1e-6);
+    EXPECT_EQ(pt->quantityLeft, 2);
+}
+
+TEST_F(PlaceSearchTest, RectanglesFillTheSheetExactly) {
+    PartType* pt = Part(Rect(0, 0, 100, 50), 300, {0.0, M_PI / 2});
+    StockSheet* sheet = Sheet(1000, 500);
+    SheetNest* nest = NestSheet(sheet);
+    const auto parts = Outlines(nest);
+    EXPECT_EQ(parts.size(), 100u);
+    ExpectValid(parts, 1000, 500);
+    EXPECT_EQ(pt->quantityLeft, 200);
+    EXPECT_EQ(CountPlacedParts(nest->items), 100);
+}
+
+TEST_F(PlaceSearchTest, RightTrianglesPairIntoSquares) {
+    PartType* pt = Part({{0, 0}, {100, 0}, {0, 100}}, 100, {0.0, M_PI});
+    StockSheet* sheet = Sheet(1000, 1000);
+    SheetNest* nest = NestSheet(sheet);
+    const auto parts = Outlines(nest);
+    EXPECT_EQ(parts.size(), 100u);
+    ExpectValid(parts, 1000, 1000);
+    EXPECT_EQ(pt->quantityLeft, 0);
+}
+
+TEST_F(PlaceSearchTest, TrousersAndParallelogramGiveValidLayouts) {
+    struct Case {
+        const char* name;
+        Pts outline;
+        std::vector<double> angles;
+        int32_t quantity;
+    };
+    const std::vector<Case> cases = {
+        {"trousers 0/180", TrousersPiece(), {0.0, M_PI}, 60},
+        {"parallelogram any angle", {{0, 0}, {60, 0}, {90, 40}, {30, 40}}, {}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        PartType* pt = Part(c.outline, c.quantity, c.angles);
+        StockSheet* sheet = Sheet(500, 400);
+        SheetNest* nest = NestSheet(sheet);
+        const auto parts = Outlines(nest);
+        EXPECT_GT(parts.size(), 0u);
+        ExpectValid(parts, 500, 400);
+        EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), c.quantity);
+    }
+}
+
+}  // namespace
+}  // namespace tsltest
