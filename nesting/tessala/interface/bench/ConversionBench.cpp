@@ -137,6 +137,14 @@ void BM_PrepareLargeJob(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareLargeJob)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The preparation's growth with the corner count (10 part types).
+void BM_PrepareByCorners(benchmark::State& state) {
+    g_shapes = true;
+    ConversionJob(state, 10, static_cast<int>(state.range(0)), 50);
+    g_shapes = false;
+}
+BENCHMARK(BM_PrepareByCorners)->Arg(50)->Arg(100)->Arg(200)->Arg(354)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ConvertByCorners(benchmark::State& state) {
     ConversionJob(state, 100, static_cast<int>(state.range(0)), 50);
 }
