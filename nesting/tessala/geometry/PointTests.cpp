@@ -16,9 +16,39 @@ namespace tsl {
 
 namespace {
 
+// The angle sum of PointInPolygonAt away from the boundary: every edge
+// counted by the sum subtends its true angle, and an edge the sum leaves
+// out (a degenerate triple with the point off the edge) subtends less than
+// 3e-4 radians once the point lies a unit or more from every edge, so for
+// up to 1,500 edges the sum is within 30 degrees of 360 exactly when the
+// winding number in the polygon's own sense is 1. A crossing count gives
+// that number. -1: the point is too near the boundary to decide this way.
+int WindingAwayFromBoundary(const NestPolygon* polygon, bool clockwise, double px, double py) {
+    if (polygon->count > 1500) return -1;
+    int wn = 0;
+    const PolyVertex* p = polygon->head;
+    for (int32_t i = 0; i < polygon->count; ++i, p = p->next) {
+        const PolyVertex* q = p->next;
+        const double ex = q->x - p->x, ey = q->y - p->y;
+        const double wx = px - p->x, wy = py - p->y;
+        const double l2 = ex * ex + ey * ey;
+        double t = l2 > 0 ? (wx * ex + wy * ey) / l2 : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        const double dx = wx - t * ex, dy = wy - t * ey;
+        if (dx * dx + dy * dy < 1.0) return -1;
+        if ((p->y <= py) != (q->y <= py)) {
+            const double x = p->x + (py - p->y) * ex / ey;
+            if (x > px) wn += q->y > p->y ? 1 : -1;
+        }
+    }
+    return (clockwise ? -wn : wn) == 1 ? 1 : 0;
+}
+
 int PointInPolygonAt(const NestPolygon* polygon, double px, double py) {
     if (!polygon || polygon->count <= 0 || !polygon->head) return 0;
     const int s = IsPolygonClockwise(polygon) ? 1 : -1;
+    const int quick = WindingAwayFromBoundary(polygon, s == 1, px, py);
+    if (quick >= 0) return quick;
     double sum = 0;
     const PolyVertex* p = polygon->head;
     for (int32_t i = 0; i < polygon->count; ++i, p = p->next) {

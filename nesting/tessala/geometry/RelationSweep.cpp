@@ -34,10 +34,14 @@ void FreePolygonIf(NestPolygon*& p) {
 // Boxes of two segments meet unless one's minimum exceeds the other's
 // maximum by 0.0001 or more on an axis.
 bool SegmentBoxesMeet(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, const PolyVertex* d) {
-    const double ax0 = std::fmin(a->x, b->x), ax1 = std::fmax(a->x, b->x);
-    const double ay0 = std::fmin(a->y, b->y), ay1 = std::fmax(a->y, b->y);
-    const double cx0 = std::fmin(c->x, d->x), cx1 = std::fmax(c->x, d->x);
-    const double cy0 = std::fmin(c->y, d->y), cy1 = std::fmax(c->y, d->y);
+    // Plain comparisons (coordinates are finite; the values only feed
+    // comparisons): a hot test of the sweep.
+    auto lo = [](double u, double v) { return u < v ? u : v; };
+    auto hi = [](double u, double v) { return u > v ? u : v; };
+    const double ax0 = lo(a->x, b->x), ax1 = hi(a->x, b->x);
+    const double ay0 = lo(a->y, b->y), ay1 = hi(a->y, b->y);
+    const double cx0 = lo(c->x, d->x), cx1 = hi(c->x, d->x);
+    const double cy0 = lo(c->y, d->y), cy1 = hi(c->y, d->y);
     if (cx0 - ax1 >= 0.0001 || ax0 - cx1 >= 0.0001) return false;
     if (cy0 - ay1 >= 0.0001 || ay0 - cy1 >= 0.0001) return false;
     return true;

@@ -1,6 +1,7 @@
 // The slide client and the distance searches (see SlideSweep.h).
 #include "nesting/tessala/geometry/SlideSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +16,10 @@ namespace {
 
 struct SlideState {
     int pass = 1;
-    ValueNode* working = nullptr;
+    // The candidates of the running sweep, ascending; a new one is dropped
+    // when one already held lies within 1e-6 of it (the rule of
+    // InsertValueSorted, so the kept set is the same, found by bisection).
+    std::vector<double> working;
     ValueNode* result = nullptr;
     PointNode* level[3] = {nullptr, nullptr, nullptr};
 };
@@ -23,9 +27,22 @@ SlideState gSlide;
 
 void AddCandidate(double d) {
     if (d <= 0) return;
-    ValueNode* n = NewCoordNode();
-    n->value = d;
-    gSlide.working = InsertValueSorted(gSlide.working, n);
+    std::vector<double>& w = gSlide.working;
+    auto it = std::lower_bound(w.begin(), w.end(), d);
+    if (it != w.end() && std::fabs(*it - d) < 1e-6) return;
+    if (it != w.begin() && std::fabs(*(it - 1) - d) < 1e-6) return;
+    w.insert(it, d);
+}
+
+ValueNode* CandidateList(const std::vector<double>& values) {
+    ValueNode* head = nullptr;
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        ValueNode* n = NewCoordNode();
+        n->value = *it;
+        n->next = head;
+        head = n;
+    }
+    return head;
 }
 
 // Rising edges for one operand, falling for the other, as the pass says.
@@ -112,8 +129,8 @@ void ProcessSlideEvent(NestSweep* sweep) {
 }
 
 void FinishSlide() {
-    gSlide.result = gSlide.working;
-    gSlide.working = nullptr;
+    gSlide.result = CandidateList(gSlide.working);
+    gSlide.working.clear();
 }
 
 void FreeValues(ValueNode* list) {
@@ -157,7 +174,7 @@ void SortValueNodes(ValueNode** list, ValueNode* nodes) {
 
 void ResetSweepPass() {
     gSlide.pass = 1;
-    gSlide.working = nullptr;
+    gSlide.working.clear();
     gSlide.result = nullptr;
     gSlide.level[1] = gSlide.level[2] = nullptr;
 }
@@ -172,7 +189,7 @@ void ResetSweep(NestSweep* sweep) {
     InstallSweepClient(ClassifySlideEdge, ProcessSlideEvent, FinishSlide);
     FreeValues(gSlide.result);
     gSlide.result = nullptr;
-    gSlide.working = nullptr;
+    gSlide.working.clear();
     gSlide.pass = sweep->mode == 2 ? 2 : 1;
     RunSweep(sweep);
 }
@@ -181,10 +198,11 @@ void RunSweepBothPasses(NestSweep* sweep) {
     InstallSweepClient(ClassifySlideEdge, ProcessSlideEvent, FinishSlide);
     FreeValues(gSlide.result);
     gSlide.result = nullptr;
-    gSlide.working = nullptr;
+    gSlide.working.clear();
     gSlide.pass = 1;
     RunSweep(sweep);
-    gSlide.working = gSlide.result;
+    for (const ValueNode* v = gSlide.result; v; v = v->next) gSlide.working.push_back(v->value);
+    FreeValues(gSlide.result);
     gSlide.result = nullptr;
     gSlide.pass = 2;
     RunSweep(sweep);

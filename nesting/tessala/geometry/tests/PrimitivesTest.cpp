@@ -2,6 +2,7 @@
 // engine's callers rely on (tie rules, tolerances, orientations).
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,69 @@ TEST_F(PrimitivesTest, ContainsAllVerticesFastPathAgreesWithTheAngleSum) {
         for (int32_t i = 0; i < p->count; ++i, v = v->next) all = all && PointInPolygon(star, v);
         EXPECT_EQ(ContainsAllVertices(star, p), all ? 1 : 0) << "seed 77 trial " << trial;
     }
+}
+
+// The plain angle sum the point test stands on, without its shortcut away
+// from the boundary: the two must agree everywhere.
+int AngleSumInside(const NestPolygon* polygon, double px, double py) {
+    const int s = IsPolygonClockwise(polygon) ? 1 : -1;
+    double sum = 0;
+    const PolyVertex* p = polygon->head;
+    for (int32_t i = 0; i < polygon->count; ++i, p = p->next) {
+        const PolyVertex* q = p->next;
+        if (IsDegenerateTripleXY(px, py, p->x, p->y, q->x, q->y)) {
+            if (SamePointLoose(*p, *q)) {
+                if (SamePointLooseXY(px, py, p->x, p->y)) return 1;
+                continue;
+            }
+            if (ClassifyPointSegmentXY(px, py, p->x, p->y, q->x, q->y) >= 3) return 1;
+            continue;
+        }
+        auto deg = [&](double x, double y) {
+            const double dx = x - px, dy = y - py;
+            double a = (std::fabs(dx) < 1e-8 && std::fabs(dy) < 1e-8) ? 0.0 : std::atan2(dy, dx) * 57.295779513082;
+            if (std::fabs(a) < 0.0001) a = 0;
+            if (a < -0.0001) a += 360;
+            return a;
+        };
+        double m = std::fabs(deg(p->x, p->y) - deg(q->x, q->y));
+        if (m >= 180) m = 360 - m;
+        const int t = TurnDirectionXY(px, py, p->x, p->y, q->x, q->y);
+        sum += t == s ? m : (t == -s ? -m : 0);
+    }
+    return std::fabs(sum - 360) < 30 ? 1 : 0;
+}
+
+TEST_F(PrimitivesTest, PointTestAgreesWithThePlainAngleSum) {
+    std::mt19937 rng(4242);
+    int inside = 0, checked = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        const int n = 5 + trial * 5;
+        Pts pts = RandomPolygon(rng, n, 20, 100);
+        // Some corners doubled a hair apart: the short edges whose
+        // degenerate triples reach far.
+        for (std::size_t i = 0; i < pts.size() && trial % 3 == 0; i += 7)
+            pts.insert(pts.begin() + i + 1, {pts[i].x + 0.00015, pts[i].y - 0.0001});
+        const Pts use = trial % 2 ? Reversed(pts) : pts;
+        NestPolygon* p = MakePolygon(use);
+        std::uniform_real_distribution<double> u(-130, 130), near(-1.5, 1.5);
+        for (int k = 0; k < 300; ++k) {
+            double x = u(rng), y = u(rng);
+            if (k % 3 == 0) {
+                // Beside a corner or an edge's middle.
+                const XY& a = use[k % use.size()];
+                const XY& b = use[(k + 1) % use.size()];
+                const double f = k % 2 ? 0 : 0.5;
+                x = a.x + f * (b.x - a.x) + near(rng);
+                y = a.y + f * (b.y - a.y) + near(rng);
+            }
+            const int got = PointInPolygonXY(p, x, y);
+            ASSERT_EQ(got, AngleSumInside(p, x, y)) << "trial " << trial << " at " << x << " " << y;
+            inside += got;
+            ++checked;
+        }
+    }
+    EXPECT_GT(inside, checked / 10);
 }
 
 TEST_F(PrimitivesTest, CleaningAndSize) {

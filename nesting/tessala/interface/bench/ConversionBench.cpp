@@ -65,6 +65,21 @@ void AddBenchPart(int index, int corners) {
 }
 
 bool g_shapes = false;
+// A digest of the prepared shapes (self-pair boxes and member placements):
+// a faster preparation must leave it unchanged.
+double g_digest = 0;
+
+double ShapeDigest() {
+    double d = 0;
+    for (const tsl::PartRef* r = tsl::Engine().runPartList; r; r = r->next) {
+        const tsl::NestShape* s = r->partType->shapesByKind[2];
+        if (!s) continue;
+        d += s->box.area;
+        for (const tsl::NestPlacement* p = s->members ? s->members->placements : nullptr; p; p = p->next)
+            d += std::fabs(p->x) + std::fabs(p->y) + p->angle;
+    }
+    return d;
+}
 
 int32_t Prepare() {
     try {
@@ -82,6 +97,7 @@ int32_t Prepare() {
             tsl::AddTurnedShapes(run);
             tsl::SetShapeSearchOrder(run);
             run = tsl::OrderPartsByPriorityArea(run);
+            g_digest = ShapeDigest();
         }
     } catch (const tsl::EngineAbort& a) {
         return a.code;
@@ -108,6 +124,7 @@ void ConversionJob(benchmark::State& state, int parts, int corners, int sheets) 
     }
     state.counters["parts"] = parts;
     state.counters["ms_per_part"] = 1000 * total / state.iterations() / parts;
+    if (g_shapes) std::fprintf(stderr, "%d parts: shape digest %.12g\n", parts, g_digest);
 }
 
 void BM_ConvertLargeJob(benchmark::State& state) { ConversionJob(state, 1000, 200, 500); }
@@ -118,7 +135,15 @@ void BM_PrepareLargeJob(benchmark::State& state) {
     ConversionJob(state, static_cast<int>(state.range(0)), 200, 500);
     g_shapes = false;
 }
-BENCHMARK(BM_PrepareLargeJob)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrepareLargeJob)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The preparation's growth with the corner count (10 part types).
+void BM_PrepareByCorners(benchmark::State& state) {
+    g_shapes = true;
+    ConversionJob(state, 10, static_cast<int>(state.range(0)), 50);
+    g_shapes = false;
+}
+BENCHMARK(BM_PrepareByCorners)->Arg(50)->Arg(100)->Arg(200)->Arg(354)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvertByCorners(benchmark::State& state) {
     ConversionJob(state, 100, static_cast<int>(state.range(0)), 50);
