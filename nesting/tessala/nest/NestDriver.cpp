@@ -189,13 +189,21 @@ void DecideGroupPacking() {
     if (top <= c.groupLimit && top * c.groupRatio - 0.0001 < left) e.groupPacking = 1;
 }
 
+// The one-sheet nesting of an automatic cluster's trial rectangle: the run
+// list split for it, a fresh fill start, the nest handed back (the cluster
+// building frees it).
 SheetNest* ClusterTrialSheet(StockSheet* sheet) {
+    EngineState& e = Engine();
+    SheetNestingState& st = SheetState();
+    FreePointList(st.fillStart);
+    st.fillStart = NewPointNode();
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+    FreeSheetLists();
+    SplitPartsForSheet(sheet, e.runPartList);
     SheetResult result;
     SheetNest* nest = NestOneSheet(sheet, nullptr, &result);
-    if (!result.nested) {
-        FreeTrialSheetNests(nest);
-        return nullptr;
-    }
+    FreeSheetLists();
     return nest;
 }
 
@@ -325,6 +333,8 @@ int32_t RunNest() {
     ComputeSizeLimits(e.runPartList);
     SetClusterTrialNester(ClusterTrialSheet);
     BuildClusters();
+    FreePointList(SheetState().fillStart);
+    SheetState().fillStart = nullptr;
     AddTurnedClusterShapes();
     if (UsesBestSheetStrategy()) NestBestSheetSingle();
     else NestSheetLoop();

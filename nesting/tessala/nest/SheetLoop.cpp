@@ -272,6 +272,8 @@ void NestSheetLoop() {
             previous = stock;
         }
         ResetUsedExtent();
+        FreePolygonList(e.freeArea);
+        e.freeArea = nullptr;
         if (e.gridNesting) SnapshotSheetState();
         st.fillStart->x = st.fillStart->y = 0;
         SheetResult result;
@@ -373,6 +375,8 @@ void NestBestSheetSingle() {
         for (StockSheet* s = e.stockSheets; s; s = s->next) {
             if (!usable(s)) continue;
             ResetUsedExtent();
+            FreePolygonList(e.freeArea);
+            e.freeArea = nullptr;
             st.fillStart->x = st.fillStart->y = 0;
             pt->quantityLeft = q;
             pt->extraLeft = q2;

@@ -562,6 +562,8 @@ SheetNest* NestOneSheet(StockSheet* sheet, SheetNest** out, SheetResult* result)
         GridNestStock(combined, sheet, nest);
         if (clusters) {
             if (nest->items) UnwrapClusterPartTypes(&nest->items);
+            // An empty sheet unwraps nothing, but the next sheet wraps again.
+            else ClusterWrapState() = 1;
             FreePartRefList(combined);
             e.runPartList = keptRun;
             for (PartRef* r = e.runPartList; r; r = r->next) {

@@ -17,6 +17,7 @@ namespace tsl {
 namespace {
 
 TrialTraceHook gTraceHook = nullptr;
+TrialSearch gSearch = nullptr;
 
 struct Counters {
     int32_t quantityLeft, extraLeft, nested, extraNested;
@@ -46,6 +47,7 @@ bool AxisAligned(double angle) { return std::fabs(std::sin(2 * angle)) < 0.002; 
 }  // namespace
 
 void SetTrialTraceHook(TrialTraceHook hook) { gTraceHook = hook; }
+void SetTrialSearch(TrialSearch search) { gSearch = search; }
 
 int IsBetterTrial(int d, int32_t a, int32_t b, const SheetNest* best, const SheetNest* trial) {
     double x = 1;
@@ -112,7 +114,8 @@ SheetNest* NestSinglePartType(StockSheet* sheet) {
         if (marked >= 0) run.stripLatticeAllowed = marked;
         ResetPlaceState();
         SheetNest* t = NewSheetNest();
-        if (lattice) PlaceLatticeAnyAngle(sheet, t);
+        if (gSearch) gSearch(number, lattice, sheet, t);
+        else if (lattice) PlaceLatticeAnyAngle(sheet, t);
         else PlacePartType(sheet, t);
         if (stripRefill && t->items) {
             NestBox box;
@@ -140,7 +143,8 @@ SheetNest* NestSinglePartType(StockSheet* sheet) {
                 sheet->usableY = s.l;
                 ResetPlaceState();
                 SheetNest* more = NewSheetNest();
-                PlacePartType(sheet, more);
+                if (gSearch) gSearch(number, false, sheet, more);
+                else PlacePartType(sheet, more);
                 sheet->usableX = w;
                 sheet->usableY = l;
                 MovePlacedItem(more->items, s.x, s.y);

@@ -30,6 +30,11 @@ using TrialTraceHook = void (*)(const TrialTrace& trace);
 // Called after every trial (none: no trace).
 void SetTrialTraceHook(TrialTraceHook hook);
 
+// Stands in for the placement search of the trials when set (the lattice
+// trials pass lattice = true); none: the placement search runs.
+using TrialSearch = void (*)(int32_t trial, bool lattice, StockSheet* sheet, SheetNest* nest);
+void SetTrialSearch(TrialSearch search);
+
 SheetNest* NestSinglePartType(StockSheet* sheet);
 int IsBetterTrial(int direction, int32_t bestCount, int32_t newCount, const SheetNest* best, const SheetNest* trial);
 

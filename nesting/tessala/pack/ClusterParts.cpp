@@ -115,7 +115,10 @@ int MakeClusterPartTypes() {
     if (s.wrapState != 1) ReportError(652, "CLS-4");
     for (const PartRef* r = PlaceRun().sheetPartList; r; r = r->next) {
         for (const NestCluster* c = r->partType->clusters; c; c = c->next) {
-            if (!NameNotInPartRefs(s.parts, c->name)) continue;
+            // One part type per cluster, its name compared without regard to case.
+            bool known = false;
+            for (const PartRef* m = s.parts; m && !known; m = m->next) known = EqualsNoCase(m->partType->name, c->name);
+            if (known) continue;
             PartType* pt = MakeClusterPartType(c);
             if (!pt) continue;
             PartRef* node = NewPartRef();
