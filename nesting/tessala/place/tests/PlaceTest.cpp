@@ -17,6 +17,7 @@
 #include "nesting/tessala/place/ArrayPlacement.h"
 #include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/Candidates.h"
+#include "nesting/tessala/place/Lattice.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
@@ -347,6 +348,28 @@ TEST_F(PlaceSearchTest, TrousersAndParallelogramGiveValidLayouts) {
         ExpectValid(parts, 500, 400);
         EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), c.quantity);
     }
+}
+
+TEST_F(PlaceSearchTest, AnyAngleLatticeGivesAValidLayoutNearTheArraysCount) {
+    const Pts para = {{0, 0}, {60, 0}, {90, 40}, {30, 40}};
+    PartType* pt = Part(para, 500, {});
+    StockSheet* sheet = Sheet(500, 400);
+    SheetNest* arrayNest = NestSheet(sheet);
+    const size_t arrayCount = Outlines(arrayNest).size();
+    pt->quantityLeft = 500;
+    SheetNest* lattice = NewSheetNest();
+    PlaceLatticeAnyAngle(sheet, lattice);
+    const auto parts = Outlines(lattice);
+    ExpectValid(parts, 500, 400);
+    // The nest control keeps the better of the two layouts; the lattice
+    // must come close to the array on this parallelogram.
+    EXPECT_GE(parts.size() + 4, arrayCount);
+    EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 500);
+    double pitch = 0;
+    const double a = BestStackAngle(pt->outline, &pitch);
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, M_PI);
+    EXPECT_NEAR(pitch, 40, 1e-3);  // the parallelogram stacks on its long sides
 }
 
 }  // namespace
