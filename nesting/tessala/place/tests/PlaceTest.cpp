@@ -21,6 +21,7 @@
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/StripFill.h"
 
 namespace tsltest {
 namespace {
@@ -285,6 +286,129 @@ TEST_F(PlaceSearchTest, IsBetterArrayTieBreaks) {
     EXPECT_EQ(IsBetterArray(2, 11, 100, 100, 100, &box), 1);  // least area first: more parts win the tie
     Engine().params.searchStage = 3;
     EXPECT_EQ(IsBetterArray(2, 11, 1, 1, 1, &box), 0);
+}
+
+// ---- Strip re-nest acceptance ------------------------------------------------------
+
+TEST_F(PlaceSearchTest, AcceptStripArrayCutsTrialsToTheQuantity) {
+    PartType* pt = Part(Rect(0, 0, 10, 10), 7, {});
+    StockSheet* sheet = Sheet(100, 100);
+    PlaceModuleState& m = PlaceModule();
+    Engine().activeDirection = 1;
+    Geo().limits.smallestPartWidth = 10;
+    auto trial = [&](int kind, int cols) {
+        TrialArray t;
+        t.kind = kind;
+        SetBox(0, 0, 10, 10, &t.patBox);
+        for (int k = 0; k < 4; ++k) {
+            t.boxes[k] = t.patBox;
+            t.cols[k] = cols;
+            t.rows[k] = kind == 0 ? 3 : 1;
+        }
+        SetBox(5, 5, 15, 15, &t.boxes[3]);  // block 4 right of and above block 1
+        SetBox(0, 0, 8, 10, &t.boxes[1]);   // block 2 ends left of block 1
+        t.pitchX = t.pitchY = 10;
+        t.extentX = cols * 10;
+        t.extentY = 30;
+        t.total = 0;
+        for (int k = 0; k < (kind == 0 ? 1 : kind == 2 ? 2 : 4); ++k) t.total += t.cols[k] * t.rows[k];
+        return t;
+    };
+    auto fresh = [&] {
+        m.bestPartCount = 0;
+        m.bestAreaPerPart = m.trimTieDir3 = 2 * 100 * 100;
+    };
+    double app = 0;
+    {
+        fresh();
+        TrialArray t = trial(0, 3);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 3);
+        EXPECT_EQ(t.rows[0], 2);
+        EXPECT_EQ(t.total, 7);
+        EXPECT_NEAR(app, 100.0 * 20 / 7, 1e-9);  // the full sheet width over the quantity
+        EXPECT_DOUBLE_EQ(t.extentX, 100);
+    }
+    {
+        fresh();
+        pt->quantityLeft = 5;
+        TrialArray t = trial(2, 4);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 2);
+        EXPECT_EQ(t.cols[1], 3);  // the odd column to block 2, which ends further left
+        EXPECT_EQ(t.rows[0], 1);
+        fresh();
+        TrialArray u = trial(2, 4);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &u, &app, 1, 0), 1);
+        EXPECT_EQ(u.cols[0] + u.cols[1], 5);
+    }
+    {
+        fresh();
+        pt->quantityLeft = 11;
+        TrialArray t = trial(8, 3);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 3);
+        EXPECT_EQ(t.cols[1], 3);
+        EXPECT_EQ(t.cols[2], 3);
+        EXPECT_EQ(t.cols[3], 2);
+        EXPECT_EQ(t.total, 11);
+    }
+    {
+        // A trial that fits the quantity and holds more parts than the best
+        // wins whatever its area per part; one with fewer loses.
+        pt->quantityLeft = 100;
+        m.bestPartCount = 5;
+        m.bestAreaPerPart = 1;
+        TrialArray t = trial(0, 3);
+        EXPECT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        m.bestPartCount = 50;
+        EXPECT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 0);
+    }
+}
+
+// ---- Remaining strip ---------------------------------------------------------------
+
+TEST_F(PlaceSearchTest, RemainingStripAboveOrBesideTheArray) {
+    struct Case {
+        const char* name;
+        double usedX, usedY;
+        std::vector<double> angles;
+        int32_t quantity;
+        size_t laid;
+        double minX, minY;  // the strip's corner
+    };
+    const std::vector<Case> cases = {
+        {"above, more than it holds", 1000, 640, {0.0}, 25, 10, 0, 640},
+        {"above, fewer than it holds", 1000, 640, {0.0}, 7, 7, 0, 640},
+        {"beside, turned", 940, 700, {0.0, M_PI / 2}, 30, 7, 940, 0},
+        {"no room", 1000, 660, {0.0}, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        PartType* pt = Part(Rect(0, 0, 100, 60), c.quantity, c.angles);
+        StockSheet* sheet = Sheet(1000, 700);
+        Engine().singlePartType = 1;
+        Engine().activeDirection = 2;
+        Engine().params.searchStage = 2;
+        PlaceModule().sheet = sheet;
+        BuildPlaceCandidates(pt);
+        SetBox(0, 0, c.usedX, c.usedY, &UsedExtent());
+        SheetNest* nest = NewSheetNest();
+        NestPlacement origin;
+        PlaceInRemainingStrip(pt, &origin, 1000, 700, nest);
+        const auto parts = Outlines(nest);
+        EXPECT_EQ(parts.size(), c.laid);
+        ExpectValid(parts, 1000, 700);
+        for (const Pts& p : parts)
+            for (const XY& q : p) {
+                EXPECT_GE(q.x, c.minX - 1e-6);
+                EXPECT_GE(q.y, c.minY - 1e-6);
+            }
+        EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), c.quantity);
+    }
 }
 
 // ---- Whole searches -----------------------------------------------------------------
