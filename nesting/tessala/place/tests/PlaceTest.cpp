@@ -411,6 +411,33 @@ TEST_F(PlaceSearchTest, RemainingStripAboveOrBesideTheArray) {
     }
 }
 
+TEST_F(PlaceSearchTest, NarrowSheetPairsFitOneRowOfHalfTurnedCopies) {
+    // Two rows of the triangle do not fit the sheet's length; pairs of a
+    // copy and its half-turned twin set diagonally do.
+    const Pts triangle = {{0, 0}, {100, 0}, {0, 100}};
+    size_t counts[2] = {};
+    for (int narrow = 0; narrow < 2; ++narrow) {
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        PartType* pt = Part(triangle, 40, {0.0, M_PI});
+        pt->quantityLeft = 1;  // no self-pair candidates: the array is of single copies
+        if (narrow) pt->shapesByKind[2] = DupNestShape(pt->shapesByKind[0]);
+        StockSheet* sheet = Sheet(1000, 150);
+        Engine().singlePartType = 1;
+        Engine().params.searchStage = 2;
+        PlaceModule().sheet = sheet;
+        BuildPlaceCandidates(pt);
+        pt->quantityLeft = 40;
+        SheetNest* nest = NestSheet(sheet);
+        const auto parts = Outlines(nest);
+        ExpectValid(parts, 1000, 150);
+        EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 40);
+        counts[narrow] = parts.size();
+    }
+    EXPECT_GT(counts[1], counts[0]);
+}
+
 // ---- Whole searches -----------------------------------------------------------------
 
 TEST_F(PlaceSearchTest, SheetSizedRectangleIsOneItemAtTheOrigin) {
