@@ -438,6 +438,43 @@ TEST_F(PlaceSearchTest, NarrowSheetPairsFitOneRowOfHalfTurnedCopies) {
     EXPECT_GT(counts[1], counts[0]);
 }
 
+// ---- Common-cut alignment ----------------------------------------------------------
+
+TEST_F(PlaceSearchTest, AlignArrayForCommonCutKeepsTheDistancesByItsRule) {
+    PartType* pt = Part(Rect(0, 0, 10, 5), 1, {0.0});
+    FreePolygonList(pt->cutOutline);
+    pt->cutOutline = MakePolygon(Rect(-1, -1, 11, 6));  // the second outline lies 1 outside
+    struct Case {
+        int type;
+        double minX, minY, maxX, maxY, sx, sy;
+    };
+    const std::vector<Case> cases = {
+        {13, -1, -1, 15, 10, 2, 2},  // all sides: the box grown by 3, moved by (2, 2)
+        {6, 10, 5, 13, 8, 0, 0},     // far corner: nothing moves
+        {3, -1, -1, 2, 2, 2, 2},     // first corner
+        {11, 0, 0, 0, 0, 0, 0},      // no rule: nothing changes
+        {12, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlacedItem* item = MakePlacedItem(MakeItemShape(pt));
+        UpdateShapeBox(item->shape);
+        AlignArrayForCommonCut(item, c.type, 3, 3, 1, 1, 0, 0, 10, 5);
+        EXPECT_NEAR(item->extent.minX, c.minX, 1e-9);
+        EXPECT_NEAR(item->extent.minY, c.minY, 1e-9);
+        EXPECT_NEAR(item->extent.maxX, c.maxX, 1e-9);
+        EXPECT_NEAR(item->extent.maxY, c.maxY, 1e-9);
+        EXPECT_NEAR(item->placements->x, c.sx, 1e-9);
+        EXPECT_NEAR(item->placements->y, c.sy, 1e-9);
+    }
+    // An item with no full column measures its corners on the partial line.
+    PlacedItem* item = MakePlacedItem(MakeItemShape(pt));
+    UpdateShapeBox(item->shape);
+    AlignArrayForCommonCut(item, 6, 3, 3, 0, 0, 4, 1, 10, 5);
+    EXPECT_NEAR(item->extent.maxX, 13, 1e-9);  // one copy across
+    EXPECT_NEAR(item->extent.maxY, 8 + 15, 1e-9);  // four copies up
+}
+
 // ---- Whole searches -----------------------------------------------------------------
 
 TEST_F(PlaceSearchTest, SheetSizedRectangleIsOneItemAtTheOrigin) {
