@@ -73,22 +73,33 @@ LatticeSpacingResult LatticeSpacing(const NestPolygon* polygon) {
     const double span = R->x - L->x, rise = R->y - L->y;
     NestPolygon* nb[3];
     for (int i = 0; i < 3; ++i) nb[i] = CopyPolygon(col[i]);
+    auto gapAt = [&](double t) {
+        double g = 1e32;
+        for (int j = 0; j < 3; ++j) {
+            CopyPolygonCoords(nb[j], col[j]);
+            MovePolygon(nb[j], span, t + rise);
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double d = 1e32;
+                EdgeGapX(col[i], nb[j], &d);
+                if (d < g - 0.0001) g = d;
+            }
+        return g;
+    };
     double step = p * 0.1, lo = step, hi = p - step;
+    // The search starts from the columns level with each other (offset 0),
+    // so that a lattice is never worse than the plain rows of the stacking
+    // angle.
     double bestT = 0, bestG = 0;
+    if (p > 0) {
+        const double g0 = gapAt(0);
+        if (g0 < 1e32 && g0 > 0) bestG = g0;
+    }
     while (p > 0) {
         for (double t = lo; t < hi - 0.0001; t += step) {
             if (std::fabs(t - bestT) < 0.0001) continue;
-            double g = 1e32;
-            for (int j = 0; j < 3; ++j) {
-                CopyPolygonCoords(nb[j], col[j]);
-                MovePolygon(nb[j], span, t + rise);
-            }
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) {
-                    double d = 1e32;
-                    EdgeGapX(col[i], nb[j], &d);
-                    if (d < g - 0.0001) g = d;
-                }
+            const double g = gapAt(t);
             if (g < 1e32 && g > bestG) {
                 bestT = t;
                 bestG = g;

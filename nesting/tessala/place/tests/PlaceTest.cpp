@@ -538,7 +538,7 @@ TEST_F(PlaceSearchTest, TrousersAndParallelogramGiveValidLayouts) {
     }
 }
 
-TEST_F(PlaceSearchTest, AnyAngleLatticeGivesAValidLayoutNearTheArraysCount) {
+TEST_F(PlaceSearchTest, AnyAngleLatticeHoldsAtLeastTheArraysCount) {
     const Pts para = {{0, 0}, {60, 0}, {90, 40}, {30, 40}};
     PartType* pt = Part(para, 500, {});
     StockSheet* sheet = Sheet(500, 400);
@@ -549,9 +549,7 @@ TEST_F(PlaceSearchTest, AnyAngleLatticeGivesAValidLayoutNearTheArraysCount) {
     PlaceLatticeAnyAngle(sheet, lattice);
     const auto parts = Outlines(lattice);
     ExpectValid(parts, 500, 400);
-    // The nest control keeps the better of the two layouts; the lattice
-    // must come close to the array on this parallelogram.
-    EXPECT_GE(parts.size() + 4, arrayCount);
+    EXPECT_GE(parts.size(), arrayCount);
     EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 500);
     double pitch = 0;
     const double a = BestStackAngle(pt->outline, &pitch);
