@@ -3,6 +3,8 @@
 // independent check (Boost.Geometry) finds free of overlaps and inside the
 // sheet, with the quantities booked exactly.
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -556,6 +558,33 @@ TEST_F(PlaceSearchTest, AnyAngleLatticeHoldsAtLeastTheArraysCount) {
     EXPECT_GE(a, 0);
     EXPECT_LT(a, M_PI);
     EXPECT_NEAR(pitch, 40, 1e-3);  // the parallelogram stacks on its long sides
+}
+
+TEST_F(PlaceSearchTest, AssortedOutlinesGiveValidLayouts) {
+    std::mt19937 rng(20261215);
+    const std::vector<std::pair<const char*, Pts>> shapes = {
+        {"swim", SwimPiece()},
+        {"L", LShape(80, 60, 30, 25)},
+        {"star", Moved(Star(5, 40, 18), 50, 50)},
+        {"hexagon", Moved(RegularPolygon(6, 30), 40, 40)},
+        {"random", Moved(RandomPolygon(rng, 9, 15, 40), 50, 50)},
+    };
+    for (const auto& [name, outline] : shapes)
+        for (int anyAngle = 0; anyAngle < 2; ++anyAngle) {
+            // Any angle is the slow case (many trial angles): two outlines suffice.
+            if (anyAngle && std::string(name) != "L" && std::string(name) != "random") continue;
+            SCOPED_TRACE(std::string(name) + (anyAngle ? " any angle" : " 0/180"));
+            FreeHeapList();
+            ResetEngine();
+            ResetPlacementGlobals();
+            PartType* pt = Part(outline, 25, anyAngle ? std::vector<double>{} : std::vector<double>{0.0, M_PI});
+            StockSheet* sheet = Sheet(600, 400);
+            SheetNest* nest = NestSheet(sheet);
+            const auto parts = Outlines(nest);
+            EXPECT_GT(parts.size(), 0u);
+            ExpectValid(parts, 600, 400);
+            EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 25);
+        }
 }
 
 }  // namespace
