@@ -20,6 +20,7 @@
 #include <string>
 
 #include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpCadl.h"
 #include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpDxf.h"
 #include "apps/import/readers/ImpLayerMap.h"
@@ -85,9 +86,9 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     if (type.empty()) {
         const std::string ext = plat::LowerAscii(std::filesystem::path(drawing).extension().string());
-        type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
+        type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cdl" || ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
     }
-    if (type != "dxf" && type != "iges") {
+    if (type != "dxf" && type != "iges" && type != "cadl") {
         ctx.err << "error: 1 " << imp::ImpError("Impf", 1).Text() << "\n";
         return host::kFailed;
     }
@@ -111,9 +112,13 @@ int Run(host::Context& ctx, const host::Args& args) {
     std::unique_ptr<imp::Imptask> task;
     imp::ImpDxf* dxf = nullptr;
     imp::Impiges* iges = nullptr;
+    imp::ImpCadl* cadl = nullptr;
     if (type == "dxf") {
         task = std::make_unique<imp::ImpDxf>(&input, dims, text);
         dxf = static_cast<imp::ImpDxf*>(task.get());
+    } else if (type == "cadl") {
+        task = std::make_unique<imp::ImpCadl>(&input, dims, text);
+        cadl = static_cast<imp::ImpCadl*>(task.get());
     } else {
         task = std::make_unique<imp::Impiges>(&input, dims, text);
         iges = static_cast<imp::Impiges*>(task.get());
@@ -139,11 +144,12 @@ int Run(host::Context& ctx, const host::Args& args) {
     reader.CloseInput();
     imp::ImpResult result = *reader.Result();
     // DXF coordinates are in the importer's units; an IGES drawing says its own.
-    if (dxf) result.SetUnits(units);
-    std::unique_ptr<imp::GeomList> list = dxf ? dxf->TakeGeometry() : iges->TakeGeometry();
-    std::unique_ptr<imp::ImpDrawing> annotation = dxf ? dxf->TakeDrawing() : iges->TakeDrawing();
-    std::unique_ptr<imp::ImpBlocks> blocks = dxf ? dxf->TakeBlocks() : iges->TakeBlocks();
-    const imp::ImpLayerMap* layerMap = dxf ? dxf->Layers() : iges->Layers();
+    if (!iges) result.SetUnits(units);
+    std::unique_ptr<imp::GeomList> list = dxf ? dxf->TakeGeometry() : cadl ? cadl->TakeGeometry() : iges->TakeGeometry();
+    std::unique_ptr<imp::ImpDrawing> annotation =
+        dxf ? dxf->TakeDrawing() : cadl ? cadl->TakeDrawing() : iges->TakeDrawing();
+    std::unique_ptr<imp::ImpBlocks> blocks = dxf ? dxf->TakeBlocks() : cadl ? cadl->TakeBlocks() : iges->TakeBlocks();
+    const imp::ImpLayerMap* layerMap = dxf ? dxf->Layers() : cadl ? cadl->Layers() : iges->Layers();
     if (!annotation) annotation = std::make_unique<imp::ImpDrawing>();
     result.SetGeometry(list.get());
     result.SetDrawing(annotation.get());
@@ -175,7 +181,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     std::ostringstream s;
     static const char* const unitNames[] = {"IN", "MM", "FT", "MI", "M", "KM", "MIL", "UM", "CM", "UIN"};
     const int u = result.Units();
-    s << "type: " << (dxf ? "DXF" : "IGES") << "\n"
+    s << "type: " << (dxf ? "DXF" : cadl ? "CADL" : "IGES") << "\n"
       << "units: " << (u >= 0 && u <= 9 ? unitNames[u] : "IN") << "\n"
       << "lines: " << lines << "\n"
       << "arcs: " << arcs << "\n"
