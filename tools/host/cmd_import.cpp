@@ -3,7 +3,8 @@
 // and writes it through the wireframe text writer, then prints a summary.
 //
 //   import-drawing [--type dxf|iges|cadl] [--units in|mm] [--no-text]
-//                  [--no-dims] [--tolerance T] DRAWING [OUT.imp]
+//                  [--no-dims] [--tolerance T] [--binary OUT.prt [--no-group]]
+//                  DRAWING [OUT.imp]
 //
 // The type comes from the extension unless given. Counts are over the
 // result's geometry list, all layers; an arc of at least a full turn less
@@ -46,7 +47,8 @@ std::string Real(double v) {
 int Run(host::Context& ctx, const host::Args& args) {
     std::string type, drawing, out;
     int units = 0;
-    int text = 1, dims = 1;
+    int text = 1, dims = 1, group = 1;
+    std::string binary;
     double tolerance = -1.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -64,6 +66,14 @@ int Run(host::Context& ctx, const host::Args& args) {
             text = 0;
         } else if (a == "--no-dims") {
             dims = 0;
+        } else if (a == "--no-group") {
+            group = 0;
+        } else if (a == "--binary") {
+            binary = value();
+            if (binary.empty()) {
+                ctx.err << "error: --binary needs a file name\n";
+                return host::kUsage;
+            }
         } else if (a == "--tolerance") {
             std::size_t used = 0;
             const std::string t = value();
@@ -178,6 +188,17 @@ int Run(host::Context& ctx, const host::Args& args) {
         }
         records = writer.RecordsWritten();
     }
+    if (!binary.empty()) {
+        // The 2-D output: the binary import file, grouped into figures.
+        imp::ImpOut writer(plat::MapPath(binary).string(), imp::ImpOut::kBinary, group);
+        writer.SetResult(result);
+        const std::string message = writer.Write(1);
+        if (!message.empty()) {
+            ctx.err << "error: " << writer.ErrorCode() << " " << message << "\n";
+            return host::kFailed;
+        }
+        records = writer.RecordsWritten();
+    }
     std::ostringstream s;
     static const char* const unitNames[] = {"IN", "MM", "FT", "MI", "M", "KM", "MIL", "UM", "CM", "UIN"};
     const int u = result.Units();
@@ -211,7 +232,7 @@ int Run(host::Context& ctx, const host::Args& args) {
 
 const host::CommandRegistrar reg({"import-drawing",
                                   "[--type dxf|iges|cadl] [--units in|mm] [--no-text] [--no-dims] [--tolerance T] "
-                                  "DRAWING [OUT.imp]",
+                                  "[--binary OUT.prt [--no-group]] DRAWING [OUT.imp]",
                                   "read a drawing as the importer does, write its wireframe and print a summary", 1,
                                   -1, Run});
 
