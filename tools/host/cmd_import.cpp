@@ -139,6 +139,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         return host::kFailed;
     }
     if (dxf) dxf->SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
+    if (iges && tolerance > 0.0) iges->SetBulgeFactor(tolerance);
     while (!reader.Read()) {
         if (imp::ImportFatal()) break;
     }

@@ -194,6 +194,7 @@ public:
     void Leave() { active_.pop_back(); }
     bool HasAnnotation() const { return directory_.List(kIgesAnnotation) != nullptr; }
     double Bulge() const { return bulge_; }
+    void SetBulge(double b) { bulge_ = b; }
 
 private:
     ImpIMatrix ReadMatrix(const ImpIDirEntry& entry);

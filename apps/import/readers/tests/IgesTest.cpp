@@ -594,3 +594,40 @@ TEST(IgesAnnotationTest, NotePlacementChains) {
     const Point3d at = n.Placement().TransformPoint(n.Start());
     ExpectNear(at, 0, 11, 0, "note placed by its chain, then the dimension's");
 }
+
+TEST(IgesGeometryTest, ParametricSplinesAndConics) {
+    // Two cubic pieces of the line x = t (t from 0 to 2), y = t^2 / 4; the
+    // terminal data group after them.
+    std::vector<Entity> e{{112,
+                           "3,3,2,2,0.,1.,2.,"
+                           "0.,1.,0.,0.,0.,0.,0.25,0.,0.,0.,0.,0.,"
+                           "1.,1.,0.,0.,0.25,0.5,0.25,0.,0.,0.,0.,0.,"
+                           "2.,1.,0.,0.,1.,1.,0.25,0.,0.,0.,0.,0."}};
+    Read r = Import(Iges(e));
+    ASSERT_GT(r.lines, 2);
+    ExpectNear(r.elements.front().a, 0, 0, 0, "spline start");
+    ExpectNear(r.elements.back().b, 2, 1, 0, "spline end");
+    for (const Element& el : r.elements) EXPECT_NEAR(el.b.y(), el.b.x() * el.b.x() / 4, 1e-9);
+    // Breakpoints that do not increase give nothing.
+    e[0].params = "3,3,2,2,1.,0.,2.,0.,1.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,1.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.";
+    EXPECT_EQ(Import(Iges(e)).elements.size(), 0u);
+    // A conic (form 1 ellipse x^2/4 + y^2 = 1) from (2, 0) to (-2, 0).
+    Read c = Import(Iges({{104, "0.25,0.,1.,0.,0.,-1.,0.,2.,0.,-2.,0.", 1}}));
+    ASSERT_GT(c.elements.size(), 0u);
+    for (const Element& el : c.elements)
+        EXPECT_NEAR(el.a.x() * el.a.x() / 4 + el.a.y() * el.a.y(), 1.0, 1e-6);
+}
+
+TEST(IgesGeometryTest, BulgeFactorMustBePositive) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("iges-bulge-" + std::to_string(::getpid()))).string();
+    std::ofstream(path) << Iges({{110, "0.,0.,0.,1.,0.,0."}});
+    Impfile f(path);
+    Impiges reader(&f, 0, 0);
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.05);
+    EXPECT_FALSE(reader.SetBulgeFactor(0.0));
+    EXPECT_FALSE(reader.SetBulgeFactor(-1.0));
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.05);
+    EXPECT_TRUE(reader.SetBulgeFactor(0.01));
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.01);
+    std::filesystem::remove(path);
+}
