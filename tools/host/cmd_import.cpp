@@ -3,7 +3,8 @@
 // and writes it through the wireframe text writer, then prints a summary.
 //
 //   import-drawing [--type dxf|iges|cadl] [--units in|mm] [--no-text]
-//                  [--no-dims] [--tolerance T] DRAWING [OUT.imp]
+//                  [--no-dims] [--tolerance T] [--binary OUT.prt [--no-group]]
+//                  DRAWING [OUT.imp]
 //
 // The type comes from the extension unless given. Counts are over the
 // result's geometry list, all layers; an arc of at least a full turn less
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpCadl.h"
 #include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpDxf.h"
 #include "apps/import/readers/ImpLayerMap.h"
@@ -45,7 +47,8 @@ std::string Real(double v) {
 int Run(host::Context& ctx, const host::Args& args) {
     std::string type, drawing, out;
     int units = 0;
-    int text = 1, dims = 1;
+    int text = 1, dims = 1, group = 1;
+    std::string binary;
     double tolerance = -1.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -63,6 +66,14 @@ int Run(host::Context& ctx, const host::Args& args) {
             text = 0;
         } else if (a == "--no-dims") {
             dims = 0;
+        } else if (a == "--no-group") {
+            group = 0;
+        } else if (a == "--binary") {
+            binary = value();
+            if (binary.empty()) {
+                ctx.err << "error: --binary needs a file name\n";
+                return host::kUsage;
+            }
         } else if (a == "--tolerance") {
             std::size_t used = 0;
             const std::string t = value();
@@ -85,9 +96,9 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     if (type.empty()) {
         const std::string ext = plat::LowerAscii(std::filesystem::path(drawing).extension().string());
-        type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
+        type = ext == ".dxf" ? "dxf" : (ext == ".igs" || ext == ".iges" ? "iges" : (ext == ".cdl" || ext == ".cad" || ext == ".cadl" ? "cadl" : ext));
     }
-    if (type != "dxf" && type != "iges") {
+    if (type != "dxf" && type != "iges" && type != "cadl") {
         ctx.err << "error: 1 " << imp::ImpError("Impf", 1).Text() << "\n";
         return host::kFailed;
     }
@@ -111,9 +122,13 @@ int Run(host::Context& ctx, const host::Args& args) {
     std::unique_ptr<imp::Imptask> task;
     imp::ImpDxf* dxf = nullptr;
     imp::Impiges* iges = nullptr;
+    imp::ImpCadl* cadl = nullptr;
     if (type == "dxf") {
         task = std::make_unique<imp::ImpDxf>(&input, dims, text);
         dxf = static_cast<imp::ImpDxf*>(task.get());
+    } else if (type == "cadl") {
+        task = std::make_unique<imp::ImpCadl>(&input, dims, text);
+        cadl = static_cast<imp::ImpCadl*>(task.get());
     } else {
         task = std::make_unique<imp::Impiges>(&input, dims, text);
         iges = static_cast<imp::Impiges*>(task.get());
@@ -124,6 +139,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         return host::kFailed;
     }
     if (dxf) dxf->SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
+    if (iges && tolerance > 0.0) iges->SetBulgeFactor(tolerance);
     while (!reader.Read()) {
         if (imp::ImportFatal()) break;
     }
@@ -139,11 +155,12 @@ int Run(host::Context& ctx, const host::Args& args) {
     reader.CloseInput();
     imp::ImpResult result = *reader.Result();
     // DXF coordinates are in the importer's units; an IGES drawing says its own.
-    if (dxf) result.SetUnits(units);
-    std::unique_ptr<imp::GeomList> list = dxf ? dxf->TakeGeometry() : iges->TakeGeometry();
-    std::unique_ptr<imp::ImpDrawing> annotation = dxf ? dxf->TakeDrawing() : iges->TakeDrawing();
-    std::unique_ptr<imp::ImpBlocks> blocks = dxf ? dxf->TakeBlocks() : iges->TakeBlocks();
-    const imp::ImpLayerMap* layerMap = dxf ? dxf->Layers() : iges->Layers();
+    if (!iges) result.SetUnits(units);
+    std::unique_ptr<imp::GeomList> list = dxf ? dxf->TakeGeometry() : cadl ? cadl->TakeGeometry() : iges->TakeGeometry();
+    std::unique_ptr<imp::ImpDrawing> annotation =
+        dxf ? dxf->TakeDrawing() : cadl ? cadl->TakeDrawing() : iges->TakeDrawing();
+    std::unique_ptr<imp::ImpBlocks> blocks = dxf ? dxf->TakeBlocks() : cadl ? cadl->TakeBlocks() : iges->TakeBlocks();
+    const imp::ImpLayerMap* layerMap = dxf ? dxf->Layers() : cadl ? cadl->Layers() : iges->Layers();
     if (!annotation) annotation = std::make_unique<imp::ImpDrawing>();
     result.SetGeometry(list.get());
     result.SetDrawing(annotation.get());
@@ -172,10 +189,21 @@ int Run(host::Context& ctx, const host::Args& args) {
         }
         records = writer.RecordsWritten();
     }
+    if (!binary.empty()) {
+        // The 2-D output: the binary import file, grouped into figures.
+        imp::ImpOut writer(plat::MapPath(binary).string(), imp::ImpOut::kBinary, group);
+        writer.SetResult(result);
+        const std::string message = writer.Write(1);
+        if (!message.empty()) {
+            ctx.err << "error: " << writer.ErrorCode() << " " << message << "\n";
+            return host::kFailed;
+        }
+        records = writer.RecordsWritten();
+    }
     std::ostringstream s;
     static const char* const unitNames[] = {"IN", "MM", "FT", "MI", "M", "KM", "MIL", "UM", "CM", "UIN"};
     const int u = result.Units();
-    s << "type: " << (dxf ? "DXF" : "IGES") << "\n"
+    s << "type: " << (dxf ? "DXF" : cadl ? "CADL" : "IGES") << "\n"
       << "units: " << (u >= 0 && u <= 9 ? unitNames[u] : "IN") << "\n"
       << "lines: " << lines << "\n"
       << "arcs: " << arcs << "\n"
@@ -205,7 +233,7 @@ int Run(host::Context& ctx, const host::Args& args) {
 
 const host::CommandRegistrar reg({"import-drawing",
                                   "[--type dxf|iges|cadl] [--units in|mm] [--no-text] [--no-dims] [--tolerance T] "
-                                  "DRAWING [OUT.imp]",
+                                  "[--binary OUT.prt [--no-group]] DRAWING [OUT.imp]",
                                   "read a drawing as the importer does, write its wireframe and print a summary", 1,
                                   -1, Run});
 

@@ -339,8 +339,6 @@ done:
     return ok;
 }
 
-int ImpIDim::Process() { return 0; }
-
 // The walker.
 
 ImpIConv::ImpIConv(const ImpIGlobal& global, ImpIDir& directory, const std::vector<std::string>& parameterLines)

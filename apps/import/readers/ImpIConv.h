@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "apps/import/readers/ImpItems.h"
 #include "apps/import/readers/Impiges.h"
 #include "apps/import/readers/Imptask.h"
 #include "lib/geometry/Transform3d.h"
@@ -147,6 +148,17 @@ class ImpIDim : public ImpItem {
 public:
     using ImpItem::ImpItem;
     int Process() override;
+
+private:
+    // Opens the entry of a pointer and its parameters; false when none.
+    bool Open(std::int32_t pointer, ImpIDirEntry& entry, detail::IgesFields& f);
+    // The placement of a note, leader or witness line (t starts empty).
+    void SubEntityTransform(std::int32_t pointer, Transform3d& t);
+    NoteList ReadGeneralNote(std::int32_t pointer, int standAlone);
+    std::unique_ptr<PlacedPolyline3d> ReadLeader(std::int32_t pointer, int standAlone);
+    std::unique_ptr<Polyline3d> ReadWitnessLine(std::int32_t pointer, int standAlone);
+    std::unique_ptr<ImpCentreLine> ReadCenterline();
+    int level_ = 1;
 };
 
 class ImpIConv {
@@ -182,6 +194,7 @@ public:
     void Leave() { active_.pop_back(); }
     bool HasAnnotation() const { return directory_.List(kIgesAnnotation) != nullptr; }
     double Bulge() const { return bulge_; }
+    void SetBulge(double b) { bulge_ = b; }
 
 private:
     ImpIMatrix ReadMatrix(const ImpIDirEntry& entry);

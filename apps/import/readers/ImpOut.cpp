@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "apps/import/readers/FigGeomList.h"
 #include "apps/import/readers/ImpLayerMap.h"
+#include "lib/prtfile/CamPartFile.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 #include "platform/core/AtomicFile.h"
@@ -125,20 +128,175 @@ std::string ImpOut::WriteText() {
     return out;
 }
 
-std::string ImpOut::Write(int /*placeAtOrigin*/) {
+bool ImpOut::Has3dPatterns(GeomList& list) {
+    const double t = CoordTolerance();
+    list.Rewind();
+    bool first = true;
+    double z0 = 0.0;
+    for (int k = list.NextElement(0); k != GDONE; k = list.NextElement(0)) {
+        if (k != GLINE && k != GARC && k != GSINGLE_POINT) continue;
+        const Point3d p = list.GetPoint();
+        if (first) {
+            z0 = p.z();
+            first = false;
+        }
+        if (std::fabs(p.z() - z0) >= t) return true;
+        if (k == GLINE && std::fabs(list.GetSecondPoint().z() - p.z()) >= t) return true;
+        if (k == GARC) {
+            const Point3d c = list.GetSecondPoint();
+            const Vector3d axis = list.ArcAxis();
+            const double r = Distance3d(p, c), l = axis.Length();
+            if (l > 0 && std::hypot(axis.x() / l * r, axis.y() / l * r) >= t) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> ImpOut::WriteBinary(int placeAtOrigin) {
+    prt::CamPartWriter w(prt::Layout::Import);
+    GeomList* list = result_.geometry;
+    const double t = CoordTolerance();
+    auto conv = [&](double v) { return conversion_.Apply(v); };
+    auto on = [&](int key) { return !result_.layers || result_.layers->IsOn(static_cast<std::uint32_t>(key)); };
+    if (list && list->GetCount() > 0) {
+        list->ComputeExtents(0);
+        const Point3d lo = list->GetLocation(), hi = list->GetEnd();
+        w.SetExtents(static_cast<float>(conv(hi.x() - lo.x())), static_cast<float>(conv(hi.y() - lo.y())));
+        const Point3d origin = placeAtOrigin ? lo : Point3d();
+        auto line = [&](const Point3d& a, const Point3d& b, int s, int sense) {
+            const double x = conv(a.x() - origin.x()), y = conv(a.y() - origin.y());
+            const double dx = conv(b.x() - a.x()), dy = conv(b.y() - a.y());
+            if (std::hypot(dx, dy) < t) return;
+            const std::uint16_t attr = s == 1 ? (sense ? 256 : 0) : 65;
+            const float v[] = {static_cast<float>(dx), static_cast<float>(dy), 0.0f, 0.0f};
+            w.Add(prt::kLine, attr, static_cast<float>(x), static_cast<float>(y), v);
+        };
+        auto arc = [&](const Point3d& start, const Vector3d& axis, const Point3d& centre, int sense) {
+            const double cx = conv(centre.x() - origin.x()), cy = conv(centre.y() - origin.y());
+            const double sx = conv(start.x() - origin.x()), sy = conv(start.y() - origin.y());
+            const double r = conv(Distance3d(start, centre));
+            if (std::hypot(sx - cx, sy - cy) < t) return;
+            const double sweep = axis.Length();
+            const double nz = sweep > 0 ? axis.z() / sweep : 0.0;
+            const std::uint16_t attr = sense ? (nz <= 0 ? 256 : 0) : (nz > 0 ? 256 : 0);
+            const double dx = sx - cx, dy = sy - cy;
+            double a0 = (dx == 0.0 && dy == 0.0) ? 0.0 : std::atan2(dy, dx);
+            if (dy < 0) a0 += 2 * std::numbers::pi;
+            const float v[] = {static_cast<float>(r), static_cast<float>(a0), static_cast<float>(nz * sweep), 0.0f,
+                               0.0f};
+            w.Add(prt::kArc, attr, static_cast<float>(cx), static_cast<float>(cy), v);
+        };
+        auto point = [&](const Point3d& p) {
+            w.Add(prt::kPoint, prt::kAttrPoint, static_cast<float>(conv(p.x() - origin.x())),
+                  static_cast<float>(conv(p.y() - origin.y())));
+        };
+        const bool flat = !Has3dPatterns(*list);
+        if (flat && grouping_) {
+            FigGeomList figures;
+            figures.BuildFigures(*list);
+            figures.RewindFigures();
+            for (int kind = figures.NextFigure(0); kind != kFigDone; kind = figures.NextFigure(0)) {
+                const ImpFigure& f = figures.Current();
+                const auto& run = figures.CurrentPieces();
+                if (run.empty()) continue;
+                const bool layerOn = on(run.front().layer);
+                const Point3d c = f.centre;
+                const float cx = static_cast<float>(conv(c.x() - origin.x())),
+                            cy = static_cast<float>(conv(c.y() - origin.y()));
+                double first = conv(f.firstSize), second = conv(f.secondSize);
+                if (kind == kFigPoint) {
+                    point(run.front().start);
+                } else if (kind == kFigElements || kind == kFigPolyLine) {
+                    if (kind == kFigPolyLine && !layerOn) continue;
+                    int sense = 1;
+                    if (f.firstSize <= 0) {
+                        const int cw = figures.IsClockwise();
+                        sense = f.secondSize >= 0 ? cw : (cw == 0 ? 1 : 0);
+                    }
+                    const int s = run.front().s;
+                    for (const FigGeomList::Piece& p : run) {
+                        if (kind == kFigElements && !on(p.layer)) continue;
+                        if (p.kind == GLINE) line(p.start, p.end, s, sense);
+                        else if (kind == kFigElements && p.kind == GARC) arc(p.start, p.axis, p.centre, sense);
+                        else if (kind == kFigElements && p.kind == GSINGLE_POINT) point(p.start);
+                    }
+                } else if (layerOn) {
+                    const float angle = static_cast<float>(figures.Angle());
+                    switch (kind) {
+                        case kFigCircle: {
+                            const float v[] = {static_cast<float>(first)};
+                            w.Add(prt::kCircle, 0, cx, cy, v);
+                            break;
+                        }
+                        case kFigRectangle: {
+                            float a = angle;
+                            if (first < second) {
+                                std::swap(first, second);
+                                a += static_cast<float>(std::numbers::pi / 2);
+                            }
+                            const float v[] = {static_cast<float>(first), static_cast<float>(second), a};
+                            w.Add(prt::kImportRectangle, 0, cx, cy, v);
+                            break;
+                        }
+                        case kFigSingleD:
+                        case kFigDoubleD:
+                        case kFigObround: {
+                            const float v[] = {static_cast<float>(first),
+                                               static_cast<float>(kind == kFigDoubleD ? second / 2 : second), angle};
+                            const int k = kind == kFigSingleD ? prt::kSingleD
+                                                              : (kind == kFigDoubleD ? prt::kDoubleD : prt::kObround);
+                            w.Add(k, kind == kFigObround ? 1024 : 0, cx, cy, v);
+                            break;
+                        }
+                        case kFigRadiusSlot: {
+                            const float v[] = {static_cast<float>(first), angle, static_cast<float>(figures.Sweep()),
+                                               static_cast<float>(second)};
+                            w.Add(prt::kArcSlot, 0, cx, cy, v);
+                            break;
+                        }
+                        default: break;
+                    }
+                }
+            }
+        } else {
+            if (!flat)
+                std::fputs("WARNING: Imported file contains 3-D patterns. You may need to delete the 3-D patterns.\n",
+                           stdout);
+            list->Rewind();
+            for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0)) {
+                if (k == GSINGLE_ELEMENT || !on(list->GetL())) continue;
+                if (k == GLINE) line(list->GetPoint(), list->GetSecondPoint(), list->GetS(), 1);
+                if (k == GSINGLE_POINT) point(list->GetPoint());
+                if (k == GARC) {
+                    const Point3d s = list->GetPoint(), c = list->GetSecondPoint();
+                    const Vector3d axis = list->ArcAxis();
+                    arc(s, axis, c, 1);
+                }
+            }
+        }
+    }
+    records_ = static_cast<long>(w.Count());
+    indexA_ = w.IndexA();
+    indexB_ = w.IndexB();
+    std::vector<std::uint8_t> bytes;
+    w.Pack(bytes);
+    return bytes;
+}
+
+std::string ImpOut::Write(int placeAtOrigin) {
     if (mode_ == kNone) return {};
     error_ = 0;
     records_ = 0;
-    if (mode_ != kText) {
-        // The binary import file is written by the 2-D writer.
-        error_ = 3;
-        return ImpError("ImpOut", error_).Text();
-    }
-    const std::string text = WriteText();
     std::error_code ec;
     const std::filesystem::path target(path_);
     // A file the user protected stays protected.
     if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) error_ = 4;
+    if (mode_ == kBinary) {
+        const std::vector<std::uint8_t> bytes = WriteBinary(placeAtOrigin);
+        if (error_ == 0 && !plat::WriteFileAtomic(target, bytes)) error_ = 4;
+        return error_ ? ImpError("ImpOut", error_).Text() : std::string();
+    }
+    const std::string text = WriteText();
     if (error_ == 0 && !plat::WriteFileAtomic(target, std::string_view(text))) error_ = 4;
     return error_ ? ImpError("ImpOut", error_).Text() : std::string();
 }

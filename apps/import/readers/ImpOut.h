@@ -5,11 +5,16 @@
 // Chains are written 3/6 first, 4/7 inside, 5/8 last (1/2 for a lone
 // element) among the elements actually written, so a chain whose end
 // elements are skipped (layer off, zero length) stays well-formed. A full
-// circle is two half arcs. The file is written to a temporary and renamed:
-// a failed write keeps the old file.
+// circle is two half arcs. In binary mode it writes the binary import file:
+// single-precision records relative to the drawing's lowest corner, in
+// inches, a flat drawing grouped into punching figures when asked. Either
+// file is written to a temporary and renamed: a failed write keeps the old
+// file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apps/import/readers/Imptask.h"
 #include "apps/import/readers/UnitConv.h"
@@ -17,6 +22,8 @@
 #include "lib/geometry/Vector3d.h"
 
 namespace imp {
+
+class GeomList;
 
 // The record formats every writer of wireframe text uses ("%d" and
 // "%.6lf" fields, C locale, LF line end).
@@ -38,8 +45,15 @@ public:
     int ErrorCode() const { return error_; }
     long RecordsWritten() const { return records_; }
 
+    // The counts of the binary import file written last.
+    std::uint32_t IndexATotal() const { return indexA_; }
+    std::uint32_t IndexBTotal() const { return indexB_; }
+
 private:
     std::string WriteText();
+    // The binary import file's bytes; figures when grouping a flat drawing.
+    std::vector<std::uint8_t> WriteBinary(int placeAtOrigin);
+    static bool Has3dPatterns(GeomList& list);
 
     std::string path_;
     int mode_;
@@ -48,6 +62,7 @@ private:
     UnitConv conversion_{1, 1};
     int error_ = 0;
     long records_ = 0;
+    std::uint32_t indexA_ = 0, indexB_ = 0;
 };
 
 }  // namespace imp

@@ -2,6 +2,7 @@
 // the read steps through the walker.
 #include "apps/import/readers/Impiges.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -332,6 +333,14 @@ int Impiges::Read() {
 void Impiges::EntityName(std::string& out) const {
     out = walker_ ? IgesEntityTypeName(walker_->Current()) : std::string();
 }
+
+bool Impiges::SetBulgeFactor(double factor) {
+    if (!(factor > 0.0) || !std::isfinite(factor) || !walker_) return false;
+    walker_->SetBulge(factor);
+    return true;
+}
+
+double Impiges::BulgeFactor() const { return walker_ ? walker_->Bulge() : 0.05; }
 
 void Impiges::ReleaseDirectory() {
     if (directory_) directory_->DeleteLists();

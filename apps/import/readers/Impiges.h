@@ -92,6 +92,10 @@ public:
     int Read() override;
     void EntityName(std::string& out) const override;
     void ReleaseDirectory();
+    // The chord tolerance of the curve and surface approximations; one that
+    // is not positive is refused (the old one stays).
+    bool SetBulgeFactor(double factor);
+    double BulgeFactor() const;
 
     const ImpIGlobal& Global() const { return global_; }
     ImpIDir* Directory() { return directory_.get(); }

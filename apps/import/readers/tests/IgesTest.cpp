@@ -104,6 +104,7 @@ struct Read {
     std::vector<std::string> blocks;
     unsigned levels = 0;
     std::unique_ptr<GeomList> list;
+    std::unique_ptr<ImpDrawing> drawing;
 };
 
 Read Import(const std::string& text, int dims = 0, int texts = 0) {
@@ -126,6 +127,7 @@ Read Import(const std::string& text, int dims = 0, int texts = 0) {
     }
     r.units = reader.Result()->Units();
     r.list = reader.TakeGeometry();
+    r.drawing = reader.TakeDrawing();
     if (auto b = reader.TakeBlocks())
         for (int i = 1; i <= b->Count(); ++i) r.blocks.push_back(b->At(i)->name);
     r.levels = reader.Layers()->Count();
@@ -506,4 +508,126 @@ TEST(IgesGeometryTest, SurfacesAsWireframe) {
     for (const Element& e : t.elements)
         if (std::fabs(e.b.z() - e.a.z() - 5.0) < 1e-9) ++rulings;
     EXPECT_EQ(rulings, 2);
+}
+
+TEST(IgesAnnotationTest, NotesLeadersAndDimensions) {
+    // Notes: fonts 19, 1001 and -5 keep their strings, 20 and 1003 drop them.
+    auto note = [](const std::string& fonts) {
+        std::string p;
+        int n = 0;
+        std::istringstream in(fonts);
+        for (std::string fc; in >> fc; ++n) p += ",2,4.,1.," + fc + ",0.,0.,0,0,1.,2.,0.,2HAB";
+        return std::to_string(n) + p;
+    };
+    std::vector<Entity> e{
+        {212, note("19 1001 -5 20 1003"), 0, 0, 1, 7},                      // 1: the dimension's note, level 7
+        {214, "1,0.5,0.2,0.,0.,0.,10.,0.", 1, 0, 1},                        // 3: leader, form 1
+        {214, "2,0.5,0.2,0.,10.,0.,5.,0.,3.,0.", 2, 0, 1},                  // 5
+        {106, "1,2,0.,0.,0.,0.,5.", 40, 0, 1},                              // 7: witness line
+        {216, "1,3,5,7,0", 0, 0, 0, 3},                                     // 9: linear, second witness 0
+        {218, "1,3", 0, 0, 0, 3},                                           // 11: ordinate naming a leader
+        {222, "1,3,4.,5.,5", 0, 0, 0, 3},                                   // 13: radius ignores DLEADR2
+        {208, "1.,2.,0.,0.5,1,0", 0, 0, 0, 3},                              // 15: flag note, no leaders
+        {210, "1,2,3,5", 0, 0, 0, 3},                                       // 17: label with two leaders
+        {212, "0", 0, 0, 0, 2},                                             // 19: stand-alone, no strings
+        {206, "1,3,0,1.,1.", 0, 0, 0, 3},                                   // 21: diameter, one leader
+        {106, "1,4,0.,0.,0.,1.,0.,2.,0.,3.,0.", 20, 0, 0, 3},               // 23: centre line
+        {202, "1,7,0,0.,0.,3.,3,5", 0, 0, 0, 3},                            // 25: angular
+        {220, "1,3,27", 0, 0, 0, 3},                                        // 27 is the point dim's geometry
+    };
+    e.push_back({110, "0.,0.,0.,9.,9.,0.", 0, 0, 1});
+    e[13].params = "1,3,29";
+    Read r = Import(Iges(e), 1, 1);
+    ASSERT_NE(r.drawing, nullptr);
+    ImpDrawing& d = *r.drawing;
+    EXPECT_EQ(d.Linears().Count(), 1);
+    EXPECT_EQ(d.Ordinates().Count(), 1);
+    EXPECT_EQ(d.Radii().Count(), 1);
+    EXPECT_EQ(d.Diameters().Count(), 1);
+    EXPECT_EQ(d.FlagNotes().Count(), 1);
+    EXPECT_EQ(d.Labels().Count(), 1);
+    EXPECT_EQ(d.CentreLines().Count(), 1);
+    EXPECT_EQ(d.Angular().Count(), 1);
+    EXPECT_EQ(d.PointDims().Count(), 1);
+    auto lin = ImpIlstL::Read(1, d);
+    ASSERT_NE(lin, nullptr);
+    EXPECT_EQ(lin->kind, 7);  // the level of its note
+    ASSERT_EQ(lin->notes.size(), 3u);
+    EXPECT_EQ(lin->notes[0].Text(), "AB");
+    EXPECT_NE(lin->firstWitness, nullptr);
+    EXPECT_EQ(lin->secondWitness, nullptr);
+    ASSERT_NE(lin->first, nullptr);
+    EXPECT_EQ(lin->first->Kind(), 1);
+    ExpectNear(lin->first->Head(), 0, 0, 0, "head");
+    ASSERT_NE(lin->second, nullptr);
+    EXPECT_EQ(lin->second->Count(), 2);
+    auto ord = ImpIOlst::Read(1, d);
+    EXPECT_NE(ord->leader, nullptr);
+    EXPECT_EQ(ord->witness, nullptr);
+    EXPECT_EQ(ImpIRlst::Read(1, d)->second, nullptr);
+    EXPECT_EQ(ImpIlstD::Read(1, d)->second, nullptr);
+    EXPECT_TRUE(ImpIFlst::Read(1, d)->leaders.empty());
+    EXPECT_EQ(ImpIlstG::Read(1, d)->leaders.size(), 2u);
+    EXPECT_EQ(ImpIClst::Read(1, d)->points.size(), 4u);
+    // The point dimension's geometry is wireframe.
+    EXPECT_EQ(r.lines, 1);
+    // Only dimensions: the stand-alone note is dropped, dimensions stay.
+    Read dims = Import(Iges(e), 1, 0);
+    EXPECT_EQ(dims.drawing->Linears().Count(), 1);
+    // Neither: no drawing at all.
+    EXPECT_EQ(Import(Iges(e), 0, 0).drawing, nullptr);
+}
+
+TEST(IgesAnnotationTest, NotePlacementChains) {
+    // A note whose entry has a matrix, inside a dimension with another: the
+    // note's matrix first, then the dimension's.
+    std::vector<Entity> e{
+        {212, "1,2,4.,1.,1,0.,0.,0,0,1.,0.,0.,2HAB", 0, 3, 1},
+        {124, "1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0."},
+        {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."},
+        {216, "1,0,0,0,0", 0, 5},
+    };
+    Read r = Import(Iges(e), 1, 1);
+    auto lin = ImpIlstL::Read(1, *r.drawing);
+    ASSERT_EQ(lin->notes.size(), 1u);
+    const DimFrame& n = lin->notes[0];
+    const Point3d at = n.Placement().TransformPoint(n.Start());
+    ExpectNear(at, 0, 11, 0, "note placed by its chain, then the dimension's");
+}
+
+TEST(IgesGeometryTest, ParametricSplinesAndConics) {
+    // Two cubic pieces of the line x = t (t from 0 to 2), y = t^2 / 4; the
+    // terminal data group after them.
+    std::vector<Entity> e{{112,
+                           "3,3,2,2,0.,1.,2.,"
+                           "0.,1.,0.,0.,0.,0.,0.25,0.,0.,0.,0.,0.,"
+                           "1.,1.,0.,0.,0.25,0.5,0.25,0.,0.,0.,0.,0.,"
+                           "2.,1.,0.,0.,1.,1.,0.25,0.,0.,0.,0.,0."}};
+    Read r = Import(Iges(e));
+    ASSERT_GT(r.lines, 2);
+    ExpectNear(r.elements.front().a, 0, 0, 0, "spline start");
+    ExpectNear(r.elements.back().b, 2, 1, 0, "spline end");
+    for (const Element& el : r.elements) EXPECT_NEAR(el.b.y(), el.b.x() * el.b.x() / 4, 1e-9);
+    // Breakpoints that do not increase give nothing.
+    e[0].params = "3,3,2,2,1.,0.,2.,0.,1.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,1.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.,0.";
+    EXPECT_EQ(Import(Iges(e)).elements.size(), 0u);
+    // A conic (form 1 ellipse x^2/4 + y^2 = 1) from (2, 0) to (-2, 0).
+    Read c = Import(Iges({{104, "0.25,0.,1.,0.,0.,-1.,0.,2.,0.,-2.,0.", 1}}));
+    ASSERT_GT(c.elements.size(), 0u);
+    for (const Element& el : c.elements)
+        EXPECT_NEAR(el.a.x() * el.a.x() / 4 + el.a.y() * el.a.y(), 1.0, 1e-6);
+}
+
+TEST(IgesGeometryTest, BulgeFactorMustBePositive) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("iges-bulge-" + std::to_string(::getpid()))).string();
+    std::ofstream(path) << Iges({{110, "0.,0.,0.,1.,0.,0."}});
+    Impfile f(path);
+    Impiges reader(&f, 0, 0);
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.05);
+    EXPECT_FALSE(reader.SetBulgeFactor(0.0));
+    EXPECT_FALSE(reader.SetBulgeFactor(-1.0));
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.05);
+    EXPECT_TRUE(reader.SetBulgeFactor(0.01));
+    EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.01);
+    std::filesystem::remove(path);
 }

@@ -242,6 +242,30 @@ with open(os.path.join(WORK, "section.dxf"), "w") as f:
 rc, out, err = run("import-drawing", os.path.join(WORK, "section.dxf"))
 check(rc == 1 and err.startswith("error: 2"), f"first line SECTION: {rc} {err}")
 
+# 3b. The 2-D output: a rectangle and a circle as figures of the binary
+#     import file, listed by prt-dump; a damaged file is an error.
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (4, 0), (4, 2), (0, 2)], close=True)
+msp.add_circle((10, 1), 1)
+path = os.path.join(WORK, "figures.dxf")
+doc.saveas(path)
+prt = os.path.join(WORK, "figures.prt")
+rc, out, err = run("import-drawing", "--binary", prt, path)
+check(rc == 0 and summary(out).get("records") == "2", f"binary output: {rc} {out} {err}")
+rc, out, err = run("prt-dump", prt)
+lines = out.splitlines()
+check(rc == 0 and lines[:2] == ["file: import", "width: 11.000000"], f"prt-dump: {lines[:3]}")
+check(any(l.startswith("record 1: kind=14 ") for l in lines), f"prt-dump: no rectangle in {lines}")
+check(any(l.startswith("record 2: kind=1 indexA=3 link=65535 indexB=5 attr=0 x=10.000000 y=1.000000 values=1.000000")
+          for l in lines), f"prt-dump: no circle in {lines}")
+with open(prt, "rb") as f:
+    data = f.read()
+with open(prt, "wb") as f:
+    f.write(data[:-3])
+rc, out, err = run("prt-dump", prt)
+check(rc == 1 and err.startswith("error: "), f"damaged prt: {rc} {err}")
+
 # 4. Every DXF of librecad-data converts without a crash or an error.
 corpus = []
 for root, _, files in os.walk("/usr/share/librecad"):

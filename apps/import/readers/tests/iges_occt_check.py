@@ -62,8 +62,10 @@ def our_boxes(igs):
     if p.returncode != 0:
         return None, None, p.stderr
     s = dict(line.partition(": ")[::2] for line in p.stdout.splitlines())
-    k = FACTOR[s["units"]]
-    ext = [float(v) for v in s["extents"].split()] if s["extents"] != "none" else None
+    # OCCT works in millimetres; the wireframe text is in inches and the
+    # extents in the drawing's unit.
+    k = 25.4
+    ext = [float(v) * 25.4 / FACTOR[s["units"]] for v in s["extents"].split()] if s["extents"] != "none" else None
     # The wireframe text keeps the drawing's own coordinates, in inches.
     lo = [0.0, 0.0, 0.0]
     boxes, arcs = [], []
@@ -183,6 +185,11 @@ for name, ents in fixtures.items():
     with open(path, "w") as f:
         f.write(iges(ents))
     compare(name, path)
+
+# The bracket of the demo.
+bracket = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "samples", "drawings",
+                       "bracket.igs")
+compare("bracket sample", os.path.normpath(bracket))
 
 # Files OCCT writes itself.
 draw(f"""line l1 0 0 0 1 0 0
