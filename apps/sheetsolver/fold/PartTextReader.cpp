@@ -89,7 +89,13 @@ int PartTextReader::Load(std::FILE* file) {
             if (l->Count() <= 0) return -1;
     }
     if (!part_->Root()) return 0;
-    return BuildModel(part_->Root());
+    const int r = BuildModel(part_->Root());
+    if (r == -1) {
+        // A part that could not be built leaves no half-written model.
+        owner_->ModelDb()->Reset(7);
+        if (owner_->FlatDb()) owner_->FlatDb()->Reset(7);
+    }
+    return r;
 }
 
 int PartTextReader::BuildModel(Flange* root) {
