@@ -1,8 +1,13 @@
 // unfold: the flat pattern of a bent part held as a 3D model image, and the
 // part folded again from it.
 //
-//   unfold MODEL.mdl [--thickness T] [--flat OUT.mdl] [--refold OUT.mdl]
+//   unfold MODEL.mdl|PART.3d [--thickness T] [--thickness-change T]
+//          [--flat OUT.mdl] [--refold OUT.mdl]
 //
+// A text part (.3d) is read as the part file command reads it: its 3D
+// model is written, the flat pattern built and the part folded again from
+// it. --thickness-change gives the whole part a new thickness through the
+// flat pattern (refused when a bend's radius is below it).
 // The image is loaded into a part model's 3D database; the sheet thickness
 // is the double that follows the image (as SheetSolver's model files store
 // it) unless given. The flat pattern is built without bend tables; each
@@ -23,7 +28,9 @@
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
+#include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -88,8 +95,8 @@ bool Save(ModelDb& db, double thickness, const std::string& path, std::string* e
 
 int Run(host::Context& ctx, const host::Args& args) {
     std::string input, flatOut, refoldOut;
-    double thickness = 0.0;
-    bool haveThickness = false;
+    double thickness = 0.0, newThickness = 0.0;
+    bool haveThickness = false, changeThickness = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -99,6 +106,12 @@ int Run(host::Context& ctx, const host::Args& args) {
                 return host::kUsage;
             }
             haveThickness = true;
+        } else if (a == "--thickness-change" && hasValue) {
+            if (!Number(args[++i], &newThickness) || newThickness <= 0) {
+                ctx.err << "unfold: bad thickness \"" << args[i] << "\"\n";
+                return host::kUsage;
+            }
+            changeThickness = true;
         } else if (a == "--flat" && hasValue) {
             flatOut = args[++i];
         } else if (a == "--refold" && hasValue) {
@@ -125,7 +138,33 @@ int Run(host::Context& ctx, const host::Args& args) {
 
     PartModel part(nullptr, nullptr);
     part.SetFlatDb(nullptr);
-    {
+    const bool text = input.size() > 3 && input.compare(input.size() - 3, 3, ".3d") == 0;
+    if (text) {
+        std::FILE* f = std::fopen(plat::MapPath(input).c_str(), "r");
+        if (!f) {
+            ctx.err << "unfold: " << input << ": cannot open the file\n";
+            return host::kFailed;
+        }
+        int result;
+        {
+            PartTextReader reader(&part);
+            result = reader.Load(f);
+        }
+        std::fclose(f);
+        if (result == -1) {
+            ctx.err << "unfold: " << input << ": Loaded file is in wrong format. File cannot be loaded!\n";
+            return host::kFailed;
+        }
+        if (result != 0) {
+            ctx.err << "unfold: " << input << ": building the part failed\n";
+            return host::kFailed;
+        }
+        if (!part.FlatDb() || !part.FlatDb()->HasRecords(4)) {
+            ctx.err << "unfold: " << input << ": the part has no flange\n";
+            return host::kFailed;
+        }
+        thickness = part.Thickness();
+    } else {
         std::FILE* f = std::fopen(plat::MapPath(input).c_str(), "rb");
         if (!f) {
             ctx.err << "unfold: " << input << ": cannot open the file\n";
@@ -146,12 +185,26 @@ int Run(host::Context& ctx, const host::Args& args) {
             }
             thickness = stored;
         }
+        part.SetThickness(thickness);
+        DudevuProcessor dudevu(&part);
+        if (!dudevu.Dudevu(0)) {
+            ctx.err << "unfold: " << input << ": flat-pattern generation failed\n";
+            return host::kFailed;
+        }
     }
-    part.SetThickness(thickness);
-    DudevuProcessor dudevu(&part);
-    if (!dudevu.Dudevu(0)) {
-        ctx.err << "unfold: " << input << ": flat-pattern generation failed\n";
-        return host::kFailed;
+    if (changeThickness) {
+        OperationVisitor op(&part, nullptr);
+        std::int32_t bend = 0;
+        const int r = op.ChangeThickness(newThickness, &bend);
+        if (r == 7) {
+            ctx.err << "refused: thickness greater than the radius of bend " << bend << "\n";
+            return host::kFailed;
+        }
+        if (r != 0) {
+            ctx.err << "unfold: " << input << ": changing the thickness failed\n";
+            return host::kFailed;
+        }
+        thickness = newThickness;
     }
     ModelDb& flat = *part.FlatDb();
     ctx.out << "unfold: " << input << ": thickness " << Num(thickness) << ", flange-table records " << flat.Count(4)
@@ -211,8 +264,8 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"unfold", "MODEL.mdl [--thickness T] [--flat OUT.mdl] [--refold OUT.mdl]",
-                                  "flat pattern of a 3D model image, and the part folded again from it", 1, 7, Run});
+const host::CommandRegistrar reg({"unfold", "MODEL.mdl|PART.3d [--thickness T] [--thickness-change T] [--flat OUT.mdl] [--refold OUT.mdl]",
+                                  "flat pattern of a 3D model image, and the part folded again from it", 1, 9, Run});
 
 }  // namespace
 
