@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,19 @@ public:
     PartChecker& operator=(const PartChecker&) = delete;
 
     void SetBendDefaults(double neutralAxisFactor, int considerBendTables);
+    // Cut-out mode before a run: 0 off, 2 processed with the thickness, 6
+    // processed without it; moves the cut-out state.
+    void OnEvent(int cutOutMode);
+    int CutOutsWithoutThickness() const { return cutOutsThin_; }
+
+    // The checker block at the end of a model image (file positioned at
+    // the block). Save maps ids through the database's image id map and
+    // fails without one; Load checks the whole block before it changes
+    // anything and refuses a block that is short, out of range or names
+    // records the model does not hold. 1 done, 0 failed.
+    int SaveState(std::FILE* file, int version);
+    int LoadState(std::FILE* file, int version);
+    int RestartFlag() const { return restartFlag_; }
 
     // --- the neighbourhood search ------------------------------------------
     // Step code 9 searches a flange vertex, 11 a bend vertex; the result of
