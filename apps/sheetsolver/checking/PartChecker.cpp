@@ -357,3 +357,12 @@ int PartChecker::TakeVisited(std::int32_t id) {
     }
     return 0;
 }
+
+int PartChecker::Simulate(int resolution) {
+    tables_->SetResolutionMode(resolution);
+    tables_->SetTrial(1);
+    const CheckIssue* issue = tables_->Issue();
+    const int result = issue && issue->Code() == 2016 ? tables_->CheckLeftovers()
+                                                      : tables_->AnalyseStep(tables_->StepCode());
+    return result;
+}

@@ -62,6 +62,10 @@ public:
     int SaveState(std::FILE* file, int version);
     int LoadState(std::FILE* file, int version);
     int RestartFlag() const { return restartFlag_; }
+    // Previews a resolution of the pending issue: the situation step of
+    // the engine's step code runs again in trial form (the leftover check
+    // for issue 2016).
+    int Simulate(int resolution);
 
     // --- the neighbourhood search ------------------------------------------
     // Step code 9 searches a flange vertex, 11 a bend vertex; the result of
