@@ -62,6 +62,20 @@ public:
     int SaveState(std::FILE* file, int version);
     int LoadState(std::FILE* file, int version);
     int RestartFlag() const { return restartFlag_; }
+    // --- seeding the vertex walk ----------------------------------------------
+    // Reads a member (element, or polyline figure read at its first and
+    // last element; the flag selects the sense): which 0 the start, 1 the
+    // end, 2 both. With a point out the point goes there; without, the
+    // start becomes the side's base point, the end its edge end and the
+    // member's end element its last end element. 1 when it could be read.
+    int ReadMemberEnds(int side, EntityRef member, int which, Point3d* point);
+    // Adds a contour's end elements (up to and including the first that is
+    // not a point) to the visited list: which 0 first end, 1 last, 2 both.
+    void MarkContourEnds(std::int32_t figure, int which);
+    // Both members are read as the first vertex pair, their end elements
+    // marked visited, and a new search stamp taken.
+    int StartWalk(EntityRef outer, EntityRef inner);
+
     // Previews a resolution of the pending issue: the situation step of
     // the engine's step code runs again in trial form (the leftover check
     // for issue 2016).
