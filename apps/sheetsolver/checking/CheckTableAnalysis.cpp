@@ -9,6 +9,7 @@
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/geometry/ToleranceSet.h"
 
 namespace {
 
@@ -120,5 +121,139 @@ int CheckTableEngine::AnalyseEnd(int stepCode, int side, std::int32_t* counts) {
     checker_->SetMember(s, kept, 1, 0);
     checker_->SetMember(s + 3, counts[s + 3], 1, 0);
     cursors_[s] = 0;
+    return 1;
+}
+
+int CheckTableEngine::AnalyseThickness(std::int32_t* counts) {
+    if (!checker_ || !db_) return 0;
+    if (cursors_[2] == 0) return 1;
+    const int raw = checker_->Member(2, 1, 0);
+    if (raw == 0) {
+        cursors_[2] = 0;
+        return 1;
+    }
+    const ToleranceSet& t = CurrentToleranceSet();
+    // The line kept so far (a resumed step starts after it).
+    EntityRef kept = counts[2] > 0 ? MemberRef(2, 1) : EntityRef();
+    for (int i = cursors_[2]; i <= raw; ++i) {
+        cursors_[2] = i;
+        const std::int32_t e = checker_->Member(2, i);
+        const std::int32_t id = e < 0 ? -e : e;
+        const EntityRef element(1, id, 0);
+        Entity3d g;
+        ElementHandle h(db_, id);
+        const bool read = h.Id() > 0 && h.GetEntity(&g, 0);
+        const EntityRef parent = read ? h.Buffer().Parent() : EntityRef();
+        h.Release(0);
+        if (!read) continue;
+        if (g.Type() != Entity3d::LINE) {
+            if (!Report(1003, element, EntityRef())) return 0;
+            continue;
+        }
+        if (parent.Table() == 2 && parent.Index() != 0) {
+            if (!Report(1002, element, EntityRef())) return 0;
+            continue;
+        }
+        if (kept.IsNull()) {
+            kept = EntityRef(1, id, t.Near3d(g.StartPoint(), &checker_->EdgeEnd(0)) ? 0 : 1);
+            // Kept at once: a step resumed after a report still knows it.
+            SetMemberRef(2, 1, kept);
+            counts[2] = 1;
+            continue;
+        }
+        if (!Report(1001, element, EntityRef())) return 0;
+    }
+    counts[2] = kept.IsNull() ? 0 : 1;
+    if (!kept.IsNull()) SetMemberRef(2, 1, kept);
+    checker_->SetMember(2, counts[2], 1, 0);
+    cursors_[2] = 0;
+    return 1;
+}
+
+int CheckTableEngine::AnalyseStep(int stepCode) {
+    if (!checker_) return 0;
+    stepCode_ = stepCode;
+    if (trial_) {
+        if (!issue_ || issue_->DefaultResolutions() == 0) return 0;
+    } else if (resolutionMode_ == 1) {
+        ClearCounts();
+        if (issue_) {
+            issue_->SetCode(0);
+            issue_->ClearElements();
+            issue_->SetFlangeId(0);
+        }
+        cursors_[0] = cursors_[1] = cursors_[2] = 1;
+        ClearCallStack();
+    } else if (issue_) {
+        issue_->SetCode(0);
+        issue_->ClearElements();
+        issue_->SetFlangeId(0);
+    }
+    if (resolutionMode_ == CheckIssue::kResolveOkay) {
+        resolutionMode_ = 1;
+    } else {
+        if (!AnalyseThickness(counts_)) return 0;
+        if (!AnalyseEnd(stepCode, 0, counts_)) return 0;
+        if (!AnalyseEnd(stepCode, 1, counts_)) return 0;
+    }
+    if (issue_) issue_->SetFlangeId(stepCode == 9 ? checker_->FlangeId() : checker_->BendFlangeId());
+    if (!Decide()) return 0;
+    for (int k = 0; k < 3; ++k) checker_->ClassMember(k + 1) = counts_[k] > 0 ? MemberRef(k, 1) : EntityRef();
+    checker_->ClassMember(4) = counts_[3] > 0 ? MemberRef(3, 1) : EntityRef();
+    checker_->ClassMember(5) = counts_[4] > 0 ? MemberRef(4, 1) : EntityRef();
+    if (choiceSide_ == 2) {
+        if (counts_[3] < 2 && counts_[4] < 2) {
+            checker_->ClassMember(8) = EntityRef();
+            checker_->ClassMember(9) = EntityRef();
+        } else {
+            checker_->ClassMember(8) = AddMarkerPoints(0, 0);
+            checker_->ClassMember(9) = AddMarkerPoints(1, 0);
+            nextChoiceSide_ = 3;
+        }
+    } else {
+        for (int side = 0; side <= 1; ++side) {
+            const int k = side == 0 ? 3 : 4;
+            EntityRef& slot = checker_->ClassMember(side == 0 ? 8 : 9);
+            if (counts_[k] < 2) {
+                slot = EntityRef();
+            } else if (choiceSide_ == side) {
+                slot = AddMarkerPoints(side, 0);
+                nextChoiceSide_ = 3;
+            } else {
+                slot = MemberRef(k, 2);
+            }
+        }
+    }
+    cursors_[0] = cursors_[1] = cursors_[2] = 1;
+    return 1;
+}
+
+int CheckTableEngine::CheckLeftovers() {
+    if (!db_) return 0;
+    if (issue_) issue_->SetFlangeId(0);
+    JournalledStore* elements = db_->Table(1);
+    if (!elements) return 1;
+    for (std::uint32_t i = 1; i <= elements->Count(); ++i) {
+        std::int32_t state = 0;
+        elements->TrailerWords(static_cast<std::int32_t>(i), &state, nullptr);
+        if (state > 0) continue;  // deleted
+        const auto id = static_cast<std::int32_t>(i);
+        ElementHandle h(db_, id);
+        const int layer = h.Id() > 0 ? h.Buffer().Layer() : -1;
+        h.Release(0);
+        if (layer == 0) {
+            if (!Report(2016, EntityRef(1, id, 0), EntityRef())) return 0;
+            if (trial_) return 1;
+        } else if (layer >= 11 && layer <= 21) {
+            Report(4004, EntityRef(), EntityRef());
+            if (issue_) {
+                // Its resolution comes back here, as for an unassociated element.
+                issue_->SetCode(2016);
+                issue_->AddElement(EntityRef());
+                issue_->AddElement(EntityRef(1, id, 0));
+            }
+            return 0;
+        }
+    }
     return 1;
 }

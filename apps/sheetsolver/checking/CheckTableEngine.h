@@ -122,6 +122,14 @@ public:
     // its members split into those that stay in the face and those that
     // leave it; 1 when complete, 0 when a report stopped it.
     int AnalyseEnd(int stepCode, int side, std::int32_t* counts);
+    // One situation step (9 flange, 11 bend): the members found round the
+    // vertex are cleaned up and split, then the decision runs. 1 when it
+    // ran and succeeded, 0 when the step stopped.
+    int AnalyseStep(int stepCode);
+    // The thickness lines joining the two points of the vertex.
+    int AnalyseThickness(std::int32_t* counts);
+    // Every element left unassociated is an issue: 1 when none is.
+    int CheckLeftovers();
 
 private:
     struct Frame {

@@ -193,7 +193,7 @@ int CheckTableEngine::TestBendSide(EntityRef op1) {
     const double a = angle(checker_->EdgeEnd(0));
     if (!t.EqualAngle(a, 0.0)) {
         Point3d s, e;
-        if (EndPoints(op1, &s, &e)) {
+        if (checker_->ReadMemberEnds(0, ref, 0, &s) && checker_->ReadMemberEnds(0, ref, 1, &e)) {
             const double as = angle(s), ae = angle(e);
             if ((h <= 0 && ae > as) || (h > 0 && ae < as)) {
                 d = d * -1.0;

@@ -357,3 +357,80 @@ int PartChecker::TakeVisited(std::int32_t id) {
     }
     return 0;
 }
+
+int PartChecker::Simulate(int resolution) {
+    tables_->SetResolutionMode(resolution);
+    tables_->SetTrial(1);
+    const CheckIssue* issue = tables_->Issue();
+    const int result = issue && issue->Code() == 2016 ? tables_->CheckLeftovers()
+                                                      : tables_->AnalyseStep(tables_->StepCode());
+    return result;
+}
+
+int PartChecker::ReadMemberEnds(int side, EntityRef member, int which, Point3d* point) {
+    if (!db_ || member.Index() == 0) return 0;
+    Point3d start, end;
+    std::int32_t endElement = 0;
+    if (member.Table() == 1) {
+        Entity3d e;
+        if (!db_->ReadElementEntity3d(&e, member.Id(), 0, nullptr) || !e.StartPoint()) return 0;
+        start = member.Flag() ? *e.EndPoint() : *e.StartPoint();
+        end = member.Flag() ? *e.StartPoint() : *e.EndPoint();
+        endElement = member.Id();
+    } else if (member.Table() == 2 || member.Table() == 3) {
+        ModelCursor c(1);
+        int d = 2;
+        Entity3d first, last;
+        const std::int32_t f = db_->ContourFirst(member.Id(), &d, &c);
+        if (f <= 0 || !db_->GetEntity3d(&first, d, &c)) return 0;
+        d = 2;
+        const std::int32_t l = db_->ContourLast(member.Id(), &d, &c);
+        if (l <= 0 || !db_->GetEntity3d(&last, d, &c)) return 0;
+        // A flagged figure is run from its last element back to its first.
+        start = member.Flag() ? *last.EndPoint() : *first.StartPoint();
+        end = member.Flag() ? *first.StartPoint() : *last.EndPoint();
+        endElement = member.Flag() ? f : l;
+    } else {
+        return 0;
+    }
+    if (point) {
+        *point = which == 1 ? end : start;
+        return 1;
+    }
+    if (which == 0 || which == 2) basePoints_[side & 1] = start;
+    if (which == 1 || which == 2) {
+        edgeEnds_[side & 1] = end;
+        lastEnd_[side & 1] = endElement;
+    }
+    return 1;
+}
+
+void PartChecker::MarkContourEnds(std::int32_t figure, int which) {
+    if (!db_ || figure <= 0) return;
+    for (int end = 0; end <= 1; ++end) {
+        if (!(which == 2 || which == end)) continue;
+        ModelCursor c(1);
+        int d = 2;
+        std::int32_t el = end == 0 ? db_->ContourFirst(figure, &d, &c) : db_->ContourLast(figure, &d, &c);
+        for (std::uint32_t guard = 0; el > 0 && guard <= db_->Count(1); ++guard) {
+            AddVisited(el);
+            Entity3d e;
+            if (!db_->GetEntity3d(&e, d, &c) || e.Type() != Entity3d::POINT) break;
+            el = end == 0 ? db_->ContourNext(figure, el, &d, &c) : db_->ContourPrevious(figure, el, &d, &c);
+        }
+    }
+}
+
+int PartChecker::StartWalk(EntityRef outer, EntityRef inner) {
+    const EntityRef members[2] = {outer, inner};
+    for (int side = 0; side <= 1; ++side) {
+        const EntityRef m = members[side];
+        ReadMemberEnds(side, m, 2, nullptr);
+        if (m.Table() == 1)
+            AddVisited(m.Id());
+        else if (m.Table() == 2 || m.Table() == 3)
+            MarkContourEnds(m.Id(), 1);
+    }
+    NewSearchStamp();
+    return 1;
+}

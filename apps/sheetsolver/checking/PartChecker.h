@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,37 @@ public:
     PartChecker& operator=(const PartChecker&) = delete;
 
     void SetBendDefaults(double neutralAxisFactor, int considerBendTables);
+    // Cut-out mode before a run: 0 off, 2 processed with the thickness, 6
+    // processed without it; moves the cut-out state.
+    void OnEvent(int cutOutMode);
+    int CutOutsWithoutThickness() const { return cutOutsThin_; }
+
+    // The checker block at the end of a model image (file positioned at
+    // the block). Save maps ids through the database's image id map and
+    // fails without one; Load checks the whole block before it changes
+    // anything and refuses a block that is short, out of range or names
+    // records the model does not hold. 1 done, 0 failed.
+    int SaveState(std::FILE* file, int version);
+    int LoadState(std::FILE* file, int version);
+    int RestartFlag() const { return restartFlag_; }
+    // --- seeding the vertex walk ----------------------------------------------
+    // Reads a member (element, or polyline figure read at its first and
+    // last element; the flag selects the sense): which 0 the start, 1 the
+    // end, 2 both. With a point out the point goes there; without, the
+    // start becomes the side's base point, the end its edge end and the
+    // member's end element its last end element. 1 when it could be read.
+    int ReadMemberEnds(int side, EntityRef member, int which, Point3d* point);
+    // Adds a contour's end elements (up to and including the first that is
+    // not a point) to the visited list: which 0 first end, 1 last, 2 both.
+    void MarkContourEnds(std::int32_t figure, int which);
+    // Both members are read as the first vertex pair, their end elements
+    // marked visited, and a new search stamp taken.
+    int StartWalk(EntityRef outer, EntityRef inner);
+
+    // Previews a resolution of the pending issue: the situation step of
+    // the engine's step code runs again in trial form (the leftover check
+    // for issue 2016).
+    int Simulate(int resolution);
 
     // --- the neighbourhood search ------------------------------------------
     // Step code 9 searches a flange vertex, 11 a bend vertex; the result of

@@ -374,6 +374,8 @@ TEST_F(InterpreterTest, BuildersAddTheirElementAndMember) {
         {"offset to the face of B", 16, 101, {5, 5, 1}, {9, 5, 1}, 1, 1},
         {"offset to the face of A", 17, 101, {5, 5, -1}, {9, 5, -1}, -1, 0},
         {"concentric copy on the axis falls back", 34, 101, {5, 5, -1}, {9, 5, -1}, 3, 1},
+        {"offset round the engine's bend falls back", 36, 101, {5, 5, 1}, {9, 5, 1}, 1, 1},
+        {"copy of a reference slot to the face", 18, 0, {-4, 0, 0}, {0, 0, 0}, 3, 1},
     };
     for (const Case& c : cases) {
         Make({});
@@ -385,6 +387,8 @@ TEST_F(InterpreterTest, BuildersAddTheirElementAndMember) {
         const Vector3d side(1, 0, 0);
         T()->OwnBendSearch()->SetTarget(1.0, &axis, &onAxis, &side);
         Operands(c.operandA, 0);
+        T()->Act(28, EntityRef(1, a, 0), EntityRef());  // the reference slots
+        T()->SetNextChoiceSide(1);
         const int before = LiveElements();
         const EntityRef op = c.operandA ? EntityRef(1, a, 0) : EntityRef();
         EXPECT_EQ(T()->Act(c.action, op, EntityRef()), 1) << c.what;

@@ -160,3 +160,27 @@ TEST_F(VertexSearchTest, ForgettingAnElementTakesItOutOfEveryClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VertexSearchTest, TheWalkIsSeededFromTwoMembers) {
+    const std::int32_t outer = Line(Point3d(5, 0, 0), Point3d(0, 0, 0));
+    const std::int32_t inner = Polyline({{0, 0, 1}, {2, 0, 1}, {5, 0, 1}});
+    const std::uint32_t stamp = static_cast<std::uint32_t>(checker_->SearchStamp());
+    // The outer line runs against its reference: flagged.
+    EXPECT_EQ(checker_->StartWalk(EntityRef(1, outer, 1), EntityRef(2, inner, 0)), 1);
+    EXPECT_TRUE(checker_->BasePoint(0) == Point3d(0, 0, 0));
+    EXPECT_TRUE(checker_->EdgeEnd(0) == Point3d(5, 0, 0));
+    EXPECT_TRUE(checker_->BasePoint(1) == Point3d(0, 0, 1));
+    EXPECT_TRUE(checker_->EdgeEnd(1) == Point3d(5, 0, 1));
+    EXPECT_EQ(checker_->LastEndElement(0), outer);
+    EXPECT_NE(static_cast<std::uint32_t>(checker_->SearchStamp()), stamp);
+    EXPECT_EQ(checker_->VisitedCount(), 2) << "the line and the polyline's last element";
+    EXPECT_EQ(checker_->TakeVisited(outer), 1);
+    Point3d p;
+    EXPECT_EQ(checker_->ReadMemberEnds(1, EntityRef(2, inner, 1), 0, &p), 1);
+    EXPECT_TRUE(p == Point3d(5, 0, 1)) << "a flagged figure starts at its last element's end";
+    EXPECT_EQ(checker_->ReadMemberEnds(0, EntityRef(), 0, &p), 0);
+}
+
+}  // namespace
