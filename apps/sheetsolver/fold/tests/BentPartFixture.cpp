@@ -120,7 +120,9 @@ bool BuildPart(ModelDb& db, const PartSpec& spec, BuiltPart* out) {
             b.origin[i] = K2;
             b.xAxis[i] = uD;
             b.normal[i] = nrm;
-            const double sweep = std::fabs(A);
+            // The zone turns from the parent's side (K1) to the flange's (K2)
+            // by the signed bend angle about the edge direction.
+            const double sweep = A;
             // The parent open again, so the bend hangs on it.
             db.Read(4, b.flange[p]);
             if (!db.Append(4)) {

@@ -2,7 +2,9 @@
 // -90 degrees, a U (two flanges on one parent), a Z staircase and a
 // zero-radius bend; twins, strip widths, the root placement, bend-table
 // flags and the incremental mode's turning.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Entity3d.h"
 
 namespace {
 
@@ -179,6 +182,129 @@ TEST_F(DudevuTest, BendTableFlagsStayWithoutTables) {
     EXPECT_EQ(dudevu.TableState(), 0);
     FlangeHandle bend(part.ModelDb(), 2);
     EXPECT_EQ(bend.Buffer().FlagF(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The model image of a built part reads back and unfolds the same.
+TEST_F(DudevuTest, ImageOfABuiltPartReadsBack) {
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(30, 40, kPi / 2, 2, 1, 0.5)));
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+    part.ModelDb()->EndIdMap();
+    std::rewind(f);
+    PartModel copy(nullptr, nullptr);
+    copy.SetFlatDb(nullptr);
+    copy.SetThickness(1);
+    EXPECT_EQ(copy.ModelDb()->ReadImage(f), 2);
+    std::fclose(f);
+    DudevuProcessor dudevu(&copy);
+    ASSERT_EQ(dudevu.Dudevu(0), 1);
+    EXPECT_NEAR(foldtest::FlatExtent(*copy.FlatDb()).Width(), 70 + Allowance(kPi / 2, 2, 1, 0.5), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// One flange holding one contour figure of the given type, a square run
+// clockwise or counter-clockwise.
+std::int32_t SquareFlange(ModelDb& db, int figureType, bool clockwise) {
+    db.Append(4);
+    db.Append(2);
+    const std::int32_t fig = db.Cursor()->FigureId();
+    db.Cursor()->GetFigureBuffer()->SetFields(nullptr, &figureType, nullptr, nullptr);
+    std::vector<Point3d> p = {Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, 10, 0), Point3d(0, 10, 0)};
+    if (clockwise) std::reverse(p.begin(), p.end());
+    for (int i = 0; i < 4; ++i) {
+        Entity3d e;
+        e.SetLine(p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>((i + 1) % 4)]);
+        db.AddElement3d(e, 1, 1);
+    }
+    db.Flush(2);
+    db.Flush(4);
+    return fig;
+}
+
+TEST_F(DudevuTest, IncrementalRunMeasuresTurningAndMarksReversal) {
+    struct Case {
+        int type;
+        bool clockwise;
+        int reversed;
+    };
+    for (const Case c : {Case{18, false, 1}, Case{18, true, 0}, Case{14, true, 1}, Case{14, false, 0}}) {
+        SCOPED_TRACE(c.type * 10 + c.clockwise);
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        const std::int32_t fig = SquareFlange(*part.ModelDb(), c.type, c.clockwise);
+        DudevuProcessor dudevu(&part);
+        ASSERT_EQ(dudevu.DudevuFlange(1, 0), 1);
+        EXPECT_NEAR(dudevu.Turning(), (c.clockwise ? -1 : 1) * 1.5 * kPi, 1e-9);
+        FigureHandle f(part.ModelDb(), fig);
+        EXPECT_EQ(f.Buffer().Reversed(), c.reversed);
+        ASSERT_GT(f.Buffer().Ref(), 0);
+        FigureHandle twin(part.FlatDb(), f.Buffer().Ref());
+        EXPECT_EQ(twin.Buffer().Reversed(), c.reversed);
+        // A second run over the same flange writes nothing again.
+        const std::uint32_t elements = part.FlatDb()->Count(1);
+        ASSERT_EQ(dudevu.DudevuFlange(1, 0), 1);
+        EXPECT_EQ(part.FlatDb()->Count(1), elements);
+    }
+    DudevuProcessor none(&part);
+    EXPECT_EQ(none.DudevuFlange(0, 0), 0);
+}
+
+TEST_F(DudevuTest, FlangeByFlangeMatchesTheFullBuild) {
+    const foldtest::PartSpec spec = foldtest::LBracket(30, 40, kPi / 2, 2, 1, 0.5);
+    foldtest::BuiltPart built;
+    ASSERT_TRUE(foldtest::BuildPart(part, spec, &built));
+    DudevuProcessor dudevu(&part);
+    ASSERT_EQ(dudevu.DudevuFlange(built.flange[0], 0), built.flange[0]);
+    dudevu.PlaceFlange(built.bend[1], nullptr);
+    ASSERT_EQ(dudevu.DudevuFlange(built.flange[1], 0), built.flange[1]);
+    const foldtest::Extent e = foldtest::FlatExtent(*part.FlatDb());
+    // Only the flanges were written, placed as the full build places them.
+    EXPECT_NEAR(e.Width(), 30 + 40 + Allowance(kPi / 2, 2, 1, 0.5), 1e-9);
+    // The child's own origin goes to its flat origin.
+    const Point2d p = dudevu.FlatPoint(built.origin[1], 9);
+    EXPECT_NEAR(-p.x(), 30 + Allowance(kPi / 2, 2, 1, 0.5), 1e-9);
+    EXPECT_NEAR(p.y(), 0.0, 1e-9);
+    EXPECT_EQ(dudevu.FlatPoint(built.origin[1], 13).x(), 0.0) << "a WIDTH type is no flange";
+}
+
+}  // namespace
+
+namespace {
+
+// A circle in a bend zone has no developed shape: its twin is a point where
+// the circle starts, developed like any other bend-zone point.
+TEST_F(DudevuTest, CircleInABendZoneBecomesAPointAtItsDevelopedStart) {
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(30, 40, kPi / 2, 2, 1, 0.5)));
+    ModelDb& m = *part.ModelDb();
+    std::int32_t zone = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)) && !zone; ++id) {
+        ElementHandle h(&m, id);
+        if (h.Buffer().Layer() == 6) zone = static_cast<std::int32_t>(h.Buffer().Parent().Index());
+    }
+    ASSERT_NE(zone, 0);
+    // Start on the bend line at x = 7 (K1 level), about an axis across it.
+    Entity3d circle;
+    ASSERT_TRUE(circle.SetArcByAxis(Point3d(7, 30, 0), Point3d(7, 29, 0), Vector3d(0, 0, 2 * kPi)));
+    m.Read(2, zone);
+    const std::int32_t id = m.AddElement3d(circle, 1, 1);
+    m.Flush(2);
+    ASSERT_GT(id, 0);
+    DudevuProcessor dudevu(&part);
+    ASSERT_EQ(dudevu.Dudevu(0), 1);
+    ElementHandle h(&m, id);
+    Entity2d flat;
+    ASSERT_GT(part.FlatDb()->ReadElementEntity2d(&flat, h.Buffer().Ref(), 0, nullptr), 0);
+    EXPECT_EQ(flat.Type(), 1);
+    EXPECT_NEAR(flat.StartPoint()->x(), -30.0, 1e-9);
+    EXPECT_NEAR(flat.StartPoint()->y(), 7.0, 1e-9);
 }
 
 }  // namespace

@@ -1,0 +1,368 @@
+#include "apps/sheetsolver/fold/PartTextReader.h"
+
+#include <cmath>
+#include <vector>
+
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "lib/geometry/Arc2d.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
+#include "lib/geometry/Entity3d.h"
+#include "lib/geometry/Flange.h"
+#include "lib/geometry/GlobalTolerance.h"
+#include "lib/geometry/LOOP_SEG_STORE.h"
+#include "lib/geometry/Line2d.h"
+#include "lib/geometry/Loop2d.h"
+#include "lib/geometry/MultiLoop2d.h"
+#include "lib/geometry/Part.h"
+#include "lib/geometry/PartRecordReader.h"
+#include "lib/geometry/PatRingStore.h"
+#include "lib/geometry/PlaneFrame3d.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+
+constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12;
+constexpr int kWidth = 13, kBorOt = 14, kBorIn = 15, kCutOt = 16, kCutIn = 17, kContur = 18;
+
+const ToleranceSet& Tol() {
+    static const ToleranceSet fallback(0.001, 1e-6, 1e-6, 1e-6, 0.01);
+    return GlobalToleranceSet ? *GlobalToleranceSet : fallback;
+}
+
+bool Near(const Point3d& a, const Point3d& b) { return Tol().Near3d(&a, &b) != 0; }
+
+// Every loop of an outline in order (the outer boundary first); the members
+// taken out of a multi-loop are kept alive with them.
+struct LoopList {
+    std::vector<std::unique_ptr<Pattern2d>> keep;
+    std::vector<const Loop2d*> loops;
+};
+
+void Loops(const Pattern2d* p, LoopList* out) {
+    if (!p) return;
+    if (p->Type() == 0) {
+        out->loops.push_back(static_cast<const Loop2d*>(p));
+    } else if (p->Type() == 2) {
+        const auto* m = static_cast<const MultiLoop2d*>(p);
+        StoreHandle h = m->Head();
+        for (int i = 0; i < m->Count() && h != NoHandle; ++i, h = m->Next(h)) {
+            std::unique_ptr<Pattern2d> member = m->At(h);
+            const Pattern2d* raw = member.get();
+            out->keep.push_back(std::move(member));
+            Loops(raw, out);
+        }
+    }
+}
+
+}  // namespace
+
+PartTextReader::PartTextReader(PartModel* owner) : owner_(owner) {
+    CreatePatRingStore();
+    CreateLoopSegStore();
+    part_ = std::make_unique<Part>();
+    if (GlobalToleranceSet) SetGlobalTolerance(GlobalToleranceSet->Coord(), GlobalAngleTolerance);
+}
+
+PartTextReader::~PartTextReader() {
+    part_.reset();
+    DestroyLoopSegStore();
+    DestroyPatRingStore();
+}
+
+int PartTextReader::Load(std::FILE* file) {
+    if (!file || !part_ || !owner_ || !owner_->ModelDb()) return -1;
+    std::vector<PartTreeEntry> entries;
+    if (ReadPartTree(file, part_.get(), &entries) != 0) return -1;
+    // Every outline must start with its outer boundary and every loop hold
+    // a segment; anything else is refused before the model is touched.
+    for (const PartTreeEntry& e : entries) {
+        LoopList list;
+        const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
+        Loops(p, &list);
+        if (list.loops.empty() || list.loops.front()->Kind() != 0) return -1;
+        for (const Loop2d* l : list.loops)
+            if (l->Count() <= 0) return -1;
+    }
+    if (!part_->Root()) return 0;
+    const int r = BuildModel(part_->Root());
+    if (r == -1) {
+        // A part that could not be built leaves no half-written model.
+        owner_->ModelDb()->Reset(7);
+        if (owner_->FlatDb()) owner_->FlatDb()->Reset(7);
+    }
+    return r;
+}
+
+int PartTextReader::BuildModel(Flange* root) {
+    if (!root) return 0;
+    ok_ = true;
+    const int r = BuildFlangeTree(root);
+    if (r != 0) return r;
+    if (!ok_) return -1;
+    OperationVisitor op(owner_, nullptr);
+    return op.BuildFlat();
+}
+
+int PartTextReader::BuildFlangeTree(Flange* flange) {
+    if (EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr) {
+        if (esc->Check(1, 27) && esc->ConfirmAbort(3, 1)) return -2;
+    }
+    const std::int32_t parentRecord = WriteFlangeRecords(flange);
+    if (!ok_) return -1;
+    std::int32_t previousBend = 0;
+    ModelDb* db = owner_->ModelDb();
+    for (Flange* c = flange->FirstChild(); c; c = c->Next()) {
+        // A child's BEND hangs on this flange's FLANGE record, after the
+        // previous child's BEND.
+        if (previousBend) {
+            db->Read(4, previousBend);
+            db->Flush(4);
+        } else {
+            db->Read(4, parentRecord);
+        }
+        const int r = BuildFlangeTree(c);
+        if (r != 0) return r;
+        previousBend = bendRecord_;
+        bendRecord_ = 0;
+        if (c->Next() == flange->FirstChild()) break;  // a ring of children
+    }
+    return 0;
+}
+
+bool PartTextReader::Append(int kind, int type, std::int32_t* id) {
+    ModelDb* db = owner_->ModelDb();
+    const std::int32_t n = db->Append(kind);
+    if (!n) {
+        ok_ = false;
+        return false;
+    }
+    if (kind == 4)
+        db->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+    else
+        db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+    if (id) *id = n;
+    return true;
+}
+
+int PartTextReader::WriteFlangeRecords(Flange* f) {
+    ModelDb* db = owner_->ModelDb();
+    current_ = f;
+    const double t = part_->Thickness();
+    const bool isRoot = f->Parent() == nullptr;
+    const Bend& bend = f->Bend();
+    const double A = bend.Angle();
+    double R = bend.Radius();
+    if (bend.RadiusKind() != 0 && A >= 0)
+        R += t;
+    else if (bend.RadiusKind() == 0 && A <= 0)
+        R -= t;
+    const PlaneFrame3d& frame = f->Frame();
+    const Vector3d n = Unit3d(f->Normal());
+    const Vector3d off = Tol().EqualCoord(t, 0.0) ? Vector3d(0, 0, 0) : n * t;
+    const Pattern2d* pattern = f->SecondPattern() ? f->SecondPattern() : f->Outline();
+    LoopList list;
+    Loops(pattern, &list);
+    const std::vector<const Loop2d*>& loops = list.loops;
+
+    auto line = [&](ModelCursor* c, const Point3d& a, const Point3d& b, int pm) {
+        Entity3d e;
+        e.SetLine(a, b);
+        if (!db->AddElement3d(e, pm, 1, c)) ok_ = false;
+    };
+    auto arcAxis = [&](ModelCursor* c, const Point3d& s, const Point3d& centre, const Vector3d& axis) {
+        Entity3d e;
+        if (!e.SetArcByAxis(s, centre, axis)) e.SetPoint(centre);
+        if (!db->AddElement3d(e, 1, 1, c)) ok_ = false;
+    };
+    auto setFrame = [&](const Point3d& o, const Vector3d& z, const Vector3d& x) {
+        if (!db->SetFrame(&o, &z, &x, nullptr)) ok_ = false;
+    };
+
+    Point3d k2Frame;
+    Vector3d dFrame;
+    bool haveFrame = false;
+    if (isRoot) {
+        owner_->SetThickness(t);
+        // The root's reference frame: the end and direction of the last
+        // line of its outer loops.
+        for (const Loop2d* loop : loops) {
+            if (loop->Kind() != 0) continue;
+            StoreHandle h = loop->Head();
+            for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
+                std::unique_ptr<Seg2d> s = loop->SegmentAt(h);
+                if (!s || s->Type() != Line2d::LineType) continue;
+                const Point3d S = frame.ToWorld(s->StartPoint()), E = frame.ToWorld(s->EndPoint());
+                k2Frame = E;
+                dFrame = Unit3d(E - S);
+                haveFrame = true;
+            }
+        }
+    } else {
+        if (!Append(4, kBend, &bendRecord_)) return 0;
+        db->Cursor()->GetFlangeBuffer()->SetBendValues(A, R, bend.NeutralAxis());
+        // The bend zone of every outline edge on the bend line.
+        const Flange* parent = f->Parent();
+        const Vector3d np = Unit3d(parent->Normal());
+        const Vector3d V = f->Vector1World();
+        const Point3d A1base = f->Point1World();
+        const Point3d B0 = part_->BendGeometry(f);
+        bool bendFrame = false;
+        for (const Loop2d* loop : loops) {
+            if (loop->Kind() != 0) continue;
+            StoreHandle h = loop->Head();
+            for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
+                std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
+                if (!seg || seg->Type() != Line2d::LineType) continue;
+                const Point3d S = frame.ToWorld(seg->StartPoint()), E = frame.ToWorld(seg->EndPoint());
+                const Vector3d D = E - S;
+                if (D.Length() == 0 || !AreParallel3d(D, V)) continue;
+                const Vector3d w = Unit3d(Cross3d(D, n));
+                Point3d A1 = A1base;
+                const Point3d A2 = A >= 0 ? A1 + w * t : A1 - w * t;
+                const bool onA1 = Near(S, A1) || AreParallel3d(A1 - S, D);
+                const bool onA2 = Near(S, A2) || AreParallel3d(A2 - S, D);
+                if (!onA1 && !onA2) continue;
+                if (!onA1 && onA2) A1 = A2;
+                Point3d B = B0;
+                if (!Near(S, A1)) B = B0 + (S - A1);
+                const Vector3d uD = Unit3d(D);
+                Point3d K1, K2;
+                if (A >= 0) {
+                    K1 = B - np * R;
+                    K2 = B - n * R;
+                } else {
+                    K1 = B + np * R;
+                    K2 = B + n * R;
+                }
+                if (!bendFrame) {
+                    if (A >= 0)
+                        setFrame(B0, uD, np * -1.0);
+                    else
+                        setFrame(B0, uD * -1.0, np);
+                    bendFrame = true;
+                    k2Frame = K2;
+                    dFrame = uD;
+                    haveFrame = true;
+                }
+                const Vector3d npt = np * t, nt = n * t;
+                std::int32_t sub = 0, fig = 0;
+                if (!Append(2, kSubBend, &sub) || !Append(2, kBorOt, &fig)) return 0;
+                line(nullptr, K1, K1 + D, 2);
+                arcAxis(nullptr, K1 + D, B + D, uD * A);
+                line(nullptr, K2 + D, K2, 3);
+                arcAxis(nullptr, K2, B, uD * -A);
+                db->Flush(2);
+                if (!Append(2, kBorIn, &fig)) return 0;
+                line(nullptr, K1 + npt, K1 + D + npt, 3);
+                arcAxis(nullptr, K1 + D + npt, B + D, uD * A);
+                line(nullptr, K2 + D + nt, K2 + nt, 2);
+                arcAxis(nullptr, K2 + nt, B, uD * -A);
+                db->Flush(2);
+                if (!Append(2, kWidth, &fig)) return 0;
+                line(nullptr, K2, K2 + nt, 1);
+                line(nullptr, K1, K1 + npt, 1);
+                line(nullptr, K1 + D, K1 + D + npt, 1);
+                line(nullptr, K2 + D, K2 + D + nt, 1);
+                db->Flush(2);
+                db->Flush(2);  // out of the sub-bend
+            }
+        }
+        db->Read(4, bendRecord_);
+    }
+    if (!Append(4, kFlange, &flangeRecord_)) return 0;
+    if (!isRoot) db->Cursor()->GetFlangeBuffer()->SetBendValues(A, 0.0, 0.0);
+    if (haveFrame) setFrame(k2Frame, n, dFrame);
+
+    // Per outer loop: SUBFLN with BOR_OT, BOR_IN, WIDTH, CUT_OT, CUT_IN; cut-outs
+    // go under the CUT figures of the outer loop before them.
+    ModelCursor outer(1), inner(1), width(1), cutOt(1), cutIn(1);
+    std::int32_t sub = 0;
+    firstLoop_ = 1;
+    for (const Loop2d* loop : loops) {
+        ModelCursor* c1;
+        ModelCursor* c2;
+        ModelCursor cont1(1), cont2(1);
+        if (loop->Kind() == 0) {
+            firstLoop_ = 0;
+            outer.ReleaseAll();
+            inner.ReleaseAll();
+            width.ReleaseAll();
+            cutOt.ReleaseAll();
+            cutIn.ReleaseAll();
+            if (!Append(2, kSubFlange, &sub) || !Append(2, kBorOt, &borOt_)) return 0;
+            db->Flush(2);
+            if (!Append(2, kBorIn, &borIn_)) return 0;
+            db->Flush(2);
+            if (!Append(2, kWidth, &width_)) return 0;
+            db->Flush(2);
+            if (!Append(2, kCutOt, &cutOuter_)) return 0;
+            db->Flush(2);
+            if (!Append(2, kCutIn, &cutInner_)) return 0;
+            db->Flush(2);
+            db->Flush(2);  // the sub-flange closed: the next one goes after it
+            db->Read(2, borOt_, &outer);
+            db->Read(2, borIn_, &inner);
+            db->Read(2, width_, &width);
+            db->Read(2, cutOuter_, &cutOt);
+            db->Read(2, cutInner_, &cutIn);
+            c1 = &outer;
+            c2 = &inner;
+        } else {
+            const int type = kContur;
+            // The CUT cursors' buffers of the previous cut-out are stale (its
+            // elements went in through other cursors): read them again.
+            for (ModelCursor* c : {&cutOt, &cutIn}) {
+                const std::int32_t prev = c->FigureId() < 0 ? -c->FigureId() : c->FigureId();
+                *c->IdSlot(2) = 0;
+                db->Read(2, prev, c);
+                if (prev != cutOuter_ && prev != cutInner_) *c->IdSlot(2) = -prev;
+            }
+            if (!db->Append(2, &cutOt) || !db->Append(2, &cutIn)) {
+                ok_ = false;
+                return 0;
+            }
+            cutOt.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+            cutIn.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+            contour_ = cutOt.FigureId();
+            contourInner_ = cutIn.FigureId();
+            db->Flush(2, &cutOt);
+            db->Flush(2, &cutIn);
+            db->Read(2, contour_, &cont1);
+            db->Read(2, contourInner_, &cont2);
+            c1 = &cont1;
+            c2 = &cont2;
+        }
+        StoreHandle h = loop->Head();
+        for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
+            std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
+            if (!seg) continue;  // a segment that starts where it ends has no shape in a loop
+            const Point3d S = frame.ToWorld(seg->StartPoint());
+            if (seg->Type() == Arc2d::ArcType) {
+                const auto& arc = static_cast<const Arc2d&>(*seg);
+                const Point3d c = frame.ToWorld(arc.Loc());
+                arcAxis(c1, S, c, n * arc.MoveAng());
+                arcAxis(c2, S + off, c + off, n * arc.MoveAng());
+            } else {
+                const Point3d E = frame.ToWorld(seg->EndPoint());
+                line(c1, S, E, 1);
+                line(c2, S + off, E + off, 1);
+            }
+            line(&width, S, S + off, 1);
+        }
+        cont1.ReleaseAll();
+        cont2.ReleaseAll();
+    }
+    outer.ReleaseAll();
+    inner.ReleaseAll();
+    width.ReleaseAll();
+    cutOt.ReleaseAll();
+    cutIn.ReleaseAll();
+    db->Read(4, flangeRecord_);
+    db->Flush(4);
+    return flangeRecord_;
+}

@@ -1,0 +1,48 @@
+// PartTextReader: loads a text part file (.3d) into a part model: the part
+// tree is read record by record, then written into the 3D model as FLANGE
+// and BEND records with their figures and elements (both faces of every
+// outline edge, a thickness line at every edge start, the bend zone of
+// every child flange), and the flat pattern is built from it.
+//
+// Only one reader may live at a time: it owns the process-wide pattern
+// stores that hold the outlines of the tree while it lives.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class Flange;
+class Part;
+class PartModel;
+
+class PartTextReader {
+public:
+    explicit PartTextReader(PartModel* owner);
+    ~PartTextReader();
+    PartTextReader(const PartTextReader&) = delete;
+    PartTextReader& operator=(const PartTextReader&) = delete;
+
+    // 0 done, -1 a file that is not accepted (nothing written to the model),
+    // -2 stopped with Esc, or the flat-pattern build's result.
+    int Load(std::FILE* file);
+
+    Part* Tree() const { return part_.get(); }
+
+private:
+    int BuildModel(Flange* root);
+    int BuildFlangeTree(Flange* flange);
+    int WriteFlangeRecords(Flange* flange);
+    bool Append(int kind, int type, std::int32_t* id);
+
+    std::unique_ptr<Part> part_;
+    PartModel* owner_;
+    int firstLoop_ = 0;
+    Flange* current_ = nullptr;
+    std::int32_t flangeRecord_ = 0;
+    std::int32_t bendRecord_ = 0;
+    std::int32_t cutOuter_ = 0, cutInner_ = 0, width_ = 0;
+    std::int32_t borOt_ = 0, borIn_ = 0;
+    std::int32_t contour_ = 0, contourInner_ = 0;
+    bool ok_ = true;
+};

@@ -1,0 +1,239 @@
+// Text parts read into the part model: the 3D model written as the part
+// model builder writes it, the flat pattern with the textbook developed
+// length, the refolded part's box, and the files that are refused.
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <vector>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Bend.h"
+#include "lib/geometry/Entity3d.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string Rect(double w, double h) {
+    char b[256];
+    std::snprintf(b, sizeof b,
+                  "MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 %.17g 0 } Line2d { %.17g 0 0 %.17g } "
+                  "Line2d { %.17g %.17g %.17g 0 } Line2d { 0 %.17g 0 %.17g } } }",
+                  w, w, h, w, h, -w, h, -h);
+    return b;
+}
+
+// A flange record: id, parent, its bend line (Point1, Vector1) in its own
+// plane and (Point2, Vector2) in its parent's, the bend and the outline.
+// A right-hand turn about the bend line's direction lifts the flange
+// toward its parent's normal, so the lines run (0, -1) on a far edge.
+std::string FlangeText(int id, int parent, const std::string& lines, double angle, double r, int kind, double k,
+                       const std::string& outline) {
+    char b[512];
+    std::snprintf(b, sizeof b, " Flange { %d %d %s 1 Bend { %.17g 0 %.17g %d %.17g } ", id, parent, lines.c_str(),
+                  angle, r, kind, k);
+    return b + outline + " }\n";
+}
+
+std::string Header(double t) { return "Part { 1 " + std::to_string(t) + " 0 0 0 0 0 1 1 0 0\n"; }
+
+std::string Root(double a, const std::string& extraLoops = "") {
+    return " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } " +
+           Rect(a, 60).substr(0, Rect(a, 60).size() - 2) + extraLoops + " } }\n";
+}
+
+// Textbook bend deduction: twice the outside setback less the allowance.
+double Deduction(double angle, double rIn, double t, double k) {
+    const double a = std::fabs(angle);
+    return 2 * (rIn + t) * std::tan(a / 2) - a * (rIn + k * t);
+}
+
+class PartTextReaderTest : public foldtest::FoldTest {
+protected:
+    int Load(const std::string& text) {
+        std::FILE* f = std::tmpfile();
+        std::fputs(text.c_str(), f);
+        std::rewind(f);
+        int r;
+        {
+            PartTextReader reader(&part);
+            r = reader.Load(f);
+        }
+        std::fclose(f);
+        return r;
+    }
+    std::map<int, int> Layers() {
+        std::map<int, int> m;
+        ModelDb& db = *part.ModelDb();
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db.Count(1)); ++id) {
+            ElementHandle h(&db, id);
+            if (h.Id() > 0) ++m[h.Buffer().Layer()];
+        }
+        return m;
+    }
+    PartModel part{nullptr, nullptr};
+};
+
+TEST_F(PartTextReaderTest, FlatLengthsAreTextbookAndTheRefoldIsTheOutsideBox) {
+    const double t = 2, r = 3, k = 0.44, q = kPi / 2;
+    const std::string far100 = "0 0 0 -1 100 0 0 -1", far40 = "0 0 0 -1 40 0 0 -1";
+    struct Case {
+        const char* name;
+        std::string text;
+        double length;  // flat length across the bend lines
+        double box[3];  // refolded model extent along x, y, z
+    };
+    const double bd = Deduction(q, r, t, k);
+    const Case cases[] = {
+        {"L", Header(t) + Root(100) + FlangeText(2, 1, far100, q, r, 1, k, Rect(40, 60)) + "}\n",
+         100 + 40 - bd, {100, 60, 40}},
+        {"U", Header(t) + Root(100) + FlangeText(2, 1, far100, q, r, 1, k, Rect(40, 60)) +
+                  FlangeText(3, 1, "0 0 0 -1 0 60 0 1", q, r, 1, k, Rect(30, 60)) + "}\n",
+         100 + 40 + 30 - 2 * bd, {100, 60, 40}},
+        {"Z", Header(t) + Root(100) + FlangeText(2, 1, far100, q, r, 1, k, Rect(40, 60)) +
+                  FlangeText(3, 2, far40, -q, r, 1, k, Rect(30, 60)) + "}\n",
+         // The last flange's outside runs from the middle flange's other face.
+         100 + 40 + 30 - bd - Deduction(-q, r, t, k), {100 - t + 30, 60, 40}},
+        {"zero radius", Header(t) + Root(100) + FlangeText(2, 1, far100, q, 0, 1, k, Rect(40, 60)) + "}\n",
+         100 + 40 - Deduction(q, 0, t, k), {100, 60, 40}},
+        {"cut-out", Header(t) + Root(100, " Loop2d { 1 0 Line2d { 20 20 10 0 } Line2d { 30 20 0 10 } "
+                                          "Line2d { 30 30 -10 0 } Line2d { 20 30 0 -10 } }") +
+                        FlangeText(2, 1, far100, q, r, 1, k, Rect(40, 60)) + "}\n",
+         100 + 40 - bd, {100, 60, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_EQ(Load(c.text), 0);
+        EXPECT_DOUBLE_EQ(part.Thickness(), t);
+        const foldtest::Extent e = foldtest::FlatExtent(*part.FlatDb());
+        EXPECT_NEAR(std::max(e.Width(), e.Height()), c.length, 1e-9);
+        EXPECT_NEAR(std::min(e.Width(), e.Height()), 60, 1e-9);
+        const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], c.box[i], 1e-9) << "axis " << i;
+    }
+}
+
+TEST_F(PartTextReaderTest, ModelLayoutOfAFlangeWithACutOut) {
+    ASSERT_EQ(Load(Header(1) + Root(50, " Loop2d { 1 0 Line2d { 20 20 10 0 } Line2d { 30 20 0 10 } "
+                                      "Line2d { 30 30 -10 0 } Line2d { 20 30 0 -10 } }") + "}\n"),
+              0);
+    // Both faces of the outline and the hole, a thickness line per edge start.
+    EXPECT_EQ(Layers(), (std::map<int, int>{{1, 4}, {2, 4}, {3, 8}, {4, 4}, {5, 4}}));
+    ModelDb& flat = *part.FlatDb();
+    int contours = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(2)); ++id) {
+        FigureHandle f(&flat, id);
+        contours += f.Buffer().Type() == 18;
+    }
+    EXPECT_EQ(contours, 1) << "the hole reaches the flat pattern once";
+}
+
+TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
+    const double q = kPi / 2;
+    const std::string good = Header(1) + Root(100) + FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", q, 3, 1, 0.44, Rect(40, 60));
+    std::string many = Header(1) + Root(10);
+    for (int i = 2; i <= 101; ++i) many += FlangeText(i, 1, "0 0 0 -1 10 0 0 -1", 0, 0, 1, 0.44, Rect(10, 10));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"header cut short", "Part { 1 1 0 0 0 0 0 1 1 0"},
+        {"not a part", "Flange { 1 0 }"},
+        {"cut inside a loop", good.substr(0, good.size() - 30)},
+        {"loop without segments",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 } } }\n}\n"},
+        {"outline starting with a cut-out",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 1 0 "
+                     "Line2d { 0 0 1 0 } Line2d { 1 0 0 1 } Line2d { 1 1 -1 -1 } } } }\n}\n"},
+        {"parent that is no earlier flange",
+         Header(1) + Root(100) + FlangeText(2, 7, "0 0 0 -1 100 0 0 -1", q, 3, 1, 0.44, Rect(40, 60)) + "}\n"},
+        {"radius kind 2", Header(1) + Root(100) + FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", q, 3, 2, 0.44, Rect(40, 60))},
+        {"bend and outline swapped",
+         Header(1) + " Flange { 1 0 0 0 0 1 0 0 0 1 0 " + Rect(10, 10) + " Bend { 0 0 0 0 0.44 } }\n}\n"},
+        {"101 flange records", many + "}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        part.SetModelDb(nullptr);
+        EXPECT_EQ(Load(c.text), -1);
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+        EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+    }
+    // A header and nothing else, or a header closed at once: an empty part.
+    for (const std::string& empty : {Header(1), Header(1) + "}\n"}) {
+        part.SetModelDb(nullptr);
+        EXPECT_EQ(Load(empty), 0);
+        EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    }
+}
+
+TEST_F(PartTextReaderTest, ChangeThicknessRefusesRadiiBelowIt) {
+    ASSERT_EQ(Load(Header(2) + Root(100) +
+                   FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", kPi / 2, 3, 1, 0.44, Rect(40, 60)) + "}\n"),
+              0);
+    OperationVisitor op(&part, nullptr);
+    std::int32_t bend = 0;
+    // Outside radius 5: a thickness of 6 leaves no inside radius.
+    EXPECT_EQ(op.ChangeThickness(6, &bend), 7);
+    EXPECT_EQ(bend, 2);
+    EXPECT_DOUBLE_EQ(part.Thickness(), 2.0);
+    ASSERT_EQ(op.ChangeThickness(1, &bend), 0);
+    EXPECT_DOUBLE_EQ(part.Thickness(), 1.0);
+    // The outside radius stays 5; the inside one grows to 4.
+    const double ba = kPi / 2 * (4 + 0.44 * 1);
+    const foldtest::Extent e = foldtest::FlatExtent(*part.FlatDb());
+    const double length = std::max(e.Width(), e.Height());
+    EXPECT_NEAR(length, 100 - 5 + ba + 40 - 5 + (5 - 5), 1e-9);
+}
+
+TEST_F(PartTextReaderTest, ComputeBendValuesTable) {
+    part.SetThickness(1);
+    OperationVisitor op(&part, nullptr);
+    struct Case {
+        double degrees;
+        double t;  // factor of the outside setback
+    };
+    for (const Case c : {Case{60, std::tan(kPi / 6)}, Case{90, 1.0}, Case{120, 1.0}}) {
+        SCOPED_TRACE(c.degrees);
+        const double a = c.degrees * kPi / 180, r = 2;  // inside radius
+        double na = 0.4, bd = 0, ba = 0, lo = -1, hi = -1;
+        ASSERT_EQ(op.ComputeBendValues(0, r, 1, a, &na, &bd, &ba, &lo, &hi), 1);
+        EXPECT_EQ(lo, 0.0);
+        EXPECT_EQ(hi, 1.0);
+        EXPECT_NEAR(ba, a * (r + 0.4), 1e-9);
+        EXPECT_NEAR(bd, 2 * (r + 1) * c.t - ba, 1e-9);
+        // Back from the deduction and from the allowance.
+        double na2 = 0, ba2 = 0;
+        ASSERT_EQ(op.ComputeBendValues(1, r, 1, a, &na2, &bd, &ba2, &lo, &hi), 1);
+        EXPECT_NEAR(na2, 0.4, 1e-9);
+        EXPECT_NEAR(lo, 2 * (r + 1) * c.t - (r + 1) * a, 1e-9);
+        double na3 = 0, bd3 = 0;
+        ASSERT_EQ(op.ComputeBendValues(3, r, 1, a, &na3, &bd3, &ba, &lo, &hi), 1);
+        EXPECT_NEAR(na3, 0.4, 1e-9);
+        EXPECT_NEAR(lo, r * a, 1e-12);
+    }
+    for (const double k : {0.0, 1.0}) {
+        double na = k;
+        EXPECT_EQ(op.ComputeBendValues(0, 2, 1, kPi / 2, &na, nullptr, nullptr, nullptr, nullptr), 1);
+    }
+    double na = 1.0001, lo = -1, hi = -1;
+    EXPECT_EQ(op.ComputeBendValues(0, 2, 1, kPi / 2, &na, nullptr, nullptr, &lo, &hi), 0);
+    EXPECT_EQ(hi, 1.0) << "limits written even when refused";
+    EXPECT_EQ(op.ComputeBendValues(2, 2, 1, kPi / 2, &na, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
