@@ -89,12 +89,13 @@ bool ImpCGroups::Name(int group, std::string& out) const {
     return false;
 }
 
-void ImpCGroups::Append(int group, int member, GeomList& target, std::unique_ptr<GeomList> source) {
-    source->EndChain();
+void ImpCGroups::Append(int group, int member, GeomList& target, GeomList& source) {
+    source.EndChain();
+    target.EndChain();
     const int first = target.GetCount() + 1;
-    const int count = source->GetCount();
-    if (count > 0) source->CopyInto(target, 0, nullptr, 1.0);
-    ranges_.push_back({group, member, first, count, false, count > 0 ? std::move(source) : nullptr});
+    if (source.GetCount() > 0) source.CopyInto(target, 0, nullptr, 1.0);
+    target.EndChain();
+    ranges_.push_back({group, member, first, target.GetCount() - first + 1, false});
     if (group != 0) hasGroups_ = true;
 }
 
@@ -105,9 +106,23 @@ std::unique_ptr<GeomList> ImpCGroups::Resolve(GeomList& list, ImpBlocks* blocks)
         list.CopyInto(*out, 0, nullptr, 1.0);
         return out;
     }
-    // Each range's elements were kept as their statement made them.
+    // A range's records as they stand, their attributes entered anew: a
+    // range is whole chains, so the copy keeps every chain intact.
     auto copyRange = [&](const Range& r) {
-        if (r.elements) r.elements->CopyInto(*out, 0, nullptr, 1.0);
+        bool vector = false;
+        for (int n = r.first; n < r.first + r.count; ++n) {
+            const GeomRecord* p = list.RecordAt(n);
+            if (p == nullptr) break;
+            GeomRecord q = *p;
+            if (vector) {
+                vector = false;
+            } else {
+                if (!(q.Attribute() == 0 && q.S() == 2)) q.SetAttribute(out->SetAttributeRecord(list.Attribute(q.Attribute())));
+                vector = q.T() == 0 && q.S() < 2;
+            }
+            out->Seek(out->GetCount() + 1);
+            out->StoreRaw(q);
+        }
     };
     // Pairs in the order of their first range, each with its ranges in order.
     std::vector<std::pair<std::pair<int, int>, std::vector<std::size_t>>> pairs;
@@ -146,6 +161,15 @@ std::unique_ptr<GeomList> ImpCGroups::Resolve(GeomList& list, ImpBlocks* blocks)
 // State.
 
 ImpCState::ImpCState(int l, int f, int w, int v) : layer(l), lineFont(f), weight(w), view(v), viewTable_(kViews, 0) {}
+
+ImpCState::~ImpCState() = default;
+
+GeomList& ImpCState::Scratch() {
+    if (!scratch_) scratch_ = std::make_unique<GeomList>();
+    scratch_->Rewind();
+    scratch_->DeleteChain(0);
+    return *scratch_;
+}
 
 int ImpCState::ViewTransform(int n, Transform3d& out) const {
     out.Set(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0);

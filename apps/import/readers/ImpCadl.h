@@ -68,8 +68,8 @@ public:
     // The group's name; empty and false when it has none.
     bool Name(int group, std::string& out) const;
     // Copies the records of source to the end of target and records their
-    // range for the group and member (keeping source for the reordering).
-    void Append(int group, int member, GeomList& target, std::unique_ptr<GeomList> source);
+    // range for the group and member.
+    void Append(int group, int member, GeomList& target, GeomList& source);
     bool HasGroups() const { return hasGroups_; }
     // The list reordered: each (group, member) pair's elements together, in
     // the order of their first statement (a block "NAME:member" each when
@@ -80,7 +80,6 @@ private:
     struct Range {
         int group, member, first, count;
         bool taken;
-        std::unique_ptr<GeomList> elements;
     };
     std::vector<std::pair<int, std::string>> names_;
     std::vector<Range> ranges_;
@@ -91,6 +90,7 @@ class ImpCState {
 public:
     static constexpr int kViews = 1000;
     ImpCState(int layer, int lineFont, int weight, int view);
+    ~ImpCState();
     // The rotation of view n (the identity for 0, an unknown view or one
     // outside the table); 1 when a record was found.
     int ViewTransform(int n, Transform3d& out) const;
@@ -98,9 +98,12 @@ public:
     void AddArray(const ImpCArray& a) { arrays_.Add(a); }
     std::unique_ptr<ImpCArray> FindArray(const std::string& name) const { return arrays_.Find(name); }
     void DefineGroup(const std::string& name, int group) { groups_.Define(name, group); }
-    void AppendElements(int group, int member, GeomList& target, std::unique_ptr<GeomList> source) {
-        groups_.Append(group, member, target, std::move(source));
+    void AppendElements(int group, int member, GeomList& target, GeomList& source) {
+        groups_.Append(group, member, target, source);
     }
+    // An empty list for a statement's elements (one list, reused: a drawing
+    // of many statements makes no list per statement).
+    GeomList& Scratch();
     ImpCGroups& Groups() { return groups_; }
 
     int layer, lineFont, weight, view;
@@ -108,6 +111,7 @@ public:
 private:
     std::vector<ImpIMatrix> views_;
     std::vector<int> viewTable_;
+    std::unique_ptr<GeomList> scratch_;
     ImpCAl arrays_;
     ImpCGroups groups_;
 };
@@ -180,7 +184,7 @@ public:
     int Convert(int code);
 
 private:
-    void Hand(std::unique_ptr<GeomList>& temp);
+    void Hand(GeomList& temp);
 };
 
 class ImpCAnnotation : public ImpCStatement {

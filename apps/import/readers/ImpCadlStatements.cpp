@@ -24,15 +24,12 @@ const char kCommaLine[] = ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n";
 constexpr long kMaxSegments = 1000000;
 }  // namespace
 
-void ImpCGeometry::Hand(std::unique_ptr<GeomList>& temp) {
-    state_.AppendElements(group_, member_, *result_.geometry, std::move(temp));
-    temp = std::make_unique<GeomList>();
-}
+void ImpCGeometry::Hand(GeomList& temp) { state_.AppendElements(group_, member_, *result_.geometry, temp); }
 
 int ImpCGeometry::Convert(int code) {
     GeomList& target = *result_.geometry;
     const int before = target.GetCount();
-    auto temp = std::make_unique<GeomList>();
+    GeomList& temp = state_.Scratch();
     switch (code) {
         case 100:
         case 101: {
@@ -47,7 +44,7 @@ int ImpCGeometry::Convert(int code) {
             const int style = ReadAttributes();
             GeomElem line(a, b);
             line.Set(0.0, style, layer_, 1.0, nullptr);
-            temp->AddLine(line, CHAIN_SINGLE);
+            temp.AddLine(line, CHAIN_SINGLE);
             Hand(temp);
             break;
         }
@@ -65,7 +62,7 @@ int ImpCGeometry::Convert(int code) {
             GeomArc arc(x, y, x + r * std::cos(a1), y + r * std::sin(a1), x + r * std::cos(a2), y + r * std::sin(a2),
                         z);
             arc.Set(0.0, style, layer_, 1.0, Placement());
-            temp->AddArc(arc, CHAIN_SINGLE);
+            temp.AddArc(arc, CHAIN_SINGLE);
             Hand(temp);
             break;
         }
@@ -78,7 +75,7 @@ int ImpCGeometry::Convert(int code) {
             ConicArc conic(c[0], c[1], c[2], c[3], c[4], c[5], 0);
             conic.Set(0.0, style, layer_, 1.0, Placement());
             conic.SetPlacement(Point3d(x1, y1, z), Point3d(x2, y2, z));
-            conic.AddToList(*temp, CHAIN_SINGLE, 0.05);
+            conic.AddToList(temp, CHAIN_SINGLE, 0.05);
             Hand(temp);
             break;
         }
@@ -99,10 +96,10 @@ int ImpCGeometry::Convert(int code) {
             const long n = array->Count() / 3;
             auto point = [&](long k) { return Point3d(array->At(3 * k, 0), array->At(3 * k + 1, 0), array->At(3 * k + 2, 0)); };
             auto add = [&](const Point3d& a, const Point3d& b) {
-                auto one = std::make_unique<GeomList>();
+                GeomList& one = state_.Scratch();
                 GeomElem line(a, b);
                 line.Set(0.0, style, layer_, 1.0, nullptr);
-                one->AddLine(line, CHAIN_SINGLE);
+                one.AddLine(line, CHAIN_SINGLE);
                 Hand(one);
             };
             for (long k = 0; k + 1 < n; ++k) add(point(k), point(k + 1));
@@ -155,7 +152,7 @@ int ImpCGeometry::Convert(int code) {
                 }
                 spline.AddSegment(static_cast<double>(i), k);
             }
-            spline.AddToList(*temp, CHAIN_SINGLE, 0.05);
+            spline.AddToList(temp, CHAIN_SINGLE, 0.05);
             Hand(temp);
             break;
         }
@@ -173,8 +170,8 @@ int ImpCGeometry::Convert(int code) {
             if (result_.layers) result_.layers->Number(static_cast<std::uint32_t>(layer_));
             group_ = static_cast<int>(f_.Int());
             member_ = static_cast<int>(f_.Int());
-            const std::uint32_t a = temp->SetAttributes(0.0, 1, layer_);
-            temp->AddPoint(p, 3, 1, a);
+            const std::uint32_t a = temp.SetAttributes(0.0, 1, layer_);
+            temp.AddPoint(p, 3, 1, a);
             Hand(temp);
             break;
         }

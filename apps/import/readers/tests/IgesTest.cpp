@@ -631,3 +631,14 @@ TEST(IgesGeometryTest, BulgeFactorMustBePositive) {
     EXPECT_DOUBLE_EQ(reader.BulgeFactor(), 0.01);
     std::filesystem::remove(path);
 }
+
+TEST(IgesDirectoryTest, MoreThan32767EntitiesAreAllKept) {
+    std::vector<Entity> e;
+    for (int i = 0; i < 16500; ++i) e.push_back({116, std::to_string(i) + ".,0.,0.", 0, 0, 0});
+    // The last entity is referenced across the 16-bit boundary.
+    e.push_back({116, "1.,1.,1.", 0, 0, 1});
+    e.push_back({402, "1,33001", 7});
+    Read r = Import(Iges(e));
+    EXPECT_EQ(r.points, 16501);
+    ExpectNear(r.elements.back().a, 1, 1, 1, "the referenced point");
+}
