@@ -3,6 +3,7 @@
 // that reads cleanly must write a replay that reads back to the same text.
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/interface/TslReader.h"
+#include "tools/host/layout/TslOutlines.h"
 
 namespace {
 
@@ -38,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NInitNest(job.sysText.c_str(), job.workText.c_str()) != -1) std::abort();
     std::string first, error;
     const bool read = NReadTsl(in.c_str()) == -1;
+    // The host's own reading of the part outlines takes any file without harm.
+    {
+        hostlayout::OutlineMap outlines;
+        std::string why;
+        const bool parsed = hostlayout::ReadTslOutlineFile(in.string(), outlines, why);
+        for (const auto& [name, o] : outlines)
+            if (!std::isfinite(o.netArea)) std::abort();
+        (void)parsed;
+    }
     const bool written = read && tsl::WriteTslText(first, &error);
     NEndNest();
     if (!written) return 0;

@@ -171,6 +171,11 @@ TSL_API int32_t NCheckSetting(void);
 TSL_API int32_t NCheckInput(void);
 
 /* ---- Result inquiries ---------------------------------------------------- */
+/* Placements (x, y, a) of the inquiries and the layout files are in the host's
+ * frame: every point p of a part's outline as the host gave it lies at
+ * R(a) p + (x, y), with R(a) the turn by a counter-clockwise, on a sheet whose
+ * lower-left corner is (0, 0); a mirrored copy (a name with "_M" before it)
+ * mirrors p about x = 0 first. */
 /* Nested sheets (layouts) are numbered from 1: the rectangular stock sheets'
  * layouts first, then those of the irregular stocks. Out-of-range numbers
  * give 0 and leave the host's variables untouched. */

@@ -7,13 +7,22 @@
 // log quill.err; by default the tessala/ folder beside this program, where
 // the build installs them. WORK_DIR receives setting.dat and input.dat; by
 // default the current folder.
+//
+// Then every nested sheet n is drawn from the part outlines of the .tsl
+// itself: WORK_DIR/<job>-<n>.svg and WORK_DIR/<job>-<n>.dxf, with a line
+// per sheet and a total line giving the net part area placed over the area
+// of the sheets used (repeats counted).
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
 #include <ostream>
 #include <string>
 
 #include "nesting/tessala/Tessala.h"
 #include "platform/core/Paths.h"
 #include "tools/host/Command.h"
+#include "tools/host/layout/TslOutlines.h"
 
 namespace {
 
@@ -94,6 +103,67 @@ void PrintResults(host::Context& ctx, const Api& a) {
     }
 }
 
+// The pictures of every nested sheet and the utilisation lines.
+bool WriteLayouts(host::Context& ctx, const Api& a, const hostlayout::OutlineMap& outlines, const std::string& job,
+                  const std::string& work) {
+    const int32_t sheets = a.totalSheets();
+    int64_t sheetsUsed = 0, partsPlaced = 0;
+    double partArea = 0, sheetArea = 0;
+    for (int32_t n = 1; n <= sheets; ++n) {
+        char stock[TSL_TEXT_BUFFER_SIZE] = "";
+        double x = 0, y = 0, area = 0, net = 0, w = 0, h = 0;
+        int32_t types = 0;
+        a.sheet(n, stock, &x, &y, &types, &area, &net, &w, &h);
+        hostlayout::SheetPicture picture;
+        picture.width = x;
+        picture.height = y;
+        const int32_t grids = a.gridCount(n);
+        for (int32_t g = 1; g <= grids; ++g) {
+            char text[TSL_TEXT_BUFFER_SIZE] = "";
+            if (a.grid(n, g, text) && !hostlayout::ExpandGridText(text, picture.placements)) {
+                ctx.err << "error: layout " << n << ": unreadable grid '" << text << "'\n";
+                return false;
+            }
+        }
+        double placedArea = 0;
+        for (const hostlayout::Placement& p : picture.placements) {
+            auto it = outlines.find(p.name);
+            if (it == outlines.end() && p.name.size() > 2) it = outlines.find(p.name.substr(2));
+            if (it != outlines.end()) placedArea += it->second.netArea;
+        }
+        const std::string base = (std::filesystem::path(work) / (job + "-" + std::to_string(n))).string();
+        std::string error;
+        if (!hostlayout::WriteTextFile(base + ".svg", hostlayout::SvgText(picture, outlines), error) ||
+            !hostlayout::WriteTextFile(base + ".dxf", hostlayout::DxfText(picture, outlines), error)) {
+            ctx.err << "error: " << error << "\n";
+            return false;
+        }
+        const int32_t r = a.repeat(n);
+        const double u = x * y > 0 ? 100 * placedArea / (x * y) : 0;
+        char line[160];
+        std::snprintf(line, sizeof line, "layout %d: %d sheets, %zu parts, utilisation %.2f %%", n, r,
+                      picture.placements.size(), u);
+        ctx.out << line << "\n";
+        sheetsUsed += r;
+        partsPlaced += int64_t{r} * static_cast<int64_t>(picture.placements.size());
+        partArea += r * placedArea;
+        sheetArea += r * x * y;
+    }
+    int64_t required = 0;
+    const int32_t types = a.totalParts();
+    for (int32_t j = 1; j <= types; ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int32_t nested = 0, need = 0;
+        if (a.jobPart(j, &nested, &need, name)) required += need;
+    }
+    char total[200];
+    std::snprintf(total, sizeof total, "total: %lld sheets, %lld of %lld parts nested, utilisation %.2f %%",
+                  static_cast<long long>(sheetsUsed), static_cast<long long>(partsPlaced),
+                  static_cast<long long>(required), sheetArea > 0 ? 100 * partArea / sheetArea : 0.0);
+    ctx.out << total << "\n";
+    return true;
+}
+
 int Run(host::Context& ctx, const host::Args& args) {
     win::HMODULE h = ctx.Library("Tessala.dll");
     if (!h) return host::kFailed;
@@ -118,13 +188,24 @@ int Run(host::Context& ctx, const host::Args& args) {
         a.end();
         return host::kFailed;
     }
+    // The host knows its parts: their outlines come from the job file itself.
+    hostlayout::OutlineMap outlines;
+    std::string outlineError;
+    if (!hostlayout::ReadTslOutlineFile(args[0], outlines, outlineError)) {
+        ctx.err << "error: the part outlines of '" << args[0] << "' cannot be read: " << outlineError << "\n";
+        a.end();
+        return host::kFailed;
+    }
     g_reportedError = 0;
     rc = a.start(OnNestError, 0);
     ctx.out << "NStartNest: " << rc
             << (rc == -1 ? " (completed)" : rc == 0 ? " (stopped)" : " (error)") << "\n";
     if (g_reportedError) ctx.out << "error callback: " << g_reportedError << "\n";
     PrintResults(ctx, a);
+    const std::string job = std::filesystem::path(args[0]).stem().string();
+    const bool drawn = a.totalSheets() == 0 || WriteLayouts(ctx, a, outlines, job, work);
     a.end();
+    if (!drawn) return host::kFailed;
     if (rc > 0) {
         ctx.err << "error: the nest ended with error " << rc << " (texts in " << sys << "error.msg)\n";
         return host::kFailed;
@@ -133,7 +214,7 @@ int Run(host::Context& ctx, const host::Args& args) {
 }
 
 const host::CommandRegistrar reg({"tessala", "JOB.tsl [SYSTEM_DIR [WORK_DIR]]",
-                                  "replay a nesting job through Tessala.dll and print the inquiries",
+                                  "replay a nesting job through Tessala.dll, print the inquiries and draw each layout",
                                   1, 3, Run});
 
 }  // namespace

@@ -111,6 +111,7 @@ struct EngineState {
     NestPolygon* freeArea = nullptr;   // free region of the current sheet (clockwise)
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
+
     // Progress.
     int32_t progressTotal = 0;
     int32_t progressCount = 0;

@@ -306,6 +306,12 @@ struct PartType {
     int32_t commonCutType = 0;
     double preferredAngle = 0;
     double referenceAngle = 0;  // turn of the single shape's outline against the stored one
+    // The group outline set's values beside the plain ones (exchanged while
+    // groupSetActive is 1).
+    int32_t groupSetActive = 0;
+    double groupBaseAngle = 0;
+    double groupPreferredAngle = 0;
+    int32_t groupBoxLike = 0;
     int32_t gridWork1 = 0, gridWork2 = 0;
     Toolhit* toolhits = nullptr;  // owned
     int32_t groupNumber = 0;

@@ -546,7 +546,13 @@ int TestEdgePair(int collect, PolyVertex* p, PolyVertex* q, PolyVertex* s, PolyV
     return 0;
 }
 
+uint64_t& RelationSweepCalls() {
+    static uint64_t calls = 0;
+    return calls;
+}
+
 int TestPolygonRelation(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b) {
+    ++RelationSweepCalls();
     gRel.outcome = 0;
     gRel.collect = collect;
     FreeEdgeList(gRel.checkedPairs);

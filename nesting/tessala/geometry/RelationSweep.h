@@ -39,6 +39,8 @@ RelationSweepState& RelationState();
 // collect 0: 1 overlap, 2 touching, 0 apart. collect 1: the same, with the
 // contacts of a touching pair kept for SweepResultPolygon.
 int TestPolygonRelation(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b);
+// Relation sweeps run since the process started (for the benchmarks).
+uint64_t& RelationSweepCalls();
 void ResetSweepState();
 void MarkSweepTouch();
 void InstallRelationClient();

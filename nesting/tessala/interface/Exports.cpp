@@ -81,15 +81,17 @@ int32_t NStartNest(TslErrorCallback callback, int32_t showProgress) {
     ProgressFrontEnd* front = CurrentProgressFrontEnd();
     bool ran = false;
     if (showProgress != 0 && front) {
-        GuardedNestRun run([] { RunNest(); });
+        GuardedNestRun run([] { SetApiResult(RunNest()); });
         front->RunModal(run);
         run.Wait();
         ran = run.Begun();
     }
     // No dialog asked for, none attached, or it could not be shown.
-    if (!ran) RunOnWorkerThread([] { RunNest(); });
+    if (!ran) RunOnWorkerThread([] { SetApiResult(RunNest()); });
     const int32_t result = ApiResult();
-    if (result > 0 && callback) callback(result);
+    // The callback reports a run that ended by an error, not a warning
+    // such as the parts-left result of a completed run.
+    if (result > 0 && callback && EngineAborted()) callback(result);
     return result;
 }
 

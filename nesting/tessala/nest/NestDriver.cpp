@@ -1,6 +1,9 @@
 // The nest driver (see NestDriver.h).
 #include "nesting/tessala/nest/NestDriver.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "nesting/tessala/engine/ControlFiles.h"
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
@@ -13,7 +16,24 @@
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/interface/Conversion.h"
+#include "nesting/tessala/engine/ReportFiles.h"
+#include "nesting/tessala/engine/TextUtil.h"
+#include "nesting/tessala/engine/Results.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/Clusters.h"
+#include "nesting/tessala/nest/FinalLayouts.h"
+#include "nesting/tessala/nest/IrStockPrep.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/PartPrep.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SheetLoop.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/pack/ClusterParts.h"
+#include "nesting/tessala/pack/HoleSets.h"
+#include "nesting/tessala/pack/ShapeClassing.h"
+#include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/interface/InputStore.h"
@@ -87,18 +107,130 @@ void PrepareNestInput() {
     ConvertInput();
 }
 
-void FinishResults() {
-    const EngineState& e = Engine();
-    bool anyLayout = false;
-    bool rejected = false;
-    for (const StockSheet* s = e.stockSheets; s; s = s->next) {
-        if (s->layouts) anyLayout = true;
-        if (s->rejected) rejected = true;
+namespace {
+
+// A copy of the part type's gap outline, or none.
+NestPolygon* GapCopy(const NestPolygon* gap) { return gap ? CopyPolygon(gap) : nullptr; }
+
+// Outside grid mode a part is nested by its gap outline (the cut outline
+// widened by half the part gap) throughout: the outline and its derived
+// copies become that outline, the mirrored outline follows it, and the
+// cluster members are re-anchored on the new first corner.
+void UseGapOutlines() {
+    EngineState& e = Engine();
+    for (PartRef* r = e.allParts; r; r = r->next) {
+        PartType* pt = r->partType;
+        if (!pt->outline || !pt->spacedOutline) continue;
+        NestPolygon* old = pt->outline;
+        pt->outline = CopyPolygon(pt->spacedOutline);
+        ComputePolygonArea(pt->outline);
+        PolyVertex pivot;
+        pivot.x = pt->pivotX;
+        pivot.y = pt->pivotY;
+        FreePolygonList(pt->mirroredOutline);
+        pt->mirroredOutline = MirrorPolygon(pt->outline, &pivot);
+        FreePolygonList(pt->cutOutline);
+        pt->cutOutline = CopyPolygon(pt->spacedOutline);
+        for (NestCluster* c = e.clusters; c; c = c->next) {
+            if (!c->shape) continue;
+            for (PartEntry* m = c->shape->members; m; m = m->next) {
+                if (!m->partType || !EqualsNoCase(m->partType->name, pt->name)) continue;
+                // The member keeps its place: the placement that put the old
+                // first corner there now names the new one.
+                const PolyVertex* a = old->head;
+                const PolyVertex* b = pt->outline->head;
+                for (NestPlacement* pl = m->placements; pl; pl = pl->next) {
+                    const double c0 = std::cos(pl->angle), s0 = std::sin(pl->angle);
+                    const double dx = b->x - a->x, dy = b->y - a->y;
+                    pl->x += dx * c0 - dy * s0 - dx;
+                    pl->y += dx * s0 + dy * c0 - dy;
+                }
+            }
+        }
+        for (NestHole* h = pt->holes; h; h = h->next) {
+            if (!h->outline) continue;
+            NestPolygon* gap = GapCopy(h->spacedOutline);
+            FreePolygonList(h->outline);
+            FreePolygonList(h->cutOutline);
+            h->outline = gap;
+            h->cutOutline = GapCopy(gap);
+        }
+        FreePolygonList(old);
     }
-    for (const IrStock* s = e.irStocks; s; s = s->next)
-        if (s->layouts) anyLayout = true;
-    if (!anyLayout) ReportError(rejected ? 205 : 201, "");
-    // The transformation of the layouts into the host's frame joins here.
+    for (NestCluster* c = e.clusters; c; c = c->next) {
+        if (!c->shape) continue;
+        UpdateShapeBox(c->shape);
+        UpdateShapeBoxA(c->shape);
+        UpdateShapeBoxB(c->shape);
+    }
+}
+
+int32_t CountRunParts() {
+    int32_t n = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next) ++n;
+    return n;
+}
+
+// Group packing as quill.sys asks for it: forced, or automatic when the
+// groups are few against the parts left.
+void DecideGroupPacking() {
+    EngineState& e = Engine();
+    const SystemControl& c = Geo().control;
+    if (c.groupPackingMode == 0 || e.gridNesting) return;
+    if (c.groupPackingForced || c.groupPackingMode == 2) {
+        e.groupPacking = 1;
+        return;
+    }
+    int32_t top = 0, left = 0;
+    for (const PartRef* r = e.runPartList; r; r = r->next) {
+        top = std::max(top, r->partType->groupNumber);
+        left += r->partType->quantityLeft;
+    }
+    if (top <= c.groupLimit && top * c.groupRatio - 0.0001 < left) e.groupPacking = 1;
+}
+
+// The one-sheet nesting of an automatic cluster's trial rectangle: the run
+// list split for it, a fresh fill start, the nest handed back (the cluster
+// building frees it).
+SheetNest* ClusterTrialSheet(StockSheet* sheet) {
+    EngineState& e = Engine();
+    SheetNestingState& st = SheetState();
+    FreePointList(st.fillStart);
+    st.fillStart = NewPointNode();
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+    FreeSheetLists();
+    SplitPartsForSheet(sheet, e.runPartList);
+    SheetResult result;
+    SheetNest* nest = NestOneSheet(sheet, nullptr, &result);
+    FreeSheetLists();
+    return nest;
+}
+
+bool UsesBestSheetStrategy() {
+    const EngineState& e = Engine();
+    if (!e.singlePartType || e.clusters || e.gridNesting || e.groupPacking) return false;
+    int32_t sizes = 0;
+    for (const StockSheet* s = e.stockSheets; s; s = s->next) ++sizes;
+    return sizes > 1;
+}
+
+}  // namespace
+
+void BuildLayouts() {
+    ExpandRepeatedSheetNests();
+    if (Engine().gridNesting) RenumberItemRuns();
+    LayoutsFromSheetNests();
+    SplitAllLayoutEntries();
+    ExpandRepeatedLayouts();
+    if (Engine().identicalPartsMerged) DistributeCongruentParts();
+    CountLayouts();
+}
+
+void ResetLayoutCounters() {
+    Counts() = LayoutCounts{};
+    ResetHoleSetUses();
+    ResetClusterParts();
 }
 
 int32_t RunNest() {
@@ -117,8 +249,96 @@ int32_t RunNest() {
     PrepareNestInput();
     logPhase();
 
-    // Shapes, part order, clusters, the sheet loop and the final layouts
-    // join here; until then the run places nothing.
+    const NestParameters& p = e.params;
+    e.gridNesting = p.gridOption != 0 ? 1 : 0;
+    if (!e.gridNesting) {
+        e.gridMode = 0;
+        UseGapOutlines();
+    }
+    e.singlePartType = CountRunParts() == 1 ? 1 : 0;
+
+    int32_t irHoles = 0;
+    for (const IrStock* s = e.irStocks; s; s = s->next)
+        for (const NestPolygon* q = s->outline ? s->outline->next : nullptr; q; q = q->next) ++irHoles;
+    if (irHoles > 50) ProgressSheetNumber(irHoles, 0);
+    PrepareIrStocks();
+    if (irHoles > 50) ProgressSheetNumber(0, 0);
+
+    if (!(e.singlePartType && !e.gridNesting)) ProgressPlan(1, 13);
+    if (!e.gridNesting) {
+        SimplifyPartOutlines(e.runPartList);
+        e.runPartList = MergeIdenticalParts(e.runPartList);
+        e.singlePartType = CountRunParts() == 1 ? 1 : 0;
+    }
+    e.groupPacking = 0;
+
+    InitSingleShapes(e.runPartList);
+    SizeLimits& g = Geo().limits;
+    SaveRestoreState(2, e.runPartList);
+    ComputeSizeLimits(e.runPartList);
+    g.narrowLimit = g.smallestPartSide / 2;
+    SaveRestoreState(1, e.runPartList);
+    g.narrowLimitAll = g.narrowLimit;
+    DropUnusableHoles(e.runPartList);
+    SaveRestoreState(0, e.runPartList);
+    g.narrowLimit = g.smallestPartSide / 2;
+
+    BuildSelfPairShapes(e.runPartList);
+    if (!e.gridNesting) BuildQuadShapes(e.runPartList);
+    ReadShapeDatabase(e.runPartList);
+    DecideGroupPacking();
+
+    SetOrderByGroupArea(e.runPartList);
+    UsePreferredAngleShapes(e.runPartList);
+    if (!e.singlePartType) e.runPartList = RemoveUnfittingParts(e.runPartList);
+    logPhase();
+    if (!e.singlePartType) {
+        SortPartRefsByOrder(&e.runPartList);
+        e.runPartList = e.orderByGroupArea ? OrderPartsByPriorityGroupArea(e.runPartList)
+                                           : OrderPartsByPriorityArea(e.runPartList);
+    }
+    e.runPartListCopy = CopyPartRefList(e.runPartList);
+    BuildTwoPartShapes(e.runPartList);
+    SetShapeSearchOrder(e.runPartList);
+    BuildPairShapes(e.runPartList);
+
+    if (e.grainFlag) {
+        for (PartRef* r = e.runPartList; r; r = r->next) {
+            PartType* pt = r->partType;
+            if (pt->grainAngle == kNoGrain && !pt->grainLocked) continue;
+            ValueNode* v = NewValueNode();
+            v->value = 1.570796326794897;
+            AppendAngleNode(&pt->angles, v);
+            pt->angleMode = 7;
+        }
+    }
+    AddTurnedShapes(e.runPartList);
+    if (e.grainFlag) {
+        for (PartRef* r = e.runPartList; r; r = r->next) {
+            PartType* pt = r->partType;
+            if (pt->grainAngle == kNoGrain && !pt->grainLocked) continue;
+            FreeAngleList(pt->angles);
+            pt->angles = nullptr;
+            for (double a : {0.0, 3.141592653589793}) {
+                ValueNode* v = NewValueNode();
+                v->value = a;
+                AppendAngleNode(&pt->angles, v);
+            }
+            pt->angleMode = 5;
+            pt->grainLocked = 1;
+        }
+    }
+    logPhase();
+
+    ComputeSizeLimits(e.runPartList);
+    SetClusterTrialNester(ClusterTrialSheet);
+    BuildClusters();
+    FreePointList(SheetState().fillStart);
+    SheetState().fillStart = nullptr;
+    AddTurnedClusterShapes();
+    if (UsesBestSheetStrategy()) NestBestSheetSingle();
+    else NestSheetLoop();
+    BuildLayouts();
 
     if (!e.singlePartType) {
         ProgressStep(e.progressCount);
@@ -127,9 +347,26 @@ int32_t RunNest() {
     logPhase();
     (void)FormatElapsed(NowStamp(), jobStart);
     ProgressStep(e.progressTotal);
-    if (e.params.gridOption == 0) e.gridMode = 1;
+    if (p.gridOption == 0) e.gridMode = 1;
 
     FinishResults();
+    MergeAllLayoutEntries();
+    if (p.intermediateFiles) {
+        if (ContainsNoCase(e.jobName, "$REM")) RenumberRemnantLayouts();
+        else {
+            RenumberSheetLayouts();
+            RenumberIrStockLayouts();
+        }
+        WriteSummaryFile();
+        WriteSymFile();
+        WriteSgdFile();
+        if (AnyPartLeft(e.allParts)) {
+            bool rejected = false;
+            for (const StockSheet* s = e.stockSheets; s; s = s->next)
+                if (s->quantityLeft > 0 && s->rejected) rejected = true;
+            ReportWarning(rejected ? 402 : 400, "");
+        }
+    }
 
     logPhase();
     LogElapsed(NowStamp(), jobStart);
@@ -151,14 +388,15 @@ void ResetNestModules() {
     ResetVertexLimit();
     ResetSimplifyLists();
     ResetSweepPass();
-    // The layout counters come here once the layout steps exist.
     ResetKeyedPoints();
     ResetSweepState();
     ResetNestLimits();
     SetClusterTrialNester(nullptr);
     SetCurrentStockGrain(kNoGrain);
-    // Then the filler, the placement search and the remnant nesting, in
-    // that order, once they exist.
+    ResetLayoutCounters();
+    ResetSheetNesting();
+    ResetSheetLoop();
+    ResetPlacementGlobals();
 }
 
 void SetProgressWindow(ProgressSink* sink) { Engine().progressWindow = sink; }

@@ -2,12 +2,9 @@
 // the nesting run, the end of a job), the progress plan of a run, and the
 // input preparation at the start of a run.
 //
-// The run is built up in stages: this driver performs the settings copy,
-// the input preparation's dumps, the progress and timing bookkeeping and
-// the result check; the conversion of the input, the shapes, the sheet loop
-// and the final layouts join it where marked. Until they do, a run places
-// nothing, records no layout, and ends as every run without a layout ends:
-// with error 201.
+// A run applies the settings, converts the input, derives the working
+// outlines and shapes, orders the parts, runs the sheet loop, builds the
+// final layouts, turns them into the host's frame and writes the reports.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +39,9 @@ void ProgressStep(int32_t step);
 // direction for quarter-turn corners.
 void PrepareNestInput();
 
-// The result check after the layouts: no layout at all is error 205 when a
-// stock size was rejected for a low utilisation, else 201.
-void FinishResults();
+// The layout steps after the sheet loop, in their fixed order.
+void BuildLayouts();
+// The counters and lists of the layout expansion and the cluster part types.
+void ResetLayoutCounters();
 
 }  // namespace tsl

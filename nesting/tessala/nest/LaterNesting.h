@@ -1,0 +1,37 @@
+// The nesting modes beyond one part type on a rectangular sheet: grid
+// nesting, group packing, the general placement of several part types,
+// the list nesting into the free area, filler nesting, region and hole
+// nesting, irregular stocks and the filler passes after a sheet. The sheet
+// nesting calls them where they belong; until they are built each one
+// places nothing, so such a job ends without a layout for those parts.
+#pragma once
+
+#include <cstdint>
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+// 0 until the general placement of part lists exists: the trials that
+// stand on it are skipped rather than run on a placement that places nothing.
+int GeneralPlacementBuilt();
+
+void GridNestStock(PartRef* parts, StockSheet* sheet, SheetNest* nest);
+void GroupPackSheet(PartRef* parts, StockSheet* sheet, SheetNest* nest);
+void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest);
+void NestPartListOnSheet(PartRef* parts, StockSheet* sheet, SheetNest* nest, int32_t mode, int32_t level,
+                         NestPolygon** placed);
+void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest);
+// Nests into every region of the list by its kind; empties the list.
+void NestIntoRegions(NestRegion** regions, SheetNest* nest);
+// Nests a region list into `nest`; the placed outlines to cut from the
+// leftover are appended to *placed.
+void NestRegionList(NestRegion** regions, SheetNest* nest, NestPolygon** placed);
+void PreNestPartHoles();
+void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
+// 1 when a nest was made (it is the stock's newest nest).
+int NestIrregularStock(IrStock* stock, PartRef* parts);
+void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t groupPacking);
+void FillIrStockRemnant(IrStock* stock, SheetNest* nest);
+
+}  // namespace tsl

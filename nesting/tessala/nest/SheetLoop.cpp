@@ -1,0 +1,457 @@
+// The sheet loop (see SheetLoop.h).
+#include "nesting/tessala/nest/SheetLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/nest/FlatEnd.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/nest/StockChoice.h"
+
+namespace tsl {
+namespace {
+
+struct LoopState {
+    int32_t sheetNumber = 1;
+    int32_t somethingNested = 0;
+    // Grid-mode snapshot.
+    struct StockSave {
+        StockSheet* stock;
+        int32_t quantityLeft;
+        SheetNest* nests;
+    };
+    struct PartSave {
+        PartType* pt;
+        int32_t quantityLeft, extraLeft;
+    };
+    struct HoleSave {
+        NestHole* hole;
+        SheetNest* nests;
+    };
+    std::vector<StockSave> stocks;
+    std::vector<PartSave> parts;
+    std::vector<HoleSave> holes;
+};
+
+LoopState& Loop() {
+    static LoopState s;
+    return s;
+}
+
+// The first hole of every distinct shape of every part type of the job.
+std::vector<NestHole*> ShapeHoles() {
+    std::vector<NestHole*> out;
+    auto add = [&](NestShape* s) {
+        if (!s || !s->holes) return;
+        if (std::find(out.begin(), out.end(), s->holes) == out.end()) out.push_back(s->holes);
+    };
+    for (PartRef* r = Engine().allParts; r; r = r->next) {
+        PartType* pt = r->partType;
+        for (NestShape* s : pt->shapesByKind) add(s);
+        for (auto& row : pt->pairShapes)
+            for (NestShape* s : row) add(s);
+        for (NestShape* s : pt->previousShapes) add(s);
+    }
+    return out;
+}
+
+int AnyMainLeft(const PartRef* list) {
+    for (; list; list = list->next)
+        if (list->partType->quantityLeft > 0) return 1;
+    return 0;
+}
+
+int AnyPartLeftIn(const PartRef* list) { return AnyMainLeft(list); }
+
+int AnySecondLeft(const PartRef* list) {
+    for (; list; list = list->next)
+        if (list->partType->extraLeft > 0) return 1;
+    return 0;
+}
+
+int AnyEitherLeft(const PartRef* list) {
+    for (; list; list = list->next)
+        if (list->partType->quantityLeft > 0 || list->partType->extraLeft > 0) return 1;
+    return 0;
+}
+
+void SecondQuantityPass(bool on) {
+    EngineState& e = Engine();
+    e.useSecondQuantity = on ? 1 : 0;
+    SaveRestoreState(on ? 1 : 0, e.runPartList);
+}
+
+// Area of a part type's real contour (net of holes) for utilisations.
+double NetArea(const PartType* pt) { return pt->netContourArea > 0 ? pt->netContourArea : pt->netOutlineArea; }
+
+void IrregularStockPass() {
+    EngineState& e = Engine();
+    LoopState& L = Loop();
+    for (IrStock* s = e.irStocks; s; s = s->next) {
+        bool nested = true;
+        while (nested && s->quantityLeft != 0 && AnyMainLeft(e.runPartList)) {
+            FreeSheetLists();
+            nested = NestIrregularStock(s, e.runPartList) != 0;
+            if (nested && s->nests) {
+                SheetNest* n = s->nests;
+                FreeRegionList(n->regions);
+                n->regions = nullptr;
+                NestIntoItemHoles(2, n->items, &n->regions);
+                n->number = L.sheetNumber++;
+                L.somethingNested = 1;
+                RepeatIrStockNest(s, n);
+                const PartType* only = e.runPartList ? e.runPartList->partType : nullptr;
+                const bool sizeOk = !e.singlePartType ||
+                                    (only && only->outlineArea > 0 &&
+                                     s->outlineArea / only->outlineArea * (only->outline ? only->outline->count : 0) <
+                                         10000);
+                if (Geo().control.otherSheetOption && !e.gridNesting && AnySecondLeft(e.runPartList) && sizeOk) {
+                    SecondQuantityPass(true);
+                    FillIrStockRemnant(s, n);
+                    SecondQuantityPass(false);
+                }
+            }
+        }
+    }
+    DropExhaustedParts(&e.runPartList);
+}
+
+}  // namespace
+
+int32_t& NextSheetNumber() { return Loop().sheetNumber; }
+void ResetSheetLoop() { Loop() = LoopState{}; }
+
+int AnyStockLeft(const StockSheet* list) {
+    for (; list; list = list->next)
+        if (list->quantityLeft > 0) return 1;
+    return 0;
+}
+
+double FullSheetArea(const StockSheet* s) {
+    const NestParameters& p = Engine().params;
+    const bool quarter = p.startCorner == 2 || p.startCorner == 4;
+    const double lr = p.borderLeft + p.borderRight, bt = p.borderBottom + p.borderTop;
+    const double x = s->usableX - p.partGap + (quarter ? bt : lr);
+    const double y = s->usableY - p.partGap + (quarter ? lr : bt);
+    return x * y;
+}
+
+StockSheet* ChooseSmallestStock(StockSheet* stock, const SheetNest* nest) {
+    if (!nest) return stock;
+    const double w = std::fabs(nest->extent.maxX - nest->extent.minX);
+    const double h = std::fabs(nest->extent.maxY - nest->extent.minY);
+    StockSheet* best = stock;
+    double bestArea = stock ? stock->usableX * stock->usableY : -1;
+    for (StockSheet* c = Engine().stockSheets; c; c = c->next) {
+        if (best && c->priority > best->priority) continue;
+        if (c->quantityLeft <= 0 || c->rejected) continue;
+        if (!(w + 1e-8 < c->usableX || std::fabs(c->usableX - w) < 1e-8)) continue;
+        if (!(h + 1e-8 < c->usableY || std::fabs(c->usableY - h) < 1e-8)) continue;
+        const double area = c->usableX * c->usableY;
+        if (bestArea < -0.0001 || area < bestArea - 0.0001) {
+            best = c;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+void SnapshotSheetState() {
+    LoopState& L = Loop();
+    L.stocks.clear();
+    L.parts.clear();
+    L.holes.clear();
+    for (StockSheet* s = Engine().stockSheets; s; s = s->next) {
+        L.stocks.push_back({s, s->quantityLeft, s->nests});
+        s->nests = nullptr;
+    }
+    for (PartRef* r = Engine().allParts; r; r = r->next)
+        L.parts.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
+    for (NestHole* h : ShapeHoles()) {
+        L.holes.push_back({h, h->nests});
+        h->nests = nullptr;
+    }
+}
+
+void RestoreSheetState() {
+    LoopState& L = Loop();
+    for (auto& s : L.stocks) {
+        s.stock->quantityLeft = s.quantityLeft;
+        FreeTrialSheetNests(s.stock->nests);
+        s.stock->nests = s.nests;
+    }
+    for (auto& p : L.parts) {
+        p.pt->quantityLeft = p.quantityLeft;
+        p.pt->extraLeft = p.extraLeft;
+    }
+    for (auto& h : L.holes) {
+        FreeTrialSheetNests(h.hole->nests);
+        h.hole->nests = h.nests;
+    }
+    L.stocks.clear();
+    L.parts.clear();
+    L.holes.clear();
+}
+
+void CommitSheetState() {
+    LoopState& L = Loop();
+    for (auto& s : L.stocks) JoinSheetNests(&s.stock->nests, s.nests);
+    for (auto& h : L.holes) JoinSheetNests(&h.hole->nests, h.nests);
+    L.stocks.clear();
+    L.parts.clear();
+    L.holes.clear();
+}
+
+double SheetUtilisation(const StockSheet* stock) {
+    double nested = 0;
+    for (const auto& p : Loop().parts) {
+        const int32_t n = p.quantityLeft + p.extraLeft - p.pt->quantityLeft - p.pt->extraLeft;
+        if (n <= 0) continue;
+        nested += n * NetArea(p.pt);
+        for (const NestHole* h = p.pt->holes; h; h = h->next) {
+            // The nests of copies placed on earlier sheets come first.
+            int32_t skip = p.pt->quantity + p.pt->extraQuantity - p.quantityLeft - p.extraLeft;
+            int32_t take = n;
+            for (const SheetNest* hn = h->nests; hn && take > 0; hn = hn->next) {
+                int32_t r = hn->repeat;
+                const int32_t skipped = std::min(skip, r);
+                skip -= skipped;
+                r -= skipped;
+                const int32_t used = std::min(take, r);
+                take -= used;
+                if (used > 0) nested += used * SheetNestPartArea(hn);
+            }
+        }
+    }
+    const double full = FullSheetArea(stock);
+    return full > 0 ? nested / full : 0;
+}
+
+void NestSheetLoop() {
+    EngineState& e = Engine();
+    LoopState& L = Loop();
+    SheetNestingState& st = SheetState();
+    SaveRestoreState(1, e.runPartList);
+    PreNestPartHoles();
+    SaveRestoreState(0, e.runPartList);
+
+    PartRef* savedRunList = CopyPartRefList(e.runPartList);
+    std::vector<LoopState::PartSave> savedQuantities;
+    for (PartRef* r = e.allParts; r; r = r->next)
+        savedQuantities.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
+    std::vector<LoopState::HoleSave> asideHoles;
+    for (NestHole* h : ShapeHoles()) {
+        asideHoles.push_back({h, h->nests});
+        h->nests = nullptr;
+    }
+    st.fillStart = NewPointNode();
+
+    StockSheet* previous = nullptr;
+    StockSheet* lastNested = nullptr;
+    if (e.singlePartType) ResetStockStates();
+    const bool irFirst = e.params.regularSheetsFirst == 0 && e.irStocks;
+    if (irFirst) IrregularStockPass();
+    PartRef* restoreCopy = e.runPartList ? CopyPartRefList(e.runPartList) : nullptr;
+
+    SheetLoopState choice;
+    choice.current = e.stockSheets;
+    const double lowLimit = e.params.utlLowLimit;
+    while (AnyStockLeft(e.stockSheets) && AnyMainLeft(e.runPartList) && choice.current) {
+        StockSheet* stock = ChooseNextStock(&e.runPartList, &choice);
+        if (!stock) break;
+        if (stock != previous) {
+            FreeSheetLists();
+            SplitPartsForSheet(stock, e.runPartList);
+            previous = stock;
+        }
+        ResetUsedExtent();
+        FreePolygonList(e.freeArea);
+        e.freeArea = nullptr;
+        if (e.gridNesting) SnapshotSheetState();
+        st.fillStart->x = st.fillStart->y = 0;
+        SheetResult result;
+        SheetNest* nest = NestOneSheet(stock, nullptr, &result);
+        StoreUsedExtent(nest);
+        if (nest->items && nest->extent.maxX <= 0 && nest->extent.maxY <= 0) {
+            NestBox b;
+            GetPlacedItemsBox(nest->items, &b);
+            nest->extent = b;
+        }
+        if (result.nested != 1) {
+            if (e.gridNesting) RestoreSheetState();
+            FreeSheetNestList(nest);
+            if (e.singlePartType) stock->state = 2;
+            else stock->state2 = 2;
+            continue;
+        }
+        StockSheet* target = ChooseSmallestStock(stock, nest);
+        if (e.gridNesting) {
+            if (SheetUtilisation(target) < lowLimit) {
+                target->rejected = 1;
+                FreeTrialSheetNests(nest);
+                RestoreSheetState();
+                continue;
+            }
+            CommitSheetState();
+        }
+        L.somethingNested = 1;
+        PushSheetNest(&target->nests, nest);
+        FreeRegionList(nest->regions);
+        nest->regions = nullptr;
+        NestIntoItemHoles(2, nest->items, &nest->regions);
+        nest->number = L.sheetNumber++;
+        --target->quantityLeft;
+        RepeatSheetNest(target, nest);
+        if (nest->items) {
+            NestBox b;
+            if (e.gridNesting) GetPlacedItemsBoxA(nest->items, &b);
+            else GetPlacedItemsBox(nest->items, &b);
+            nest->extent = b;
+        }
+        const PartType* only = e.runPartList ? e.runPartList->partType : nullptr;
+        bool fillerOk = Geo().control.otherSheetOption && !e.gridNesting;
+        if (fillerOk) {
+            if (e.clampGroups) fillerOk = AnyEitherLeft(e.runPartList);
+            else fillerOk = AnySecondLeft(e.runPartList);
+        }
+        if (fillerOk && e.singlePartType && !e.clampGroups) {
+            const double per = only && only->outlineArea > 0 ? target->usableY / only->outlineArea : 1e32;
+            fillerOk = per * target->usableX * (only && only->outline ? only->outline->count : 0) <= 10000 &&
+                       e.params.strategyCount == 3;
+        }
+        if (fillerOk) {
+            SecondQuantityPass(true);
+            FillSheetRemnant(target, target->nests, e.groupPacking);
+            SecondQuantityPass(false);
+        }
+        lastNested = target;
+        DropExhaustedParts(&e.runPartList);
+    }
+    if (e.params.flatEnd && lastNested) FlatEndTrim(lastNested);
+    if (restoreCopy) {
+        DropExhaustedParts(&restoreCopy);
+        FreePartRefList(e.runPartList);
+        e.runPartList = restoreCopy;
+    }
+    if (!irFirst) IrregularStockPass();
+    for (auto& h : asideHoles) JoinSheetNests(&h.hole->nests, h.nests);
+    FreePartRefList(savedRunList);
+    FreePointList(st.fillStart);
+    st.fillStart = nullptr;
+    FreeSheetLists();
+    (void)AnyPartLeftIn;
+}
+
+void NestBestSheetSingle() {
+    EngineState& e = Engine();
+    LoopState& L = Loop();
+    SheetNestingState& st = SheetState();
+    if (!e.runPartList) return;
+    PartType* pt = e.runPartList->partType;
+    bool ownStart = false;
+    if (!st.fillStart) {
+        st.fillStart = NewPointNode();
+        ownStart = true;
+    }
+    StockSheet* lastNested = nullptr;
+    ResetStockStates();
+    auto usable = [](const StockSheet* s) { return s->state == 1 && !s->rejected && s->quantityLeft > 0; };
+    while (AnyStockLeft(e.stockSheets) && pt->quantityLeft > 0) {
+        bool any = false;
+        for (StockSheet* s = e.stockSheets; s; s = s->next) any = any || usable(s);
+        if (!any) break;
+        const int32_t q = pt->quantityLeft, q2 = pt->extraLeft, n1 = pt->nestedCount, n2 = pt->extraCounted;
+        SheetNest* best = nullptr;
+        StockSheet* bestStock = nullptr;
+        double bestUse = 0;
+        bool bestAll = false;
+        for (StockSheet* s = e.stockSheets; s; s = s->next) {
+            if (!usable(s)) continue;
+            ResetUsedExtent();
+            FreePolygonList(e.freeArea);
+            e.freeArea = nullptr;
+            st.fillStart->x = st.fillStart->y = 0;
+            pt->quantityLeft = q;
+            pt->extraLeft = q2;
+            pt->nestedCount = n1;
+            pt->extraCounted = n2;
+            FreeSheetLists();
+            SplitPartsForSheet(s, e.runPartList);
+            SheetResult result;
+            SheetNest* nest = NestOneSheet(s, nullptr, &result);
+            StoreUsedExtent(nest);
+            if (result.nested != 1) {
+                FreeTrialSheetNests(nest);
+                s->state = 2;
+                continue;
+            }
+            const int32_t n = CountPlacedParts(nest->items);
+            const double full = FullSheetArea(s);
+            const double use = full > 0 ? n * NetArea(pt) / full : 0;
+            if (use < e.params.utlLowLimit) {
+                s->rejected = 1;
+                FreeTrialSheetNests(nest);
+                continue;
+            }
+            const bool all = n >= q;
+            bool wins = !best;
+            if (best) {
+                if (s->priority < bestStock->priority) wins = true;
+                else if (s->priority == bestStock->priority)
+                    wins = (!bestAll && all) || (bestAll && all && use > bestUse) || (!bestAll && !all && use > bestUse);
+            }
+            if (wins) {
+                if (best) FreeTrialSheetNests(best);
+                best = nest;
+                bestStock = s;
+                bestUse = use;
+                bestAll = all;
+            } else {
+                FreeTrialSheetNests(nest);
+            }
+        }
+        if (!best) {
+            pt->quantityLeft = q;
+            pt->extraLeft = q2;
+            pt->nestedCount = n1;
+            pt->extraCounted = n2;
+            continue;
+        }
+        L.somethingNested = 1;
+        const int32_t n = CountPlacedParts(best->items);
+        if (best->items) {
+            NestBox b;
+            GetPlacedItemsBox(best->items, &b);
+            best->extent = b;
+        }
+        PushSheetNest(&bestStock->nests, best);
+        best->number = L.sheetNumber++;
+        --bestStock->quantityLeft;
+        if (n <= q) {
+            pt->quantityLeft = q - n;
+            pt->extraLeft = q2;
+        } else {
+            pt->quantityLeft = 0;
+            pt->extraLeft = q2 - (n - q);
+        }
+        RepeatSheetNest(bestStock, best);
+        DropExhaustedParts(&e.runPartList);
+        lastNested = bestStock;
+        if (!e.runPartList) break;
+    }
+    if (e.params.flatEnd && lastNested) FlatEndTrim(lastNested);
+    FreeSheetLists();
+    if (ownStart) {
+        FreePointList(st.fillStart);
+        st.fillStart = nullptr;
+    }
+}
+
+}  // namespace tsl

@@ -1,0 +1,215 @@
+// Whole nesting runs of one part type in true-shape mode, through the
+// exported calls as a host makes them; every layout is judged by the
+// independent validator (Boost.Geometry) on what the inquiries report.
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Job {
+    double sheetX = 1000, sheetY = 500;
+    int sheets = 10;
+    JobSheet sheet;
+    std::vector<TestPart> parts;
+    int intermediateFiles = 0;
+    int nestExtension = 0;
+};
+
+struct Result {
+    int code = 0;
+    std::vector<Layout> layouts;
+    std::string sym;
+    int nested = 0, required = 0;
+};
+
+TestPart Polygon(const std::string& name, std::vector<std::pair<double, double>> corners, int quantity,
+                 std::vector<double> angles) {
+    TestPart p;
+    p.name = name;
+    p.outline = std::move(corners);
+    p.quantity = quantity;
+    p.angles = std::move(angles);
+    return p;
+}
+
+Result RunJob(const Job& job) {
+    TempJob dirs;
+    Result r;
+    EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    const JobSheet& s = job.sheet;
+    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    NSetIntermediateFileFlag(job.intermediateFiles);
+    NSetNestExtension(job.nestExtension);
+    NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (const TestPart& p : job.parts) {
+        NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
+                 p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
+        const auto& c = p.outline;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const auto& a = c[i];
+            const auto& b = c[(i + 1) % c.size()];
+            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+        }
+        NEndPart();
+    }
+    r.code = NStartNest(nullptr, 0);
+    r.layouts = ReadLayouts();
+    for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int nested = 0, required = 0;
+        NInqTotalNestedPartNoInJob(j, &nested, &required, name);
+        r.nested += nested;
+        r.required += required;
+    }
+    NEndNest();
+    if (Exists(dirs.Work() / "default.sym")) r.sym = ReadFile(dirs.Work() / "default.sym");
+    return r;
+}
+
+int SheetsUsed(const Result& r) {
+    int n = 0;
+    for (const Layout& l : r.layouts) n += l.repeat;
+    return n;
+}
+
+int PartsPlaced(const Result& r) {
+    int n = 0;
+    for (const Layout& l : r.layouts) n += l.repeat * static_cast<int>(l.parts.size());
+    return n;
+}
+
+void ExpectValid(const Result& r, const Job& job) {
+    ASSERT_FALSE(r.layouts.empty());
+    for (std::size_t i = 0; i < r.layouts.size(); ++i)
+        EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
+    EXPECT_EQ(PartsPlaced(r), r.nested);
+    EXPECT_LE(r.nested, r.required);
+}
+
+TEST(NestRun, SheetSizedRectangleIsOneItemAtTheOrigin) {
+    Job job;
+    job.parts = {Polygon("PLATE", {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}, 1, {0})};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    ASSERT_EQ(r.layouts.size(), 1u);
+    ASSERT_EQ(r.layouts[0].parts.size(), 1u);
+    EXPECT_NEAR(r.layouts[0].parts[0].x, 0, 1e-6);
+    EXPECT_NEAR(r.layouts[0].parts[0].y, 0, 1e-6);
+    EXPECT_NEAR(r.layouts[0].parts[0].angle, 0, 1e-9);
+    ExpectValid(r, job);
+}
+
+TEST(NestRun, ThreeHundredRectanglesFillThreeSheetsOfExactlyAHundred) {
+    Job job;
+    job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi})};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(SheetsUsed(r), 3);
+    for (const Layout& l : r.layouts) EXPECT_EQ(l.parts.size(), 100u);
+    EXPECT_EQ(r.nested, 300);
+    ExpectValid(r, job);
+}
+
+TEST(NestRun, RightTrianglesPairIntoSquaresOnOneSheet) {
+    // Fifty squares of 100 x 100 fill the sheet exactly: only pairs fit.
+    Job job;
+    job.parts = {Polygon("TRI", {{0, 0}, {100, 0}, {0, 100}}, 100, {0, kPi})};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(SheetsUsed(r), 1);
+    EXPECT_EQ(r.nested, 100);
+    ExpectValid(r, job);
+}
+
+TEST(NestRun, TrousersAndParallelogramGiveValidLayouts) {
+    struct Case {
+        const char* what;
+        TestPart part;
+        double sheetX, sheetY;
+    };
+    // The any-angle search is the costly one: a small sheet keeps it quick.
+    const Case cases[] = {
+        {"trousers 0/180",
+         Polygon("TROUSERS", {{0, 0}, {40, 0}, {40, 60}, {60, 60}, {60, 0}, {100, 0}, {100, 100}, {0, 100}}, 40,
+                 {0, kPi}),
+         1000, 500},
+        {"parallelogram, any angle", Polygon("PARA", {{0, 0}, {100, 0}, {130, 50}, {30, 50}}, 12, {}), 400, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.sheetX = c.sheetX;
+        job.sheetY = c.sheetY;
+        job.sheet.spacing = 5;
+        job.sheet.border[0] = job.sheet.border[1] = job.sheet.border[2] = job.sheet.border[3] = 10;
+        job.parts = {c.part};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, c.part.quantity);
+        ExpectValid(r, job);
+    }
+}
+
+TEST(NestRun, RunsRepeatAndTheLayoutFileReadsBackValid) {
+    Job job;
+    job.sheet.spacing = 5;
+    job.sheet.border[0] = job.sheet.border[1] = job.sheet.border[2] = job.sheet.border[3] = 10;
+    job.intermediateFiles = 1;
+    job.parts = {Polygon("TRI", {{0, 0}, {120, 0}, {0, 80}}, 60, {0, kPi})};
+    const Result a = RunJob(job);
+    const Result b = RunJob(job);
+    ASSERT_FALSE(a.sym.empty());
+    // The files are equal but for the run times.
+    auto withoutTimes = [](const std::string& text) {
+        std::string out, line;
+        std::istringstream in(text);
+        while (std::getline(in, line))
+            if (line.find(" min ") == std::string::npos) out += line + "\n";
+        return out;
+    };
+    EXPECT_EQ(withoutTimes(a.sym), withoutTimes(b.sym));
+    ASSERT_EQ(a.layouts.size(), b.layouts.size());
+    for (std::size_t i = 0; i < a.layouts.size(); ++i) {
+        ASSERT_EQ(a.layouts[i].parts.size(), b.layouts[i].parts.size());
+        for (std::size_t k = 0; k < a.layouts[i].parts.size(); ++k) {
+            EXPECT_EQ(a.layouts[i].parts[k].x, b.layouts[i].parts[k].x);
+            EXPECT_EQ(a.layouts[i].parts[k].angle, b.layouts[i].parts[k].angle);
+        }
+    }
+    const std::vector<Layout> fromSym = ReadSymLayouts(a.sym);
+    ASSERT_EQ(fromSym.size(), a.layouts.size());
+    int placed = 0;
+    for (const Layout& l : fromSym) {
+        EXPECT_EQ(CheckLayout(l, job.parts, job.sheet, false), "");
+        placed += l.repeat * static_cast<int>(l.parts.size());
+    }
+    EXPECT_EQ(placed, a.nested);
+}
+
+TEST(NestRun, QuantityBookkeepingIsExact) {
+    // More parts than the sheets hold: what is nested plus what is left is
+    // the quantity, and the run ends with the parts-left warning.
+    Job job;
+    job.sheets = 1;
+    job.intermediateFiles = 1;
+    job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 130, {0})};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, 400);
+    EXPECT_EQ(r.nested, 100);
+    EXPECT_EQ(r.required, 130);
+    ExpectValid(r, job);
+}
+
+}  // namespace
