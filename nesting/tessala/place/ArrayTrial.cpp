@@ -249,6 +249,7 @@ int Judge(PartType* pt, const StockSheet* sheet, TrialArray& t, int pass, int ri
 int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const NestPolygon* outline,
                   const NestBox* patBox, const NestBox* boxes, int rightAngle) {
     if (!outline || !patBox || patBox->width <= 0 || patBox->height <= 0) return 0;
+    ++PlaceModule().trialCount;
     const bool open = sheet->endMark == 62;
     const double W = sheet->width, H = sheet->length;
     const int32_t q = QuantityLeft(pt);

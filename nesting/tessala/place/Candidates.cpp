@@ -179,11 +179,17 @@ ValueNode* BuildFitAngles(const PartType* pt, double W, double L) {
     ValueNode* fit = nullptr;
     const int32_t from = static_cast<int32_t>(std::trunc(L / d)) + 1;
     const int32_t to = static_cast<int32_t>(std::trunc(L / h)) - 1;
+    // Half a degree either side of each row count, 20 steps each way; a
+    // slender part has so many row counts that the steps are thinned to keep
+    // the list near kMaxFitAngles (each fit angle is a full array trial).
+    constexpr int32_t kMaxFitAngles = 800;
+    const int32_t rowCounts = std::max<int32_t>(1, to - from + 1);
+    const int32_t reach = std::clamp<int32_t>((kMaxFitAngles / rowCounts - 1) / 2, 0, 20);
     for (int32_t i = from; i <= to; ++i) {
         const double ratio = L / (i * d);
         if (ratio > 1) continue;
         const double phi = std::asin(ratio) - t0 + base;
-        for (int k = -20; k <= 20; ++k) {
+        for (int k = -reach; k <= reach; ++k) {
             const double a = Normalise(phi + k * kHalfDegree);
             // Angles equal within the merge tolerance are tried once.
             if (ListHoldsWithin(fit, a, 1e-6) || ListHoldsWithin(m.candidateAngles, a, 1e-6)) continue;

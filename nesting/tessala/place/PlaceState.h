@@ -61,6 +61,7 @@ struct PlaceModuleState {
     int32_t bestAtRightAngle = 0;
     int32_t bestRowFirst = 0;
     PlaceCandidate* trialCandidate = nullptr;
+    int64_t trialCount = 0;  // array trials run (kept for the benchmark)
 };
 
 PlaceModuleState& PlaceModule();

@@ -12,46 +12,15 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/Candidates.h"
 #include "nesting/tessala/place/PlaceState.h"
+#include "nesting/tessala/place/detail/PairSlides.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
 namespace tsl {
 namespace {
 
-// The moving pair member with its box and placement.
-struct Member {
-    NestPolygon* poly = nullptr;
-    NestBox box;
-    NestPlacement* place = nullptr;
-    void Move(double dx, double dy) {
-        MovePolygon(poly, dx, dy);
-        OffsetBox(&box, dx, dy);
-        place->x += dx;
-        place->y += dy;
-    }
-};
-
-// Slides the higher (further right) copy onto the other along y (x), at
-// most by the distance between their lower (left) sides.
-void SlideTogether(Member& d, Member& e, bool alongY) {
-    const double dMin = alongY ? d.box.minY : d.box.minX, eMin = alongY ? e.box.minY : e.box.minX;
-    const double g = std::fabs(dMin - eMin);
-    Member& moving = eMin > dMin ? e : d;
-    Member& fixed = eMin > dMin ? d : e;
-    double s = 0;
-    const int ok = alongY ? ClearanceShiftY(fixed.poly, moving.poly, &s) : ClearanceShiftX(fixed.poly, moving.poly, &s);
-    if (!ok) return;
-    s = std::fmin(s, g);
-    if (std::fabs(s) > 0.0001) {
-        if (alongY) moving.Move(0, -s);
-        else moving.Move(-s, 0);
-    }
-}
-
-void ThreeSlides(Member& d, Member& e, bool startY) {
-    SlideTogether(d, e, startY);
-    SlideTogether(d, e, !startY);
-    SlideTogether(d, e, startY);
-}
+using place::Member;
+using place::SlideTogether;
+using place::ThreeSlides;
 
 // Of the contacts along x (y) at which E touches D, the farthest whose pair
 // box stays within four times D's box area.

@@ -1,9 +1,427 @@
-// Remaining-strip fill (see StripFill.h).
+// Remaining-strip fill (see StripFill.h). Its best array is kept apart from
+// the main best-array record, which the layout of the main array still
+// reads while the strip is searched.
 #include "nesting/tessala/place/StripFill.h"
 
-namespace tsl {
+#include <algorithm>
+#include <cmath>
 
-void PlaceInRemainingStrip(PartType*, NestPlacement*, double, double, SheetNest*) {}
-void ResetRemainderFillState() {}
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/place/ArrayPlacement.h"
+#include "nesting/tessala/place/Candidates.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/PlaceState.h"
+#include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/detail/PlaceGeometry.h"
+
+namespace tsl {
+namespace {
+
+struct StripState {
+    PlaceCandidate* candidate = nullptr;
+    ValueNode* angleNode = nullptr;
+    double usedX = 0, usedY = 0;
+    double px = 0, py = 0;
+    int32_t count = 0, kind = 0;
+    int32_t cols[2] = {}, rows[2] = {};
+    double offX[2] = {}, offY[2] = {};
+    double areaPerPart = 0;
+    NestBox B, M[2];
+};
+
+StripState& Strip() {
+    static StripState s;
+    return s;
+}
+
+int32_t Trunc(double v) { return v > 0 ? static_cast<int32_t>(std::trunc(v)) : 0; }
+
+struct StripTrial {
+    int32_t kind = 0;
+    NestBox B, M[2];
+    double px = 0, py = 0, usedX = 0, usedY = 0;
+    int32_t c[2] = {}, r[2] = {};
+    double ox[2] = {}, oy[2] = {};
+};
+
+int IsBetterStripArray(int32_t kind, int32_t n, double usedX, double usedY, const NestBox& B) {
+    const StripState& s = Strip();
+    const int32_t crit = Engine().params.searchStage;
+    if (crit == 1 && n > s.count) return 1;
+    if (crit != 2 && !(crit == 1 && n == s.count)) return 0;
+    if (std::fabs(usedX - s.usedX) >= 0.001) return usedX < s.usedX ? 1 : 0;
+    if (std::fabs(usedY - s.usedY) >= 0.001) return usedY < s.usedY ? 1 : 0;
+    if (kind == 0) return 1;
+    if (s.kind == 0) return 0;
+    return B.width < s.B.width ? 1 : 0;
+}
+
+bool RecordIfBetter(const StripTrial& t) {
+    StripState& s = Strip();
+    const int32_t n = t.c[0] * t.r[0] + t.c[1] * t.r[1];
+    if (n <= 0 || Engine().params.searchStage != 2) return false;
+    if (!(n > s.count || (n == s.count && IsBetterStripArray(t.kind, n, t.usedX, t.usedY, t.B)))) return false;
+    s.B = t.B;
+    s.M[0] = t.M[0];
+    s.M[1] = t.kind == 2 ? t.M[1] : NestBox();
+    s.kind = t.kind;
+    s.usedX = t.usedX;
+    s.usedY = t.usedY;
+    s.px = t.px;
+    s.py = t.py;
+    s.count = n;
+    for (int k = 0; k < 2; ++k) {
+        s.cols[k] = t.c[k];
+        s.rows[k] = t.r[k];
+        s.offX[k] = t.ox[k];
+        s.offY[k] = t.oy[k];
+    }
+    s.areaPerPart = t.usedX * t.usedY / n;
+    return true;
+}
+
+// Rows (columns) of each member in the strip length l (width w) at pitch p.
+void Lines(StripTrial& t, bool alongY, double length, double p, bool byMax) {
+    const NestBox& B = t.B;
+    int32_t* n = alongY ? t.r : t.c;
+    double* off = alongY ? t.oy : t.ox;
+    double& used = alongY ? t.usedY : t.usedX;
+    auto lo = [&](const NestBox& b) { return alongY ? b.minY : b.minX; };
+    auto hi = [&](const NestBox& b) { return alongY ? b.maxY : b.maxX; };
+    const double size = alongY ? B.height : B.width;
+    const double s1 = byMax ? hi(t.M[0]) : lo(t.M[0]), s2 = byMax ? hi(t.M[1]) : lo(t.M[1]);
+    if (t.kind == 2 && std::fabs(s1 - s2) >= 0.0001) {
+        const double t1 = hi(t.M[0]) - lo(B), t2 = hi(t.M[1]) - lo(B);
+        n[0] = Trunc((length - t1 + 0.0001) / p) + 1;
+        n[1] = Trunc((length - t2 + 0.0001) / p) + 1;
+        used = std::fmax(t1 + (n[0] - 1) * p, t2 + (n[1] - 1) * p);
+        const int k = lo(t.M[1]) >= lo(t.M[0]) ? 1 : 0;
+        const int32_t d = Trunc((lo(t.M[k]) - lo(B) + 0.0001) / p);
+        if (d > 0) {
+            n[k] += d;
+            off[k] = -d * p;
+        }
+        return;
+    }
+    n[0] = Trunc((length - size + 0.0001) / p) + 1;
+    n[1] = t.kind == 2 ? n[0] : 0;
+    used = size + (n[0] - 1) * p;
+}
+
+// One order of measuring; false when a slide or a union fails.
+bool Measure(StripTrial& t, const NestPolygon* P, double w, double l, bool rowsFirst) {
+    const NestBox& B = t.B;
+    auto pitch = [&](const NestPolygon* base, bool alongY, double h, double* p) {
+        NestPolygon* c = CopyPolygon(base);
+        if (alongY) MovePolygon(c, 0, 2 * h);
+        else MovePolygon(c, 2 * h, 0);
+        double s = 0;
+        const int ok = alongY ? ClearanceShiftY(const_cast<NestPolygon*>(base), c, &s)
+                              : ClearanceShiftX(const_cast<NestPolygon*>(base), c, &s);
+        FreePolygonList(c);
+        *p = 2 * h - s;
+        return ok && *p > 1e-9;
+    };
+    const bool firstY = rowsFirst;
+    const double hF = firstY ? B.height : B.width, hS = firstY ? B.width : B.height;
+    double pF = 0;
+    if (!pitch(P, firstY, hF, &pF)) return false;
+    Lines(t, firstY, firstY ? l : w, pF, true);
+    const int32_t* nF = firstY ? t.r : t.c;
+    NestPolygon* U = nullptr;
+    if (nF[0] > 1 || nF[1] > (firstY ? 1 : 0)) {
+        NestPolygon* base = CopyPolygon(P);
+        NestPolygon* c = CopyPolygon(P);
+        if (firstY) MovePolygon(c, 0, pF);
+        else MovePolygon(c, pF, 0);
+        U = place::UnionOutline(base, c);
+        FreePolygonList(base);
+        FreePolygonList(c);
+        if (!U) return false;
+    } else {
+        U = CopyPolygon(P);
+    }
+    const double lo = firstY ? B.minY : B.minX, hi = firstY ? B.maxY : B.maxX;
+    int32_t i = 0;
+    while (lo + (i + 2) * pF < hi + 0.0002 && i < 1000) ++i;
+    for (int32_t k = 1; k <= i && U; ++k) {
+        NestPolygon* c = CopyPolygon(P);
+        if (firstY) MovePolygon(c, 0, (k + 2) * hF);
+        else MovePolygon(c, (k + 2) * hF, 0);
+        double s = 0;
+        NestPolygon* V = nullptr;
+        if (firstY ? ClearanceShiftY(U, c, &s) : ClearanceShiftX(U, c, &s)) {
+            if (firstY) MovePolygon(c, 0, -s);
+            else MovePolygon(c, -s, 0);
+            V = place::UnionOutline(U, c);
+        }
+        FreePolygonList(c);
+        FreePolygonList(U);
+        U = V;
+    }
+    if (!U) return false;
+    double pS = 0;
+    const bool ok = pitch(U, !firstY, hS, &pS);
+    FreePolygonList(U);
+    if (!ok) return false;
+    Lines(t, !firstY, firstY ? w : l, pS, !firstY);
+    t.py = firstY ? pF : pS;
+    t.px = firstY ? pS : pF;
+    return true;
+}
+
+int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const NestBox& M1, const NestBox& M2,
+                    double w, double l) {
+    StripTrial t;
+    t.kind = kind;
+    t.B = B;
+    t.M[0] = M1;
+    t.M[1] = M2;
+    int won = 0;
+    StripTrial a = t;
+    if (!Measure(a, P, w, l, true)) return 0;
+    won = RecordIfBetter(a) ? 1 : 0;
+    if (std::fabs(w - l) < 0.0001) return won;
+    StripTrial b = t;
+    if (!Measure(b, P, w, l, false)) return won;
+    return RecordIfBetter(b) ? 1 : won;
+}
+
+void SearchStripArray(PartType* pt, double w, double l) {
+    PlaceModuleState& m = PlaceModule();
+    StripState& s = Strip();
+    const PlaceRunState& run = PlaceRun();
+    if (!m.candidateAngles) return;
+    const bool grain = std::fabs(pt->grainAngle - kNoGrain) > 0.0001;
+    for (PlaceCandidate* c = m.candidates; c; c = c->next) {
+        if (c->latticeFlag && !run.stripLatticeAllowed) continue;
+        if (!c->outline || !c->placements || (c->placements->next && c->placements->next->next)) continue;
+        m.candidateAngles->value = c->stackAngle;
+        int index = 0;
+        const bool skipFirst = grain || !run.tryStackAngle;
+        for (ValueNode* node = m.candidateAngles; node; node = node->next) {
+            ++index;
+            if (index == 2 || (index == 1 && skipFirst)) continue;
+            const double t = node->value;
+            if (pt->angleMode != 8) {
+                bool ok = true;
+                for (const NestPlacement* p = c->placements; p && ok; p = p->next) {
+                    bool listed = false;
+                    for (const ValueNode* a = m.candidateAngles->next->next; a && !listed; a = a->next)
+                        listed = place::SameAngle(t + p->angle, a->value);
+                    ok = listed;
+                }
+                if (!ok) continue;
+            }
+            NestPolygon* P = place::TurnedCopy(c->outline, c->outline->head, t);
+            const NestBox B = place::BoxOf(P);
+            if (B.width <= w + 0.0001 && B.height <= l + 0.0001) {
+                const int32_t kind = c->placements->next ? 2 : 0;
+                NestBox M[2] = {B, B};
+                if (kind == 2) {
+                    const PolyVertex pivot = *P->head;
+                    int k = 0;
+                    for (const NestPlacement* p = c->placements; p && k < 2; p = p->next, ++k) {
+                        NestPolygon* q = CopyPolygon(p->mirrored && pt->mirroredOutline ? pt->mirroredOutline : pt->outline);
+                        PlacePolygonAbout(q, pt->outline->head, p);
+                        RotatePolygon(q, &pivot, t);
+                        M[k] = place::BoxOf(q);
+                        FreePolygonList(q);
+                    }
+                }
+                if (StripArrayTrial(kind, P, B, M[0], M[1], w, l)) {
+                    s.candidate = c;
+                    s.angleNode = node;
+                }
+            }
+            FreePolygonList(P);
+        }
+        if (s.angleNode == m.candidateAngles && m.candidateAngles->next) {
+            m.candidateAngles->next->value = m.candidateAngles->value;
+            s.angleNode = m.candidateAngles->next;
+        }
+    }
+}
+
+// Block copies cut to the quantity: full lines for both blocks, the rest as
+// one partial line per block. No block gets more full lines than it holds:
+// what does not fit goes to the other block.
+struct Split {
+    int32_t rows[2] = {}, cols[2] = {}, partial[2] = {}, flag[2] = {};
+    int32_t Copies(int k) const { return rows[k] * cols[k] + partial[k]; }
+};
+
+Split SplitStripQuantity(int32_t q) {
+    const StripState& s = Strip();
+    Split r;
+    for (int k = 0; k < 2; ++k) {
+        r.rows[k] = s.rows[k];
+        r.cols[k] = s.cols[k];
+    }
+    if (s.count <= q) return r;
+    const bool dir2 = Engine().activeDirection == 2;
+    const int blocks = s.kind == 2 ? 2 : 1;
+    // In lines: a line is a column (direction 2) of `len` copies.
+    int32_t len[2] = {}, lines[2] = {}, whole[2] = {}, part[2] = {};
+    for (int k = 0; k < blocks; ++k) {
+        len[k] = dir2 ? s.rows[k] : s.cols[k];
+        whole[k] = dir2 ? s.cols[k] : s.rows[k];
+    }
+    int32_t sumLen = 0;
+    for (int k = 0; k < blocks; ++k) sumLen += len[k];
+    const int32_t g = sumLen > 0 ? q / sumLen : 0;
+    int32_t rest = q;
+    for (int k = 0; k < blocks; ++k) {
+        lines[k] = std::min(g, whole[k]);
+        rest -= lines[k] * len[k];
+    }
+    if (rest > 0 && blocks == 2) {
+        if (lines[0] == whole[0]) {
+            part[1] = rest;
+        } else if (lines[1] == whole[1]) {
+            part[0] = rest;
+        } else {
+            const int32_t t = rest / 2;
+            const double e1 = dir2 ? s.M[0].maxX : s.M[0].maxY, e2 = dir2 ? s.M[1].maxX : s.M[1].maxY;
+            if (std::fabs(e1 - e2) >= 0.0001) {
+                const int lessFar = e2 < e1 ? 1 : 0;
+                part[lessFar] = rest - t;
+                part[1 - lessFar] = t;
+            } else {
+                part[0] = part[1] = t;
+                if (rest % 2) ++part[(dir2 ? s.M[1].minY > s.M[0].minY : s.M[1].minX > s.M[0].minX) ? 0 : 1];
+            }
+        }
+    } else if (rest > 0) {
+        part[0] = rest;
+    }
+    // What a block cannot hold goes to a block with room, so that every
+    // copy counted is laid out.
+    int32_t excess = 0;
+    for (int k = 0; k < blocks; ++k) {
+        if (part[k] > 0 && (lines[k] >= whole[k] || len[k] < 1)) {
+            excess += part[k];
+            part[k] = 0;
+        } else if (part[k] > len[k]) {
+            excess += part[k] - len[k];
+            part[k] = len[k];
+        }
+        if (part[k] > 0 && part[k] == len[k]) {
+            ++lines[k];
+            part[k] = 0;
+        }
+    }
+    for (int k = 0; k < blocks && excess > 0; ++k)
+        while (excess > 0 && len[k] > 0 && lines[k] < whole[k]) {
+            const int32_t add = std::min(excess, len[k] - part[k]);
+            part[k] += add;
+            excess -= add;
+            if (part[k] == len[k]) {
+                ++lines[k];
+                part[k] = 0;
+            }
+        }
+    for (int k = 0; k < 2; ++k) {
+        const int32_t l = lines[k] > 0 ? len[k] : 0;
+        r.rows[k] = dir2 ? l : lines[k];
+        r.cols[k] = dir2 ? lines[k] : l;
+        if (lines[k] == 0) r.rows[k] = r.cols[k] = 0;
+        r.partial[k] = part[k];
+        r.flag[k] = part[k] > 0 ? 1 : 0;
+    }
+    return r;
+}
+
+void LayOutStripBlocks(PartType* pt, const NestPlacement* origin, SheetNest* result) {
+    const StripState& s = Strip();
+    const Split split = SplitStripQuantity(std::max(0, pt->quantityLeft));
+    const PlaceCandidate* c = s.candidate;
+    NestPlacement R;
+    R.angle = s.angleNode ? s.angleNode->value : 0;
+    const PolyVertex pivot = *c->outline->head;
+    const PolyVertex* v = pt->outline->head;
+    const bool dir2 = Engine().activeDirection == 2;
+    PlacedItem* items = nullptr;
+    int32_t taken = 0;
+    const NestPlacement* member = c->placements;
+    for (int k = 0; k < 2 && member; ++k, member = member->next) {
+        if (split.Copies(k) <= 0) continue;
+        NestShape* shape = member->mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
+        NestPlacement* mp = shape->members->placements;
+        CopyPlacement(mp, member);
+        mp->next = nullptr;
+        ComposePlacement(mp, &R, v->x, v->y, pivot.x, pivot.y);
+        if (shape->outline) PlacePolygonAbout(shape->outline, v, mp);
+        UpdateShapeBox(shape);
+        PlacedItem* item = MakePlacedItem(shape);
+        item->copies = split.Copies(k);
+        item->itemNo = PlaceRun().nextItemNumber;
+        item->placements->x = origin->x - s.B.minX + s.offX[k];
+        item->placements->y = origin->y - s.B.minY + s.offY[k];
+        const int32_t pr = dir2 ? split.partial[k] : split.flag[k];
+        const int32_t pc = dir2 ? split.flag[k] : split.partial[k];
+        ExpandPlacementGrid(item->placements, split.rows[k], split.cols[k], pr, pc, s.px, s.py);
+        item->strategy = Engine().gridNesting ? 7 : 1;
+        AppendPlacedItem(&items, item);
+        taken += item->copies;
+    }
+    if (!items) return;
+    PrependPlacedItems(&result->items, items);
+    NestBox box;
+    GetPlacedItemsBox(result->items, &box);
+    RaiseUsedExtent(box.maxX, box.maxY);
+    StoreUsedExtent(result);
+    pt->quantityLeft -= taken;
+}
+
+void ResetStripState(double w, double l) {
+    StripState& s = Strip();
+    PlaceCandidate* c = s.candidate;
+    ValueNode* a = s.angleNode;
+    s = StripState();
+    s.candidate = c;
+    s.angleNode = a;
+    s.areaPerPart = 2 * w * l;
+}
+
+}  // namespace
+
+void PlaceInRemainingStrip(PartType* pt, NestPlacement* origin, double W, double L, SheetNest* result) {
+    PlaceModuleState& m = PlaceModule();
+    const NestBox& used = UsedExtent();
+    const double ux = used.maxX, uy = used.maxY;
+    const int32_t fitCount = m.fitAngleCount;
+    for (ValueNode* fit : {BuildFitAngles(pt, W, L - uy), BuildFitAngles(pt, W - ux, L)}) {
+        if (!fit) continue;
+        ValueNode* t = m.candidateAngles;
+        while (t && t->next) t = t->next;
+        if (t) t->next = fit;
+        else m.candidateAngles = fit;
+    }
+    m.fitAngleCount = fitCount;
+    const double spw = Geo().limits.smallestPartWidth;
+    const double gy = L - uy + 0.0001, gx = W - ux + 0.0001;
+    if (gy < spw && gx < spw) return;
+    if (gy <= spw) {
+        ResetStripState(W - ux, L);
+        SearchStripArray(pt, W - ux, L);
+        origin->x = ux;
+        origin->y = 0;
+    } else {
+        ResetStripState(W, L - uy);
+        SearchStripArray(pt, W, L - uy);
+        origin->x = 0;
+        origin->y = uy;
+    }
+    if (Strip().candidate && Strip().count > 0) LayOutStripBlocks(pt, origin, result);
+}
+
+void ResetRemainderFillState() { Strip() = StripState(); }
 
 }  // namespace tsl

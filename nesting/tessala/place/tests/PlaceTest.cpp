@@ -3,6 +3,8 @@
 // independent check (Boost.Geometry) finds free of overlaps and inside the
 // sheet, with the quantities booked exactly.
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,9 +19,11 @@
 #include "nesting/tessala/place/ArrayPlacement.h"
 #include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/Candidates.h"
+#include "nesting/tessala/place/Lattice.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/StripFill.h"
 
 namespace tsltest {
 namespace {
@@ -286,6 +290,193 @@ TEST_F(PlaceSearchTest, IsBetterArrayTieBreaks) {
     EXPECT_EQ(IsBetterArray(2, 11, 1, 1, 1, &box), 0);
 }
 
+// ---- Strip re-nest acceptance ------------------------------------------------------
+
+TEST_F(PlaceSearchTest, AcceptStripArrayCutsTrialsToTheQuantity) {
+    PartType* pt = Part(Rect(0, 0, 10, 10), 7, {});
+    StockSheet* sheet = Sheet(100, 100);
+    PlaceModuleState& m = PlaceModule();
+    Engine().activeDirection = 1;
+    Geo().limits.smallestPartWidth = 10;
+    auto trial = [&](int kind, int cols) {
+        TrialArray t;
+        t.kind = kind;
+        SetBox(0, 0, 10, 10, &t.patBox);
+        for (int k = 0; k < 4; ++k) {
+            t.boxes[k] = t.patBox;
+            t.cols[k] = cols;
+            t.rows[k] = kind == 0 ? 3 : 1;
+        }
+        SetBox(5, 5, 15, 15, &t.boxes[3]);  // block 4 right of and above block 1
+        SetBox(0, 0, 8, 10, &t.boxes[1]);   // block 2 ends left of block 1
+        t.pitchX = t.pitchY = 10;
+        t.extentX = cols * 10;
+        t.extentY = 30;
+        t.total = 0;
+        for (int k = 0; k < (kind == 0 ? 1 : kind == 2 ? 2 : 4); ++k) t.total += t.cols[k] * t.rows[k];
+        return t;
+    };
+    auto fresh = [&] {
+        m.bestPartCount = 0;
+        m.bestAreaPerPart = m.trimTieDir3 = 2 * 100 * 100;
+    };
+    double app = 0;
+    {
+        fresh();
+        TrialArray t = trial(0, 3);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 3);
+        EXPECT_EQ(t.rows[0], 2);
+        EXPECT_EQ(t.total, 7);
+        EXPECT_NEAR(app, 100.0 * 20 / 7, 1e-9);  // the full sheet width over the quantity
+        EXPECT_DOUBLE_EQ(t.extentX, 100);
+    }
+    {
+        fresh();
+        pt->quantityLeft = 5;
+        TrialArray t = trial(2, 4);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 2);
+        EXPECT_EQ(t.cols[1], 3);  // the odd column to block 2, which ends further left
+        EXPECT_EQ(t.rows[0], 1);
+        fresh();
+        TrialArray u = trial(2, 4);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &u, &app, 1, 0), 1);
+        EXPECT_EQ(u.cols[0] + u.cols[1], 5);
+    }
+    {
+        fresh();
+        pt->quantityLeft = 11;
+        TrialArray t = trial(8, 3);
+        ASSERT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        EXPECT_EQ(t.cols[0], 3);
+        EXPECT_EQ(t.cols[1], 3);
+        EXPECT_EQ(t.cols[2], 3);
+        EXPECT_EQ(t.cols[3], 2);
+        EXPECT_EQ(t.total, 11);
+    }
+    {
+        // A trial that fits the quantity and holds more parts than the best
+        // wins whatever its area per part; one with fewer loses.
+        pt->quantityLeft = 100;
+        m.bestPartCount = 5;
+        m.bestAreaPerPart = 1;
+        TrialArray t = trial(0, 3);
+        EXPECT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 1);
+        m.bestPartCount = 50;
+        EXPECT_EQ(AcceptStripArray(pt, sheet, &t, &app, 0, 0), 0);
+    }
+}
+
+// ---- Remaining strip ---------------------------------------------------------------
+
+TEST_F(PlaceSearchTest, RemainingStripAboveOrBesideTheArray) {
+    struct Case {
+        const char* name;
+        double usedX, usedY;
+        std::vector<double> angles;
+        int32_t quantity;
+        size_t laid;
+        double minX, minY;  // the strip's corner
+    };
+    const std::vector<Case> cases = {
+        {"above, more than it holds", 1000, 640, {0.0}, 25, 10, 0, 640},
+        {"above, fewer than it holds", 1000, 640, {0.0}, 7, 7, 0, 640},
+        {"beside, turned", 940, 700, {0.0, M_PI / 2}, 30, 7, 940, 0},
+        {"no room", 1000, 660, {0.0}, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        PartType* pt = Part(Rect(0, 0, 100, 60), c.quantity, c.angles);
+        StockSheet* sheet = Sheet(1000, 700);
+        Engine().singlePartType = 1;
+        Engine().activeDirection = 2;
+        Engine().params.searchStage = 2;
+        PlaceModule().sheet = sheet;
+        BuildPlaceCandidates(pt);
+        SetBox(0, 0, c.usedX, c.usedY, &UsedExtent());
+        SheetNest* nest = NewSheetNest();
+        NestPlacement origin;
+        PlaceInRemainingStrip(pt, &origin, 1000, 700, nest);
+        const auto parts = Outlines(nest);
+        EXPECT_EQ(parts.size(), c.laid);
+        ExpectValid(parts, 1000, 700);
+        for (const Pts& p : parts)
+            for (const XY& q : p) {
+                EXPECT_GE(q.x, c.minX - 1e-6);
+                EXPECT_GE(q.y, c.minY - 1e-6);
+            }
+        EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), c.quantity);
+    }
+}
+
+TEST_F(PlaceSearchTest, NarrowSheetPairsFitOneRowOfHalfTurnedCopies) {
+    // Two rows of the triangle do not fit the sheet's length; pairs of a
+    // copy and its half-turned twin set diagonally do.
+    const Pts triangle = {{0, 0}, {100, 0}, {0, 100}};
+    size_t counts[2] = {};
+    for (int narrow = 0; narrow < 2; ++narrow) {
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        PartType* pt = Part(triangle, 40, {0.0, M_PI});
+        pt->quantityLeft = 1;  // no self-pair candidates: the array is of single copies
+        if (narrow) pt->shapesByKind[2] = DupNestShape(pt->shapesByKind[0]);
+        StockSheet* sheet = Sheet(1000, 150);
+        Engine().singlePartType = 1;
+        Engine().params.searchStage = 2;
+        PlaceModule().sheet = sheet;
+        BuildPlaceCandidates(pt);
+        pt->quantityLeft = 40;
+        SheetNest* nest = NestSheet(sheet);
+        const auto parts = Outlines(nest);
+        ExpectValid(parts, 1000, 150);
+        EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 40);
+        counts[narrow] = parts.size();
+    }
+    EXPECT_GT(counts[1], counts[0]);
+}
+
+// ---- Common-cut alignment ----------------------------------------------------------
+
+TEST_F(PlaceSearchTest, AlignArrayForCommonCutKeepsTheDistancesByItsRule) {
+    PartType* pt = Part(Rect(0, 0, 10, 5), 1, {0.0});
+    FreePolygonList(pt->cutOutline);
+    pt->cutOutline = MakePolygon(Rect(-1, -1, 11, 6));  // the second outline lies 1 outside
+    struct Case {
+        int type;
+        double minX, minY, maxX, maxY, sx, sy;
+    };
+    const std::vector<Case> cases = {
+        {13, -1, -1, 15, 10, 2, 2},  // all sides: the box grown by 3, moved by (2, 2)
+        {6, 10, 5, 13, 8, 0, 0},     // far corner: nothing moves
+        {3, -1, -1, 2, 2, 2, 2},     // first corner
+        {11, 0, 0, 0, 0, 0, 0},      // no rule: nothing changes
+        {12, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlacedItem* item = MakePlacedItem(MakeItemShape(pt));
+        UpdateShapeBox(item->shape);
+        AlignArrayForCommonCut(item, c.type, 3, 3, 1, 1, 0, 0, 10, 5);
+        EXPECT_NEAR(item->extent.minX, c.minX, 1e-9);
+        EXPECT_NEAR(item->extent.minY, c.minY, 1e-9);
+        EXPECT_NEAR(item->extent.maxX, c.maxX, 1e-9);
+        EXPECT_NEAR(item->extent.maxY, c.maxY, 1e-9);
+        EXPECT_NEAR(item->placements->x, c.sx, 1e-9);
+        EXPECT_NEAR(item->placements->y, c.sy, 1e-9);
+    }
+    // An item with no full column measures its corners on the partial line.
+    PlacedItem* item = MakePlacedItem(MakeItemShape(pt));
+    UpdateShapeBox(item->shape);
+    AlignArrayForCommonCut(item, 6, 3, 3, 0, 0, 4, 1, 10, 5);
+    EXPECT_NEAR(item->extent.maxX, 13, 1e-9);  // one copy across
+    EXPECT_NEAR(item->extent.maxY, 8 + 15, 1e-9);  // four copies up
+}
+
 // ---- Whole searches -----------------------------------------------------------------
 
 TEST_F(PlaceSearchTest, SheetSizedRectangleIsOneItemAtTheOrigin) {
@@ -347,6 +538,53 @@ TEST_F(PlaceSearchTest, TrousersAndParallelogramGiveValidLayouts) {
         ExpectValid(parts, 500, 400);
         EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), c.quantity);
     }
+}
+
+TEST_F(PlaceSearchTest, AnyAngleLatticeHoldsAtLeastTheArraysCount) {
+    const Pts para = {{0, 0}, {60, 0}, {90, 40}, {30, 40}};
+    PartType* pt = Part(para, 500, {});
+    StockSheet* sheet = Sheet(500, 400);
+    SheetNest* arrayNest = NestSheet(sheet);
+    const size_t arrayCount = Outlines(arrayNest).size();
+    pt->quantityLeft = 500;
+    SheetNest* lattice = NewSheetNest();
+    PlaceLatticeAnyAngle(sheet, lattice);
+    const auto parts = Outlines(lattice);
+    ExpectValid(parts, 500, 400);
+    EXPECT_GE(parts.size(), arrayCount);
+    EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 500);
+    double pitch = 0;
+    const double a = BestStackAngle(pt->outline, &pitch);
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, M_PI);
+    EXPECT_NEAR(pitch, 40, 1e-3);  // the parallelogram stacks on its long sides
+}
+
+TEST_F(PlaceSearchTest, AssortedOutlinesGiveValidLayouts) {
+    std::mt19937 rng(20261215);
+    const std::vector<std::pair<const char*, Pts>> shapes = {
+        {"swim", SwimPiece()},
+        {"L", LShape(80, 60, 30, 25)},
+        {"star", Moved(Star(5, 40, 18), 50, 50)},
+        {"hexagon", Moved(RegularPolygon(6, 30), 40, 40)},
+        {"random", Moved(RandomPolygon(rng, 9, 15, 40), 50, 50)},
+    };
+    for (const auto& [name, outline] : shapes)
+        for (int anyAngle = 0; anyAngle < 2; ++anyAngle) {
+            // Any angle is the slow case (many trial angles): two outlines suffice.
+            if (anyAngle && std::string(name) != "L" && std::string(name) != "random") continue;
+            SCOPED_TRACE(std::string(name) + (anyAngle ? " any angle" : " 0/180"));
+            FreeHeapList();
+            ResetEngine();
+            ResetPlacementGlobals();
+            PartType* pt = Part(outline, 25, anyAngle ? std::vector<double>{} : std::vector<double>{0.0, M_PI});
+            StockSheet* sheet = Sheet(600, 400);
+            SheetNest* nest = NestSheet(sheet);
+            const auto parts = Outlines(nest);
+            EXPECT_GT(parts.size(), 0u);
+            ExpectValid(parts, 600, 400);
+            EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 25);
+        }
 }
 
 }  // namespace
