@@ -10,6 +10,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/nest/FlatEnd.h"
 #include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/NestDriver.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/SizeLimits.h"
@@ -67,8 +68,6 @@ int AnyMainLeft(const PartRef* list) {
         if (list->partType->quantityLeft > 0) return 1;
     return 0;
 }
-
-int AnyPartLeftIn(const PartRef* list) { return AnyMainLeft(list); }
 
 int AnySecondLeft(const PartRef* list) {
     for (; list; list = list->next)
@@ -234,25 +233,13 @@ double SheetUtilisation(const StockSheet* stock) {
     return full > 0 ? nested / full : 0;
 }
 
-void NestSheetLoop() {
+namespace {
+
+// One pass over the stock (steps 3 to 9 of the loop).
+void SheetPass() {
     EngineState& e = Engine();
     LoopState& L = Loop();
     SheetNestingState& st = SheetState();
-    SaveRestoreState(1, e.runPartList);
-    PreNestPartHoles();
-    SaveRestoreState(0, e.runPartList);
-
-    PartRef* savedRunList = CopyPartRefList(e.runPartList);
-    std::vector<LoopState::PartSave> savedQuantities;
-    for (PartRef* r = e.allParts; r; r = r->next)
-        savedQuantities.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
-    std::vector<LoopState::HoleSave> asideHoles;
-    for (NestHole* h : ShapeHoles()) {
-        asideHoles.push_back({h, h->nests});
-        h->nests = nullptr;
-    }
-    st.fillStart = NewPointNode();
-
     StockSheet* previous = nullptr;
     StockSheet* lastNested = nullptr;
     if (e.singlePartType) ResetStockStates();
@@ -341,12 +328,140 @@ void NestSheetLoop() {
         e.runPartList = restoreCopy;
     }
     if (!irFirst) IrregularStockPass();
+}
+
+// What a pass achieved, for the choice between the two passes.
+struct PassMeasure {
+    double nestedArea = 0, chargedArea = 0, ratio = 0, boxArea = 0;
+};
+
+PassMeasure MeasurePass() {
+    const EngineState& e = Engine();
+    PassMeasure m;
+    for (const PartRef* r = e.allParts; r; r = r->next)
+        m.nestedArea += (r->partType->quantity - r->partType->quantityLeft) * r->partType->outlineArea;
+    for (const StockSheet* s = e.stockSheets; s; s = s->next)
+        for (const SheetNest* n = s->nests; n; n = n->next) {
+            m.chargedArea += FlatEndArea(s, n) * n->repeat;
+            m.boxArea += std::fabs((n->extent.maxX - n->extent.minX) * (n->extent.maxY - n->extent.minY)) * n->repeat;
+        }
+    m.ratio = m.chargedArea > 0.0001 ? m.nestedArea / m.chargedArea : 0;
+    return m;
+}
+
+bool FirstPassBetter(const PassMeasure& a, const PassMeasure& b) {
+    if (a.nestedArea > b.nestedArea + 0.0001) return true;
+    if (std::fabs(a.nestedArea - b.nestedArea) > 0.0001) return false;
+    if (a.ratio > b.ratio + 0.0001) return true;
+    if (std::fabs(a.ratio - b.ratio) > 0.0001) return false;
+    return a.boxArea + 0.0001 < b.boxArea;
+}
+
+struct PassResult {
+    std::vector<std::pair<StockSheet*, SheetNest*>> sheetNests;
+    std::vector<std::pair<IrStock*, SheetNest*>> irNests;
+    std::vector<LoopState::PartSave> parts;
+    std::vector<LoopState::StockSave> stocks;
+};
+
+// Sets the nests and quantities of a pass aside (the lists become empty).
+PassResult TakePass() {
+    PassResult p;
+    EngineState& e = Engine();
+    for (StockSheet* s = e.stockSheets; s; s = s->next) {
+        p.sheetNests.push_back({s, s->nests});
+        p.stocks.push_back({s, s->quantityLeft, nullptr});
+        s->nests = nullptr;
+    }
+    for (IrStock* s = e.irStocks; s; s = s->next) {
+        p.irNests.push_back({s, s->nests});
+        s->nests = nullptr;
+    }
+    for (PartRef* r = e.allParts; r; r = r->next)
+        p.parts.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
+    return p;
+}
+
+void GiveBackPass(const PassResult& p) {
+    for (const auto& [s, n] : p.sheetNests) {
+        FreeTrialSheetNests(s->nests);
+        s->nests = n;
+    }
+    for (const auto& [s, n] : p.irNests) {
+        FreeTrialSheetNests(s->nests);
+        s->nests = n;
+    }
+    for (const auto& q : p.parts) {
+        q.pt->quantityLeft = q.quantityLeft;
+        q.pt->extraLeft = q.extraLeft;
+    }
+    for (const auto& q : p.stocks) q.stock->quantityLeft = q.quantityLeft;
+}
+
+void FreePass(const PassResult& p) {
+    for (const auto& [s, n] : p.sheetNests) FreeTrialSheetNests(n);
+    for (const auto& [s, n] : p.irNests) FreeTrialSheetNests(n);
+}
+
+}  // namespace
+
+void NestSheetLoop() {
+    EngineState& e = Engine();
+    SheetNestingState& st = SheetState();
+    SaveRestoreState(1, e.runPartList);
+    PreNestPartHoles();
+    SaveRestoreState(0, e.runPartList);
+
+    PartRef* savedRunList = CopyPartRefList(e.runPartList);
+    std::vector<LoopState::PartSave> savedQuantities;
+    for (PartRef* r = e.allParts; r; r = r->next)
+        savedQuantities.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
+    std::vector<LoopState::StockSave> savedStocks;
+    for (StockSheet* s = e.stockSheets; s; s = s->next) savedStocks.push_back({s, s->quantityLeft, nullptr});
+    std::vector<LoopState::HoleSave> asideHoles;
+    for (NestHole* h : ShapeHoles()) {
+        asideHoles.push_back({h, h->nests});
+        h->nests = nullptr;
+    }
+    st.fillStart = NewPointNode();
+
+    // Group packing decided by the driver, but not forced, gets a second
+    // pass with it on against a first one without; the better one stays.
+    const SystemControl& c = Geo().control;
+    const bool forced = c.groupPackingForced != 0 || c.groupPackingMode == 2;
+    const bool twoPasses = e.groupPacking && !forced;
+    if (twoPasses) e.groupPacking = 0;
+    SheetPass();
+    if (twoPasses) {
+        const PassMeasure first = MeasurePass();
+        const PassResult kept = TakePass();
+        for (const auto& q : savedQuantities) {
+            q.pt->quantityLeft = q.quantityLeft;
+            q.pt->extraLeft = q.extraLeft;
+        }
+        for (const auto& q : savedStocks) {
+            q.stock->quantityLeft = q.quantityLeft;
+            q.stock->state = q.stock->state2 = 1;
+        }
+        FreePartRefList(e.runPartList);
+        e.runPartList = CopyPartRefList(savedRunList);
+        e.groupPacking = 1;
+        ProgressPlan(1, 13);
+        SheetPass();
+        const PassMeasure second = MeasurePass();
+        if (FirstPassBetter(first, second)) {
+            GiveBackPass(kept);
+            e.groupPacking = 0;
+        } else {
+            FreePass(kept);
+        }
+    }
+
     for (auto& h : asideHoles) JoinSheetNests(&h.hole->nests, h.nests);
     FreePartRefList(savedRunList);
     FreePointList(st.fillStart);
     st.fillStart = nullptr;
     FreeSheetLists();
-    (void)AnyPartLeftIn;
 }
 
 void NestBestSheetSingle() {

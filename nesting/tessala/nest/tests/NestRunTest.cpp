@@ -25,6 +25,7 @@ struct Job {
     std::vector<TestPart> parts;
     int intermediateFiles = 0;
     int nestExtension = 0;
+    int groupMode = -1;  // the NEST_CONTROL mode written into quill.sys (-1: as shipped)
 };
 
 struct Result {
@@ -47,6 +48,14 @@ TestPart Polygon(const std::string& name, std::vector<std::pair<double, double>>
 Result RunJob(const Job& job) {
     TempJob dirs;
     Result r;
+    if (job.groupMode >= 0) {
+        std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@NEST_CONTROL\n");
+        EXPECT_NE(at, std::string::npos);
+        const std::size_t line = at + std::string("@NEST_CONTROL\n").size();
+        sys.replace(line, sys.find('\n', line) - line, std::to_string(job.groupMode));
+        WriteFile(dirs.Sys() / "quill.sys", sys);
+    }
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
     NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
@@ -210,6 +219,33 @@ TEST(NestRun, QuantityBookkeepingIsExact) {
     EXPECT_EQ(r.nested, 100);
     EXPECT_EQ(r.required, 130);
     ExpectValid(r, job);
+}
+
+TEST(NestRun, OnlySecondQuantitiesLeftNestNothing) {
+    // The sheet loop counts main quantities only: with none it stops at once.
+    Job job;
+    TestPart p = Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0, {0});
+    p.filler = 5;
+    job.parts = {p};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, 201);
+    EXPECT_TRUE(r.layouts.empty());
+}
+
+TEST(NestRun, GroupPackingPassesAreComparedAndTheBetterStays) {
+    // Group packing places nothing yet: the automatic mode's second pass
+    // loses to the first, which stays as a default run has it; the forced
+    // mode runs group packing alone and nests nothing.
+    Job job;
+    job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi})};
+    job.groupMode = 1;
+    const Result automatic = RunJob(job);
+    EXPECT_EQ(automatic.code, -1);
+    EXPECT_EQ(SheetsUsed(automatic), 3);
+    EXPECT_EQ(automatic.nested, 300);
+    ExpectValid(automatic, job);
+    job.groupMode = 2;
+    EXPECT_EQ(RunJob(job).code, 201);
 }
 
 }  // namespace
