@@ -1,13 +1,97 @@
 // The class library's wrappers of the common controls: CListCtrl and
-// CHeaderCtrl over the list view and header windows (CommCtrl.h). An
+// CHeaderCtrl over the list view and header windows (CommCtrl.h),
+// CCheckListBox over an owner-drawn list box, and CImageList. An
 // owner-drawn header or list reaches its object's DrawItem by reflection.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/CString.h"
+#include "platform/win/AfxGdi.h"
 #include "platform/win/AfxWnd.h"
 #include "platform/win/CommCtrl.h"
 
 namespace win {
+
+class CImageList {
+public:
+    CImageList() = default;
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+    ~CImageList() { DeleteImageList(); }
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+        DeleteImageList();
+        m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+        return m_hImageList != nullptr;
+    }
+    // From a bitmap resource of the current resource module (then any other).
+    BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask) {
+        DeleteImageList();
+        m_hImageList = ImageList_LoadBitmap(nullptr, MAKEINTRESOURCE(bitmapId), cx, grow, mask);
+        return m_hImageList != nullptr;
+    }
+    int Add(CBitmap* bitmap, CBitmap* mask) {
+        return ImageList_Add(m_hImageList, bitmap ? static_cast<HBITMAP>(*bitmap) : nullptr,
+                             mask ? static_cast<HBITMAP>(*mask) : nullptr);
+    }
+    int Add(CBitmap* bitmap, COLORREF mask) {
+        return ImageList_AddMasked(m_hImageList, bitmap ? static_cast<HBITMAP>(*bitmap) : nullptr, mask);
+    }
+    BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
+    BOOL Draw(CDC* dc, int index, POINT pt, UINT style) {
+        return dc ? ImageList_Draw(m_hImageList, index, dc->m_hDC, pt.x, pt.y, style) : FALSE;
+    }
+    int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+    COLORREF SetBkColor(COLORREF c) { return ImageList_SetBkColor(m_hImageList, c); }
+    COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
+    BOOL DeleteImageList() {
+        if (!m_hImageList) return FALSE;
+        ImageList_Destroy(m_hImageList);
+        m_hImageList = nullptr;
+        return TRUE;
+    }
+    HIMAGELIST GetSafeHandle() const { return m_hImageList; }
+    operator HIMAGELIST() const { return m_hImageList; }  // NOLINT
+
+    HIMAGELIST m_hImageList = nullptr;
+};
+
+// A list box with a check box before every item: the object draws the
+// items (owner-drawn, by reflection) and keeps the check states in step
+// with inserts and deletes. A click on a check box, or Space on the
+// selected item, changes it and tells the parent CLBN_CHKCHANGE.
+inline constexpr UINT CLBN_CHKCHANGE = 40;
+
+class CCheckListBox : public CListBox {
+public:
+    // Adds LBS_OWNERDRAWFIXED | LBS_HASSTRINGS.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // BS_AUTOCHECKBOX (the default), BS_AUTO3STATE, BS_CHECKBOX or BS_3STATE;
+    // the plain styles leave a click to the program.
+    void SetCheckStyle(UINT style) { m_checkStyle = style; }
+    UINT GetCheckStyle() const { return m_checkStyle; }
+    void SetCheck(int index, int check);
+    int GetCheck(int index) const;
+    void Enable(int index, BOOL enabled = TRUE);
+    BOOL IsEnabled(int index) const;
+    // Where an item's check box is, in client coordinates.
+    CRect CheckRect(int index) const;
+
+protected:
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
+    BOOL ReflectOwnerDraw(UINT message, LPARAM lParam, LRESULT* result) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct ItemState {
+        int check = 0;
+        bool enabled = true;
+    };
+    void Toggle(int index);
+    std::vector<ItemState> m_states;
+    UINT m_checkStyle = BS_AUTOCHECKBOX;
+};
 
 class CHeaderCtrl : public CWnd {
 public:

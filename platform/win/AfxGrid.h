@@ -12,6 +12,7 @@
 
 #include "platform/core/CString.h"
 #include "platform/win/AfxWnd.h"
+#include "platform/win/CommCtrl.h"  // CLR_DEFAULT
 
 namespace win {
 
@@ -34,7 +35,6 @@ inline constexpr UINT GVS_BOTH = 3;
 inline constexpr UINT GVN_BEGINLABELEDIT = 0u - 105u;
 inline constexpr UINT GVN_ENDLABELEDIT = 0u - 106u;
 inline constexpr UINT GVN_SELCHANGED = 0u - 101u;
-inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 class CCellID {
 public:

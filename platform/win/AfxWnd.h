@@ -425,7 +425,14 @@ public:
     UINT GetButtonStyle() const { return static_cast<UINT>(GetStyle() & 0xFF); }
     void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
 };
-class CStatic : public CWnd {};
+class CStatic : public CWnd {
+public:
+    // SS_BITMAP statics: the bitmap shown (the caller keeps ownership).
+    HBITMAP SetBitmap(HBITMAP bitmap) {
+        return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, 0 /* IMAGE_BITMAP */, reinterpret_cast<LPARAM>(bitmap)));
+    }
+    HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(SendMessage(STM_GETIMAGE, 0 /* IMAGE_BITMAP */)); }
+};
 class CEdit : public CWnd {
 public:
     void LimitText(int n = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(n)); }

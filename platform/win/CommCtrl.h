@@ -14,6 +14,41 @@ inline LPCSTR const WC_HEADER = "SysHeader32";
 // Registers the classes (done by the layer on first use as well).
 void InitCommonControls();
 
+// ---- image lists ------------------------------------------------------------------------
+// Pictures of one size kept side by side, made from bitmap strips; with
+// ILC_MASK a colour or a mask bitmap marks the transparent pixels.
+struct HIMAGELIST__;
+using HIMAGELIST = HIMAGELIST__*;
+inline constexpr UINT ILC_MASK = 0x0001;
+inline constexpr UINT ILC_COLOR = 0x0000;
+inline constexpr UINT ILC_COLOR24 = 0x0018;
+inline constexpr UINT ILC_COLOR32 = 0x0020;
+inline constexpr UINT ILD_NORMAL = 0x0000;
+inline constexpr UINT ILD_TRANSPARENT = 0x0001;
+inline constexpr UINT ILD_MASK = 0x0010;
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// Cuts the bitmap into pictures of the list's width, left to right; the
+// index of the first one added, -1 on failure. A mask bitmap's white pixels
+// (or, for AddMasked, pixels of the colour) are transparent with ILC_MASK.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask);
+// -1 removes every picture.
+BOOL ImageList_Remove(HIMAGELIST list, int index);
+COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
+COLORREF ImageList_GetBkColor(HIMAGELIST list);
+// ILD_NORMAL fills transparent pixels with the background colour unless it
+// is CLR_NONE; ILD_TRANSPARENT leaves them; ILD_MASK draws the mask (black
+// where the picture is opaque, white elsewhere).
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+// A list from a bitmap resource cut into pictures cx wide; mask CLR_NONE
+// keeps every pixel.
+HIMAGELIST ImageList_LoadBitmap(HINSTANCE instance, LPCSTR bitmap, int cx, int grow, COLORREF mask);
+
 // ---- header ---------------------------------------------------------------------------
 inline constexpr UINT HDM_FIRST = 0x1200;
 inline constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;

@@ -7,6 +7,7 @@
 #include "platform/win/CommCtrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <QApplication>
@@ -18,15 +19,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "platform/win/WinResources.h"
+#include "platform/win/detail/Objects.h"
 #include "platform/win/detail/QtBridge.h"
 #include "platform/win/detail/State.h"
 
@@ -50,6 +58,20 @@ struct ControlData {
     bool isDefault = false;
     // Scroll-bar controls
     ScrollState scroll;
+    // Bitmap statics: the bitmap shown; one the static loaded from its
+    // template is its own until STM_SETIMAGE hands it back.
+    HBITMAP bitmap = nullptr;
+    bool ownsBitmap = false;
+    // Owner-drawn list and combo boxes: the item height the owner gave.
+    int itemHeight = 0;
+    bool measured = false;
+
+    ControlData() = default;
+    ControlData(const ControlData&) = delete;
+    ControlData& operator=(const ControlData&) = delete;
+    ~ControlData() {
+        if (ownsBitmap && bitmap) DeleteObject(bitmap);
+    }
 };
 
 WindowRec::WindowRec() = default;
@@ -107,6 +129,137 @@ QLineEdit* Line(WindowRec* w) { return qobject_cast<QLineEdit*>(ControlWidget(w)
 QPlainTextEdit* Multi(WindowRec* w) { return qobject_cast<QPlainTextEdit*>(ControlWidget(w)); }
 QListWidget* List(WindowRec* w) { return qobject_cast<QListWidget*>(ControlWidget(w)); }
 QComboBox* Combo(WindowRec* w) { return qobject_cast<QComboBox*>(ControlWidget(w)); }
+
+void ShowBitmap(QLabel* l, HBITMAP bitmap) {
+    if (!l) return;
+    auto* b = dynamic_cast<BitmapObject*>(static_cast<HGDIOBJ>(bitmap));
+    if (b && !b->image.isNull())
+        l->setPixmap(QPixmap::fromImage(b->image));
+    else
+        l->clear();
+}
+
+// ---- owner-drawn items ----------------------------------------------------------------
+// The owner draws an item into a memory DC whose logical coordinates are the
+// control's client coordinates, so rcItem is where the item is; the pixels
+// are then shown by the widget.
+QImage DrawOwnerItem(HWND hwnd, UINT type, int item, UINT state, const QRect& client, std::uintptr_t data) {
+    WindowRec* r = FromHandle(hwnd);
+    if (!r || !r->parent || client.isEmpty()) return {};
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(mem, client.width(), client.height());
+    HGDIOBJ oldBitmap = SelectObject(mem, bmp);
+    RECT all;
+    all.left = 0;
+    all.top = 0;
+    all.right = client.width();
+    all.bottom = client.height();
+    FillRect(mem, &all, GetSysColorBrush(type == ODT_BUTTON ? COLOR_3DFACE : COLOR_WINDOW));
+    SetViewportOrgEx(mem, -client.left(), -client.top(), nullptr);
+    HGDIOBJ oldFont = SelectObject(mem, GetStockObject(DEFAULT_GUI_FONT));
+    DRAWITEMSTRUCT d;
+    d.CtlType = type;
+    d.CtlID = static_cast<UINT>(r->ctrlId);
+    d.itemID = static_cast<UINT>(item);
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = state;
+    d.hwndItem = hwnd;
+    d.hDC = mem;
+    d.rcItem.left = client.left();
+    d.rcItem.top = client.top();
+    d.rcItem.right = client.left() + client.width();
+    d.rcItem.bottom = client.top() + client.height();
+    d.itemData = data;
+    SendMessage(r->parent->hwnd, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+    QImage img;
+    if (auto* b = dynamic_cast<BitmapObject*>(static_cast<HGDIOBJ>(bmp))) img = b->image;
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return img;
+}
+
+bool OwnerDrawn(const WindowRec* w) {
+    if (w->kind == ControlKind::ListBox) return (w->style & LBS_OWNERDRAWFIXED) != 0;
+    if (w->kind == ControlKind::ComboBox) return (w->style & CBS_OWNERDRAWFIXED) != 0;
+    return false;
+}
+
+// WM_MEASUREITEM once, the first time the height is needed (after the
+// control's object, if any, has been attached).
+int ItemHeight(WindowRec* w) {
+    ControlData& d = *w->control;
+    if (!d.measured && w->parent) {
+        d.measured = true;
+        MEASUREITEMSTRUCT m;
+        m.CtlType = w->kind == ControlKind::ComboBox ? ODT_COMBOBOX : ODT_LISTBOX;
+        m.CtlID = static_cast<UINT>(w->ctrlId);
+        m.itemHeight = 16;
+        SendMessage(w->parent->hwnd, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
+        if (d.itemHeight <= 0) d.itemHeight = m.itemHeight > 0 ? static_cast<int>(m.itemHeight) : 16;
+    }
+    return d.itemHeight > 0 ? d.itemHeight : 16;
+}
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    OwnerDrawDelegate(HWND hwnd, UINT type, QAbstractItemView* view) : QStyledItemDelegate(view), hwnd_(hwnd), type_(type), view_(view) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+        WindowRec* r = FromHandle(hwnd_);
+        if (!r || !r->control) return;
+        UINT state = 0;
+        if (o.state & QStyle::State_Selected) state |= ODS_SELECTED;
+        if (o.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
+        if (!r->enabled) state |= ODS_DISABLED;
+        const auto& data = r->control->itemData;
+        const int row = index.row();
+        const std::uintptr_t v = row >= 0 && row < static_cast<int>(data.size()) ? static_cast<std::uintptr_t>(data[static_cast<std::size_t>(row)]) : 0;
+        // A list box's items in its client coordinates; a combo box's list is its own window.
+        const QPoint offset = type_ == ODT_LISTBOX ? view_->viewport()->pos() : QPoint();
+        const QImage img = DrawOwnerItem(hwnd_, type_, row, state, o.rect.translated(offset), v);
+        if (!img.isNull()) p->drawImage(o.rect.topLeft(), img);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+        WindowRec* r = FromHandle(hwnd_);
+        return QSize(o.rect.width(), r && r->control ? ItemHeight(r) : 16);
+    }
+
+private:
+    HWND hwnd_;
+    UINT type_;
+    QAbstractItemView* view_;
+};
+
+// BS_OWNERDRAW: the owner draws the whole button, in its state.
+class OwnerDrawButton : public QPushButton {
+public:
+    OwnerDrawButton(HWND hwnd, QWidget* parent) : QPushButton(parent), hwnd_(hwnd) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        WindowRec* r = FromHandle(hwnd_);
+        if (!r) return;
+        UINT state = 0;
+        if (isDown()) state |= ODS_SELECTED;
+        if (GetFocus() == hwnd_) state |= ODS_FOCUS;
+        if (!r->enabled) state |= ODS_DISABLED;
+        const QImage img = DrawOwnerItem(hwnd_, ODT_BUTTON, 0, state, rect(), 0);
+        if (img.isNull()) return;
+        QPainter p(this);
+        p.drawImage(0, 0, img);
+    }
+
+private:
+    HWND hwnd_;
+};
+
+// A bitmap static's text names its bitmap: "#101" an id, else a name.
+HBITMAP TemplateBitmap(const std::string& text) {
+    if (text.empty()) return nullptr;
+    if (text[0] == '#') return LoadBitmap(nullptr, MAKEINTRESOURCE(static_cast<unsigned>(std::atoi(text.c_str() + 1))));
+    return LoadBitmap(nullptr, text.c_str());
+}
 
 int SetButtonCheck(WindowRec* w, int state) {
     ControlData& d = Data(w);
@@ -570,6 +723,8 @@ LRESULT ListMessage(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         case CB_SELECTSTRING: m = LB_SELECTSTRING; break;
         case CB_GETITEMDATA: m = LB_GETITEMDATA; break;
         case CB_SETITEMDATA: m = LB_SETITEMDATA; break;
+        case CB_GETITEMHEIGHT: m = LB_GETITEMHEIGHT; break;
+        case CB_SETITEMHEIGHT: m = LB_SETITEMHEIGHT; break;
         case CB_LIMITTEXT:
             if (auto* c = Combo(w); c && c->lineEdit()) c->lineEdit()->setMaxLength(wp ? static_cast<int>(wp) : 32767);
             return TRUE;
@@ -670,6 +825,33 @@ LRESULT ListMessage(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         if (i < 0 || i >= ItemCount(w)) return err;
         d.itemData[static_cast<std::size_t>(i)] = lp;
         return 0;
+    }
+    case LB_GETITEMHEIGHT:
+        return OwnerDrawn(w) ? ItemHeight(w) : 16;
+    case LB_SETITEMHEIGHT:
+        if (!OwnerDrawn(w) || LOWORD(lp) == 0) return err;
+        d.measured = true;
+        d.itemHeight = LOWORD(lp);
+        if (auto* l = List(w)) l->doItemsLayout();
+        return 0;
+    case LB_GETITEMRECT: {
+        auto* l = List(w);
+        auto* out = reinterpret_cast<RECT*>(lp);
+        const int i = static_cast<int>(static_cast<std::intptr_t>(wp));
+        if (!l || !out || i < 0 || i >= l->count()) return err;
+        const QRect r = l->visualItemRect(l->item(i)).translated(l->viewport()->pos());
+        out->left = r.left();
+        out->top = r.top();
+        out->right = r.left() + r.width();
+        out->bottom = r.top() + r.height();
+        return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+        auto* l = List(w);
+        if (!l || l->count() == 0) return MAKELRESULT(0, 1);
+        const QPoint vp = QPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)) - l->viewport()->pos();
+        if (QListWidgetItem* it = l->itemAt(vp)) return MAKELRESULT(static_cast<WORD>(l->row(it)), 0);
+        return MAKELRESULT(static_cast<WORD>(l->count() - 1), 1);
     }
     case LB_SETTOPINDEX:
         if (auto* l = List(w); l && static_cast<int>(wp) < l->count())
@@ -780,6 +962,18 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
         return 1;
+    case STM_SETIMAGE: {
+        if (w->kind != ControlKind::Static || wp != IMAGE_BITMAP) return 0;
+        ControlData& d = Data(w);
+        HBITMAP old = d.bitmap;
+        d.bitmap = reinterpret_cast<HBITMAP>(lp);
+        d.ownsBitmap = false;  // the old one, handed back, is the caller's now
+        ShowBitmap(qobject_cast<QLabel*>(ControlWidget(w)), d.bitmap);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case STM_GETIMAGE:
+        if (w->kind != ControlKind::Static || wp != IMAGE_BITMAP) return 0;
+        return reinterpret_cast<LRESULT>(Data(w).bitmap);
     case BM_GETCHECK:
         return Data(w).check;
     case BM_SETCHECK:
@@ -914,7 +1108,7 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
             r->setAutoExclusive(false);
             b = r;
         } else {
-            auto* p = new QPushButton(text, parent);
+            auto* p = t == BS_OWNERDRAW ? new OwnerDrawButton(hwnd, parent) : new QPushButton(text, parent);
             p->setAutoDefault(false);
             p->setDefault(t == BS_DEFPUSHBUTTON);
             Data(w).isDefault = t == BS_DEFPUSHBUTTON;
@@ -977,6 +1171,12 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
             l->setFrameStyle(QFrame::Box | QFrame::Plain);
         } else if (t == SS_ICON) {
             // The icon is drawn by the program or left empty.
+        } else if (t == SS_BITMAP) {
+            l->setAlignment((w->style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
+            ControlData& d = Data(w);
+            d.bitmap = TemplateBitmap(w->text);
+            d.ownsBitmap = d.bitmap != nullptr;
+            ShowBitmap(l, d.bitmap);
         } else {
             l->setTextFormat(Qt::RichText);
             l->setText((w->style & SS_NOPREFIX) ? text.toHtmlEscaped() : MnemonicHtml(text));
@@ -992,6 +1192,11 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
     case ControlKind::ListBox: {
         auto* l = new QListWidget(parent);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (w->style & LBS_OWNERDRAWFIXED) {
+            Data(w);
+            l->setItemDelegate(new OwnerDrawDelegate(hwnd, ODT_LISTBOX, l));
+            l->setUniformItemSizes(true);
+        }
         l->viewport()->setMouseTracking(true);
         l->viewport()->setFocusPolicy(Qt::NoFocus);
         // The selection, not Qt's current row: a list taking the focus moves
@@ -1010,6 +1215,10 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
     }
     case ControlKind::ComboBox: {
         auto* c = new QComboBox(parent);
+        if (w->style & CBS_OWNERDRAWFIXED) {
+            Data(w);
+            c->setItemDelegate(new OwnerDrawDelegate(hwnd, ODT_COMBOBOX, c->view()));
+        }
         const DWORD t = w->style & 3;
         c->setEditable(t == CBS_DROPDOWN || t == CBS_SIMPLE);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -1059,7 +1268,15 @@ void ControlTextChanged(WindowRec* w) {
     const QString t = ToQ(w->text);
     if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(t);
     if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(t);
+    if ((w->style & SS_TYPEMASK) == SS_BITMAP && w->kind == ControlKind::Static) return;  // shows its bitmap
     if (auto* l = qobject_cast<QLabel*>(c)) l->setText((w->style & SS_NOPREFIX) ? t.toHtmlEscaped() : MnemonicHtml(t));
+}
+
+void ControlRepaint(WindowRec* w) {
+    QWidget* c = ControlWidget(w);
+    if (!c) return;
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(c)) a->viewport()->update();
+    c->update();
 }
 
 void ControlEnabledChanged(WindowRec* w) {

@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include "platform/win/CommCtrl.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinResources.h"
 #include "platform/win/Window.h"
@@ -2183,6 +2184,170 @@ HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index > COLOR_INFOBK) return nullptr;
     if (!brushes[index]) brushes[index] = MakeStockBrush(BS_SOLID, GetSysColor(index));
     return brushes[index];
+}
+
+
+// ---- image lists ------------------------------------------------------------------------------
+
+struct HIMAGELIST__ {
+    int cx = 0, cy = 0;
+    UINT flags = 0;
+    COLORREF bk = CLR_NONE;
+    // Each picture cx x cy; a zero alpha marks a transparent pixel.
+    std::vector<QImage> images;
+};
+
+namespace {
+
+HIMAGELIST__* IL(HIMAGELIST list) { return list; }
+
+const QImage* BitmapImage(HBITMAP bitmap) {
+    auto* b = dynamic_cast<BitmapObject*>(static_cast<HGDIOBJ>(bitmap));
+    return b ? &b->image : nullptr;
+}
+
+// Cuts `image` into pictures; `transparent(x, y)` tells which pixels of the
+// whole strip are transparent (only kept with ILC_MASK).
+int AddStrip(HIMAGELIST__* list, const QImage& image, const std::function<bool(int, int)>& transparent) {
+    if (list->cx <= 0 || list->cy <= 0 || image.isNull() || image.width() < list->cx) return -1;
+    const int first = static_cast<int>(list->images.size());
+    const int count = image.width() / list->cx;
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    for (int k = 0; k < count; ++k) {
+        QImage pic(list->cx, list->cy, QImage::Format_ARGB32);
+        pic.fill(Qt::transparent);
+        for (int y = 0; y < list->cy && y < src.height(); ++y)
+            for (int x = 0; x < list->cx; ++x) {
+                const int sx = k * list->cx + x;
+                const bool clear = (list->flags & ILC_MASK) && transparent(sx, y);
+                pic.setPixel(x, y, clear ? qRgba(0, 0, 0, 0) : (src.pixel(sx, y) | 0xFF000000u));
+            }
+        list->images.push_back(pic);
+    }
+    return first;
+}
+
+}  // namespace
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
+    if (cx <= 0 || cy <= 0) return nullptr;
+    auto* list = new HIMAGELIST__;
+    list->cx = cx;
+    list->cy = cy;
+    list->flags = flags;
+    return list;
+}
+
+BOOL ImageList_Destroy(HIMAGELIST list) {
+    if (!list) return FALSE;
+    delete IL(list);
+    return TRUE;
+}
+
+int ImageList_GetImageCount(HIMAGELIST list) { return list ? static_cast<int>(IL(list)->images.size()) : 0; }
+
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
+    if (!list) return FALSE;
+    if (cx) *cx = IL(list)->cx;
+    if (cy) *cy = IL(list)->cy;
+    return TRUE;
+}
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+    const QImage* img = BitmapImage(image);
+    if (!list || !img) return -1;
+    const QImage* m = mask ? BitmapImage(mask) : nullptr;
+    return AddStrip(IL(list), *img, [m](int x, int y) {
+        return m && x < m->width() && y < m->height() && (m->pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    });
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask) {
+    const QImage* img = BitmapImage(image);
+    if (!list || !img) return -1;
+    const QRgb key = ToQColor(mask & 0xFFFFFF).rgb() & 0xFFFFFF;
+    return AddStrip(IL(list), *img, [img, key, mask](int x, int y) {
+        return mask != CLR_NONE && (img->pixel(x, y) & 0xFFFFFF) == key;
+    });
+}
+
+BOOL ImageList_Remove(HIMAGELIST list, int index) {
+    if (!list) return FALSE;
+    auto& v = IL(list)->images;
+    if (index == -1) {
+        v.clear();
+        return TRUE;
+    }
+    if (index < 0 || index >= static_cast<int>(v.size())) return FALSE;
+    v.erase(v.begin() + index);
+    return TRUE;
+}
+
+COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) {
+    if (!list) return CLR_NONE;
+    const COLORREF old = IL(list)->bk;
+    IL(list)->bk = color;
+    return old;
+}
+
+COLORREF ImageList_GetBkColor(HIMAGELIST list) { return list ? IL(list)->bk : CLR_NONE; }
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT style) {
+    DCObject* dc = D(hdc);
+    if (!list || !dc || index < 0 || index >= ImageList_GetImageCount(list)) return FALSE;
+    const QImage& pic = IL(list)->images[static_cast<std::size_t>(index)];
+    const bool maskOnly = (style & ILD_MASK) != 0;
+    const bool fillBk = !maskOnly && !(style & ILD_TRANSPARENT) && IL(list)->bk != CLR_NONE;
+    const COLORREF bk = IL(list)->bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : IL(list)->bk;
+    // The pixel a picture pixel becomes, or none for a transparent one left alone.
+    auto colourOf = [&](QRgb px, COLORREF& out) {
+        const bool clear = qAlpha(px) == 0;
+        if (maskOnly) {
+            out = clear ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            return true;
+        }
+        if (clear && !fillBk) return false;
+        out = clear ? bk : FromQRgb(px);
+        return true;
+    };
+    const QPoint d0 = ToDevice(dc, x, y);
+    if (dc->kind == SurfaceKind::Printer) {
+        QImage out = pic.copy();
+        for (int yy = 0; yy < out.height(); ++yy)
+            for (int xx = 0; xx < out.width(); ++xx) {
+                COLORREF c = 0;
+                out.setPixel(xx, yy, colourOf(pic.pixel(xx, yy), c) ? (ToQColor(c).rgb() | 0xFF000000u) : qRgba(0, 0, 0, 0));
+            }
+        return WithPainter(dc, [&](QPainter& p) {
+                   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                   p.drawImage(d0, out);
+               })
+                   ? TRUE
+                   : FALSE;
+    }
+    Plotter pl(dc);
+    if (!pl.ok()) return TRUE;  // nothing of it can show
+    for (int yy = 0; yy < pic.height(); ++yy)
+        for (int xx = 0; xx < pic.width(); ++xx) {
+            COLORREF c = 0;
+            if (colourOf(pic.pixel(xx, yy), c)) pl.Plot(d0.x() + xx, d0.y() + yy, c, R2_COPYPEN);
+        }
+    Touch(dc);
+    return TRUE;
+}
+
+HIMAGELIST ImageList_LoadBitmap(HINSTANCE instance, LPCSTR bitmap, int cx, int grow, COLORREF mask) {
+    HBITMAP b = LoadBitmap(instance, bitmap);
+    if (!b) return nullptr;
+    const QImage* img = BitmapImage(b);
+    HIMAGELIST list = ImageList_Create(cx, img->height(), mask == CLR_NONE ? ILC_COLOR24 : (ILC_COLOR24 | ILC_MASK),
+                                       0, grow);
+    if (list && ImageList_AddMasked(list, b, mask) < 0) {
+        ImageList_Destroy(list);
+        list = nullptr;
+    }
+    DeleteObject(b);
+    return list;
 }
 
 }  // namespace win

@@ -1107,6 +1107,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (rect) area &= QRegion(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     w->update |= area;
     if (erase) w->eraseNeeded = true;
+    if (w->kind != ControlKind::None) ControlRepaint(w);
     WakeUi();
     return TRUE;
 }

@@ -57,6 +57,8 @@ protected:
 QWidget* CreateControlWidget(WindowRec* w, QWidget* parent);
 void ControlTextChanged(WindowRec* w);
 void ControlEnabledChanged(WindowRec* w);
+// Redraws a control's widget (InvalidateRect of a control window).
+void ControlRepaint(WindowRec* w);
 
 // Menus.cpp: fills a Qt menu bar from a menu handle; actions post
 // WM_COMMAND to the owner.

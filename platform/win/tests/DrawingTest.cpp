@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include <QImage>
 
+#include "platform/win/CommCtrl.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Gdiplus.h"
 #include "platform/win/Screenshot.h"
@@ -418,6 +420,132 @@ TEST(BitmapResources, FoundByModuleAndIdBesideAToolBar) {
     DeleteDC(dc);
     DeleteObject(bmp);
     EXPECT_EQ(LoadBitmap(mod, MAKEINTRESOURCE(901)), nullptr);
+}
+
+
+// A bitmap of w x h filled by `colour(x, y)`.
+HBITMAP Painted(int w, int h, const std::function<COLORREF(int, int)>& colour) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = SelectObject(dc, b);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) SetPixel(dc, x, y, colour(x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return b;
+}
+
+TEST(ImageLists, StripCutIntoPicturesWithATransparentColour) {
+    constexpr COLORREF kKey = RGB(255, 0, 255);
+    const COLORREF fills[] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255)};
+    // Three 4x4 pictures; the top-left pixel of each is the transparent colour.
+    HBITMAP strip = Painted(12, 4, [&](int x, int y) { return x % 4 == 0 && y == 0 ? kKey : fills[x / 4]; });
+    HIMAGELIST masked = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 3, 1);
+    HIMAGELIST plain = ImageList_Create(4, 4, ILC_COLOR24, 3, 1);
+    EXPECT_EQ(ImageList_AddMasked(masked, strip, kKey), 0);
+    EXPECT_EQ(ImageList_AddMasked(masked, strip, kKey), 3) << "the index of the first picture added";
+    EXPECT_EQ(ImageList_AddMasked(plain, strip, kKey), 0);
+    EXPECT_EQ(ImageList_GetImageCount(masked), 6);
+    int cx = 0, cy = 0;
+    EXPECT_TRUE(ImageList_GetIconSize(masked, &cx, &cy));
+    EXPECT_EQ(cx * 10 + cy, 44);
+
+    struct Case {
+        HIMAGELIST list;
+        UINT style;
+        COLORREF bk;
+        COLORREF corner, body;
+    } cases[] = {
+        {masked, ILD_TRANSPARENT, RGB(0, 0, 0), RGB(255, 255, 255), fills[1]},  // the canvas shows through
+        {masked, ILD_NORMAL, CLR_NONE, RGB(255, 255, 255), fills[1]},
+        {masked, ILD_NORMAL, RGB(0, 0, 0), RGB(0, 0, 0), fills[1]},            // filled with the background
+        {masked, ILD_MASK, CLR_NONE, RGB(255, 255, 255), RGB(0, 0, 0)},
+        {plain, ILD_TRANSPARENT, CLR_NONE, kKey, fills[1]},                    // no mask: every pixel kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Canvas canvas(20, 20);
+        ImageList_SetBkColor(c.list, c.bk);
+        EXPECT_TRUE(ImageList_Draw(c.list, 1, canvas.dc, 10, 10, c.style));
+        EXPECT_EQ(GetPixel(canvas.dc, 10, 10), c.corner);
+        EXPECT_EQ(GetPixel(canvas.dc, 13, 13), c.body);
+        EXPECT_EQ(GetPixel(canvas.dc, 14, 14), RGB(255, 255, 255)) << "nothing beyond the picture";
+    }
+    Canvas canvas(8, 8);
+    EXPECT_FALSE(ImageList_Draw(masked, 6, canvas.dc, 0, 0, ILD_NORMAL));
+    EXPECT_TRUE(ImageList_Remove(masked, 0));
+    EXPECT_EQ(ImageList_GetImageCount(masked), 5);
+    EXPECT_TRUE(ImageList_Remove(masked, -1));
+    EXPECT_EQ(ImageList_GetImageCount(masked), 0);
+    EXPECT_EQ(ImageList_Create(0, 4, ILC_MASK, 1, 1), nullptr);
+    ImageList_Destroy(masked);
+    ImageList_Destroy(plain);
+
+    // A mask bitmap: its white pixels are transparent.
+    HBITMAP mask = Painted(12, 4, [](int x, int) { return x < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
+    HIMAGELIST viaMask = ImageList_Create(4, 4, ILC_COLOR24 | ILC_MASK, 3, 1);
+    EXPECT_EQ(ImageList_Add(viaMask, strip, mask), 0);
+    Canvas second(8, 8);
+    ImageList_Draw(viaMask, 0, second.dc, 0, 0, ILD_TRANSPARENT);
+    EXPECT_EQ(GetPixel(second.dc, 1, 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(second.dc, 2, 2), fills[0]);
+    ImageList_Destroy(viaMask);
+    DeleteObject(mask);
+    DeleteObject(strip);
+}
+
+TEST(ImageLists, LoadedFromABitmapResource) {
+    // The 2x1 red-blue strip as a .bmp file, cut into two 1x1 pictures.
+    static std::vector<BYTE> file = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                                     1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 255, 255, 0, 0, 0, 0};
+    static BitmapTemplate strip;
+    strip.data = file.data();
+    strip.size = file.size();
+    RegisterBitmap("ImageListRes", 910, &strip);
+    HIMAGELIST list = ImageList_LoadBitmap(GetModuleHandle("ImageListRes"), MAKEINTRESOURCE(910), 1, 0, RGB(0, 0, 255));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 2);
+    Canvas canvas(4, 4);
+    ImageList_Draw(list, 0, canvas.dc, 1, 1, ILD_TRANSPARENT);
+    ImageList_Draw(list, 1, canvas.dc, 2, 1, ILD_TRANSPARENT);
+    EXPECT_EQ(GetPixel(canvas.dc, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.dc, 2, 1), RGB(255, 255, 255)) << "blue is the transparent colour";
+    ImageList_Destroy(list);
+    EXPECT_EQ(ImageList_LoadBitmap(GetModuleHandle("ImageListRes"), MAKEINTRESOURCE(911), 1, 0, CLR_NONE), nullptr);
+}
+
+TEST(BitmapStatics, ShowTheirBitmapAndHandItBack) {
+    static std::vector<BYTE> file = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                                     1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 255, 255, 0, 0, 0, 0};
+    static BitmapTemplate picture;
+    picture.data = file.data();
+    picture.size = file.size();
+    RegisterBitmap("", 920, &picture);
+    HWND top = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    // Named by its template text, as a dialog's picture control is.
+    HWND fromResource =
+        CreateWindowEx(0, "STATIC", "#920", WS_CHILD | WS_VISIBLE | SS_BITMAP, 2, 2, 10, 10, top, nullptr, nullptr, nullptr);
+    HWND set = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 30, 2, 10, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(fromResource, nullptr);
+    EXPECT_NE(SendMessage(fromResource, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(SendMessage(set, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    HBITMAP green = Painted(6, 6, [](int, int) { return RGB(0, 200, 0); });
+    EXPECT_EQ(SendMessage(set, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(green)), 0);
+    EXPECT_EQ(SendMessage(set, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(green));
+    wintest::Pump();
+    const std::string f = (std::filesystem::temp_directory_path() / ("bitmap-static-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(SaveWindowImage(top, f));
+    const QImage shot = QImage(QString::fromStdString(f)).convertToFormat(QImage::Format_RGB32);
+    std::filesystem::remove(f);
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(3, 2) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(shot.pixel(33, 5) & 0xFFFFFF, 0x00C800u);
+    // Handing the bitmap back makes it the caller's again.
+    EXPECT_EQ(SendMessage(set, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(green));
+    DestroyWindow(top);
+    DeleteObject(green);
 }
 
 }  // namespace
