@@ -1,0 +1,146 @@
+// The Define new Thickness dialog under scripted input: the thickness shown
+// in display units, a refused thickness reported with the bend's id while
+// the dialog stays open, an accepted one applied to the part, Cancel.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartServices.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
+#include "apps/sheetsolver/fold/ThicknessDialog.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/setup/AppSettings.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Screenshot.h"
+#include "platform/win/Window.h"
+
+using namespace win;
+
+namespace {
+
+void WhenRunning(std::function<void(HWND)> script) {
+    SetModalHook([script = std::move(script)](HWND h) {
+        const auto run = script;
+        SetModalHook(nullptr);
+        run(h);
+    });
+}
+
+void Pump() {
+    for (int i = 0; i < 4; ++i) PumpPendingMessages();
+}
+
+void Click(HWND dialog, int id) {
+    HWND c = GetDlgItem(dialog, id);
+    ASSERT_NE(c, nullptr) << id;
+    SimulateMouse(c, WM_LBUTTONDOWN, 4, 4, MK_LBUTTON);
+    SimulateMouse(c, WM_LBUTTONUP, 4, 4, 0);
+    Pump();
+}
+
+void Type(HWND dialog, int id, const std::string& text) {
+    HWND c = GetDlgItem(dialog, id);
+    SetFocus(c);
+    SendMessage(c, EM_SETSEL, 0, -1);
+    SimulateKeyPress(VK_DELETE);
+    SimulateText(text);
+    Pump();
+}
+
+std::string FieldText(HWND dialog, int id) {
+    char buf[64] = {};
+    GetDlgItemText(dialog, id, buf, sizeof buf);
+    return buf;
+}
+
+class FakeDocument : public PartServices {
+public:
+    AppSettings* Settings() override { return &settings; }
+    PromptWind* StatusLine() override { return nullptr; }
+    void ShowMessage(win::CWnd*, std::int32_t id, const char* text) override {
+        messages.push_back(std::to_string(id) + ": " + (text ? text : ""));
+    }
+    AppSettings settings;
+    std::vector<std::string> messages;
+};
+
+class ThicknessDialogTest : public foldtest::FoldTest {
+protected:
+    void SetUp() override {
+        FoldTest::SetUp();
+        // An L of thickness 2 whose bend has outside radius 5.
+        const char* text =
+            "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
+            " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
+            "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
+            " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
+            "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
+        std::FILE* f = std::tmpfile();
+        std::fputs(text, f);
+        std::rewind(f);
+        {
+            PartTextReader reader(&part);
+            ASSERT_EQ(reader.Load(f), 0);
+        }
+        std::fclose(f);
+        doc.settings.SetUnitsFactor(1.0);
+        SetMessageBoxHook([this](HWND, const std::string& t, const std::string& caption, UINT) {
+            boxes.push_back(caption + ": " + t);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        SetModalHook(nullptr);
+        FoldTest::TearDown();
+    }
+    PartModel part{nullptr, nullptr};
+    FakeDocument doc;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(ThicknessDialogTest, RefusalKeepsTheDialogOpenAndModifyApplies) {
+    ThicknessDialog dialog(nullptr, &doc, &part);
+    ASSERT_NE(dialog.Handle(), nullptr);
+    EXPECT_EQ(FieldText(dialog.Handle(), 3311), "2.000");
+    WhenRunning([&](HWND d) {
+        std::string error;
+        EXPECT_TRUE(SaveWindowImage(d, "thickness-dialog.png", &error)) << error;
+        Type(d, 3311, "6");
+        Click(d, 3229);
+        ASSERT_EQ(doc.messages.size(), 1u);
+        EXPECT_EQ(doc.messages[0],
+                  "2099: Value for thickness is greater than radius of bend #2 . Operation Canceled!");
+        EXPECT_DOUBLE_EQ(part.Thickness(), 2.0) << "refused: the part is unchanged";
+        Type(d, 3311, "1.5");
+        Click(d, 3229);
+    });
+    EXPECT_EQ(dialog.Execute(0), 1);
+    EXPECT_DOUBLE_EQ(part.Thickness(), 1.5);
+    EXPECT_TRUE(boxes.empty());
+    // The refolded part keeps its outside box.
+    const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+    EXPECT_NEAR(b.hi[2] - b.lo[2], 40, 1e-9);
+}
+
+TEST_F(ThicknessDialogTest, DisplayUnitsAndCancel) {
+    doc.settings.SetUnitsFactor(25.4);
+    ThicknessDialog dialog(nullptr, &doc, &part);
+    EXPECT_EQ(FieldText(dialog.Handle(), 3311), "50.800");
+    WhenRunning([&](HWND d) {
+        Type(d, 3311, "25.4");
+        Click(d, 2);
+    });
+    EXPECT_EQ(dialog.Execute(0), 0);
+    EXPECT_DOUBLE_EQ(part.Thickness(), 2.0);
+    EXPECT_TRUE(doc.messages.empty());
+}
+
+}  // namespace
