@@ -109,6 +109,7 @@ struct EngineState {
     int32_t activeDirection = 1;       // 1 rows along x, 2 along y
     StockSheet* currentSheet = nullptr;  // the sheet being nested
     NestPolygon* freeArea = nullptr;   // free region of the current sheet (clockwise)
+    int32_t sweepCutMode = 1;          // placed outlines leave the free area by the sweep (1) or the merge (0)
     int32_t initialised = 0;  // set by the initialisation, cleared by the reset
 
 

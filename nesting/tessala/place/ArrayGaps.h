@@ -1,0 +1,20 @@
+// Outline thinning for the gaps of a repeat array: gaps are cut to a few
+// vertices before parts are nested into them, and large cell outlines lose
+// their shallow notches before the array outline is built from them.
+#pragma once
+
+#include <cstdint>
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+// Takes out, one at a time, the reflex vertex of least turn whose chord
+// crosses no other edge, until at most n vertices are left or none
+// qualifies.
+void ReducePolygonToCount(NestPolygon* polygon, int32_t n);
+// While 101 or more vertices remain: the reflex vertex of least turn goes
+// when its turn is below 5 % of the smallest part area; ends when none goes.
+void DropFlatVertices(NestPolygon* polygon);
+
+}  // namespace tsl
