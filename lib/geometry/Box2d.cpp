@@ -49,6 +49,10 @@ int Box2d::IsOutsideBox(const Box2d* b, double t) const {
     return (b->maxX + t < minX || b->maxY + t < minY || b->minX - t > maxX || b->minY - t > maxY) ? 1 : 0;
 }
 
+int Box2d::ContainsPoint(const Point2d& p) const {
+    return (minX <= p.x() && p.x() <= maxX && minY <= p.y() && p.y() <= maxY) ? 1 : 0;
+}
+
 int Box2d::ContainsPointInset(const Point2d& p, double t) const {
     return (minX + t <= p.x() && p.x() <= maxX - t && minY + t <= p.y() && p.y() <= maxY - t) ? 1 : 0;
 }

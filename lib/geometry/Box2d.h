@@ -28,6 +28,8 @@ public:
 
     int IsOutside(const Point2d& p, double t) const;
     int IsOutsideBox(const Box2d* b, double t) const;
+    // Inside or on the border, compared exactly.
+    int ContainsPoint(const Point2d& p) const;
     int ContainsPointInset(const Point2d& p, double t) const;
     int ContainsBox(const Box2d* b, double t) const;
     // All four corners beyond t on one side of s's local x axis.

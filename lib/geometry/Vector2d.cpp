@@ -23,6 +23,17 @@ Vector2d& Vector2d::Normalize() {
     return *this;
 }
 
+int Vector2d::IsZero() const {
+    return NearlyEqual(x_, 0.0, GlobalCoordTolerance) && NearlyEqual(y_, 0.0, GlobalCoordTolerance);
+}
+
+bool Vector2d::operator==(const Vector2d& v) const {
+    if (IsZero() || v.IsZero()) return false;
+    return NearlyEqual(x_, v.x_, GlobalCoordTolerance) && NearlyEqual(y_, v.y_, GlobalCoordTolerance);
+}
+
+int Vector2d::IsUnit() const { return NearlyEqual(LengthSquared(), 1.0, GlobalCoordToleranceSq); }
+
 void Vector2d::Scaled(const Vector2d& v, double s, Vector2d* result) {
     if (result) *result = v * s;
 }
@@ -42,3 +53,20 @@ double SinAngle2d(const Vector2d& a, const Vector2d& b) {
 }
 
 double Angle2d(const Vector2d& a, const Vector2d& b) { return std::atan2(SinAngle2d(a, b), CosAngle2d(a, b)); }
+
+int IsParallel2d(const Vector2d& a, const Vector2d& b) {
+    if (a.IsZero() || b.IsZero()) return 0;
+    const Vector2d ua = Unit2d(a);
+    const Vector2d ub = Unit2d(b);
+    return (ua == ub || ua == -ub) ? 1 : 0;
+}
+
+int AreOpposite2d(const Vector2d& a, const Vector2d& b) {
+    if (a.IsZero() || b.IsZero()) return 0;
+    return a == -b ? 1 : 0;
+}
+
+int ArePerpendicular2d(const Vector2d& a, const Vector2d& b) {
+    if (a.IsZero() || b.IsZero()) return 0;
+    return NearlyEqual(Dot2d(Unit2d(a), Unit2d(b)), 0.0, GlobalCoordTolerance);
+}

@@ -48,6 +48,15 @@ public:
     }
     Vector2d operator-() const { return {-x_, -y_}; }
 
+    // Both components 0 within GlobalCoordTolerance (strict).
+    int IsZero() const;
+    // Each component within GlobalCoordTolerance and neither vector zero: a
+    // zero vector equals no vector, not even itself.
+    bool operator==(const Vector2d& v) const;
+    bool operator!=(const Vector2d& v) const { return !(*this == v); }
+    // Squared length 1 within GlobalCoordToleranceSq.
+    int IsUnit() const;
+
     double Length() const;
     double LengthSquared() const { return x_ * x_ + y_ * y_; }
     // Multiplies by l / Length(), so a negative l reverses the vector. A zero
@@ -74,3 +83,9 @@ double CosAngle2d(const Vector2d& a, const Vector2d& b);
 double SinAngle2d(const Vector2d& a, const Vector2d& b);
 // Signed angle from a to b in (-pi, pi], counter-clockwise positive.
 double Angle2d(const Vector2d& a, const Vector2d& b);
+// Neither zero, and the unit vectors equal or opposite (tolerant ==).
+int IsParallel2d(const Vector2d& a, const Vector2d& b);
+// Neither zero, and a == -b on the vectors themselves: the lengths must agree.
+int AreOpposite2d(const Vector2d& a, const Vector2d& b);
+// Neither zero, and the cosine 0 within GlobalCoordTolerance.
+int ArePerpendicular2d(const Vector2d& a, const Vector2d& b);
