@@ -3,9 +3,12 @@
 
 #include <cmath>
 
+#include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/Envelope.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
 
 namespace tsl {
 namespace {
@@ -63,7 +66,37 @@ PolyVertex* LeastReflex(const NestPolygon* polygon, bool chord, double* turn) {
     return pick;
 }
 
+NestContour* CopyContourList(const NestContour* list) {
+    NestContour* head = nullptr;
+    NestContour** tail = &head;
+    for (; list; list = list->next) {
+        *tail = CopyContour(list);
+        (*tail)->next = nullptr;
+        tail = &(*tail)->next;
+    }
+    return head;
+}
+
 }  // namespace
+
+NestContour* UnionContourLists(const NestContour* a, const NestContour* b, int fallback) {
+    NestContour* ca = CopyContourList(a);
+    NestContour* cb = CopyContourList(b);
+    NestContour* spareA = fallback ? CopyContourList(a) : nullptr;
+    NestContour* spareB = fallback ? CopyContourList(b) : nullptr;
+    int status = 0;
+    NestContour* r = MergeContours(&ca, &cb, 1, &status);
+    FreeContourList(ca);
+    FreeContourList(cb);
+    if (!r && fallback && spareA && spareB) {
+        // The envelope takes both copies over.
+        r = AddShadowToEnvelope(spareA, spareB);
+        spareA = spareB = nullptr;
+    }
+    FreeContourList(spareA);
+    FreeContourList(spareB);
+    return r;
+}
 
 void ReducePolygonToCount(NestPolygon* polygon, int32_t n) {
     if (!polygon || !polygon->head) return;

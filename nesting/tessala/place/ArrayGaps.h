@@ -9,6 +9,11 @@
 
 namespace tsl {
 
+// The union of two contour lists (copies; the inputs stay): every outer
+// piece and the holes the union encloses. When the merge gives nothing and
+// `fallback` is 1, the envelope union of the two copies instead. The caller
+// owns the result.
+NestContour* UnionContourLists(const NestContour* a, const NestContour* b, int fallback);
 // Takes out, one at a time, the reflex vertex of least turn whose chord
 // crosses no other edge, until at most n vertices are left or none
 // qualifies.

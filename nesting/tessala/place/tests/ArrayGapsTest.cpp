@@ -9,6 +9,7 @@
 
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 
@@ -101,6 +102,49 @@ TEST_F(ArrayGaps, FlatNotchesOfLargeOutlinesAreDropped) {
         EXPECT_EQ(p->count, c.expect);
         FreePolygonList(p);
     }
+}
+
+NestContour* ContourOf(const std::vector<std::pair<double, double>>& pts) {
+    NestContour* c = NewContour();
+    for (const auto& [x, y] : pts) {
+        ArcVertex* v = NewArcVertex();
+        v->x = x;
+        v->y = y;
+        AppendArcVertex(c, v);
+    }
+    c->count = static_cast<int32_t>(pts.size());
+    ComputeContourArea(c);
+    return c;
+}
+
+TEST_F(ArrayGaps, UnionOfContourListsKeepsEnclosedHoles) {
+    // Two U shapes facing each other close a 60 x 40 hole between them.
+    NestContour* lower = ContourOf({{0, 0}, {100, 0}, {100, 40}, {80, 40}, {80, 20}, {20, 20}, {20, 40}, {0, 40}});
+    NestContour* upper = ContourOf({{0, 40}, {20, 40}, {20, 60}, {80, 60}, {80, 40}, {100, 40}, {100, 80}, {0, 80}});
+    // A square over the right arm (a 20 x 10 overlap) and part of the notch.
+    NestContour* square = ContourOf({{50, 30}, {150, 30}, {150, 130}, {50, 130}});
+    struct Case {
+        const char* what;
+        NestContour* b;
+        double outer, hole;
+    } cases[] = {{"a frame around a hole", upper, 8000, 2400}, {"overlapping", square, 2800 + 10000 - 200, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestContour* u = UnionContourLists(lower, c.b, 1);
+        ASSERT_NE(u, nullptr);
+        double outer = 0, hole = 0;
+        for (NestContour* k = u; k; k = k->next) {
+            ComputeContourArea(k);
+            (IsContourClockwise(k) ? hole : outer) += std::fabs(k->area);
+        }
+        EXPECT_NEAR(outer, c.outer, 1e-6);
+        EXPECT_NEAR(hole, c.hole, 1e-6);
+        EXPECT_EQ(lower->count, 8) << "inputs untouched";
+        FreeContourList(u);
+    }
+    FreeContourList(lower);
+    FreeContourList(upper);
+    FreeContourList(square);
 }
 
 }  // namespace
