@@ -227,6 +227,12 @@ void BuildLayouts() {
     CountLayouts();
 }
 
+namespace {
+ShapesReadyHook gShapesReady = nullptr;
+}  // namespace
+
+void SetShapesReadyHook(ShapesReadyHook hook) { gShapesReady = hook; }
+
 void ResetLayoutCounters() {
     Counts() = LayoutCounts{};
     ResetHoleSetUses();
@@ -331,11 +337,14 @@ int32_t RunNest() {
     logPhase();
 
     ComputeSizeLimits(e.runPartList);
+    // Grid nesting keeps members apart on their derived outlines.
+    if (e.gridNesting) RebuildGridShapes(e.runPartList);
     SetClusterTrialNester(ClusterTrialSheet);
     BuildClusters();
     FreePointList(SheetState().fillStart);
     SheetState().fillStart = nullptr;
     AddTurnedClusterShapes();
+    if (gShapesReady) gShapesReady(e.runPartList);
     if (UsesBestSheetStrategy()) NestBestSheetSingle();
     else NestSheetLoop();
     BuildLayouts();

@@ -28,6 +28,11 @@ void EndNestWorker();
 // abort path.
 void ResetNestModules();
 
+// Called once per run with the run's part list when its shapes are final,
+// just before the sheet loop (a test probe; null: nothing is called).
+using ShapesReadyHook = void (*)(struct PartRef* runPartList);
+void SetShapesReadyHook(ShapesReadyHook hook);
+
 void SetProgressWindow(ProgressSink* sink);
 // Kind 1 plans the steps of a nest and sends the total; other kinds send 0.
 void ProgressPlan(int32_t kind, int32_t stage);

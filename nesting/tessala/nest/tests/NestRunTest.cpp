@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/Records.h"
+#include "nesting/tessala/nest/NestDriver.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -246,6 +248,40 @@ TEST(NestRun, GroupPackingPassesAreComparedAndTheBetterStays) {
     ExpectValid(automatic, job);
     job.groupMode = 2;
     EXPECT_EQ(RunJob(job).code, 201);
+}
+
+TEST(NestRun, GridModeShapesKeepTheirMembersApartWithoutAJointOutline) {
+    // In grid nesting the members of every shape are laid out on their own
+    // derived outlines: once the run has prepared its shapes none of them
+    // carries a joint outline any more, while true-shape runs keep theirs.
+    for (const int grid : {0, 1}) {
+        TempJob dirs;
+        ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+        NSetSheetInfo(1, 3, 0, 5, 10, 10, 10, 10, 1, 0.95, grid);
+        NAddStockSheet(2, 500, 1000, 1, -999);
+        const double angles[] = {0, kPi};
+        NAddPart("TRI", 20, 0, 2, angles, 0, 1, -999, 0);
+        NAddLine(0, 0, 100, 0, 1);
+        NAddLine(100, 0, -100, 100, 1);
+        NAddLine(0, 100, 0, -100, 1);
+        NEndPart();
+        static int shapes, withOutline;
+        shapes = withOutline = 0;
+        tsl::SetShapesReadyHook([](tsl::PartRef* list) {
+            for (tsl::PartRef* r = list; r; r = r->next)
+                for (tsl::NestShape* sh : r->partType->shapesByKind)
+                    if (sh) {
+                        ++shapes;
+                        withOutline += sh->outline != nullptr;
+                    }
+        });
+        NStartNest(nullptr, 0);
+        tsl::SetShapesReadyHook(nullptr);
+        EXPECT_GT(shapes, 0) << "grid " << grid;
+        if (grid) EXPECT_EQ(withOutline, 0);
+        else EXPECT_GT(withOutline, 0);
+        NEndNest();
+    }
 }
 
 }  // namespace
