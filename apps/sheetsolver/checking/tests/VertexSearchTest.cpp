@@ -7,6 +7,7 @@
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
 #include "apps/sheetsolver/checking/tests/CheckTestSupport.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Space.h"
 
 namespace {
 
@@ -184,3 +185,46 @@ TEST_F(VertexSearchTest, TheWalkIsSeededFromTwoMembers) {
 }
 
 }  // namespace
+
+// The face search over a flange whose flat outline is not built yet: thickness
+// lines are recognised (sense in the member's flag), nothing else is taken and
+// no cut-out is reported.
+TEST_F(VertexSearchTest, FaceSearchTakesOnlyThicknessLines) {
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+    const std::int32_t inPlane = Line(Point3d(2, 2, 0), Point3d(3, 2, 0));  // length t, lies in the plane
+    const std::int32_t down = Line(Point3d(5, 5, 1), Point3d(5, 5, 0));     // inner face to outer face
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    const EntityRef m = checker_->ClassMember(3);
+    EXPECT_EQ(m.Table(), 1);
+    EXPECT_EQ(m.Id(), down);
+    EXPECT_EQ(m.Flag(), 1);
+    EXPECT_NE(m.Id(), inPlane);
+
+    checker_->ClassMember(3) = EntityRef();
+    const std::int32_t up = Line(Point3d(7, 7, 0), Point3d(7, 7, 1));
+    {
+        ElementHandle h(db_.get(), down);
+        h.Buffer().SetLayer(3);  // already associated: never looked at again
+    }
+    checker_->NewSearchStamp();
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    EXPECT_EQ(checker_->ClassMember(3).Id(), up);
+    EXPECT_EQ(checker_->ClassMember(3).Flag(), 0);
+}
+
+TEST_F(VertexSearchTest, FaceSearchOutsideThePartBoxTakesNothing) {
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+    Line(Point3d(50, 50, 0), Point3d(50, 50, 1));
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    EXPECT_TRUE(checker_->ClassMember(3).IsNull());
+}
+
+TEST(OffsetRadially, MovesAwayFromTheAxis) {
+    Space frame;
+    const Point3d p = PartChecker::OffsetRadially(Point3d(3, 4, 2), 5, frame);
+    EXPECT_NEAR(p.x(), 6, 1e-12);
+    EXPECT_NEAR(p.y(), 8, 1e-12);
+    EXPECT_NEAR(p.z(), 2, 1e-12);
+    const Point3d q = PartChecker::OffsetRadially(Point3d(0, 0, 2), 5, frame);
+    EXPECT_EQ(q.z(), 2);
+}
