@@ -7,7 +7,10 @@
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
 #include "apps/sheetsolver/checking/tests/CheckTestSupport.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Space.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
 
 namespace {
 
@@ -227,4 +230,41 @@ TEST(OffsetRadially, MovesAwayFromTheAxis) {
     EXPECT_NEAR(p.z(), 2, 1e-12);
     const Point3d q = PartChecker::OffsetRadially(Point3d(0, 0, 2), 5, frame);
     EXPECT_EQ(q.z(), 2);
+}
+
+// With the flange's flat outline (a 10 x 10 square) built: a thickness line
+// on the outline joins the WIDTH figure with layer 3 and the search goes on;
+// one inside the outline stops the search as the wall of a cut-out.
+TEST_F(VertexSearchTest, FaceSearchSeparatesOutlineAndCutOutWalls) {
+    flat_->Append(4);
+    const std::int32_t flatFigure = flat_->Append(2);
+    const Point2d sq[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Entity2d e;
+        e.SetLine(sq[i], sq[i + 1]);
+        flat_->AddElement2d(e, 1, 1);
+    }
+    flat_->Flush(2);
+    const std::int32_t figure = db_->Append(2);
+    db_->Cursor()->GetFigureBuffer()->SetRef(flatFigure);
+    db_->Flush(2);
+    checker_->SetFlange(1, figure);
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+
+    const std::int32_t edge = Line(Point3d(0, 5, 0), Point3d(0, 5, 1));
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    {
+        ElementHandle h(db_.get(), edge);
+        EXPECT_EQ(h.Buffer().Layer(), 3);
+    }
+    int dir = 0;
+    const std::int32_t width = db_->ChildFigureOfType(13, figure, &dir);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(db_->IsInFigure(1, edge, width), 1);
+
+    const std::int32_t wall = Line(Point3d(5, 5, 0), Point3d(5, 5, 1));
+    checker_->NewSearchStamp();
+    EXPECT_EQ(checker_->SearchFace(9), 0);
+    EXPECT_EQ(checker_->ClassMember(3).Id(), wall);
+    EXPECT_EQ(checker_->FaceStart(), Point3d(5, 5, 0));
 }
