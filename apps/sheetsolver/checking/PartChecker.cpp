@@ -191,7 +191,7 @@ bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
 }
 
 int PartChecker::VisitBinRecord(BinRecord*, const void*) {
-    if (searchMode_ == kFaceFlange || searchMode_ == kFaceBend) return 1;  // the face searches walk elsewhere
+    if (searchMode_ == kFaceFlange || searchMode_ == kFaceBend) return VisitFaceBin();
     CheckCursor cursor(db_, searchStamp_);
     int first = 1;
     int result = 1;

@@ -26,6 +26,7 @@
 class BendSearchVisitor;
 class CheckTableEngine;
 class DudevuProcessor;
+class Entity3d;
 class ModelDb;
 class PartModel;
 class PlaneVisitor;
@@ -87,6 +88,16 @@ public:
     int SearchVertex(int stepCode);
     // The slab searches of a re-analysis: kind 5 for code 11, 6 otherwise.
     int SearchVertexSlab(int stepCode);
+    // The face search after an outline closed: step code 9 the flange, 11
+    // the bend. 0 when it stopped on a cut-out's first wall line (class
+    // member 3, its face point in FaceStart) or on an unreadable element.
+    int SearchFace(int stepCode);
+    // One element near the face: 0 a cut-out starts here, 1 looked at and
+    // not taken, 2 not taken or taken as a thickness line of the outline.
+    int TestFaceMember(int code, const Entity3d& entity, std::int32_t id);
+    // The point moved away from the frame's z axis by distance.
+    static Point3d OffsetRadially(const Point3d& point, double distance, const Space& frame);
+    const Point3d& FaceStart() const { return faceStart_; }
     // A fresh bin-search stamp from the database (a run or a walk starts).
     void NewSearchStamp();
 
@@ -175,6 +186,10 @@ private:
     // cannot be read.
     bool ElementPasses(std::int32_t id, bool* passed);
     int RunSearch(const Box3d& box, std::int32_t stamp);
+    int VisitFaceBin();
+    // Moves a member's elements into the WIDTH figure of parent (made when
+    // missing) with the assignment code.
+    int AttachToWidth(std::int32_t parent, EntityRef member, int layer);
 
     PartModel* model_;
     ::ModelDb* db_;
@@ -209,5 +224,6 @@ private:
     std::int32_t lastEnd_[2] = {0, 0};
     Point3d basePoints_[2];
     Point3d edgeEnds_[2];
+    Point3d faceStart_;
     EntityRef classMembers_[kClassMembers];
 };

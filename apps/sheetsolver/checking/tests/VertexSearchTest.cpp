@@ -7,6 +7,10 @@
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
 #include "apps/sheetsolver/checking/tests/CheckTestSupport.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Space.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
 
 namespace {
 
@@ -184,3 +188,83 @@ TEST_F(VertexSearchTest, TheWalkIsSeededFromTwoMembers) {
 }
 
 }  // namespace
+
+// The face search over a flange whose flat outline is not built yet: thickness
+// lines are recognised (sense in the member's flag), nothing else is taken and
+// no cut-out is reported.
+TEST_F(VertexSearchTest, FaceSearchTakesOnlyThicknessLines) {
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+    const std::int32_t inPlane = Line(Point3d(2, 2, 0), Point3d(3, 2, 0));  // length t, lies in the plane
+    const std::int32_t down = Line(Point3d(5, 5, 1), Point3d(5, 5, 0));     // inner face to outer face
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    const EntityRef m = checker_->ClassMember(3);
+    EXPECT_EQ(m.Table(), 1);
+    EXPECT_EQ(m.Id(), down);
+    EXPECT_EQ(m.Flag(), 1);
+    EXPECT_NE(m.Id(), inPlane);
+
+    checker_->ClassMember(3) = EntityRef();
+    const std::int32_t up = Line(Point3d(7, 7, 0), Point3d(7, 7, 1));
+    {
+        ElementHandle h(db_.get(), down);
+        h.Buffer().SetLayer(3);  // already associated: never looked at again
+    }
+    checker_->NewSearchStamp();
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    EXPECT_EQ(checker_->ClassMember(3).Id(), up);
+    EXPECT_EQ(checker_->ClassMember(3).Flag(), 0);
+}
+
+TEST_F(VertexSearchTest, FaceSearchOutsideThePartBoxTakesNothing) {
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+    Line(Point3d(50, 50, 0), Point3d(50, 50, 1));
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    EXPECT_TRUE(checker_->ClassMember(3).IsNull());
+}
+
+TEST(OffsetRadially, MovesAwayFromTheAxis) {
+    Space frame;
+    const Point3d p = PartChecker::OffsetRadially(Point3d(3, 4, 2), 5, frame);
+    EXPECT_NEAR(p.x(), 6, 1e-12);
+    EXPECT_NEAR(p.y(), 8, 1e-12);
+    EXPECT_NEAR(p.z(), 2, 1e-12);
+    const Point3d q = PartChecker::OffsetRadially(Point3d(0, 0, 2), 5, frame);
+    EXPECT_EQ(q.z(), 2);
+}
+
+// With the flange's flat outline (a 10 x 10 square) built: a thickness line
+// on the outline joins the WIDTH figure with layer 3 and the search goes on;
+// one inside the outline stops the search as the wall of a cut-out.
+TEST_F(VertexSearchTest, FaceSearchSeparatesOutlineAndCutOutWalls) {
+    flat_->Append(4);
+    const std::int32_t flatFigure = flat_->Append(2);
+    const Point2d sq[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Entity2d e;
+        e.SetLine(sq[i], sq[i + 1]);
+        flat_->AddElement2d(e, 1, 1);
+    }
+    flat_->Flush(2);
+    const std::int32_t figure = db_->Append(2);
+    db_->Cursor()->GetFigureBuffer()->SetRef(flatFigure);
+    db_->Flush(2);
+    checker_->SetFlange(1, figure);
+    checker_->PartBox().Set(Point3d(0, 0, 0), Point3d(10, 10, 1));
+
+    const std::int32_t edge = Line(Point3d(0, 5, 0), Point3d(0, 5, 1));
+    EXPECT_EQ(checker_->SearchFace(9), 1);
+    {
+        ElementHandle h(db_.get(), edge);
+        EXPECT_EQ(h.Buffer().Layer(), 3);
+    }
+    int dir = 0;
+    const std::int32_t width = db_->ChildFigureOfType(13, figure, &dir);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(db_->IsInFigure(1, edge, width), 1);
+
+    const std::int32_t wall = Line(Point3d(5, 5, 0), Point3d(5, 5, 1));
+    checker_->NewSearchStamp();
+    EXPECT_EQ(checker_->SearchFace(9), 0);
+    EXPECT_EQ(checker_->ClassMember(3).Id(), wall);
+    EXPECT_EQ(checker_->FaceStart(), Point3d(5, 5, 0));
+}
