@@ -1,0 +1,94 @@
+// CamPartLoader: reads a 2-D part of the CAD/CAM part store (.prt) and turns
+// every shape record (circles, slots, rectangles, D shapes, ellipses,
+// groups, repeated patterns, loose lines and arcs) into plain lines and
+// arcs, collected in a segment ring and then handed to a geometry list.
+// Files of the newer layout (version 52 and up) are first converted by the
+// PartDowngrade library found in the program's own folder.
+//
+// One loader serves one file: construct, Load, ToGeomList on success.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/importgeom/GeomList.h"
+#include "lib/prtfile/CamPartFile.h"
+#include "lib/viewkit/Seg2dRing.h"
+
+namespace outwriter {
+
+// Load result codes besides 0 (damaged or refused content).
+inline constexpr int kLoadUnreadable = -1;   // cannot be read, or PartDowngrade missing or failed
+inline constexpr int kLoadUnsupported = -2;  // a version word other than 2, 3, 5 or 52 and up
+inline constexpr int kLoadVersion5 = 5;
+
+// Bounds on what a part may ask for: a repeat or group count, the segments
+// of the whole part, and the records its repeats may read again.
+inline constexpr double kMostRepeatCount = 1000000.0;
+inline constexpr std::int32_t kMostSegments = 4000000;
+inline constexpr long kMostRecordWork = 16000000;  // records read or placed
+
+class CamPartLoader {
+public:
+    CamPartLoader(std::string path, imp::GeomList& target, int inch);
+    ~CamPartLoader();
+    CamPartLoader(const CamPartLoader&) = delete;
+    CamPartLoader& operator=(const CamPartLoader&) = delete;
+
+    // 1 on success; else 0 with the code (0 unless one of the codes above)
+    // and Message() naming the file and the reason.
+    int Load(int* code = nullptr);
+    void ToGeomList();
+    // 1 for a marked line; 0 beyond the list.
+    std::int32_t SegmentFlag(int number) const;
+    const std::string& Message() const { return message_; }
+    viewkit::Seg2dRing& Ring() { return ring_; }
+
+    // The folder PartDowngrade is loaded from: the program's own by default.
+    void SetDowngradeFolder(std::filesystem::path folder) { downgradeFolder_ = std::move(folder); }
+    // Lower bounds than the shipped ones (tests).
+    void SetLimits(std::int32_t segments, long work) {
+        mostSegments_ = segments;
+        mostWork_ = work;
+    }
+    // Calls PartDowngrade's ConvertPartFrom52To51; 1 or 0 with Message().
+    int DowngradePartFile(const std::string& source, const std::string& destination);
+
+private:
+    friend class LoaderSink;
+    struct Rec {
+        int kind = 0;
+        std::uint16_t flags = 0;
+        float x = 0, y = 0;
+        float p[9] = {};
+    };
+    bool ReadPartRecord(Rec& r);
+    int DispatchRecord(int kind, std::uint16_t flags, float x, float y, const float* p, bool rotate, float angle);
+    int ReadGroup(float x, float y, float count);
+    int Repeat(int kind, float x, float y, const float* p);
+    bool CheckCount(float value, const char* what);
+    bool CountWork();
+    bool AddLine(double x1, double y1, double x2, double y2, std::int32_t flag);
+    bool AddArc(double cx, double cy, double r, double start, double sweep);
+    bool Fail(const std::string& why);
+    int Refuse(int code, const std::string& why, int* out);
+
+    std::string path_;
+    imp::GeomList& target_;
+    int inch_;
+    viewkit::Seg2dRing ring_;
+    std::vector<std::int32_t> flags_;
+    std::filesystem::path downgradeFolder_;
+    prt::CamPartFile file_;
+    std::size_t pos_ = 0;        // next record to read
+    std::int32_t remaining_ = 0;  // records still to read
+    long work_ = 0;
+    std::int32_t mostSegments_ = kMostSegments;
+    long mostWork_ = kMostRecordWork;
+    bool fatal_ = false;          // a bound was passed or the content is unusable: stop everything
+    std::string message_;
+};
+
+}  // namespace outwriter

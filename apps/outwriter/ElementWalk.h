@@ -1,0 +1,26 @@
+// The element loop every writer shares: from a start element through
+// `count` records of a geometry list (0: all of them), yielding lines, arcs
+// and points; chain breaks and the end produce nothing.
+#pragma once
+
+#include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/ImpTypes.h"
+
+namespace outwriter {
+
+// fn(kind) returns false to end the walk early.
+template <class Fn>
+void WalkElements(imp::GeomList& list, int start, int count, Fn&& fn) {
+    if (count == 0) count = list.GetCount();
+    list.NextElement(start);
+    for (;;) {
+        const int kind = list.NextElement(0);
+        if (kind == imp::GDONE) break;
+        if (kind == imp::GARC || kind == imp::GLINE || kind == imp::GSINGLE_POINT) {
+            if (!fn(kind)) return;
+        }
+        if (!(static_cast<unsigned>(list.Seek(0) - 1) < static_cast<unsigned>(count))) break;
+    }
+}
+
+}  // namespace outwriter

@@ -1,0 +1,40 @@
+// What the three drawing writers need of the exporter around them, so that
+// they run without its window: units, tolerances, progress and the stop
+// poll, the clock of the IGES date, and what a run reports back.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace outwriter {
+
+struct ExportContext {
+    int metric = 0;                 // 1: millimetres (every length times 25.4)
+    double coordTolerance = 1e-5;   // decides the decimals of lengths
+    double angleTolerance = 1e-5;   // decides the decimals of angles (radians)
+    // Called after every entity with the running count.
+    std::function<void(long count)> progress;
+    // Polled after every entity; true ends the run (the file is completed).
+    std::function<bool()> stop;
+    // The IGES date and time; the system clock when empty.
+    std::function<std::time_t()> clock;
+
+    // Set by a writer.
+    int exported = 0;       // 1 after a complete export
+    long entities = 0;      // entities written
+    bool interrupted = false;
+    std::string error;      // why a run failed
+
+    double Scale() const { return metric == 1 ? 25.4 : 1.0; }
+};
+
+// Decimals for a tolerance: 1, plus one for every tenfold step while the
+// tolerance is below 0.9. A tolerance that is not above 0 or not finite
+// gives 10, and the rule never gives more than 10.
+int PrecisionFor(double tolerance);
+
+// The progress text of every writer, "Processed entity %ld".
+std::string ProgressText(long count);
+
+}  // namespace outwriter

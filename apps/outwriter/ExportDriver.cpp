@@ -1,0 +1,154 @@
+#include "apps/outwriter/ExportDriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "apps/outwriter/CadlWriter.h"
+#include "apps/outwriter/CamPartLoader.h"
+#include "apps/outwriter/DxfWriter.h"
+#include "apps/outwriter/IgesWriter.h"
+#include "apps/outwriter/MergeHalfCircles.h"
+#include "lib/geometry/GlobalTolerance.h"
+#include "lib/importgeom/WireframeReader.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Module.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+
+namespace outwriter {
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+}  // namespace
+
+InputKind InputKindOf(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext == ".prt") return InputKind::Part;
+    if (ext == ".imp") return InputKind::Wireframe;
+    return InputKind::Unknown;
+}
+
+OutputKind OutputKindOf(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    if (ext == ".igs") return OutputKind::Iges;
+    if (ext == ".dxf") return OutputKind::Dxf;
+    if (ext == ".cdl") return OutputKind::Cadl;
+    return OutputKind::Unknown;
+}
+
+void UseExporterTolerances() { SetGlobalTolerance(kExportTolerance, kExportTolerance); }
+
+int MetricFromProfile() {
+    const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
+    return units.empty() || units[0] == '1' ? 0 : 1;
+}
+
+bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, std::string* error) {
+    if (kind == InputKind::Part) {
+        CamPartLoader loader(path, list, 0);
+        int code = 0;
+        if (!loader.Load(&code)) {
+            if (error) *error = loader.Message();
+            return false;
+        }
+        loader.ToGeomList();
+        return true;
+    }
+    if (kind == InputKind::Wireframe) {
+        imp::WireframeLoad result;
+        if (!imp::LoadWireframeFile(plat::MapPath(path).string(), list, imp::WireframeRule::Exporter, &result)) {
+            if (error) *error = path + ": " + result.error;
+            return false;
+        }
+        return true;
+    }
+    if (error) *error = path + ": not a part (.prt) or wireframe (.imp) file";
+    return false;
+}
+
+void JoinHalfCircles(std::unique_ptr<imp::GeomList>& list) {
+    if (auto joined = MergeHalfCircles(*list, kExportTolerance, kExportTolerance)) list = std::move(joined);
+}
+
+bool WriteDrawing(imp::GeomList& list, OutputKind kind, const std::string& outputPath, ExportContext& ctx) {
+    if (kind == OutputKind::Unknown) {
+        ctx.error = outputPath + ": the output must be .dxf, .igs or .cdl";
+        return false;
+    }
+    const std::filesystem::path target = plat::MapPath(outputPath);
+    plat::AtomicFile file(target);
+    std::string why;
+    if (!file.Open(&why)) {
+        ctx.error = outputPath + ": cannot be written (" + why + ")";
+        return false;
+    }
+    int ok = 0;
+    switch (kind) {
+        case OutputKind::Iges: ok = WriteIges(list, file.Stream(), target.stem().string(), 1, 0, ctx); break;
+        case OutputKind::Dxf: ok = WriteDxf(list, file.Stream(), 1, 0, ctx); break;
+        default: ok = WriteCadl(list, file.Stream(), 1, 0, ctx); break;
+    }
+    if (!ok) {
+        ctx.exported = 0;
+        ctx.error = outputPath + ": " + (ctx.error.empty() ? "write failed" : ctx.error);
+        file.Abandon();
+        return false;
+    }
+    if (!file.Commit(&why)) {
+        ctx.exported = 0;
+        ctx.error = outputPath + ": cannot be written (" + why + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ConvertPartToDxf(const std::string& partPath, const std::string& outputPath, ExportContext& ctx) {
+    win::HMODULE h = win::LoadLibrary("CadReaderWrapper.dll");
+    if (h == nullptr) {
+        ctx.error = "the converter library CadReaderWrapper cannot be loaded (" + plat::LastModuleError() + ")";
+        return false;
+    }
+    using Convert = int (*)(const char*, const char*, const char*, const char*, int);
+    auto convert = plat::GetProc<Convert>(h, "ConvertPrtDxfDwg");
+    if (convert == nullptr) {
+        win::FreeLibrary(h);
+        ctx.error = "the converter library CadReaderWrapper has no ConvertPrtDxfDwg";
+        return false;
+    }
+    const int result = convert(plat::MapPath(partPath).string().c_str(), plat::MapPath(outputPath).string().c_str(),
+                               "pdd", "ACAD2000", ctx.metric == 1 ? 1 : 0);
+    win::FreeLibrary(h);
+    if (result == 0) {
+        ctx.error = outputPath + ": the converter could not write " + partPath + " as DXF";
+        return false;
+    }
+    return true;
+}
+
+bool ExportFile(const std::string& inputPath, const std::string& outputPath, ExportContext& ctx) {
+    const OutputKind out = OutputKindOf(outputPath);
+    if (out == OutputKind::Unknown) {
+        ctx.error = outputPath + ": the output must be .dxf, .igs or .cdl";
+        return false;
+    }
+    const InputKind in = InputKindOf(inputPath);
+    if (in == InputKind::Unknown) {
+        ctx.error = inputPath + ": not a part (.prt) or wireframe (.imp) file";
+        return false;
+    }
+    UseExporterTolerances();
+    auto list = std::make_unique<imp::GeomList>();
+    if (!LoadDrawing(inputPath, in, *list, &ctx.error)) return false;
+    if (in == InputKind::Part && out == OutputKind::Dxf) return ConvertPartToDxf(inputPath, outputPath, ctx);
+    JoinHalfCircles(list);
+    return WriteDrawing(*list, out, outputPath, ctx);
+}
+
+}  // namespace outwriter

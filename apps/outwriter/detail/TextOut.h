@@ -1,0 +1,30 @@
+// Line output of the text writers: every write checked, CR LF line ends,
+// numbers in the C locale.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace outwriter::detail {
+
+class TextOut {
+public:
+    explicit TextOut(std::FILE* f) : f_(f) {}
+    bool Ok() const { return ok_; }
+    // The text as it stands.
+    bool Put(std::string_view s);
+    // The text and a line end.
+    bool Line(std::string_view s) { return Put(s) && Put("\r\n"); }
+    // "%.*f" of v.
+    static std::string Num(double v, int precision);
+    bool NumLine(double v, int precision) { return Line(Num(v, precision)); }
+    // Flushes; false when any write failed.
+    bool Finish();
+
+private:
+    std::FILE* f_;
+    bool ok_ = true;
+};
+
+}  // namespace outwriter::detail
