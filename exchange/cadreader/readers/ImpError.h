@@ -1,0 +1,46 @@
+// The readers' error value: a module tag and a code. Reporting never ends
+// the calling program's message loop: it records the error, and a report
+// with the end flag marks the running import failed, so the export that
+// drives it returns 0.
+#pragma once
+
+#include <string>
+
+namespace cadreader {
+
+class ImpError {
+public:
+    ImpError(const char* module, int code);
+    ImpError(const ImpError& other);
+    ImpError& operator=(const ImpError& other);
+    ~ImpError();
+
+    const char* Module() const { return module_; }
+    int Code() const { return code_; }
+
+    // A new text (the caller frees it with delete[]) of at most 200
+    // characters from the calling program's string table; empty when the
+    // program registered none under the code's id.
+    char* Text() const;
+    // Nothing for code 0; otherwise records the error and, with the end
+    // flag, marks the import failed.
+    void Report(bool end) const;
+
+    static int StringId(int code);
+
+private:
+    char* module_ = nullptr;
+    int code_ = 0;
+};
+
+// What the last reports left, read by the import driver.
+struct ImpErrorState {
+    std::string module;
+    int code = 0;
+    bool failed = false;  // a report with the end flag since the last reset
+    int reports = 0;
+};
+const ImpErrorState& LastImpError();
+void ResetImpErrors();
+
+}  // namespace cadreader
