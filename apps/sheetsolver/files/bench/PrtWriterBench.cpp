@@ -36,3 +36,4 @@ void BM_Write50kRecords(benchmark::State& state) {
 BENCHMARK(BM_Write50kRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
