@@ -34,7 +34,7 @@ struct PartSpec {
 };
 
 struct BuiltPart {
-    std::vector<std::int32_t> flange;  // FLANGE record id per spec flange
+    std::vector<std::int32_t> flange;  // FLANGE record id of each described flange
     std::vector<std::int32_t> bend;    // BEND record id (0 for the root)
     // Construction frame of each flange: origin, x (along the bend line), normal.
     std::vector<Point3d> origin;
