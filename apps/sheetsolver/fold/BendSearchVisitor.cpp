@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "apps/sheetsolver/fold/CylPoint.h"
+#include "lib/geometry/CylPoint.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"

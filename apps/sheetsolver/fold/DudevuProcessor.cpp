@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/fold/BendLookup.h"
-#include "apps/sheetsolver/fold/CylPoint.h"
+#include "lib/geometry/CylPoint.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
