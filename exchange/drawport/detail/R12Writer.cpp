@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <strings.h>
 
@@ -12,12 +13,21 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Names are written on one line of their own: control characters would
-// break the pair structure, so they become '_'.
+// break the pair structure, and table names cannot hold <>/\":;?*|=`, so
+// all of these become '_'.
 std::string Name(const std::string& s, const char* fallback) {
     if (s.empty()) return fallback;
     std::string r = s;
     for (char& c : r)
-        if (static_cast<unsigned char>(c) < 32) c = '_';
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("<>/\\\":;?*|=`", c)) c = '_';
+    return r;
+}
+
+// Texts (dimension texts) only lose their line breaks.
+std::string Text(const std::string& s) {
+    std::string r = s;
+    for (char& c : r)
+        if (c == '\n' || c == '\r') c = ' ';
     return r;
 }
 
@@ -182,7 +192,7 @@ std::string WriteR12(const CPatternCollection& pc, const CDimCollection* dims) {
         o.Real(10, dx), o.Real(20, dy), o.Real(30, 0);
         o.Real(11, d.textX), o.Real(21, d.textY), o.Real(31, 0);
         o.Int(70, kind | (d.flags & 0xF8));
-        if (!d.text.empty()) o.Pair(1, Name(d.text, ""));
+        if (!d.text.empty()) o.Pair(1, Text(d.text));
         if (kind == 4) {
             o.Real(15, d.x2), o.Real(25, d.y2), o.Real(35, 0);
         } else {

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -289,6 +292,50 @@ TEST(DrawPortRead, HostileAndMalformedInputFailsWithAReason) {
         Imported r = Import(Dxf("0 INSERT\n2 L0\n", blocks));
         EXPECT_EQ(r.ok, levels == 32) << levels << ": " << r.error;
     }
+}
+
+// Damaged drawings: cut, bytes changed, lines doubled or dropped. Each one
+// is read to the end or refused with a reason; nothing crashes or hangs.
+TEST(DrawPortRead, DamagedDrawingsAreReadOrRefusedWithAReason) {
+    const char* src = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    std::vector<std::string> seeds;
+    for (const char* name : {"fuzz/corpus/drawport/mixed.dxf", "fuzz/corpus/drawport/r12.dxf", "samples/drawings/bracket.dxf"}) {
+        std::ifstream in(std::string(src) + "/" + name, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(seeds.back().empty()) << name;
+    }
+    std::mt19937 rng(20261215);
+    drawport::detail::ExplodeLimits limits;
+    limits.elements = 100000;
+    int refused = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::string t = seeds[round % seeds.size()];
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits && !t.empty(); ++e) {
+            size_t at = rng() % t.size();
+            switch (rng() % 4) {
+            case 0: t.resize(at); break;
+            case 1: t[at] = static_cast<char>(rng()); break;
+            case 2: {
+                size_t end = t.find('\n', at);
+                if (end != std::string::npos) t.insert(at, t.substr(at, end - at + 1));
+                break;
+            }
+            default: {
+                size_t end = t.find('\n', at);
+                if (end != std::string::npos) t.erase(at, end - at + 1);
+                break;
+            }
+            }
+        }
+        Imported r = Import(t, round % 2 == 0, limits);
+        if (!r.ok) {
+            ++refused;
+            EXPECT_FALSE(r.error.empty()) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // The library as its users see it: loaded by name, functions by symbol.
