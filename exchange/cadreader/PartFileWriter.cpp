@@ -1,5 +1,6 @@
 #include "exchange/cadreader/PartFileWriter.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -17,26 +18,24 @@ namespace {
 class Bytes {
 public:
     void U8(uint8_t v) { b_.push_back(v); }
-    void U16(uint16_t v) { U8(static_cast<uint8_t>(v)), U8(static_cast<uint8_t>(v >> 8)); }
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    void F32(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        U32(v);
-    }
-    void F64(double d) {
-        uint64_t v;
-        std::memcpy(&v, &d, 8);
-        for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void U16(uint16_t v) { Put(&v, 2); }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void F32(float f) { Put(&f, 4); }
+    void F64(double d) { Put(&d, 8); }
     void Zeros(size_t n) { b_.insert(b_.end(), n, 0); }
+    void Reserve(size_t n) { b_.reserve(n); }
     const std::vector<uint8_t>& Data() const { return b_; }
 
 private:
+    // Little-endian fields, copied whole (this build runs on little-endian
+    // machines only; the static assertion below keeps it so).
+    void Put(const void* p, size_t n) {
+        const uint8_t* q = static_cast<const uint8_t*>(p);
+        b_.insert(b_.end(), q, q + n);
+    }
     std::vector<uint8_t> b_;
 };
+static_assert(std::endian::native == std::endian::little, "the part file is little-endian");
 
 // One element record of 93 bytes.
 void Record(Bytes& o, uint8_t kind, uint32_t flags, const ComparablePoint2d& at, const float (&p)[9]) {
@@ -89,6 +88,7 @@ bool PartFileWriter::write_file() {
     const PatternRecogniser& rec = *stores_.patterns;
     const uint32_t n = static_cast<uint32_t>(rec.Count());
     Bytes o;
+    o.Reserve(101 + 97 * static_cast<size_t>(n) + 1907 + 276);
     o.U16(80);
     o.F32(width_), o.F32(height_);
     o.Zeros(63);

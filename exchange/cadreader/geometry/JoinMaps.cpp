@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "exchange/floatgeom/Tolerances.h"
 
@@ -79,43 +80,51 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     float angle = vertical ? 0.0f : std::atan(key.direction.y);
     float scale = vertical ? std::fabs(x1) : std::max({std::fabs(y2), std::fabs(x2 * key.direction.y), std::fabs(key.position)});
     if (Entry* e = Find(vertical, angle, key.position, scale)) {
-        Insert(e->lines, stored, vertical);
+        Insert(*e, stored);
         return;
     }
     int64_t cell = vertical ? 0 : static_cast<int64_t>(std::floor(angle / angleTolerance_));
-    Entry entry{key, angle, scale, {}};
-    entry.lines.push_back(stored);
-    map_.emplace(Order{vertical, cell, key.position, angle}, std::move(entry));
+    bool steep = vertical || std::fabs(key.direction.y) >= 1;
+    auto placed = map_.emplace(Order{vertical, cell, key.position, angle},
+                               Entry{key, angle, scale, vertical, steep, {}, {}});
+    Entry& e = placed.first->second;
+    e.lines.push_back(stored);
+    float c0 = steep ? stored.start.y : stored.start.x, c1 = steep ? stored.End().y : stored.End().x;
+    e.index.emplace(std::make_pair(stored.kind, std::min(c0, c1)), std::prev(e.lines.end()));
 }
 
-void CFuncLinesMap::Insert(Lines& lines, pattern_line line, bool vertical) {
+void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
+    auto coord = [&](const ComparablePoint2d& p) { return entry.steep ? p.y : p.x; };
     for (;;) {
-        // The coordinate the pieces are compared on: y for vertical and
-        // steep lines, x otherwise.
         ComparablePoint2d a0 = line.start, a1 = line.End();
-        bool steep = vertical || std::fabs(line.dy) >= std::fabs(line.dx);
-        auto coord = [&](const ComparablePoint2d& p) { return steep ? p.y : p.x; };
         float lo = std::min(coord(a0), coord(a1)), hi = std::max(coord(a0), coord(a1));
-        auto hit = lines.end();
-        for (auto it = lines.begin(); it != lines.end(); ++it) {
-            if (it->kind != line.kind) continue;  // other line types never join
-            ComparablePoint2d b0 = it->start, b1 = it->End();
-            float elo = std::min(coord(b0), coord(b1)), ehi = std::max(coord(b0), coord(b1));
+        // Pieces of the same line type whose lower end lies at or below
+        // this one's upper end, walked downwards while they still reach it.
+        std::vector<std::multimap<std::pair<int32_t, float>, Lines::iterator>::iterator> hits;
+        auto it = entry.index.upper_bound({line.kind, hi + 2 * CoordinateTolerance(hi)});
+        while (it != entry.index.begin()) {
+            --it;
+            if (it->first.first != line.kind) break;
+            const pattern_line& e = *it->second;
+            float elo = std::min(coord(e.start), coord(e.End())), ehi = std::max(coord(e.start), coord(e.End()));
             if (Meets(lo, hi, elo, ehi)) {
-                hit = it;
-                break;
+                hits.push_back(it);
+                continue;
             }
+            if (ehi < lo) break;  // the pieces below reach less far still
         }
-        if (hit == lines.end()) {
+        if (hits.empty()) {
             line.Normalise();
-            lines.push_back(line);
+            entry.lines.push_back(line);
+            entry.index.emplace(std::make_pair(line.kind, lo), std::prev(entry.lines.end()));
             return;
         }
-        // The join runs from the lowest to the highest of the four ends
-        // (on x, or y for a vertical line); on a tie the held piece's end.
-        const pattern_line& e = *hit;
-        ComparablePoint2d ends[4] = {e.start, e.End(), a0, a1};
-        auto key = [&](const ComparablePoint2d& p) { return vertical ? p.y : p.x; };
+        // The join runs from the lowest to the highest of the ends (on x,
+        // or y for a vertical line); on a tie a held piece's end.
+        auto key = [&](const ComparablePoint2d& p) { return entry.vertical ? p.y : p.x; };
+        std::vector<ComparablePoint2d> ends;
+        for (auto& h : hits) ends.push_back(h->second->start), ends.push_back(h->second->End());
+        ends.push_back(a0), ends.push_back(a1);
         const ComparablePoint2d* lowEnd = &ends[0];
         const ComparablePoint2d* highEnd = &ends[0];
         for (const ComparablePoint2d& p : ends) {
@@ -127,7 +136,10 @@ void CFuncLinesMap::Insert(Lines& lines, pattern_line line, bool vertical) {
         joined.start = *lowEnd;
         joined.dx = highEnd->x - lowEnd->x;
         joined.dy = highEnd->y - lowEnd->y;
-        lines.erase(hit);
+        for (auto& h : hits) {
+            entry.lines.erase(h->second);
+            entry.index.erase(h);
+        }
         line = joined;
     }
 }

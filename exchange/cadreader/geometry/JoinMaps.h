@@ -64,10 +64,15 @@ private:
         CLineDirectPos key;
         float angle;  // of the direction
         float scale;  // magnitude the offset was computed from
+        bool vertical;
+        bool steep;   // pieces compared on y (vertical, or slope of 1 or more)
         Lines lines;
+        // The pieces by line type and lower end on the compared coordinate:
+        // they never overlap, so a join looks at its neighbours only.
+        std::multimap<std::pair<int32_t, float>, Lines::iterator> index;
     };
     Entry* Find(bool vertical, float angle, float offset, float scale);
-    static void Insert(Lines& lines, pattern_space::pattern_line line, bool vertical);
+    static void Insert(Entry& entry, pattern_space::pattern_line line);
 
     float angleTolerance_;
     std::map<Order, Entry> map_;
