@@ -1,6 +1,7 @@
 #include "exchange/drawport/DrawPort.h"
 
 #include "exchange/drawport/DrawPortCore.h"
+#include "platform/core/Paths.h"
 
 #include <cstdio>
 #include <fstream>
@@ -88,13 +89,14 @@ DRAWPORT_EXPORT int CadWriterA(CPatternCollection* patterns, CDimCollection* dim
     std::string text = drawport::detail::WriteR12(*patterns, dims);
     // Written beside the target and renamed, so a failed write never
     // leaves a cut drawing (nor spoils an older one).
-    std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
+    std::string target = plat::MapPath(path).string();
+    std::string temp = target + ".tmp" + std::to_string(getpid());
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return Failed(std::string("cannot write \"") + path + "\"");
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());
         return Failed(std::string("cannot write \"") + path + "\"");
     }

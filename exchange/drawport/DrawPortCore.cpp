@@ -1,5 +1,7 @@
 #include "exchange/drawport/DrawPortCore.h"
 
+#include "platform/core/Paths.h"
+
 #include <fstream>
 #include <strings.h>
 
@@ -18,7 +20,8 @@ const char kNoDwg[] = "DWG drawings are not supported: no DWG library is availab
 bool ReadDrawingFile(const char* path, std::string& text, std::string& error) {
     if (!path || !*path) return error = "no drawing path given", false;
     if (EndsWithNoCase(path, ".dwg")) return error = kNoDwg, false;
-    std::ifstream in(path, std::ios::binary);
+    // "c:\\..." paths land in the suite's root folder like every other file.
+    std::ifstream in(plat::MapPath(path), std::ios::binary);
     if (!in) return error = std::string("cannot open \"") + path + "\"", false;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();

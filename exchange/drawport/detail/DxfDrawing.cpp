@@ -81,6 +81,8 @@ bool DxfDrawing::Fail(std::string message) {
 
 bool DxfDrawing::Parse(std::string_view text) {
     RecordScanner scan(text);
+    // About one stored group per ten bytes of a typical drawing.
+    groups.reserve(text.size() / 10);
     std::vector<Group> scratch;
     std::string section;
     Block* block = nullptr;     // the block whose entities are being read

@@ -141,6 +141,7 @@ bool Exploder::Count(size_t n) {
 
 bool Exploder::Run() {
     Context ctx;
+    out_.lines.reserve(out_.lines.size() + d_.modelSpace.size());
     for (uint32_t index : d_.modelSpace) {
         const Record& r = d_.records[index];
         Fields f(d_, r);
