@@ -15,6 +15,7 @@
 #include "apps/outwriter/DxfWriter.h"
 #include "apps/outwriter/ExportDriver.h"
 #include "apps/outwriter/IgesWriter.h"
+#include "apps/outwriter/MergeHalfCircles.h"
 
 namespace {
 
@@ -229,6 +230,26 @@ TEST_F(Writers, IgesMatricesFontsAndSubscripts) {
     std::string golden;
     for (const std::string& r : want) golden += r + "\r\n";
     EXPECT_EQ(s.substr(3 * 82), golden);
+}
+
+TEST_F(Writers, PointLastInTheListIsWritten) {
+    imp::GeomList list;
+    AddLine(list, {0, 0, 0}, {1, 0, 0});
+    list.AddPoint(Point3d(4, 5, 0), 3, 1, 0);
+    EXPECT_NE(Written(Dxf, list, ctx).find("POINT\r\n  8\r\n0\r\n 10\r\n4.0000\r\n 20\r\n5.0000"), std::string::npos);
+    EXPECT_EQ(ctx.entities, 2);
+    EXPECT_NE(Written(Cadl, list, ctx).find("POINT 4.0000, 5.0000, 0.0000, 1, 1, 1, 0, 0\r\n"), std::string::npos);
+    EXPECT_NE(Written(Iges, list, ctx).find("116,4.0000,5.0000,0.0000;"), std::string::npos);
+    // The half-circle join keeps it too.
+    AddArc(list, {0, 0, 0}, {1, 0, 0}, 1, M_PI);
+    AddArc(list, {0, 0, 0}, {-1, 0, 0}, 1, M_PI);
+    list.AddPoint(Point3d(7, 8, 0), 3, 1, 0);
+    auto joined = MergeHalfCircles(list, kExportTolerance, kExportTolerance);
+    ASSERT_NE(joined, nullptr);
+    const std::string cadl = Written(Cadl, *joined, ctx);
+    EXPECT_NE(cadl.find("POINT 4.0000"), std::string::npos);
+    EXPECT_NE(cadl.find("CIRCLE 0.0000, 0.0000, 0.0000, 1.0000"), std::string::npos);
+    EXPECT_NE(cadl.find("POINT 7.0000, 8.0000"), std::string::npos) << cadl;
 }
 
 TEST_F(Writers, StopAfterThirdEntityEndsValidFiles) {
