@@ -270,34 +270,11 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
     double lo, hi, uLo, uHi;
     OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
 
-    Point2d E1 = O + U * ((BAo - BAn) / 2);
-    double shift = 0.0;
-    if (keep && !build) {
-        const double t = std::tan(std::fabs(A) / 2);
-        const double delta = t * R - t * R0;
-        shift = (BAn - BAo) - 2 * delta;
-        E1 = O - U * delta;
-    }
-    const Point2d E2 = E1 + U * BAn;
-    if (std::fabs(shift) > tol) {
-        // The strip takes the change of the flat length in its middle; the
-        // flanges beyond it move with it.
-        if (uHi - uLo + shift < tol) return done(1);
-        fold_detail::Piece resized;
-        const Point2d mid = O + U * ((uLo + uHi) / 2);
-        fold_detail::CutLine centre{mid, D};
-        if (!fold_detail::ResizePiece(pB, centre, shift, &resized)) return done(1);
-        fold_detail::Translate(&resized, U * (shift / 2));
-        pB = resized;
-        if (K) fold_detail::Translate(&pK, U * shift);
-        uHi += shift;
-    }
-    if (!K && Across(E2, O, U) > uHi + tol) return done(10);
-
-    if (build) {
+    {
         // A generated pattern has its flanges run on to the mold lines over
-        // the strip: each piece is cut back to its side of the bend lines.
-        const fold_detail::CutLine n1{E1, D}, n2{E2, D};
+        // the strip: each piece is cut back to its side of the strip's bend
+        // lines (nothing to cut where they already meet there).
+        const fold_detail::CutLine n1{O, D}, n2{O + U * BAo, D};
         auto trim = [&](fold_detail::Piece* piece, const fold_detail::CutLine& l, bool keepForward) {
             std::vector<Point2d> sel = CrossingsIn(*piece, l, lo, hi);
             if (sel.size() < 2) return;
@@ -319,30 +296,65 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         trim(&pB, n2, true);
         if (K) trim(&pK, n2, false);
     }
+    OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
+
+    Point2d E1 = O + U * ((BAo - BAn) / 2);
+    double shift = 0.0;
+    if (keep && !build) {
+        const double t = std::tan(std::fabs(A) / 2);
+        const double delta = t * R - t * R0;
+        shift = (BAn - BAo) - 2 * delta;
+        E1 = O - U * delta;
+    }
+    const Point2d E2 = E1 + U * BAn;
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    {
+        // Another bend's line inside the new strip (the strip's own lines
+        // lie on its old edges).
+        auto blocked = [&](const fold_detail::Piece& piece, double du) {
+            for (const fold_detail::Sub& s : piece.subs) {
+                std::vector<const fold_detail::Loop*> loops{&s.outline};
+                for (const fold_detail::Loop& h : s.cutouts) loops.push_back(&h);
+                for (const fold_detail::Loop* loop : loops)
+                    for (const fold_detail::Edge& e : *loop) {
+                        if (!e.IsBendLine()) continue;
+                        const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
+                        const double a = Across(m, O, D), b = Across(m, O, U) + du;
+                        if (b > uLo - tol && b < uHi + tol) continue;
+                        if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
+                            return true;
+                    }
+            }
+            return false;
+        };
+        if (blocked(pP, 0.0) || (K && blocked(pK, shift))) return done(4);
+        // The new bend lines must lie inside the flanges beside the strip.
+        double a, b, pLo, pHi, kLo = 0, kHi = 0;
+        OuterSpan(pP, O, D, U, &a, &b, &pLo, &pHi);
+        if (K) OuterSpan(pK, O, D, U, &a, &b, &kLo, &kHi);
+        if (Across(E1, O, U) <= pLo + tol) return done(3);
+        if (K && Across(E2, O, U) >= kHi + shift - tol) return done(3);
+    }
+    if (std::fabs(shift) > tol) {
+        // The strip takes the change of the flat length in its middle; the
+        // flanges beyond it move with it.
+        if (uHi - uLo + shift < tol) return done(1);
+        fold_detail::Piece resized;
+        const Point2d mid = O + U * ((uLo + uHi) / 2);
+        fold_detail::CutLine centre{mid, D};
+        if (!fold_detail::ResizePiece(pB, centre, shift, &resized)) return done(1);
+        fold_detail::Translate(&resized, U * (shift / 2));
+        pB = resized;
+        if (K) fold_detail::Translate(&pK, U * shift);
+        uHi += shift;
+    }
+    if (!K && Across(E2, O, U) > uHi + tol) return done(10);
+
     std::vector<const fold_detail::Piece*> parts{&pP, &pB};
     if (K) parts.push_back(&pK);
     fold_detail::Piece joined;
     if (fold_detail::JoinMany(parts, true, &joined) == 0) return done(8);
 
-    // Another bend's line inside the new strip.
-    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
-    for (const fold_detail::Sub& s : joined.subs) {
-        auto blocked = [&](const fold_detail::Loop& loop) {
-            for (const fold_detail::Edge& e : loop) {
-                if (!e.IsBendLine()) continue;
-                const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
-                for (const Point2d& q : {e.S(), e.E(), m}) {
-                    const double a = Across(q, O, D), b = Across(q, O, U);
-                    if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
-                        return true;
-                }
-            }
-            return false;
-        };
-        bool hit = blocked(s.outline);
-        for (const fold_detail::Loop& h : s.cutouts) hit = hit || blocked(h);
-        if (hit) return done(4);
-    }
     const fold_detail::CutLine L1{E1, D}, L2{E2, D};
     std::vector<Point2d> sel1 = CrossingsIn(joined, L1, lo, hi);
     if (sel1.size() < 2) return done(3);
