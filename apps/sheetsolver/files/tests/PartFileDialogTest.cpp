@@ -105,6 +105,14 @@ TEST_F(PartFileDialogTest, SaveRefusesTextPartsAndTestsWithoutTruncating) {
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(Read(OnC("work/locked.mdl")), "previous");
     EXPECT_FALSE(fs::exists(OnC("work/new.mdl"))) << "the check creates nothing";
+    // Accepting an existing file to replace leaves its bytes for the save.
+    PartFileDialog replace(nullptr, PartFileDialog::kModelImage, 0);
+    SetModalHook([&](HWND frame) {
+        SetModalHook(nullptr);
+        Enter(frame, "part.mdl");
+    });
+    ASSERT_EQ(replace.DoModal(), IDOK);
+    EXPECT_EQ(Read(OnC("work/part.mdl")), "x");
 
     boxes.clear();
     PartFileDialog text(nullptr, PartFileDialog::kPartText, 0);
