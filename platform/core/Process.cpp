@@ -219,7 +219,25 @@ std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, i
     return static_cast<std::int64_t>(t);
 }
 
-std::int64_t NowSeconds() { return static_cast<std::int64_t>(::time(nullptr)); }
+namespace {
+std::function<std::int64_t()>& ClockSource() {
+    static std::function<std::int64_t()> source;
+    return source;
+}
+}  // namespace
+
+void SetClockSource(std::function<std::int64_t()> source) {
+    std::lock_guard<std::mutex> guard(TickMutex());
+    ClockSource() = std::move(source);
+}
+
+std::int64_t NowSeconds() {
+    {
+        std::lock_guard<std::mutex> guard(TickMutex());
+        if (ClockSource()) return ClockSource()();
+    }
+    return static_cast<std::int64_t>(::time(nullptr));
+}
 
 }  // namespace plat
 

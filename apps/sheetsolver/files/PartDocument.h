@@ -1,0 +1,101 @@
+// PartDocument: SheetSolver's hub between the part model and what the user
+// sees: the settings, the status line, the stroke font, the message boxes,
+// the selection, the part-check driver, and the model-change listener that
+// keeps the last notification for drawing and saves the model image to
+// AUTOSAVE.MDL as the automatic-save setting asks.
+//
+// The time of the last automatic save is process-wide (0 at start); the
+// clock is the platform's (plat::NowSeconds), which tests replace.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "apps/sheetsolver/fold/PartServices.h"
+#include "apps/sheetsolver/model/EntityRef.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
+
+class AppSettings;
+class PartCheckState;
+class PartFileWindow;
+class PartModel;
+class PromptWind;
+class StrokeFont;
+
+// What the document needs of the part checker's driver.
+class PartCheckDriver {
+public:
+    virtual ~PartCheckDriver() = default;
+    // 1 when the check of the current part is complete.
+    virtual int CheckCompleted() = 0;
+};
+
+namespace sheetfiles {
+
+class PartDocument : public ModelVisitor, public PartServices {
+public:
+    PartDocument(PartModel* model, AppSettings* settings, PromptWind* statusLine);
+    ~PartDocument() override;
+    PartDocument(const PartDocument&) = delete;
+    PartDocument& operator=(const PartDocument&) = delete;
+
+    // Notification slots: 2D entities of the flat pattern and the CAD/CAM
+    // view, 3D entities of the part (a flat database's 3D notice is passed
+    // on in its 2D form). A whole-model notice (id 0) runs the automatic save.
+    int VisitEntity2d(ModelDb* db, std::int32_t id, const Entity2d* entity, int code) override;
+    int VisitEntity3d(ModelDb* db, std::int32_t id, const Entity3d* entity, int code) override;
+
+    // Title 2041 "Plianta Message", exclamation icon; the text given, else
+    // the string of the id.
+    void ShowMessage(win::CWnd* owner, std::int32_t stringId, const char* text) override;
+    AppSettings* Settings() override { return settings_; }
+    PromptWind* StatusLine() override { return statusLine_; }
+
+    // Returns the previous mode; sets the walk code (192 for mode 0, else 64
+    // or 128 by the active window's display mode).
+    int SetViewMode(int mode, int activeDisplayMode = 0);
+    int ViewMode() const { return viewMode_; }
+
+    PartModel* Model() const { return model_; }
+    PartCheckDriver* CheckDriver() const { return checkDriver_; }
+    void SetCheckDriver(PartCheckDriver* driver) { checkDriver_ = driver; }
+    StrokeFont* Font() const { return font_.get(); }
+    EntityRef GetSelection() const { return selection_; }
+    // The window and checker block the automatic save writes with.
+    void SetAutoSaveSources(PartFileWindow* window, PartCheckState* checker) {
+        autoWindow_ = window;
+        autoChecker_ = checker;
+    }
+
+    // The last notification, kept while it is drawn.
+    struct Notice {
+        ModelDb* db = nullptr;
+        std::int32_t id = 0;
+        int code = 0;
+        int space = 0;  // 4 a 2D entity, 8 a 3D entity
+    };
+    const Notice& LastNotice() const { return notice_; }
+
+    // [Morvalen] PCHECK_PATH (default C:\KORVEN3D\SYS\) with AUTOSAVE.MDL.
+    static std::string AutoSaveFile();
+    // The process-wide time of the last automatic save (0: none yet).
+    static std::int64_t LastAutoSave();
+    static void SetLastAutoSave(std::int64_t seconds);
+
+private:
+    void AutoSave();
+
+    AppSettings* settings_;
+    PromptWind* statusLine_;
+    PartModel* model_;
+    PartCheckDriver* checkDriver_ = nullptr;
+    PartFileWindow* autoWindow_ = nullptr;
+    PartCheckState* autoChecker_ = nullptr;
+    std::unique_ptr<StrokeFont> font_;
+    EntityRef selection_;
+    Notice notice_;
+    int viewMode_ = 0;
+};
+
+}  // namespace sheetfiles
