@@ -1,6 +1,7 @@
 // Named mutexes on flock, program start with posix_spawn, the tick counter,
 // local time fields and the thread's last error.
 #include "platform/core/Process.h"
+#include "platform/core/Clock.h"
 
 #include <fcntl.h>
 #include <spawn.h>

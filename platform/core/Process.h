@@ -71,9 +71,6 @@ LocalTime ToLocalTime(std::int64_t secondsSince1970);
 std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, int second,
                            int dst = -1);
 std::int64_t NowSeconds();
-// Replaces the wall clock of NowSeconds (and CTime::GetCurrentTime) for
-// tests of timed behaviour; an empty function restores the real clock.
-void SetClockSource(std::function<std::int64_t()> source);
 
 }  // namespace plat
 

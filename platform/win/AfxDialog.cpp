@@ -387,10 +387,6 @@ CString CFileDialog::GetFolderPath() const { return CString(m_folder); }
 void CFileDialog::SetControlText(int id, LPCSTR text) {
     if (m_frame) ::win::SetDlgItemText(m_frame, id, text);
 }
-void CFileDialog::SetDefExt(LPCSTR ext) {
-    m_defExt = ext ? ext : "";
-    m_ofn.lpstrDefExt = m_defExt.empty() ? nullptr : m_defExt.c_str();
-}
 BOOL CFileDialog::OnFileNameOK() { return FALSE; }
 void CFileDialog::OnTypeChange() {}
 void CFileDialog::OnFolderChange() {}

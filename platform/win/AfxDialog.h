@@ -78,9 +78,6 @@ public:
     CString GetFolderPath() const;
     // Sets the text of a standard control (edt1 ...) of the dialog frame.
     void SetControlText(int id, LPCSTR text);
-    // The extension added to a typed name without one (a type change may
-    // move it); null or empty adds none.
-    void SetDefExt(LPCSTR ext);
 
     // TRUE refuses the name: the dialog stays open.
     virtual BOOL OnFileNameOK();

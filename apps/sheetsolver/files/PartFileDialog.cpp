@@ -56,11 +56,7 @@ PartFileDialog::PartFileDialog(win::CWnd* owner, int format, int mode)
 
 void PartFileDialog::UseFormat(int format) {
     format_ = format;
-    if (format == kAny) {
-        SetDefExt(nullptr);
-        return;
-    }
-    SetDefExt(Extension(format));
+    if (format == kAny) return;
     m_ofn.nFilterIndex = static_cast<std::uint32_t>(FilterOf(format));
     folder_ = Folder(format);
     m_ofn.lpstrInitialDir = folder_.c_str();
@@ -89,8 +85,15 @@ void PartFileDialog::OnFolderChange() {
 }
 
 BOOL PartFileDialog::OnFileNameOK() {
-    const std::string name = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
-    const std::string ext = plat::SplitPath(name).ext;
+    std::string name = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
+    std::string ext = plat::SplitPath(name).ext;
+    // A name typed without an extension gets the format's (the dialog's
+    // default extension follows the type list).
+    if (ext.empty() && format_ != kAny && m_ofn.lpstrFile) {
+        name += std::string(".") + Extension(format_);
+        std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", name.c_str());
+        ext = plat::SplitPath(name).ext;
+    }
     if (format_ != kAny) {
         const std::string want = std::string(".") + Extension(format_);
         if (strcasecmp(ext.c_str(), want.c_str()) != 0) {

@@ -18,6 +18,7 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Process.h"
 
 namespace {
