@@ -1,7 +1,9 @@
 // PartDocument: SheetSolver's hub between the part model and what the user
-// sees: the settings, the status line, the stroke font, the message boxes,
-// the selection, the part-check driver, and the model-change listener that
-// keeps the last notification for drawing and saves the model image to
+// sees: the three window lists (part, flat-pattern and CAD/CAM windows) with
+// the active window, the menu's checks and enabling, the settings, the
+// status line, the stroke font, the message boxes, the selection, the
+// part-check driver, and the model-change listener that draws each changed
+// entity into the windows showing its database and saves the model image to
 // AUTOSAVE.MDL as the automatic-save setting asks.
 //
 // The time of the last automatic save is process-wide (0 at start); the
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/sheetsolver/files/DocumentWindow.h"
 #include "apps/sheetsolver/fold/PartServices.h"
 #include "apps/sheetsolver/model/EntityRef.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
@@ -21,7 +24,11 @@ class PartCheckState;
 class PartFileWindow;
 class PartModel;
 class PromptWind;
+class Space;
 class StrokeFont;
+namespace win {
+struct HMENU__;
+}
 
 // What the document needs of the part checker's driver.
 class PartCheckDriver {
@@ -35,7 +42,13 @@ namespace sheetfiles {
 
 class PartDocument : public ModelVisitor, public PartServices {
 public:
-    PartDocument(PartModel* model, AppSettings* settings, PromptWind* statusLine);
+    using Menu = win::HMENU__*;
+    // The thirteen interactive edit commands whose menu checks exclude
+    // each other.
+    static constexpr std::int32_t kEditCommands[13] = {14007, 14008, 14033, 14034, 14035, 14055, 14056,
+                                                       14057, 14058, 14059, 14063, 14064, 14071};
+
+    PartDocument(PartModel* model, Menu menu, AppSettings* settings, PromptWind* statusLine);
     ~PartDocument() override;
     PartDocument(const PartDocument&) = delete;
     PartDocument& operator=(const PartDocument&) = delete;
@@ -57,11 +70,51 @@ public:
     int SetViewMode(int mode, int activeDisplayMode = 0);
     int ViewMode() const { return viewMode_; }
 
+    // --- the window lists ------------------------------------------------------
+    // Into the list of its display mode (numbered above every window when the
+    // list has a head, linked after `after`); made active.
+    void AddWindow(DocumentWindow* window, DocumentWindow* after);
+    // Drops a list head and clears the pointer; the predecessor (or the part
+    // window) becomes active.
+    void RemoveWindow(DocumentWindow*& window);
+    void CloseSideWindows();
+    void SetActiveWindow(DocumentWindow* window, int activate);
+    void RefreshWindows(int partWindows, int sideWindows, int full);
+    void ClearWindows(int partWindows, int sideWindows);
+    void RedrawWindows(int force);
+    DocumentWindow* SetDrawWindow(DocumentWindow* window);
+    // The windows of the three lists, the part window excepted.
+    int CountWindows() const;
+    int GetViewSpace(Space* out) const;
+    DocumentWindow* PartWindow() const { return partWindows_; }
+    DocumentWindow* FlatWindow() const { return flatWindows_; }
+    DocumentWindow* CamWindow() const { return camWindows_; }
+    DocumentWindow* ActiveWindow() const { return activeWindow_; }
+    DocumentWindow* PreviousWindow() const { return previousWindow_; }
+    DocumentWindow* DrawWindow() const { return drawWindow_; }
+
+    // --- menu -------------------------------------------------------------------
+    void SetCommandCheck(std::int32_t command, int state);
+    void EnableCommand(int count, const std::int32_t* commands, int enable);
+    Menu GetMenu() const { return menu_; }
+    void SetMenu(Menu menu) { menu_ = menu; }
+
+    // --- selection ----------------------------------------------------------------
+    // Selects the entity and draws it highlighted (colour code 12).
+    void Select(ModelDb* db, int kind, std::int32_t id);
+    // Redraws the selected entity (45, then 1000), selects nothing and grays
+    // 14031 "Delete Selection".
+    void ClearSelection();
+    // Draws the selection with the code; enables 14031 unless the active
+    // window is a CAD/CAM window.
+    void ShowSelection(int code);
+
     PartModel* Model() const { return model_; }
     PartCheckDriver* CheckDriver() const { return checkDriver_; }
     void SetCheckDriver(PartCheckDriver* driver) { checkDriver_ = driver; }
     StrokeFont* Font() const { return font_.get(); }
     EntityRef GetSelection() const { return selection_; }
+    bool HasSelection() const { return selection_.Table() != 7; }
     // The window and checker block the automatic save writes with.
     void SetAutoSaveSources(PartFileWindow* window, PartCheckState* checker) {
         autoWindow_ = window;
@@ -85,9 +138,22 @@ public:
 
 private:
     void AutoSave();
+    DocumentWindow*& ListOf(int displayMode);
+    void DrawNotice(const void* entity, int highlight);
+    bool DrawInto(DocumentWindow* window, const void* entity, int highlight);
+    void DrawSelection(int code);
 
+    Menu menu_;
     AppSettings* settings_;
     PromptWind* statusLine_;
+    int drawCounter_ = 0;
+    DocumentWindow* drawWindow_ = nullptr;
+    DocumentWindow* activeWindow_ = nullptr;
+    DocumentWindow* previousWindow_ = nullptr;
+    DocumentWindow* partWindows_ = nullptr;
+    DocumentWindow* flatWindows_ = nullptr;
+    DocumentWindow* camWindows_ = nullptr;
+    ModelDb* selectionDb_ = nullptr;
     PartModel* model_;
     PartCheckDriver* checkDriver_ = nullptr;
     PartFileWindow* autoWindow_ = nullptr;

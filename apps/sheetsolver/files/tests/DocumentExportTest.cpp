@@ -20,6 +20,7 @@
 #include "lib/geometry/Entity3d.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Process.h"
+#include "platform/win/Menu.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(DocumentTest, AutomaticSaveFollowsTheSettingOnTheClock) {
     Entity3d line;
     line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
     part.ModelDb()->AddElement3d(line, 0, 0);
-    PartDocument document(&part, &settings, nullptr);
+    PartDocument document(&part, nullptr, &settings, nullptr);
     ASSERT_EQ(boxes.size(), 1u) << "no font.txt here";
     EXPECT_EQ(boxes[0].rfind("Plianta Warning: Cannot find the file font.txt.", 0), 0u);
     const fs::path saved = OnC("cfg/AUTOSAVE.MDL");
@@ -92,7 +93,7 @@ TEST_F(DocumentTest, MessagesAndNotices) {
     AppSettings settings;
     PartModel part(nullptr, nullptr);
     part.SetFlatDb(nullptr);
-    PartDocument document(&part, &settings, nullptr);
+    PartDocument document(&part, nullptr, &settings, nullptr);
     boxes.clear();
     document.ShowMessage(nullptr, 2077, nullptr);
     document.ShowMessage(nullptr, 2077, "given text");
@@ -107,6 +108,119 @@ TEST_F(DocumentTest, MessagesAndNotices) {
     EXPECT_EQ(document.LastNotice().space, 8);
     EXPECT_EQ(document.SetViewMode(1), 0);
     EXPECT_EQ(document.TestFlags(0xFFFF), 128) << "3D notices under a part window";
+}
+
+// A window of the tests: records what the document asks of it.
+class Window : public DocumentWindow {
+public:
+    explicit Window(int mode, Window* from = nullptr) : mode_(mode), from_(from) {}
+    int DisplayMode() const override { return mode_; }
+    int Number() const override { return number; }
+    void SetNumber(int n) override { number = n; }
+    DocumentWindow* NextWindow() const override { return next; }
+    void SetNextWindow(DocumentWindow* n) override { next = n; }
+    DocumentWindow* Predecessor() const override { return from_; }
+    void SetBorder(bool on) override { border = on; }
+    void ScrollBarsOff() override {}
+    void Activate() override { active = true; }
+    void Deactivate() override { active = false; }
+    void Hide() override { hidden = true; }
+    bool IsOpen() const override { return true; }
+    bool OutOfDate() const override { return false; }
+    void Redraw(bool) override { ++redraws; }
+    void ClearContents() override {}
+    void UpdateMenus() override {}
+    void SetToolbarCheck(std::int32_t, int) override {}
+    bool TakesColours() const override { return true; }
+    void ZoomToFit() override {}
+    bool Draw(ModelDb*, const void*, int, int code, bool) override {
+        codes.push_back(code);
+        return !failDraw;
+    }
+    bool ViewSpace(Space*) const override { return false; }
+    int number = 0, redraws = 0;
+    bool border = false, active = false, hidden = false, failDraw = false;
+    DocumentWindow* next = nullptr;
+    std::vector<int> codes;
+
+private:
+    int mode_;
+    Window* from_;
+};
+
+TEST_F(DocumentTest, WindowListsNumberActivateAndRemove) {
+    AppSettings settings;
+    PartModel part(nullptr, nullptr);
+    win::HMENU menu = win::CreateMenu();
+    for (std::int32_t id : {14014, 14031, 14068, 14007, 14033, 14071, 14099})
+        win::AppendMenu(menu, win::MF_STRING, static_cast<unsigned>(id), "item");
+    // The windows outlive the document, as the shell's do.
+    Window main(0), second(0), flat(1, &second), cam(2);
+    PartDocument document(&part, menu, &settings, nullptr);
+    document.AddWindow(&main, nullptr);
+    EXPECT_EQ(document.ActiveWindow(), &main);
+    EXPECT_FALSE(main.border) << "the part window head has no border";
+    document.AddWindow(&second, &main);
+    document.AddWindow(&flat, nullptr);
+    document.AddWindow(&cam, nullptr);
+    EXPECT_EQ(second.number, 1);
+    EXPECT_TRUE(second.border);
+    EXPECT_EQ(main.next, &second);
+    EXPECT_EQ(document.CountWindows(), 3);
+    EXPECT_EQ(document.ActiveWindow(), &cam);
+    EXPECT_EQ(document.PreviousWindow(), &flat);
+    document.SetActiveWindow(&cam, 1);
+    EXPECT_EQ(document.PreviousWindow(), &flat) << "activating the active window changes nothing";
+
+    win::CheckMenuItem(menu, 14014, win::MF_BYCOMMAND | win::MF_CHECKED);
+    DocumentWindow* head = document.FlatWindow();
+    document.RemoveWindow(head);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_TRUE(flat.hidden);
+    EXPECT_EQ(document.ActiveWindow(), &second) << "the predecessor comes back";
+    EXPECT_FALSE(win::GetMenuState(menu, 14014, win::MF_BYCOMMAND) & win::MF_CHECKED);
+
+    // The edit commands' checks exclude each other; another id clears them.
+    document.SetCommandCheck(14033, 1);
+    EXPECT_TRUE(win::GetMenuState(menu, 14033, win::MF_BYCOMMAND) & win::MF_CHECKED);
+    document.SetCommandCheck(14099, 1);
+    for (std::int32_t id : {14007, 14033, 14071})
+        EXPECT_FALSE(win::GetMenuState(menu, static_cast<unsigned>(id), win::MF_BYCOMMAND) & win::MF_CHECKED) << id;
+    document.ClearSelection();
+    EXPECT_TRUE(win::GetMenuState(menu, 14031, win::MF_BYCOMMAND) & win::MF_GRAYED) << "only 14031 is grayed";
+    EXPECT_FALSE(win::GetMenuState(menu, 14068, win::MF_BYCOMMAND) & win::MF_GRAYED);
+
+    document.CloseSideWindows();
+    EXPECT_EQ(document.CamWindow(), nullptr);
+    EXPECT_EQ(document.ActiveWindow(), &main);
+    win::DestroyMenu(menu);
+}
+
+TEST_F(DocumentTest, NoticesDrawIntoTheWindowsOfTheirDatabase) {
+    AppSettings settings;
+    settings.SetAutoSave(0);
+    PartModel part(nullptr, nullptr);
+    part.SetFlatDb(nullptr);
+    Window main(0), other(0);
+    PartDocument document(&part, nullptr, &settings, nullptr);
+    document.AddWindow(&main, nullptr);
+    Entity2d flatLine = L(0, 0, 1, 0);
+    document.VisitEntity2d(part.FlatDb(), 3, &flatLine, 5);
+    EXPECT_TRUE(main.codes.empty()) << "a flat pattern notice with only a part window draws nothing";
+    document.AddWindow(&other, nullptr);
+    document.SetViewMode(0);
+    Entity3d line;
+    line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
+    main.failDraw = true;
+    document.VisitEntity3d(part.ModelDb(), 3, &line, 5);
+    EXPECT_EQ(main.codes, (std::vector<int>{5}));
+    EXPECT_TRUE(other.codes.empty()) << "a failed draw stops the pass";
+    main.failDraw = false;
+    document.SetDrawWindow(&other);
+    document.VisitEntity3d(part.ModelDb(), 3, &line, 1000);
+    EXPECT_EQ(other.codes, (std::vector<int>{1000})) << "only the window being refreshed";
+    EXPECT_EQ(main.codes.size(), 1u);
+    document.SetDrawWindow(nullptr);
 }
 
 // A part whose flat pattern holds one flange; the loop collection of the
