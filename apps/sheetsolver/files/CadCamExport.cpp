@@ -16,6 +16,9 @@ namespace sheetfiles {
 
 namespace fd = files_detail;
 
+CadCamExport::CadCamExport() = default;
+CadCamExport::~CadCamExport() = default;
+
 std::string ExportFolder() {
     std::string folder = win::GetProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_PART_PATH", "");
     const std::string product = win::GetProfileString(plat::kMorvalenSection, "MRVPATH", "");
@@ -94,7 +97,7 @@ int ExportToCadCam(CadCamExport& x) {
         view->GetTable(5, 0);
         view->GetTable(6, 1);
         ExportVisitor copy(view);
-        flat->WalkFlange(&copy, exportFlange, exportFlange, 0);
+        flat->WalkFlange(&copy, exportFlange, exportFlange, 2);
         view->GetTable(5, 1);
         view->GetTable(6, 0);
         view->SetListener(x.document);

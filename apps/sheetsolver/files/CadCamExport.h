@@ -20,6 +20,11 @@ class PartModel;
 namespace sheetfiles {
 
 struct CadCamExport {
+    CadCamExport();
+    ~CadCamExport();
+    CadCamExport(const CadCamExport&) = delete;
+    CadCamExport& operator=(const CadCamExport&) = delete;
+
     PartModel* model = nullptr;
     AppSettings* settings = nullptr;
     // The part document: the listener detached during the export and given

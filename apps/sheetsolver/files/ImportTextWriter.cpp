@@ -50,7 +50,7 @@ void ImportTextWriter::WriteFlat() {
     ModelDb* db = model_->FlatDb();
     if (!db || !db->HasRecords(1)) return;
     Reset(kFlatWalk);
-    db->WalkFlange(this, 1, 0, 0);
+    db->WalkFlange(this, 1, 0, 2);
 }
 
 // Elements in id order, which is the order they were read or made in; an

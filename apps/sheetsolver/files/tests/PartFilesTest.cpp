@@ -277,6 +277,28 @@ TEST_F(PartFilesTest, AFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(fs::directory_iterator(OnC("parts"))->path().filename(), "a.mdl") << "no temporary left";
 }
 
+TEST_F(PartFilesTest, TextPartLoadsAndItsFlatPatternIsWrittenBackAsLines) {
+    Write(OnC("parts/plate.3d"),
+          "Part { 1\n 1.5\n 0 0 0  0 0 1  1 0 0\n Flange { 1 0\n  0 0 0 1\n  0 0 0 1\n  0\n"
+          "  Bend { 0 0 0 0 0.44 }\n  MultiLoop2d {\n   Loop2d { 0 0\n    Line2d { 0 0 80 0 }\n"
+          "    Line2d { 80 0 0 50 }\n    Line2d { 80 50 -80 0 }\n    Line2d { 0 50 0 -50 }\n   }\n  }\n }\n}\n");
+    files.SetFile(PartFiles::kPartText, "C:\\parts\\plate.3d");
+    ASSERT_EQ(files.Open(), 1);
+    EXPECT_EQ(files.Name(), "plate");
+    ASSERT_GT(db()->Count(1), 4u) << "both faces and the thickness lines";
+    ASSERT_EQ(files.SaveText("C:\\parts\\flat.imp", 1), 1);
+    const std::vector<int> types = RecordTypes(Read(OnC("parts/flat.imp")));
+    EXPECT_EQ(types, (std::vector<int>{1, 1, 1, 1})) << "thickness lines are left out, every line stands alone";
+
+    // A text part that is not one leaves the part as it was.
+    const std::uint32_t before = db()->Count(1);
+    Write(OnC("parts/bad.3d"), "Part { 1\n nonsense\n");
+    EXPECT_EQ(files.LoadPartText("C:\\parts\\bad.3d"), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error: Loaded file is in wrong format. File cannot be loaded!");
+    EXPECT_EQ(db()->Count(1), before);
+}
+
 TEST_F(PartFilesTest, FoldersNamesAndFormats) {
     // TMP without its separator is still joined with one.
     Profile("TMP", "C:\\work");
