@@ -6,10 +6,12 @@
 #include "apps/sheetsolver/files/detail/FileTexts.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
+#include "apps/sheetsolver/setup/ColorTable.h"
 #include "apps/sheetsolver/setup/EscapePressed.h"
 #include "lib/display/StrokeFont.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/window/Palette.h"
 #include "platform/core/Process.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Resources.h"
@@ -32,6 +34,19 @@ const plat::StringTableRegistrar kRegistrar("", kStrings);
 
 std::int64_t g_lastAutoSave = 0;
 
+class SettingsPalette : public Palette {
+public:
+    explicit SettingsPalette(AppSettings* settings) : settings_(settings) {}
+    std::uint32_t CodeColor(std::int32_t code) const override {
+        const ColorTable* table = settings_ ? settings_->ColorTable() : nullptr;
+        if (!table) return Palette::CodeColor(code);
+        return table->GetColor(static_cast<int>(CodeElement(code))).Value();
+    }
+
+private:
+    AppSettings* settings_;
+};
+
 }  // namespace
 
 std::int64_t PartDocument::LastAutoSave() { return g_lastAutoSave; }
@@ -50,6 +65,7 @@ PartDocument::PartDocument(PartModel* model, Menu menu, AppSettings* settings, P
     } else {
         win::MessageBox(nullptr, fd::Text(2048).c_str(), fd::Text(2021).c_str(), win::MB_OK | win::MB_ICONSTOP);
     }
+    palette_ = std::make_unique<SettingsPalette>(settings_);
 }
 
 PartDocument::~PartDocument() { CloseSideWindows(); }

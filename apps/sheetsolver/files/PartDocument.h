@@ -24,6 +24,7 @@ class PartCheckState;
 class PartFileWindow;
 class PartModel;
 class PromptWind;
+class Palette;
 class Space;
 class StrokeFont;
 namespace win {
@@ -113,6 +114,9 @@ public:
     PartCheckDriver* CheckDriver() const { return checkDriver_; }
     void SetCheckDriver(PartCheckDriver* driver) { checkDriver_ = driver; }
     StrokeFont* Font() const { return font_.get(); }
+    // The drawing palette: entity codes read the settings' colour table as
+    // it stands, so a colour changed in the setup is drawn at once.
+    Palette* GetPalette() const { return palette_.get(); }
     EntityRef GetSelection() const { return selection_; }
     bool HasSelection() const { return selection_.Table() != 7; }
     // The window and checker block the automatic save writes with.
@@ -159,6 +163,7 @@ private:
     PartFileWindow* autoWindow_ = nullptr;
     PartCheckState* autoChecker_ = nullptr;
     std::unique_ptr<StrokeFont> font_;
+    std::unique_ptr<Palette> palette_;
     EntityRef selection_;
     Notice notice_;
     int viewMode_ = 0;

@@ -16,6 +16,8 @@
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
+#include "apps/sheetsolver/setup/ColorTable.h"
+#include "lib/window/Palette.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "platform/core/Clock.h"
@@ -106,6 +108,9 @@ TEST_F(DocumentTest, MessagesAndNotices) {
     EXPECT_EQ(document.LastNotice().space, 4) << "a flat database's notice goes on as a 2D entity";
     document.VisitEntity3d(part.ModelDb(), 3, &line, 12);
     EXPECT_EQ(document.LastNotice().space, 8);
+    // The palette follows the colour table as it changes.
+    settings.ColorTable()->SetColor(6, 10, 20, 30);
+    EXPECT_EQ(document.GetPalette()->CodeColor(2), Color(10, 20, 30).Value()) << "code 2 draws with the colour at offset 6";
     EXPECT_EQ(document.SetViewMode(1), 0);
     EXPECT_EQ(document.TestFlags(0xFFFF), 128) << "3D notices under a part window";
 }

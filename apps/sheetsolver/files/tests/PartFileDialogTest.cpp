@@ -8,6 +8,8 @@
 #include <string>
 
 #include "apps/sheetsolver/files/PartFileDialog.h"
+#include "apps/sheetsolver/files/PartFiles.h"
+#include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/files/tests/FilesTestSupport.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
@@ -123,6 +125,32 @@ TEST_F(PartFileDialogTest, SaveRefusesTextPartsAndTestsWithoutTruncating) {
         SimulateKeyPress(VK_ESCAPE);
     });
     EXPECT_EQ(text.DoModal(), IDCANCEL);
+}
+
+TEST_F(PartFileDialogTest, PartFilesTakeTheChosenFileAndFormat) {
+    PartModel part(nullptr, nullptr);
+    files_test::FakeWindow window;
+    sheetfiles::PartFiles files(&window, nullptr, nullptr, &part, nullptr);
+    EXPECT_EQ(files.LoadFileDialog(0), 0) << "Save As needs a current file";
+    EXPECT_EQ(files.LoadFileDialog(7), 0);
+    SetModalHook([&](HWND frame) {
+        SetModalHook(nullptr);
+        SendDlgItemMessage(frame, cmb1, CB_SETCURSEL, 1, 0);
+        SendMessage(frame, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(frame, cmb1)));
+        Pump();
+        Enter(frame, "part");
+    });
+    ASSERT_EQ(files.LoadFileDialog(1), 1);
+    EXPECT_EQ(files.CurrentFormat(), sheetfiles::PartFiles::kModelImage);
+    EXPECT_EQ(files.Path(), OnC("work/part.mdl").string());
+    // Save As offers the model image and keeps the current file.
+    SetModalHook([&](HWND frame) {
+        SetModalHook(nullptr);
+        Enter(frame, "copy");
+    });
+    ASSERT_EQ(files.LoadFileDialog(0), 1);
+    EXPECT_EQ(files.SavePath(), OnC("work/copy.mdl").string());
+    EXPECT_EQ(files.Path(), OnC("work/part.mdl").string());
 }
 
 }  // namespace

@@ -326,6 +326,10 @@ TEST_F(PartFilesTest, FoldersNamesAndFormats) {
     fs::create_directories(OnC("PARTS"));
     EXPECT_EQ(files.DumpDb(), 1);
     EXPECT_TRUE(fs::exists(OnC("PARTS/A.dmp")));
+    // A dump file that cannot be made: the debug file under the user's root.
+    files.SetFile(PartFiles::kImported, "C:\\nowhere\\B.imp");
+    EXPECT_EQ(files.DumpDb(), 1);
+    EXPECT_TRUE(fs::exists(OnC("debug.txt")));
 
     // A failed open clears the current file.
     files.SetFile(PartFiles::kModelImage, "C:\\work\\none.mdl");
