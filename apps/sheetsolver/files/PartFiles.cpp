@@ -36,6 +36,8 @@ namespace {
 
 constexpr int kPolyLine = 21;
 constexpr std::size_t kMaxPath = 260;
+constexpr const char* kTooLarge =
+    "The loaded file holds more geometry than a part can hold (65535 records of a kind). File cannot be loaded!";
 
 // One record of a wireframe text file as read: its type and numbers.
 struct TextRecord {
@@ -275,11 +277,15 @@ int PartFiles::ReadImported(const std::string& fileName) {
 
     model_->SetWindow(nullptr);
     model_->SetChecker(nullptr);
+    // A file holding more than the model's tables can name fails while it
+    // is written: the previous part comes back then.
+    ModelBackup backup(db);
     db->GetTable(5, 0);
     db->GetTable(6, 0);
     db->Reset(7);
     db->GetTable(6, 1);
     skipped_ = 0;
+    bool full = false;
     bool chainOpen = false, byArc = false;
     auto closeChain = [&] {
         if (!chainOpen) return;
@@ -323,17 +329,26 @@ int PartFiles::ReadImported(const std::string& fileName) {
         }
         if (built && (r.type == 1 || r.type == 2)) {
             closeChain();
-            db->AddElement3d(e, 0, 0);
+            full = db->AddElement3d(e, 0, 0) == 0;
         } else if (built) {
             if (!chainOpen) openChain(r.type >= 6);
-            db->AddElement3d(e, 0, 1);
+            full = db->AddElement3d(e, 0, 1) == 0;
         } else {
             ++skipped_;
         }
         (void)byArc;
+        if (full) break;
         if (r.type == 5 || r.type == 8) closeChain();
     }
     closeChain();
+    if (full) {
+        backup.Restore();
+        db->GetTable(5, 1);
+        db->GetTable(6, 0);
+        Status(0);
+        fd::ErrorBox(owner, kTooLarge);
+        return 0;
+    }
     modelSaved_ = 0;
     model_->SetChangeLevels(0, 0);
     db->GetTable(5, 1);

@@ -1,5 +1,8 @@
-// Loading a wireframe part.imp of 100,000 records (loose lines, three-line
-// chains and arcs) into the 3D model: records per second on one core.
+// Loading a wireframe part.imp into the 3D model on one core, records per
+// second: 60,000 records in chains of a hundred lines (about as large as a
+// part can be: a model table names at most 65535 records), and a file of
+// 100,000 records, which is read whole, found too large and refused with
+// the previous part kept.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,44 +17,59 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-
-std::string MakeFile() {
-    const std::string path = (std::filesystem::temp_directory_path() / "partimp_bench.imp").string();
+std::string MakeFile(int records) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("partimp_bench_" + std::to_string(records) + ".imp")).string();
     std::FILE* f = std::fopen(path.c_str(), "w");
-    for (int i = 0; i < kRecords; ++i) {
-        const double y = i * 0.01;
-        switch (i % 5) {
-        case 0: std::fprintf(f, "1 0.0 %.6f 0.0 1.0 0.0 0.0\n", y); break;
-        case 1: std::fprintf(f, "3 0.0 %.6f 0.0 1.0 0.0 0.0\n", y); break;
-        case 2: std::fprintf(f, "4 1.0 %.6f 0.0 0.0 0.005 0.0\n", y); break;
-        case 3: std::fprintf(f, "5 1.0 %.6f 0.0 -1.0 0.0 0.0\n", y + 0.005); break;
-        default:
-            std::fprintf(f, "2 5.0 %.6f 0.0 0.0 0.0 1.0 0.004 0.0 0.0 0.004 3.141593\n", y);
-            break;
-        }
+    for (int i = 0; i < records; ++i) {
+        const int chain = i / 100, at = i % 100;
+        const double y = chain * 2.0, x = at * 0.5;
+        const int type = at == 0 ? 3 : at == 99 ? 5 : 4;
+        std::fprintf(f, "%d %.6f %.6f 0.0 0.5 0.0 0.0\n", type, x, y);
     }
     std::fclose(f);
     return path;
 }
 
-void BM_LoadPartImp100k(benchmark::State& state) {
-    ToleranceSet tol(0.001, 0.001047, 1e-6, 1e-6, 0.05);
-    SetToleranceSet(&tol);
-    win::SetMessageBoxHook([](win::HWND, const std::string&, const std::string&, unsigned) { return 1; });
-    const std::string path = MakeFile();
+struct Quiet {
+    Quiet() {
+        SetToleranceSet(&tol);
+        win::SetMessageBoxHook([](win::HWND, const std::string&, const std::string&, unsigned) { return 1; });
+    }
+    ~Quiet() {
+        win::SetMessageBoxHook(nullptr);
+        SetToleranceSet(nullptr);
+    }
+    ToleranceSet tol{0.001, 0.001047, 1e-6, 1e-6, 0.05};
+};
+
+void BM_LoadPartImp60k(benchmark::State& state) {
+    Quiet quiet;
+    const std::string path = MakeFile(60000);
     for (auto _ : state) {
         PartModel part(nullptr, nullptr);
         sheetfiles::PartFiles files(nullptr, nullptr, nullptr, &part, nullptr);
-        if (files.ReadImported(path) != 1 || part.ModelDb()->Count(1) != kRecords)
-            state.SkipWithError("the file did not load");
+        if (files.ReadImported(path) != 1 || part.ModelDb()->Count(1) != 60000u)
+            state.SkipWithError("the file did not load whole");
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * 60000);
     std::filesystem::remove(path);
-    win::SetMessageBoxHook(nullptr);
-    SetToleranceSet(nullptr);
 }
-BENCHMARK(BM_LoadPartImp100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPartImp60k)->Unit(benchmark::kMillisecond);
+
+void BM_RefusePartImp100k(benchmark::State& state) {
+    Quiet quiet;
+    const std::string path = MakeFile(100000);
+    for (auto _ : state) {
+        PartModel part(nullptr, nullptr);
+        sheetfiles::PartFiles files(nullptr, nullptr, nullptr, &part, nullptr);
+        if (files.ReadImported(path) != 0 || part.ModelDb()->Count(1) != 0u)
+            state.SkipWithError("a file past the tables was not refused");
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RefusePartImp100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -132,6 +132,21 @@ TEST_F(PartFilesTest, AWrongRecordOrAMissingFileLeavesThePartAsItWas) {
     }
 }
 
+TEST_F(PartFilesTest, AFileLargerThanThePartCanHoldIsRefusedWhole) {
+    Write(OnC("work/part.imp"), kWireframe);
+    ASSERT_EQ(files.ReadImported("C:\\work\\part.imp"), 1);
+    std::string big;
+    for (int i = 0; i < 70000; ++i) big += "1 " + std::to_string(i) + " 0 0 0.5 0 0\n";
+    Write(OnC("work/big.imp"), big);
+    EXPECT_EQ(files.ReadImported("C:\\work\\big.imp"), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error: The loaded file holds more geometry than a part can hold", 0), 0u) << boxes[0];
+    EXPECT_EQ(db()->Count(1), 9u) << "the previous part is back";
+    Entity3d arc;
+    ASSERT_NE(db()->ReadElementEntity3d(&arc, 2, 0, nullptr), 0);
+    EXPECT_TRUE(EntityTypes::IsArc(arc.Type()));
+}
+
 TEST_F(PartFilesTest, WireframeLoadSaveLoadKeepsTheRecords) {
     Write(OnC("work/part.imp"), kWireframe);
     ASSERT_EQ(files.ReadImported("C:\\work\\part.imp"), 1);
