@@ -70,10 +70,11 @@ PartDocument::PartDocument(PartModel* model, Menu menu, AppSettings* settings, P
 
 PartDocument::~PartDocument() { CloseSideWindows(); }
 
-int PartDocument::SetViewMode(int mode, int activeDisplayMode) {
+int PartDocument::SetViewMode(int mode) {
     const int previous = viewMode_;
     viewMode_ = mode;
-    Reset(mode == 0 ? 192 : activeDisplayMode != 0 ? 64 : 128);
+    const int display = activeWindow_ ? activeWindow_->DisplayMode() : 0;
+    Reset(mode == 0 ? 192 : display != 0 ? 64 : 128);
     return previous;
 }
 

@@ -67,8 +67,8 @@ public:
     PromptWind* StatusLine() override { return statusLine_; }
 
     // Returns the previous mode; sets the walk code (192 for mode 0, else 64
-    // or 128 by the active window's display mode).
-    int SetViewMode(int mode, int activeDisplayMode = 0);
+    // under a flat or CAD/CAM window, 128 under a part window).
+    int SetViewMode(int mode);
     int ViewMode() const { return viewMode_; }
 
     // --- the window lists ------------------------------------------------------
