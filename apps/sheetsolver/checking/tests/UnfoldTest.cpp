@@ -116,6 +116,91 @@ protected:
     std::vector<std::int32_t> ids_;
 };
 
+struct ProfileCase {
+    const char* name;
+    Profile profile;
+    double k;
+};
+
+// Every profile ends with every element associated, one FLANGE record per
+// flange and one BEND per bend, and a flat pattern as wide as the part and
+// as long as the flanges plus the developed neutral arcs.
+TEST_F(Unfold, ProfilesUnfoldToTheHandComputedFlat) {
+    const ProfileCase cases[] = {
+        {"L 90", unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1), 0.44},
+        {"L 90 k 0.3", unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1), 0.3},
+        {"L 1 degree", unfoldprofile::LProfile(30, 20, kPi / 180, 2, 1), 0.44},
+        {"L 179 degrees", unfoldprofile::LProfile(30, 20, kPi * 179 / 180, 2, 1), 0.44},
+        {"L inner convex", unfoldprofile::LProfile(30, 20, -kPi / 2, 3, 1.5), 0.44},
+        {"U 120", unfoldprofile::UProfile(15, 40, 25, kPi * 2 / 3, 2, 1), 0.44},
+        {"U 120 k 0.5", unfoldprofile::UProfile(15, 40, 25, kPi * 2 / 3, 2, 1), 0.5},
+        {"Z", unfoldprofile::ZProfile(15, 30, 20, kPi / 2, 1, 2), 0.44},
+        {"hat", unfoldprofile::HatProfile(10, 15, 20, 1.5, 1), 0.44},
+    };
+    for (const ProfileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        EXPECT_EQ(Run(c.profile, c.k), -2);
+        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
+        EXPECT_EQ(Records(9), static_cast<int>(c.profile.lengths.size()));
+        EXPECT_EQ(Records(11), static_cast<int>(c.profile.bends.size()));
+        const auto size = FlatSize();
+        EXPECT_NEAR(size.first, c.profile.width, 1e-6);
+        EXPECT_NEAR(size.second, wire_.FlatLength(c.profile, c.k), 1e-6);
+    }
+}
+
+// The layer byte of each imported element tells the face and the side it
+// was recognised as: 1/2 the outer and inner outline of a flange, 3 a
+// thickness line, 6/7 the outer and inner faces of a bend (its arcs).
+TEST_F(Unfold, ElementsCarryTheirAssignmentCodes) {
+    const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
+    ASSERT_EQ(Run(p), -2);
+    std::map<int, int> expected;
+    for (std::size_t i = 0; i < wire_.edges.size(); ++i) {
+        const auto& e = wire_.edges[i];
+        int layer;
+        if (e.arc) {
+            // Outer arcs start on the outer face (z = 0 at the first flange's end).
+            layer = std::fabs(e.start.z()) < 1e-9 ? 6 : 7;
+        } else if (Distance3d(e.start, e.end) == p.thickness && e.start.x() == e.end.x()) {
+            layer = 3;
+        } else {
+            continue;
+        }
+        ++expected[layer];
+    }
+    const auto layers = Layers();
+    EXPECT_EQ(layers.count(0), 0u);
+    EXPECT_EQ(layers.at(3), expected[3]);
+    // A line a flange and a bend share is kept twice: the walk that reaches
+    // it first keeps the original, the face on the other side gets a copy.
+    // The base flange keeps its tangent line; the bend keeps the second
+    // flange's, so the bend's faces hold two arcs and one line each.
+    EXPECT_EQ(layers.at(6), 3);
+    EXPECT_EQ(layers.at(7), 3);
+    EXPECT_EQ(layers.at(1), 7);
+    EXPECT_EQ(layers.at(2), 7);
+    // Copies: one per shared line, partners of their originals.
+    int copies = 0;
+    for (std::uint32_t i = 1; i <= db_->Count(1); ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(i);
+        if (!Live(db_.get(), 1, id) || std::find(ids_.begin(), ids_.end(), id) != ids_.end()) continue;
+        ElementHandle h(db_.get(), id);
+        int mode = 0;
+        const std::int32_t partner = h.Buffer().Partner(&mode);
+        EXPECT_EQ(h.Buffer().PointMode(), 2);
+        ASSERT_GT(partner, 0);
+        ElementHandle o(db_.get(), partner);
+        EXPECT_EQ(o.Buffer().PointMode(), 3);
+        EXPECT_EQ(o.Buffer().Partner(&mode), id);
+        ++copies;
+    }
+    EXPECT_EQ(copies, 4);
+}
+
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
     const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
     EXPECT_EQ(Run(p), -2) << (sink_.codes.empty() ? 0 : sink_.codes.front());
