@@ -617,6 +617,9 @@ int PartChecker::StartCutOutPass(int code) {
     edgeEnds_[1] = basePoints_[1];
     lastEnd_[0] = lastEnd_[1] = 0;
     stage_ = code == 9 ? 1 : 6;
+    // The face search reordered the bins it visited under the run's stamp;
+    // the cut-out's vertex searches must see every element again.
+    NewSearchStamp();
     return 1;
 }
 

@@ -25,11 +25,16 @@ constexpr double kPi = 3.14159265358979323846;
 class Sink : public ModelVisitor {
 public:
     int ReportIssue(std::int32_t, std::int32_t, void* problem, int kind) override {
-        if (kind == 0 && problem) codes.push_back(static_cast<CheckIssue*>(problem)->Code());
+        if (kind == 0 && problem) {
+            auto* issue = static_cast<CheckIssue*>(problem);
+            codes.push_back(issue->Code());
+            if (issue->ElementCount() > 0) elements.push_back(*issue->Element(1));
+        }
         if (kind == 2) ++ended;
         return answer;
     }
     std::vector<int> codes;
+    std::vector<EntityRef> elements;
     int ended = 0;
     int answer = 0;
 };
@@ -65,6 +70,7 @@ protected:
     // Loads the profile, sets the base flange and runs to the end.
     int Run(const Profile& p, double k = 0.44, int cutouts = 2) {
         wire_ = unfoldprofile::Build(p);
+        ids_.clear();
         EXPECT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
         checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
         checker_->SetBendDefaults(k, 0);
@@ -199,6 +205,42 @@ TEST_F(Unfold, ElementsCarryTheirAssignmentCodes) {
         ++copies;
     }
     EXPECT_EQ(copies, 4);
+}
+
+// Holes: with cut-outs processed every hole becomes a CONTUR under the
+// flange's CUT_OT and CUT_IN figures and its elements get codes 4 and 5;
+// switched off, the holes stay unassociated and the run ends with -1.
+TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
+    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+    p.holes.push_back({0, false, 10, 20, 6, 8});
+    p.holes.push_back({1, true, 10, 15, 3, 0});
+    const int holeElements = 12 + 6;
+    struct Mode {
+        int mode;
+        int result;
+        int cutLayers;
+    } modes[] = {{2, -2, holeElements - 6}, {0, -1, 0}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.mode);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        EXPECT_EQ(Run(p, 0.44, m.mode), m.result);
+        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front() << " stage " << checker_->Stage() << " side "
+                                         << checker_->SideState() << " at " << checker_->EdgeEnd(0).x() << ","
+                                         << checker_->EdgeEnd(0).y() << "," << checker_->EdgeEnd(0).z() << " / "
+                                         << checker_->EdgeEnd(1).x() << "," << checker_->EdgeEnd(1).y() << ","
+                                         << checker_->EdgeEnd(1).z() << " counts " << checker_->Tables()->Count(0)
+                                         << " " << checker_->Tables()->Count(1) << " " << checker_->Tables()->Count(2) << " el "
+                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Table()) << ":"
+                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Id()) << " of " << ids_.size();
+        const auto layers = Layers();
+        const int cut = (layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0);
+        EXPECT_EQ(cut, m.cutLayers);
+        EXPECT_EQ(layers.count(0) ? layers.at(0) : 0, m.mode == 0 ? holeElements : 0);
+        const auto size = FlatSize();
+        EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
+    }
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
