@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -95,6 +96,14 @@ void FindBestShapePlacement(PartType* pt, StockSheet* sheet) {
         s2->next = only;
         m.candidateAngles = s1;
     }
+    // The fit angles as a set: every pair candidate asks about each of its
+    // turns, and the list is long for slender parts.
+    std::vector<const ValueNode*> fitNodes;
+    for (const ValueNode* f = m.fitAngles; f; f = f->next) fitNodes.push_back(f);
+    std::sort(fitNodes.begin(), fitNodes.end());
+    auto isFitAngle = [&fitNodes](const ValueNode* node) {
+        return std::binary_search(fitNodes.begin(), fitNodes.end(), node);
+    };
     const int32_t left = pt->quantityLeft + pt->extraLeft;
     const double X = sheet->width, Y = sheet->length;
     const bool open = sheet->endMark == 62;
@@ -116,7 +125,7 @@ void FindBestShapePlacement(PartType* pt, StockSheet* sheet) {
             if (AngleAllowed(pt, c, t)) {
                 if (!firstTurn) CopyPolygonCoords(work, c->outline);
                 firstTurn = false;
-                if (!(n >= 2 && IsInAngleList(m.fitAngles, node))) {
+                if (!(n >= 2 && isFitAngle(node))) {
                     const PolyVertex pivot = *work->head;
                     RotatePolygon(work, &pivot, t);
                     NestBox B;
