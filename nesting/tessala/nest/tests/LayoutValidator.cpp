@@ -115,6 +115,13 @@ BgPolygon PlacedOutline(const TestPart& part, const PlacedPart& p) {
         if (p.mirrored) x = -x;
         bg::append(poly.outer(), BgPoint(x * c - y * s + p.x, x * s + y * c + p.y));
     }
+    for (const auto& hole : part.holes) {
+        poly.inners().emplace_back();
+        for (auto [x, y] : hole) {
+            if (p.mirrored) x = -x;
+            bg::append(poly.inners().back(), BgPoint(x * c - y * s + p.x, x * s + y * c + p.y));
+        }
+    }
     bg::correct(poly);
     return poly;
 }

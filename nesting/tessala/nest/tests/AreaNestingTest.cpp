@@ -1,0 +1,187 @@
+// Whole runs of several part types through the exports: the area, strip,
+// region, filler and irregular-stock nesting that places them when no
+// general placement runs first. Every layout is judged by the independent
+// validator (Boost.Geometry) on what the inquiries report.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Ring = std::vector<std::pair<double, double>>;
+
+struct IrStockSpec {
+    Ring outline;
+    std::vector<Ring> holes;
+    int quantity = 1;
+};
+
+struct Job {
+    double sheetX = 1000, sheetY = 500;
+    int sheets = 10;
+    int partInPart = 0;
+    JobSheet sheet;
+    std::vector<TestPart> parts;
+    std::vector<IrStockSpec> irStocks;
+};
+
+struct Result {
+    int code = 0;
+    std::vector<Layout> layouts;
+    int nested = 0, required = 0;
+};
+
+TestPart Part(const std::string& name, Ring corners, int quantity, std::vector<double> angles = {0},
+              int filler = 0) {
+    TestPart p;
+    p.name = name;
+    p.outline = std::move(corners);
+    p.quantity = quantity;
+    p.filler = filler;
+    p.angles = std::move(angles);
+    return p;
+}
+
+Ring Rect(double x0, double y0, double w, double h) { return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}; }
+
+void AddRing(const Ring& c, int code) {
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const auto& a = c[i];
+        const auto& b = c[(i + 1) % c.size()];
+        NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, code);
+    }
+}
+
+Result RunJob(const Job& job) {
+    TempJob dirs;
+    Result r;
+    EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    const JobSheet& s = job.sheet;
+    NSetSheetInfo(1, 3, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    if (job.sheets > 0) NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (std::size_t i = 0; i < job.irStocks.size(); ++i) {
+        const IrStockSpec& st = job.irStocks[i];
+        NAddIrStockSheet(("STOCK" + std::to_string(i + 1)).c_str(), st.quantity, 1, -999);
+        AddRing(st.outline, 1);
+        for (const Ring& h : st.holes) AddRing(h, 0);
+        NEndIrStockSheet();
+    }
+    for (const TestPart& p : job.parts) {
+        NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
+                 p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
+        AddRing(p.outline, 1);
+        for (const Ring& h : p.holes) AddRing(h, 0);
+        NEndPart();
+    }
+    r.code = NStartNest(nullptr, 0);
+    r.layouts = ReadLayouts();
+    for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int nested = 0, required = 0;
+        NInqTotalNestedPartNoInJob(j, &nested, &required, name);
+        r.nested += nested;
+        r.required += required;
+    }
+    NEndNest();
+    return r;
+}
+
+int PartsPlaced(const Result& r) {
+    int n = 0;
+    for (const Layout& l : r.layouts) n += l.repeat * static_cast<int>(l.parts.size());
+    return n;
+}
+
+void ExpectValid(const Result& r, const Job& job) {
+    ASSERT_FALSE(r.layouts.empty());
+    for (std::size_t i = 0; i < r.layouts.size(); ++i)
+        EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
+    EXPECT_EQ(PartsPlaced(r), r.nested);
+    EXPECT_LE(r.nested, r.required);
+}
+
+TEST(AreaNesting, MixedPartTypesFillTheSheetWithoutOverlap) {
+    Job job;
+    job.sheet.spacing = 2;
+    job.sheet.border[0] = job.sheet.border[1] = job.sheet.border[2] = job.sheet.border[3] = 5;
+    job.parts = {Part("BIG", Rect(0, 0, 300, 200), 3), Part("MID", Rect(0, 0, 120, 80), 6),
+                 Part("TRI", {{0, 0}, {150, 0}, {0, 100}}, 6, {0, kPi}),
+                 Part("ELL", {{0, 0}, {100, 0}, {100, 30}, {30, 30}, {30, 100}, {0, 100}}, 5)};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    EXPECT_EQ(r.nested, r.required);
+}
+
+}  // namespace
+
+namespace {
+
+BgPolygon OuterOf(const TestPart& part, const PlacedPart& p) {
+    TestPart solid = part;
+    solid.holes.clear();
+    return PlacedOutline(solid, p);
+}
+
+// Parts of `inner` that lie within the outer ring of some `host` part.
+int PartsInsideHosts(const Layout& l, const std::vector<TestPart>& parts, const std::string& host,
+                     const std::string& inner) {
+    const TestPart* h = nullptr;
+    const TestPart* in = nullptr;
+    for (const TestPart& p : parts) {
+        if (p.name == host) h = &p;
+        if (p.name == inner) in = &p;
+    }
+    int n = 0;
+    for (const PlacedPart& a : l.parts) {
+        if (a.name != inner) continue;
+        const BgPolygon q = PlacedOutline(*in, a);
+        for (const PlacedPart& b : l.parts)
+            if (b.name == host && bg::within(q, OuterOf(*h, b))) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+TEST(AreaNesting, FramesTakeSquaresInTheirHolesOnlyWithPartInPart) {
+    for (int pip : {1, 0}) {
+        Job job;
+        job.sheetX = 800;
+        job.sheetY = 400;
+        job.sheets = 4;
+        job.partInPart = pip;
+        TestPart frame = Part("FRAME", Rect(0, 0, 400, 400), 2);
+        frame.holes = {Rect(45, 45, 310, 310)};
+        job.parts = {frame, Part("SQUARE", Rect(0, 0, 100, 100), 18)};
+        const Result r = RunJob(job);
+        SCOPED_TRACE(pip ? "part-in-part on" : "part-in-part off");
+        EXPECT_EQ(r.code, -1);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, 20);
+        int inside = 0, sheets = 0;
+        for (const Layout& l : r.layouts) {
+            inside += l.repeat * PartsInsideHosts(l, job.parts, "FRAME", "SQUARE");
+            sheets += l.repeat;
+        }
+        if (pip) {
+            EXPECT_EQ(inside, 18);
+            EXPECT_EQ(sheets, 1);
+        } else {
+            EXPECT_EQ(inside, 0);
+        }
+    }
+}
+
+}  // namespace
