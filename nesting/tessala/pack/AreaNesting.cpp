@@ -1,6 +1,7 @@
 // Nesting into a polygonal area (see AreaNesting.h).
 #include "nesting/tessala/pack/AreaNesting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -11,6 +12,7 @@
 #include "nesting/tessala/geometry/InnerRect.h"
 #include "nesting/tessala/geometry/NarrowGaps.h"
 #include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/GeometryServices.h"
@@ -118,7 +120,9 @@ int PlaceOneBlock(NestPolygon** areas, int32_t minPriority, ValueNode* angles, S
                 if (stop) break;
             }
             ForEachBlockShape(pt, [&](NestShape* s, int slot) {
-                if (!s->outline || !ShapeGrainAllows(s, slot) || !ShapeQualifiesForAngles(s, angles)) return false;
+                if (!s->outline || !ShapeAllowsAngle(s, 0) || !ShapeGrainAllows(s, slot) ||
+                    !ShapeQualifiesForAngles(s, angles))
+                    return false;
                 if (!ShapeFitsPass(s, extra)) return false;
                 NestPolygon* o = s->outline;
                 ComputePolygonArea(o);
@@ -193,7 +197,7 @@ PartType* FindBlockPartType(PartRef* list, NestPolygon* area) {
             if ((pass == 1 ? pt->quantityLeft : pt->extraLeft) <= 0) continue;
             if (PartArea(pt) > area->area) continue;
             NestShape* s = pt->shapesByKind[0];
-            if (!s || !s->outline) continue;
+            if (!s || !s->outline || !ShapeAllowsAngle(s, 0)) continue;
             NestPolygon* left = nullptr;
             NestPlacement at;
             const int ok = LayoutBlockInArea(area, s, &left, &at);
@@ -275,7 +279,19 @@ void CutOutlineFromPieces(NestPolygon** pieces, const NestPolygon* outline) {
         NestPolygon* m = MergePolygons(&f, &o, 1, &status);
         if (status != 2) {
             FreePolygonList(m);
-            m = keep;
+            // Apart: the piece stays. A cut that failed although the two
+            // meet drops the piece: free area is never handed out twice.
+            NestBox pb, ob;
+            GetPolygonBox(keep, &pb);
+            GetPolygonBox(outline, &ob);
+            const bool meet = !BoxesApart(&pb, &ob) &&
+                              (PointInPolygon(keep, outline->head) || PointInPolygon(outline, keep->head));
+            if (meet) {
+                FreePolygonList(keep);
+                m = nullptr;
+            } else {
+                m = keep;
+            }
         } else {
             FreePolygonList(keep);
         }
@@ -344,9 +360,27 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     NestBox rect;
     if (!blocks) {
         LargestInnerRect(area, freedom, &theta, &rect, st.innerRectMode);
+        // A rectangle found in a frame turned by quarter turns is upright in
+        // the area's own frame: nested there, fixed-angle parts keep their
+        // angles.
+        const double q = theta / (M_PI / 2);
+        if (std::fabs(q - std::round(q)) < 1e-9 && std::fabs(theta) > 1e-12) {
+            const double hx = area->head->x, hy = area->head->y;
+            const double c = std::cos(-theta), s = std::sin(-theta);
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            const double xs[2] = {rect.minX, rect.maxX}, ys[2] = {rect.minY, rect.maxY};
+            for (double x : xs)
+                for (double y : ys) {
+                    const double u = hx + (x - hx) * c - (y - hy) * s, v = hy + (x - hx) * s + (y - hy) * c;
+                    x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+                }
+            SetBox(x0, y0, x1, y1, &rect);
+            theta = 0;
+        }
         if (4 * Geo().limits.smallestPartArea >= rect.area || rect.area / area->area <= 0.4) blocks = true;
     }
     SheetNest* strips = nullptr;
+    NestPolygon* rectLeft = nullptr;  // what the strips left of the rectangle (temporary sheet frame)
     if (!blocks) {
         StockSheet* temp = NewStockSheet();
         temp->width = temp->usableX = rect.width;
@@ -370,9 +404,7 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
             }
         run.sheetPartList = qualifying;
         strips = NewSheetNest();
-        NestPolygon* leftovers = nullptr;
-        if (qualifying) NestPartListOnSheet(qualifying, temp, strips, 1, minPriority, &leftovers);
-        FreePolygonList(leftovers);
+        if (qualifying) NestPartListOnSheet(qualifying, temp, strips, 1, minPriority, &rectLeft);
         FreePartRefList(qualifying);
         run.sheetPartList = keptList;
         st.areaMode = 0;
@@ -380,6 +412,8 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         st.areaMinPriority = -1;
         FreeStockSheetList(temp);
         if (!strips->items) {
+            FreePolygonList(rectLeft);
+            rectLeft = nullptr;
             FreeSheetNestList(strips);
             strips = nullptr;
             blocks = true;
@@ -408,11 +442,48 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         }
     }
     PushSheetNest(result, strips);
-    // The rest of the area: what the placed outlines leave of it.
-    NestPolygon* pieces = CopyPolygon(area);
-    NestPolygon* outlines = PlacedItemOutlines(strips->items);
-    for (NestPolygon* o = outlines; o && pieces; o = o->next) CutOutlineFromPieces(&pieces, o);
-    FreePolygonList(outlines);
+    // The rest of the area: the pieces outside the rectangle (cut with a
+    // rectangle 0.001 larger, so that no edge of the cut runs along an edge
+    // of the area) and what the strips left inside it.
+    NestPolygon* pieces = nullptr;
+    {
+        NestBox grown;
+        SetBox(rect.minX - 0.001, rect.minY - 0.001, rect.maxX + 0.001, rect.maxY + 0.001, &grown);
+        NestPolygon* r = BoxToPolygon(&grown);
+        if (IsPolygonClockwise(r)) ReversePolygon(r);
+        RotatePolygonXY(r, hx, hy, -theta);
+        NestPolygon* a = CopyPolygon(area);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&a, &r, 1, &status);
+        if (status != 2) {
+            FreePolygonList(m);
+            m = nullptr;
+        }
+        for (NestPolygon* q = m; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+                ComputePolygonArea(q);
+                pieces = InsertPolygonByArea(pieces, q);
+            } else {
+                FreePolygonList(q);
+            }
+            q = n;
+        }
+    }
+    for (NestPolygon* q = rectLeft; q;) {
+        NestPolygon* n = q->next;
+        q->next = nullptr;
+        MovePolygon(q, rect.minX, rect.minY);
+        RotatePolygonXY(q, hx, hy, -theta);
+        if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+            ComputePolygonArea(q);
+            pieces = InsertPolygonByArea(pieces, q);
+        } else {
+            FreePolygonList(q);
+        }
+        q = n;
+    }
     ++st.depth;
     for (NestPolygon* p = pieces; p;) {
         NestPolygon* next = p->next;

@@ -1,6 +1,7 @@
 // Strip compaction and the slide into the free area (see StripCompaction.h).
 #include "nesting/tessala/pack/StripCompaction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -139,6 +140,175 @@ int SlideIntoFreeArea(NestSweep* sweep, NestPolygon* f, NestPolygon* p, double* 
     }
     FreePolygonList(keptP);
     return ok;
+}
+
+void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegion** regions, int areaFlag) {
+    EngineState& e = Engine();
+    const double W = sheet->usableX, L = sheet->usableY;
+    // Chaining: each item is moved one length beyond the item before and
+    // brought back into contact with it, turned by a half turn when that
+    // closes up more; items that end beyond the sheet are dropped.
+    PlacedItem* kept = nullptr;
+    PlacedItem** tail = &kept;
+    const NestShape* dropped = nullptr;
+    NestPolygon* prev = nullptr;
+    for (PlacedItem* it = *strip; it;) {
+        PlacedItem* next = it->next;
+        it->next = nullptr;
+        NestShape* s = it->shape;
+        if (s == dropped || !s || !s->outline) {
+            FreePlacedItemList(it);
+            it = next;
+            continue;
+        }
+        NestPlacement* pl = it->placements;
+        bool keep = true;
+        if (prev) {
+            NestBox pb;
+            GetPolygonBox(prev, &pb);
+            auto shiftFor = [&](const NestPlacement& at, double* lift) {
+                NestPolygon* o = PlacedShapeOutline(s, &at);
+                NestBox ob;
+                GetPolygonBox(o, &ob);
+                double d = -1;
+                if (direction == 2) {
+                    *lift = pb.maxY + pb.height - ob.minY;
+                    MovePolygonY(o, *lift);
+                    if (!ClearanceShiftY(prev, o, &d)) d = -1;
+                } else {
+                    *lift = pb.maxX + pb.width - ob.minX;
+                    MovePolygonX(o, *lift);
+                    if (!ClearanceShiftX(prev, o, &d)) d = -1;
+                }
+                FreePolygonList(o);
+                return d;
+            };
+            double lift = 0, liftTurned = 0;
+            const double plain = shiftFor(*pl, &lift);
+            double turned = -1;
+            NestPlacement half = *pl;
+            if (ShapeAllowsAngle(s, M_PI)) {
+                half.x += s->box.width;
+                half.y += s->box.height;
+                half.angle = M_PI;
+                turned = shiftFor(half, &liftTurned);
+            }
+            if (plain < 0 && turned < 0) {
+                keep = false;
+            } else if (plain + 0.0001 >= turned) {
+                if (direction == 2) pl->y += lift - plain;
+                else pl->x += lift - plain;
+            } else {
+                *pl = half;
+                if (direction == 2) pl->y += liftTurned - turned;
+                else pl->x += liftTurned - turned;
+            }
+        }
+        NestPolygon* o = keep ? PlacedShapeOutline(s, pl) : nullptr;
+        if (o) {
+            NestBox ob;
+            GetPolygonBox(o, &ob);
+            if (ob.maxX > W + 0.0001 || ob.maxY > L + 0.0001) keep = false;
+        }
+        if (!keep) {
+            FreePolygonList(o);
+            dropped = s;
+            FreePlacedItemList(it);
+            it = next;
+            continue;
+        }
+        FreePolygonList(prev);
+        prev = o;
+        *tail = it;
+        tail = &it->next;
+        it = next;
+    }
+    FreePolygonList(prev);
+    *strip = kept;
+    // Each item pressed into the free area in turn and cut out of it.
+    PlacedItem* out = nullptr;
+    PlacedItem** outTail = &out;
+    for (PlacedItem* it = kept; it;) {
+        PlacedItem* next = it->next;
+        it->next = nullptr;
+        double dx = 0, dy = 0;
+        bool stays = false;
+        if (e.freeArea) {
+            ConsumeShapeParts(it->shape);
+            stays = PressItemIntoFreeArea(it, sheet, &dx, &dy, regions, 0, areaFlag);
+            if (!stays) ReturnShapeParts(it->shape);
+        }
+        if (stays) {
+            *outTail = it;
+            outTail = &it->next;
+        } else {
+            FreePlacedItemList(it);
+        }
+        it = next;
+    }
+    *strip = out;
+}
+
+int PressItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, double* dy, NestRegion** regions,
+                          int order, int areaFlag) {
+    EngineState& e = Engine();
+    *dx = *dy = 0;
+    if (!e.freeArea || !item || !item->shape || !item->shape->outline) return 0;
+    const double W = sheet->usableX, L = sheet->usableY;
+    NestPlacement* pl = item->placements;
+    NestPolygon* o = PlacedShapeOutline(item->shape, pl);
+    NestPolygon* f = e.freeArea;
+    NestPolygon* others = f->next;
+    f->next = nullptr;
+    double nx = 0, ny = 0;
+    auto nudge = [&] {
+        NestBox b;
+        GetPolygonBox(o, &b);
+        if ((order == 0 || order == 2) && b.maxX < W - 0.0001) MovePolygonX(o, 0.0001), nx += 0.0001;
+        if ((order == 0 || order == 1) && b.maxY < L - 0.0001) MovePolygonY(o, 0.0001), ny += 0.0001;
+    };
+    nudge();
+    NestSweep* sweep = NewSweep();
+    LoadSweep(1, sweep, f, o);
+    double sx = 0, sy = 0;
+    NestPolygon* left = nullptr;
+    int ok = 0;
+    for (int tries = 0; tries < 5 && !ok; ++tries) {
+        if (tries) {
+            nudge();
+            RefreshSweep(sweep);
+        }
+        if (!WithinRing(f, o, sweep)) continue;
+        ok = SlideIntoFreeArea(sweep, f, o, &sx, &sy, &left, order, areaFlag);
+    }
+    FreeSweep(sweep);
+    FreePolygonList(o);
+    f->next = others;
+    if (!ok) return 0;
+    const double mx = nx + sx, my = ny + sy;
+    pl->x += mx;
+    pl->y += my;
+    *dx = mx;
+    *dy = my;
+    NestBox& u = UsedExtent();
+    NestBox ib;
+    GetPlacedShapeBox(&ib, item->shape, pl);
+    SetBox(u.minX, u.minY, std::max(u.maxX, ib.maxX), std::max(u.maxY, ib.maxY), &u);
+    // The free polygon gives way to what is left of it.
+    e.freeArea = others;
+    f->next = nullptr;
+    FreePolygonList(f);
+    NestPolygon* rest = left;
+    NestPolygon* keptFree = e.freeArea;
+    e.freeArea = nullptr;
+    TakeFreeAreaPiece(sheet, &rest);
+    if (e.freeArea) {
+        e.freeArea->next = keptFree;
+    } else {
+        e.freeArea = keptFree;
+    }
+    if (rest) AddLeftoverRegions(rest, regions);
+    return 1;
 }
 
 }  // namespace tsl
