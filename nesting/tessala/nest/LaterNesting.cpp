@@ -9,7 +9,6 @@ void GridNestStock(PartRef*, StockSheet*, SheetNest*) {}
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
 void FillSheetWithPartList(PartRef*, StockSheet*, SheetNest*) {}
 void NestFillerParts(PartRef*, StockSheet*, SheetNest*) {}
-int NestIrregularStock(IrStock*, PartRef*) { return 0; }
 void FillSheetRemnant(StockSheet*, SheetNest*, int32_t) {}
 void FillIrStockRemnant(IrStock*, SheetNest*) {}
 

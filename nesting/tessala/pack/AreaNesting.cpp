@@ -166,6 +166,25 @@ int PlaceOneBlock(NestPolygon** areas, int32_t minPriority, ValueNode* angles, S
 
 }  // namespace
 
+void UprightInnerRect(const NestPolygon* area, double* angle, NestBox* rect) {
+    // A rectangle found in a frame turned by quarter turns is upright in the
+    // area's own frame: nested there, fixed-angle parts keep their angles.
+    const double theta = *angle;
+    const double q = theta / (M_PI / 2);
+    if (!area || !area->head || std::fabs(q - std::round(q)) >= 1e-9 || std::fabs(theta) <= 1e-12) return;
+    const double hx = area->head->x, hy = area->head->y;
+    const double c = std::cos(-theta), s = std::sin(-theta);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double xs[2] = {rect->minX, rect->maxX}, ys[2] = {rect->minY, rect->maxY};
+    for (double x : xs)
+        for (double y : ys) {
+            const double u = hx + (x - hx) * c - (y - hy) * s, v = hy + (x - hx) * s + (y - hy) * c;
+            x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+        }
+    SetBox(x0, y0, x1, y1, rect);
+    *angle = 0;
+}
+
 AreaNestingState& AreaNesting() {
     static AreaNestingState s;
     return s;
@@ -360,23 +379,7 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     NestBox rect;
     if (!blocks) {
         LargestInnerRect(area, freedom, &theta, &rect, st.innerRectMode);
-        // A rectangle found in a frame turned by quarter turns is upright in
-        // the area's own frame: nested there, fixed-angle parts keep their
-        // angles.
-        const double q = theta / (M_PI / 2);
-        if (std::fabs(q - std::round(q)) < 1e-9 && std::fabs(theta) > 1e-12) {
-            const double hx = area->head->x, hy = area->head->y;
-            const double c = std::cos(-theta), s = std::sin(-theta);
-            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-            const double xs[2] = {rect.minX, rect.maxX}, ys[2] = {rect.minY, rect.maxY};
-            for (double x : xs)
-                for (double y : ys) {
-                    const double u = hx + (x - hx) * c - (y - hy) * s, v = hy + (x - hx) * s + (y - hy) * c;
-                    x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
-                }
-            SetBox(x0, y0, x1, y1, &rect);
-            theta = 0;
-        }
+        UprightInnerRect(area, &theta, &rect);
         if (4 * Geo().limits.smallestPartArea >= rect.area || rect.area / area->area <= 0.4) blocks = true;
     }
     SheetNest* strips = nullptr;

@@ -63,6 +63,9 @@ void FillAreaByBlocks(NestPolygon** areas, int32_t minPriority, ValueNode* angle
 void NestIntoShapeHoles(NestShape* shape, SheetNest* nest);
 void PopArea(NestPolygon** areas);
 
+// An inner rectangle found in a frame turned by a multiple of a quarter
+// turn, expressed upright in the area's frame (angle 0).
+void UprightInnerRect(const NestPolygon* area, double* angle, NestBox* rect);
 // The placed outlines of the items (every placement), in one list.
 NestPolygon* PlacedItemOutlines(const PlacedItem* items);
 // Cuts the outline (counter-clockwise) out of every free polygon of the

@@ -185,3 +185,56 @@ TEST(AreaNesting, FramesTakeSquaresInTheirHolesOnlyWithPartInPart) {
 }
 
 }  // namespace
+
+namespace {
+
+BgPolygon StockPolygon(const IrStockSpec& s) {
+    TestPart p;
+    p.outline = s.outline;
+    p.holes = s.holes;
+    return PlacedOutline(p, {});
+}
+
+TEST(AreaNesting, IrregularStocksTakeFivePartTypesInsideTheirOutlines) {
+    Job job;
+    job.sheets = 0;
+    IrStockSpec ell;
+    ell.outline = {{0, 0}, {800, 0}, {800, 300}, {400, 300}, {400, 600}, {0, 600}};
+    IrStockSpec hide;  // a hide: ragged outline with two holes
+    hide.outline = {{0, 40}, {120, 0}, {420, 20}, {700, 0}, {760, 120}, {720, 380}, {760, 560},
+                    {560, 640}, {300, 600}, {80, 650}, {20, 480}, {40, 260}};
+    hide.holes = {{{200, 200}, {260, 200}, {260, 250}, {200, 250}}, {{500, 380}, {540, 360}, {570, 420}, {520, 440}}};
+    job.irStocks = {ell, hide};
+    // More than the L-shaped stock holds.
+    job.parts = {Part("P1", Rect(0, 0, 120, 60), 16), Part("P2", {{0, 0}, {90, 0}, {0, 70}}, 16, {0, kPi}),
+                 Part("P3", {{0, 0}, {80, 0}, {80, 20}, {20, 20}, {20, 80}, {0, 80}}, 16),
+                 Part("P4", Rect(0, 0, 50, 50), 40), Part("P5", {{0, 0}, {60, -30}, {120, 0}, {60, 30}}, 12)};
+    const Result r = RunJob(job);
+    EXPECT_TRUE(r.code == -1 || r.code == 400 || r.code == 402) << r.code;
+    ASSERT_EQ(r.layouts.size(), 2u);
+    EXPECT_GT(r.nested, 60);
+    for (std::size_t i = 0; i < r.layouts.size(); ++i) {
+        EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
+        // Which stock: the one every part of the layout lies in.
+        int inside[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            bg::model::multi_polygon<BgPolygon> grown;
+            bg::strategy::buffer::distance_symmetric<double> d(1e-3);
+            bg::strategy::buffer::side_straight side;
+            bg::strategy::buffer::join_miter join;
+            bg::strategy::buffer::end_flat end;
+            bg::strategy::buffer::point_square point;
+            bg::buffer(StockPolygon(job.irStocks[k]), grown, d, side, join, end, point);
+            for (const PlacedPart& p : r.layouts[i].parts) {
+                for (const TestPart& t : job.parts)
+                    if (t.name == p.name && bg::within(PlacedOutline(t, p), grown)) ++inside[k];
+            }
+        }
+        EXPECT_TRUE(inside[0] == static_cast<int>(r.layouts[i].parts.size()) ||
+                    inside[1] == static_cast<int>(r.layouts[i].parts.size()))
+            << "layout " << i + 1 << ": " << inside[0] << "/" << inside[1] << " of " << r.layouts[i].parts.size();
+    }
+    EXPECT_EQ(PartsPlaced(r), r.nested);
+}
+
+}  // namespace
