@@ -3,6 +3,7 @@
 // general placement runs first. Every layout is judged by the independent
 // validator (Boost.Geometry) on what the inquiries report.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct IrStockSpec {
 
 struct Job {
     double sheetX = 1000, sheetY = 500;
+    std::map<std::string, double> circles;  // part name -> radius: given to the engine as a full arc
     int sheets = 10;
     int partInPart = 0;
     JobSheet sheet;
@@ -79,7 +81,8 @@ Result RunJob(const Job& job) {
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
                  p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
-        AddRing(p.outline, 1);
+        if (job.circles.count(p.name)) NAddArc(0, 0, job.circles.at(p.name), 0, 2 * kPi, 1);
+        else AddRing(p.outline, 1);
         for (const Ring& h : p.holes) AddRing(h, 0);
         NEndPart();
     }
@@ -235,6 +238,35 @@ TEST(AreaNesting, IrregularStocksTakeFivePartTypesInsideTheirOutlines) {
             << "layout " << i + 1 << ": " << inside[0] << "/" << inside[1] << " of " << r.layouts[i].parts.size();
     }
     EXPECT_EQ(PartsPlaced(r), r.nested);
+}
+
+}  // namespace
+
+namespace {
+
+// The validator's stand-in for a circle: an inscribed polygon.
+Ring CircleRing(double r) {
+    Ring ring;
+    for (int i = 0; i < 72; ++i) ring.push_back({r * std::cos(i * kPi / 36), r * std::sin(i * kPi / 36)});
+    return ring;
+}
+
+TEST(AreaNesting, CirclesReachTheStaggeredRowCount) {
+    // 1000 x 560, radius 50: rows along x; six staggered rows of 10 and 9
+    // (3 x 10 + 3 x 9 = 57) beat the square grid (5 x 10) and a seventh,
+    // looser row (4 x 8 + 3 x 7 = 53).
+    Job job;
+    job.sheetX = 1000;
+    job.sheetY = 560;
+    job.sheets = 2;
+    job.parts = {Part("DISC", CircleRing(50), 100)};
+    job.circles["DISC"] = 50;
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    ASSERT_FALSE(r.layouts.empty());
+    EXPECT_EQ(r.layouts[0].parts.size(), 57u);
+    EXPECT_EQ(r.nested, 100);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/pack/AreaBlocks.h"
 #include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
@@ -174,6 +175,25 @@ TEST_F(AreaPack, AreaNestingFillsSlantedAndLShapedAreas) {
         }
         ExpectSound(all, ToBoost(*shape));
         EXPECT_GE(total, 10) << (shape == &kSlanted ? "slanted" : "L-shaped");
+        FreePolygonList(area);
+    }
+}
+
+TEST_F(AreaPack, RowsAlongTheEdgesStayInsideSlantedAndLShapedAreas) {
+    for (const Ring* shape : {&kSlanted, &kEll}) {
+        Reset();
+        SetUp();
+        Part("U", 6, kU);
+        Part("CROSS", 8, kCross);
+        Part("HOOK", 6, kHook);
+        Part("FREE", 6, kDiamond, 1, {});  // any angle: laid along the edges
+        Prepare();
+        NestPolygon* area = PolyOf(*shape);
+        SheetNest* result = NewSheetNest();
+        ValueNode zero;
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+        ExpectSound(result->items, ToBoost(*shape));
+        EXPECT_GE(total, 8) << (shape == &kSlanted ? "slanted" : "L-shaped");
         FreePolygonList(area);
     }
 }
