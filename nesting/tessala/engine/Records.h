@@ -319,6 +319,10 @@ struct PartType {
     PolyVertex* groupVertex = nullptr;    // owned, a ring of one
     double groupAngleOffset = 0;          // turn of the outline onto its group's
     int32_t gridWork3 = 0, gridWork4 = 0, gridWork5 = 0, gridWork6 = 0, gridWork7 = 0;
+    // The strip and block nesting: working counts of trial strips, and the
+    // mark that some shape of the part type fits the sheet's free area.
+    int32_t workCount = 0;
+    int32_t fitsFreeArea = 0;
 };
 
 // A rectangular stock size (also a rectangle made by the irregular-stock
@@ -508,6 +512,7 @@ struct NestCluster {
     int32_t secondLeft = 0;
     NestShape* shape = nullptr;        // referred
     NestShape* turnedShape = nullptr;  // referred
+    int32_t workCount = 0;             // working count of trial strips
 };
 
 // The clamps of one clamp position: the size of the first clamp given there

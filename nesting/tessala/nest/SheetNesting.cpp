@@ -118,6 +118,7 @@ NestPolygon* SheetRectPolygon(const StockSheet* sheet) {
         v->y = ys[i];
         AppendVertex(p, v);
     }
+    p->count = 4;
     ComputePolygonArea(p);
     return p;
 }

@@ -18,6 +18,7 @@
 #include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/Candidates.h"
 #include "nesting/tessala/place/NarrowPairs.h"
+#include "nesting/tessala/place/Circles.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/ShapeSearch.h"
 #include "nesting/tessala/place/StripFill.h"
@@ -25,9 +26,8 @@
 namespace tsl {
 namespace {
 
-// Circles have their own row layout, and group packing its two-block
-// layout; neither is part of this engine yet, so such calls place nothing.
-void PlaceCircles(StockSheet*, SheetNest*) {}
+// Group packing has its two-block layout; it is not part of this engine
+// yet, so such calls place nothing.
 void PlaceTwoBlockArray(PartType*, NestPlacement*, SheetNest*) {}
 
 bool IsCircle(const NestContour* c) { return c && c->count == 1; }
