@@ -19,6 +19,7 @@
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/BoxFreeArea.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
@@ -224,14 +225,14 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
 }
 
 // Books the trial: one item per placed copy, the parts taken from the
-// quantities, the outline cut from the free area.
+// quantities; then the free area is rebuilt from the boxes of everything on
+// the sheet (the part of it that reaches the far corner). Cutting each
+// outline from the free area in turn leaves slivers as thin as the
+// clearance the placer keeps between parts, which the cut cannot always
+// simplify.
 void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, SheetNest* nest) {
     EngineState& e = Engine();
-    const int32_t keptCut = e.sweepCutMode;
-    // The merge cut needs no contact with the free area: a part placed in a
-    // pocket that an earlier cut split off is cut without a fatal error.
-    e.sweepCutMode = 0;
-    NestRegion* regions = nullptr;
+    bool booked = false;
     for (const general::Placed& q : t.placed) {
         const Orientation& o = pr.problem.orientations[q.orientation];
         NestShape* s = pr.shapes[q.orientation];
@@ -246,10 +247,24 @@ void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, S
         item->strategy = 6;
         ConsumeShapeParts(s);
         AppendPlacedItem(&nest->items, item);
-        if (e.freeArea && sheet) CutShapeFromFreeArea(sheet, s, item->placements, &regions);
+        booked = true;
     }
-    e.sweepCutMode = keptCut;
-    FreeRegionList(regions);
+    if (!booked || !sheet || !e.freeArea) return;
+    NestBox whole;
+    SetBox(0, 0, sheet->usableX, sheet->usableY, &whole);
+    BoxNode* boxes = nullptr;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        BoxNode* b = NewBoxNode();
+        GetPlacedItemBox(it, &b->box);
+        b->next = boxes;
+        boxes = b;
+    }
+    NestPolygon* pieces = BoxFreeAreaPolygons(&whole, boxes);
+    FreeBoxList(boxes);
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+    TakeFreeAreaPiece(sheet, &pieces);
+    FreePolygonList(pieces);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace tsl::general {
 namespace {
 
 constexpr double kTie = 1e-6;
+// Parts are left this far apart rather than exactly touching: no
+// rounding of a later transformation can then make touching outlines
+// cross, and outside judges need not decide exact contacts.
+constexpr double kClear = 1e-4;
 
 struct Interval {
     double lo, hi;
@@ -54,8 +58,8 @@ bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, doub
     // Sorted by their starts: once a band starts at or above the position,
     // so do all after it, and the bands passed all end at or below it.
     for (const Interval& b : bands) {
-        if (b.lo >= at - kContact) break;
-        if (b.hi > at) at = b.hi;
+        if (b.lo >= at + kClear) break;
+        if (b.hi + kClear > at) at = b.hi + kClear;
     }
     *y = at;
     return at <= ceilY + kContact;
@@ -73,7 +77,7 @@ double SlideAll(const std::vector<const Poly*>& obstacles, const Poly& p, double
             if (q->maxX <= p.minX + x + kContact || q->minX >= p.maxX + x - kContact) continue;
             if (q->minY >= p.maxY + y - kContact || q->maxY <= p.minY + y - d) continue;
         }
-        d = std::min(d, SlideDistance(*q, p, x, y, alongX));
+        d = std::min(d, SlideDistance(*q, p, x, y, alongX) - kClear);
         if (d <= kContact) return 0;
     }
     return std::max(0.0, d);

@@ -222,6 +222,20 @@ TEST(GeneralRun, SeveralPartTypesAreAllPlacedValidly) {
     EXPECT_EQ(r.layouts[0].repeat, 1);
 }
 
+TEST(GeneralRun, OutlinesAwayFromTheOriginAndTurnedStayClear) {
+    // Drawings rarely start at the origin; the placements must carry the
+    // parts' own offsets through every quarter turn.
+    Job job = MixedJob();
+    for (TestPart& p : job.parts) {
+        for (auto& c : p.outline) c.first += 137, c.second -= 53;
+        p.angles = {0, kPi / 2, kPi, 3 * kPi / 2};
+    }
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, 25);
+    ExpectValid(r, job);
+}
+
 TEST(GeneralRun, InterlockingPartsFitOnlyByTheirConcavities) {
     // Two combs whose teeth mesh fill a sheet that holds neither side by
     // side nor one above the other by their boxes.
