@@ -15,7 +15,7 @@ constexpr double kTie = 1e-6;
 // Parts are left this far apart rather than exactly touching: no
 // rounding of a later transformation can then make touching outlines
 // cross, and outside judges need not decide exact contacts.
-constexpr double kClear = 1e-4;
+constexpr double kClear = 1e-3;
 
 struct Interval {
     double lo, hi;
