@@ -5,7 +5,6 @@ namespace tsl {
 
 int GeneralPlacementBuilt() { return 0; }
 
-void GridNestStock(PartRef*, StockSheet*, SheetNest*) {}
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
 void FillSheetWithPartList(PartRef*, StockSheet*, SheetNest*) {}
 void NestPartListOnSheet(PartRef*, StockSheet*, SheetNest*, int32_t, int32_t, NestPolygon**) {}

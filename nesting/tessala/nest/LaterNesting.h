@@ -16,6 +16,7 @@ namespace tsl {
 // stand on it are skipped rather than run on a placement that places nothing.
 int GeneralPlacementBuilt();
 
+// Grid mode (pack/GridNesting.cpp).
 void GridNestStock(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void GroupPackSheet(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest);
