@@ -90,8 +90,10 @@ private:
     std::vector<PlacedItem*> joints_;
 };
 
+// Copies still to nest; those bound in clusters wait for their cluster.
 int32_t Available(const PartType* pt, int32_t qtyMode) {
-    return pt->quantityLeft + (qtyMode ? pt->extraLeft : 0);
+    const int32_t held = IsActiveClusterPart(pt) ? 0 : PartQtyInClusters(pt);
+    return pt->quantityLeft - held + (qtyMode ? pt->extraLeft : 0);
 }
 
 NestBox ItemsBox(PlacedItem* items) {

@@ -166,4 +166,41 @@ TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
     }
 }
 
+TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
+    // Six of twelve discs are bound in three pairs. Discs have no array
+    // layout in grid mode, so the loose ones go through the single-copy
+    // fallback, which must leave the bound copies to their cluster (the
+    // plates come first, so the discs are tried before the pairs).
+    TempJob dirs;
+    ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    NSetSheetInfo(1, 3, 0, 2, 10, 10, 10, 10, 1, 0.95, 1);
+    NAddStockSheet(5, 2500, 1250, 1, -999);
+    const double angles[] = {0};
+    NAddPart("PLATE", 20, 0, 1, angles, 0, 1, -999, 0);
+    NAddLine(0, 0, 120, 0, 1);
+    NAddLine(120, 0, 0, 60, 1);
+    NAddLine(120, 60, -120, 0, 1);
+    NAddLine(0, 60, 0, -60, 1);
+    NEndPart();
+    NAddPart("DISC", 12, 0, 1, angles, 0, 1, -999, 0);
+    NAddArc(50, 50, 50, 0, 2 * kPi, 1);
+    NEndPart();
+    NAddCluster("PAIR", 1, 3);
+    NAddPartToCluster("PAIR", "DISC", 1, 0, 0, 0);
+    NAddPartToCluster("PAIR", "DISC", 1, 105, 0, 0);
+    NEndCluster();
+    NStartNest(nullptr, 0);
+    int nested = 0, required = 0;
+    for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int n = 0, q = 0;
+        NInqTotalNestedPartNoInJob(j, &n, &q, name);
+        nested += n;
+        required += q;
+    }
+    NEndNest();
+    EXPECT_EQ(required, 32);
+    EXPECT_EQ(nested, 32);
+}
+
 }  // namespace
