@@ -14,6 +14,7 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/Lattice.h"
 #include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/PatternLattice.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
@@ -428,6 +429,8 @@ void BuildPlaceCandidates(PartType* pt) {
     narrow = Geo().limits.smallestPartWidth / 2;
     m.candidates = BuildShapeCandidates(pt, m.convex);
     narrow = saved;
+    if (e.gridNesting)
+        for (PlaceCandidate* c = m.candidates; c; c = c->next) SeparateCandidateMembers(pt, c);
     pt->candidates = m.candidates;
 }
 

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/PlaceState.h"
@@ -300,6 +302,33 @@ int RankAndRecord(PartType* pt, const PatternOutlines& o, const LatticeCounts& r
 }
 
 }  // namespace
+
+void SeparateCandidateMembers(const PartType* pt, PlaceCandidate* c) {
+    if (!pt || !pt->outline || !pt->spacedOutline || !c || !c->placements || !c->placements->next) return;
+    const PolyVertex* v = pt->outline->head;
+    std::vector<NestPolygon*> placed;
+    for (NestPlacement* p = c->placements; p; p = p->next) {
+        NestPolygon* q = SourceCopy(pt, pt->spacedOutline, p->mirrored != 0);
+        PlacePolygonAbout(q, v, p);
+        // Every later member is moved clear of those before it.
+        for (int pass = 0; pass < 4; ++pass) {
+            bool moved = false;
+            for (NestPolygon* f : placed) {
+                int touching = 0;
+                if (!TouchOrOverlap(f, q, &touching)) continue;
+                double dx = 0, dy = 0;
+                ApplyClearShift(q, f, nullptr, nullptr, &dx, &dy);
+                MovePolygon(q, dx, dy);
+                p->x += dx;
+                p->y += dy;
+                moved = true;
+            }
+            if (!moved) break;
+        }
+        placed.push_back(q);
+    }
+    for (NestPolygon* q : placed) FreePolygonList(q);
+}
 
 void BuildPatternOutlines(const PartType* pt, const PlaceCandidate* c, double angle, PatternOutlines* out) {
     *out = PatternOutlines();

@@ -32,6 +32,10 @@ struct PatternOutlines {
 // first corner of member 1's placed outline, with their boxes.
 void BuildPatternOutlines(const PartType* pt, const PlaceCandidate* c, double angle, PatternOutlines* out);
 void FreePatternOutlines(PatternOutlines* out);
+// The members of a candidate of several copies moved apart until their
+// spaced outlines no longer overlap (the lattice keeps the spacing only
+// between copies of the pattern, so the pattern must keep it within).
+void SeparateCandidateMembers(const PartType* pt, PlaceCandidate* c);
 
 // One order's figures.
 struct LatticeCounts {

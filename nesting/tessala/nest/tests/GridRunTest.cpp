@@ -166,6 +166,37 @@ TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
     }
 }
 
+TEST(GridRun, OutlinesOtherThanRectanglesKeepTheSpacing) {
+    // Blocks of pairs and single copies of non-rectangular parts: every
+    // copy keeps the spacing from every other, inside and between blocks.
+    struct Case {
+        std::string name;
+        std::vector<std::pair<double, double>> outline;
+        std::vector<double> angles;
+        int quantity;
+    };
+    const std::vector<Case> cases = {
+        {"TRI", {{0, 0}, {100, 0}, {0, 100}}, {0, kPi}, 60},
+        {"TROUSERS", {{0, 0}, {40, 0}, {50, 60}, {60, 0}, {100, 0}, {80, 150}, {20, 150}}, {0, kPi}, 30},
+        {"ELL", {{0, 0}, {120, 0}, {120, 40}, {40, 40}, {40, 90}, {0, 90}}, {0, kPi / 2, kPi, 3 * kPi / 2}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridJob job;
+        job.sheet.spacing = 5;
+        for (double& b : job.sheet.border) b = 10;
+        TestPart p;
+        p.name = c.name;
+        p.outline = c.outline;
+        p.angles = c.angles;
+        p.quantity = c.quantity;
+        job.parts.push_back(p);
+        const GridResult r = RunGridJob(job);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, c.quantity);
+    }
+}
+
 TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
     // Six of twelve discs are bound in three pairs. Discs have no array
     // layout in grid mode, so the loose ones go through the single-copy
