@@ -14,6 +14,7 @@
 #include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/pack/GridNesting.h"
 #include "nesting/tessala/place/ArrayPlacement.h"
 #include "nesting/tessala/place/PatternLattice.h"
@@ -261,6 +262,64 @@ TEST_F(GridPlaceTest, MembersStartingHigherGetWholePitchesBelow) {
     EXPECT_NEAR(rows.offset[1], -20, 1e-9);
     EXPECT_NEAR(rows.offset[0], 0, 1e-9);
     FreePatternOutlines(&o);
+}
+
+TEST_F(GridPlaceTest, StockIsNestedZoneByZoneWithARegionBoxEach) {
+    // 3000 x 1000 in zones of at most 1000 along x: one region box per
+    // zone, every block inside its zone, no two blocks overlapping.
+    EngineState& e = Engine();
+    e.params.partSpacing = 4;
+    e.params.travelX = 1000;
+    e.params.packingDirection = 3;
+    PartType* pt = Part(200, 100, 200, 2);
+    Geo().limits.smallestPartWidth = 100;
+    StockSheet* s = Sheet(3000, 1000);
+    e.currentSheet = s;
+    SheetNest* nest = NewSheetNest();
+    GridNestStock(Engine().runPartList, s, nest);
+    std::vector<NestBox> zones;
+    for (BoxNode* n = nest->rectangles; n; n = n->next) zones.push_back(n->box);
+    // A zone ends at its blocks' extent and the next one begins a part
+    // spacing beyond it, so the stock takes at least three zones.
+    ASSERT_GE(zones.size(), 3u);
+    for (size_t i = 0; i < zones.size(); ++i) {
+        EXPECT_LE(zones[i].maxX - zones[i].minX, 1000 + 1e-6);
+        if (i > 0) EXPECT_GE(zones[i].minX, zones[i - 1].maxX + 4 - 1e-6);
+    }
+    // Blocks by their cut outlines (which reach the sheet's edges) and by
+    // their spaced outlines (which keep the blocks apart).
+    std::vector<NestBox> cuts, blocks;
+    int32_t copies = 0;
+    for (PlacedItem* it = nest->items; it;) {
+        PlacedItem* end = EndOfItemRun(it);
+        PlacedItem* after = end->next;
+        end->next = nullptr;
+        NestBox a, b;
+        GetPlacedItemsBoxA(it, &a);
+        GetPlacedItemsBoxB(it, &b);
+        cuts.push_back(a);
+        blocks.push_back(b);
+        for (PlacedItem* k = it; k; k = k->next)
+            for (NestPlacement* p = k->placements; p; p = p->next) ++copies;
+        end->next = after;
+        it = after;
+    }
+    EXPECT_EQ(copies, 200 - pt->quantityLeft);
+    EXPECT_GT(copies, 100);
+    for (const NestBox& b : cuts) {
+        int inside = 0;
+        for (const NestBox& z : zones)
+            inside += b.minX >= z.minX - 1e-6 && b.maxX <= z.maxX + 1e-6 && b.maxY <= s->usableY + 1e-6 &&
+                      b.minY >= -1e-6;
+        EXPECT_EQ(inside, 1) << b.minX << " " << b.maxX;
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (size_t j = i + 1; j < blocks.size(); ++j) {
+            const NestBox &a = blocks[i], &b = blocks[j];
+            const double gx = std::fmax(a.minX - b.maxX, b.minX - a.maxX);
+            const double gy = std::fmax(a.minY - b.maxY, b.minY - a.maxY);
+            EXPECT_GE(std::fmax(gx, gy), -1e-6) << "blocks " << i << " and " << j << " overlap";
+        }
 }
 
 TEST_F(GridPlaceTest, ClampGapsLieBetweenClampsThatLeaveRoom) {
