@@ -602,7 +602,177 @@ ClampBand Band() {
     return b;
 }
 
+// A band rectangle cut back from the items that reach over its stretch of
+// the band: its inner side moves to the diagonal gap before them (the first
+// item sets it, the later ones narrow it).
+void CutBandRect(NestBox* R, PlacedItem* items, bool* first) {
+    const int32_t edge = ClampEdge();
+    const bool alongX = edge == 3 || edge == 4;
+    const double gap = Gap();
+    for (PlacedItem* it = items; it; it = it->next) {
+        NestBox b;
+        GetPlacedItemBoxA(it, &b);
+        const bool over = alongX ? (b.minX + 0.0001 < R->maxX && b.maxX - 0.0001 > R->minX)
+                                 : (b.minY + 0.0001 < R->maxY && b.maxY - 0.0001 > R->minY);
+        if (!over) continue;
+        switch (edge) {
+            case 4: R->maxY = *first ? b.minY - gap : std::fmin(R->maxY, b.minY - gap); break;
+            case 3: R->minY = *first ? b.maxY + gap : std::fmax(R->minY, b.maxY + gap); break;
+            case 1: R->maxX = *first ? b.minX - gap : std::fmin(R->maxX, b.minX - gap); break;
+            default: R->minX = *first ? b.maxX + gap : std::fmax(R->minX, b.maxX + gap); break;
+        }
+        *first = false;
+    }
+    SetBox(R->minX, R->minY, R->maxX, R->maxY, R);
+}
+
+// Moves the items from `from` to `to` (a stretch of a list) only.
+void MoveStretch(PlacedItem* from, PlacedItem* to, double dx, double dy) {
+    PlacedItem* after = to->next;
+    to->next = nullptr;
+    MovePlacedItem(from, dx, dy);
+    to->next = after;
+}
+
+NestBox StretchBox(PlacedItem* from, PlacedItem* to) {
+    PlacedItem* after = to->next;
+    to->next = nullptr;
+    const NestBox b = ItemsBox(from);
+    to->next = after;
+    return b;
+}
+
 }  // namespace
+
+void FillClampSide(const StockSheet* sheet, PartRef* parts, PlacedItem** zoneItems, PlacedItem** clampItems,
+                   BoxNode** gapRects, double lastClamp, BoxNode** savedA, BoxNode** savedB, int32_t qtyMode) {
+    const ClampBand band = Band();
+    if (!band.any || !*zoneItems) return;
+    const int32_t edge = ClampEdge();
+    const bool alongX = edge == 3 || edge == 4;
+    const bool lowBand = edge == 4 || edge == 1;
+    const double Lc = alongX ? sheet->usableY : sheet->usableX;
+    auto lo = [&](const NestBox& b) { return alongX ? b.minX : b.minY; };
+    auto hi = [&](const NestBox& b) { return alongX ? b.maxX : b.maxY; };
+    auto hiC = [&](const NestBox& b) { return alongX ? b.maxY : b.maxX; };
+    auto moveC = [&](PlacedItem* from, PlacedItem* to, double d) {
+        MoveStretch(from, to, alongX ? 0 : d, alongX ? d : 0);
+    };
+    ReversePlacedItems(zoneItems);
+    if (alongX) SortItemRunsByX(zoneItems);
+    else SortItemRunsByY(zoneItems);
+    // The runs taken in columns across the band.
+    struct Column {
+        PlacedItem *first, *last;
+        NestBox box;
+        double lifted = 0;
+    };
+    std::vector<Column> columns;
+    for (PlacedItem* it = *zoneItems; it;) {
+        Column c{it, EndOfItemRun(it), NestBox()};
+        c.box = StretchBox(c.first, c.last);
+        while (c.last->next) {
+            PlacedItem* nextEnd = EndOfItemRun(c.last->next);
+            const NestBox nb = StretchBox(c.last->next, nextEnd);
+            if (!(lo(nb) < hi(c.box) - 0.0001)) break;
+            c.last = nextEnd;
+            UnionBox(&c.box, &nb, &c.box);
+        }
+        columns.push_back(c);
+        it = c.last->next;
+    }
+    const NestBox longBox = ItemsBox(LongPartItems());
+    auto clearOfLong = [&](const NestBox& b) {
+        return !LongPartItems() || hi(b) <= lo(longBox) + 0.0001 || lo(b) >= hi(longBox) - 0.0001;
+    };
+    auto inRange = [&](const NestBox& r, const NestBox& b) { return lo(r) >= lo(b) - 0.0001 && hi(r) <= hi(b) + 0.0001; };
+    if (lowBand) {
+        // The columns go to the far edge while the band beneath is filled.
+        for (Column& c : columns) {
+            if (!clearOfLong(c.box)) continue;
+            c.lifted = Lc - hiC(c.box);
+            moveC(c.first, c.last, c.lifted);
+            for (BoxNode* r = *savedA; r; r = r->next)
+                if (inRange(r->box, c.box)) {
+                    NestBox& b = r->box;
+                    if (alongX) SetBox(b.minX, std::fmin(Lc, b.minY + c.lifted), b.maxX, std::fmin(Lc, b.maxY + c.lifted), &b);
+                    else SetBox(std::fmin(Lc, b.minX + c.lifted), b.minY, std::fmin(Lc, b.maxX + c.lifted), b.maxY, &b);
+                }
+        }
+    }
+    const NestBox Z = ItemsBox(*zoneItems);
+    auto fill = [&](NestBox G) {
+        bool first = true;
+        CutBandRect(&G, *zoneItems, &first);
+        CutBandRect(&G, LongPartItems(), &first);
+        if (G.width <= 0.0001 || G.height <= 0.0001) return;
+        BoxNode* list = NodeOf(G);
+        PlacedItem* made = nullptr;
+        FillFreeRects(parts, &list, &made, nullptr, qtyMode, G.maxX, G.maxY, nullptr, G.minX, G.minY);
+        PrependPlacedItems(clampItems, made);
+        if (qtyMode == 0) {
+            while (list) {
+                BoxNode* n = list->next;
+                list->next = nullptr;
+                AppendBoxNode(savedB, list);
+                list = n;
+            }
+        } else {
+            FreeBoxList(list);
+        }
+    };
+    for (BoxNode** g = gapRects; *g;) {
+        if (hi((*g)->box) < hi(Z) + 0.0001) {
+            BoxNode* taken = *g;
+            *g = taken->next;
+            taken->next = nullptr;
+            fill(taken->box);
+            FreeBoxList(taken);
+        } else {
+            g = &(*g)->next;
+        }
+    }
+    if (hi(Z) > lastClamp + SmallestWidth() + 0.0001) {
+        const double d = alongX ? band.zy : band.zx;
+        switch (edge) {
+            case 4: fill(Box(lastClamp, 0, Z.maxX, d)); break;
+            case 3: fill(Box(lastClamp, Lc - d, Z.maxX, Lc)); break;
+            case 1: fill(Box(0, lastClamp, d, Z.maxY)); break;
+            default: fill(Box(Lc - d, lastClamp, Lc, Z.maxY)); break;
+        }
+    }
+    if (lowBand) {
+        // And come back down onto the clamp zones and the band's items.
+        for (Column& c : columns) {
+            if (c.lifted == 0 && !clearOfLong(c.box)) continue;
+            PlacedItem* after = c.last->next;
+            c.last->next = nullptr;
+            double room = 0, d = 0;
+            if (alongX) ClampSlideDistanceY(c.first, &room, -1);
+            else ClampSlideDistanceX(c.first, &room, -1);
+            if (!*clampItems) d = room;
+            else if (!(alongX ? ItemSlideDistanceY(*clampItems, c.first, &d, room)
+                              : ItemSlideDistanceX(*clampItems, c.first, &d, room)))
+                d = 0;
+            c.last->next = after;
+            if (d > 0) moveC(c.first, c.last, -d);
+            const NestBox now = StretchBox(c.first, c.last);
+            for (BoxNode* r = *savedA; r; r = r->next)
+                if (inRange(r->box, now)) {
+                    NestBox& b = r->box;
+                    if (alongX) SetBox(b.minX, b.minY - d, b.maxX, b.maxY, &b);
+                    else SetBox(b.minX - d, b.minY, b.maxX, b.maxY, &b);
+                }
+        }
+        for (BoxNode* r = *savedB; r; r = r->next) {
+            bool first = true;
+            CutBandRect(&r->box, *zoneItems, &first);
+            CutBandRect(&r->box, LongPartItems(), &first);
+        }
+    }
+    ReversePlacedItems(zoneItems);
+}
+
 
 BoxNode* ClampGapRects(const StockSheet* sheet) {
     const ClampBand band = Band();
@@ -654,23 +824,10 @@ void FillClampGaps(const StockSheet* sheet, PartRef* parts, const BoxNode* gaps,
             if (from < sheet->usableY - 0.0001) todo.push_back(Box(last.minX, from, last.maxX, sheet->usableY));
         }
     }
+    (void)gap;
     for (NestBox R : todo) {
         bool first = true;
-        for (PlacedItem* it = existing; it; it = it->next) {
-            NestBox b;
-            GetPlacedItemBoxA(it, &b);
-            const bool over = alongX ? (b.minX + 0.0001 < R.maxX && b.maxX - 0.0001 > R.minX)
-                                     : (b.minY + 0.0001 < R.maxY && b.maxY - 0.0001 > R.minY);
-            if (!over) continue;
-            switch (edge) {
-                case 4: R.maxY = first ? b.minY - gap : std::fmin(R.maxY, b.minY - gap); break;
-                case 3: R.minY = first ? b.maxY + gap : std::fmax(R.minY, b.maxY + gap); break;
-                case 1: R.maxX = first ? b.minX - gap : std::fmin(R.maxX, b.minX - gap); break;
-                default: R.minX = first ? b.maxX + gap : std::fmax(R.minX, b.maxX + gap); break;
-            }
-            first = false;
-        }
-        SetBox(R.minX, R.minY, R.maxX, R.maxY, &R);
+        CutBandRect(&R, existing, &first);
         if (R.width <= 0.0001 || R.height <= 0.0001) continue;
         for (int mode = 0; mode <= qtyMode; ++mode) {
             BoxNode* list = NodeOf(R);
@@ -709,6 +866,45 @@ void CompactZoneItems(PlacedItem** zoneItems, PlacedItem** clampItems) {
     }
     ReversePlacedItems(list);
 }
+
+namespace {
+
+void ShiftClamps(bool alongX, double d) {
+    for (ClampGroup* g = Engine().clampGroups; g; g = g->next)
+        for (NestPlacement* c = g->corners; c; c = c->next) (alongX ? c->x : c->y) += d;
+}
+
+// The rectangles kept beside the strips (A) and beside the clamp band (B),
+// made disjoint and filled once more with the extra quantities too; the
+// lists are emptied.
+void FillSavedRects(PartRef* parts, BoxNode** savedA, BoxNode** savedB, PlacedItem** zoneItems,
+                    PlacedItem** clampItems) {
+    SubtractRects(savedB, *savedA);
+    const int32_t edge = ClampEdge();
+    const bool bFirst = Engine().activeDirection == 2 ? edge == 4 : edge == 1;
+    auto fill = [&](BoxNode** list, PlacedItem** into) {
+        for (BoxNode* n = *list; n;) {
+            BoxNode* next = n->next;
+            n->next = nullptr;
+            PlacedItem* made = nullptr;
+            const NestBox r = n->box;
+            FillFreeRects(parts, &n, &made, *into, 1, r.maxX, r.maxY, nullptr, r.minX, r.minY);
+            PrependPlacedItems(into, made);
+            FreeBoxList(n);
+            n = next;
+        }
+        *list = nullptr;
+    };
+    if (bFirst) {
+        fill(savedB, clampItems);
+        fill(savedA, zoneItems);
+    } else {
+        fill(savedA, zoneItems);
+        fill(savedB, clampItems);
+    }
+}
+
+}  // namespace
 
 // ---- The stock ---------------------------------------------------------------------
 
@@ -787,6 +983,9 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
         else work->usableY = work->length = extent;
         const double zoneW = work->usableX, zoneL = work->usableY;
         MovePlacedItem(LongPartItems(), zoneAlongX ? -corner : 0, zoneAlongX ? 0 : -corner);
+        // The clamps are measured in the zone's frame for its time.
+        const double zoneStart = corner;
+        ShiftClamps(zoneAlongX, -zoneStart);
         BoxNode* gapRects = ClampGapRects(work);
         PlacedItem* zoneItems = nullptr;
         PlacedItem* clampItems = nullptr;
@@ -830,7 +1029,7 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
             const double lastClamp = [&] {
                 if (!band.any || p.nestAroundClamp) return dir2 ? zoneW : zoneL;
                 double end = 0;
-                for (const NestPlacement& c : band.clamps)
+                for (const NestPlacement& c : Band().clamps)
                     end = std::fmax(end, dir2 ? c.x + band.zx : c.y + band.zy);
                 return end;
             }();
@@ -846,10 +1045,13 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
                 return r;
             };
             BoxNode* savedA = nullptr;
+            BoxNode* savedB = nullptr;
             NestBox rect = firstRect();
             bool haveRect = true;
             for (int32_t qtyMode = 0; qtyMode <= 1 && haveRect; ++qtyMode) {
+                if (qtyMode == 1) FillSavedRects(remaining, &savedA, &savedB, &zoneItems, &clampItems);
                 while (haveRect) {
+                    const bool beforeLast = (dir2 ? rect.minX : rect.minY) < lastClamp - 0.0001;
                     PlacedItem* strip = nullptr;
                     PlaceStripBlock(remaining, rect, &strip, qtyMode);
                     if (!strip) break;
@@ -877,6 +1079,12 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
                             }
                         }
                     }
+                    // The band under the strips, while they reach over clamps.
+                    if (band.any && beforeLast &&
+                        (gapRects || lastClamp + SmallestWidth() + 0.0001 < (dir2 ? ItemsBox(zoneItems).maxX
+                                                                                    : ItemsBox(zoneItems).maxY)))
+                        FillClampSide(work, remaining, &zoneItems, &clampItems, &gapRects, lastClamp, &savedA, &savedB,
+                                      qtyMode);
                     const NestBox zb = ItemsBox(zoneItems);
                     NestBox next = dir2 ? Box(std::fmax(rect.minX, zb.maxX + gap), 0, zoneW, zoneL)
                                         : Box(0, std::fmax(rect.minY, zb.maxY + gap), zoneW, zoneL);
@@ -891,18 +1099,7 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
                     haveRect = next.width > 0.0001 && next.height > 0.0001 && BoxFitsSmallestPart(next, 1);
                 }
             }
-            // The band between the clamps, under the strips laid.
-            if (band.any) FillClampGaps(work, remaining, gapRects, &clampItems, zoneItems, 1);
-            for (BoxNode* n = savedA; n;) {
-                BoxNode* next = n->next;
-                n->next = nullptr;
-                PlacedItem* made = nullptr;
-                FillFreeRects(remaining, &n, &made, zoneItems, 1, n->box.maxX, n->box.maxY, nullptr, n->box.minX,
-                              n->box.minY);
-                PrependPlacedItems(&zoneItems, made);
-                FreeBoxList(n);
-                n = next;
-            }
+            FillSavedRects(remaining, &savedA, &savedB, &zoneItems, &clampItems);
             compaction = true;
         }
         if (clampItems || compaction) CompactZoneItems(&zoneItems, &clampItems);
@@ -923,6 +1120,7 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
         }
         AppendBoxNode(&sheetNest->rectangles, region);
         FreeBoxList(gapRects);
+        ShiftClamps(zoneAlongX, zoneStart);
         firstZone = false;
     }
     AppendPlacedItem(&sheetNest->items, LongPartItems());

@@ -49,6 +49,12 @@ PartRef* PartsBeyondTravel(PartRef* parts, double width, double length);
 BoxNode* ClampGapRects(const StockSheet* sheet);
 void FillClampGaps(const StockSheet* sheet, PartRef* parts, const BoxNode* gaps, PlacedItem** clampItems,
                    PlacedItem* existing, int32_t qtyMode);
+// The band under the strips laid so far (clamps on a low or high edge
+// across the strips): the strips go to the far edge, the gaps between the
+// clamps they reach over are filled, and the strips come back down onto
+// what was placed. Rectangles left over go to savedB (quantity mode 0).
+void FillClampSide(const StockSheet* sheet, PartRef* parts, PlacedItem** zoneItems, PlacedItem** clampItems,
+                   BoxNode** gapRects, double lastClamp, BoxNode** savedA, BoxNode** savedB, int32_t qtyMode);
 // Presses every block of the list toward the origin against the others.
 void CompactZoneItems(PlacedItem** zoneItems, PlacedItem** clampItems);
 

@@ -160,12 +160,28 @@ TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
         job.clamps = {{300, 0, 400, 60}, {1400, 0, 1500, 60}, {2500, 0, 2600, 60}};
         job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
         job.parts.push_back(Rect("SMALL", 45, 30, 120, {0, kPi / 2}));
+        job.parts.push_back(Rect("TINY", 40, 25, 3000, {0, kPi / 2}));
         const GridResult r = RunGridJob(job);
         SCOPED_TRACE("around " + std::to_string(around));
         EXPECT_NE(r.code, 0);
         ExpectValid(r, job);
         EXPECT_EQ(PartsInClamps(r, job), 0);
-        EXPECT_EQ(r.nested, 160);
+        EXPECT_EQ(r.nested, 160 + 3000);
+        // The band between the clamps is nested; beyond the last clamp only
+        // when the clamps are not nested around.
+        int inBand = 0, beyondLast = 0;
+        for (const Layout& l : r.layouts)
+            for (const PlacedPart& pp : l.parts) {
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
+                if (b.min_corner().y() < 60 - 1e-6) {
+                    ++inBand;
+                    if (b.max_corner().x() > 2600 + 1e-6) ++beyondLast;
+                }
+            }
+        EXPECT_GT(inBand, 0);
+        if (around) EXPECT_EQ(beyondLast, 0);
+        else EXPECT_GT(beyondLast, 0);
     }
 }
 
