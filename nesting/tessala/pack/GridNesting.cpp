@@ -125,27 +125,81 @@ bool PlaceCandidateIn(PartType* pt, StockSheet* tmp, SheetNest* result, const Ne
     ResetPlaceState();
     UsedExtent() = NestBox();
     PlacePartType(tmp, result);
+    // A common-cut part that gives a single copy shares no cut: the copy is
+    // given back and the search runs once more without common cut.
+    const bool cc = pt->commonCutMode == 1 && pt->commonCutType != 0;
+    if (cc && result->items && CountPartPlacements(result->items, pt) == 1) {
+        for (PlacedItem* it = result->items; it; it = it->next)
+            for (int32_t k = 0; k < it->copies; ++k) ReturnShapeParts(it->shape);
+        FreePlacedItemList(result->items);
+        result->items = nullptr;
+        --run.nextItemNumber;
+    }
+    if (cc && !result->items) {
+        const int32_t type = pt->commonCutType, flag = pt->commonCutFlag;
+        pt->commonCutType = 0;
+        pt->commonCutFlag = 0;
+        ResetPlaceState();
+        PlacePartType(tmp, result);
+        pt->commonCutType = type;
+        pt->commonCutFlag = flag;
+    }
     const bool grainFree = !Engine().grainFlag || std::fabs(pt->grainAngle - kNoGrain) < 0.0001;
     if (!result->items && grainFree) PlaceOneInRect(result, r, pt, qtyMode);
     run.sheetPartList = keep;
     return result->items != nullptr;
 }
 
-// Candidates for a rectangle: the part types by priority, those whose box
-// fits the rectangle about three times or more after the others.
+// How well whole rows of the part type's spaced box use the rectangle
+// (both ways where it may turn), from 0 to 1.
+double FitScore(const NestBox& r, const PartType* pt) {
+    if (!pt->shapesByKind[0] || r.area <= 0) return 0;
+    const NestBox& b = pt->shapesByKind[0]->spacedBox;
+    auto grid = [&](double w, double h) {
+        if (w <= 0 || h <= 0) return 0.0;
+        return std::floor((r.width + 0.0001) / w) * std::floor((r.height + 0.0001) / h) * w * h / r.area;
+    };
+    double s = grid(b.width, b.height);
+    if (CanRotate90(pt)) s = std::fmax(s, grid(b.height, b.width));
+    return s;
+}
+
+// Candidates for a rectangle: part types whose box fits it about three
+// times or more after the others, each group by falling fit score; each
+// cluster part type in front of the first of its members (left out when
+// none is a candidate); then stably by priority.
 std::vector<PartType*> OrderedCandidates(PartRef* parts, const NestBox& r) {
-    std::vector<PartType*> few, many;
+    std::vector<std::pair<double, PartType*>> few, many;
+    std::vector<PartType*> clusters;
     for (PartRef* p = parts; p; p = p->next) {
         PartType* pt = p->partType;
         if (!pt || !pt->outline) continue;
-        NestBox b;
-        GetPolygonBox(pt->spacedOutline ? pt->spacedOutline : pt->outline, &b);
-        const double fit = b.area > 0 ? r.area / b.area : 0;
-        (fit >= 3 ? many : few).push_back(pt);
+        if (pt->clusterWork2 == 1) {
+            clusters.push_back(pt);
+            continue;
+        }
+        const NestBox b = pt->shapesByKind[0] ? pt->shapesByKind[0]->spacedBox : NestBox();
+        const bool three = b.area > 0 && r.area >= 3 * b.area &&
+                           (Dir2() ? (r.height >= b.width || r.width >= 3 * b.width)
+                                   : (r.width >= b.height || r.height >= 3 * b.height));
+        (three ? many : few).push_back({FitScore(r, pt), pt});
     }
-    few.insert(few.end(), many.begin(), many.end());
-    std::stable_sort(few.begin(), few.end(), [](const PartType* a, const PartType* b) { return a->priority < b->priority; });
-    return few;
+    auto byScore = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::stable_sort(few.begin(), few.end(), byScore);
+    std::stable_sort(many.begin(), many.end(), byScore);
+    std::vector<PartType*> out;
+    for (const auto& f : few) out.push_back(f.second);
+    for (const auto& f : many) out.push_back(f.second);
+    for (PartType* c : clusters) {
+        const NestCluster* cl = FindCluster(c);
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i]->clusterWork2 != 1 && ClusterMemberCount(cl, out[i]) > 0) {
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(i), c);
+                break;
+            }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PartType* a, const PartType* b) { return a->priority < b->priority; });
+    return out;
 }
 
 }  // namespace
