@@ -3,7 +3,6 @@
 
 namespace tsl {
 
-void GridNestStock(PartRef*, StockSheet*, SheetNest*) {}
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
 void NestFillerParts(PartRef*, StockSheet*, SheetNest*) {}
 void FillSheetRemnant(StockSheet*, SheetNest*, int32_t) {}

@@ -17,6 +17,7 @@ namespace tsl {
 // nothing while it is 0.
 int GeneralPlacementBuilt();
 
+// Grid mode (pack/GridNesting.cpp).
 void GridNestStock(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void GroupPackSheet(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest);
