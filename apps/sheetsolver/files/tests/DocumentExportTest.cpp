@@ -226,6 +226,30 @@ TEST_F(DocumentTest, NoticesDrawIntoTheWindowsOfTheirDatabase) {
     EXPECT_EQ(other.codes, (std::vector<int>{1000})) << "only the window being refreshed";
     EXPECT_EQ(main.codes.size(), 1u);
     document.SetDrawWindow(nullptr);
+
+    // Selecting an element shows it highlighted and in the Inquire window.
+    struct Inquire : InquireView {
+        void ShowElement(ModelDb*, std::int32_t id) override { shown = id; }
+        bool IsVisible() const override { return visible; }
+        void Show() override { visible = true; }
+        void Hide() override { visible = false; }
+        void WindowChanged(bool) override {}
+        std::int32_t shown = 0;
+        bool visible = false;
+    } inquire;
+    document.SetInquireWindow(&inquire);
+    const std::int32_t id = part.ModelDb()->AddElement3d(line, 0, 0);
+    other.codes.clear();
+    main.codes.clear();
+    EXPECT_EQ(document.Select(part.ModelDb(), 1, id, 1), &inquire);
+    EXPECT_EQ(inquire.shown, id);
+    EXPECT_TRUE(inquire.visible);
+    EXPECT_EQ(main.codes, (std::vector<int>{12}));
+    document.ClearSelection(1);
+    EXPECT_FALSE(inquire.visible);
+    EXPECT_FALSE(document.HasSelection());
+    EXPECT_EQ(main.codes, (std::vector<int>{12, 45, 1000})) << "redrawn plain when the selection goes";
+    document.SetInquireWindow(nullptr);
 }
 
 // A part whose flat pattern holds one flange; the loop collection of the
