@@ -58,11 +58,62 @@ private:
     std::vector<SweepEvent*> v_;
 };
 
+// The order the insertions give, found by sorting when it can be: when the
+// primary coordinates fall into groups that are each narrower than 1e-8 and
+// lie 1e-8 or more apart, "within 1e-8" is an equivalence, and inserting the
+// events one by one yields the groups in ascending order, each ordered by
+// the secondary coordinate, equal secondaries latest-inserted first (a new
+// event goes before the first one of its group it does not follow). Other
+// inputs (chains of near values, NaN) take the insertions themselves.
+bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
+    struct Key {
+        double primary, secondary;
+        int32_t group, index;
+        SweepEvent* event;
+    };
+    std::vector<Key> keys;
+    keys.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const PolyVertex* v = all[i]->vertex;
+        const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
+        if (std::isnan(p) || std::isnan(q)) return false;
+        keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.primary < b.primary; });
+    int32_t group = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (std::fabs(keys[i].primary - keys[i - 1].primary) >= 1e-8) {
+            ++group;
+            start = i;
+        } else if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) {
+            return false;
+        }
+        keys[i].group = group;
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.secondary != b.secondary) return a.secondary < b.secondary;
+        return a.index > b.index;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
+    return true;
+}
+
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    EventArray order(mode);
     std::vector<SweepEvent*> all;
     for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
+    if (SortLikeInsertions(mode, all)) {
+        SweepEvent* head = nullptr;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            (*it)->next = head;
+            head = *it;
+        }
+        sweep->events = head;
+        return;
+    }
+    EventArray order(mode);
     order.Reserve(all.size());
     for (SweepEvent* e : all) order.Insert(e);
     sweep->events = order.Link();

@@ -123,14 +123,6 @@ double PointDistanceXY(double ax, double ay, double bx, double by) {
     return d2 < 1e-8 ? 0.0 : std::sqrt(d2);
 }
 
-double SquaredLineDistanceXY(double px, double py, double ax, double ay, double bx, double by) {
-    if (std::fabs(ay - by) < 1e-8) return (py - ay) * (py - ay);
-    if (std::fabs(ax - bx) < 1e-8) return (px - ax) * (px - ax);
-    const double dx = bx - ax, dy = by - ay;
-    const double cross = dx * (py - ay) - dy * (px - ax);
-    return cross * cross / (dx * dx + dy * dy);
-}
-
 double LineDistanceXY(double px, double py, double ax, double ay, double bx, double by) {
     if (std::fabs(ay - by) < 1e-8) return std::fabs(py - ay);
     if (std::fabs(ax - bx) < 1e-8) return std::fabs(px - ax);
@@ -167,11 +159,6 @@ double DistanceToSegmentXY(double px, double py, double ax, double ay, double bx
 int SamePointXY(double ax, double ay, double x, double y) {
     const double dx = std::fabs(x - ax), dy = std::fabs(y - ay);
     return (dx <= 0.0002 && dy <= 0.0002 && dx * dx + dy * dy < 4e-8) ? 1 : 0;
-}
-
-int SamePointLooseXY(double ax, double ay, double bx, double by) {
-    const double dx = std::fabs(ax - bx), dy = std::fabs(ay - by);
-    return (dx <= 0.00021 && dy <= 0.00021 && dx * dx + dy * dy < 4.41e-8) ? 1 : 0;
 }
 
 int SamePointWithinXY(double ax, double ay, double bx, double by, double t) {
