@@ -523,18 +523,33 @@ int HasDuplicateVertex(const NestPolygon* polygon) {
 int IsSmallPolygon(const NestPolygon* polygon) {
     if (!polygon || polygon->count <= 2 || !polygon->head) return 1;
     const SizeLimits& lim = Geo().limits;
+    // The 36 turns of 5 degrees, worked out once.
+    struct Turns {
+        double c[36], s[36];
+        Turns() {
+            for (int k = 0; k <= 35; ++k) {
+                const double a = k * 0.0872664625995;
+                c[k] = std::cos(a);
+                s[k] = std::sin(a);
+            }
+        }
+    };
+    static const Turns turns;
+    // The narrowest side of the box over the turns; once below the limit
+    // the answer is known (the least only falls).
     double least = 1e32;
-    for (int k = 0; k <= 35; ++k) {
-        const double a = k * 0.0872664625995;
-        const double c = std::cos(a), s = std::sin(a);
+    for (int k = 0; k <= 35 && !(least < 0.9 * lim.narrowLimit); ++k) {
+        const double c = turns.c[k], s = turns.s[k];
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
         const PolyVertex* v = polygon->head;
         for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
             const double x = v->x * c - v->y * s, y = v->x * s + v->y * c;
-            x0 = std::fmin(x0, x);
-            x1 = std::fmax(x1, x);
-            y0 = std::fmin(y0, y);
-            y1 = std::fmax(y1, y);
+            // Plain comparisons pass over NaN as fmin/fmax do; the sign of
+            // a zero extreme cannot change the differences compared.
+            if (x < x0) x0 = x;
+            if (x > x1) x1 = x;
+            if (y < y0) y0 = y;
+            if (y > y1) y1 = y;
         }
         least = std::fmin(least, std::fmin(x1 - x0, y1 - y0));
     }
