@@ -107,7 +107,7 @@ void ProcessSlideEvent(NestSweep* sweep) {
                 sided = true;
             } else {
                 e->next = nullptr;
-                FreeEdgeList(e);
+                DropSweepEdges(e);
             }
         }
         if (sided && sweep->processed[3 - op] >= 1) DistancesToActive(sweep, v, op);
