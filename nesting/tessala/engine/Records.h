@@ -304,6 +304,11 @@ struct PartType {
     int32_t orderKey2 = 0;
     int32_t outlineKind = 1;
     int32_t commonCutType = 0;
+    // Common cut: the rules apply (1) when the run cuts in common and the
+    // part asks for it; the mode is the part's common-cut type (0 to 4).
+    int32_t commonCutFlag = 0;
+    int32_t commonCutMode = 0;
+    double commonCutAngle = 0;  // reference angle of the part's common-cut edge
     double preferredAngle = 0;
     double referenceAngle = 0;  // turn of the single shape's outline against the stored one
     // The group outline set's values beside the plain ones (exchanged while
@@ -319,6 +324,10 @@ struct PartType {
     PolyVertex* groupVertex = nullptr;    // owned, a ring of one
     double groupAngleOffset = 0;          // turn of the outline onto its group's
     int32_t gridWork3 = 0, gridWork4 = 0, gridWork5 = 0, gridWork6 = 0, gridWork7 = 0;
+    // The strip and block nesting: working counts of trial strips, and the
+    // mark that some shape of the part type fits the sheet's free area.
+    int32_t workCount = 0;
+    int32_t fitsFreeArea = 0;
 };
 
 // A rectangular stock size (also a rectangle made by the irregular-stock
@@ -338,6 +347,8 @@ struct StockSheet {
     int32_t priority = 0;
     int32_t endMark = 0;  // always 0
     int32_t rejected = 0;
+    // Grid mode: the extents up to which a block in this rectangle may reach.
+    double reachWidth = 0, reachLength = 0;
     double grainAngle = kNoGrain;
     PointNode* points = nullptr;       // owned
     SheetNest* nests = nullptr;        // owned
@@ -450,6 +461,9 @@ struct PlacedItem {
     int32_t owner = -1;
     int32_t merged = 0;
     int32_t strategy = 0;
+    int32_t arrayMode = 0;      // how the item was cut from its array (0 none, 2 row, 3 column, 4 cell)
+    int32_t commonCutType = 0;  // rule of its common-cut alignment
+    int32_t inHole = 0;         // 1: lies in a hole or an enclosed gap of item `owner`
     NestPolygon* outline = nullptr;       // owned
     NestShape* shape = nullptr;           // referred
     NestPlacement* placements = nullptr;  // owned
@@ -508,6 +522,7 @@ struct NestCluster {
     int32_t secondLeft = 0;
     NestShape* shape = nullptr;        // referred
     NestShape* turnedShape = nullptr;  // referred
+    int32_t workCount = 0;             // working count of trial strips
 };
 
 // The clamps of one clamp position: the size of the first clamp given there

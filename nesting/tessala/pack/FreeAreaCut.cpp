@@ -13,6 +13,7 @@
 #include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/geometry/SweepUnion.h"
 #include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 
@@ -217,8 +218,8 @@ void CutShapeFromFreeArea(StockSheet* sheet, NestShape* shape, const NestPlaceme
     if (!sheet || !shape || !shape->outline || !placement) return;
     EngineState& e = Engine();
     if (e.freeArea) {
-        NestPolygon* placed = CopyPolygon(shape->outline);
-        PlacePolygon(placed, placement);
+        // Item placements turn the shape about its box minimum.
+        NestPolygon* placed = PlacedShapeOutline(shape, placement);
         ComputePolygonArea(placed);
         if (e.sweepCutMode == 1) CutBySweep(sheet, placed, regions);
         else CutByMerge(sheet, placed, regions);

@@ -15,8 +15,10 @@
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/place/ArrayPlacement.h"
+#include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/Candidates.h"
 #include "nesting/tessala/place/NarrowPairs.h"
+#include "nesting/tessala/place/Circles.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/ShapeSearch.h"
 #include "nesting/tessala/place/StripFill.h"
@@ -24,9 +26,8 @@
 namespace tsl {
 namespace {
 
-// Circles have their own row layout, and group packing its two-block
-// layout; neither is part of this engine yet, so such calls place nothing.
-void PlaceCircles(StockSheet*, SheetNest*) {}
+// Group packing has its two-block layout; it is not part of this engine
+// yet, so such calls place nothing.
 void PlaceTwoBlockArray(PartType*, NestPlacement*, SheetNest*) {}
 
 bool IsCircle(const NestContour* c) { return c && c->count == 1; }
@@ -207,6 +208,8 @@ void MarkProgressBase(int32_t budget) {
 }
 
 void InitPlacePasses() {
+    ForgetMeasuredTrials();
+    ForgetMeasuredStrips();
     PlaceModuleState& m = PlaceModule();
     m.currentPass = 1;
     for (int32_t& f : m.passFullShapes) f = 0;
@@ -228,6 +231,7 @@ void SetPlacePass(int32_t pass) { PlaceModule().currentPass = pass; }
 int32_t PlacePassCount() { return PlaceModule().passCount; }
 
 void ResetPlacementGlobals() {
+    ForgetMeasuredTrials();
     PlaceModule() = PlaceModuleState();
     PlaceRun() = PlaceRunState();
     ResetRemainderFillState();

@@ -1,6 +1,7 @@
 // The layout judge of the nesting tests (see LayoutValidator.h).
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -115,6 +116,13 @@ BgPolygon PlacedOutline(const TestPart& part, const PlacedPart& p) {
         if (p.mirrored) x = -x;
         bg::append(poly.outer(), BgPoint(x * c - y * s + p.x, x * s + y * c + p.y));
     }
+    for (const auto& hole : part.holes) {
+        poly.inners().emplace_back();
+        for (auto [x, y] : hole) {
+            if (p.mirrored) x = -x;
+            bg::append(poly.inners().back(), BgPoint(x * c - y * s + p.x, x * s + y * c + p.y));
+        }
+    }
     bg::correct(poly);
     return poly;
 }
@@ -127,7 +135,9 @@ double NetArea(const TestPart& part) {
 std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts, const JobSheet& sheet,
                         bool checkReported) {
     std::ostringstream why;
+    why.precision(17);
     std::vector<BgPolygon> polys;
+    std::vector<const PlacedPart*> placedOf;
     std::vector<bg::model::box<BgPoint>> boxes;
     std::map<std::string, int> counts;
     const double tol = 1e-3;
@@ -140,6 +150,7 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
         ++counts[p.name];
         if (!AngleAllowed(*part, p.angle)) why << p.name << " at a refused angle " << p.angle << "; ";
         polys.push_back(PlacedOutline(*part, p));
+        placedOf.push_back(&p);
         bg::model::box<BgPoint> b;
         bg::envelope(polys.back(), b);
         boxes.push_back(b);
@@ -155,14 +166,25 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
             if (a.max_corner().x() + gap <= b.min_corner().x() || b.max_corner().x() + gap <= a.min_corner().x() ||
                 a.max_corner().y() + gap <= b.min_corner().y() || b.max_corner().y() + gap <= a.min_corner().y())
                 continue;
-            std::vector<BgPolygon> common;
-            bg::intersection(polys[i], polys[j], common);
-            double shared = 0;
-            for (const auto& c : common) shared += bg::area(c);
+            // Boost.Geometry can report a whole polygon as shared for two
+            // outlines that only touch (edge and corner within 1e-9): the
+            // shared area is the least over the exact place and two shifts
+            // of 1e-7, which no real overlap can tell apart.
+            double shared = 1e300;
+            for (double t : {0.0, 1e-7, -1e-7}) {
+                BgPolygon moved;
+                bg::transform(polys[j], moved, bg::strategy::transform::translate_transformer<double, 2, 2>(t, t));
+                std::vector<BgPolygon> common;
+                bg::intersection(polys[i], moved, common);
+                double a = 0;
+                for (const auto& c : common) a += bg::area(c);
+                shared = std::min(shared, a);
+            }
             const double d = shared > 1e-6 ? 0 : bg::distance(polys[i], polys[j]);
             if (shared > 1e-3 || (sheet.spacing > 0 && d < gap))
-                why << "parts " << i << " and " << j << " overlap or come closer than the spacing (shared " << shared
-                    << ", gap " << d << "); ";
+                why << "parts " << i << " (" << placedOf[i]->name << " at " << placedOf[i]->x << ", " << placedOf[i]->y
+                    << ") and " << j << " (" << placedOf[j]->name << " at " << placedOf[j]->x << ", " << placedOf[j]->y
+                    << ") overlap or come closer than the spacing (shared " << shared << ", gap " << d << "); ";
         }
     if (checkReported && counts != layout.reported) why << "the reported counts differ from the placements; ";
     return why.str();

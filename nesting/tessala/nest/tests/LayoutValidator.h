@@ -24,6 +24,7 @@ using BgPolygon = bg::model::polygon<BgPoint>;
 struct TestPart {
     std::string name;
     std::vector<std::pair<double, double>> outline;  // counter-clockwise corners
+    std::vector<std::vector<std::pair<double, double>>> holes;  // inner rings (any orientation)
     std::vector<double> angles;                        // empty: any angle
     int quantity = 0;
     int filler = 0;

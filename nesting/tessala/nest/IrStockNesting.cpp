@@ -1,0 +1,246 @@
+// Irregular stock nesting (NestIrregularStock, declared in LaterNesting.h):
+// each free polygon of the stock is nested through its largest inner
+// rectangle, nested as a temporary rectangular sheet by NestOneSheet and
+// turned back into place, followed by the pieces of the polygon outside
+// that rectangle; polygons a rectangle would serve badly are nested whole
+// by the area nesting.
+#include <algorithm>
+#include <cmath>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/InnerRect.h"
+#include "nesting/tessala/geometry/NarrowGaps.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+
+namespace tsl {
+namespace {
+
+bool AnyMain(const PartRef* list) {
+    for (; list; list = list->next)
+        if (list->partType->quantityLeft > 0) return true;
+    return false;
+}
+
+void JoinNests(SheetNest* into, SheetNest* list) {
+    while (list) {
+        SheetNest* n = list->next;
+        list->next = nullptr;
+        MergeSheetNestInto(into, list);
+        list = n;
+    }
+}
+
+// The clockwise pieces of a merge result a part could use, by area.
+NestPolygon* UsablePieces(NestPolygon* m) {
+    NestPolygon* out = nullptr;
+    for (NestPolygon* q = m; q;) {
+        NestPolygon* n = q->next;
+        q->next = nullptr;
+        if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+            ComputePolygonArea(q);
+            out = InsertPolygonByArea(out, q);
+        } else {
+            FreePolygonList(q);
+        }
+        q = n;
+    }
+    return out;
+}
+
+void NestPieceWhole(NestPolygon* piece, SheetNest* result) {
+    static ValueNode zero;
+    zero = ValueNode{};
+    SheetNest* made = nullptr;
+    NestPolygon* slot = piece;
+    NestIntoArea(&slot, -1, &zero, &made);
+    FreePolygonList(slot);
+    JoinNests(result, made);
+}
+
+// The inner rectangle of m nested as a sheet; its items are turned back
+// into m's frame and join the result. What the rectangle's nest left free
+// (in m's frame) goes to *left. 1 when anything was placed.
+int NestRectangle(IrStock* stock, PartRef* parts, NestPolygon* m, double angle, const NestBox& r, SheetNest* result,
+                  NestPolygon** left) {
+    EngineState& e = Engine();
+    SheetNestingState& ss = SheetState();
+    StockSheet* temp = NewStockSheet();
+    temp->width = temp->usableX = r.width;
+    temp->length = temp->usableY = r.height;
+    temp->quantity = temp->quantityLeft = 1;
+    temp->grainAngle = stock->grainAngle;
+    StockSheet* keptSheet = e.currentSheet;
+    NestPolygon* keptFree = e.freeArea;
+    const NestBox keptUsed = UsedExtent();
+    PointNode* keptStart = ss.fillStart;
+    PointNode start;
+    const int32_t keptGroup = e.groupPacking;
+    e.freeArea = nullptr;
+    ss.fillStart = &start;
+    ss.irStockRectPass = 1;
+    e.groupPacking = 0;
+    SplitPartsForSheet(temp, parts);
+    ResetUsedExtent();
+    SheetResult res;
+    SheetNest* made = NestOneSheet(temp, nullptr, &res);
+    FreeSheetLists();
+    NestPolygon* free = e.freeArea;
+    e.freeArea = keptFree;
+    e.currentSheet = keptSheet;
+    UsedExtent() = keptUsed;
+    ss.fillStart = keptStart;
+    ss.irStockRectPass = 0;
+    e.groupPacking = keptGroup;
+    FreeStockSheetList(temp);
+    const double hx = m->head->x, hy = m->head->y;
+    const double c = std::cos(-angle), s = std::sin(-angle);
+    auto back = [&](NestPolygon* p) {
+        MovePolygon(p, r.minX, r.minY);
+        if (std::fabs(angle) > 1e-12) RotatePolygonXY(p, hx, hy, -angle);
+    };
+    int any = 0;
+    if (made && made->items) {
+        for (PlacedItem* it = made->items; it; it = it->next) {
+            const NestBox& b = it->shape->box;
+            for (NestPlacement* p = it->placements; p; p = p->next) {
+                const double qx = b.minX + p->x + r.minX - hx, qy = b.minY + p->y + r.minY - hy;
+                p->x = hx + qx * c - qy * s - b.minX;
+                p->y = hy + qx * s + qy * c - b.minY;
+                p->angle = NormalizeAngle(p->angle - angle);
+            }
+        }
+        any = 1;
+        MergeSheetNestInto(result, made);
+        made = nullptr;
+        if (free) {
+            for (NestPolygon* q = free; q; q = q->next) back(q);
+            *left = UsablePieces(free);
+            free = nullptr;
+        }
+    }
+    FreePolygonList(free);
+    if (made) FreeSheetNestList(made);
+    return any;
+}
+
+}  // namespace
+
+int NestIrregularStock(IrStock* stock, PartRef* parts) {
+    EngineState& e = Engine();
+    if (!stock || stock->quantityLeft <= 0 || !stock->outline) return 0;
+    int allAnyAngle = 1;
+    for (const PartRef* r = e.runPartList; r; r = r->next)
+        if (r->partType->angleMode != 8) allAnyAngle = 0;
+    SizeLimits& lim = Geo().limits;
+    // The free polygons, simplified where long.
+    NestPolygon* polys = nullptr;
+    {
+        const double step = std::max(2 * e.params.partSpacing, 0.05 * lim.smallestPartSide);
+        const double keep = lim.narrowLimit;
+        for (const NestPolygon* p = stock->outline; p; p = p->next) {
+            if (p->count < 3) continue;
+            NestPolygon* c = CopyPolygon(p);
+            if (!IsPolygonClockwise(c)) ReversePolygon(c);
+            NestPolygon* pieces = c;
+            if (c->count > 355) {
+                lim.narrowLimit = step;
+                pieces = SimplifyPolygon(c, 0);
+                lim.narrowLimit = keep;
+            }
+            for (NestPolygon* q = pieces; q;) {
+                NestPolygon* n = q->next;
+                q->next = nullptr;
+                if (q->count >= 3) {
+                    if (!IsPolygonClockwise(q)) ReversePolygon(q);
+                    ComputePolygonArea(q);
+                    polys = InsertPolygonByArea(polys, q);
+                } else {
+                    FreePolygonList(q);
+                }
+                q = n;
+            }
+        }
+    }
+    if (!polys) return 0;
+    StockSheet* keptSheet = e.currentSheet;
+    SheetNest* result = NewSheetNest();
+    PlaceRunState& run = PlaceRun();
+    PartRef* keptList = run.sheetPartList;
+    for (NestPolygon* m = polys; m && AnyMain(e.runPartList); m = m->next) {
+        run.sheetPartList = e.runPartList;
+        ComputePolygonArea(m);
+        double angle = 0;
+        NestBox r;
+        LargestInnerRect(m, allAnyAngle, &angle, &r, 0);
+        UprightInnerRect(m, &angle, &r);
+        PartType* o = PickAreaPart(e.runPartList, m);
+        bool whole = false;
+        if (o && o->shapesByKind[0]) {
+            const NestBox& ob = o->shapesByKind[0]->box;
+            if (m->area * 0.98 > r.area &&
+                (ob.area * 4 > r.area || std::max(ob.width, ob.height) > std::max(r.width, r.height)))
+                whole = true;
+        }
+        if (r.area <= 4 * lim.smallestPartArea || r.area / m->area <= 0.4) whole = true;
+        NestPolygon* left = nullptr;
+        if (!whole && !NestRectangle(stock, parts, m, angle, r, result, &left)) whole = true;
+        if (whole) {
+            FreePolygonList(left);
+            NestPieceWhole(CopyPolygon(m), result);
+            continue;
+        }
+        // The pieces of m outside the rectangle, then what the rectangle's
+        // nest left free.
+        NestBox grown;
+        SetBox(r.minX - 0.001, r.minY - 0.001, r.maxX + 0.001, r.maxY + 0.001, &grown);
+        NestPolygon* rect = BoxToPolygon(&grown);
+        if (IsPolygonClockwise(rect)) ReversePolygon(rect);
+        if (std::fabs(angle) > 1e-12) RotatePolygonXY(rect, m->head->x, m->head->y, -angle);
+        NestPolygon* a = CopyPolygon(m);
+        int status = 0;
+        NestPolygon* outside = MergePolygons(&a, &rect, 1, &status);
+        if (status != 2) {
+            FreePolygonList(outside);
+            outside = nullptr;
+        }
+        NestPolygon* pieces = UsablePieces(outside);
+        for (NestPolygon* q = left; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            pieces = InsertPolygonByArea(pieces, q);
+            q = n;
+        }
+        for (NestPolygon* q = pieces; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (AnyMain(e.runPartList)) NestPieceWhole(q, result);
+            else FreePolygonList(q);
+            q = n;
+        }
+    }
+    run.sheetPartList = keptList;
+    e.currentSheet = keptSheet;
+    FreePolygonList(polys);
+    if (!result->items) {
+        FreeSheetNestList(result);
+        return 0;
+    }
+    NestBox b;
+    GetPlacedItemsBox(result->items, &b);
+    result->extent = b;
+    UsedExtent() = b;
+    PushSheetNest(&stock->nests, result);
+    --stock->quantityLeft;
+    return 1;
+}
+
+}  // namespace tsl

@@ -1,0 +1,516 @@
+// Nesting into a polygonal area (see AreaNesting.h).
+#include "nesting/tessala/pack/AreaNesting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/engine/Results.h"
+#include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/InnerRect.h"
+#include "nesting/tessala/geometry/NarrowGaps.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/PointTests.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/GeometryServices.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Regions.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/AreaBlocks.h"
+#include "nesting/tessala/pack/detail/AreaGeometry.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+
+namespace tsl {
+namespace {
+
+using area_detail::ClockwiseCopy;
+
+const NestPolygon* FirstOutline(const PartType* pt) { return pt->outline; }
+
+double PartArea(const PartType* pt) { return pt->outlineArea > 0 ? pt->outlineArea : 0; }
+
+bool HasQuantity(const PartType* pt, bool extraPass) {
+    return extraPass ? pt->extraLeft > 0 : pt->quantityLeft > 0;
+}
+
+// A part type takes part with the angle list (every angle allowed) or,
+// without one, when it may take any angle.
+bool QualifiesForAngles(const PartType* pt, const ValueNode* angles) {
+    if (!angles) return pt->angleMode == 8;
+    for (const ValueNode* a = angles; a; a = a->next)
+        if (!PartAllowsAngle(pt, a->value)) return false;
+    return true;
+}
+
+bool ShapeQualifiesForAngles(const NestShape* s, const ValueNode* angles) {
+    if (!angles) {
+        ValueNode* allowed = ShapeAllowedAngles(s);
+        const bool free = allowed == nullptr;
+        FreeAngleList(allowed);
+        return free;
+    }
+    return ShapeAnglesAllowed(s, angles) != 0;
+}
+
+const PartType* FirstMember(const NestShape* s) { return s && s->members ? s->members->partType : nullptr; }
+
+bool ShapeFitsPass(const NestShape* s, bool extraPass) {
+    const PartType* pt = FirstMember(s);
+    if (!pt) return false;
+    return extraPass ? ShapeHasQuantityBoth(s, pt) != 0 : ShapeHasQuantity(s, pt) != 0;
+}
+
+// The shapes of a part type in the order the block filling tries them,
+// with their grain slots.
+template <class Fn>
+void ForEachBlockShape(PartType* pt, Fn&& fn) {
+    for (NestCluster* c = pt->clusters; c; c = c->next)
+        if (c->shape && fn(c->shape, 10)) return;
+    for (int i = 0; i < 10; ++i) {
+        const int k = pt->shapeOrder[i];
+        if (k == 0 || k == 1) {
+            if (pt->shapesByKind[k] && fn(pt->shapesByKind[k], i)) return;
+        } else if (k == 2 || k == 4) {
+            for (int j = 0; j < 6; ++j)
+                if (pt->pairShapes[k][j] && fn(pt->pairShapes[k][j], j)) return;
+        } else if (k == 8) {
+            if (pt->shapesByKind[8] && fn(pt->shapesByKind[8], i)) return;
+        }
+    }
+}
+
+bool AnyQuantityForAreas(const PartRef* list) {
+    if (AnyPartLeft(list)) return true;
+    return AreaExtraOn() && AnyFillerQtyLeft(list);
+}
+
+// One block into the first area of the list; 1 when one was laid.
+int PlaceOneBlock(NestPolygon** areas, int32_t minPriority, ValueNode* angles, SheetNest** nest, PartRef** cursor1,
+                  PartRef** cursor2) {
+    AreaNestingState& st = AreaNesting();
+    NestPolygon* area = *areas;
+    NestBox areaBox;
+    GetPolygonBox(area, &areaBox);
+    ComputePolygonArea(area);
+    PartRef* list = AreaPartList();
+    NestShape* laid = nullptr;
+    NestPlacement at;
+    NestPolygon* left = nullptr;
+    bool stop = false;
+    const int passes = AreaExtraOn() ? 2 : 1;
+    for (int pass = 1; pass <= passes && !laid && !stop; ++pass) {
+        const bool extra = pass == 2;
+        PartRef*& cursor = extra ? *cursor2 : *cursor1;
+        if (!cursor) cursor = list;
+        for (PartRef* r = cursor; r && !laid && !stop; r = r->next) {
+            PartType* pt = r->partType;
+            if (!st.ignoreAreaPriority && pt->priority < minPriority) continue;
+            if (!HasQuantity(pt, extra)) continue;
+            if (!QualifiesForAngles(pt, angles)) continue;
+            if (st.strictPriorityOrder) {
+                for (const PartRef* o = list; o; o = o->next) {
+                    const PartType* q = o->partType;
+                    const int32_t have = extra ? q->quantityLeft + q->extraLeft : q->quantityLeft;
+                    if (q != pt && q->priority < pt->priority && have > 0) stop = true;
+                }
+                if (stop) break;
+            }
+            ForEachBlockShape(pt, [&](NestShape* s, int slot) {
+                if (!s->outline || !ShapeAllowsAngle(s, 0) || !ShapeGrainAllows(s, slot) ||
+                    !ShapeQualifiesForAngles(s, angles))
+                    return false;
+                if (!ShapeFitsPass(s, extra)) return false;
+                NestPolygon* o = s->outline;
+                ComputePolygonArea(o);
+                if (o->area > area->area + 0.0001) return false;
+                if (!BoxFitsEitherWay(&s->box, &areaBox)) return false;
+                if (LayoutBlockInArea(area, s, &left, &at)) {
+                    laid = s;
+                    cursor = r;
+                    return true;
+                }
+                return false;
+            });
+            if (!laid && st.checkAreaFit && !CheckPartAgainstFreeArea(pt, r->next, area)) stop = true;
+        }
+    }
+    if (!laid && st.collectUnfilled && !st.areaMode) AppendPolygon(&st.unfilledAreas, CopyPolygon(area));
+    PopArea(areas);
+    if (!laid) return 0;
+    ConsumeShapeParts(laid);
+    for (NestPolygon* p = left; p;) {
+        NestPolygon* n = p->next;
+        p->next = nullptr;
+        if (IsSmallPolygon(p)) {
+            FreePolygonList(p);
+        } else {
+            ComputePolygonArea(p);
+            *areas = InsertPolygonByArea(*areas, p);
+        }
+        p = n;
+    }
+    if (!*nest) *nest = NewSheetNest();
+    PlacedItem* item = MakePlacedItem(laid);
+    *item->placements = at;
+    item->placements->next = nullptr;
+    item->strategy = 5;
+    item->next = (*nest)->items;
+    (*nest)->items = item;
+    NestIntoShapeHoles(laid, *nest);
+    return 1;
+}
+
+}  // namespace
+
+void UprightInnerRect(const NestPolygon* area, double* angle, NestBox* rect) {
+    // A rectangle found in a frame turned by quarter turns is upright in the
+    // area's own frame: nested there, fixed-angle parts keep their angles.
+    const double theta = *angle;
+    const double q = theta / (M_PI / 2);
+    if (!area || !area->head || std::fabs(q - std::round(q)) >= 1e-9 || std::fabs(theta) <= 1e-12) return;
+    const double hx = area->head->x, hy = area->head->y;
+    const double c = std::cos(-theta), s = std::sin(-theta);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double xs[2] = {rect->minX, rect->maxX}, ys[2] = {rect->minY, rect->maxY};
+    for (double x : xs)
+        for (double y : ys) {
+            const double u = hx + (x - hx) * c - (y - hy) * s, v = hy + (x - hx) * s + (y - hy) * c;
+            x0 = std::min(x0, u), x1 = std::max(x1, u), y0 = std::min(y0, v), y1 = std::max(y1, v);
+        }
+    SetBox(x0, y0, x1, y1, rect);
+    *angle = 0;
+}
+
+AreaNestingState& AreaNesting() {
+    static AreaNestingState s;
+    return s;
+}
+
+void ResetAreaNesting() { AreaNesting() = AreaNestingState{}; }
+
+int AreaExtraOn() { return PlaceRun().extraQtyMode || Engine().useSecondQuantity ? 1 : 0; }
+
+PartRef* AreaPartList() {
+    PartRef* l = PlaceRun().sheetPartList;
+    return l ? l : Engine().runPartList;
+}
+
+void PopArea(NestPolygon** areas) {
+    if (!*areas) return;
+    NestPolygon* p = *areas;
+    *areas = p->next;
+    p->next = nullptr;
+    FreePolygonList(p);
+}
+
+PartType* FindBlockPartType(PartRef* list, NestPolygon* area) {
+    if (!area) return nullptr;
+    ComputePolygonArea(area);
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (PartRef* r = list; r; r = r->next) {
+            PartType* pt = r->partType;
+            if ((pass == 1 ? pt->quantityLeft : pt->extraLeft) <= 0) continue;
+            if (PartArea(pt) > area->area) continue;
+            NestShape* s = pt->shapesByKind[0];
+            if (!s || !s->outline || !ShapeAllowsAngle(s, 0)) continue;
+            NestPolygon* left = nullptr;
+            NestPlacement at;
+            const int ok = LayoutBlockInArea(area, s, &left, &at);
+            FreePolygonList(left);
+            if (ok) return pt;
+        }
+    }
+    return nullptr;
+}
+
+PartType* PickAreaPart(PartRef* list, NestPolygon* area) {
+    if (!area) return nullptr;
+    ComputePolygonArea(area);
+    bool any = false;
+    for (PartRef* r = list; r && !any; r = r->next) any = r->partType->outline && PartArea(r->partType) <= area->area;
+    return any ? FindBlockPartType(list, area) : nullptr;
+}
+
+void NestIntoShapeHoles(NestShape* shape, SheetNest* nest) {
+    if (!shape || !shape->holes) return;
+    NestRegion* regions = nullptr;
+    ValueNode* angles = ShapeAllowedAngles(shape);
+    NestIntoHoleList(1, shape->holes, 2, 1, -1, angles, &regions);
+    FreeAngleList(angles);
+    NestIntoRegions(&regions, nest);
+}
+
+void FillAreaByBlocks(NestPolygon** areas, int32_t minPriority, ValueNode* angles, SheetNest** nest) {
+    AreaNestingState& st = AreaNesting();
+    PartRef* c1 = nullptr;
+    PartRef* c2 = nullptr;
+    SheetNest* made = nullptr;
+    // Every area is worked in the free-area orientation.
+    NestPolygon* queue = nullptr;
+    for (NestPolygon* p = *areas; p; p = p->next) {
+        if (p->count < 3) continue;
+        NestPolygon* c = ClockwiseCopy(p);
+        queue = InsertPolygonByArea(queue, c);
+    }
+    FreePolygonList(*areas);
+    *areas = nullptr;
+    while (queue) {
+        if (!AnyQuantityForAreas(AreaPartList())) break;
+        if (PolyVertex* e = LongestEdge(queue)) queue->head = e;
+        PlaceOneBlock(&queue, minPriority, angles, &made, &c1, &c2);
+    }
+    if (queue && st.collectUnfilled && !st.areaMode) AppendPolygon(&st.unfilledAreas, CopyPolygon(queue));
+    FreePolygonList(queue);
+    if (made) {
+        NestIntoItemHoles(2, made->items, &made->regions);
+        for (PlacedItem* it = made->items; it; it = it->next) it->strategy = 5;
+        if (*nest) MergeSheetNestInto(*nest, made);
+        else *nest = made;
+    }
+}
+
+NestPolygon* PlacedItemOutlines(const PlacedItem* items) {
+    NestPolygon* out = nullptr;
+    for (const PlacedItem* it = items; it; it = it->next) {
+        if (!it->shape || !it->shape->outline) continue;
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            NestPolygon* o = PlacedShapeOutline(it->shape, p);
+            if (IsPolygonClockwise(o)) ReversePolygon(o);
+            ComputePolygonArea(o);
+            AppendPolygon(&out, o);
+        }
+    }
+    return out;
+}
+
+void CutOutlineFromPieces(NestPolygon** pieces, const NestPolygon* outline) {
+    NestPolygon* result = nullptr;
+    for (NestPolygon* f = *pieces; f;) {
+        NestPolygon* next = f->next;
+        f->next = nullptr;
+        NestPolygon* keep = CopyPolygon(f);
+        NestPolygon* o = CopyPolygon(outline);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&f, &o, 1, &status);
+        if (status != 2) {
+            FreePolygonList(m);
+            // Apart: the piece stays. A cut that failed although the two
+            // meet drops the piece: free area is never handed out twice.
+            NestBox pb, ob;
+            GetPolygonBox(keep, &pb);
+            GetPolygonBox(outline, &ob);
+            const bool meet = !BoxesApart(&pb, &ob) &&
+                              (PointInPolygon(keep, outline->head) || PointInPolygon(outline, keep->head));
+            if (meet) {
+                FreePolygonList(keep);
+                m = nullptr;
+            } else {
+                m = keep;
+            }
+        } else {
+            FreePolygonList(keep);
+        }
+        for (NestPolygon* q = m; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+                ComputePolygonArea(q);
+                result = InsertPolygonByArea(result, q);
+            } else {
+                FreePolygonList(q);
+            }
+            q = n;
+        }
+        f = next;
+    }
+    *pieces = result;
+}
+
+void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles, SheetNest** result) {
+    AreaNestingState& st = AreaNesting();
+    *result = nullptr;
+    if (!areaSlot || !*areaSlot || (*areaSlot)->count < 3) return;
+    NestPolygon* area = *areaSlot;
+    if (!IsPolygonClockwise(area)) ReversePolygon(area);
+    ComputePolygonArea(area);
+    if (area->count > 3) RemoveRedundantVertices(area);
+    ComputePolygonArea(area);
+    // Corners closer than 0.0002: the area is simplified first.
+    bool close = false;
+    {
+        PolyVertex* a = area->head;
+        for (int32_t i = 0; i < area->count && !close; ++i, a = a->next) {
+            PolyVertex* b = a->next;
+            for (int32_t j = i + 1; j < area->count && !close; ++j, b = b->next)
+                close = PointDistance(*a, *b) < 0.0002;
+        }
+    }
+    if (close) {
+        NestPolygon* s = SimplifyPolygon(CopyPolygon(area), 0);
+        if (s) {
+            FreePolygonList(s->next);
+            s->next = nullptr;
+            if (s->count >= 3) {
+                if (!IsPolygonClockwise(s)) ReversePolygon(s);
+                ComputePolygonArea(s);
+                FreePolygonList(area);
+                area = *areaSlot = s;
+            } else {
+                FreePolygonList(s);
+            }
+        }
+    }
+    PartRef* list = AreaPartList();
+    int freedom = 1;
+    for (const PartRef* r = list; r && freedom; r = r->next) {
+        const PartType* pt = r->partType;
+        if ((pt->quantityLeft > 0 || pt->extraLeft > 0) && pt->angleMode != 8 && PartArea(pt) < area->area) freedom = 0;
+    }
+    bool blocks = st.areaMode != 0 || st.depth > 6;
+    if (!blocks) {
+        PartType* t = FindBlockPartType(list, area);
+        if (t && 6 * PartArea(t) > area->area) blocks = true;
+    }
+    double theta = 0;
+    NestBox rect;
+    if (!blocks) {
+        LargestInnerRect(area, freedom, &theta, &rect, st.innerRectMode);
+        UprightInnerRect(area, &theta, &rect);
+        if (4 * Geo().limits.smallestPartArea >= rect.area || rect.area / area->area <= 0.4) blocks = true;
+    }
+    SheetNest* strips = nullptr;
+    NestPolygon* rectLeft = nullptr;  // what the strips left of the rectangle (temporary sheet frame)
+    if (!blocks) {
+        StockSheet* temp = NewStockSheet();
+        temp->width = temp->usableX = rect.width;
+        temp->length = temp->usableY = rect.height;
+        temp->quantity = temp->quantityLeft = 1;
+        if (Engine().currentSheet) temp->grainAngle = Engine().currentSheet->grainAngle;
+        // Area mode: the strip nesting works on the temporary sheet with the
+        // part types that take the angles.
+        st.areaMinPriority = minPriority;
+        st.areaMode = 1;
+        st.areaPolygon = area;
+        PlaceRunState& run = PlaceRun();
+        PartRef* keptList = run.sheetPartList;
+        PartRef* qualifying = nullptr;
+        PartRef** tail = &qualifying;
+        for (const PartRef* r = list; r; r = r->next)
+            if (QualifiesForAngles(r->partType, angles)) {
+                *tail = NewPartRef();
+                (*tail)->partType = r->partType;
+                tail = &(*tail)->next;
+            }
+        run.sheetPartList = qualifying;
+        strips = NewSheetNest();
+        if (qualifying) NestPartListOnSheet(qualifying, temp, strips, 1, minPriority, &rectLeft);
+        FreePartRefList(qualifying);
+        run.sheetPartList = keptList;
+        st.areaMode = 0;
+        st.areaPolygon = nullptr;
+        st.areaMinPriority = -1;
+        FreeStockSheetList(temp);
+        if (!strips->items) {
+            FreePolygonList(rectLeft);
+            rectLeft = nullptr;
+            FreeSheetNestList(strips);
+            strips = nullptr;
+            blocks = true;
+        }
+    }
+    if (blocks) {
+        *areaSlot = nullptr;
+        FillAreaByBlocks(&area, minPriority, angles, result);
+        if (*result)
+            for (PlacedItem* it = (*result)->items; it; it = it->next)
+                if (!it->strategy) it->strategy = 5;
+        return;
+    }
+    // Back into the area's frame: the temporary sheet's origin is the
+    // rectangle's corner in the frame turned by theta about the area's head.
+    const double hx = area->head->x, hy = area->head->y;
+    const double c = std::cos(-theta), s = std::sin(-theta);
+    for (PlacedItem* it = strips->items; it; it = it->next) {
+        const NestBox& b = it->shape->box;
+        for (NestPlacement* p = it->placements; p; p = p->next) {
+            const double qx = b.minX + p->x + rect.minX - hx, qy = b.minY + p->y + rect.minY - hy;
+            const double fx = hx + qx * c - qy * s, fy = hy + qx * s + qy * c;
+            p->x = fx - b.minX;
+            p->y = fy - b.minY;
+            p->angle = NormalizeAngle(p->angle - theta);
+        }
+    }
+    PushSheetNest(result, strips);
+    // The rest of the area: the pieces outside the rectangle (cut with a
+    // rectangle 0.001 larger, so that no edge of the cut runs along an edge
+    // of the area) and what the strips left inside it.
+    NestPolygon* pieces = nullptr;
+    {
+        NestBox grown;
+        SetBox(rect.minX - 0.001, rect.minY - 0.001, rect.maxX + 0.001, rect.maxY + 0.001, &grown);
+        NestPolygon* r = BoxToPolygon(&grown);
+        if (IsPolygonClockwise(r)) ReversePolygon(r);
+        RotatePolygonXY(r, hx, hy, -theta);
+        NestPolygon* a = CopyPolygon(area);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&a, &r, 1, &status);
+        if (status != 2) {
+            FreePolygonList(m);
+            m = nullptr;
+        }
+        for (NestPolygon* q = m; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+                ComputePolygonArea(q);
+                pieces = InsertPolygonByArea(pieces, q);
+            } else {
+                FreePolygonList(q);
+            }
+            q = n;
+        }
+    }
+    for (NestPolygon* q = rectLeft; q;) {
+        NestPolygon* n = q->next;
+        q->next = nullptr;
+        MovePolygon(q, rect.minX, rect.minY);
+        RotatePolygonXY(q, hx, hy, -theta);
+        if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+            ComputePolygonArea(q);
+            pieces = InsertPolygonByArea(pieces, q);
+        } else {
+            FreePolygonList(q);
+        }
+        q = n;
+    }
+    ++st.depth;
+    for (NestPolygon* p = pieces; p;) {
+        NestPolygon* next = p->next;
+        p->next = nullptr;
+        if (!AnyQuantityForAreas(AreaPartList())) {
+            FreePolygonList(p);
+            p = next;
+            continue;
+        }
+        SheetNest* sub = nullptr;
+        NestPolygon* slot = p;
+        NestIntoArea(&slot, minPriority, angles, &sub);
+        FreePolygonList(slot);
+        while (sub) {
+            SheetNest* n = sub->next;
+            sub->next = nullptr;
+            MergeSheetNestInto(*result, sub);
+            sub = n;
+        }
+        p = next;
+    }
+    --st.depth;
+    for (PlacedItem* it = (*result)->items; it; it = it->next)
+        if (!it->strategy) it->strategy = 5;
+}
+
+}  // namespace tsl

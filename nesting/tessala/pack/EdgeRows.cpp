@@ -1,0 +1,273 @@
+// Rows along the edges of an area (see EdgeRows.h).
+#include "nesting/tessala/pack/EdgeRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/GeometryServices.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/AreaBlocks.h"
+#include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/detail/AreaGeometry.h"
+
+namespace tsl {
+namespace {
+
+using area_detail::ClockwiseCopy;
+using area_detail::WithinRing;
+
+constexpr double kTenDegrees = 0.174532925199;
+
+struct Placed {
+    NestPolygon* outline;  // in the current edge frame
+};
+
+bool Overlaps(NestPolygon* a, NestPolygon* b) {
+    NestBox ab, bb;
+    GetPolygonBox(a, &ab);
+    GetPolygonBox(b, &bb);
+    if (BoxesApart(&ab, &bb)) return false;
+    NestSweep* s = NewSweep();
+    LoadSweep(1, s, a, b);
+    const int r = TestPolygonRelation(0, s, a, b);
+    FreeSweep(s);
+    return r == 1;
+}
+
+// How far o can move toward -x (axis 1) or -y (axis 2) before it meets one
+// of the placed outlines; 1e300 when none lies in the way.
+double FreeSlide(NestPolygon* o, const std::vector<Placed>& placed, int axis) {
+    double best = 1e300;
+    NestBox ob;
+    GetPolygonBox(o, &ob);
+    for (const Placed& p : placed) {
+        NestBox pb;
+        GetPolygonBox(p.outline, &pb);
+        if (axis == 1 && (pb.minY >= ob.maxY - 0.0001 || pb.maxY <= ob.minY + 0.0001 || pb.minX >= ob.maxX)) continue;
+        if (axis == 2 && (pb.minX >= ob.maxX - 0.0001 || pb.maxX <= ob.minX + 0.0001 || pb.minY >= ob.maxY)) continue;
+        double d = 0;
+        const int found = axis == 1 ? ClearanceShiftX(p.outline, o, &d) : ClearanceShiftY(p.outline, o, &d);
+        if (found) best = std::min(best, d);
+    }
+    return best;
+}
+
+bool Clear(NestPolygon* o, const std::vector<Placed>& placed) {
+    for (const Placed& p : placed)
+        if (Overlaps(p.outline, o)) return false;
+    return true;
+}
+
+// The largest candidate shift toward -x (-y) of o, at most limit, that
+// leaves o inside k and clear of the placed outlines.
+bool InsideShift(NestPolygon* k, NestPolygon* o, const std::vector<Placed>& placed, int axis, double limit,
+                 double* shift) {
+    NestSweep* s = NewSweep();
+    LoadSweep(axis == 1 ? 1 : 2, s, k, o);
+    ResetSweep(s);
+    ValueNode* list = TakeSweepCandidates();
+    FreeSweep(s);
+    std::vector<double> cands;
+    for (ValueNode* c = list; c; c = c->next)
+        if (c->value >= 0) cands.push_back(std::min(c->value, limit));
+    FreeAngleList(list);
+    if (limit < 1e299) cands.push_back(limit);
+    cands.push_back(0);
+    std::sort(cands.begin(), cands.end(), std::greater<double>());
+    NestPolygon* base = CopyPolygon(o);
+    bool ok = false;
+    for (double c : cands) {
+        if (axis == 1) MovePolygonX(o, -c);
+        else MovePolygonY(o, -c);
+        const bool good = WithinRing(k, o) && Clear(o, placed);
+        CopyPolygonCoords(o, base);
+        if (good) {
+            *shift = c;
+            ok = true;
+            break;
+        }
+    }
+    FreePolygonList(base);
+    return ok;
+}
+
+bool ShapeQualifies(const NestShape* s, const ValueNode* angles) {
+    if (!s || !s->outline || !ShapeAllowsAngle(s, 0)) return false;
+    if (!angles) {
+        ValueNode* allowed = ShapeAllowedAngles(s);
+        const bool free = !allowed;
+        FreeAngleList(allowed);
+        return free;
+    }
+    return ShapeAnglesAllowed(s, angles) != 0;
+}
+
+bool ShapeHasPassQuantity(const NestShape* s, int pass) {
+    const PartType* pt = s->members ? s->members->partType : nullptr;
+    if (!pt) return false;
+    return pass == 1 ? ShapeHasQuantity(s, pt) != 0 : ShapeHasQuantityBoth(s, pt) != 0;
+}
+
+}  // namespace
+
+void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPolygon* kIn, const ValueNode* angles,
+                    SheetNest* result) {
+    if (!aIn || !bIn || !kIn || !result || IsSmallPolygon(kIn)) return;
+    EngineState& e = Engine();
+    NestPolygon* a = ClockwiseCopy(aIn);
+    NestPolygon* k = ClockwiseCopy(kIn);
+    if (PolyVertex* le = LongestEdge(a)) a->head = le;
+    // Placed outlines in the sheet frame, with their items.
+    struct Done {
+        NestPolygon* outline;
+    };
+    std::vector<NestPolygon*> placedSheet;
+    for (const PlacedItem* it = result->items; it; it = it->next)
+        for (const NestPlacement* p = it->placements; p; p = p->next)
+            if (it->shape && it->shape->outline) placedSheet.push_back(PlacedShapeOutline(it->shape, p));
+    PartRef* list = AreaPartList();
+    for (int pass = 1; pass <= 2; ++pass) {
+        double lastAngle = 0;
+        bool used = false;
+        PolyVertex* v = a->head;
+        const int n = a->count;
+        for (int j = 1; j <= n + 1; ++j, v = v->next) {
+            double theta = 0;
+            double px = v->x, py = v->y;
+            if (j <= n) {
+                theta = SegmentAngle(v, v->next);
+            } else {
+                PolyVertex* c = LongestChordAngle(a, &theta);
+                if (!c) break;
+                px = c->x, py = c->y;
+            }
+            if (used && std::fabs(std::remainder(theta - lastAngle, 2 * M_PI)) < kTenDegrees) continue;
+            // The edge frame: k turned so that the edge runs along x.
+            NestPolygon* kt = CopyPolygon(k);
+            RotatePolygonXY(kt, px, py, theta);
+            NestBox kb;
+            GetPolygonBox(kt, &kb);
+            std::vector<Placed> placed;
+            for (NestPolygon* o : placedSheet) {
+                NestPolygon* c = CopyPolygon(o);
+                RotatePolygonXY(c, px, py, theta);
+                placed.push_back({c});
+            }
+            bool any = false;
+            double recordedTop = -1e300;
+            for (PartRef* r = list; r; r = r->next) {
+                PartType* pt = r->partType;
+                if ((pass == 1 ? pt->quantityLeft : pt->quantityLeft + pt->extraLeft) <= 0) continue;
+                bool keepAngle = !(pt->outsideContour && pt->outsideContour->count >= 2 && pt->angleMode == 8);
+                for (int i = 0; i < 10; ++i) {
+                    const int kind = pt->shapeOrder[i];
+                    if (kind >= 6 || (i > 0 && pt->shapeOrder[i] == pt->shapeOrder[i - 1])) continue;
+                    NestShape* s = pt->shapesByKind[kind];
+                    if (!ShapeQualifies(s, angles) || !ShapeGrainAllows(s, kind)) continue;
+                    // Turned with the edge, the shape must still be allowed.
+                    const double turn = keepAngle ? 0 : -theta;
+                    if (!keepAngle && !ShapeAllowsAngle(s, turn)) continue;
+                    double base = kb.minY;
+                    bool lowered = false;
+                    int rows = 0;
+                    while (ShapeHasPassQuantity(s, pass) && rows < 10000) {
+                        ++rows;
+                        int inRow = 0;
+                        double rowTop = base;
+                        while (ShapeHasPassQuantity(s, pass)) {
+                            // A copy one width of k beyond k's right side, on the base.
+                            NestPlacement at;
+                            at.angle = keepAngle ? theta : 0;
+                            NestPolygon* o = PlacedShapeOutline(s, &at);
+                            NestBox ob;
+                            GetPolygonBox(o, &ob);
+                            const double dx = 2 * kb.maxX - kb.minX - ob.minX, dy = base - ob.minY;
+                            MovePolygon(o, dx, dy);
+                            at.x += dx;
+                            at.y += dy;
+                            GetPolygonBox(o, &ob);
+                            ComputePolygonArea(o);
+                            ComputePolygonArea(kt);
+                            if (ob.maxY > kb.maxY + 0.0001 || o->area >= kt->area + 0.0001) {
+                                FreePolygonList(o);
+                                break;
+                            }
+                            const double slide = FreeSlide(o, placed, 1);
+                            double shift = 0;
+                            if (!InsideShift(kt, o, placed, 1, slide, &shift)) {
+                                FreePolygonList(o);
+                                break;
+                            }
+                            MovePolygonX(o, -shift);
+                            at.x -= shift;
+                            // Back into the sheet frame.
+                            const double c = std::cos(-theta), sn = std::sin(-theta);
+                            const double qx = s->box.minX + at.x - px, qy = s->box.minY + at.y - py;
+                            NestPlacement sheetAt;
+                            sheetAt.x = px + qx * c - qy * sn - s->box.minX;
+                            sheetAt.y = py + qx * sn + qy * c - s->box.minY;
+                            sheetAt.angle = NormalizeAngle(at.angle - theta);
+                            if (std::fabs(sheetAt.angle - kFullTurn) < 1e-9) sheetAt.angle = 0;
+                            PlacedItem* item = MakePlacedItem(s);
+                            *item->placements = sheetAt;
+                            item->placements->next = nullptr;
+                            item->strategy = 5;
+                            item->outline = PlacedShapeOutline(s, &sheetAt);
+                            ConsumeShapeParts(s);
+                            item->next = result->items;
+                            result->items = item;
+                            placedSheet.push_back(CopyPolygon(item->outline));
+                            GetPolygonBox(o, &ob);
+                            rowTop = std::max(rowTop, ob.maxY);
+                            placed.push_back({o});
+                            ++inRow;
+                            any = true;
+                        }
+                        const double next = inRow ? rowTop : base + s->box.height;
+                        if (!lowered && recordedTop > -1e299 && next + s->box.height > recordedTop && next < recordedTop) {
+                            base = recordedTop;
+                            lowered = true;
+                        } else {
+                            base = next;
+                        }
+                        if (base + s->box.height > kb.maxY + 0.0001) break;
+                        if (!inRow && base > kb.maxY) break;
+                    }
+                    NestBox tb;
+                    bool have = false;
+                    for (const Placed& p : placed) {
+                        NestBox b;
+                        GetPolygonBox(p.outline, &b);
+                        if (!have) tb = b, have = true;
+                        else UnionBox(&tb, &b, &tb);
+                    }
+                    if (have) recordedTop = tb.maxY;
+                    if (keepAngle == false && s->members && s->members->next &&
+                        s->members->next->partType->angleMode != 8)
+                        keepAngle = true;
+                }
+            }
+            for (Placed& p : placed) FreePolygonList(p.outline);
+            FreePolygonList(kt);
+            if (any || j == 1) {
+                used = true;
+                lastAngle = theta;
+            }
+        }
+    }
+    for (NestPolygon* o : placedSheet) FreePolygonList(o);
+    FreePolygonList(a);
+    FreePolygonList(k);
+    (void)e;
+}
+
+}  // namespace tsl

@@ -1,0 +1,265 @@
+// Area, strip and remainder nesting on converted part types: every placed
+// outline is judged by Boost.Geometry (inside the area, no two overlapping)
+// and the quantities must have gone down by the copies placed.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <boost/geometry.hpp>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/pack/AreaBlocks.h"
+#include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/pack/SheetRemainder.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsl;
+
+namespace {
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPoly = bg::model::polygon<BPoint>;
+using Ring = std::vector<std::pair<double, double>>;
+
+// Pieces of the ESICUP set shapes0, ten times their size.
+const Ring kU = {{0, 0}, {20, 0}, {20, 30}, {120, 30}, {120, 0}, {140, 0}, {140, 50}, {0, 50}};
+const Ring kDiamond = {{0, 0}, {60, -60}, {120, 0}, {60, 60}};
+const Ring kCross = {{0, 0}, {20, 0}, {20, -20}, {40, -20}, {40, 0}, {60, 0},
+                     {60, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}, {0, 20}};
+const Ring kHook = {{0, 0}, {60, 0}, {60, -20}, {70, -20}, {110, 20}, {110, 40},
+                    {80, 40}, {80, 10}, {20, 10}, {20, 40}, {0, 40}};
+
+NestPolygon* PolyOf(const Ring& pts) {
+    NestPolygon* p = NewPolygon();
+    for (const auto& [x, y] : pts) {
+        PolyVertex* v = NewVertex();
+        v->x = x;
+        v->y = y;
+        AppendVertex(p, v);
+    }
+    p->count = static_cast<int32_t>(pts.size());
+    ComputePolygonArea(p);
+    return p;
+}
+
+BPoly ToBoost(const NestPolygon* p) {
+    BPoly b;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) bg::append(b.outer(), BPoint(v->x, v->y));
+    bg::correct(b);
+    return b;
+}
+
+BPoly ToBoost(const Ring& r) {
+    BPoly b;
+    for (const auto& [x, y] : r) bg::append(b.outer(), BPoint(x, y));
+    bg::correct(b);
+    return b;
+}
+
+class AreaPack : public tsltest::CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ASSERT_EQ(tsltest::ErrorOf([&] { InitNestWorker(job.SysText(), job.WorkText()); }), -1);
+        AddStockSheet(5, 500, 1000, 1, kNoGrain);
+    }
+    void Part(const char* name, int32_t qty, const Ring& outline, int priority = 1, std::vector<double> angles = {0}) {
+        AddPart(name, qty, 0, static_cast<int32_t>(angles.size()), angles.data(), 0, priority, kNoGrain, 0);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const auto& a = outline[i];
+            const auto& b = outline[(i + 1) % outline.size()];
+            AddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+        }
+        EndPart();
+    }
+    void Prepare() {
+        ASSERT_EQ(tsltest::ErrorOf([] {
+                      ApplySettings();
+                      PrepareNestInput();
+                      InitSingleShapes(Engine().runPartList);
+                      ComputeSizeLimits(Engine().runPartList);
+                      SaveRestoreState(0, Engine().runPartList);
+                  }),
+                  -1);
+        for (PartRef* r = Engine().allParts; r; r = r->next) before[r->partType->name] = r->partType->quantityLeft;
+        PlaceRun().sheetPartList = Engine().runPartList;
+    }
+    // Every member outline of the items, placed.
+    static std::vector<std::pair<std::string, BPoly>> Placed(const PlacedItem* items) {
+        std::vector<std::pair<std::string, BPoly>> out;
+        for (const PlacedItem* it = items; it; it = it->next)
+            for (const NestPlacement* p = it->placements; p; p = p->next)
+                for (const PartEntry* m = it->shape->members; m; m = m->next)
+                    for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                        NestPolygon* o = PlaceMemberInItem(m->partType, m->partType->outline, mp, it->shape, p);
+                        out.push_back({m->partType->name, ToBoost(o)});
+                        FreePolygonList(o);
+                    }
+        return out;
+    }
+    // Inside the container (0.001 allowance), pairwise disjoint, and each
+    // part type's quantity down by its copies.
+    void ExpectSound(const PlacedItem* items, const BPoly& container) {
+        const auto placed = Placed(items);
+        std::vector<BPoly> grown;
+        bg::strategy::buffer::distance_symmetric<double> d(0.001);
+        bg::strategy::buffer::side_straight side;
+        bg::strategy::buffer::join_miter join;
+        bg::strategy::buffer::end_flat end;
+        bg::strategy::buffer::point_square point;
+        bg::model::multi_polygon<BPoly> box;
+        bg::buffer(container, box, d, side, join, end, point);
+        std::map<std::string, int> count;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            ++count[placed[i].first];
+            EXPECT_TRUE(bg::within(placed[i].second, box)) << placed[i].first << " " << i << " leaves the area";
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                std::vector<BPoly> common;
+                bg::intersection(placed[i].second, placed[j].second, common);
+                double a = 0;
+                for (const auto& c : common) a += bg::area(c);
+                EXPECT_LT(a, 1e-3) << placed[i].first << " " << i << " overlaps " << placed[j].first << " " << j;
+            }
+        }
+        for (PartRef* r = Engine().allParts; r; r = r->next)
+            EXPECT_EQ(r->partType->quantityLeft, before[r->partType->name] - count[r->partType->name])
+                << r->partType->name;
+        total = static_cast<int>(placed.size());
+    }
+    std::map<std::string, int> before;
+    int total = 0;
+    tsltest::TempJob job;
+};
+
+// Areas given clockwise, as free areas are.
+const Ring kSlanted = {{0, 0}, {60, 380}, {520, 300}, {460, -20}};
+const Ring kEll = {{0, 0}, {0, 400}, {150, 400}, {150, 150}, {450, 150}, {450, 0}};
+
+TEST_F(AreaPack, AreaNestingFillsSlantedAndLShapedAreas) {
+    for (const Ring* shape : {&kSlanted, &kEll}) {
+        Reset();
+        SetUp();
+        Part("U", 6, kU);
+        Part("DIAMOND", 4, kDiamond);
+        Part("CROSS", 8, kCross);
+        Part("HOOK", 6, kHook);
+        Prepare();
+        NestPolygon* area = PolyOf(*shape);
+        SheetNest* result = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestIntoArea(&area, -1, nullptr, &result); }), -1);
+        // Fixed-angle parts need an angle list: without one nothing goes in.
+        EXPECT_EQ(result, nullptr);
+        FreePolygonList(area);
+        area = PolyOf(*shape);
+        ValueNode zero;
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestIntoArea(&area, -1, &zero, &result); }), -1);
+        ASSERT_NE(result, nullptr);
+        PlacedItem* all = nullptr;
+        for (SheetNest* n = result; n; n = n->next) {
+            PlacedItem* copy = DupPlacedItemList(n->items);
+            PrependPlacedItems(&all, copy);
+        }
+        ExpectSound(all, ToBoost(*shape));
+        EXPECT_GE(total, 10) << (shape == &kSlanted ? "slanted" : "L-shaped");
+        FreePolygonList(area);
+    }
+}
+
+TEST_F(AreaPack, RowsAlongTheEdgesStayInsideSlantedAndLShapedAreas) {
+    for (const Ring* shape : {&kSlanted, &kEll}) {
+        Reset();
+        SetUp();
+        Part("U", 6, kU);
+        Part("CROSS", 8, kCross);
+        Part("HOOK", 6, kHook);
+        Part("FREE", 6, kDiamond, 1, {});  // any angle: laid along the edges
+        Prepare();
+        NestPolygon* area = PolyOf(*shape);
+        SheetNest* result = NewSheetNest();
+        ValueNode zero;
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+        ExpectSound(result->items, ToBoost(*shape));
+        EXPECT_GE(total, 8) << (shape == &kSlanted ? "slanted" : "L-shaped");
+        FreePolygonList(area);
+    }
+}
+
+TEST_F(AreaPack, BlockEntersAlongTheFirstEdgeOfARectangle) {
+    Part("PLATE", 1, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    Prepare();
+    NestPolygon* area = PolyOf({{0, 0}, {0, 100}, {300, 100}, {300, 0}});
+    NestPolygon* left = nullptr;
+    NestPlacement at;
+    PartType* pt = Engine().runPartList->partType;
+    ASSERT_EQ(LayoutBlockInArea(area, pt->shapesByKind[0], &left, &at), 1);
+    // Pressed into the corner, unturned; what is left is the area less it.
+    EXPECT_NEAR(at.x - 0 + pt->shapesByKind[0]->box.minX, 0, 1e-3);
+    EXPECT_NEAR(at.y + pt->shapesByKind[0]->box.minY, 0, 1e-3);
+    EXPECT_NEAR(at.angle, 0, 1e-9);
+    double a = 0;
+    for (NestPolygon* p = left; p; p = p->next) a += std::fabs(PolygonSignedArea2(p)) / 2;
+    EXPECT_NEAR(a, 30000 - 5000, 1e-3);
+    FreePolygonList(left);
+    // Too wide for the area: no direction takes it.
+    NestPolygon* narrow = PolyOf({{0, 0}, {0, 40}, {300, 40}, {300, 0}});
+    EXPECT_EQ(LayoutBlockInArea(narrow, pt->shapesByKind[0], &left, &at), 0);
+    FreePolygonList(narrow);
+    FreePolygonList(area);
+}
+
+TEST_F(AreaPack, SheetRemainderFillsTheBandBeyondTheUsedExtent) {
+    Part("A", 9, {{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+    Part("B", 4, {{0, 0}, {120, 0}, {60, 90}});
+    Part("C", 3, kCross);
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    // The first 600 of the sheet's length are taken.
+    e.freeArea = PolyOf({{600, 0}, {600, 500}, {1000, 500}, {1000, 0}});
+    SetBox(0, 0, 600, 500, &UsedExtent());
+    PointNode corner;
+    corner.x = 600;
+    SheetState().fillStart = &corner;
+    SheetNest* nest = NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillSheetRemainder(e.runPartList, sheet, nest); }), -1);
+    ExpectSound(nest->items, ToBoost(Ring{{600, 0}, {1000, 0}, {1000, 500}, {600, 500}}));
+    EXPECT_EQ(total, 16);
+    SheetState().fillStart = nullptr;
+}
+
+TEST_F(AreaPack, PartTestAgainstTheFreeArea) {
+    Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
+    Part("SMALL", 5, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
+    Part("HALF", 5, {{0, 0}, {200, 0}, {200, 250}, {0, 250}}, 1);
+    Prepare();
+    Engine().freeArea = PolyOf({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    NestPolygon* g = PolyOf({{0, 0}, {0, 200}, {100, 200}, {100, 0}});
+    PartType* big = nullptr;
+    PartType* small = nullptr;
+    for (PartRef* r = Engine().runPartList; r; r = r->next) {
+        if (std::string(r->partType->name) == "BIG") big = r->partType;
+        if (std::string(r->partType->name) == "SMALL") small = r->partType;
+    }
+    // As large as both areas together: always worth a try.
+    EXPECT_EQ(CheckPartAgainstFreeArea(big, Engine().runPartList, g), 1);
+    // Small, with no comparable part of equal importance left: no.
+    EXPECT_EQ(CheckPartAgainstFreeArea(small, nullptr, g), 0);
+    FreePolygonList(g);
+}
+
+}  // namespace
