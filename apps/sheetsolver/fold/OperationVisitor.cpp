@@ -8,6 +8,8 @@
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -641,8 +643,6 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             e.partner = e.tag = 0;
             if (e.IsBendLine()) e.pointMode = 1;
         }
-        fold_detail::MergeNeighbours(&s.outline);
-        for (fold_detail::Loop& h : s.cutouts) fold_detail::MergeNeighbours(&h);
         for (fold_detail::Loop& h : s.cutouts)
             for (fold_detail::Edge& e : h) e.partner = e.tag = 0;
     }
@@ -652,6 +652,13 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
         if (id) fold_detail::DropFlange(flat, id);
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
+    }
+    {
+        // Collinear pieces of the joined outline become one element.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        merge.WalkFlanges(id, id);
     }
     // The export lines in one figure after the outline.
     flat->Read(4, id);
