@@ -321,8 +321,9 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
                     for (const fold_detail::Edge& e : *loop) {
                         if (!e.IsBendLine()) continue;
                         const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
-                        const double a = Across(m, O, D), b = Across(m, O, U) + du;
-                        if (b > uLo - tol && b < uHi + tol) continue;
+                        // Lines on the strip's old edges are its own.
+                        const double a = Across(m, O, D), b0 = Across(m, O, U), b = b0 + du;
+                        if (b0 > uLo - tol && b0 < uHi + tol) continue;
                         if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
                             return true;
                     }
