@@ -365,6 +365,31 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
 }
 
+TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
+    // Two chords of a line (y 2): x 0..20 and 30..40, filled with strips 2 wide.
+    Empty(9);
+    FoldWorkSet ws(&flat);
+    Point2dList points;
+    IntLst elements;
+    for (double x : {0.0, 20.0, 30.0, 40.0}) {
+        Point2d p(x, 2);
+        std::int32_t e = 0;
+        points.Append(&p);
+        elements.Append(&e);
+    }
+    const Entity2d line = Line(-5, 2, 45, 2);
+    const std::int32_t n = ws.BuildStripFlange(&line, 2, &elements, &points, 1, 3);
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(Type(n), 11);
+    const fold_detail::Piece p = Read(n);
+    ASSERT_EQ(p.subs.size(), 2u) << "one strip per pair";
+    EXPECT_NEAR(fold_detail::PieceArea(p), 60, 1e-9);
+    EXPECT_EQ(BendLines(n).size(), 4u) << "the long sides carry the side code";
+    const foldtest::Extent e = foldtest::FlatExtent(flat, n);
+    EXPECT_NEAR(e.ymin, 1, 1e-9);
+    EXPECT_NEAR(e.ymax, 3, 1e-9);
+}
+
 TEST_F(FlatTopologyTest, CollectingAndMarkingCrossings) {
     // Sides x 0 and x 20 carry point mode 0, the others 1.
     const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 0, 1, 0}}});
