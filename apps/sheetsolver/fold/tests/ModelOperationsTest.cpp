@@ -198,16 +198,25 @@ TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
 }
 
 TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
-    // A stair whose middle bend has another radius.
-    foldtest::PartSpec spec = foldtest::ZStair(3, 30, 3, 1, 0.4);
-    spec.flanges[2].radius = 4;
+    // A stair whose middle bend differs from the others in one value.
     struct Case {
         const char* name;
-        int sameRadius;
+        double radius, angle, factor;  // of the middle bend
+        int sameRadius, sameAngle, sameFactor;
         int changed;  // bends that take the new factor
     };
-    for (const Case c : {Case{"all bends", 0, 3}, Case{"same radius only", 1, 2}}) {
+    const Case cases[] = {
+        {"all bends", 4, -kHalf, 0.4, 0, 0, 0, 3},
+        {"same radius only", 4, -kHalf, 0.4, 1, 0, 0, 2},
+        {"same angle only", 3, -1.0, 0.4, 0, 1, 0, 2},
+        {"same factor only", 3, -kHalf, 0.45, 0, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        foldtest::PartSpec spec = foldtest::ZStair(3, 30, 3, 1, 0.4);
+        spec.flanges[2].radius = c.radius;
+        spec.flanges[2].angle = c.angle;
+        spec.flanges[2].factor = c.factor;
         Make(spec);
         std::vector<double> radius, angle;
         for (std::int32_t b : Records(11)) {
@@ -219,7 +228,7 @@ TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
         }
         OperationVisitor op(&part, nullptr);
         // Only the factor changes: every bend keeps its radius and angle.
-        ASSERT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.3, 0, 1, c.sameRadius, 0, 0), 0);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.3, 0, 1, c.sameRadius, c.sameAngle, c.sameFactor), 0);
         int changed = 0;
         std::size_t i = 0;
         for (std::int32_t b : Records(11)) {
