@@ -132,7 +132,7 @@ bool OperationVisitor::RebuildFlat() {
     Reset(kBeginFlange);
     for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
         FlangeHandle f(flat, id);
-        if (f.Id() > 0 && f.Buffer().Type() == kFlangeType && f.Buffer().Parent() != 0) exportPieces_.push_back(id);
+        if (f.RawId() > 0 && f.Buffer().Type() == kFlangeType && f.Buffer().Parent() != 0) exportPieces_.push_back(id);
     }
     return ReshapeAll();
 }
@@ -426,6 +426,13 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     ModelDb* model = target_->ModelDb();
     ModelDb* flat = target_->FlatDb();
     if (!model->Table(4) || bend <= 1) return status_;
+    // Export records outside the flange tree would be folded with it.
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        FlangeHandle f(flat, id);
+        if (f.RawId() <= 0 || f.Buffer().Parent() != 0) continue;
+        f.Release(0);
+        fold_detail::DropFlange(flat, id);
+    }
     const double T = target_->Thickness();
     const double tolC = Tol();
     const double tolA = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;

@@ -16,7 +16,9 @@
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "lib/geometry/Bend.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ protected:
         ModelDb& flat = *part.FlatDb();
         for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
             FlangeHandle h(&flat, id);
-            if (h.Id() > 0 && h.Buffer().Type() == type && (id == 1 || h.Buffer().Parent() != 0)) out.push_back(id);
+            if (h.RawId() > 0 && h.Buffer().Type() == type && (id == 1 || h.Buffer().Parent() != 0)) out.push_back(id);
         }
         return out;
     }
@@ -197,6 +199,27 @@ TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
     EXPECT_EQ(none.ModifyBend(2, 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 1) << "no flange table";
 }
 
+TEST_F(ModelOperationsTest, EscStopsABendEditWithThePartAsItWas) {
+    Make(foldtest::ZStair(3, 30, 3, 1, 0.4));
+    const double length = FlatLength(), area = FlatArea();
+    const foldtest::Box box = Box();
+    EscapeChecker esc;
+    tolerances_.SetAbortCheck(&esc);
+    win::MSG m;
+    win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE);  // this thread's queue exists
+    win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, 27, 0);
+    OperationVisitor op(&part, nullptr);
+    EXPECT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.2, 0, 1, 0, 0, 0), 9);
+    tolerances_.SetAbortCheck(nullptr);
+    EXPECT_NEAR(FlatLength(), length, 1e-9);
+    EXPECT_NEAR(FlatArea(), area, 1e-8);
+    ExpectSameBox(Box(), box);
+    for (std::int32_t b : Records(11)) {
+        FlangeHandle h(part.FlatDb(), b);
+        EXPECT_DOUBLE_EQ(h.Buffer().NeutralAxis(), 0.4) << "no bend kept the new factor";
+    }
+}
+
 TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
     // A stair whose middle bend differs from the others in one value.
     struct Case {
@@ -279,6 +302,13 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
         fold_detail::Piece out2;
         ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(second), &out2));
         EXPECT_NEAR(fold_detail::PieceArea(out2), area, 1e-8);
+        // A later bend edit folds the part without the export records.
+        const foldtest::Box box = Box();
+        OperationVisitor edit(&part, nullptr);
+        ASSERT_EQ(edit.ModifyBend(built.bend[1], 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 0);
+        ExpectSameBox(Box(), box);
+        FlangeHandle gone(part.FlatDb(), static_cast<std::int32_t>(second));
+        EXPECT_LE(gone.RawId(), 0) << "the export records went";
     }
     PartModel empty(nullptr, nullptr);
     OperationVisitor none(&empty, nullptr);
