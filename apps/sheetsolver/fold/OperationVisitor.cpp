@@ -35,12 +35,6 @@ double Across(const Point2d& q, const Point2d& o, const Vector2d& u) {
     return (q.x() - o.x()) * u.x() + (q.y() - o.y()) * u.y();
 }
 
-Entity2d LineAt(const Point2d& p, const Vector2d& d) {
-    Entity2d e;
-    e.SetLine(p, Point2d(p.x() + d.x(), p.y() + d.y()));
-    return e;
-}
-
 // The crossings of a line with a piece inside an along-the-line span.
 std::vector<Point2d> CrossingsIn(const fold_detail::Piece& p, const fold_detail::CutLine& l, double lo, double hi) {
     std::vector<Point2d> out;
@@ -448,7 +442,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     }
     const std::int32_t first = others ? 2 : bend;
     const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
-    std::int32_t lastParent = 0, lastChild = 0;
     int reshaped = 0;
     const double Rs = A0 < 0 ? R0 + T : R0;
     for (std::int32_t i = first; i <= last; ++i) {
@@ -458,12 +451,11 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
             if (h.Id() <= 0 || h.Buffer().Type() != kBendType) continue;
             twin = h.Buffer().Ref();
         }
-        std::int32_t P = 0, Q = 0;
+        std::int32_t Q = 0;
         double Rf = 0, Af = 0, NAf = 0;
         {
             FlangeHandle f(flat, twin);
             if (f.Id() <= 0 || f.Buffer().Type() != kBendType) continue;
-            P = static_cast<std::int32_t>(f.Buffer().Parent());
             Q = static_cast<std::int32_t>(f.Buffer().Child());
             f.Buffer().GetBendValues(&Rf, &Af, &NAf);
         }
@@ -488,8 +480,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
             if (std::fabs(NA0 - NAn) < tolC) NAn = NAf;
         }
         status_ = ReshapeBend(Q ? Q : twin, Rn, An, NAn, 0, keep);
-        lastParent = P;
-        lastChild = Q;
         if (status_ != 0) break;
         ++reshaped;
         if (Escaped(4)) {
@@ -504,8 +494,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         model->Reset(7);
         FoldProcessor fold(target_);
         if (!fold.Fold()) status_ = 1;
-        (void)lastParent;
-        (void)lastChild;
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
         // in this call are undone by making the pattern again.
