@@ -3,12 +3,14 @@
 // flange positions (and their refusals), the filters of a change to every
 // bend, and the export outline with its mold lines.
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -160,6 +162,35 @@ TEST_F(ModelOperationsTest, ModifyBendWithAndWithoutKeepingTheFlanges) {
         const foldtest::Extent s = foldtest::FlatExtent(*part.FlatDb(), bend);
         EXPECT_NEAR(std::min(s.Width(), s.Height()), Allowance(kHalf, c.radius, c.factor), 1e-9);
     }
+}
+
+TEST_F(ModelOperationsTest, BendEditOnAPlainlyGeneratedPatternOfATextPart) {
+    // A text part's generated pattern runs its flanges on to the mold lines
+    // over the strip (as after a thickness change); the edit still works.
+    const char* text =
+        "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
+        " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
+        "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
+        " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
+        "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
+    std::FILE* f = std::tmpfile();
+    std::fputs(text, f);
+    std::rewind(f);
+    {
+        PartTextReader reader(&part);
+        ASSERT_EQ(reader.Load(f), 0);
+    }
+    std::fclose(f);
+    OperationVisitor op(&part, nullptr);
+    std::int32_t refused = 0;
+    ASSERT_EQ(op.ChangeThickness(1.5, &refused), 0);
+    const foldtest::Box box = Box();
+    const double length = FlatLength();
+    ASSERT_EQ(op.ModifyBend(2, 5, 0, kHalf, 0.3, 1, 0, 0, 0, 0), 0);
+    ExpectSameBox(Box(), box);
+    // The flat length changes by the change of the allowance (same radius).
+    const double dBA = Allowance(kHalf, 5, 0.3) - Allowance(kHalf, 5, 0.44);
+    EXPECT_NEAR(FlatLength() - length, dBA, 1e-9);
 }
 
 TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
