@@ -182,7 +182,7 @@ TEST_F(HostTest, PartTreeReadsAndUnfoldsATextPartFile) {
     HostRun r = Host({"parttree", SourceFile("samples/parts/bracket.3d")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "part thickness 2 flanges 3");
-    // The bracket's second flange bends toward the base's faces.
+    // The first bend lifts the flange toward the base's normal: its model face looks back over the base.
     EXPECT_NE(r.out.find("flange 2 parent 1 state 1 origin 100 0 0 normal -1 0 0"), std::string::npos) << r.out;
     r = Host({"parttree", SourceFile("samples/parts/bracket.3d"), "--unfold"});
     ASSERT_EQ(r.status, 0) << r.err;
