@@ -4,6 +4,8 @@
 // queues or up the flange tree, and runs the cut-out pass and the final
 // check of leftover elements.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/ContourMatcher.h"
@@ -260,6 +262,10 @@ int PartChecker::FlangeStages(int bend) {
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
+            if (std::getenv("UNFOLD_TRACE"))
+                std::fprintf(stderr, "stage %d side %d at %g,%g,%g counts %d %d %d %d %d m3 %d\n", stage_, sideState_,
+                             edgeEnds_[0].x(), edgeEnds_[0].y(), edgeEnds_[0].z(), tables_->Count(0), tables_->Count(1),
+                             tables_->Count(2), tables_->Count(3), tables_->Count(4), ClassMember(3).Id());
             built = BuildVertex(code) != 0 || true;
         }
         (void)built;

@@ -230,7 +230,11 @@ int PartChecker::UndoFlanges() {
         if (!inPolyline && parent.Index() != 0) db_->Detach(id, 1);
         ElementHandle e(db_, id);
         if (e.Id() <= 0) continue;
-        if (!inPolyline) e.Buffer().SetFigureLinks(EntityRef(), EntityRef(), EntityRef());
+        if (!inPolyline) {
+            e.Buffer().SetFigureLinks(EntityRef(), EntityRef(), EntityRef());
+            // The sense was turned only to run with a contour.
+            e.Buffer().SetReversed(0);
+        }
         e.Buffer().SetLayer(0);
         e.Buffer().SetRef(0);
         if (e.Buffer().PointMode() >= 2) e.Buffer().SetPartner(1, 0);

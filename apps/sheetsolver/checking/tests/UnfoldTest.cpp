@@ -68,8 +68,9 @@ protected:
         GlobalToleranceSet = previous_;
     }
     // Loads the profile, sets the base flange and runs to the end.
-    int Run(const Profile& p, double k = 0.44, int cutouts = 2) {
+    int Run(const Profile& p, double k = 0.44, int cutouts = 2, const std::vector<unfoldprofile::Edge>& extra = {}) {
         wire_ = unfoldprofile::Build(p);
+        wire_.edges.insert(wire_.edges.end(), extra.begin(), extra.end());
         ids_.clear();
         EXPECT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
         checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
@@ -110,6 +111,47 @@ protected:
         }
         const double a = x1 - x0, b = y1 - y0;
         return {std::min(a, b), std::max(a, b)};
+    }
+
+    // What the run made of the model, independent of record numbers: every
+    // live element's code, point mode and ends, sorted, and the record counts.
+    std::vector<std::string> Signature() {
+        std::vector<std::string> out;
+        char buf[200];
+        for (std::uint32_t i = 1; i <= db_->Count(1); ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!Live(db_.get(), 1, id)) continue;
+            ElementHandle h(db_.get(), id);
+            Entity3d e;
+            h.GetEntity(&e, 0);
+            std::snprintf(buf, sizeof buf, "%d %d %.6f %.6f %.6f %.6f %.6f %.6f", h.Buffer().Layer(),
+                          h.Buffer().PointMode(), e.StartPoint()->x(), e.StartPoint()->y(), e.StartPoint()->z(),
+                          e.EndPoint()->x(), e.EndPoint()->y(), e.EndPoint()->z());
+            out.push_back(buf);
+        }
+        std::sort(out.begin(), out.end());
+        out.push_back("flanges " + std::to_string(Records(9)) + " bends " + std::to_string(Records(11)));
+        const auto size = FlatSize();
+        std::snprintf(buf, sizeof buf, "flat %.6f %.6f", size.first, size.second);
+        out.push_back(buf);
+        return out;
+    }
+    // The raw bytes of every ELEMENT, FIGURE and FLANGE record with its state.
+    std::string Tables() {
+        std::string out;
+        for (int table : {1, 2, 4}) {
+            JournalledStore* st = db_->Table(table);
+            if (!st) continue;
+            for (std::uint32_t i = 1; i <= st->Count(); ++i) {
+                std::uint8_t b[64] = {};
+                st->Read(b, static_cast<std::int32_t>(i));
+                out.append(reinterpret_cast<const char*>(b), sizeof b);
+                std::int32_t state = 0;
+                st->TrailerWords(static_cast<std::int32_t>(i), &state, nullptr);
+                out += std::to_string(state);
+            }
+        }
+        return out;
     }
 
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
@@ -241,6 +283,79 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
         const auto size = FlatSize();
         EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
     }
+}
+
+// A duplicated thickness line stops the run with 1001 at its vertex; a
+// trial of Delete changes nothing; Delete resumes there and the run ends
+// with the model of the clean part.
+TEST_F(Unfold, DuplicateThicknessLineStopsAndDeleteResumes) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    ASSERT_EQ(Run(p), -2);
+    const std::vector<std::string> clean = Signature();
+    TearDown();
+    SetUp();
+    sink_.codes.clear();
+    const auto w = unfoldprofile::Build(p);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);  // on top of the thickness line at the base flange's second corner
+    dup.end = Point3d(p.width, 0, 1);
+    sink_.answer = 0;
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+    EXPECT_EQ(sink_.elements.size(), 1u);
+    EXPECT_EQ(checker_->Stage(), 1);
+    EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), Point3d(p.width, 0, 0)), 0.0, 1e-12);
+
+    const std::string before = Tables();
+    checker_->Simulate(4);
+    EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+
+    sink_.answer = 1;
+    EXPECT_EQ(checker_->Dudevu(4), -2);
+    EXPECT_EQ(Signature(), clean);
+}
+
+// Undo flanges gives back the wireframe as it was imported: the copies of
+// split lines go, every element loses its code, partner, links and flat
+// twin, and no figure or FLANGE record is left.
+TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
+    Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    p.holes.push_back({1, false, 10, 15, 4, 4});
+    wire_ = unfoldprofile::Build(p);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    auto state = [&]() {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 1; i <= db_->Count(1); ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!Live(db_.get(), 1, id)) continue;
+            ElementHandle h(db_.get(), id);
+            const ElementRecord& r = h.Buffer();
+            int mode = 0;
+            char buf[240];
+            Entity3d e;
+            h.GetEntity(&e, 0);
+            std::snprintf(buf, sizeof buf, "%d: %d %d %d %d %u %u %u %d %.6f %.6f %.6f %.6f %.6f %.6f", id, r.Layer(),
+                          r.PointMode(), r.Partner(&mode), r.Reversed(), r.Prev().Raw(), r.Next().Raw(),
+                          r.Parent().Raw(), r.Ref(), e.StartPoint()->x(), e.StartPoint()->y(), e.StartPoint()->z(),
+                          e.EndPoint()->x(), e.EndPoint()->y(), e.EndPoint()->z());
+            out.push_back(buf);
+        }
+        return out;
+    };
+    const std::vector<std::string> imported = state();
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    ASSERT_EQ(checker_->Dudevu(1), -2);
+    ASSERT_GT(db_->Count(1), ids_.size());
+    EXPECT_EQ(checker_->Check(nullptr), 1);
+    EXPECT_EQ(state(), imported);
+    EXPECT_EQ(Records(9) + Records(11), 0);
+    for (std::uint32_t i = 1; i <= db_->Count(2); ++i) EXPECT_FALSE(Live(db_.get(), 2, static_cast<std::int32_t>(i)));
+    EXPECT_EQ(checker_->Stage(), 0);
+    // And the same lines unfold again to the same part.
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    EXPECT_EQ(checker_->Dudevu(1), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage() << " side " << checker_->SideState() << " el " << (sink_.elements.empty() ? 0 : sink_.elements[0].Id()) << " " << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.x() << "," << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.y() << "," << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.z() << " arc " << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].arc;
+    EXPECT_EQ(Records(9), 3);
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
