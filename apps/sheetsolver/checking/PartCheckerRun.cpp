@@ -258,7 +258,13 @@ int PartChecker::FlangeStages(int bend) {
                 h.Release(0);
                 BeginFlange(db_, -record, &copy);
             }
-            if (unfold_) unfold_->Rebind(model_);
+            // A loaded model has no flat pattern yet: the faces recognised
+            // before the image was saved are laid flat in one go.
+            if (unfold_) {
+                unfold_->Rebind(model_);
+                ModelDb* flat = model_->FlatDb();
+                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+            }
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
