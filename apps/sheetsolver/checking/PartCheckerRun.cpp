@@ -222,7 +222,11 @@ int PartChecker::RunStages() {
         } else if (stage_ <= 10) {
             result = FlangeStages(1);
         } else {
-            if (tables_->ResolutionMode() == 2048 && unfold_) unfold_->Rebind(model_);
+            if (tables_->ResolutionMode() == 2048 && unfold_) {
+                unfold_->Rebind(model_);
+                ModelDb* flat = model_->FlatDb();
+                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+            }
             const int next = NextFace(0);
             const int fin = next == 0 ? FinalPass() : next;
             if (next == 0 && fin == 0) result = stage_ == 11 ? -1 : 0;
