@@ -59,6 +59,7 @@ int PartChecker::RunSearch(const Box3d& box, std::int32_t stamp) {
 
 int PartChecker::SearchVertex(int stepCode) {
     if (!db_) return 0;
+    ++vertexSearches_;
     const ToleranceSet& t = CurrentToleranceSet();
     const Point3d& p1 = edgeEnds_[0];
     const Point3d& p2 = edgeEnds_[1];
