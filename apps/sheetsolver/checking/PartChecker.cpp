@@ -308,8 +308,14 @@ int PartChecker::ForgetElement(EntityRef ref) {
     for (int k = 0; k < kClasses; ++k) {
         int count = tables_->Count(k);
         for (int i = 1; i <= count;) {
-            const EntityRef m = EntityRef::FromRaw(static_cast<std::uint32_t>(Member(k, i)));
-            if (!m.IsNull() && m.Table() == target.Table() && m.Id() == target.Id()) {
+            const std::int32_t raw = Member(k, i);
+            const EntityRef m = EntityRef::FromRaw(static_cast<std::uint32_t>(raw));
+            // Members the search filed are signed element ids (below 65536),
+            // those the analysis kept are references.
+            const bool plainId = raw > -65536 && raw < 65536;
+            const bool same = plainId ? (ref.Table() == 1 && (raw == ref.Id() || raw == -ref.Id()))
+                                      : (!m.IsNull() && m.Table() == target.Table() && m.Id() == target.Id());
+            if (same) {
                 for (int j = i; j < count; ++j) SetMember(k, Member(k, j + 1), j, 1);
                 --count;
                 found = 1;

@@ -31,10 +31,12 @@ public:
             if (issue->ElementCount() > 0) elements.push_back(*issue->Element(1));
         }
         if (kind == 2) ++ended;
+        kinds.push_back(kind);
         return answer;
     }
     std::vector<int> codes;
     std::vector<EntityRef> elements;
+    std::vector<int> kinds;
     int ended = 0;
     int answer = 0;
 };
@@ -398,6 +400,69 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
     sink_.answer = 1;
     EXPECT_EQ(checker_->Dudevu(2048), -2);
     EXPECT_EQ(Signature(), uninterrupted);
+}
+
+// Journalling and the listeners of both models are as they were after a
+// base-flange setting, a run that stops, a run that ends and an undo.
+TEST_F(Unfold, JournalAndListenersAreRestoredOnEveryWayOut) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    wire_ = unfoldprofile::Build(p);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);
+    dup.end = Point3d(p.width, 0, 1);
+    wire_.edges.push_back(dup);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    Sink window;
+    model_->SetWindow(&window);  // the model listens to both databases
+    db_->EnableJournal(1);
+    flat_->EnableJournal(1);
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(db_->Listener(), model_.get());
+        EXPECT_EQ(flat_->Listener(), model_.get());
+        EXPECT_EQ(db_->EnableJournal(1), 1);
+        EXPECT_EQ(flat_->EnableJournal(1), 1);
+    };
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    same("base flange");
+    ASSERT_EQ(checker_->Dudevu(1), 0);
+    same("stopped");
+    EXPECT_EQ(model_->Checker(), checker_.get()) << "edits made while the issue is shown reach the checker";
+    sink_.answer = 1;
+    ASSERT_EQ(checker_->Dudevu(4), -2);
+    same("ended");
+    EXPECT_EQ(checker_->Check(nullptr), 1);
+    same("undone");
+    model_->SetWindow(nullptr);
+}
+
+// An element deleted while an issue is shown leaves the situation classes
+// and the issue sink hears of the edit; Continue then runs on without it.
+TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);
+    dup.end = Point3d(p.width, 0, 1);
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+    const std::int32_t duplicate = sink_.elements.front().Id();
+    const int before = checker_->Member(2, 1, 0);
+    ASSERT_EQ(before, 2) << "both lines are members of class 2";
+    checker_->Tables()->SetCount(2, before);
+    sink_.kinds.clear();
+    db_->DeleteEntity(duplicate, 1);
+    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(checker_->Tables()->Count(2), before - 1);
+    for (int i = 1; i <= checker_->Tables()->Count(2); ++i) {
+        const std::int32_t m = checker_->Member(2, i);
+        EXPECT_NE(EntityRef::FromRaw(static_cast<std::uint32_t>(m)).Id(), duplicate);
+        EXPECT_NE(m < 0 ? -m : m, duplicate);
+    }
+    sink_.answer = 1;
+    sink_.codes.clear();
+    EXPECT_EQ(checker_->Dudevu(1), -2);
+    EXPECT_TRUE(sink_.codes.empty());
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
