@@ -465,6 +465,32 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     EXPECT_TRUE(sink_.codes.empty());
 }
 
+// With a visitor, Check reports the geometry no flange took: here the
+// walls of a hole left alone with cut-outs off.
+TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
+    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+    p.holes.push_back({0, false, 10, 20, 6, 8});
+    ASSERT_EQ(Run(p, 0.44, 0), -1);
+    class Collect : public ModelVisitor {
+    public:
+        int VisitElement(ModelDb*, std::int32_t id, ElementRecord*, void*, int) override {
+            ids.push_back(id);
+            return 2;
+        }
+        std::vector<std::int32_t> ids;
+    } collect;
+    EXPECT_EQ(checker_->Check(&collect), 1);
+    std::vector<std::int32_t> loose;
+    for (std::int32_t id : ids_) {
+        ElementHandle h(db_.get(), id);
+        if (h.Buffer().Layer() == 0) loose.push_back(id);
+    }
+    std::sort(collect.ids.begin(), collect.ids.end());
+    EXPECT_EQ(collect.ids, loose);
+    EXPECT_EQ(loose.size(), 12u);
+    EXPECT_EQ(Records(9), 2) << "reporting changes nothing";
+}
+
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
     const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
     EXPECT_EQ(Run(p), -2) << (sink_.codes.empty() ? 0 : sink_.codes.front());
