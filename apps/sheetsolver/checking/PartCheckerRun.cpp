@@ -4,8 +4,6 @@
 // queues or up the flange tree, and runs the cut-out pass and the final
 // check of leftover elements.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/ContourMatcher.h"
@@ -272,10 +270,6 @@ int PartChecker::FlangeStages(int bend) {
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
-            if (std::getenv("UNFOLD_TRACE"))
-                std::fprintf(stderr, "stage %d side %d at %g,%g,%g counts %d %d %d %d %d m3 %d\n", stage_, sideState_,
-                             edgeEnds_[0].x(), edgeEnds_[0].y(), edgeEnds_[0].z(), tables_->Count(0), tables_->Count(1),
-                             tables_->Count(2), tables_->Count(3), tables_->Count(4), ClassMember(3).Id());
             built = BuildVertex(code) != 0 || true;
         }
         (void)built;
@@ -616,13 +610,41 @@ int PartChecker::StartCutOutPass(int code) {
     ClassMember(3) = EntityRef();
     if (SearchFace(code) != 0) return 0;
     const EntityRef line = ClassMember(3);
+    if (line.Index() == 0) return 0;
+    const double t = Thickness();
+    const ToleranceSet& tol = CurrentToleranceSet();
+    bool thicknessLine = false;
     if (line.Table() == 1) {
         Entity3d e;
         if (!db_->ReadElementEntity3d(&e, line.Id(), 0, nullptr) || !e.StartPoint()) return 0;
-        basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
-        basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();
-    } else if (line.Index() == 0) {
-        return 0;
+        thicknessLine = e.Type() == Entity3d::LINE && tol.EqualCoord(Distance3d(*e.StartPoint(), *e.EndPoint()), t);
+        if (thicknessLine) {
+            basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
+            basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();
+        }
+    }
+    if (!thicknessLine) {
+        // A cut-out drawn without thickness lines: the vertex pair is the
+        // face point the search stopped at and its twin on the other face.
+        if (!cutOutsThin_) return 0;
+        const Point3d p = faceStart_;
+        if (code == 9) {
+            const Space* s = plane_->Space();
+            if (!s) return 0;
+            const Vector3d n = s->ZAxis() * t;
+            if (std::fabs(s->ToLocal(p).z()) <= std::fabs(s->ToLocal(p).z() - t))
+                basePoints_[0] = p, basePoints_[1] = p + n;
+            else
+                basePoints_[0] = p - n, basePoints_[1] = p;
+        } else {
+            const Space* s = bendSearch_->Frame();
+            if (!s) return 0;
+            const double d = s->AxisDistance(p, 0) - bendRadius_;
+            const bool outer = (baseCode_ == 0) == (d > 0);
+            const Point3d other = OffsetRadially(p, d > 0 ? -t : t, *s);
+            basePoints_[0] = outer ? p : other;
+            basePoints_[1] = outer ? other : p;
+        }
     }
     sideState_ = 3;
     stepFlag_ = restartFlag_ = 0;

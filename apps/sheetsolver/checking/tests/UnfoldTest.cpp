@@ -270,14 +270,7 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
         SetUp();
         sink_.codes.clear();
         EXPECT_EQ(Run(p, 0.44, m.mode), m.result);
-        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front() << " stage " << checker_->Stage() << " side "
-                                         << checker_->SideState() << " at " << checker_->EdgeEnd(0).x() << ","
-                                         << checker_->EdgeEnd(0).y() << "," << checker_->EdgeEnd(0).z() << " / "
-                                         << checker_->EdgeEnd(1).x() << "," << checker_->EdgeEnd(1).y() << ","
-                                         << checker_->EdgeEnd(1).z() << " counts " << checker_->Tables()->Count(0)
-                                         << " " << checker_->Tables()->Count(1) << " " << checker_->Tables()->Count(2) << " el "
-                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Table()) << ":"
-                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Id()) << " of " << ids_.size();
+        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
         const auto layers = Layers();
         const int cut = (layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0);
         EXPECT_EQ(cut, m.cutLayers);
@@ -356,7 +349,7 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
     EXPECT_EQ(checker_->Stage(), 0);
     // And the same lines unfold again to the same part.
     ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
-    EXPECT_EQ(checker_->Dudevu(1), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage() << " side " << checker_->SideState() << " el " << (sink_.elements.empty() ? 0 : sink_.elements[0].Id()) << " " << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.x() << "," << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.y() << "," << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].start.z() << " arc " << wire_.edges[sink_.elements.empty() ? 0 : sink_.elements[0].Id() - 1].arc;
+    EXPECT_EQ(checker_->Dudevu(1), -2);
     EXPECT_EQ(Records(9), 3);
 }
 
@@ -489,6 +482,16 @@ TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
     EXPECT_EQ(collect.ids, loose);
     EXPECT_EQ(loose.size(), 12u);
     EXPECT_EQ(Records(9), 2) << "reporting changes nothing";
+}
+
+// Cut-outs written without thickness lines unfold with cut-out mode 6.
+TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {
+    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+    p.holes.push_back({0, false, 10, 20, 6, 8, true});
+    EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage()
+                                   << " side " << checker_->SideState();
+    const auto layers = Layers();
+    EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), 8);
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
