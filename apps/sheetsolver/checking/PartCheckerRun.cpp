@@ -28,7 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 // restored on every way out.
 class Quiet {
 public:
-    Quiet(PartModel* model, ModelDb* db, ModelDb* flat, bool dropChecker) : model_(model), db_(db), flat_(flat) {
+    Quiet(ModelDb* db, ModelDb* flat) : db_(db), flat_(flat) {
         if (db_) {
             journal_[0] = db_->EnableJournal(0);
             listener_[0] = db_->SetListener(nullptr);
@@ -37,7 +37,6 @@ public:
             journal_[1] = flat_->EnableJournal(0);
             listener_[1] = flat_->SetListener(nullptr);
         }
-        if (dropChecker && model_) checker_ = model_->SetChecker(nullptr), dropped_ = true;
     }
     ~Quiet() {
         if (db_) {
@@ -48,20 +47,15 @@ public:
             flat_->EnableJournal(journal_[1]);
             flat_->SetListener(listener_[1]);
         }
-        (void)checker_;
-        (void)dropped_;
     }
     Quiet(const Quiet&) = delete;
     Quiet& operator=(const Quiet&) = delete;
 
 private:
-    PartModel* model_;
     ModelDb* db_;
     ModelDb* flat_;
     int journal_[2] = {0, 0};
     ModelVisitor* listener_[2] = {nullptr, nullptr};
-    ModelVisitor* checker_ = nullptr;
-    bool dropped_ = false;
 };
 
 Vector3d Unit(const Vector3d& v) { return Unit3d(v); }
@@ -124,7 +118,7 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     plane_->SetFrame(&normal, &basePoints_[0], &axis);
     baseCode_ = 3;
     {
-        Quiet quiet(model_, db_, flat, false);
+        Quiet quiet(db_, flat);
         std::int32_t none = 0;
         db_->SetCurrent(&none, &none, &none);
         flangeId_ = db_->Append(4);
@@ -191,7 +185,7 @@ int PartChecker::Dudevu(int action) {
     if (!db_ || !model_ || !model_->FlatDb()) return 0;
     int result;
     {
-        Quiet quiet(model_, db_, model_->FlatDb(), true);
+        Quiet quiet(db_, model_->FlatDb());
         model_->SetChecker(nullptr);
         result = RunStages();
         if (result < 1 && cutOutState_ == 3) cutOutState_ = 4;
@@ -251,7 +245,6 @@ int PartChecker::FlangeStages(int bend) {
     }
     for (;;) {
         const int mode = tables_->ResolutionMode();
-        bool built = true;
         if (mode == 1) SearchVertex(step);
         if (mode == 2048) {
             FlangeHandle h(db_, record);
@@ -270,9 +263,8 @@ int PartChecker::FlangeStages(int bend) {
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
-            built = BuildVertex(code) != 0 || true;
+            BuildVertex(code);
         }
-        (void)built;
         if (AdvanceSubStage(code)) continue;
         if (StartCutOutPass(step)) continue;
         if (NextFace(bend ? 9 : 11) == 2) return 1;
@@ -463,7 +455,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         }
     }
     ResetRun();
-    const double t = Thickness();
     const ToleranceSet& tol = CurrentToleranceSet();
     if (code == 9) {
         stage_ = 1;
@@ -495,9 +486,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, fl);
             flangeId_ = fl;
-            std::int32_t v[10] = {};
-            v[1] = 9, v[2] = flangeId_, v[3] = figure;
-            (void)v;
         }
         figureId_ = figure;
     } else {
@@ -542,7 +530,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         }
         bendFigureId_ = figure;
     }
-    (void)t;
     return AdvanceSubStage(code == 9 ? 10 : 12) ? 2 : 0;
 }
 

@@ -11,11 +11,13 @@
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/tools/ProfileWireframe.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -492,6 +494,35 @@ TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {
                                    << " side " << checker_->SideState();
     const auto layers = Layers();
     EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), 8);
+}
+
+// Esc during a run, confirmed, stops it with 0 and no issue; the next run
+// goes on from where it stopped to the end.
+TEST_F(Unfold, EscStopsTheRunAndContinueFinishesIt) {
+    class Confirm : public EscapeChecker {
+    public:
+        int Progress(int kind, std::int32_t) override {
+            asked = kind;
+            return 1;
+        }
+        int asked = 0;
+    } esc;
+    tolerances_.SetAbortCheck(&esc);
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    wire_ = unfoldprofile::Build(p);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    win::MSG msg;
+    win::PeekMessage(&msg, nullptr, 0, 0, win::PM_NOREMOVE);  // the thread's queue, as on Windows
+    ASSERT_TRUE(win::PostMessage(nullptr, win::WM_KEYDOWN, 27, 0));
+    EXPECT_EQ(checker_->Dudevu(1), 0);
+    EXPECT_EQ(esc.asked, 2169) << "the stop is confirmed first";
+    EXPECT_TRUE(sink_.codes.empty());
+    EXPECT_GE(checker_->Stage(), 1);
+    EXPECT_EQ(checker_->Dudevu(1), -2);
+    EXPECT_EQ(Records(9), 3);
+    tolerances_.SetAbortCheck(nullptr);
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
