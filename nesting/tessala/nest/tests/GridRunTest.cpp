@@ -130,6 +130,18 @@ int PartsInClamps(const GridResult& r, const GridJob& job) {
     return hits;
 }
 
+// Outlines that reach below y (into the clamp band) and beyond x.
+int PartsInBand(const GridResult& r, const GridJob& job, double y, double x) {
+    int n = 0;
+    for (const Layout& l : r.layouts)
+        for (const PlacedPart& pp : l.parts) {
+            bg::model::box<BgPoint> b;
+            bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
+            if (b.min_corner().y() < y - 1e-6 && b.max_corner().x() > x + 1e-6) ++n;
+        }
+    return n;
+}
+
 TEST(GridRun, RectanglesStillFillEachSheetWithAHundred) {
     GridJob job;
     job.parts.push_back(Rect("R", 100, 50, 300, {0, kPi / 2}));
@@ -145,6 +157,26 @@ TEST(GridRun, RectanglesStillFillEachSheetWithAHundred) {
     EXPECT_EQ(r.nested, 300);
 }
 
+TEST(GridRun, ClampsBeneathAWholeZoneFill) {
+    // A sheet taller than wide fills each zone whole (rows along y), the
+    // clamp band first; the blocks are moved off the band and back so the
+    // band between the clamps takes parts too. No outline in a clamp.
+    GridJob job;
+    job.sheetX = 1500;
+    job.sheetY = 3000;
+    job.sheets = 2;
+    job.sheet.spacing = 4;
+    job.travelX = 1000;
+    job.clamps = {{300, 0, 400, 60}, {700, 0, 800, 60}, {1100, 0, 1200, 60}};
+    job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
+    job.parts.push_back(Rect("TINY", 40, 25, 1500, {0, kPi / 2}));
+    const GridResult r = RunGridJob(job);
+    ExpectValid(r, job);
+    EXPECT_EQ(PartsInClamps(r, job), 0);
+    EXPECT_GT(PartsInBand(r, job, 60, 0), 0);
+    EXPECT_EQ(r.nested, 1540);
+}
+
 TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
     // 3000 x 1500 with three clamps on the low edge, zones of 1000 along x:
     // every layout valid, no outline in a clamp, whether the band beyond
@@ -157,28 +189,19 @@ TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
         job.sheet.spacing = 4;
         job.travelX = 1000;
         job.aroundClamp = around;
-        job.clamps = {{300, 0, 400, 60}, {1400, 0, 1500, 60}, {2500, 0, 2600, 60}};
+        job.clamps = {{300, 0, 400, 60}, {700, 0, 800, 60}, {1100, 0, 1200, 60}};
         job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
         job.parts.push_back(Rect("SMALL", 45, 30, 120, {0, kPi / 2}));
-        job.parts.push_back(Rect("TINY", 40, 25, 3000, {0, kPi / 2}));
+        job.parts.push_back(Rect("TINY", 40, 25, 1500, {0, kPi / 2}));
         const GridResult r = RunGridJob(job);
         SCOPED_TRACE("around " + std::to_string(around));
         EXPECT_NE(r.code, 0);
         ExpectValid(r, job);
         EXPECT_EQ(PartsInClamps(r, job), 0);
-        EXPECT_EQ(r.nested, 160 + 3000);
+        EXPECT_EQ(r.nested, 160 + 1500);
         // The band between the clamps is nested; beyond the last clamp only
         // when the clamps are not nested around.
-        int inBand = 0, beyondLast = 0;
-        for (const Layout& l : r.layouts)
-            for (const PlacedPart& pp : l.parts) {
-                bg::model::box<BgPoint> b;
-                bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
-                if (b.min_corner().y() < 60 - 1e-6) {
-                    ++inBand;
-                    if (b.max_corner().x() > 2600 + 1e-6) ++beyondLast;
-                }
-            }
+        const int inBand = PartsInBand(r, job, 60, 0), beyondLast = PartsInBand(r, job, 60, 1200);
         EXPECT_GT(inBand, 0);
         if (around) EXPECT_EQ(beyondLast, 0);
         else EXPECT_GT(beyondLast, 0);
