@@ -32,6 +32,7 @@ struct GridJob {
     int aroundClamp = 0;
     int commonCut = 0;      // the run cuts in common
     int commonCutType = 0;  // of every part (mode 4: pairs share a cut)
+    int mirror = 0;         // every part may be mirrored
 };
 
 struct GridResult {
@@ -62,7 +63,7 @@ GridResult RunGridJob(const GridJob& job) {
     for (const Clamp& c : job.clamps) NAddClamp(c.xmin, c.ymin, c.xmax, c.ymax, 0);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
-                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, 0);
+                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, job.mirror);
         const auto& c = p.outline;
         for (std::size_t i = 0; i < c.size(); ++i) {
             const auto& a = c[i];
@@ -239,48 +240,59 @@ TEST(GridRun, OutlinesOtherThanRectanglesKeepTheSpacing) {
     }
 }
 
-TEST(GridRun, CommonCutPartsOfModeFourStandBackToBack) {
-    // Right triangles that may share a cut: they are laid in pairs whose
-    // two copies share one whole edge; copies of different pairs keep the
-    // spacing, and nothing overlaps.
-    GridJob job;
-    job.sheet.spacing = 5;
-    job.commonCut = 1;
-    job.commonCutType = 4;
-    TestPart tri;
-    tri.name = "TRI";
-    tri.outline = {{0, 0}, {100, 0}, {0, 100}};
-    tri.quantity = 40;
-    job.parts.push_back(tri);
-    const GridResult r = RunGridJob(job);
-    ASSERT_FALSE(r.layouts.empty());
-    EXPECT_EQ(r.nested, 40);
-    for (const Layout& l : r.layouts) {
-        std::vector<BgPolygon> placed;
-        for (const PlacedPart& p : l.parts) placed.push_back(PlacedOutline(tri, p));
-        std::vector<int> partners(placed.size(), 0);
-        for (size_t i = 0; i < placed.size(); ++i)
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                std::vector<BgPolygon> common;
-                bg::intersection(placed[i], placed[j], common);
-                double area = 0;
-                for (const BgPolygon& q : common) area += bg::area(q);
-                EXPECT_LT(area, 1e-6) << i << " " << j;
-                const double d = bg::distance(placed[i], placed[j]);
-                if (d < 1e-6) {
-                    // Touching copies share a whole edge, not a corner.
-                    std::vector<bg::model::linestring<BgPoint>> edge;
-                    bg::intersection(placed[i].outer(), placed[j].outer(), edge);
-                    double shared = 0;
-                    for (const auto& e : edge) shared += bg::length(e);
-                    EXPECT_GT(shared, 99) << i << " " << j;
-                    ++partners[i];
-                    ++partners[j];
-                } else {
-                    EXPECT_GE(d, 5 - 1e-3) << i << " " << j;
+TEST(GridRun, CommonCutPartsOfModeFourShareTheirCuts) {
+    // Right triangles that may share a cut: they are laid in groups whose
+    // copies share whole edges (back to back; with mirroring also a copy
+    // and its mirror image, or four round a corner); copies of different
+    // groups keep the spacing, and nothing overlaps.
+    for (const int mirror : {0, 1}) {
+        SCOPED_TRACE("mirror " + std::to_string(mirror));
+        GridJob job;
+        job.sheet.spacing = 5;
+        job.commonCut = 1;
+        job.commonCutType = 4;
+        job.mirror = mirror;
+        TestPart tri;
+        tri.name = "TRI";
+        tri.outline = {{0, 0}, {100, 0}, {0, 100}};
+        tri.quantity = 40;
+        job.parts.push_back(tri);
+        const GridResult r = RunGridJob(job);
+        ASSERT_FALSE(r.layouts.empty());
+        EXPECT_EQ(r.nested, 40);
+        for (const Layout& l : r.layouts) {
+            std::vector<BgPolygon> placed;
+            for (const PlacedPart& p : l.parts) placed.push_back(PlacedOutline(tri, p));
+            std::vector<int> partners(placed.size(), 0);
+            for (size_t i = 0; i < placed.size(); ++i)
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    std::vector<BgPolygon> common;
+                    bg::intersection(placed[i], placed[j], common);
+                    double area = 0;
+                    for (const BgPolygon& q : common) area += bg::area(q);
+                    EXPECT_LT(area, 1e-6) << i << " " << j;
+                    const double d = bg::distance(placed[i], placed[j]);
+                    if (d < 1e-6) {
+                        std::vector<bg::model::linestring<BgPoint>> edge;
+                        bg::intersection(placed[i].outer(), placed[j].outer(), edge);
+                        double shared = 0;
+                        for (const auto& e : edge) shared += bg::length(e);
+                        // Four round a corner: the diagonal copies meet in the corner only.
+                        if (shared > 99) {
+                            ++partners[i];
+                            ++partners[j];
+                        } else {
+                            EXPECT_TRUE(mirror) << i << " " << j << " meet in a corner";
+                        }
+                    } else {
+                        EXPECT_GE(d, 5 - 1e-3) << i << " " << j;
+                    }
                 }
+            for (size_t i = 0; i < partners.size(); ++i) {
+                EXPECT_GE(partners[i], 1) << "copy " << i;
+                if (!mirror) EXPECT_EQ(partners[i], 1) << "copy " << i;
             }
-        for (size_t i = 0; i < partners.size(); ++i) EXPECT_EQ(partners[i], 1) << "copy " << i;
+        }
     }
 }
 
