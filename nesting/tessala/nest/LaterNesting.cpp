@@ -8,8 +8,5 @@ int GeneralPlacementBuilt() { return 0; }
 void GridNestStock(PartRef*, StockSheet*, SheetNest*) {}
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
 void FillSheetWithPartList(PartRef*, StockSheet*, SheetNest*) {}
-void NestFillerParts(PartRef*, StockSheet*, SheetNest*) {}
-void FillSheetRemnant(StockSheet*, SheetNest*, int32_t) {}
-void FillIrStockRemnant(IrStock*, SheetNest*) {}
 
 }  // namespace tsl
