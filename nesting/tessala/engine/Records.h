@@ -454,6 +454,7 @@ struct PlacedItem {
     int32_t owner = -1;
     int32_t merged = 0;
     int32_t strategy = 0;
+    int32_t inHole = 0;  // 1: nested into a gap enclosed by an array
     NestPolygon* outline = nullptr;       // owned
     NestShape* shape = nullptr;           // referred
     NestPlacement* placements = nullptr;  // owned
