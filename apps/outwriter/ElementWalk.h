@@ -19,7 +19,15 @@ void WalkElements(imp::GeomList& list, int start, int count, Fn&& fn) {
         if (kind == imp::GARC || kind == imp::GLINE || kind == imp::GSINGLE_POINT) {
             if (!fn(kind)) return;
         }
-        if (!(static_cast<unsigned>(list.Seek(0) - 1) < static_cast<unsigned>(count))) break;
+        const int read = list.Seek(0) - 1;  // records read so far
+        if (!(static_cast<unsigned>(read) < static_cast<unsigned>(count))) {
+            // An isolated point read as the last record of the range is
+            // handed out by the next call only: without it a drawing ending
+            // with a point would lose that point.
+            if (kind == imp::GSINGLE_ELEMENT && read == count && list.NextElement(0) == imp::GSINGLE_POINT)
+                fn(imp::GSINGLE_POINT);
+            break;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "apps/outwriter/CadlWriter.h"
 #include "apps/outwriter/CamPartLoader.h"
@@ -26,7 +27,14 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
+std::string& ConverterLibrary() {
+    static std::string name = "CadReaderWrapper.dll";
+    return name;
+}
+
 }  // namespace
+
+void SetConverterLibrary(std::string name) { ConverterLibrary() = std::move(name); }
 
 InputKind InputKindOf(const std::string& path) {
     const std::string ext = LowerExtension(path);
@@ -110,7 +118,7 @@ bool WriteDrawing(imp::GeomList& list, OutputKind kind, const std::string& outpu
 }
 
 bool ConvertPartToDxf(const std::string& partPath, const std::string& outputPath, ExportContext& ctx) {
-    win::HMODULE h = win::LoadLibrary("CadReaderWrapper.dll");
+    win::HMODULE h = win::LoadLibrary(ConverterLibrary());
     if (h == nullptr) {
         ctx.error = "the converter library CadReaderWrapper cannot be loaded (" + plat::LastModuleError() + ")";
         return false;

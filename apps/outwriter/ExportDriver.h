@@ -40,6 +40,11 @@ void JoinHalfCircles(std::unique_ptr<imp::GeomList>& list);
 // existing output is then left as it was.
 bool WriteDrawing(imp::GeomList& list, OutputKind kind, const std::string& outputPath, ExportContext& ctx);
 
+// The converter library ConvertPartToDxf loads: "CadReaderWrapper.dll" (found
+// beside the program) unless a test names another; a name with a folder is
+// loaded from that folder only.
+void SetConverterLibrary(std::string name);
+
 // The route of a part exported as DXF: CadReaderWrapper's ConvertPrtDxfDwg
 // with "pdd" and "ACAD2000". False with ctx.error when the library or its
 // function is missing or the conversion fails.

@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "apps/outwriter/detail/TextOut.h"
 
 #include "apps/outwriter/ElementWalk.h"
 #include "lib/geometry/GlobalTolerance.h"
@@ -32,16 +37,51 @@ int ExpIgesMatrList::Find(const Vector3d& normal) const {
     return 0;
 }
 
+namespace {
+
+// v right-aligned in `width` columns at `at`, as "%*d" writes it; false
+// when it needs more columns (the caller then lets printf widen the field).
+bool Field(char* at, int width, long v) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    const int n = static_cast<int>(r.ptr - digits);
+    if (n > width) return false;
+    std::memset(at, ' ', static_cast<std::size_t>(width - n));
+    std::memcpy(at + width - n, digits, static_cast<std::size_t>(n));
+    return true;
+}
+
+}  // namespace
+
 bool IgesDirEntry::WriteLine1(IgesWriter& w) const {
     const int seq = ++w.dirCount_;
-    return w.Put(plat::FormatC("%8d%8d%8d%8d%8d%8d%8d%8d%08d%c%7d\r\n", type, parameter, 0, lineFont, 1, 0, matrix, 0,
-                               0, 'D', seq));
+    char b[82];
+    const long f[8] = {type, parameter, 0, lineFont, 1, 0, matrix, 0};
+    bool fits = Field(b + 73, 7, seq);
+    for (int i = 0; i < 8 && fits; ++i) fits = Field(b + 8 * i, 8, f[i]);
+    if (!fits)
+        return w.Put(plat::FormatC("%8d%8d%8d%8d%8d%8d%8d%8d%08d%c%7d\r\n", type, parameter, 0, lineFont, 1, 0,
+                                   matrix, 0, 0, 'D', seq));
+    std::memcpy(b + 64, "00000000D", 9);
+    b[80] = '\r';
+    b[81] = '\n';
+    return w.Put(std::string_view(b, sizeof b));
 }
 
 bool IgesDirEntry::WriteLine2(IgesWriter& w) const {
     const int seq = ++w.dirCount_;
-    return w.Put(plat::FormatC("%8d%8d%8d%8d%8d%8d%8d%s%8d%c%7d\r\n", type, 1, 5, parameterLines, 0, 0, 0, label,
-                               subscript, 'D', seq));
+    char b[82];
+    const long f[7] = {type, 1, 5, parameterLines, 0, 0, 0};
+    bool fits = std::strlen(label) == 8 && Field(b + 64, 8, subscript) && Field(b + 73, 7, seq);
+    for (int i = 0; i < 7 && fits; ++i) fits = Field(b + 8 * i, 8, f[i]);
+    if (!fits)
+        return w.Put(plat::FormatC("%8d%8d%8d%8d%8d%8d%8d%s%8d%c%7d\r\n", type, 1, 5, parameterLines, 0, 0, 0, label,
+                                   subscript, 'D', seq));
+    std::memcpy(b + 56, label, 8);
+    b[72] = 'D';
+    b[80] = '\r';
+    b[81] = '\n';
+    return w.Put(std::string_view(b, sizeof b));
 }
 
 IgesWriter::~IgesWriter() {
@@ -58,13 +98,12 @@ bool IgesWriter::Fail(const std::string& why) {
     return false;
 }
 
-bool IgesWriter::Put(const std::string& s) {
+bool IgesWriter::Put(std::string_view s) {
     if (!ok_) return false;
     if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) return Fail("write failed");
     return true;
 }
 
-std::string IgesWriter::Real(double v) const { return plat::FormatC("%.*f", precision_, v); }
 
 bool IgesWriter::Open(std::FILE* out, double scale, double coordTolerance, double /*angleTolerance*/,
                       const std::string& startText, const std::string& baseName, std::time_t when) {
@@ -106,40 +145,57 @@ bool IgesWriter::Open(std::FILE* out, double scale, double coordTolerance, doubl
     return Put(Pad(g2, 72) + plat::FormatC("G%7d\r\n", ++globalCount_));
 }
 
-bool IgesWriter::WriteParameters(const std::vector<std::string>& tokens, int directory, int* lines) {
+bool IgesWriter::WriteParameters(int type, const double* values, int count, const char* tail, int directory,
+                                 int* lines) {
     *lines = 0;
-    std::string line;
+    char line[80];
+    int used = 0;
     auto flush = [&] {
-        const std::string rec = Pad(line, kDataColumns) + plat::FormatC("%8d%c%7d", directory, 'P', ++paramCount_);
+        std::memset(line + used, ' ', static_cast<std::size_t>(kDataColumns - used));
         ++*lines;
-        line.clear();
+        used = 0;
+        const int seq = ++paramCount_;
+        std::string_view rec;
+        std::string wide;
+        if (Field(line + 64, 8, directory) && Field(line + 73, 7, seq)) {
+            line[72] = 'P';
+            rec = std::string_view(line, sizeof line);
+        } else {
+            wide = std::string(line, kDataColumns) + plat::FormatC("%8d%c%7d", directory, 'P', seq);
+            rec = wide;
+        }
         if (std::fwrite(rec.data(), 1, rec.size(), params_) != rec.size())
             return Fail("the temporary IGES parameter file cannot be written");
         return true;
     };
-    for (const std::string& t : tokens) {
-        if (t.size() > static_cast<std::size_t>(kDataColumns))
-            return Fail("a value is too long for an IGES parameter line: " + t);
-        if (line.size() + t.size() > static_cast<std::size_t>(kDataColumns) && !flush()) return false;
-        line += t;
+    // A token is never split: one that would pass column 64 starts a line.
+    char token[detail::TextOut::kNumMax + 64];
+    for (int i = 0; i < count; ++i) {
+        int n = 0;
+        if (i == 0) {
+            n = static_cast<int>(std::to_chars(token, token + 24, type).ptr - token);
+            token[n++] = paramDelim_;
+        }
+        n += static_cast<int>(detail::TextOut::Num(token + n, values[i], precision_));
+        if (i + 1 < count) {
+            token[n++] = paramDelim_;
+        } else {
+            if (tail) {
+                token[n++] = paramDelim_;
+                const std::size_t t = std::min<std::size_t>(std::strlen(tail), 32);
+                std::memcpy(token + n, tail, t);
+                n += static_cast<int>(t);
+            }
+            token[n++] = recordDelim_;
+        }
+        if (n > kDataColumns)
+            return Fail("a value is too long for an IGES parameter line: " + std::string(token, static_cast<std::size_t>(n)));
+        if (used + n > kDataColumns && !flush()) return false;
+        std::memcpy(line + used, token, static_cast<std::size_t>(n));
+        used += n;
     }
     return flush();
 }
-
-namespace {
-std::vector<std::string> Tokens(int type, const std::vector<std::string>& values, char pd, char rd,
-                                const char* tail = nullptr) {
-    std::vector<std::string> t;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool last = i + 1 == values.size();
-        std::string s = i == 0 ? std::to_string(type) + pd + values[i] : values[i];
-        if (last && tail) s += std::string(1, pd) + tail + rd;
-        else s += last ? rd : pd;
-        t.push_back(std::move(s));
-    }
-    return t;
-}
-}  // namespace
 
 bool IgesWriter::WriteLine(const Point3d& a, const Point3d& b, bool solid) {
     IgesDirEntry d;
@@ -148,9 +204,8 @@ bool IgesWriter::WriteLine(const Point3d& a, const Point3d& b, bool solid) {
     d.lineFont = solid ? 1 : 2;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const std::vector<std::string> v = {Real(a.x() * scale_), Real(a.y() * scale_), Real(a.z() * scale_),
-                                        Real(b.x() * scale_), Real(b.y() * scale_), Real(b.z() * scale_)};
-    if (!WriteParameters(Tokens(110, v, paramDelim_, recordDelim_), first, &d.parameterLines)) return false;
+    const double v[6] = {a.x() * scale_, a.y() * scale_, a.z() * scale_, b.x() * scale_, b.y() * scale_, b.z() * scale_};
+    if (!WriteParameters(110, v, 6, nullptr, first, &d.parameterLines)) return false;
     d.label = "LINE    ";
     d.subscript = ++lineCount_;
     return d.WriteLine2(*this);
@@ -162,8 +217,8 @@ bool IgesWriter::WritePoint(const Point3d& p) {
     d.parameter = paramCount_ + 1;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const std::vector<std::string> v = {Real(p.x() * scale_), Real(p.y() * scale_), Real(p.z() * scale_)};
-    if (!WriteParameters(Tokens(116, v, paramDelim_, recordDelim_), first, &d.parameterLines)) return false;
+    const double v[3] = {p.x() * scale_, p.y() * scale_, p.z() * scale_};
+    if (!WriteParameters(116, v, 3, nullptr, first, &d.parameterLines)) return false;
     d.label = "POINT   ";
     d.subscript = ++lineCount_;
     return d.WriteLine2(*this);
@@ -172,8 +227,11 @@ bool IgesWriter::WritePoint(const Point3d& p) {
 bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal) {
     Vector3d n = normal;
     n.Normalize();
-    const Point3d origin(0, 0, 0);
-    const imp::Space space(origin, n);
+    if (!space_ || !(n.x() == spaceNormal_.x() && n.y() == spaceNormal_.y() && n.z() == spaceNormal_.z())) {
+        space_ = std::make_unique<imp::Space>(Point3d(0, 0, 0), n);
+        spaceNormal_ = n;
+    }
+    const imp::Space& space = *space_;
     int matrix = matrices_.Find(n);
     if (matrix == 0) {
         IgesDirEntry m;
@@ -183,9 +241,7 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
         if (!m.WriteLine1(*this)) return false;
         double r[12];
         space.Return().Get(&r[0], &r[1], &r[2], &r[4], &r[5], &r[6], &r[8], &r[9], &r[10], &r[3], &r[7], &r[11]);
-        std::vector<std::string> v;
-        for (double x : r) v.push_back(Real(x));
-        if (!WriteParameters(Tokens(124, v, paramDelim_, recordDelim_, "0"), matrix, &m.parameterLines)) return false;
+        if (!WriteParameters(124, r, 12, "0", matrix, &m.parameterLines)) return false;
         m.label = "MATRIX  ";
         m.subscript = 0;
         if (!m.WriteLine2(*this)) return false;
@@ -198,10 +254,9 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
     d.matrix = matrix;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const std::vector<std::string> v = {Real(c.z() * scale_), Real(c.x() * scale_), Real(c.y() * scale_),
-                                        Real(s.x() * scale_), Real(s.y() * scale_), Real(e.x() * scale_),
-                                        Real(e.y() * scale_)};
-    if (!WriteParameters(Tokens(100, v, paramDelim_, recordDelim_), first, &d.parameterLines)) return false;
+    const double v[7] = {c.z() * scale_, c.x() * scale_, c.y() * scale_, s.x() * scale_,
+                         s.y() * scale_, e.x() * scale_, e.y() * scale_};
+    if (!WriteParameters(100, v, 7, nullptr, first, &d.parameterLines)) return false;
     d.label = "CIRCLE  ";
     d.subscript = ++arcCount_;
     return d.WriteLine2(*this);
@@ -210,11 +265,21 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
 bool IgesWriter::Close() {
     if (params_ == nullptr) return ok_;
     bool copied = std::fflush(params_) == 0 && std::fseek(params_, 0, SEEK_SET) == 0;
-    char buf[81];
+    // Records of 80 columns, each given its line end, many at a time.
+    constexpr std::size_t kRecords = 1024;
+    std::vector<char> in(80 * kRecords), out;
+    out.reserve(82 * kRecords);
     while (copied && ok_) {
-        const std::size_t n = std::fread(buf, 1, 80, params_);
+        const std::size_t n = std::fread(in.data(), 1, in.size(), params_);
         if (n == 0) break;
-        if (!Put(std::string(buf, n) + "\r\n")) break;
+        out.clear();
+        for (std::size_t at = 0; at < n; at += 80) {
+            const std::size_t piece = std::min<std::size_t>(80, n - at);
+            out.insert(out.end(), in.data() + at, in.data() + at + piece);
+            out.push_back('\r');
+            out.push_back('\n');
+        }
+        if (!Put(std::string_view(out.data(), out.size()))) break;
     }
     if (!copied || std::ferror(params_)) Fail("the temporary IGES parameter file cannot be read back");
     std::fclose(params_);

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector3d.h"
 #include "lib/importgeom/GeomList.h"
+
+namespace imp {
+class Space;
+}
 
 namespace outwriter {
 
@@ -73,16 +79,20 @@ public:
 
 private:
     friend struct IgesDirEntry;
-    bool Put(const std::string& s);
-    // The parameter lines of one entity from its tokens; the count in *lines.
-    bool WriteParameters(const std::vector<std::string>& tokens, int directory, int* lines);
-    std::string Real(double v) const;
+    bool Put(std::string_view s);
+    // The parameter lines of one entity: its type and values, each value
+    // followed by the parameter delimiter, the last by `tail` (when given)
+    // and the record delimiter; the count of lines in *lines.
+    bool WriteParameters(int type, const double* values, int count, const char* tail, int directory, int* lines);
     bool Fail(const std::string& why);
 
     std::FILE* out_ = nullptr;
     std::FILE* params_ = nullptr;
     std::string paramPath_;
     ExpIgesMatrList matrices_;
+    // The space of the last arc's normal, reused while arcs keep it.
+    std::unique_ptr<imp::Space> space_;
+    Vector3d spaceNormal_;
     double scale_ = 1.0;
     int precision_ = 1;
     char paramDelim_ = ',';

@@ -22,13 +22,15 @@ Arc2d::Arc2d(const Point2d& centre, double radius, double startAng, double moveA
 Arc2d::Arc2d(const Point2d& p1, const Point2d& p2, const Point2d& p3) : Arc2d() {
     const double x1 = p1.x(), y1 = p1.y(), x2 = p2.x(), y2 = p2.y(), x3 = p3.x(), y3 = p3.y();
     if (std::fabs((y1 - y2) * (x1 - x3) - (x1 - x2) * (y1 - y3)) < GlobalCoordToleranceSq) return;
-    const double s1 = -(x1 * x1 + y1 * y1), s2 = -(x2 * x2 + y2 * y2), s3 = -(x3 * x3 + y3 * y3);
-    const double d = Matrix3d(x1, x2, x3, y1, y2, y3, 1, 1, 1).Determinant();
-    const double dx = Matrix3d(s1, s2, s3, y1, y2, y3, 1, 1, 1).Determinant();
-    const double dy = Matrix3d(x1, x2, x3, s1, s2, s3, 1, 1, 1).Determinant();
-    const double dz = Matrix3d(x1, x2, x3, y1, y2, y3, s1, s2, s3).Determinant();
-    const double cx = -dx / (2.0 * d), cy = -dy / (2.0 * d);
-    radius_ = std::sqrt(cx * cx + cy * cy - dz / d);
+    // The centre is solved relative to the first point: with the drawing's
+    // absolute coordinates the squares cancel, and a short arc far from the
+    // origin lost its centre by micrometres.
+    const double u2 = x2 - x1, v2 = y2 - y1, u3 = x3 - x1, v3 = y3 - y1;
+    const double b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3;
+    const double d = 2.0 * (u2 * v3 - v2 * u3);
+    const double ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
+    const double cx = x1 + ux, cy = y1 + uy;
+    radius_ = std::hypot(ux, uy);
     auto angleOf = [&](double x, double y) {
         double a = std::atan2(y - cy, x - cx);
         if (a < 0.0) a += kTwoPi;

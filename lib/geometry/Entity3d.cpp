@@ -498,6 +498,10 @@ int Entity3d::MatchShifted(const Entity3d& o, Vector3d* shift, int across) const
     if (p == 0) return 0;
     sh = p == 1 ? V(start_ - o.start_) : V(start_ - *o.EndPoint());
     if (shift) *shift = sh;
+    // The centre moves with the start: two halves of one circle share their
+    // ends, radius and sweep but are no shifted copies of each other.
+    const Point3d moved = o.centre_ + sh;
+    if ((flags_ & CentreValid) && (o.flags_ & CentreValid) && !t.Near3d(&centre_, &moved)) return 0;
     if (across && t.Parallel3d(sh, axis_) == 0) return 0;
     return p;
 }

@@ -1,5 +1,7 @@
 #include "lib/viewkit/Seg2dRing.h"
 
+#include <new>
+
 namespace viewkit {
 
 namespace {
@@ -32,9 +34,12 @@ void Seg2dRing::RemoveAll() {
     Node* n = head_;
     for (std::int32_t i = 0; i < count_; ++i) {
         Node* next = n->next;
-        delete n;
+        n->~Node();
         n = next;
     }
+    blocks_.clear();
+    blockUsed_ = kBlockNodes;
+    freeNodes_.clear();
     count_ = 0;
     head_ = current_ = nullptr;
     index_ = 0;
@@ -136,9 +141,29 @@ int Seg2dRing::GoTo(std::uint32_t n) {
     return 1;
 }
 
+Seg2dRing::Node* Seg2dRing::NewNode(const Seg2d& segment) {
+    void* at = nullptr;
+    if (!freeNodes_.empty()) {
+        at = freeNodes_.back();
+        freeNodes_.pop_back();
+    } else {
+        if (blockUsed_ == kBlockNodes) {
+            blocks_.push_back(std::make_unique<Slot[]>(kBlockNodes));
+            blockUsed_ = 0;
+        }
+        at = &blocks_.back()[blockUsed_++];
+    }
+    return new (at) Node{Seg2dRecord(segment), nullptr, nullptr};
+}
+
+void Seg2dRing::FreeNode(Node* node) {
+    node->~Node();
+    freeNodes_.push_back(node);
+}
+
 int Seg2dRing::Append(const Seg2d& segment) {
     if (error_) return 0;
-    Node* node = new Node{Seg2dRecord(segment), nullptr, nullptr};
+    Node* node = NewNode(segment);
     if (head_ == nullptr) {
         node->next = node->prev = node;
         head_ = node;
@@ -175,7 +200,7 @@ void Seg2dRing::RemoveCurrent() {
         current_ = node->prev;
         --index_;
     }
-    delete node;
+    FreeNode(node);
     --count_;
     if (count_ == 0) {
         head_ = current_ = nullptr;

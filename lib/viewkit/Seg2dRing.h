@@ -7,7 +7,10 @@
 // when destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "lib/geometry/Rect2d.h"
 #include "lib/geometry/Seg2d.h"
@@ -51,6 +54,18 @@ private:
         Node* prev;
     };
     bool Usable() const { return error_ == 0 && count_ > 0; }
+    // Nodes live in blocks of the ring's own: one allocation per block, not
+    // per segment (a part of a million segments spent half its load in
+    // malloc). Freed nodes are reused.
+    Node* NewNode(const Seg2d& segment);
+    void FreeNode(Node* node);
+    struct Slot {
+        alignas(Node) unsigned char bytes[sizeof(Node)];
+    };
+    static constexpr std::size_t kBlockNodes = 4096;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::size_t blockUsed_ = kBlockNodes;
+    std::vector<Node*> freeNodes_;
 
     std::int32_t nodeSize_;
     std::int32_t count_ = 0;

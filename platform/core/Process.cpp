@@ -1,6 +1,7 @@
 // Named mutexes on flock, program start with posix_spawn, the tick counter,
 // local time fields and the thread's last error.
 #include "platform/core/Process.h"
+#include "platform/core/Clock.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -219,7 +220,25 @@ std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, i
     return static_cast<std::int64_t>(t);
 }
 
-std::int64_t NowSeconds() { return static_cast<std::int64_t>(::time(nullptr)); }
+namespace {
+std::function<std::int64_t()>& ClockSource() {
+    static std::function<std::int64_t()> source;
+    return source;
+}
+}  // namespace
+
+void SetClockSource(std::function<std::int64_t()> source) {
+    std::lock_guard<std::mutex> guard(TickMutex());
+    ClockSource() = std::move(source);
+}
+
+std::int64_t NowSeconds() {
+    {
+        std::lock_guard<std::mutex> guard(TickMutex());
+        if (ClockSource()) return ClockSource()();
+    }
+    return static_cast<std::int64_t>(::time(nullptr));
+}
 
 }  // namespace plat
 

@@ -18,7 +18,10 @@ public:
     bool Line(std::string_view s) { return Put(s) && Put("\r\n"); }
     // "%.*f" of v.
     static std::string Num(double v, int precision);
-    bool NumLine(double v, int precision) { return Line(Num(v, precision)); }
+    // The same into buf (kNumMax bytes); its length.
+    static constexpr std::size_t kNumMax = 400;
+    static std::size_t Num(char* buf, double v, int precision);
+    bool NumLine(double v, int precision);
     // Flushes; false when any write failed.
     bool Finish();
 

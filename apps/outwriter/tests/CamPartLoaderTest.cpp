@@ -293,8 +293,12 @@ TEST_F(Loader, Versions) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(code, c.code);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        if (c.result == 1) EXPECT_EQ(got.size(), 1u);
-        if (c.result == 0) EXPECT_NE(message.find("p.prt"), std::string::npos) << message;
+        if (c.result == 1) {
+            EXPECT_EQ(got.size(), 1u);
+        }
+        if (c.result == 0) {
+            EXPECT_NE(message.find("p.prt"), std::string::npos) << message;
+        }
         EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
     ::unsetenv("TEMP");

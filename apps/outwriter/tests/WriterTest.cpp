@@ -3,18 +3,37 @@
 // and the precision rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "apps/outwriter/CadlWriter.h"
 #include "apps/outwriter/DxfWriter.h"
 #include "apps/outwriter/ExportDriver.h"
 #include "apps/outwriter/IgesWriter.h"
+#include "apps/outwriter/MergeHalfCircles.h"
 
 namespace {
 
 using namespace outwriter;
+
+int Dxf(imp::GeomList& l, std::FILE* f, ExportContext& c);
+int Iges(imp::GeomList& l, std::FILE* f, ExportContext& c);
+
+// With OUTWRITER_KEEP set to a folder, every DXF and IGES file written is
+// kept there too, for the outside readers' check (ezdxf and Open CASCADE).
+void Keep(const std::string& bytes, const char* ext) {
+    const char* folder = std::getenv("OUTWRITER_KEEP");
+    if (folder == nullptr || *folder == '\0') return;
+    static int n = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(folder) + "/" + (info ? info->name() : "run") + "-" + std::to_string(++n) + ext;
+    std::ofstream(name, std::ios::binary) << bytes;
+}
 
 std::string Written(int (*write)(imp::GeomList&, std::FILE*, ExportContext&), imp::GeomList& list, ExportContext& ctx,
                 int* result = nullptr) {
@@ -28,6 +47,8 @@ std::string Written(int (*write)(imp::GeomList&, std::FILE*, ExportContext&), im
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
     std::fclose(f);
+    if (write == Dxf) Keep(s, ".dxf");
+    if (write == Iges) Keep(s, ".igs");
     return s;
 }
 
@@ -39,6 +60,21 @@ void AddLine(imp::GeomList& l, Point3d a, Point3d b, int style = 1) {
     imp::GeomElem e(a, b);
     e.Set(0.0, style, 1, 1.0, nullptr);
     l.AddLine(e, 3);
+}
+
+// An arc by its centre, start point, the normal's sense (+1 or -1 along z)
+// and the sweep (radians), as a loader adds it.
+void AddArc(imp::GeomList& l, Point3d centre, Point3d start, double nz, double sweep, int style = 1) {
+    const std::uint32_t attr = l.SetAttributes(0.0, style, 1);
+    l.AddArcAxis(start, Vector3d(0, 0, nz * sweep), centre, 3, attr);
+}
+
+// Lines and records of a file, CR LF ends.
+std::string Crlf(std::initializer_list<const char*> lines, bool lastEnd = true) {
+    std::string s;
+    for (const char* l : lines) s += std::string(l) + "\r\n";
+    if (!lastEnd && s.size() >= 2) s.resize(s.size() - 2);
+    return s;
 }
 
 class Writers : public ::testing::Test {
@@ -93,6 +129,129 @@ TEST_F(Writers, IgesOneLine) {
                            "       1P      1\r\n");
 }
 
+TEST_F(Writers, DashedLineGoldens) {
+    imp::GeomList list;
+    AddLine(list, {0, 0, 0}, {1, 2, 0}, 2);
+    EXPECT_EQ(Written(Dxf, list, ctx),
+              Crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE", "  8", "0", "  6", "DASHED", " 10", "0.0000",
+                    " 20", "0.0000", " 30", "0.0000", " 11", "1.0000", " 21", "2.0000", " 31", "0.0000", "  0",
+                    "ENDSEC", "  0", "EOF"},
+                   false));
+    EXPECT_EQ(Written(Cadl, list, ctx), "LINE 0.0000, 0.0000, 0.0000, 1.0000, 2.0000, 0.0000, 1, 1, 2, 0, 0\r\n");
+    EXPECT_EQ(Written(Iges, list, ctx).substr(3 * 82, 82),
+              "     110       1       0       2       1       0       0       000000000D      1\r\n");
+}
+
+// Arcs in both senses about z, a full circle starting at 0 degrees and an
+// arc across 0 degrees.
+void AddArcCases(imp::GeomList& list) {
+    AddArc(list, {2, 1, 0}, {3, 1, 0}, 1, M_PI / 2);    // +z, 0 to 90
+    AddArc(list, {2, 1, 0}, {3, 1, 0}, -1, M_PI / 2);   // -z: the same start, turning the other way
+    AddArc(list, {5, 5, 0}, {7, 5, 0}, 1, 2 * M_PI);    // full circle from 0 degrees
+    const double a = 350 * M_PI / 180;
+    AddArc(list, {0, 0, 0}, {std::cos(a), std::sin(a), 0}, 1, 20 * M_PI / 180);  // 350 to 10
+}
+
+TEST_F(Writers, ArcAndCircleGoldens) {
+    imp::GeomList list;
+    AddArcCases(list);
+    // With normal -z the centre is in object coordinates (x and z negated)
+    // and the angles are measured there: 180 to 270.
+    EXPECT_EQ(Written(Dxf, list, ctx),
+              Crlf({"  0",    "SECTION", "  2",    "ENTITIES", "  0",    "ARC",    "  8",    "0",      " 10",
+                    "2.0000", " 20",     "1.0000", " 30",      "0.0000", " 40",    "1.0000", " 50",    "0.0000",
+                    " 51",    "90.0000", "  0",    "ARC",      "  8",    "0",      " 210",   "0.0000", " 220",
+                    "0.0000", " 230",    "-1.0000", " 10",     "-2.0000", " 20",   "1.0000", " 30",    "0.0000",
+                    " 40",    "1.0000",  " 50",    "180.0000", " 51",    "270.0000", "  0",  "CIRCLE", "  8",
+                    "0",      " 10",     "5.0000", " 20",      "5.0000", " 30",    "0.0000", " 40",    "2.0000",
+                    "  0",    "ARC",     "  8",    "0",        " 10",    "0.0000", " 20",    "0.0000", " 30",
+                    "0.0000", " 40",     "1.0000", " 50",      "350.0000", " 51",  "10.0000", "  0",   "ENDSEC",
+                    "  0",    "EOF"},
+                   false));
+    // CADL: view 1 is defined once and reused; the -z arc adds view 2.
+    EXPECT_EQ(Written(Cadl, list, ctx),
+              Crlf({"VIEW 1, 1.0000, 0.0000, 0.0000, 0.0000, 1.0000, 0.0000, 0.0000, 0.0000, 1.0000",
+                    "ARC 2.0000, 1.0000, 0.0000, 1.0000, 0.0000, 90.0000, 1, 1, 1, 1, 0, 0",
+                    // The zero's sign is the one of the view's computed matrix.
+                    "VIEW 2, 1.0000, 0.0000, 0.0000, 0.0000, -1.0000, 0.0000, 0.0000, -0.0000, -1.0000",
+                    "ARC 2.0000, -1.0000, 0.0000, 1.0000, 0.0000, 90.0000, 2, 1, 1, 1, 0, 0",
+                    "CIRCLE 5.0000, 5.0000, 0.0000, 2.0000, 1, 1, 1, 1, 0, 0",
+                    "ARC 0.0000, 0.0000, 0.0000, 1.0000, 350.0000, 10.0000, 1, 1, 1, 1, 0, 0"}));
+    // Metric: lengths times 25.4, the view and the angles as they were.
+    ctx.metric = 1;
+    const std::string metric = Crlf({"VIEW 1, 1.0000, 0.0000, 0.0000, 0.0000, 1.0000, 0.0000, 0.0000, 0.0000, 1.0000",
+                                     "ARC 50.8000, 25.4000, 0.0000, 25.4000, 0.0000, 90.0000, 1, 1, 1, 1, 0, 0"});
+    EXPECT_EQ(Written(Cadl, list, ctx).substr(0, metric.size()), metric);
+}
+
+TEST_F(Writers, IgesMatricesFontsAndSubscripts) {
+    imp::GeomList list;
+    AddLine(list, {0, 0, 0}, {1, 2, 0}, 2);
+    list.AddPoint(Point3d(4, 5, 0), 3, 1, list.SetAttributes(0.0, 1, 1));
+    AddArc(list, {2, 1, 0}, {3, 1, 0}, 1, M_PI / 2, 2);  // dashed arc: still font 1
+    const double a = 350 * M_PI / 180;
+    AddArc(list, {0, 0, 0}, {std::cos(a), std::sin(a), 0}, 1, 20 * M_PI / 180);  // shares the first matrix
+    AddArc(list, {2, 1, 0}, {3, 1, 0}, -1, M_PI / 2);  // another normal: a second matrix
+    AddLine(list, {0, 0, 0}, {0, 0, 1});
+    const std::string s = Written(Iges, list, ctx);
+    // A parameter record: data to column 64, the entity's directory line, P, sequence.
+    auto Param = [](const std::string& data, int directory, int sequence) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "%8dP%7d", directory, sequence);
+        return data + std::string(64 - data.size(), ' ') + tail;
+    };
+    const std::vector<std::string> want = {"     110       1       0       2       1       0       0       000000000D      1",
+                    "     110       1       5       1       0       0       0LINE           1D      2",
+                    "     116       2       0       1       1       0       0       000000000D      3",
+                    "     116       1       5       1       0       0       0POINT          2D      4",
+                    "     124       3       0       1       1       0       0       000000000D      5",
+                    "     124       1       5       2       0       0       0MATRIX         0D      6",
+                    "     100       5       0       1       1       0       5       000000000D      7",
+                    "     100       1       5       1       0       0       0CIRCLE         1D      8",
+                    "     100       6       0       1       1       0       5       000000000D      9",
+                    "     100       1       5       1       0       0       0CIRCLE         2D     10",
+                    "     124       7       0       1       1       0       0       000000000D     11",
+                    "     124       1       5       2       0       0       0MATRIX         0D     12",
+                    "     100       9       0       1       1       0      11       000000000D     13",
+                    "     100       1       5       1       0       0       0CIRCLE         3D     14",
+                    "     110      10       0       1       1       0       0       000000000D     15",
+                    "     110       1       5       1       0       0       0LINE           3D     16",
+                    Param("110,0.0000,0.0000,0.0000,1.0000,2.0000,0.0000;", 1, 1),
+                    Param("116,4.0000,5.0000,0.0000;", 3, 2),
+                    Param("124,1.0000,0.0000,0.0000,0.0000,0.0000,1.0000,0.0000,0.0000,", 5, 3),
+                    Param("0.0000,0.0000,1.0000,0.0000,0;", 5, 4),
+                    Param("100,0.0000,2.0000,1.0000,3.0000,1.0000,2.0000,2.0000;", 7, 5),
+                    Param("100,0.0000,0.0000,0.0000,0.9848,-0.1736,0.9848,0.1736;", 9, 6),
+                    Param("124,1.0000,0.0000,0.0000,0.0000,0.0000,-1.0000,0.0000,0.0000,", 11, 7),
+                    Param("0.0000,-0.0000,-1.0000,0.0000,0;", 11, 8),
+                    Param("100,0.0000,2.0000,-1.0000,3.0000,-1.0000,2.0000,0.0000;", 13, 9),
+                    Param("110,0.0000,0.0000,0.0000,0.0000,0.0000,1.0000;", 15, 10),
+                    "S      1G      2D     16P     10                                        T      1"};
+    std::string golden;
+    for (const std::string& r : want) golden += r + "\r\n";
+    EXPECT_EQ(s.substr(3 * 82), golden);
+}
+
+TEST_F(Writers, PointLastInTheListIsWritten) {
+    imp::GeomList list;
+    AddLine(list, {0, 0, 0}, {1, 0, 0});
+    list.AddPoint(Point3d(4, 5, 0), 3, 1, 0);
+    EXPECT_NE(Written(Dxf, list, ctx).find("POINT\r\n  8\r\n0\r\n 10\r\n4.0000\r\n 20\r\n5.0000"), std::string::npos);
+    EXPECT_EQ(ctx.entities, 2);
+    EXPECT_NE(Written(Cadl, list, ctx).find("POINT 4.0000, 5.0000, 0.0000, 1, 1, 1, 0, 0\r\n"), std::string::npos);
+    EXPECT_NE(Written(Iges, list, ctx).find("116,4.0000,5.0000,0.0000;"), std::string::npos);
+    // The half-circle join keeps it too.
+    AddArc(list, {0, 0, 0}, {1, 0, 0}, 1, M_PI);
+    AddArc(list, {0, 0, 0}, {-1, 0, 0}, 1, M_PI);
+    list.AddPoint(Point3d(7, 8, 0), 3, 1, 0);
+    auto joined = MergeHalfCircles(list, kExportTolerance, kExportTolerance);
+    ASSERT_NE(joined, nullptr);
+    const std::string cadl = Written(Cadl, *joined, ctx);
+    EXPECT_NE(cadl.find("POINT 4.0000"), std::string::npos);
+    EXPECT_NE(cadl.find("CIRCLE 0.0000, 0.0000, 0.0000, 1.0000"), std::string::npos);
+    EXPECT_NE(cadl.find("POINT 7.0000, 8.0000"), std::string::npos) << cadl;
+}
+
 TEST_F(Writers, StopAfterThirdEntityEndsValidFiles) {
     imp::GeomList list;
     for (int i = 0; i < 5; ++i) AddLine(list, {0, double(i), 0}, {1, double(i), 0});
@@ -109,6 +268,11 @@ TEST_F(Writers, StopAfterThirdEntityEndsValidFiles) {
     const std::string iges = Written(Iges, list, ctx, &r);
     EXPECT_EQ(r, 1);
     EXPECT_NE(iges.find("D      6P      3"), std::string::npos);
+    polls = 0;
+    const std::string cadl = Written(Cadl, list, ctx, &r);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(std::count(cadl.begin(), cadl.end(), '\n'), 3);
+    EXPECT_EQ(ctx.exported, 0);
 }
 
 TEST_F(Writers, FailedWriteIsNeverSuccess) {

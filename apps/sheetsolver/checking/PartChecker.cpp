@@ -81,7 +81,7 @@ int PartChecker::SearchVertex(int stepCode) {
     } else {
         searchMode_ = kVertexBend;
         searchFrame_ = bendSearch_->Frame();
-        bendRadius_ = bendSearch_->Distance();
+        if (bendRadius_ <= 0.0) bendRadius_ = bendSearch_->Distance();
         if (!searchFrame_) return 0;
         result = RunSearch(box, -searchStamp_);
     }
@@ -165,12 +165,18 @@ bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
         if (!s || !en) return true;
         const Point3d pts[3] = {*s, *en, e.PointAt(0.5)};
         const bool cylinder = searchMode_ == kVertexBend || searchMode_ == kFaceBend;
-        for (const Point3d& p : pts) {
-            if (cylinder) {
-                if (std::fabs(searchFrame_->AxisDistance(p, 0) - bendRadius_) > searchRadius_) return true;
-            } else if (std::fabs(searchFrame_->ToLocal(p).z()) > searchRadius_) {
-                return true;
-            }
+        auto onFace = [&](const Point3d& p) {
+            return cylinder ? std::fabs(searchFrame_->AxisDistance(p, 0) - bendRadius_) <= searchRadius_
+                            : std::fabs(searchFrame_->ToLocal(p).z()) <= searchRadius_;
+        };
+        if (searchMode_ == kVertexFlange || searchMode_ == kVertexBend) {
+            // A vertex member needs only an end on the face: the members that
+            // leave the face there (the arcs of a bend, the flange beyond a
+            // bend) are what the situation analysis sorts into classes 3, 4.
+            if (!onFace(pts[0]) && !onFace(pts[1])) return true;
+        } else {
+            for (const Point3d& p : pts)
+                if (!onFace(p)) return true;
         }
     }
     *passed = true;

@@ -77,6 +77,65 @@ public:
     // marked visited, and a new search stamp taken.
     int StartWalk(EntityRef outer, EntityRef inner);
 
+    // --- driving the unfold ----------------------------------------------------
+    // The two picked lines of the base flange (outer side first): 1 when
+    // they are parallel, of one length and a thickness apart; the base
+    // FLANGE record is made and the first vertex recorded.
+    int SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine);
+    // A run: action 1 (start or Continue), 2048 (resume a loaded image) or
+    // the resolution bit chosen. 0 stopped on an issue, -1 finished, -2
+    // finished with every element associated.
+    int Dudevu(int action);
+    // Null visitor: every flange undone, the wireframe as imported; with a
+    // visitor: the geometry of no flange is reported to it. 1.
+    int Check(ModelVisitor* visitor);
+
+    // --- the stage loop ----------------------------------------------------------
+    int RunStages();
+    int FlangeStages(int bend);
+    void ResetRun();
+    int AdvanceSubStage(int code);
+    int FinishFace();
+    int NextFace(int code);
+    int StartCutOutPass(int code);
+    int FinalPass();
+
+    // --- the vertex walk -----------------------------------------------------------
+    int BuildVertex(int code);
+    int AttachSide(int code, int side, std::int32_t parent, EntityRef member);
+    int AttachBendSide(int code, int side, std::int32_t parent, EntityRef member, EntityRef split);
+    std::int32_t ReachFigure(int code, EntityRef outer, EntityRef inner, EntityRef thickness);
+    std::int32_t ReachBendFigure(int code, EntityRef outer, EntityRef inner, int closing);
+
+    // --- joins and merges of a part closed on itself ----------------------------
+    int CompareFlanges(std::int32_t a, std::int32_t b, std::int32_t figure, int* kind, int* index);
+    int MergeFlanges(std::int32_t flange, std::int32_t* kept, int kind, int index);
+    int QueueMergedFaces(std::int32_t a, std::int32_t b, std::int32_t figure);
+    int JoinFigures(std::int32_t kept, std::int32_t other, EntityRef member, int confirm);
+    int AppendContour(std::int32_t target, std::int32_t source, int sameDirection);
+    int WalkFigureWith(int mode, std::int32_t first, std::int32_t last);
+
+    // --- visitor steps (walks of the cut-out pass, the undo and the report) -----
+    int RecordChanged(::ModelDb* db, int kind, int table, std::int32_t id, int detail) override;
+    int VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
+    int BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
+    int EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
+    int BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
+    int EndFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
+
+    // --- figure bookkeeping --------------------------------------------------------
+    // A new figure of a type as the last item of a figure (table 2) or a
+    // FLANGE record (table 4); 0 when it cannot be made.
+    std::int32_t NewFigureIn(int table, std::int32_t parent, int type);
+    // Moves an element or figure to the end of a figure or FLANGE record.
+    int MoveItem(int kind, std::int32_t id, int reverse, int table, std::int32_t parent);
+    std::int32_t LastFigureOf(std::int32_t flange);
+    int FigureType(std::int32_t figure);
+    std::int32_t ParentFlange(std::int32_t flange);
+    // The SUBFLN / SUBBND figure holding an element or figure, 0 none.
+    std::int32_t FaceFigureOf(EntityRef ref, int type);
+    void SetSearchMode(int m) { searchMode_ = m; }
+
     // Previews a resolution of the pending issue: the situation step of
     // the engine's step code runs again in trial form (the leftover check
     // for issue 2016).
@@ -190,6 +249,16 @@ private:
     // Moves a member's elements into the WIDTH figure of parent (made when
     // missing) with the assignment code.
     int AttachToWidth(std::int32_t parent, EntityRef member, int layer);
+    // The elements of a member (an element or every element of a figure).
+    int MemberElements(EntityRef member, std::int32_t* ids, int max);
+    void SetMemberLayer(EntityRef member, int layer);
+    // Lowers the tentative codes of a contour's elements by 11.
+    void ConfirmFigure(std::int32_t figure);
+    std::int32_t SplitCopy(EntityRef line, int layer);
+    int StartFace(int code, std::int32_t figure, int newFace);
+    void SetBendFrameFromFigure(std::int32_t figure);
+    int UndoFlanges();
+    int ReportLoose(ModelVisitor* visitor);
 
     PartModel* model_;
     ::ModelDb* db_;
@@ -226,4 +295,8 @@ private:
     Point3d edgeEnds_[2];
     Point3d faceStart_;
     EntityRef classMembers_[kClassMembers];
+    // Scratch of the undo and report walks (the type of the current figure).
+    int walkScratch_ = 0;
+    int savedMode_ = 0;
+    std::int32_t savedFlange_ = 0, savedBend_ = 0;
 };

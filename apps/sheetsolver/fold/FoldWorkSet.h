@@ -42,6 +42,41 @@ public:
     // the crossing where the outline leaving the line there comes back.
     void SortCrossings(const Entity2d& line);
 
+    // The topology edits; each returns a result code, also left in Status:
+    // 0 done, 1 nothing to do (no flange, equal ids; too few crossings of
+    // the reference line), 2 one flange of a join had no figure (the other
+    // was copied), 3 the line does not cross the flange (twice), 4 a bend
+    // line lies in the strip, 5 not a LINE, 8 nothing shared to join.
+    //
+    // Cuts F along the line: the piece on the line's right (forward) takes
+    // A's place, the piece on its left B's (0 drops a piece, F may be
+    // either). Side code 2 makes the forward piece the flange piece and the
+    // reverse piece the bend strip, 3 the other way; the cut becomes a pair
+    // of partnered bend lines (point mode 3 forward, 2 reverse). collect 0
+    // cuts only between the crossings the lists hold (PrepareStripCrossings).
+    int SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode, int collect);
+    // One side of that cut written into N (first pass: the forward side).
+    int BuildSide(const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass);
+    // Keeps in the lists only the crossings of line 1 that border the strip
+    // between line 1 and the reference line 2; mark 1 gives the elements line 2
+    // crosses with point mode 0 the point mode 1.
+    int PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark);
+    // Joins B into A along shared bend lines; the result goes to A (target 0
+    // or A), B or the target (appended). retry: lines that overlap only in
+    // part are aligned first.
+    int JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit);
+    // The same for flanges of any number of pieces, piece by piece (multi 1);
+    // pieces that touch nothing stay separate sub-figures of the result.
+    int JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target, int multi, int retry, int fit);
+    // Widens (w > 0) or narrows a bend strip by |w| across the line, which
+    // runs through it parallel to its bend lines; the result goes to T (0: F).
+    int ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T);
+    // A new BEND record with one filling strip per pair of crossings.
+    std::int32_t BuildStripFlange(const Entity2d* line, double w, IntLst* elements, Point2dList* points,
+                                  int rectangles, int sideCode);
+    // SUBBND figures with their outlines appended to the cursor's flange.
+    void BuildStripFigure(const Entity2d* line, double w, Point2dList* points, int rectangles, int sideCode);
+
 private:
     ModelDb* model_;
     int status_ = 0;

@@ -1,8 +1,11 @@
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
@@ -15,6 +18,89 @@
 OperationVisitor::OperationVisitor(PartModel* target, EscapeChecker* progress)
     : target_(target), progress_(progress) {}
 
+namespace {
+
+constexpr int kFlangeType = 9, kBendType = 11;
+
+double Tol() { return fold_detail::Tol(); }
+
+Vector2d UnitOf(const Vector2d& v) {
+    const double l = std::hypot(v.x(), v.y());
+    return l > 0 ? Vector2d(v.x() / l, v.y() / l) : Vector2d(1, 0);
+}
+
+double Across(const Point2d& q, const Point2d& o, const Vector2d& u) {
+    return (q.x() - o.x()) * u.x() + (q.y() - o.y()) * u.y();
+}
+
+Entity2d LineAt(const Point2d& p, const Vector2d& d) {
+    Entity2d e;
+    e.SetLine(p, Point2d(p.x() + d.x(), p.y() + d.y()));
+    return e;
+}
+
+// The crossings of a line with a piece inside an along-the-line span.
+std::vector<Point2d> CrossingsIn(const fold_detail::Piece& p, const fold_detail::CutLine& l, double lo, double hi) {
+    std::vector<Point2d> out;
+    const double tol = Tol();
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, l))
+        if (c.t > lo - tol && c.t < hi + tol) {
+            if (!out.empty() && std::hypot(out.back().x() - c.point.x(), out.back().y() - c.point.y()) < tol) continue;
+            out.push_back(c.point);
+        }
+    return out;
+}
+
+void OuterSpan(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
+               double* hi, double* uLo, double* uHi) {
+    *lo = *uLo = 1e300;
+    *hi = *uHi = -1e300;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E()}) {
+                const double a = Across(q, o, d), b = Across(q, o, u);
+                *lo = std::min(*lo, a);
+                *hi = std::max(*hi, a);
+                *uLo = std::min(*uLo, b);
+                *uHi = std::max(*uHi, b);
+            }
+}
+
+struct Layers {
+    int outline = -1, cut = -1;
+};
+
+Layers LayersOf(const fold_detail::Piece& p) {
+    Layers l;
+    for (const fold_detail::Sub& s : p.subs) {
+        if (l.outline < 0 && !s.outline.empty()) l.outline = s.outline.front().geom.Layer();
+        if (l.cut < 0 && !s.cutouts.empty() && !s.cutouts.front().empty()) l.cut = s.cutouts.front().front().geom.Layer();
+    }
+    return l;
+}
+
+void SetLayers(fold_detail::Piece* p, const Layers& l) {
+    for (fold_detail::Sub& s : p->subs) {
+        if (l.outline >= 0)
+            for (fold_detail::Edge& e : s.outline) e.geom.SetLayer(l.outline);
+        if (l.cut >= 0)
+            for (fold_detail::Loop& h : s.cutouts)
+                for (fold_detail::Edge& e : h) e.geom.SetLayer(l.cut);
+    }
+}
+
+void SetPieceTypes(fold_detail::Piece* p, int type) {
+    p->type = type;
+    for (fold_detail::Sub& s : p->subs) s.type = type == kBendType ? 12 : 10;
+}
+
+}  // namespace
+
+bool OperationVisitor::Escaped(int what) {
+    EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr;
+    return esc && esc->Check(0, 27) && esc->ConfirmAbort(what, 1);
+}
+
 int OperationVisitor::BuildFlat() {
     if (!target_ || !target_->ModelDb()) return -1;
     target_->SetFlatDb(nullptr);
@@ -25,21 +111,573 @@ int OperationVisitor::BuildFlat() {
     ModelDb* flat = target_->FlatDb();
     mode_ = 0;
     status_ = 0;
+    exportPieces_.clear();
     Reset(kBeginFlange);
     if (!flat->WalkFlange(this, 1, 0, 2)) return status_ == 9 ? -2 : -1;
+    if (!ReshapeAll()) return -1;
     target_->ModelDb()->Reset(7);
     FoldProcessor fold(target_);
     return fold.Fold() ? 0 : -1;
 }
 
-int OperationVisitor::BeginFlange(::ModelDb*, std::int32_t, FlangeRecord*) {
+bool OperationVisitor::RebuildFlat() {
+    ModelDb* flat = target_->FlatDb();
+    flat->Reset(7);
+    DudevuProcessor dudevu(target_);
+    if (!dudevu.Dudevu(0)) return false;
+    exportPieces_.clear();
+    mode_ = 0;
+    Reset(kBeginFlange);
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        FlangeHandle f(flat, id);
+        if (f.Id() > 0 && f.Buffer().Type() == kFlangeType && f.Buffer().Parent() != 0) exportPieces_.push_back(id);
+    }
+    return ReshapeAll();
+}
+
+bool OperationVisitor::ReshapeAll() {
+    ModelDb* flat = target_->FlatDb();
+    // The flanges met by the walk are reshaped after it, so that the walk
+    // never runs over records being rewritten.
+    const std::vector<std::int32_t> flanges = exportPieces_;
+    exportPieces_.clear();
+    for (std::int32_t id : flanges) {
+        double R = 0, A = 0, NA = 0, r = 0, a = 0, na = 0;
+        std::uint32_t parent = 0;
+        {
+            FlangeHandle f(flat, id);
+            if (f.Id() <= 0) continue;
+            f.Buffer().GetBendValues(&r, &a, &na);
+            A = a;
+            parent = f.Buffer().Parent();
+        }
+        {
+            FlangeHandle b(flat, static_cast<std::int32_t>(parent));
+            if (b.Id() <= 0 || b.Buffer().Type() != kBendType) continue;
+            b.Buffer().GetBendValues(&R, &a, &NA);
+        }
+        status_ = ReshapeBend(id, R, A, NA, 1, 0);
+        if (status_ != 0) return false;
+    }
+    return true;
+}
+
+int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) {
+    if (mode_ == 1) {
+        // Only the flange tree of the part: loose records after the root
+        // (earlier exports) are not part of it.
+        if (id != 1 && record->Parent() == 0) return 1;
+        exportPieces_.push_back(id);
+        if (record->Type() == kBendType) {
+            if (progress_) progress_->Progress(6, counter_);
+            ++counter_;
+            ExportBend(db, id, record);
+        }
+        return 2;
+    }
     status_ = 0;
-    EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr;
-    if (esc && esc->Check(0, 27) && esc->ConfirmAbort(3, 1)) {
+    if (record->Type() == kFlangeType && id != 1 && record->Parent() != 0) exportPieces_.push_back(id);
+    if (Escaped(3)) {
         status_ = 9;
         return 0;
     }
     return 2;
+}
+
+int OperationVisitor::EndFlange(::ModelDb*, std::int32_t, FlangeRecord*) { return 2; }
+
+void OperationVisitor::MoveSubtree(std::int32_t flange, double dx, double dy) {
+    ModelDb* flat = target_->FlatDb();
+    std::vector<std::int32_t> todo{flange};
+    const Vector2d v(dx, dy);
+    for (std::size_t k = 0; k < todo.size() && k <= flat->Count(4); ++k) {
+        const std::int32_t id = todo[k];
+        Point2d o(0, 0);
+        Vector2d x(1, 0);
+        {
+            FlangeHandle h(flat, id);
+            if (h.Id() <= 0) continue;
+            h.GetFrame2d(nullptr, nullptr, &o, &x);
+            for (auto c = static_cast<std::int32_t>(h.Buffer().Child()); c > 0;) {
+                todo.push_back(c);
+                FlangeHandle ch(flat, c);
+                if (ch.Id() <= 0) break;
+                c = static_cast<std::int32_t>(ch.Buffer().Brother());
+            }
+        }
+        // One at a time, so that partners across the moved records follow.
+        fold_detail::Piece p;
+        if (!fold_detail::ReadPiece(flat, id, &p)) continue;
+        fold_detail::Translate(&p, v);
+        fold_detail::WritePiece(flat, id, &p, 0);
+        FlangeHandle h(flat, id);
+        const Point2d n(o.x() + dx, o.y() + dy);
+        h.SetFrame2d(&n, &x, nullptr);
+    }
+}
+
+int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
+    ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
+    if (!flat) return 1;
+    const double T = target_->Thickness();
+    const double tol = Tol();
+    const double Ro = A <= 0 ? R + T : R;
+    if (Ro < T - 1e-12) return 7;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    flat->GetCurrent(&el, &fig, &fl, 1);
+    auto done = [&](int code) {
+        flat->SetCurrent(&el, &fig, &fl);
+        return code;
+    };
+    std::int32_t B = 0, K = 0, P = 0;
+    {
+        FlangeHandle f(flat, F);
+        if (f.Id() <= 0) return done(1);
+        if (f.Buffer().Type() == kBendType) {
+            B = F;
+        } else {
+            K = F;
+            B = static_cast<std::int32_t>(f.Buffer().Parent());
+        }
+    }
+    double R0 = 0, A0 = 0, NA0 = 0;
+    Point2d O(0, 0);
+    Vector2d X(1, 0);
+    {
+        FlangeHandle b(flat, B);
+        if (b.Id() <= 0 || b.Buffer().Type() != kBendType) return done(1);
+        P = static_cast<std::int32_t>(b.Buffer().Parent());
+        b.Buffer().GetBendValues(&R0, &A0, &NA0);
+        b.GetFrame2d(nullptr, nullptr, &O, &X);
+    }
+    if (P <= 0) return done(1);
+    if (K) {
+        FlangeHandle k(flat, K);
+        A0 = k.Buffer().Angle();
+    }
+    const int kind = A <= 0 ? 1 : 0;
+    const double BAn = Bend(A, R, kind, NA).Allowance(T);
+    const double BAo = Bend(A0, R0, kind, NA0).Allowance(T);
+    Vector2d D = UnitOf(X);
+    if (A <= 0) D = D * -1.0;
+    const Vector2d U = D.Perpendicular();
+
+    fold_detail::Piece pP, pB, pK;
+    if (!fold_detail::ReadPiece(flat, P, &pP) || !fold_detail::ReadPiece(flat, B, &pB) || pB.Empty()) return done(1);
+    if (K && !fold_detail::ReadPiece(flat, K, &pK)) return done(1);
+    const Layers layersP = LayersOf(pP), layersB = LayersOf(pB), layersK = LayersOf(pK);
+    // Where the old strip lies: along its bend lines and across them.
+    double lo, hi, uLo, uHi;
+    OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
+
+    {
+        // A generated pattern has its flanges run on to the mold lines over
+        // the strip: each piece is cut back to its side of the strip's bend
+        // lines (nothing to cut where they already meet there).
+        const fold_detail::CutLine n1{O, D}, n2{O + U * BAo, D};
+        auto trim = [&](fold_detail::Piece* piece, const fold_detail::CutLine& l, bool keepForward) {
+            std::vector<Point2d> sel = CrossingsIn(*piece, l, lo, hi);
+            if (sel.size() < 2) return;
+            fold_detail::Piece fw, rv;
+            int t = 0;
+            if (fold_detail::SplitPiece(*piece, l, &sel, 1, 1, &t, &fw, &rv) == 0) return;
+            fold_detail::Piece& kept = keepForward ? fw : rv;
+            for (fold_detail::Sub& s : kept.subs)
+                for (fold_detail::Edge& e : s.outline)
+                    if (e.tag) {
+                        e.tag = 0;
+                        e.pointMode = 2;
+                    }
+            kept.type = piece->type;
+            *piece = kept;
+        };
+        trim(&pP, n1, true);
+        trim(&pB, n1, false);
+        trim(&pB, n2, true);
+        if (K) trim(&pK, n2, false);
+    }
+    OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
+
+    Point2d E1 = O + U * ((BAo - BAn) / 2);
+    double shift = 0.0;
+    if (keep && !build) {
+        const double t = std::tan(std::fabs(A) / 2);
+        const double delta = t * R - t * R0;
+        shift = (BAn - BAo) - 2 * delta;
+        E1 = O - U * delta;
+    }
+    const Point2d E2 = E1 + U * BAn;
+    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
+    {
+        // Another bend's line inside the new strip (the strip's own lines
+        // lie on its old edges).
+        auto blocked = [&](const fold_detail::Piece& piece, double du) {
+            for (const fold_detail::Sub& s : piece.subs) {
+                std::vector<const fold_detail::Loop*> loops{&s.outline};
+                for (const fold_detail::Loop& h : s.cutouts) loops.push_back(&h);
+                for (const fold_detail::Loop* loop : loops)
+                    for (const fold_detail::Edge& e : *loop) {
+                        if (!e.IsBendLine()) continue;
+                        const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
+                        const double a = Across(m, O, D), b = Across(m, O, U) + du;
+                        if (b > uLo - tol && b < uHi + tol) continue;
+                        if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
+                            return true;
+                    }
+            }
+            return false;
+        };
+        if (blocked(pP, 0.0) || (K && blocked(pK, shift))) return done(4);
+        // The new bend lines must lie inside the flanges beside the strip.
+        double a, b, pLo, pHi, kLo = 0, kHi = 0;
+        OuterSpan(pP, O, D, U, &a, &b, &pLo, &pHi);
+        if (K) OuterSpan(pK, O, D, U, &a, &b, &kLo, &kHi);
+        if (Across(E1, O, U) <= pLo + tol) return done(3);
+        if (K && Across(E2, O, U) >= kHi + shift - tol) return done(3);
+    }
+    if (std::fabs(shift) > tol) {
+        // The strip takes the change of the flat length in its middle; the
+        // flanges beyond it move with it.
+        if (uHi - uLo + shift < tol) return done(1);
+        fold_detail::Piece resized;
+        const Point2d mid = O + U * ((uLo + uHi) / 2);
+        fold_detail::CutLine centre{mid, D};
+        if (!fold_detail::ResizePiece(pB, centre, shift, &resized)) return done(1);
+        fold_detail::Translate(&resized, U * (shift / 2));
+        pB = resized;
+        if (K) fold_detail::Translate(&pK, U * shift);
+        uHi += shift;
+    }
+    if (!K && Across(E2, O, U) > uHi + tol) return done(10);
+
+    std::vector<const fold_detail::Piece*> parts{&pP, &pB};
+    if (K) parts.push_back(&pK);
+    fold_detail::Piece joined;
+    if (fold_detail::JoinMany(parts, true, &joined) == 0) return done(8);
+
+    const fold_detail::CutLine L1{E1, D}, L2{E2, D};
+    std::vector<Point2d> sel1 = CrossingsIn(joined, L1, lo, hi);
+    if (sel1.size() < 2) return done(3);
+    int tags = 0;
+    fold_detail::Piece fw1, rv1, fw2, rv2;
+    if (fold_detail::SplitPiece(joined, L1, &sel1, 3, 2, &tags, &fw1, &rv1) == 0) return done(3);
+    const bool cutFar = K || u2 < uHi - tol;
+    if (cutFar) {
+        std::vector<Point2d> sel2 = CrossingsIn(rv1, L2, lo, hi);
+        if (sel2.size() < 2) return done(3);
+        if (fold_detail::SplitPiece(rv1, L2, &sel2, 3, 2, &tags, &fw2, &rv2) == 0) return done(3);
+    } else {
+        fw2 = rv1;
+    }
+    if (fw1.Empty() || fw2.Empty() || (K && rv2.Empty())) return done(3);
+    SetPieceTypes(&fw1, kFlangeType);
+    SetPieceTypes(&fw2, kBendType);
+    SetPieceTypes(&rv2, kFlangeType);
+    // Material that changed sides takes the layers of its new piece (the
+    // bend zone's, or the flange outline's).
+    SetLayers(&fw1, layersP);
+    SetLayers(&fw2, layersB);
+    if (K) SetLayers(&rv2, layersK);
+    // The flanges below the child move before the child is written in its
+    // new place.
+    if (K && std::fabs(shift) > tol) {
+        FlangeHandle k(flat, K);
+        for (auto c = static_cast<std::int32_t>(k.Buffer().Child()); c > 0;) {
+            MoveSubtree(c, U.x() * shift, U.y() * shift);
+            FlangeHandle ch(flat, c);
+            if (ch.Id() <= 0) break;
+            c = static_cast<std::int32_t>(ch.Buffer().Brother());
+        }
+    }
+    fold_detail::WritePiece(flat, P, &fw1, kFlangeType);
+    fold_detail::WritePiece(flat, B, &fw2, kBendType);
+    std::vector<fold_detail::Piece*> written{&fw1, &fw2};
+    if (K) {
+        fold_detail::WritePiece(flat, K, &rv2, kFlangeType);
+        written.push_back(&rv2);
+    }
+    fold_detail::LinkTags(flat, written);
+    {
+        FlangeHandle b(flat, B);
+        b.SetFrame2d(&E1, &X, nullptr);
+        b.Buffer().SetBendValues(A, R, NA);
+    }
+    if (K) {
+        FlangeHandle k(flat, K);
+        Point2d ko(0, 0);
+        Vector2d kx(1, 0);
+        k.GetFrame2d(nullptr, nullptr, &ko, &kx);
+        // The child's origin moves onto the new far bend line.
+        const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U) + 0.0);
+        const Point2d along = kn + D * (Across(ko, O, D) - Across(kn, O, D));
+        k.SetFrame2d(&along, &kx, nullptr);
+        k.Buffer().SetBendValues(A, 0.0, 0.0);
+    }
+    return done(0);
+}
+
+int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor,
+                                 int keep, int others, int sameRadius, int sameAngle, int sameFactor) {
+    status_ = 1;
+    if (!target_ || !target_->ModelDb() || !target_->FlatDb()) return status_;
+    ModelDb* model = target_->ModelDb();
+    ModelDb* flat = target_->FlatDb();
+    if (!model->Table(4) || bend <= 1) return status_;
+    const double T = target_->Thickness();
+    const double tolC = Tol();
+    const double tolA = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;
+    double R0 = 0, A0 = 0, NA0 = 0;
+    {
+        FlangeHandle b(model, bend);
+        if (b.Id() <= 0 || b.Buffer().Type() != kBendType) return status_;
+        b.Buffer().GetBendValues(&R0, &A0, &NA0);
+        if (b.Buffer().Child() != 0) {
+            FlangeHandle c(model, static_cast<std::int32_t>(b.Buffer().Child()));
+            if (c.Id() > 0) A0 = c.Buffer().Angle();
+        }
+    }
+    const std::int32_t first = others ? 2 : bend;
+    const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
+    std::int32_t lastParent = 0, lastChild = 0;
+    int reshaped = 0;
+    const double Rs = A0 < 0 ? R0 + T : R0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        std::int32_t twin = 0;
+        {
+            FlangeHandle h(model, i);
+            if (h.Id() <= 0 || h.Buffer().Type() != kBendType) continue;
+            twin = h.Buffer().Ref();
+        }
+        std::int32_t P = 0, Q = 0;
+        double Rf = 0, Af = 0, NAf = 0;
+        {
+            FlangeHandle f(flat, twin);
+            if (f.Id() <= 0 || f.Buffer().Type() != kBendType) continue;
+            P = static_cast<std::int32_t>(f.Buffer().Parent());
+            Q = static_cast<std::int32_t>(f.Buffer().Child());
+            f.Buffer().GetBendValues(&Rf, &Af, &NAf);
+        }
+        if (Q) {
+            FlangeHandle q(flat, Q);
+            if (q.Id() > 0) Af = q.Buffer().Angle();
+        }
+        const double Rc = Af < 0 ? Rf + T : Rf;
+        if (sameRadius && !(std::fabs(Rs - Rc) < tolC)) continue;
+        if (sameFactor && !(std::fabs(NAf - NA0) < tolC)) continue;
+        if (sameAngle && !(std::fabs(std::fabs(Af) - std::fabs(A0)) < tolA)) continue;
+        double Rn = radius, An = angle, NAn = factor;
+        if (Af > 0) {
+            if (radiusIsInside) Rn = radius + T;
+        } else {
+            An = -angle;
+            if (!radiusIsInside) Rn = radius - T;
+        }
+        if (i != bend) {
+            if (std::fabs(Rs - (Af > 0 ? Rn : Rn + T)) < tolC) Rn = Rf;
+            if (std::fabs(std::fabs(An) - std::fabs(A0)) < tolA) An = Af;
+            if (std::fabs(NA0 - NAn) < tolC) NAn = NAf;
+        }
+        status_ = ReshapeBend(Q ? Q : twin, Rn, An, NAn, 0, keep);
+        lastParent = P;
+        lastChild = Q;
+        if (status_ != 0) break;
+        ++reshaped;
+        if (Escaped(4)) {
+            // The edit is dropped: the flat pattern is made again from the
+            // unchanged part.
+            RebuildFlat();
+            status_ = 9;
+            return status_;
+        }
+    }
+    if (status_ == 0) {
+        model->Reset(7);
+        FoldProcessor fold(target_);
+        if (!fold.Fold()) status_ = 1;
+        (void)lastParent;
+        (void)lastChild;
+    } else if (reshaped > 0) {
+        // A refused reshape changes nothing itself; bends already reshaped
+        // in this call are undone by making the pattern again.
+        RebuildFlat();
+    }
+    return status_;
+}
+
+void OperationVisitor::ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record) {
+    const std::int32_t P = static_cast<std::int32_t>(record->Parent());
+    const std::int32_t K = static_cast<std::int32_t>(record->Child());
+    double R = 0, A = 0, NA = 0;
+    record->GetBendValues(&R, &A, &NA);
+    if (K) {
+        FlangeHandle k(flat, K);
+        if (k.Id() > 0) A = k.Buffer().Angle();
+    }
+    const double T = target_->Thickness();
+    const Bend b(A, R, A <= 0 ? 1 : 0, NA);
+    const double BA = b.Allowance(T), BD = b.Deduction(T);
+    Point2d p(0, 0);
+    Vector2d x(1, 0);
+    {
+        FlangeHandle h(flat, id);
+        h.GetFrame2d(nullptr, nullptr, &p, &x);
+    }
+    Vector2d d = UnitOf(x);
+    if (A <= 0) d = d * -1.0;
+    const Vector2d u = d.Perpendicular();
+    const Point2d m1 = p + u * ((BA - BD) / 2), m2 = p + u * ((BA + BD) / 2);
+    const Point2d mm((m1.x() + m2.x()) / 2, (m1.y() + m2.y()) / 2);
+    fold_detail::Piece pb, pp, pk;
+    fold_detail::ReadPiece(flat, id, &pb);
+    auto segments = [&](const fold_detail::Piece& piece, const Point2d& at, double* t0, double* t1) {
+        const fold_detail::CutLine l{at, d};
+        std::vector<std::pair<double, double>> out;
+        std::vector<fold_detail::Crossing> c = fold_detail::Crossings(piece, l);
+        std::vector<double> ts;
+        for (const auto& k : c)
+            if (ts.empty() || k.t - ts.back() > Tol()) ts.push_back(k.t);
+        for (std::size_t i = 0; i + 1 < ts.size(); i += 2) out.push_back({ts[i], ts[i + 1]});
+        if (t0 && !ts.empty()) {
+            *t0 = ts.front();
+            *t1 = ts.back();
+        }
+        return out;
+    };
+    auto add = [&](const Point2d& at, double a, double bb, int pm) {
+        ExportLine l;
+        l.line.SetLine(at + d * a, at + d * bb);
+        l.line.SetStyle(2);
+        l.pointMode = pm;
+        exportLines_.push_back(l);
+    };
+    double e0 = 0, e1 = 0;
+    const auto middle = segments(pb, mm, &e0, &e1);
+    if (middle.empty()) return;
+    if (exportMiddleLine_)
+        for (const auto& s : middle) add(mm, s.first, s.second, 1);
+    if (exportMoldLines_) {
+        auto mold = [&](const Point2d& at, std::int32_t other) {
+            auto segs = segments(pb, at, nullptr, nullptr);
+            bool clip = false;
+            if (segs.empty() && other > 0) {
+                fold_detail::Piece po;
+                fold_detail::ReadPiece(flat, other, &po);
+                segs = segments(po, at, nullptr, nullptr);
+                clip = true;
+            }
+            for (auto s : segs) {
+                if (clip) {
+                    s.first = std::max(s.first, e0);
+                    s.second = std::min(s.second, e1);
+                    if (s.second - s.first < Tol()) continue;
+                }
+                add(at, s.first, s.second, 1);
+            }
+        };
+        mold(m1, P);
+        mold(m2, K);
+    }
+    if (exportBendLines_)
+        for (const fold_detail::Sub& s : pb.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                if (e.IsBendLine()) {
+                    ExportLine l;
+                    l.line = e.geom;
+                    l.line.SetStyle(2);
+                    l.pointMode = e.pointMode;
+                    exportLines_.push_back(l);
+                }
+}
+
+std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, int middleLine, int groupPatterns) {
+    exportMoldLines_ = moldLines;
+    exportBendLines_ = bendLines;
+    exportMiddleLine_ = middleLine;
+    groupPatterns_ = groupPatterns;
+    ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
+    if (!flat || !flat->HasRecords(4)) return 0;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    flat->GetCurrent(&el, &fig, &fl, 1);
+    const int oldMode = mode_;
+    mode_ = 1;
+    exportFlange_ = 0;
+    exportFigure_ = 0;
+    status_ = 1;
+    counter_ = 1;
+    exportPieces_.clear();
+    exportLines_.clear();
+    Reset(kBeginFlange);
+    const int walked = flat->WalkFlange(this, 1, 0, 2);
+    groupPatterns_ = 0;
+    mode_ = oldMode;
+    std::vector<fold_detail::Piece> pieces(exportPieces_.size());
+    std::vector<const fold_detail::Piece*> refs;
+    for (std::size_t i = 0; i < exportPieces_.size(); ++i) {
+        fold_detail::ReadPiece(flat, exportPieces_[i], &pieces[i]);
+        if (!pieces[i].Empty()) refs.push_back(&pieces[i]);
+    }
+    exportPieces_.clear();
+    fold_detail::Piece joined;
+    if (!walked || refs.empty()) {
+        flat->SetCurrent(&el, &fig, &fl);
+        return 0;
+    }
+    if (refs.size() == 1) {
+        joined = *refs.front();
+    } else if (fold_detail::JoinMany(refs, true, &joined) == 0) {
+        flat->SetCurrent(&el, &fig, &fl);
+        return 0;
+    }
+    // Every piece of the pattern must have joined into one outline.
+    if (joined.subs.size() != 1 && refs.size() > 1) {
+        flat->SetCurrent(&el, &fig, &fl);
+        return 0;
+    }
+    for (fold_detail::Sub& s : joined.subs) {
+        s.type = 10;
+        s.mark = 0;
+        // The export outline has no bend lines left: plain elements, merged.
+        for (fold_detail::Edge& e : s.outline) {
+            e.partner = e.tag = 0;
+            if (e.IsBendLine()) e.pointMode = 1;
+        }
+        fold_detail::MergeNeighbours(&s.outline);
+        for (fold_detail::Loop& h : s.cutouts) fold_detail::MergeNeighbours(&h);
+        for (fold_detail::Loop& h : s.cutouts)
+            for (fold_detail::Edge& e : h) e.partner = e.tag = 0;
+    }
+    status_ = 0;
+    const std::int32_t id = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    if (!id || !fold_detail::WritePiece(flat, id, &joined, kFlangeType)) {
+        if (id) fold_detail::DropFlange(flat, id);
+        flat->SetCurrent(&el, &fig, &fl);
+        return 0;
+    }
+    // The export lines in one figure after the outline.
+    flat->Read(4, id);
+    {
+        FlangeRecord r;
+        r.Load(flat->Cursor()->GetFlangeBuffer()->Data());
+        const EntityRef lastFigure = r.LastFigure();
+        if (lastFigure.Index() != 0) {
+            flat->Read(2, static_cast<std::int32_t>(lastFigure.Index()));
+            flat->Flush(2);
+        }
+    }
+    const std::int32_t f = flat->Append(2);
+    if (f) {
+        const int plain = 0;
+        flat->Cursor()->GetFigureBuffer()->SetFields(nullptr, &plain, nullptr, nullptr);
+        for (const ExportLine& l : exportLines_) flat->AddElement2d(l.line, l.pointMode, 1);
+        flat->Flush(2);
+    }
+    flat->Read(4, id);
+    flat->Flush(4);
+    exportFlange_ = static_cast<std::uint32_t>(id);
+    exportFigure_ = static_cast<std::uint32_t>(f);
+    exportLines_.clear();
+    flat->SetCurrent(&el, &fig, &fl);
+    return exportFlange_;
 }
 
 int OperationVisitor::ChangeThickness(double thickness, std::int32_t* bend) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
+#include "lib/geometry/Entity2d.h"
 
 class EscapeChecker;
 class PartModel;
@@ -25,12 +28,55 @@ public:
     int ComputeBendValues(int kind, double radius, int radiusIsInside, double angle, double* factor,
                           double* deduction, double* allowance, double* minimum, double* maximum) const;
 
+    // New radius, angle (radians) and factor for the 3D bend (a FLANGE-table
+    // id of the 3D model), or for every bend like it (others; the same*
+    // flags pass over bends whose radius, angle or factor differs). keep:
+    // the flange positions stay and the flat lengths change instead.
+    // 0 done (also after Esc), 3 a new bend edge leaves its flange, 4 another
+    // bend lies in the way, 10 no flange beyond the bend to take material
+    // from, 7 outside radius below the thickness, 9 stopped with Esc; any
+    // other value a failure (the part is left as it was).
+    int ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor, int keep,
+                   int others, int sameRadius, int sameAngle, int sameFactor);
+    // One bend of the flat pattern (its child flange, or the bend itself
+    // without one) reshaped to the values; build 1 from BuildFlat.
+    int ReshapeBend(std::int32_t flange, double radius, double angle, double factor, int build, int keep);
+    // A flange record of the flat model holding the whole flat outline (its
+    // SUBFLN figures) and one figure of export lines (line style 2, point
+    // mode 1): the mold lines, bend-zone lines (their own point mode) and
+    // middle lines as asked. Its id, or 0 (no flat model, a join failed).
+    std::uint32_t CollectFlatLoops(int moldLines, int bendLines, int middleLine, int groupPatterns);
+    std::uint32_t ExportFigure() const { return exportFigure_; }
+
     int BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
+    int EndFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
     int Status() const { return status_; }
 
 private:
+    struct ExportLine {
+        Entity2d line;
+        int pointMode;
+    };
+    void ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
+    // Moves a flat flange and everything below it.
+    void MoveSubtree(std::int32_t flange, double dx, double dy);
+    bool Escaped(int what);
+    // Reshapes the flanges listed in exportPieces_ (the rebuild walk's).
+    bool ReshapeAll();
+    // The flat pattern made again from the 3D model, strips reshaped.
+    bool RebuildFlat();
+
     PartModel* target_;
     int status_ = 0;
     int mode_ = 0;
     EscapeChecker* progress_;
+    std::uint32_t exportFlange_ = 0;
+    std::uint32_t exportFigure_ = 0;
+    int exportMoldLines_ = 1;
+    int exportBendLines_ = 0;
+    int exportMiddleLine_ = 0;
+    int groupPatterns_ = 0;
+    int counter_ = 1;
+    std::vector<std::int32_t> exportPieces_;
+    std::vector<ExportLine> exportLines_;
 };

@@ -192,6 +192,17 @@ TEST(Entity3dCases, LinesAndPoints) {
     EXPECT_EQ(line.IsInPlane(nullptr, 1e-9), 1);
 }
 
+TEST(Entity3dCases, ShiftedArcsMoveTheirCentre) {
+    Entity3d upper, lower, raised;
+    ASSERT_EQ(upper.SetArcByAxis(Point3d(1, 0, 0), Point3d(0, 0, 0), Vector3d(0, 0, kPi)), 1);
+    ASSERT_EQ(lower.SetArcByAxis(Point3d(-1, 0, 0), Point3d(0, 0, 0), Vector3d(0, 0, kPi)), 1);
+    ASSERT_EQ(raised.SetArcByAxis(Point3d(1, 0, 2), Point3d(0, 0, 2), Vector3d(0, 0, kPi)), 1);
+    Vector3d shift;
+    EXPECT_EQ(upper.MatchShifted(lower, &shift, 0), 0) << "the other half of the circle";
+    EXPECT_EQ(upper.MatchShifted(raised, &shift, 1), 1);
+    EXPECT_LT(Gap(Point3d(shift), Point3d(0, 0, -2)), 1e-12);
+}
+
 TEST(Entity3dCases, ArcsByTheBook) {
     Entity3d e;
     ASSERT_EQ(e.SetArcByEnds(Point3d(1, 0, 0), Point3d(0, 0, 0), Point3d(0, 1, 0), 3), 1);

@@ -115,6 +115,13 @@ TEST(Arc2dTest, ThreePointArcs) {
     EXPECT_NEAR(up.MoveAng(), kPi, 1e-12);
     Arc2d down(Point2d(1, 0), Point2d(0, -1), Point2d(-1, 0));
     EXPECT_NEAR(down.MoveAng(), -kPi, 1e-12);
+    // A short arc far from the origin keeps its centre to the nanometre.
+    const Arc2d truth(Point2d(-49.757164500919629, -19.812742421185199), 1.0949312444965229, -3.0390986645656293,
+                      0.052582448843693987);
+    const Arc2d far(truth.StartPoint(), truth.MidPoint(), truth.EndPoint());
+    EXPECT_LT(Gap(far.Loc(), truth.Loc()), 1e-9);
+    EXPECT_NEAR(far.Radius(), truth.Radius(), 1e-9);
+    EXPECT_NEAR(far.MoveAng(), truth.MoveAng(), 1e-9);
     Arc2d line(Point2d(0, 0), Point2d(1, 1), Point2d(2, 2));
     EXPECT_DOUBLE_EQ(line.StartAng(), -kPi);
     EXPECT_DOUBLE_EQ(line.MoveAng(), 2 * kPi);

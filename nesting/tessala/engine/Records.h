@@ -304,6 +304,11 @@ struct PartType {
     int32_t orderKey2 = 0;
     int32_t outlineKind = 1;
     int32_t commonCutType = 0;
+    // Common cut: the rules apply (1) when the run cuts in common and the
+    // part asks for it; the mode is the part's common-cut type (0 to 4).
+    int32_t commonCutFlag = 0;
+    int32_t commonCutMode = 0;
+    double commonCutAngle = 0;  // reference angle of the part's common-cut edge
     double preferredAngle = 0;
     double referenceAngle = 0;  // turn of the single shape's outline against the stored one
     // The group outline set's values beside the plain ones (exchanged while
@@ -342,6 +347,8 @@ struct StockSheet {
     int32_t priority = 0;
     int32_t endMark = 0;  // always 0
     int32_t rejected = 0;
+    // Grid mode: the extents up to which a block in this rectangle may reach.
+    double reachWidth = 0, reachLength = 0;
     double grainAngle = kNoGrain;
     PointNode* points = nullptr;       // owned
     SheetNest* nests = nullptr;        // owned
@@ -454,7 +461,9 @@ struct PlacedItem {
     int32_t owner = -1;
     int32_t merged = 0;
     int32_t strategy = 0;
-    int32_t inHole = 0;  // 1: nested into a gap enclosed by an array
+    int32_t arrayMode = 0;      // how the item was cut from its array (0 none, 2 row, 3 column, 4 cell)
+    int32_t commonCutType = 0;  // rule of its common-cut alignment
+    int32_t inHole = 0;         // 1: lies in a hole or an enclosed gap of item `owner`
     NestPolygon* outline = nullptr;       // owned
     NestShape* shape = nullptr;           // referred
     NestPlacement* placements = nullptr;  // owned

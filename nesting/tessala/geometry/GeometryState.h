@@ -74,6 +74,11 @@ struct SystemControl {
     int32_t otherReportDetail = 0;
     int32_t otherSheetOption = 1;
     int32_t otherSpare = 0;
+    // PLACE_CONTROL: the general placement's search of a run.
+    double placeTimeLimit = 10;  // seconds for the run's search; 0 none
+    int32_t placeTrialLimit = 0; // trials per sheet; 0 none (both 0: one trial)
+    int32_t placeThreads = 0;    // 0 all cores
+    int32_t placeSeed = 1;
 };
 
 // Size limits of the job and the run flags the simplification reads. The

@@ -165,6 +165,18 @@ void ReadOtherControl(SectionLines& r) {
     }
 }
 
+void ReadPlaceControl(SectionLines& r) {
+    SystemControl& c = Geo().control;
+    if (!r.Next()) return;
+    c.placeTimeLimit = std::max(0.0, r.Double(c.placeTimeLimit));
+    if (!r.Next()) return;
+    c.placeTrialLimit = std::max(0, r.Int(c.placeTrialLimit));
+    if (!r.Next()) return;
+    c.placeThreads = std::max(0, r.Int(c.placeThreads));
+    if (!r.Next()) return;
+    c.placeSeed = r.Int(c.placeSeed);
+}
+
 }  // namespace
 
 void ReadSystemControlSections(std::FILE* file, char* line) {
@@ -181,14 +193,14 @@ void ReadSystemControlSections(std::FILE* file, char* line) {
     if (take()) a.valueE = r.Double(a.valueE);
     if (r.Next()) a.valueF = r.Double(a.valueF);
     using Reader = void (*)(SectionLines&);
-    static const char* const kNames[5] = {"NEST_CONTROL", "REMNANT_CONTROL", "SIMPLIFY_CONTROL", "BRIDGE_CONTROL",
-                                          "OTHER_CONTROL"};
-    static const Reader kReaders[5] = {ReadNestControl, ReadRemnantControl, ReadSimplifyControl, ReadBridgeControl,
-                                       ReadOtherControl};
+    static const char* const kNames[6] = {"NEST_CONTROL", "REMNANT_CONTROL", "SIMPLIFY_CONTROL", "BRIDGE_CONTROL",
+                                          "OTHER_CONTROL", "PLACE_CONTROL"};
+    static const Reader kReaders[6] = {ReadNestControl, ReadRemnantControl, ReadSimplifyControl, ReadBridgeControl,
+                                       ReadOtherControl, ReadPlaceControl};
     int next = 0;
-    while (next < 5 && r.ToSectionLine()) {
+    while (next < 6 && r.ToSectionLine()) {
         // A section out of order is passed over; a missing one keeps its defaults.
-        for (int k = next; k < 5; ++k) {
+        for (int k = next; k < 6; ++k) {
             if (ContainsNoCase(r.Line(), kNames[k])) {
                 kReaders[k](r);
                 next = k + 1;

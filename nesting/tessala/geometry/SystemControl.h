@@ -1,7 +1,7 @@
 // The sections of the system control file quill.sys that follow its header:
 // the SHP_APPROX block (the vertex reduction's settings) and the control
 // sections NEST_CONTROL, REMNANT_CONTROL, SIMPLIFY_CONTROL, BRIDGE_CONTROL
-// and OTHER_CONTROL, in that order. Values that the file does not give keep
+// and OTHER_CONTROL and PLACE_CONTROL (the general placement's search), in that order. Values that the file does not give keep
 // the defaults of the state reset.
 #pragma once
 

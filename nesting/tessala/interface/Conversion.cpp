@@ -371,6 +371,10 @@ void ConvertParts() {
                 else if (pt->commonCutType == 3) pt->commonCutType = 2;
             }
         }
+        // The common-cut rules apply to a part that asks for them in a run
+        // that cuts in common; its type is the mode of its arrays.
+        pt->commonCutMode = pt->commonCutType;
+        pt->commonCutFlag = p.commonCut && pt->commonCutType != 0 ? 1 : 0;
         AppendTo(e.allParts, ref);
         if (pt->outlineArea <= e.largestStockArea + 0.0001) {
             PartRef* run = NewPartRef();

@@ -3,10 +3,6 @@
 
 namespace tsl {
 
-int GeneralPlacementBuilt() { return 0; }
-
-void GridNestStock(PartRef*, StockSheet*, SheetNest*) {}
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
-void FillSheetWithPartList(PartRef*, StockSheet*, SheetNest*) {}
 
 }  // namespace tsl

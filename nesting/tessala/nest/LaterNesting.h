@@ -12,10 +12,12 @@
 
 namespace tsl {
 
-// 0 until the general placement of part lists exists: the trials that
-// stand on it are skipped rather than run on a placement that places nothing.
+// 1 once the general placement of part lists exists (general/): the trials
+// that stand on it are skipped rather than run on a placement that places
+// nothing while it is 0.
 int GeneralPlacementBuilt();
 
+// Grid mode (pack/GridNesting.cpp).
 void GridNestStock(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void GroupPackSheet(PartRef* parts, StockSheet* sheet, SheetNest* nest);
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest);

@@ -8,6 +8,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Pool.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/ArcApprox.h"
 #include "nesting/tessala/geometry/NarrowGaps.h"
 #include "nesting/tessala/geometry/PairSearch.h"
@@ -406,6 +407,10 @@ void ResetNestModules() {
     ResetSheetNesting();
     ResetSheetLoop();
     ResetPlacementGlobals();
+    ResetRemnantModule();
+    ResetRemnantCounters();
+    ResetRemnantWork();
+    ResetRemnantValues();
 }
 
 void SetProgressWindow(ProgressSink* sink) { Engine().progressWindow = sink; }

@@ -7,6 +7,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/general/GeneralRoads.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/NarrowGaps.h"
@@ -118,6 +119,7 @@ NestPolygon* SheetRectPolygon(const StockSheet* sheet) {
         v->y = ys[i];
         AppendVertex(p, v);
     }
+    // The ring primitives only link: the count is the caller's to keep.
     p->count = 4;
     ComputePolygonArea(p);
     return p;
@@ -583,19 +585,7 @@ SheetNest* NestOneSheet(StockSheet* sheet, SheetNest** out, SheetResult* result)
         FreeSheetNestList(nest);
         return finish(NestSinglePartType(sheet));
     }
-    NestLongPartsFirst(sheet, nest);
-    if (!e.orderByGroupArea && ListHasQuantity(st.mainList)) {
-        run.sheetPartList = st.mainList;
-        FillSheetWithPartList(st.mainList, sheet, nest);
-    }
-    NestFillerLists(sheet, nest);
-    if (!st.irStockRectPass) {
-        NestIntoLeftover(nest);
-        if (e.freeArea) {
-            FreePolygonList(e.freeArea);
-            e.freeArea = nullptr;
-        }
-    }
+    NestGeneralPath(sheet, nest);
     return finish(nest);
 }
 

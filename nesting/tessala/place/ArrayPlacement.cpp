@@ -32,27 +32,125 @@ void RaiseUsedExtent(double x, double y) {
     SetBox(u.minX, u.minY, std::fmax(u.maxX, x), std::fmax(u.maxY, y), &u);
 }
 
+namespace {
+
+int32_t Copies(const ArrayCounts& c, int k) {
+    return c.rows[k] * c.columns[k] + c.partialRows[k] * c.partialColumns[k];
+}
+
+int32_t Total(const ArrayCounts& c) {
+    int32_t n = 0;
+    for (int k = 0; k < 4; ++k) n += Copies(c, k);
+    return n;
+}
+
+// Grid mode: the lattice's counts, with one more line where the block's
+// rectangle still holds it within the quantity. The extra quantity is
+// only spent when no other part type could use the strip beside the array.
+void GrowGridCounts(const PartType* pt, ArrayCounts* counts) {
+    const PlaceModuleState& m = PlaceModule();
+    const EngineState& e = Engine();
+    const NestParameters& p = e.params;
+    ArrayCounts trial = *counts;
+    const bool dir2 = e.activeDirection == 2;
+    for (int k = 0; k < 4; ++k) {
+        if (dir2 && trial.columns[k] > 0) ++trial.columns[k];
+        if (!dir2 && trial.rows[k] > 0) ++trial.rows[k];
+    }
+    NestBox E;
+    RepeatArrayExtent(trial, &E);
+    double W = m.sheet ? m.sheet->reachWidth : 0, H = m.sheet ? m.sheet->reachLength : 0;
+    if (m.bestVariant > 0 && pt->commonCutFlag == 1) {
+        const bool both = m.bestVariant >= 2 && m.bestVariant <= 4;
+        const int32_t type = p.leadinType;
+        H -= (p.leadinY - p.beamWidth) * (type == 12 || type == 13 || both ? 2 : 1);
+        if (!(m.sheet && m.sheet->endMark == 62))
+            W -= (p.leadinX - p.beamWidth) * (type == 11 || type == 13 || both ? 2 : 1);
+    }
+    const bool fits = (dir2 && E.width < W + 0.0001) || (!dir2 && E.height < H + 0.0001);
+    if (!fits) return;
+    const int32_t n = Total(trial);
+    const int s = StripHoldsOtherPart(&E);
+    if ((s && n <= pt->quantityLeft) || (!s && n <= pt->quantityLeft + pt->extraLeft)) {
+        for (int k = 0; k < 4; ++k) {
+            counts->rows[k] = trial.rows[k];
+            counts->columns[k] = trial.columns[k];
+        }
+    }
+}
+
+void AlignUnder(PlacedItem* item, int32_t type, int32_t rows, int32_t columns, int32_t partialRows,
+                int32_t partialColumns) {
+    const PlaceModuleState& m = PlaceModule();
+    const NestParameters& p = Engine().params;
+    AlignArrayForCommonCut(item, type, p.leadinX, p.leadinY, rows, columns, partialRows, partialColumns, m.bestPitchX,
+                           m.bestPitchY);
+}
+
+PlacedItem* NewArrayItem(NestShape* shape, int32_t copies, double x, double y) {
+    PlacedItem* item = MakePlacedItem(shape);
+    item->copies = copies;
+    item->placements->x = x;
+    item->placements->y = y;
+    return item;
+}
+
+void PrependItem(PlacedItem** list, PlacedItem* item) {
+    item->next = *list;
+    *list = item;
+}
+
+}  // namespace
+
 void PlaceRepeatArray(PartType* pt, const NestPlacement* origin, SheetNest* out) {
     PlaceModuleState& m = PlaceModule();
-    const EngineState& e = Engine();
+    EngineState& e = Engine();
+    const NestParameters& prm = e.params;
+    const bool grid = e.gridNesting != 0;
     PlaceCandidate* best = m.bestCandidate;
-    if (!best || !best->outline || !out) return;
+    if (!best || !out || !pt->outline || (!grid && !best->outline)) return;
     ArrayCounts counts;
-    SizeRepeatArray(std::max(0, pt->quantityLeft), std::max(0, pt->extraLeft), &counts);
-    int32_t n[4] = {};
-    int32_t N = 0;
-    for (int k = 0; k < 4; ++k) {
-        n[k] = counts.rows[k] * counts.columns[k] + counts.partialRows[k] * counts.partialColumns[k];
-        N += n[k];
+    if (grid) {
+        counts = m.gridSplit;
+        GrowGridCounts(pt, &counts);
+    } else {
+        SizeRepeatArray(std::max(0, pt->quantityLeft), std::max(0, pt->extraLeft), &counts);
     }
+    const int32_t variant = m.bestVariant;
+    const bool cc = pt->commonCutFlag == 1;
+    if (cc) {
+        // A common-cut array of a single row (column) cut into rows
+        // (columns) shares no cut: it is not placed.
+        int32_t lines = 0;
+        if (variant == 3) {
+            for (int k = 0; k < 4; ++k) lines += counts.rows[k] + counts.partialRows[k];
+            if (lines == 1) return;
+        } else if (variant == 2) {
+            for (int k = 0; k < 4; ++k) lines += counts.columns[k] + counts.partialColumns[k];
+            if (lines == 1) return;
+        }
+    }
+    int32_t n[4] = {};
+    for (int k = 0; k < 4; ++k) n[k] = Copies(counts, k);
+    const int32_t N = Total(counts);
     if (N <= 0) return;
     NestPlacement R;
     R.angle = m.bestAngleNode ? m.bestAngleNode->value : 0;
-    const PolyVertex pivot = *best->outline->head;
     const PolyVertex* v = pt->outline->head;
-    const NestBox& B = m.repeatUnitBox;
+    PolyVertex pivot;
+    if (grid) {
+        NestPolygon* c = CopyPolygon(pt->outline);
+        if (best->placements) PlacePolygonAbout(c, v, best->placements);
+        pivot = *c->head;
+        FreePolygonList(c);
+    } else {
+        pivot = *best->outline->head;
+    }
+    const NestBox& B = grid ? m.repeatUnitBoxB : m.repeatUnitBox;
     const double ox = origin ? origin->x : 0, oy = origin ? origin->y : 0;
-    PlacedItem* items = nullptr;
+    const int32_t first = PlaceRun().nextItemNumber;
+    const double px = m.bestPitchX, py = m.bestPitchY;
+    PlacedItem* blocks[4] = {};
     const NestPlacement* pk = best->placements;
     for (int k = 0; k < 4 && pk; ++k, pk = pk->next) {
         if (n[k] <= 0) continue;
@@ -63,27 +161,108 @@ void PlaceRepeatArray(PartType* pt, const NestPlacement* origin, SheetNest* out)
         ComposePlacement(mp, &R, v->x, v->y, pivot.x, pivot.y);
         if (shape->outline) PlacePolygonAbout(shape->outline, v, mp);
         UpdateShapeBox(shape);
-        if (e.gridNesting) {
+        if (grid) {
             UpdateShapeBoxA(shape);
             UpdateShapeBoxB(shape);
         }
-        PlacedItem* item = MakePlacedItem(shape);
-        item->copies = n[k];
-        item->itemNo = PlaceRun().nextItemNumber;
-        item->placements->x = ox - B.minX + m.blockOffsetX[k];
-        item->placements->y = oy - B.minY + m.blockOffsetY[k];
-        ExpandPlacementGrid(item->placements, counts.rows[k], counts.columns[k], counts.partialRows[k],
-                            counts.partialColumns[k], m.bestPitchX, m.bestPitchY);
-        item->strategy = e.gridNesting ? 7 : 1;
-        AppendPlacedItem(&items, item);
+        const double bx = ox - B.minX + m.blockOffsetX[k], by = oy - B.minY + m.blockOffsetY[k];
+        const int32_t rows = counts.rows[k], cols = counts.columns[k];
+        const int32_t prow = counts.partialRows[k], pcol = counts.partialColumns[k];
+        const bool pureMain = rows >= 1 && cols >= 1 && prow == 0 && pcol == 0;
+        const bool purePartial = rows == 0 && cols == 0 && prow > 0 && pcol > 0;
+        PlacedItem*& list = blocks[k];
+        if (variant == 4) {
+            // One item per cell; the members of one cell share its number.
+            if (k > 0) PlaceRun().nextItemNumber = first;
+            const bool main = cols >= 1 && rows >= 1;
+            const int32_t ni = main ? cols : pcol, nj = main ? rows : prow;
+            const double cx = ox - B.minX + m.blockOffsetX[0], cy = oy - B.minY + m.blockOffsetY[0];
+            for (int32_t i = 0; i < ni; ++i)
+                for (int32_t j = 0; j < nj; ++j) {
+                    PlacedItem* item = NewArrayItem(DupNestShape(shape), 1, cx + i * px, cy + j * py);
+                    item->itemNo = PlaceRun().nextItemNumber++;
+                    item->arrayMode = 4;
+                    if (cc) {
+                        item->commonCutType = 13;
+                        AlignUnder(item, 13, 1, 1, 1, 1);
+                    }
+                    PrependItem(&list, item);
+                }
+            if (cc)
+                for (PlacedItem* it = list; it; it = it->next)
+                    for (NestPlacement* p = it->placements; p; p = p->next) {
+                        p->x += prm.leadinX - prm.beamWidth;
+                        p->y += prm.leadinY - prm.beamWidth;
+                    }
+            FreeNestShape(shape);
+        } else if ((variant == 3 || variant == 2) && k == 0 && (pureMain || purePartial)) {
+            // One item per column (3) or per row (2).
+            const bool columnsOf = variant == 3;
+            const int32_t lines = columnsOf ? (pureMain ? cols : pcol) : (pureMain ? rows : prow);
+            for (int32_t i = 0; i < lines; ++i) {
+                const int32_t len = columnsOf ? (pureMain ? rows : prow) : (pureMain ? cols : pcol);
+                PlacedItem* item = NewArrayItem(DupNestShape(shape), len, bx + (columnsOf ? i * px : 0),
+                                                by + (columnsOf ? 0 : i * py));
+                item->itemNo = PlaceRun().nextItemNumber++;
+                item->arrayMode = variant;
+                int32_t er, ec, epr, epc;
+                if (columnsOf) {
+                    er = pureMain ? len : 0, ec = pureMain ? 1 : 0, epr = pureMain ? 0 : len, epc = pureMain ? 0 : 1;
+                } else {
+                    er = pureMain ? 1 : 0, ec = pureMain ? len : 0, epr = pureMain ? 0 : 1, epc = pureMain ? 0 : len;
+                }
+                ExpandPlacementGrid(item->placements, er, ec, epr, epc, px, py);
+                if (cc) {
+                    item->commonCutType = 13;
+                    AlignUnder(item, 13, er, ec, epr, epc);
+                }
+                AppendPlacedItem(&list, item);
+            }
+            FreeNestShape(shape);
+        } else {
+            // One item for the block (a first block of rows or columns that
+            // also has a partial line stays whole, so no copy is lost).
+            PlacedItem* item = NewArrayItem(shape, n[k], bx, by);
+            item->itemNo = PlaceRun().nextItemNumber;
+            ExpandPlacementGrid(item->placements, rows, cols, prow, pcol, px, py);
+            if (k == 0) {
+                item->arrayMode = variant;
+                if (variant == 1 && cc) {
+                    item->commonCutType = prm.leadinType;
+                    AlignUnder(item, prm.leadinType, rows, cols, prow, pcol);
+                }
+            }
+            list = item;
+        }
+    }
+    if (variant == 4) {
+        // The members of one cell share one box.
+        PlacedItem* it[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+        while (it[0]) {
+            NestBox u = it[0]->extent;
+            for (int k = 1; k < 4; ++k)
+                if (it[k]) UnionBox(&u, &it[k]->extent, &u);
+            for (int k = 0; k < 4; ++k)
+                if (it[k]) {
+                    CopyBox(&it[k]->extent, &u);
+                    it[k] = it[k]->next;
+                }
+        }
     }
     NestBox E;
     RepeatArrayExtent(counts, &E);
+    PlacedItem* items = nullptr;
+    for (PlacedItem* b : blocks)
+        if (b) AppendPlacedItem(&items, b);
+    for (PlacedItem* it = items; it; it = it->next) it->strategy = grid ? 7 : 1;
     PrependPlacedItems(&out->items, items);
     if (pt->clusterWork2 == 1) {
         NestCluster* c = FindCluster(pt);
         for (const PartEntry* me = c->shape ? c->shape->members : nullptr; me; me = me->next)
-            for (const NestPlacement* p = me->placements; p; p = p->next) TakeCopies(me->partType, N);
+            for (const NestPlacement* p = me->placements; p; p = p->next) {
+                TakeCopies(me->partType, N);
+                if (grid) e.progressCount += N;
+            }
         if (c->quantity > 0) {
             c->quantityLeft -= N;
             pt->quantityLeft -= N;
@@ -91,10 +270,11 @@ void PlaceRepeatArray(PartType* pt, const NestPlacement* origin, SheetNest* out)
         UpdateClusterQtyLeft(Engine().runPartList);
     } else {
         TakeCopies(pt, N);
+        if (grid) e.progressCount += N;
     }
     RaiseUsedExtent(E.maxX, E.maxY);
     StoreUsedExtent(out);
-    if (e.gridNesting && m.bestVariant <= 1) ++PlaceRun().nextItemNumber;
+    if (grid && variant <= 1) ++PlaceRun().nextItemNumber;
 }
 
 void ArrayCornerOutlines(const PlacedItem* item, int32_t rows, int32_t columns, int32_t partialRows,

@@ -2,7 +2,9 @@
 #include "nesting/tessala/place/ArrayTrial.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -10,6 +12,8 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/detail/MeasureMemo.h"
+#include "nesting/tessala/place/detail/PitchBound.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
 namespace tsl {
@@ -156,6 +160,17 @@ int32_t Total(const TrialArray& t) {
 
 int32_t QuantityLeft(const PartType* pt) {
     return pt->quantityLeft + (PlaceRun().extraQtyMode ? pt->extraLeft : 0);
+}
+
+// A trial's two orders of measuring as measured: 0 not yet, 1 failed, 2 done.
+struct MeasuredTrial {
+    int state[2] = {0, 0};
+    TrialArray t[2];
+};
+
+place::MeasureMemo<MeasuredTrial>& Measured() {
+    static place::MeasureMemo<MeasuredTrial> memo;
+    return memo;
 }
 
 void Record(const TrialArray& t, int pass, double app, bool haveApp) {
@@ -338,15 +353,64 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
         return true;
     };
 
-    TrialArray t1 = base;
-    if (!measure(0, kY, t1)) return 0;
+    // A trial that cannot reach the part count held cannot win by the count
+    // criterion (a tie still competes): the copies per order at the least
+    // pitches the outline allows bound what measuring could give. The first
+    // order's failure ends the trial, so it is passed over only when neither
+    // order can win.
+    const PlaceModuleState& held = PlaceModule();
+    if (held.bestPartCount > 0 && Engine().params.searchStage == 2 && !open && !Engine().groupPacking &&
+        !PlaceRun().stripRenestActive) {
+        const double pY = place::LeastPitchBound(outline, true) - place::kPitchSlack;
+        const double pX = place::LeastPitchBound(outline, false) - place::kPitchSlack;
+        auto bound = [&](int pass, int first) -> int64_t {
+            const double pF = first == kY ? pY : pX, pS = first == kY ? pX : pY;
+            const double LF = first == kY ? H : W, LS = first == kY ? W : H;
+            if (!(pF > 0 && pS > 0) || LF / pF > 1e6 || LS / pS > 1e6) return INT64_MAX;
+            TrialArray t = base;
+            int32_t nF[4], nS[4];
+            double off[4], ext = 0;
+            LinesAlong(t, first, LF, pF, true, false, nF, off, &ext);
+            LinesAlong(t, 1 - first, LS, pS, pass == 1, false, nS, off, &ext);
+            int64_t n = 0;
+            for (int k = 0; k < Blocks(t.kind); ++k) n += int64_t{nF[k]} * nS[k];
+            return n;
+        };
+        if (bound(0, kY) < held.bestPartCount && (std::fabs(W - H) < 0.0001 || bound(1, kX) < held.bestPartCount))
+            return 0;
+    }
+    place::MeasureKey key;
+    key.AddOutline(outline);
+    key.Add(base.kind);
+    key.Add(base.patBox);
+    for (int k = 0; k < Blocks(base.kind); ++k) key.Add(base.boxes[k]);
+    key.Add(W);
+    key.Add(H);
+    key.Add(open);
+    if (open) key.Add(q);  // open sheets size their lines by the quantity
+    MeasuredTrial* known = Measured().Find(key);
+    if (!known) known = Measured().Store(std::move(key), MeasuredTrial());
+    auto measured = [&](int pass, TrialArray& t) -> bool {
+        if (known->state[pass] == 0) {
+            TrialArray m = base;
+            const bool ok = measure(pass, pass == 0 ? kY : kX, m);
+            known->state[pass] = ok ? 2 : 1;
+            known->t[pass] = m;
+        }
+        t = known->t[pass];
+        return known->state[pass] == 2;
+    };
+    TrialArray t1;
+    if (!measured(0, t1)) return 0;
     const int won1 = Judge(pt, sheet, t1, 0, rightAngle);
     if (!Engine().groupPacking && !open && std::fabs(W - H) < 0.0001) return won1;
-    TrialArray t2 = base;
-    if (!measure(1, kX, t2)) return won1;
+    TrialArray t2;
+    if (!measured(1, t2)) return won1;
     const int won2 = Judge(pt, sheet, t2, 1, rightAngle);
     return won2 ? 1 : won1;
 }
+
+void ForgetMeasuredTrials() { Measured().Clear(); }
 
 int IsRightAngleTurn(const PartType* pt, const PlaceCandidate* c, double angle) {
     const double theta = c && c->placements ? c->placements->angle : 0;

@@ -28,6 +28,9 @@ struct TrialArray {
     double pitchX = 0, pitchY = 0;
 };
 
+// Trials measured on one sheet are kept and reused when a later trial has
+// the same inputs; this lets them go (the nest control's passes per sheet).
+void ForgetMeasuredTrials();
 int IsRightAngleTurn(const PartType* pt, const PlaceCandidate* c, double angle);
 // The trial's extents and total once cut to the quantity left; the record
 // is left as it was.

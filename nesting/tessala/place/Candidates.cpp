@@ -14,6 +14,8 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/Lattice.h"
 #include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/GridCandidates.h"
+#include "nesting/tessala/place/PatternLattice.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
@@ -390,6 +392,9 @@ PlaceCandidate* BuildShapeCandidates(PartType* pt, int convex) {
                 if (o) c->stackAngle = BestStackAngle(o, &pitch);
             }
     }
+    // Grid mode: copies of a common-cut part of mode 4 that share a cut go
+    // first.
+    if (e.gridNesting && pt->commonCutMode == 4) PrependCandidates(&list, BuildGridBackToBack(pt, qualifies.data()));
     return list;
 }
 
@@ -428,6 +433,9 @@ void BuildPlaceCandidates(PartType* pt) {
     narrow = Geo().limits.smallestPartWidth / 2;
     m.candidates = BuildShapeCandidates(pt, m.convex);
     narrow = saved;
+    if (e.gridNesting)
+        for (PlaceCandidate* c = m.candidates; c; c = c->next)
+            if (c->kind == 0) SeparateCandidateMembers(pt, c);
     pt->candidates = m.candidates;
 }
 

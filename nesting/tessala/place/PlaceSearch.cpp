@@ -15,6 +15,7 @@
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/place/ArrayPlacement.h"
+#include "nesting/tessala/place/ArrayTrial.h"
 #include "nesting/tessala/place/Candidates.h"
 #include "nesting/tessala/place/NarrowPairs.h"
 #include "nesting/tessala/place/Circles.h"
@@ -207,6 +208,8 @@ void MarkProgressBase(int32_t budget) {
 }
 
 void InitPlacePasses() {
+    ForgetMeasuredTrials();
+    ForgetMeasuredStrips();
     PlaceModuleState& m = PlaceModule();
     m.currentPass = 1;
     for (int32_t& f : m.passFullShapes) f = 0;
@@ -228,6 +231,7 @@ void SetPlacePass(int32_t pass) { PlaceModule().currentPass = pass; }
 int32_t PlacePassCount() { return PlaceModule().passCount; }
 
 void ResetPlacementGlobals() {
+    ForgetMeasuredTrials();
     PlaceModule() = PlaceModuleState();
     PlaceRun() = PlaceRunState();
     ResetRemainderFillState();

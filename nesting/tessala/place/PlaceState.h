@@ -57,6 +57,11 @@ struct PlaceModuleState {
     double trimTieDir1 = 0, trimTieDir2 = 0, trimTieDir3 = 0;
     NestBox blockBox[4];
     NestBox repeatUnitBox;
+    // Grid mode: the same boxes on the cut outlines (A) and on the spaced
+    // outlines (B), and the counts the lattice trial cut to the quantity.
+    NestBox blockBoxA[4], blockBoxB[4];
+    NestBox repeatUnitBoxA, repeatUnitBoxB;
+    ArrayCounts gridSplit;
     int32_t trialVariant = 1, bestVariant = 0;
     int32_t bestAtRightAngle = 0;
     int32_t bestRowFirst = 0;

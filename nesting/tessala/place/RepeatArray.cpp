@@ -504,7 +504,10 @@ void RepeatArrayExtent(const ArrayCounts& c, NestBox* box) {
     const PlaceModuleState& m = PlaceModule();
     const double ox = m.arrayOrigin ? m.arrayOrigin->x : 0, oy = m.arrayOrigin ? m.arrayOrigin->y : 0;
     const double px = m.bestPitchX, py = m.bestPitchY;
-    const NestBox& u = m.repeatUnitBox;
+    // Grid mode measures the array on the spaced outlines' boxes.
+    const bool grid = Engine().gridNesting != 0;
+    const NestBox& u = grid ? m.repeatUnitBoxB : m.repeatUnitBox;
+    const NestBox* blockBox = grid ? m.blockBoxB : m.blockBox;
     const bool dir2 = Engine().activeDirection == 2;
     double maxX = 0, maxY = 0;
     if (m.bestBlockKind == 0) {
@@ -521,8 +524,8 @@ void RepeatArrayExtent(const ArrayCounts& c, NestBox* box) {
         const int blocks = BlockCount(m.bestBlockKind);
         double far1 = -1e300, far2 = 0;
         for (int k = 0; k < blocks; ++k) {
-            const double fx = m.blockBox[k].maxX - u.minX + m.blockOffsetX[k];
-            const double fy = m.blockBox[k].maxY - u.minY + m.blockOffsetY[k];
+            const double fx = blockBox[k].maxX - u.minX + m.blockOffsetX[k];
+            const double fy = blockBox[k].maxY - u.minY + m.blockOffsetY[k];
             if (dir2) {
                 far1 = std::max(far1, fx + (c.columns[k] + c.partialColumns[k] - 1) * px);
                 const int32_t n = c.columns[k] < 1 ? c.partialRows[k] : c.rows[k];

@@ -4,7 +4,9 @@
 #include "nesting/tessala/place/StripFill.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -18,6 +20,8 @@
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/detail/MeasureMemo.h"
+#include "nesting/tessala/place/detail/PitchBound.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
 namespace tsl {
@@ -176,6 +180,29 @@ bool Measure(StripTrial& t, const NestPolygon* P, double w, double l, bool rowsF
     return true;
 }
 
+// A strip trial's two orders of measuring as measured: 0 not yet, 1 failed,
+// 2 done. The strip searches of a sheet's trials repeat them.
+struct MeasuredStrip {
+    int state[2] = {0, 0};
+    StripTrial t[2];
+};
+
+place::MeasureMemo<MeasuredStrip>& StripMeasures() {
+    static place::MeasureMemo<MeasuredStrip> memo;
+    return memo;
+}
+
+// The most copies one order of measuring can give: the line counts at the
+// least pitches the polygon allows (the counts fall as the pitch grows).
+int64_t CountBound(const StripTrial& t, double boundY, double boundX, double w, double l, bool rowsFirst) {
+    const double pY = boundY - place::kPitchSlack, pX = boundX - place::kPitchSlack;
+    if (!(pY > 0 && pX > 0) || l / pY > 1e6 || w / pX > 1e6) return INT64_MAX;
+    StripTrial b = t;
+    Lines(b, rowsFirst, rowsFirst ? l : w, rowsFirst ? pY : pX, true);
+    Lines(b, !rowsFirst, rowsFirst ? w : l, rowsFirst ? pX : pY, !rowsFirst);
+    return int64_t{b.c[0]} * b.r[0] + int64_t{b.c[1]} * b.r[1];
+}
+
 int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const NestBox& M1, const NestBox& M2,
                     double w, double l) {
     StripTrial t;
@@ -183,13 +210,42 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     t.B = B;
     t.M[0] = M1;
     t.M[1] = M2;
+    // A trial that cannot reach the count held gains nothing (a tie in the
+    // count still competes). The first order's failure ends the trial, so it
+    // is passed over only when neither order can win.
+    const int32_t held = Strip().count;
+    if (held > 0 && Engine().params.searchStage == 2) {
+        const double bY = place::LeastPitchBound(P, true), bX = place::LeastPitchBound(P, false);
+        if (CountBound(t, bY, bX, w, l, true) < held &&
+            (std::fabs(w - l) < 0.0001 || CountBound(t, bY, bX, w, l, false) < held))
+            return 0;
+    }
+    place::MeasureKey key;
+    key.AddOutline(P);
+    key.Add(kind);
+    key.Add(B);
+    key.Add(M1);
+    key.Add(M2);
+    key.Add(w);
+    key.Add(l);
+    MeasuredStrip* known = StripMeasures().Find(key);
+    if (!known) known = StripMeasures().Store(std::move(key), MeasuredStrip());
+    auto measured = [&](int order, StripTrial& out) {
+        if (known->state[order] == 0) {
+            StripTrial m = t;
+            known->state[order] = Measure(m, P, w, l, order == 0) ? 2 : 1;
+            known->t[order] = m;
+        }
+        out = known->t[order];
+        return known->state[order] == 2;
+    };
     int won = 0;
-    StripTrial a = t;
-    if (!Measure(a, P, w, l, true)) return 0;
+    StripTrial a;
+    if (!measured(0, a)) return 0;
     won = RecordIfBetter(a) ? 1 : 0;
     if (std::fabs(w - l) < 0.0001) return won;
-    StripTrial b = t;
-    if (!Measure(b, P, w, l, false)) return won;
+    StripTrial b;
+    if (!measured(1, b)) return won;
     return RecordIfBetter(b) ? 1 : won;
 }
 
@@ -422,6 +478,11 @@ void PlaceInRemainingStrip(PartType* pt, NestPlacement* origin, double W, double
     if (Strip().candidate && Strip().count > 0) LayOutStripBlocks(pt, origin, result);
 }
 
-void ResetRemainderFillState() { Strip() = StripState(); }
+void ForgetMeasuredStrips() { StripMeasures().Clear(); }
+
+void ResetRemainderFillState() {
+    Strip() = StripState();
+    StripMeasures().Clear();
+}
 
 }  // namespace tsl

@@ -10,6 +10,9 @@
 namespace tsl {
 
 void PlaceInRemainingStrip(PartType* pt, NestPlacement* origin, double W, double L, SheetNest* result);
+// Strip trials measured on one sheet are kept for the sheet's later trials;
+// this lets them go.
+void ForgetMeasuredStrips();
 void ResetRemainderFillState();
 
 }  // namespace tsl

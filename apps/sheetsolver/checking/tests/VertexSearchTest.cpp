@@ -1,6 +1,8 @@
 // The vertex search through the bins: classification of the elements at a
 // vertex pair, the partition of the bins' chains that lets a search with the
 // same stamp visit only what passed before, and the class store.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
@@ -43,7 +45,9 @@ TEST_F(VertexSearchTest, ElementsAreClassedAgainstTheVertexPair) {
     const std::int32_t d = Line(Point3d(0, 0, 0), Point3d(0, 0, 1));
     const std::int32_t e = Line(Point3d(0, 0, 1), Point3d(0, 0, 0));
     Line(Point3d(1, 1, 0), Point3d(2, 2, 0));    // in the plane, touching neither point
-    Line(Point3d(0, 0, 0), Point3d(0, 0, -5));   // leaves the sheet
+    // Leaves the sheet at P1: a member (the analysis files it as leaving the face).
+    const std::int32_t leaving = Line(Point3d(0, 0, 0), Point3d(0, 0, -5));
+    Line(Point3d(0, 0, -2), Point3d(0, 0, -5));  // off the sheet at both ends
     Line(Point3d(60, 60, 0), Point3d(61, 60, 0));  // far away
     const std::int32_t assigned = Line(Point3d(0, 0, 0), Point3d(-5, 0, 0));
     {
@@ -55,16 +59,21 @@ TEST_F(VertexSearchTest, ElementsAreClassedAgainstTheVertexPair) {
     EXPECT_EQ(checker_->AddVisited(a), 1);
     ASSERT_EQ(checker_->SearchVertex(9), 1);
     EXPECT_EQ(checker_->VisitedCount(), 0) << "the skip list lasts one search";
-    EXPECT_EQ(Members(0), (std::vector<std::int32_t>{-b})) << "a was skipped once";
+    std::vector<std::int32_t> once = Members(0);
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(once, (std::vector<std::int32_t>{-b, leaving})) << "a was skipped once";
     // A skipped element stays in the front part: only a fresh stamp sees it again.
     checker_->ClearRow(nullptr);
     ASSERT_EQ(checker_->SearchVertex(9), 1);
-    EXPECT_EQ(Members(0), (std::vector<std::int32_t>{-b}));
+    once = Members(0);
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(once, (std::vector<std::int32_t>{-b, leaving}));
     checker_->NewSearchStamp();
     checker_->ClearRow(nullptr);
     ASSERT_EQ(checker_->SearchVertex(9), 1);
     const std::vector<std::int32_t> outer = Members(0);
-    EXPECT_EQ(outer.size(), 2u);
+    EXPECT_EQ(outer.size(), 3u);
+    EXPECT_NE(std::find(outer.begin(), outer.end(), leaving), outer.end());
     EXPECT_NE(std::find(outer.begin(), outer.end(), a), outer.end());
     EXPECT_NE(std::find(outer.begin(), outer.end(), -b), outer.end());
     const std::vector<std::int32_t> inner = Members(1);
@@ -79,7 +88,7 @@ TEST_F(VertexSearchTest, ElementsAreClassedAgainstTheVertexPair) {
 
 TEST_F(VertexSearchTest, ASecondSearchWithTheSameStampVisitsOnlyWhatPassed) {
     for (int i = 0; i < 6; ++i) Line(Point3d(0, 0, 0), Point3d(1 + i, 2, 0));  // pass, members
-    for (int i = 0; i < 5; ++i) Line(Point3d(0.1 * i, 0, 0), Point3d(0.1 * i, 0, -3));  // fail the plane test
+    for (int i = 0; i < 5; ++i) Line(Point3d(0.1 * i, 0, -2), Point3d(0.1 * i, 0, -3));  // fail the plane test
     Line(Point3d(0.2, 0.2, 1), Point3d(0.3, 0.3, 1));  // passes, no member
     checker_->NewSearchStamp();
     ASSERT_EQ(checker_->SearchVertex(9), 1);

@@ -35,5 +35,29 @@ void BM_Write50kRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_Write50kRecords)->Unit(benchmark::kMillisecond);
 
+// A flange of 65,536 loose points, one record past the file's 16-bit
+// counts: the refusal must come without writing anything.
+void BM_Refuse65536Records(benchmark::State& state) {
+    ToleranceSet tol(0.001, 1e-6, 1e-6, 1e-6, 1e-6);
+    SetToleranceSet(&tol);
+    ModelDb db(4, 5, 1.0);
+    db.Append(4);
+    for (int i = 0; i < 65536; ++i) {
+        Entity2d e;
+        e.SetPoint(Point2d(i * 0.01, 0));
+        db.AddElement2d(e, 1, 1);
+    }
+    db.Flush(4);
+    db.Flush(4);
+    const std::string path = (std::filesystem::temp_directory_path() / "prtwriter_refused.prt").string();
+    for (auto _ : state) {
+        sheetfiles::PrtWriter w(&db, path, 1, 0);
+        if (w.Write(1) != 1) state.SkipWithError("a 65,536-record part was not refused");
+    }
+    if (std::filesystem::exists(path)) state.SkipWithError("a refused part left a file");
+    SetToleranceSet(nullptr);
+}
+BENCHMARK(BM_Refuse65536Records)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 BENCHMARK_MAIN();

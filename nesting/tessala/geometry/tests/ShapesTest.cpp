@@ -455,5 +455,32 @@ TEST_F(ShapesTest, SystemControlSections) {
     EXPECT_EQ(Engine().groupPacking, 0);
 }
 
+TEST_F(ShapesTest, PlaceControlFollowsOtherControlAndDefaultsWhenAbsent) {
+    const std::string head = "# TESSALA SYSTEM CONTROL FILE  V8 ENGLISH\n@SHP_APPROX\n12\n4\n25\n10\n2\n0.07\n2.5\n";
+    struct Case {
+        std::string tail;
+        double time;
+        int trials, threads, seed;
+    } cases[] = {
+        {"@OTHER_CONTROL\n0\n0\n1\n0\n", 10, 0, 0, 1},
+        {"@OTHER_CONTROL\n0\n0\n1\n0\n@PLACE_CONTROL\n2.5\n40\n3\n7\n", 2.5, 40, 3, 7},
+        {"@OTHER_CONTROL\n0\n@PLACE_CONTROL\n0\n", 0, 0, 0, 1},
+        // Negative values are no limit, not a negative budget.
+        {"@OTHER_CONTROL\n0\n@PLACE_CONTROL\n-4\n-2\n-1\n-9\n", 0, 0, 0, -9},
+        // Alone, without the sections before it; the lines it lacks keep their defaults.
+        {"@PLACE_CONTROL\n3\n", 3, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ResetGeometryState();
+        Write("quill.sys", head + c.tail);
+        LoadSystemControl();
+        const SystemControl& g = Geo().control;
+        EXPECT_EQ(g.placeTimeLimit, c.time) << c.tail;
+        EXPECT_EQ(g.placeTrialLimit, c.trials) << c.tail;
+        EXPECT_EQ(g.placeThreads, c.threads) << c.tail;
+        EXPECT_EQ(g.placeSeed, c.seed) << c.tail;
+    }
+}
+
 }  // namespace
 }  // namespace tsltest

@@ -124,7 +124,7 @@ void ConversionJob(benchmark::State& state, int parts, int corners, int sheets) 
     }
     state.counters["parts"] = parts;
     state.counters["ms_per_part"] = 1000 * total / state.iterations() / parts;
-    if (g_shapes) std::fprintf(stderr, "%d parts: shape digest %.12g\n", parts, g_digest);
+    if (g_shapes) std::fprintf(stderr, "%d parts: shape digest %.17g\n", parts, g_digest);
 }
 
 void BM_ConvertLargeJob(benchmark::State& state) { ConversionJob(state, 1000, 200, 500); }

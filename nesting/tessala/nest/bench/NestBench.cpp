@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,32 @@ BenchJob Case(int which) {
 
 const char* kNames[] = {"rectangles", "swim piece 0/180", "slender 10x100", "parallelogram"};
 
+// A digest of every layout (sheet records and grid lines as the host reads
+// them): a faster search must leave it unchanged.
+uint64_t LayoutDigest() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const char* text) {
+        for (; *text; ++text) h = (h ^ static_cast<unsigned char>(*text)) * 1099511628211ull;
+        h = (h ^ '|') * 1099511628211ull;
+    };
+    char line[TSL_TEXT_BUFFER_SIZE];
+    for (int s = 1; s <= NGetTotalSheetNo(); ++s) {
+        char stock[TSL_TEXT_BUFFER_SIZE] = "";
+        double x = 0, y = 0, area = 0, net = 0, w = 0, l = 0;
+        int parts = 0;
+        NInqNestedSheet(s, stock, &x, &y, &parts, &area, &net, &w, &l);
+        std::snprintf(line, sizeof line, "%d %s %.6f %.6f %d %.6f %.6f %.6f %.6f", NGetSheetRepeatNo(s), stock, x, y,
+                      parts, area, net, w, l);
+        mix(line);
+        for (int g = 1; g <= NGetTotalGridNo(s); ++g) {
+            line[0] = 0;
+            NGetGridData(s, g, line);
+            mix(line);
+        }
+    }
+    return h;
+}
+
 int64_t g_trials = 0;
 void CountTrial(const tsl::TrialTrace&) { ++g_trials; }
 
@@ -85,6 +112,8 @@ void BM_OneSheet(benchmark::State& state) {
             NInqTotalNestedPartNoInJob(j, &nested, &required, name);
             placed += nested;
         }
+        std::fprintf(stderr, "%s%s: layout digest %016llx\n", kNames[state.range(0)],
+                     extension ? ", nest extension" : "", static_cast<unsigned long long>(LayoutDigest()));
         NEndNest();
         ++sheets;
     }

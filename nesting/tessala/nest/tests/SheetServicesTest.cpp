@@ -17,6 +17,7 @@
 #include "nesting/tessala/nest/PartPrep.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/StockChoice.h"
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/pack/FreeRects.h"
@@ -259,6 +260,22 @@ TEST_F(SheetServices, RepeatsWhileQuantitiesAllow) {
     EXPECT_EQ(nest->repeat, 3);
     EXPECT_EQ(r->quantityLeft, 1);
     EXPECT_EQ(sheet->quantityLeft, 7);
+}
+
+TEST_F(SheetServices, SheetRectangleIsAFourCornerClockwiseRing) {
+    // The leftover of a fresh sheet: later steps copy, walk and cut it by
+    // its corner count.
+    StockSheet sheet;
+    sheet.usableX = 300;
+    sheet.usableY = 200;
+    NestPolygon* p = SheetRectPolygon(&sheet);
+    EXPECT_EQ(p->count, 4);
+    EXPECT_DOUBLE_EQ(p->area, 60000);
+    EXPECT_EQ(IsPolygonClockwise(p), 1);
+    NestPolygon* c = CopyPolygon(p);
+    EXPECT_EQ(c->count, 4);
+    FreePolygonList(c);
+    FreePolygonList(p);
 }
 
 TEST_F(SheetServices, StockChoiceBySizeWithinTheFirstGroup) {

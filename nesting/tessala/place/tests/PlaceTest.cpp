@@ -24,6 +24,8 @@
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
 #include "nesting/tessala/place/StripFill.h"
+#include "nesting/tessala/place/detail/PitchBound.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
 
 namespace tsltest {
 namespace {
@@ -585,6 +587,71 @@ TEST_F(PlaceSearchTest, AssortedOutlinesGiveValidLayouts) {
             ExpectValid(parts, 600, 400);
             EXPECT_EQ(pt->quantityLeft + static_cast<int32_t>(parts.size()), 25);
         }
+}
+
+
+// The array trials skip a trial whose best count cannot win, using a least
+// pitch taken from the outline's cross-sections: it must never exceed the
+// pitch the slides measure (else a winning trial could be skipped), and on
+// convex outlines it must come close to it (else nothing is skipped).
+TEST_F(PlaceSearchTest, LeastPitchBoundNeverExceedsTheMeasuredPitch) {
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int convexChecked = 0;
+    // Fixed cases first: a slender part barely turned, a parallelogram and a
+    // zigzag band whose copies nest into each other.
+    auto turned = [](Pts p, double t) {
+        for (XY& q : p) q = {q.x * std::cos(t) - q.y * std::sin(t), q.x * std::sin(t) + q.y * std::cos(t)};
+        return p;
+    };
+    const std::vector<Pts> fixed = {turned(Rect(0, 0, 10, 100), 0.001), turned(Rect(0, 0, 10, 100), 0.7),
+                                    {{0, 0}, {100, 0}, {130, 50}, {30, 50}},
+                                    {{0, 0}, {20, 15}, {40, 0}, {60, 15}, {80, 0}, {80, 10}, {60, 25}, {40, 10},
+                                     {20, 25}, {0, 10}}};
+    for (int round = 0; round < 120 + static_cast<int>(fixed.size()); ++round) {
+        const bool convex = round % 2 == 0 && round < 120;
+        const int n = 3 + static_cast<int>(unit(rng) * (convex ? 6 : 12));
+        Pts pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * (i + 0.3 * unit(rng)) / n;
+            const double r = 20 + 60 * unit(rng);
+            pts.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        if (round >= 120) pts = fixed[round - 120];
+        if (convex) {
+            // A turned ring of corners on an ellipse: convex.
+            pts.clear();
+            const double sx = 10 + 90 * unit(rng), sy = 10 + 90 * unit(rng), turn = unit(rng) * M_PI;
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n;
+                const double x = sx * std::cos(a), y = sy * std::sin(a);
+                pts.push_back({x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn)});
+            }
+        }
+        for (bool alongY : {true, false}) {
+            NestPolygon* base = MakePolygon(pts);
+            NestBox b;
+            GetPolygonBox(base, &b);
+            const double h = alongY ? b.height : b.width;
+            NestPolygon* copy = CopyPolygon(base);
+            if (alongY) MovePolygonY(copy, 2 * h);
+            else MovePolygonX(copy, 2 * h);
+            double s = 0;
+            const int ok = alongY ? ClearanceShiftY(base, copy, &s) : ClearanceShiftX(base, copy, &s);
+            const double bound = place::LeastPitchBound(base, alongY);
+            if (ok) {
+                const double pitch = 2 * h - s;
+                EXPECT_GE(pitch, bound - place::kPitchSlack) << "round " << round << (alongY ? " along y" : " along x");
+                if (convex) {
+                    EXPECT_GE(bound, 0.9 * pitch) << "round " << round;
+                    ++convexChecked;
+                }
+            }
+            FreePolygonList(base);
+            FreePolygonList(copy);
+        }
+    }
+    EXPECT_GT(convexChecked, 100);
 }
 
 }  // namespace

@@ -1,0 +1,650 @@
+// Driving the automatic unfold: setting the base flange, a run with its
+// journalling and listeners switched off, and the stage loop that walks a
+// face vertex by vertex, finishes it, moves to the next face waiting in the
+// queues or up the flange tree, and runs the cut-out pass and the final
+// check of leftover elements.
+#include <cmath>
+
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/ContourMatcher.h"
+#include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/fold/BendSearchVisitor.h"
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity3d.h"
+#include "lib/geometry/Space.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+constexpr int kFlangeType = 9, kBendType = 11, kSubFln = 10, kSubBnd = 12, kBorOt = 14, kBorIn = 15;
+constexpr int kCutOt = 16, kCutIn = 17;
+constexpr double kPi = 3.14159265358979323846;
+
+// Journalling and listeners of both databases, switched off for a run and
+// restored on every way out.
+class Quiet {
+public:
+    Quiet(PartModel* model, ModelDb* db, ModelDb* flat, bool dropChecker) : model_(model), db_(db), flat_(flat) {
+        if (db_) {
+            journal_[0] = db_->EnableJournal(0);
+            listener_[0] = db_->SetListener(nullptr);
+        }
+        if (flat_) {
+            journal_[1] = flat_->EnableJournal(0);
+            listener_[1] = flat_->SetListener(nullptr);
+        }
+        if (dropChecker && model_) checker_ = model_->SetChecker(nullptr), dropped_ = true;
+    }
+    ~Quiet() {
+        if (db_) {
+            db_->EnableJournal(journal_[0]);
+            db_->SetListener(listener_[0]);
+        }
+        if (flat_) {
+            flat_->EnableJournal(journal_[1]);
+            flat_->SetListener(listener_[1]);
+        }
+        (void)checker_;
+        (void)dropped_;
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    PartModel* model_;
+    ModelDb* db_;
+    ModelDb* flat_;
+    int journal_[2] = {0, 0};
+    ModelVisitor* listener_[2] = {nullptr, nullptr};
+    ModelVisitor* checker_ = nullptr;
+    bool dropped_ = false;
+};
+
+Vector3d Unit(const Vector3d& v) { return Unit3d(v); }
+}  // namespace
+
+void PartChecker::ResetRun() {
+    ClearRow(nullptr);
+    tables_->SetResolutionMode(1);
+    tables_->SetTrial(0);
+}
+
+// ------------------------------------------------------------ base flange
+
+int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
+    if (!db_ || !model_ || outerLine == 0 || innerLine == 0) return 0;
+    EntityRef refs[2];
+    const std::int32_t ids[2] = {outerLine, innerLine};
+    for (int i = 0; i < 2; ++i) {
+        Entity3d e;
+        if (!db_->ReadElementEntity3d(&e, ids[i], 0, nullptr) || e.Type() != Entity3d::LINE) return 0;
+        const std::int32_t poly = tables_->OutermostFigure(ids[i], 21);
+        refs[i] = poly > 0 ? EntityRef(2, poly, 0) : EntityRef(1, ids[i], 0);
+    }
+    ContourMatcher matcher(db_, refs[0]);
+    const int m = matcher.Match(refs[1], 1);
+    if (m == 0) return 0;
+    const ToleranceSet& tol = CurrentToleranceSet();
+    if (!tol.EqualCoord(matcher.ShiftLength(), 0.0)) {
+        const Vector3d shift = matcher.Shift();
+        plane_->SetFrame(&shift, nullptr, nullptr);
+        if (!plane_->MatchSide(refs[0], 1)) return 0;
+    } else {
+        return 0;  // two lines on top of each other have no thickness
+    }
+    if (m < 0) refs[1].ToggleFlag();
+
+    stage_ = 0;
+    sideState_ = 0;
+    stepFlag_ = restartFlag_ = 0;
+    pendingFigure_ = 0;
+    if (cutOutState_ != 0) cutOutState_ = 2;
+    ResetRun();
+    visitedCount_ = 0;
+    stackTop_[0] = stackTop_[1] = 0;
+    flangeId_ = figureId_ = bendFlangeId_ = bendFigureId_ = 0;
+    if (!StartWalk(refs[0], refs[1])) return 0;
+
+    ModelDb* flat = model_->FlatDb();
+    if (flat)
+        flat->Reset(7);
+    else
+        flat = model_->SetFlatDb(nullptr);
+    partBox_.Reset();
+    if (unfold_) unfold_->Rebind(model_);
+    if (tables_->Issue()) tables_->Issue()->SetReportCount(0);
+
+    const Vector3d normal = Unit(basePoints_[1] - basePoints_[0]);
+    Vector3d axis = edgeEnds_[0] - basePoints_[0];
+    axis = Unit(axis);
+    plane_->SetFrame(&normal, &basePoints_[0], &axis);
+    baseCode_ = 3;
+    {
+        Quiet quiet(model_, db_, flat, false);
+        std::int32_t none = 0;
+        db_->SetCurrent(&none, &none, &none);
+        flangeId_ = db_->Append(4);
+        if (flangeId_ <= 0) return 0;
+        const int type = kFlangeType;
+        db_->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+        db_->SetFrame(&basePoints_[0], &normal, &axis, nullptr);
+        db_->Flush(4);
+        db_->SetCurrent(&none, &none, &none);
+        model_->SetRootSpace(nullptr, &basePoints_[0], &normal, &axis);
+        model_->SetThickness(Distance3d(basePoints_[0], basePoints_[1]));
+        for (int i = 0; i < kClassMembers; ++i) classMembers_[i] = EntityRef();
+        classMembers_[0] = refs[0];
+        classMembers_[1] = refs[1];
+        BuildVertex(10);
+        stage_ = 0;
+    }
+    return AdvanceSubStage(10);
+}
+
+// -------------------------------------------------------------------- run
+
+int PartChecker::Dudevu(int action) {
+    if (action == 1 || action == 2048) ResetRun();
+    if (stage_ == 0) {
+        stage_ = 1;
+    } else if (stage_ == 11) {
+        if (cutOutState_ != 0) cutOutState_ = 4;
+    } else if (db_) {
+        const std::int32_t current = stage_ <= 5 ? figureId_ : bendFigureId_;
+        int dir = 0;
+        const std::int32_t first = db_->ChildFigureOfType(sideState_ < 3 ? kBorOt : kCutOt, current, &dir);
+        dir = 0;
+        const std::int32_t second = db_->ChildFigureOfType(sideState_ < 3 ? kBorIn : kCutIn, current, &dir);
+        auto lastMember = [&](std::int32_t f) {
+            FigureHandle h(db_, f);
+            const EntityRef last = h.Id() > 0 ? h.Buffer().LastItem() : EntityRef();
+            return last.Table() == 2 ? last.Id() : 0;
+        };
+        if (action == 2048) {
+            if (sideState_ <= 2)
+                StartWalk(EntityRef(2, first, 0), EntityRef(2, second, 0));
+            else
+                StartWalk(EntityRef(2, lastMember(first), 0), EntityRef(2, lastMember(second), 0));
+        } else if (action == 1) {
+            if (sideState_ == 2) {
+                MarkContourEnds(first, 2);
+                MarkContourEnds(second, 2);
+            } else if (sideState_ == 5) {
+                MarkContourEnds(lastMember(first), 2);
+                MarkContourEnds(lastMember(second), 2);
+            } else if (sideState_ >= 3) {
+                MarkContourEnds(lastMember(first), 1);
+                MarkContourEnds(lastMember(second), 1);
+            } else {
+                MarkContourEnds(first, 1);
+                MarkContourEnds(second, 1);
+            }
+        }
+    }
+    tables_->SetResolutionMode(action);
+    tables_->SetTrial(0);
+    if (model_) model_->SetChangeLevels(0, 0);
+    if (!db_ || !model_ || !model_->FlatDb()) return 0;
+    int result;
+    {
+        Quiet quiet(model_, db_, model_->FlatDb(), true);
+        model_->SetChecker(nullptr);
+        result = RunStages();
+        if (result < 1 && cutOutState_ == 3) cutOutState_ = 4;
+    }
+    if (result != 0) {
+        std::int32_t none = 0;
+        db_->SetCurrent(&none, &none, &none);
+        model_->FlatDb()->SetCurrent(&none, &none, &none);
+        model_->FlatDb()->GetTable(5, 1);
+        model_->SetChecker(result == -2 ? nullptr : this);
+        if (sink_) sink_->ReportIssue(0, 0, nullptr, 2);
+    } else {
+        model_->SetChecker(this);
+    }
+    return result;
+}
+
+// ------------------------------------------------------------- stage loop
+
+int PartChecker::RunStages() {
+    NewSearchStamp();
+    int result = 1;
+    while (result == 1) {
+        if (stage_ <= 5) {
+            result = FlangeStages(0);
+        } else if (stage_ <= 10) {
+            result = FlangeStages(1);
+        } else {
+            if (tables_->ResolutionMode() == 2048 && unfold_) unfold_->Rebind(model_);
+            const int next = NextFace(0);
+            const int fin = next == 0 ? FinalPass() : next;
+            if (next == 0 && fin == 0) result = stage_ == 11 ? -1 : 0;
+            else result = 1;
+            if (stage_ == 11 && next == 0 && fin == 0) break;
+        }
+    }
+    if (result == 0) return 0;
+    if (cutOutState_ == 1 || cutOutState_ == 5) return tables_->CheckLeftovers() ? -2 : 0;
+    return result;
+}
+
+int PartChecker::FlangeStages(int bend) {
+    const int step = bend ? 11 : 9;
+    const int code = bend ? 12 : 10;
+    std::int32_t& record = bend ? bendFlangeId_ : flangeId_;
+    EscapeChecker* esc = CurrentToleranceSet().AbortCheck();
+    if (record == 0) {
+        std::int32_t none = 0;
+        db_->SetCurrent(&none, &none, &none);
+        record = db_->Append(4);
+        if (record <= 0) return 0;
+        db_->Flush(4);
+    }
+    for (;;) {
+        const int mode = tables_->ResolutionMode();
+        bool built = true;
+        if (mode == 1) SearchVertex(step);
+        if (mode == 2048) {
+            FlangeHandle h(db_, record);
+            if (h.Id() > 0) {
+                FlangeRecord copy = h.Buffer();
+                h.Release(0);
+                BeginFlange(db_, -record, &copy);
+            }
+            if (unfold_) unfold_->Rebind(model_);
+        } else {
+            if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
+            if (!tables_->AnalyseStep(step)) return 0;
+            built = BuildVertex(code) != 0 || true;
+        }
+        (void)built;
+        if (AdvanceSubStage(code)) continue;
+        if (StartCutOutPass(step)) continue;
+        if (NextFace(bend ? 9 : 11) == 2) return 1;
+        // Up the flange tree: the next face waiting under an ancestor.
+        std::int32_t at = record;
+        for (std::uint32_t guard = 0; guard <= db_->Count(4); ++guard) {
+            const std::int32_t parent = ParentFlange(at);
+            if (parent <= 0) {
+                stage_ = 11;
+                return 1;
+            }
+            FlangeHandle h(db_, parent);
+            const int type = h.Id() > 0 ? h.Buffer().Type() : 0;
+            h.Release(0);
+            if (type == kBendType) {
+                bendFlangeId_ = parent;
+                if (NextFace(9) == 2) return 1;
+            } else {
+                flangeId_ = parent;
+                if (NextFace(11) == 2) return 1;
+            }
+            at = parent;
+        }
+        stage_ = 11;
+        return 1;
+    }
+}
+
+int PartChecker::AdvanceSubStage(int code) {
+    if (restartFlag_) return 0;
+    const ToleranceSet& tol = CurrentToleranceSet();
+    if (tables_->ResolutionMode() != 2048) {
+        const bool back = tol.Near3d(&edgeEnds_[0], &basePoints_[0]) && tol.Near3d(&edgeEnds_[1], &basePoints_[1]);
+        const std::int32_t current = code == 10 ? figureId_ : bendFigureId_;
+        int dir = 0;
+        switch (sideState_) {
+        case 0:
+        case 1:
+            if (back) {
+                sideState_ = 2;
+                MarkContourEnds(db_->ChildFigureOfType(kBorOt, current, &dir), 0);
+                dir = 0;
+                MarkContourEnds(db_->ChildFigureOfType(kBorIn, current, &dir), 0);
+            } else {
+                sideState_ = 1;
+            }
+            break;
+        case 2:
+        case 5:
+            FinishFace();
+            return 0;
+        default:
+            if (back) {
+                sideState_ = 5;
+                for (int type : {kCutOt, kCutIn}) {
+                    dir = 0;
+                    const std::int32_t cut = db_->ChildFigureOfType(type, current, &dir);
+                    FigureHandle h(db_, cut);
+                    const EntityRef last = h.Id() > 0 ? h.Buffer().LastItem() : EntityRef();
+                    h.Release(0);
+                    if (last.Table() == 2) MarkContourEnds(last.Id(), 0);
+                }
+            } else {
+                sideState_ = 4;
+            }
+            break;
+        }
+    }
+    switch (stage_) {
+    case 2:
+    case 7:
+        tables_->SetChoiceSide(tables_->NextChoiceSide());
+        ClassMember(6) = ClassMember(1), ClassMember(7) = ClassMember(2);
+        ClassMember(8) = ClassMember(4), ClassMember(9) = ClassMember(5);
+        break;
+    case 3:
+    case 8:
+        ClassMember(6) = ClassMember(1), ClassMember(7) = ClassMember(2);
+        break;
+    case 4:
+    case 9:
+        tables_->SetChoiceSide(3), tables_->SetNextChoiceSide(3);
+        for (int i = 6; i <= 9; ++i) ClassMember(i) = EntityRef();
+        break;
+    case 5:
+    case 10:
+        tables_->SetChoiceSide(3), tables_->SetNextChoiceSide(3);
+        ClassMember(6) = ClassMember(1), ClassMember(7) = ClassMember(2);
+        ClassMember(8) = ClassMember(4), ClassMember(9) = ClassMember(5);
+        break;
+    case 11:
+        return 0;
+    default:
+        break;
+    }
+    ResetRun();
+    return 1;
+}
+
+int PartChecker::FinishFace() {
+    if (model_) model_->SetChangeLevels(3, 3);
+    const bool bend = stage_ >= 6 && stage_ <= 10;
+    const std::int32_t current = bend ? bendFigureId_ : figureId_;
+    int dir = 0;
+    std::int32_t outer = db_->ChildFigureOfType(sideState_ < 3 ? kBorOt : kCutOt, current, &dir);
+    dir = 0;
+    std::int32_t inner = db_->ChildFigureOfType(sideState_ < 3 ? kBorIn : kCutIn, current, &dir);
+    if (sideState_ >= 3) {
+        auto lastOf = [&](std::int32_t f) {
+            FigureHandle h(db_, f);
+            const EntityRef last = h.Id() > 0 ? h.Buffer().LastItem() : EntityRef();
+            return last.Table() == 2 ? last.Id() : 0;
+        };
+        outer = lastOf(outer);
+        inner = lastOf(inner);
+    }
+    ConfirmFigure(outer);
+    ConfirmFigure(inner);
+    if (!bend) {
+        if (unfold_) unfold_->DudevuFlange(flangeId_, considerBendTables_);
+    } else {
+        const std::int32_t reference = baseCode_ == 0 ? outer : baseCode_ == 1 ? inner : 0;
+        if (reference <= 0) return 0;
+        if (sideState_ < 3) {
+            const EntityRef ref(2, reference, 0);
+            bendSearch_->SetFound(&ref);
+            const double sweep = bendSearch_->SweepAngle();
+            FlangeHandle h(db_, bendFlangeId_);
+            if (h.Id() > 0) {
+                double r = 0, a = 0, k = 0;
+                h.Buffer().GetBendValues(&r, &a, &k);
+                h.Buffer().SetBendValues(a <= 0 ? -sweep : sweep, r, k);
+            }
+        }
+        if (unfold_) unfold_->DudevuFlange(bendFlangeId_, considerBendTables_);
+    }
+    {
+        FigureHandle o(db_, outer);
+        const int second = o.Id() > 0 ? o.Buffer().Reversed() : 0;
+        o.Release(0);
+        if (second) {
+            FigureHandle i(db_, inner);
+            if (i.Id() > 0) i.Buffer().SetReversed(1);
+        }
+    }
+    if (model_) model_->VisitEntity3d(db_, 0, nullptr, 0);
+    return 1;
+}
+
+// Sets the bend candidate, base code and bend radius from a bend figure's
+// frame and the walk's base points.
+void PartChecker::SetBendFrameFromFigure(std::int32_t figure) {
+    FigureHandle h(db_, figure);
+    Point3d origin;
+    Vector3d z(0, 0, 1), x(1, 0, 0);
+    Space s;
+    if (h.Id() > 0) h.GetFrame(&s, nullptr, &origin, &z, &x);
+    h.Release(0);
+    Space frame(&origin, &z, &x);
+    const double a = frame.AxisDistance(basePoints_[0], 0);
+    const double b = frame.AxisDistance(basePoints_[1], 0);
+    baseCode_ = a > b && !CurrentToleranceSet().EqualCoord(a, b) ? 0 : 1;
+    bendSearch_->SetTarget(a > b ? a : b, &z, &origin, &x);
+    bendRadius_ = (a + b) / 2;
+}
+
+int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
+    int dir = 0;
+    const std::int32_t outer = db_->ChildFigureOfType(kBorOt, figure, &dir);
+    dir = 0;
+    const std::int32_t inner = db_->ChildFigureOfType(kBorIn, figure, &dir);
+    if (outer <= 0 || inner <= 0) {
+        stage_ = 11;
+        return 0;
+    }
+    stepFlag_ = sideState_ = restartFlag_ = 0;
+    if (newFace) pendingFigure_ = 0;
+    if (!StartWalk(EntityRef(2, outer, 0), EntityRef(2, inner, 0))) {
+        stage_ = code == 9 ? 6 : 1;
+        return 0;
+    }
+    partBox_.Reset();
+    for (std::int32_t f : {outer, inner}) {
+        int d = 0;
+        for (std::int32_t el = db_->ContourFirst(f, &d); el > 0; el = db_->ContourNext(f, el, &d)) {
+            Entity3d e;
+            if (db_->ReadElementEntity3d(&e, el, 0, nullptr)) ExtendBox3d(partBox_, e);
+        }
+    }
+    ResetRun();
+    const double t = Thickness();
+    const ToleranceSet& tol = CurrentToleranceSet();
+    if (code == 9) {
+        stage_ = 1;
+        FigureHandle h(db_, figure);
+        Point3d o;
+        Vector3d z(0, 0, 1), x(1, 0, 0);
+        Space s;
+        if (h.Id() > 0) h.GetFrame(&s, nullptr, &o, &z, &x);
+        h.Release(0);
+        plane_->SetFrame(&z, &o, &x);
+        baseCode_ = 3;
+        if (newFace) {
+            // The angle of the bend the flange hangs on, for the flat layout.
+            double bendAngle = 0.0;
+            {
+                FlangeHandle b(db_, bendFlangeId_);
+                if (b.Id() > 0) bendAngle = b.Buffer().Angle();
+            }
+            std::int32_t none = 0;
+            db_->SetCurrent(&none, &none, &none);
+            if (db_->Read(4, bendFlangeId_) != bendFlangeId_) return 0;
+            const std::int32_t fl = db_->Append(4);
+            if (fl <= 0) return 0;
+            const int type = kFlangeType;
+            db_->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+            db_->Cursor()->GetFlangeBuffer()->SetBendValues(bendAngle, 0.0, 0.0);
+            db_->SetFrame(&o, &z, &x, nullptr);
+            db_->Flush(4);
+            db_->SetCurrent(&none, &none, &none);
+            MoveItem(2, figure, 0, 4, fl);
+            flangeId_ = fl;
+            std::int32_t v[10] = {};
+            v[1] = 9, v[2] = flangeId_, v[3] = figure;
+            (void)v;
+        }
+        figureId_ = figure;
+    } else {
+        stage_ = 6;
+        SetBendFrameFromFigure(figure);
+        if (newFace) {
+            const Space* bs = bendSearch_->Frame();
+            const Point3d O = bs ? bs->Origin() : Point3d();
+            const Vector3d u = bs ? bs->ZAxis() : Vector3d(0, 0, 1);
+            const Vector3d xr = bs ? bs->XAxis() : Vector3d(1, 0, 0);
+            const double a = bs ? bs->AxisDistance(basePoints_[0], 0) : 0.0;
+            const double b = bs ? bs->AxisDistance(basePoints_[1], 0) : 0.0;
+            // The bend frame the flat layout reads: x from the axis to the
+            // parent's tangent line, y the way the zone leaves the parent.
+            Vector3d y = Cross3d(u, xr);
+            {
+                int d = 0;
+                for (std::int32_t el = db_->ContourFirst(outer, &d); el > 0; el = db_->ContourNext(outer, el, &d)) {
+                    Entity3d e;
+                    if (!db_->ReadElementEntity3d(&e, el, 0, nullptr) || e.Type() == Entity3d::LINE ||
+                        e.Type() == Entity3d::POINT)
+                        continue;
+                    if (Dot3d(e.PointAt(0.5) - O, y) < 0) y = y * -1.0;
+                    break;
+                }
+            }
+            const Vector3d z = Cross3d(xr, y);
+            const double angle = a > b && !tol.EqualCoord(a, b) ? kPi : -kPi;
+            std::int32_t none = 0;
+            db_->SetCurrent(&none, &none, &none);
+            if (db_->Read(4, flangeId_) != flangeId_) return 0;
+            const std::int32_t bf = db_->Append(4);
+            if (bf <= 0) return 0;
+            const int type = kBendType;
+            db_->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+            db_->Cursor()->GetFlangeBuffer()->SetBendValues(flangeId_ ? angle : 0.0, a, neutralAxis_);
+            db_->SetFrame(&O, &z, &xr, nullptr);
+            db_->Flush(4);
+            db_->SetCurrent(&none, &none, &none);
+            MoveItem(2, figure, 0, 4, bf);
+            bendFlangeId_ = bf;
+        }
+        bendFigureId_ = figure;
+    }
+    (void)t;
+    return AdvanceSubStage(code == 9 ? 10 : 12) ? 2 : 0;
+}
+
+int PartChecker::NextFace(int code) {
+    if (tables_->ResolutionMode() == 2048) tables_->SetResolutionMode(1);
+    const bool queued = stackTop_[0] != 0 || (stackTop_[1] != 0 && stage_ == 11);
+    if (!queued) {
+        visitedCount_ = 0;
+        if (code == 0) {
+            stage_ = 11;
+            return 0;
+        }
+        const std::int32_t record = code == 9 ? bendFlangeId_ : flangeId_;
+        const std::int32_t last = LastFigureOf(record);
+        const int type = FigureType(last);
+        if (code == 9 && type != kSubFln) {
+            stage_ = 6;
+            return 0;
+        }
+        if (code == 11 && type != kSubBnd) {
+            stage_ = 1;
+            return 0;
+        }
+        return StartFace(code, last, 1);
+    }
+    std::int32_t v[10] = {};
+    for (;;) {
+        const int queue = stackTop_[0] != 0 ? 0 : 1;
+        if (queue == 1 && stackTop_[1] == 0) return 0;
+        if (!PopQueue(v, queue)) return 0;
+        int kind = v[1];
+        const std::int32_t figure = v[3];
+        if (kind != 9 && kind != 10 && kind != 11 && kind != 12) {
+            stage_ = 11;
+            return 0;
+        }
+        const bool restart = kind == 10 || kind == 12;
+        const int faceCode = (kind == 9 || kind == 10) ? 9 : 11;
+        const std::int32_t holder = db_->OwningFlange(2, figure, nullptr);
+        if (faceCode == 9)
+            flangeId_ = holder;
+        else
+            bendFlangeId_ = holder;
+        pendingFigure_ = v[4];
+        if (queue == 1) {
+            int dir = 0;
+            const std::int32_t border = db_->ChildFigureOfType(kBorOt, figure, &dir);
+            FigureHandle h(db_, border);
+            const int closed = h.Id() > 0 ? h.Buffer().FlagC() : 0;
+            h.Release(0);
+            if (closed) {
+                if (stackTop_[1] == 0 && stackTop_[0] == 0) return 0;
+                continue;
+            }
+        }
+        for (int i = 5; i <= 9; ++i)
+            if (v[i] > 0) AddVisited(v[i]);
+        return StartFace(faceCode, figure, restart ? 1 : 0);
+    }
+}
+
+int PartChecker::StartCutOutPass(int code) {
+    if (restartFlag_ || cutOutState_ == 0) return 0;
+    ResetRun();
+    ClassMember(3) = EntityRef();
+    if (SearchFace(code) != 0) return 0;
+    const EntityRef line = ClassMember(3);
+    if (line.Table() == 1) {
+        Entity3d e;
+        if (!db_->ReadElementEntity3d(&e, line.Id(), 0, nullptr) || !e.StartPoint()) return 0;
+        basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
+        basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();
+    } else if (line.Index() == 0) {
+        return 0;
+    }
+    sideState_ = 3;
+    stepFlag_ = restartFlag_ = 0;
+    pendingFigure_ = 0;
+    visitedCount_ = 0;
+    for (int i : {1, 2, 4, 5, 8, 9}) ClassMember(i) = EntityRef();
+    edgeEnds_[0] = basePoints_[0];
+    edgeEnds_[1] = basePoints_[1];
+    lastEnd_[0] = lastEnd_[1] = 0;
+    stage_ = code == 9 ? 1 : 6;
+    // The face search reordered the bins it visited under the run's stamp;
+    // the cut-out's vertex searches must see every element again.
+    NewSearchStamp();
+    return 1;
+}
+
+int PartChecker::FinalPass() {
+    switch (cutOutState_) {
+    case 2:
+        cutOutState_ = 1;
+        break;
+    case 4: {
+        cutOutState_ = 3;
+        stage_ = 1;
+        flangeId_ = 1;
+        const int previous = searchMode_;
+        searchMode_ = 10;
+        ModelVisitor::Reset(28);
+        const int walked = db_ ? db_->WalkFlange(this, 1, 0, 0) : 0;
+        searchMode_ = previous;
+        if (walked && GetState() != 0) {
+            stage_ = 11;
+            cutOutState_ = 5;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+#include "apps/sheetsolver/files/ImportTextWriter.h"
+
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "lib/geometry/Entity2d.h"
+
+namespace sheetfiles {
+
+namespace {
+
+constexpr int kWidthFigure = 13;
+constexpr int kPolyLine = 21;
+constexpr double kFullTurn = 2.0 * std::numbers::pi;
+// Element, begin and end of figure steps.
+constexpr std::int32_t kModelWalk = ModelVisitor::kEntity | ModelVisitor::kElements | ModelVisitor::kBeginFigure | ModelVisitor::kEndFigure;
+constexpr std::int32_t kFlatWalk = ModelVisitor::kEntity | ModelVisitor::kElements | ModelVisitor::kBeginFigure;
+
+Entity3d To3d(const Entity2d& e) {
+    Entity3d out;
+    out.FromEntity2d(&e, nullptr);
+    return out;
+}
+
+}  // namespace
+
+ImportTextWriter::ImportTextWriter(PartModel* model, std::FILE* file, int flat)
+    : model_(model), file_(file), flat_(flat) {}
+
+void ImportTextWriter::Write() {
+    if (!model_ || !file_) {
+        status_ = -1;
+        return;
+    }
+    if (flat_)
+        WriteFlat();
+    else
+        WriteModel();
+    if (std::fflush(file_) != 0 || std::ferror(file_)) status_ = -1;
+}
+
+void ImportTextWriter::WriteFlat() {
+    ModelDb* db = model_->FlatDb();
+    if (!db || !db->HasRecords(1)) return;
+    Reset(kFlatWalk);
+    db->WalkFlange(this, 1, 0, 2);
+}
+
+// Elements in id order, which is the order they were read or made in; an
+// element inside a figure or flange brings its whole top-level item, walked
+// once, so chains stay together and keep their running order.
+void ImportTextWriter::WriteModel() {
+    ModelDb* db = model_->ModelDb();
+    if (!db) return;
+    Reset(kModelWalk);
+    std::set<std::uint32_t> written;
+    const auto count = static_cast<std::int32_t>(db->Count(1));
+    for (std::int32_t id = 1; id <= count && status_ == 0; ++id) {
+        Entity3d entity;
+        if (db->ReadElementEntity3d(&entity, id, 0, nullptr) == 0) continue;
+        EntityRef top(1, id, 0), parent;
+        for (int depth = 0; depth < 64; ++depth) {
+            db->GetParent(&parent, top);
+            if (parent.Index() == 0) break;
+            top = parent;
+        }
+        if (top.Table() == 1) {
+            state_ = 0;
+            pending_.reset();
+            WriteEntity(&entity);
+            continue;
+        }
+        const std::uint32_t key = (static_cast<std::uint32_t>(top.Table() == 4 ? 4 : 2) << 24) |
+                                  static_cast<std::uint32_t>(top.Id());
+        if (!written.insert(key).second) continue;
+        state_ = 0;
+        pending_.reset();
+        if (top.Table() == 4)
+            db->WalkFlange(this, top.Id(), top.Id(), 0);
+        else
+            db->WalkFigure(this, EntityRef(2, top.Id(), 0), EntityRef(2, top.Id(), 0), 0, 0);
+        // A walk cut short leaves its last element pending.
+        if (pending_) {
+            state_ = 5;
+            WriteEntity(&*pending_);
+            pending_.reset();
+            state_ = 0;
+        }
+    }
+}
+
+int ImportTextWriter::BeginFigure(ModelDb* db, std::int32_t id, FigureRecord* record, int) {
+    if (!flat_) {
+        if (state_ == 0 || state_ == 5) state_ = 3;
+        return 2;
+    }
+    if (!record) return 2;
+    if (record->Type() == kWidthFigure) return 1;
+    if (record->Type() != kPolyLine) return 2;
+    ModelWalker walker(db, db->Cursor());
+    const EntityRef ref(2, id, 0);
+    Entity2d fitted;
+    if (walker.FitEntity(&ref, &fitted) && fitted.Type() != 0) {
+        state_ = 0;
+        const Entity3d e = To3d(fitted);
+        WriteEntity(&e);
+        return 1;
+    }
+    return 2;
+}
+
+int ImportTextWriter::VisitElement(ModelDb*, std::int32_t, ElementRecord* record, void* entity, int) {
+    if (!entity) return 2;
+    if (flat_) {
+        const auto* e = static_cast<const Entity2d*>(entity);
+        const int type = e->Type();
+        const bool arc = type >= EntityTypes::ARC_LP && type <= EntityTypes::ARC_EP;
+        if (type == EntityTypes::LINE || (arc && (!record || record->PointMode() < 2))) {
+            state_ = 0;
+            const Entity3d e3 = To3d(*e);
+            WriteEntity(&e3);
+        }
+        return 2;
+    }
+    const auto* e = static_cast<const Entity3d*>(entity);
+    if (state_ == 0) {
+        WriteEntity(e);
+    } else if (state_ == 3) {
+        WriteEntity(e);
+        state_ = 4;
+    } else if (state_ == 4) {
+        if (pending_) WriteEntity(&*pending_);
+        pending_ = *e;
+    }
+    return 2;
+}
+
+int ImportTextWriter::EndFigure(ModelDb*, std::int32_t, FigureRecord*, int) {
+    if (flat_) return 2;
+    state_ = 5;
+    if (pending_) WriteEntity(&*pending_);
+    pending_.reset();
+    state_ = 0;
+    return 2;
+}
+
+void ImportTextWriter::WriteEntity(const Entity3d* entity) {
+    if (status_ < 0 || !entity) return;
+    int r = 0;
+    const int type = entity->Type();
+    const Point3d* s = entity->StartPoint();
+    if (!s) return;
+    if (type == EntityTypes::POINT) {
+        if (state_ != 5) return;
+        r = std::fprintf(file_, "5 %.6lf %.6lf %.6lf 0. 0. 0.\n", s->x(), s->y(), s->z());
+    } else if (type == EntityTypes::LINE) {
+        const Point3d* e = entity->EndPoint();
+        if (!e) return;
+        r = std::fprintf(file_, "%d %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf\n", state_ == 0 ? 1 : state_, s->x(), s->y(),
+                         s->z(), e->x() - s->x(), e->y() - s->y(), e->z() - s->z());
+    } else if (EntityTypes::IsArc(type)) {
+        const Point3d* c = entity->Center();
+        const Vector3d* axis = entity->Direction();
+        if (!c || !axis) return;
+        const double sweep = type == EntityTypes::CIRCLE ? kFullTurn : axis->Length();
+        const double len = axis->Length();
+        const double nx = len > 0 ? axis->x() / len : 0, ny = len > 0 ? axis->y() / len : 0,
+                     nz = len > 0 ? axis->z() / len : 1;
+        const double vx = s->x() - c->x(), vy = s->y() - c->y(), vz = s->z() - c->z();
+        const double radius = std::sqrt(vx * vx + vy * vy + vz * vz);
+        r = std::fprintf(file_,
+                         "2 %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf %.6lf\n", c->x(), c->y(),
+                         c->z(), nx, ny, nz, vx, vy, vz, radius, sweep);
+    } else {
+        return;
+    }
+    if (r < 0) status_ = -1;
+}
+
+}  // namespace sheetfiles

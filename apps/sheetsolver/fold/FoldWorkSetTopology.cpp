@@ -1,0 +1,437 @@
+// The topology edits of the work set: cut, strip crossings, join, strip
+// resize. They read the pieces into memory (detail/FlatPieces), compute the
+// new outlines there and write each result back into its record, which
+// keeps its id, place in the flange tree, frame, values and twin link.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/model/JournalledStore.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+
+using fold_detail::CutLine;
+using fold_detail::Edge;
+using fold_detail::Loop;
+using fold_detail::Piece;
+using fold_detail::Sub;
+
+namespace {
+
+constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12;
+
+void SetTypes(Piece* p, int type) {
+    p->type = type;
+    for (Sub& s : p->subs) s.type = type == kBend ? kSubBend : kSubFlange;
+}
+
+std::int32_t NewFlange(ModelDb* db, int type) {
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    // A loose record: after the closed root, outside every subtree.
+    std::int32_t none = 0, root = -1;
+    if (db->Count(4) > 0 && db->Read(4, 1) == 1) {
+        db->Flush(4);
+        db->SetCurrent(&none, &none, &root);
+    }
+    const std::int32_t id = db->Append(4);
+    if (id) {
+        db->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+        db->Flush(4);
+    }
+    db->SetCurrent(&el, &fig, &fl);
+    return id;
+}
+
+}  // namespace
+
+std::int32_t fold_detail::AppendLooseFlange(ModelDb* db, int type) { return NewFlange(db, type); }
+
+void fold_detail::DropFlange(ModelDb* db, std::int32_t id) {
+    if (!db || id <= 0) return;
+    Piece empty;
+    WritePiece(db, id, &empty, 0);
+    std::uint32_t parent = 0, brother = 0;
+    {
+        FlangeHandle h(db, id);
+        if (h.Id() <= 0) return;
+        parent = h.Buffer().Parent();
+        brother = h.Buffer().Brother();
+        h.Release(0);
+    }
+    if (parent != 0) {
+        ModelWalker w(db, nullptr);
+        w.Unlink(EntityRef(4, id, 0), EntityRef(4, id, 0));
+    } else {
+        // A loose record: in the chain of the root's brothers.
+        std::int32_t r = 1;
+        for (std::uint32_t guard = 0; r > 0 && r != id && guard <= db->Count(4); ++guard) {
+            FlangeHandle x(db, r);
+            if (x.Id() <= 0) break;
+            const auto next = static_cast<std::int32_t>(x.Buffer().Brother());
+            if (next == id) {
+                x.Buffer().SetLinks(FlangeRecord::kKeep, brother, FlangeRecord::kKeep);
+                break;
+            }
+            x.Release(0);
+            r = next;
+        }
+    }
+    if (JournalledStore* s = db->Table(4)) s->Delete(id);
+}
+
+bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Piece* out) {
+    if (src.Empty()) return false;
+    const Vector2d n = cut.normal();
+    const double half = std::fabs(w) / 2;
+    const Vector2d h = n * half;
+    int tags = 0;
+    Piece result;
+    if (w > 0) {
+        Piece fw, rv;
+        if (fold_detail::SplitPiece(src, cut, nullptr, 3, 3, &tags, &fw, &rv) == 0) return false;
+        // The chords of the cut, to be filled with rectangles of width w.
+        std::vector<std::pair<Point2d, Point2d>> chords;
+        for (const Sub& s : fw.subs)
+            for (const Edge& e : s.outline)
+                if (e.tag > 0) chords.push_back({e.E(), e.S()});  // forward copies run back along the line
+        fold_detail::Translate(&fw, h * -1.0);
+        fold_detail::Translate(&rv, h);
+        Piece fill;
+        fill.type = kBend;
+        Entity2d proto = src.subs.front().outline.front().geom;
+        for (const auto& [a, b] : chords) {
+            Sub s;
+            s.type = kSubBend;
+            auto edge = [&](const Point2d& p, const Point2d& q, int pm) {
+                Edge e;
+                e.geom = proto;
+                e.geom.SetLine(p, q);
+                e.pointMode = pm;
+                s.outline.push_back(e);
+            };
+            const Point2d a0 = a - h, b0 = b - h, b1 = b + h, a1 = a + h;
+            edge(a0, b0, 3);
+            edge(b0, b1, 1);
+            edge(b1, a1, 3);
+            edge(a1, a0, 1);
+            fill.subs.push_back(s);
+        }
+        if (fold_detail::JoinMany({&fw, &fill, &rv}, false, &result) == 0) return false;
+    } else {
+        CutLine upper{cut.origin + h, cut.dir}, lower{cut.origin - h, cut.dir};
+        Piece f1, r1, f2, r2;
+        if (fold_detail::SplitPiece(src, upper, nullptr, 3, 3, &tags, &f1, &r1) == 0) return false;
+        if (fold_detail::SplitPiece(src, lower, nullptr, 3, 3, &tags, &f2, &r2) == 0) return false;
+        fold_detail::Translate(&r1, h * -1.0);
+        fold_detail::Translate(&f2, h);
+        if (fold_detail::JoinMany({&r1, &f2}, true, &result) == 0) return false;
+    }
+    *out = result;
+    return true;
+}
+
+int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode,
+                             int collect) {
+    if (F == 0 || A == B) return status_ = 1;
+    CutLine cut;
+    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
+    Piece src;
+    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 3;
+    successors_->Clear();
+    if (collect) {
+        elements_->Clear();
+        points_->Clear();
+        for (const fold_detail::Crossing& c : fold_detail::Crossings(src, cut)) {
+            std::int32_t e = c.element;
+            ::Point2d p = c.point;
+            elements_->Append(&e);
+            points_->Append(&p);
+        }
+    }
+    if (elements_->Count() == 0) return status_ = 3;
+    std::vector<::Point2d> chosen;
+    for (int i = 1; i <= points_->Count(); ++i) {
+        ::Point2d p;
+        points_->Read(&p, i);
+        chosen.push_back(p);
+    }
+    SortCrossings(*line);
+    Piece fw, rv;
+    int tags = 0;
+    const int cuts = fold_detail::SplitPiece(src, cut, collect ? nullptr : &chosen, 3, 2, &tags, &fw, &rv);
+    if (cuts == 0) return status_ = 3;
+    SetTypes(&fw, sideCode == 2 ? kFlange : kBend);
+    SetTypes(&rv, sideCode == 2 ? kBend : kFlange);
+    std::vector<Piece*> written;
+    if (A) {
+        fold_detail::WritePiece(model_, A, &fw, fw.type);
+        written.push_back(&fw);
+    }
+    if (B) {
+        fold_detail::WritePiece(model_, B, &rv, rv.type);
+        written.push_back(&rv);
+    }
+    fold_detail::LinkTags(model_, written);
+    return status_ = 0;
+}
+
+int FoldWorkSet::BuildSide(const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass) {
+    CutLine cut;
+    if (F == 0 || N == 0) return status_ = 1;
+    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
+    Piece src, fw, rv;
+    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 3;
+    int tags = 0;
+    if (fold_detail::SplitPiece(src, cut, nullptr, 3, 2, &tags, &fw, &rv) == 0) return status_ = 3;
+    Piece& side = firstPass ? fw : rv;
+    const bool flangeSide = (sideCode == 2) == (firstPass != 0);
+    SetTypes(&side, flangeSide ? kFlange : kBend);
+    for (Sub& s : side.subs)
+        for (Edge& e : s.outline) e.tag = 0;
+    fold_detail::WritePiece(model_, N, &side, side.type);
+    return status_ = 0;
+}
+
+int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark) {
+    status_ = 0;
+    successors_->Clear();
+    elements_->Clear();
+    points_->Clear();
+    CutLine l1, l2;
+    if (!line1 || !line2 || !fold_detail::MakeCutLine(*line1, &l1) || !fold_detail::MakeCutLine(*line2, &l2))
+        return status_ = 5;
+    Piece p;
+    if (!fold_detail::ReadPiece(model_, F, &p)) return status_ = 1;
+    const double tol = fold_detail::Tol();
+    // The reference line counts only the elements not marked yet.
+    std::vector<fold_detail::Crossing> ref;
+    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, l2)) {
+        ElementHandle h(model_, c.element);
+        if (h.Id() <= 0 || h.Buffer().PointMode() != 0) continue;
+        if (mark) h.Buffer().SetPointMode(1);
+        ref.push_back(c);
+    }
+    if (ref.size() < 2) return status_ = 1;
+    const double lo = ref.front().t, hi = ref[1].t;
+    const double d = std::fabs(l2.Side(l1.origin));
+    const double sideSign = l2.Side(l1.origin) >= 0 ? 1.0 : -1.0;
+    // A bend line lying in the strip between the two lines.
+    auto inStrip = [&](const Point2d& q) {
+        const double across = l2.Side(q) * sideSign;
+        const double along = l2.Abscissa(q);
+        return across > tol && across < d - tol && along > lo + tol && along < hi - tol;
+    };
+    for (const Sub& s : p.subs) {
+        auto check = [&](const Loop& loop) {
+            for (const Edge& e : loop) {
+                if (!e.IsBendLine()) continue;
+                if (inStrip(e.S()) || inStrip(e.E()) ||
+                    inStrip(Point2d((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2)))
+                    return true;
+            }
+            return false;
+        };
+        bool hit = check(s.outline);
+        for (const Loop& h : s.cutouts) hit = hit || check(h);
+        if (hit) return status_ = 4;
+    }
+    std::vector<fold_detail::Crossing> cross = fold_detail::Crossings(p, l1);
+    if (cross.size() < 2) return status_ = 3;
+    for (const fold_detail::Crossing& c : cross) {
+        const double along = l2.Abscissa(c.point);
+        if (along < lo - tol || along > hi + tol) continue;
+        std::int32_t e = c.element;
+        ::Point2d q = c.point;
+        elements_->Append(&e);
+        points_->Append(&q);
+    }
+    if (elements_->Count() < 2) return status_ = 3;
+    return status_;
+}
+
+int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int) {
+    if (A == 0 || B == 0 || A == B) return status_ = 1;
+    status_ = 0;
+    Piece a, b, joined;
+    if (!fold_detail::ReadPiece(model_, A, &a) || !fold_detail::ReadPiece(model_, B, &b)) return status_ = 8;
+    int shared = fold_detail::JoinPieces(a, b, false, &joined);
+    if (shared == 0 && retry) shared = fold_detail::JoinPieces(a, b, true, &joined);
+    if (shared == 0) {
+        flag_ = 0;
+        return status_ = 8;
+    }
+    std::int32_t into = (target == 0 || target == A) ? A : target;
+    if (into != A && into != B) {
+        Piece existing;
+        if (fold_detail::ReadPiece(model_, into, &existing))
+            for (Sub& s : existing.subs) joined.subs.insert(joined.subs.begin(), s);
+    }
+    fold_detail::WritePiece(model_, into, &joined, 0);
+    return status_ = 0;
+}
+
+int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target, int multi, int retry, int fit) {
+    if (A == 0 || B == 0 || A == B) return status_ = 1;
+    if (!multi) return JoinPair(A, B, target, retry, fit);
+    Piece a, b;
+    if (!fold_detail::ReadPiece(model_, A, &a) || !fold_detail::ReadPiece(model_, B, &b)) return status_ = 1;
+    if (a.Empty() || b.Empty()) {
+        const std::int32_t from = a.Empty() ? B : A;
+        const std::int32_t to = target ? target : (a.Empty() ? A : B);
+        Piece& copy = a.Empty() ? b : a;
+        if (to != from) fold_detail::WritePiece(model_, to, &copy, 0);
+        return status_ = 2;
+    }
+    // Piece by piece: any two that share bend lines are merged until none do.
+    std::vector<Piece> parts;
+    for (const Piece* p : {&a, &b})
+        for (const Sub& s : p->subs) {
+            Piece one;
+            one.type = p->type;
+            one.subs.push_back(s);
+            parts.push_back(one);
+        }
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (std::size_t i = 0; i < parts.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                Piece out;
+                if (fold_detail::JoinPieces(parts[i], parts[j], retry != 0, &out) == 0) continue;
+                parts[i] = out;
+                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+    Piece result;
+    result.type = a.type;
+    for (Piece& p : parts)
+        for (Sub& s : p.subs) result.subs.push_back(s);
+    fold_detail::WritePiece(model_, (target == 0 || target == A) ? A : target, &result, 0);
+    return status_ = 0;
+}
+
+int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T) {
+    if (F == 0) return status_ = 1;
+    CutLine cut;
+    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
+    const double tol = fold_detail::Tol();
+    if (T == 0) T = F;
+    Piece src;
+    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 1;
+    if (std::fabs(w) < tol) {
+        if (T != F) fold_detail::WritePiece(model_, T, &src, 0);
+        return status_ = 0;
+    }
+    Piece result;
+    if (!fold_detail::ResizePiece(src, cut, w, &result)) return status_ = 3;
+    // The cut's own lines are gone; what is left of them are plain edges.
+    for (Sub& s : result.subs)
+        for (Edge& e : s.outline)
+            if (e.tag) {
+                e.tag = 0;
+                e.pointMode = 1;
+            }
+    SetTypes(&result, kBend);
+    fold_detail::WritePiece(model_, T, &result, kBend);
+    return status_ = 0;
+}
+
+std::int32_t FoldWorkSet::BuildStripFlange(const Entity2d* line, double w, IntLst* elements, Point2dList* points,
+                                           int rectangles, int sideCode) {
+    const std::int32_t n = NewFlange(model_, kBend);
+    if (!n || !points) return n;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    model_->GetCurrent(&el, &fig, &fl, 1);
+    model_->Read(4, n);
+    // Crossings of one sub-bend form one group.
+    std::vector<std::pair<std::int32_t, ::Point2d>> items;
+    for (int i = 1; i <= points->Count(); ++i) {
+        ::Point2d p;
+        std::int32_t e = 0;
+        points->Read(&p, i);
+        if (elements && i <= elements->Count()) elements->Read(&e, i);
+        std::int32_t sub = 0;
+        if (e > 0) model_->FindAncestorFigure(1, e, kSubBend, &sub);
+        items.push_back({sub, p});
+    }
+    std::vector<char> used(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (used[i]) continue;
+        Point2dList group;
+        for (std::size_t j = i; j < items.size(); ++j)
+            if (!used[j] && items[j].first == items[i].first) {
+                used[j] = 1;
+                group.Append(&items[j].second);
+            }
+        if (group.Count() >= 2) BuildStripFigure(line, w, &group, rectangles, sideCode);
+    }
+    model_->Read(4, n);
+    model_->Flush(4);
+    model_->SetCurrent(&el, &fig, &fl);
+    return n;
+}
+
+void FoldWorkSet::BuildStripFigure(const Entity2d* line, double w, Point2dList* points, int rectangles,
+                                   int sideCode) {
+    CutLine cut;
+    if (!line || !points || !fold_detail::MakeCutLine(*line, &cut)) return;
+    std::vector<::Point2d> p;
+    for (int i = 1; i <= points->Count(); ++i) {
+        ::Point2d q;
+        points->Read(&q, i);
+        p.push_back(q);
+    }
+    auto figure = [&](int type) {
+        model_->Append(2);
+        model_->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+    };
+    auto add = [&](const ::Point2d& a, const ::Point2d& b, int pm) {
+        Entity2d e;
+        e.SetLine(a, b);
+        model_->AddElement2d(e, pm, 1);
+    };
+    auto close = [&]() {
+        model_->Flush(2);  // the outline
+        model_->Flush(2);  // up to the sub-bend
+    };
+    if (rectangles) {
+        const Vector2d h = cut.normal() * (std::fabs(w) / 2);
+        for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
+            figure(kSubBend);
+            figure(14);
+            add(p[i + 1] + h, p[i] + h, sideCode);
+            add(p[i] + h, p[i] - h, 1);
+            add(p[i] - h, p[i + 1] - h, sideCode);
+            add(p[i + 1] - h, p[i + 1] + h, 1);
+            close();
+        }
+        return;
+    }
+    if (p.empty()) return;
+    const ::Point2d S = *line->StartPoint(), E = *line->EndPoint();
+    ::Point2d A = S, B = E;
+    if (w > 0) {
+        std::reverse(p.begin(), p.end());
+        A = E;
+        B = S;
+    }
+    figure(kSubBend);
+    figure(14);
+    add(p.back(), B, 1);
+    add(B, A, sideCode);
+    ::Point2d at = A;
+    for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
+        add(at, p[i], 1);
+        add(p[i], p[i + 1], sideCode);
+        at = p[i + 1];
+    }
+    close();
+}

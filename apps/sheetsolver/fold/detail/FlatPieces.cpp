@@ -1,0 +1,925 @@
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace fold_detail {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSubFlange = 10, kSubBend = 12, kWidth = 13, kBorOt = 14, kBorIn = 15, kCutOt = 16, kCutIn = 17,
+              kContur = 18;
+
+double Cross(const Vector2d& a, const Vector2d& b) { return a.x() * b.y() - a.y() * b.x(); }
+double Dot(const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); }
+Vector2d Sub2(const Point2d& a, const Point2d& b) { return Vector2d(a.x() - b.x(), a.y() - b.y()); }
+double Dist(const Point2d& a, const Point2d& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+bool Near(const Point2d& a, const Point2d& b) { return Dist(a, b) < Tol(); }
+Vector2d Unit(const Vector2d& v) {
+    const double l = std::hypot(v.x(), v.y());
+    return l > 0 ? Vector2d(v.x() / l, v.y() / l) : Vector2d(0, 0);
+}
+
+double Sweep(const Entity2d& g) {
+    double a = g.Angle();
+    if (g.Type() == Entity2d::CIRCLE && std::fabs(a) < 1e-12) a = 2 * kPi;
+    return a;
+}
+
+Point2d Centre(const Entity2d& g) { return g.Center() ? *g.Center() : Point2d(0, 0); }
+
+// The signed sweep from the start of an arc to p, in the arc's direction.
+double ArcParam(const Entity2d& g, const Point2d& p) {
+    const Point2d c = Centre(g);
+    const Point2d s = g.StartPoint() ? *g.StartPoint() : c;
+    const double a0 = std::atan2(s.y() - c.y(), s.x() - c.x());
+    const double a1 = std::atan2(p.y() - c.y(), p.x() - c.x());
+    double d = a1 - a0;
+    const double sw = Sweep(g);
+    if (sw >= 0) {
+        while (d < 0) d += 2 * kPi;
+        while (d >= 2 * kPi) d -= 2 * kPi;
+    } else {
+        while (d > 0) d -= 2 * kPi;
+        while (d <= -2 * kPi) d += 2 * kPi;
+    }
+    return d;
+}
+
+Vector2d TangentStart(const Edge& e) {
+    if (e.IsLine()) return Unit(Sub2(e.E(), e.S()));
+    const Vector2d r = Sub2(e.S(), Centre(e.geom));
+    const Vector2d t = Unit(r.Perpendicular());
+    return Sweep(e.geom) >= 0 ? t : t * -1.0;
+}
+
+Vector2d TangentEnd(const Edge& e) {
+    if (e.IsLine()) return Unit(Sub2(e.E(), e.S()));
+    const Vector2d r = Sub2(e.E(), Centre(e.geom));
+    const Vector2d t = Unit(r.Perpendicular());
+    return Sweep(e.geom) >= 0 ? t : t * -1.0;
+}
+
+Edge SubEdge(const Edge& e, const Point2d& a, const Point2d& b) {
+    Edge out = e;
+    if (e.IsLine()) {
+        out.geom.SetLine(a, b);
+    } else {
+        const double ta = ArcParam(e.geom, a);
+        double tb = ArcParam(e.geom, b);
+        if (Near(b, e.E()) && std::fabs(tb) < 1e-9) tb = Sweep(e.geom);
+        out.geom.SetArcByAngle(a, Centre(e.geom), tb - ta);
+    }
+    return out;
+}
+
+Edge ReverseEdge(const Edge& e) {
+    Edge out = e;
+    if (e.IsLine())
+        out.geom.SetLine(e.E(), e.S());
+    else if (Entity2d::IsArc(e.geom.Type()))
+        out.geom.SetArcByAngle(e.E(), Centre(e.geom), -Sweep(e.geom));
+    return out;
+}
+
+// Points of an edge for the containment tests.
+void Sample(const Edge& e, std::vector<Point2d>* pts) {
+    pts->push_back(e.S());
+    if (Entity2d::IsArc(e.geom.Type())) {
+        const double sw = Sweep(e.geom);
+        const int n = std::max(4, static_cast<int>(std::fabs(sw) / (kPi / 32)));
+        const Point2d c = Centre(e.geom);
+        const Point2d s = e.S();
+        const double a0 = std::atan2(s.y() - c.y(), s.x() - c.x());
+        const double r = Dist(s, c);
+        for (int i = 1; i < n; ++i) {
+            const double a = a0 + sw * i / n;
+            pts->push_back(Point2d(c.x() + r * std::cos(a), c.y() + r * std::sin(a)));
+        }
+    }
+}
+
+// Parameters in (0, 1) where the edge meets the infinite line, as points.
+void LineHits(const Edge& e, const CutLine& L, std::vector<Point2d>* out) {
+    const double tol = Tol();
+    if (e.IsLine()) {
+        const double sa = L.Side(e.S()), sb = L.Side(e.E());
+        if ((sa > tol && sb < -tol) || (sa < -tol && sb > tol)) {
+            const double k = sa / (sa - sb);
+            const Point2d s = e.S(), t = e.E();
+            out->push_back(Point2d(s.x() + (t.x() - s.x()) * k, s.y() + (t.y() - s.y()) * k));
+        }
+        return;
+    }
+    if (!Entity2d::IsArc(e.geom.Type())) return;
+    const Point2d c = Centre(e.geom);
+    const double r = Dist(e.S(), c);
+    const double h = L.Side(c);
+    if (std::fabs(h) > r + tol) return;
+    const double w = std::sqrt(std::max(0.0, r * r - h * h));
+    const Vector2d n = L.normal();
+    const Point2d foot(c.x() - n.x() * h, c.y() - n.y() * h);
+    const double sw = std::fabs(Sweep(e.geom));
+    for (int k = -1; k <= 1; k += 2) {
+        if (k == 1 && w < tol * 0.01) break;
+        const Point2d p(foot.x() + L.dir.x() * w * k, foot.y() + L.dir.y() * w * k);
+        const double t = std::fabs(ArcParam(e.geom, p));
+        if (t * r > tol && (sw - t) * r > tol && !Near(p, e.S()) && !Near(p, e.E())) out->push_back(p);
+    }
+}
+
+bool OnEdge(const Edge& e, const Point2d& p) {
+    if (e.IsLine()) return e.geom.Distance(p) < Tol();
+    if (!Entity2d::IsArc(e.geom.Type())) return false;
+    const Point2d c = Centre(e.geom);
+    const double r = Dist(e.S(), c);
+    if (std::fabs(Dist(p, c) - r) > Tol()) return false;
+    return std::fabs(ArcParam(e.geom, p)) <= std::fabs(Sweep(e.geom)) + 1e-12;
+}
+
+// Splits the edge at the given points lying inside it.
+void SubdivideAt(const Edge& e, std::vector<Point2d> pts, Loop* out) {
+    std::vector<std::pair<double, Point2d>> cut;
+    for (const Point2d& p : pts) {
+        if (Near(p, e.S()) || Near(p, e.E()) || !OnEdge(e, p)) continue;
+        const double t = e.IsLine() ? Dot(Sub2(p, e.S()), Sub2(e.E(), e.S())) : std::fabs(ArcParam(e.geom, p));
+        cut.push_back({t, p});
+    }
+    std::sort(cut.begin(), cut.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Point2d at = e.S();
+    for (const auto& c : cut) {
+        if (Near(c.second, at)) continue;
+        out->push_back(SubEdge(e, at, c.second));
+        at = c.second;
+    }
+    if (cut.empty())
+        out->push_back(e);
+    else if (!Near(at, e.E()))
+        out->push_back(SubEdge(e, at, e.E()));
+    else if (!out->empty())
+        out->back() = SubEdge(e, out->back().S(), e.E());
+}
+
+bool InsideSub(const Sub& s, const Point2d& p) {
+    if (!PointInLoop(s.outline, p)) return false;
+    for (const Loop& h : s.cutouts)
+        if (PointInLoop(h, p)) return false;
+    return true;
+}
+
+// Grid of edge start points for the vertex look-ups of the loop tracing.
+struct StartIndex {
+    double cell;
+    std::unordered_map<std::int64_t, std::vector<int>> map;
+    explicit StartIndex(double c) : cell(c) {}
+    static std::int64_t Key(std::int64_t i, std::int64_t j) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) * 73856093ULL ^
+                                         static_cast<std::uint64_t>(j) * 19349663ULL);
+    }
+    void Add(const Point2d& p, int id) {
+        map[Key(static_cast<std::int64_t>(std::floor(p.x() / cell)), static_cast<std::int64_t>(std::floor(p.y() / cell)))]
+            .push_back(id);
+    }
+    template <class F>
+    void Near(const Point2d& p, F f) const {
+        const auto i = static_cast<std::int64_t>(std::floor(p.x() / cell));
+        const auto j = static_cast<std::int64_t>(std::floor(p.y() / cell));
+        for (std::int64_t a = i - 1; a <= i + 1; ++a)
+            for (std::int64_t b = j - 1; b <= j + 1; ++b) {
+                auto it = map.find(Key(a, b));
+                if (it == map.end()) continue;
+                for (int id : it->second) f(id);
+            }
+    }
+};
+
+// Closed loops through the edges, keeping the interior on the left: at a
+// vertex the edge turning furthest left is taken.
+std::vector<Loop> TraceLoops(const std::vector<Edge>& edges) {
+    const int n = static_cast<int>(edges.size());
+    StartIndex idx(std::max(Tol() * 2, 1e-9));
+    for (int i = 0; i < n; ++i) idx.Add(edges[static_cast<std::size_t>(i)].S(), i);
+    std::vector<char> used(static_cast<std::size_t>(n), 0);
+    std::vector<Loop> loops;
+    for (int i = 0; i < n; ++i) {
+        if (used[static_cast<std::size_t>(i)]) continue;
+        std::vector<int> loop{i};
+        used[static_cast<std::size_t>(i)] = 1;
+        int cur = i;
+        bool closed = false;
+        for (int guard = 0; guard <= n; ++guard) {
+            const Edge& c = edges[static_cast<std::size_t>(cur)];
+            const Point2d v = c.E();
+            const Vector2d din = TangentEnd(c);
+            int best = -1;
+            double bestTurn = -10;
+            idx.Near(v, [&](int j) {
+                if (used[static_cast<std::size_t>(j)] && j != loop[0]) return;
+                const Edge& e = edges[static_cast<std::size_t>(j)];
+                if (!fold_detail::Near(e.S(), v)) return;
+                const Vector2d dout = TangentStart(e);
+                const double turn = std::atan2(Cross(din, dout), Dot(din, dout));
+                if (turn > kPi - 1e-7) return;  // straight back: the other side of a cut
+                if (turn > bestTurn || (turn == bestTurn && j == loop[0])) {
+                    bestTurn = turn;
+                    best = j;
+                }
+            });
+            if (best < 0) break;
+            if (best == loop[0]) {
+                closed = true;
+                break;
+            }
+            used[static_cast<std::size_t>(best)] = 1;
+            loop.push_back(best);
+            cur = best;
+        }
+        if (!closed) continue;
+        Loop l;
+        for (int k : loop) l.push_back(edges[static_cast<std::size_t>(k)]);
+        loops.push_back(std::move(l));
+    }
+    return loops;
+}
+
+Point2d Inner(const Loop& loop) {
+    // A point just left of the longest edge's middle: inside a loop whose
+    // interior lies on the left.
+    const Edge* best = nullptr;
+    double len = -1;
+    for (const Edge& e : loop) {
+        const double l = Dist(e.S(), e.E()) + (e.IsLine() ? 0 : 1e-3);
+        if (l > len) {
+            len = l;
+            best = &e;
+        }
+    }
+    if (!best) return Point2d(0, 0);
+    Point2d m;
+    if (best->IsLine())
+        m = Point2d((best->S().x() + best->E().x()) / 2, (best->S().y() + best->E().y()) / 2);
+    else
+        m = best->geom.PointAt(0.5);
+    Vector2d t = best->IsLine() ? Unit(Sub2(best->E(), best->S())) : TangentStart(*best);
+    const double d = std::max(Tol() * 20, 1e-6);
+    return Point2d(m.x() - t.y() * d, m.y() + t.x() * d);
+}
+
+// Outlines with their cut-outs from traced loops; widths and types left to
+// the caller.
+std::vector<Sub> GroupLoops(std::vector<Loop> loops) {
+    std::vector<Sub> subs;
+    std::vector<Loop> holes;
+    for (Loop& l : loops) {
+        if (LoopArea(l) > 0) {
+            Sub s;
+            s.outline = std::move(l);
+            subs.push_back(std::move(s));
+        } else {
+            holes.push_back(std::move(l));
+        }
+    }
+    for (Loop& h : holes) {
+        if (h.empty()) continue;
+        const Point2d p = h.front().S();
+        Sub* host = nullptr;
+        double hostArea = 0;
+        for (Sub& s : subs)
+            if (PointInLoop(s.outline, p)) {
+                const double a = LoopArea(s.outline);
+                if (!host || a < hostArea) {
+                    host = &s;
+                    hostArea = a;
+                }
+            }
+        if (host) host->cutouts.push_back(std::move(h));
+    }
+    return subs;
+}
+
+void PlaceWidth(std::vector<Sub>* subs, const Edge& w) {
+    if (subs->empty()) return;
+    const Point2d p = w.S();
+    for (Sub& s : *subs) {
+        bool on = PointInLoop(s.outline, p);
+        if (!on)
+            for (const Edge& e : s.outline)
+                if (OnEdge(e, p)) {
+                    on = true;
+                    break;
+                }
+        if (on) {
+            s.hasWidth = true;
+            s.width.push_back(w);
+            return;
+        }
+    }
+}
+
+class PieceReader : public ModelVisitor {
+public:
+    explicit PieceReader(fold_detail::Piece* p) : piece_(p) { Reset(kEntity | kElements | kBeginFigure | kEndFigure); }
+    int BeginFigure(ModelDb*, std::int32_t, FigureRecord* r, int) override {
+        const int type = r->Type();
+        if (type == kBorIn || type == kCutIn) return 1;
+        if (type == kSubFlange || type == kSubBend) {
+            Sub s;
+            s.type = type;
+            s.mark = r->Mark();
+            piece_->subs.push_back(s);
+            loop_ = nullptr;
+            width_ = false;
+        } else if (type == kBorOt) {
+            loop_ = &CurrentSub()->outline;
+            CurrentSub()->borderFlagC = r->FlagC();
+        } else if (type == kContur) {
+            CurrentSub()->cutouts.emplace_back();
+            CurrentSub()->cutFlagC = r->FlagC();
+            loop_ = &CurrentSub()->cutouts.back();
+        } else if (type == kWidth) {
+            CurrentSub()->hasWidth = true;
+            width_ = true;
+        }
+        stack_.push_back(type);
+        return 2;
+    }
+    int EndFigure(ModelDb*, std::int32_t, FigureRecord*, int) override {
+        if (stack_.empty()) return 2;
+        const int type = stack_.back();
+        stack_.pop_back();
+        if (type == kBorOt || type == kContur) loop_ = nullptr;
+        if (type == kWidth) width_ = false;
+        return 2;
+    }
+    int VisitElement(ModelDb*, std::int32_t id, ElementRecord* r, void* entity, int) override {
+        if (!entity) return 2;
+        Edge e;
+        e.geom = *static_cast<const Entity2d*>(entity);
+        e.pointMode = r->PointMode();
+        e.source = id;
+        e.partner = r->Partner(&e.partnerMode);
+        if (width_)
+            CurrentSub()->width.push_back(e);
+        else if (loop_ && e.geom.StartPoint() && e.geom.Type() != Entity2d::POINT && e.geom.Type() != Entity2d::DONE)
+            loop_->push_back(e);
+        return 2;
+    }
+
+private:
+    Sub* CurrentSub() {
+        if (piece_->subs.empty()) {
+            Sub s;
+            s.type = piece_->type == 11 ? kSubBend : kSubFlange;
+            piece_->subs.push_back(s);
+        }
+        return &piece_->subs.back();
+    }
+    fold_detail::Piece* piece_;
+    std::vector<int> stack_;
+    Loop* loop_ = nullptr;
+    bool width_ = false;
+};
+
+void Normalise(fold_detail::Piece* p) {
+    for (Sub& s : p->subs) {
+        if (LoopArea(s.outline) < 0) s.outline = Reversed(s.outline);
+        for (Loop& h : s.cutouts)
+            if (LoopArea(h) > 0) h = Reversed(h);
+    }
+    p->subs.erase(std::remove_if(p->subs.begin(), p->subs.end(), [](const Sub& s) { return s.outline.empty(); }),
+                  p->subs.end());
+}
+
+}  // namespace
+
+Point2d Edge::S() const { return geom.StartPoint() ? *geom.StartPoint() : Point2d(0, 0); }
+Point2d Edge::E() const {
+    if (geom.EndPoint()) return *geom.EndPoint();
+    return S();
+}
+
+double Tol() { return GlobalToleranceSet ? GlobalToleranceSet->Coord() : 0.001; }
+
+double LoopArea(const Loop& loop) {
+    double a = 0;
+    for (const Edge& e : loop) {
+        const Point2d s = e.S(), t = e.E();
+        a += (s.x() * t.y() - t.x() * s.y()) / 2;
+        if (Entity2d::IsArc(e.geom.Type())) {
+            const double th = Sweep(e.geom);
+            const double r = Dist(s, Centre(e.geom));
+            a += r * r / 2 * (th - std::sin(th));
+        }
+    }
+    return a;
+}
+
+double PieceArea(const fold_detail::Piece& p) {
+    double a = 0;
+    for (const Sub& s : p.subs) {
+        a += LoopArea(s.outline);
+        for (const Loop& h : s.cutouts) a += LoopArea(h);
+    }
+    return a;
+}
+
+bool PointInLoop(const Loop& loop, const Point2d& p) {
+    std::vector<Point2d> pts;
+    for (const Edge& e : loop) Sample(e, &pts);
+    bool in = false;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2d& a = pts[i];
+        const Point2d& b = pts[j];
+        if ((a.y() > p.y()) != (b.y() > p.y())) {
+            const double x = a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            if (p.x() < x) in = !in;
+        }
+    }
+    return in;
+}
+
+Loop Reversed(const Loop& loop) {
+    Loop out;
+    for (auto it = loop.rbegin(); it != loop.rend(); ++it) out.push_back(ReverseEdge(*it));
+    return out;
+}
+
+void Translate(fold_detail::Piece* p, const Vector2d& v) {
+    auto move = [&](Edge& e) { e.geom = e.geom.Translated(v); };
+    for (Sub& s : p->subs) {
+        for (Edge& e : s.outline) move(e);
+        for (Loop& h : s.cutouts)
+            for (Edge& e : h) move(e);
+        for (Edge& e : s.width) move(e);
+    }
+}
+
+bool ReadPiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* out) {
+    *out = fold_detail::Piece();
+    if (!db || flange <= 0) return false;
+    {
+        FlangeHandle h(db, flange);
+        if (h.Id() <= 0) return false;
+        out->type = h.Buffer().Type();
+    }
+    PieceReader reader(out);
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    const int ok = db->WalkFlange(&reader, flange, flange, 2);
+    db->SetCurrent(&el, &fig, &fl);
+    if (!ok) return false;
+    Normalise(out);
+    return true;
+}
+
+bool WritePiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* p, int type) {
+    if (!db || flange <= 0) return false;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    if (db->Read(4, flange) != flange) return false;
+    {
+        FlangeRecord r;
+        r.Load(db->Cursor()->GetFlangeBuffer()->Data());
+        const EntityRef first = r.FirstFigure(), last = r.LastFigure();
+        if (first.Index() != 0 && last.Index() != 0) {
+            ModelWalker w(db, nullptr);
+            w.Unlink(first, last);
+            w.Delete(first, last, 1);
+        }
+    }
+    if (db->Read(4, flange) != flange) return false;
+    if (type > 0) {
+        db->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+        p->type = type;
+    }
+    bool ok = true;
+    auto figure = [&](int t, int mark, int flagC) {
+        if (!db->Append(2)) {
+            ok = false;
+            return;
+        }
+        db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, &flagC);
+        if (mark) db->Cursor()->GetFigureBuffer()->SetMark(mark);
+    };
+    auto element = [&](Edge& e) {
+        e.written = db->AddElement2d(e.geom, e.pointMode, 1);
+        if (!e.written) ok = false;
+    };
+    for (Sub& s : p->subs) {
+        figure(s.type, s.mark, 0);
+        figure(kBorOt, 0, s.borderFlagC);
+        for (Edge& e : s.outline) element(e);
+        db->Flush(2);
+        if (s.hasWidth) {
+            figure(kWidth, 0, 0);
+            for (Edge& e : s.width) element(e);
+            db->Flush(2);
+        }
+        figure(kCutOt, 0, 0);
+        for (Loop& h : s.cutouts) {
+            figure(kContur, 0, s.cutFlagC);
+            for (Edge& e : h) element(e);
+            db->Flush(2);
+        }
+        if (!s.cutouts.empty()) db->Flush(2);  // up to the closed CUT_OT
+        db->Flush(2);                          // closes it / up to the sub-figure
+        if (s.cutouts.empty()) db->Flush(2);
+    }
+    db->Read(4, flange);
+    db->Flush(4);
+    // Unchanged elements keep their partners across other records.
+    auto relink = [&](Edge& e) {
+        if (!e.written || !e.partner || e.tag) return;
+        ElementHandle other(db, e.partner);
+        if (other.Id() <= 0) return;
+        int m = 0;
+        // The delete of the old elements may have cleared the link.
+        const std::int32_t back = other.Buffer().Partner(&m);
+        if (back != e.source && back != 0) return;
+        if (back == 0) m = e.partnerMode == 2 ? 3 : 2;
+        other.Buffer().SetPartner(m, e.written);
+        other.Release(1);
+        ElementHandle self(db, e.written);
+        if (self.Id() > 0) self.Buffer().SetPartner(e.partnerMode, e.partner);
+    };
+    for (Sub& s : p->subs) {
+        for (Edge& e : s.outline) relink(e);
+        for (Loop& h : s.cutouts)
+            for (Edge& e : h) relink(e);
+    }
+    db->SetCurrent(&el, &fig, &fl);
+    return ok;
+}
+
+void LinkTags(ModelDb* db, const std::vector<fold_detail::Piece*>& pieces) {
+    std::unordered_map<int, std::int32_t> plus, minus;
+    for (fold_detail::Piece* p : pieces)
+        for (Sub& s : p->subs) {
+            auto take = [&](Edge& e) {
+                if (!e.tag || !e.written) return;
+                (e.tag > 0 ? plus : minus)[std::abs(e.tag)] = e.written;
+            };
+            for (Edge& e : s.outline) take(e);
+            for (Loop& h : s.cutouts)
+                for (Edge& e : h) take(e);
+        }
+    for (const auto& [tag, a] : plus) {
+        auto it = minus.find(tag);
+        if (it == minus.end()) continue;
+        {
+            ElementHandle h(db, a);
+            if (h.Id() > 0) h.Buffer().SetPartner(3, it->second);
+        }
+        ElementHandle h(db, it->second);
+        if (h.Id() > 0) h.Buffer().SetPartner(2, a);
+    }
+}
+
+double CutLine::Abscissa(const Point2d& p) const { return Dot(Sub2(p, origin), dir); }
+double CutLine::Side(const Point2d& p) const { return Dot(Sub2(p, origin), normal()); }
+
+bool MakeCutLine(const Entity2d& line, CutLine* out) {
+    if (line.Type() != Entity2d::LINE || !line.StartPoint() || !line.EndPoint()) return false;
+    const Vector2d d = Sub2(*line.EndPoint(), *line.StartPoint());
+    if (std::hypot(d.x(), d.y()) < 1e-12) return false;
+    out->origin = *line.StartPoint();
+    out->dir = Unit(d);
+    return true;
+}
+
+std::vector<Crossing> Crossings(const fold_detail::Piece& p, const CutLine& line) {
+    std::vector<Crossing> out;
+    auto edge = [&](const Edge& e) {
+        std::vector<Point2d> pts;
+        LineHits(e, line, &pts);
+        if (std::fabs(line.Side(e.S())) < Tol()) pts.push_back(e.S());
+        for (const Point2d& q : pts) out.push_back({q, e.source, line.Abscissa(q)});
+    };
+    for (const Sub& s : p.subs) {
+        for (const Edge& e : s.outline) edge(e);
+        for (const Loop& h : s.cutouts)
+            for (const Edge& e : h) edge(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+    return out;
+}
+
+int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::vector<Point2d>* selected,
+               int forwardMode, int reverseMode, int* tags, fold_detail::Piece* forward,
+               fold_detail::Piece* reverse) {
+    const double tol = Tol();
+    const double delta = std::max(tol * 20, 1e-6);
+    forward->type = reverse->type = src.type;
+    forward->subs.clear();
+    reverse->subs.clear();
+    int cuts = 0;
+    const Vector2d n = line.normal();
+    for (const Sub& sub : src.subs) {
+        // Subdivide every loop where the cut may run.
+        std::vector<Loop> loops;
+        loops.push_back(sub.outline);
+        for (const Loop& h : sub.cutouts) loops.push_back(h);
+        std::vector<Edge> edges;
+        std::vector<std::pair<double, Point2d>> onLine;
+        for (const Loop& l : loops)
+            for (const Edge& e : l) {
+                std::vector<Point2d> pts;
+                if (selected)
+                    pts = *selected;
+                else
+                    LineHits(e, line, &pts);
+                Loop parts;
+                SubdivideAt(e, pts, &parts);
+                for (Edge& q : parts) {
+                    if (std::fabs(line.Side(q.S())) < tol) onLine.push_back({line.Abscissa(q.S()), q.S()});
+                    edges.push_back(std::move(q));
+                }
+            }
+        std::vector<std::pair<double, Point2d>> stops;
+        if (selected) {
+            for (const Point2d& p : *selected) stops.push_back({line.Abscissa(p), p});
+        } else {
+            stops = onLine;
+        }
+        std::sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<double, Point2d>> uniq;
+        for (const auto& s : stops)
+            if (uniq.empty() || s.first - uniq.back().first > tol) uniq.push_back(s);
+        int subCuts = 0;
+        const std::size_t step = selected ? 2 : 1;
+        for (std::size_t i = 0; i + 1 < uniq.size(); i += step) {
+            const Point2d a = uniq[i].second, b = uniq[i + 1].second;
+            const Point2d m((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+            if (!InsideSub(sub, Point2d(m.x() + n.x() * delta, m.y() + n.y() * delta)) ||
+                !InsideSub(sub, Point2d(m.x() - n.x() * delta, m.y() - n.y() * delta)))
+                continue;
+            const int tag = ++*tags;
+            Edge f;
+            f.geom = edges.empty() ? Entity2d() : edges.front().geom;
+            f.geom.SetLine(b, a);
+            f.pointMode = forwardMode;
+            f.tag = tag;
+            f.source = f.partner = 0;
+            f.partnerMode = 0;
+            Edge r = f;
+            r.geom.SetLine(a, b);
+            r.pointMode = reverseMode;
+            r.tag = -tag;
+            edges.push_back(f);
+            edges.push_back(r);
+            ++subCuts;
+        }
+        auto sideOf = [&](const Loop& l) {
+            for (const Edge& e : l)
+                if (e.tag) return e.tag > 0 ? -1 : 1;
+            return line.Side(Inner(l)) < 0 ? -1 : 1;
+        };
+        std::vector<Sub> faces;
+        if (subCuts == 0) {
+            Sub whole = sub;
+            for (Edge& w : whole.width) w.tag = 0;
+            (sideOf(whole.outline) < 0 ? forward : reverse)->subs.push_back(whole);
+            continue;
+        }
+        cuts += subCuts;
+        faces = GroupLoops(TraceLoops(edges));
+        for (Sub& f : faces) {
+            f.type = sub.type;
+            f.borderFlagC = sub.borderFlagC;
+            f.cutFlagC = sub.cutFlagC;
+            f.hasWidth = false;
+        }
+        std::vector<Sub> fw, rv;
+        for (Sub& f : faces) (sideOf(f.outline) < 0 ? fw : rv).push_back(std::move(f));
+        for (const Edge& w : sub.width) {
+            const double v = line.Side(w.S());
+            if (v <= tol) {
+                Edge c = w;
+                c.pointMode = std::fabs(v) < tol ? 2 : 1;
+                PlaceWidth(&fw, c);
+            }
+            if (v >= -tol) {
+                Edge c = w;
+                c.pointMode = std::fabs(v) < tol ? 2 : 1;
+                PlaceWidth(&rv, c);
+            }
+        }
+        if (sub.hasWidth)
+            for (Sub& f : fw) f.hasWidth = true;
+        if (sub.hasWidth)
+            for (Sub& f : rv) f.hasWidth = true;
+        for (Sub& f : fw) forward->subs.push_back(std::move(f));
+        for (Sub& f : rv) reverse->subs.push_back(std::move(f));
+    }
+    return cuts;
+}
+
+int JoinPieces(const fold_detail::Piece& a, const fold_detail::Piece& b, bool align, fold_detail::Piece* out) {
+    return JoinMany({&a, &b}, align, out);
+}
+
+int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, fold_detail::Piece* out) {
+    const double tol = Tol();
+    struct Tagged {
+        Edge e;
+        int owner;
+        int subType;
+    };
+    std::vector<Tagged> all;
+    auto gather = [&](const fold_detail::Piece& p, int owner) {
+        for (const Sub& s : p.subs) {
+            for (const Edge& e : s.outline) all.push_back({e, owner, s.type});
+            for (const Loop& h : s.cutouts)
+                for (const Edge& e : h) all.push_back({e, owner, s.type});
+        }
+    };
+    out->subs.clear();
+    if (pieces.empty()) return 0;
+    for (std::size_t k = 0; k < pieces.size(); ++k) gather(*pieces[k], static_cast<int>(k));
+    const fold_detail::Piece& a = *pieces.front();
+    auto opposite = [&](const Edge& x, const Edge& y) {
+        return x.IsLine() && y.IsLine() && Near(x.S(), y.E()) && Near(x.E(), y.S());
+    };
+    auto key = [&](const Point2d& p, const Point2d& q) {
+        const double c = std::max(tol * 3.7137, 1e-9);
+        const auto r = [&](double v) { return static_cast<std::uint64_t>(std::llround(v / c)); };
+        return static_cast<std::int64_t>(((r(p.x()) * 1000003ULL + r(p.y())) * 1000033ULL + r(q.x())) * 999983ULL +
+                                         r(q.y()));
+    };
+    std::vector<char> gone(all.size(), 0);
+    std::vector<Edge> removed;
+    auto cancelExact = [&]() {
+        std::unordered_multimap<std::int64_t, std::size_t> byEnds;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!gone[i] && all[i].e.IsLine()) byEnds.emplace(key(all[i].e.S(), all[i].e.E()), i);
+        int count = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (gone[i] || !all[i].e.IsLine()) continue;
+            const Edge& x = all[i].e;
+            // The key is rounded, so neighbours of the cell are tried through
+            // a direct test of the few candidates found.
+            auto range = byEnds.equal_range(key(x.E(), x.S()));
+            for (auto it = range.first; it != range.second; ++it) {
+                const std::size_t j = it->second;
+                if (gone[j] || j == i || all[j].owner == all[i].owner) continue;
+                const Edge& y = all[j].e;
+                if (!opposite(x, y) || !(x.IsBendLine() || y.IsBendLine())) continue;
+                gone[i] = gone[j] = 1;
+                removed.push_back(x);
+                ++count;
+                break;
+            }
+        }
+        // Rounding may put two equal points in different cells: small
+        // pieces that found nothing try every pair.
+        const bool tryAll = count == 0 && all.size() < 400;
+        for (std::size_t i = 0; tryAll && i < all.size(); ++i) {
+            if (gone[i] || !all[i].e.IsLine()) continue;
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                if (gone[j] || all[j].owner == all[i].owner) continue;
+                const Edge& x = all[i].e;
+                const Edge& y = all[j].e;
+                if (!(x.IsBendLine() || y.IsBendLine()) || !opposite(x, y)) continue;
+                gone[i] = gone[j] = 1;
+                removed.push_back(x);
+                ++count;
+                break;
+            }
+        }
+        return count;
+    };
+    int count = cancelExact();
+    if (align) {
+        // (no bend line left over: nothing to align)
+        // Lines of one piece lying on lines of the other the opposite way
+        // but only in part are cut where the other one ends.
+        bool changed = false;
+        std::vector<Tagged> next;
+        std::vector<char> flags;
+        std::vector<std::size_t> bendLeft;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!gone[i] && all[i].e.IsLine() && all[i].e.IsBendLine()) bendLeft.push_back(i);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (gone[i]) {
+                next.push_back(all[i]);
+                flags.push_back(1);
+                continue;
+            }
+            const Edge& x = all[i].e;
+            std::vector<Point2d> pts;
+            if (x.IsLine()) {
+                const Vector2d dx = Unit(Sub2(x.E(), x.S()));
+                const CutLine cl{x.S(), dx};
+                auto test = [&](std::size_t j) {
+                    if (gone[j] || all[j].owner == all[i].owner || !all[j].e.IsLine()) return;
+                    const Edge& y = all[j].e;
+                    const Vector2d dy = Unit(Sub2(y.E(), y.S()));
+                    if (Dot(dx, dy) > -1 + 1e-9) return;
+                    if (std::fabs(cl.Side(y.S())) >= tol || std::fabs(cl.Side(y.E())) >= tol) return;
+                    pts.push_back(y.S());
+                    pts.push_back(y.E());
+                };
+                if (x.IsBendLine())
+                    for (std::size_t j = 0; j < all.size(); ++j) test(j);
+                else
+                    for (std::size_t j : bendLeft) test(j);
+            }
+            Loop parts;
+            SubdivideAt(x, pts, &parts);
+            if (parts.size() > 1) changed = true;
+            for (Edge& p : parts) {
+                next.push_back({p, all[i].owner, all[i].subType});
+                flags.push_back(0);
+            }
+        }
+        if (changed) {
+            all = std::move(next);
+            gone = std::move(flags);
+            count += cancelExact();
+        }
+    }
+    out->type = a.type;
+    out->subs.clear();
+    if (count == 0) return 0;
+    std::vector<Edge> rest;
+    std::vector<int> types;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!gone[i]) rest.push_back(all[i].e);
+    std::vector<Sub> faces = GroupLoops(TraceLoops(rest));
+    const int subType = a.subs.empty() ? (a.type == 11 ? kSubBend : kSubFlange) : a.subs.front().type;
+    const int borderFlagC = a.subs.empty() ? 1 : a.subs.front().borderFlagC;
+    const int cutFlagC = a.subs.empty() ? 1 : a.subs.front().cutFlagC;
+    bool width = false;
+    for (Sub& f : faces) {
+        f.type = subType;
+        f.borderFlagC = borderFlagC;
+        f.cutFlagC = cutFlagC;
+    }
+    auto onRemoved = [&](const Point2d& p) {
+        for (const Edge& r : removed)
+            if (r.geom.Distance(p) < tol) return true;
+        return false;
+    };
+    for (const fold_detail::Piece* p : pieces)
+        for (const Sub& s : p->subs) {
+            width = width || s.hasWidth;
+            for (const Edge& w : s.width)
+                if (!onRemoved(w.S())) PlaceWidth(&faces, w);
+        }
+    if (width)
+        for (Sub& f : faces) f.hasWidth = true;
+    out->subs = std::move(faces);
+    return count;
+}
+
+void MergeNeighbours(Loop* loop) {
+    const double angTol = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;
+    auto merge = [&](const Edge& a, const Edge& b, Edge* out) {
+        if (!Near(a.E(), b.S())) return false;
+        if (a.IsLine() && b.IsLine()) {
+            if (a.IsBendLine() || b.IsBendLine()) return false;
+            const Vector2d da = Unit(Sub2(a.E(), a.S())), db = Unit(Sub2(b.E(), b.S()));
+            if (Dot(da, db) <= 0 || std::fabs(Cross(da, db)) >= angTol) return false;
+            *out = a;
+            out->geom.SetLine(a.S(), b.E());
+            out->source = out->partner = 0;
+            return true;
+        }
+        if (Entity2d::IsArc(a.geom.Type()) && Entity2d::IsArc(b.geom.Type()) && Near(Centre(a.geom), Centre(b.geom)) &&
+            (Sweep(a.geom) > 0) == (Sweep(b.geom) > 0)) {
+            *out = a;
+            out->geom.SetArcByAngle(a.S(), Centre(a.geom), Sweep(a.geom) + Sweep(b.geom));
+            out->source = out->partner = 0;
+            return true;
+        }
+        return false;
+    };
+    bool changed = true;
+    while (changed && loop->size() > 1) {
+        changed = false;
+        for (std::size_t i = 0; i < loop->size() && loop->size() > 1; ++i) {
+            const std::size_t j = (i + 1) % loop->size();
+            Edge m;
+            if (!merge((*loop)[i], (*loop)[j], &m)) continue;
+            (*loop)[i] = m;
+            loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(j));
+            changed = true;
+            if (j < i) break;
+        }
+    }
+}
+
+}  // namespace fold_detail

@@ -1,0 +1,115 @@
+// The flat-pattern pieces of the topology edits held in memory: a FLANGE
+// record of the flat model read into its sub-figures (outline, cut-outs,
+// thickness points), the cut of a piece along a line and the join of two
+// pieces along their shared bend lines, computed on closed loops of lines
+// and arcs, and the piece written back into a record. Outlines run
+// counterclockwise and cut-outs clockwise once read, so the interior is
+// always on the left of an edge.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Point2d.h"
+#include "lib/geometry/Vector2d.h"
+
+class ModelDb;
+
+namespace fold_detail {
+
+struct Edge {
+    Entity2d geom;
+    int pointMode = 1;
+    std::int32_t source = 0;   // the element it was read from, 0 for a new one
+    std::int32_t partner = 0;  // the source element's partner
+    int partnerMode = 0;
+    int tag = 0;               // pairs the two copies of a new bend line
+    std::int32_t written = 0;  // the element id after WritePiece
+    Point2d S() const;
+    Point2d E() const;
+    bool IsLine() const { return geom.Type() == Entity2d::LINE; }
+    bool IsBendLine() const { return pointMode == 2 || pointMode == 3; }
+};
+
+using Loop = std::vector<Edge>;
+
+struct Sub {
+    int type = 10;  // SUBFLN or SUBBND
+    int mark = 0;
+    int borderFlagC = 1;
+    int cutFlagC = 1;
+    Loop outline;
+    std::vector<Loop> cutouts;
+    bool hasWidth = false;
+    std::vector<Edge> width;
+};
+
+struct Piece {
+    int type = 9;  // FLANGE or BEND
+    std::vector<Sub> subs;
+    bool Empty() const { return subs.empty(); }
+};
+
+double Tol();
+double LoopArea(const Loop& loop);
+double PieceArea(const Piece& p);
+bool PointInLoop(const Loop& loop, const Point2d& p);
+Loop Reversed(const Loop& loop);
+void Translate(Piece* p, const Vector2d& v);
+
+// 0 when the flange cannot be read; an empty piece for one without figures.
+bool ReadPiece(ModelDb* db, std::int32_t flange, Piece* out);
+// Replaces the flange's figures by the piece (and its type when type > 0);
+// fills Edge::written and keeps the partner links of unchanged elements.
+bool WritePiece(ModelDb* db, std::int32_t flange, Piece* p, int type);
+// Links the written elements that carry the same tag as partners.
+void LinkTags(ModelDb* db, const std::vector<Piece*>& pieces);
+
+struct CutLine {
+    Point2d origin;
+    Vector2d dir;  // unit
+    Vector2d normal() const { return dir.Perpendicular(); }
+    double Abscissa(const Point2d& p) const;
+    double Side(const Point2d& p) const;  // positive on the left
+};
+bool MakeCutLine(const Entity2d& line, CutLine* out);
+
+// The crossings of the line with the loops of a piece, ordered along it
+// (each: point and the source element of the edge it lies on).
+struct Crossing {
+    Point2d point;
+    std::int32_t element = 0;
+    double t = 0.0;
+};
+std::vector<Crossing> Crossings(const Piece& p, const CutLine& line);
+
+// Cuts the piece along the line. The forward piece (right of the line)
+// gets the cut as bend-line segments running back towards the line's start
+// with point mode forwardMode, the reverse piece the same segments the
+// other way with reverseMode; each pair carries one tag from *tags.
+// selected: only the spans between these points (paired along the line)
+// are cut; null cuts wherever the line runs inside the piece. Returns the
+// number of cut segments (0: the line does not cut the piece).
+int SplitPiece(const Piece& src, const CutLine& line, const std::vector<Point2d>* selected, int forwardMode,
+               int reverseMode, int* tags, Piece* forward, Piece* reverse);
+
+// Merges b into a along bend lines that lie on each other in opposite
+// directions (align: first split lines that overlap only in part). The
+// result keeps a's types. Returns the number of shared lines removed.
+int JoinPieces(const Piece& a, const Piece& b, bool align, Piece* out);
+// The same over any number of pieces at once (shared lines of two of them).
+int JoinMany(const std::vector<const Piece*>& pieces, bool align, Piece* out);
+
+// Runs of collinear plain lines and of concentric arcs made one element.
+void MergeNeighbours(Loop* loop);
+
+// The piece widened (w > 0) or narrowed by |w| across the line; false
+// when the line does not cut it.
+bool ResizePiece(const Piece& src, const CutLine& line, double w, Piece* out);
+// A FLANGE record of the given type outside the flange tree (after the
+// root), and its removal.
+std::int32_t AppendLooseFlange(ModelDb* db, int type);
+void DropFlange(ModelDb* db, std::int32_t id);
+
+}  // namespace fold_detail

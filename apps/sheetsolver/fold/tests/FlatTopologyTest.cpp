@@ -1,0 +1,365 @@
+// The flat pattern's topology edits on hand-made pieces: cuts along a line
+// (rectangles, a U, cut-outs on one side and crossed), joins along shared
+// bend lines, strip resizes and the strip crossing checks.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+
+namespace {
+
+using Poly = std::vector<Point2d>;
+
+struct Shape {
+    Poly outline;
+    std::vector<Poly> holes;
+    std::vector<int> modes;  // point mode per outline edge (default 1)
+};
+
+class FlatTopologyTest : public foldtest::FoldTest {
+protected:
+    ModelDb flat{4, 8, 16.0};
+
+    // A loose FLANGE record (after the root) holding one sub-figure per shape.
+    std::int32_t Flange(int type, const std::vector<Shape>& shapes) {
+        if (flat.Count(4) == 0) {
+            flat.Append(4);
+            const int t = 9;
+            flat.Cursor()->GetFlangeBuffer()->SetFields(nullptr, &t);
+            flat.Flush(4);
+        }
+        flat.Read(4, 1);
+        flat.Flush(4);
+        // After the last loose record.
+        std::int32_t last = 1;
+        for (;;) {
+            FlangeHandle h(&flat, last);
+            const auto b = static_cast<std::int32_t>(h.Buffer().Brother());
+            if (!b) break;
+            last = b;
+        }
+        std::int32_t none = 0, closed = -last;
+        flat.SetCurrent(&none, &none, &closed);
+        const std::int32_t id = flat.Append(4);
+        flat.Cursor()->GetFlangeBuffer()->SetFields(nullptr, &type);
+        auto figure = [&](int t) {
+            flat.Append(2);
+            const int c = 1;
+            flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, &c);
+        };
+        auto loop = [&](const Poly& p, const std::vector<int>& modes) {
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                Entity2d e;
+                e.SetLine(p[i], p[(i + 1) % p.size()]);
+                flat.AddElement2d(e, i < modes.size() ? modes[i] : 1, 1);
+            }
+        };
+        for (const Shape& s : shapes) {
+            figure(type == 11 ? 12 : 10);
+            figure(14);
+            loop(s.outline, s.modes);
+            flat.Flush(2);
+            figure(16);
+            for (const Poly& h : s.holes) {
+                figure(18);
+                loop(h, {});
+                flat.Flush(2);
+            }
+            if (!s.holes.empty()) flat.Flush(2);
+            flat.Flush(2);
+        }
+        flat.Read(4, id);
+        flat.Flush(4);
+        return id;
+    }
+    std::int32_t Empty(int type) { return Flange(type, {}); }
+    fold_detail::Piece Read(std::int32_t id) {
+        fold_detail::Piece p;
+        EXPECT_TRUE(fold_detail::ReadPiece(&flat, id, &p));
+        return p;
+    }
+    double Area(std::int32_t id) { return fold_detail::PieceArea(Read(id)); }
+    int Type(std::int32_t id) {
+        FlangeHandle h(&flat, id);
+        return h.Buffer().Type();
+    }
+    static Entity2d Line(double x1, double y1, double x2, double y2) {
+        Entity2d e;
+        e.SetLine(Point2d(x1, y1), Point2d(x2, y2));
+        return e;
+    }
+    // Bend lines of a piece with their point modes and partners.
+    std::vector<fold_detail::Edge> BendLines(std::int32_t id) {
+        std::vector<fold_detail::Edge> out;
+        for (const fold_detail::Sub& s : Read(id).subs) {
+            for (const fold_detail::Edge& e : s.outline)
+                if (e.IsBendLine()) out.push_back(e);
+            for (const fold_detail::Loop& h : s.cutouts)
+                for (const fold_detail::Edge& e : h)
+                    if (e.IsBendLine()) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+Poly Rect(double x0, double y0, double x1, double y1) {
+    return {Point2d(x0, y0), Point2d(x1, y0), Point2d(x1, y1), Point2d(x0, y1)};
+}
+
+TEST_F(FlatTopologyTest, SplitsRectanglesUShapesAndCutOuts) {
+    // A U: base 0..30 x 0..10, legs 0..10 and 20..30 up to y 30.
+    const Poly u = {Point2d(0, 0),   Point2d(30, 0),  Point2d(30, 30), Point2d(20, 30),
+                    Point2d(20, 10), Point2d(10, 10), Point2d(10, 30), Point2d(0, 30)};
+    struct Case {
+        const char* name;
+        Shape shape;
+        Entity2d line;
+        int forwardSubs, reverseSubs;
+        int forwardBendLines, reverseBendLines;
+        int forwardHoles, reverseHoles;
+    };
+    const Case cases[] = {
+        // The line runs +x at y 4: the forward piece is below it.
+        {"rectangle", {Rect(0, 0, 20, 10), {}, {}}, Line(-5, 4, 25, 4), 1, 1, 1, 1, 0, 0},
+        {"U across both legs", {u, {}, {}}, Line(-5, 20, 35, 20), 1, 2, 2, 2, 0, 0},
+        {"cut-out on one side", {Rect(0, 0, 40, 20), {{Point2d(5, 12), Point2d(5, 16), Point2d(9, 16), Point2d(9, 12)}}, {}},
+         Line(-5, 8, 45, 8), 1, 1, 1, 1, 0, 1},
+        {"cut-out crossed", {Rect(0, 0, 40, 20), {{Point2d(15, 5), Point2d(15, 15), Point2d(25, 15), Point2d(25, 5)}}, {}},
+         Line(-5, 10, 45, 10), 1, 1, 2, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, {c.shape});
+        const double area = Area(F);
+        const std::int32_t A = Empty(9), B = Empty(9);
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.SplitFlange(&c.line, F, A, B, 2, 1), 0);
+        EXPECT_EQ(ws.Status(), 0);
+        EXPECT_NEAR(Area(A) + Area(B), area, 1e-9) << "the pieces make up the original";
+        EXPECT_EQ(Type(A), 9) << "side code 2: the forward piece is the flange piece";
+        EXPECT_EQ(Type(B), 11);
+        const fold_detail::Piece fw = Read(A), rv = Read(B);
+        EXPECT_EQ(static_cast<int>(fw.subs.size()), c.forwardSubs);
+        EXPECT_EQ(static_cast<int>(rv.subs.size()), c.reverseSubs);
+        int fh = 0, rh = 0;
+        for (const auto& s : fw.subs) fh += static_cast<int>(s.cutouts.size());
+        for (const auto& s : rv.subs) rh += static_cast<int>(s.cutouts.size());
+        EXPECT_EQ(fh, c.forwardHoles);
+        EXPECT_EQ(rh, c.reverseHoles);
+        const auto fb = BendLines(A), rb = BendLines(B);
+        ASSERT_EQ(static_cast<int>(fb.size()), c.forwardBendLines);
+        ASSERT_EQ(static_cast<int>(rb.size()), c.reverseBendLines);
+        for (const auto& e : fb) {
+            EXPECT_EQ(e.pointMode, 3);
+            // Its partner is the reverse piece's copy of the same segment.
+            ElementHandle other(&flat, e.partner);
+            ASSERT_GT(other.Id(), 0);
+            EXPECT_EQ(other.Buffer().PointMode(), 2);
+            EXPECT_EQ(flat.OwningFlange(1, e.partner, nullptr), B);
+            int m = 0;
+            EXPECT_EQ(other.Buffer().Partner(&m), e.source);
+        }
+        // Forward piece below the line (y < cut), reverse above.
+        for (const auto& s : fw.subs)
+            for (const auto& e : s.outline) EXPECT_LE(std::max(e.S().y(), e.E().y()), c.line.StartPoint()->y() + 1e-9);
+    }
+}
+
+TEST_F(FlatTopologyTest, SplitTargetsAndRefusals) {
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+    const Entity2d across = Line(5, -5, 5, 15);  // +y: forward piece is x > 5
+    FoldWorkSet ws(&flat);
+    EXPECT_EQ(ws.SplitFlange(&across, 0, 1, 2, 2, 1), 1);
+    EXPECT_EQ(ws.SplitFlange(&across, F, 3, 3, 2, 1), 1);
+    Entity2d arc;
+    arc.SetArcByAngle(Point2d(0, 0), Point2d(5, 5), 1.0);
+    EXPECT_EQ(ws.SplitFlange(&arc, F, F, 0, 2, 1), 5);
+    const Entity2d miss = Line(50, -5, 50, 15);
+    EXPECT_EQ(ws.SplitFlange(&miss, F, F, 0, 2, 1), 3);
+    EXPECT_NEAR(Area(F), 200, 1e-9) << "a refused cut changes nothing";
+    // Target F for the forward piece, the reverse piece dropped.
+    ASSERT_EQ(ws.SplitFlange(&across, F, F, 0, 3, 1), 0);
+    EXPECT_NEAR(Area(F), 150, 1e-9);
+    EXPECT_EQ(Type(F), 11) << "side code 3: the forward piece is the strip";
+    const foldtest::Extent e = foldtest::FlatExtent(flat, F);
+    EXPECT_NEAR(e.xmin, 5, 1e-9);
+}
+
+TEST_F(FlatTopologyTest, CutOnlyBetweenThePreparedCrossings) {
+    // Two legs joined at the top; the reference line (y 1) counts only the
+    // left leg's sides (point mode 0), so of the four crossings of line 1
+    // (y 5) only the left leg's two remain and only that leg is cut.
+    const Poly legs = {Point2d(0, 0),   Point2d(10, 0), Point2d(10, 20), Point2d(20, 20),
+                       Point2d(20, 0), Point2d(30, 0), Point2d(30, 30), Point2d(0, 30)};
+    const std::int32_t F = Flange(9, {{legs, {}, {1, 0, 1, 1, 1, 1, 1, 0}}});
+    const double area = Area(F);
+    FoldWorkSet ws(&flat);
+    const Entity2d line1 = Line(-5, 5, 40, 5), line2 = Line(-5, 1, 40, 1);
+    ASSERT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 1), 0);
+    EXPECT_EQ(ws.IndexList()->Count(), 2);
+    EXPECT_EQ(ws.SuccessorList()->Count(), 0);
+    EXPECT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 0), 1) << "the marked sides count no more";
+    // Prepared once more by hand: the left leg's crossings only.
+    ws.IndexList()->Clear();
+    ws.PointList()->Clear();
+    for (double x : {0.0, 10.0}) {
+        Point2d p(x, 5);
+        std::int32_t e = 1;
+        ws.PointList()->Append(&p);
+        ws.IndexList()->Append(&e);
+    }
+    const std::int32_t A = Empty(9), B = Empty(9);
+    ASSERT_EQ(ws.SplitFlange(&line1, F, A, B, 2, 0), 0);
+    EXPECT_NEAR(Area(A), 50, 1e-9) << "the left leg below the line";
+    EXPECT_NEAR(Area(B), area - 50, 1e-9) << "the right leg is not cut";
+}
+
+TEST_F(FlatTopologyTest, StripPreparationCodes) {
+    // Line 2 (y 1) crosses the two sides, which carry point mode 0.
+    const Shape plain{Rect(0, 0, 20, 10), {}, {1, 0, 1, 0}};
+    const Shape unmarked{Rect(0, 0, 20, 10), {}, {}};
+    // A cut-out whose lower edge is a bend line inside the strip.
+    const Shape blocked{Rect(0, 0, 20, 10), {{Point2d(5, 2), Point2d(5, 4), Point2d(15, 4), Point2d(15, 2)}},
+                        {1, 0, 1, 0}};
+    struct Case {
+        const char* name;
+        Shape shape;
+        Entity2d line1;
+        int code;
+    };
+    const Case cases[] = {
+        {"clear strip", plain, Line(-5, 5, 25, 5), 0},
+        {"line 1 misses", plain, Line(-5, 15, 25, 15), 3},
+        {"line 1 touches a corner", plain, Line(15, 15, 25, 5), 3},
+        {"no unmarked element on line 2", unmarked, Line(-5, 5, 25, 5), 1},
+        {"bend line in the strip", blocked, Line(-5, 5, 25, 5), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, {c.shape});
+        if (c.code == 4) {
+            const fold_detail::Piece p = Read(F);
+            for (const auto& e : p.subs[0].cutouts[0])
+                if (std::fabs(e.S().y() - 2) < 1e-9 && std::fabs(e.E().y() - 2) < 1e-9) {
+                    ElementHandle h(&flat, e.source);
+                    h.Buffer().SetPointMode(2);
+                }
+        }
+        FoldWorkSet ws(&flat);
+        const Entity2d line2 = Line(-5, 1, 25, 1);
+        EXPECT_EQ(ws.PrepareStripCrossings(&c.line1, &line2, F, 0), c.code);
+        EXPECT_EQ(ws.Status(), c.code);
+    }
+}
+
+TEST_F(FlatTopologyTest, JoinsAlongSharedBendLines) {
+    // A flange piece 0..20 x 0..10 and a strip above it sharing y 10.
+    const Shape flange{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}};
+    const Shape strip{Rect(0, 10, 20, 14), {}, {2, 1, 3, 1}};
+    {
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {strip});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0);
+        const fold_detail::Piece j = Read(A);
+        ASSERT_EQ(j.subs.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(j), 280, 1e-9);
+        EXPECT_EQ(j.subs[0].outline.size(), 6u) << "both outlines without the shared line";
+        EXPECT_NEAR(Area(B), 80, 1e-9) << "B is left for the caller";
+    }
+    {
+        // Apart: nothing joined, nothing changed.
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {{Rect(0, 12, 20, 16), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.JoinPair(A, B, 0, 1, 0), 8);
+        EXPECT_NEAR(Area(A), 200, 1e-9);
+    }
+    {
+        // The strip's line covers only part of the flange's edge: joined
+        // once the lines are aligned (retry).
+        const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+        const std::int32_t B = Flange(11, {{Rect(5, 10, 15, 14), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 8);
+        ASSERT_EQ(ws.JoinPair(A, B, 0, 1, 0), 0);
+        EXPECT_NEAR(Area(A), 240, 1e-9);
+        EXPECT_EQ(Read(A).subs.size(), 1u);
+    }
+    {
+        // Two pieces sharing two segments around a gap: an outline and a
+        // cut-out made of the halves.
+        const Poly lower = {Point2d(0, 0), Point2d(30, 0), Point2d(30, 10), Point2d(20, 10), Point2d(20, 8),
+                            Point2d(10, 8), Point2d(10, 10), Point2d(0, 10)};
+        const Poly upper = {Point2d(0, 10), Point2d(10, 10), Point2d(10, 12), Point2d(20, 12), Point2d(20, 10),
+                            Point2d(30, 10), Point2d(30, 20), Point2d(0, 20)};
+        const std::int32_t A = Flange(9, {{lower, {}, {1, 1, 3, 1, 1, 1, 3, 1}}});
+        const std::int32_t B = Flange(9, {{upper, {}, {2, 1, 1, 1, 2, 1, 1, 1}}});
+        const double sum = Area(A) + Area(B);
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.JoinPair(A, B, B, 0, 0), 0);
+        const fold_detail::Piece j = Read(B);
+        ASSERT_EQ(j.subs.size(), 1u) << "target B takes the result";
+        EXPECT_EQ(j.subs[0].cutouts.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(j), sum, 1e-9);
+        EXPECT_NEAR(Area(A), 280, 1e-9) << "A is left as it was";
+    }
+}
+
+TEST_F(FlatTopologyTest, JoinFlangesPieceByPiece) {
+    FoldWorkSet ws(&flat);
+    const Shape a1{Rect(0, 0, 10, 10), {}, {1, 3, 1, 1}}, a2{Rect(50, 0, 60, 10), {}, {}},
+        a3{Rect(100, 0, 110, 10), {}, {}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 1, 1, 2}}, b2{Rect(200, 0, 210, 10), {}, {}};
+    const std::int32_t A = Flange(9, {a1, a2, a3}), B = Flange(11, {b1, b2});
+    const double sum = Area(A) + Area(B);
+    ASSERT_EQ(ws.JoinFlanges(A, B, 0, 1, 1, 0), 0);
+    const fold_detail::Piece j = Read(A);
+    EXPECT_EQ(j.subs.size(), 4u) << "a1 and b1 merged; the others stay apart";
+    EXPECT_NEAR(fold_detail::PieceArea(j), sum, 1e-9);
+    // An empty flange: the other is copied into it.
+    const std::int32_t E = Empty(9);
+    EXPECT_EQ(ws.JoinFlanges(E, B, 0, 1, 1, 0), 2);
+    EXPECT_NEAR(Area(E), Area(B), 1e-9);
+    EXPECT_EQ(ws.JoinFlanges(A, A, 0, 1, 1, 0), 1);
+}
+
+TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
+    // A strip 0..20 along x, 0..4 across, bend lines on y 0 and y 4.
+    const Shape strip{Rect(0, 0, 20, 4), {}, {2, 1, 3, 1}};
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    struct Case {
+        double w;
+        double height;
+    };
+    for (const Case c : {Case{2, 6}, Case{-2, 2}, Case{1e-6, 4}}) {
+        SCOPED_TRACE(c.w);
+        const std::int32_t F = Flange(11, {strip});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.ResizeBendStrip(F, &middle, c.w, 0), 0);
+        EXPECT_EQ(Type(F), 11);
+        const fold_detail::Piece p = Read(F);
+        ASSERT_EQ(p.subs.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(p), 20 * c.height, 1e-9) << "area changes by w x strip length";
+        const foldtest::Extent e = foldtest::FlatExtent(flat, F);
+        EXPECT_NEAR(e.Height(), c.height, 1e-9);
+        EXPECT_NEAR(e.ymin + e.ymax, 4, 1e-9) << "about the middle line";
+        EXPECT_EQ(BendLines(F).size(), 2u) << "its bend lines stay; the cut leaves none";
+    }
+    const std::int32_t F = Flange(11, {strip});
+    FoldWorkSet ws(&flat);
+    const Entity2d miss = Line(-5, 9, 25, 9);
+    EXPECT_EQ(ws.ResizeBendStrip(F, &miss, 2, 0), 3);
+    EXPECT_NEAR(Area(F), 80, 1e-9);
+    EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
+}
+
+}  // namespace

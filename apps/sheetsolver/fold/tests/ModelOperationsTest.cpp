@@ -1,0 +1,279 @@
+// Whole-part edits through the flat pattern: the rebuild that bounds every
+// strip by partnered bend lines, bend changes with and without keeping the
+// flange positions (and their refusals), the filters of a change to every
+// bend, and the export outline with its mold lines.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Bend.h"
+
+namespace {
+
+constexpr double kHalf = 1.5707963267948966;
+
+class ModelOperationsTest : public foldtest::FoldTest {
+protected:
+    PartModel part{nullptr, nullptr};
+    foldtest::BuiltPart built;
+
+    void Make(const foldtest::PartSpec& spec) {
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_TRUE(foldtest::BuildPart(part, spec, &built));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.BuildFlat(), 0);
+    }
+    // Flat records of a type, in id order.
+    std::vector<std::int32_t> Records(int type) {
+        std::vector<std::int32_t> out;
+        ModelDb& flat = *part.FlatDb();
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+            FlangeHandle h(&flat, id);
+            if (h.Id() > 0 && h.Buffer().Type() == type && (id == 1 || h.Buffer().Parent() != 0)) out.push_back(id);
+        }
+        return out;
+    }
+    double FlatArea() {
+        double a = 0;
+        for (int type : {9, 11})
+            for (std::int32_t id : Records(type)) {
+                fold_detail::Piece p;
+                fold_detail::ReadPiece(part.FlatDb(), id, &p);
+                a += fold_detail::PieceArea(p);
+            }
+        return a;
+    }
+    double FlatLength() {
+        const foldtest::Extent e = foldtest::FlatExtent(*part.FlatDb());
+        return std::max(e.Width(), e.Height());
+    }
+    foldtest::Box Box() { return foldtest::ModelBox(*part.ModelDb()); }
+    // The 3D bend's flat twin.
+    std::int32_t FlatBend(std::int32_t bend3d) {
+        FlangeHandle h(part.ModelDb(), bend3d);
+        return h.Buffer().Ref();
+    }
+    double Allowance(double angle, double r, double k) {
+        return Bend(angle, r, angle <= 0 ? 1 : 0, k).Allowance(part.Thickness());
+    }
+};
+
+void ExpectSameBox(const foldtest::Box& a, const foldtest::Box& b) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.hi[i] - a.lo[i], b.hi[i] - b.lo[i], 1e-6) << "axis " << i;
+}
+
+TEST_F(ModelOperationsTest, RebuildBoundsEveryStripByPartneredBendLines) {
+    const foldtest::PartSpec shapes[] = {foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4),
+                                         foldtest::UChannel(30, 40, 30, 3, 1, 0.4),
+                                         foldtest::ZStair(3, 20, 3, 1, 0.4)};
+    for (const foldtest::PartSpec& spec : shapes) {
+        SCOPED_TRACE(spec.flanges.size());
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_TRUE(foldtest::BuildPart(part, spec, &built));
+        // The generated pattern before the rebuild.
+        {
+            PartModel plain(nullptr, nullptr);
+            ASSERT_TRUE(foldtest::BuildPart(plain, spec));
+            OperationVisitor op(&plain, nullptr);
+            plain.SetFlatDb(nullptr);
+            ASSERT_EQ(op.BuildFlat(), 0);
+        }
+        const foldtest::Box before = Box();
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.BuildFlat(), 0);
+        ExpectSameBox(Box(), before);
+        for (std::int32_t bend : Records(11)) {
+            fold_detail::Piece strip;
+            ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), bend, &strip));
+            ASSERT_EQ(strip.subs.size(), 1u);
+            int near = 0, far = 0;
+            FlangeHandle b(part.FlatDb(), bend);
+            for (const fold_detail::Edge& e : strip.subs[0].outline) {
+                if (!e.IsBendLine()) continue;
+                (e.pointMode == 2 ? near : far)++;
+                // Each names an element of the flange next to it, and back.
+                const std::int32_t owner = part.FlatDb()->OwningFlange(1, e.partner, nullptr);
+                EXPECT_EQ(owner, static_cast<std::int32_t>(e.pointMode == 2 ? b.Buffer().Parent() : b.Buffer().Child()));
+                ElementHandle other(part.FlatDb(), e.partner);
+                int m = 0;
+                EXPECT_EQ(other.Buffer().Partner(&m), e.source);
+            }
+            EXPECT_EQ(near, 1);
+            EXPECT_EQ(far, 1);
+        }
+    }
+}
+
+TEST_F(ModelOperationsTest, ModifyBendWithAndWithoutKeepingTheFlanges) {
+    const double t = 1, r = 3, k = 0.4;
+    struct Case {
+        const char* name;
+        double radius, factor;
+        int keep;
+    };
+    const Case cases[] = {
+        {"smaller factor", r, 0.2, 0},
+        {"smaller factor, flanges kept", r, 0.2, 1},
+        {"larger radius, flanges kept", 5, k, 1},
+        {"same values", r, k, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(foldtest::LBracket(50, 30, kHalf, r, t, k));
+        const double length = FlatLength(), area = FlatArea();
+        const foldtest::Box box = Box();
+        const double dBA = Allowance(kHalf, c.radius, c.factor) - Allowance(kHalf, r, k);
+        // The outside setback grows with the radius: the flat length changes
+        // by minus the change of the deduction.
+        const double dOS = std::tan(kHalf / 2) * (c.radius - r);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], c.radius, 0, kHalf, c.factor, c.keep, 0, 0, 0, 0), 0);
+        const std::int32_t bend = FlatBend(built.bend[1]);
+        double R = 0, A = 0, NA = 0;
+        {
+            FlangeHandle h(part.FlatDb(), bend);
+            h.Buffer().GetBendValues(&R, &A, &NA);
+        }
+        EXPECT_DOUBLE_EQ(R, c.radius);
+        EXPECT_DOUBLE_EQ(NA, c.factor);
+        // Without keeping, the strip narrows about its middle and the
+        // flanges beside it take up the difference: the flat length stays.
+        const double expected = c.keep ? dBA - 2 * dOS : 0.0;
+        EXPECT_NEAR(FlatLength() - length, expected, 1e-9);
+        EXPECT_NEAR(FlatArea() - area, expected * 20, 1e-8);
+        if (c.keep) ExpectSameBox(Box(), box);
+        // The strip has the new allowance as its width.
+        const foldtest::Extent s = foldtest::FlatExtent(*part.FlatDb(), bend);
+        EXPECT_NEAR(std::min(s.Width(), s.Height()), Allowance(kHalf, c.radius, c.factor), 1e-9);
+    }
+}
+
+TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
+    struct Case {
+        const char* name;
+        foldtest::PartSpec spec;
+        double radius;
+        int inside;
+        int code;
+    };
+    const Case cases[] = {
+        {"outside radius below the thickness", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 0.5, 0, 7},
+        {"new far edge beyond the child", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 60, 0, 3},
+        {"strip reaches the next bend", foldtest::ZStair(3, 20, 3, 1, 0.4), 35, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.spec);
+        const double length = FlatLength(), area = FlatArea();
+        const foldtest::Box box = Box();
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(built.bend[1], c.radius, c.inside, kHalf, 0.4, 0, 0, 0, 0, 0), c.code);
+        EXPECT_NEAR(FlatLength(), length, 1e-9);
+        EXPECT_NEAR(FlatArea(), area, 1e-8);
+        ExpectSameBox(Box(), box);
+    }
+    Make(foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4));
+    OperationVisitor op(&part, nullptr);
+    EXPECT_EQ(op.ModifyBend(1, 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 1) << "flange 1 is no bend";
+    // A strip at a free edge (the bend itself given) cannot widen.
+    const std::int32_t bend = FlatBend(built.bend[1]);
+    EXPECT_EQ(op.ReshapeBend(bend, 6, kHalf, 0.4, 0, 0), 10);
+    EXPECT_EQ(op.ReshapeBend(bend, 0.5, kHalf, 0.4, 0, 0), 7);
+    EXPECT_NE(op.ReshapeBend(bend, 0.5, -kHalf, 0.4, 0, 0), 7) << "-90 degrees: outside radius 0.5 + 1";
+    PartModel empty(nullptr, nullptr);
+    OperationVisitor none(&empty, nullptr);
+    EXPECT_EQ(none.ModifyBend(2, 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 1) << "no flange table";
+}
+
+TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
+    // A stair whose middle bend has another radius.
+    foldtest::PartSpec spec = foldtest::ZStair(3, 30, 3, 1, 0.4);
+    spec.flanges[2].radius = 4;
+    struct Case {
+        const char* name;
+        int sameRadius;
+        int changed;  // bends that take the new factor
+    };
+    for (const Case c : {Case{"all bends", 0, 3}, Case{"same radius only", 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        Make(spec);
+        std::vector<double> radius, angle;
+        for (std::int32_t b : Records(11)) {
+            FlangeHandle h(part.FlatDb(), b);
+            double R, A, NA;
+            h.Buffer().GetBendValues(&R, &A, &NA);
+            radius.push_back(R);
+            angle.push_back(h.Buffer().Child() ? FlangeHandle(part.FlatDb(), static_cast<std::int32_t>(h.Buffer().Child())).Buffer().Angle() : A);
+        }
+        OperationVisitor op(&part, nullptr);
+        // Only the factor changes: every bend keeps its radius and angle.
+        ASSERT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.3, 0, 1, c.sameRadius, 0, 0), 0);
+        int changed = 0;
+        std::size_t i = 0;
+        for (std::int32_t b : Records(11)) {
+            FlangeHandle h(part.FlatDb(), b);
+            double R, A, NA;
+            h.Buffer().GetBendValues(&R, &A, &NA);
+            EXPECT_DOUBLE_EQ(R, radius[i]);
+            EXPECT_NEAR(std::fabs(A), std::fabs(angle[i]), 1e-12);
+            EXPECT_GT(A * angle[i], 0) << "a bend keeps its direction";
+            if (std::fabs(NA - 0.3) < 1e-12) ++changed;
+            ++i;
+        }
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
+TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
+    const foldtest::PartSpec shapes[] = {foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4),
+                                         foldtest::UChannel(30, 40, 30, 3, 1, 0.4),
+                                         foldtest::ZStair(3, 20, 3, 1, 0.4)};
+    for (const foldtest::PartSpec& spec : shapes) {
+        SCOPED_TRACE(spec.flanges.size());
+        Make(spec);
+        const double area = FlatArea();
+        const std::size_t bends = Records(11).size();
+        OperationVisitor op(&part, nullptr);
+        const std::uint32_t id = op.CollectFlatLoops(1, 0, 1, 0);
+        ASSERT_NE(id, 0u);
+        fold_detail::Piece out;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(id), &out));
+        ASSERT_EQ(out.subs.size(), 1u) << "one outline";
+        EXPECT_NEAR(fold_detail::PieceArea(out), area, 1e-8);
+        EXPECT_EQ(out.subs[0].outline.size(), 4u) << "a rectangle: collinear pieces merged";
+        // Two mold lines and a middle line per bend in the export figure.
+        int lines = 0;
+        ModelDb& flat = *part.FlatDb();
+        for (std::int32_t e = 1; e <= static_cast<std::int32_t>(flat.Count(1)); ++e) {
+            ElementHandle h(&flat, e);
+            if (h.Id() <= 0) continue;
+            std::int32_t fig = 0;
+            if (flat.OwningFlange(1, e, &fig) != static_cast<std::int32_t>(id)) continue;
+            if (fig == static_cast<std::int32_t>(op.ExportFigure())) ++lines;
+        }
+        EXPECT_EQ(lines, static_cast<int>(3 * bends));
+        // A second export leaves the first one out of its outline.
+        OperationVisitor again(&part, nullptr);
+        const std::uint32_t second = again.CollectFlatLoops(1, 0, 0, 0);
+        fold_detail::Piece out2;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(second), &out2));
+        EXPECT_NEAR(fold_detail::PieceArea(out2), area, 1e-8);
+    }
+    PartModel empty(nullptr, nullptr);
+    OperationVisitor none(&empty, nullptr);
+    EXPECT_EQ(none.CollectFlatLoops(1, 0, 0, 0), 0u);
+}
+
+}  // namespace

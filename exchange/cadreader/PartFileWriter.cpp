@@ -1,0 +1,152 @@
+#include "exchange/cadreader/PartFileWriter.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "exchange/cadreader/Converter.h"
+#include "exchange/cadreader/DrawPortLink.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
+
+namespace cadreader {
+
+using namespace pattern_space;
+
+namespace {
+
+class Bytes {
+public:
+    void U8(uint8_t v) { b_.push_back(v); }
+    void U16(uint16_t v) { Put(&v, 2); }
+    void U32(uint32_t v) { Put(&v, 4); }
+    void F32(float f) { Put(&f, 4); }
+    void F64(double d) { Put(&d, 8); }
+    void Zeros(size_t n) { b_.insert(b_.end(), n, 0); }
+    void Reserve(size_t n) { b_.reserve(n); }
+    const std::vector<uint8_t>& Data() const { return b_; }
+
+private:
+    // Little-endian fields, copied whole (this build runs on little-endian
+    // machines only; the static assertion below keeps it so).
+    void Put(const void* p, size_t n) {
+        const uint8_t* q = static_cast<const uint8_t*>(p);
+        b_.insert(b_.end(), q, q + n);
+    }
+    std::vector<uint8_t> b_;
+};
+static_assert(std::endian::native == std::endian::little, "the part file is little-endian");
+
+// One element record of 93 bytes.
+void Record(Bytes& o, uint8_t kind, uint32_t flags, const ComparablePoint2d& at, const float (&p)[9]) {
+    o.U8(kind);
+    o.U32(0);
+    o.U32(flags);
+    o.F32(at.x), o.F32(at.y);
+    o.U32(9);
+    for (float v : p) o.F32(v);
+    o.U32(0xFFFFFFFFu);
+    o.U32(0);
+    o.U32(2);
+    o.Zeros(8);
+    o.Zeros(16);
+}
+
+}  // namespace
+
+PartFileWriter::PartFileWriter(std::string path, int32_t value1, int32_t value2, int32_t option)
+    : path_(std::move(path)), values_{value1, value2, option} {}
+
+void PartFileWriter::ComputeExtents() {
+    if (!stores_.patterns) {
+        ownPatterns_ = std::make_unique<PatternRecogniser>();
+        stores_.patterns = ownPatterns_.get();
+    }
+    PatternRecogniser& rec = *stores_.patterns;
+    if (stores_.geometry) {
+        stores_.geometry->AppendTo(rec);
+        ComparablePoint2d min = rec.MinCorner();
+        rec.Translate(-min.x, -min.y);
+        DrawPortLink& dp = DrawPort();
+        CPatternCollectionList* splines = nullptr;
+        if (dp.Loaded() && dp.getSplineList(&splines) && splines) {
+            for (CPatternCollection& pc : *splines)
+                for (DrawLine& l : pc.lines) {
+                    l.x = static_cast<float>(l.x) - min.x;
+                    l.y = static_cast<float>(l.y) - min.y;
+                }
+        }
+        DimensionList().Transform(Vector2{-min.x, -min.y});
+    }
+    ComparablePoint2d max = rec.MaxCorner();
+    width_ = max.x;
+    height_ = max.y;
+}
+
+bool PartFileWriter::write_file() {
+    ComputeExtents();
+    const PatternRecogniser& rec = *stores_.patterns;
+    const uint32_t n = static_cast<uint32_t>(rec.Count());
+    Bytes o;
+    o.Reserve(101 + 97 * static_cast<size_t>(n) + 1907 + 276);
+    o.U16(80);
+    o.F32(width_), o.F32(height_);
+    o.Zeros(63);
+    o.U32(1), o.U32(1), o.F32(0), o.U32(11), o.U32(0xFFFFFFFFu), o.U32(1), o.U32(n);
+
+    rec.Points().ForEach([&](const pattern_point& p) {
+        float v[9] = {};
+        Record(o, 17, p.kind == 1 ? 0x40u : 0u, p.point, v);
+    });
+    rec.Lines().ForEach([&](const pattern_line& l) {
+        float v[9] = {l.dx, l.dy, 0, 0};
+        uint32_t flags = l.kind == 1 ? 0x40u : 0u;
+        if (l.attributes.present) {
+            flags |= 0x10000000u;
+            v[4] = l.attributes.values[0], v[5] = l.attributes.values[1], v[6] = l.attributes.values[2];
+            v[7] = static_cast<float>(l.attributes.number), v[8] = static_cast<float>(l.attributes.flag);
+        }
+        Record(o, 4, flags, l.start, v);
+    });
+    rec.Arcs().ForEach([&](const pattern_arc& a) {
+        float v[9] = {a.radius, a.start, a.sweep, 0};
+        Record(o, 5, a.kind == 1 ? 0x40u : 0u, a.centre, v);
+    });
+    rec.Circles().ForEach([&](const pattern_circle& c) {
+        float v[9] = {c.radius};
+        Record(o, 1, c.kind == 1 ? 0x40u : 0u, c.centre, v);
+    });
+    rec.Rectangles().ForEach([&](const pattern_rectangle& r) {
+        float v[9] = {r.width, r.height, r.angle, 0};
+        Record(o, 3, r.kind == 1 ? 0x40u : 0u, r.corner, v);
+    });
+    rec.Ellipses().ForEach([&](const pattern_ellipse& e) {
+        float v[9] = {e.axis1, e.axis2, e.angle, static_cast<float>(e.segments)};
+        Record(o, 25, e.kind == 1 ? 0x40u : 0u, e.centre, v);
+    });
+
+    o.U32(0);
+    o.Zeros(256);
+    o.U8(0), o.U8(1);
+    o.Zeros(499);
+    o.Zeros(12);
+    o.U32(0), o.U32(1), o.U32(1);
+    o.F32(0), o.F32(0);
+    o.F32(0), o.F32(0), o.F32(1), o.F32(0);  // placement frame: origin, x direction
+    o.Zeros(8);
+    o.Zeros(12);
+    o.U8(0);
+    o.Zeros(20);
+    o.Zeros(1045);
+    o.U32(0xFFFFFFFFu), o.U32(2), o.U32(0);
+    o.Zeros(4 * static_cast<size_t>(n));
+    o.U32(0);
+    o.F64(0);
+    o.U32(1), o.U32(0);
+    o.Zeros(256);
+
+    std::filesystem::path target = plat::MapPath(path_);
+    return plat::WriteFileAtomic(target, std::span<const uint8_t>(o.Data().data(), o.Data().size()));
+}
+
+}  // namespace cadreader

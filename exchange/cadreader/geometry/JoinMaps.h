@@ -1,0 +1,128 @@
+// The maps that join the lines of one straight line and the arcs of one
+// circle as they arrive: overlapping or touching pieces become one.
+//
+// Keys are found by tolerance (direction within the import angle
+// tolerance, offset within 1e-6 or a few float steps of it; centre within
+// as much, radius within 1e-4), so the maps are ordered strictly on exact
+// values and a lookup searches the neighbourhood of the new key: every held
+// line within the tolerances is met, whatever order the pieces came in.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+
+#include "exchange/cadreader/geometry/ComparablePoint2d.h"
+#include "exchange/cadreader/geometry/Patterns.h"
+
+namespace cadreader {
+
+// How far apart two float coordinates may lie and still count as one:
+// 1e-6, or four float steps where those are coarser.
+float CoordinateTolerance(float v);
+
+class CFuncLinesMap {
+public:
+    using Lines = std::list<pattern_space::pattern_line>;
+
+    CFuncLinesMap();
+    virtual ~CFuncLinesMap() = default;
+    CFuncLinesMap(const CFuncLinesMap&) = delete;
+    CFuncLinesMap& operator=(const CFuncLinesMap&) = delete;
+
+    // Takes a normalised line; a line of zero length is dropped.
+    void AddLine(const pattern_space::pattern_line& line);
+    ComparablePoint2d GetMinPoint() const;
+    ComparablePoint2d GetMaxPoint() const;
+    void Translate(float dx, float dy);
+    size_t GetCount() const;
+
+    // Entries in key order, each with its lines in list order.
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& [key, entry] : map_)
+            for (const auto& line : entry.lines) f(line);
+    }
+    size_t KeyCount() const { return map_.size(); }
+
+private:
+    // Vertical lines first (by offset), then by direction cell, offset and
+    // the exact direction angle: a strict order on exact values.
+    struct Order {
+        bool vertical;
+        int64_t angleCell;
+        float offset;
+        float angle;
+        bool operator<(const Order& o) const {
+            if (vertical != o.vertical) return vertical;
+            if (angleCell != o.angleCell) return angleCell < o.angleCell;
+            if (offset != o.offset) return offset < o.offset;
+            return angle < o.angle;
+        }
+    };
+    struct Entry {
+        CLineDirectPos key;
+        float angle;  // of the direction
+        float scale;  // magnitude the offset was computed from
+        bool vertical;
+        bool steep;   // pieces compared on y (vertical, or slope of 1 or more)
+        Lines lines;
+        // The pieces by line type and lower end on the compared coordinate:
+        // they never overlap, so a join looks at its neighbours only.
+        std::multimap<std::pair<int32_t, float>, Lines::iterator> index;
+    };
+    Entry* Find(bool vertical, float angle, float offset, float scale);
+    static void Insert(Entry& entry, pattern_space::pattern_line line);
+
+    float angleTolerance_;
+    std::map<Order, Entry> map_;
+};
+
+class CFuncArcsMap {
+public:
+    using Arcs = std::list<pattern_space::pattern_arc>;
+
+    CFuncArcsMap();
+    virtual ~CFuncArcsMap() = default;
+    CFuncArcsMap(const CFuncArcsMap&) = delete;
+    CFuncArcsMap& operator=(const CFuncArcsMap&) = delete;
+
+    void AddArc(const pattern_space::pattern_arc& arc);
+    ComparablePoint2d GetMinPoint() const;
+    ComparablePoint2d GetMaxPoint() const;
+    void Translate(float dx, float dy);
+    size_t GetCount() const;
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& [key, entry] : map_)
+            for (const auto& arc : entry.arcs) f(arc);
+    }
+
+    // The join of two arcs of one circle, or false when a gap larger than
+    // the tolerance parts them.
+    static bool MergeArcs(const pattern_space::pattern_arc& a, const pattern_space::pattern_arc& b, float tolerance,
+                          pattern_space::pattern_arc& joined);
+
+private:
+    // By centre x, centre y, radius: exact values.
+    struct Order {
+        float x, y, radius;
+        bool operator<(const Order& o) const {
+            if (x != o.x) return x < o.x;
+            if (y != o.y) return y < o.y;
+            return radius < o.radius;
+        }
+    };
+    struct Entry {
+        CCircle key;
+        Arcs arcs;
+    };
+    Entry* Find(const CCircle& key);
+    void Insert(Arcs& arcs, pattern_space::pattern_arc arc) const;
+
+    float angleTolerance_;
+    std::map<Order, Entry> map_;
+};
+
+}  // namespace cadreader

@@ -1,0 +1,99 @@
+#include "exchange/cadreader/geometry/PatternRecogniser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cadreader {
+
+using namespace pattern_space;
+
+template <>
+std::vector<float> PatternSet<pattern_point>::KeyOf(const pattern_point& p) {
+    return {p.point.x, p.point.y};
+}
+template <>
+std::vector<float> PatternSet<pattern_circle>::KeyOf(const pattern_circle& c) {
+    return {c.centre.x, c.centre.y, c.radius};
+}
+template <>
+std::vector<float> PatternSet<pattern_ellipse>::KeyOf(const pattern_ellipse& e) {
+    return {e.centre.x, e.centre.y, e.axis1, e.axis2, static_cast<float>(e.segments), e.angle};
+}
+template <>
+std::vector<float> PatternSet<pattern_rectangle>::KeyOf(const pattern_rectangle& r) {
+    return {r.corner.x, r.corner.y, r.width, r.height, r.angle};
+}
+
+template <class T>
+bool PatternSet<T>::Add(const T& shape) {
+    std::vector<float> key = KeyOf(shape);
+    float t0 = CoordinateTolerance(key[0]);
+    for (auto it = items_.lower_bound({key[0] - 2 * t0}); it != items_.end() && it->first[0] <= key[0] + 2 * t0; ++it) {
+        bool equal = true;
+        for (size_t i = 0; i < key.size() && equal; ++i) {
+            float t = std::max(CoordinateTolerance(key[i]), CoordinateTolerance(it->first[i]));
+            equal = std::fabs(key[i] - it->first[i]) < t;
+        }
+        if (equal) return false;
+    }
+    items_.emplace(std::move(key), shape);
+    return true;
+}
+
+template class PatternSet<pattern_point>;
+template class PatternSet<pattern_circle>;
+template class PatternSet<pattern_ellipse>;
+template class PatternSet<pattern_rectangle>;
+
+void PatternRecogniser::AddLine(const pattern_line& l) { lines_.AddLine(l); }
+void PatternRecogniser::AddSplineLine(const pattern_line& l) { splineLines_.AddLine(l); }
+void PatternRecogniser::AddArc(const pattern_arc& a) { arcs_.AddArc(a); }
+
+size_t PatternRecogniser::Count() const {
+    return points_.Size() + lines_.GetCount() + arcs_.GetCount() + circles_.Size() + ellipses_.Size() +
+           rectangles_.Size();
+}
+
+namespace {
+
+struct Corners {
+    bool any = false;
+    ComparablePoint2d lo, hi;
+    void Take(const ComparablePoint2d& a, const ComparablePoint2d& b) {
+        if (!any) {
+            lo = a, hi = b, any = true;
+            return;
+        }
+        lo = ComparablePoint2d(std::min(lo.x, a.x), std::min(lo.y, a.y));
+        hi = ComparablePoint2d(std::max(hi.x, b.x), std::max(hi.y, b.y));
+    }
+};
+
+}  // namespace
+
+static Corners Extent(const PatternRecogniser& r) {
+    Corners c;
+    r.Points().ForEach([&](const pattern_point& p) { c.Take(p.MinCorner(), p.MaxCorner()); });
+    r.Lines().ForEach([&](const pattern_line& l) { c.Take(l.MinCorner(), l.MaxCorner()); });
+    r.Arcs().ForEach([&](const pattern_arc& a) { c.Take(a.MinCorner(), a.MaxCorner()); });
+    r.Circles().ForEach([&](const pattern_circle& k) { c.Take(k.MinCorner(), k.MaxCorner()); });
+    r.Ellipses().ForEach([&](const pattern_ellipse& e) { c.Take(e.MinCorner(), e.MaxCorner()); });
+    r.Rectangles().ForEach([&](const pattern_rectangle& q) { c.Take(q.MinCorner(), q.MaxCorner()); });
+    r.SplineLines().ForEach([&](const pattern_line& l) { c.Take(l.MinCorner(), l.MaxCorner()); });
+    return c;
+}
+
+ComparablePoint2d PatternRecogniser::MinCorner() const { return Extent(*this).lo; }
+ComparablePoint2d PatternRecogniser::MaxCorner() const { return Extent(*this).hi; }
+
+void PatternRecogniser::Translate(float dx, float dy) {
+    auto move = [&](ComparablePoint2d& p) { p = ComparablePoint2d(p.x + dx, p.y + dy); };
+    points_.ForEachMutable([&](pattern_point& p) { move(p.point); });
+    lines_.Translate(dx, dy);
+    arcs_.Translate(dx, dy);
+    circles_.ForEachMutable([&](pattern_circle& c) { move(c.centre); });
+    ellipses_.ForEachMutable([&](pattern_ellipse& e) { move(e.centre); });
+    rectangles_.ForEachMutable([&](pattern_rectangle& r) { move(r.corner); });
+}
+
+}  // namespace cadreader

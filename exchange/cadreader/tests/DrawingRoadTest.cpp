@@ -1,0 +1,388 @@
+// The DXF road end to end: dimensions, the layer list and its settings
+// file, the part file bytes, and libCadReader.so loaded by name with the
+// drawing library under it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "exchange/cadreader/CadReader.h"
+#include "exchange/cadreader/Converter.h"
+#include "exchange/cadreader/PartFileWriter.h"
+#include "platform/core/Module.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pattern_space::pattern_line;
+
+// Every test runs under its own root folder (WIN.INI, LTypeCfg.INI, parts).
+class Root : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("cadreader-road-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        ::setenv("KORVEN_ROOT", dir.c_str(), 1);
+        ::setenv("TEMP", (dir / "tmp").c_str(), 1);
+        fs::create_directories(dir / "tmp");
+        win::WriteProfileString("Morvalen", "QXZ_DEFAULT_SETUP_PATH", "c:\\ZENTROVA\\PARM");
+        win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", "c:\\PARTS\\");
+        fs::create_directories(dir / "c" / "PARTS");
+        fs::create_directories(dir / "c" / "ZENTROVA" / "PARM");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+Root* g_root = static_cast<Root*>(::testing::AddGlobalTestEnvironment(new Root));
+
+std::string Dxf(const std::string& entities, const std::string& tables = "") {
+    std::string pairs;
+    if (!tables.empty()) pairs += "0 SECTION\n2 TABLES\n" + tables + "0 ENDSEC\n";
+    pairs += "0 SECTION\n2 ENTITIES\n" + entities + "0 ENDSEC\n0 EOF\n";
+    std::istringstream in(pairs);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        size_t sp = line.find(' ');
+        out += line.substr(0, sp) + "\n" + (sp == std::string::npos ? "" : line.substr(sp + 1)) + "\n";
+    }
+    return out;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    fs::path p = g_root->dir / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An independent reading of the part file: the header and the records.
+struct PartFile {
+    uint16_t version = 0;
+    float width = 0, height = 0;
+    uint32_t count = 0;
+    struct Rec {
+        uint8_t kind;
+        uint32_t flags;
+        float x, y;
+        float p[9];
+    };
+    std::vector<Rec> records;
+    size_t size = 0;
+};
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+float F32(const std::vector<uint8_t>& b, size_t at) {
+    uint32_t v = U32(b, at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+PartFile Parse(const std::vector<uint8_t>& b) {
+    PartFile f;
+    f.size = b.size();
+    if (b.size() < 101) return f;
+    f.version = static_cast<uint16_t>(b[0] | b[1] << 8);
+    f.width = F32(b, 2), f.height = F32(b, 6);
+    f.count = U32(b, 97);
+    for (uint32_t i = 0; i < f.count && 101 + 93 * (i + 1) <= b.size(); ++i) {
+        size_t at = 101 + 93 * static_cast<size_t>(i);
+        PartFile::Rec r;
+        r.kind = b[at];
+        r.flags = U32(b, at + 5);
+        r.x = F32(b, at + 9), r.y = F32(b, at + 13);
+        for (int k = 0; k < 9; ++k) r.p[k] = F32(b, at + 21 + 4 * static_cast<size_t>(k));
+        f.records.push_back(r);
+    }
+    return f;
+}
+
+TEST(Dimensions, TransformByTypeCopiesAndTexts) {
+    struct Case {
+        int type;
+        bool p1, p2, p3, text;
+    } cases[] = {{1, true, true, false, true},  {4, true, true, true, true},   {5, false, false, false, false},
+                 {9, false, false, false, true}, {13, true, false, false, true}, {11, true, true, false, true}};
+    for (const Case& c : cases) {
+        CDim d;
+        d.SetType(c.type);
+        d.Transform(Vector2{10, 0});
+        EXPECT_EQ(d.getPt1().x, c.p1 ? 10 : 0) << c.type;
+        EXPECT_EQ(d.getPt2().x, c.p2 ? 10 : 0) << c.type;
+        EXPECT_EQ(d.getPt3().x, c.p3 ? 10 : 0) << c.type;
+        EXPECT_EQ(d.getTextPt().x, c.text ? 10 : 0) << c.type;
+    }
+    CDim* a = new CDim;
+    a->SetText("A");
+    CDim b(*a);
+    delete a;
+    EXPECT_STREQ(b.GetText(), "A");
+    b.SetText(nullptr);
+    EXPECT_EQ(b.GetText(), nullptr);
+    b.SetText(std::string(400, 'x').c_str());
+    EXPECT_EQ(std::strlen(b.GetText()), 255u);  // fits a 256-byte buffer
+
+    CDimList list;
+    list.GetDimList().push_back(new CDim(b));
+    CDimList copy(list);
+    list.Clear();
+    ASSERT_EQ(copy.GetDimList().size(), 1u);
+    copy = copy;
+    EXPECT_EQ(copy.GetDimList().size(), 1u);
+}
+
+// The drawing library loaded by name, and this library's own exports.
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = win::LoadLibrary("CadReader.dll");
+        ASSERT_NE(module_, nullptr) << plat::LastModuleError();
+        convert_ = plat::GetProc<int (*)(const char*, const char*, int)>(module_, "ConvertDXFToPart");
+        dims_ = plat::GetProc<bool (*)(CDim**)>(module_, "GetDimFromList");
+        importPat_ = plat::GetProc<int (*)(CPatternCollection*, const char*)>(module_, "ImportPatCol");
+        export_ = plat::GetProc<bool (*)(CPatternCollection*, CDimList*, char*, char*, char*)>(module_, "ConvertAndExport");
+        layList_ = plat::GetProc<ImpXLayList*>(module_, "g_layList");
+        inventor_ = plat::GetProc<int32_t*>(module_, "bInventor");
+        ASSERT_TRUE(convert_ && dims_ && importPat_ && export_ && layList_ && inventor_);
+        settings_ = layList_->SettingsFile();
+    }
+    void TearDown() override {
+        *inventor_ = 0;
+        layList_->Clear();
+        fs::remove(plat::MapPath(settings_));
+        win::FreeLibrary(module_);
+    }
+    void Settings(const std::string& option, const std::vector<std::pair<std::string, std::string>>& entries) {
+        const char* f = settings_.c_str();
+        win::WritePrivateProfileString("Config", "Option", option.c_str(), f);
+        win::WritePrivateProfileString("Config", "LTCount", std::to_string(entries.size()).c_str(), f);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            std::string k = std::to_string(i);
+            win::WritePrivateProfileString("Name", k.c_str(), entries[i].first.c_str(), f);
+            win::WritePrivateProfileString("Description", k.c_str(), ";;", f);
+            win::WritePrivateProfileString("Setting", k.c_str(), entries[i].second.c_str(), f);
+        }
+    }
+    std::string Entry(const char* section, int i) {
+        return win::GetPrivateProfileString(section, std::to_string(i), "", settings_);
+    }
+    PartFile Convert(const std::string& dxf, const std::string& out = "part.prt") {
+        std::string in = WriteFile("in.dxf", dxf);
+        std::string target = (g_root->dir / out).string();
+        EXPECT_EQ(convert_(in.c_str(), target.c_str(), 0), 1);
+        return Parse(ReadBytes(target));
+    }
+
+    win::HMODULE module_ = nullptr;
+    int (*convert_)(const char*, const char*, int) = nullptr;
+    bool (*dims_)(CDim**) = nullptr;
+    int (*importPat_)(CPatternCollection*, const char*) = nullptr;
+    bool (*export_)(CPatternCollection*, CDimList*, char*, char*, char*) = nullptr;
+    ImpXLayList* layList_ = nullptr;
+    int32_t* inventor_ = nullptr;
+    std::string settings_;
+};
+
+TEST_F(Library, EmptyDrawingAndTheWorkedExample) {
+    PartFile empty = Convert(Dxf(""));
+    EXPECT_EQ(empty.size, 2284u);
+    EXPECT_EQ(empty.version, 80);
+    EXPECT_EQ(empty.count, 0u);
+    EXPECT_EQ(empty.width, 0);
+
+    // Lowest corner (-10, 5), highest (90, 25): moved by (10, -5).
+    PartFile f = Convert(Dxf("0 LINE\n10 -10\n20 5\n11 90\n21 5\n"
+                             "0 LINE\n10 90\n20 5\n11 90\n21 25\n"
+                             "0 CIRCLE\n10 40\n20 15\n40 2\n"
+                             "0 ARC\n10 0\n20 15\n40 5\n50 90\n51 180\n"
+                             "0 POINT\n10 50\n20 20\n"
+                             "0 DIMENSION\n70 1\n10 0\n20 25\n11 40\n21 24\n13 -10\n23 5\n14 90\n24 5\n42 100\n"));
+    EXPECT_FLOAT_EQ(f.width, 100);
+    EXPECT_FLOAT_EQ(f.height, 20);
+    ASSERT_EQ(f.count, 5u);
+    EXPECT_EQ(f.size, 101 + 93 * 5 + 1907 + 4 * 5 + 276u);
+    // Points, lines, arcs, circles in this order.
+    std::vector<int> kinds;
+    for (const auto& r : f.records) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{17, 4, 4, 5, 1}));
+    EXPECT_FLOAT_EQ(f.records[0].x, 60);
+    EXPECT_FLOAT_EQ(f.records[0].y, 15);
+    EXPECT_FLOAT_EQ(f.records[4].x, 50);
+    EXPECT_FLOAT_EQ(f.records[4].y, 10);
+    EXPECT_FLOAT_EQ(f.records[4].p[0], 2);
+    const auto& arc = f.records[3];
+    EXPECT_FLOAT_EQ(arc.x, 10);
+    EXPECT_NEAR(arc.p[1], 3.14159265f / 2, 1e-6);
+    EXPECT_NEAR(arc.p[2], 3.14159265f / 2, 1e-6);
+    // The host's dimensions moved with the part, handed out once each.
+    CDim* d = nullptr;
+    ASSERT_TRUE(dims_(&d));
+    EXPECT_FLOAT_EQ(d->getPt1().x, 0);
+    EXPECT_FLOAT_EQ(d->getPt1().y, 0);
+    EXPECT_FLOAT_EQ(d->getTextPt().x, 50);
+    EXPECT_FLOAT_EQ(d->getDimDist(), 100);
+    delete d;
+    EXPECT_FALSE(dims_(&d));
+}
+
+TEST_F(Library, LayersLineTypesAndOrigin) {
+    // Hidden layer, selected line type, ByLayer through the layer's type,
+    // IV_ layers, "select" in lower case.
+    std::string tables = "0 TABLE\n2 LTYPE\n0 LTYPE\n2 DASHED\n3 dashes\n0 LTYPE\n2 Center\n3 c\n0 LTYPE\n2 Continuous\n0 ENDTAB\n"
+                         "0 TABLE\n2 LAYER\n0 LAYER\n2 CUT\n62 7\n6 CONTINUOUS\n0 LAYER\n2 OFF\n62 -7\n6 CONTINUOUS\n"
+                         "0 LAYER\n2 BENDS\n62 7\n6 DASHED\n0 ENDTAB\n";
+    std::string entities = "0 LINE\n8 CUT\n10 0\n20 0\n11 100\n21 0\n"
+                           "0 LINE\n8 CUT\n6 DASHED\n10 0\n20 10\n11 100\n21 10\n"
+                           "0 LINE\n8 BENDS\n10 0\n20 20\n11 100\n21 20\n"
+                           "0 LINE\n8 OFF\n10 0\n20 30\n11 100\n21 30\n"
+                           "0 LINE\n8 IV_TANGENT\n10 0\n20 40\n11 100\n21 40\n"
+                           "0 CIRCLE\n8 IV_TANGENT\n10 50\n20 50\n40 1\n"
+                           "0 LINE\n8 IV_BEND\n10 0\n20 60\n11 100\n21 60\n"
+                           "0 DIMENSION\n8 OFF\n70 1\n13 0\n23 0\n14 1\n24 0\n"
+                           "0 DIMENSION\n8 NEVERHEARD\n70 1\n13 0\n23 0\n14 1\n24 0\n";
+    std::string drawing = WriteFile("layers.dxf", Dxf(entities, tables));
+    // A new settings file lists the drawing's line types, none selected.
+    ASSERT_TRUE(layList_->ReadLayers(drawing.c_str()));
+    EXPECT_EQ(win::GetPrivateProfileInt("Config", "LTCount", 0, settings_.c_str()), 3);
+    EXPECT_EQ(Entry("Name", 0), "DASHED");
+    EXPECT_EQ(Entry("Description", 0), ";dashes;");
+    EXPECT_EQ(Entry("Name", 1), "CENTER");
+    EXPECT_EQ(Entry("Name", 2), "Other...");
+    EXPECT_EQ(Entry("Setting", 2), "N");
+    EXPECT_FALSE(layList_->IsLayerVisible("OFF"));
+    EXPECT_TRUE(layList_->IsLayerVisible("off"));  // another name
+
+    auto kindsOf = [](const PartFile& f) {
+        std::vector<std::pair<float, bool>> v;  // y of each line, selected flag
+        for (const auto& r : f.records)
+            if (r.kind == 4) v.push_back({r.y, (r.flags & 0x40) != 0});
+        return v;
+    };
+    Settings("select", {{"DASHED", "Y"}, {"Other...", "N"}});
+    PartFile lower = Convert(Dxf(entities, tables));
+    for (auto [y, selected] : kindsOf(lower)) EXPECT_FALSE(selected) << y;
+
+    Settings("SELECT", {{"DASHED", "Y"}, {"Other...", "N"}});
+    PartFile f = Convert(Dxf(entities, tables));
+    auto lines = kindsOf(f);
+    // Hidden OFF and IV_TANGENT lines are gone; the IV_TANGENT circle stays.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines, (std::vector<std::pair<float, bool>>{{0, false}, {10, true}, {20, true}, {60, false}}));
+    EXPECT_EQ(f.records.back().kind, 1);
+    CDim* d = nullptr;
+    int kept = 0;
+    while (dims_(&d)) ++kept, delete d;
+    EXPECT_EQ(kept, 1);  // the hidden layer's dimension is dropped
+
+    *inventor_ = 1;
+    f = Convert(Dxf(entities, tables));
+    EXPECT_TRUE(kindsOf(f).back().second);  // IV_BEND is a bend line now
+
+    // Far drawings are shifted before narrowing; the part is the same.
+    *inventor_ = 0;
+    PartFile near = Convert(Dxf("0 LINE\n10 1.25\n20 0.5\n11 3.75\n21 2\n0 CIRCLE\n10 2\n20 2\n40 0.5\n"));
+    PartFile far = Convert(Dxf("0 LINE\n10 12345.25\n20 0.5\n11 12347.75\n21 2\n0 CIRCLE\n10 12346\n20 2\n40 0.5\n"));
+    ASSERT_EQ(near.records.size(), far.records.size());
+    for (size_t i = 0; i < near.records.size(); ++i) {
+        EXPECT_FLOAT_EQ(near.records[i].x, far.records[i].x);
+        EXPECT_FLOAT_EQ(near.records[i].p[0], far.records[i].p[0]);
+    }
+}
+
+TEST_F(Library, SettingsFileGrowsAndOtherStandsForNewTypes) {
+    // LTCount 3: DASHED, HIDDEN, Other... (selected); CENTER and PHANTOM are new.
+    Settings("SELECT", {{"DASHED", "N"}, {"HIDDEN", "N"}, {"Other...", "Y"}});
+    std::string tables = "0 TABLE\n2 LTYPE\n0 LTYPE\n2 CENTER\n3 c\n0 LTYPE\n2 phantom\n3 p\n0 LTYPE\n2 BYLAYER\n"
+                         "0 LTYPE\n2 dashed\n3 again\n0 LTYPE\n2 BAD=NAME\n0 ENDTAB\n";
+    std::string drawing = WriteFile("types.dxf", Dxf("", tables));
+    ASSERT_TRUE(layList_->ReadLayers(drawing.c_str()));
+    EXPECT_EQ(win::GetPrivateProfileInt("Config", "LTCount", 0, settings_.c_str()), 5);
+    EXPECT_EQ(Entry("Name", 2), "CENTER");
+    EXPECT_EQ(Entry("Setting", 2), "Y");
+    EXPECT_EQ(Entry("Name", 3), "PHANTOM");
+    EXPECT_EQ(Entry("Name", 4), "Other...");
+    EXPECT_EQ(Entry("Setting", 4), "Y");
+    // An unlisted type counts as selected through "Other...", Continuous
+    // and a listed "N" type do not.
+    std::string entities = "0 LINE\n6 DOT\n10 0\n20 0\n11 9\n21 0\n0 LINE\n6 Continuous\n10 0\n20 1\n11 9\n21 1\n"
+                           "0 LINE\n6 HIDDEN\n10 0\n20 2\n11 9\n21 2\n";
+    PartFile f = Convert(Dxf(entities));
+    ASSERT_EQ(f.records.size(), 3u);
+    EXPECT_TRUE(f.records[0].flags & 0x40);
+    EXPECT_FALSE(f.records[1].flags & 0x40);
+    EXPECT_FALSE(f.records[2].flags & 0x40);
+    // A drawing the library cannot read: false, the list empty.
+    EXPECT_FALSE(layList_->ReadLayers((g_root->dir / "missing.dxf").c_str()));
+    EXPECT_TRUE(layList_->GetLayList().empty());
+}
+
+TEST_F(Library, RefusalsAndExchangeExports) {
+    std::string target = (g_root->dir / "bad.prt").string();
+    std::ofstream(target) << "old";
+    EXPECT_EQ(convert_((g_root->dir / "missing.dxf").c_str(), target.c_str(), 0), 0);
+    EXPECT_EQ(convert_(WriteFile("bad.dxf", Dxf("0 LINE\n10 zz\n")).c_str(), target.c_str(), 0), 0);
+    std::ifstream old(target);
+    std::string kept((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old");  // an older file is never spoiled
+    CDim* d = nullptr;
+    EXPECT_FALSE(dims_(&d));
+
+    // Preview and the default part folder.
+    std::string in = WriteFile("Bracket.dxf", Dxf("0 LINE\n10 0\n20 0\n11 1\n21 1\n"));
+    EXPECT_EQ(convert_(in.c_str(), "", 1), 1);
+    EXPECT_TRUE(fs::exists(g_root->dir / "tmp" / "preview.prt"));
+    EXPECT_EQ(convert_(in.c_str(), nullptr, 0), 1);
+    EXPECT_TRUE(fs::exists(plat::MapPath("c:\\PARTS\\Bracket.prt")));
+
+    CPatternCollection pc;
+    EXPECT_EQ(importPat_(&pc, nullptr), 0);
+    EXPECT_EQ(importPat_(&pc, in.c_str()), 1);
+    EXPECT_EQ(pc.lines.size(), 1u);
+    CDimList none;
+    std::string out = (g_root->dir / "exported.dxf").string();
+    EXPECT_TRUE(export_(&pc, &none, out.data(), const_cast<char*>("R12"), const_cast<char*>("")));
+    EXPECT_TRUE(fs::exists(out));
+}
+
+// The part file writer's flags: a selected line with the drawing's
+// attribute block.
+TEST(PartFileWriter, SelectedLineWithAttributes) {
+    cadreader::PatternRecogniser rec;
+    pattern_line l;
+    l.start = cadreader::ComparablePoint2d(0, 0);
+    l.dx = 5, l.dy = 0, l.kind = 1;
+    l.attributes.present = 1;
+    l.attributes.values[0] = 1.5f, l.attributes.number = 7, l.attributes.flag = 3;
+    rec.AddLine(l);
+    cadreader::ImpStores stores;
+    stores.patterns = &rec;
+    std::string path = (g_root->dir / "flags.prt").string();
+    cadreader::PartFileWriter w(path, 1, 0, 0);
+    w.SetModel(stores);
+    ASSERT_TRUE(w.write_file());
+    PartFile f = Parse(ReadBytes(path));
+    ASSERT_EQ(f.records.size(), 1u);
+    EXPECT_EQ(f.records[0].flags, 0x10000040u);
+    EXPECT_FLOAT_EQ(f.records[0].p[4], 1.5f);
+    EXPECT_FLOAT_EQ(f.records[0].p[7], 7);
+    EXPECT_FLOAT_EQ(f.records[0].p[8], 3);
+    // Unwritable destination: false, nothing left.
+    cadreader::PartFileWriter bad((g_root->dir / "no" / "such" / "x.prt").string(), 1, 0, 0);
+    bad.SetModel(stores);
+    EXPECT_FALSE(bad.write_file());
+}
+
+}  // namespace

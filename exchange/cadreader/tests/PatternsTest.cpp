@@ -1,0 +1,273 @@
+// Patterns, their sets and the joining maps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "exchange/cadreader/geometry/JoinMaps.h"
+#include "exchange/cadreader/geometry/PatternRecogniser.h"
+#include "exchange/floatgeom/Tolerances.h"
+
+namespace {
+
+using namespace pattern_space;
+using cadreader::CFuncArcsMap;
+using cadreader::CFuncLinesMap;
+using cadreader::ComparablePoint2d;
+
+constexpr float kPi = 3.14159265358979f;
+
+pattern_line Line(float x, float y, float dx, float dy, int kind = 0) {
+    pattern_line l;
+    l.start = ComparablePoint2d(x, y);
+    l.dx = dx, l.dy = dy, l.kind = kind;
+    return l;
+}
+
+pattern_arc Arc(float cx, float cy, float r, float start, float sweep, int kind = 0) {
+    pattern_arc a;
+    a.centre = ComparablePoint2d(cx, cy);
+    a.radius = r, a.start = start, a.sweep = sweep, a.kind = kind;
+    return a;
+}
+
+std::vector<pattern_line> LinesOf(const CFuncLinesMap& m) {
+    std::vector<pattern_line> v;
+    m.ForEach([&](const pattern_line& l) { v.push_back(l); });
+    return v;
+}
+
+std::vector<pattern_arc> ArcsOf(const CFuncArcsMap& m) {
+    std::vector<pattern_arc> v;
+    m.ForEach([&](const pattern_arc& a) { v.push_back(a); });
+    return v;
+}
+
+TEST(Patterns, NormaliseAndExtents) {
+    pattern_line l = Line(10, 0, -3, 4);
+    l.Normalise();
+    EXPECT_FLOAT_EQ(l.start.x, 7);
+    EXPECT_FLOAT_EQ(l.start.y, 4);
+    EXPECT_FLOAT_EQ(l.dx, 3);
+    EXPECT_FLOAT_EQ(l.dy, -4);
+
+    pattern_arc a = Arc(0, 0, 1, 3, -1);
+    a.Normalise();
+    EXPECT_FLOAT_EQ(a.start, 2);
+    EXPECT_FLOAT_EQ(a.sweep, 1);
+    pattern_arc b = Arc(0, 0, 1, 4, 1);
+    b.Normalise();
+    EXPECT_NEAR(b.start, 4 - 2 * kPi, 1e-6);
+    pattern_arc d;
+    EXPECT_FLOAT_EQ(d.radius, 0);
+    EXPECT_NEAR(d.start, -kPi, 1e-6);
+    EXPECT_NEAR(d.sweep, 2 * kPi, 1e-6);
+
+    pattern_rectangle r;
+    r.width = 2, r.height = 5, r.angle = 0.3f;
+    r.Normalise();
+    EXPECT_FLOAT_EQ(r.width, 5);
+    EXPECT_FLOAT_EQ(r.height, 2);
+    EXPECT_NEAR(r.angle, 0.3 + kPi / 2, 1e-6);
+
+    // Extents: 170 degrees sweeping 20 reach the leftmost point; an arc
+    // round the bottom (through -90 degrees) reaches the lowest point.
+    struct Case {
+        float start, sweep;
+        float minX, minY, maxX, maxY;
+    } cases[] = {
+        {170 * kPi / 180, 20 * kPi / 180, -10, std::sin(190 * kPi / 180) * 10, std::cos(170 * kPi / 180) * 10,
+         std::sin(170 * kPi / 180) * 10},
+        {-100 * kPi / 180, 20 * kPi / 180, std::cos(-100 * kPi / 180) * 10, -10, std::cos(-80 * kPi / 180) * 10,
+         std::sin(-80 * kPi / 180) * 10},
+        {-kPi / 4, kPi / 2, std::cos(kPi / 4) * 10, std::sin(-kPi / 4) * 10, 10, std::sin(kPi / 4) * 10},
+        {0.5f, 2 * kPi, -10, -10, 10, 10},
+    };
+    for (const Case& c : cases) {
+        pattern_arc e = Arc(0, 0, 10, c.start, c.sweep);
+        e.Normalise();
+        EXPECT_NEAR(e.MinCorner().x, c.minX, 1e-4) << c.start;
+        EXPECT_NEAR(e.MinCorner().y, c.minY, 1e-4) << c.start;
+        EXPECT_NEAR(e.MaxCorner().x, c.maxX, 1e-4) << c.start;
+        EXPECT_NEAR(e.MaxCorner().y, c.maxY, 1e-4) << c.start;
+    }
+}
+
+TEST(Patterns, RecogniserSetsCountsAndMoves) {
+    cadreader::PatternRecogniser r;
+    pattern_circle c;
+    c.centre = ComparablePoint2d(5, 5), c.radius = 2;
+    r.AddCircle(c);
+    c.centre = ComparablePoint2d(5.0000005f, 5), c.radius = 2.0000005f;
+    r.AddCircle(c);  // equal within 1e-6: dropped
+    c.centre = ComparablePoint2d(9, 5);
+    r.AddCircle(c);
+    pattern_point p;
+    p.point = ComparablePoint2d(-1, 3);
+    r.AddPoint(p);
+    r.AddPoint(p);
+    r.AddLine(Line(0, 0, 10, 0));
+    r.AddSplineLine(Line(-20, -20, 1, 1));  // counted in the extent only
+    pattern_triangle t;
+    t.point = ComparablePoint2d(100, 100);
+    r.AddTriangle(t);  // neither counted nor measured
+    EXPECT_EQ(r.Count(), 4u);
+    EXPECT_FLOAT_EQ(r.MinCorner().x, -20);
+    EXPECT_FLOAT_EQ(r.MaxCorner().x, 11);
+    EXPECT_FLOAT_EQ(r.MaxCorner().y, 7);
+    r.Translate(20, 20);
+    EXPECT_FLOAT_EQ(r.MinCorner().x, -20);  // the spline line stays
+    EXPECT_FLOAT_EQ(r.MaxCorner().x, 31);
+    cadreader::PatternRecogniser empty;
+    EXPECT_EQ(empty.Count(), 0u);
+    EXPECT_FLOAT_EQ(empty.MinCorner().x, 0);
+    EXPECT_FLOAT_EQ(empty.MaxCorner().y, 0);
+}
+
+TEST(JoinMaps, LineJoins) {
+    struct Case {
+        const char* what;
+        std::vector<pattern_line> in;
+        std::vector<std::array<float, 4>> out;  // start x, y, dx, dy
+    } cases[] = {
+        {"identical", {Line(0, 0, 10, 0), Line(0, 0, 10, 0)}, {{0, 0, 10, 0}}},
+        {"absorbed", {Line(0, 0, 10, 0), Line(2, 0, 3, 0)}, {{0, 0, 10, 0}}},
+        {"touching", {Line(0, 0, 5, 0), Line(5, 0, 5, 0)}, {{0, 0, 10, 0}}},
+        {"gap", {Line(0, 0, 5, 0), Line(5.001f, 0, 5, 0)}, {{0, 0, 5, 0}, {5.001f, 0, 5, 0}}},
+        {"bridge", {Line(0, 0, 2, 0), Line(8, 0, 2, 0), Line(1, 0, 8, 0)}, {{0, 0, 10, 0}}},
+        {"kinds", {Line(0, 0, 10, 0, 0), Line(0, 0, 10, 0, 1)}, {{0, 0, 10, 0}, {0, 0, 10, 0}}},
+        {"degenerate", {Line(1, 1, 5e-7f, 5e-7f)}, {}},
+        {"vertical down", {Line(3, 9, 0, -4)}, {{3, 5, 0, 4}}},
+        {"right to left", {Line(9, 1, -4, 0)}, {{5, 1, 4, 0}}},
+        {"slope 2", {Line(0, 0, 1, 2), Line(0.5f, 1, 1, 2)}, {{0, 0, 1.5f, 3}}},
+        {"slope -2", {Line(0, 0, 1, -2), Line(0.5f, -1, 1, -2)}, {{0, 0, 1.5f, -3}}},
+        // Far from the origin the offset's float steps decide, not 1e-6.
+        {"far diagonal", {Line(10000, 10000, 100, 100), Line(10100, 10100, 50, 50)}, {{10000, 10000, 150, 150}}},
+    };
+    for (const Case& c : cases) {
+        CFuncLinesMap m;
+        for (pattern_line l : c.in) {
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), c.out.size()) << c.what;
+        EXPECT_EQ(m.GetCount(), c.out.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].start.x, c.out[i][0], 1e-3) << c.what;
+            EXPECT_NEAR(got[i].start.y, c.out[i][1], 1e-3) << c.what;
+            EXPECT_NEAR(got[i].dx, c.out[i][2], 1e-3) << c.what;
+            EXPECT_NEAR(got[i].dy, c.out[i][3], 1e-3) << c.what;
+        }
+    }
+    CFuncLinesMap empty;
+    EXPECT_EQ(empty.GetCount(), 0u);
+    EXPECT_FLOAT_EQ(empty.GetMinPoint().x, 0);
+    EXPECT_FLOAT_EQ(empty.GetMaxPoint().y, 0);
+}
+
+TEST(JoinMaps, ArcJoins) {
+    const float d = kPi / 180;
+    struct Case {
+        const char* what;
+        std::vector<pattern_arc> in;
+        std::vector<std::array<float, 2>> out;  // start, sweep (degrees)
+    } cases[] = {
+        {"half circles", {Arc(0, 0, 5, 0, kPi), Arc(0, 0, 5, kPi, kPi)}, {{0, 360}}},
+        {"seam", {Arc(0, 0, 5, 350 * d, 20 * d), Arc(0, 0, 5, 5 * d, 20 * d)}, {{-10, 35}}},
+        {"absorbed", {Arc(0, 0, 5, 0, 90 * d), Arc(0, 0, 5, 10 * d, 20 * d)}, {{0, 90}}},
+        {"same start", {Arc(0, 0, 5, 10 * d, 20 * d), Arc(0, 0, 5, 10 * d, 50 * d)}, {{10, 50}}},
+        {"small gap", {Arc(0, 0, 5, 0, 30 * d), Arc(0, 0, 5, 30 * d + 0.0005f, 30 * d)}, {{0, 60}}},
+        {"large gap", {Arc(0, 0, 5, 0, 30 * d), Arc(0, 0, 5, 31 * d, 30 * d)}, {{0, 30}, {31, 30}}},
+        {"other centre", {Arc(0, 0, 5, 0, 90 * d), Arc(0.00001f, 0, 5, 45 * d, 90 * d)}, {{0, 90}, {45, 90}}},
+        {"other radius", {Arc(0, 0, 5, 0, 90 * d), Arc(0, 0, 5.0002f, 45 * d, 90 * d)}, {{0, 90}, {45, 90}}},
+        {"kinds", {Arc(0, 0, 5, 0, 90 * d, 0), Arc(0, 0, 5, 45 * d, 90 * d, 1)}, {{0, 90}, {45, 90}}},
+    };
+    for (const Case& c : cases) {
+        CFuncArcsMap m;
+        for (pattern_arc a : c.in) {
+            a.Normalise();
+            m.AddArc(a);
+        }
+        std::vector<pattern_arc> got = ArcsOf(m);
+        ASSERT_EQ(got.size(), c.out.size()) << c.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].start / d, c.out[i][0], 0.01) << c.what;
+            EXPECT_NEAR(got[i].sweep / d, c.out[i][1], 0.05) << c.what;
+        }
+    }
+}
+
+// Random collinear pieces (on slanted and far lines too) and co-circular
+// arcs join into exactly the union of their intervals, whatever the order.
+TEST(JoinMaps, JoinsEqualTheUnionOfIntervals) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> u(0, 1);
+    for (int round = 0; round < 60; ++round) {
+        // A line through (ox, oy) with an integer direction, pieces at whole
+        // parameters: every end is exact in floats, as drawn coordinates are.
+        static const int dirs[][2] = {{1, 0}, {0, 1}, {3, 4}, {4, -3}, {5, 12}, {-8, 15}, {1, 1}, {1, -1}};
+        float cx = static_cast<float>(dirs[round % 8][0]), cy = static_cast<float>(dirs[round % 8][1]);
+        float ox = round % 3 == 0 ? 5000 : 10, oy = round % 3 == 0 ? -3000 : 20;
+        std::vector<std::pair<float, float>> pieces;
+        for (int i = 0; i < 12; ++i) {
+            float a = std::floor(u(rng) * 40), b = a + 1 + std::floor(u(rng) * 6);
+            pieces.push_back({a, b});
+        }
+        CFuncLinesMap m;
+        for (auto [a, b] : pieces) {
+            pattern_line l = Line(ox + a * cx, oy + a * cy, (b - a) * cx, (b - a) * cy);
+            if (u(rng) < 0.5f) l = Line(ox + b * cx, oy + b * cy, (a - b) * cx, (a - b) * cy);
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::sort(pieces.begin(), pieces.end());
+        std::vector<std::pair<float, float>> merged;
+        for (auto p : pieces) {
+            if (!merged.empty() && p.first <= merged.back().second) merged.back().second = std::max(merged.back().second, p.second);
+            else merged.push_back(p);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), merged.size()) << "round " << round;
+        std::vector<float> want, have;
+        for (auto p : merged) want.push_back((p.second - p.first) * std::hypot(cx, cy));
+        for (const pattern_line& l : got) have.push_back(std::hypot(l.dx, l.dy));
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(have[i], want[i], 1e-3 * want[i]) << "round " << round;
+    }
+    for (int round = 0; round < 60; ++round) {
+        // Arcs by whole degrees on one circle, across the seam too.
+        std::vector<std::pair<int, int>> pieces;  // start, end in degrees, end > start
+        for (int i = 0; i < 6; ++i) {
+            int a = static_cast<int>(u(rng) * 360), w = 1 + static_cast<int>(u(rng) * 60);
+            pieces.push_back({a, a + w});
+        }
+        CFuncArcsMap m;
+        for (auto [a, b] : pieces) {
+            pattern_arc arc = Arc(100, -40, 25, a * kPi / 180, (b - a) * kPi / 180);
+            arc.Normalise();
+            m.AddArc(arc);
+        }
+        // Brute force: which whole degrees are covered (seam wraps).
+        std::vector<bool> covered(360, false);
+        for (auto [a, b] : pieces)
+            for (int x = a; x < b; ++x) covered[static_cast<size_t>(x % 360)] = true;
+        int runs = 0, total = 0;
+        for (int x = 0; x < 360; ++x) {
+            total += covered[static_cast<size_t>(x)];
+            if (covered[static_cast<size_t>(x)] && !covered[static_cast<size_t>((x + 359) % 360)]) ++runs;
+        }
+        if (total == 360) runs = 1;
+        std::vector<pattern_arc> got = ArcsOf(m);
+        ASSERT_EQ(static_cast<int>(got.size()), runs) << "round " << round;
+        float sweep = 0;
+        for (const pattern_arc& a : got) sweep += a.sweep;
+        EXPECT_NEAR(sweep * 180 / kPi, total, 0.05) << "round " << round;
+    }
+}
+
+}  // namespace

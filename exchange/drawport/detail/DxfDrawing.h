@@ -1,0 +1,64 @@
+// An ASCII DXF held in memory as its tables, blocks and model-space
+// entities; the group values point into the text, which must outlive it.
+#pragma once
+
+#include "exchange/drawport/detail/GroupReader.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace drawport::detail {
+
+// One record: its type and its groups (up to the first extended-data group).
+struct Record {
+    std::string_view type;
+    uint32_t first = 0, count = 0;          // into DxfDrawing::groups
+    uint32_t childFirst = 0, childCount = 0;  // VERTEX records of a POLYLINE, into DxfDrawing::children
+};
+
+struct LayerEntry {
+    std::string name, lineType;
+    bool visible = true;
+};
+
+struct LineTypeEntry {
+    std::string name, description;
+};
+
+struct DimStyleEntry {
+    double textHeight = 2.5, tolerancePlus = 0, toleranceMinus = 0;
+};
+
+struct Block {
+    std::string name;
+    double baseX = 0, baseY = 0, baseZ = 0;
+    std::vector<uint32_t> entities;  // into DxfDrawing::records
+};
+
+class DxfDrawing {
+public:
+    // Parses the whole text; false with Error() on malformed input.
+    bool Parse(std::string_view text);
+    const std::string& Error() const { return error_; }
+
+    std::vector<Group> groups;
+    std::vector<Record> records;
+    std::vector<Record> children;
+    std::vector<uint32_t> modelSpace;  // into records
+    std::vector<LayerEntry> layers;
+    std::vector<LineTypeEntry> lineTypes;
+    std::unordered_map<std::string, DimStyleEntry> dimStyles;  // by upper-case name
+    std::unordered_map<std::string, Block> blocks;              // by upper-case name
+
+    const Group* GroupsOf(const Record& r) const { return groups.data() + r.first; }
+
+private:
+    bool Fail(std::string message);
+    std::string error_;
+};
+
+std::string Upper(std::string_view s);
+
+}  // namespace drawport::detail

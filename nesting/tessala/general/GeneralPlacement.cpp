@@ -1,0 +1,339 @@
+// The general placement on the engine's records (see GeneralPlacement.h).
+#include "nesting/tessala/general/GeneralPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/general/GeneralRoads.h"
+#include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/interface/Progress.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/BoxFreeArea.h"
+#include "nesting/tessala/pack/FreeAreaCut.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+
+namespace tsl {
+namespace {
+
+using general::Orientation;
+using general::Poly;
+using general::Problem;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct RemnantModule {
+    PlaceBudget budget;
+    int64_t trialRecords = 0;
+    double lastSheetSeconds = 0;
+    int roads = 0;             // 2 while the two roads of a sheet share its time
+    double roadSeconds = -1;   // each road's time, once set
+};
+
+RemnantModule& Module() {
+    static RemnantModule m;
+    return m;
+}
+
+Poly FromPolygon(const NestPolygon* p, bool swap) {
+    Poly out;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) out.v.push_back({swap ? v->y : v->x, swap ? v->x : v->y});
+    general::Normalise(out);
+    return out;
+}
+
+double NormaliseAngle(double a) {
+    a = std::fmod(a, 2 * kPi);
+    if (a < 0) a += 2 * kPi;
+    if (a > 2 * kPi - 1e-9) a = 0;
+    return a;
+}
+
+void AddAngle(std::vector<double>& list, double a) {
+    a = NormaliseAngle(a);
+    for (double b : list) {
+        const double d = std::fabs(a - b);
+        if (d < 1e-6 || std::fabs(d - 2 * kPi) < 1e-6) return;
+    }
+    list.push_back(a);
+}
+
+// The angles a part type may take: its list, or for a part free to turn
+// every angle that lays one of its longer edges along an axis and 24 even
+// steps.
+std::vector<double> AnglesOf(const PartType* pt) {
+    std::vector<double> out;
+    if (pt->angleMode == 8 && !pt->grainLocked) {
+        struct Edge {
+            double length, angle;
+        };
+        std::vector<Edge> edges;
+        const PolyVertex* v = pt->outline->head;
+        for (int32_t i = 0; i < pt->outline->count; ++i, v = v->next) {
+            const double dx = v->next->x - v->x, dy = v->next->y - v->y;
+            edges.push_back({std::hypot(dx, dy), -std::atan2(dy, dx)});
+        }
+        std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.length > b.length; });
+        if (edges.size() > 6) edges.resize(6);
+        for (int k = 0; k < 24; ++k) AddAngle(out, k * 2 * kPi / 24);
+        for (const Edge& e : edges)
+            for (int q = 0; q < 4; ++q) AddAngle(out, e.angle + q * kPi / 2);
+        return out;
+    }
+    for (const ValueNode* a = pt->angles; a; a = a->next) AddAngle(out, a->value);
+    if (out.empty()) out.push_back(0);
+    return out;
+}
+
+int32_t CopiesAvailable(const PartType* pt) {
+    int32_t n = pt->quantityLeft;
+    if (Engine().useSecondQuantity) n += pt->extraLeft;
+    n -= PartQtyInClusters(pt);
+    return std::max(0, n);
+}
+
+// The outline of every placement of every member of the items: what a new
+// part must keep clear of.
+void AddItemOutlines(const PlacedItem* items, bool swap, std::vector<Poly>& out) {
+    for (const PlacedItem* it = items; it; it = it->next) {
+        const NestShape* s = it->shape;
+        if (!s) continue;
+        for (const NestPlacement* ip = it->placements; ip; ip = ip->next)
+            for (const PartEntry* m = s->members; m; m = m->next) {
+                if (!m->partType || !m->partType->outline) continue;
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                    NestPolygon* c = PlaceMemberInItem(m->partType, m->partType->outline, mp, s, ip);
+                    if (c && c->count >= 3) out.push_back(FromPolygon(c, swap));
+                    FreePolygonList(c);
+                }
+            }
+    }
+}
+
+void AddClampStrips(const StockSheet* sheet, bool swap, std::vector<Poly>& out) {
+    const SheetNestingState& st = SheetState();
+    if (!st.haveClampStrip) return;
+    const ClampStrip& c = st.clampStrip;
+    const int32_t corner = Engine().params.startCorner;
+    for (const PointNode* p = c.points; p; p = p->next) {
+        double x0 = p->x, y0 = p->y, x1 = p->x + c.width, y1 = p->y + c.depth;
+        // The strip lies along the edge its start corner names.
+        if (corner == 2) x1 = sheet->usableX, x0 = x1 - c.width;
+        if (corner == 3) y1 = sheet->usableY, y0 = y1 - c.depth;
+        Poly r;
+        r.v = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        if (swap)
+            for (general::Pt& q : r.v) std::swap(q.x, q.y);
+        general::Normalise(r);
+        out.push_back(std::move(r));
+    }
+}
+
+struct Prepared {
+    Problem problem;
+    std::vector<PartType*> types;
+    std::vector<NestShape*> shapes;  // one per orientation
+    bool swap = false;
+};
+
+// The part types of the list with copies left, their orientations as engine
+// shapes and as plain polygons in the placer's frame.
+void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
+    for (PartRef* r = parts; r; r = r->next) {
+        PartType* pt = r->partType;
+        if (!pt || !pt->outline || pt->outline->count < 3) continue;
+        if (std::find(pr.types.begin(), pr.types.end(), pt) != pr.types.end()) continue;
+        int32_t copies = CopiesAvailable(pt);
+        if (copies <= 0) continue;
+        ComputePolygonArea(pt->outline);
+        const double a = pt->outline->area;
+        if (a <= 0) continue;
+        copies = static_cast<int32_t>(std::min<double>(copies, std::floor(area / a) + 1));
+        general::TypeInfo ti;
+        ti.area = a;
+        ti.priority = pt->priority;
+        ti.count = copies;
+        const int type = static_cast<int>(pr.types.size());
+        for (int mirrored = 0; mirrored <= (pt->mirrorAllowed ? 1 : 0); ++mirrored)
+            for (double angle : AnglesOf(pt)) {
+                NestShape* s = mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
+                NestPlacement* mp = s->members->placements;
+                mp->angle = angle;
+                mp->mirrored = mirrored;
+                FreePolygonList(s->outline);
+                s->outline = PlacedMemberOutline(pt, pt->outline, mp);
+                if (!s->outline) continue;
+                UpdateShapeBox(s);
+                Orientation o;
+                o.type = type;
+                o.angle = angle;
+                o.mirrored = mirrored;
+                o.poly = FromPolygon(s->outline, swap);
+                if (o.poly.v.size() < 3) continue;
+                ti.orientations.push_back(static_cast<int>(pr.problem.orientations.size()));
+                pr.problem.orientations.push_back(std::move(o));
+                pr.shapes.push_back(s);
+            }
+        if (ti.orientations.empty()) continue;
+        pr.types.push_back(pt);
+        pr.problem.types.push_back(std::move(ti));
+    }
+}
+
+general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
+    const SystemControl& c = Geo().control;
+    RemnantModule& m = Module();
+    general::SearchLimits lim;
+    lim.trials = c.placeTrialLimit;
+    lim.seed = static_cast<uint64_t>(static_cast<int64_t>(c.placeSeed)) * 1000003ull +
+               static_cast<uint64_t>(m.budget.sheets);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    lim.threads = c.placeThreads > 0 ? c.placeThreads : static_cast<int32_t>(cores);
+    if (c.placeTimeLimit > 0) {
+        // The run's time is shared among its sheets by the area still to
+        // nest: this sheet gets its share of what is left.
+        if (m.budget.runStart <= 0) m.budget.runStart = general::Now();
+        const double left = c.placeTimeLimit - m.budget.spent;
+        double toNest = 0;
+        for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+            const PartType* pt = r->partType;
+            if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
+        }
+        double placeable = 0;
+        for (const general::TypeInfo& t : pr.problem.types) placeable += t.area * t.count;
+        const double share = toNest > 0 ? std::min(1.0, std::max(std::min(sheetArea, placeable) / toNest, 0.0)) : 1;
+        lim.seconds = std::max(0.0, left) * share;
+        // Nothing left of the budget: the base trial alone.
+        if (m.roads == 2) {
+            if (m.roadSeconds < 0) m.roadSeconds = lim.seconds / 2;
+            lim.seconds = m.roadSeconds;
+        }
+        if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
+    }
+    return lim;
+}
+
+// Books the trial: one item per placed copy, the parts taken from the
+// quantities; then the free area is rebuilt from the boxes of everything on
+// the sheet (the part of it that reaches the far corner). Cutting each
+// outline from the free area in turn leaves slivers as thin as the
+// clearance the placer keeps between parts, which the cut cannot always
+// simplify.
+void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, SheetNest* nest) {
+    EngineState& e = Engine();
+    bool booked = false;
+    for (const general::Placed& q : t.placed) {
+        const Orientation& o = pr.problem.orientations[q.orientation];
+        NestShape* s = pr.shapes[q.orientation];
+        PartType* pt = pr.types[o.type];
+        if (CopiesAvailable(pt) <= 0) continue;
+        PlacedItem* item = MakePlacedItem(s);
+        // The shape lies as turned; its item placement is a translation.
+        item->placements->x = pr.swap ? q.y : q.x;
+        item->placements->y = pr.swap ? q.x : q.y;
+        item->itemNo = PlaceRun().nextItemNumber++;
+        item->copies = 1;
+        item->strategy = 6;
+        ConsumeShapeParts(s);
+        AppendPlacedItem(&nest->items, item);
+        booked = true;
+    }
+    if (!booked || !sheet || !e.freeArea) return;
+    NestBox whole;
+    SetBox(0, 0, sheet->usableX, sheet->usableY, &whole);
+    BoxNode* boxes = nullptr;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        BoxNode* b = NewBoxNode();
+        GetPlacedItemBox(it, &b->box);
+        b->next = boxes;
+        boxes = b;
+    }
+    NestPolygon* pieces = BoxFreeAreaPolygons(&whole, boxes);
+    FreeBoxList(boxes);
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+    TakeFreeAreaPiece(sheet, &pieces);
+    FreePolygonList(pieces);
+}
+
+}  // namespace
+
+PlaceBudget& PlaceBudgetState() { return Module().budget; }
+
+void ResetRemnantModule() {
+    Module().budget = PlaceBudget{};
+    Module().roads = 0;
+    Module().roadSeconds = -1;
+}
+void ResetRemnantCounters() { Module().trialRecords = 0; }
+void ResetRemnantWork() { Module().lastSheetSeconds = 0; }
+void ResetRemnantValues() {}
+
+int GeneralPlacementBuilt() { return 1; }
+
+void SplitSheetSearchTime(int roads) {
+    Module().roads = roads;
+    Module().roadSeconds = -1;
+}
+
+void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
+    if (!parts || !sheet || !nest) return;
+    const bool swap = SheetNestDirection(sheet) == 2;
+    Prepared pr;
+    pr.swap = swap;
+    const double w = sheet->usableX, l = sheet->usableY;
+    pr.problem.width = swap ? l : w;
+    pr.problem.length = swap ? w : l;
+    PrepareParts(parts, swap, w * l, pr);
+    if (pr.problem.types.empty()) return;
+    AddItemOutlines(nest->items, swap, pr.problem.obstacles);
+    AddClampStrips(sheet, swap, pr.problem.obstacles);
+
+    RemnantModule& m = Module();
+    const general::SearchLimits lim = LimitsForSheet(w * l, pr);
+    const double began = general::Now();
+    ProgressSink* sink = Engine().progressWindow;
+    const general::SearchOutcome out = general::Search(pr.problem, lim, [sink]() {
+        return StopRequested() || (sink && sink->StopArrived());
+    });
+    m.budget.spent += general::Now() - began;
+    m.budget.trials += out.trials;
+    ++m.budget.sheets;
+    m.trialRecords += out.trials;
+    // A stop during the trials ends the run here, on the engine's thread.
+    if (out.stopped) PumpMessages();
+    if (out.stopped) throw EngineAbort{0};
+
+    BookTrial(sheet, pr, out.best, nest);
+    ExtendUsedExtent(nest->items);
+    StoreUsedExtent(nest);
+    if (PointNode* fs = SheetState().fillStart) {
+        const NestBox& u = UsedExtent();
+        if (swap) fs->x = u.maxX, fs->y = 0;
+        else fs->x = 0, fs->y = u.maxY;
+    }
+}
+
+SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
+    (void)parts;
+    (void)polygon;
+    return nullptr;
+}
+
+SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole) {
+    if (!hole || !hole->cutOutline) return nullptr;
+    return PlaceListInPolygon(parts, hole->cutOutline);
+}
+
+}  // namespace tsl

@@ -1,0 +1,47 @@
+// The general placement: several part types on one sheet by true shape.
+// Every copy goes to its lowest feasible position along the sheet's nesting
+// direction, then the one nearest the other low edge, on the parts' gap
+// outlines (the outlines widened for the spacing), so touching gap outlines
+// keep the parts the spacing apart. The order of the copies, their angles
+// and their mirroring are searched within the run's time and trial budget
+// (PLACE_CONTROL of quill.sys) by parallel, seeded trials; the best trial by
+// placed area, then used length, then used box is booked on the sheet.
+//
+// FillSheetWithPartList (declared with the other modes in
+// nest/LaterNesting.h) is the entry of the sheet nesting; the placer's
+// state, its remnant module, is reset with the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+// The placement of a part list into a region's polygon (a grid hole, an
+// area): places on `polygon` (its own coordinates) and returns the nest of
+// what was placed, or none when nothing fits. Quantities are booked.
+SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon);
+
+// The general placement in the first polygon of a hole's derived outlines,
+// on the parts' grid outlines: the nest in the hole's coordinates, or none
+// when the hole takes nothing.
+SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole);
+
+// The placer's module state: cached outlines of the current job, trial
+// records and the run's search clock.
+void ResetRemnantModule();
+void ResetRemnantCounters();
+void ResetRemnantWork();
+void ResetRemnantValues();
+
+// The run's search budget as read from quill.sys, and what is spent of it.
+struct PlaceBudget {
+    double runStart = 0;       // monotonic seconds when the run's first sheet began
+    double spent = 0;          // seconds the searches have used
+    int64_t trials = 0;        // trials run in this run
+    int32_t sheets = 0;        // sheets the placer filled
+};
+PlaceBudget& PlaceBudgetState();
+
+}  // namespace tsl

@@ -1,0 +1,20 @@
+// The general path of the sheet nesting (several part types on a
+// rectangular sheet) run two ways on one snapshot of the quantities: A, the
+// general placement of the main list followed by the strips, fillers and
+// leftover nesting; B, the general placement of the main list together with
+// the filler list, then the same filler and leftover steps for what is left.
+// The better sheet (placed part area, then used length along the nesting
+// direction, then used box) is kept, so a sheet is never worse than road A.
+#pragma once
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+void NestGeneralPath(StockSheet* sheet, SheetNest* nest);
+
+// While `roads` is 2, the placements of one sheet share the sheet's search
+// time (each gets half); 0 ends the sharing.
+void SplitSheetSearchTime(int roads);
+
+}  // namespace tsl

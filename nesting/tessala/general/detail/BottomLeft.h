@@ -1,0 +1,96 @@
+// The bottom-left placer of the general placement and the search over
+// orderings and angles around it, on plain data: the engine turns its part
+// types and sheet into a Problem before the search and books the winning
+// Trial afterwards. Trials run on worker threads; nothing here touches
+// engine state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "nesting/tessala/general/detail/FlatGeometry.h"
+
+namespace tsl::general {
+
+// One way a part type can lie: its gap outline turned (and mirrored).
+struct Orientation {
+    int type = 0;
+    double angle = 0;
+    int mirrored = 0;
+    Poly poly;  // in the placer's frame
+};
+
+struct TypeInfo {
+    std::vector<int> orientations;  // indices into Problem::orientations
+    double area = 0;                // of the gap outline
+    int priority = 0;
+    int count = 0;  // copies to place at most
+};
+
+// The placer's frame has rows along x: a part goes to the lowest y, then
+// the lowest x (the engine exchanges x and y for a sheet nested along x).
+struct Problem {
+    double width = 0, length = 0;
+    std::vector<Poly> obstacles;  // already placed, clamp strips
+    std::vector<Orientation> orientations;
+    std::vector<TypeInfo> types;
+};
+
+struct Placed {
+    int orientation = 0;
+    double x = 0, y = 0;  // translation of the orientation's polygon
+};
+
+struct Trial {
+    std::vector<Placed> placed;
+    double placedArea = 0;
+    double usedLength = 0;  // highest y reached
+    double boxArea = 0;     // of the placed parts' box from the origin
+    bool complete = false;  // false: stopped before the end
+};
+
+// The better of two trials: more placed area, then a shorter used length,
+// then a smaller box.
+bool Better(const Trial& a, const Trial& b);
+
+// One trial's choices: the copies in placing order (type indices) and, per
+// copy, the orientation to use (-1: every orientation of the type, the
+// lowest position wins).
+struct Genome {
+    std::vector<int> order;
+    std::vector<int> orientation;
+};
+
+Genome BaseGenome(const Problem& problem);
+
+struct SearchLimits {
+    double seconds = 0;   // 0: none
+    int32_t trials = 0;   // 0: none; both 0: the base trial only
+    int32_t threads = 1;  // at least 1
+    uint64_t seed = 1;
+};
+
+struct SearchOutcome {
+    Trial best;
+    int32_t trials = 0;
+    bool stopped = false;
+};
+
+// Places the genome's copies one by one at their lowest feasible position.
+// `stop` is polled between placements; a set flag ends the trial (not
+// complete).
+Trial RunTrial(const Problem& problem, const Genome& genome, const std::atomic<bool>& stop,
+               double deadline = 0);
+
+// Base trial, then seeded variations in fixed batches; the batch winners
+// decide the next batch, so with a trial limit and no time limit the result
+// depends only on the problem and the seed. `poll` is called on the calling
+// thread while trials run; it returns true when the run must stop.
+SearchOutcome Search(const Problem& problem, const SearchLimits& limits, const std::function<bool()>& poll);
+
+// Seconds on a monotonic clock.
+double Now();
+
+}  // namespace tsl::general

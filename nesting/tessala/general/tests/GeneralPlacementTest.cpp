@@ -1,0 +1,311 @@
+// The general placement: its plain geometry against hand-made cases, and
+// whole runs of several part types through the exports, every layout judged
+// by the independent validator (Boost.Geometry).
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/general/detail/FlatGeometry.h"
+#include "nesting/tessala/interface/Progress.h"
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+namespace g = tsl::general;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+g::Poly MakePoly(std::vector<g::Pt> v) {
+    g::Poly p;
+    p.v = std::move(v);
+    g::Normalise(p);
+    return p;
+}
+
+g::Poly Square(double x, double y, double s) { return MakePoly({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}); }
+
+// A U open at the top: 30 wide, 30 high, a 10 wide slot 20 deep.
+g::Poly Cup() { return MakePoly({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}}); }
+
+TEST(FlatGeometry, RelationOfTwoPolygons) {
+    struct Case {
+        const char* what;
+        g::Poly b;
+        double dx, dy;
+        bool overlap;
+    } cases[] = {
+        {"side by side", Square(0, 0, 10), 10, 0, false},
+        {"corner to corner", Square(0, 0, 10), 10, 10, false},
+        {"apart", Square(0, 0, 10), 11, 3, false},
+        {"same place", Square(0, 0, 10), 0, 0, true},
+        {"inside", Square(2, 2, 3), 0, 0, true},
+        {"crossing", Square(0, 0, 10), 5, 5, true},
+        {"barely in", Square(0, 0, 10), 9.999, 0, true},
+    };
+    const g::Poly a = Square(0, 0, 10);
+    for (const Case& c : cases) EXPECT_EQ(g::Overlaps(a, c.b, c.dx, c.dy), c.overlap) << c.what;
+    // Concavity: a square in the cup's slot touches it, one across the rim does not fit.
+    const g::Poly cup = Cup();
+    EXPECT_FALSE(g::Overlaps(cup, Square(0, 0, 10), 10, 10));
+    EXPECT_FALSE(g::Overlaps(cup, Square(0, 0, 10), 10, 20));
+    EXPECT_TRUE(g::Overlaps(cup, Square(0, 0, 10), 5, 15));
+    EXPECT_TRUE(g::Overlaps(cup, MakePoly({{0, 0}, {30, 0}, {30, 5}, {0, 5}}), 0, 20));
+}
+
+TEST(FlatGeometry, SlideDistancesFollowTheBoundaryIntoPockets) {
+    const g::Poly cup = Cup();
+    const g::Poly s = Square(0, 0, 10);
+    // Down the slot to its floor, not onto the rim.
+    EXPECT_NEAR(g::SlideDistance(cup, s, 10, 40, false), 30, 1e-9);
+    // Over a rim: it lands on the rim.
+    EXPECT_NEAR(g::SlideDistance(cup, s, 15, 40, false), 10, 1e-9);
+    // Beside the cup it never meets it; along the side there is no contact
+    // that stops it.
+    EXPECT_GE(g::SlideDistance(cup, s, 30, 40, false), g::kFar);
+    EXPECT_GE(g::SlideDistance(cup, s, 30, 5, false), g::kFar);
+    // Leftward from the right into the cup's side, and up from below.
+    EXPECT_NEAR(g::SlideDistance(cup, s, 45, 5, true), 15, 1e-9);
+    EXPECT_NEAR(g::SlideDistanceUp(cup, s, 10, -25, false), 15, 1e-9);
+    // A slanted edge: a square above a right triangle's hypotenuse.
+    const g::Poly tri = MakePoly({{0, 0}, {20, 0}, {0, 20}});
+    EXPECT_NEAR(g::SlideDistance(tri, s, 5, 30, false), 30 - 15, 1e-9);
+}
+
+TEST(BottomLeft, CopiesGoIntoPocketsAndStayClear) {
+    // Two cups and two squares on a strip just wide enough for the cups:
+    // the squares only stay low inside the slots.
+    g::Problem pr;
+    pr.width = 60;
+    pr.length = 100;
+    auto add = [&](const g::Poly& p, int count) {
+        g::TypeInfo t;
+        t.area = p.area;
+        t.count = count;
+        t.orientations.push_back(static_cast<int>(pr.orientations.size()));
+        g::Orientation o;
+        o.type = static_cast<int>(pr.types.size());
+        o.poly = p;
+        pr.orientations.push_back(o);
+        pr.types.push_back(t);
+    };
+    add(Cup(), 2);
+    add(Square(0, 0, 10), 2);
+    std::atomic<bool> stop{false};
+    const g::Trial t = g::RunTrial(pr, g::BaseGenome(pr), stop);
+    ASSERT_TRUE(t.complete);
+    ASSERT_EQ(t.placed.size(), 4u);
+    EXPECT_NEAR(t.usedLength, 30, 1e-9);
+    for (std::size_t i = 0; i < t.placed.size(); ++i)
+        for (std::size_t j = i + 1; j < t.placed.size(); ++j) {
+            const g::Poly a = g::Translated(pr.orientations[t.placed[i].orientation].poly, t.placed[i].x, t.placed[i].y);
+            const auto& q = t.placed[j];
+            EXPECT_FALSE(g::Overlaps(a, pr.orientations[q.orientation].poly, q.x, q.y)) << i << " " << j;
+        }
+}
+
+// ---- Whole runs --------------------------------------------------------------------------
+
+struct Job {
+    double sheetX = 1000, sheetY = 500;
+    int sheets = 10;
+    JobSheet sheet;
+    std::vector<TestPart> parts;
+    std::string placeControl = "0\n0\n1\n1\n";  // time, trials, threads, seed
+    int showProgress = 0;
+};
+
+struct Result {
+    int code = 0;
+    std::vector<Layout> layouts;
+    int nested = 0, required = 0;
+};
+
+TestPart Part(const std::string& name, std::vector<std::pair<double, double>> corners, int quantity,
+              std::vector<double> angles, int filler = 0) {
+    TestPart p;
+    p.name = name;
+    p.outline = std::move(corners);
+    p.quantity = quantity;
+    p.angles = std::move(angles);
+    p.filler = filler;
+    return p;
+}
+
+void SetPlaceControl(const TempJob& dirs, const std::string& values) {
+    std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+    const std::size_t at = sys.find("@PLACE_CONTROL\n");
+    ASSERT_NE(at, std::string::npos);
+    sys = sys.substr(0, at) + "@PLACE_CONTROL\n" + values;
+    WriteFile(dirs.Sys() / "quill.sys", sys);
+}
+
+Result RunJob(const Job& job) {
+    TempJob dirs;
+    Result r;
+    SetPlaceControl(dirs, job.placeControl);
+    EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    const JobSheet& s = job.sheet;
+    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (const TestPart& p : job.parts) {
+        NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
+                 p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
+        const auto& c = p.outline;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const auto& a = c[i];
+            const auto& b = c[(i + 1) % c.size()];
+            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+        }
+        NEndPart();
+    }
+    r.code = NStartNest(nullptr, job.showProgress);
+    if (r.code == -1) {
+        r.layouts = ReadLayouts();
+        for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+            char name[TSL_TEXT_BUFFER_SIZE] = "";
+            int nested = 0, required = 0;
+            NInqTotalNestedPartNoInJob(j, &nested, &required, name);
+            r.nested += nested;
+            r.required += required;
+        }
+    }
+    NEndNest();
+    return r;
+}
+
+int PartsPlaced(const Result& r) {
+    int n = 0;
+    for (const Layout& l : r.layouts) n += l.repeat * static_cast<int>(l.parts.size());
+    return n;
+}
+
+void ExpectValid(const Result& r, const Job& job) {
+    ASSERT_FALSE(r.layouts.empty());
+    for (std::size_t i = 0; i < r.layouts.size(); ++i)
+        EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
+    EXPECT_EQ(PartsPlaced(r), r.nested);
+}
+
+// Sheet-metal-like parts: a bracket with a notch, a plate, a gusset, an L.
+Job MixedJob() {
+    Job job;
+    job.sheet.spacing = 2;
+    for (double& b : job.sheet.border) b = 10;
+    job.parts = {
+        Part("BRACKET", {{0, 0}, {180, 0}, {180, 60}, {120, 60}, {120, 30}, {60, 30}, {60, 60}, {0, 60}}, 6,
+             {0, kPi}),
+        Part("PLATE", {{0, 0}, {140, 0}, {140, 90}, {0, 90}}, 5, {0, kPi / 2}),
+        Part("GUSSET", {{0, 0}, {100, 0}, {0, 70}}, 8, {0, kPi / 2, kPi, 3 * kPi / 2}),
+        Part("ANGLE", {{0, 0}, {120, 0}, {120, 25}, {25, 25}, {25, 80}, {0, 80}}, 6, {0, kPi}),
+    };
+    return job;
+}
+
+TEST(GeneralRun, SeveralPartTypesAreAllPlacedValidly) {
+    const Job job = MixedJob();
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, r.required);
+    EXPECT_EQ(r.nested, 25);
+    ExpectValid(r, job);
+    // Everything fits on one 1000 x 500 sheet.
+    ASSERT_EQ(r.layouts.size(), 1u);
+    EXPECT_EQ(r.layouts[0].repeat, 1);
+}
+
+TEST(GeneralRun, OutlinesAwayFromTheOriginAndTurnedStayClear) {
+    // Drawings rarely start at the origin; the placements must carry the
+    // parts' own offsets through every quarter turn.
+    Job job = MixedJob();
+    for (TestPart& p : job.parts) {
+        for (auto& c : p.outline) c.first += 137, c.second -= 53;
+        p.angles = {0, kPi / 2, kPi, 3 * kPi / 2};
+    }
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, 25);
+    ExpectValid(r, job);
+}
+
+TEST(GeneralRun, InterlockingPartsFitOnlyByTheirConcavities) {
+    // Two combs whose teeth mesh fill a sheet that holds neither side by
+    // side nor one above the other by their boxes.
+    Job job;
+    job.sheetX = 100;
+    job.sheetY = 70;
+    job.sheets = 1;
+    const std::vector<std::pair<double, double>> comb = {{0, 0},   {100, 0}, {100, 20}, {75, 20}, {75, 50},
+                                                         {50, 50}, {50, 20}, {25, 20},  {25, 50}, {0, 50}};
+    job.parts = {Part("COMB", comb, 2, {0, kPi})};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, 2);
+    ExpectValid(r, job);
+}
+
+TEST(GeneralRun, SameLayoutWhateverTheThreadCount) {
+    Job one = MixedJob();
+    one.sheetX = 600;
+    one.sheetY = 400;
+    one.placeControl = "0\n24\n1\n5\n";
+    Job many = one;
+    many.placeControl = "0\n24\n3\n5\n";
+    const Result a = RunJob(one), b = RunJob(many);
+    ASSERT_EQ(a.layouts.size(), b.layouts.size());
+    ExpectValid(a, one);
+    for (std::size_t i = 0; i < a.layouts.size(); ++i) {
+        ASSERT_EQ(a.layouts[i].parts.size(), b.layouts[i].parts.size()) << i;
+        for (std::size_t k = 0; k < a.layouts[i].parts.size(); ++k) {
+            const PlacedPart& p = a.layouts[i].parts[k];
+            const PlacedPart& q = b.layouts[i].parts[k];
+            EXPECT_EQ(p.name, q.name);
+            EXPECT_NEAR(p.x, q.x, 1e-9);
+            EXPECT_NEAR(p.y, q.y, 1e-9);
+            EXPECT_NEAR(p.angle, q.angle, 1e-12);
+        }
+    }
+}
+
+// A headless dialog whose stop arrives a while after the run began: by
+// then the placement's trials are running (the search has a long budget).
+class StoppingDialog : public tsl::ProgressFrontEnd, public tsl::ProgressSink {
+public:
+    void RunModal(tsl::NestRun& run) override { run.RunHere(*this); }
+    void OnTotal(int32_t, int32_t) override { Begin(); }
+    void OnPosition(int32_t) override { Begin(); }
+    void OnRunFailed() override {}
+    void OnRunEnded() override {}
+    bool StopArrived() override {
+        Begin();
+        return std::chrono::steady_clock::now() - began_ > std::chrono::milliseconds(800);
+    }
+
+private:
+    void Begin() {
+        if (!begun_) began_ = std::chrono::steady_clock::now(), begun_ = true;
+    }
+    bool begun_ = false;
+    std::chrono::steady_clock::time_point began_;
+};
+
+TEST(GeneralRun, StopDuringTheTrialsEndsTheRunWithZero) {
+    Job job = MixedJob();
+    job.placeControl = "300\n0\n2\n1\n";
+    StoppingDialog dialog;
+    tsl::SetProgressFrontEnd(&dialog);
+    job.showProgress = 1;
+    const Result r = RunJob(job);
+    tsl::SetProgressFrontEnd(nullptr);
+    EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace

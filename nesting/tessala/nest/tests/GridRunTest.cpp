@@ -1,0 +1,301 @@
+// Whole nesting runs in grid mode (the default grid option), through the
+// exported calls as a host makes them; every layout is judged by the
+// independent validator (Boost.Geometry) on what the inquiries report, and
+// the clamp zones are checked against the placed outlines.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Clamp {
+    double xmin, ymin, xmax, ymax;
+};
+
+struct GridJob {
+    double sheetX = 1000, sheetY = 500;
+    int sheets = 10;
+    JobSheet sheet;
+    std::vector<TestPart> parts;
+    std::vector<Clamp> clamps;
+    double travelX = -1, travelY = -1;
+    int aroundClamp = 0;
+    int commonCut = 0;      // the run cuts in common
+    int commonCutType = 0;  // of every part (mode 4: pairs share a cut)
+};
+
+struct GridResult {
+    int code = 0;
+    std::vector<Layout> layouts;
+    int nested = 0, required = 0;
+};
+
+TestPart Rect(const std::string& name, double w, double h, int quantity, std::vector<double> angles) {
+    TestPart p;
+    p.name = name;
+    p.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    p.quantity = quantity;
+    p.angles = std::move(angles);
+    return p;
+}
+
+GridResult RunGridJob(const GridJob& job) {
+    TempJob dirs;
+    GridResult r;
+    EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    const JobSheet& s = job.sheet;
+    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 1);
+    NSetMaxCuttingTravel(job.travelX, job.travelY);
+    NSetNestAroundClamp(job.aroundClamp);
+    NSetCommonCut(job.commonCut, 0, 0, 0);
+    NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (const Clamp& c : job.clamps) NAddClamp(c.xmin, c.ymin, c.xmax, c.ymax, 0);
+    for (const TestPart& p : job.parts) {
+        NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
+                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, 0);
+        const auto& c = p.outline;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const auto& a = c[i];
+            const auto& b = c[(i + 1) % c.size()];
+            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+        }
+        NEndPart();
+    }
+    r.code = NStartNest(nullptr, 0);
+    r.layouts = ReadLayouts();
+    for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int nested = 0, required = 0;
+        NInqTotalNestedPartNoInJob(j, &nested, &required, name);
+        r.nested += nested;
+        r.required += required;
+    }
+    NEndNest();
+    return r;
+}
+
+int PartsPlaced(const GridResult& r) {
+    int n = 0;
+    for (const Layout& l : r.layouts) n += l.repeat * static_cast<int>(l.parts.size());
+    return n;
+}
+
+void ExpectValid(const GridResult& r, const GridJob& job) {
+    ASSERT_FALSE(r.layouts.empty());
+    for (std::size_t i = 0; i < r.layouts.size(); ++i)
+        EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
+    EXPECT_EQ(PartsPlaced(r), r.nested);
+    EXPECT_LE(r.nested, r.required);
+}
+
+const TestPart* PartNamed(const GridJob& job, const std::string& name) {
+    for (const TestPart& p : job.parts)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+// Outlines that reach into a clamp's box (beyond 1e-6).
+int PartsInClamps(const GridResult& r, const GridJob& job) {
+    int hits = 0;
+    for (const Layout& l : r.layouts)
+        for (const PlacedPart& p : l.parts) {
+            const TestPart* part = PartNamed(job, p.name);
+            if (!part) continue;
+            const BgPolygon placed = PlacedOutline(*part, p);
+            for (const Clamp& c : job.clamps) {
+                BgPolygon box;
+                bg::append(box.outer(), BgPoint(c.xmin, c.ymin));
+                bg::append(box.outer(), BgPoint(c.xmin, c.ymax));
+                bg::append(box.outer(), BgPoint(c.xmax, c.ymax));
+                bg::append(box.outer(), BgPoint(c.xmax, c.ymin));
+                bg::append(box.outer(), BgPoint(c.xmin, c.ymin));
+                bg::correct(box);
+                std::vector<BgPolygon> common;
+                bg::intersection(placed, box, common);
+                double area = 0;
+                for (const BgPolygon& q : common) area += bg::area(q);
+                if (area > 1e-6) ++hits;
+            }
+        }
+    return hits;
+}
+
+TEST(GridRun, RectanglesStillFillEachSheetWithAHundred) {
+    GridJob job;
+    job.parts.push_back(Rect("R", 100, 50, 300, {0, kPi / 2}));
+    const GridResult r = RunGridJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    int sheets = 0;
+    for (const Layout& l : r.layouts) {
+        EXPECT_EQ(l.parts.size(), 100u);
+        sheets += l.repeat;
+    }
+    EXPECT_EQ(sheets, 3);
+    EXPECT_EQ(r.nested, 300);
+}
+
+TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
+    // 3000 x 1500 with three clamps on the low edge, zones of 1000 along x:
+    // every layout valid, no outline in a clamp, whether the band beyond
+    // the last clamp is nested or not.
+    for (const int around : {0, 1}) {
+        GridJob job;
+        job.sheetX = 3000;
+        job.sheetY = 1500;
+        job.sheets = 2;
+        job.sheet.spacing = 4;
+        job.travelX = 1000;
+        job.aroundClamp = around;
+        job.clamps = {{300, 0, 400, 60}, {1400, 0, 1500, 60}, {2500, 0, 2600, 60}};
+        job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
+        job.parts.push_back(Rect("SMALL", 45, 30, 120, {0, kPi / 2}));
+        job.parts.push_back(Rect("TINY", 40, 25, 3000, {0, kPi / 2}));
+        const GridResult r = RunGridJob(job);
+        SCOPED_TRACE("around " + std::to_string(around));
+        EXPECT_NE(r.code, 0);
+        ExpectValid(r, job);
+        EXPECT_EQ(PartsInClamps(r, job), 0);
+        EXPECT_EQ(r.nested, 160 + 3000);
+        // The band between the clamps is nested; beyond the last clamp only
+        // when the clamps are not nested around.
+        int inBand = 0, beyondLast = 0;
+        for (const Layout& l : r.layouts)
+            for (const PlacedPart& pp : l.parts) {
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
+                if (b.min_corner().y() < 60 - 1e-6) {
+                    ++inBand;
+                    if (b.max_corner().x() > 2600 + 1e-6) ++beyondLast;
+                }
+            }
+        EXPECT_GT(inBand, 0);
+        if (around) EXPECT_EQ(beyondLast, 0);
+        else EXPECT_GT(beyondLast, 0);
+    }
+}
+
+TEST(GridRun, OutlinesOtherThanRectanglesKeepTheSpacing) {
+    // Blocks of pairs and single copies of non-rectangular parts: every
+    // copy keeps the spacing from every other, inside and between blocks.
+    struct Case {
+        std::string name;
+        std::vector<std::pair<double, double>> outline;
+        std::vector<double> angles;
+        int quantity;
+    };
+    const std::vector<Case> cases = {
+        {"TRI", {{0, 0}, {100, 0}, {0, 100}}, {0, kPi}, 60},
+        {"TROUSERS", {{0, 0}, {40, 0}, {50, 60}, {60, 0}, {100, 0}, {80, 150}, {20, 150}}, {0, kPi}, 30},
+        {"ELL", {{0, 0}, {120, 0}, {120, 40}, {40, 40}, {40, 90}, {0, 90}}, {0, kPi / 2, kPi, 3 * kPi / 2}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridJob job;
+        job.sheet.spacing = 5;
+        for (double& b : job.sheet.border) b = 10;
+        TestPart p;
+        p.name = c.name;
+        p.outline = c.outline;
+        p.angles = c.angles;
+        p.quantity = c.quantity;
+        job.parts.push_back(p);
+        const GridResult r = RunGridJob(job);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, c.quantity);
+    }
+}
+
+TEST(GridRun, CommonCutPartsOfModeFourStandBackToBack) {
+    // Right triangles that may share a cut: they are laid in pairs whose
+    // two copies share one whole edge; copies of different pairs keep the
+    // spacing, and nothing overlaps.
+    GridJob job;
+    job.sheet.spacing = 5;
+    job.commonCut = 1;
+    job.commonCutType = 4;
+    TestPart tri;
+    tri.name = "TRI";
+    tri.outline = {{0, 0}, {100, 0}, {0, 100}};
+    tri.quantity = 40;
+    job.parts.push_back(tri);
+    const GridResult r = RunGridJob(job);
+    ASSERT_FALSE(r.layouts.empty());
+    EXPECT_EQ(r.nested, 40);
+    for (const Layout& l : r.layouts) {
+        std::vector<BgPolygon> placed;
+        for (const PlacedPart& p : l.parts) placed.push_back(PlacedOutline(tri, p));
+        std::vector<int> partners(placed.size(), 0);
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                std::vector<BgPolygon> common;
+                bg::intersection(placed[i], placed[j], common);
+                double area = 0;
+                for (const BgPolygon& q : common) area += bg::area(q);
+                EXPECT_LT(area, 1e-6) << i << " " << j;
+                const double d = bg::distance(placed[i], placed[j]);
+                if (d < 1e-6) {
+                    // Touching copies share a whole edge, not a corner.
+                    std::vector<bg::model::linestring<BgPoint>> edge;
+                    bg::intersection(placed[i].outer(), placed[j].outer(), edge);
+                    double shared = 0;
+                    for (const auto& e : edge) shared += bg::length(e);
+                    EXPECT_GT(shared, 99) << i << " " << j;
+                    ++partners[i];
+                    ++partners[j];
+                } else {
+                    EXPECT_GE(d, 5 - 1e-3) << i << " " << j;
+                }
+            }
+        for (size_t i = 0; i < partners.size(); ++i) EXPECT_EQ(partners[i], 1) << "copy " << i;
+    }
+}
+
+TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
+    // Six of twelve discs are bound in three pairs. Discs have no array
+    // layout in grid mode, so the loose ones go through the single-copy
+    // fallback, which must leave the bound copies to their cluster (the
+    // plates come first, so the discs are tried before the pairs).
+    TempJob dirs;
+    ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    NSetSheetInfo(1, 3, 0, 2, 10, 10, 10, 10, 1, 0.95, 1);
+    NAddStockSheet(5, 2500, 1250, 1, -999);
+    const double angles[] = {0};
+    NAddPart("PLATE", 20, 0, 1, angles, 0, 1, -999, 0);
+    NAddLine(0, 0, 120, 0, 1);
+    NAddLine(120, 0, 0, 60, 1);
+    NAddLine(120, 60, -120, 0, 1);
+    NAddLine(0, 60, 0, -60, 1);
+    NEndPart();
+    NAddPart("DISC", 12, 0, 1, angles, 0, 1, -999, 0);
+    NAddArc(50, 50, 50, 0, 2 * kPi, 1);
+    NEndPart();
+    NAddCluster("PAIR", 1, 3);
+    NAddPartToCluster("PAIR", "DISC", 1, 0, 0, 0);
+    NAddPartToCluster("PAIR", "DISC", 1, 105, 0, 0);
+    NEndCluster();
+    NStartNest(nullptr, 0);
+    int nested = 0, required = 0;
+    for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
+        char name[TSL_TEXT_BUFFER_SIZE] = "";
+        int n = 0, q = 0;
+        NInqTotalNestedPartNoInJob(j, &n, &q, name);
+        nested += n;
+        required += q;
+    }
+    NEndNest();
+    EXPECT_EQ(required, 32);
+    EXPECT_EQ(nested, 32);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Grid mode, parts of common-cut mode 4: candidates of two copies that
+// share one straight cut, back to back on a hull edge that forms the
+// whole top side of the part turned onto it.
+#pragma once
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+// Kind-1 candidates (the second copy turned by half a turn against the
+// first), without outline and with a zero box, in edge order.
+PlaceCandidate* BuildGridBackToBack(const PartType* pt, const int8_t* qualifies);
+
+// The shifts (dx, dy) by which the second copy of a pair must move back so
+// that its derived outline no longer overlaps the first one's.
+void CompactGridPair(NestPolygon* first, NestPolygon* second, double* dx, double* dy);
+
+}  // namespace tsl

@@ -1,0 +1,97 @@
+// A cheap lower bound on the pitch of an array: how close a copy of a
+// polygon, moved along y (x), can come to the polygon before the two
+// overlap. The array trials use it to pass over a trial whose best
+// possible count cannot beat the count already found, without running the
+// slides and unions that would only confirm it.
+//
+// Why it holds: between two neighbouring vertex abscissas a < b no vertex
+// lies, so each edge crossing the slab spans it and each inside interval of
+// the cross-section changes its length linearly. If the edges keep their
+// order over a strip of the slab at least 0.01 wide, an interval is at least
+// as long as the shorter of its two ends everywhere on the strip; if it is
+// at least `len` long there and the copy sits at a pitch
+// p < len - kPitchSlack, the copy and the polygon share
+// a region at least 0.01 wide and kPitchSlack high, which the relation test
+// reports as an overlap (its tolerances are near 1e-4). Every pitch the
+// trials measure is a position the relation test calls touching, so it is at
+// least len - kPitchSlack. A union of copies contains the polygon, so its
+// pitch has the same bound.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl::place {
+
+inline constexpr double kPitchSlack = 0.01;
+
+// The longest inside interval along y (alongY) or x that holds over a whole
+// slab between vertex abscissas; 0 when no slab qualifies.
+inline double LeastPitchBound(const NestPolygon* p, bool alongY) {
+    if (!p || !p->head || p->count < 3) return 0;
+    const int32_t n = p->count;
+    std::vector<double> u(n), w(n);
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < n; ++i, v = v->next) {
+        u[i] = alongY ? v->x : v->y;
+        w[i] = alongY ? v->y : v->x;
+    }
+    std::vector<double> cuts(u);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    constexpr double kInset = 0.01;
+    // Large outlines: every k-th slab is enough for a bound and keeps the
+    // cost well below one slide.
+    const std::size_t slabs = cuts.size() > 1 ? cuts.size() - 1 : 0;
+    const std::size_t stride = std::max<std::size_t>(1, slabs / 48);
+    double best = 0;
+    std::vector<int32_t> edges;
+    std::vector<std::pair<double, std::size_t>> order;
+    std::vector<double> at0, at1;
+    // The edges' cross values at x (in `out`, in the order of `edges`).
+    auto valuesAt = [&](double x, std::vector<double>& out) {
+        out.clear();
+        for (int32_t i : edges) {
+            const int32_t j = i + 1 == n ? 0 : i + 1;
+            out.push_back(w[i] + (w[j] - w[i]) * ((x - u[i]) / (u[j] - u[i])));
+        }
+    };
+    // The inside intervals over [x0, x1]: their least lengths, when the
+    // edges keep one order from x0 to x1 (then none cross in between).
+    auto boundOver = [&](double x0, double x1) {
+        valuesAt(x0, at0);
+        valuesAt(x1, at1);
+        order.clear();
+        for (std::size_t k = 0; k < at0.size(); ++k) order.emplace_back(at0[k], k);
+        std::sort(order.begin(), order.end());
+        for (std::size_t k = 1; k < order.size(); ++k)
+            if (!(order[k].first > order[k - 1].first && at1[order[k].second] > at1[order[k - 1].second])) return;
+        for (std::size_t k = 0; k + 1 < order.size(); k += 2) {
+            const std::size_t lo = order[k].second, hi = order[k + 1].second;
+            best = std::max(best, std::min(at0[hi] - at0[lo], at1[hi] - at1[lo]));
+        }
+    };
+    for (std::size_t s = 0; s < slabs; s += stride) {
+        const double a = cuts[s], b = cuts[s + 1];
+        if (b - a < 5 * kInset) continue;
+        edges.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = i + 1 == n ? 0 : i + 1;
+            if (std::min(u[i], u[j]) > a || std::max(u[i], u[j]) < b) continue;
+            edges.push_back(i);
+        }
+        if (edges.size() < 2 || edges.size() % 2 != 0) continue;
+        // Lengths change linearly across the slab, so the longest lie at its
+        // ends: a narrow strip at each end, and the whole slab.
+        boundOver(a + kInset, a + 2 * kInset);
+        boundOver(b - 2 * kInset, b - kInset);
+        boundOver(a + kInset, b - kInset);
+    }
+    return best;
+}
+
+}  // namespace tsl::place

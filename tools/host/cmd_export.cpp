@@ -1,0 +1,53 @@
+// export-drawing: the exporter's export without its window. Loads a CAD/CAM
+// part (.prt) or a wireframe (.imp), joins half circles and writes IGES
+// (.igs), DXF (.dxf) or CADL (.cdl), chosen by the output's extension; a
+// part exported as DXF goes through the converter library CadReaderWrapper.
+//
+//   export-drawing INPUT OUTPUT [--metric|--inch]
+//
+// Millimetres or inches come from UNITS in [Morvalen] of WIN.INI, as the
+// exporter's part load reads it, unless an option says otherwise. On
+// failure nothing is written and an existing output is left as it was.
+#include <ostream>
+#include <string>
+
+#include "apps/outwriter/ExportDriver.h"
+#include "tools/host/Command.h"
+
+namespace {
+
+int Run(host::Context& ctx, const host::Args& args) {
+    int metric = outwriter::MetricFromProfile();
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--metric") {
+            metric = 1;
+        } else if (args[i] == "--inch") {
+            metric = 0;
+        } else {
+            ctx.err << "error: unknown option " << args[i] << " (--metric or --inch)\n";
+            return host::kUsage;
+        }
+    }
+    const std::string& input = args[0];
+    const std::string& output = args[1];
+    outwriter::ExportContext export_;
+    export_.metric = metric;
+    const bool converter = outwriter::InputKindOf(input) == outwriter::InputKind::Part &&
+                           outwriter::OutputKindOf(output) == outwriter::OutputKind::Dxf;
+    if (!outwriter::ExportFile(input, output, export_)) {
+        ctx.err << "error: " << export_.error << "\n";
+        return host::kFailed;
+    }
+    ctx.out << "output: " << output << "\n";
+    ctx.out << "units: " << (metric == 1 ? "mm" : "inch") << "\n";
+    if (converter)
+        ctx.out << "route: converter\n";
+    else
+        ctx.out << "entities: " << export_.entities << "\n";
+    return host::kOk;
+}
+
+const host::CommandRegistrar reg({"export-drawing", "INPUT(.prt|.imp) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch]",
+                                  "exports a part or wireframe as DXF, IGES or CADL", 2, 3, Run});
+
+}  // namespace
