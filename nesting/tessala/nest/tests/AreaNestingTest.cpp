@@ -67,6 +67,12 @@ void AddRing(const Ring& c, int code) {
 Result RunJob(const Job& job) {
     TempJob dirs;
     Result r;
+    // The general placement: a few trials on one thread, no time limit, so
+    // the runs are quick and repeatable.
+    std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+    const std::size_t at = sys.find("@PLACE_CONTROL\n");
+    if (at != std::string::npos) WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n3\n1\n1\n");
+    EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
     NSetSheetInfo(1, 3, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
