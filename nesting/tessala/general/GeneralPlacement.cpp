@@ -36,8 +36,8 @@ struct RemnantModule {
     PlaceBudget budget;
     int64_t trialRecords = 0;
     double lastSheetSeconds = 0;
-    int roads = 0;             // 2 while the two roads of a sheet share its time
-    double roadSeconds = -1;   // each road's time, once set
+    int road = 0;              // 1 or 2 while the two roads of a sheet share its time
+    double sheetSeconds = -1;  // the sheet's time, once set
 };
 
 RemnantModule& Module() {
@@ -215,9 +215,11 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
         const double share = toNest > 0 ? std::min(1.0, std::max(std::min(sheetArea, placeable) / toNest, 0.0)) : 1;
         lim.seconds = std::max(0.0, left) * share;
         // Nothing left of the budget: the base trial alone.
-        if (m.roads == 2) {
-            if (m.roadSeconds < 0) m.roadSeconds = lim.seconds / 2;
-            lim.seconds = m.roadSeconds;
+        if (m.road > 0) {
+            // Road A places the main list alone, road B everything: B, which
+            // usually wins, gets the larger share.
+            if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.25 : 0.75);
         }
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
     }
@@ -273,8 +275,8 @@ PlaceBudget& PlaceBudgetState() { return Module().budget; }
 
 void ResetRemnantModule() {
     Module().budget = PlaceBudget{};
-    Module().roads = 0;
-    Module().roadSeconds = -1;
+    Module().road = 0;
+    Module().sheetSeconds = -1;
 }
 void ResetRemnantCounters() { Module().trialRecords = 0; }
 void ResetRemnantWork() { Module().lastSheetSeconds = 0; }
@@ -282,9 +284,9 @@ void ResetRemnantValues() {}
 
 int GeneralPlacementBuilt() { return 1; }
 
-void SplitSheetSearchTime(int roads) {
-    Module().roads = roads;
-    Module().roadSeconds = -1;
+void SplitSheetSearchTime(int road) {
+    Module().road = road;
+    if (road != 2) Module().sheetSeconds = -1;
 }
 
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {

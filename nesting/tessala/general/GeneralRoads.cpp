@@ -121,7 +121,7 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
     Snapshot start;
     if (twoRoads) {
         start.Take();
-        SplitSheetSearchTime(2);
+        SplitSheetSearchTime(1);
     }
 
     // Road A: the main list, then the strips, fillers and the leftover.
@@ -140,6 +140,7 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
 
     // Road B: the main list and the filler list in one placement, then the
     // same filler and leftover steps for what is left.
+    SplitSheetSearchTime(2);
     SheetNest* b = NewSheetNest();
     NestLongPartsFirst(sheet, b);
     PartRef* both = ConcatPartRefs(CopyPartRefList(st.mainList), CopyPartRefList(st.fillerList));

@@ -13,8 +13,8 @@ namespace tsl {
 
 void NestGeneralPath(StockSheet* sheet, SheetNest* nest);
 
-// While `roads` is 2, the placements of one sheet share the sheet's search
-// time (each gets half); 0 ends the sharing.
-void SplitSheetSearchTime(int roads);
+// The road (1 A, 2 B) whose placements run now: the two share the sheet's
+// search time, a quarter for A and the rest for B; 0 ends the sharing.
+void SplitSheetSearchTime(int road);
 
 }  // namespace tsl

@@ -175,15 +175,27 @@ bool Better(const Trial& a, const Trial& b) {
     return a.boxArea < b.boxArea - kTie;
 }
 
-Genome BaseGenome(const Problem& pr) {
+namespace {
+
+// The copies by priority, then by a size key (largest first).
+Genome SortedGenome(const Problem& pr, int key) {
     Genome g;
     std::vector<int> types(pr.types.size());
     for (std::size_t i = 0; i < types.size(); ++i) types[i] = static_cast<int>(i);
+    auto size = [&](int t) {
+        const TypeInfo& ti = pr.types[t];
+        if (key == 0 || ti.orientations.empty()) return ti.area;
+        const Poly& p = pr.orientations[ti.orientations[0]].poly;
+        const double w = p.maxX - p.minX, h = p.maxY - p.minY;
+        if (key == 1) return std::max(w, h);
+        if (key == 2) return w * h;
+        return std::min(w, h);
+    };
     std::stable_sort(types.begin(), types.end(), [&](int a, int b) {
         const TypeInfo& x = pr.types[a];
         const TypeInfo& y = pr.types[b];
         if (x.priority != y.priority) return x.priority < y.priority;
-        return x.area > y.area + 1e-9;
+        return size(a) > size(b) + 1e-9;
     });
     for (int t : types)
         for (int k = 0; k < pr.types[t].count; ++k) {
@@ -192,6 +204,10 @@ Genome BaseGenome(const Problem& pr) {
         }
     return g;
 }
+
+}  // namespace
+
+Genome BaseGenome(const Problem& pr) { return SortedGenome(pr, 0); }
 
 Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop, double deadline) {
     Trial t;
@@ -339,7 +355,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int size = kBatch;
         if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
         std::vector<Genome> batch;
-        for (int k = 0; k < size; ++k) {
+        // The first batch starts from other size orders as well.
+        if (generation == 0)
+            for (int key = 1; key <= 3 && static_cast<int>(batch.size()) < size; ++key)
+                batch.push_back(SortedGenome(pr, key));
+        for (int k = static_cast<int>(batch.size()); k < size; ++k) {
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));
         }
