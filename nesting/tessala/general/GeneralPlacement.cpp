@@ -38,6 +38,7 @@ struct RemnantModule {
     double lastSheetSeconds = 0;
     int road = 0;              // 1 or 2 while the two roads of a sheet share its time
     double sheetSeconds = -1;  // the sheet's time, once set
+    int longPartsFirst = 0;    // set while the long-part pass places
 };
 
 RemnantModule& Module() {
@@ -210,9 +211,7 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
             const PartType* pt = r->partType;
             if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
         }
-        double placeable = 0;
-        for (const general::TypeInfo& t : pr.problem.types) placeable += t.area * t.count;
-        const double share = toNest > 0 ? std::min(1.0, std::max(std::min(sheetArea, placeable) / toNest, 0.0)) : 1;
+        const double share = toNest > 0 ? std::min(1.0, sheetArea / toNest) : 1;
         lim.seconds = std::max(0.0, left) * share;
         // Nothing left of the budget: the base trial alone.
         if (m.road > 0) {
@@ -221,6 +220,8 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
             if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
             lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.25 : 0.75);
         }
+        // The long parts placed ahead of the rest get a tenth.
+        if (m.longPartsFirst) lim.seconds *= 0.1;
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
     }
     return lim;
@@ -283,6 +284,8 @@ void ResetRemnantWork() { Module().lastSheetSeconds = 0; }
 void ResetRemnantValues() {}
 
 int GeneralPlacementBuilt() { return 1; }
+
+void MarkLongPartPass(int on) { Module().longPartsFirst = on; }
 
 void SplitSheetSearchTime(int road) {
     Module().road = road;

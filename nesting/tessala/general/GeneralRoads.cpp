@@ -125,7 +125,9 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
     }
 
     // Road A: the main list, then the strips, fillers and the leftover.
+    MarkLongPartPass(1);
     NestLongPartsFirst(sheet, nest);
+    MarkLongPartPass(0);
     if (!e.orderByGroupArea && ListHasQuantity(st.mainList)) {
         run.sheetPartList = st.mainList;
         FillSheetWithPartList(st.mainList, sheet, nest);
@@ -142,7 +144,9 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
     // same filler and leftover steps for what is left.
     SplitSheetSearchTime(2);
     SheetNest* b = NewSheetNest();
+    MarkLongPartPass(1);
     NestLongPartsFirst(sheet, b);
+    MarkLongPartPass(0);
     PartRef* both = ConcatPartRefs(CopyPartRefList(st.mainList), CopyPartRefList(st.fillerList));
     if (ListHasAnyQuantity(both)) {
         run.sheetPartList = both;

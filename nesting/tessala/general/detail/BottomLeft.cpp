@@ -100,8 +100,12 @@ bool Lower(double ay, double ax, double by, double bx) {
     return ax < bx - kTie;
 }
 
+// The height a position is judged by: rule 0 the part's bottom, 1 its top
+// (which favours lying flat).
+double Level(const Poly& p, double y, int rule) { return rule == 1 ? y + p.maxY : y + p.minY; }
+
 // The lowest, then leftmost, clear position of p on the sheet.
-Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p) {
+Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p, int rule) {
     Spot best;
     const double floorX = -p.minX, ceilX = pr.width - p.maxX;
     const double floorY = -p.minY, ceilY = pr.length - p.maxY;
@@ -138,7 +142,7 @@ Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, cons
             py -= dy;
             if (dx <= kContact && dy <= kContact) break;
         }
-        if (best.found && !Lower(py + p.minY, px + p.minX, best.y + p.minY, best.x + p.minX)) continue;
+        if (best.found && !Lower(Level(p, py, rule), px + p.minX, Level(p, best.y, rule), best.x + p.minX)) continue;
         if (px < floorX - kContact || py < floorY - kContact || py > ceilY + kContact) continue;
         if (!Clear(obstacles, p, px, py)) continue;
         best = {px, py, true};
@@ -235,10 +239,10 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         int bestO = -1;
         for (int o : tried) {
             const Poly& p = pr.orientations[o].poly;
-            const Spot s = FindSpot(pr, obstacles, p);
+            const Spot s = FindSpot(pr, obstacles, p, g.rule);
             if (!s.found) continue;
-            if (!best.found || Lower(s.y + p.minY, s.x + p.minX, best.y + pr.orientations[bestO].poly.minY,
-                                     best.x + pr.orientations[bestO].poly.minX)) {
+            const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+            if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                 best = s;
                 bestO = o;
             }
@@ -286,6 +290,8 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
         } else if (kind < 9) {
             const int count = static_cast<int>(pr.types[g.order[i]].orientations.size());
             if (count > 1) g.orientation[i] = rng.Below(count);
+        } else if (rng.Below(3) == 0) {
+            g.rule = 1 - g.rule;
         } else {
             g.orientation[i] = -1;
         }
@@ -357,8 +363,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         std::vector<Genome> batch;
         // The first batch starts from other size orders as well.
         if (generation == 0)
-            for (int key = 1; key <= 3 && static_cast<int>(batch.size()) < size; ++key)
-                batch.push_back(SortedGenome(pr, key));
+            for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
+                Genome seed = SortedGenome(pr, key);
+                if (key == 0) seed.rule = 1;
+                batch.push_back(seed);
+            }
         for (int k = static_cast<int>(batch.size()); k < size; ++k) {
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));
