@@ -218,7 +218,7 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
             // Road A places the main list alone, road B everything: B, which
             // usually wins, gets the larger share.
             if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
-            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.25 : 0.75);
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : 0.85);
         }
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
@@ -278,6 +278,7 @@ void ResetRemnantModule() {
     Module().budget = PlaceBudget{};
     Module().road = 0;
     Module().sheetSeconds = -1;
+    Module().longPartsFirst = 0;
 }
 void ResetRemnantCounters() { Module().trialRecords = 0; }
 void ResetRemnantWork() { Module().lastSheetSeconds = 0; }

@@ -14,7 +14,7 @@ namespace tsl {
 void NestGeneralPath(StockSheet* sheet, SheetNest* nest);
 
 // The road (1 A, 2 B) whose placements run now: the two share the sheet's
-// search time, a quarter for A and the rest for B; 0 ends the sharing.
+// search time, 15 % for A and the rest for B; 0 ends the sharing.
 void SplitSheetSearchTime(int road);
 // Set around the long-part pass ahead of a sheet's placement: a tenth of
 // the time.
