@@ -12,13 +12,15 @@ namespace tsl::general {
 namespace {
 
 constexpr double kTie = 1e-6;
-// Parts are left this far apart rather than exactly touching: no
-// rounding of a later transformation can then make touching outlines
-// cross, and outside judges need not decide exact contacts.
+// Parts that would touch at slanted edges or corners are left this far
+// apart: no rounding of a later transformation can then make the outlines
+// cross, and outside judges need not decide near-collinear contacts. Edges
+// lying flat against each other across the motion (rows of rectangles)
+// touch exactly, so exact fits stay exact.
 constexpr double kClear = 1e-3;
 
 struct Interval {
-    double lo, hi;
+    double lo, hi;  // the clearance already added where it applies
 };
 
 uint64_t Mix(uint64_t x) {
@@ -45,12 +47,13 @@ bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, doub
     for (const Poly* q : obstacles) {
         if (q->maxX <= lo + kContact || q->minX >= hi - kContact) continue;
         const double above = q->maxY - p.minY + 1;
-        const double down = SlideDistance(*q, p, x, above, false);
+        bool flatTop = false, flatBottom = false;
+        const double down = SlideDistance(*q, p, x, above, false, &flatTop);
         if (down >= kFar) continue;
         const double below = q->minY - p.maxY - 1;
-        const double up = SlideDistanceUp(*q, p, x, below, false);
+        const double up = SlideDistanceUp(*q, p, x, below, false, &flatBottom);
         if (up >= kFar) continue;
-        const double bandLo = below + up, bandHi = above - down;
+        const double bandLo = below + up - (flatBottom ? 0 : kClear), bandHi = above - down + (flatTop ? 0 : kClear);
         if (bandHi - bandLo > kContact) bands.push_back({bandLo, bandHi});
     }
     std::sort(bands.begin(), bands.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
@@ -58,8 +61,8 @@ bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, doub
     // Sorted by their starts: once a band starts at or above the position,
     // so do all after it, and the bands passed all end at or below it.
     for (const Interval& b : bands) {
-        if (b.lo >= at + kClear) break;
-        if (b.hi + kClear > at) at = b.hi + kClear;
+        if (b.lo >= at - kContact) break;
+        if (b.hi > at) at = b.hi;
     }
     *y = at;
     return at <= ceilY + kContact;
@@ -77,7 +80,9 @@ double SlideAll(const std::vector<const Poly*>& obstacles, const Poly& p, double
             if (q->maxX <= p.minX + x + kContact || q->minX >= p.maxX + x - kContact) continue;
             if (q->minY >= p.maxY + y - kContact || q->maxY <= p.minY + y - d) continue;
         }
-        d = std::min(d, SlideDistance(*q, p, x, y, alongX) - kClear);
+        bool flat = false;
+        const double s = SlideDistance(*q, p, x, y, alongX, &flat);
+        d = std::min(d, flat ? s : s - kClear);
         if (d <= kContact) return 0;
     }
     return std::max(0.0, d);
@@ -381,11 +386,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int winner = -1;
         for (int k = 0; k < size; ++k) {
             if (!r[k].complete) continue;
-            if (Better(r[k], out.best) && (winner < 0 || Better(r[k], r[winner]))) winner = k;
+            if (winner < 0 || Better(r[k], r[winner])) winner = k;
         }
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
-        if (winner >= 0) {
+        if (winner >= 0 && Better(r[winner], out.best)) {
             out.best = r[winner];
             current = batch[winner];
         }
