@@ -60,7 +60,7 @@ TEST_F(Exports, TwoJobsLeaveNoPoolBlocksAndNoState) {
         SmallJob();
         NSetBeamWidth(1);
         EXPECT_GT(PoolLiveBlockCount(), 0u);
-        EXPECT_EQ(NStartNest(nullptr, 0), 201);
+        EXPECT_EQ(NStartNest(nullptr, 0), -1);
         EXPECT_EQ(NEndNest(), -1);
         EXPECT_EQ(PoolLiveBlockCount(), 0u);
         EXPECT_EQ(Settings().beamWidth, 0);
@@ -108,7 +108,13 @@ TEST_F(Exports, AnInitErrorIsReportedAndAnotherInitWorks) {
 TEST_F(Exports, StartRunsTheDriverAndReportsWhatItRecorded) {
     ASSERT_EQ(Init(), -1);
     NSetIntermediateFileFlag(1);
-    SmallJob();
+    // The small job's part on a stock too small for it.
+    NAddStockSheet(1, 5, 5, 1, -999);
+    NAddPart("P", 2, 0, 0, nullptr, 0, 1, -999, 0);
+    NAddLine(0, 0, 10, 0, 1);
+    NAddLine(10, 0, 0, 10, 1);
+    NAddLine(10, 10, -10, -10, 1);
+    NEndPart();
     // The run writes both dumps, places nothing and records no layout: a run
     // without a layout ends with error 201, which reaches the callback.
     EXPECT_EQ(NStartNest(RecordCallback, 0), 201);

@@ -188,7 +188,20 @@ TEST_F(JobCycle, EveryEndOfAJobForgetsTheModuleLists) {
     };
     const Ending endings[] = {
         {"NEndNest", [] { EXPECT_EQ(NEndNest(), -1); }, true},
-        {"run without a layout", [] { EXPECT_EQ(NStartNest(nullptr, 0), 201); }, true},
+        {"run ended by an error",
+         [] {
+             // A tool hit of a tool the job does not have: the run ends with 652.
+             NAddPart("T", 1, 0, 0, nullptr, 0, 1, -999, 0);
+             NAddLine(0, 0, 10, 0, 1);
+             NAddToolhit(3);
+             NAddToolLocation(5, 0, 0);
+             NEndToolhit();
+             NAddLine(10, 0, 0, 10, 1);
+             NAddLine(10, 10, -10, -10, 1);
+             NEndPart();
+             EXPECT_EQ(NStartNest(nullptr, 0), 652);
+         },
+         true},
         {"input error", [] { EXPECT_EQ(NAddPart(std::string(250, 'N').c_str(), 1, 0, 0, nullptr, 0, 1, -999, 0), 116); },
          true},
         {"NInitNest without NEndNest", [this] { EXPECT_EQ(Init(), -1); }, false},

@@ -121,11 +121,12 @@ protected:
     void SetUp() override {
         g_callbackCalls = 0;
         ASSERT_EQ(NInitNest(job.SysText().c_str(), job.WorkText().c_str()), -1);
+        // A part larger than the sheet: the run has nothing it can place.
         NAddStockSheet(1, 100, 100, 1, -999);
         NAddPart("P", 1, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 10, 0, 1);
-        NAddLine(10, 0, 0, 10, 1);
-        NAddLine(10, 10, -10, -10, 1);
+        NAddLine(0, 0, 150, 0, 1);
+        NAddLine(150, 0, 0, 150, 1);
+        NAddLine(150, 150, -150, -150, 1);
         NEndPart();
     }
     void TearDown() override {

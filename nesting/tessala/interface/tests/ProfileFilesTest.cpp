@@ -234,7 +234,7 @@ TEST_F(ProfileFiles, AJobRunsAfterEachInputError) {
         NAddPart("OK", 1, 0, 0, nullptr, 0, 1, -999, 0);
         Rect(0, 0, 10, 10, 1);
         NEndPart();
-        EXPECT_EQ(NStartNest(nullptr, 0), 201) << "a sound job after the failed one";
+        EXPECT_EQ(NStartNest(nullptr, 0), -1) << "a sound job after the failed one nests";
         NEndNest();
     }
 }
