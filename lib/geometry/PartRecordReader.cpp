@@ -177,6 +177,17 @@ Arc2d ReadArc2d(std::FILE* f, int* ok) {
     return Arc2d(Point2d(0, 0), 0.0, 0.0, 0.0);
 }
 
+// A sweep of a whole turn (either way): centre, radius, start and sweep.
+bool FullTurn(const Arc2d& arc, double* v) {
+    if (std::fabs(std::fabs(arc.MoveAng()) - 6.283185307179586) > 1e-9 || arc.Radius() <= 0) return false;
+    v[0] = arc.Loc().x();
+    v[1] = arc.Loc().y();
+    v[2] = arc.Radius();
+    v[3] = arc.StartAng();
+    v[4] = arc.MoveAng();
+    return true;
+}
+
 Loop2d* ReadLoop2d(std::FILE* f, int* ok) {
     int good = 0;
     auto* loop = new Loop2d;
@@ -193,7 +204,18 @@ Loop2d* ReadLoop2d(std::FILE* f, int* ok) {
                 if (segOk) loop->Append(line);
             } else if (code == KeywordArc2d) {
                 const Arc2d arc = ReadArc2d(f, &segOk);
-                if (segOk) loop->Append(arc);
+                if (segOk) {
+                    // A loop holds a segment by its ends and bulge: a full
+                    // circle (start on end) goes in as its two halves, or the
+                    // hole it makes would be lost.
+                    double v[5] = {0, 0, 0, 0, 0};
+                    if (FullTurn(arc, v)) {
+                        loop->Append(Arc2d(Point2d(v[0], v[1]), v[2], v[3], v[4] / 2));
+                        loop->Append(Arc2d(Point2d(v[0], v[1]), v[2], v[3] + v[4] / 2, v[4] / 2));
+                    } else {
+                        loop->Append(arc);
+                    }
+                }
             }
             good = segOk;
             if (!segOk) break;

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -139,6 +140,19 @@ TEST_F(PartTextReaderTest, ModelLayoutOfAFlangeWithACutOut) {
         contours += f.Buffer().Type() == 18;
     }
     EXPECT_EQ(contours, 1) << "the hole reaches the flat pattern once";
+}
+
+TEST_F(PartTextReaderTest, AFullCircleCutOutReachesTheFlatPattern) {
+    // One Arc2d of a whole turn: the loop holds it as two halves.
+    ASSERT_EQ(Load(Header(2) + Root(100, " Loop2d { 1 0 Arc2d { 50 30 8 0 6.283185307179586 } }") + "}\n"), 0);
+    OperationVisitor op(&part, nullptr);
+    const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+    ASSERT_NE(id, 0u);
+    fold_detail::Piece p;
+    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(id), &p));
+    ASSERT_EQ(p.subs.size(), 1u);
+    ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
+    EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 64, 1e-9);
 }
 
 TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
