@@ -1,5 +1,6 @@
 #include "exchange/cadreaderwrapper/CadReaderWrapper.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

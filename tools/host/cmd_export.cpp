@@ -30,12 +30,12 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     const std::string& input = args[0];
     const std::string& output = args[1];
-    outwriter::ExportContext export_;
-    export_.metric = metric;
+    outwriter::ExportContext job;
+    job.metric = metric;
     const bool converter = outwriter::InputKindOf(input) == outwriter::InputKind::Part &&
                            outwriter::OutputKindOf(output) == outwriter::OutputKind::Dxf;
-    if (!outwriter::ExportFile(input, output, export_)) {
-        ctx.err << "error: " << export_.error << "\n";
+    if (!outwriter::ExportFile(input, output, job)) {
+        ctx.err << "error: " << job.error << "\n";
         return host::kFailed;
     }
     ctx.out << "output: " << output << "\n";
@@ -43,7 +43,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     if (converter)
         ctx.out << "route: converter\n";
     else
-        ctx.out << "entities: " << export_.entities << "\n";
+        ctx.out << "entities: " << job.entities << "\n";
     return host::kOk;
 }
 

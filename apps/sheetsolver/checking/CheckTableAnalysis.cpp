@@ -137,6 +137,8 @@ int CheckTableEngine::AnalyseThickness(std::int32_t* counts) {
     EntityRef kept = counts[2] > 0 ? MemberRef(2, 1) : EntityRef();
     for (int i = cursors_[2]; i <= raw; ++i) {
         cursors_[2] = i;
+        // Member 1 holds the kept line once one was kept, no longer a raw id.
+        if (i == 1 && counts[2] > 0) continue;
         const std::int32_t e = checker_->Member(2, i);
         const std::int32_t id = e < 0 ? -e : e;
         const EntityRef element(1, id, 0);

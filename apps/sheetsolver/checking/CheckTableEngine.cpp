@@ -235,3 +235,38 @@ int CheckTableEngine::Report(int code, EntityRef e1, EntityRef e2) {
     issue->ClearElements();
     return 1;
 }
+
+CheckTableEngine::Registers CheckTableEngine::SaveRegisters() const {
+    Registers r;
+    for (int i = 0; i < 5; ++i) r.counts[i] = counts_[i], r.work[i] = work_[i], r.countDiff[i] = countDiff_[i];
+    for (int i = 0; i < 2; ++i) {
+        r.column[i] = column_[i], r.item[i] = item_[i], r.cornerPair[i] = corner_[i];
+        r.reanalysis[i] = reanalysisStart_[i], r.slots[i] = slots_[i];
+    }
+    for (int i = 0; i < 3; ++i) r.cursors[i] = cursors_[i];
+    r.stepCode = stepCode_, r.resolutionMode = resolutionMode_, r.trial = trial_, r.branch = branch_;
+    r.sideFlag = sideFlag_, r.nextChoiceSide = nextChoiceSide_, r.choiceSide = choiceSide_;
+    r.currentRow = currentRow_;
+    for (const Frame& f : stack_) {
+        r.stack.push_back(f.thenAction), r.stack.push_back(f.thenNext);
+        r.stack.push_back(f.elseAction), r.stack.push_back(f.elseNext);
+    }
+    r.workPoint = workPoint_, r.workVector = workVector_;
+    return r;
+}
+
+void CheckTableEngine::RestoreRegisters(const Registers& r) {
+    for (int i = 0; i < 5; ++i) counts_[i] = r.counts[i], work_[i] = r.work[i], countDiff_[i] = r.countDiff[i];
+    for (int i = 0; i < 2; ++i) {
+        column_[i] = r.column[i], item_[i] = r.item[i], corner_[i] = r.cornerPair[i];
+        reanalysisStart_[i] = r.reanalysis[i], slots_[i] = r.slots[i];
+    }
+    for (int i = 0; i < 3; ++i) cursors_[i] = r.cursors[i];
+    stepCode_ = r.stepCode, resolutionMode_ = r.resolutionMode, trial_ = r.trial, branch_ = r.branch;
+    sideFlag_ = r.sideFlag, nextChoiceSide_ = r.nextChoiceSide, choiceSide_ = r.choiceSide;
+    currentRow_ = r.currentRow;
+    stack_.clear();
+    for (std::size_t i = 0; i + 3 < r.stack.size(); i += 4)
+        stack_.push_back({r.stack[i], r.stack[i + 1], r.stack[i + 2], r.stack[i + 3]});
+    workPoint_ = r.workPoint, workVector_ = r.workVector;
+}

@@ -114,6 +114,21 @@ public:
     int Cursor(int i) const { return cursors_[i % 3]; }
     void SetCursor(int i, int v) { cursors_[i % 3] = v; }
 
+    // Everything a trial may move: the counts, cursors, interpreter
+    // registers and side choices, kept and put back around a preview.
+    struct Registers {
+        std::int32_t counts[5], work[5], column[2], item[2], cornerPair[2], countDiff[5];
+        int cursors[3], reanalysis[2];
+        int stepCode, resolutionMode, trial, branch, sideFlag, nextChoiceSide, choiceSide;
+        std::int32_t currentRow;
+        std::vector<std::int32_t> stack;
+        Point3d workPoint;
+        Vector3d workVector;
+        EntityRef slots[2];
+    };
+    Registers SaveRegisters() const;
+    void RestoreRegisters(const Registers& r);
+
     // The outermost figure of a type holding an element (climbing below a
     // flange), 0 when the element's own figure has another type.
     std::int32_t OutermostFigure(std::int32_t element, int type);

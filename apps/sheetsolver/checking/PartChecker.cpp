@@ -1,6 +1,7 @@
 #include "apps/sheetsolver/checking/PartChecker.h"
 
 #include <cmath>
+#include <vector>
 
 #include "apps/sheetsolver/checking/CheckCursor.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
@@ -58,6 +59,7 @@ int PartChecker::RunSearch(const Box3d& box, std::int32_t stamp) {
 
 int PartChecker::SearchVertex(int stepCode) {
     if (!db_) return 0;
+    ++vertexSearches_;
     const ToleranceSet& t = CurrentToleranceSet();
     const Point3d& p1 = edgeEnds_[0];
     const Point3d& p2 = edgeEnds_[1];
@@ -306,8 +308,14 @@ int PartChecker::ForgetElement(EntityRef ref) {
     for (int k = 0; k < kClasses; ++k) {
         int count = tables_->Count(k);
         for (int i = 1; i <= count;) {
-            const EntityRef m = EntityRef::FromRaw(static_cast<std::uint32_t>(Member(k, i)));
-            if (!m.IsNull() && m.Table() == target.Table() && m.Id() == target.Id()) {
+            const std::int32_t raw = Member(k, i);
+            const EntityRef m = EntityRef::FromRaw(static_cast<std::uint32_t>(raw));
+            // Members the search filed are signed element ids (below 65536),
+            // those the analysis kept are references.
+            const bool plainId = raw > -65536 && raw < 65536;
+            const bool same = plainId ? (ref.Table() == 1 && (raw == ref.Id() || raw == -ref.Id()))
+                                      : (!m.IsNull() && m.Table() == target.Table() && m.Id() == target.Id());
+            if (same) {
                 for (int j = i; j < count; ++j) SetMember(k, Member(k, j + 1), j, 1);
                 --count;
                 found = 1;
@@ -365,11 +373,40 @@ int PartChecker::TakeVisited(std::int32_t id) {
 }
 
 int PartChecker::Simulate(int resolution) {
+    // A trial shows what the resolution would do and leaves the run where
+    // it stopped: the walk, the classes and the pending issue are put back.
+    const CheckTableEngine::Registers registers = tables_->SaveRegisters();
+    CheckIssue* issue = tables_->Issue();
+    const int code = issue ? issue->Code() : 0;
+    const std::int32_t issueFlange = issue ? issue->FlangeId() : 0;
+    std::vector<EntityRef> listed;
+    for (int i = 1; issue && i <= issue->ElementCount(); ++i) listed.push_back(*issue->Element(i));
+    std::vector<std::int32_t> rows(classStore_->Count() * kRowValues);
+    for (std::uint32_t r = 1; r <= classStore_->Count(); ++r) ReadRow(r, &rows[(r - 1) * kRowValues]);
+    const std::uint32_t rowCount = classStore_->Count();
+    EntityRef members[kClassMembers];
+    for (int i = 0; i < kClassMembers; ++i) members[i] = classMembers_[i];
+    const Point3d ends[2] = {edgeEnds_[0], edgeEnds_[1]}, bases[2] = {basePoints_[0], basePoints_[1]};
+    const int visited = visitedCount_, stage = stage_, side = sideState_, base = baseCode_;
+    std::int32_t visitedIds[kMaxVisited];
+    for (int i = 0; i < kMaxVisited; ++i) visitedIds[i] = visited_[i];
+
     tables_->SetResolutionMode(resolution);
     tables_->SetTrial(1);
-    const CheckIssue* issue = tables_->Issue();
-    const int result = issue && issue->Code() == 2016 ? tables_->CheckLeftovers()
-                                                      : tables_->AnalyseStep(tables_->StepCode());
+    const int result = code == 2016 ? tables_->CheckLeftovers() : tables_->AnalyseStep(tables_->StepCode());
+
+    tables_->RestoreRegisters(registers);
+    if (issue) {
+        issue->SetCode(code);
+        issue->SetFlangeId(issueFlange);
+        issue->ClearElements();
+        for (const EntityRef& r : listed) issue->AddElement(r);
+    }
+    for (std::uint32_t r = 1; r <= rowCount; ++r) WriteRow(r, &rows[(r - 1) * kRowValues]);
+    for (int i = 0; i < kClassMembers; ++i) classMembers_[i] = members[i];
+    edgeEnds_[0] = ends[0], edgeEnds_[1] = ends[1], basePoints_[0] = bases[0], basePoints_[1] = bases[1];
+    visitedCount_ = visited, stage_ = stage, sideState_ = side, baseCode_ = base;
+    for (int i = 0; i < kMaxVisited; ++i) visited_[i] = visitedIds[i];
     return result;
 }
 

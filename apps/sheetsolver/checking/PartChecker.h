@@ -210,6 +210,8 @@ public:
     std::int32_t SearchStamp() const { return searchStamp_; }
     // Bin elements looked at by the searches so far.
     std::uint64_t ElementsVisited() const { return elementsVisited_; }
+    // Vertex searches run so far.
+    std::uint64_t VertexSearches() const { return vertexSearches_; }
 
     int Stage() const { return stage_; }
     void SetStage(int s) { stage_ = s; }
@@ -270,6 +272,7 @@ private:
     Space* searchFrame_ = nullptr;
     std::int32_t searchStamp_ = 0;
     std::uint64_t elementsVisited_ = 0;
+    std::uint64_t vertexSearches_ = 0;
     Box3d partBox_;
     std::unique_ptr<DudevuProcessor> unfold_;
     int considerBendTables_ = 0;

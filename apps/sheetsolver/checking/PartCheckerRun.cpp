@@ -28,7 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 // restored on every way out.
 class Quiet {
 public:
-    Quiet(PartModel* model, ModelDb* db, ModelDb* flat, bool dropChecker) : model_(model), db_(db), flat_(flat) {
+    Quiet(ModelDb* db, ModelDb* flat) : db_(db), flat_(flat) {
         if (db_) {
             journal_[0] = db_->EnableJournal(0);
             listener_[0] = db_->SetListener(nullptr);
@@ -37,7 +37,6 @@ public:
             journal_[1] = flat_->EnableJournal(0);
             listener_[1] = flat_->SetListener(nullptr);
         }
-        if (dropChecker && model_) checker_ = model_->SetChecker(nullptr), dropped_ = true;
     }
     ~Quiet() {
         if (db_) {
@@ -48,20 +47,15 @@ public:
             flat_->EnableJournal(journal_[1]);
             flat_->SetListener(listener_[1]);
         }
-        (void)checker_;
-        (void)dropped_;
     }
     Quiet(const Quiet&) = delete;
     Quiet& operator=(const Quiet&) = delete;
 
 private:
-    PartModel* model_;
     ModelDb* db_;
     ModelDb* flat_;
     int journal_[2] = {0, 0};
     ModelVisitor* listener_[2] = {nullptr, nullptr};
-    ModelVisitor* checker_ = nullptr;
-    bool dropped_ = false;
 };
 
 Vector3d Unit(const Vector3d& v) { return Unit3d(v); }
@@ -124,7 +118,7 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     plane_->SetFrame(&normal, &basePoints_[0], &axis);
     baseCode_ = 3;
     {
-        Quiet quiet(model_, db_, flat, false);
+        Quiet quiet(db_, flat);
         std::int32_t none = 0;
         db_->SetCurrent(&none, &none, &none);
         flangeId_ = db_->Append(4);
@@ -191,7 +185,7 @@ int PartChecker::Dudevu(int action) {
     if (!db_ || !model_ || !model_->FlatDb()) return 0;
     int result;
     {
-        Quiet quiet(model_, db_, model_->FlatDb(), true);
+        Quiet quiet(db_, model_->FlatDb());
         model_->SetChecker(nullptr);
         result = RunStages();
         if (result < 1 && cutOutState_ == 3) cutOutState_ = 4;
@@ -220,7 +214,11 @@ int PartChecker::RunStages() {
         } else if (stage_ <= 10) {
             result = FlangeStages(1);
         } else {
-            if (tables_->ResolutionMode() == 2048 && unfold_) unfold_->Rebind(model_);
+            if (tables_->ResolutionMode() == 2048 && unfold_) {
+                unfold_->Rebind(model_);
+                ModelDb* flat = model_->FlatDb();
+                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+            }
             const int next = NextFace(0);
             const int fin = next == 0 ? FinalPass() : next;
             if (next == 0 && fin == 0) result = stage_ == 11 ? -1 : 0;
@@ -247,7 +245,6 @@ int PartChecker::FlangeStages(int bend) {
     }
     for (;;) {
         const int mode = tables_->ResolutionMode();
-        bool built = true;
         if (mode == 1) SearchVertex(step);
         if (mode == 2048) {
             FlangeHandle h(db_, record);
@@ -256,13 +253,18 @@ int PartChecker::FlangeStages(int bend) {
                 h.Release(0);
                 BeginFlange(db_, -record, &copy);
             }
-            if (unfold_) unfold_->Rebind(model_);
+            // A loaded model has no flat pattern yet: the faces recognised
+            // before the image was saved are laid flat in one go.
+            if (unfold_) {
+                unfold_->Rebind(model_);
+                ModelDb* flat = model_->FlatDb();
+                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+            }
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
-            built = BuildVertex(code) != 0 || true;
+            BuildVertex(code);
         }
-        (void)built;
         if (AdvanceSubStage(code)) continue;
         if (StartCutOutPass(step)) continue;
         if (NextFace(bend ? 9 : 11) == 2) return 1;
@@ -453,7 +455,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         }
     }
     ResetRun();
-    const double t = Thickness();
     const ToleranceSet& tol = CurrentToleranceSet();
     if (code == 9) {
         stage_ = 1;
@@ -485,9 +486,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, fl);
             flangeId_ = fl;
-            std::int32_t v[10] = {};
-            v[1] = 9, v[2] = flangeId_, v[3] = figure;
-            (void)v;
         }
         figureId_ = figure;
     } else {
@@ -532,7 +530,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         }
         bendFigureId_ = figure;
     }
-    (void)t;
     return AdvanceSubStage(code == 9 ? 10 : 12) ? 2 : 0;
 }
 
@@ -600,13 +597,41 @@ int PartChecker::StartCutOutPass(int code) {
     ClassMember(3) = EntityRef();
     if (SearchFace(code) != 0) return 0;
     const EntityRef line = ClassMember(3);
+    if (line.Index() == 0) return 0;
+    const double t = Thickness();
+    const ToleranceSet& tol = CurrentToleranceSet();
+    bool thicknessLine = false;
     if (line.Table() == 1) {
         Entity3d e;
         if (!db_->ReadElementEntity3d(&e, line.Id(), 0, nullptr) || !e.StartPoint()) return 0;
-        basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
-        basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();
-    } else if (line.Index() == 0) {
-        return 0;
+        thicknessLine = e.Type() == Entity3d::LINE && tol.EqualCoord(Distance3d(*e.StartPoint(), *e.EndPoint()), t);
+        if (thicknessLine) {
+            basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
+            basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();
+        }
+    }
+    if (!thicknessLine) {
+        // A cut-out drawn without thickness lines: the vertex pair is the
+        // face point the search stopped at and its twin on the other face.
+        if (!cutOutsThin_) return 0;
+        const Point3d p = faceStart_;
+        if (code == 9) {
+            const Space* s = plane_->Space();
+            if (!s) return 0;
+            const Vector3d n = s->ZAxis() * t;
+            if (std::fabs(s->ToLocal(p).z()) <= std::fabs(s->ToLocal(p).z() - t))
+                basePoints_[0] = p, basePoints_[1] = p + n;
+            else
+                basePoints_[0] = p - n, basePoints_[1] = p;
+        } else {
+            const Space* s = bendSearch_->Frame();
+            if (!s) return 0;
+            const double d = s->AxisDistance(p, 0) - bendRadius_;
+            const bool outer = (baseCode_ == 0) == (d > 0);
+            const Point3d other = OffsetRadially(p, d > 0 ? -t : t, *s);
+            basePoints_[0] = outer ? p : other;
+            basePoints_[1] = outer ? other : p;
+        }
     }
     sideState_ = 3;
     stepFlag_ = restartFlag_ = 0;

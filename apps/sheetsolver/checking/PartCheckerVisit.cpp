@@ -25,7 +25,7 @@ bool LiveRecord(ModelDb* db, int table, std::int32_t id) {
 }
 }  // namespace
 
-int PartChecker::RecordChanged(::ModelDb* db, int kind, int table, std::int32_t id, int) {
+int PartChecker::RecordChanged(::ModelDb*, int kind, int table, std::int32_t id, int) {
     if (!model_) return 1;
     if (kind == 3) {
         if (table < 4) ForgetElement(EntityRef(table, id, 0));
@@ -35,7 +35,6 @@ int PartChecker::RecordChanged(::ModelDb* db, int kind, int table, std::int32_t 
     }
     // The sink hears of every edit made while an issue is shown.
     if (sink_) sink_->ReportIssue(0, 0, nullptr, 1);
-    (void)db;
     return 1;
 }
 
@@ -222,15 +221,17 @@ int PartChecker::UndoFlanges() {
             continue;
         }
         h.Release(0);
-        const std::int32_t owner = db_->FindAncestorFigure(1, id, 0, nullptr);
         EntityRef parent;
         db_->GetParent(&parent, EntityRef(1, id, 0));
         const bool inPolyline = parent.Table() == 2 && FigureType(parent.Id()) == kPolyL;
-        (void)owner;
         if (!inPolyline && parent.Index() != 0) db_->Detach(id, 1);
         ElementHandle e(db_, id);
         if (e.Id() <= 0) continue;
-        if (!inPolyline) e.Buffer().SetFigureLinks(EntityRef(), EntityRef(), EntityRef());
+        if (!inPolyline) {
+            e.Buffer().SetFigureLinks(EntityRef(), EntityRef(), EntityRef());
+            // The sense was turned only to run with a contour.
+            e.Buffer().SetReversed(0);
+        }
         e.Buffer().SetLayer(0);
         e.Buffer().SetRef(0);
         if (e.Buffer().PointMode() >= 2) e.Buffer().SetPartner(1, 0);

@@ -49,3 +49,17 @@ public:
     // A window made on the heap is destroyed when its list drops it.
     virtual bool OnHeap() const { return false; }
 };
+
+// The modeless Inquire window (dialog 3210) of the graphics window, as the
+// document uses it.
+class InquireView {
+public:
+    virtual ~InquireView() = default;
+    // Shows an element's data.
+    virtual void ShowElement(ModelDb* db, std::int32_t id) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    // The active window changed; refresh when its display mode differs.
+    virtual void WindowChanged(bool otherDisplayMode) = 0;
+};

@@ -228,6 +228,7 @@ void PartDocument::SetActiveWindow(DocumentWindow* window, int activate) {
     activeWindow_ = window;
     const bool otherMode = !previousWindow_ || previousWindow_->DisplayMode() != window->DisplayMode();
     window->ActiveChanged(previousWindow_);
+    if (inquire_) inquire_->WindowChanged(otherMode);
     if (activate) window->Activate();
     if (otherMode) window->UpdateMenus();
     viewMode_ = mode;
@@ -301,15 +302,27 @@ void PartDocument::EnableCommand(int count, const std::int32_t* commands, int en
                             win::MF_BYCOMMAND | (enable ? win::MF_ENABLED : (win::MF_GRAYED | win::MF_DISABLED)));
 }
 
-void PartDocument::Select(ModelDb* db, int kind, std::int32_t id) {
+InquireView* PartDocument::Select(ModelDb* db, int kind, std::int32_t id, int show) {
     ClearSelection();
     selection_ = EntityRef(kind, id, 0);
     selectionDb_ = db;
     DrawSelection(12);
+    if (show && inquire_ && kind == 1) {
+        inquire_->ShowElement(db, id);
+        if (!inquire_->IsVisible()) inquire_->Show();
+    }
+    return inquire_;
 }
 
-void PartDocument::ClearSelection() {
+void PartDocument::ShowSelectedElement() {
+    if (!HasSelection() || selection_.Table() != 1 || !inquire_) return;
+    inquire_->ShowElement(selectionDb_, selection_.Id());
+    DrawSelection(12);
+}
+
+void PartDocument::ClearSelection(int hideInquire) {
     if (HasSelection()) {
+        if (hideInquire && inquire_) inquire_->Hide();
         DrawSelection(45);
         DrawSelection(1000);
         selection_ = EntityRef(7, 0, 0);

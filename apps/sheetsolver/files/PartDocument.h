@@ -101,11 +101,15 @@ public:
     void SetMenu(Menu menu) { menu_ = menu; }
 
     // --- selection ----------------------------------------------------------------
-    // Selects the entity and draws it highlighted (colour code 12).
-    void Select(ModelDb* db, int kind, std::int32_t id);
+    // Selects the entity and draws it highlighted (colour code 12); with
+    // show, an element's data goes to the Inquire window, made visible.
+    InquireView* Select(ModelDb* db, int kind, std::int32_t id, int show = 0);
+    void ShowSelectedElement();
+    InquireView* InquireWindow() const { return inquire_; }
+    void SetInquireWindow(InquireView* inquire) { inquire_ = inquire; }
     // Redraws the selected entity (45, then 1000), selects nothing and grays
     // 14031 "Delete Selection".
-    void ClearSelection();
+    void ClearSelection(int hideInquire = 0);
     // Draws the selection with the code; enables 14031 unless the active
     // window is a CAD/CAM window.
     void ShowSelection(int code);
@@ -158,6 +162,7 @@ private:
     DocumentWindow* flatWindows_ = nullptr;
     DocumentWindow* camWindows_ = nullptr;
     ModelDb* selectionDb_ = nullptr;
+    InquireView* inquire_ = nullptr;
     PartModel* model_;
     PartCheckDriver* checkDriver_ = nullptr;
     PartFileWindow* autoWindow_ = nullptr;

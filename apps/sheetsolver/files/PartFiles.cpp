@@ -18,6 +18,7 @@
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/EscapePressed.h"
 #include "lib/geometry/Entity3d.h"
@@ -286,19 +287,28 @@ int PartFiles::ReadImported(const std::string& fileName) {
     db->GetTable(6, 1);
     skipped_ = 0;
     bool full = false;
-    bool chainOpen = false, byArc = false;
+    bool chainOpen = false, byArc = false, mixed = false;
+    std::int32_t chain = 0;
     auto closeChain = [&] {
         if (!chainOpen) return;
         db->Flush(2);
         db->Flush(2);
         chainOpen = false;
+        // A chain of lines and arcs is no polyline: its elements are taken
+        // apart into elements of their own.
+        if (mixed && chain > 0) {
+            ModelWalker walker(db, nullptr);
+            walker.Dissolve(EntityRef(2, chain, 0), EntityRef(2, chain, 0), 1);
+        }
+        mixed = false;
     };
     auto openChain = [&](bool arc) {
-        db->Append(2);
+        chain = db->Append(2);
         int type = kPolyLine;
         db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
         chainOpen = true;
         byArc = arc;
+        mixed = false;
     };
     const double tol = CoordTolerance();
     for (const TextRecord& r : records) {
@@ -307,7 +317,10 @@ int PartFiles::ReadImported(const std::string& fileName) {
         const auto& v = r.v;
         if (r.type == 1 || (r.type >= 3 && r.type <= 5)) {
             built = e.SetLine(Point3d(v[0], v[1], v[2]), Point3d(v[0] + v[3], v[1] + v[4], v[2] + v[5])) != 0;
-            if (r.type == 3 && !chainOpen) openChain(false);
+            if (r.type == 3 && !chainOpen)
+                openChain(false);
+            else if (r.type == 3 && byArc)
+                mixed = true;
         } else {
             const double radius = v[9];
             if (std::fabs(radius) >= tol) {
@@ -324,7 +337,10 @@ int PartFiles::ReadImported(const std::string& fileName) {
                         built = e.SetArcByAxis(s, centre, axis) != 0;
                     }
                 }
-                if (built && r.type == 6 && !chainOpen) openChain(true);
+                if (built && r.type == 6 && !chainOpen)
+                    openChain(true);
+                else if (built && r.type == 6 && !byArc)
+                    mixed = true;
             }
         }
         if (built && (r.type == 1 || r.type == 2)) {
@@ -336,7 +352,6 @@ int PartFiles::ReadImported(const std::string& fileName) {
         } else {
             ++skipped_;
         }
-        (void)byArc;
         if (full) break;
         if (r.type == 5 || r.type == 8) closeChain();
     }

@@ -60,7 +60,7 @@ void fold_detail::DropFlange(ModelDb* db, std::int32_t id) {
     std::uint32_t parent = 0, brother = 0;
     {
         FlangeHandle h(db, id);
-        if (h.Id() <= 0) return;
+        if (h.RawId() <= 0) return;
         parent = h.Buffer().Parent();
         brother = h.Buffer().Brother();
         h.Release(0);
@@ -84,6 +84,12 @@ void fold_detail::DropFlange(ModelDb* db, std::int32_t id) {
         }
     }
     if (JournalledStore* s = db->Table(4)) s->Delete(id);
+    // The cursor must not keep the deleted record as its own.
+    const std::int32_t cur = db->Cursor()->FlangeId();
+    if (cur == id || cur == -id) {
+        std::int32_t none = 0;
+        db->SetCurrent(&none, &none, &none);
+    }
 }
 
 bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Piece* out) {

@@ -8,6 +8,8 @@
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -31,12 +33,6 @@ Vector2d UnitOf(const Vector2d& v) {
 
 double Across(const Point2d& q, const Point2d& o, const Vector2d& u) {
     return (q.x() - o.x()) * u.x() + (q.y() - o.y()) * u.y();
-}
-
-Entity2d LineAt(const Point2d& p, const Vector2d& d) {
-    Entity2d e;
-    e.SetLine(p, Point2d(p.x() + d.x(), p.y() + d.y()));
-    return e;
 }
 
 // The crossings of a line with a piece inside an along-the-line span.
@@ -130,7 +126,7 @@ bool OperationVisitor::RebuildFlat() {
     Reset(kBeginFlange);
     for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
         FlangeHandle f(flat, id);
-        if (f.Id() > 0 && f.Buffer().Type() == kFlangeType && f.Buffer().Parent() != 0) exportPieces_.push_back(id);
+        if (f.RawId() > 0 && f.Buffer().Type() == kFlangeType && f.Buffer().Parent() != 0) exportPieces_.push_back(id);
     }
     return ReshapeAll();
 }
@@ -319,8 +315,9 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
                     for (const fold_detail::Edge& e : *loop) {
                         if (!e.IsBendLine()) continue;
                         const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
-                        const double a = Across(m, O, D), b = Across(m, O, U) + du;
-                        if (b > uLo - tol && b < uHi + tol) continue;
+                        // Lines on the strip's old edges are its own.
+                        const double a = Across(m, O, D), b0 = Across(m, O, U), b = b0 + du;
+                        if (b0 > uLo - tol && b0 < uHi + tol) continue;
                         if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
                             return true;
                     }
@@ -423,6 +420,13 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     ModelDb* model = target_->ModelDb();
     ModelDb* flat = target_->FlatDb();
     if (!model->Table(4) || bend <= 1) return status_;
+    // Export records outside the flange tree would be folded with it.
+    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        FlangeHandle f(flat, id);
+        if (f.RawId() <= 0 || f.Buffer().Parent() != 0) continue;
+        f.Release(0);
+        fold_detail::DropFlange(flat, id);
+    }
     const double T = target_->Thickness();
     const double tolC = Tol();
     const double tolA = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;
@@ -438,7 +442,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     }
     const std::int32_t first = others ? 2 : bend;
     const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
-    std::int32_t lastParent = 0, lastChild = 0;
     int reshaped = 0;
     const double Rs = A0 < 0 ? R0 + T : R0;
     for (std::int32_t i = first; i <= last; ++i) {
@@ -448,12 +451,11 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
             if (h.Id() <= 0 || h.Buffer().Type() != kBendType) continue;
             twin = h.Buffer().Ref();
         }
-        std::int32_t P = 0, Q = 0;
+        std::int32_t Q = 0;
         double Rf = 0, Af = 0, NAf = 0;
         {
             FlangeHandle f(flat, twin);
             if (f.Id() <= 0 || f.Buffer().Type() != kBendType) continue;
-            P = static_cast<std::int32_t>(f.Buffer().Parent());
             Q = static_cast<std::int32_t>(f.Buffer().Child());
             f.Buffer().GetBendValues(&Rf, &Af, &NAf);
         }
@@ -478,8 +480,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
             if (std::fabs(NA0 - NAn) < tolC) NAn = NAf;
         }
         status_ = ReshapeBend(Q ? Q : twin, Rn, An, NAn, 0, keep);
-        lastParent = P;
-        lastChild = Q;
         if (status_ != 0) break;
         ++reshaped;
         if (Escaped(4)) {
@@ -494,8 +494,6 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         model->Reset(7);
         FoldProcessor fold(target_);
         if (!fold.Fold()) status_ = 1;
-        (void)lastParent;
-        (void)lastChild;
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
         // in this call are undone by making the pattern again.
@@ -641,8 +639,6 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             e.partner = e.tag = 0;
             if (e.IsBendLine()) e.pointMode = 1;
         }
-        fold_detail::MergeNeighbours(&s.outline);
-        for (fold_detail::Loop& h : s.cutouts) fold_detail::MergeNeighbours(&h);
         for (fold_detail::Loop& h : s.cutouts)
             for (fold_detail::Edge& e : h) e.partner = e.tag = 0;
     }
@@ -652,6 +648,13 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
         if (id) fold_detail::DropFlange(flat, id);
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
+    }
+    {
+        // Collinear pieces of the joined outline become one element.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        merge.WalkFlanges(id, id);
     }
     // The export lines in one figure after the outline.
     flat->Read(4, id);

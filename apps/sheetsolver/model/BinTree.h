@@ -93,7 +93,9 @@ public:
 
 protected:
     void EmptyExtent() { extent_.Reset(); }
-    void ClearSearchStamp() { stamp_ = 0; }
+    // The next stamp starts again at 1 and clears the stamps the bins keep:
+    // a bin reordered under an old stamp must not pass for a fresh search.
+    void ClearSearchStamp() { stamp_ = 0x10000; }
     // A stored tree's settings, taken as they are (the model image).
     void LoadTreeState(int maxLevels, double step, const Box3d& root, const Box3d& extent);
 

@@ -31,6 +31,21 @@ bool Meets(float lo, float hi, float lo2, float hi2) {
     return (hi2 >= lo || std::fabs(hi2 - lo) < t1) && (hi >= lo2 || std::fabs(hi - lo2) < t2);
 }
 
+// The component-wise least (or greatest) corner of the elements; the first
+// element seeds it, (0, 0) when there is none.
+template <class Map>
+ComparablePoint2d Corner(const Map& m, bool lowest) {
+    bool first = true;
+    ComparablePoint2d r;
+    m.ForEach([&](const auto& shape) {
+        ComparablePoint2d c = lowest ? shape.MinCorner() : shape.MaxCorner();
+        if (first) r = c, first = false;
+        else if (lowest) r = ComparablePoint2d(std::min(r.x, c.x), std::min(r.y, c.y));
+        else r = ComparablePoint2d(std::max(r.x, c.x), std::max(r.y, c.y));
+    });
+    return r;
+}
+
 }  // namespace
 
 float CoordinateTolerance(float v) {
@@ -144,27 +159,10 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
     }
 }
 
-ComparablePoint2d CFuncLinesMap::GetMinPoint() const {
-    bool first = true;
-    ComparablePoint2d r;
-    ForEach([&](const pattern_line& l) {
-        ComparablePoint2d c = l.MinCorner();
-        if (first) r = c, first = false;
-        else r = ComparablePoint2d(std::min(r.x, c.x), std::min(r.y, c.y));
-    });
-    return r;
-}
 
-ComparablePoint2d CFuncLinesMap::GetMaxPoint() const {
-    bool first = true;
-    ComparablePoint2d r;
-    ForEach([&](const pattern_line& l) {
-        ComparablePoint2d c = l.MaxCorner();
-        if (first) r = c, first = false;
-        else r = ComparablePoint2d(std::max(r.x, c.x), std::max(r.y, c.y));
-    });
-    return r;
-}
+
+ComparablePoint2d CFuncLinesMap::GetMinPoint() const { return Corner(*this, true); }
+ComparablePoint2d CFuncLinesMap::GetMaxPoint() const { return Corner(*this, false); }
 
 void CFuncLinesMap::Translate(float dx, float dy) {
     for (auto& [key, entry] : map_)
@@ -257,27 +255,10 @@ void CFuncArcsMap::Insert(Arcs& arcs, pattern_arc arc) const {
     }
 }
 
-ComparablePoint2d CFuncArcsMap::GetMinPoint() const {
-    bool first = true;
-    ComparablePoint2d r;
-    ForEach([&](const pattern_arc& a) {
-        ComparablePoint2d c = a.MinCorner();
-        if (first) r = c, first = false;
-        else r = ComparablePoint2d(std::min(r.x, c.x), std::min(r.y, c.y));
-    });
-    return r;
-}
 
-ComparablePoint2d CFuncArcsMap::GetMaxPoint() const {
-    bool first = true;
-    ComparablePoint2d r;
-    ForEach([&](const pattern_arc& a) {
-        ComparablePoint2d c = a.MaxCorner();
-        if (first) r = c, first = false;
-        else r = ComparablePoint2d(std::max(r.x, c.x), std::max(r.y, c.y));
-    });
-    return r;
-}
+
+ComparablePoint2d CFuncArcsMap::GetMinPoint() const { return Corner(*this, true); }
+ComparablePoint2d CFuncArcsMap::GetMaxPoint() const { return Corner(*this, false); }
 
 void CFuncArcsMap::Translate(float dx, float dy) {
     for (auto& [key, entry] : map_)

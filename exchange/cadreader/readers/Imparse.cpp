@@ -190,6 +190,94 @@ int Imparse::Integer() {
     return static_cast<int>(ParseLong(start_, end_, 65536));
 }
 
+int Imparse::SeekNonBlank(int p) {
+    for (int lines = 0; lines < 1000000; ++lines) {
+        while (p < kCopy && (copy_[p] == ' ' || copy_[p] == '\t' || copy_[p] == '\0')) ++p;
+        if (p < recordLength_ && p < kCopy && copy_[p] != record_) return p;
+        if (!NextLine()) return -1;
+        p = 0;
+    }
+    return -1;
+}
+
+std::string Imparse::Word() {
+    int p = SeekNonBlank(end_ + 1);
+    if (p < 0) return "0";
+    start_ = p;
+    std::string w;
+    while (p < recordLength_ && p < kCopy && copy_[p] != ' ' && copy_[p] != '\t' && copy_[p] != '[' &&
+           copy_[p] != param_ && copy_[p] != record_)
+        w += copy_[p++];
+    // A "[" ends the word but stays to be read (a list or an index follows).
+    end_ = copy_[p] == '[' ? p - 1 : p;
+    status_ = w.empty() ? kEmpty : kGood;
+    return w.empty() ? "0" : w;
+}
+
+std::string Imparse::QuotedText() {
+    int p = SeekNonBlank(end_ + 1);
+    std::string text;
+    if (p < 0 || (copy_[p] != '`' && copy_[p] != '"')) {
+        ParseError();
+        if (p >= 0) end_ = p;
+        return text;
+    }
+    const char quote = copy_[p++];
+    start_ = p;
+    for (;;) {
+        while (p < recordLength_ && p < kCopy && p < file_->Length() && copy_[p] != quote) text += copy_[p++];
+        if (p < kCopy && copy_[p] == quote) break;
+        // The text goes on on the next line.
+        if (text.size() > 65536 || !NextLine()) {
+            ParseError();
+            return text;
+        }
+        text += '\n';
+        p = 0;
+    }
+    end_ = p;
+    status_ = kGood;
+    return text;
+}
+
+int Imparse::ListCount() {
+    int p = SeekNonBlank(end_ + 1);
+    if (p < 0 || copy_[p] != '[') {
+        ParseError();
+        return 1;
+    }
+    ++p;
+    while (p < kCopy && copy_[p] != ',' && copy_[p] != ']' && copy_[p] != record_) ++p;
+    if (p >= kCopy || copy_[p] != ']' || p + 1 >= kCopy || copy_[p + 1] != '[') {
+        end_ = p;
+        return 1;
+    }
+    // One item, and a second group: its integer, read up to "]".
+    const char saved = param_;
+    param_ = ']';
+    end_ = p + 1;
+    int n = Integer();
+    param_ = saved;
+    return n;
+}
+
+int Imparse::BracketInteger() {
+    int p = SeekNonBlank(end_ + 1);
+    if (p < 0 || copy_[p] != '[') {
+        ParseError();
+        return 0;
+    }
+    int q = p + 1;
+    while (q < kCopy && copy_[q] != ']' && copy_[q] != record_) ++q;
+    int v = static_cast<int>(ParseLong(p + 1, q, 65536));
+    end_ = q;
+    const char saved = param_;
+    param_ = '{';
+    NextToken();
+    param_ = saved;
+    return v;
+}
+
 std::string Imparse::LineText() {
     std::string text;
     if (!NextLine()) return text;

@@ -36,6 +36,18 @@ public:
     double Real();
     int SmallInteger();
     int Integer();
+    // CADL: a word up to a blank, a tab, "[" or the parameter delimiter
+    // (across lines); "0" for an empty one.
+    std::string Word();
+    // CADL: a text between back quotes or double quotes, across lines (a
+    // line end gives a newline); another opening character is a parse error.
+    std::string QuotedText();
+    // CADL list [...][n]: n when the first group holds one item and a
+    // second group follows, else 1; a missing "[" is a parse error.
+    int ListCount();
+    // CADL [n]: the integer, then on to the next parameter as delimited by
+    // "{"; a missing "[" is a parse error.
+    int BracketInteger();
     std::string LineText();
     double LineReal();
     int LineInteger();
@@ -55,6 +67,9 @@ private:
     void ParseError();
     bool IsDelimiter(char c) const { return c == param_ || c == record_; }
     long ParseLong(int from, int to, long limit);
+    // The first character from p that is no blank or tab, reading on over
+    // line ends; -1 at the end of the input.
+    int SeekNonBlank(int p);
 
     Impfile* file_ = nullptr;
     int start_ = 0, end_ = -1;

@@ -86,6 +86,38 @@ TEST(ImparseTest, TokensNumbersAndHollerith) {
     EXPECT_EQ(p.FixedInteger(0, 2), 110);
 }
 
+TEST(ImparseTest, CadlWordsQuotesAndLists) {
+    const std::string path = WriteFile("c.cdl", "  LINE  P1[3]{ ,\n\t`two\nlines` \"q\" [a][5] [12] x [9]\n");
+    Impfile f;
+    ASSERT_TRUE(f.Open(path.c_str()));
+    f.ReadLine();
+    Imparse p;
+    p.Init(&f, ',', '\n', 256);
+    EXPECT_EQ(p.Word(), "LINE");
+    EXPECT_EQ(p.Word(), "P1");
+    EXPECT_EQ(p.BracketInteger(), 3);  // the "[" stayed for it; on to the "{"
+    EXPECT_EQ(p.Word(), "0");          // an empty parameter
+    EXPECT_EQ(p.QuotedText(), "two\nlines");
+    EXPECT_EQ(p.QuotedText(), "q");
+    EXPECT_EQ(p.ListCount(), 5);
+    ResetImpErrors();
+    EXPECT_EQ(p.ListCount(), 1);  // "[12]" holds one item and no second group
+    EXPECT_FALSE(LastImpError().failed);
+    EXPECT_EQ(p.Word(), "x");
+    EXPECT_EQ(p.QuotedText(), "");  // "[" is no quote: a parse error, reading goes on
+    EXPECT_TRUE(LastImpError().failed);
+    EXPECT_EQ(LastImpError().code, 2);
+
+    // A list of several items counts 1; its items are read after it.
+    const std::string two = WriteFile("d.cdl", "[a,b][7]\n");
+    Impfile g;
+    ASSERT_TRUE(g.Open(two.c_str()));
+    g.ReadLine();
+    Imparse q;
+    q.Init(&g, ',', '\n', 256);
+    EXPECT_EQ(q.ListCount(), 1);
+}
+
 TEST(ImparseTest, DxfLineValues) {
     const std::string path = WriteFile("g.dxf", "  0\r\nLINE\r\n 10\r\n2.5\r\n");
     Impfile f;

@@ -404,22 +404,24 @@ bool Exploder::LwPolyline(const Record& r, const Context& ctx) {
     if (n < 2) return true;
     for (size_t i = 0; i < segments; ++i) {
         const V &a = v[i], &b = v[(i + 1) % n];
-        Vec3 pa{a.x, a.y, z}, pb{b.x, b.y, z};
-        if (std::fabs(a.bulge) < 1e-12) {
-            if (!Line(t.Apply(pa), t.Apply(pb))) return false;
-            continue;
-        }
-        double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
-        if (chord == 0) continue;
-        double theta = 4 * std::atan(a.bulge);
-        double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
-        Vec3 c{a.x + dx / 2 - dy * k, a.y + dy / 2 + dx * k, z};
-        double radius = chord / (2 * std::fabs(std::sin(theta / 2)));
-        const Vec3& from = theta > 0 ? pa : pb;
-        double start = std::atan2(from.y - c.y, from.x - c.x);
-        if (!Conic(t, c, {radius, 0, 0}, {0, radius, 0}, start, std::fabs(theta), false)) return false;
+        if (!Segment(t, {a.x, a.y, z}, {b.x, b.y, z}, a.bulge)) return false;
     }
     return true;
+}
+
+bool Exploder::Segment(const Affine& t, const Vec3& pa, const Vec3& pb, double bulge) {
+    if (std::fabs(bulge) < 1e-12) return Line(t.Apply(pa), t.Apply(pb));
+    double dx = pb.x - pa.x, dy = pb.y - pa.y, chord = std::hypot(dx, dy);
+    if (chord == 0) return true;
+    // The bulge is the tangent of a quarter of the sweep; negative runs
+    // clockwise, so the arc is kept from the other end.
+    double theta = 4 * std::atan(bulge);
+    double k = (1 - bulge * bulge) / (4 * bulge);
+    Vec3 c{pa.x + dx / 2 - dy * k, pa.y + dy / 2 + dx * k, pa.z};
+    double radius = chord / (2 * std::fabs(std::sin(theta / 2)));
+    const Vec3& from = theta > 0 ? pa : pb;
+    double start = std::atan2(from.y - c.y, from.x - c.x);
+    return Conic(t, c, {radius, 0, 0}, {0, radius, 0}, start, std::fabs(theta), false);
 }
 
 bool Exploder::Polyline(const Record& r, const Context& ctx) {
@@ -489,20 +491,7 @@ bool Exploder::Polyline(const Record& r, const Context& ctx) {
     double z = f.Real(30, 0);
     for (size_t i = 0; i < segments; ++i) {
         const V &a = drawn[i], &b = drawn[(i + 1) % n];
-        Vec3 pa{a.p.x, a.p.y, z}, pb{b.p.x, b.p.y, z};
-        if (std::fabs(a.bulge) < 1e-12) {
-            if (!Line(t.Apply(pa), t.Apply(pb))) return false;
-            continue;
-        }
-        double dx = pb.x - pa.x, dy = pb.y - pa.y, chord = std::hypot(dx, dy);
-        if (chord == 0) continue;
-        double theta = 4 * std::atan(a.bulge);
-        double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
-        Vec3 c{pa.x + dx / 2 - dy * k, pa.y + dy / 2 + dx * k, z};
-        double radius = chord / (2 * std::fabs(std::sin(theta / 2)));
-        const Vec3& from = theta > 0 ? pa : pb;
-        double start = std::atan2(from.y - c.y, from.x - c.x);
-        if (!Conic(t, c, {radius, 0, 0}, {0, radius, 0}, start, std::fabs(theta), false)) return false;
+        if (!Segment(t, {a.p.x, a.p.y, z}, {b.p.x, b.p.y, z}, a.bulge)) return false;
     }
     return true;
 }

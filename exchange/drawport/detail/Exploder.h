@@ -63,6 +63,8 @@ private:
     // coordinates, mapped by t); full: the whole curve.
     bool Conic(const Affine& t, const Vec3& c, const Vec3& u, const Vec3& v, double t0, double sweep, bool full);
     bool Line(const Vec3& a, const Vec3& b, CPatternCollection* into = nullptr);
+    // A polyline piece: straight, or the arc its bulge gives (object coordinates).
+    bool Segment(const Affine& t, const Vec3& a, const Vec3& b, double bulge);
     bool Sampled(const Curve& world, double t0, double t1, int pieces, CPatternCollection* into = nullptr);
     bool Count(size_t n = 1);
     bool Fail(std::string message);

@@ -36,8 +36,9 @@ struct RemnantModule {
     PlaceBudget budget;
     int64_t trialRecords = 0;
     double lastSheetSeconds = 0;
-    int roads = 0;             // 2 while the two roads of a sheet share its time
-    double roadSeconds = -1;   // each road's time, once set
+    int road = 0;              // 1 or 2 while the two roads of a sheet share its time
+    double sheetSeconds = -1;  // the sheet's time, once set
+    int longPartsFirst = 0;    // set while the long-part pass places
 };
 
 RemnantModule& Module() {
@@ -210,15 +211,17 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
             const PartType* pt = r->partType;
             if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
         }
-        double placeable = 0;
-        for (const general::TypeInfo& t : pr.problem.types) placeable += t.area * t.count;
-        const double share = toNest > 0 ? std::min(1.0, std::max(std::min(sheetArea, placeable) / toNest, 0.0)) : 1;
+        const double share = toNest > 0 ? std::min(1.0, sheetArea / toNest) : 1;
         lim.seconds = std::max(0.0, left) * share;
         // Nothing left of the budget: the base trial alone.
-        if (m.roads == 2) {
-            if (m.roadSeconds < 0) m.roadSeconds = lim.seconds / 2;
-            lim.seconds = m.roadSeconds;
+        if (m.road > 0) {
+            // Road A places the main list alone, road B everything: B, which
+            // usually wins, gets the larger share.
+            if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : 0.85);
         }
+        // The long parts placed ahead of the rest get a tenth.
+        if (m.longPartsFirst) lim.seconds *= 0.1;
         if (lim.seconds <= 0.001) lim.seconds = 0, lim.trials = std::max<int32_t>(lim.trials, 1);
     }
     return lim;
@@ -267,14 +270,59 @@ void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, S
     FreePolygonList(pieces);
 }
 
+// The part of the polygon's box, grown by m, that lies outside the polygon,
+// as trapezoids between the polygon's corner columns: convex obstacles, so
+// the placer's column bands stay exact.
+void AddOutsideOf(const Poly& area, double m, std::vector<Poly>& out) {
+    std::vector<double> xs = {-m, area.maxX + m};
+    for (const general::Pt& p : area.v) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return b - a < 1e-9; }), xs.end());
+    const std::size_t n = area.v.size();
+    const double bottom = -m, top = area.maxY + m;
+    for (std::size_t s = 0; s + 1 < xs.size(); ++s) {
+        const double a = xs[s], b = xs[s + 1], mid = (a + b) / 2;
+        // The polygon's edges across this column, by height at its middle.
+        struct Cut {
+            double at;
+            std::size_t edge;
+        };
+        std::vector<Cut> cuts;
+        for (std::size_t i = 0; i < n; ++i) {
+            const general::Pt& p = area.v[i];
+            const general::Pt& q = area.v[(i + 1) % n];
+            if ((p.x < mid) == (q.x < mid)) continue;
+            cuts.push_back({p.y + (q.y - p.y) * (mid - p.x) / (q.x - p.x), i});
+        }
+        std::sort(cuts.begin(), cuts.end(), [](const Cut& u, const Cut& v) { return u.at < v.at; });
+        auto yAt = [&](std::size_t e, double x) {
+            const general::Pt& p = area.v[e];
+            const general::Pt& q = area.v[(e + 1) % n];
+            return p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x);
+        };
+        // Outside runs: below the first cut, between pairs, above the last.
+        for (std::size_t k = 0; k <= cuts.size(); k += 2) {
+            const bool hasLo = k > 0, hasHi = k < cuts.size();
+            const double la = hasLo ? yAt(cuts[k - 1].edge, a) : bottom, lb = hasLo ? yAt(cuts[k - 1].edge, b) : bottom;
+            const double ha = hasHi ? yAt(cuts[k].edge, a) : top, hb = hasHi ? yAt(cuts[k].edge, b) : top;
+            if (ha - la <= 1e-9 && hb - lb <= 1e-9) continue;
+            Poly t;
+            t.v = {{a, la}, {b, lb}, {b, hb}, {a, ha}};
+            general::Normalise(t);
+            if (t.v.size() >= 3) out.push_back(std::move(t));
+        }
+    }
+}
+
 }  // namespace
 
 PlaceBudget& PlaceBudgetState() { return Module().budget; }
 
 void ResetRemnantModule() {
     Module().budget = PlaceBudget{};
-    Module().roads = 0;
-    Module().roadSeconds = -1;
+    Module().road = 0;
+    Module().sheetSeconds = -1;
+    Module().longPartsFirst = 0;
 }
 void ResetRemnantCounters() { Module().trialRecords = 0; }
 void ResetRemnantWork() { Module().lastSheetSeconds = 0; }
@@ -282,9 +330,11 @@ void ResetRemnantValues() {}
 
 int GeneralPlacementBuilt() { return 1; }
 
-void SplitSheetSearchTime(int roads) {
-    Module().roads = roads;
-    Module().roadSeconds = -1;
+void MarkLongPartPass(int on) { Module().longPartsFirst = on; }
+
+void SplitSheetSearchTime(int road) {
+    Module().road = road;
+    if (road != 2) Module().sheetSeconds = -1;
 }
 
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
@@ -326,9 +376,35 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
 }
 
 SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
-    (void)parts;
-    (void)polygon;
-    return nullptr;
+    if (!parts || !polygon || polygon->count < 3) return nullptr;
+    Poly area = FromPolygon(polygon, false);
+    if (area.v.size() < 3 || area.area <= 0) return nullptr;
+    // The placer's sheet is the polygon's box moved to the origin; what of
+    // the box lies outside the polygon is one obstacle: a ring round a
+    // slightly larger box joined by a bridge to the polygon run backwards.
+    const double ox = area.minX, oy = area.minY;
+    area = general::Translated(area, -ox, -oy);
+    Prepared pr;
+    pr.problem.width = area.maxX;
+    pr.problem.length = area.maxY;
+    PrepareParts(parts, false, area.area, pr);
+    if (pr.problem.types.empty()) return nullptr;
+    AddOutsideOf(area, 1 + 0.01 * std::max(area.maxX, area.maxY), pr.problem.obstacles);
+    general::SearchLimits lim;
+    lim.trials = std::max<int32_t>(1, std::min<int32_t>(Geo().control.placeTrialLimit, 64));
+    lim.threads = 1;
+    lim.seed = static_cast<uint64_t>(static_cast<int64_t>(Geo().control.placeSeed));
+    const general::SearchOutcome out = general::Search(pr.problem, lim, {});
+    if (out.best.placed.empty()) return nullptr;
+    SheetNest* nest = NewSheetNest();
+    general::Trial moved = out.best;
+    for (general::Placed& q : moved.placed) q.x += ox, q.y += oy;
+    BookTrial(nullptr, pr, moved, nest);
+    if (!nest->items) {
+        FreeSheetNestList(nest);
+        return nullptr;
+    }
+    return nest;
 }
 
 SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole) {

@@ -121,11 +121,13 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
     Snapshot start;
     if (twoRoads) {
         start.Take();
-        SplitSheetSearchTime(2);
+        SplitSheetSearchTime(1);
     }
 
     // Road A: the main list, then the strips, fillers and the leftover.
+    MarkLongPartPass(1);
     NestLongPartsFirst(sheet, nest);
+    MarkLongPartPass(0);
     if (!e.orderByGroupArea && ListHasQuantity(st.mainList)) {
         run.sheetPartList = st.mainList;
         FillSheetWithPartList(st.mainList, sheet, nest);
@@ -140,8 +142,11 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
 
     // Road B: the main list and the filler list in one placement, then the
     // same filler and leftover steps for what is left.
+    SplitSheetSearchTime(2);
     SheetNest* b = NewSheetNest();
+    MarkLongPartPass(1);
     NestLongPartsFirst(sheet, b);
+    MarkLongPartPass(0);
     PartRef* both = ConcatPartRefs(CopyPartRefList(st.mainList), CopyPartRefList(st.fillerList));
     if (ListHasAnyQuantity(both)) {
         run.sheetPartList = both;

@@ -13,8 +13,11 @@ namespace tsl {
 
 void NestGeneralPath(StockSheet* sheet, SheetNest* nest);
 
-// While `roads` is 2, the placements of one sheet share the sheet's search
-// time (each gets half); 0 ends the sharing.
-void SplitSheetSearchTime(int roads);
+// The road (1 A, 2 B) whose placements run now: the two share the sheet's
+// search time, 15 % for A and the rest for B; 0 ends the sharing.
+void SplitSheetSearchTime(int road);
+// Set around the long-part pass ahead of a sheet's placement: a tenth of
+// the time.
+void MarkLongPartPass(int on);
 
 }  // namespace tsl

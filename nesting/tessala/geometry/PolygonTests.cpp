@@ -15,22 +15,6 @@ using geo_detail::InternalCheck;
 
 // ---- Side and position tests ------------------------------------------------------
 
-int IsDegenerateTripleXY(double ax, double ay, double bx, double by, double cx, double cy) {
-    if (SamePointLooseXY(ax, ay, bx, by) || SamePointLooseXY(ax, ay, cx, cy) ||
-        SamePointLooseXY(bx, by, cx, cy))
-        return 1;
-    if (SquaredLineDistanceXY(ax, ay, bx, by, cx, cy) < 1e-8) return 1;
-    if (SquaredLineDistanceXY(bx, by, ax, ay, cx, cy) < 1e-8) return 1;
-    if (SquaredLineDistanceXY(cx, cy, ax, ay, bx, by) < 1e-8) return 1;
-    return 0;
-}
-
-int TurnDirectionXY(double ax, double ay, double bx, double by, double cx, double cy) {
-    if (IsDegenerateTripleXY(ax, ay, bx, by, cx, cy)) return 0;
-    const double v = (cy - ay) * (bx - ax) - (by - ay) * (cx - ax);
-    return v > 0 ? -1 : 1;
-}
-
 int IsReflexVertex(const PolyVertex* v) { return TurnDirection(*v->prev, *v->next, *v) == -1 ? 1 : 0; }
 
 void FootXY(double px, double py, double ax, double ay, double bx, double by, double* fx, double* fy) {

@@ -11,18 +11,31 @@
 #include <cstdint>
 
 #include "nesting/tessala/engine/Records.h"
+#include "nesting/tessala/geometry/Utilities.h"
 
 namespace tsl {
 
 // ---- Side and position tests ------------------------------------------------------
 
-int IsDegenerateTripleXY(double ax, double ay, double bx, double by, double cx, double cy);
+// (Inline, with the turn test: the sweeps' hottest questions.)
+inline int IsDegenerateTripleXY(double ax, double ay, double bx, double by, double cx, double cy) {
+    if (SamePointLooseXY(ax, ay, bx, by) || SamePointLooseXY(ax, ay, cx, cy) || SamePointLooseXY(bx, by, cx, cy))
+        return 1;
+    if (SquaredLineDistanceXY(ax, ay, bx, by, cx, cy) < 1e-8) return 1;
+    if (SquaredLineDistanceXY(bx, by, ax, ay, cx, cy) < 1e-8) return 1;
+    if (SquaredLineDistanceXY(cx, cy, ax, ay, bx, by) < 1e-8) return 1;
+    return 0;
+}
 template <class A, class B, class C>
 int IsDegenerateTriple(const A& a, const B& b, const C& c) {
     return IsDegenerateTripleXY(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 // 0 degenerate; -1 when c lies left of a->b, 1 right.
-int TurnDirectionXY(double ax, double ay, double bx, double by, double cx, double cy);
+inline int TurnDirectionXY(double ax, double ay, double bx, double by, double cx, double cy) {
+    if (IsDegenerateTripleXY(ax, ay, bx, by, cx, cy)) return 0;
+    const double v = (cy - ay) * (bx - ax) - (by - ay) * (cx - ax);
+    return v > 0 ? -1 : 1;
+}
 template <class A, class B, class C>
 int TurnDirection(const A& a, const B& b, const C& c) {
     return TurnDirectionXY(a.x, a.y, b.x, b.y, c.x, c.y);

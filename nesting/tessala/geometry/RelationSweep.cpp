@@ -151,7 +151,7 @@ void StoreNewEdges(NestSweep* sweep) {
         if (!e) continue;
         if (sweep->newEdgeClass[k] == 3) {
             e->next = nullptr;
-            FreeEdgeList(e);
+            DropSweepEdges(e);
         } else {
             InsertActiveEdge(sweep, e);
         }

@@ -9,8 +9,11 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/geometry/detail/Check.h"
 
 namespace tsl {
+
+using geo_detail::InternalCheck;
 
 namespace {
 
@@ -22,6 +25,10 @@ struct SlideState {
     std::vector<double> working;
     ValueNode* result = nullptr;
     PointNode* level[3] = {nullptr, nullptr, nullptr};
+    // Set while the searches below run a pass for themselves: the
+    // candidates stay in `values` instead of becoming a list.
+    bool keepValues = false;
+    std::vector<double> values;
 };
 SlideState gSlide;
 
@@ -100,7 +107,7 @@ void ProcessSlideEvent(NestSweep* sweep) {
                 sided = true;
             } else {
                 e->next = nullptr;
-                FreeEdgeList(e);
+                DropSweepEdges(e);
             }
         }
         if (sided && sweep->processed[3 - op] >= 1) DistancesToActive(sweep, v, op);
@@ -129,6 +136,11 @@ void ProcessSlideEvent(NestSweep* sweep) {
 }
 
 void FinishSlide() {
+    if (gSlide.keepValues) {
+        gSlide.values.swap(gSlide.working);
+        gSlide.working.clear();
+        return;
+    }
     gSlide.result = CandidateList(gSlide.working);
     gSlide.working.clear();
 }
@@ -210,6 +222,49 @@ void RunSweepBothPasses(NestSweep* sweep) {
 
 namespace {
 
+// The corners of a polygon (with its area and tag) kept to put the polygon
+// back after each trial shift: what a copy of it gave, without a record per
+// corner.
+class SavedCorners {
+public:
+    explicit SavedCorners(const NestPolygon* p) : area_(p->area), tag_(p->tag), count_(p->count) {
+        xy_.reserve(2 * static_cast<std::size_t>(p->count));
+        const PolyVertex* v = p->head;
+        for (int32_t i = 0; i < p->count; ++i, v = v->next) {
+            xy_.push_back(v->x);
+            xy_.push_back(v->y);
+        }
+    }
+    void Restore(NestPolygon* p) const {
+        if (!p->head || p->count != count_) InternalCheck("P-3");
+        PolyVertex* v = p->head;
+        for (int32_t i = 0; i < count_; ++i, v = v->next) {
+            v->x = xy_[2 * i];
+            v->y = xy_[2 * i + 1];
+        }
+        p->area = area_;
+        p->tag = tag_;
+    }
+
+private:
+    std::vector<double> xy_;
+    double area_;
+    decltype(NestPolygon::tag) tag_;
+    int32_t count_;
+};
+
+// The candidates of one pass, ascending: ResetSweep and TakeSweepCandidates
+// without a record per value.
+std::vector<double> SweepCandidates(NestSweep* sweep) {
+    struct Keep {
+        Keep() { gSlide.keepValues = true; }
+        ~Keep() { gSlide.keepValues = false; }
+    } keep;
+    gSlide.values.clear();
+    ResetSweep(sweep);
+    return std::move(gSlide.values);
+}
+
 int ClearanceShift(int mode, NestPolygon* a, NestPolygon* b, double* d, bool limited, double limit) {
     NestSweep* sweep = NewSweep();
     LoadSweep(mode, sweep, a, b);
@@ -223,54 +278,56 @@ int ClearanceShift(int mode, NestPolygon* a, NestPolygon* b, double* d, bool lim
         *d = 0;
         found = 1;
     }
-    ResetSweep(sweep);
-    ValueNode* list = TakeSweepCandidates();
-    if (r == 0 && !list) {
+    const std::vector<double> list = SweepCandidates(sweep);
+    if (r == 0 && list.empty()) {
         FreeSweep(sweep);
         return 0;
     }
-    NestPolygon* copy = CopyPolygon(b);
-    for (ValueNode* c = list; c; c = c->next) {
-        if (limited && c->value > limit) break;
+    const SavedCorners start(b);
+    for (const double c : list) {
+        if (limited && c > limit) break;
         if (mode == 1)
-            MovePolygonX(b, -c->value);
+            MovePolygonX(b, -c);
         else
-            MovePolygonY(b, -c->value);
+            MovePolygonY(b, -c);
         RefreshSweep(sweep);
         const int t = TestPolygonRelation(0, sweep, a, b);
-        CopyPolygonCoords(b, copy);
+        start.Restore(b);
         if (t == 2) {
-            *d = c->value;
+            *d = c;
             found = 1;
         } else if (!limited && (t == 1 || found)) {
             break;
         }
     }
-    FreePolygonList(copy);
     FreeSweep(sweep);
-    FreeValues(list);
     return found;
 }
 
 void SlideToContact(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d) {
     *d = 0;
-    NestPolygon* copy = CopyPolygon(b);
-    ValueNode* list = ClipShiftCandidates(sweep, limit);
-    for (ValueNode* c = list; c; c = c->next) {
+    const SavedCorners start(b);
+    // The candidates cut at the limit: the first beyond it becomes the limit.
+    std::vector<double> list = SweepCandidates(sweep);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] > limit) {
+            list[i] = limit;
+            list.resize(i + 1);
+            break;
+        }
+    for (const double c : list) {
         if (mode == 1) {
-            MovePolygonX(b, -c->value);
+            MovePolygonX(b, -c);
             PruneSweepEdgesX(sweep);
         } else {
-            MovePolygonY(b, -c->value);
+            MovePolygonY(b, -c);
             PruneSweepEdgesY(sweep);
         }
         const int t = TestPolygonRelation(0, sweep, a, b);
-        CopyPolygonCoords(b, copy);
+        start.Restore(b);
         if (t != 2) break;
-        *d = c->value;
+        *d = c;
     }
-    FreePolygonList(copy);
-    FreeValues(list);
 }
 
 void SlideDistance(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {

@@ -3,11 +3,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "nesting/tessala/engine/Pool.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/interface/Progress.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define TSL_SWEEP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define TSL_SWEEP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define TSL_SWEEP_POISON(p, n) ((void)(p), (void)(n))
+#define TSL_SWEEP_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace tsl {
 
@@ -19,6 +29,55 @@ struct SweepClient {
     FinishFn finish = nullptr;
 };
 SweepClient gClient;
+
+// Edge records recycled while a sweep runs: every event makes two and most
+// are dropped again a few events later, so they wait here rather than go
+// back to the pool each time. The stash is emptied into the pool when the
+// outermost sweep ends, however it ends, so no record outlives the run's
+// memory in it.
+// A stashed record is linked through its first word, the rest poisoned
+// under the address sanitizer as the pool does with its free blocks.
+struct EdgeStash {
+    void* head = nullptr;
+    int depth = 0;
+};
+EdgeStash gStash;
+
+SweepEdge* TakeEdge() {
+    if (void* block = gStash.head) {
+        TSL_SWEEP_UNPOISON(block, sizeof(SweepEdge));
+        gStash.head = *static_cast<void**>(block);
+        return new (block) SweepEdge();
+    }
+    return NewEdgeNode();
+}
+
+// Drops a list of edges (to the stash while a sweep runs).
+void DropEdges(SweepEdge* list) {
+    if (gStash.depth == 0) {
+        FreeEdgeList(list);
+        return;
+    }
+    while (list) {
+        SweepEdge* next = list->next;
+        *reinterpret_cast<void**>(list) = gStash.head;
+        gStash.head = list;
+        TSL_SWEEP_POISON(reinterpret_cast<char*>(list) + sizeof(void*), sizeof(SweepEdge) - sizeof(void*));
+        list = next;
+    }
+}
+
+struct SweepRunning {
+    SweepRunning() { ++gStash.depth; }
+    ~SweepRunning() {
+        if (--gStash.depth > 0) return;
+        while (void* block = gStash.head) {
+            TSL_SWEEP_UNPOISON(block, sizeof(SweepEdge));
+            gStash.head = *static_cast<void**>(block);
+            PoolDelete(static_cast<SweepEdge*>(block));
+        }
+    }
+};
 
 // The event list held as an array while events are inserted at their sorted
 // places. The order is the list's own: a new event goes before the first
@@ -58,11 +117,62 @@ private:
     std::vector<SweepEvent*> v_;
 };
 
+// The order the insertions give, found by sorting when it can be: when the
+// primary coordinates fall into groups that are each narrower than 1e-8 and
+// lie 1e-8 or more apart, "within 1e-8" is an equivalence, and inserting the
+// events one by one yields the groups in ascending order, each ordered by
+// the secondary coordinate, equal secondaries latest-inserted first (a new
+// event goes before the first one of its group it does not follow). Other
+// inputs (chains of near values, NaN) take the insertions themselves.
+bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
+    struct Key {
+        double primary, secondary;
+        int32_t group, index;
+        SweepEvent* event;
+    };
+    std::vector<Key> keys;
+    keys.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const PolyVertex* v = all[i]->vertex;
+        const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
+        if (std::isnan(p) || std::isnan(q)) return false;
+        keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.primary < b.primary; });
+    int32_t group = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (std::fabs(keys[i].primary - keys[i - 1].primary) >= 1e-8) {
+            ++group;
+            start = i;
+        } else if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) {
+            return false;
+        }
+        keys[i].group = group;
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.secondary != b.secondary) return a.secondary < b.secondary;
+        return a.index > b.index;
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
+    return true;
+}
+
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    EventArray order(mode);
     std::vector<SweepEvent*> all;
     for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
+    if (SortLikeInsertions(mode, all)) {
+        SweepEvent* head = nullptr;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            (*it)->next = head;
+            head = *it;
+        }
+        sweep->events = head;
+        return;
+    }
+    EventArray order(mode);
     order.Reserve(all.size());
     for (SweepEvent* e : all) order.Insert(e);
     sweep->events = order.Link();
@@ -117,6 +227,7 @@ void InstallSweepClient(ClassifyEdgeFn classify, ProcessEventFn process, FinishF
 }
 
 void RunSweep(NestSweep* sweep) {
+    const SweepRunning running;
     sweep->current = sweep->events;
     while (sweep->current && !sweep->stop) {
         gClient.process(sweep);
@@ -142,10 +253,10 @@ void SweepCountsReached(NestSweep* sweep) {
 void IncSweepCounter(NestSweep* sweep) { ++sweep->processed[sweep->current->operand]; }
 
 void SeedSweepEdges(NestSweep* sweep, PolyVertex* vertex) {
-    SweepEdge* in = NewEdgeNode();
+    SweepEdge* in = TakeEdge();
     in->from = vertex->prev;
     in->to = vertex;
-    SweepEdge* out = NewEdgeNode();
+    SweepEdge* out = TakeEdge();
     out->from = vertex;
     out->to = vertex->next;
     sweep->newEdge[1] = in;
@@ -173,14 +284,16 @@ void RemoveActiveEdge(NestSweep* sweep, SweepEdge* edge) {
             SweepEdge* found = *slot;
             *slot = found->next;
             found->next = nullptr;
-            if (found != edge) FreeEdgeList(found);
+            if (found != edge) DropEdges(found);
             break;
         }
         slot = &(*slot)->next;
     }
     edge->next = nullptr;
-    FreeEdgeList(edge);
+    DropEdges(edge);
 }
+
+void DropSweepEdges(SweepEdge* list) { DropEdges(list); }
 
 void SwapSweepOperands(NestSweep* sweep) {
     for (SweepEvent* e = sweep->events; e; e = e->next) e->operand = e->operand == 1 ? 2 : 1;
@@ -191,10 +304,10 @@ void ClearSweepEdges(NestSweep* sweep) {
     for (int k = 1; k <= 2; ++k) {
         if (sweep->newEdge[k]) {
             sweep->newEdge[k]->next = nullptr;
-            FreeEdgeList(sweep->newEdge[k]);
+            DropEdges(sweep->newEdge[k]);
         }
         sweep->newEdge[k] = nullptr;
-        FreeEdgeList(sweep->active[k]);
+        DropEdges(sweep->active[k]);
         sweep->active[k] = nullptr;
         sweep->newEdgeClass[k] = 0;
         sweep->processed[k] = 0;

@@ -49,6 +49,9 @@ void InsertActiveEdge(NestSweep* sweep, SweepEdge* edge);
 // Removes from the current operand's active list the first edge with the
 // same ends, frees it, and frees `edge`.
 void RemoveActiveEdge(NestSweep* sweep, SweepEdge* edge);
+// Frees a list of edges made by SeedSweepEdges (kept for reuse while a
+// sweep runs).
+void DropSweepEdges(SweepEdge* list);
 void SwapSweepOperands(NestSweep* sweep);
 void ClearSweepEdges(NestSweep* sweep);
 int SameEdge(const SweepEdge* a, const SweepEdge* b);

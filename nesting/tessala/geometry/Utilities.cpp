@@ -123,14 +123,6 @@ double PointDistanceXY(double ax, double ay, double bx, double by) {
     return d2 < 1e-8 ? 0.0 : std::sqrt(d2);
 }
 
-double SquaredLineDistanceXY(double px, double py, double ax, double ay, double bx, double by) {
-    if (std::fabs(ay - by) < 1e-8) return (py - ay) * (py - ay);
-    if (std::fabs(ax - bx) < 1e-8) return (px - ax) * (px - ax);
-    const double dx = bx - ax, dy = by - ay;
-    const double cross = dx * (py - ay) - dy * (px - ax);
-    return cross * cross / (dx * dx + dy * dy);
-}
-
 double LineDistanceXY(double px, double py, double ax, double ay, double bx, double by) {
     if (std::fabs(ay - by) < 1e-8) return std::fabs(py - ay);
     if (std::fabs(ax - bx) < 1e-8) return std::fabs(px - ax);
@@ -167,11 +159,6 @@ double DistanceToSegmentXY(double px, double py, double ax, double ay, double bx
 int SamePointXY(double ax, double ay, double x, double y) {
     const double dx = std::fabs(x - ax), dy = std::fabs(y - ay);
     return (dx <= 0.0002 && dy <= 0.0002 && dx * dx + dy * dy < 4e-8) ? 1 : 0;
-}
-
-int SamePointLooseXY(double ax, double ay, double bx, double by) {
-    const double dx = std::fabs(ax - bx), dy = std::fabs(ay - by);
-    return (dx <= 0.00021 && dy <= 0.00021 && dx * dx + dy * dy < 4.41e-8) ? 1 : 0;
 }
 
 int SamePointWithinXY(double ax, double ay, double bx, double by, double t) {
@@ -536,18 +523,33 @@ int HasDuplicateVertex(const NestPolygon* polygon) {
 int IsSmallPolygon(const NestPolygon* polygon) {
     if (!polygon || polygon->count <= 2 || !polygon->head) return 1;
     const SizeLimits& lim = Geo().limits;
+    // The 36 turns of 5 degrees, worked out once.
+    struct Turns {
+        double c[36], s[36];
+        Turns() {
+            for (int k = 0; k <= 35; ++k) {
+                const double a = k * 0.0872664625995;
+                c[k] = std::cos(a);
+                s[k] = std::sin(a);
+            }
+        }
+    };
+    static const Turns turns;
+    // The narrowest side of the box over the turns; once below the limit
+    // the answer is known (the least only falls).
     double least = 1e32;
-    for (int k = 0; k <= 35; ++k) {
-        const double a = k * 0.0872664625995;
-        const double c = std::cos(a), s = std::sin(a);
+    for (int k = 0; k <= 35 && !(least < 0.9 * lim.narrowLimit); ++k) {
+        const double c = turns.c[k], s = turns.s[k];
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
         const PolyVertex* v = polygon->head;
         for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
             const double x = v->x * c - v->y * s, y = v->x * s + v->y * c;
-            x0 = std::fmin(x0, x);
-            x1 = std::fmax(x1, x);
-            y0 = std::fmin(y0, y);
-            y1 = std::fmax(y1, y);
+            // Plain comparisons pass over NaN as fmin/fmax do; the sign of
+            // a zero extreme cannot change the differences compared.
+            if (x < x0) x0 = x;
+            if (x > x1) x1 = x;
+            if (y < y0) y0 = y;
+            if (y > y1) y1 = y;
         }
         least = std::fmin(least, std::fmin(x1 - x0, y1 - y0));
     }

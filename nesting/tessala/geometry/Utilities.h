@@ -5,6 +5,7 @@
 // reading of a length written in feet, inches and fractions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,7 +63,14 @@ double PointDistance(const P& p, const Q& q) {
 }
 // Squared distance of p from the line a-b; a line level or upright within
 // 1e-8 measures along the other axis only.
-double SquaredLineDistanceXY(double px, double py, double ax, double ay, double bx, double by);
+// (Inline: the sweep's side tests ask it several times per edge pair.)
+inline double SquaredLineDistanceXY(double px, double py, double ax, double ay, double bx, double by) {
+    if (std::fabs(ay - by) < 1e-8) return (py - ay) * (py - ay);
+    if (std::fabs(ax - bx) < 1e-8) return (px - ax) * (px - ax);
+    const double dx = bx - ax, dy = by - ay;
+    const double cross = dx * (py - ay) - dy * (px - ax);
+    return cross * cross / (dx * dx + dy * dy);
+}
 template <class P, class A, class B>
 double SquaredLineDistance(const P& p, const A& a, const B& b) {
     return SquaredLineDistanceXY(p.x, p.y, a.x, a.y, b.x, b.y);
@@ -87,7 +95,10 @@ int SamePoint(const V& v, double x, double y) {
     return SamePointXY(v.x, v.y, x, y);
 }
 // Within 0.00021 per axis and 4.41e-8 squared: the polygon operations' test.
-int SamePointLooseXY(double ax, double ay, double bx, double by);
+inline int SamePointLooseXY(double ax, double ay, double bx, double by) {
+    const double dx = std::fabs(ax - bx), dy = std::fabs(ay - by);
+    return (dx <= 0.00021 && dy <= 0.00021 && dx * dx + dy * dy < 4.41e-8) ? 1 : 0;
+}
 template <class P, class Q>
 int SamePointLoose(const P& p, const Q& q) {
     return SamePointLooseXY(p.x, p.y, q.x, q.y);

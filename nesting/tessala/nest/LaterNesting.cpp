@@ -4,8 +4,5 @@
 namespace tsl {
 
 void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
-void NestFillerParts(PartRef*, StockSheet*, SheetNest*) {}
-void FillSheetRemnant(StockSheet*, SheetNest*, int32_t) {}
-void FillIrStockRemnant(IrStock*, SheetNest*) {}
 
 }  // namespace tsl

@@ -1074,8 +1074,40 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
                 PrependPlacedItems(&zoneItems, more);
             }
             FreeBoxList(rl);
-            if (band.any && edge == after && (AnyPartLeft(remaining) || AnyFillerQtyLeft(remaining)))
-                FillClampGaps(work, remaining, gapRects, &clampItems, zoneItems, 1);
+            const bool left = AnyPartLeft(remaining) || AnyFillerQtyLeft(remaining);
+            if (band.any && edge == after && left) FillClampGaps(work, remaining, gapRects, &clampItems, zoneItems, 1);
+            if (band.any && edge == before && left && zoneItems) {
+                // The zone's blocks go to the far side; the band, widened
+                // into the room they leave, is filled again with the extra
+                // quantities too, and the blocks come back onto it.
+                const NestBox Z = ItemsBox(zoneItems);
+                const double depth = dir2 ? band.zx : band.zy;
+                const double d = dir2 ? zoneW - Z.maxX : zoneL - Z.maxY;
+                if (d > depth * 0.1) {
+                    MovePlacedItem(zoneItems, dir2 ? d : 0, dir2 ? 0 : d);
+                    const NestBox moved = ItemsBox(zoneItems);
+                    for (BoxNode* g = gapRects; g; g = g->next) {
+                        NestBox& b = g->box;
+                        if (dir2) SetBox(b.minX, b.minY, std::fmax(depth, moved.minX - gap), b.maxY, &b);
+                        else SetBox(b.minX, b.minY, b.maxX, std::fmax(depth, moved.minY - gap), &b);
+                    }
+                    for (PlacedItem* it = clampItems; it; it = it->next)
+                        for (int32_t k = 0; k < it->copies; ++k) ReturnShapeParts(it->shape);
+                    FreePlacedItemList(clampItems);
+                    clampItems = nullptr;
+                    FillClampGaps(work, remaining, gapRects, &clampItems, zoneItems, 1);
+                    if (!clampItems) {
+                        MovePlacedItem(zoneItems, dir2 ? -d : 0, dir2 ? 0 : -d);
+                    } else {
+                        double room = 0, back = 0;
+                        if (dir2) ClampSlideDistanceX(zoneItems, &room, -1);
+                        else ClampSlideDistanceY(zoneItems, &room, -1);
+                        const int ok = dir2 ? ItemSlideDistanceX(clampItems, zoneItems, &back, room)
+                                            : ItemSlideDistanceY(clampItems, zoneItems, &back, room);
+                        if (ok && back > 0) MovePlacedItem(zoneItems, dir2 ? -back : 0, dir2 ? 0 : -back);
+                    }
+                }
+            }
             compaction = edge == before && clampItems;
         } else {
             // Strips across the zone, one block each, with the area beside

@@ -9,6 +9,17 @@
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/nest/GeometryServices.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/FreeAreaCut.h"
+#include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/PlaceState.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tsl {
 namespace {
@@ -77,7 +88,139 @@ NestContour* CopyContourList(const NestContour* list) {
     return head;
 }
 
+// Every member outline of every placement of the item.
+void AddCopyOutlines(const PlacedItem* item, std::vector<NestPolygon*>* out) {
+    if (!item || !item->shape) return;
+    for (const NestPlacement* p = item->placements; p; p = p->next)
+        for (const PartEntry* m = item->shape->members; m; m = m->next)
+            for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                NestPolygon* o = PlaceMemberInItem(m->partType, m->partType->outline, mp, item->shape, p);
+                if (IsPolygonClockwise(o)) ReversePolygon(o);
+                ReducePolygon(&o, 0.01);
+                if (o) out->push_back(o);
+            }
+}
+
+bool TouchesBox(const NestPolygon* p, const NestBox& b) {
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next)
+        if (std::fabs(v->x - b.minX) < 0.0001 || std::fabs(v->x - b.maxX) < 0.0001 || std::fabs(v->y - b.minY) < 0.0001 ||
+            std::fabs(v->y - b.maxY) < 0.0001)
+            return true;
+    return false;
+}
+
+void SortByBoxX(std::vector<NestPolygon*>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const NestPolygon* a, const NestPolygon* b) {
+        NestBox ba, bb;
+        GetPolygonBox(a, &ba);
+        GetPolygonBox(b, &bb);
+        return ba.minX < bb.minX - 0.0001 || (std::fabs(ba.minX - bb.minX) <= 0.0001 && ba.minY < bb.minY - 0.0001);
+    });
+}
+
 }  // namespace
+
+void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, const NestBox* extent,
+                   PlacedItem** out) {
+    if (!counts || !extent || !out) return;
+    for (int b = 0; b < 2; ++b) {
+        if (counts->rows[b] == 0 || counts->columns[b] == 0) counts->rows[b] = counts->columns[b] = 0;
+        if (counts->partialRows[b] == 0 || counts->partialColumns[b] == 0)
+            counts->partialRows[b] = counts->partialColumns[b] = 0;
+    }
+    const bool mainGrid = counts->rows[0] * counts->columns[0] + counts->rows[1] * counts->columns[1] > 0;
+    int32_t copies = 0;
+    for (int b = 0; b < 2; ++b)
+        copies += mainGrid ? counts->rows[b] * counts->columns[b] : counts->partialRows[b] * counts->partialColumns[b];
+    if (copies == 0) return;
+    const PlacedItem* first = block1 ? block1 : block2;
+    if (!first || !first->shape || !first->shape->members) return;
+    const PartType* pt = first->shape->members->partType;
+    const double waste = extent->area - pt->outlineArea * copies;
+    if (waste < Geo().limits.smallestPartArea) return;
+    // The free pieces of the extent box: those touching its border are the
+    // pockets, the others the holes enclosed by the copies.
+    std::vector<NestPolygon*> outlines;
+    AddCopyOutlines(block1, &outlines);
+    AddCopyOutlines(block2, &outlines);
+    NestPolygon* pieces = BoxToPolygon(extent);
+    if (!IsPolygonClockwise(pieces)) ReversePolygon(pieces);
+    for (NestPolygon* o : outlines) {
+        if (pieces) CutOutlineFromPieces(&pieces, o);
+        FreePolygonList(o);
+    }
+    std::vector<NestPolygon*> holes, pockets;
+    for (NestPolygon* p = pieces; p;) {
+        NestPolygon* n = p->next;
+        p->next = nullptr;
+        ComputePolygonArea(p);
+        if (TouchesBox(p, *extent)) {
+            if (p->area < waste) pockets.push_back(p);
+            else FreePolygonList(p);
+        } else {
+            holes.push_back(p);
+        }
+        p = n;
+    }
+    SortByBoxX(holes);
+    SortByBoxX(pockets);
+    PlaceRunState& run = PlaceRun();
+    PartRef* kept = run.sheetPartList;
+    run.sheetPartList = Engine().runPartList;
+    const int32_t owner = block1 ? block1->itemNo : (block2 ? block2->itemNo : 0);
+    double last = 0;
+    PlacedItem* reuse = nullptr;
+    NestPolygon* previous = nullptr;
+    auto nestGaps = [&](std::vector<NestPolygon*>& gaps, int inHole) {
+        for (std::size_t i = 0; i < gaps.size(); ++i) {
+            NestPolygon* gap = gaps[i];
+            ReducePolygonToCount(gap, 10);
+            ComputePolygonArea(gap);
+            if (std::fabs(gap->area - last) < 0.0001) continue;
+            PlacedItem* items = nullptr;
+            if (reuse && previous) {
+                items = RepeatItemsInTranslatedArea(gap, previous, reuse);
+            }
+            FreePlacedItemList(reuse);
+            reuse = nullptr;
+            if (!items) {
+                SheetNest* result = NewSheetNest();
+                static ValueNode zero;
+                zero = ValueNode{};
+                if (Engine().groupPacking) {
+                    NestPolygon* copy = CopyPolygon(gap);
+                    SheetNest* made = nullptr;
+                    FillAreaByBlocks(&copy, -1, &zero, &made);
+                    if (made) MergeSheetNestInto(result, made);
+                } else {
+                    NestAlongEdges(gap, gap, gap, &zero, result);
+                }
+                items = result->items;
+                result->items = nullptr;
+                FreeSheetNestList(result);
+            }
+            if (!items) {
+                last = gap->area;
+                previous = nullptr;
+                continue;
+            }
+            reuse = DupPlacedItemList(items);
+            previous = gap;
+            for (PlacedItem* it = items; it; it = it->next) {
+                it->owner = owner;
+                it->inHole = inHole;
+            }
+            PrependPlacedItems(out, items);
+        }
+    };
+    nestGaps(holes, 1);
+    nestGaps(pockets, 0);
+    FreePlacedItemList(reuse);
+    run.sheetPartList = kept;
+    for (NestPolygon* p : holes) FreePolygonList(p);
+    for (NestPolygon* p : pockets) FreePolygonList(p);
+}
 
 NestContour* UnionContourLists(const NestContour* a, const NestContour* b, int fallback) {
     NestContour* ca = CopyContourList(a);

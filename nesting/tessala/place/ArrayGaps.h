@@ -1,6 +1,8 @@
-// Outline thinning for the gaps of a repeat array: gaps are cut to a few
-// vertices before parts are nested into them, and large cell outlines lose
-// their shallow notches before the array outline is built from them.
+// The gaps of a repeat array: holes enclosed between neighbouring copies
+// and pockets between the array and its extent box, filled with parts of
+// the whole run (holes first, then pockets). Also the outline thinning the
+// gaps need: gaps are cut to a few vertices before parts are nested into
+// them, and large outlines lose their shallow notches.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,16 @@
 #include "nesting/tessala/engine/Records.h"
 
 namespace tsl {
+
+struct ArrayCounts;
+
+// Blocks 1 and 2 of the counts are used (a block without rows or columns
+// loses both, as do its partial lines: the counts change). block1/block2:
+// the blocks' placed items (either may be null); extent: the array's box.
+// New items (owner = block 1's item number, inHole for enclosed gaps) go to
+// the front of *out.
+void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, const NestBox* extent,
+                   PlacedItem** out);
 
 // The union of two contour lists (copies; the inputs stay): every outer
 // piece and the holes the union encloses. When the merge gives nothing and

@@ -353,33 +353,8 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
         return true;
     };
 
-    // A trial that cannot reach the part count held cannot win by the count
-    // criterion (a tie still competes): the copies per order at the least
-    // pitches the outline allows bound what measuring could give. The first
-    // order's failure ends the trial, so it is passed over only when neither
-    // order can win.
-    const PlaceModuleState& held = PlaceModule();
-    if (held.bestPartCount > 0 && Engine().params.searchStage == 2 && !open && !Engine().groupPacking &&
-        !PlaceRun().stripRenestActive) {
-        const double pY = place::LeastPitchBound(outline, true) - place::kPitchSlack;
-        const double pX = place::LeastPitchBound(outline, false) - place::kPitchSlack;
-        auto bound = [&](int pass, int first) -> int64_t {
-            const double pF = first == kY ? pY : pX, pS = first == kY ? pX : pY;
-            const double LF = first == kY ? H : W, LS = first == kY ? W : H;
-            if (!(pF > 0 && pS > 0) || LF / pF > 1e6 || LS / pS > 1e6) return INT64_MAX;
-            TrialArray t = base;
-            int32_t nF[4], nS[4];
-            double off[4], ext = 0;
-            LinesAlong(t, first, LF, pF, true, false, nF, off, &ext);
-            LinesAlong(t, 1 - first, LS, pS, pass == 1, false, nS, off, &ext);
-            int64_t n = 0;
-            for (int k = 0; k < Blocks(t.kind); ++k) n += int64_t{nF[k]} * nS[k];
-            return n;
-        };
-        if (bound(0, kY) < held.bestPartCount && (std::fabs(W - H) < 0.0001 || bound(1, kX) < held.bestPartCount))
-            return 0;
-    }
-    place::MeasureKey key;
+    thread_local place::MeasureKey key;
+    key.Clear();
     key.AddOutline(outline);
     key.Add(base.kind);
     key.Add(base.patBox);
@@ -389,7 +364,35 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
     key.Add(open);
     if (open) key.Add(q);  // open sheets size their lines by the quantity
     MeasuredTrial* known = Measured().Find(key);
-    if (!known) known = Measured().Store(std::move(key), MeasuredTrial());
+    if (!known) {
+        // A trial that cannot reach the part count held cannot win by the count
+        // criterion (a tie still competes): the copies per order at the least
+        // pitches the outline allows bound what measuring could give. The first
+        // order's failure ends the trial, so it is passed over only when neither
+        // order can win.
+        const PlaceModuleState& held = PlaceModule();
+        if (held.bestPartCount > 0 && Engine().params.searchStage == 2 && !open && !Engine().groupPacking &&
+            !PlaceRun().stripRenestActive) {
+            const double pY = place::LeastPitchBound(outline, true) - place::kPitchSlack;
+            const double pX = place::LeastPitchBound(outline, false) - place::kPitchSlack;
+            auto bound = [&](int pass, int first) -> int64_t {
+                const double pF = first == kY ? pY : pX, pS = first == kY ? pX : pY;
+                const double LF = first == kY ? H : W, LS = first == kY ? W : H;
+                if (!(pF > 0 && pS > 0) || LF / pF > 1e6 || LS / pS > 1e6) return INT64_MAX;
+                TrialArray t = base;
+                int32_t nF[4], nS[4];
+                double off[4], ext = 0;
+                LinesAlong(t, first, LF, pF, true, false, nF, off, &ext);
+                LinesAlong(t, 1 - first, LS, pS, pass == 1, false, nS, off, &ext);
+                int64_t n = 0;
+                for (int k = 0; k < Blocks(t.kind); ++k) n += int64_t{nF[k]} * nS[k];
+                return n;
+            };
+            const int32_t count = held.bestPartCount;
+            if (bound(0, kY) < count && (std::fabs(W - H) < 0.0001 || bound(1, kX) < count)) return 0;
+        }
+        known = Measured().Store(key, MeasuredTrial());
+    }
     auto measured = [&](int pass, TrialArray& t) -> bool {
         if (known->state[pass] == 0) {
             TrialArray m = base;

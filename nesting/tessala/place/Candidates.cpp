@@ -394,7 +394,10 @@ PlaceCandidate* BuildShapeCandidates(PartType* pt, int convex) {
     }
     // Grid mode: copies of a common-cut part of mode 4 that share a cut go
     // first.
-    if (e.gridNesting && pt->commonCutMode == 4) PrependCandidates(&list, BuildGridBackToBack(pt, qualifies.data()));
+    if (e.gridNesting && pt->commonCutMode == 4) {
+        if (pt->mirrorAllowed) PrependCandidates(&list, BuildGridMirrorGroups(pt, qualifies.data()));
+        PrependCandidates(&list, BuildGridBackToBack(pt, qualifies.data()));
+    }
     return list;
 }
 

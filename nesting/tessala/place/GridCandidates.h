@@ -3,6 +3,8 @@
 // whole top side of the part turned onto it.
 #pragma once
 
+#include <cstdint>
+
 #include "nesting/tessala/engine/Records.h"
 
 namespace tsl {
@@ -10,6 +12,12 @@ namespace tsl {
 // Kind-1 candidates (the second copy turned by half a turn against the
 // first), without outline and with a zero box, in edge order.
 PlaceCandidate* BuildGridBackToBack(const PartType* pt, const int8_t* qualifies);
+
+// With mirroring allowed: kind-2 candidates (the part and its mirror image
+// on the shared top edge) followed by kind-4 ones (the part, its mirror
+// image above, its mirror image beside and the part half-turned in the
+// diagonal corner, sharing a top and a side edge).
+PlaceCandidate* BuildGridMirrorGroups(const PartType* pt, const int8_t* qualifies);
 
 // The shifts (dx, dy) by which the second copy of a pair must move back so
 // that its derived outline no longer overlaps the first one's.

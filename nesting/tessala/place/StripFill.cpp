@@ -210,17 +210,8 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     t.B = B;
     t.M[0] = M1;
     t.M[1] = M2;
-    // A trial that cannot reach the count held gains nothing (a tie in the
-    // count still competes). The first order's failure ends the trial, so it
-    // is passed over only when neither order can win.
-    const int32_t held = Strip().count;
-    if (held > 0 && Engine().params.searchStage == 2) {
-        const double bY = place::LeastPitchBound(P, true), bX = place::LeastPitchBound(P, false);
-        if (CountBound(t, bY, bX, w, l, true) < held &&
-            (std::fabs(w - l) < 0.0001 || CountBound(t, bY, bX, w, l, false) < held))
-            return 0;
-    }
-    place::MeasureKey key;
+    thread_local place::MeasureKey key;
+    key.Clear();
     key.AddOutline(P);
     key.Add(kind);
     key.Add(B);
@@ -229,7 +220,19 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     key.Add(w);
     key.Add(l);
     MeasuredStrip* known = StripMeasures().Find(key);
-    if (!known) known = StripMeasures().Store(std::move(key), MeasuredStrip());
+    if (!known) {
+        // A trial that cannot reach the count held gains nothing (a tie in
+        // the count still competes). The first order's failure ends the
+        // trial, so it is passed over only when neither order can win.
+        const int32_t held = Strip().count;
+        if (held > 0 && Engine().params.searchStage == 2) {
+            const double bY = place::LeastPitchBound(P, true), bX = place::LeastPitchBound(P, false);
+            if (CountBound(t, bY, bX, w, l, true) < held &&
+                (std::fabs(w - l) < 0.0001 || CountBound(t, bY, bX, w, l, false) < held))
+                return 0;
+        }
+        known = StripMeasures().Store(key, MeasuredStrip());
+    }
     auto measured = [&](int order, StripTrial& out) {
         if (known->state[order] == 0) {
             StripTrial m = t;

@@ -170,28 +170,19 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_NE(input.find("NAME = DISC"), std::string::npos);
     EXPECT_NE(input.find("NAME = SQUARE"), std::string::npos);
 
-    // The run places nothing yet: no layout, error 201 to the callback, and
-    // every inquiry answers "nothing" without touching the host's variables.
-    EXPECT_EQ(NStartNest(OnError, 0), 201);
-    EXPECT_EQ(g_errors, std::vector<int32_t>{201});
-    EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("201"), std::string::npos);
-    EXPECT_EQ(NGetTotalSheetNo(), 0);
-    EXPECT_EQ(NGetSheetRepeatNo(1), 0);
-    double zones[4] = {-1, -1, -1, -1};
-    EXPECT_EQ(NGetTotalZone(1, zones, 4), 0);
-    EXPECT_EQ(zones[0], -1);
-    EXPECT_EQ(NGetTotalGridNo(1), 0);
+    // The run nests the rectangular sheets (the irregular stock and the
+    // cluster are not nested here), so parts are left: warning 400, which
+    // is a result, not an error for the callback; the inquiries answer.
+    EXPECT_EQ(NStartNest(OnError, 0), 400);
+    EXPECT_TRUE(g_errors.empty());
+    EXPECT_EQ(NGetTotalSheetNo(), 1);
+    EXPECT_EQ(NGetSheetRepeatNo(1), 1);
     char text[TSL_TEXT_BUFFER_SIZE] = "host";
-    EXPECT_EQ(NGetGridData(1, 1, text), 0);
     double d[6] = {-1, -1, -1, -1, -1, -1};
     int32_t i1 = -1, i2 = -1;
-    EXPECT_EQ(NInqNestedSheet(1, text, &d[0], &d[1], &i1, &d[2], &d[3], &d[4], &d[5]), 0);
-    EXPECT_EQ(NInqNestedPart(1, 1, &i1, &i2, text), 0);
-    EXPECT_EQ(NInqTotalPartNoInJob(), 0);
-    EXPECT_EQ(NInqTotalNestedPartNoInJob(1, &i1, &i2, text), 0);
-    EXPECT_STREQ(text, "host");
-    EXPECT_EQ(i1, -1);
-    EXPECT_EQ(d[0], -1);
+    EXPECT_EQ(NInqNestedSheet(1, text, &d[0], &d[1], &i1, &d[2], &d[3], &d[4], &d[5]), 1);
+    EXPECT_GT(NInqTotalPartNoInJob(), 0);
+    EXPECT_EQ(NInqNestedPart(1, 1, &i1, &i2, text), 1);
     EXPECT_EQ(NEndNest(), -1);
 
     // A second job in the same process starts clean.
@@ -202,7 +193,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     // the run's failure closes it and reaches the callback the same way.
     EXPECT_EQ(NAddStockSheet(1, 1000, 2000, 1, -999), -1);
     EXPECT_EQ(NStartNest(OnError, 1), 201);
-    EXPECT_EQ(g_errors, (std::vector<int32_t>{201, 201}));
+    EXPECT_EQ(g_errors, std::vector<int32_t>{201});
     EXPECT_EQ(NEndNest(), -1);
 }
 

@@ -182,14 +182,15 @@ TEST_F(HostTest, PartTreeReadsAndUnfoldsATextPartFile) {
     HostRun r = Host({"parttree", SourceFile("samples/parts/bracket.3d")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "part thickness 2 flanges 3");
-    EXPECT_NE(r.out.find("flange 2 parent 1 state 1 origin 100 0 0 normal 1 0 0"), std::string::npos) << r.out;
+    // The first bend lifts the flange toward the base's normal: its model face looks back over the base.
+    EXPECT_NE(r.out.find("flange 2 parent 1 state 1 origin 100 0 0 normal -1 0 0"), std::string::npos) << r.out;
     r = Host({"parttree", SourceFile("samples/parts/bracket.3d"), "--unfold"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Flat: every flange in the base's plane.
     std::size_t flat = 0;
     for (std::size_t at = 0; (at = r.out.find("state 0 ", at)) != std::string::npos; ++at) ++flat;
     EXPECT_EQ(flat, 3u);
-    EXPECT_EQ(r.out.find("normal 1 0 0"), std::string::npos);
+    EXPECT_EQ(r.out.find("normal -1 0 0"), std::string::npos);
     const fs::path bad = Script("Part { 3 2.0 0 0 0 0 0 1 1 0 0 Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { nan 0 0 0 0 } }");
     r = Host({"parttree", bad.string()});
     EXPECT_EQ(r.status, 1);

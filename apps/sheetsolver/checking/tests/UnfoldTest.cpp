@@ -11,11 +11,13 @@
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/tools/ProfileWireframe.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -31,10 +33,12 @@ public:
             if (issue->ElementCount() > 0) elements.push_back(*issue->Element(1));
         }
         if (kind == 2) ++ended;
+        kinds.push_back(kind);
         return answer;
     }
     std::vector<int> codes;
     std::vector<EntityRef> elements;
+    std::vector<int> kinds;
     int ended = 0;
     int answer = 0;
 };
@@ -68,8 +72,9 @@ protected:
         GlobalToleranceSet = previous_;
     }
     // Loads the profile, sets the base flange and runs to the end.
-    int Run(const Profile& p, double k = 0.44, int cutouts = 2) {
+    int Run(const Profile& p, double k = 0.44, int cutouts = 2, const std::vector<unfoldprofile::Edge>& extra = {}) {
         wire_ = unfoldprofile::Build(p);
+        wire_.edges.insert(wire_.edges.end(), extra.begin(), extra.end());
         ids_.clear();
         EXPECT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
         checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
@@ -110,6 +115,47 @@ protected:
         }
         const double a = x1 - x0, b = y1 - y0;
         return {std::min(a, b), std::max(a, b)};
+    }
+
+    // What the run made of the model, independent of record numbers: every
+    // live element's code, point mode and ends, sorted, and the record counts.
+    std::vector<std::string> Signature() {
+        std::vector<std::string> out;
+        char buf[200];
+        for (std::uint32_t i = 1; i <= db_->Count(1); ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!Live(db_.get(), 1, id)) continue;
+            ElementHandle h(db_.get(), id);
+            Entity3d e;
+            h.GetEntity(&e, 0);
+            std::snprintf(buf, sizeof buf, "%d %d %.6f %.6f %.6f %.6f %.6f %.6f", h.Buffer().Layer(),
+                          h.Buffer().PointMode(), e.StartPoint()->x(), e.StartPoint()->y(), e.StartPoint()->z(),
+                          e.EndPoint()->x(), e.EndPoint()->y(), e.EndPoint()->z());
+            out.push_back(buf);
+        }
+        std::sort(out.begin(), out.end());
+        out.push_back("flanges " + std::to_string(Records(9)) + " bends " + std::to_string(Records(11)));
+        const auto size = FlatSize();
+        std::snprintf(buf, sizeof buf, "flat %.6f %.6f", size.first, size.second);
+        out.push_back(buf);
+        return out;
+    }
+    // The raw bytes of every ELEMENT, FIGURE and FLANGE record with its state.
+    std::string Tables() {
+        std::string out;
+        for (int table : {1, 2, 4}) {
+            JournalledStore* st = db_->Table(table);
+            if (!st) continue;
+            for (std::uint32_t i = 1; i <= st->Count(); ++i) {
+                std::uint8_t b[64] = {};
+                st->Read(b, static_cast<std::int32_t>(i));
+                out.append(reinterpret_cast<const char*>(b), sizeof b);
+                std::int32_t state = 0;
+                st->TrailerWords(static_cast<std::int32_t>(i), &state, nullptr);
+                out += std::to_string(state);
+            }
+        }
+        return out;
     }
 
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
@@ -226,14 +272,7 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
         SetUp();
         sink_.codes.clear();
         EXPECT_EQ(Run(p, 0.44, m.mode), m.result);
-        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front() << " stage " << checker_->Stage() << " side "
-                                         << checker_->SideState() << " at " << checker_->EdgeEnd(0).x() << ","
-                                         << checker_->EdgeEnd(0).y() << "," << checker_->EdgeEnd(0).z() << " / "
-                                         << checker_->EdgeEnd(1).x() << "," << checker_->EdgeEnd(1).y() << ","
-                                         << checker_->EdgeEnd(1).z() << " counts " << checker_->Tables()->Count(0)
-                                         << " " << checker_->Tables()->Count(1) << " " << checker_->Tables()->Count(2) << " el "
-                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Table()) << ":"
-                                         << (sink_.elements.empty() ? 0 : sink_.elements[0].Id()) << " of " << ids_.size();
+        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
         const auto layers = Layers();
         const int cut = (layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0);
         EXPECT_EQ(cut, m.cutLayers);
@@ -241,6 +280,249 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
         const auto size = FlatSize();
         EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
     }
+}
+
+// A duplicated thickness line stops the run with 1001 at its vertex; a
+// trial of Delete changes nothing; Delete resumes there and the run ends
+// with the model of the clean part.
+TEST_F(Unfold, DuplicateThicknessLineStopsAndDeleteResumes) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    ASSERT_EQ(Run(p), -2);
+    const std::vector<std::string> clean = Signature();
+    TearDown();
+    SetUp();
+    sink_.codes.clear();
+    const auto w = unfoldprofile::Build(p);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);  // on top of the thickness line at the base flange's second corner
+    dup.end = Point3d(p.width, 0, 1);
+    sink_.answer = 0;
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+    EXPECT_EQ(sink_.elements.size(), 1u);
+    EXPECT_EQ(checker_->Stage(), 1);
+    EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), Point3d(p.width, 0, 0)), 0.0, 1e-12);
+
+    const std::string before = Tables();
+    checker_->Simulate(4);
+    EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+
+    sink_.answer = 1;
+    EXPECT_EQ(checker_->Dudevu(4), -2);
+    EXPECT_EQ(Signature(), clean);
+}
+
+// Undo flanges gives back the wireframe as it was imported: the copies of
+// split lines go, every element loses its code, partner, links and flat
+// twin, and no figure or FLANGE record is left.
+TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
+    Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    p.holes.push_back({1, false, 10, 15, 4, 4});
+    wire_ = unfoldprofile::Build(p);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    auto state = [&]() {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 1; i <= db_->Count(1); ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!Live(db_.get(), 1, id)) continue;
+            ElementHandle h(db_.get(), id);
+            const ElementRecord& r = h.Buffer();
+            int mode = 0;
+            char buf[240];
+            Entity3d e;
+            h.GetEntity(&e, 0);
+            std::snprintf(buf, sizeof buf, "%d: %d %d %d %d %u %u %u %d %.6f %.6f %.6f %.6f %.6f %.6f", id, r.Layer(),
+                          r.PointMode(), r.Partner(&mode), r.Reversed(), r.Prev().Raw(), r.Next().Raw(),
+                          r.Parent().Raw(), r.Ref(), e.StartPoint()->x(), e.StartPoint()->y(), e.StartPoint()->z(),
+                          e.EndPoint()->x(), e.EndPoint()->y(), e.EndPoint()->z());
+            out.push_back(buf);
+        }
+        return out;
+    };
+    const std::vector<std::string> imported = state();
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    ASSERT_EQ(checker_->Dudevu(1), -2);
+    ASSERT_GT(db_->Count(1), ids_.size());
+    EXPECT_EQ(checker_->Check(nullptr), 1);
+    EXPECT_EQ(state(), imported);
+    EXPECT_EQ(Records(9) + Records(11), 0);
+    for (std::uint32_t i = 1; i <= db_->Count(2); ++i) EXPECT_FALSE(Live(db_.get(), 2, static_cast<std::int32_t>(i)));
+    EXPECT_EQ(checker_->Stage(), 0);
+    // And the same lines unfold again to the same part.
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    EXPECT_EQ(checker_->Dudevu(1), -2);
+    EXPECT_EQ(Records(9), 3);
+}
+
+// Saved while stopped on an issue, loaded into a fresh model and resumed
+// with 2048, the run ends with the model an uninterrupted run makes.
+TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);
+    dup.end = Point3d(p.width, 0, 1);
+    sink_.answer = 1;
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), -2);
+    EXPECT_EQ(sink_.codes, std::vector<int>{1001});
+    const std::vector<std::string> uninterrupted = Signature();
+
+    TearDown();
+    SetUp();
+    sink_.codes.clear();
+    sink_.answer = 0;
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+    std::fseek(f, 0, SEEK_END);  // the checker block follows the image
+    ASSERT_EQ(checker_->SaveState(f, 2), 1);
+    db_->EndIdMap();
+    std::rewind(f);
+
+    checker_.reset();
+    model_.reset();
+    flat_.reset();
+    db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+    flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+    const int version = db_->ReadImage(f);
+    ASSERT_EQ(version, 2);
+    model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+    model_->SetThickness(p.thickness);
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_EQ(checker_->LoadState(f, version), 1);
+    std::fclose(f);
+    sink_.answer = 1;
+    EXPECT_EQ(checker_->Dudevu(2048), -2);
+    EXPECT_EQ(Signature(), uninterrupted);
+}
+
+// Journalling and the listeners of both models are as they were after a
+// base-flange setting, a run that stops, a run that ends and an undo.
+TEST_F(Unfold, JournalAndListenersAreRestoredOnEveryWayOut) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    wire_ = unfoldprofile::Build(p);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);
+    dup.end = Point3d(p.width, 0, 1);
+    wire_.edges.push_back(dup);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    Sink window;
+    model_->SetWindow(&window);  // the model listens to both databases
+    db_->EnableJournal(1);
+    flat_->EnableJournal(1);
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(db_->Listener(), model_.get());
+        EXPECT_EQ(flat_->Listener(), model_.get());
+        EXPECT_EQ(db_->EnableJournal(1), 1);
+        EXPECT_EQ(flat_->EnableJournal(1), 1);
+    };
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    same("base flange");
+    ASSERT_EQ(checker_->Dudevu(1), 0);
+    same("stopped");
+    EXPECT_EQ(model_->Checker(), checker_.get()) << "edits made while the issue is shown reach the checker";
+    sink_.answer = 1;
+    ASSERT_EQ(checker_->Dudevu(4), -2);
+    same("ended");
+    EXPECT_EQ(checker_->Check(nullptr), 1);
+    same("undone");
+    model_->SetWindow(nullptr);
+}
+
+// An element deleted while an issue is shown leaves the situation classes
+// and the issue sink hears of the edit; Continue then runs on without it.
+TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(p.width, 0, 0);
+    dup.end = Point3d(p.width, 0, 1);
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+    const std::int32_t duplicate = sink_.elements.front().Id();
+    const int before = checker_->Member(2, 1, 0);
+    ASSERT_EQ(before, 2) << "both lines are members of class 2";
+    checker_->Tables()->SetCount(2, before);
+    sink_.kinds.clear();
+    db_->DeleteEntity(duplicate, 1);
+    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(checker_->Tables()->Count(2), before - 1);
+    for (int i = 1; i <= checker_->Tables()->Count(2); ++i) {
+        const std::int32_t m = checker_->Member(2, i);
+        EXPECT_NE(EntityRef::FromRaw(static_cast<std::uint32_t>(m)).Id(), duplicate);
+        EXPECT_NE(m < 0 ? -m : m, duplicate);
+    }
+    sink_.answer = 1;
+    sink_.codes.clear();
+    EXPECT_EQ(checker_->Dudevu(1), -2);
+    EXPECT_TRUE(sink_.codes.empty());
+}
+
+// With a visitor, Check reports the geometry no flange took: here the
+// walls of a hole left alone with cut-outs off.
+TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
+    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+    p.holes.push_back({0, false, 10, 20, 6, 8});
+    ASSERT_EQ(Run(p, 0.44, 0), -1);
+    class Collect : public ModelVisitor {
+    public:
+        int VisitElement(ModelDb*, std::int32_t id, ElementRecord*, void*, int) override {
+            ids.push_back(id);
+            return 2;
+        }
+        std::vector<std::int32_t> ids;
+    } collect;
+    EXPECT_EQ(checker_->Check(&collect), 1);
+    std::vector<std::int32_t> loose;
+    for (std::int32_t id : ids_) {
+        ElementHandle h(db_.get(), id);
+        if (h.Buffer().Layer() == 0) loose.push_back(id);
+    }
+    std::sort(collect.ids.begin(), collect.ids.end());
+    EXPECT_EQ(collect.ids, loose);
+    EXPECT_EQ(loose.size(), 12u);
+    EXPECT_EQ(Records(9), 2) << "reporting changes nothing";
+}
+
+// Cut-outs written without thickness lines unfold with cut-out mode 6.
+TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {
+    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+    p.holes.push_back({0, false, 10, 20, 6, 8, true});
+    EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage()
+                                   << " side " << checker_->SideState();
+    const auto layers = Layers();
+    EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), 8);
+}
+
+// Esc during a run, confirmed, stops it with 0 and no issue; the next run
+// goes on from where it stopped to the end.
+TEST_F(Unfold, EscStopsTheRunAndContinueFinishesIt) {
+    class Confirm : public EscapeChecker {
+    public:
+        int Progress(int kind, std::int32_t) override {
+            asked = kind;
+            return 1;
+        }
+        int asked = 0;
+    } esc;
+    tolerances_.SetAbortCheck(&esc);
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    wire_ = unfoldprofile::Build(p);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    win::MSG msg;
+    win::PeekMessage(&msg, nullptr, 0, 0, win::PM_NOREMOVE);  // the thread's queue, as on Windows
+    ASSERT_TRUE(win::PostMessage(nullptr, win::WM_KEYDOWN, 27, 0));
+    EXPECT_EQ(checker_->Dudevu(1), 0);
+    EXPECT_EQ(esc.asked, 2169) << "the stop is confirmed first";
+    EXPECT_TRUE(sink_.codes.empty());
+    EXPECT_GE(checker_->Stage(), 1);
+    EXPECT_EQ(checker_->Dudevu(1), -2);
+    EXPECT_EQ(Records(9), 3);
+    tolerances_.SetAbortCheck(nullptr);
 }
 
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {

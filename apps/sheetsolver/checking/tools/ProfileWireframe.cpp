@@ -91,15 +91,18 @@ Wireframe Build(const Profile& p) {
                     out.Arc(a, c, normal * kPi, b);
                     out.Arc(b, c, normal * kPi, a);
                 }
-                out.Line(face(h.u + h.a, h.v, 0), face(h.u + h.a, h.v, t));
-                out.Line(face(h.u - h.a, h.v, 0), face(h.u - h.a, h.v, t));
+                if (!h.thin) {
+                    out.Line(face(h.u + h.a, h.v, 0), face(h.u + h.a, h.v, t));
+                    out.Line(face(h.u - h.a, h.v, 0), face(h.u - h.a, h.v, t));
+                }
             } else {
                 const double us[4] = {h.u - h.a / 2, h.u + h.a / 2, h.u + h.a / 2, h.u - h.a / 2};
                 const double vs[4] = {h.v - h.b / 2, h.v - h.b / 2, h.v + h.b / 2, h.v + h.b / 2};
                 for (double off : {0.0, t})
                     for (int k = 0; k < 4; ++k)
                         out.Line(face(us[k], vs[k], off), face(us[(k + 1) % 4], vs[(k + 1) % 4], off));
-                for (int k = 0; k < 4; ++k) out.Line(face(us[k], vs[k], 0), face(us[k], vs[k], t));
+                if (!h.thin)
+                    for (int k = 0; k < 4; ++k) out.Line(face(us[k], vs[k], 0), face(us[k], vs[k], t));
             }
         }
         if (i + 1 == n) break;

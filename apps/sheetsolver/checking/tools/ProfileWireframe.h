@@ -30,6 +30,7 @@ struct Hole {
     bool round = false;   // a circle (two half arcs) or a rectangle
     double u = 0, v = 0;  // centre: along the width, along the flange
     double a = 0, b = 0;  // rectangle sides (along width, along flange); circle: a = radius
+    bool thin = false;    // written without thickness lines (cut-outs "without thickness")
 };
 
 struct Profile {

@@ -35,29 +35,32 @@ void BM_Write50kRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_Write50kRecords)->Unit(benchmark::kMillisecond);
 
-// A flange of 65,536 loose points, one record past the file's 16-bit
-// counts: the refusal must come without writing anything.
-void BM_Refuse65536Records(benchmark::State& state) {
+// A flange whose running index total is 65,536, one past the file's 16-bit
+// count (16,384 lines of four steps; a model flange cannot hold 65,536
+// elements, so the index totals are what a large part passes first): the
+// refusal must come without writing anything.
+void BM_RefusePastTheCounts(benchmark::State& state) {
     ToleranceSet tol(0.001, 1e-6, 1e-6, 1e-6, 1e-6);
     SetToleranceSet(&tol);
     ModelDb db(4, 5, 1.0);
     db.Append(4);
-    for (int i = 0; i < 65536; ++i) {
+    for (int i = 0; i < 16384; ++i) {
         Entity2d e;
-        e.SetPoint(Point2d(i * 0.01, 0));
+        e.SetLine(Point2d(0, i), Point2d(5, i));
         db.AddElement2d(e, 1, 1);
     }
     db.Flush(4);
     db.Flush(4);
     const std::string path = (std::filesystem::temp_directory_path() / "prtwriter_refused.prt").string();
+    std::filesystem::remove(path);
     for (auto _ : state) {
         sheetfiles::PrtWriter w(&db, path, 1, 0);
-        if (w.Write(1) != 1) state.SkipWithError("a 65,536-record part was not refused");
+        if (w.Write(1) != 1) state.SkipWithError("a part past the counts was not refused");
     }
     if (std::filesystem::exists(path)) state.SkipWithError("a refused part left a file");
     SetToleranceSet(nullptr);
 }
-BENCHMARK(BM_Refuse65536Records)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusePastTheCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

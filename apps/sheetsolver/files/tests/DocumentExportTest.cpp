@@ -226,6 +226,30 @@ TEST_F(DocumentTest, NoticesDrawIntoTheWindowsOfTheirDatabase) {
     EXPECT_EQ(other.codes, (std::vector<int>{1000})) << "only the window being refreshed";
     EXPECT_EQ(main.codes.size(), 1u);
     document.SetDrawWindow(nullptr);
+
+    // Selecting an element shows it highlighted and in the Inquire window.
+    struct Inquire : InquireView {
+        void ShowElement(ModelDb*, std::int32_t id) override { shown = id; }
+        bool IsVisible() const override { return visible; }
+        void Show() override { visible = true; }
+        void Hide() override { visible = false; }
+        void WindowChanged(bool) override {}
+        std::int32_t shown = 0;
+        bool visible = false;
+    } inquire;
+    document.SetInquireWindow(&inquire);
+    const std::int32_t id = part.ModelDb()->AddElement3d(line, 0, 0);
+    other.codes.clear();
+    main.codes.clear();
+    EXPECT_EQ(document.Select(part.ModelDb(), 1, id, 1), &inquire);
+    EXPECT_EQ(inquire.shown, id);
+    EXPECT_TRUE(inquire.visible);
+    EXPECT_EQ(main.codes, (std::vector<int>{12}));
+    document.ClearSelection(1);
+    EXPECT_FALSE(inquire.visible);
+    EXPECT_FALSE(document.HasSelection());
+    EXPECT_EQ(main.codes, (std::vector<int>{12, 45, 1000})) << "redrawn plain when the selection goes";
+    document.SetInquireWindow(nullptr);
 }
 
 // A part whose flat pattern holds one flange; the loop collection of the
@@ -267,11 +291,7 @@ protected:
             const std::int32_t id = flat->Append(4);
             for (const Entity2d& e : {L(0, 0, 2, 0), L(2, 0, 2, 2), L(2, 2, 0, 2), L(0, 2, 0, 0)})
                 flat->AddElement2d(e, 1, 1);
-            for (int i = 0; i < extraPoints; ++i) {
-                Entity2d p;
-                p.SetPoint(Point2d(i * 0.001, 5));
-                flat->AddElement2d(p, 1, 1);
-            }
+            for (int i = 0; i < extraLines; ++i) flat->AddElement2d(L(0, 3 + i * 0.01, 1, 3 + i * 0.01), 1, 1);
             flat->Flush(4);
             flat->Flush(4);
             return id;
@@ -286,7 +306,7 @@ protected:
     std::string chosen;
     bool yes = true;
     bool failCollect = false;
-    int extraPoints = 0;
+    int extraLines = 0;
     ModelDb* shownView = nullptr;
 };
 
@@ -337,10 +357,11 @@ TEST_F(ExportTest, FailuresKeepTheOldFile) {
     EXPECT_EQ(messages, (std::vector<std::uint32_t>{2077}));
     EXPECT_EQ(Read(chosen), "old part file");
 
-    // Four lines and 65,532 points: 65,536 records, one past the counts.
+    // 16,384 lines of four index steps each: the running index total would be
+    // 65,536, one past the file's 16-bit count.
     failCollect = false;
     messages.clear();
-    extraPoints = 65532;
+    extraLines = 16380;
     EXPECT_EQ(sheetfiles::ExportToCadCam(x), 0);
     EXPECT_EQ(messages, (std::vector<std::uint32_t>{2167}));
     EXPECT_EQ(Read(chosen), "old part file");

@@ -92,6 +92,34 @@ TEST_F(PartFilesTest, WireframeLoadMakesChainsOfPolylinesAndLooseElements) {
     EXPECT_EQ(part.ChangeLevel(1), 0) << "check state cleared";
 }
 
+TEST_F(PartFilesTest, AChainOfLinesAndArcsIsTakenApart) {
+    // A line-started chain meets an arc that starts a chain: mixed.
+    Write(OnC("work/part.imp"),
+          "3 0 0 0 1 0 0\n"
+          "6 1 1 0 0 0 1 0 -1 0 1 1.570796\n"
+          "5 2 1 0 0 1 0\n"
+          "3 0 5 0 1 0 0\n"
+          "5 1 5 0 0 1 0\n");
+    ASSERT_EQ(files.ReadImported("C:\\work\\part.imp"), 1);
+    EXPECT_EQ(db()->Count(1), 5u);
+    auto parent = [&](std::int32_t id) {
+        EntityRef p;
+        db()->GetParent(&p, EntityRef(1, id, 0));
+        return p;
+    };
+    for (std::int32_t id = 1; id <= 3; ++id) EXPECT_EQ(parent(id).Index(), 0u) << "element " << id << " stands alone";
+    const EntityRef chain = parent(4);
+    ASSERT_EQ(chain.Table(), 2) << "a chain of lines stays";
+    EXPECT_EQ(parent(5), chain);
+    EXPECT_EQ(FigureType(db(), chain.Id()), 21);
+    int live = 0;
+    for (std::int32_t f = 1; f <= static_cast<std::int32_t>(db()->Count(2)); ++f) {
+        FigureRecord r;
+        if (db()->Table(2)->Read(r.Data(), f) > 0) ++live;
+    }
+    EXPECT_EQ(live, 1) << "the mixed chain's figure is gone";
+}
+
 TEST_F(PartFilesTest, ZeroRadiusArcsAreSkippedCountedAndReported) {
     Write(OnC("work/part.imp"),
           "3 0 0 0 1 0 0\n"

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -360,6 +363,232 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(F, &miss, 2, 0), 3);
     EXPECT_NEAR(Area(F), 80, 1e-9);
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
+}
+
+TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
+    // Two chords of a line (y 2): x 0..20 and 30..40, filled with strips 2 wide.
+    Empty(9);
+    FoldWorkSet ws(&flat);
+    Point2dList points;
+    IntLst elements;
+    for (double x : {0.0, 20.0, 30.0, 40.0}) {
+        Point2d p(x, 2);
+        std::int32_t e = 0;
+        points.Append(&p);
+        elements.Append(&e);
+    }
+    const Entity2d line = Line(-5, 2, 45, 2);
+    const std::int32_t n = ws.BuildStripFlange(&line, 2, &elements, &points, 1, 3);
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(Type(n), 11);
+    const fold_detail::Piece p = Read(n);
+    ASSERT_EQ(p.subs.size(), 2u) << "one strip per pair";
+    EXPECT_NEAR(fold_detail::PieceArea(p), 60, 1e-9);
+    EXPECT_EQ(BendLines(n).size(), 4u) << "the long sides carry the side code";
+    const foldtest::Extent e = foldtest::FlatExtent(flat, n);
+    EXPECT_NEAR(e.ymin, 1, 1e-9);
+    EXPECT_NEAR(e.ymax, 3, 1e-9);
+}
+
+TEST_F(FlatTopologyTest, CollectingAndMarkingCrossings) {
+    // Sides x 0 and x 20 carry point mode 0, the others 1.
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 0, 1, 0}}});
+    const Entity2d across = Line(-5, 5, 25, 5), down = Line(10, -5, 10, 15);
+    ModelWalker walker(&flat, nullptr);
+    struct Case {
+        int mode, argA;
+        const Entity2d* line;
+        int collected;
+    };
+    const Case cases[] = {{11, 0, &down, 2}, {9, 0, &down, 0}, {9, 1, &across, 2}, {9, 0, &across, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.argA);
+        FoldWorkSet ws(&flat);
+        SplitLineVisitor v(&flat, &ws, nullptr, nullptr, c.argA, 0, nullptr, nullptr, c.mode);
+        ASSERT_EQ(walker.IntersectFlangeLine2d(&v, F, c.line, 0), 1);
+        EXPECT_EQ(ws.IndexList()->Count(), c.collected);
+        EXPECT_EQ(ws.PointList()->Count(), c.collected);
+    }
+    // The third case marked both sides; mode 8 resets what a line crosses.
+    SplitLineVisitor reset(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 8);
+    ASSERT_EQ(walker.IntersectFlangeLine2d(&reset, F, &down, 0), 1);
+    int zero = 0;
+    const fold_detail::Piece after = Read(F);
+    for (const auto& e : after.subs[0].outline) zero += ElementHandle(&flat, e.source).Buffer().PointMode() == 0;
+    EXPECT_EQ(zero, 2) << "top and bottom now 0";
+}
+
+TEST_F(FlatTopologyTest, MergingNeighboursKeepsBendLinesAndTheAngleTolerance) {
+    // A square whose sides are split in two; the top halves are bend lines.
+    const Poly split = {Point2d(0, 0),   Point2d(5, 0),  Point2d(10, 0), Point2d(10, 5), Point2d(10, 10),
+                        Point2d(5, 10),  Point2d(0, 10), Point2d(0, 5)};
+    // A chain bending by tiny angles along the bottom (a third of the
+    // tolerance each): merging stops once the sum reaches it.
+    const double a = 0.3e-6;  // the angle tolerance is 1e-6
+    Poly chain = {Point2d(0, 0)};
+    double x = 0, y = 0, dir = 0;
+    for (int i = 0; i < 6; ++i) {
+        x += 10 * std::cos(dir);
+        y += 10 * std::sin(dir);
+        chain.push_back(Point2d(x, y));
+        dir += a;
+    }
+    chain.push_back(Point2d(x, 40));
+    chain.push_back(Point2d(0, 40));
+    struct Case {
+        const char* name;
+        Shape shape;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"split sides", {split, {}, {1, 1, 1, 1, 2, 3, 1, 1}}, 5},
+        {"tiny angles", {chain, {}, {}}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, {c.shape});
+        const double area = Area(F);
+        Entity2d scratch;
+        ModelCursor cursor(1);
+        SplitLineVisitor merge(&flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &cursor, 7);
+        ASSERT_NE(merge.WalkFlanges(F, F), 0);
+        const fold_detail::Piece p = Read(F);
+        EXPECT_EQ(p.subs[0].outline.size(), c.left);
+        // (merging a chain that bends a little moves its area a little)
+        EXPECT_NEAR(fold_detail::PieceArea(p), area, 1e-3);
+    }
+}
+
+TEST_F(FlatTopologyTest, PartnersFoundOnOppositeLines) {
+    const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}}});
+    const std::int32_t B = Flange(11, {{Rect(0, 10, 20, 14), {}, {1, 1, 1, 1}}});
+    const std::int32_t C = Flange(11, {{{Point2d(20, 10), Point2d(0, 10), Point2d(0, 6)}, {}, {}}});
+    fold_detail::Piece a = Read(A);
+    const fold_detail::Edge top = a.subs[0].outline[2];  // (20,10) -> (0,10), point mode 3
+    SplitLineVisitor v(&flat, nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, 10);
+    EXPECT_EQ(v.FindPartner(top.geom, top.source, C, 9), 0) << "the same direction is no partner";
+    const std::int32_t q = v.FindPartner(top.geom, top.source, B, 9);
+    ASSERT_NE(q, 0);
+    EXPECT_EQ(flat.OwningFlange(1, q, nullptr), B);
+    int m = 0;
+    EXPECT_EQ(ElementHandle(&flat, q).Buffer().Partner(&m), top.source);
+    // Mode 10 gives the partner the bend line's point mode.
+    SplitLineVisitor codes(&flat, nullptr, nullptr, nullptr, B, 0, nullptr, nullptr, 10);
+    codes.WalkFlanges(A, A);
+    EXPECT_EQ(ElementHandle(&flat, q).Buffer().PointMode(), 3);
+}
+
+TEST_F(FlatTopologyTest, ThicknessPointsBesideALine) {
+    // Points above, on and below the line y 5 (running +x: right is below).
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+    std::int32_t width = 0;
+    {
+        flat.Read(4, F);
+        FlangeHandle h(&flat, F);
+        const std::int32_t sub = static_cast<std::int32_t>(h.Buffer().FirstFigure().Index());
+        h.Release(0);
+        flat.ReadLast(2, sub);
+        width = flat.Append(2);
+        const int t = 13;
+        flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
+        for (double y : {8.0, 5.0, 2.0}) {
+            Entity2d p;
+            p.SetPoint(Point2d(3, y));
+            flat.AddElement2d(p, 1, 1);
+        }
+        flat.Flush(2);
+    }
+    Entity2d line = Line(0, 5, 20, 5);
+    const std::int32_t target = Empty(9);
+    std::int32_t none = 0;
+    flat.SetCurrent(&none, &none, &none);
+    ModelCursor cursor(1);
+    flat.Read(4, target, &cursor);
+    flat.Append(2, &cursor);
+    const int t = 13;
+    cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
+    SplitLineVisitor copy(&flat, nullptr, nullptr, nullptr, 0, 0, &line, &cursor, 5);
+    flat.WalkFigure(&copy, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
+    flat.Flush(2, &cursor);
+    std::vector<std::pair<double, int>> copied;
+    for (std::int32_t e = 1; e <= static_cast<std::int32_t>(flat.Count(1)); ++e) {
+        ElementHandle h(&flat, e);
+        if (h.Id() <= 0 || flat.OwningFlange(1, e, nullptr) != target) continue;
+        Entity2d en;
+        flat.ReadElementEntity2d(&en, e, 0, nullptr);
+        copied.push_back({en.StartPoint()->y(), h.Buffer().PointMode()});
+    }
+    ASSERT_EQ(copied.size(), 2u) << "the point above the line is not copied";
+    EXPECT_EQ(copied[0], std::make_pair(5.0, 2));
+    EXPECT_EQ(copied[1], std::make_pair(2.0, 1));
+    // Mode 6 drops the point on the line.
+    SplitLineVisitor drop(&flat, nullptr, nullptr, nullptr, 0, 0, &line, nullptr, 6);
+    flat.WalkFigure(&drop, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
+    int left = 0;
+    for (std::int32_t e = 1; e <= static_cast<std::int32_t>(flat.Count(1)); ++e)
+        if (ElementHandle(&flat, e).Id() > 0 && flat.IsInFigure(1, e, width)) ++left;
+    EXPECT_EQ(left, 2);
+}
+
+TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
+    {
+        // The strip's bend line (y 10, x 10..20) ends where the flange's top
+        // edge starts: the edge is split so that a bend line faces it.
+        const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+        const std::int32_t B =
+            Flange(11, {{{Point2d(10, 10), Point2d(20, 10), Point2d(20, 14), Point2d(10, 14)}, {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        align.WalkFlanges(B, B);
+        int bend = 0;
+        const fold_detail::Piece aligned = Read(A);
+        for (const auto& e : aligned.subs[0].outline) bend += e.IsBendLine();
+        EXPECT_EQ(aligned.subs[0].outline.size(), 5u);
+        EXPECT_EQ(bend, 1);
+        EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0) << "now they join without a retry";
+        EXPECT_NEAR(Area(A), 240, 1e-9);
+    }
+    {
+        // Lying inside the edge: the strip's line takes the whole edge, its
+        // sides follow (a trapezoid), and the edge becomes a bend line.
+        const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+        const std::int32_t B =
+            Flange(11, {{{Point2d(5, 10), Point2d(15, 10), Point2d(15, 14), Point2d(5, 14)}, {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        align.WalkFlanges(B, B);
+        EXPECT_NEAR(Area(B), 60, 1e-9);
+        EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0);
+        EXPECT_NEAR(Area(A), 260, 1e-9);
+    }
+}
+
+TEST_F(FlatTopologyTest, CopiesTheOutlineBetweenTwoCrossings) {
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+    const fold_detail::Piece p = Read(F);
+    // From (20, 4) on the right side round the top to (0, 4) on the left.
+    const std::int32_t right = p.subs[0].outline[1].source, left = p.subs[0].outline[3].source;
+    Entity2d line = Line(25, 4, -5, 4);
+    const Point2d a(20, 4), b(0, 4);
+    const std::int32_t target = Empty(9);
+    std::int32_t none = 0;
+    flat.SetCurrent(&none, &none, &none);  // the new figure is made through our own cursor
+    ModelCursor cursor(1);
+    flat.Read(4, target, &cursor);
+    flat.Append(2, &cursor);
+    const int t = 14;
+    cursor.GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
+    SplitLineVisitor copy(&flat, nullptr, &a, &b, right, left, &line, &cursor, 12);
+    const std::uint32_t before = flat.Count(1);
+    EXPECT_EQ(flat.WalkRange(&copy, EntityRef(1, right, 0), EntityRef(1, left, 0), 2), 1);
+    flat.Flush(2, &cursor);
+    EXPECT_EQ(flat.Count(1) - before, 3u);
+    const fold_detail::Piece out = Read(target);
+    ASSERT_EQ(out.subs.size(), 1u);
+    ASSERT_EQ(out.subs[0].outline.size(), 3u);
+    EXPECT_NEAR(out.subs[0].outline[0].S().y(), 4, 1e-9) << "starts at the first crossing";
+    EXPECT_NEAR(out.subs[0].outline[2].E().x(), 0, 1e-9);
+    EXPECT_NEAR(out.subs[0].outline[2].E().y(), 4, 1e-9) << "ends at the second";
 }
 
 }  // namespace

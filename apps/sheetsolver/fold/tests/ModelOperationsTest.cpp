@@ -3,12 +3,14 @@
 // flange positions (and their refusals), the filters of a change to every
 // bend, and the export outline with its mold lines.
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -16,7 +18,9 @@
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "lib/geometry/Bend.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -40,7 +44,7 @@ protected:
         ModelDb& flat = *part.FlatDb();
         for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
             FlangeHandle h(&flat, id);
-            if (h.Id() > 0 && h.Buffer().Type() == type && (id == 1 || h.Buffer().Parent() != 0)) out.push_back(id);
+            if (h.RawId() > 0 && h.Buffer().Type() == type && (id == 1 || h.Buffer().Parent() != 0)) out.push_back(id);
         }
         return out;
     }
@@ -160,6 +164,35 @@ TEST_F(ModelOperationsTest, ModifyBendWithAndWithoutKeepingTheFlanges) {
     }
 }
 
+TEST_F(ModelOperationsTest, BendEditOnAPlainlyGeneratedPatternOfATextPart) {
+    // A text part's generated pattern runs its flanges on to the mold lines
+    // over the strip (as after a thickness change); the edit still works.
+    const char* text =
+        "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
+        " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
+        "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
+        " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
+        "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
+    std::FILE* f = std::tmpfile();
+    std::fputs(text, f);
+    std::rewind(f);
+    {
+        PartTextReader reader(&part);
+        ASSERT_EQ(reader.Load(f), 0);
+    }
+    std::fclose(f);
+    OperationVisitor op(&part, nullptr);
+    std::int32_t refused = 0;
+    ASSERT_EQ(op.ChangeThickness(1.5, &refused), 0);
+    const foldtest::Box box = Box();
+    const double length = FlatLength();
+    ASSERT_EQ(op.ModifyBend(2, 5, 0, kHalf, 0.3, 1, 0, 0, 0, 0), 0);
+    ExpectSameBox(Box(), box);
+    // The flat length changes by the change of the allowance (same radius).
+    const double dBA = Allowance(kHalf, 5, 0.3) - Allowance(kHalf, 5, 0.44);
+    EXPECT_NEAR(FlatLength() - length, dBA, 1e-9);
+}
+
 TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
     struct Case {
         const char* name;
@@ -197,17 +230,47 @@ TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
     EXPECT_EQ(none.ModifyBend(2, 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 1) << "no flange table";
 }
 
+TEST_F(ModelOperationsTest, EscStopsABendEditWithThePartAsItWas) {
+    Make(foldtest::ZStair(3, 30, 3, 1, 0.4));
+    const double length = FlatLength(), area = FlatArea();
+    const foldtest::Box box = Box();
+    EscapeChecker esc;
+    tolerances_.SetAbortCheck(&esc);
+    win::MSG m;
+    win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE);  // this thread's queue exists
+    win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, 27, 0);
+    OperationVisitor op(&part, nullptr);
+    EXPECT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.2, 0, 1, 0, 0, 0), 9);
+    tolerances_.SetAbortCheck(nullptr);
+    EXPECT_NEAR(FlatLength(), length, 1e-9);
+    EXPECT_NEAR(FlatArea(), area, 1e-8);
+    ExpectSameBox(Box(), box);
+    for (std::int32_t b : Records(11)) {
+        FlangeHandle h(part.FlatDb(), b);
+        EXPECT_DOUBLE_EQ(h.Buffer().NeutralAxis(), 0.4) << "no bend kept the new factor";
+    }
+}
+
 TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
-    // A stair whose middle bend has another radius.
-    foldtest::PartSpec spec = foldtest::ZStair(3, 30, 3, 1, 0.4);
-    spec.flanges[2].radius = 4;
+    // A stair whose middle bend differs from the others in one value.
     struct Case {
         const char* name;
-        int sameRadius;
+        double radius, angle, factor;  // of the middle bend
+        int sameRadius, sameAngle, sameFactor;
         int changed;  // bends that take the new factor
     };
-    for (const Case c : {Case{"all bends", 0, 3}, Case{"same radius only", 1, 2}}) {
+    const Case cases[] = {
+        {"all bends", 4, -kHalf, 0.4, 0, 0, 0, 3},
+        {"same radius only", 4, -kHalf, 0.4, 1, 0, 0, 2},
+        {"same angle only", 3, -1.0, 0.4, 0, 1, 0, 2},
+        {"same factor only", 3, -kHalf, 0.45, 0, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        foldtest::PartSpec spec = foldtest::ZStair(3, 30, 3, 1, 0.4);
+        spec.flanges[2].radius = c.radius;
+        spec.flanges[2].angle = c.angle;
+        spec.flanges[2].factor = c.factor;
         Make(spec);
         std::vector<double> radius, angle;
         for (std::int32_t b : Records(11)) {
@@ -219,7 +282,7 @@ TEST_F(ModelOperationsTest, OtherBendsAndTheirFilters) {
         }
         OperationVisitor op(&part, nullptr);
         // Only the factor changes: every bend keeps its radius and angle.
-        ASSERT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.3, 0, 1, c.sameRadius, 0, 0), 0);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], 3, 0, kHalf, 0.3, 0, 1, c.sameRadius, c.sameAngle, c.sameFactor), 0);
         int changed = 0;
         std::size_t i = 0;
         for (std::int32_t b : Records(11)) {
@@ -270,6 +333,13 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
         fold_detail::Piece out2;
         ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(second), &out2));
         EXPECT_NEAR(fold_detail::PieceArea(out2), area, 1e-8);
+        // A later bend edit folds the part without the export records.
+        const foldtest::Box box = Box();
+        OperationVisitor edit(&part, nullptr);
+        ASSERT_EQ(edit.ModifyBend(built.bend[1], 3, 0, kHalf, 0.4, 0, 0, 0, 0, 0), 0);
+        ExpectSameBox(Box(), box);
+        FlangeHandle gone(part.FlatDb(), static_cast<std::int32_t>(second));
+        EXPECT_LE(gone.RawId(), 0) << "the export records went";
     }
     PartModel empty(nullptr, nullptr);
     OperationVisitor none(&empty, nullptr);

@@ -12,13 +12,15 @@ namespace tsl::general {
 namespace {
 
 constexpr double kTie = 1e-6;
-// Parts are left this far apart rather than exactly touching: no
-// rounding of a later transformation can then make touching outlines
-// cross, and outside judges need not decide exact contacts.
+// Parts that would touch at slanted edges or corners are left this far
+// apart: no rounding of a later transformation can then make the outlines
+// cross, and outside judges need not decide near-collinear contacts. Edges
+// lying flat against each other across the motion (rows of rectangles)
+// touch exactly, so exact fits stay exact.
 constexpr double kClear = 1e-3;
 
 struct Interval {
-    double lo, hi;
+    double lo, hi;  // the clearance already added where it applies
 };
 
 uint64_t Mix(uint64_t x) {
@@ -45,12 +47,13 @@ bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, doub
     for (const Poly* q : obstacles) {
         if (q->maxX <= lo + kContact || q->minX >= hi - kContact) continue;
         const double above = q->maxY - p.minY + 1;
-        const double down = SlideDistance(*q, p, x, above, false);
+        bool flatTop = false, flatBottom = false;
+        const double down = SlideDistance(*q, p, x, above, false, &flatTop);
         if (down >= kFar) continue;
         const double below = q->minY - p.maxY - 1;
-        const double up = SlideDistanceUp(*q, p, x, below, false);
+        const double up = SlideDistanceUp(*q, p, x, below, false, &flatBottom);
         if (up >= kFar) continue;
-        const double bandLo = below + up, bandHi = above - down;
+        const double bandLo = below + up - (flatBottom ? 0 : kClear), bandHi = above - down + (flatTop ? 0 : kClear);
         if (bandHi - bandLo > kContact) bands.push_back({bandLo, bandHi});
     }
     std::sort(bands.begin(), bands.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
@@ -58,8 +61,8 @@ bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, doub
     // Sorted by their starts: once a band starts at or above the position,
     // so do all after it, and the bands passed all end at or below it.
     for (const Interval& b : bands) {
-        if (b.lo >= at + kClear) break;
-        if (b.hi + kClear > at) at = b.hi + kClear;
+        if (b.lo >= at - kContact) break;
+        if (b.hi > at) at = b.hi;
     }
     *y = at;
     return at <= ceilY + kContact;
@@ -77,7 +80,9 @@ double SlideAll(const std::vector<const Poly*>& obstacles, const Poly& p, double
             if (q->maxX <= p.minX + x + kContact || q->minX >= p.maxX + x - kContact) continue;
             if (q->minY >= p.maxY + y - kContact || q->maxY <= p.minY + y - d) continue;
         }
-        d = std::min(d, SlideDistance(*q, p, x, y, alongX) - kClear);
+        bool flat = false;
+        const double s = SlideDistance(*q, p, x, y, alongX, &flat);
+        d = std::min(d, flat ? s : s - kClear);
         if (d <= kContact) return 0;
     }
     return std::max(0.0, d);
@@ -100,8 +105,12 @@ bool Lower(double ay, double ax, double by, double bx) {
     return ax < bx - kTie;
 }
 
+// The height a position is judged by: rule 0 the part's bottom, 1 its top
+// (which favours lying flat).
+double Level(const Poly& p, double y, int rule) { return rule == 1 ? y + p.maxY : y + p.minY; }
+
 // The lowest, then leftmost, clear position of p on the sheet.
-Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p) {
+Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p, int rule) {
     Spot best;
     const double floorX = -p.minX, ceilX = pr.width - p.maxX;
     const double floorY = -p.minY, ceilY = pr.length - p.maxY;
@@ -138,7 +147,7 @@ Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, cons
             py -= dy;
             if (dx <= kContact && dy <= kContact) break;
         }
-        if (best.found && !Lower(py + p.minY, px + p.minX, best.y + p.minY, best.x + p.minX)) continue;
+        if (best.found && !Lower(Level(p, py, rule), px + p.minX, Level(p, best.y, rule), best.x + p.minX)) continue;
         if (px < floorX - kContact || py < floorY - kContact || py > ceilY + kContact) continue;
         if (!Clear(obstacles, p, px, py)) continue;
         best = {px, py, true};
@@ -175,15 +184,27 @@ bool Better(const Trial& a, const Trial& b) {
     return a.boxArea < b.boxArea - kTie;
 }
 
-Genome BaseGenome(const Problem& pr) {
+namespace {
+
+// The copies by priority, then by a size key (largest first).
+Genome SortedGenome(const Problem& pr, int key) {
     Genome g;
     std::vector<int> types(pr.types.size());
     for (std::size_t i = 0; i < types.size(); ++i) types[i] = static_cast<int>(i);
+    auto size = [&](int t) {
+        const TypeInfo& ti = pr.types[t];
+        if (key == 0 || ti.orientations.empty()) return ti.area;
+        const Poly& p = pr.orientations[ti.orientations[0]].poly;
+        const double w = p.maxX - p.minX, h = p.maxY - p.minY;
+        if (key == 1) return std::max(w, h);
+        if (key == 2) return w * h;
+        return std::min(w, h);
+    };
     std::stable_sort(types.begin(), types.end(), [&](int a, int b) {
         const TypeInfo& x = pr.types[a];
         const TypeInfo& y = pr.types[b];
         if (x.priority != y.priority) return x.priority < y.priority;
-        return x.area > y.area + 1e-9;
+        return size(a) > size(b) + 1e-9;
     });
     for (int t : types)
         for (int k = 0; k < pr.types[t].count; ++k) {
@@ -192,6 +213,10 @@ Genome BaseGenome(const Problem& pr) {
         }
     return g;
 }
+
+}  // namespace
+
+Genome BaseGenome(const Problem& pr) { return SortedGenome(pr, 0); }
 
 Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop, double deadline) {
     Trial t;
@@ -219,10 +244,10 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         int bestO = -1;
         for (int o : tried) {
             const Poly& p = pr.orientations[o].poly;
-            const Spot s = FindSpot(pr, obstacles, p);
+            const Spot s = FindSpot(pr, obstacles, p, g.rule);
             if (!s.found) continue;
-            if (!best.found || Lower(s.y + p.minY, s.x + p.minX, best.y + pr.orientations[bestO].poly.minY,
-                                     best.x + pr.orientations[bestO].poly.minX)) {
+            const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+            if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                 best = s;
                 bestO = o;
             }
@@ -270,6 +295,8 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
         } else if (kind < 9) {
             const int count = static_cast<int>(pr.types[g.order[i]].orientations.size());
             if (count > 1) g.orientation[i] = rng.Below(count);
+        } else if (rng.Below(3) == 0) {
+            g.rule = 1 - g.rule;
         } else {
             g.orientation[i] = -1;
         }
@@ -339,7 +366,14 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int size = kBatch;
         if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
         std::vector<Genome> batch;
-        for (int k = 0; k < size; ++k) {
+        // The first batch starts from other size orders as well.
+        if (generation == 0)
+            for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
+                Genome seed = SortedGenome(pr, key);
+                if (key == 0) seed.rule = 1;
+                batch.push_back(seed);
+            }
+        for (int k = static_cast<int>(batch.size()); k < size; ++k) {
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));
         }
@@ -352,11 +386,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int winner = -1;
         for (int k = 0; k < size; ++k) {
             if (!r[k].complete) continue;
-            if (Better(r[k], out.best) && (winner < 0 || Better(r[k], r[winner]))) winner = k;
+            if (winner < 0 || Better(r[k], r[winner])) winner = k;
         }
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
-        if (winner >= 0) {
+        if (winner >= 0 && Better(r[winner], out.best)) {
             out.best = r[winner];
             current = batch[winner];
         }

@@ -61,6 +61,7 @@ bool Better(const Trial& a, const Trial& b);
 struct Genome {
     std::vector<int> order;
     std::vector<int> orientation;
+    int rule = 0;  // positions judged by the part's bottom (0) or top (1)
 };
 
 Genome BaseGenome(const Problem& problem);

@@ -95,7 +95,7 @@ struct Axis {
 // The least distance the moving polygon b can travel toward -w before one of
 // its edges facing -w meets an edge of a facing +w. `sign` 1 moves toward
 // -w, -1 toward +w.
-double Slide(const Poly& a, const Poly& b, double bx, double by, bool alongX, double sign) {
+double Slide(const Poly& a, const Poly& b, double bx, double by, bool alongX, double sign, bool* square) {
     const Axis ax{alongX};
     const double bu = alongX ? by : bx, bw = alongX ? bx : by;
     const double aLo = alongX ? a.minY : a.minX, aHi = alongX ? a.maxY : a.maxX;
@@ -106,6 +106,7 @@ double Slide(const Poly& a, const Poly& b, double bx, double by, bool alongX, do
     const double hand = alongX ? -1 : 1;
     const std::size_t na = a.v.size(), nb = b.v.size();
     double best = kFar;
+    bool bestSquare = true;
     for (std::size_t i = 0; i < nb; ++i) {
         const Pt& p = b.v[i];
         const Pt& q = b.v[(i + 1) % nb];
@@ -129,9 +130,14 @@ double Slide(const Poly& a, const Poly& b, double bx, double by, bool alongX, do
             const double d0 = sign * (wb(lo) - wa(lo)), d1 = sign * (wb(hi) - wa(hi));
             const double dmin = std::min(d0, d1), dmax = std::max(d0, d1);
             if (dmax < -kContact) continue;  // b's edge lies beyond a's: no meeting
-            best = std::min(best, std::max(0.0, dmin));
+            const double d = std::max(0.0, dmin);
+            // Both edges across the motion: the contact is a whole edge.
+            const bool flat = std::fabs(qw - pw) <= 1e-9 && std::fabs(sw - rw) <= 1e-9;
+            if (d < best - 1e-9) best = d, bestSquare = flat;
+            else if (d <= best + 1e-9) bestSquare = bestSquare && flat;
         }
     }
+    if (square) *square = bestSquare;
     return best;
 }
 
@@ -208,12 +214,12 @@ bool Overlaps(const Poly& a, const Poly& b, double bx, double by) {
     return PointsOfBInA(moved, a, 0, 0);
 }
 
-double SlideDistance(const Poly& a, const Poly& b, double bx, double by, bool alongX) {
-    return Slide(a, b, bx, by, alongX, 1);
+double SlideDistance(const Poly& a, const Poly& b, double bx, double by, bool alongX, bool* square) {
+    return Slide(a, b, bx, by, alongX, 1, square);
 }
 
-double SlideDistanceUp(const Poly& a, const Poly& b, double bx, double by, bool alongX) {
-    return Slide(a, b, bx, by, alongX, -1);
+double SlideDistanceUp(const Poly& a, const Poly& b, double bx, double by, bool alongX, bool* square) {
+    return Slide(a, b, bx, by, alongX, -1, square);
 }
 
 }  // namespace tsl::general

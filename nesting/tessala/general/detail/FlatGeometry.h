@@ -35,10 +35,11 @@ bool Overlaps(const Poly& a, const Poly& b, double bx, double by);
 
 // How far b, moved by (bx, by) and free of a, can move toward -y (alongX
 // false) or -x (alongX true) before its boundary meets a's; a huge value
-// when it never does.
-double SlideDistance(const Poly& a, const Poly& b, double bx, double by, bool alongX);
+// when it never does. *square, when given, tells whether the contact is
+// between edges lying across the motion only (edge on edge, axis-parallel).
+double SlideDistance(const Poly& a, const Poly& b, double bx, double by, bool alongX, bool* square = nullptr);
 // The same toward +y / +x.
-double SlideDistanceUp(const Poly& a, const Poly& b, double bx, double by, bool alongX);
+double SlideDistanceUp(const Poly& a, const Poly& b, double bx, double by, bool alongX, bool* square = nullptr);
 
 constexpr double kFar = 1e300;
 

@@ -11,7 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/interface/InputStore.h"
+#include "nesting/tessala/interface/Settings.h"
+#include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/general/detail/FlatGeometry.h"
 #include "nesting/tessala/interface/Progress.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
@@ -110,6 +119,87 @@ TEST(BottomLeft, CopiesGoIntoPocketsAndStayClear) {
             const auto& q = t.placed[j];
             EXPECT_FALSE(g::Overlaps(a, pr.orientations[q.orientation].poly, q.x, q.y)) << i << " " << j;
         }
+}
+
+// ---- Placement into a region polygon -------------------------------------------------
+
+class RegionPlacement : public tsltest::CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ASSERT_EQ(tsltest::ErrorOf([&] { tsl::InitNestWorker(job.SysText(), job.WorkText()); }), -1);
+    }
+    tsltest::TempJob job;
+};
+
+TEST_F(RegionPlacement, PartsStayInsideAnLShapedArea) {
+    // 20 squares of 50 offered to an L of 200 x 200 less its upper right
+    // 100 x 100: three quarters of the box, room for 12.
+    tsl::AddStockSheet(1, 1000, 1000, 1, tsl::kNoGrain);
+    tsl::AddPart("SQ", 20, 0, 0, nullptr, 0, 1, tsl::kNoGrain, 0);
+    const double sq[4][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+    for (int i = 0; i < 4; ++i)
+        tsl::AddLine(sq[i][0], sq[i][1], sq[(i + 1) % 4][0] - sq[i][0], sq[(i + 1) % 4][1] - sq[i][1], 1);
+    tsl::EndPart();
+    ASSERT_EQ(tsltest::ErrorOf([] {
+                  tsl::ApplySettings();
+                  tsl::PrepareNestInput();
+                  tsl::InitSingleShapes(tsl::Engine().runPartList);
+              }),
+              -1);
+    tsl::PartType* pt = tsl::Engine().runPartList->partType;
+    const int before = pt->quantityLeft;
+    // Clockwise, as a free area is kept, and away from the origin.
+    const double l[6][2] = {{300, 100}, {300, 300}, {400, 300}, {400, 200}, {500, 200}, {500, 100}};
+    tsl::NestPolygon* area = tsl::NewPolygon();
+    for (const auto& c : l) {
+        tsl::PolyVertex* v = tsl::NewVertex();
+        v->x = c[0];
+        v->y = c[1];
+        tsl::AppendVertex(area, v);
+    }
+    area->count = 6;
+    tsl::SheetNest* nest = tsl::PlaceListInPolygon(tsl::Engine().runPartList, area);
+    ASSERT_NE(nest, nullptr);
+    const int placed = tsl::CountPlacedParts(nest->items);
+    EXPECT_EQ(placed, 12);
+    EXPECT_EQ(pt->quantityLeft, before - placed);
+    const g::Poly inside = MakePoly({{300, 100}, {500, 100}, {500, 200}, {400, 200}, {400, 300}, {300, 300}});
+    std::vector<g::Poly> outlines;
+    for (const tsl::PlacedItem* it = nest->items; it; it = it->next) {
+        tsl::NestPolygon* c = tsl::PlaceMemberInItem(pt, pt->outline, it->shape->members->placements, it->shape,
+                                                     it->placements);
+        std::vector<g::Pt> v;
+        const tsl::PolyVertex* p = c->head;
+        for (int i = 0; i < c->count; ++i, p = p->next) v.push_back({p->x, p->y});
+        tsl::FreePolygonList(c);
+        outlines.push_back(MakePoly(v));
+    }
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        for (const g::Pt& q : outlines[i].v) {
+            EXPECT_GE(q.x, 300 - 1e-6);
+            EXPECT_LE(q.x, 500 + 1e-6);
+            EXPECT_GE(q.y, 100 - 1e-6);
+            EXPECT_LE(q.y, 300 + 1e-6);
+            EXPECT_FALSE(q.x > 400 + 1e-6 && q.y > 200 + 1e-6) << "in the cut-away corner";
+        }
+        EXPECT_TRUE(g::Overlaps(inside, outlines[i], 0, 0)) << "lies on the L";
+        for (std::size_t j = i + 1; j < outlines.size(); ++j)
+            EXPECT_FALSE(g::Overlaps(outlines[i], outlines[j], 0, 0)) << i << " " << j;
+    }
+    // An area smaller than a part takes nothing.
+    tsl::NestPolygon* tiny = tsl::NewPolygon();
+    for (const auto& c : {std::pair{0.0, 0.0}, {0.0, 40.0}, {40.0, 40.0}, {40.0, 0.0}}) {
+        tsl::PolyVertex* v = tsl::NewVertex();
+        v->x = c.first;
+        v->y = c.second;
+        tsl::AppendVertex(tiny, v);
+    }
+    tiny->count = 4;
+    EXPECT_EQ(tsl::PlaceListInPolygon(tsl::Engine().runPartList, tiny), nullptr);
+    tsl::FreeSheetNestList(nest);
+    tsl::FreePolygonList(area);
+    tsl::FreePolygonList(tiny);
 }
 
 // ---- Whole runs --------------------------------------------------------------------------

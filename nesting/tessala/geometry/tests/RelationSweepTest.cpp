@@ -1,6 +1,9 @@
 // The relation sweep against the direct overlap test and the Boost.Geometry
 // oracle, and its edge cases.
+#include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,61 @@ TEST_F(RelationSweepTest, AgreesWithDirectTestAndOracleOnRandomPairs) {
     }
     EXPECT_GT(judged, 2500);
     EXPECT_GT(touching, 300);
+}
+
+
+// A full re-sort of the sweep's events sorts when the coordinates allow and
+// inserts one by one otherwise; both must give the insertions' order (a new
+// event before the first it does not follow: primaries apart by 1e-8 or
+// more, the smaller first, else the smaller or equal secondary first, with
+// the search started 1e-6 below), ties, near ties and chains of near values
+// included.
+TEST_F(RelationSweepTest, ResortGivesTheOrderOfTheInsertions) {
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> pick(0, 5), jitter(0, 3);
+    const double offsets[] = {0, 0.4e-8, 0.8e-8, 1.3e-8};
+    auto value = [&] { return pick(rng) * 10.0 + offsets[jitter(rng)]; };
+    auto insertions = [](int mode, const std::vector<SweepEvent*>& in) {
+        auto primary = [mode](const SweepEvent* e) { return mode == 1 ? e->vertex->y : e->vertex->x; };
+        auto secondary = [mode](const SweepEvent* e) { return mode == 1 ? e->vertex->x : e->vertex->y; };
+        std::vector<SweepEvent*> v;
+        for (SweepEvent* e : in) {
+            const double np = primary(e), ns = secondary(e);
+            auto lo = std::lower_bound(v.begin(), v.end(), np - 1e-6,
+                                       [&](SweepEvent* a, double key) { return primary(a) < key; });
+            for (; lo != v.end(); ++lo) {
+                const double ep = primary(*lo);
+                if (std::fabs(np - ep) >= 1e-8 ? np < ep : ns <= secondary(*lo)) break;
+            }
+            v.insert(lo, e);
+        }
+        return v;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Pts a, b;
+        for (int i = 0; i < 12; ++i) a.push_back({value(), value()});
+        for (int i = 0; i < 12; ++i) b.push_back({value(), value()});
+        NestPolygon* pa = MakePolygon(a);
+        NestPolygon* pb = MakePolygon(b);
+        for (int mode : {1, 2}) {
+            NestSweep* s = NewSweep();
+            LoadSweep(mode, s, pa, pb);
+            std::vector<SweepEvent*> order;
+            for (SweepEvent* e = s->events; e; e = e->next) order.push_back(e);
+            std::shuffle(order.begin(), order.end(), rng);
+            for (std::size_t i = 0; i < order.size(); ++i) order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+            s->events = order.front();
+            const std::vector<SweepEvent*> expected = insertions(mode, order);
+            if (mode == 1) ResortSweepX(s);
+            else ResortSweepY(s);
+            std::vector<SweepEvent*> got;
+            for (SweepEvent* e = s->events; e; e = e->next) got.push_back(e);
+            EXPECT_EQ(got, expected) << "round " << round << " mode " << mode;
+            FreeSweep(s);
+        }
+        FreePolygonList(pa);
+        FreePolygonList(pb);
+    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(ProfileFiles, FixtureJobWritesTheGoldenFiles) {
     ASSERT_EQ(Init(), -1);
     NSetIntermediateFileFlag(1);
     FixtureJob();
-    EXPECT_EQ(NStartNest(nullptr, 0), 201);
+    EXPECT_EQ(NStartNest(nullptr, 0), -1);
     const bool regenerate = std::getenv("TESSALA_WRITE_GOLDEN") != nullptr;
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
@@ -109,7 +109,7 @@ TEST_F(ProfileFiles, FixtureJobWritesTheGoldenFiles) {
 TEST_F(ProfileFiles, NoFileWithoutTheFlag) {
     ASSERT_EQ(Init(), -1);
     FixtureJob();
-    EXPECT_EQ(NStartNest(nullptr, 0), 201);
+    EXPECT_EQ(NStartNest(nullptr, 0), -1);
     for (const char* name : kFiles) EXPECT_FALSE(tsltest::Exists(job.Work() / name)) << name;
 }
 

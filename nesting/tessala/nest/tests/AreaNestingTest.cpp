@@ -67,6 +67,12 @@ void AddRing(const Ring& c, int code) {
 Result RunJob(const Job& job) {
     TempJob dirs;
     Result r;
+    // The general placement: a few trials on one thread, no time limit, so
+    // the runs are quick and repeatable.
+    std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+    const std::size_t at = sys.find("@PLACE_CONTROL\n");
+    if (at != std::string::npos) WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n3\n1\n1\n");
+    EXPECT_NE(at, std::string::npos);
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
     NSetSheetInfo(1, 3, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
@@ -110,7 +116,9 @@ void ExpectValid(const Result& r, const Job& job) {
     for (std::size_t i = 0; i < r.layouts.size(); ++i)
         EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
     EXPECT_EQ(PartsPlaced(r), r.nested);
-    EXPECT_LE(r.nested, r.required);
+    int fillers = 0;
+    for (const TestPart& p : job.parts) fillers += p.filler;
+    EXPECT_LE(r.nested, r.required + fillers);
 }
 
 TEST(AreaNesting, MixedPartTypesFillTheSheetWithoutOverlap) {
@@ -267,6 +275,32 @@ TEST(AreaNesting, CirclesReachTheStaggeredRowCount) {
     ASSERT_FALSE(r.layouts.empty());
     EXPECT_EQ(r.layouts[0].parts.size(), 57u);
     EXPECT_EQ(r.nested, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AreaNesting, FillerPassFillsTwoOfFourRepeatedSheets) {
+    // Two 450 x 450 plates per 1000 x 500 sheet, four sheets alike; the band
+    // left beside them takes five 90 x 90 fillers, and there are ten.
+    Job job;
+    job.sheets = 6;
+    job.parts = {Part("PLATE", Rect(0, 0, 450, 450), 8), Part("FILL", Rect(0, 0, 90, 90), 0, {0}, 10)};
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    int sheets = 0, withFiller = 0, bare = 0, fillers = 0;
+    for (const Layout& l : r.layouts) {
+        sheets += l.repeat;
+        const int f = l.reported.count("FILL") ? l.reported.at("FILL") : 0;
+        fillers += l.repeat * f;
+        (f ? withFiller : bare) += l.repeat;
+    }
+    EXPECT_EQ(sheets, 4);
+    EXPECT_EQ(fillers, 10);
+    EXPECT_EQ(withFiller, 2);
+    EXPECT_EQ(bare, 2);
 }
 
 }  // namespace

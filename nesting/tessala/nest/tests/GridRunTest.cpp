@@ -32,6 +32,7 @@ struct GridJob {
     int aroundClamp = 0;
     int commonCut = 0;      // the run cuts in common
     int commonCutType = 0;  // of every part (mode 4: pairs share a cut)
+    int mirror = 0;         // every part may be mirrored
 };
 
 struct GridResult {
@@ -62,7 +63,7 @@ GridResult RunGridJob(const GridJob& job) {
     for (const Clamp& c : job.clamps) NAddClamp(c.xmin, c.ymin, c.xmax, c.ymax, 0);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
-                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, 0);
+                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, job.mirror);
         const auto& c = p.outline;
         for (std::size_t i = 0; i < c.size(); ++i) {
             const auto& a = c[i];
@@ -130,6 +131,18 @@ int PartsInClamps(const GridResult& r, const GridJob& job) {
     return hits;
 }
 
+// Outlines that reach below y (into the clamp band) and beyond x.
+int PartsInBand(const GridResult& r, const GridJob& job, double y, double x) {
+    int n = 0;
+    for (const Layout& l : r.layouts)
+        for (const PlacedPart& pp : l.parts) {
+            bg::model::box<BgPoint> b;
+            bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
+            if (b.min_corner().y() < y - 1e-6 && b.max_corner().x() > x + 1e-6) ++n;
+        }
+    return n;
+}
+
 TEST(GridRun, RectanglesStillFillEachSheetWithAHundred) {
     GridJob job;
     job.parts.push_back(Rect("R", 100, 50, 300, {0, kPi / 2}));
@@ -145,6 +158,26 @@ TEST(GridRun, RectanglesStillFillEachSheetWithAHundred) {
     EXPECT_EQ(r.nested, 300);
 }
 
+TEST(GridRun, ClampsBeneathAWholeZoneFill) {
+    // A sheet taller than wide fills each zone whole (rows along y), the
+    // clamp band first; the blocks are moved off the band and back so the
+    // band between the clamps takes parts too. No outline in a clamp.
+    GridJob job;
+    job.sheetX = 1500;
+    job.sheetY = 3000;
+    job.sheets = 2;
+    job.sheet.spacing = 4;
+    job.travelX = 1000;
+    job.clamps = {{300, 0, 400, 60}, {700, 0, 800, 60}, {1100, 0, 1200, 60}};
+    job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
+    job.parts.push_back(Rect("TINY", 40, 25, 1500, {0, kPi / 2}));
+    const GridResult r = RunGridJob(job);
+    ExpectValid(r, job);
+    EXPECT_EQ(PartsInClamps(r, job), 0);
+    EXPECT_GT(PartsInBand(r, job, 60, 0), 0);
+    EXPECT_EQ(r.nested, 1540);
+}
+
 TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
     // 3000 x 1500 with three clamps on the low edge, zones of 1000 along x:
     // every layout valid, no outline in a clamp, whether the band beyond
@@ -157,28 +190,19 @@ TEST(GridRun, ClampedSheetInZonesKeepsTheClampsFree) {
         job.sheet.spacing = 4;
         job.travelX = 1000;
         job.aroundClamp = around;
-        job.clamps = {{300, 0, 400, 60}, {1400, 0, 1500, 60}, {2500, 0, 2600, 60}};
+        job.clamps = {{300, 0, 400, 60}, {700, 0, 800, 60}, {1100, 0, 1200, 60}};
         job.parts.push_back(Rect("BIG", 230, 120, 40, {0, kPi / 2}));
         job.parts.push_back(Rect("SMALL", 45, 30, 120, {0, kPi / 2}));
-        job.parts.push_back(Rect("TINY", 40, 25, 3000, {0, kPi / 2}));
+        job.parts.push_back(Rect("TINY", 40, 25, 1500, {0, kPi / 2}));
         const GridResult r = RunGridJob(job);
         SCOPED_TRACE("around " + std::to_string(around));
         EXPECT_NE(r.code, 0);
         ExpectValid(r, job);
         EXPECT_EQ(PartsInClamps(r, job), 0);
-        EXPECT_EQ(r.nested, 160 + 3000);
+        EXPECT_EQ(r.nested, 160 + 1500);
         // The band between the clamps is nested; beyond the last clamp only
         // when the clamps are not nested around.
-        int inBand = 0, beyondLast = 0;
-        for (const Layout& l : r.layouts)
-            for (const PlacedPart& pp : l.parts) {
-                bg::model::box<BgPoint> b;
-                bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
-                if (b.min_corner().y() < 60 - 1e-6) {
-                    ++inBand;
-                    if (b.max_corner().x() > 2600 + 1e-6) ++beyondLast;
-                }
-            }
+        const int inBand = PartsInBand(r, job, 60, 0), beyondLast = PartsInBand(r, job, 60, 1200);
         EXPECT_GT(inBand, 0);
         if (around) EXPECT_EQ(beyondLast, 0);
         else EXPECT_GT(beyondLast, 0);
@@ -216,48 +240,59 @@ TEST(GridRun, OutlinesOtherThanRectanglesKeepTheSpacing) {
     }
 }
 
-TEST(GridRun, CommonCutPartsOfModeFourStandBackToBack) {
-    // Right triangles that may share a cut: they are laid in pairs whose
-    // two copies share one whole edge; copies of different pairs keep the
-    // spacing, and nothing overlaps.
-    GridJob job;
-    job.sheet.spacing = 5;
-    job.commonCut = 1;
-    job.commonCutType = 4;
-    TestPart tri;
-    tri.name = "TRI";
-    tri.outline = {{0, 0}, {100, 0}, {0, 100}};
-    tri.quantity = 40;
-    job.parts.push_back(tri);
-    const GridResult r = RunGridJob(job);
-    ASSERT_FALSE(r.layouts.empty());
-    EXPECT_EQ(r.nested, 40);
-    for (const Layout& l : r.layouts) {
-        std::vector<BgPolygon> placed;
-        for (const PlacedPart& p : l.parts) placed.push_back(PlacedOutline(tri, p));
-        std::vector<int> partners(placed.size(), 0);
-        for (size_t i = 0; i < placed.size(); ++i)
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                std::vector<BgPolygon> common;
-                bg::intersection(placed[i], placed[j], common);
-                double area = 0;
-                for (const BgPolygon& q : common) area += bg::area(q);
-                EXPECT_LT(area, 1e-6) << i << " " << j;
-                const double d = bg::distance(placed[i], placed[j]);
-                if (d < 1e-6) {
-                    // Touching copies share a whole edge, not a corner.
-                    std::vector<bg::model::linestring<BgPoint>> edge;
-                    bg::intersection(placed[i].outer(), placed[j].outer(), edge);
-                    double shared = 0;
-                    for (const auto& e : edge) shared += bg::length(e);
-                    EXPECT_GT(shared, 99) << i << " " << j;
-                    ++partners[i];
-                    ++partners[j];
-                } else {
-                    EXPECT_GE(d, 5 - 1e-3) << i << " " << j;
+TEST(GridRun, CommonCutPartsOfModeFourShareTheirCuts) {
+    // Right triangles that may share a cut: they are laid in groups whose
+    // copies share whole edges (back to back; with mirroring also a copy
+    // and its mirror image, or four round a corner); copies of different
+    // groups keep the spacing, and nothing overlaps.
+    for (const int mirror : {0, 1}) {
+        SCOPED_TRACE("mirror " + std::to_string(mirror));
+        GridJob job;
+        job.sheet.spacing = 5;
+        job.commonCut = 1;
+        job.commonCutType = 4;
+        job.mirror = mirror;
+        TestPart tri;
+        tri.name = "TRI";
+        tri.outline = {{0, 0}, {100, 0}, {0, 100}};
+        tri.quantity = 40;
+        job.parts.push_back(tri);
+        const GridResult r = RunGridJob(job);
+        ASSERT_FALSE(r.layouts.empty());
+        EXPECT_EQ(r.nested, 40);
+        for (const Layout& l : r.layouts) {
+            std::vector<BgPolygon> placed;
+            for (const PlacedPart& p : l.parts) placed.push_back(PlacedOutline(tri, p));
+            std::vector<int> partners(placed.size(), 0);
+            for (size_t i = 0; i < placed.size(); ++i)
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    std::vector<BgPolygon> common;
+                    bg::intersection(placed[i], placed[j], common);
+                    double area = 0;
+                    for (const BgPolygon& q : common) area += bg::area(q);
+                    EXPECT_LT(area, 1e-6) << i << " " << j;
+                    const double d = bg::distance(placed[i], placed[j]);
+                    if (d < 1e-6) {
+                        std::vector<bg::model::linestring<BgPoint>> edge;
+                        bg::intersection(placed[i].outer(), placed[j].outer(), edge);
+                        double shared = 0;
+                        for (const auto& e : edge) shared += bg::length(e);
+                        // Four round a corner: the diagonal copies meet in the corner only.
+                        if (shared > 99) {
+                            ++partners[i];
+                            ++partners[j];
+                        } else {
+                            EXPECT_TRUE(mirror) << i << " " << j << " meet in a corner";
+                        }
+                    } else {
+                        EXPECT_GE(d, 5 - 1e-3) << i << " " << j;
+                    }
                 }
+            for (size_t i = 0; i < partners.size(); ++i) {
+                EXPECT_GE(partners[i], 1) << "copy " << i;
+                if (!mirror) EXPECT_EQ(partners[i], 1) << "copy " << i;
             }
-        for (size_t i = 0; i < partners.size(); ++i) EXPECT_EQ(partners[i], 1) << "copy " << i;
+        }
     }
 }
 

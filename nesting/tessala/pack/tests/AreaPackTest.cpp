@@ -21,7 +21,9 @@
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
+#include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
+#include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -196,6 +198,50 @@ TEST_F(AreaPack, RowsAlongTheEdgesStayInsideSlantedAndLShapedAreas) {
         EXPECT_GE(total, 8) << (shape == &kSlanted ? "slanted" : "L-shaped");
         FreePolygonList(area);
     }
+}
+
+TEST_F(AreaPack, ArrayGapsTakeSmallPartsOwnedByTheArray) {
+    // Four columns of three U pieces stacked on their pitch: each U's notch
+    // is closed by the bar of the U below (two rows of enclosed holes);
+    // the bottom row's notches open onto the extent's border (pockets).
+    Part("U", 12, kU);
+    Part("SMALL", 40, {{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+    Prepare();
+    PartType* u = Engine().runPartList->partType;
+    if (std::string(u->name) != "U") u = Engine().runPartList->next->partType;
+    NestShape* s = u->shapesByKind[0];
+    PlacedItem* block = NewPlacedItem();
+    block->shape = s;
+    block->itemNo = 7;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            NestPlacement* p = NewPlacement();
+            p->x = i * 140 - s->box.minX;
+            p->y = j * 50 - s->box.minY;
+            p->next = block->placements;
+            block->placements = p;
+            ConsumeShapeParts(s);
+        }
+    block->copies = 12;
+    ArrayCounts counts;
+    counts.rows[0] = 3;
+    counts.columns[0] = 4;
+    NestBox extent;
+    SetBox(0, 0, 560, 150, &extent);
+    PlacedItem* gaps = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillArrayGaps(&counts, block, nullptr, &extent, &gaps); }), -1);
+    ASSERT_NE(gaps, nullptr);
+    int inHoles = 0;
+    for (const PlacedItem* it = gaps; it; it = it->next) {
+        EXPECT_EQ(it->owner, 7);
+        inHoles += it->inHole;
+    }
+    EXPECT_GT(inHoles, 0);
+    PlacedItem* all = DupPlacedItemList(gaps);
+    PrependPlacedItems(&all, DupPlacedItemList(block));
+    ExpectSound(all, ToBoost(Ring{{0, 0}, {560, 0}, {560, 150}, {0, 150}}));
+    // Eight enclosed notches of 100 x 30 take four squares each.
+    EXPECT_GE(total - 12, 32);
 }
 
 TEST_F(AreaPack, BlockEntersAlongTheFirstEdgeOfARectangle) {

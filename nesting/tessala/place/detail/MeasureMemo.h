@@ -64,10 +64,19 @@ public:
     }
     uint64_t Hash() const {
         uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : bytes_) h = (h ^ c) * 1099511628211ull;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes_.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes_.data() + i, 8);
+            h = (h ^ word) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (; i < bytes_.size(); ++i) h = (h ^ bytes_[i]) * 1099511628211ull;
         return h;
     }
+    void Clear() { bytes_.clear(); }
     bool operator==(const MeasureKey& o) const { return bytes_ == o.bytes_; }
+    void Shrink() { bytes_.shrink_to_fit(); }
     std::size_t Size() const { return bytes_.size(); }
 
 private:
@@ -80,11 +89,12 @@ public:
     // The stored result for the key, or null. A change of the settings
     // forgets everything measured under the old ones.
     Result* Find(const MeasureKey& key) {
-        MeasureKey now;
+        thread_local MeasureKey now;
+        now.Clear();
         now.AddSettings();
         if (!(now == settings_)) {
             Clear();
-            settings_ = std::move(now);
+            settings_ = now;
         }
         auto range = map_.equal_range(key.Hash());
         for (auto it = range.first; it != range.second; ++it)
@@ -92,9 +102,11 @@ public:
         return nullptr;
     }
     // Stores under the settings of the last Find.
-    Result* Store(MeasureKey key, const Result& r) {
+    Result* Store(const MeasureKey& lookup, const Result& r) {
+        MeasureKey key = lookup;
         // Bounded: a long run starts afresh rather than growing without end.
         if (bytes_ > (std::size_t{64} << 20)) Clear();
+        key.Shrink();
         bytes_ += key.Size() + sizeof(Entry);
         const uint64_t h = key.Hash();
         auto it = map_.emplace(h, Entry{std::move(key), r});

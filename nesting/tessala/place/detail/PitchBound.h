@@ -34,13 +34,18 @@ inline constexpr double kPitchSlack = 0.01;
 inline double LeastPitchBound(const NestPolygon* p, bool alongY) {
     if (!p || !p->head || p->count < 3) return 0;
     const int32_t n = p->count;
-    std::vector<double> u(n), w(n);
+    // Scratch kept between calls: the trials ask this for every turn.
+    thread_local std::vector<double> u, w, cuts, at0, at1;
+    thread_local std::vector<int32_t> edges;
+    thread_local std::vector<std::pair<double, std::size_t>> order;
+    u.resize(n);
+    w.resize(n);
     const PolyVertex* v = p->head;
     for (int32_t i = 0; i < n; ++i, v = v->next) {
         u[i] = alongY ? v->x : v->y;
         w[i] = alongY ? v->y : v->x;
     }
-    std::vector<double> cuts(u);
+    cuts.assign(u.begin(), u.end());
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     constexpr double kInset = 0.01;
@@ -49,9 +54,6 @@ inline double LeastPitchBound(const NestPolygon* p, bool alongY) {
     const std::size_t slabs = cuts.size() > 1 ? cuts.size() - 1 : 0;
     const std::size_t stride = std::max<std::size_t>(1, slabs / 48);
     double best = 0;
-    std::vector<int32_t> edges;
-    std::vector<std::pair<double, std::size_t>> order;
-    std::vector<double> at0, at1;
     // The edges' cross values at x (in `out`, in the order of `edges`).
     auto valuesAt = [&](double x, std::vector<double>& out) {
         out.clear();
@@ -86,10 +88,10 @@ inline double LeastPitchBound(const NestPolygon* p, bool alongY) {
         }
         if (edges.size() < 2 || edges.size() % 2 != 0) continue;
         // Lengths change linearly across the slab, so the longest lie at its
-        // ends: a narrow strip at each end, and the whole slab.
+        // ends: a narrow strip at each end (the whole slab's least length is
+        // never more than the larger of theirs).
         boundOver(a + kInset, a + 2 * kInset);
         boundOver(b - 2 * kInset, b - kInset);
-        boundOver(a + kInset, b - kInset);
     }
     return best;
 }

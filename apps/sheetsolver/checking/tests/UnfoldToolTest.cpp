@@ -1,0 +1,120 @@
+// The headless unfold program on the bundled sample: its printout, its JSON,
+// the flat pattern file, a run stopped on an issue saved and resumed from
+// the model image, and refused command lines.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+Ran RunTool(const std::string& args) {
+    Ran r;
+    const std::string cmd = std::string(UNFOLD_TOOL) + " " + args + " 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class UnfoldTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("unfold-tool-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        sample_ = std::string(SAMPLES_DIR) + "/hat.imp";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Tables() const { return std::string(" --tables ") + CHECK_TABLES_DIR; }
+    fs::path dir_;
+    std::string sample_;
+};
+
+TEST_F(UnfoldTool, SampleHatUnfoldsToItsFlatPattern) {
+    const fs::path json = dir_ / "hat.json", flat = dir_ / "flat.imp";
+    const Ran r = RunTool(sample_ + " --base 1,2" + Tables() + " --json " + json.string() + " --flat " + flat.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << r.out;
+    const std::string j = Read(json);
+    EXPECT_NE(j.find("\"result\": -2"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"flanges\": 5"), std::string::npos);
+    EXPECT_NE(j.find("\"bends\": 4"), std::string::npos);
+    EXPECT_NE(j.find("\"issues\": []"), std::string::npos);
+    EXPECT_NE(j.find("\"neutral_axis\": 0.44"), std::string::npos);
+    // The flat pattern file is a wireframe text file of lines and arcs in z = 0.
+    std::istringstream lines(Read(flat));
+    std::string line;
+    int records = 0;
+    while (std::getline(lines, line)) {
+        ++records;
+        EXPECT_TRUE(line.rfind("1 ", 0) == 0 || line.rfind("2 ", 0) == 0) << line;
+    }
+    EXPECT_GT(records, 40);
+    // Another neutral-axis factor: only the developed length changes.
+    const Ran k = RunTool(sample_ + " --base 1,2 --neutral-axis 0.3" + Tables());
+    ASSERT_EQ(k.status, 0) << k.out;
+    EXPECT_NE(k.out.find("flat pattern 60.0000 x 119.3938"), std::string::npos) << k.out;
+}
+
+// A duplicate thickness line stops the run (exit 2); the image saved then
+// resumes with --load and --resolve first to the part of the clean sample.
+TEST_F(UnfoldTool, StoppedRunSavedAndResumed) {
+    std::string text = Read(sample_);
+    text += "1 60 0 0 0 0 1.5\n";  // on top of the base flange's corner thickness line
+    const fs::path part = dir_ / "dup.imp", image = dir_ / "dup.mdl", json = dir_ / "dup.json";
+    std::ofstream(part) << text;
+    const Ran stop = RunTool(part.string() + " --base 1,2" + Tables() + " --save " + image.string() + " --json " +
+                             json.string());
+    ASSERT_EQ(stop.status, 2) << stop.out;
+    EXPECT_NE(stop.out.find("issue 1001: Minor Error 1001: Duplicated Geometry"), std::string::npos) << stop.out;
+    EXPECT_NE(Read(json).find("\"issues\": [1001]"), std::string::npos);
+    ASSERT_TRUE(fs::exists(image));
+    const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + Tables());
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_NE(resumed.out.find("result -2"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << resumed.out;
+}
+
+TEST_F(UnfoldTool, BadInputIsAnErrorAndWritesNothing) {
+    const fs::path json = dir_ / "x.json";
+    const std::string cases[] = {
+        sample_,                                   // no base lines
+        sample_ + " --base 1",                     // one record only
+        sample_ + " --base 1,999",                 // beyond the file
+        sample_ + " --base 1,3",                   // not a base flange
+        sample_ + " --base 1,2 --cutouts some",    // unknown choice
+        sample_ + " --base 1,2 --neutral-axis 2",  // out of range
+        "--load " + sample_,                       // not a model image
+    };
+    for (const std::string& c : cases) {
+        const Ran r = RunTool(c + Tables() + " --json " + json.string());
+        EXPECT_EQ(r.status, 1) << c << "\n" << r.out;
+        EXPECT_FALSE(fs::exists(json)) << c;
+    }
+}
+
+}  // namespace

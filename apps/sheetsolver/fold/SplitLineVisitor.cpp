@@ -1,0 +1,495 @@
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+
+#include <cmath>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kSubFlange = 10, kSubBend = 12, kWidth = 13, kBorOt = 14, kCutOt = 16, kContur = 18, kPolyL = 21;
+
+double Tol() { return GlobalToleranceSet ? GlobalToleranceSet->Coord() : 0.001; }
+double AngleTol() { return GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6; }
+
+bool Same(const Point2d* a, const Point2d* b) {
+    return a && b && std::hypot(a->x() - b->x(), a->y() - b->y()) < Tol();
+}
+
+Point2d Start(const Entity2d& e) { return e.StartPoint() ? *e.StartPoint() : Point2d(0, 0); }
+Point2d End(const Entity2d& e) { return e.EndPoint() ? *e.EndPoint() : Start(e); }
+
+// Local y of p in the frame of a line (origin its start, x along it).
+double FrameY(const Entity2d& line, const Point2d& p) {
+    const Point2d s = Start(line), t = End(line);
+    const double dx = t.x() - s.x(), dy = t.y() - s.y();
+    const double l = std::hypot(dx, dy);
+    if (l == 0) return 0;
+    return (dx * (p.y() - s.y()) - dy * (p.x() - s.x())) / l;
+}
+
+bool Structural(int type) {
+    return type == kSubFlange || type == kSubBend || type == kBorOt || type == kCutOt || type == kContur;
+}
+
+double SweepOf(const Entity2d& e) {
+    double a = e.Angle();
+    if (e.Type() == Entity2d::CIRCLE && std::fabs(a) < 1e-12) a = 2 * kPi;
+    return a;
+}
+
+}  // namespace
+
+SplitLineVisitor::SplitLineVisitor(::ModelDb* model, FoldWorkSet* work, const Point2d* a, const Point2d* b,
+                                   std::int32_t argA, std::int32_t argB, Entity2d* entity, ModelCursor* cursor,
+                                   int mode)
+    : model_(model),
+      work_(work),
+      mode_(mode),
+      pointA_(a ? *a : Point2d(0, 0)),
+      pointB_(b ? *b : Point2d(0, 0)),
+      argA_(argA),
+      argB_(argB),
+      entity_(entity),
+      cursor_(cursor) {}
+
+ModelCursor* SplitLineVisitor::UseCursor() { return cursor_ ? cursor_ : model_->Cursor(); }
+
+void SplitLineVisitor::Append(const Entity2d& e, int pointMode) {
+    if (e.StartPoint() && e.Type() != Entity2d::POINT && Same(e.StartPoint(), e.EndPoint()) &&
+        e.Type() == Entity2d::LINE)
+        return;  // never a degenerate piece
+    model_->AddElement2d(e, pointMode, 1, UseCursor());
+}
+
+int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int) {
+    if (!point) return 2;
+    const Point2d p(point->x(), point->y());
+    switch (mode_) {
+    case 11:
+        if (work_) {
+            work_->IndexList()->Append(&id);
+            work_->PointList()->Append(&p);
+        }
+        break;
+    case 9: {
+        ElementHandle h(db, id);
+        if (h.Id() <= 0 || h.Buffer().PointMode() != 0) break;
+        if (argA_) h.Buffer().SetPointMode(1);
+        if (work_) {
+            work_->IndexList()->Append(&id);
+            work_->PointList()->Append(&p);
+        }
+        break;
+    }
+    case 8: {
+        ElementHandle h(db, id);
+        if (h.Id() > 0) h.Buffer().SetPointMode(0);
+        break;
+    }
+    default: break;
+    }
+    return 2;
+}
+
+int SplitLineVisitor::MergeNeighbours(Entity2d* previous, const Entity2d& current, int state) {
+    const int none = state == 2 ? 3 : 1;
+    if (!previous || !Same(previous->EndPoint() ? previous->EndPoint() : previous->StartPoint(), current.StartPoint()))
+        return none;
+    if (previous->Type() == Entity2d::LINE && current.Type() == Entity2d::LINE) {
+        if (toggle_ || done_) return none;
+        const Point2d ps = Start(*previous), pe = End(*previous), ce = End(current), cs = Start(current);
+        const Vector2d a(pe.x() - ps.x(), pe.y() - ps.y()), b(ce.x() - cs.x(), ce.y() - cs.y());
+        if (a.x() * b.x() + a.y() * b.y() <= 0) return none;
+        const double angle = std::fabs(std::atan2(a.x() * b.y() - a.y() * b.x(), a.x() * b.x() + a.y() * b.y()));
+        pointA_ = Point2d(pointA_.x() + angle, pointA_.y());
+        if (AngleTol() > pointA_.x()) {
+            previous->SetLine(ps, ce);
+            return 2;
+        }
+        return none;
+    }
+    const bool arcs = previous->Type() >= Entity2d::ARC_LP && previous->Type() <= Entity2d::ARC_EP &&
+                      current.Type() >= Entity2d::ARC_LP && current.Type() <= Entity2d::ARC_EP;
+    if (arcs && Same(previous->Center(), current.Center())) {
+        const double s = SweepOf(*previous) + SweepOf(current);
+        previous->SetArcByAngle(Start(*previous), *previous->Center(), s);
+        return 2;
+    }
+    return none;
+}
+
+int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode) {
+    // The probe runs from the bend line's middle away from its piece (or
+    // into it for the query).
+    const Point2d s = Start(line), t = End(line);
+    Vector2d n = Vector2d(t.x() - s.x(), t.y() - s.y()).Perpendicular();
+    if (argB_ == 1) n = n * -1.0;
+    const Point2d m((s.x() + t.x()) / 2, (s.y() + t.y()) / 2);
+    Entity2d probe;
+    probe.SetLine(m, Point2d(m.x() - n.x(), m.y() - n.y()));
+    FoldWorkSet local(model_);
+    FoldWorkSet* ws = work_ ? work_ : &local;
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    SplitLineVisitor collect(model_, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+    ModelWalker walker(model_, nullptr);
+    walker.IntersectFlangeLine2d(&collect, argA_, &probe, 1);
+    if (ws->IndexList()->Count() == 0) return 2;
+    ws->SortCrossings(probe);
+    std::int32_t x = 0;
+    ws->IndexList()->Read(&x, 1);
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    Entity2d xe;
+    if (x <= 0 || model_->ReadElementEntity2d(&xe, x, 0, nullptr) <= 0) return 2;
+    const Point2d xs = Start(xe), xt = End(xe);
+    ModelCursor c(1);
+    auto write = [&](std::int32_t el, const Point2d& a, const Point2d& b, int pm) {
+        Entity2d e = xe;
+        e.SetLine(a, b);
+        model_->UpdateElement2d(el, e, &c);
+        ElementHandle h(model_, el);
+        h.Buffer().SetPointMode(pm);
+    };
+    auto after = [&](std::int32_t el, const Point2d& a, const Point2d& b, int pm) {
+        if (model_->Read(1, el, &c) != el) return;
+        Entity2d e = xe;
+        e.SetLine(a, b);
+        model_->AddElement2d(e, pm, 1, &c);
+    };
+    // The new element first: appending rewrites x's links.
+    if (Same(&xs, &t) && !Same(&xt, &s)) {
+        after(x, s, xt, 1);
+        write(x, xs, s, pointMode);
+    } else if (Same(&xt, &s) && !Same(&xs, &t)) {
+        after(x, t, xt, pointMode);
+        write(x, xs, t, 1);
+    } else {
+        if (argB_ == 1) {
+            if (work_) work_->SetPoint(xs);
+            return 0;
+        }
+        {
+            ElementHandle h(model_, x);
+            h.Buffer().SetPointMode(pointMode);
+        }
+        // The bend line takes the facing element's whole length; its
+        // neighbours in its contour follow its new ends.
+        std::int32_t figure = 0;
+        {
+            ElementHandle h(model_, id);
+            const EntityRef up = h.Buffer().Parent();
+            figure = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
+        }
+        for (std::uint32_t guard = 0; figure && guard <= model_->Count(2); ++guard) {
+            FigureHandle f(model_, figure);
+            if (f.Id() <= 0 || f.Buffer().Type() != kPolyL) break;
+            const EntityRef up = f.Buffer().Parent();
+            figure = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
+        }
+        std::int32_t next = 0, prev = 0;
+        if (figure) {
+            ModelCursor w(1);
+            int dir = 2;
+            next = model_->ContourNext(figure, id, &dir, &w);
+            if (next <= 0) {
+                dir = 2;
+                next = model_->ContourFirst(figure, &dir, &w);
+            }
+            dir = 2;
+            prev = model_->ContourPrevious(figure, id, &dir, &w);
+            if (prev <= 0) {
+                dir = 2;
+                prev = model_->ContourLast(figure, &dir, &w);
+            }
+        }
+        write(id, xt, xs, pointMode);
+        Entity2d n, p;
+        if (next > 0 && next != id && model_->ReadElementEntity2d(&n, next, 0, nullptr) > 0) {
+            ElementHandle h(model_, next);
+            const int pm = h.Buffer().PointMode();
+            h.Release(0);
+            write(next, xs, End(n), pm);
+        }
+        if (prev > 0 && prev != id && prev != next && model_->ReadElementEntity2d(&p, prev, 0, nullptr) > 0) {
+            ElementHandle h(model_, prev);
+            const int pm = h.Buffer().PointMode();
+            h.Release(0);
+            write(prev, Start(p), xt, pm);
+        }
+    }
+    return 2;
+}
+
+int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int) {
+    if (!entity) return 2;
+    const Entity2d& e = *static_cast<const Entity2d*>(entity);
+    const double tol = Tol();
+    switch (mode_) {
+    case 3:
+        if (e.Type() == Entity2d::LINE && (record->PointMode() == 2 || record->PointMode() == 3)) {
+            std::int32_t el = 0, fig = 0, fl = 0;
+            db->GetCurrent(&el, &fig, &fl, 1);
+            const int r = Align(id, e, record->PointMode());
+            db->SetCurrent(&el, &fig, &fl);
+            return r;
+        }
+        return 2;
+    case 4: {
+        if (!entity_) return 2;
+        if (Same(e.EndPoint() ? e.EndPoint() : e.StartPoint(), entity_->StartPoint()) &&
+            Same(entity_->EndPoint(), e.StartPoint())) {
+            pointA_ = Point2d(0.0, 1.0);
+            argA_ = id;
+            return 0;
+        }
+        return 2;
+    }
+    case 5: {
+        if (!entity_ || !e.StartPoint()) return 2;
+        const double y = FrameY(*entity_, *e.StartPoint());
+        if (y <= 0 || std::fabs(y) < tol) Append(e, std::fabs(y) < tol ? 2 : 1);
+        return 2;
+    }
+    case 6: {
+        if (!entity_ || !e.StartPoint()) return 2;
+        if (std::fabs(FrameY(*entity_, *e.StartPoint())) < tol) {
+            db->Detach(id, 1);
+            db->DeleteEntity(id, 1);
+        }
+        return 2;
+    }
+    case 7: {
+        toggle_ = (record->PointMode() == 2 || record->PointMode() == 3) ? 1 : 0;
+        if (!entity_) return 2;
+        if (argA_ == 0) {
+            argA_ = id;
+            firstElement_ = id;
+            argB_ = 1;
+            *entity_ = e;
+            done_ = toggle_;
+            return 2;
+        }
+        const int r = MergeNeighbours(entity_, e, argB_);
+        argB_ = r;
+        ModelCursor c(1);
+        if (r == 3) {
+            db->UpdateElement2d(argA_, *entity_, &c);
+            pointA_ = Point2d(0, 0);
+            *entity_ = e;
+            done_ = toggle_;
+        } else if (r == 2) {
+            db->Detach(argA_, 1);
+            db->DeleteEntity(argA_, 1);
+            if (firstElement_ == argA_) firstElement_ = id;
+        } else {
+            *entity_ = e;
+            done_ = toggle_;
+            pointA_ = Point2d(0, 0);
+        }
+        argA_ = id;
+        return 2;
+    }
+    case 8:
+        if (argA_ && record->PointMode() == 0) {
+            record->SetPointMode(1);
+            SetResult(1);
+        }
+        return 2;
+    case 10:
+        if (record->PointMode() == 2 || record->PointMode() == 3) {
+            const int pm = record->PointMode();
+            std::int32_t el = 0, fig = 0, fl = 0;
+            db->GetCurrent(&el, &fig, &fl, 1);
+            const std::int32_t partner = FindPartner(e, id, argA_, 9);
+            if (partner) {
+                ElementHandle h(db, partner);
+                h.Buffer().SetPointMode(pm);
+            }
+            db->SetCurrent(&el, &fig, &fl);
+        }
+        return 2;
+    case 13:
+        if (id != argA_ && id != argB_) Append(e, record->PointMode());
+        return 2;
+    case 12: {
+        Entity2d c = e;
+        if (id == argA_) {
+            c.SetEnds(&pointA_, nullptr);
+            if (id == argB_) {
+                if (done_ == 0 && toggle_ == 1) {
+                    // In the frame at PointA along the cutting line.
+                    const double y = entity_ ? FrameY(*entity_, End(e)) - FrameY(*entity_, pointA_) : 0.0;
+                    if (y >= -tol || e.Type() == Entity2d::CIRCLE) {
+                        c.SetEnds(nullptr, &pointB_);
+                        if (!Same(c.StartPoint(), c.EndPoint())) Append(c, record->PointMode());
+                        done_ = 1;
+                    } else {
+                        if (!Same(c.StartPoint(), c.EndPoint())) Append(c, record->PointMode());
+                        toggle_ = 0;
+                    }
+                } else {
+                    const double y = entity_ ? FrameY(*entity_, Start(e)) - FrameY(*entity_, pointA_) : 0.0;
+                    if (y < -tol && e.Type() != Entity2d::CIRCLE) {
+                        Entity2d back = e;
+                        back.SetEnds(nullptr, &pointB_);
+                        if (!Same(back.StartPoint(), back.EndPoint())) Append(back, record->PointMode());
+                    }
+                    toggle_ = 1;
+                    done_ = 0;
+                }
+            } else if (!Same(c.StartPoint(), c.EndPoint())) {
+                Append(c, record->PointMode());
+            }
+        } else if (id == argB_) {
+            if (!Same(c.StartPoint(), &pointB_)) {
+                c.SetEnds(nullptr, &pointB_);
+                Append(c, record->PointMode());
+            }
+        } else if (done_ == 0 && !Same(c.StartPoint(), c.EndPoint())) {
+            Append(c, record->PointMode());
+        }
+        return 2;
+    }
+    default: return 2;
+    }
+}
+
+int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
+    const int type = record->Type();
+    switch (mode_) {
+    case 7:
+        if (type != kPolyL) {
+            argA_ = argB_ = 0;
+            firstElement_ = 0;
+            pointA_ = Point2d(0, 0);
+            toggle_ = done_ = 0;
+        }
+        return 2;
+    case 2: {
+        ModelWalker walker(db, UseCursor());
+        if (type == kContur && argA_ &&
+            walker.ContourInContour2d(EntityRef(2, argA_, 0), EntityRef(2, id, 0))) {
+            const std::int32_t into = UseCursor()->FigureId();
+            if (into != 0) db->ReadLast(2, into > 0 ? into : -into, UseCursor());
+            if (db->Append(2, UseCursor())) {
+                const int t = kContur;
+                UseCursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
+                walker.Copy(EntityRef(2, id, 0), EntityRef(2, id, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+                db->Flush(2, UseCursor());
+            }
+            return 1;
+        }
+        if (type == kWidth && argA_ == 0 && argB_) {
+            db->Read(2, argB_, UseCursor());
+            walker.Copy(EntityRef(2, id, 0), EntityRef(2, id, 0), 0, 0);
+            return 1;
+        }
+        return 2;
+    }
+    case 12:
+        if (type == kWidth) return 1;
+        [[fallthrough]];
+    case 13:
+        if (Structural(type)) return 2;
+        if (mode_ == 13 && type == kPolyL && pointB_.x() == 2.0 && pointB_.y() == 2.0) {
+            ModelWalker walker(db, nullptr);
+            Entity2d fitted;
+            const EntityRef ref(2, id, 0);
+            if (walker.FitEntity(&ref, &fitted)) {
+                Append(fitted, 1);
+                return 1;
+            }
+        }
+        if (db->Append(2, UseCursor())) record->CopyTo(*UseCursor()->GetFigureBuffer(), 1);
+        return 2;
+    default: return 2;
+    }
+}
+
+int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t, FigureRecord* record, int) {
+    const int type = record->Type();
+    switch (mode_) {
+    case 7:
+        if (type != kPolyL && argA_ != 0 && entity_) {
+            // The run that closes the contour: the last element with the first.
+            if (firstElement_ && firstElement_ != argA_) {
+                Entity2d first;
+                if (db->ReadElementEntity2d(&first, firstElement_, 0, nullptr) > 0) {
+                    ElementHandle h(db, firstElement_);
+                    toggle_ = (h.Buffer().PointMode() == 2 || h.Buffer().PointMode() == 3) ? 1 : 0;
+                    h.Release(0);
+                    const int r = MergeNeighbours(entity_, first, argB_);
+                    ModelCursor c(1);
+                    if (r == 2) {
+                        db->Detach(firstElement_, 1);
+                        db->DeleteEntity(firstElement_, 1);
+                    }
+                    if (r == 2 || r == 3) db->UpdateElement2d(argA_, *entity_, &c);
+                }
+            } else if (argB_ == 2) {
+                ModelCursor c(1);
+                db->UpdateElement2d(argA_, *entity_, &c);
+            }
+            argA_ = argB_ = 0;
+        }
+        return 2;
+    case 12:
+    case 13:
+        if (Structural(type)) return 2;
+        if (type == kWidth && mode_ == 12) return 2;
+        if (GetState() != 1) db->Flush(2, UseCursor());
+        return 2;
+    default: return 2;
+    }
+}
+
+std::int32_t SplitLineVisitor::FindPartner(const Entity2d& entity, std::int32_t element, std::int32_t owner,
+                                           int kind) {
+    if (!model_ || element <= 0 || owner <= 0) return 0;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    model_->GetCurrent(&el, &fig, &fl, 1);
+    auto restore = [&](std::int32_t r) {
+        model_->SetCurrent(&el, &fig, &fl);
+        return r;
+    };
+    {
+        ElementHandle h(model_, element);
+        if (h.Id() <= 0) return restore(0);
+        int m = 0;
+        const std::int32_t p = h.Buffer().Partner(&m);
+        if (p > 0) {
+            ElementHandle q(model_, p);
+            if (q.Id() > 0 && model_->OwningFlange(1, p, nullptr) == owner) return restore(p);
+        }
+    }
+    Entity2d line = entity;
+    SplitLineVisitor find(model_, nullptr, nullptr, nullptr, 0, 0, &line, cursor_, 4);
+    if (kind == 9)
+        model_->WalkFlange(&find, owner, owner, 2);
+    else
+        model_->WalkFigure(&find, EntityRef(2, owner, 0), EntityRef(3, owner, 0), 2, 0);
+    if (find.ResultPoint()->y() != 1.0) return restore(0);
+    const std::int32_t q = find.ArgA();
+    {
+        ElementHandle a(model_, element);
+        ElementHandle b(model_, q);
+        const int am = a.Buffer().PointMode() == 3 ? 3 : 2;
+        a.Buffer().SetPartner(am, q);
+        b.Buffer().SetPartner(am == 3 ? 2 : 3, element);
+    }
+    return restore(q);
+}
+
+int SplitLineVisitor::WalkFlanges(std::int32_t first, std::int32_t last) {
+    return model_ ? model_->WalkFlange(this, first, last, 2) : 0;
+}

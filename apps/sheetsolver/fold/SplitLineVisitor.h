@@ -1,0 +1,69 @@
+// SplitLineVisitor: the visitor through which the flat pattern's topology
+// edits read and rewrite flange outlines, driven by the model's walks. The
+// mode given at construction selects its job:
+//    2 copy the cut-outs lying inside an outline (ArgA a BOR_OT figure) into
+//      the cursor's figure, or (ArgA 0) a WIDTH figure's points into ArgB
+//    3 align the bend lines of the walked flange with the flange ArgA
+//      (ArgB 1: only ask where, into the work set's point)
+//    4 find the element lying on Entity the opposite way (ArgA, PointA (0, 1))
+//    5 copy the thickness points on the right of Entity (or on it, point
+//      mode 2) to the cursor
+//    6 delete the thickness points lying on Entity
+//    7 merge runs of collinear plain lines and of concentric arcs
+//    8 crossings reset the point mode to 0; with ArgA, unmarked elements get 1
+//    9 collect the crossings of unmarked elements (ArgA: and mark them)
+//   10 give each bend line's partner in flange ArgA its point mode
+//   11 collect every crossing into the work set's lists
+//   12 copy the outline from the crossing PointA on ArgA to PointB on ArgB
+//   13 copy a contour range without its two boundary elements ArgA, ArgB
+// Modes 0 and 1 (the join's passes) are done by FoldWorkSet's join itself.
+#pragma once
+
+#include <cstdint>
+
+#include "apps/sheetsolver/model/ModelVisitor.h"
+#include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Point2d.h"
+
+class FoldWorkSet;
+class ModelCursor;
+
+class SplitLineVisitor : public ModelVisitor {
+public:
+    SplitLineVisitor(::ModelDb* model, FoldWorkSet* work, const Point2d* a, const Point2d* b, std::int32_t argA,
+                     std::int32_t argB, Entity2d* entity, ModelCursor* cursor, int mode);
+    ~SplitLineVisitor() override = default;
+
+    int VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int side) override;
+    int VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
+    int BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
+    int EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
+
+    Point2d* ResultPoint() { return &pointA_; }
+    std::int32_t ArgA() const { return argA_; }
+    // The element of the flange (kind 9) or figure owner lying on the bend
+    // line element (geometry entity) the opposite way, linked with it as its
+    // partner; 0 when there is none.
+    std::int32_t FindPartner(const Entity2d& entity, std::int32_t element, std::int32_t owner, int kind);
+    int WalkFlanges(std::int32_t first, std::int32_t last);
+    // 2 merged into previous; else 3 after a merged run (state 2), 1.
+    int MergeNeighbours(Entity2d* previous, const Entity2d& current, int state);
+
+private:
+    ModelCursor* UseCursor();
+    void Append(const Entity2d& e, int pointMode);
+    int Align(std::int32_t id, const Entity2d& line, int pointMode);
+
+    ::ModelDb* model_;
+    FoldWorkSet* work_;
+    int mode_;
+    Point2d pointA_;
+    Point2d pointB_;
+    std::int32_t argA_;
+    std::int32_t argB_;
+    Entity2d* entity_;
+    ModelCursor* cursor_;
+    int toggle_ = 1;
+    int done_ = 0;
+    std::int32_t firstElement_ = 0;
+};

@@ -1,0 +1,80 @@
+// Whole-part edits on staircases of Z bends: the flat pattern with every
+// strip bounded by its bend lines plus the export outline (one join of all
+// pieces, so the time should grow with the bends, not their square: the
+// 200/50 ratio is reported against a goal of at most 6), and a new factor
+// given to every bend of a 100-bend part.
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+
+constexpr double kHalf = 1.5707963267948966;
+
+void Tolerances() {
+    static ToleranceSet t(0.001, 1e-6, 1e-6, 1e-6, 0.01);
+    GlobalToleranceSet = &t;
+}
+
+// One BuildFlat and CollectFlatLoops of a fresh part; false on failure.
+bool BuildAndCollect(int bends) {
+    PartModel part(nullptr, nullptr);
+    if (!foldtest::BuildPart(part, foldtest::ZStair(bends, 10, 2, 1, 0.5))) return false;
+    OperationVisitor op(&part, nullptr);
+    return op.BuildFlat() == 0 && op.CollectFlatLoops(1, 0, 0, 0) != 0;
+}
+
+void BM_BuildFlatAndCollect(benchmark::State& state) {
+    Tolerances();
+    const int bends = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        if (!BuildAndCollect(bends)) state.SkipWithError("build or export failed");
+    state.counters["bends"] = bends;
+}
+
+void BM_BuildFlatAndCollectRatio(benchmark::State& state) {
+    Tolerances();
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!BuildAndCollect(50)) state.SkipWithError("50 bends failed");
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!BuildAndCollect(200)) state.SkipWithError("200 bends failed");
+        const auto t2 = std::chrono::steady_clock::now();
+        small += std::chrono::duration<double>(t1 - t0).count();
+        large += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio_200_50"] = small > 0 ? large / small : 0;
+    state.counters["goal"] = 6;
+}
+
+void BM_ModifyBendOthers(benchmark::State& state) {
+    Tolerances();
+    const int bends = static_cast<int>(state.range(0));
+    PartModel part(nullptr, nullptr);
+    foldtest::BuiltPart built;
+    foldtest::BuildPart(part, foldtest::ZStair(bends, 10, 2, 1, 0.5), &built);
+    OperationVisitor op(&part, nullptr);
+    if (op.BuildFlat() != 0) state.SkipWithError("build failed");
+    double factor = 0.45;
+    for (auto _ : state) {
+        if (op.ModifyBend(built.bend[1], 2, 0, kHalf, factor, 0, 1, 0, 0, 0) != 0)
+            state.SkipWithError("modify failed");
+        factor = factor == 0.45 ? 0.5 : 0.45;
+    }
+    state.counters["bends"] = bends;
+}
+
+BENCHMARK(BM_BuildFlatAndCollect)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFlatAndCollectRatio)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ModifyBendOthers)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

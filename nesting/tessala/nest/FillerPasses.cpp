@@ -1,0 +1,114 @@
+// Filler passes after a sheet or an irregular stock (FillSheetRemnant,
+// FillIrStockRemnant, declared in LaterNesting.h): the free areas the
+// layout leaves are filled with the filler parts (the second quantities).
+// A nest with a repeat count is filled copy by copy: the copies the
+// quantities allow to take the same filler stay one nest; the others are
+// split off, bare, into a nest of their own in front of it and filled next.
+#include <algorithm>
+
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Results.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/FreeArea.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/StockChoice.h"
+#include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/place/PlaceSearch.h"
+
+namespace tsl {
+namespace {
+
+// The filler items for the free areas (consumed), in the nest's frame.
+PlacedItem* FillFreeAreas(NestPolygon* areas) {
+    static ValueNode zero;
+    zero = ValueNode{};
+    PlacedItem* items = nullptr;
+    for (NestPolygon* a = areas; a;) {
+        NestPolygon* n = a->next;
+        a->next = nullptr;
+        if (a->count > 3) RemoveRedundantVertices(a);
+        SheetNest* made = nullptr;
+        NestPolygon* slot = a;
+        NestIntoArea(&slot, -1, &zero, &made);
+        FreePolygonList(slot);
+        for (SheetNest* m = made; m;) {
+            SheetNest* next = m->next;
+            m->next = nullptr;
+            PrependPlacedItems(&items, m->items);
+            m->items = nullptr;
+            FreeSheetNestList(m);
+            m = next;
+        }
+        a = n;
+    }
+    return items;
+}
+
+template <class FreeAreas>
+void FillCopies(SheetNest** list, SheetNest* nest, FreeAreas&& freeAreas, bool flatEndRule) {
+    EngineState& e = Engine();
+    PlaceRunState& run = PlaceRun();
+    PartRef* kept = run.sheetPartList;
+    run.sheetPartList = e.runPartList;
+    int32_t left = nest->repeat;
+    while (left > 0 && nest) {
+        NestPolygon* areas = freeAreas(nest);
+        PlacedItem* filler = FillFreeAreas(areas);
+        if (!filler) break;
+        --left;
+        ResetNestedCounts();
+        CountNestParts(filler);
+        int32_t f = std::min(RepeatsPossible(), left);
+        if (flatEndRule && e.params.flatEnd && !AnyPartLeft(e.runPartList)) f = std::min(f, std::max(0, left - 1));
+        left -= f;
+        if (f > 0) ConsumeRepeats(f);
+        SheetNest* rest = nullptr;
+        if (left > 0) {
+            // The copies without this filler, bare, in front of the nest.
+            rest = NewSheetNest();
+            rest->repeat = left;
+            rest->items = DupPlacedItemList(nest->items);
+            rest->extent = nest->extent;
+            rest->number = nest->number;
+            SheetNest** at = list;
+            while (*at && *at != nest) at = &(*at)->next;
+            rest->next = *at;
+            *at = rest;
+        }
+        nest->repeat = f + 1;
+        PrependPlacedItems(&nest->items, filler);
+        NestBox b;
+        GetPlacedItemsBox(nest->items, &b);
+        nest->extent = b;
+        nest = rest;
+    }
+    run.sheetPartList = kept;
+}
+
+}  // namespace
+
+void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
+    if (!sheet || !nest || !nest->items) return;
+    EngineState& e = Engine();
+    StockSheet* keptSheet = e.currentSheet;
+    e.currentSheet = sheet;
+    FillCopies(
+        &sheet->nests, nest,
+        [&](SheetNest* n) {
+            const bool lastSheet = !AnyPartLeft(e.runPartList) && n->repeat == 1;
+            return FreeAreaOfSheetNest(sheet, n, true, lastSheet);
+        },
+        true);
+    e.currentSheet = keptSheet;
+}
+
+void FillIrStockRemnant(IrStock* stock, SheetNest* nest) {
+    if (!stock || !nest || !nest->items) return;
+    FillCopies(
+        &stock->nests, nest, [&](SheetNest* n) { return FreeAreaOfIrStockNest(stock, n); }, false);
+}
+
+}  // namespace tsl
