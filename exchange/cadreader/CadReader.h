@@ -29,6 +29,9 @@ CADREADER_API bool GetDimFromList(CDim** out);
 CADREADER_API void GetTextString(char* source, char* destination);
 // Replaces the coordinate, angle and curve tolerances of the imports.
 CADREADER_API void SetDxfImportTol(float coordinate, float angle, float curve);
+// Exercises an import geometry list in memory and returns 1; it writes,
+// shows and changes nothing else.
+CADREADER_API int TestFunc();
 
 CADREADER_API extern int32_t ImpUnit;
 CADREADER_API extern int32_t bInventor;

@@ -3,6 +3,7 @@
 #include "exchange/cadreader/CadReader.h"
 #include "exchange/cadreader/Converter.h"
 #include "exchange/cadreader/DrawPortLink.h"
+#include "exchange/floatgeom/GeomList.h"
 #include "exchange/floatgeom/Tolerances.h"
 
 namespace {
@@ -77,4 +78,10 @@ void SetDxfImportTol(float coordinate, float angle, float curve) {
     floatgeom::ImportCoordTolerance = coordinate;
     floatgeom::ImportAngleTolerance = angle;
     floatgeom::ImportCurveTolerance = curve;
+}
+
+int TestFunc() {
+    floatgeom::GeomList list;
+    list.SelfTest();
+    return 1;
 }

@@ -14,6 +14,8 @@ void SetMathErrorHook(MathErrorHook hook);
 int MathErrorCount();
 void ResetMathErrors();
 void ReportMathError(int code);
+// Any other error value of the geometry ("BAD_ARC", 12 ...), through the same hook.
+void ReportGeomError(const char* module, int code, bool end);
 
 // atan2 with both arguments 0 reports ("Math", 9) and gives 0.
 template <class T>

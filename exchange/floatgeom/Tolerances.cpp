@@ -35,4 +35,9 @@ void ReportMathError(int code) {
     if (g_hook) g_hook("Math", code, true);
 }
 
+void ReportGeomError(const char* module, int code, bool end) {
+    ++g_count;
+    if (g_hook) g_hook(module, code, end);
+}
+
 }  // namespace floatgeom
