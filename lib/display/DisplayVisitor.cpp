@@ -415,7 +415,10 @@ std::int32_t DisplayVisitor::Pick(const Point3d& projected, double tolerance, st
                 RestoreCursor();
                 return result_;
             }
-            if (NearlyEqual(best_, 0.0, tolerance_) || best_ < r) {
+            // An element's centre may lie outside its bin box, so a centre
+            // pick cannot stop at the first circle that holds a candidate.
+            const bool centresOutside = (op == kKeyPoint3d || op == kKeyPointFlat) && (mode & kCentres) != 0;
+            if (NearlyEqual(best_, 0.0, tolerance_) || (best_ < r && !centresOutside)) {
                 RestoreCursor();
                 return result_;
             }

@@ -174,66 +174,68 @@ class PickTest : public DisplayTest, public ::testing::WithParamInterface<PickCa
 TEST_P(PickTest, PicksEqualABruteForceSearch) {
     const PickCase pc = GetParam();
     const bool flat = pc.mode == 4;
-    const unsigned seed = Seed("PicksEqualABruteForceSearch");
-    auto db = RandomModel(pc.mode, 1000, pc.bins, seed);
-    db->Read(1, 17);
-    DisplayVisitor d(db.get(), nullptr);
-    Fit(d, flat);
-    std::mt19937 rng(seed + 1);
-    std::uniform_real_distribution<double> pos(-50, 1050);
-    const Space& view = d.ViewSpace();
-    const std::uint32_t n = db->Count(1);
-    for (int round = 0; round < 40; ++round) {
-        const Point3d p(pos(rng), pos(rng), flat ? 0.0 : pos(rng));
-        const Point2d p2(p.x(), p.y());
-        const Point3d pp = view.ProjectPoint(p, Space::XY_PLANE);
-        const int centres = round % 2, middles = (round / 2) % 2;
-        double brute = 1e308, bruteKey = 1e308;
-        for (std::uint32_t id = 1; id <= n; ++id) {
-            double dk = 1e308;
+    // A seed that once found a centre outside its element's bin, then a new one.
+    for (const unsigned seed : {2809406469u, Seed("PicksEqualABruteForceSearch")}) {
+        auto db = RandomModel(pc.mode, 1000, pc.bins, seed);
+        db->Read(1, 17);
+        DisplayVisitor d(db.get(), nullptr);
+        Fit(d, flat);
+        std::mt19937 rng(seed + 1);
+        std::uniform_real_distribution<double> pos(-50, 1050);
+        const Space& view = d.ViewSpace();
+        const std::uint32_t n = db->Count(1);
+        for (int round = 0; round < 40; ++round) {
+            const Point3d p(pos(rng), pos(rng), flat ? 0.0 : pos(rng));
+            const Point2d p2(p.x(), p.y());
+            const Point3d pp = view.ProjectPoint(p, Space::XY_PLANE);
+            const int centres = round % 2, middles = (round / 2) % 2;
+            double brute = 1e308, bruteKey = 1e308;
+            for (std::uint32_t id = 1; id <= n; ++id) {
+                double dk = 1e308;
+                if (flat) {
+                    Entity2d e;
+                    ASSERT_TRUE(db->ReadElementEntity2d(&e, static_cast<std::int32_t>(id), 0, nullptr));
+                    brute = std::min(brute, e.Distance(p2));
+                    e.NearestKeyPoint(p2, centres, middles, &dk);
+                } else {
+                    Entity3d e;
+                    ASSERT_TRUE(db->ReadElementEntity3d(&e, static_cast<std::int32_t>(id), 0, nullptr));
+                    brute = std::min(brute, e.ScreenDistance(pp, view, 1e-9, 1e308));
+                    e.NearestKeyPoint(pp, &view, centres, middles, &dk);
+                }
+                bruteKey = std::min(bruteKey, dk);
+            }
+            const std::int32_t id = flat ? d.PickNearestFlat(p2, 1e-9) : d.PickNearest(p, 1e-9);
+            ASSERT_GT(id, 0) << "round " << round;
+            double got;
             if (flat) {
                 Entity2d e;
-                ASSERT_TRUE(db->ReadElementEntity2d(&e, static_cast<std::int32_t>(id), 0, nullptr));
-                brute = std::min(brute, e.Distance(p2));
-                e.NearestKeyPoint(p2, centres, middles, &dk);
+                db->ReadElementEntity2d(&e, id, 0, nullptr);
+                got = e.Distance(p2);
             } else {
                 Entity3d e;
-                ASSERT_TRUE(db->ReadElementEntity3d(&e, static_cast<std::int32_t>(id), 0, nullptr));
-                brute = std::min(brute, e.ScreenDistance(pp, view, 1e-9, 1e308));
-                e.NearestKeyPoint(pp, &view, centres, middles, &dk);
+                db->ReadElementEntity3d(&e, id, 0, nullptr);
+                got = e.ScreenDistance(pp, view, 1e-9, 1e308);
             }
-            bruteKey = std::min(bruteKey, dk);
+            EXPECT_NEAR(got, brute, 1e-9) << "round " << round;
+            EntityRef ref;
+            double gotKey;
+            if (flat) {
+                const Point2d k = d.PickKeyPointFlat(p2, 1e-9, centres, middles, &ref);
+                gotKey = Distance2d(k, p2);
+            } else {
+                const Point3d k = d.PickKeyPoint(p, 1e-9, centres, middles, &ref);
+                gotKey = view.PlaneDistance(k, pp, Space::XY_PLANE);
+            }
+            EXPECT_GT(ref.Id(), 0);
+            EXPECT_GE(ref.Table(), 1);
+            EXPECT_NEAR(gotKey, bruteKey, 1e-9) << "round " << round;
+            if (!centres) {
+                EXPECT_NE(ref.Table(), DisplayVisitor::kCentre);
+            }
         }
-        const std::int32_t id = flat ? d.PickNearestFlat(p2, 1e-9) : d.PickNearest(p, 1e-9);
-        ASSERT_GT(id, 0) << "round " << round;
-        double got;
-        if (flat) {
-            Entity2d e;
-            db->ReadElementEntity2d(&e, id, 0, nullptr);
-            got = e.Distance(p2);
-        } else {
-            Entity3d e;
-            db->ReadElementEntity3d(&e, id, 0, nullptr);
-            got = e.ScreenDistance(pp, view, 1e-9, 1e308);
-        }
-        EXPECT_NEAR(got, brute, 1e-9) << "round " << round;
-        EntityRef ref;
-        double gotKey;
-        if (flat) {
-            const Point2d k = d.PickKeyPointFlat(p2, 1e-9, centres, middles, &ref);
-            gotKey = Distance2d(k, p2);
-        } else {
-            const Point3d k = d.PickKeyPoint(p, 1e-9, centres, middles, &ref);
-            gotKey = view.PlaneDistance(k, pp, Space::XY_PLANE);
-        }
-        EXPECT_GT(ref.Id(), 0);
-        EXPECT_GE(ref.Table(), 1);
-        EXPECT_NEAR(gotKey, bruteKey, 1e-9) << "round " << round;
-        if (!centres) {
-            EXPECT_NE(ref.Table(), DisplayVisitor::kCentre);
-        }
+        ExpectCursor(*db, 17, 0, 0);
     }
-    ExpectCursor(*db, 17, 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PickTest,
