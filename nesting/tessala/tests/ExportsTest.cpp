@@ -24,9 +24,10 @@ protected:
     void SmallJob() {
         NAddStockSheet(1, 1000, 2000, 1, -999);
         NAddPart("P", 2, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 10, 0, 1);
-        NAddLine(10, 0, 0, 10, 1);
-        NAddLine(10, 10, -10, -10, 1);
+        // Wider than the sheet either way: the run records no layout.
+        NAddLine(0, 0, 3000, 0, 1);
+        NAddLine(3000, 0, 0, 3000, 1);
+        NAddLine(3000, 3000, -3000, -3000, 1);
         NEndPart();
     }
     tsltest::TempJob job;
@@ -109,7 +110,7 @@ TEST_F(Exports, StartRunsTheDriverAndReportsWhatItRecorded) {
     ASSERT_EQ(Init(), -1);
     NSetIntermediateFileFlag(1);
     SmallJob();
-    // The run writes both dumps, places nothing and records no layout: a run
+    // The run writes both dumps, fits nothing and records no layout: a run
     // without a layout ends with error 201, which reaches the callback.
     EXPECT_EQ(NStartNest(RecordCallback, 0), 201);
     EXPECT_EQ(g_callbacks, std::vector<int32_t>{201});

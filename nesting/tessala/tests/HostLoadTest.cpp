@@ -137,11 +137,11 @@ TEST(HostLoad, EveryExportRunsAJob) {
     NSetMinPartInPartHoleSize(10);
     NSetNestExtension(0);
     NSetDebugMode(0);
-    EXPECT_EQ(NAddStockSheet(2, 1250, 2500, 1, -999), -1);
+    EXPECT_EQ(NAddStockSheet(2, 5, 5, 1, -999), -1);  // too small for every part
     EXPECT_EQ(NAddIrStockSheet("SKEL", 1, 1, -999), -1);
-    EXPECT_EQ(NAddLine(0, 0, 500, 0, 1), -1);
-    EXPECT_EQ(NAddLine(500, 0, 0, 500, 1), -1);
-    EXPECT_EQ(NAddLine(500, 500, -500, -500, 1), -1);
+    EXPECT_EQ(NAddLine(0, 0, 5, 0, 1), -1);
+    EXPECT_EQ(NAddLine(5, 0, 0, 5, 1), -1);
+    EXPECT_EQ(NAddLine(5, 5, -5, -5, 1), -1);
     EXPECT_EQ(NEndIrStockSheet(), -1);
     EXPECT_EQ(NAddClamp(0, 0, 40, 30, 100), -1);
     EXPECT_EQ(NAddTool(4), -1);
@@ -162,7 +162,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_EQ(NAddClusterToCluster("TWO", "TWO", 1, 0, 0, 0), -1);
     EXPECT_EQ(NEndCluster(), -1);
     const auto tsl = job.Root() / "more.tsl";
-    tsltest::WriteFile(tsl, "more input\n8 1 1000 2000 2\n7 3 SQUARE\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 0\n1 1 0 10 0 -10\n");
+    tsltest::WriteFile(tsl, "more input\n8 1 5 5 2\n7 3 SQUARE\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 0\n1 1 0 10 0 -10\n");
     EXPECT_EQ(NReadTsl(tsl.string().c_str()), -1);
     EXPECT_LE(NCheckSetting(), 31) << "no editor on this machine";
     EXPECT_LE(NCheckInput(), 31);
@@ -170,7 +170,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_NE(input.find("NAME = DISC"), std::string::npos);
     EXPECT_NE(input.find("NAME = SQUARE"), std::string::npos);
 
-    // The run places nothing yet: no layout, error 201 to the callback, and
+    // Nothing fits the stocks: no layout, error 201 to the callback, and
     // every inquiry answers "nothing" without touching the host's variables.
     EXPECT_EQ(NStartNest(OnError, 0), 201);
     EXPECT_EQ(g_errors, std::vector<int32_t>{201});

@@ -123,9 +123,10 @@ protected:
         ASSERT_EQ(NInitNest(job.SysText().c_str(), job.WorkText().c_str()), -1);
         NAddStockSheet(1, 100, 100, 1, -999);
         NAddPart("P", 1, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 10, 0, 1);
-        NAddLine(10, 0, 0, 10, 1);
-        NAddLine(10, 10, -10, -10, 1);
+        // Larger than the sheet: the run ends without a layout (201).
+        NAddLine(0, 0, 300, 0, 1);
+        NAddLine(300, 0, 0, 300, 1);
+        NAddLine(300, 300, -300, -300, 1);
         NEndPart();
     }
     void TearDown() override {

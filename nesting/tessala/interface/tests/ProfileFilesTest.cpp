@@ -82,7 +82,14 @@ void FixtureJob() {
 class ProfileFiles : public ::testing::Test {
 protected:
     void TearDown() override { NEndNest(); }
-    int32_t Init() { return NInitNest(job.SysText().c_str(), job.WorkText().c_str()); }
+    int32_t Init() {
+        // A short placement search: these runs are about the files, not the layouts.
+        const std::string sys = tsltest::ReadFile(job.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@PLACE_CONTROL\n");
+        if (at != std::string::npos)
+            tsltest::WriteFile(job.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n1\n1\n1\n");
+        return NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+    }
     tsltest::TempJob job;
 };
 
@@ -95,7 +102,7 @@ TEST_F(ProfileFiles, FixtureJobWritesTheGoldenFiles) {
     ASSERT_EQ(Init(), -1);
     NSetIntermediateFileFlag(1);
     FixtureJob();
-    EXPECT_EQ(NStartNest(nullptr, 0), 201);
+    EXPECT_EQ(NStartNest(nullptr, 0), -1);
     const bool regenerate = std::getenv("TESSALA_WRITE_GOLDEN") != nullptr;
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
@@ -109,7 +116,7 @@ TEST_F(ProfileFiles, FixtureJobWritesTheGoldenFiles) {
 TEST_F(ProfileFiles, NoFileWithoutTheFlag) {
     ASSERT_EQ(Init(), -1);
     FixtureJob();
-    EXPECT_EQ(NStartNest(nullptr, 0), 201);
+    EXPECT_EQ(NStartNest(nullptr, 0), -1);
     for (const char* name : kFiles) EXPECT_FALSE(tsltest::Exists(job.Work() / name)) << name;
 }
 
@@ -234,7 +241,7 @@ TEST_F(ProfileFiles, AJobRunsAfterEachInputError) {
         NAddPart("OK", 1, 0, 0, nullptr, 0, 1, -999, 0);
         Rect(0, 0, 10, 10, 1);
         NEndPart();
-        EXPECT_EQ(NStartNest(nullptr, 0), 201) << "a sound job after the failed one";
+        EXPECT_EQ(NStartNest(nullptr, 0), -1) << "a sound job after the failed one";
         NEndNest();
     }
 }
