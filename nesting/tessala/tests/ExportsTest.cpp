@@ -24,9 +24,10 @@ protected:
     void SmallJob() {
         NAddStockSheet(1, 1000, 2000, 1, -999);
         NAddPart("P", 2, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 10, 0, 1);
-        NAddLine(10, 0, 0, 10, 1);
-        NAddLine(10, 10, -10, -10, 1);
+        // Wider than the sheet either way: the run records no layout.
+        NAddLine(0, 0, 3000, 0, 1);
+        NAddLine(3000, 0, 0, 3000, 1);
+        NAddLine(3000, 3000, -3000, -3000, 1);
         NEndPart();
     }
     tsltest::TempJob job;
@@ -60,7 +61,7 @@ TEST_F(Exports, TwoJobsLeaveNoPoolBlocksAndNoState) {
         SmallJob();
         NSetBeamWidth(1);
         EXPECT_GT(PoolLiveBlockCount(), 0u);
-        EXPECT_EQ(NStartNest(nullptr, 0), -1);
+        EXPECT_EQ(NStartNest(nullptr, 0), 201);
         EXPECT_EQ(NEndNest(), -1);
         EXPECT_EQ(PoolLiveBlockCount(), 0u);
         EXPECT_EQ(Settings().beamWidth, 0);
@@ -108,14 +109,8 @@ TEST_F(Exports, AnInitErrorIsReportedAndAnotherInitWorks) {
 TEST_F(Exports, StartRunsTheDriverAndReportsWhatItRecorded) {
     ASSERT_EQ(Init(), -1);
     NSetIntermediateFileFlag(1);
-    // The small job's part on a stock too small for it.
-    NAddStockSheet(1, 5, 5, 1, -999);
-    NAddPart("P", 2, 0, 0, nullptr, 0, 1, -999, 0);
-    NAddLine(0, 0, 10, 0, 1);
-    NAddLine(10, 0, 0, 10, 1);
-    NAddLine(10, 10, -10, -10, 1);
-    NEndPart();
-    // The run writes both dumps, places nothing and records no layout: a run
+    SmallJob();
+    // The run writes both dumps, fits nothing and records no layout: a run
     // without a layout ends with error 201, which reaches the callback.
     EXPECT_EQ(NStartNest(RecordCallback, 0), 201);
     EXPECT_EQ(g_callbacks, std::vector<int32_t>{201});

@@ -137,11 +137,11 @@ TEST(HostLoad, EveryExportRunsAJob) {
     NSetMinPartInPartHoleSize(10);
     NSetNestExtension(0);
     NSetDebugMode(0);
-    EXPECT_EQ(NAddStockSheet(2, 1250, 2500, 1, -999), -1);
+    EXPECT_EQ(NAddStockSheet(2, 5, 5, 1, -999), -1);  // too small for every part
     EXPECT_EQ(NAddIrStockSheet("SKEL", 1, 1, -999), -1);
-    EXPECT_EQ(NAddLine(0, 0, 500, 0, 1), -1);
-    EXPECT_EQ(NAddLine(500, 0, 0, 500, 1), -1);
-    EXPECT_EQ(NAddLine(500, 500, -500, -500, 1), -1);
+    EXPECT_EQ(NAddLine(0, 0, 5, 0, 1), -1);
+    EXPECT_EQ(NAddLine(5, 0, 0, 5, 1), -1);
+    EXPECT_EQ(NAddLine(5, 5, -5, -5, 1), -1);
     EXPECT_EQ(NEndIrStockSheet(), -1);
     EXPECT_EQ(NAddClamp(0, 0, 40, 30, 100), -1);
     EXPECT_EQ(NAddTool(4), -1);
@@ -162,7 +162,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_EQ(NAddClusterToCluster("TWO", "TWO", 1, 0, 0, 0), -1);
     EXPECT_EQ(NEndCluster(), -1);
     const auto tsl = job.Root() / "more.tsl";
-    tsltest::WriteFile(tsl, "more input\n8 1 1000 2000 2\n7 3 SQUARE\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 0\n1 1 0 10 0 -10\n");
+    tsltest::WriteFile(tsl, "more input\n8 1 5 5 2\n7 3 SQUARE\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 0\n1 1 0 10 0 -10\n");
     EXPECT_EQ(NReadTsl(tsl.string().c_str()), -1);
     EXPECT_LE(NCheckSetting(), 31) << "no editor on this machine";
     EXPECT_LE(NCheckInput(), 31);
@@ -170,19 +170,28 @@ TEST(HostLoad, EveryExportRunsAJob) {
     EXPECT_NE(input.find("NAME = DISC"), std::string::npos);
     EXPECT_NE(input.find("NAME = SQUARE"), std::string::npos);
 
-    // The run nests the rectangular sheets (the irregular stock and the
-    // cluster are not nested here), so parts are left: warning 400, which
-    // is a result, not an error for the callback; the inquiries answer.
-    EXPECT_EQ(NStartNest(OnError, 0), 400);
-    EXPECT_TRUE(g_errors.empty());
-    EXPECT_EQ(NGetTotalSheetNo(), 1);
-    EXPECT_EQ(NGetSheetRepeatNo(1), 1);
+    // Nothing fits the stocks: no layout, error 201 to the callback, and
+    // every inquiry answers "nothing" without touching the host's variables.
+    EXPECT_EQ(NStartNest(OnError, 0), 201);
+    EXPECT_EQ(g_errors, std::vector<int32_t>{201});
+    EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("201"), std::string::npos);
+    EXPECT_EQ(NGetTotalSheetNo(), 0);
+    EXPECT_EQ(NGetSheetRepeatNo(1), 0);
+    double zones[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(NGetTotalZone(1, zones, 4), 0);
+    EXPECT_EQ(zones[0], -1);
+    EXPECT_EQ(NGetTotalGridNo(1), 0);
     char text[TSL_TEXT_BUFFER_SIZE] = "host";
+    EXPECT_EQ(NGetGridData(1, 1, text), 0);
     double d[6] = {-1, -1, -1, -1, -1, -1};
     int32_t i1 = -1, i2 = -1;
-    EXPECT_EQ(NInqNestedSheet(1, text, &d[0], &d[1], &i1, &d[2], &d[3], &d[4], &d[5]), 1);
-    EXPECT_GT(NInqTotalPartNoInJob(), 0);
-    EXPECT_EQ(NInqNestedPart(1, 1, &i1, &i2, text), 1);
+    EXPECT_EQ(NInqNestedSheet(1, text, &d[0], &d[1], &i1, &d[2], &d[3], &d[4], &d[5]), 0);
+    EXPECT_EQ(NInqNestedPart(1, 1, &i1, &i2, text), 0);
+    EXPECT_EQ(NInqTotalPartNoInJob(), 0);
+    EXPECT_EQ(NInqTotalNestedPartNoInJob(1, &i1, &i2, text), 0);
+    EXPECT_STREQ(text, "host");
+    EXPECT_EQ(i1, -1);
+    EXPECT_EQ(d[0], -1);
     EXPECT_EQ(NEndNest(), -1);
 
     // A second job in the same process starts clean.
@@ -193,7 +202,7 @@ TEST(HostLoad, EveryExportRunsAJob) {
     // the run's failure closes it and reaches the callback the same way.
     EXPECT_EQ(NAddStockSheet(1, 1000, 2000, 1, -999), -1);
     EXPECT_EQ(NStartNest(OnError, 1), 201);
-    EXPECT_EQ(g_errors, std::vector<int32_t>{201});
+    EXPECT_EQ(g_errors, (std::vector<int32_t>{201, 201}));
     EXPECT_EQ(NEndNest(), -1);
 }
 

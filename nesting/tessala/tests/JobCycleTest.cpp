@@ -89,12 +89,13 @@ class JobCycle : public ::testing::Test {
 protected:
     void TearDown() override { NEndNest(); }
     int32_t Init() { return NInitNest(job.SysText().c_str(), job.WorkText().c_str()); }
-    void SmallJob() {
+    // side 3000: wider than the sheet either way, so a run ends without a layout.
+    void SmallJob(double side = 10) {
         NAddStockSheet(1, 1000, 2000, 1, -999);
         NAddPart("P", 2, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 10, 0, 1);
-        NAddLine(10, 0, 0, 10, 1);
-        NAddLine(10, 10, -10, -10, 1);
+        NAddLine(0, 0, side, 0, 1);
+        NAddLine(side, 0, 0, side, 1);
+        NAddLine(side, side, -side, -side, 1);
         NEndPart();
     }
     // The run's first steps as NStartNest takes them, on a worker behind the
@@ -209,7 +210,7 @@ TEST_F(JobCycle, EveryEndOfAJobForgetsTheModuleLists) {
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.name);
         ASSERT_EQ(Init(), -1);
-        SmallJob();
+        SmallJob(std::string(e.name) == "run without a layout" ? 3000 : 10);
         FillModuleLists();
         EXPECT_EQ(KeyedPointCount(0), 1);
         e.end();

@@ -121,12 +121,12 @@ protected:
     void SetUp() override {
         g_callbackCalls = 0;
         ASSERT_EQ(NInitNest(job.SysText().c_str(), job.WorkText().c_str()), -1);
-        // A part larger than the sheet: the run has nothing it can place.
         NAddStockSheet(1, 100, 100, 1, -999);
         NAddPart("P", 1, 0, 0, nullptr, 0, 1, -999, 0);
-        NAddLine(0, 0, 150, 0, 1);
-        NAddLine(150, 0, 0, 150, 1);
-        NAddLine(150, 150, -150, -150, 1);
+        // Larger than the sheet: the run ends without a layout (201).
+        NAddLine(0, 0, 300, 0, 1);
+        NAddLine(300, 0, 0, 300, 1);
+        NAddLine(300, 300, -300, -300, 1);
         NEndPart();
     }
     void TearDown() override {

@@ -82,7 +82,14 @@ void FixtureJob() {
 class ProfileFiles : public ::testing::Test {
 protected:
     void TearDown() override { NEndNest(); }
-    int32_t Init() { return NInitNest(job.SysText().c_str(), job.WorkText().c_str()); }
+    int32_t Init() {
+        // A short placement search: these runs are about the files, not the layouts.
+        const std::string sys = tsltest::ReadFile(job.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@PLACE_CONTROL\n");
+        if (at != std::string::npos)
+            tsltest::WriteFile(job.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n1\n1\n1\n");
+        return NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+    }
     tsltest::TempJob job;
 };
 
@@ -234,7 +241,7 @@ TEST_F(ProfileFiles, AJobRunsAfterEachInputError) {
         NAddPart("OK", 1, 0, 0, nullptr, 0, 1, -999, 0);
         Rect(0, 0, 10, 10, 1);
         NEndPart();
-        EXPECT_EQ(NStartNest(nullptr, 0), -1) << "a sound job after the failed one nests";
+        EXPECT_EQ(NStartNest(nullptr, 0), -1) << "a sound job after the failed one";
         NEndNest();
     }
 }
