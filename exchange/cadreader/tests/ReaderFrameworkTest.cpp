@@ -7,6 +7,7 @@
 
 #include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/Imparse.h"
+#include "exchange/cadreader/readers/ImpXLayl.h"
 #include "exchange/cadreader/readers/Impfile.h"
 #include "exchange/cadreader/readers/LevelMap.h"
 #include "exchange/cadreader/readers/UnitConv.h"
@@ -128,6 +129,18 @@ TEST(ImparseTest, DxfLineValues) {
     EXPECT_EQ(p.LineText(), "LINE");
     EXPECT_EQ(p.LineInteger(), 10);
     EXPECT_DOUBLE_EQ(p.LineReal(), 2.5);
+}
+
+TEST(ReaderValuesTest, LayerNamesGetIndicesWithCase) {
+    ImpXLayl t;
+    EXPECT_EQ(t.LayerIndex("A"), 1);
+    EXPECT_EQ(t.LayerIndex("a"), 2);  // another layer
+    EXPECT_EQ(t.LayerIndex("A"), 1);
+    EXPECT_EQ(t.LayerIndex(""), 3);
+    const std::string longName(150, 'x');
+    EXPECT_EQ(t.LayerIndex(longName.c_str()), 4);
+    EXPECT_EQ(t.LayerIndex(std::string(99, 'x').c_str()), 4);  // the same after the cut
+    EXPECT_EQ(t.Count(), 4);
 }
 
 TEST(ReaderValuesTest, UnitsLevelsAndErrors) {
