@@ -20,45 +20,12 @@
 #include "platform/win/Message.h"
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/DialogScript.h"
 
 using namespace win;
+using namespace dialogscript;
 
 namespace {
-
-void WhenRunning(std::function<void(HWND)> script) {
-    SetModalHook([script = std::move(script)](HWND h) {
-        const auto run = script;
-        SetModalHook(nullptr);
-        run(h);
-    });
-}
-
-void Pump() {
-    for (int i = 0; i < 4; ++i) PumpPendingMessages();
-}
-
-void Click(HWND dialog, int id) {
-    HWND c = GetDlgItem(dialog, id);
-    ASSERT_NE(c, nullptr) << id;
-    SimulateMouse(c, WM_LBUTTONDOWN, 4, 4, MK_LBUTTON);
-    SimulateMouse(c, WM_LBUTTONUP, 4, 4, 0);
-    Pump();
-}
-
-void Type(HWND dialog, int id, const std::string& text) {
-    HWND c = GetDlgItem(dialog, id);
-    SetFocus(c);
-    SendMessage(c, EM_SETSEL, 0, -1);
-    SimulateKeyPress(VK_DELETE);
-    SimulateText(text);
-    Pump();
-}
-
-std::string FieldText(HWND dialog, int id) {
-    char buf[64] = {};
-    GetDlgItemText(dialog, id, buf, sizeof buf);
-    return buf;
-}
 
 class FakeDocument : public PartServices {
 public:

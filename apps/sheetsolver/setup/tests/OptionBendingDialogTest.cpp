@@ -17,30 +17,15 @@
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/DialogScript.h"
 
 using namespace win;
+using namespace dialogscript;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void WhenRunning(std::function<void(HWND)> script) {
-    SetModalHook([script = std::move(script)](HWND h) {
-        const auto run = script;
-        SetModalHook(nullptr);
-        run(h);
-    });
-}
-void Pump() {
-    for (int i = 0; i < 4; ++i) PumpPendingMessages();
-}
-void Click(HWND dialog, int id) {
-    HWND c = GetDlgItem(dialog, id);
-    ASSERT_NE(c, nullptr) << id;
-    SimulateMouse(c, WM_LBUTTONDOWN, 4, 4, MK_LBUTTON);
-    SimulateMouse(c, WM_LBUTTONUP, 4, 4, 0);
-    Pump();
-}
 bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) != 0; }
 bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)); }
 std::string Field(HWND d, int id) {
