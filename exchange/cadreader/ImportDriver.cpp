@@ -4,6 +4,7 @@
 #include "exchange/cadreader/geometry/GeomListPatterns.h"
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/ImpError.h"
+#include "exchange/cadreader/readers/ImpCadl.h"
 #include "exchange/cadreader/readers/ImpDxf.h"
 #include "exchange/cadreader/readers/ImpXBl.h"
 #include "exchange/floatgeom/Tolerances.h"
@@ -15,10 +16,6 @@
 #if __has_include("exchange/cadreader/readers/Impiges.h")
 #include "exchange/cadreader/readers/Impiges.h"
 #define CADREADER_HAVE_IGES 1
-#endif
-#if __has_include("exchange/cadreader/readers/ImpCadl.h")
-#include "exchange/cadreader/readers/ImpCadl.h"
-#define CADREADER_HAVE_CADL 1
 #endif
 
 namespace cadreader {
@@ -76,9 +73,7 @@ int ImportDriver::CreateReader() {
         case kIges: reader_ = std::make_unique<Impiges>(input_.get(), option1_, option2_); break;
 #endif
         case kDxf: reader_ = std::make_unique<ImpDxf>(input_.get(), option1_, option2_); break;
-#ifdef CADREADER_HAVE_CADL
         case kCadl: reader_ = std::make_unique<ImpCadl>(input_.get(), option1_, option2_); break;
-#endif
         case kNone: return 1;
         default:
             SetError("Impf", 1);
