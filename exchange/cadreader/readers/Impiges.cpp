@@ -8,7 +8,8 @@
 
 namespace cadreader {
 
-Impiges::Impiges(Impfile* file, int dimensions, int notes) : file_(file), dimensions_(dimensions), notes_(notes) {
+Impiges::Impiges(Impfile* file, int dimensions, int notes)
+    : Imptask(file, dimensions, notes), dimensions_(dimensions), notes_(notes) {
     if (!file_ || file_->Status() == Impfile::kNotOpened) {
         Fail("Impfile", 1);
         return;
@@ -29,10 +30,7 @@ Impiges::Impiges(Impfile* file, int dimensions, int notes) : file_(file), dimens
 Impiges::~Impiges() { FreeIgesDrawing(drawing_); }
 
 void Impiges::Fail(const char* module, int code) {
-    ImpError e(module, code);
-    char* text = e.Text();
-    error_ = std::make_unique<std::string>(text);
-    delete[] text;
+    SetError(module, code);
     errorCode_ = code;
     done_ = true;
 }
@@ -139,6 +137,11 @@ void Impiges::EntityName(char* buffer) const {
     if (!buffer) return;
     const char* name = converter_ ? igesformat::EntityName(converter_->Current().type) : "";
     std::strcpy(buffer, name);
+}
+
+int Impiges::ItemName(char* buffer) {
+    EntityName(buffer);
+    return buffer ? static_cast<int>(std::strlen(buffer)) : 0;
 }
 
 floatgeom::GeomList* Impiges::TakeList() {

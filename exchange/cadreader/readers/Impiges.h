@@ -14,31 +14,30 @@
 #include "exchange/cadreader/readers/IgesIndex.h"
 #include "exchange/cadreader/readers/ImpStores.h"
 #include "exchange/cadreader/readers/Impfile.h"
+#include "exchange/cadreader/readers/Imptask.h"
 
 namespace cadreader {
 
-class Impiges {
+class Impiges : public Imptask {
 public:
     // `dimensions` and `notes`: which annotations are wanted.
     Impiges(Impfile* file, int dimensions, int notes);
-    virtual ~Impiges();
+    ~Impiges() override;
     Impiges(const Impiges&) = delete;
     Impiges& operator=(const Impiges&) = delete;
 
     // 0 while entities remain, 1 when the conversion is complete (or the
     // reader holds an error).
-    virtual int Read();
+    int Read() override;
     // The name of the type of the entry under conversion ("" for types
-    // without one).
-    virtual void EntityName(char* buffer) const;
+    // without one); ItemName is the same for the driver.
+    void EntityName(char* buffer) const;
+    int ItemName(char* buffer) override;
 
-    // Null while there is no error, else the error's text.
-    const char* Error() const { return error_ ? error_->c_str() : nullptr;}
-    // Module and code of the error (0 none).
+    // The code of the error (0 none); its text is Error(). After the last
+    // Read, Stores() holds units, list, annotation store (null without
+    // annotations wanted), level map and block list; no patterns.
     int ErrorCode() const { return errorCode_; }
-    // The result once Read returned 1: units, list, annotation store (null
-    // without annotations wanted), level map, block list; no patterns.
-    ImpStores& Stores() { return stores_; }
     // The list and the annotation store leave the reader (the driver frees
     // them); the level map and the block list stay its own.
     floatgeom::GeomList* TakeList();
@@ -54,7 +53,6 @@ private:
     bool ReadLines();
     bool ReadGlobal();
 
-    Impfile* file_;
     int dimensions_, notes_;
     IgesGlobal global_;
     std::vector<std::string> globalLines_, directoryLines_, parameterLines_;
@@ -64,8 +62,6 @@ private:
     std::unique_ptr<ImpBlocks> blocks_;
     std::unique_ptr<floatgeom::GeomList> list_;
     ImpDrawing* drawing_ = nullptr;
-    ImpStores stores_;
-    std::unique_ptr<std::string> error_;
     int errorCode_ = 0;
     bool done_ = false;
 };
