@@ -48,6 +48,7 @@ void ImpItem::SetAttributes(floatgeom::Gbase& element, float width) const {
 
 void ImpItem::BeginGroup(bool carry) {
     if (group_) return;
+    index_.Spend(IgesIndex::kGroupCost);
     groupList_ = std::make_unique<GeomList>();
     if (carry && HasTransform()) groupList_->SetMatrix(&transform_);
     groupDrawing_ = stores_->drawing ? NewIgesDrawing() : nullptr;
@@ -85,9 +86,12 @@ int ImpItem::EndGroup(const Transform3d* t, float scale, bool last) {
         int n = blocks->Count();
         ImpBlockRecord* r = blocks->At(n);
         if (r && r->list == &target) --n;  // the group's own record, written by its converter
+        // Only the group's own records move: a record of an earlier
+        // sibling of the enclosing group (or any older one) ends the walk,
+        // so each record moves once per level and nothing else is touched.
         for (; n >= 1; --n) {
             r = blocks->At(n);
-            if (!r || r->list == &target || r->list == index_.top) break;
+            if (!r || r->list != groupList_.get()) break;
             r->list = &target;
             r->first += p - 1;
         }
