@@ -1,0 +1,1 @@
+#include "apps/sheetsolver/display/hidden/tests/RayCast.h"
