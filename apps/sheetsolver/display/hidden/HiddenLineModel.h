@@ -67,6 +67,10 @@ public:
     int Classify(Face a, Face b);
     // 0 on the plane (or at its origin), 1 in front, -1 behind.
     static int PointSide(const FacePlane& plane, const Point3d& p);
+    // Sorts the edges of kept into those behind the plane (left in kept)
+    // and those in front of it (added to front), cutting lines and arcs
+    // that cross it; points are dropped. The normal points to the viewer.
+    static void SplitAtPlane(const FacePlane& plane, EdgeSet& kept, EdgeSet& front);
     // The painting order for a view whose Z axis is viewZ (back to front).
     std::vector<Face> PaintOrder(const Vector3d& viewZ);
 

@@ -429,6 +429,10 @@ void HiddenLineModel::SplitPending(Face face, EdgeSet& kept, EdgeSet& front) {
         P.normal = -P.normal;
         P.x = -P.x;
     }
+    SplitAtPlane(P, kept, front);
+}
+
+void HiddenLineModel::SplitAtPlane(const FacePlane& P, EdgeSet& kept, EdgeSet& front) {
     EdgeSet old;
     old.Swap(kept);
     const ToleranceSet& tol = CurrentToleranceSet();
