@@ -384,3 +384,61 @@ TEST_F(HiddenTest, CollectorsTakeTheirFacesFiguresOnly) {
             for (const Edge& e : out.Edges()) EXPECT_EQ(e.entity.Type(), 3);
     }
 }
+
+TEST_F(HiddenTest, BendEndArcsAreBuiltFromTheSplitLinesWhenTheArcsAreMissing) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        double angle;
+        bool dropPointMode3;
+        std::size_t arcs;
+        int type;
+        double sweep;  // the split lines stand a quarter turn apart
+    };
+    const Case cases[] = {
+        {"quarter turn", pi / 2, false, 2, 3, pi / 2},
+        {"half a turn", pi, false, 2, 5, pi},
+        {"half a turn, rounded", pi + 5e-7, false, 2, 5, pi},
+        {"beyond half a turn: the greater arc", 3.5, false, 2, 4, 1.5 * pi},
+        {"no line of point mode 3", pi / 2, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PartModel> part = Load(hiddentest::kLPart);
+        ModelDb* db = part->ModelDb();
+        HiddenLineModel model;
+        model.SetPartModel(part.get());
+        model.Build();
+        const std::int32_t bend = model.BendIds()[0];
+        {
+            FlangeHandle b(db, bend);
+            FlangeHandle child(db, static_cast<std::int32_t>(b.Buffer().Child()));
+            child.Buffer().SetBendValues(c.angle, 0.0, 0.0);
+        }
+        // Take the outer surface's end arcs away, keep its two split lines.
+        for (std::uint32_t i = 1; i <= db->Count(1); ++i) {
+            std::int32_t id = 0;
+            bool arc = false, line3 = false;
+            {
+                ElementHandle h(db, static_cast<std::int32_t>(i));
+                if (h.Id() <= 0 || h.Buffer().Layer() != 6) continue;
+                id = h.Id();
+                arc = h.Buffer().Type() >= 3;
+                line3 = h.Buffer().Type() == 2 && h.Buffer().PointMode() == 3;
+                if (line3 && c.dropPointMode3) h.Buffer().SetPointMode(0);
+            }
+            if (arc) {
+                db->Detach(id, 1);
+                db->DeleteEntity(id, 1);
+            }
+        }
+        EdgeSet out;
+        HlrCollector collector(&out, nullptr, 6, nullptr);
+        collector.Walk(db, bend);
+        ASSERT_EQ(out.Count(), c.arcs);
+        for (const Edge& e : out.Edges()) {
+            EXPECT_EQ(e.entity.Type(), c.type);
+            EXPECT_NEAR(std::fabs(e.entity.Parameter(nullptr)), c.sweep, 1e-6);
+        }
+    }
+}
