@@ -9,7 +9,7 @@
 
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineView.h"
-#include "apps/sheetsolver/display/hidden/tests/HiddenTestParts.h"
+#include "apps/sheetsolver/fold/tests/BentPartFixture.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
@@ -28,7 +28,10 @@ struct Scene {
     std::unique_ptr<HiddenLineView> view;
     Scene() {
         GlobalToleranceSet = &tolerances;
-        hiddentest::LoadText(part, hiddentest::Stair(150));
+        // The text part reader takes at most 100 flanges: the stair is
+        // written the way the part model builder writes one.
+        part.SetModelDb(nullptr);
+        foldtest::BuildPart(part, foldtest::ZStair(150, 10.0, 1.0, 1.0, 0.44));
         view = std::make_unique<HiddenLineView>(1920, 1080);
         view->Fit(part.ModelDb()->Extent(), Vector3d(1, -2, 1.5), Vector3d(0, 0, 1));
     }
@@ -41,6 +44,7 @@ Scene& TheScene() {
 
 void BM_BuildTree300Faces(benchmark::State& state) {
     Scene& s = TheScene();
+    state.counters["faces"] = static_cast<double>(s.part.ModelDb()->Count(4));
     for (auto _ : state) {
         HiddenLineModel model;
         model.SetPartModel(&s.part);
@@ -64,6 +68,24 @@ void BM_Redraw300Faces1920x1080(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Redraw300Faces1920x1080)->Unit(benchmark::kMillisecond);
+
+// Zoomed in on the middle of the stair: the faces fill the window and
+// those outside it are rejected on their boxes.
+void BM_Redraw300FacesZoomed(benchmark::State& state) {
+    Scene& s = TheScene();
+    HiddenLineModel model;
+    model.SetPartModel(&s.part);
+    model.SetSettings(&s.settings);
+    model.Build();
+    HiddenLineView view(1920, 1080);
+    view.SetView(s.part.ModelDb()->Extent().Center(), Vector3d(1, -2, 1.5), Vector3d(0, 0, 1), 12.0);
+    model.Draw(&view);
+    for (auto _ : state) {
+        model.SetSettings(&s.settings);
+        model.Draw(&view);
+    }
+}
+BENCHMARK(BM_Redraw300FacesZoomed)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandPolygonRegions(benchmark::State& state) {
     Scene& s = TheScene();
@@ -89,6 +111,20 @@ void BM_ThousandPolygonRegions(benchmark::State& state) {
     win::ReleaseDC(s.view->Handle(), dc);
 }
 BENCHMARK(BM_ThousandPolygonRegions)->Unit(benchmark::kMillisecond);
+
+// The same regions made and released alone: the share of the polygon scan.
+void BM_ThousandPolygonRegionsMadeOnly(benchmark::State& state) {
+    std::srand(7);
+    std::vector<std::vector<win::POINT>> polygons(1000);
+    for (auto& p : polygons) {
+        const int x = std::rand() % 1800, y = std::rand() % 1000;
+        for (int k = 0; k < 6; ++k) p.push_back({x + std::rand() % 120, y + std::rand() % 80});
+    }
+    for (auto _ : state) {
+        for (auto& p : polygons) win::DeleteObject(win::CreatePolygonRgn(p.data(), static_cast<int>(p.size()), win::WINDING));
+    }
+}
+BENCHMARK(BM_ThousandPolygonRegionsMadeOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
