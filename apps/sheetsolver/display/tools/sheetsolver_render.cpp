@@ -32,7 +32,8 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
-#include "lib/display/DisplayVisitor.h"
+#include "lib/display/FontPath.h"
+#include "lib/display/StrokeFont.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
 #include "platform/win/Dialog.h"
@@ -213,6 +214,32 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return true;
 }
 
+// Collects the strokes the font lays out.
+class Strokes : public ModelVisitor {
+public:
+    int VisitEntity3d(ModelDb*, std::int32_t, const Entity3d* e, int) override {
+        if (e) edges.Add(*e, 0);
+        return 1;
+    }
+    EdgeSet edges;
+};
+
+// The stroke font: where the part document looks for it, else the copy
+// beside the program.
+std::unique_ptr<StrokeFont> LoadFont(const char* program) {
+    std::vector<std::string> paths = {DefaultFontPath().string()};
+    std::string self = program;
+    const std::size_t slash = self.rfind('/');
+    paths.push_back((slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/sheetsolver/font.txt");
+    for (const std::string& p : paths) {
+        std::FILE* f = std::fopen(p.c_str(), "r");
+        if (!f) continue;
+        auto font = std::make_unique<StrokeFont>(f, 0, 1.0, 1.0, 0.0, 0, 0, 0, 0, p.c_str());
+        if (font->Loaded()) return font;
+    }
+    return nullptr;
+}
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
@@ -297,9 +324,9 @@ int main(int argc, char** argv) {
 
     if (o.dim || o.note || o.texts) {
         DimensionSet set(&part, &view, &settings, 0);
-        // Text sizes as the commands make them: the height of an "A" of 12
+        // Text sizes as the commands make them: the height of an "A" of 20
         // pixels times 0.7, arrowheads 0.2 by 0.07.
-        const double h = 12.0 / view.Scale() * 0.7;
+        const double h = 20.0 / view.Scale() * 0.7;
         if (o.dim) {
             const std::int32_t e1 = NearestElement(db, o.p1), e2 = NearestElement(db, o.p2);
             DimGraphic item;
@@ -329,14 +356,24 @@ int main(int argc, char** argv) {
             if (hd.Id() > 0 && hd.GetEntity(&e, 0)) drawn.Add(e, 0);
         }
         view.DrawEdges(drawn, Rgb(colours, 36));
-        if (o.texts) {
-            set.RewindAll();
-            DimText text;
-            while (set.NextText(&text)) {
-                std::unique_ptr<char[]> s = text.NewString();
-                std::printf("%s\n", s ? s.get() : "");
-            }
+        // Every text in its box, through the stroke font, as the window draws them.
+        std::unique_ptr<StrokeFont> font = LoadFont(argv[0]);
+        set.RewindAll();
+        DimText text;
+        Strokes strokes;
+        while (set.NextText(&text)) {
+            std::unique_ptr<char[]> s = text.NewString();
+            if (!s) continue;
+            if (o.texts) std::printf("%s\n", s.get());
+            if (!font) continue;
+            const MatrixT placement = text.Placement().Matrix();
+            font->SetTarget(nullptr, &strokes, &placement);
+            font->SetText(Point2d(0, 0), s.get(), static_cast<int>(std::strlen(s.get())), 0, text.Height(),
+                          text.Width(), 0.0);
+            font->Draw(0);
         }
+        view.DrawEdges(strokes.edges, Rgb(colours, 36));
+        if (!font) std::cerr << "sheetsolver-render: no stroke font: the texts are not drawn\n";
     }
     std::string error;
     if (!view.SavePng(o.out, &error)) {
