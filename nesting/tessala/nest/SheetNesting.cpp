@@ -575,6 +575,8 @@ void FillSingleTypeRemainder(StockSheet* sheet, SheetNest* nest) {
     PartRef* kept = run.sheetPartList;
     run.sheetPartList = e.runPartList;
     FillSheetRemainder(e.runPartList, sheet, nest);
+    // What the corner regions left goes to the free-area nesting as well.
+    if (e.freeArea) NestIntoLeftover(nest);
     run.sheetPartList = kept;
     FreePolygonList(e.freeArea);
     e.freeArea = nullptr;
