@@ -152,43 +152,45 @@ int PartChecker::AppendContour(std::int32_t target, std::int32_t source, int sam
 
 int PartChecker::JoinFigures(std::int32_t kept, std::int32_t other, EntityRef member, int confirm) {
     if (!db_ || kept <= 0 || other <= 0 || kept == other) return 0;
-    int dir = 0;
-    const std::int32_t otherOuter = db_->ChildFigureOfType(kBorOt, other, &dir);
+    auto child = [&](int type, std::int32_t figure) {
+        int dir = 0;
+        return db_->ChildFigureOfType(type, figure, &dir);
+    };
     if (confirm) {
-        for (int type : {kBorOt, kBorIn}) {
-            dir = 0;
-            const std::int32_t f = db_->ChildFigureOfType(type, other, &dir);
-            int d = 0;
-            for (std::int32_t el = db_->ContourFirst(f, &d); el > 0; el = db_->ContourNext(f, el, &d)) {
-                ElementHandle h(db_, el);
-                if (h.Id() > 0 && h.Buffer().Layer() >= 12) h.Buffer().SetLayer(h.Buffer().Layer() - 11);
-            }
-        }
+        ConfirmFigure(child(kBorOt, other));
+        ConfirmFigure(child(kBorIn, other));
     }
+    // The other outline runs on from the member when the member is its
+    // first element; else it ends at the member and is taken backwards.
     int same = 0;
     {
         int d = 0;
-        const std::int32_t first = db_->ContourFirst(otherOuter, &d);
-        std::int32_t ids[1] = {0};
-        same = MemberElements(member, ids, 1) && ids[0] == first ? 1 : 0;
+        const std::int32_t first = db_->ContourFirst(child(kBorOt, other), &d);
+        std::int32_t end = 0;
+        if (member.Table() == 1) {
+            end = member.Id();
+        } else if (member.Table() == 2 || member.Table() == 3) {
+            d = 0;
+            end = member.Flag() ? db_->ContourFirst(member.Id(), &d) : db_->ContourLast(member.Id(), &d);
+        }
+        same = end > 0 && end == first ? 1 : 0;
     }
     for (int type : {kBorOt, kBorIn}) {
-        dir = 0;
-        const std::int32_t to = db_->ChildFigureOfType(type, kept, &dir);
-        dir = 0;
-        const std::int32_t from = db_->ChildFigureOfType(type, other, &dir);
-        if (to > 0 && from > 0) AppendContour(to, from, same);
-        else if (from > 0) MoveItem(2, from, 0, 2, kept);
+        const std::int32_t to = child(type, kept), from = child(type, other);
+        if (to > 0 && from > 0)
+            AppendContour(to, from, same);
+        else if (from > 0)
+            MoveItem(2, from, 0, 2, kept);
     }
-    ReadMemberEnds(0, member, 1, nullptr);
-    dir = 0;
-    MarkContourEnds(db_->ChildFigureOfType(kBorOt, kept, &dir), 1);
-    dir = 0;
-    MarkContourEnds(db_->ChildFigureOfType(kBorIn, kept, &dir), 1);
-    dir = 0;
-    const std::int32_t width = db_->ChildFigureOfType(kWidth, other, &dir);
-    dir = 0;
-    const std::int32_t keptWidth = db_->ChildFigureOfType(kWidth, kept, &dir);
+    // The walk of the kept figure goes on from the far end of what was joined.
+    const bool walking = kept == (stage_ >= 6 && stage_ <= 10 ? bendFigureId_ : figureId_);
+    for (int side = 0; side <= 1; ++side) {
+        const std::int32_t contour = child(kBorOt + side, kept);
+        if (contour <= 0) continue;
+        if (walking) ReadMemberEnds(side, EntityRef(2, contour, 0), 1, nullptr);
+        MarkContourEnds(contour, 1);
+    }
+    const std::int32_t width = child(kWidth, other), keptWidth = child(kWidth, kept);
     if (width > 0 && keptWidth > 0)
         AppendContour(keptWidth, width, 1);
     else if (width > 0)
