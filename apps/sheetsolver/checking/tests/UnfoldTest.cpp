@@ -282,34 +282,56 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
     }
 }
 
-// A duplicated thickness line stops the run with 1001 at its vertex; a
-// trial of Delete changes nothing; Delete resumes there and the run ends
-// with the model of the clean part.
-TEST_F(Unfold, DuplicateThicknessLineStopsAndDeleteResumes) {
+// A duplicated line stops the run with 1001 at its vertex; a trial of
+// Delete changes nothing; Delete resumes there and the run ends with the
+// model of the clean part. The thickness line's vertex needs no change of
+// face; the side line's vertex opens a bend, so the decision taken after
+// the resumed analysis must still move the walk on.
+TEST_F(Unfold, DuplicateLineStopsAndDeleteResumes) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     ASSERT_EQ(Run(p), -2);
     const std::vector<std::string> clean = Signature();
-    TearDown();
-    SetUp();
-    sink_.codes.clear();
-    const auto w = unfoldprofile::Build(p);
-    unfoldprofile::Edge dup;
-    dup.start = Point3d(p.width, 0, 0);  // on top of the thickness line at the base flange's second corner
-    dup.end = Point3d(p.width, 0, 1);
-    sink_.answer = 0;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
-    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
-    EXPECT_EQ(sink_.elements.size(), 1u);
-    EXPECT_EQ(checker_->Stage(), 1);
-    EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), Point3d(p.width, 0, 0)), 0.0, 1e-12);
+    struct Case {
+        const char* what;
+        Point3d start, end;
+        int stage;
+        Point3d at;
+        bool byHand;  // the user deletes the element shown, then presses Delete
+    } cases[] = {
+        {"thickness line at the base flange's corner", Point3d(p.width, 0, 0), Point3d(p.width, 0, 1), 1,
+         Point3d(p.width, 0, 0), false},
+        {"side line up to the first bend", Point3d(0, 0, 0), Point3d(0, 15, 0), 2, Point3d(0, 15, 0), false},
+        {"side line deleted by hand", Point3d(0, 0, 0), Point3d(0, 15, 0), 2, Point3d(0, 15, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.elements.clear();
+        unfoldprofile::Edge dup;
+        dup.start = c.start;
+        dup.end = c.end;
+        sink_.answer = 0;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+        ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+        EXPECT_EQ(sink_.elements.size(), 1u);
+        EXPECT_EQ(checker_->Stage(), c.stage);
+        EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), c.at), 0.0, 1e-12);
 
-    const std::string before = Tables();
-    checker_->Simulate(4);
-    EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+        if (c.byHand) {
+            db_->DeleteEntity(sink_.elements.front().Id(), 1);
+        } else {
+            const std::string before = Tables();
+            checker_->Simulate(4);
+            EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+        }
 
-    sink_.answer = 1;
-    EXPECT_EQ(checker_->Dudevu(4), -2);
-    EXPECT_EQ(Signature(), clean);
+        sink_.answer = 1;
+        EXPECT_EQ(checker_->Dudevu(4), -2);
+        EXPECT_EQ(sink_.codes, std::vector<int>{1001}) << "Delete answers the issue: it is not asked again";
+        EXPECT_EQ(Signature(), clean);
+    }
 }
 
 // Undo flanges gives back the wireframe as it was imported: the copies of
