@@ -378,45 +378,63 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
 }
 
 // Saved while stopped on an issue, loaded into a fresh model and resumed
-// with 2048, the run ends with the model an uninterrupted run makes.
+// with 2048, the run ends with the model an uninterrupted run makes: an
+// open profile, and a tube stopped in its last flange, whose closing join
+// with the bend the base flange opened comes after the load.
 TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
-    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
-    unfoldprofile::Edge dup;
-    dup.start = Point3d(p.width, 0, 0);
-    dup.end = Point3d(p.width, 0, 1);
-    sink_.answer = 1;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), -2);
-    EXPECT_EQ(sink_.codes, std::vector<int>{1001});
-    const std::vector<std::string> uninterrupted = Signature();
+    const Profile u = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    const Profile tube = unfoldprofile::TubeProfile(30, 20, 2, 1);
+    struct Case {
+        const char* what;
+        Profile profile;
+        Point3d start, end;  // the duplicated line
+    } cases[] = {
+        {"U, a second thickness line", u, Point3d(u.width, 0, 0), Point3d(u.width, 0, 1)},
+        {"tube, a second side line of the last flange", tube, Point3d(0, 33, 3), Point3d(0, 33, 23)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        const Profile& p = c.profile;
+        unfoldprofile::Edge dup;
+        dup.start = c.start;
+        dup.end = c.end;
+        sink_.answer = 1;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), -2);
+        EXPECT_EQ(sink_.codes, std::vector<int>{1001});
+        const std::vector<std::string> uninterrupted = Signature();
 
-    TearDown();
-    SetUp();
-    sink_.codes.clear();
-    sink_.answer = 0;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
-    std::fseek(f, 0, SEEK_END);  // the checker block follows the image
-    ASSERT_EQ(checker_->SaveState(f, 2), 1);
-    db_->EndIdMap();
-    std::rewind(f);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+        std::fseek(f, 0, SEEK_END);  // the checker block follows the image
+        ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        db_->EndIdMap();
+        std::rewind(f);
 
-    checker_.reset();
-    model_.reset();
-    flat_.reset();
-    db_ = std::make_unique<ModelDb>(8, 5, 0.02);
-    flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
-    const int version = db_->ReadImage(f);
-    ASSERT_EQ(version, 2);
-    model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
-    model_->SetThickness(p.thickness);
-    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
-    ASSERT_EQ(checker_->LoadState(f, version), 1);
-    std::fclose(f);
-    sink_.answer = 1;
-    EXPECT_EQ(checker_->Dudevu(2048), -2);
-    EXPECT_EQ(Signature(), uninterrupted);
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        const int version = db_->ReadImage(f);
+        ASSERT_EQ(version, 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        ASSERT_EQ(checker_->LoadState(f, version), 1);
+        std::fclose(f);
+        sink_.answer = 1;
+        EXPECT_EQ(checker_->Dudevu(2048), -2);
+        EXPECT_EQ(Signature(), uninterrupted);
+    }
 }
 
 // Journalling and the listeners of both models are as they were after a
