@@ -585,6 +585,10 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
     Profile triangle = unfoldprofile::TubeProfile(25, 25, 1.5, 1);
     triangle.lengths = {25, 25, 25};
     triangle.bends = {{2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}};
+    // An L-shaped section: five corners turn one way and one the other.
+    Profile ell = triangle;
+    ell.lengths = {34, 14, 15, 15, 14, 34};
+    ell.bends = {{kPi / 2, 2}, {kPi / 2, 2}, {-kPi / 2, 2}, {kPi / 2, 2}, {kPi / 2, 2}, {kPi / 2, 2}};
     const Profile inside = unfoldprofile::TubeProfile(30, 20, 2, 1);
     Profile outside = inside;  // the outer face on the inside of the tube
     for (auto& b : outside.bends) b.angle = -b.angle;
@@ -599,6 +603,8 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
         {"tube k 0.3", inside, 0, 0.3},
         {"tube outer face inside", outside, 0, 0.44},
         {"triangle", triangle, 0, 0.44},
+        {"L-shaped section", ell, 0, 0.44},
+        {"L-shaped section walked the other way round", ell, 1, 0.44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
