@@ -473,14 +473,14 @@ TEST(OwnDxfBlocks, InsertsArraysNestingAndOrder) {
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_TRUE(HasLine(r, 10, 2, 10, 3));
 
-    // 3 columns and 2 rows, spacing 5 and 4: six copies; the block nested
-    // in it once.
+    // 3 columns and 2 rows, spacing 5 and 4: six copies, the block nested
+    // in it with each (issue 42: the array repeats nested blocks too).
     const std::string blocks = "0 BLOCK\n2 N\n10 0\n20 0\n0 CIRCLE\n10 100\n20 100\n40 1\n0 ENDBLK\n"
                                "0 BLOCK\n2 A\n10 0\n20 0\n0 LINE\n10 0\n20 0\n11 1\n21 0\n"
                                "0 INSERT\n2 N\n10 0\n20 0\n0 ENDBLK\n";
     r = ReadDxf("0 INSERT\n2 A\n10 0\n20 0\n70 3\n71 2\n44 5\n45 4\n", blocks);
     EXPECT_EQ(r.lines.size(), 6u);
-    EXPECT_EQ(r.arcs.size(), 1u);
+    EXPECT_EQ(r.arcs.size(), 6u);
     EXPECT_TRUE(HasLine(r, 10, 4, 11, 4));
     // Scale x 2: columns still 5 apart.
     r = ReadDxf("0 INSERT\n2 A\n10 0\n20 0\n41 2\n70 3\n44 5\n", blocks);
