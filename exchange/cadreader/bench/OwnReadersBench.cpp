@@ -4,6 +4,8 @@
 // control points, and a CADL drawing of 100,000 statements.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,15 +23,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removed when the run ends.
+struct TempDir {
+    fs::path path;
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 fs::path Dir() {
-    static const fs::path dir = [] {
+    static const TempDir dir{[] {
         fs::path d = fs::temp_directory_path() / ("cadreader-own-bench-" + std::to_string(::getpid()));
         fs::create_directories(d / "parts");
         ::setenv("KORVEN_ROOT", d.c_str(), 1);
         win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", (d / "parts").string().append("/").c_str());
         return d;
-    }();
-    return dir;
+    }()};
+    return dir.path;
 }
 
 std::string Num(double v) {

@@ -3,12 +3,13 @@
 // process and prints "ok N RECORDS WIDTH HEIGHT" or "fail N: REASON".
 // With --own the drawings go through the own DXF reader
 // (Load3DToZentrova), whose part files land in the default part folder,
-// set to OUTDIR.
+// set to OUTDIR/<n>/.
 //
 //   cadreader_probe [--own] LIST OUTDIR
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,7 +38,6 @@ int main(int argc, char** argv) {
     if (!convert || !reason || !load) return 1;
     // The default part folder is the output folder for the run only.
     const std::string previous = win::GetProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", "");
-    if (own) win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", (std::string(argv[2]) + "/").c_str());
     std::ifstream list(argv[1]);
     std::string path;
     int n = 0;
@@ -48,7 +48,12 @@ int main(int argc, char** argv) {
         if (own) {
             std::string base = path.substr(path.find_last_of('/') + 1);
             if (const size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.resize(dot);
-            out = std::string(argv[2]) + "/" + base + ".prt";
+            // A folder per drawing: paths compare without regard to case, so
+            // l1.dxf and L1.dxf would share a part file.
+            const std::string folder = std::string(argv[2]) + "/" + std::to_string(n) + "/";
+            std::filesystem::create_directories(folder);
+            win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", folder.c_str());
+            out = folder + base + ".prt";
             std::remove(out.c_str());
             if (load(1, path.c_str()) != 1) {
                 std::printf("fail %d: refused\n", n);

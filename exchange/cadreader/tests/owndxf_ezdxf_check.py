@@ -13,9 +13,8 @@ drawing-library road.
    record it (a circle inside a block is a full arc, a closed four-vertex
    rectangle one rectangle record).
 3. Every DXF of librecad-data goes through the own reader in one process
-   (`cadreader_probe --own`): each is converted or refused with a clear
-   failure, none hangs, and a converted one has the extents of the
-   drawing-library road's part.
+   (`cadreader_probe --own`): each is converted, none hangs, and its part
+   has the extents of the drawing-library road's part.
 
 usage: owndxf_ezdxf_check.py HOST PROBE WORKDIR
 """
@@ -158,8 +157,9 @@ for n, own in results["own"].items():
 refused = [drawings[n - 1] for n, w in results["own"].items() if w[0] != "ok"]
 for name in refused:
     print("refused by the own reader:", name)
-refused = len(refused)
+
 check(converted >= len(drawings) * 9 // 10, f"only {converted} of {len(drawings)} converted by both roads")
-print(f"{len(drawings)} librecad drawings, {converted} compared, {refused} refused by the own reader; "
+check(not refused, f"{len(refused)} drawings refused by the own reader")
+print(f"{len(drawings)} librecad drawings, {converted} compared, {len(refused)} refused by the own reader; "
       f"{len(failures)} failures")
 sys.exit(1 if failures else 0)
