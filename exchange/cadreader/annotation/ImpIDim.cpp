@@ -35,16 +35,24 @@ public:
         return true;
     }
 
-    // The placement of a part: its own matrix first, then the entity's.
+    // The placement of a part: its own matrix first, then the entity's,
+    // as one matrix (a note keeps a single placement).
     std::unique_ptr<Transform3d> Placement(const IgesEntry& part, bool self) const {
-        if (!self && part.matrixPointer != 0) {
-            auto t = std::make_unique<Transform3d>();
-            if (index_.LoadTransform(part.matrixPointer, *t)) {
-                if (Own()) t->AppendCopy(own_);
-                return t;
-            }
+        Transform3d chain;
+        bool any = false;
+        if (!self && part.matrixPointer != 0 && index_.LoadTransform(part.matrixPointer, chain)) {
+            if (Own()) chain.AppendCopy(own_);
+            any = true;
+        } else if (Own()) {
+            chain = own_;
+            any = true;
         }
-        return Own() ? std::make_unique<Transform3d>(own_) : nullptr;
+        if (!any) return nullptr;
+        floatgeom::MatrixT m;
+        for (const Transform3d* n = &chain; n != nullptr; n = n->Next(n))
+            if (n->Type() != floatgeom::kVoidAll) m = n->Matrix().Times(m);
+        return std::make_unique<Transform3d>(m.R11, m.R12, m.R13, m.R21, m.R22, m.R23, m.R31, m.R32, m.R33, m.T1, m.T2,
+                                             m.T3, 0);
     }
 
     float Real() { return static_cast<float>(reader_.Real()); }

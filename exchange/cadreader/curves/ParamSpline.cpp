@@ -19,7 +19,7 @@ bool ParamSpline::AddSegment(float t, const Coefficients& c) {
         refused_ = true;
         return false;
     };
-    if (i >= n_) return refuse();
+    if (i >= n_) return false;  // beyond the announced records: nothing to keep
     if (i > 0 && t < t_[static_cast<std::size_t>(i - 1)]) return refuse();
     // c: AX BX CX DX AY BY CY DY AZ BZ CZ DZ
     if (ndim_ == 0 && c[1] != 0 && c[2] != 0 && c[3] != 0 && c[5] != 0 && c[6] != 0 && c[7] != 0) return refuse();

@@ -257,7 +257,7 @@ void IgesIndex::Build(IgesDirectory& directory, std::vector<IgesMatrix>& matrice
 }
 
 bool IgesIndex::Enter(std::int32_t sequence) {
-    if (Exhausted() || depth_ >= kMaxDepth) return false;
+    if (!Spend(kEnterCost) || depth_ >= kMaxDepth) return false;
     if (sequence >= 1 && static_cast<std::size_t>(sequence) < active_.size()) {
         if (active_[static_cast<std::size_t>(sequence)]) return false;
         active_[static_cast<std::size_t>(sequence)] = 1;
@@ -271,8 +271,8 @@ void IgesIndex::Leave(std::int32_t sequence) {
     if (depth_ > 0) --depth_;
 }
 
-bool IgesIndex::Spend(long long records) {
-    spent_ += records < 0 ? 0 : records;
+bool IgesIndex::Spend(long long work) {
+    spent_ += work < 0 ? 0 : work;
     return !Exhausted();
 }
 

@@ -150,11 +150,15 @@ public:
     static constexpr int kMaxDepth = 64;
     bool Enter(std::int32_t sequence);
     void Leave(std::int32_t sequence);
-    // The work of one file (records merged and copied) is bounded: past
-    // kBudget the conversion stops and the file is refused.
-    static constexpr long long kBudget = 20000000;
-    bool Spend(long long records);
-    bool Exhausted() const { return spent_ > kBudget; }
+    // The work of one file is bounded: conversions, groups and the records
+    // they merge count; past the budget the conversion stops and the file
+    // is refused (nesting that multiplies copies beyond any drawing).
+    static constexpr long long kDefaultBudget = 20000000;
+    static constexpr long long kEnterCost = 1;
+    static constexpr long long kGroupCost = 20;
+    static void SetBudget(long long budget) { budget_ = budget > 0 ? budget : kDefaultBudget; }
+    bool Spend(long long work);
+    bool Exhausted() const { return spent_ > budget_; }
 
 private:
     const Page* PageOf(std::int32_t pointer) const;
@@ -166,6 +170,7 @@ private:
     std::vector<char> active_;
     int depth_ = 0;
     long long spent_ = 0;
+    static inline long long budget_ = kDefaultBudget;
 };
 
 }  // namespace cadreader

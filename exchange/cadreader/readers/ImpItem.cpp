@@ -21,6 +21,14 @@ namespace {
 // B-spline degrees above this are refused: every point costs the degree
 // squared, and no drawing needs more.
 constexpr int kMaxDegree = 32;
+
+// The mode of a piece of a chain: the list's first piece opens the chain
+// and keeps its end pending, inner pieces go on from the pending end, the
+// last one closes it.
+int ChainMode(bool first, bool last) {
+    if (first) return last ? floatgeom::CHAIN_SINGLE : floatgeom::CHAIN_FIRST;
+    return last ? floatgeom::CHAIN_LAST : floatgeom::CHAIN_INTERIOR;
+}
 }  // namespace
 
 ImpItem::ImpItem(IgesParams& reader, const IgesGlobal& global, const IgesEntry& entry, IgesIndex& index,
@@ -48,6 +56,7 @@ void ImpItem::SetAttributes(floatgeom::Gbase& element, float width) const {
 
 void ImpItem::BeginGroup(bool carry) {
     if (group_) return;
+    index_.Spend(IgesIndex::kGroupCost);
     groupList_ = std::make_unique<GeomList>();
     if (carry && HasTransform()) groupList_->SetMatrix(&transform_);
     groupDrawing_ = stores_->drawing ? NewIgesDrawing() : nullptr;
@@ -85,9 +94,12 @@ int ImpItem::EndGroup(const Transform3d* t, float scale, bool last) {
         int n = blocks->Count();
         ImpBlockRecord* r = blocks->At(n);
         if (r && r->list == &target) --n;  // the group's own record, written by its converter
+        // Only the group's own records move: a record of an earlier
+        // sibling of the enclosing group (or any older one) ends the walk,
+        // so each record moves once per level and nothing else is touched.
         for (; n >= 1; --n) {
             r = blocks->At(n);
-            if (!r || r->list == &target || r->list == index_.top) break;
+            if (!r || r->list != groupList_.get()) break;
             r->list = &target;
             r->first += p - 1;
         }
@@ -264,10 +276,12 @@ int ImpICups::Convert() {
         list.AddLine(e, mode);
     };
     if (polyline) {
+        // One chain: every segment after the first starts at the previous end.
         Point3d previous = point();
         for (int i = 1; i < n && !reader_.AtEnd(); ++i) {
             const Point3d p = point();
-            segment(previous, p, i == n - 1 ? floatgeom::CHAIN_SINGLE : floatgeom::CHAIN_FIRST);
+            const bool first = i == 1, last = i == n - 1 || reader_.AtEnd();
+            segment(previous, p, ChainMode(first, last));
             previous = p;
         }
     } else {
@@ -289,16 +303,18 @@ int ImpICcrv::Convert() {
     auto counts = [&](std::int32_t m, IgesEntry& e) {
         return index_.Find(m, e) && e.kind == kIgesGeometry && e.type != 116;
     };
-    int last = -1;
+    int first = -1, last = -1;
     IgesEntry e;
     for (int i = 0; i < static_cast<int>(members.size()); ++i)
-        if (counts(members[static_cast<std::size_t>(i)], e)) last = i;
+        if (counts(members[static_cast<std::size_t>(i)], e)) {
+            if (first < 0) first = i;
+            last = i;
+        }
     int any = 0;
     for (int i = 0; i <= last; ++i) {
         if (!counts(members[static_cast<std::size_t>(i)], e)) continue;
         if (!index_.Enter(e.sequence)) continue;
-        any |= ImpIGeom(reader_, global_, e, index_, stores_, i == last ? floatgeom::CHAIN_SINGLE : floatgeom::CHAIN_FIRST)
-                   .Convert();
+        any |= ImpIGeom(reader_, global_, e, index_, stores_, ChainMode(i == first, i == last)).Convert();
         index_.Leave(e.sequence);
     }
     EndGroup(nullptr, 1, true);

@@ -386,4 +386,172 @@ TEST_F(IgesReader, OrderOfConversionSteps) {
     }
 }
 
+// ------------------------------------------------- Subfigures and groups
+
+std::string P(int i) { return std::to_string(De(i)); }
+
+// A definition of one unit line from (0, 0) to (1, 0) named `name`, at
+// entities 0 and 1; instances follow.
+std::vector<Entity> WithDefinition(const std::string& name, std::vector<Entity> more) {
+    std::vector<Entity> e = {{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+                             {308, "0," + std::to_string(name.size()) + "H" + name + ",1," + P(0), 0, 0, 1}};
+    e.insert(e.end(), more.begin(), more.end());
+    return e;
+}
+
+TEST_F(IgesReader, RectangularArrayCopiesRowsOuter) {
+    Read r(igesfixture::Write(WithDefinition("B", {{412, P(1) + ",1.,10.,20.,0.,2,3,5.,7.,0."}})));
+    ASSERT_EQ(r.elements.size(), 6u);
+    const double want[6][2] = {{10, 20}, {15, 20}, {10, 27}, {15, 27}, {10, 34}, {15, 34}};
+    for (int i = 0; i < 6; ++i) ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1]);
+}
+
+TEST_F(IgesReader, CircularArrayPlacesUnrotatedCopies) {
+    Read r(igesfixture::Write(WithDefinition("C", {{414, P(1) + ",4,1.,2.,0.,10.,0.," + std::to_string(std::numbers::pi / 2)}})));
+    ASSERT_EQ(r.elements.size(), 4u);
+    const double want[4][2] = {{11, 2}, {1, 12}, {-9, 2}, {1, -8}};
+    for (int i = 0; i < 4; ++i)
+        ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1], 2e-4);
+}
+
+TEST_F(IgesReader, SingularInstanceScalesThenMovesThenItsMatrix) {
+    Read r(igesfixture::Write(WithDefinition(
+        "S", {{408, P(1) + ",3.,0.,0.,2.", 0, De(3)}, {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."}})));
+    ASSERT_EQ(r.elements.size(), 1u);
+    // (0,0)-(1,0) scaled by 2 and moved to x 3: (3,0)-(5,0); then the quarter turn.
+    ExpectLine(r.elements[0], 0, 3, 0, 5);
+}
+
+TEST_F(IgesReader, InstanceRenamesTheDefinitionsBlock) {
+    // Four associativities come first and write four blocks; the instance's
+    // definition adds BRACKET as the fifth, which the instance renames.
+    std::vector<Entity> more;
+    for (int i = 0; i < 4; ++i) more.push_back({110, std::to_string(i) + ".,5.,0.," + std::to_string(i) + ".,6.,0.", 0, 0, 1});
+    for (int i = 0; i < 4; ++i) more.push_back({402, "1," + P(2 + i), 1});
+    more.push_back({408, P(1) + ",0.,0.,0.,1."});
+    Read r(igesfixture::Write(WithDefinition("BRACKET", more)));
+    ImpBlocks* b = r.stores().blocks;
+    ASSERT_EQ(b->Count(), 5);
+    // Instances convert before associativities: BRACKET is the first record.
+    EXPECT_STREQ(b->At(1)->name, "BRACKET:1");
+    EXPECT_STREQ(b->At(2)->name, "ASSOCIATIVITY:1");
+    EXPECT_STREQ(b->At(5)->name, "ASSOCIATIVITY:4");
+}
+
+TEST_F(IgesReader, BlockRecordsOfNestedDefinitionsMoveToTheTopList) {
+    // OUTER holds INNER; an instance of OUTER at (100, 0).
+    Read r(igesfixture::Write({{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+                               {308, "0,5HINNER,1," + P(0), 0, 0, 1},
+                               {408, P(1) + ",5.,0.,0.,1.", 0, 0, 1},
+                               {110, "0.,3.,0.,1.,3.,0.", 0, 0, 1},
+                               {308, "0,5HOUTER,2," + P(2) + "," + P(3), 0, 0, 1},
+                               {110, "0.,-1.,0.,0.,-2.,0."},
+                               {408, P(4) + ",100.,0.,0.,1."}}));
+    ASSERT_EQ(r.elements.size(), 3u);
+    ExpectLine(r.elements[0], 0, -1, 0, -2);
+    ExpectLine(r.elements[1], 105, 0, 106, 0);
+    ExpectLine(r.elements[2], 100, 3, 101, 3);
+    ImpBlocks* b = r.stores().blocks;
+    ASSERT_EQ(b->Count(), 2);
+    EXPECT_STREQ(b->At(1)->name, "INNER:1");
+    EXPECT_STREQ(b->At(2)->name, "OUTER:2");
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(b->At(i)->list, r.stores().list) << i;
+    EXPECT_EQ(b->At(1)->first, 3);  // after the independent line's two records
+    EXPECT_EQ(b->At(1)->count, 2);
+    EXPECT_EQ(b->At(2)->first, 3);
+    EXPECT_EQ(b->At(2)->count, 4);
+}
+
+TEST_F(IgesReader, ArraysWithoutCopiesOrTooManyProduceNothing) {
+    for (const std::string& params : {P(1) + ",1.,0.,0.,0.,0,3,1.,1.,0.", P(1) + ",1.,0.,0.,0.,1001,1000,1.,1.,0.",
+                                      P(1) + ",1.,0.,0.,0.,-2,3,1.,1.,0."}) {
+        Read r(igesfixture::Write(WithDefinition("A", {{412, params}})));
+        EXPECT_EQ(r.reader->Error(), nullptr);
+        EXPECT_TRUE(r.elements.empty()) << params;
+    }
+    Read c(igesfixture::Write(WithDefinition("A", {{414, P(1) + ",0,0.,0.,0.,1.,0.,1."}})));
+    EXPECT_TRUE(c.elements.empty());
+}
+
+// ----------------------------------------------------------- Hostile input
+
+TEST_F(IgesReader, ReferenceCyclesAreCutAndTheRestConverts) {
+    // A definition that instances itself; two associativities holding each
+    // other; a composite curve that lists itself; matrices pointing at each
+    // other.
+    Read r(igesfixture::Write({{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+                               {308, "0,4HSELF,2," + P(0) + "," + P(2), 0, 0, 1},
+                               {408, P(1) + ",0.,10.,0.,1.", 0, 0, 1},
+                               {408, P(1) + ",0.,20.,0.,1."},
+                               {402, "1,2," + P(5) + "," + P(0), 1, 0, 1},
+                               {402, "1,1," + P(4), 1},
+                               {102, "2," + P(6) + "," + P(0)},
+                               {110, "0.,0.,0.,2.,0.,0.", 0, De(8)},
+                               {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(9)},
+                               {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(8)}}));
+    ASSERT_EQ(r.reader->Error(), nullptr);
+    // The instance at y 20 converts SELF once (its inner self-instance is
+    // cut, its own line placed at y 30... no: the inner instance converts
+    // the definition again, which meets itself and stops).
+    int atTwenty = 0;
+    for (const Element& e : r.elements)
+        if (e.kind == floatgeom::GLINE && std::fabs(e.y1 - 20) < 1e-4) ++atTwenty;
+    EXPECT_GE(atTwenty, 1);
+    // The line through the two-matrix cycle moved by x 1 twice, not for ever.
+    bool moved = false;
+    for (const Element& e : r.elements)
+        if (e.kind == floatgeom::GLINE && std::fabs(e.x1 - 2) < 1e-4 && std::fabs(e.x2 - 4) < 1e-4) moved = true;
+    EXPECT_TRUE(moved);
+}
+
+TEST_F(IgesReader, HugeHollerithInParametersFailsTheFile) {
+    Read r(igesfixture::Write({{110, "0.,0.,0.,1.,0.,0."},
+                               {212, "1,4,1.,1.,0,0.,0.,0,0,0.,0.,0.,99999999999999999999999999999H"}}));
+    EXPECT_NE(r.reader->Error(), nullptr);
+    EXPECT_EQ(r.reader->ErrorCode(), 2);
+    EXPECT_TRUE(LastImpError().failed);
+}
+
+TEST_F(IgesReader, CountsAboveTheDataReadOnlyTheEntitysOwnLines) {
+    // The spline claims 60000 pieces and the B-spline 65000 control points;
+    // neither reads the next entity's parameters, and both give nothing.
+    Read r(igesfixture::Write({{112, "3,1,2,60000,0.,1."},
+                               {126, "65000,3,1,0,0,0,0.,0.,0.,1."},
+                               {110, "0.,0.,0.,1.,0.,0."},
+                               {106, "1,65535,0.,1.,1.,2.,2."}}));
+    ASSERT_EQ(r.reader->Error(), nullptr);
+    ASSERT_EQ(r.Count(floatgeom::GLINE), 2);
+    ExpectLine(r.elements[0], 0, 0, 1, 0);
+    ExpectLine(r.elements[1], 1, 1, 2, 2);
+}
+
+TEST_F(IgesReader, ExponentialNestingIsBounded) {
+    // Each definition instances the previous one twice: 2^30 copies if
+    // followed; the file is refused once its work passes the bound.
+    std::vector<Entity> e = {{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1}};
+    for (int level = 0; level < 30; ++level) {
+        const int def = static_cast<int>(e.size());
+        const std::string inner = level == 0 ? P(0) : P(def - 1) + "," + P(def - 2);
+        const int nInner = level == 0 ? 1 : 2;
+        // two instances of the previous definition
+        e.push_back({408, P(def - 1) + ",1.,0.,0.,1.", 0, 0, 1});
+        e.push_back({408, P(def - 1) + ",0.,1.,0.,1.", 0, 0, 1});
+        e.push_back({308, "0,1HD," + std::to_string(level == 0 ? 1 : 2) + "," + (level == 0 ? P(0) : P(def) + "," + P(def + 1)), 0, 0, 1});
+        (void)inner;
+        (void)nInner;
+    }
+    e.push_back({408, P(static_cast<int>(e.size()) - 1) + ",0.,0.,0.,1."});
+    IgesIndex::SetBudget(50000);  // the default bound, scaled down to keep the test short
+    Read r(igesfixture::Write(e));
+    IgesIndex::SetBudget(0);
+    EXPECT_NE(r.reader->Error(), nullptr);
+    EXPECT_TRUE(LastImpError().failed);
+    // Ten levels (512 copies) stay within the bound and convert.
+    e.resize(1 + 3 * 10);
+    e.push_back({408, P(static_cast<int>(e.size()) - 1) + ",0.,0.,0.,1."});
+    Read small(igesfixture::Write(e));
+    EXPECT_EQ(small.reader->Error(), nullptr);
+    EXPECT_EQ(small.elements.size(), 512u);
+}
+
 }  // namespace
