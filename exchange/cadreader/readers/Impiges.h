@@ -46,6 +46,8 @@ public:
     void ReleaseSections();
 
     const IgesGlobal& Global() const { return global_; }
+    // The transformation matrices read (entities 124).
+    int MatrixCount() const { return converter_ ? static_cast<int>(converter_->Matrices().size()) : 0; }
     IgesDirectory* Directory() { return directory_.get(); }
 
 private:
