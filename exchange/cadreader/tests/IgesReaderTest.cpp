@@ -555,3 +555,61 @@ TEST_F(IgesReader, ExponentialNestingIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Seeded damage to a drawing with every kind of entity: flipped and
+// replaced bytes, digits changed, lines dropped, doubled or cut. Each read
+// ends with a result or an error, in a bounded number of steps.
+TEST_F(IgesReader, DamagedDrawingsEndCleanly) {
+    std::vector<Entity> all = {{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+                               {100, "0.,0.,0.,1.,0.,0.,1.", 0, 0, 1},
+                               {308, "0,4HPART,2," + std::to_string(De(0)) + "," + std::to_string(De(1)), 0, 0, 1},
+                               {408, std::to_string(De(2)) + ",1.,2.,0.,1.", 0, De(4)},
+                               {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.", 0, De(4)},
+                               {412, std::to_string(De(2)) + ",1.,0.,0.,0.,3,2,4.,4.,0."},
+                               {104, "0.25,0.,1.,0.,0.,-1.,0.,2.,0.,2.,0.", 1},
+                               {126, "2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.,0.7071,1.,10.,0.,0.,10.,10.,0.,0.,10.,0.,0.,1.,0.,0.,1.", 2},
+                               {112, "3,1,2,1,0.,2.,0.,3.,0.,0.,0.,0.,1.,0.25,0.,0.,0.,0.,6.,3.,0.,0.,6.,7.,2.5,0.25,0.,0.,0.,0."},
+                               {102, "2," + std::to_string(De(0)) + "," + std::to_string(De(1))},
+                               {106, "1,4,0.,0.,0.,1.,1.,2.,0.,3.,1.", 11},
+                               {212, "1,4,1.,1.,0,0.,0.,0,0,0.,0.,0.,4HNOTE", 0, 0, 1},
+                               {216, std::to_string(De(11)) + ",0,0,0,0"},
+                               {120, std::to_string(De(0)) + "," + std::to_string(De(1)) + ",0.,1."},
+                               {122, std::to_string(De(0)) + ",0.,0.,3."},
+                               {402, "2," + std::to_string(De(0)) + "," + std::to_string(De(13)), 1}};
+    const std::string base = igesfixture::Write(all);
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int errors = 0, read = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string t = base;
+        const int edits = 1 + static_cast<int>(next() % 6);
+        for (int k = 0; k < edits && !t.empty(); ++k) {
+            const std::size_t at = next() % t.size();
+            switch (next() % 6) {
+                case 0: t[at] = static_cast<char>(next() & 0xFF); break;
+                case 1: t[at] = static_cast<char>('0' + next() % 10); break;
+                case 2: t.insert(at, std::to_string(next() % 100000)); break;
+                case 3: t.erase(at, next() % 200); break;
+                case 4: {
+                    const std::size_t e = t.find('\n', at);
+                    if (e != std::string::npos) t.insert(e + 1, t.substr(at, e + 1 - at));
+                    break;
+                }
+                default: t[at] = "H,;D"[next() % 4]; break;
+            }
+        }
+        Read r(t);
+        ASSERT_LT(r.steps, 40000);
+        (r.reader->Error() ? errors : read) += 1;
+    }
+    // Most damage leaves a readable drawing; some of it is refused.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(errors + read, 0);
+}
+
+}  // namespace
