@@ -106,19 +106,21 @@ bool Impiges::ReadGlobal() {
 
 int Impiges::Read() {
     if (done_ || !converter_) return 1;
-    if (converter_->Step()) {
-        if (reader_.FormatError() || converter_->Index().Exhausted()) {
-            ImpError("Imparse", 2).Report(true);
-            Fail("Impfile", 2);
-            return 1;
-        }
-        return 0;
-    }
+    const int more = converter_->Step();
+    // A damaged record or a file whose work passes the bound is refused
+    // whole, and so is one whose geometry no longer fits the list: the
+    // part would miss what was dropped.
     if (reader_.FormatError() || converter_->Index().Exhausted()) {
         ImpError("Imparse", 2).Report(true);
         Fail("Impfile", 2);
         return 1;
     }
+    if (converter_->Stores().list->StoreError() == floatgeom::RandomList::kStoreFull) {
+        ImpError("Impfile", 6).Report(true);
+        Fail("Impfile", 6);
+        return 1;
+    }
+    if (more) return 0;
     stores_ = converter_->Stores();
     stores_.units = global_.units;
     list_.reset(converter_->TakeList());

@@ -270,7 +270,7 @@ TEST_F(Curves, BSplineCurveWithinToleranceAndRefusedData) {
     b.Set(0, 1, 1, 1, nullptr);
     ASSERT_TRUE(b.Convert(list, 3, 0.01f));
     auto bezier = [](double t) {
-        const double u = 1 - t, b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        const double u = 1 - t, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
         return P3{b1 + 5 * b2 + 6 * b3, 4 * b1 - 3 * b2 + 2 * b3, b2};
     };
     ExpectChordsWithin(Out(), bezier, 0, 1, 0.01);

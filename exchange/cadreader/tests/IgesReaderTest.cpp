@@ -216,7 +216,9 @@ TEST_F(IgesReader, AnnotationListOnlyForWishedKinds) {
         Read r(igesfixture::Write(ents), c.dims, c.notes);
         std::vector<IgesEntry>* list = r.reader->Directory()->List(kIgesAnnotation);
         EXPECT_EQ(list != nullptr, c.list);
-        if (list) EXPECT_EQ(list->size(), c.count) << c.dims << c.notes;
+        if (list) {
+            EXPECT_EQ(list->size(), c.count) << c.dims << c.notes;
+        }
         EXPECT_EQ(r.stores().drawing != nullptr, c.list);
     }
 }
@@ -490,9 +492,8 @@ TEST_F(IgesReader, ReferenceCyclesAreCutAndTheRestConverts) {
                                {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(9)},
                                {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(8)}}));
     ASSERT_EQ(r.reader->Error(), nullptr);
-    // The instance at y 20 converts SELF once (its inner self-instance is
-    // cut, its own line placed at y 30... no: the inner instance converts
-    // the definition again, which meets itself and stops).
+    // The instance at y 20 converts SELF, whose own instance of SELF is cut:
+    // the definition's line lands at y 20.
     int atTwenty = 0;
     for (const Element& e : r.elements)
         if (e.kind == floatgeom::GLINE && std::fabs(e.y1 - 20) < 1e-4) ++atTwenty;
