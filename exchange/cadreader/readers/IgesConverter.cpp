@@ -36,7 +36,7 @@ void IgesConverter::LoadMatrices() {
         IgesMatrix m;
         m.sequence = e.sequence;
         m.matrixPointer = e.matrixPointer;
-        if (reader_.Open(e.parameterPointer, e.parameterLines)) {
+        if (reader_.Open(e.parameterPointer, e.parameterLines, e.sequence)) {
             reader_.Integer();
             float v[12];
             for (float& x : v) x = static_cast<float>(reader_.Real());

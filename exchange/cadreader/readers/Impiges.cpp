@@ -57,7 +57,7 @@ bool Impiges::ReadLines() {
                 directoryLines_.push_back(line);
                 offset = file_->Position();
                 break;
-            case 'P': parameterLines_.push_back(line.substr(0, 64)); break;
+            case 'P': parameterLines_.push_back(line.substr(0, 72)); break;
             default: break;
         }
     }

@@ -425,19 +425,22 @@ TEST_F(IgesReader, SingularInstanceScalesThenMovesThenItsMatrix) {
 }
 
 TEST_F(IgesReader, InstanceRenamesTheDefinitionsBlock) {
-    // Four associativities come first and write four blocks; the instance's
-    // definition adds BRACKET as the fifth, which the instance renames.
-    std::vector<Entity> more;
-    for (int i = 0; i < 4; ++i) more.push_back({110, std::to_string(i) + ".,5.,0.," + std::to_string(i) + ".,6.,0.", 0, 0, 1});
-    for (int i = 0; i < 4; ++i) more.push_back({402, "1," + P(2 + i), 1});
+    // Four instances of OTHER write four blocks; BRACKET's definition then
+    // adds the fifth record, which its instance renames BRACKET:5.
+    std::vector<Entity> more = {{110, "0.,5.,0.,1.,5.,0.", 0, 0, 1}, {308, "0,5HOTHER,1," + P(2), 0, 0, 1}};
+    for (int i = 0; i < 4; ++i) more.push_back({408, P(3) + ",0.," + std::to_string(10 * i) + ".,0.,1."});
     more.push_back({408, P(1) + ",0.,0.,0.,1."});
     Read r(igesfixture::Write(WithDefinition("BRACKET", more)));
     ImpBlocks* b = r.stores().blocks;
     ASSERT_EQ(b->Count(), 5);
-    // Instances convert before associativities: BRACKET is the first record.
-    EXPECT_STREQ(b->At(1)->name, "BRACKET:1");
-    EXPECT_STREQ(b->At(2)->name, "ASSOCIATIVITY:1");
-    EXPECT_STREQ(b->At(5)->name, "ASSOCIATIVITY:4");
+    EXPECT_STREQ(b->At(1)->name, "OTHER:1");
+    EXPECT_STREQ(b->At(4)->name, "OTHER:4");
+    EXPECT_STREQ(b->At(5)->name, "BRACKET:5");
+    EXPECT_EQ(b->At(5)->list, r.stores().list);
+    EXPECT_EQ(b->At(5)->first, 4 * 2 + 1);
+    // A name cut to 15 characters before the number.
+    Read longName(igesfixture::Write(WithDefinition("ABCDEFGHIJKLMNOPQRS", {{408, P(1) + ",0.,0.,0.,1."}})));
+    EXPECT_STREQ(longName.stores().blocks->At(1)->name, "ABCDEFGHIJKLMNO:1");
 }
 
 TEST_F(IgesReader, BlockRecordsOfNestedDefinitionsMoveToTheTopList) {
@@ -524,6 +527,23 @@ TEST_F(IgesReader, CountsAboveTheDataReadOnlyTheEntitysOwnLines) {
     ASSERT_EQ(r.Count(floatgeom::GLINE), 2);
     ExpectLine(r.elements[0], 0, 0, 1, 0);
     ExpectLine(r.elements[1], 1, 1, 2, 2);
+}
+
+TEST_F(IgesReader, RecordWithoutDelimiterStopsAtTheNextEntitysLines) {
+    // A polyline that announces three points, gives two and has lost its
+    // delimiter, with a directory claiming 65535 parameter lines: the next
+    // entity's numbers must not become its third point.
+    std::string t = igesfixture::Write({{106, "1,3,0.,0.,0.,1.,1.", 11}, {110, "7.,8.,9.,10.,11.,12."}});
+    const std::size_t p = t.find("106,1,3,");
+    t[t.find(';', p)] = ' ';
+    const std::size_t d2 = t.find("     106       0       0       1");
+    ASSERT_NE(d2, std::string::npos);
+    t.replace(d2 + 24, 8, "   65535");
+    Read r(t);
+    ASSERT_EQ(r.reader->Error(), nullptr);
+    ASSERT_EQ(r.elements.size(), 2u);
+    ExpectLine(r.elements[0], 0, 0, 1, 1);
+    ExpectLine(r.elements[1], 7, 8, 10, 11);
 }
 
 TEST_F(IgesReader, ExponentialNestingIsBounded) {
