@@ -37,6 +37,8 @@ void BM_SubfigureInstances(benchmark::State& state) {
         cadreader::Impfile file;
         file.Open(path.c_str());
         cadreader::Impiges reader(&file, 1, 1);
+        igesfixture::Taken taken;
+        taken.From(reader.Stores());
         while (!reader.Read()) {
         }
         benchmark::DoNotOptimize(reader.Stores().blocks->Count());

@@ -27,7 +27,7 @@ Impiges::Impiges(Impfile* file, int dimensions, int notes)
     stores_ = converter_->Stores();
 }
 
-Impiges::~Impiges() { FreeIgesDrawing(drawing_); }
+Impiges::~Impiges() = default;
 
 void Impiges::Fail(const char* module, int code) {
     SetError(module, code);
@@ -123,11 +123,7 @@ int Impiges::Read() {
     if (more) return 0;
     stores_ = converter_->Stores();
     stores_.units = global_.units;
-    list_.reset(converter_->TakeList());
-    drawing_ = converter_->TakeDrawing();
     blocks_.reset(converter_->TakeBlocks());
-    stores_.list = list_.get();
-    stores_.drawing = drawing_;
     stores_.blocks = blocks_.get();
     stores_.levels = &directory_->Levels();
     stores_.patterns = nullptr;
@@ -144,18 +140,6 @@ void Impiges::EntityName(char* buffer) const {
 int Impiges::ItemName(char* buffer) {
     EntityName(buffer);
     return buffer ? static_cast<int>(std::strlen(buffer)) : 0;
-}
-
-floatgeom::GeomList* Impiges::TakeList() {
-    stores_.list = nullptr;
-    return list_.release();
-}
-
-ImpDrawing* Impiges::TakeDrawing() {
-    ImpDrawing* d = drawing_;
-    drawing_ = nullptr;
-    stores_.drawing = nullptr;
-    return d;
 }
 
 void Impiges::ReleaseSections() {

@@ -308,6 +308,7 @@ TEST(Wireframes, ConnectionsAtVerticesBySpacing) {
 
 struct IgesRun {
     Impfile file;
+    igesfixture::Taken taken;
     std::unique_ptr<Impiges> reader;
     std::vector<Element> elements;
     explicit IgesRun(const std::vector<igesfixture::Entity>& entities) {
@@ -315,6 +316,7 @@ struct IgesRun {
         std::ofstream(path, std::ios::binary) << igesfixture::Write(entities);
         file.Open(path.c_str());
         reader = std::make_unique<Impiges>(&file, 1, 1);
+        taken.From(reader->Stores());
         while (!reader->Read()) {
         }
         elements = igesfixture::Elements(*reader->Stores().list);

@@ -9,9 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "exchange/cadreader/annotation/ImpDrawing.h"
+#include "exchange/cadreader/readers/ImpStores.h"
 #include "exchange/floatgeom/GeomList.h"
 
 namespace igesfixture {
+
+// The list and the annotation store a reader hands out with its stores,
+// taken the way the import driver takes them and freed with this.
+struct Taken {
+    std::unique_ptr<floatgeom::GeomList> list;
+    std::unique_ptr<cadreader::ImpDrawing> drawing;
+    void From(cadreader::ImpStores& s) {
+        list.reset(s.list);
+        drawing.reset(s.drawing);
+    }
+};
 
 struct Entity {
     int type = 110;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exchange/cadreader/readers/Impiges.h"
+#include "exchange/cadreader/tests/IgesFixture.h"
 #include "exchange/floatgeom/Tolerances.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cadreader::Impfile file;
     if (!file.Open(path.c_str())) return 0;
     cadreader::Impiges reader(&file, 1, 1);
+    igesfixture::Taken taken;
+    taken.From(reader.Stores());
     // A step converts one directory entry; there are at most 32768.
     for (int steps = 0; steps < 40000 && !reader.Read(); ++steps) {
     }

@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     Impfile file;
     file.Open(argv[1]);
     Impiges reader(&file, 1, 1);
+    igesfixture::Taken taken;
+    taken.From(reader.Stores());
     int steps = 0;
     while (!reader.Read()) ++steps;
     if (reader.Error()) {

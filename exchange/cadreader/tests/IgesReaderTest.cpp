@@ -31,6 +31,7 @@ std::string WriteFile(const std::string& name, const std::string& body) {
 // A file read to its end.
 struct Read {
     Impfile file;
+    igesfixture::Taken taken;
     std::unique_ptr<Impiges> reader;
     std::vector<Element> elements;
     int steps = 0;
@@ -39,6 +40,7 @@ struct Read {
         const std::string path = WriteFile("reader.igs", text);
         file.Open(path.c_str());
         reader = std::make_unique<Impiges>(&file, dimensions, notes);
+        taken.From(reader->Stores());
         while (!reader->Read()) ++steps;
         if (!reader->Error() && reader->Stores().list) elements = igesfixture::Elements(*reader->Stores().list);
     }
