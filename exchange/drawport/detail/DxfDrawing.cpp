@@ -1,7 +1,6 @@
 #include "exchange/drawport/detail/DxfDrawing.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -23,7 +22,9 @@ size_t LineCount(std::string_view text) {
         uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
         uint64_t x = w ^ kEnds;  // zero bytes where the line ends are
-        n += static_cast<size_t>(std::popcount(~(((x & kLow7) + kLow7) | x | kLow7)));
+        // 0x80 in each zero byte; the multiplication adds the marks up.
+        uint64_t marks = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+        n += static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
     }
     for (; i < text.size(); ++i) n += text[i] == '\n';
     return n + 1;
