@@ -40,8 +40,9 @@ struct RecordScanner {
 
     explicit RecordScanner(std::string_view text) : reader(text) { hasNext = reader.Next(next); }
 
-    // Groups of the current record go to `out` (when given), extended data excluded.
-    void Body(std::vector<Group>* out, uint32_t& count) {
+    // Groups of the current record go to `out` (when given), extended data
+    // excluded; with `keptOnly`, only those of the codes entities are read by.
+    void Body(std::vector<Group>* out, uint32_t& count, bool keptOnly = false) {
         count = 0;
         bool extended = false;
         for (;;) {
@@ -55,7 +56,7 @@ struct RecordScanner {
                 error = "line " + std::to_string(reader.Line() + 1) + ": group " + std::to_string(next.code) +
                         ": number expected, not \"" + std::string(next.value().substr(0, 40)) + "\"";
             }
-            if (out && !extended) {
+            if (out && !extended && (!keptOnly || KeptCode(next.code))) {
                 out->push_back(next);
                 ++count;
             }
@@ -211,7 +212,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             Record v;
             v.type = type;
             v.first = static_cast<uint32_t>(groups.size());
-            scan.Body(&groups, v.count);
+            scan.Body(&groups, v.count, true);
             if (polylineOwner >= 0) {
                 Record& owner = records[static_cast<size_t>(polylineOwner)];
                 if (owner.childCount == 0) owner.childFirst = static_cast<uint32_t>(children.size());
@@ -224,7 +225,7 @@ bool DxfDrawing::Parse(std::string_view text) {
         Record r;
         r.type = type;
         r.first = static_cast<uint32_t>(groups.size());
-        scan.Body(&groups, r.count);
+        scan.Body(&groups, r.count, true);
         uint32_t index = static_cast<uint32_t>(records.size());
         records.push_back(r);
         polylineOwner = -1;
