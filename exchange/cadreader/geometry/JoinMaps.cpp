@@ -69,7 +69,8 @@ CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offs
     if (vertical) return scan(0);
     int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
     for (int64_t c = cell - 1; c <= cell + 1; ++c)
-        if (Entry* e = scan(c)) return e;
+        if (cells_.count(c))
+            if (Entry* e = scan(c)) return e;
     return nullptr;
 }
 
@@ -98,6 +99,7 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     auto placed = map_.emplace(Order{vertical, cell, key.position, angle},
                                Entry{key, angle, scale, vertical, steep, Lines(&pool_),
                                      std::pmr::vector<bool>(&pool_), 0, Index(&pool_)});
+    if (!vertical) cells_.insert(cell);
     Entry& e = placed.first->second;
     float c0 = steep ? stored.start.y : stored.start.x, c1 = steep ? stored.End().y : stored.End().x;
     e.Add(stored, std::min(c0, c1));

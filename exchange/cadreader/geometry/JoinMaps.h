@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange/cadreader/geometry/ComparablePoint2d.h"
@@ -100,6 +101,9 @@ private:
     // a drawing of many lines costs no allocation of its own per line.
     std::pmr::unsynchronized_pool_resource pool_;
     std::pmr::map<Order, Entry> map_;
+    // The direction cells that hold lines (not vertical ones): a lookup
+    // searches only those of the three next to a direction.
+    std::unordered_set<int64_t> cells_;
     // Scratch of Insert, kept for the next join.
     std::vector<Index::iterator> hits_;
     std::vector<ComparablePoint2d> ends_;
