@@ -42,6 +42,18 @@ std::string LibraryFileName(std::string_view windowsName);
 std::string ModuleKey(std::string_view windowsName);
 std::string ModuleKeyOf(win::HMODULE module);
 
+// The module whose code or data holds the address (the program, or a library
+// by the file it was loaded from); nullptr for an address in no module.
+win::HMODULE ModuleContaining(const void* address);
+
+namespace detail {
+static const char thisModuleAnchor = 0;
+}
+// The handle of the module this call is compiled into, as DllMain's instance
+// handle tells a Windows library: each library's copy of this header has its
+// own anchor, so it is right from static initialisers too.
+[[maybe_unused]] static win::HMODULE ThisModule() { return ModuleContaining(&detail::thisModuleAnchor); }
+
 // Typed symbol lookup: auto f = plat::GetProc<int (*)(int)>(h, "NInitNest");
 template <class F>
 F GetProc(win::HMODULE module, const char* symbol) {

@@ -21,6 +21,7 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/BoxFreeArea.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
+#include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
@@ -373,6 +374,9 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         if (swap) fs->x = u.maxX, fs->y = 0;
         else fs->x = 0, fs->y = u.maxY;
     }
+    // The band beyond the placed parts goes to the remainder blocks and the
+    // free-area nesting; not in the long-part pass, which only opens a sheet.
+    if (!m.longPartsFirst && Engine().freeArea) FillSheetRemainder(parts, sheet, nest);
 }
 
 SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {

@@ -22,7 +22,10 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SingleTrials.h"
 #include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/pack/BoxFreeArea.h"
 #include "nesting/tessala/pack/ClusterParts.h"
+#include "nesting/tessala/pack/FreeAreaCut.h"
+#include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
@@ -530,6 +533,59 @@ void NestLongPartsFirst(StockSheet* sheet, SheetNest* nest) {
     ExtendUsedExtent(nest->items);
 }
 
+namespace {
+
+// After the single-part trials: when copies are left and the band beyond
+// the used extent can still take one, the free area is rebuilt from the
+// boxes of every placed copy and the remainder is filled (pair blocks,
+// then the leftover).
+void FillSingleTypeRemainder(StockSheet* sheet, SheetNest* nest) {
+    EngineState& e = Engine();
+    PartType* pt = e.runPartList ? e.runPartList->partType : nullptr;
+    if (!pt || pt->quantityLeft <= 0 || !nest || !nest->items) return;
+    const double w = Width(sheet), l = Length(sheet);
+    const int d = l - 0.0001 >= w ? 1 : 2;
+    NestBox used;
+    GetPlacedItemsBox(nest->items, &used);
+    const double room = d == 1 ? l - used.maxY : w - used.maxX;
+    if (room < Geo().limits.smallestPartSide - 0.0001) return;
+    NestBox whole;
+    SetBox(0, 0, w, l, &whole);
+    BoxNode* boxes = nullptr;
+    for (const PlacedItem* it = nest->items; it; it = it->next)
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            BoxNode* b = NewBoxNode();
+            GetPlacedShapeBox(&b->box, it->shape, p);
+            b->next = boxes;
+            boxes = b;
+        }
+    NestPolygon* pieces = BoxFreeAreaPolygons(&whole, boxes);
+    FreeBoxList(boxes);
+    FreePolygonList(e.freeArea);
+    TakeFreeAreaPiece(sheet, &pieces);
+    FreePolygonList(pieces);
+    if (!e.freeArea) return;
+    PointNode* fs = SheetState().fillStart;
+    if (fs) {
+        fs->x = d == 1 ? 0 : used.maxX;
+        fs->y = d == 1 ? used.maxY : 0;
+    }
+    UsedExtent() = used;
+    PlaceRunState& run = PlaceRun();
+    PartRef* kept = run.sheetPartList;
+    run.sheetPartList = e.runPartList;
+    FillSheetRemainder(e.runPartList, sheet, nest);
+    // What the corner regions left goes to the free-area nesting as well.
+    if (e.freeArea) NestIntoLeftover(nest);
+    run.sheetPartList = kept;
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
+    ExtendUsedExtent(nest->items);
+    StoreUsedExtent(nest);
+}
+
+}  // namespace
+
 SheetNest* NestOneSheet(StockSheet* sheet, SheetNest** out, SheetResult* result) {
     EngineState& e = Engine();
     SheetNestingState& st = SheetState();
@@ -583,7 +639,9 @@ SheetNest* NestOneSheet(StockSheet* sheet, SheetNest** out, SheetResult* result)
     }
     if (e.singlePartType) {
         FreeSheetNestList(nest);
-        return finish(NestSinglePartType(sheet));
+        SheetNest* made = NestSinglePartType(sheet);
+        FillSingleTypeRemainder(sheet, made);
+        return finish(made);
     }
     NestGeneralPath(sheet, nest);
     return finish(nest);

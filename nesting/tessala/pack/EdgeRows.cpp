@@ -31,6 +31,38 @@ struct Placed {
     NestPolygon* outline;  // in the current edge frame
 };
 
+// The outlines of a copy: the shape's own outline, or, where shapes carry
+// none (grid mode, group packing), the spaced outlines of its members. The
+// caller frees every polygon.
+std::vector<NestPolygon*> CopyOutlinesAt(const NestShape* s, const NestPlacement* at) {
+    std::vector<NestPolygon*> out;
+    if (s->outline) {
+        out.push_back(PlacedShapeOutline(s, at));
+        return out;
+    }
+    NestPolygon *o1 = nullptr, *o2 = nullptr;
+    ShapeOutlinesAt(s, &o1, &o2, at);
+    if (o1) out.push_back(o1);
+    if (o2) out.push_back(o2);
+    return out;
+}
+
+void FreeAll(std::vector<NestPolygon*>& v) {
+    for (NestPolygon* p : v) FreePolygonList(p);
+    v.clear();
+}
+
+NestBox BoxOfAll(const std::vector<NestPolygon*>& v) {
+    NestBox box;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        NestBox b;
+        GetPolygonBox(v[i], &b);
+        if (i == 0) box = b;
+        else UnionBox(&box, &b, &box);
+    }
+    return box;
+}
+
 bool Overlaps(NestPolygon* a, NestPolygon* b) {
     NestBox ab, bb;
     GetPolygonBox(a, &ab);
@@ -45,7 +77,7 @@ bool Overlaps(NestPolygon* a, NestPolygon* b) {
 
 // How far o can move toward -x (axis 1) or -y (axis 2) before it meets one
 // of the placed outlines; 1e300 when none lies in the way.
-double FreeSlide(NestPolygon* o, const std::vector<Placed>& placed, int axis) {
+double FreeSlideOne(NestPolygon* o, const std::vector<Placed>& placed, int axis) {
     double best = 1e300;
     NestBox ob;
     GetPolygonBox(o, &ob);
@@ -61,6 +93,12 @@ double FreeSlide(NestPolygon* o, const std::vector<Placed>& placed, int axis) {
     return best;
 }
 
+double FreeSlide(const std::vector<NestPolygon*>& os, const std::vector<Placed>& placed, int axis) {
+    double best = 1e300;
+    for (NestPolygon* o : os) best = std::min(best, FreeSlideOne(o, placed, axis));
+    return best;
+}
+
 bool Clear(NestPolygon* o, const std::vector<Placed>& placed) {
     for (const Placed& p : placed)
         if (Overlaps(p.outline, o)) return false;
@@ -69,39 +107,47 @@ bool Clear(NestPolygon* o, const std::vector<Placed>& placed) {
 
 // The largest candidate shift toward -x (-y) of o, at most limit, that
 // leaves o inside k and clear of the placed outlines.
-bool InsideShift(NestPolygon* k, NestPolygon* o, const std::vector<Placed>& placed, int axis, double limit,
-                 double* shift) {
-    NestSweep* s = NewSweep();
-    LoadSweep(axis == 1 ? 1 : 2, s, k, o);
-    ResetSweep(s);
-    ValueNode* list = TakeSweepCandidates();
-    FreeSweep(s);
+bool InsideShift(NestPolygon* k, std::vector<NestPolygon*>& os, const std::vector<Placed>& placed, int axis,
+                 double limit, double* shift) {
     std::vector<double> cands;
-    for (ValueNode* c = list; c; c = c->next)
-        if (c->value >= 0) cands.push_back(std::min(c->value, limit));
-    FreeAngleList(list);
+    for (NestPolygon* o : os) {
+        NestSweep* s = NewSweep();
+        LoadSweep(axis == 1 ? 1 : 2, s, k, o);
+        ResetSweep(s);
+        ValueNode* list = TakeSweepCandidates();
+        FreeSweep(s);
+        for (ValueNode* c = list; c; c = c->next)
+            if (c->value >= 0) cands.push_back(std::min(c->value, limit));
+        FreeAngleList(list);
+    }
     if (limit < 1e299) cands.push_back(limit);
     cands.push_back(0);
     std::sort(cands.begin(), cands.end(), std::greater<double>());
-    NestPolygon* base = CopyPolygon(o);
+    cands.erase(std::unique(cands.begin(), cands.end()), cands.end());
+    std::vector<NestPolygon*> base;
+    for (NestPolygon* o : os) base.push_back(CopyPolygon(o));
     bool ok = false;
     for (double c : cands) {
-        if (axis == 1) MovePolygonX(o, -c);
-        else MovePolygonY(o, -c);
-        const bool good = WithinRing(k, o) && Clear(o, placed);
-        CopyPolygonCoords(o, base);
+        bool good = true;
+        for (std::size_t i = 0; i < os.size(); ++i) {
+            if (axis == 1) MovePolygonX(os[i], -c);
+            else MovePolygonY(os[i], -c);
+            if (good) good = WithinRing(k, os[i]) && Clear(os[i], placed);
+            CopyPolygonCoords(os[i], base[i]);
+        }
         if (good) {
             *shift = c;
             ok = true;
             break;
         }
     }
-    FreePolygonList(base);
+    FreeAll(base);
     return ok;
 }
 
 bool ShapeQualifies(const NestShape* s, const ValueNode* angles) {
-    if (!s || !s->outline || !ShapeAllowsAngle(s, 0)) return false;
+    if (!s || !ShapeAllowsAngle(s, 0)) return false;
+    if (!s->outline && !(s->members && (Engine().gridNesting || Engine().groupPacking))) return false;
     if (!angles) {
         ValueNode* allowed = ShapeAllowedAngles(s);
         const bool free = !allowed;
@@ -133,7 +179,8 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
     std::vector<NestPolygon*> placedSheet;
     for (const PlacedItem* it = result->items; it; it = it->next)
         for (const NestPlacement* p = it->placements; p; p = p->next)
-            if (it->shape && it->shape->outline) placedSheet.push_back(PlacedShapeOutline(it->shape, p));
+            if (it->shape)
+                for (NestPolygon* o : CopyOutlinesAt(it->shape, p)) placedSheet.push_back(o);
     PartRef* list = AreaPartList();
     for (int pass = 1; pass <= 2; ++pass) {
         double lastAngle = 0;
@@ -187,27 +234,31 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                             // A copy one width of k beyond k's right side, on the base.
                             NestPlacement at;
                             at.angle = keepAngle ? theta : 0;
-                            NestPolygon* o = PlacedShapeOutline(s, &at);
-                            NestBox ob;
-                            GetPolygonBox(o, &ob);
+                            std::vector<NestPolygon*> os = CopyOutlinesAt(s, &at);
+                            if (os.empty()) break;
+                            NestBox ob = BoxOfAll(os);
                             const double dx = 2 * kb.maxX - kb.minX - ob.minX, dy = base - ob.minY;
-                            MovePolygon(o, dx, dy);
+                            double area = 0;
+                            for (NestPolygon* o : os) {
+                                MovePolygon(o, dx, dy);
+                                ComputePolygonArea(o);
+                                area += o->area;
+                            }
                             at.x += dx;
                             at.y += dy;
-                            GetPolygonBox(o, &ob);
-                            ComputePolygonArea(o);
+                            ob = BoxOfAll(os);
                             ComputePolygonArea(kt);
-                            if (ob.maxY > kb.maxY + 0.0001 || o->area >= kt->area + 0.0001) {
-                                FreePolygonList(o);
+                            if (ob.maxY > kb.maxY + 0.0001 || area >= kt->area + 0.0001) {
+                                FreeAll(os);
                                 break;
                             }
-                            const double slide = FreeSlide(o, placed, 1);
+                            const double slide = FreeSlide(os, placed, 1);
                             double shift = 0;
-                            if (!InsideShift(kt, o, placed, 1, slide, &shift)) {
-                                FreePolygonList(o);
+                            if (!InsideShift(kt, os, placed, 1, slide, &shift)) {
+                                FreeAll(os);
                                 break;
                             }
-                            MovePolygonX(o, -shift);
+                            for (NestPolygon* o : os) MovePolygonX(o, -shift);
                             at.x -= shift;
                             // Back into the sheet frame.
                             const double c = std::cos(-theta), sn = std::sin(-theta);
@@ -221,14 +272,22 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                             *item->placements = sheetAt;
                             item->placements->next = nullptr;
                             item->strategy = 5;
-                            item->outline = PlacedShapeOutline(s, &sheetAt);
+                            std::vector<NestPolygon*> sheetOutlines = CopyOutlinesAt(s, &sheetAt);
+                            // The item keeps its first outline; all of them bar later copies.
+                            for (std::size_t i = 0; i < sheetOutlines.size(); ++i) {
+                                if (i == 0) {
+                                    item->outline = sheetOutlines[0];
+                                    placedSheet.push_back(CopyPolygon(sheetOutlines[0]));
+                                } else {
+                                    placedSheet.push_back(sheetOutlines[i]);
+                                }
+                            }
                             ConsumeShapeParts(s);
                             item->next = result->items;
                             result->items = item;
-                            placedSheet.push_back(CopyPolygon(item->outline));
-                            GetPolygonBox(o, &ob);
+                            ob = BoxOfAll(os);
                             rowTop = std::max(rowTop, ob.maxY);
-                            placed.push_back({o});
+                            for (NestPolygon* o : os) placed.push_back({o});
                             ++inRow;
                             any = true;
                         }

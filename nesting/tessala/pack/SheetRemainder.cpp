@@ -17,7 +17,9 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/StripCompaction.h"
+#include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
 namespace {
@@ -27,6 +29,12 @@ int Direction() { return Engine().activeDirection; }
 bool Usable(const NestShape* s, int slot) { return s && s->outline && ShapeAllowsAngle(s, 0) && ShapeGrainAllows(s, slot); }
 
 bool Fits(const NestBox& b, double w, double l) { return b.width <= w + 0.0001 && b.height <= l + 0.0001; }
+
+bool AnyQuantityIn(const PartRef* list) {
+    for (; list; list = list->next)
+        if (list->partType && (list->partType->quantityLeft > 0 || list->partType->extraLeft > 0)) return true;
+    return false;
+}
 
 bool MoreImportantLeft(const PartType* pt, const PartType* besides = nullptr) {
     for (const PartRef* r = AreaPartList(); r; r = r->next) {
@@ -288,7 +296,27 @@ void FillSheetRemainder(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         }
     }
     if (ss.fillStart && corner != ss.fillStart) *ss.fillStart = *corner;
-    if (!AreaNesting().subAreaRun && e.freeArea) NestIntoLeftover(nest);
+    // With parts left and the band not nearly full, the jagged edge beside
+    // the blocks becomes corner regions and the rest of the free area stays
+    // for what follows; otherwise the whole free area is nested now.
+    bool cut = false;
+    if (e.freeArea && nest->items && AnyQuantityIn(PlaceRun().sheetPartList ? PlaceRun().sheetPartList : parts)) {
+        const NestPolygon* f = e.freeArea;
+        bool noCut;
+        if (e.activeDirection == 2)
+            noCut = W - corner->x < 0.05 * W || !PointInPolygonXY(f, W, L) || !PointInPolygonXY(f, W, 0);
+        else
+            noCut = !PointInPolygonXY(f, W, L) || L - corner->y < 0.05 * L || !PointInPolygonXY(f, 0, L);
+        if (!noCut) {
+            cut = true;
+            PointNode c = *corner;
+            NestCornerRegions(e.activeDirection, &c, sheet, nest, 1);
+            if (e.activeDirection == 2) corner->x = std::max(corner->x, c.x);
+            else corner->y = std::max(corner->y, c.y);
+            if (ss.fillStart && corner != ss.fillStart) *ss.fillStart = *corner;
+        }
+    }
+    if (!cut && !AreaNesting().subAreaRun && e.freeArea) NestIntoLeftover(nest);
 }
 
 }  // namespace tsl

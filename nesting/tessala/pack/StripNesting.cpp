@@ -18,6 +18,7 @@
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/pack/AreaBlocks.h"
 #include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
@@ -617,6 +618,18 @@ void NestPartListOnSheet(PartRef* list, StockSheet* sheet, SheetNest* nest, int3
         }
         const double side = Geo().limits.smallestPartWidth;
         bool stop = gone || side >= fw || side >= fl || (W - farX <= side && L - farY <= side);
+        if (!stop && !areaFlag) {
+            // The jagged edge beside the strip is nested before the next one.
+            PointNode c;
+            c.x = cx;
+            c.y = cy;
+            NestCornerRegions(dir, &c, sheet, nest, 0);
+            cx = c.x;
+            cy = c.y;
+            fw = W - cx;
+            fl = L - cy;
+            stop = e.freeArea == nullptr;
+        }
         if (!stop && (AnyPartLeft(AreaPartList()) || (ExtraMode() && AnyFillerQtyLeft(AreaPartList())))) {
             if (StripRepeatable(compacted, list, fw, fl)) {
                 strip = asBuilt;

@@ -94,7 +94,11 @@ void AddCopyOutlines(const PlacedItem* item, std::vector<NestPolygon*>* out) {
     for (const NestPlacement* p = item->placements; p; p = p->next)
         for (const PartEntry* m = item->shape->members; m; m = m->next)
             for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
-                NestPolygon* o = PlaceMemberInItem(m->partType, m->partType->outline, mp, item->shape, p);
+                // Grid-mode parts keep their plain outline; the gaps are what
+                // their spaced outlines leave free.
+                const PartType* mt = m->partType;
+                const NestPolygon* src = Engine().gridNesting && mt->spacedOutline ? mt->spacedOutline : mt->outline;
+                NestPolygon* o = PlaceMemberInItem(mt, src, mp, item->shape, p);
                 if (IsPolygonClockwise(o)) ReversePolygon(o);
                 ReducePolygon(&o, 0.01);
                 if (o) out->push_back(o);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -10,6 +11,8 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/RepeatArray.h"
@@ -98,6 +101,67 @@ PlacedItem* NewArrayItem(NestShape* shape, int32_t copies, double x, double y) {
 void PrependItem(PlacedItem** list, PlacedItem* item) {
     item->next = *list;
     *list = item;
+}
+
+// The container of a part hole: its spaced outline (the hole less half the
+// spacing) when there is one, so the parts' spaced outlines inside it keep
+// the spacing from the hole's edge.
+const NestPolygon* HoleContainer(const NestHole* h) { return h->spacedOutline ? h->spacedOutline : h->outline; }
+
+// Holes the run lets parts into: part-in-part on and not below the least
+// hole size.
+bool HoleTakesParts(const NestHole* h) {
+    const NestParameters& p = Engine().params;
+    const NestPolygon* c = HoleContainer(h);
+    if (!p.partInPart || !c || c->count < 3) return false;
+    NestBox b;
+    GetPolygonBox(h->outline ? h->outline : c, &b);
+    return std::max(b.width, b.height) >= p.minHoleSize - 0.0001;
+}
+
+// Grid arrays: parts of the whole run into the holes of every copy of the
+// unsplit items. Copies of one item are translations of each other, so a
+// hole that took nothing in one copy is not tried again in the others.
+PlacedItem* NestIntoArrayHoles(const PartType* pt, PlacedItem* items) {
+    PlacedItem* made = nullptr;
+    PlaceRunState& run = PlaceRun();
+    const int32_t owner = run.nextItemNumber;
+    for (PlacedItem* it = items; it; it = it->next) {
+        if (it->arrayMode != 0 || !it->shape || !it->shape->members) continue;
+        const NestPlacement* member = it->shape->members->placements;
+        std::vector<bool> empty;
+        for (const NestHole* h = pt->holes; h; h = h->next) empty.push_back(false);
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            std::size_t index = 0;
+            for (const NestHole* h = pt->holes; h; h = h->next, ++index) {
+                if (empty[index] || !HoleTakesParts(h)) continue;
+                NestPolygon* q = PlaceMemberInItem(pt, HoleContainer(h), member, it->shape, p);
+                NestPolygon* q1 = CopyPolygon(q);
+                NestPolygon* q2 = CopyPolygon(q);
+                PartRef* kept = run.sheetPartList;
+                run.sheetPartList = Engine().runPartList;
+                ValueNode zero;
+                SheetNest* result = NewSheetNest();
+                NestAlongEdges(q, q1, q2, &zero, result);
+                run.sheetPartList = kept;
+                if (result->items) {
+                    for (PlacedItem* h2 = result->items; h2; h2 = h2->next) {
+                        h2->owner = owner;
+                        h2->inHole = 1;
+                    }
+                    PrependPlacedItems(&made, result->items);
+                    result->items = nullptr;
+                } else {
+                    empty[index] = true;
+                }
+                FreeSheetNestList(result);
+                FreePolygonList(q);
+                FreePolygonList(q1);
+                FreePolygonList(q2);
+            }
+        }
+    }
+    return made;
 }
 
 }  // namespace
@@ -255,6 +319,7 @@ void PlaceRepeatArray(PartType* pt, const NestPlacement* origin, SheetNest* out)
     for (PlacedItem* b : blocks)
         if (b) AppendPlacedItem(&items, b);
     for (PlacedItem* it = items; it; it = it->next) it->strategy = grid ? 7 : 1;
+    if (grid && N > 1 && pt->holes) PrependPlacedItems(&out->items, NestIntoArrayHoles(pt, items));
     PrependPlacedItems(&out->items, items);
     if (pt->clusterWork2 == 1) {
         NestCluster* c = FindCluster(pt);
@@ -271,6 +336,11 @@ void PlaceRepeatArray(PartType* pt, const NestPlacement* origin, SheetNest* out)
     } else {
         TakeCopies(pt, N);
         if (grid) e.progressCount += N;
+    }
+    if (grid && N > 1 && variant != 2 && variant != 3 && variant != 4) {
+        PlacedItem* gaps = nullptr;
+        FillArrayGaps(&counts, blocks[0], blocks[1], &E, &gaps);
+        PrependPlacedItems(&out->items, gaps);
     }
     RaiseUsedExtent(E.maxX, E.maxY);
     StoreUsedExtent(out);

@@ -14,12 +14,17 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Settings.h"
 #include "nesting/tessala/nest/NestDriver.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/SizeLimits.h"
+#include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/general/detail/FlatGeometry.h"
 #include "nesting/tessala/interface/Progress.h"
@@ -200,6 +205,81 @@ TEST_F(RegionPlacement, PartsStayInsideAnLShapedArea) {
     tsl::FreeSheetNestList(nest);
     tsl::FreePolygonList(area);
     tsl::FreePolygonList(tiny);
+}
+
+TEST_F(RegionPlacement, SheetEndsWithTheRemainderAndTheFreeAreaNesting) {
+    // The placer is given the plates only; the squares of the run reach the
+    // sheet through the free-area nesting that ends the fill, and the free
+    // area is used up.
+    tsl::AddStockSheet(1, 500, 1000, 1, tsl::kNoGrain);
+    auto rect = [](const char* name, int qty, double w, double h) {
+        const double zero = 0;
+        tsl::AddPart(name, qty, 0, 1, &zero, 0, 1, tsl::kNoGrain, 0);
+        tsl::AddLine(0, 0, w, 0, 1);
+        tsl::AddLine(w, 0, 0, h, 1);
+        tsl::AddLine(w, h, -w, 0, 1);
+        tsl::AddLine(0, h, 0, -h, 1);
+        tsl::EndPart();
+    };
+    rect("PLATE", 4, 300, 200);
+    rect("SQ", 10, 60, 60);
+    tsl::EngineState& e = tsl::Engine();
+    ASSERT_EQ(tsltest::ErrorOf([&] {
+                  tsl::ApplySettings();
+                  tsl::PrepareNestInput();
+                  tsl::InitSingleShapes(e.runPartList);
+                  tsl::ComputeSizeLimits(e.runPartList);
+                  tsl::SaveRestoreState(0, e.runPartList);
+              }),
+              -1);
+    // A short search: a few trials on one thread.
+    tsl::Geo().control.placeTimeLimit = 0;
+    tsl::Geo().control.placeTrialLimit = 3;
+    tsl::Geo().control.placeThreads = 1;
+    tsl::PartRef* plates = nullptr;
+    for (tsl::PartRef* r = e.runPartList; r; r = r->next)
+        if (std::string(r->partType->name) == "PLATE") {
+            plates = tsl::NewPartRef();
+            plates->partType = r->partType;
+        }
+    ASSERT_NE(plates, nullptr);
+    tsl::StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    e.freeArea = tsl::SheetRectPolygon(sheet);
+    tsl::PointNode corner;
+    tsl::SheetState().fillStart = &corner;
+    tsl::PlaceRun().sheetPartList = plates;
+    tsl::SheetNest* nest = tsl::NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { tsl::FillSheetWithPartList(plates, sheet, nest); }), -1);
+    tsl::SheetState().fillStart = nullptr;
+    int perType[2] = {0, 0};
+    std::vector<g::Poly> outlines;
+    for (const tsl::PlacedItem* it = nest->items; it; it = it->next)
+        for (const tsl::NestPlacement* p = it->placements; p; p = p->next)
+            for (const tsl::PartEntry* m = it->shape->members; m; m = m->next)
+                for (const tsl::NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                    ++perType[std::string(m->partType->name) == "PLATE" ? 0 : 1];
+                    tsl::NestPolygon* c = tsl::PlaceMemberInItem(m->partType, m->partType->outline, mp, it->shape, p);
+                    std::vector<g::Pt> v;
+                    const tsl::PolyVertex* q = c->head;
+                    for (int i = 0; i < c->count; ++i, q = q->next) {
+                        v.push_back({q->x, q->y});
+                        EXPECT_GE(q->x, -1e-6);
+                        EXPECT_LE(q->x, sheet->usableX + 1e-6);
+                        EXPECT_GE(q->y, -1e-6);
+                        EXPECT_LE(q->y, sheet->usableY + 1e-6);
+                    }
+                    tsl::FreePolygonList(c);
+                    outlines.push_back(MakePoly(v));
+                }
+    EXPECT_EQ(perType[0], 4);
+    EXPECT_EQ(perType[1], 10);
+    EXPECT_EQ(e.freeArea, nullptr);
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        for (std::size_t j = i + 1; j < outlines.size(); ++j)
+            EXPECT_FALSE(g::Overlaps(outlines[i], outlines[j], 0, 0)) << i << " " << j;
+    tsl::FreeSheetNestList(nest);
+    tsl::FreePartRefList(plates);
 }
 
 // ---- Whole runs --------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // independent validator (Boost.Geometry) on what the inquiries report, and
 // the clamp zones are checked against the placed outlines.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct GridJob {
     int commonCut = 0;      // the run cuts in common
     int commonCutType = 0;  // of every part (mode 4: pairs share a cut)
     int mirror = 0;         // every part may be mirrored
+    int partInPart = 0;
+    std::map<std::string, int> priority;  // part name -> priority (default 1)
 };
 
 struct GridResult {
@@ -55,7 +58,7 @@ GridResult RunGridJob(const GridJob& job) {
     GridResult r;
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
-    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 1);
+    NSetSheetInfo(1, 3, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 1);
     NSetMaxCuttingTravel(job.travelX, job.travelY);
     NSetNestAroundClamp(job.aroundClamp);
     NSetCommonCut(job.commonCut, 0, 0, 0);
@@ -63,13 +66,17 @@ GridResult RunGridJob(const GridJob& job) {
     for (const Clamp& c : job.clamps) NAddClamp(c.xmin, c.ymin, c.xmax, c.ymax, 0);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
-                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType, 1, -999, job.mirror);
-        const auto& c = p.outline;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-            const auto& a = c[i];
-            const auto& b = c[(i + 1) % c.size()];
-            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
-        }
+                 p.angles.empty() ? nullptr : p.angles.data(), job.commonCutType,
+                 job.priority.count(p.name) ? job.priority.at(p.name) : 1, -999, job.mirror);
+        auto ring = [](const std::vector<std::pair<double, double>>& c, int code) {
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const auto& a = c[i];
+                const auto& b = c[(i + 1) % c.size()];
+                NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, code);
+            }
+        };
+        ring(p.outline, 1);
+        for (const auto& h : p.holes) ring(h, 0);
         NEndPart();
     }
     r.code = NStartNest(nullptr, 0);
@@ -140,6 +147,38 @@ int PartsInBand(const GridResult& r, const GridJob& job, double y, double x) {
             bg::envelope(PlacedOutline(*PartNamed(job, pp.name), pp), b);
             if (b.min_corner().y() < y - 1e-6 && b.max_corner().x() > x + 1e-6) ++n;
         }
+    return n;
+}
+
+// Copies of `inner` lying within the outer ring of some copy of `host`
+// (inside a hole or in a notch of it).
+int PartsWithinHosts(const Layout& l, const GridJob& job, const std::string& host, const std::string& inner,
+                     bool boxOfHost) {
+    TestPart solid = *PartNamed(job, host);
+    solid.holes.clear();
+    int n = 0;
+    for (const PlacedPart& p : l.parts) {
+        if (p.name != inner) continue;
+        const BgPolygon q = PlacedOutline(*PartNamed(job, inner), p);
+        for (const PlacedPart& h : l.parts) {
+            if (h.name != host) continue;
+            const BgPolygon outer = PlacedOutline(solid, h);
+            bool in = false;
+            if (boxOfHost) {
+                bg::model::box<BgPoint> b, bq;
+                bg::envelope(outer, b);
+                bg::envelope(q, bq);
+                in = bq.min_corner().x() > b.min_corner().x() - 1e-6 && bq.min_corner().y() > b.min_corner().y() - 1e-6 &&
+                     bq.max_corner().x() < b.max_corner().x() + 1e-6 && bq.max_corner().y() < b.max_corner().y() + 1e-6;
+            } else {
+                in = bg::within(q, outer);
+            }
+            if (in) {
+                ++n;
+                break;
+            }
+        }
+    }
     return n;
 }
 
@@ -331,6 +370,51 @@ TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
     NEndNest();
     EXPECT_EQ(required, 32);
     EXPECT_EQ(nested, 32);
+}
+
+TEST(GridRun, ArraysOfFramesTakePartsInTheirHolesOnlyWithPartInPart) {
+    // Frames with a large hole form an array; the squares go into the holes
+    // of its copies (keeping the spacing from the hole's edge) when
+    // part-in-part is on, and never when it is off.
+    for (const int pip : {1, 0}) {
+        SCOPED_TRACE(pip ? "part-in-part on" : "part-in-part off");
+        GridJob job;
+        job.sheet.spacing = 5;
+        job.partInPart = pip;
+        TestPart frame = Rect("FRAME", 200, 200, 6, {0});
+        frame.holes = {{{30, 30}, {170, 30}, {170, 170}, {30, 170}}};
+        job.parts = {frame, Rect("SQ", 30, 30, 24, {0})};
+        job.priority["SQ"] = 2;  // the frames are laid first
+        const GridResult r = RunGridJob(job);
+        EXPECT_EQ(r.code, -1);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, 30);
+        int inside = 0;
+        for (const Layout& l : r.layouts) inside += l.repeat * PartsWithinHosts(l, job, "FRAME", "SQ", false);
+        if (pip) EXPECT_EQ(inside, 24);
+        else EXPECT_EQ(inside, 0);
+    }
+}
+
+TEST(GridRun, ArrayGapsBetweenCopiesTakeSmallParts) {
+    // U-shaped parts laid as an array leave their notches free: the small
+    // squares are nested into them instead of beside the array.
+    GridJob job;
+    job.sheet.spacing = 4;
+    TestPart u;
+    u.name = "U";
+    u.outline = {{0, 0}, {200, 0}, {200, 200}, {150, 200}, {150, 60}, {50, 60}, {50, 200}, {0, 200}};
+    u.angles = {0};
+    u.quantity = 8;
+    job.parts = {u, Rect("SQ", 30, 30, 12, {0})};
+    job.priority["SQ"] = 2;
+    const GridResult r = RunGridJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    EXPECT_EQ(r.nested, 20);
+    int inNotches = 0;
+    for (const Layout& l : r.layouts) inNotches += l.repeat * PartsWithinHosts(l, job, "U", "SQ", true);
+    EXPECT_EQ(inNotches, 12);
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
 
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/engine/Records.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SingleTrials.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -282,6 +286,42 @@ TEST(NestRun, GridModeShapesKeepTheirMembersApartWithoutAJointOutline) {
         else EXPECT_GT(withOutline, 0);
         NEndNest();
     }
+}
+
+// A stand-in for the single-part search that lays two copies side by side
+// in the sheet's corner, whatever the trial: the rest of the sheet is left
+// to what runs after the trials.
+void TwoCopiesInTheCorner(int32_t, bool, tsl::StockSheet*, tsl::SheetNest* nest) {
+    tsl::PartType* pt = tsl::Engine().runPartList->partType;
+    tsl::NestShape* s = pt->shapesByKind[0];
+    tsl::PlacedItem* item = tsl::MakePlacedItem(s);
+    item->placements->x = -s->box.minX;
+    item->placements->y = -s->box.minY;
+    tsl::NestPlacement* second = tsl::NewPlacement();
+    *second = *item->placements;
+    second->next = nullptr;
+    second->x += s->box.width;
+    item->placements->next = second;
+    item->copies = 2;
+    nest->items = item;
+}
+
+TEST(NestRun, BandBeyondTheTrialsIsFilledFromTheRebuiltFreeArea) {
+    // The trials leave all but a corner of the sheet (the quantity keeps
+    // the general placement out of them): the free area is rebuilt from the
+    // boxes of the two copies and the remainder fills the rest of the sheet.
+    Job job;
+    job.sheets = 1;
+    job.sheet.spacing = 5;
+    job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 1200, {0, kPi})};
+    tsl::SetTrialSearch(TwoCopiesInTheCorner);
+    const Result r = RunJob(job);
+    tsl::SetTrialSearch(nullptr);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    // 9 x 9 copies at the pitch of 105 x 55 hold the sheet; the blocks of
+    // the remainder reach most of that.
+    EXPECT_GE(r.nested, 70) << r.nested;
 }
 
 }  // namespace

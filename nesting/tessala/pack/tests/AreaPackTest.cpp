@@ -19,6 +19,7 @@
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/pack/AreaBlocks.h"
 #include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/ArrayGaps.h"
@@ -306,6 +307,106 @@ TEST_F(AreaPack, PartTestAgainstTheFreeArea) {
     // Small, with no comparable part of equal importance left: no.
     EXPECT_EQ(CheckPartAgainstFreeArea(small, nullptr, g), 0);
     FreePolygonList(g);
+}
+
+Ring Transposed(const Ring& r) {
+    Ring t;
+    for (auto it = r.rbegin(); it != r.rend(); ++it) t.push_back({it->second, it->first});
+    return t;
+}
+
+double RingArea(const NestPolygon* p) { return std::fabs(PolygonSignedArea2(p)) / 2; }
+
+TEST_F(AreaPack, CornerRegionsAreCutAtTheVertexNearestTheFillCorner) {
+    // A free area whose left edge is jagged beside the last column of
+    // blocks (far x 310): the cut runs up from (310, 200) to the sheet's
+    // top; the piece on the origin's side becomes a region. The same
+    // transposed for rows along x.
+    Part("SMALL", 5, {{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    Prepare();
+    const Ring jagged = {{300, 0}, {250, 100}, {310, 200}, {280, 350}, {260, 500}, {1000, 500}, {1000, 0}};
+    const Ring kept = {{300, 0}, {250, 100}, {310, 200}, {310, 500}, {1000, 500}, {1000, 0}};
+    const Ring piece = {{310, 200}, {280, 350}, {260, 500}, {310, 500}};
+    struct Case {
+        int direction;
+        bool transposed;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE("direction " + std::to_string(c.direction));
+        StockSheet sheet;
+        sheet.usableX = c.transposed ? 500 : 1000;
+        sheet.usableY = c.transposed ? 1000 : 500;
+        Engine().freeArea = PolyOf(c.transposed ? Transposed(jagged) : jagged);
+        PointNode corner;
+        (c.transposed ? corner.y : corner.x) = 305;
+        NestRegion* regions = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { CutCornerRegions(c.direction, &corner, &sheet, &regions); }), -1);
+        EXPECT_NEAR(c.transposed ? corner.y : corner.x, 310, 1e-9);
+        ASSERT_NE(regions, nullptr);
+        EXPECT_EQ(regions->next, nullptr);
+        EXPECT_EQ(regions->kind, 3);
+        ASSERT_NE(Engine().freeArea, nullptr);
+        const BPoly want = ToBoost(c.transposed ? Transposed(piece) : piece);
+        EXPECT_NEAR(RingArea(regions->polygons), bg::area(want), 1e-6);
+        EXPECT_NEAR(RingArea(Engine().freeArea), bg::area(ToBoost(c.transposed ? Transposed(kept) : kept)), 1e-6);
+        EXPECT_TRUE(IsPolygonClockwise(regions->polygons));
+        EXPECT_TRUE(IsPolygonClockwise(Engine().freeArea));
+        // The piece and what stays free do not overlap.
+        std::vector<BPoly> common;
+        bg::intersection(ToBoost(regions->polygons), ToBoost(Engine().freeArea), common);
+        double a = 0;
+        for (const auto& q : common) a += bg::area(q);
+        EXPECT_LT(a, 1e-6);
+        FreeRegionList(regions);
+        FreePolygonList(Engine().freeArea);
+        Engine().freeArea = nullptr;
+    }
+    // The vertex nearest the corner is the far corner's neighbour: no cut.
+    StockSheet sheet;
+    sheet.usableX = 1000;
+    sheet.usableY = 500;
+    Engine().freeArea = PolyOf({{300, 0}, {300, 500}, {1000, 500}, {1000, 0}});
+    PointNode corner;
+    corner.x = 300;
+    NestRegion* regions = nullptr;
+    CutCornerRegions(2, &corner, &sheet, &regions);
+    EXPECT_EQ(regions, nullptr);
+    EXPECT_NEAR(RingArea(Engine().freeArea), 700 * 500, 1e-6);
+    FreePolygonList(Engine().freeArea);
+    Engine().freeArea = nullptr;
+}
+
+TEST_F(AreaPack, CornerRegionsThatTakeNothingPutTheFreeAreaBack) {
+    // Only parts larger than the cut piece: nothing is nested and the free
+    // area is the one before the cut; with small parts the piece is filled
+    // and nothing lands outside it.
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small parts" : "large parts");
+        Reset();
+        SetUp();
+        if (small) Part("SMALL", 5, {{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        else Part("LARGE", 5, {{0, 0}, {200, 0}, {200, 200}, {0, 200}});
+        Prepare();
+        StockSheet* sheet = Engine().stockSheets;
+        Engine().currentSheet = sheet;
+        const Ring jagged = {{300, 0}, {250, 100}, {310, 200}, {280, 350}, {260, 500}, {1000, 500}, {1000, 0}};
+        Engine().freeArea = PolyOf(jagged);
+        PointNode corner;
+        corner.x = 310;
+        SheetNest* nest = NewSheetNest();
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestCornerRegions(2, &corner, sheet, nest, 0); }), -1);
+        ASSERT_NE(Engine().freeArea, nullptr);
+        if (!small) {
+            EXPECT_EQ(nest->items, nullptr);
+            EXPECT_NEAR(RingArea(Engine().freeArea), bg::area(ToBoost(jagged)), 1e-6);
+        } else {
+            ExpectSound(nest->items, ToBoost(Ring{{310, 200}, {280, 350}, {260, 500}, {310, 500}}));
+            EXPECT_GE(total, 1);
+        }
+        FreeSheetNestList(nest);
+        FreePolygonList(Engine().freeArea);
+        Engine().freeArea = nullptr;
+    }
 }
 
 }  // namespace
