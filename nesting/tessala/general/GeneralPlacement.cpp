@@ -152,9 +152,12 @@ struct Prepared {
 // The part types of the list with copies left, their orientations as engine
 // shapes and as plain polygons in the placer's frame.
 void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
+    // Grid-mode parts keep their plain outline; they are laid by the spaced one.
+    const bool grid = Engine().gridNesting != 0;
     for (PartRef* r = parts; r; r = r->next) {
         PartType* pt = r->partType;
         if (!pt || !pt->outline || pt->outline->count < 3) continue;
+        const NestPolygon* laid = grid && pt->spacedOutline ? pt->spacedOutline : pt->outline;
         if (std::find(pr.types.begin(), pr.types.end(), pt) != pr.types.end()) continue;
         int32_t copies = CopiesAvailable(pt);
         if (copies <= 0) continue;
@@ -174,7 +177,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
                 mp->angle = angle;
                 mp->mirrored = mirrored;
                 FreePolygonList(s->outline);
-                s->outline = PlacedMemberOutline(pt, pt->outline, mp);
+                s->outline = PlacedMemberOutline(pt, laid, mp);
                 if (!s->outline) continue;
                 UpdateShapeBox(s);
                 Orientation o;
@@ -413,7 +416,9 @@ SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
 
 SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole) {
     if (!hole || !hole->cutOutline) return nullptr;
-    return PlaceListInPolygon(parts, hole->cutOutline);
+    // The parts are laid on their spaced outlines, so the hole is taken less
+    // half the spacing as well.
+    return PlaceListInPolygon(parts, hole->spacedOutline ? hole->spacedOutline : hole->cutOutline);
 }
 
 }  // namespace tsl

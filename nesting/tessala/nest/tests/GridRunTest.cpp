@@ -372,10 +372,12 @@ TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
     EXPECT_EQ(nested, 32);
 }
 
-TEST(GridRun, ArraysOfFramesTakePartsInTheirHolesOnlyWithPartInPart) {
-    // Frames with a large hole form an array; the squares go into the holes
-    // of its copies (keeping the spacing from the hole's edge) when
-    // part-in-part is on, and never when it is off.
+TEST(GridRun, HolesOfFramesAreFilledOnceEitherWay) {
+    // Frames with a large hole, laid as an array. With part-in-part the
+    // holes are filled ahead of the sheets (one nest, repeated into the
+    // copies); without it the array fills the holes of its own copies. No
+    // hole gets two nests (the validator), every square is nested, and the
+    // holes hold squares in both runs.
     for (const int pip : {1, 0}) {
         SCOPED_TRACE(pip ? "part-in-part on" : "part-in-part off");
         GridJob job;
@@ -391,8 +393,9 @@ TEST(GridRun, ArraysOfFramesTakePartsInTheirHolesOnlyWithPartInPart) {
         EXPECT_EQ(r.nested, 30);
         int inside = 0;
         for (const Layout& l : r.layouts) inside += l.repeat * PartsWithinHosts(l, job, "FRAME", "SQ", false);
-        if (pip) EXPECT_EQ(inside, 24);
-        else EXPECT_EQ(inside, 0);
+        // Ahead of the sheets a 3 x 3 nest is repeated while the squares
+        // last (twice); the array fills each of its six copies with four.
+        EXPECT_EQ(inside, pip ? 18 : 24);
     }
 }
 
