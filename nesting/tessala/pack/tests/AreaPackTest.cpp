@@ -21,6 +21,7 @@
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/pack/GridGaps.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -407,6 +408,50 @@ TEST_F(AreaPack, CornerRegionsThatTakeNothingPutTheFreeAreaBack) {
         FreePolygonList(Engine().freeArea);
         Engine().freeArea = nullptr;
     }
+}
+
+TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
+    // Grid mode: two blocks of plates leave an L-shaped free area between
+    // them and the sheet's edges; the squares nested there stay clear of
+    // the blocks' boxes and inside the working sheet.
+    Part("PLATE", 20, {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+    Part("SQ", 30, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* plate = nullptr;
+    for (PartRef* r = e.runPartList; r; r = r->next)
+        if (std::string(r->partType->name) == "PLATE") plate = r->partType;
+    NestShape* s = plate->shapesByKind[0];
+    auto block = [&](double x0, double y0, int cols, int rows) {
+        PlacedItem* it = NewPlacedItem();
+        it->shape = s;
+        it->itemNo = 1;
+        for (int i = 0; i < cols; ++i)
+            for (int j = 0; j < rows; ++j) {
+                NestPlacement* p = NewPlacement();
+                p->x = x0 + i * 100 - s->box.minX;
+                p->y = y0 + j * 60 - s->box.minY;
+                p->next = it->placements;
+                it->placements = p;
+                ConsumeShapeParts(s);
+            }
+        it->copies = cols * rows;
+        return it;
+    };
+    PlacedItem* zone = block(0, 0, 4, 2);
+    zone->next = block(0, 120, 2, 2);
+    zone->next->itemNo = 2;
+    StockSheet work;
+    work.usableX = 400;
+    work.usableY = 300;
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillZoneGaps(&work, &zone); }), -1);
+    ExpectSound(zone, ToBoost(Ring{{0, 0}, {400, 0}, {400, 300}, {0, 300}}));
+    // Beside the upper block (200 x 120) and above both (400 x 60): room
+    // for at least 15 squares of 40.
+    EXPECT_GE(total - 12, 15);
+    FreePlacedItemList(zone);
 }
 
 }  // namespace
