@@ -318,6 +318,42 @@ void AddOutsideOf(const Poly& area, double m, std::vector<Poly>& out) {
     }
 }
 
+// Part-in-part: the holes of the parts just placed that the hole nesting
+// ahead of the sheets left empty (no nest of their own) and that pass the
+// hole rules take the smaller parts of the run, laid where the holes lie.
+void FillEmptyHolesOfPlaced(PlacedItem* placed, SheetNest* nest) {
+    const NestParameters& p = Engine().params;
+    if (!p.partInPart) return;
+    SheetNest* inHoles = NewSheetNest();
+    for (PlacedItem* it = placed; it; it = it->next) {
+        const NestShape* s = it->shape;
+        if (!s || !s->members) continue;
+        for (const PartEntry* m = s->members; m; m = m->next)
+            for (NestHole* h = m->partType ? m->partType->holes : nullptr; h; h = h->next) {
+                if (h->nests || !h->outline || h->outline->count < 3) continue;
+                NestBox hb;
+                GetPolygonBox(h->outline, &hb);
+                if (std::max(hb.width, hb.height) < p.minHoleSize - 0.0001) continue;
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next)
+                    for (const NestPlacement* ip = it->placements; ip; ip = ip->next) {
+                        NestPolygon* q = PlaceMemberInItem(m->partType, h->outline, mp, s, ip);
+                        SheetNest* made = PlaceListInPolygon(Engine().runPartList, q);
+                        FreePolygonList(q);
+                        if (!made) continue;
+                        for (PlacedItem* hi = made->items; hi; hi = hi->next) {
+                            hi->owner = it->itemNo;
+                            hi->inHole = 1;
+                        }
+                        MergeSheetNestInto(inHoles, made);
+                    }
+            }
+    }
+    PlacedItem* items = inHoles->items;
+    inHoles->items = nullptr;
+    FreeSheetNestList(inHoles);
+    if (items) AppendPlacedItem(&nest->items, items);
+}
+
 }  // namespace
 
 PlaceBudget& PlaceBudgetState() { return Module().budget; }
@@ -369,7 +405,10 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     if (out.stopped) PumpMessages();
     if (out.stopped) throw EngineAbort{0};
 
+    PlacedItem* before = nest->items;
+    while (before && before->next) before = before->next;
     BookTrial(sheet, pr, out.best, nest);
+    FillEmptyHolesOfPlaced(before ? before->next : nest->items, nest);
     ExtendUsedExtent(nest->items);
     StoreUsedExtent(nest);
     if (PointNode* fs = SheetState().fillStart) {
