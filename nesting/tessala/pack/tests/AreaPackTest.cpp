@@ -11,6 +11,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
@@ -452,6 +453,47 @@ TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
     // for at least 15 squares of 40.
     EXPECT_GE(total - 12, 15);
     FreePlacedItemList(zone);
+}
+
+TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
+    Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+    Part("NONE", 0, {{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+    Part("MID", 2, {{0, 0}, {80, 0}, {80, 80}, {0, 80}});
+    Part("SECOND", 0, {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    Part("SMALL", 1, {{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    Prepare();
+    std::map<std::string, PartType*> byName;
+    for (PartRef* r = Engine().runPartList; r; r = r->next) byName[r->partType->name] = r->partType;
+    // Ordered as given, so "first" is the list order.
+    PartRef* list = nullptr;
+    for (const char* n : {"BIG", "NONE", "MID", "SECOND", "SMALL"}) {
+        PartRef* r = NewPartRef();
+        r->partType = byName[n];
+        list = ConcatPartRefs(list, r);
+    }
+    byName["SECOND"]->extraLeft = 3;
+    struct Case {
+        const char* what;
+        Ring area;  // clockwise
+        const char* small;  // quantity of SMALL: "keep" or "none"
+        const char* want;   // "" for none
+    };
+    const Case cases[] = {
+        {"the big part's area does not fit; no quantity skips the next", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, "keep", "MID"},
+        {"area enough but the shape does not fit", {{0, 0}, {0, 40}, {200, 40}, {200, 0}}, "keep", "SMALL"},
+        {"only second quantities fit: the second pass", {{0, 0}, {0, 40}, {200, 40}, {200, 0}}, "none", "SECOND"},
+        {"nothing fits", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, "keep", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        byName["SMALL"]->quantityLeft = std::string(c.small) == "keep" ? 1 : 0;
+        NestPolygon* area = PolyOf(c.area);
+        PartType* got = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { got = PickAreaPart(list, area); }), -1);
+        EXPECT_EQ(got ? std::string(got->name) : std::string(), c.want);
+        FreePolygonList(area);
+    }
+    FreePartRefList(list);
 }
 
 }  // namespace
