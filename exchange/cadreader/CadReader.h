@@ -32,6 +32,16 @@ CADREADER_API void SetDxfImportTol(float coordinate, float angle, float curve);
 // Exercises an import geometry list in memory and returns 1; it writes,
 // shows and changes nothing else.
 CADREADER_API int TestFunc();
+// A drawing through the own readers by type (0 IGES, 1 DXF through the
+// drawing library instead, 2 CADL) to `destination`, or to the default
+// part folder when it is null or empty. 1 when the part file was written.
+CADREADER_API int ConvertIGSDXFToPart(int type, const char* path, const char* destination);
+// The same into "preview.prt" of the temporary folder (`destination` is not
+// used); a refused drawing's text is shown in a message box.
+CADREADER_API int PreviewCADREADER(int type, const char* path, const char* destination);
+// Every type (DXF included) through the own readers into the default part
+// folder.
+CADREADER_API int Load3DToZentrova(int type, const char* path);
 
 CADREADER_API extern int32_t ImpUnit;
 CADREADER_API extern int32_t bInventor;

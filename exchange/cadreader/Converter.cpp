@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "exchange/cadreader/DrawPortLink.h"
 #include "exchange/cadreader/ImpXLay.h"
@@ -39,6 +40,30 @@ bool Same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b)
 bool Holds(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
+
+// What is asked of the layer list by the names of an element, remembered
+// per name for one drawing: drawings have few layers and line types and
+// many elements, and a lookup walks the list.
+template <class Value>
+class NameMemo {
+public:
+    template <class Compute>
+    Value Get(const std::string& a, const std::string& b, Compute&& compute) {
+        if (has_ && a == lastA_ && b == lastB_) return last_;
+        key_.assign(a).push_back('\0');
+        key_.append(b);
+        auto it = values_.find(key_);
+        if (it == values_.end()) it = values_.emplace(key_, compute()).first;
+        lastA_ = a, lastB_ = b, last_ = it->second, has_ = true;
+        return last_;
+    }
+
+private:
+    std::unordered_map<std::string, Value> values_;
+    std::string key_, lastA_, lastB_;
+    Value last_{};
+    bool has_ = false;
+};
 
 }  // namespace
 
@@ -164,7 +189,12 @@ int Converter::LineKind(const DrawElement& e) const {
 void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& rec) {
     decided_[0] = decided_[1] = false;
     offset_[0] = offset_[1] = 0;
-    auto visible = [](const DrawElement& e) { return g_layList.IsLayerVisible(e.layer.c_str()); };
+    NameMemo<bool> visibility;
+    NameMemo<int> kinds;
+    static const std::string kNone;
+    auto visible = [&](const DrawElement& e) {
+        return visibility.Get(e.layer, kNone, [&] { return g_layList.IsLayerVisible(e.layer.c_str()); });
+    };
     auto at = [&](double x, double y) {
         ShiftOrigin(x, y);
         return ComparablePoint2d(static_cast<float>(x), static_cast<float>(y));
@@ -182,7 +212,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.dx = static_cast<float>(l.dx);
         q.dy = static_cast<float>(l.dy);
         bool bend = bInventor == 1 && (Same(l.layer, "IV_BEND") || Same(l.layer, "IV_BEND_DOWN"));
-        q.kind = bend ? 1 : LineKind(l);
+        q.kind = bend ? 1 : kinds.Get(l.layer, l.lineType, [&] { return LineKind(l); });
         q.Normalise();
         if (l.attributes.present) {
             q.attributes.present = 1;

@@ -3,6 +3,7 @@
 #include "exchange/cadreader/CadReader.h"
 #include "exchange/cadreader/Converter.h"
 #include "exchange/cadreader/DrawPortLink.h"
+#include "exchange/cadreader/ImportDriver.h"
 #include "exchange/floatgeom/GeomList.h"
 #include "exchange/floatgeom/Tolerances.h"
 
@@ -85,3 +86,13 @@ int TestFunc() {
     list.SelfTest();
     return 1;
 }
+
+int ConvertIGSDXFToPart(int type, const char* path, const char* destination) {
+    return cadreader::ConvertWithOwnReaders(type, path, destination);
+}
+
+int PreviewCADREADER(int type, const char* path, const char* destination) {
+    return cadreader::PreviewWithOwnReaders(type, path, destination);
+}
+
+int Load3DToZentrova(int type, const char* path) { return cadreader::LoadWithOwnReaders(type, path); }

@@ -29,27 +29,31 @@ public:
 private:
     // Little-endian fields, copied whole (this build runs on little-endian
     // machines only; the static assertion below keeps it so).
+public:
     void Put(const void* p, size_t n) {
-        const uint8_t* q = static_cast<const uint8_t*>(p);
-        b_.insert(b_.end(), q, q + n);
+        size_t at = b_.size();
+        b_.resize(at + n);
+        std::memcpy(b_.data() + at, p, n);
     }
+
+private:
     std::vector<uint8_t> b_;
 };
 static_assert(std::endian::native == std::endian::little, "the part file is little-endian");
 
-// One element record of 93 bytes.
+// One element record of 93 bytes, put together whole and added at once.
 void Record(Bytes& o, uint8_t kind, uint32_t flags, const ComparablePoint2d& at, const float (&p)[9]) {
-    o.U8(kind);
-    o.U32(0);
-    o.U32(flags);
-    o.F32(at.x), o.F32(at.y);
-    o.U32(9);
-    for (float v : p) o.F32(v);
-    o.U32(0xFFFFFFFFu);
-    o.U32(0);
-    o.U32(2);
-    o.Zeros(8);
-    o.Zeros(16);
+    uint8_t r[93] = {};
+    auto put = [&r](size_t offset, const void* v, size_t n) { std::memcpy(r + offset, v, n); };
+    const uint32_t nine = 9, none = 0xFFFFFFFFu, two = 2;
+    r[0] = kind;
+    put(5, &flags, 4);
+    put(9, &at.x, 4), put(13, &at.y, 4);
+    put(17, &nine, 4);
+    put(21, p, 36);
+    put(57, &none, 4);
+    put(65, &two, 4);
+    o.Put(r, sizeof r);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/core/Module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 #include <map>
@@ -13,6 +14,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Ascii.h"
 #include "platform/core/detail/ModuleRegistry.h"
+#include "platform/core/shared/ProcessState.h"
 
 namespace fs = std::filesystem;
 
@@ -27,24 +29,26 @@ struct Module {
 
 namespace {
 
-// Recursive: dlopen runs the library's static initialisers, which register
-// its resources through this same registry while LoadLibrary holds the lock.
-std::recursive_mutex& RegistryMutex() {
-    static std::recursive_mutex m;
-    return m;
+// One table of modules per process, whichever library's copy of the
+// platform asks, so a handle means the same module everywhere. Handles live
+// until the process ends, so a stale handle never points at freed memory;
+// only the dlopen reference is dropped on the last FreeLibrary. The mutex is
+// recursive: dlopen runs the library's static initialisers, which register
+// its resources through this same table while LoadLibrary holds the lock.
+struct ModuleTable {
+    std::recursive_mutex mutex;
+    std::map<std::string, std::unique_ptr<Module>> modules;
+    Module program{"", "", nullptr, 1};
+};
+
+ModuleTable& Table() {
+    static ModuleTable& t = ProcessWide<ModuleTable>("plat.modules.1");
+    return t;
 }
 
-// Handles live until the process ends, so a stale handle never points at
-// freed memory; only the dlopen reference is dropped on the last FreeLibrary.
-std::map<std::string, std::unique_ptr<Module>>& Registry() {
-    static std::map<std::string, std::unique_ptr<Module>> modules;
-    return modules;
-}
-
-Module* ProgramModule() {
-    static Module program{"", "", nullptr, 1};
-    return &program;
-}
+std::recursive_mutex& RegistryMutex() { return Table().mutex; }
+std::map<std::string, std::unique_ptr<Module>>& Registry() { return Table().modules; }
+Module* ProgramModule() { return &Table().program; }
 
 thread_local std::string lastError;
 
@@ -96,6 +100,39 @@ win::HMODULE ModuleForKey(const std::string& key, bool create) {
 }
 
 }  // namespace detail
+
+win::HMODULE ModuleContaining(const void* address) {
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (!address || !::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) return nullptr;
+    // The program's own entry in the link map has no name.
+    if (!map->l_name || !map->l_name[0]) return ProgramModule();
+    std::error_code ec;
+    fs::path file = fs::canonical(map->l_name, ec);
+    if (ec) file = map->l_name;
+    std::lock_guard<std::recursive_mutex> guard(RegistryMutex());
+    win::HMODULE m = detail::ModuleForKey(ModuleKey(file.filename().string()), true);
+    if (m->path.empty()) m->path = file.string();
+    return m;
+}
+
+namespace {
+// The folder of the library holding this copy of the loader (empty in the
+// program): a library loaded by bare name is looked for beside the one that
+// asks first.
+fs::path CallerFolder() {
+    static const char anchor = 0;
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (!::dladdr1(&anchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map || !map->l_name ||
+        !map->l_name[0])
+        return {};
+    std::error_code ec;
+    const fs::path file = fs::canonical(map->l_name, ec);
+    return ec ? fs::path() : file.parent_path();
+}
+}  // namespace
+
 }  // namespace plat
 
 namespace win {
@@ -116,6 +153,8 @@ HMODULE LoadLibrary(std::string_view name) {
         const std::string folder(name.substr(0, name.find_last_of("/\\") + 1));
         tries.push_back((plat::MapPath(folder) / file).string());
     } else {
+        const fs::path caller = plat::CallerFolder();
+        if (!caller.empty() && caller != plat::ExecutableFolder()) tries.push_back((caller / file).string());
         tries.push_back((plat::ExecutableFolder() / file).string());
         tries.push_back(file);  // no slash: dlopen searches the library path
     }

@@ -1,6 +1,8 @@
 // Loading libraries of the suite by their Windows name: "Tessala.dll" is
-// found as libTessala.so beside the running program first, then along the
-// library search path (dlopen's own rules).
+// found as libTessala.so beside the library that asks (its copy of this
+// code), then beside the running program, then along the library search
+// path (dlopen's own rules), never in the current folder. The table of
+// modules is one per process, so a handle means the same everywhere.
 #pragma once
 
 #include <string>
@@ -41,6 +43,18 @@ std::string LibraryFileName(std::string_view windowsName);
 // tables are keyed by it. The program itself is "".
 std::string ModuleKey(std::string_view windowsName);
 std::string ModuleKeyOf(win::HMODULE module);
+
+// The module whose code or data holds the address (the program, or a library
+// by the file it was loaded from); nullptr for an address in no module.
+win::HMODULE ModuleContaining(const void* address);
+
+namespace detail {
+static const char thisModuleAnchor = 0;
+}
+// The handle of the module this call is compiled into, as DllMain's instance
+// handle tells a Windows library: each library's copy of this header has its
+// own anchor, so it is right from static initialisers too.
+[[maybe_unused]] static win::HMODULE ThisModule() { return ModuleContaining(&detail::thisModuleAnchor); }
 
 // Typed symbol lookup: auto f = plat::GetProc<int (*)(int)>(h, "NInitNest");
 template <class F>

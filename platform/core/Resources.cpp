@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/detail/ModuleRegistry.h"
+#include "platform/core/shared/ProcessState.h"
 
 namespace plat {
 namespace {
@@ -18,18 +19,20 @@ struct ModuleResources {
     std::map<std::pair<ResourceKind, std::uint32_t>, const void*> entries;
 };
 
+// One registry per process: a resource-only library registers its tables
+// from its own copy of the platform, and the library that loaded it finds
+// them by its handle.
 struct Registry {
     std::mutex mutex;
     std::map<std::string, ModuleResources> modules;
     std::vector<std::string> order;  // keys in first-registration order
+    std::atomic<win::HMODULE> current{nullptr};
 };
 
 Registry& TheRegistry() {
-    static Registry r;
+    static Registry& r = ProcessWide<Registry>("plat.resources.1");
     return r;
 }
-
-std::atomic<win::HMODULE> currentModule{nullptr};
 
 ModuleResources& ModuleFor(Registry& r, const std::string& key) {
     auto it = r.modules.find(key);
@@ -49,9 +52,23 @@ const void* Lookup(const std::string& key, ResourceKind kind, std::uint32_t id) 
     return e == m->second.entries.end() ? nullptr : e->second;
 }
 
+// The module holding this copy of the platform (a library's, or the
+// program's): its own tables come right after the current resource module's,
+// as when every library kept a registry of its own.
+const std::string& OwnKey() {
+    static const char anchor = 0;
+    static const std::string key = ModuleKeyOf(ModuleContaining(&anchor));
+    return key;
+}
+
 const void* LookupAnywhere(ResourceKind kind, std::uint32_t id) {
-    const std::string first = ModuleKeyOf(currentModule.load());
+    const std::string& own = OwnKey();
+    // No current module: this copy's own tables first.
+    const win::HMODULE current = TheRegistry().current.load();
+    const std::string first = current ? ModuleKeyOf(current) : own;
     if (const void* p = Lookup(first, kind, id)) return p;
+    if (own != first)
+        if (const void* p = Lookup(own, kind, id)) return p;
     std::vector<std::string> order;
     {
         Registry& r = TheRegistry();
@@ -59,7 +76,7 @@ const void* LookupAnywhere(ResourceKind kind, std::uint32_t id) {
         order = r.order;
     }
     for (const std::string& key : order)
-        if (key != first)
+        if (key != first && key != own)
             if (const void* p = Lookup(key, kind, id)) return p;
     return nullptr;
 }
@@ -106,8 +123,8 @@ const char* FindStringAnywhere(std::uint32_t id) {
 
 const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id) { return LookupAnywhere(kind, id); }
 
-void SetResourceModule(win::HMODULE module) { currentModule.store(module); }
-win::HMODULE ResourceModule() { return currentModule.load(); }
+void SetResourceModule(win::HMODULE module) { TheRegistry().current.store(module); }
+win::HMODULE ResourceModule() { return TheRegistry().current.load(); }
 
 }  // namespace plat
 

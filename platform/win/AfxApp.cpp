@@ -73,13 +73,18 @@ void CWinApp::WinHelp(std::uintptr_t data, UINT command) {
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
-HINSTANCE AfxGetResourceHandle() { return plat::ResourceModule(); }
 void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT) {
     CWnd* main = AfxGetMainWnd();
     return MessageBox(main ? main->m_hWnd : nullptr, text, g_app && !g_app->m_appName.empty() ? g_app->m_pszAppName : "",
                       type);
+}
+
+int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
+    CString text;
+    text.LoadString(promptId);
+    return AfxMessageBox(text, type, helpId);
 }
 
 int AfxWinMain(int argc, char** argv) {

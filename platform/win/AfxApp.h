@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/AfxModule.h"
 #include "platform/win/AfxWnd.h"
 
 namespace win {
@@ -77,7 +78,6 @@ public:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
-HINSTANCE AfxGetResourceHandle();
 // Runs the application object (InitInstance, Run, ExitInstance); the
 // command line after the program name becomes m_lpCmdLine.
 int AfxWinMain(int argc, char** argv);
@@ -85,5 +85,8 @@ void AfxPostQuitMessage(int code);
 // The program's start-up as the class library's WinMain makes it.
 BOOL AfxWinInit(HINSTANCE instance, HINSTANCE previous, LPCSTR cmdLine, int cmdShow);
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The text of a string resource, looked up in the current resource module
+// first.
+int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
 }  // namespace win

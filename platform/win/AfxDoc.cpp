@@ -209,6 +209,7 @@ int CView::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CView::OnDestroy() {
+    if (m_pPreview) m_pPreview->Close();
     if (CFrameWnd* f = GetParentFrame(); f && f->m_pViewActive == this) f->m_pViewActive = nullptr;
     CWnd::OnDestroy();
 }
@@ -305,7 +306,192 @@ BOOL CView::RunPrintLoop(BOOL direct, BOOL preview) {
 
 void CView::OnFilePrint() { RunPrintLoop(FALSE, FALSE); }
 void CView::OnFilePrintDirect() { RunPrintLoop(TRUE, FALSE); }
-void CView::OnFilePrintPreview() { RunPrintLoop(FALSE, TRUE); }
+void CView::OnFilePrintPreview() {
+    if (!RunPrintLoop(FALSE, TRUE) || m_preview.empty()) return;
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame) return;
+    if (m_pPreview) m_pPreview->Close();
+    auto* preview = new CPreviewView(this, m_preview);
+    if (!preview->Create(frame)) delete preview;
+}
+
+// ---- CPreviewView ----
+
+namespace {
+
+constexpr int kPreviewBar = 30;
+
+void EnsurePreviewClass() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    WNDCLASS wc;
+    wc.lpszClassName = "AfxPreview";
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClass(&wc);
+}
+
+}  // namespace
+
+CPreviewView::CPreviewView(CView* view, std::vector<PrintedPage> pages) : m_pPrintView(view), m_pages(std::move(pages)) {}
+
+BOOL CPreviewView::Create(CFrameWnd* frame) {
+    EnsurePreviewClass();
+    m_frame = frame;
+    // The tool bars and the view make room; the status bar stays.
+    for (CControlBar* bar : frame->m_bars)
+        if (dynamic_cast<CToolBar*>(bar) && bar->m_hWnd && bar->IsWindowVisible()) {
+            m_hiddenBars.push_back(bar);
+            bar->ShowWindow(SW_HIDE);
+        }
+    frame->RecalcLayout();
+    const CRect area = frame->GetFreeClientRect();
+    if (!CWnd::CreateEx(0, "AfxPreview", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area.left, area.top,
+                        area.Width(), area.Height(), frame->m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(AFX_IDW_PREVIEW)))) {
+        for (CControlBar* bar : m_hiddenBars) bar->ShowWindow(SW_SHOWNA);
+        frame->RecalcLayout();
+        return FALSE;
+    }
+    m_pPrintView->ShowWindow(SW_HIDE);
+    m_pPrintView->m_pPreview = this;
+    struct {
+        const char* text;
+        UINT id;
+    } buttons[] = {{"&Print...", AFX_ID_PREVIEW_PRINT},
+                   {"&Next Page", AFX_ID_PREVIEW_NEXT},
+                   {"Pre&v Page", AFX_ID_PREVIEW_PREV},
+                   {"&Close", AFX_ID_PREVIEW_CLOSE}};
+    int x = 4;
+    for (const auto& b : buttons) {
+        CreateWindowEx(0, "BUTTON", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 4, 76, 22, m_hWnd,
+                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(b.id)), nullptr, nullptr);
+        x += 80;
+    }
+    UpdateButtons();
+    SetFocus();
+    return TRUE;
+}
+
+void CPreviewView::SetCurrentPage(int page) {
+    page = std::clamp(page, 0, std::max(0, GetPageCount() - 1));
+    if (page == m_page) return;
+    m_page = page;
+    UpdateButtons();
+    Invalidate();
+}
+
+void CPreviewView::UpdateButtons() {
+    ::win::EnableWindow(::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_ID_PREVIEW_NEXT)), m_page + 1 < GetPageCount());
+    ::win::EnableWindow(::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_ID_PREVIEW_PREV)), m_page > 0);
+    if (m_frame) {
+        CString text;
+        text.Format("Page %d of %d", m_page + 1, GetPageCount());
+        m_frame->SetMessageText(text);
+    }
+}
+
+CRect CPreviewView::PageRect() const {
+    CRect client;
+    GetClientRect(&client);
+    if (m_pages.empty()) return CRect();
+    const PrintedPage& p = m_pages[static_cast<std::size_t>(m_page)];
+    const int availH = std::max(1, client.Height() - kPreviewBar - 16);
+    const int availW = std::max(1, client.Width() - 16);
+    // Fit inside, keeping the page's proportions.
+    int h = availH, w = p.height > 0 ? static_cast<int>(static_cast<long long>(h) * p.width / p.height) : availW;
+    if (w > availW) {
+        w = availW;
+        h = p.width > 0 ? static_cast<int>(static_cast<long long>(w) * p.height / p.width) : availH;
+    }
+    const int left = (client.Width() - w) / 2, top = kPreviewBar + 8 + (availH - h) / 2;
+    return CRect(left, top, left + w, top + h);
+}
+
+void CPreviewView::Paint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(0, 0, client.Width(), kPreviewBar, GetSysColor(COLOR_BTNFACE));
+    dc.FillSolidRect(0, kPreviewBar, client.Width(), client.Height() - kPreviewBar, RGB(128, 128, 128));
+    if (m_pages.empty()) return;
+    const PrintedPage& p = m_pages[static_cast<std::size_t>(m_page)];
+    const CRect r = PageRect();
+    dc.FillSolidRect(r.left + 3, r.top + 3, r.Width(), r.Height(), RGB(0, 0, 0));  // shadow
+    if (p.width <= 0 || p.height <= 0 || p.pixels.size() < static_cast<std::size_t>(p.width) * p.height) return;
+    // The page image as a top-down 32-bit DIB, stretched into place.
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(p.width) * p.height * 4);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(p.width) * p.height; ++i) {
+        const COLORREF c = p.pixels[i];
+        bits[i * 4] = GetBValue(c);
+        bits[i * 4 + 1] = GetGValue(c);
+        bits[i * 4 + 2] = GetRValue(c);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = -p.height;
+    info.bmiHeader.biBitCount = 32;
+    HBITMAP image = CreateDIBitmap(dc.m_hDC, &info.bmiHeader, CBM_INIT, bits.data(), &info, DIB_RGB_COLORS);
+    if (!image) return;
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    HGDIOBJ old = ::win::SelectObject(mem.m_hDC, image);
+    ::win::SetStretchBltMode(dc.m_hDC, HALFTONE);
+    ::win::StretchBlt(dc.m_hDC, r.left, r.top, r.Width(), r.Height(), mem.m_hDC, 0, 0, p.width, p.height, SRCCOPY);
+    ::win::SelectObject(mem.m_hDC, old);
+    DeleteObject(image);
+}
+
+void CPreviewView::Close() {
+    if (m_hWnd) DestroyWindow();
+}
+
+LRESULT CPreviewView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) Close();
+        else if (wParam == VK_NEXT || wParam == VK_RIGHT) SetCurrentPage(m_page + 1);
+        else if (wParam == VK_PRIOR || wParam == VK_LEFT) SetCurrentPage(m_page - 1);
+        return 0;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case AFX_ID_PREVIEW_NEXT: SetCurrentPage(m_page + 1); return 0;
+        case AFX_ID_PREVIEW_PREV: SetCurrentPage(m_page - 1); return 0;
+        case AFX_ID_PREVIEW_CLOSE: Close(); return 0;
+        case AFX_ID_PREVIEW_PRINT: {
+            CFrameWnd* frame = m_frame;
+            Close();
+            if (frame) frame->PostMessage(WM_COMMAND, ID_FILE_PRINT);
+            return 0;
+        }
+        default: break;
+        }
+        break;
+    case WM_DESTROY:
+        if (m_pPrintView && m_pPrintView->m_pPreview == this) {
+            m_pPrintView->m_pPreview = nullptr;
+            if (m_pPrintView->m_hWnd) m_pPrintView->ShowWindow(SW_SHOW);
+        }
+        if (m_frame && m_frame->m_hWnd) {
+            for (CControlBar* bar : m_hiddenBars)
+                if (std::find(m_frame->m_bars.begin(), m_frame->m_bars.end(), bar) != m_frame->m_bars.end() && bar->m_hWnd)
+                    bar->ShowWindow(SW_SHOWNA);
+            m_frame->RecalcLayout();
+            m_frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+            if (m_pPrintView && m_pPrintView->m_hWnd) m_pPrintView->SetFocus();
+        }
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
 
 // ---- CScrollView ----
 

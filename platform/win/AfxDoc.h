@@ -102,6 +102,42 @@ public:
     CString m_strPageDesc;
 };
 
+// The print preview's buttons (the class library's command ids).
+inline constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
+inline constexpr UINT AFX_ID_PREVIEW_NEXT = 0xE302;
+inline constexpr UINT AFX_ID_PREVIEW_PREV = 0xE303;
+inline constexpr UINT AFX_ID_PREVIEW_PRINT = 0xE304;
+
+// The print preview: a window over the frame's client area in place of its
+// tool bars and the view, with Print, Next Page, Prev Page and Close buttons
+// and one page image at a time, scaled to fit, on a grey ground. Close (or
+// Esc) gives the frame back its bars and view; Print closes it and prints.
+class CPreviewView : public CWnd {
+public:
+    CPreviewView(CView* view, std::vector<PrintedPage> pages);
+    BOOL Create(CFrameWnd* frame);
+    // 0-based page shown, and how many there are.
+    int GetCurrentPage() const { return m_page; }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    void SetCurrentPage(int page);
+    // Where the page image is drawn, in client coordinates.
+    CRect PageRect() const;
+    void Close();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override { delete this; }
+
+private:
+    void Paint();
+    void UpdateButtons();
+    CView* m_pPrintView;
+    CFrameWnd* m_frame = nullptr;
+    std::vector<PrintedPage> m_pages;
+    std::vector<CControlBar*> m_hiddenBars;
+    int m_page = 0;
+};
+
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:
@@ -131,6 +167,9 @@ public:
     BOOL RunPrintLoop(BOOL direct, BOOL preview);
     // The pages of the last preview (page images).
     const std::vector<PrintedPage>& PreviewPages() const { return m_preview; }
+    // The open print preview, nullptr when none.
+    CPreviewView* GetPreviewView() const { return m_pPreview; }
+    CPreviewView* m_pPreview = nullptr;
 
     void OnPaint();
     int OnCreate(LPCREATESTRUCT cs);

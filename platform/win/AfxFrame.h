@@ -35,6 +35,8 @@ inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;
 inline constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// The print preview window, laid out in the view's place.
+inline constexpr UINT AFX_IDW_PREVIEW = 0xE90F;
 // The status bar's text when no command is being pointed at ("Ready").
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 inline constexpr DWORD CBRS_TOOLTIPS = 0x0010;
@@ -43,6 +45,13 @@ inline constexpr DWORD CBRS_GRIPPER = 0x00400000;
 inline constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0080;
 inline constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
 inline constexpr DWORD TBSTYLE_FLAT = 0x0800;
+// Button styles (GetButtonStyle/SetButtonStyle).
+inline constexpr UINT TBBS_BUTTON = 0x0000;
+inline constexpr UINT TBBS_SEPARATOR = 0x0001;
+// A text-only label: shows its whole text, takes no picture and is drawn
+// enabled whatever its update state says (a disabled one still takes no
+// click), as the designer's label buttons are.
+inline constexpr UINT TBBS_LABEL = 0x00010000;
 
 class CControlBar : public CWnd {
 public:
@@ -78,6 +87,28 @@ public:
     BOOL ClickButton(UINT id);
     // Asks the owner frame for the tool tip of a button, as showing it does.
     CString GetToolTipText(UINT id);
+    // A button with a text shows it in full beside (or, without a picture,
+    // instead of) its picture; the bar grows to fit.
+    BOOL SetButtonText(int index, LPCSTR text);
+    CString GetButtonText(int index) const;
+    UINT GetButtonStyle(int index) const;
+    void SetButtonStyle(int index, UINT style);
+    // Whether the button shows a picture (file, strip or theme icon) rather
+    // than a drawn glyph or its text.
+    BOOL HasButtonImage(int index) const;
+    // The button list of the resource the bar was loaded from, undoing moves
+    // and removals made by dragging.
+    BOOL RestoreOriginalState();
+    UINT GetResourceID() const { return m_resourceId; }
+    // Alternative customisation: with Alt held a button is dragged to another
+    // place on its bar, onto another bar of the frame, or off every bar
+    // (removed). Also without Alt while the frame is being customised.
+    static void SetAltCustomization(BOOL on) { s_altCustomization = on != FALSE; }
+    static BOOL IsAltCustomization() { return s_altCustomization ? TRUE : FALSE; }
+    // Inserts a button (command id, 0 for a separator) before index.
+    void InsertButton(int index, UINT id, LPCSTR text = nullptr, UINT style = TBBS_BUTTON);
+    void RemoveButton(int index);
+    CRect GetItemRect(int index) const { return ButtonRect(index); }
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
     CSize CalcFixedLayout(BOOL horizontal) override;
     void SetOrientation(bool vertical);
@@ -97,6 +128,18 @@ private:
     };
     std::vector<ButtonState> m_states;
     std::vector<HBITMAP> m_pictures;  // per button, nullptr where none
+    std::vector<std::string> m_texts;
+    std::vector<UINT> m_styles;
+    std::vector<int> m_textWidths;
+    UINT m_resourceId = 0;
+    int m_dragButton = -1;
+    static bool s_altCustomization;
+    int ButtonLength(int index) const;
+    int AlongLength(int index, bool horizontal) const;
+    int AcrossLength(bool horizontal) const;
+    void DrawGlyph(CDC& dc, const CRect& r, UINT id, bool enabled);
+    void EndButtonDrag(CPoint p);
+    friend class CFrameWnd;
     bool m_vertical = false;
     int m_pressed = -1;
     int m_hot = -1;
@@ -162,6 +205,11 @@ public:
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
     UINT m_nIDTracking = 0;
+
+    // Set while the customisation dialog is open: tool bar buttons then drag
+    // without Alt.
+    BOOL m_bCustomizing = FALSE;
+    BOOL OnToolTipText(UINT id, NMHDR* hdr, LRESULT* result);
 
     void OnSize(UINT type, int cx, int cy);
     void OnClose();

@@ -222,6 +222,32 @@ bool SimulateNonClientClick(HWND hwnd, UINT hit, int item, UINT button) {
     return true;
 }
 
+bool SimulateCaptionDrag(HWND hwnd, int dx, int dy) {
+    WindowRec* w = FromHandle(hwnd);
+    if (!w || !w->widget || !w->widget->caption || !w->IsChild()) return false;
+    FlushImages();
+    QWidget* target = w->widget->caption;
+    const QPoint at(8, target->height() / 2);
+    const QPoint global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    PumpPendingMessages();  // DefWindowProc starts the drag
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint d(dx * i / steps, dy * i / steps);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + d), QPointF(global + d), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+    }
+    const QPoint end = global + QPoint(dx, dy);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at + QPoint(dx, dy)), QPointF(end), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    PumpPendingMessages();
+    return true;
+}
+
 void SimulateCloseBox(HWND hwnd) {
     WindowRec* w = FromHandle(hwnd);
     if (!w || !w->widget) return;

@@ -28,6 +28,9 @@ bool SimulateMenuCommand(HWND hwnd, UINT id);
 // caption (HTCAPTION) or its close box (HTCLOSE). It is queued as the
 // non-client messages a user's click makes.
 bool SimulateNonClientClick(HWND hwnd, UINT hit, int item = 0, UINT button = WM_LBUTTONDOWN);
+// Drags a child's caption by (dx, dy) as a user would: the press, its
+// non-client message dispatched, moves with the button held, the release.
+bool SimulateCaptionDrag(HWND hwnd, int dx, int dy);
 // Clicks the close box of a top-level window or of a child with a caption.
 void SimulateCloseBox(HWND hwnd);
 // Takes and dispatches every message already waiting (translating keys),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -582,6 +583,25 @@ const CursorTemplate* FindCursorTemplate(HINSTANCE m, LPCSTR n) {
 }
 const IconTemplate* FindIconTemplate(HINSTANCE m, LPCSTR n) {
     return static_cast<const IconTemplate*>(Find(m, plat::ResourceKind::Icon, n));
+}
+
+void SetMenuColors(COLORREF face, COLORREF text, COLORREF highlight, COLORREF highlightText) {
+    EnsureUi();
+    auto qc = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    for (const char* cls : {"QMenuBar", "QMenu"}) {
+        QPalette pal = QApplication::palette(cls);
+        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) pal.setColor(role, qc(face));
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) pal.setColor(role, qc(text));
+        pal.setColor(QPalette::Highlight, qc(highlight));
+        pal.setColor(QPalette::HighlightedText, qc(highlightText));
+        QApplication::setPalette(pal, cls);
+    }
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w)) {
+            w->setAutoFillBackground(true);
+            w->setPalette(QApplication::palette(w));
+            w->update();
+        }
 }
 
 }  // namespace win

@@ -42,6 +42,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // position there; nullptr when none.
 HMENU FindMenuItem(HMENU menu, UINT id, int* position);
 
+// The colours of every menu bar and popup of the process (the kit's looks):
+// face, text, and the highlighted item's background and text.
+void SetMenuColors(COLORREF face, COLORREF text, COLORREF highlight, COLORREF highlightText);
+
 HACCEL LoadAccelerators(HINSTANCE module, LPCSTR name);
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);

@@ -72,9 +72,14 @@ struct ToolbarTemplate {
     int buttonWidth = 16;
     int buttonHeight = 15;
     std::vector<UINT> buttons;  // command ids in order, 0 for a separator
-    // Optional pictures per button (PNG or other image files, mapped paths);
-    // without one a button shows its tool tip's first letters.
+    // Optional pictures per button (PNG or other image files, mapped paths),
+    // in order with separators skipped.
     std::vector<std::string> images;
+    // Optional icon names of the freedesktop icon theme per button
+    // ("document-new"), in order with separators skipped, "" for none. A
+    // button takes its picture file, else its part of the bar's bitmap strip,
+    // else its theme icon, else a glyph drawn from its tool tip's initial.
+    std::vector<std::string> icons;
 };
 
 // ---- cursors and icons -----------------------------------------------------------------

@@ -1,11 +1,18 @@
-// cadread: a DXF drawing to a part file through CadReader.dll
+// cadread: a drawing to a part file through CadReader.dll
 // (libCadReader.so, opened by name, with the drawing library under it).
 //
-//   cadread DRAWING OUT.prt
+//   cadread [--type 0|1|2] DRAWING OUT.prt
+//   cadread --own [--type 0|1|2] DRAWING
 //
+// The type (0 IGES, 1 DXF, 2 CADL) defaults from the extension (.igs and
+// .iges 0, .cdl and .cadl 2, others 1). Types 0 and 2 go through
+// ConvertIGSDXFToPart, 1 through ConvertDXFToPart (the drawing library).
+// --own reads every type with the library's own readers
+// (Load3DToZentrova) into the default part folder and prints "part: PATH".
 // Prints "records: N", "<kind>: COUNT" for each record kind present and
 // "extents: W H"; a failure prints "error: TEXT" (the drawing library's
 // reason) and exits 1.
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -17,6 +24,8 @@
 
 #include "exchange/drawport/DrawPort.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Crt.h"
 #include "platform/core/Resources.h"
 #include "tools/host/Command.h"
 
@@ -51,15 +60,73 @@ const char* KindName(int kind) {
     }
 }
 
-int Run(host::Context& ctx, const host::Args& args) {
+int TypeOf(const std::string& path) {
+    std::string ext;
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos) ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "igs" || ext == "iges") return 0;
+    if (ext == "cdl" || ext == "cadl") return 2;
+    return 1;
+}
+
+// The default part folder's file for a drawing, as the library names it.
+std::string DefaultPart(const std::string& drawing) {
+    std::string folder = win::GetProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_PART_PATH", "");
+    if (folder.empty()) folder = "C:\\MORVALEN\\PARTS\\";
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    std::string base = drawing.substr(drawing.find_last_of("\\/") + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    return folder + base + ".prt";
+}
+
+int Run(host::Context& ctx, const host::Args& all) {
+    bool own = false;
+    int type = -1;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "--own") {
+            own = true;
+        } else if (all[i] == "--type" && i + 1 < all.size()) {
+            const std::string& t = all[++i];
+            if (t != "0" && t != "1" && t != "2") {
+                ctx.err << "error: --type takes 0, 1 or 2\n";
+                return host::kUsage;
+            }
+            type = t[0] - '0';
+        } else {
+            args.push_back(all[i]);
+        }
+    }
+    if (args.size() != (own ? 1u : 2u)) {
+        ctx.err << "usage: cadread [--type N] DRAWING OUT.prt | cadread --own [--type N] DRAWING\n";
+        return host::kUsage;
+    }
+    if (type < 0) type = TypeOf(args[0]);
     win::HMODULE h = ctx.Library("CadReader.dll");
     if (!h) return host::kFailed;
     auto convert = plat::GetProc<int (*)(const char*, const char*, int)>(h, "ConvertDXFToPart");
-    if (!convert) {
-        ctx.err << "error: ConvertDXFToPart not found in CadReader.dll\n";
+    auto convertOwn = plat::GetProc<int (*)(int, const char*, const char*)>(h, "ConvertIGSDXFToPart");
+    auto load = plat::GetProc<int (*)(int, const char*)>(h, "Load3DToZentrova");
+    if (!convert || !convertOwn || !load) {
+        ctx.err << "error: the conversions are not found in CadReader.dll\n";
         return host::kFailed;
     }
-    if (convert(args[0].c_str(), args[1].c_str(), 0) != 1) {
+    if (own) {
+        const std::string part = DefaultPart(args[0]);
+        if (load(type, args[0].c_str()) != 1) {
+            ctx.err << "error: the drawing '" << args[0] << "' cannot be converted\n";
+            return host::kFailed;
+        }
+        ctx.out << "part: " << part << "\n";
+        args.push_back(part);
+    } else if (type != 1) {
+        if (convertOwn(type, args[0].c_str(), args[1].c_str()) != 1) {
+            ctx.err << "error: the drawing '" << args[0] << "' cannot be converted\n";
+            return host::kFailed;
+        }
+    } else if (convert(args[0].c_str(), args[1].c_str(), 0) != 1) {
         // The drawing library says why it could not read the drawing; when
         // it read it, the part file could not be written.
         std::string why = "the part file '" + args[1] + "' cannot be written";
@@ -96,7 +163,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"cadread", "DRAWING OUT.prt",
-                                  "convert a DXF drawing to a part file through CadReader.dll", 2, 2, Run});
+const host::CommandRegistrar reg({"cadread", "[--own] [--type 0|1|2] DRAWING [OUT.prt]",
+                                  "convert a drawing to a part file through CadReader.dll", 1, 5, Run});
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "apps/import/readers/ImpIConv.h"
 #include "apps/import/readers/ImpItems.h"
 #include "apps/import/readers/Imptask.h"
+#include "lib/cadlformat/CadlFormat.h"
 #include "lib/geometry/Transform3d.h"
 
 namespace imp {
@@ -117,43 +118,7 @@ private:
 };
 
 // The fields of the work file: comma-separated, running on over line ends.
-class ImpCFields {
-public:
-    explicit ImpCFields(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    // Moves to the start of the next line; false at the end.
-    bool NextLine();
-    bool AtEnd() const { return line_ >= lines_.size(); }
-    // The first word of the line: blanks skipped, ended by a blank, tab,
-    // '[', ',' or the line end. Empty when none.
-    std::string Word();
-    // The next field's text; empty (and Empty() true) for an empty field.
-    std::string Field();
-    bool Empty() const { return empty_; }
-    void Skip(int n = 1) {
-        for (int i = 0; i < n; ++i) Field();
-    }
-    long Int();
-    double Real();
-    // A text in double quotes or backquotes, which may run over lines. False
-    // for an empty field; a field that does not begin with a quote, or a
-    // quote left open at the end of the file, sets Failed().
-    bool Quoted(std::string& out);
-    // After a word: [a][b] or [b] (a = 1), then the rest of the line up to
-    // the first '{'. False (Failed) when no '[' follows.
-    bool Brackets(long& a, long& b);
-    bool Failed() const { return failed_; }
-
-private:
-    bool Advance();  // to the next line's start; false at the end
-    bool Start();    // to where the next field starts; false at the end
-    std::vector<std::string> lines_;
-    std::size_t line_ = 0;
-    std::size_t pos_ = 0;
-    bool started_ = false;
-    bool fresh_ = true;  // the next field starts here, no delimiter to pass
-    bool empty_ = false;
-    bool failed_ = false;
-};
+using ImpCFields = cadlformat::CadlFields;
 
 class ImpCStatement {
 public:

@@ -20,7 +20,7 @@ namespace imp {
 
 namespace {
 double Rad(double degrees) { return degrees / 57.29578; }
-const char kCommaLine[] = ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\n";
+using cadlformat::kCommaLine;
 constexpr long kMaxSegments = 1000000;
 }  // namespace
 

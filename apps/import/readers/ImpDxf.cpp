@@ -13,6 +13,7 @@
 #include "apps/import/readers/Impfile.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
+#include "lib/dxfformat/DxfFormat.h"
 #include "platform/core/Ascii.h"
 
 namespace imp {
@@ -37,13 +38,9 @@ Point3d Apply(const Transform3d* m, const Point3d& p) { return m ? m->TransformP
 
 Transform3d ArbitraryAxisMatrix(const Vector3d& n) {
     Transform3d t;
-    if (std::fabs(n.x()) < 1e-6 && std::fabs(n.y()) < 1e-6 && std::fabs(n.z()) < 1e-6) return t;
-    const Vector3d z = Unit3d(n);
-    Vector3d ax = (std::fabs(n.x()) < 1.0 / 64 && std::fabs(n.y()) < 1.0 / 64) ? Vector3d(z.z(), 0, -z.x())
-                                                                              : Vector3d(-z.y(), z.x(), 0);
-    ax = Unit3d(ax);
-    const Vector3d ay = Unit3d(Cross3d(z, ax));
-    t.Set(ax.x(), ay.x(), z.x(), ax.y(), ay.y(), z.y(), ax.z(), ay.z(), z.z(), 0, 0, 0, 0);
+    double ax[3], ay[3], az[3];
+    if (!dxfformat::ArbitraryAxes<double>(n.x(), n.y(), n.z(), ax, ay, az)) return t;
+    t.Set(ax[0], ay[0], az[0], ax[1], ay[1], az[1], ax[2], ay[2], az[2], 0, 0, 0, 0);
     return t;
 }
 
@@ -59,11 +56,7 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
     // DXF and other files are refused).
     input_->ReadLine();
     const std::string first = input_->Line();
-    bool ok = input_->Status() == Impfile::kOk;
-    std::size_t i = 0;
-    while (i < first.size() && first[i] == ' ') ++i;
-    ok = ok && i < first.size() && (first[i] == '0' || first[i] == '9');
-    for (; ok && i < first.size(); ++i) ok = first[i] == '0' || first[i] == '9' || first[i] == ' ' || first[i] == '\r';
+    const bool ok = input_->Status() == Impfile::kOk && dxfformat::IsFirstGroupLine(first);
     input_->Seek(0);
     if (!ok) {
         SetStatus(ImpError("Impfile", 2).Text());

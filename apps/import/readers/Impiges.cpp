@@ -13,6 +13,7 @@
 #include "apps/import/readers/Impfile.h"
 #include "apps/import/readers/UnitConv.h"
 #include "apps/import/readers/detail/IgesText.h"
+#include "lib/igesformat/IgesFormat.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 
@@ -50,51 +51,9 @@ void ImpIDir::DeleteLists() {
 
 namespace {
 
-// Columns first..last (1-based) of a line as a 32-bit integer; blank is 0
-// and a field that is not a number reads as 0.
-long Columns(const std::string& line, int first, int last) {
-    std::string s = line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return 0;
-    std::size_t b = s.find_last_not_of(' ');
-    s = s.substr(a, b - a + 1);
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (end == s.c_str() || *end != '\0' || v > 2147483647LL || v < -2147483648LL) return 0;
-    return static_cast<long>(v);
-}
+long Columns(const std::string& line, int first, int last) { return igesformat::FixedField(line, first, last); }
 
-int Classify(int type) {
-    switch (type) {
-        case 100:
-        case 102:
-        case 104:
-        case 106:
-        case 110:
-        case 112:
-        case 116:
-        case 120:
-        case 122:
-        case 126: return kIgesGeometry;
-        case 124: return kIgesMatrix;
-        case 402: return kIgesAssociativity;
-        case 202:
-        case 206:
-        case 208:
-        case 210:
-        case 212:
-        case 214:
-        case 216:
-        case 218:
-        case 220:
-        case 222: return kIgesAnnotation;
-        case 308: return kIgesDefinition;
-        case 408:
-        case 412:
-        case 414: return kIgesInstance;
-        default: return kIgesIgnored;
-    }
-}
+int Classify(int type) { return igesformat::KindOfType(type); }
 
 }  // namespace
 
@@ -140,84 +99,7 @@ bool ImpIDir::Read(const std::vector<std::string>& lines) {
     return true;
 }
 
-std::string IgesEntityTypeName(const ImpIDirEntry& e) {
-    static const struct {
-        int type;
-        const char* name;
-    } names[] = {{100, "ARC"},
-                 {102, "COMPOSITE CURVE"},
-                 {104, "CONIC ARC"},
-                 {106, "COPIOUS DATA"},
-                 {108, "PLANE"},
-                 {110, "LINE"},
-                 {112, "SPLINE"},
-                 {114, "SPLINE SURF"},
-                 {116, "POINT"},
-                 {118, "RULED SURF"},
-                 {120, "SURFACE REVOL"},
-                 {122, "CYLINDER"},
-                 {124, "MATRIX"},
-                 {125, "FLASH"},
-                 {126, "RAT BSPLINE"},
-                 {128, "RAT BSPLINE SURF."},
-                 {130, "OFFSET CURVE"},
-                 {132, "CNCT POINT"},
-                 {134, "NODE"},
-                 {136, "FINITE ELM."},
-                 {138, "NODAL DISP."},
-                 {140, "OFFSET SUR"},
-                 {142, "CURVE ON SUR"},
-                 {144, "TRIMMED SUR."},
-                 {146, "NODAL RESULT"},
-                 {148, "ELEM RESULT."},
-                 {150, "BLOCK"},
-                 {152, "R ANG WEDGE"},
-                 {154, "R CIR CYLIN"},
-                 {156, "R CIR CONE"},
-                 {158, "SPHERE"},
-                 {160, "TORUS"},
-                 {162, "SOLID REV."},
-                 {164, "SOLID LIN."},
-                 {168, "ELLIPSOID."},
-                 {180, "BOOL. TREE"},
-                 {184, "SOLID ASS."},
-                 {202, "ANGULAR DIM."},
-                 {206, "DIAMETER DIM."},
-                 {208, "FLAG NOTE"},
-                 {210, "GENERAL LABEL"},
-                 {212, "GENERAL NOTE"},
-                 {214, "LEADER LINE"},
-                 {216, "LINEAR DIM."},
-                 {218, "ORDINATE DIM."},
-                 {220, "POINT DIM."},
-                 {222, "RADIUS DIM."},
-                 {228, "GEN. SYMBOL"},
-                 {230, "SECTION AREA"},
-                 {302, "ASSOCIATIVITY"},
-                 {304, "LINE FONT"},
-                 {306, "MACRO"},
-                 {308, "SUBFIGURE"},
-                 {310, "TEXT FONT"},
-                 {312, "TEXT TEMP."},
-                 {314, "COLOR"},
-                 {320, "NETWORK SUBF."},
-                 {322, "ATTR. TABLE"},
-                 {402, "ASSOC. INSTANCE"},
-                 {404, "DRAWING"},
-                 {406, "PROPERTY"},
-                 {408, "SINGULAR SUBF."},
-                 {410, "VIEW"},
-                 {412, "RECTANGLE SUBF."},
-                 {414, "CIRCULAR SUBF."},
-                 {416, "EXT. REF."},
-                 {418, "NODAL CONST."},
-                 {420, "NETWORK  SUBF."},
-                 {422, "ATTR. TABLE"},
-                 {430, "SOLID INST."}};
-    for (const auto& n : names)
-        if (n.type == e.type) return n.name;
-    return {};
-}
+std::string IgesEntityTypeName(const ImpIDirEntry& e) { return igesformat::EntityName(e.type); }
 
 Impiges::Impiges(Impfile* input, int includeDimensions, int includeText)
     : Imptask(input, includeDimensions, includeText) {
@@ -249,25 +131,10 @@ bool Impiges::ReadGlobal(const std::vector<std::string>& lines) {
     if (lines.empty()) return false;
     std::string text;
     for (const std::string& l : lines) text += l.substr(0, 72);
-    auto c = [&](std::size_t i) { return i < text.size() ? text[i] : ' '; };
-    char field = ',', record = ';';
-    std::size_t next = 0;
-    if (c(0) == ',' && c(1) == ',') {
-        next = 2;
-    } else if (c(0) == '1' && c(4) == '1') {
-        field = c(2);
-        record = c(6);
-        next = 8;
-    } else if (c(0) == '1' && c(4) == c(2)) {
-        field = c(2);
-        next = 5;
-    } else if (c(0) == ',' && c(1) == '1') {
-        record = c(3);
-        next = 5;
-    } else {
-        return false;
-    }
-    if (field == record || field == ' ' || record == ' ') return false;
+    const igesformat::Delimiters d = igesformat::GlobalDelimiters(text);
+    if (!d.ok) return false;
+    const char field = d.field, record = d.record;
+    const std::size_t next = d.next;
     global_.fieldDelimiter = field;
     global_.recordDelimiter = record;
     detail::IgesFields f;

@@ -242,6 +242,11 @@ public:
 
 private:
     void ReadRow(std::uint32_t row, std::int32_t* values);
+    // The comparison's lists in the member store (columns 0-6, counts in
+    // row 1): count, append, entry n (1-based; 0 outside).
+    std::int32_t ScratchCount(int k);
+    void PushScratch(int k, std::int32_t value);
+    std::int32_t Scratch(int k, int n);
     void WriteRow(std::uint32_t row, const std::int32_t* values);
     // Classifies and files one element of a vertex search; false when it
     // cannot be read.

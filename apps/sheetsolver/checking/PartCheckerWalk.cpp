@@ -309,11 +309,11 @@ std::int32_t PartChecker::ReachFigure(int code, EntityRef outer, EntityRef inner
     } else {
         int kind = 0, index = 0;
         const std::int32_t mine = code == 10 ? flangeId_ : bendFlangeId_;
-        const int matches = CompareFlanges(mine, otherFlange, owner, &kind, &index);
-        if (matches < 4) WalkFigureWith(12, owner, owner);
+        CompareFlanges(mine, otherFlange, owner, &kind, &index);
+        if (kind < 4) WalkFigureWith(12, owner, owner);
         JoinFigures(current, owner, outer, 1);
         std::int32_t kept = mine;
-        MergeFlanges(otherFlange, &kept, kind, index);
+        if (MergeFlanges(otherFlange, &kept, kind, index) > 0) QueueMergedFaces(kept, otherFlange, 0);
         if (code == 10)
             flangeId_ = kept;
         else

@@ -1,7 +1,18 @@
 // The DXF road: 100,000 LINEs through ConvertDXFToPart (reading, joining,
 // writing), and 100,000 collinear dashes joined into one line.
+//
+// The conversion is measured against ezdxf reading the same drawing in the
+// same run (python3 with ezdxf, timed by itself without its start-up): the
+// counter x_ezdxf is ezdxf's time over ours for the same bytes, i.e. how
+// many times ezdxf's reading speed per MB the conversion reaches. Without
+// python3-ezdxf the counter is left out.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,17 +35,63 @@ std::string LinesDxf(int n) {
     return t + "0\nENDSEC\n0\nEOF\n";
 }
 
+// Seconds ezdxf takes to read `path` (best of `runs`), or a negative value
+// when python3 or ezdxf is missing.
+double EzdxfReadSeconds(const std::string& path, int runs) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]), close(fds[1]);
+        const char* script =
+            "import sys, time\n"
+            "import ezdxf\n"
+            "best = None\n"
+            "for _ in range(int(sys.argv[2])):\n"
+            "    t = time.perf_counter(); ezdxf.readfile(sys.argv[1]); t = time.perf_counter() - t\n"
+            "    best = t if best is None else min(best, t)\n"
+            "print(best)\n";
+        std::string count = std::to_string(runs);
+        execl("/usr/bin/python3", "python3", "-c", script, path.c_str(), count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
+    return std::stod(text);
+}
+
 void BM_ConvertLines(benchmark::State& state) {
-    fs::path dir = fs::temp_directory_path() / "cadreader-bench";
+    fs::path dir = fs::temp_directory_path() / ("cadreader-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string text = LinesDxf(static_cast<int>(state.range(0)));
     std::string in = (dir / "lines.dxf").string(), out = (dir / "lines.prt").string();
     std::ofstream(in, std::ios::binary) << text;
-    for (auto _ : state) benchmark::DoNotOptimize(ConvertDXFToPart(in.c_str(), out.c_str(), 0));
+    double ezdxf = EzdxfReadSeconds(in, 2);
+    double best = 1e300;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ConvertDXFToPart(in.c_str(), out.c_str(), 0));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    if (ezdxf > 0) {
+        double mb = static_cast<double>(text.size()) / 1e6;
+        state.counters["ezdxf_MB/s"] = mb / ezdxf;
+        // Best against best: both sides see the same machine load at their
+        // quietest moment.
+        state.counters["x_ezdxf"] = ezdxf / best;
+    }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_ConvertLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertLines)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_JoinDashes(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

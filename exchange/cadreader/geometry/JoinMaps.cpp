@@ -55,7 +55,7 @@ float CoordinateTolerance(float v) {
 
 // ---- lines --------------------------------------------------------------
 
-CFuncLinesMap::CFuncLinesMap() : angleTolerance_(floatgeom::ImportAngleTolerance) {}
+CFuncLinesMap::CFuncLinesMap() : angleTolerance_(floatgeom::ImportAngleTolerance), map_(&pool_) {}
 
 CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offset, float scale) {
     float tol = CoordinateTolerance(scale);
@@ -101,7 +101,7 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     int64_t cell = vertical ? 0 : static_cast<int64_t>(std::floor(angle / angleTolerance_));
     bool steep = vertical || std::fabs(key.direction.y) >= 1;
     auto placed = map_.emplace(Order{vertical, cell, key.position, angle},
-                               Entry{key, angle, scale, vertical, steep, {}, {}});
+                               Entry{key, angle, scale, vertical, steep, Lines(&pool_), Index(&pool_)});
     Entry& e = placed.first->second;
     e.lines.push_back(stored);
     float c0 = steep ? stored.start.y : stored.start.x, c1 = steep ? stored.End().y : stored.End().x;
@@ -115,7 +115,8 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         float lo = std::min(coord(a0), coord(a1)), hi = std::max(coord(a0), coord(a1));
         // Pieces of the same line type whose lower end lies at or below
         // this one's upper end, walked downwards while they still reach it.
-        std::vector<std::multimap<std::pair<int32_t, float>, Lines::iterator>::iterator> hits;
+        std::vector<Index::iterator>& hits = hits_;
+        hits.clear();
         auto it = entry.index.upper_bound({line.kind, hi + 2 * CoordinateTolerance(hi)});
         while (it != entry.index.begin()) {
             --it;
@@ -137,7 +138,8 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         // The join runs from the lowest to the highest of the ends (on x,
         // or y for a vertical line); on a tie a held piece's end.
         auto key = [&](const ComparablePoint2d& p) { return entry.vertical ? p.y : p.x; };
-        std::vector<ComparablePoint2d> ends;
+        std::vector<ComparablePoint2d>& ends = ends_;
+        ends.clear();
         for (auto& h : hits) ends.push_back(h->second->start), ends.push_back(h->second->End());
         ends.push_back(a0), ends.push_back(a1);
         const ComparablePoint2d* lowEnd = &ends[0];
@@ -177,7 +179,7 @@ size_t CFuncLinesMap::GetCount() const {
 
 // ---- arcs ---------------------------------------------------------------
 
-CFuncArcsMap::CFuncArcsMap() : angleTolerance_(floatgeom::ImportAngleTolerance) {}
+CFuncArcsMap::CFuncArcsMap() : angleTolerance_(floatgeom::ImportAngleTolerance), map_(&pool_) {}
 
 CFuncArcsMap::Entry* CFuncArcsMap::Find(const CCircle& key) {
     float tx = CoordinateTolerance(key.centre.x), ty = CoordinateTolerance(key.centre.y);
@@ -199,7 +201,7 @@ void CFuncArcsMap::AddArc(const pattern_arc& arc) {
         Insert(e->arcs, arc);
         return;
     }
-    Entry entry{key, {}};
+    Entry entry{key, Arcs(&pool_)};
     entry.arcs.push_back(arc);
     map_.emplace(Order{arc.centre.x, arc.centre.y, arc.radius}, std::move(entry));
 }

@@ -11,6 +11,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <vector>
 
 #include "exchange/cadreader/geometry/ComparablePoint2d.h"
 #include "exchange/cadreader/geometry/Patterns.h"
@@ -23,7 +25,7 @@ float CoordinateTolerance(float v);
 
 class CFuncLinesMap {
 public:
-    using Lines = std::list<pattern_space::pattern_line>;
+    using Lines = std::pmr::list<pattern_space::pattern_line>;
 
     CFuncLinesMap();
     virtual ~CFuncLinesMap() = default;
@@ -60,6 +62,9 @@ private:
             return angle < o.angle;
         }
     };
+    // The pieces by line type and lower end on the compared coordinate:
+    // they never overlap, so a join looks at its neighbours only.
+    using Index = std::pmr::multimap<std::pair<int32_t, float>, Lines::iterator>;
     struct Entry {
         CLineDirectPos key;
         float angle;  // of the direction
@@ -67,20 +72,25 @@ private:
         bool vertical;
         bool steep;   // pieces compared on y (vertical, or slope of 1 or more)
         Lines lines;
-        // The pieces by line type and lower end on the compared coordinate:
-        // they never overlap, so a join looks at its neighbours only.
-        std::multimap<std::pair<int32_t, float>, Lines::iterator> index;
+        Index index;
     };
     Entry* Find(bool vertical, float angle, float offset, float scale);
-    static void Insert(Entry& entry, pattern_space::pattern_line line);
+    void Insert(Entry& entry, pattern_space::pattern_line line);
 
     float angleTolerance_;
-    std::map<Order, Entry> map_;
+    // Every node of the map and of its entries comes from this pool, which
+    // reuses the nodes of joined pieces and goes as a whole with the map:
+    // a drawing of many lines costs no allocation of its own per line.
+    std::pmr::unsynchronized_pool_resource pool_;
+    std::pmr::map<Order, Entry> map_;
+    // Scratch of Insert, kept for the next join.
+    std::vector<Index::iterator> hits_;
+    std::vector<ComparablePoint2d> ends_;
 };
 
 class CFuncArcsMap {
 public:
-    using Arcs = std::list<pattern_space::pattern_arc>;
+    using Arcs = std::pmr::list<pattern_space::pattern_arc>;
 
     CFuncArcsMap();
     virtual ~CFuncArcsMap() = default;
@@ -122,7 +132,8 @@ private:
     void Insert(Arcs& arcs, pattern_space::pattern_arc arc) const;
 
     float angleTolerance_;
-    std::map<Order, Entry> map_;
+    std::pmr::unsynchronized_pool_resource pool_;  // as for the lines
+    std::pmr::map<Order, Entry> map_;
 };
 
 }  // namespace cadreader

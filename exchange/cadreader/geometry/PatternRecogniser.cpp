@@ -2,33 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace cadreader {
 
 using namespace pattern_space;
 
 template <>
-std::vector<float> PatternSet<pattern_point>::KeyOf(const pattern_point& p) {
+PatternSet<pattern_point>::Key PatternSet<pattern_point>::KeyOf(const pattern_point& p) {
     return {p.point.x, p.point.y};
 }
 template <>
-std::vector<float> PatternSet<pattern_circle>::KeyOf(const pattern_circle& c) {
+PatternSet<pattern_circle>::Key PatternSet<pattern_circle>::KeyOf(const pattern_circle& c) {
     return {c.centre.x, c.centre.y, c.radius};
 }
 template <>
-std::vector<float> PatternSet<pattern_ellipse>::KeyOf(const pattern_ellipse& e) {
+PatternSet<pattern_ellipse>::Key PatternSet<pattern_ellipse>::KeyOf(const pattern_ellipse& e) {
     return {e.centre.x, e.centre.y, e.axis1, e.axis2, static_cast<float>(e.segments), e.angle};
 }
 template <>
-std::vector<float> PatternSet<pattern_rectangle>::KeyOf(const pattern_rectangle& r) {
+PatternSet<pattern_rectangle>::Key PatternSet<pattern_rectangle>::KeyOf(const pattern_rectangle& r) {
     return {r.corner.x, r.corner.y, r.width, r.height, r.angle};
 }
 
 template <class T>
 bool PatternSet<T>::Add(const T& shape) {
-    std::vector<float> key = KeyOf(shape);
+    Key key = KeyOf(shape);
     float t0 = CoordinateTolerance(key[0]);
-    for (auto it = items_.lower_bound({key[0] - 2 * t0}); it != items_.end() && it->first[0] <= key[0] + 2 * t0; ++it) {
+    // Below every key whose first value is at least the bound.
+    Key from;
+    from.fill(-std::numeric_limits<float>::infinity());
+    from[0] = key[0] - 2 * t0;
+    for (auto it = items_.lower_bound(from); it != items_.end() && it->first[0] <= key[0] + 2 * t0; ++it) {
         bool equal = true;
         for (size_t i = 0; i < key.size() && equal; ++i) {
             float t = std::max(CoordinateTolerance(key[i]), CoordinateTolerance(it->first[i]));

@@ -2,6 +2,8 @@
 // sets that keep one of equal shapes; lines and arcs in the joining maps.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -9,6 +11,18 @@
 #include "exchange/cadreader/geometry/Patterns.h"
 
 namespace cadreader {
+
+// How many values identify a shape of a set.
+template <class T>
+inline constexpr size_t kPatternKeySize = 0;
+template <>
+inline constexpr size_t kPatternKeySize<pattern_space::pattern_point> = 2;
+template <>
+inline constexpr size_t kPatternKeySize<pattern_space::pattern_circle> = 3;
+template <>
+inline constexpr size_t kPatternKeySize<pattern_space::pattern_ellipse> = 6;
+template <>
+inline constexpr size_t kPatternKeySize<pattern_space::pattern_rectangle> = 5;
 
 // Shapes ordered on their exact values (centre or corner x first), found
 // again within the tolerance (1e-6 or a few float steps) of every value.
@@ -24,7 +38,7 @@ public:
     }
     template <class F>
     void ForEachMutable(F&& f) {
-        std::multimap<std::vector<float>, T> moved;
+        std::multimap<Key, T> moved;
         for (auto& [key, item] : items_) {
             f(item);
             moved.emplace(KeyOf(item), item);
@@ -33,8 +47,9 @@ public:
     }
 
 private:
-    static std::vector<float> KeyOf(const T& shape);
-    std::multimap<std::vector<float>, T> items_;
+    using Key = std::array<float, kPatternKeySize<T>>;
+    static Key KeyOf(const T& shape);
+    std::multimap<Key, T> items_;
 };
 
 class PatternRecogniser {

@@ -3,6 +3,9 @@
 // Names compare with case; longer names are cut to 99 characters.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "exchange/floatgeom/ImpGlist.h"
 
 namespace cadreader {
@@ -13,6 +16,11 @@ public:
     ImpXLayl() : floatgeom::ImpGlist(kRecord) {}
     // The index of the name, added when new; 0 when the store is full.
     int LayerIndex(const char* name);
+
+private:
+    // Names to positions, so that a drawing of many layers does not walk
+    // the table for every entity.
+    std::unordered_map<std::string, int> index_;
 };
 
 }  // namespace cadreader

@@ -118,6 +118,14 @@ void Impfile::SeekRecord(int n) {
     ReadLine();
 }
 
+std::size_t Impfile::ReadRaw(char* buffer, std::size_t n) {
+    if (status_ != kGood || !file_ || haveRecords_) return 0;
+    const std::size_t got = std::fread(buffer, 1, n, file_);
+    position_ += static_cast<long>(got);
+    if (got == 0) status_ = std::ferror(file_) ? kTextNotFound : kEndOfFile;
+    return got;
+}
+
 void Impfile::CopyLine(char* buffer) const {
     std::memcpy(buffer, line_, static_cast<std::size_t>(length_));
     buffer[length_] = '\0';

@@ -31,6 +31,9 @@ public:
     void FindLine(int column, const char* text);
     void SeekRecord(int n);
     void CopyLine(char* buffer) const;
+    // Up to n bytes from the position onwards, unsplit into lines (readers
+    // that scan their own lines); 0 at the end, which sets the end status.
+    std::size_t ReadRaw(char* buffer, std::size_t n);
     // Null for good and end of file, else a new text (delete[]).
     char* StatusText() const;
 

@@ -1,6 +1,9 @@
 #include "exchange/drawport/detail/DxfDrawing.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 
 namespace drawport::detail {
 
@@ -12,22 +15,18 @@ std::string Upper(std::string_view s) {
 
 namespace {
 
-// Reals and integers by group code range; a value of these codes that is
-// not a finite number makes the drawing malformed.
-bool NumberIsValid(const Group& g) {
-    int c = g.code;
-    bool real = (c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239);
-    bool integer = (c >= 60 && c <= 79) || (c >= 90 && c <= 99) || (c >= 170 && c <= 179) ||
-                   (c >= 270 && c <= 289) || (c >= 370 && c <= 389) || (c >= 400 && c <= 409);
-    if (real) {
-        double v;
-        return ParseReal(g.value, v);
+// Line ends counted eight bytes at a time.
+size_t LineCount(std::string_view text) {
+    constexpr uint64_t kEnds = 0x0A0A0A0A0A0A0A0Aull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    size_t n = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        uint64_t x = w ^ kEnds;  // zero bytes where the line ends are
+        n += static_cast<size_t>(std::popcount(~(((x & kLow7) + kLow7) | x | kLow7)));
     }
-    if (integer) {
-        int64_t v;
-        return ParseInteger(g.value, v);
-    }
-    return true;
+    for (; i < text.size(); ++i) n += text[i] == '\n';
+    return n + 1;
 }
 
 // Reads one record after its group 0: every group up to the next group 0,
@@ -48,9 +47,12 @@ struct RecordScanner {
             hasNext = reader.Next(next);
             if (!hasNext || next.code == 0) return;
             if (next.code >= 1000) extended = true;
-            if (!extended && error.empty() && !NumberIsValid(next)) {
+            // A value of the codes of numbers that is not a finite number
+            // makes the drawing malformed.
+            next.integer = 0;
+            if (!extended && error.empty() && !ParseNumber(next)) {
                 error = "line " + std::to_string(reader.Line() + 1) + ": group " + std::to_string(next.code) +
-                        ": number expected, not \"" + std::string(next.value.substr(0, 40)) + "\"";
+                        ": number expected, not \"" + std::string(next.value().substr(0, 40)) + "\"";
             }
             if (out && !extended) {
                 out->push_back(next);
@@ -60,17 +62,9 @@ struct RecordScanner {
     }
 };
 
-double RealOf(const Group& g) {
-    double v = 0;
-    ParseReal(g.value, v);
-    return v;
-}
+double RealOf(const Group& g) { return KindOfCode(g.code) == NumberKind::Real ? g.real : 0.0; }
 
-int64_t IntegerOf(const Group& g) {
-    int64_t v = 0;
-    ParseInteger(g.value, v);
-    return v;
-}
+int64_t IntegerOf(const Group& g) { return KindOfCode(g.code) == NumberKind::Integer ? g.integer : 0; }
 
 }  // namespace
 
@@ -81,8 +75,9 @@ bool DxfDrawing::Fail(std::string message) {
 
 bool DxfDrawing::Parse(std::string_view text) {
     RecordScanner scan(text);
-    // About one stored group per ten bytes of a typical drawing.
-    groups.reserve(text.size() / 10);
+    // A group takes two lines: room for every group the text can hold, so
+    // that the list never moves (pages reserved and not used cost nothing).
+    groups.reserve(std::min<size_t>(LineCount(text) / 2 + 1, size_t(1) << 26));
     std::vector<Group> scratch;
     std::string section;
     Block* block = nullptr;     // the block whose entities are being read
@@ -99,7 +94,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             scan.Body(nullptr, n);
             continue;
         }
-        std::string_view type = head.value;
+        std::string_view type = head.value();
         if (type == "EOF") {
             sawEof = true;
             break;
@@ -110,7 +105,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             scan.Body(&scratch, n);
             section.clear();
             for (const Group& g : scratch)
-                if (g.code == 2) section = Upper(g.value);
+                if (g.code == 2) section = Upper(g.value());
             inBlocks = section == "BLOCKS";
             block = nullptr;
             polylineOwner = -1;
@@ -134,8 +129,8 @@ bool DxfDrawing::Parse(std::string_view text) {
                 int64_t colour = 7, flags = 0;
                 e.lineType = "CONTINUOUS";
                 for (const Group& g : scratch) {
-                    if (g.code == 2) e.name = std::string(g.value);
-                    else if (g.code == 6) e.lineType = std::string(g.value);
+                    if (g.code == 2) e.name = std::string(g.value());
+                    else if (g.code == 6) e.lineType = std::string(g.value());
                     else if (g.code == 62) colour = IntegerOf(g);
                     else if (g.code == 70) flags = IntegerOf(g);
                 }
@@ -144,15 +139,15 @@ bool DxfDrawing::Parse(std::string_view text) {
             } else if (type == "LTYPE") {
                 LineTypeEntry e;
                 for (const Group& g : scratch) {
-                    if (g.code == 2) e.name = std::string(g.value);
-                    else if (g.code == 3) e.description = std::string(g.value);
+                    if (g.code == 2) e.name = std::string(g.value());
+                    else if (g.code == 3) e.description = std::string(g.value());
                 }
                 lineTypes.push_back(std::move(e));
             } else if (type == "DIMSTYLE") {
                 std::string name;
                 DimStyleEntry e;
                 for (const Group& g : scratch) {
-                    if (g.code == 2) name = Upper(g.value);
+                    if (g.code == 2) name = Upper(g.value());
                     else if (g.code == 140) e.textHeight = RealOf(g);
                     else if (g.code == 47) e.tolerancePlus = RealOf(g);
                     else if (g.code == 48) e.toleranceMinus = RealOf(g);
@@ -172,7 +167,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             scan.Body(&scratch, n);
             Block b;
             for (const Group& g : scratch) {
-                if (g.code == 2) b.name = std::string(g.value);
+                if (g.code == 2) b.name = std::string(g.value());
                 else if (g.code == 10) b.baseX = RealOf(g);
                 else if (g.code == 20) b.baseY = RealOf(g);
                 else if (g.code == 30) b.baseZ = RealOf(g);

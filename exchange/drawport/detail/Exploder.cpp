@@ -38,21 +38,24 @@ public:
         return nullptr;
     }
     bool Has(int code) const { return Find(code) != nullptr; }
+    // Numbers were checked and converted as the record was read.
     double Real(int code, double fallback = 0) const {
         const Group* g = Find(code);
+        if (!g) return fallback;
+        if (KindOfCode(code) == NumberKind::Real) return g->real;
         double v = fallback;
-        if (g && !ParseReal(g->value, v)) v = fallback;
-        return v;
+        return ParseReal(g->value(), v) ? v : fallback;
     }
     int64_t Integer(int code, int64_t fallback = 0) const {
         const Group* g = Find(code);
+        if (!g) return fallback;
+        if (KindOfCode(code) == NumberKind::Integer) return g->integer;
         int64_t v = fallback;
-        if (g && !ParseInteger(g->value, v)) v = fallback;
-        return v;
+        return ParseInteger(g->value(), v) ? v : fallback;
     }
     std::string_view Text(int code) const {
         const Group* g = Find(code);
-        return g ? g->value : std::string_view();
+        return g ? g->value() : std::string_view();
     }
     Vec3 Point(int code, Vec3 fallback = {}) const {
         return {Real(code, fallback.x), Real(code + 10, fallback.y), Real(code + 20, fallback.z)};
@@ -153,11 +156,10 @@ bool Exploder::Run() {
 
 bool Exploder::Line(const Vec3& a, const Vec3& b, CPatternCollection* into) {
     if (!Count()) return false;
-    DrawLine l;
+    DrawLine& l = (into ? into : &out_)->lines.emplace_back();
     l.layer = layer_;
     l.lineType = lineType_;
     l.x = a.x, l.y = a.y, l.dx = b.x - a.x, l.dy = b.y - a.y;
-    (into ? into : &out_)->lines.push_back(std::move(l));
     return true;
 }
 
@@ -388,14 +390,8 @@ bool Exploder::LwPolyline(const Record& r, const Context& ctx) {
     };
     std::vector<V> v;
     for (const Group& g : f) {
-        double val = 0;
-        if (g.code == 10) {
-            ParseReal(g.value, val);
-            v.push_back({val, 0, 0});
-        } else if (!v.empty() && (g.code == 20 || g.code == 42)) {
-            ParseReal(g.value, val);
-            (g.code == 20 ? v.back().y : v.back().bulge) = val;
-        }
+        if (g.code == 10) v.push_back({g.real, 0, 0});
+        else if (!v.empty() && (g.code == 20 || g.code == 42)) (g.code == 20 ? v.back().y : v.back().bulge) = g.real;
     }
     Affine t = ctx.t.Then(Affine::Ocs(f.Extrusion()));
     double z = f.Real(38, 0);
@@ -501,16 +497,15 @@ bool Exploder::Spline(const Record& r, const Context& ctx) {
     std::vector<double> knots, weights;
     std::vector<Vec3> control, fit;
     for (const Group& g : f) {
-        double val = 0;
         switch (g.code) {
-        case 40: ParseReal(g.value, val), knots.push_back(val); break;
-        case 41: ParseReal(g.value, val), weights.push_back(val); break;
-        case 10: ParseReal(g.value, val), control.push_back({val, 0, 0}); break;
-        case 20: if (!control.empty()) ParseReal(g.value, control.back().y); break;
-        case 30: if (!control.empty()) ParseReal(g.value, control.back().z); break;
-        case 11: ParseReal(g.value, val), fit.push_back({val, 0, 0}); break;
-        case 21: if (!fit.empty()) ParseReal(g.value, fit.back().y); break;
-        case 31: if (!fit.empty()) ParseReal(g.value, fit.back().z); break;
+        case 40: knots.push_back(g.real); break;
+        case 41: weights.push_back(g.real); break;
+        case 10: control.push_back({g.real, 0, 0}); break;
+        case 20: if (!control.empty()) control.back().y = g.real; break;
+        case 30: if (!control.empty()) control.back().z = g.real; break;
+        case 11: fit.push_back({g.real, 0, 0}); break;
+        case 21: if (!fit.empty()) fit.back().y = g.real; break;
+        case 31: if (!fit.empty()) fit.back().z = g.real; break;
         default: break;
         }
     }

@@ -2,19 +2,44 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace drawport::detail {
 
 namespace {
 
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    while (b < e && Blank(s[b])) ++b;
+    while (e > b && (Blank(s[e - 1]) || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
 
+// Plain decimal digits (most codes and integer values): no sign, no
+// blanks, short enough not to overflow. False leaves it to from_chars.
+bool PlainDigits(std::string_view s, int64_t& value) {
+    if (s.empty() || s.size() > 18) return false;
+    int64_t v = 0;
+    for (char c : s) {
+        unsigned d = static_cast<unsigned char>(c) - '0';
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    value = v;
+    return true;
+}
+
 }  // namespace
+
+NumberKind KindOfCode(int32_t c) {
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239)) return NumberKind::Real;
+    if ((c >= 60 && c <= 79) || (c >= 90 && c <= 99) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) ||
+        (c >= 370 && c <= 389) || (c >= 400 && c <= 409))
+        return NumberKind::Integer;
+    return NumberKind::None;
+}
 
 GroupReader::GroupReader(std::string_view text) : text_(text) {
     // A byte-order mark is not part of the first group code.
@@ -23,9 +48,10 @@ GroupReader::GroupReader(std::string_view text) : text_(text) {
 
 bool GroupReader::NextLine(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(pos_, end - pos_);
+    const char* begin = text_.data() + pos_;
+    const void* nl = std::memchr(begin, '\n', text_.size() - pos_);
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
+    line = std::string_view(begin, end - pos_);
     pos_ = end + 1;
     ++line_;
     return true;
@@ -42,7 +68,7 @@ bool GroupReader::Next(Group& group) {
     if (codeText.empty()) return false;
     codeLine_ = line_;
     int64_t code = 0;
-    if (!ParseInteger(codeText, code)) {
+    if (!PlainDigits(codeText, code) && !ParseInteger(codeText, code)) {
         error_ = "line " + std::to_string(line_) + ": group code expected";
         return false;
     }
@@ -57,13 +83,14 @@ bool GroupReader::Next(Group& group) {
     }
     group.code = static_cast<int32_t>(code);
     size_t e = value.size();
-    while (e > 0 && (value[e - 1] == '\r' || value[e - 1] == ' ' || value[e - 1] == '\t')) --e;
+    while (e > 0 && (value[e - 1] == '\r' || Blank(value[e - 1]))) --e;
     size_t b = 0;
     // Numbers may be right-aligned; texts keep their leading blanks.
     if (code < 1 || code > 9) {
-        while (b < e && (value[b] == ' ' || value[b] == '\t')) ++b;
+        while (b < e && Blank(value[b])) ++b;
     }
-    group.value = value.substr(b, e - b);
+    group.data = value.data() + b;
+    group.size = static_cast<uint32_t>(e - b);
     return true;
 }
 
@@ -85,6 +112,31 @@ bool ParseInteger(std::string_view text, int64_t& value) {
     double d = 0;
     if (!ParseReal(text, d) || d != std::floor(d) || std::fabs(d) > 9.0e15) return false;
     value = static_cast<int64_t>(d);
+    return true;
+}
+
+bool ParseNumber(Group& g) {
+    switch (KindOfCode(g.code)) {
+    case NumberKind::Real: {
+        int64_t whole = 0;
+        // Whole numbers convert exactly either way.
+        if (PlainDigits(g.value(), whole) && whole < (int64_t(1) << 53)) {
+            g.real = static_cast<double>(whole);
+            return true;
+        }
+        double v = 0;
+        if (!ParseReal(g.value(), v)) return false;
+        g.real = v;
+        return true;
+    }
+    case NumberKind::Integer: {
+        int64_t v = 0;
+        if (!PlainDigits(g.value(), v) && !ParseInteger(g.value(), v)) return false;
+        g.integer = v;
+        return true;
+    }
+    case NumberKind::None: break;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -230,6 +231,43 @@ TEST(DrawPortRead, FilledShapesAndPolylinesGiveOutlines) {
         if (l.layer == "0") {
             EXPECT_TRUE(l.dx == 0 || l.dy == 0);
         }
+}
+
+// Values are converted once as the records are read, plain digits on a
+// short road: every spelling must give what the full conversion gives.
+TEST(DrawPortRead, NumberSpellingsGiveTheirValues) {
+    const char* reals[] = {"3", "007", "+2.5", "   4", "4   ", "\t5\t", "-0", "1e3", "0.1", "6\r",
+                           "9007199254740993", "123456789012345678", "1234567890123456789012345", "-17"};
+    for (const char* text : reals) {
+        std::string t = text;
+        size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t\r");
+        double want = std::strtod(t.substr(b, e - b + 1).c_str(), nullptr);
+        Imported r = Import("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n" + t + "\n20\n0\n11\n1\n21\n" + t +
+                            "\n0\nENDSEC\n0\nEOF\n");
+        ASSERT_TRUE(r.ok) << text << ": " << r.error;
+        ASSERT_EQ(r.pc.lines.size(), 1u) << text;
+        EXPECT_EQ(r.pc.lines[0].x, want) << text;
+        EXPECT_EQ(r.pc.lines[0].y + r.pc.lines[0].dy, want) << text;
+    }
+    // Integer values (the closed flag), also written as reals, and group
+    // codes right-aligned or with leading zeros.
+    struct Case {
+        const char* code;
+        const char* flag;
+        size_t lines;
+    } cases[] = {{"70", "1", 3}, {"70", "001", 3}, {"70", "+1", 3}, {"70", "1.0", 3}, {"70", "  1", 3},
+                 {"70", "0", 2}, {"70", "2", 2},   {" 70", "1", 3}, {"070", "1", 3},  {"70  ", "1", 3}};
+    for (const Case& c : cases) {
+        Imported r = Import(std::string("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n") + c.code + "\n" + c.flag +
+                            "\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n");
+        ASSERT_TRUE(r.ok) << c.code << "/" << c.flag << ": " << r.error;
+        EXPECT_EQ(r.pc.lines.size(), c.lines) << c.code << "/" << c.flag;
+    }
+    for (const char* bad : {"1.5", "x", "", "1e400"}) {
+        Imported r = Import(std::string("0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n70\n") + bad + "\n0\nENDSEC\n0\nEOF\n");
+        EXPECT_FALSE(r.ok) << bad;
+        EXPECT_NE(r.error.find("number expected"), std::string::npos) << bad << ": " << r.error;
+    }
 }
 
 TEST(DrawPortRead, DimensionsBecomeRecords) {

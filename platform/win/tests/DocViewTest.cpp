@@ -17,6 +17,7 @@
 #include "platform/win/Afx.h"
 #include "platform/win/Screenshot.h"
 #include "TestSupport.h"
+#include "platform/win/testing/DialogScript.h"
 
 using namespace win;
 
@@ -194,6 +195,55 @@ TEST(DocView, FileNewRoutingScrollingPrintingAndPrompts) {
     int red = 0;
     for (COLORREF c : page.pixels) red += c == RGB(255, 0, 0);
     EXPECT_GT(red, 20);  // the square at one inch
+    // ...shown in the preview window over the view, one page at a time.
+    CPreviewView* preview = view->GetPreviewView();
+    ASSERT_NE(preview, nullptr);
+    HWND previewWnd = preview->m_hWnd;
+    EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_EQ(preview->GetPageCount(), 2);
+    EXPECT_EQ(frame->status.GetPaneText(0), CString("Page 1 of 2"));
+    HWND prev = GetDlgItem(previewWnd, static_cast<int>(AFX_ID_PREVIEW_PREV));
+    HWND next = GetDlgItem(previewWnd, static_cast<int>(AFX_ID_PREVIEW_NEXT));
+    EXPECT_FALSE(IsWindowEnabled(prev));
+    ASSERT_TRUE(IsWindowEnabled(next));
+    {
+        // The red square of page 1 lies a ninth of the way in: scaled, it is
+        // red on screen there too.
+        preview->UpdateWindow();
+        const CRect r = preview->PageRect();
+        HDC pdc = GetDC(previewWnd);
+        int shown = 0;
+        for (int y = r.top; y < r.top + r.Height() / 4; ++y)
+            for (int x = r.left; x < r.left + r.Width() / 3; ++x) shown += GetPixel(pdc, x, y) == RGB(255, 0, 0);
+        ReleaseDC(previewWnd, pdc);
+        EXPECT_GT(shown, 4);
+    }
+    dialogscript::Click(previewWnd, static_cast<int>(AFX_ID_PREVIEW_NEXT));
+    EXPECT_EQ(preview->GetCurrentPage(), 1);
+    EXPECT_FALSE(IsWindowEnabled(next));
+    EXPECT_TRUE(IsWindowEnabled(prev));
+    EXPECT_EQ(frame->status.GetPaneText(0), CString("Page 2 of 2"));
+    {
+        // It keeps the view's place as the frame changes size.
+        CRect fr;
+        frame->GetWindowRect(&fr);
+        frame->SetWindowPos(nullptr, 0, 0, fr.Width() + 40, fr.Height() + 30, SWP_NOMOVE | SWP_NOZORDER);
+        wintest::Pump();
+        CRect pr;
+        preview->GetWindowRect(&pr);
+        frame->ScreenToClient(&pr);
+        EXPECT_EQ(pr, frame->GetFreeClientRect());
+        frame->SetWindowPos(nullptr, 0, 0, fr.Width(), fr.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        wintest::Pump();
+    }
+    SaveWindowImage(frame->m_hWnd, (std::filesystem::path(::testing::TempDir()) / "preview.png").string());
+    // Esc closes it: the view is back.
+    SetFocus(previewWnd);
+    SimulateKeyPress(VK_ESCAPE);
+    wintest::Pump();
+    EXPECT_FALSE(IsWindow(previewWnd));
+    EXPECT_EQ(view->GetPreviewView(), nullptr);
+    EXPECT_TRUE(view->IsWindowVisible());
 
     // Prompts in the status bar: a highlighted menu item, then Ready.
     HMENU file = GetSubMenu(GetMenu(frame->m_hWnd), 0);

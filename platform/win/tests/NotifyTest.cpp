@@ -2,6 +2,8 @@
 // highlighting and the class library's reflection of notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <vector>
 
@@ -90,6 +92,48 @@ TEST(NonClient, CaptionAndCloseBoxOfAChild) {
     ASSERT_EQ(g_log.size(), 1u);
     EXPECT_EQ(g_log[0].msg, static_cast<UINT>(WM_CLOSE));
     EXPECT_FALSE(IsWindow(child));
+    DestroyWindow(f);
+}
+
+std::vector<UINT> g_dragLog;
+LRESULT DragLog(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_MOVE || m == WM_MOUSEMOVE || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) g_dragLog.push_back(m);
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST(NonClient, DraggingAChildsCaptionMovesItAndOnlyIt) {
+    HWND f = MakeFrame();
+    WNDCLASS wc;
+    wc.lpszClassName = "NotifyDragChild";
+    wc.lpfnWndProc = DragLog;
+    RegisterClass(&wc);
+    HWND child = CreateWindowEx(0, "NotifyDragChild", "part", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 5, 5,
+                                150, 100, f, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "NotifyTestFrame", "other", WS_CHILD | WS_VISIBLE | WS_CAPTION, 200, 5, 80, 60, f,
+                                nullptr, nullptr, nullptr);
+    wintest::Pump();
+    RECT before{}, otherBefore{}, after{}, otherAfter{};
+    GetWindowRect(child, &before);
+    GetWindowRect(other, &otherBefore);
+    g_dragLog.clear();
+    ASSERT_TRUE(SimulateCaptionDrag(child, 37, 21));
+    wintest::Pump();
+    GetWindowRect(child, &after);
+    GetWindowRect(other, &otherAfter);
+    EXPECT_EQ(after.left - before.left, 37);
+    EXPECT_EQ(after.top - before.top, 21);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_TRUE(EqualRect(&otherAfter, &otherBefore));
+    // The window heard of its move; the drag's mouse moves were not queued
+    // as client input.
+    EXPECT_NE(std::find(g_dragLog.begin(), g_dragLog.end(), static_cast<UINT>(WM_MOVE)), g_dragLog.end());
+    for (UINT m : g_dragLog) EXPECT_EQ(m, static_cast<UINT>(WM_MOVE));
+    // Once released, a move of the pointer drags nothing.
+    SimulateMouse(child, WM_MOUSEMOVE, 50, 50);
+    wintest::Pump();
+    RECT later{};
+    GetWindowRect(child, &later);
+    EXPECT_TRUE(EqualRect(&later, &after));
     DestroyWindow(f);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "apps/import/readers/Impfile.h"
+#include "lib/igesformat/IgesFormat.h"
 
 namespace imp::detail {
 
@@ -52,56 +53,18 @@ const std::vector<std::string>& IgesLines::Section(char letter) const {
     }
 }
 
-namespace {
-
-std::string Trim(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    return s.substr(a, b - a);
-}
-
-}  // namespace
-
 bool IgesFields::Split(const std::string& text, std::size_t from, char field, char record) {
+    next_ = 0;
+    std::vector<igesformat::Field> fields;
+    const bool complete = igesformat::SplitRecord(text, from, field, record, fields) == igesformat::SplitResult::kComplete;
     fields_.clear();
     hollerith_.clear();
-    next_ = 0;
-    std::size_t i = from;
-    const std::size_t n = text.size();
-    for (;;) {
-        while (i < n && text[i] == ' ') ++i;
-        // A Hollerith string: digits, H, then that many characters.
-        std::size_t j = i;
-        while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
-        std::string value;
-        bool holl = false;
-        if (j > i && j < n && (text[j] == 'H' || text[j] == 'h')) {
-            long long count = 0;
-            std::from_chars(text.data() + i, text.data() + j, count);
-            if (count < 0 || count > static_cast<long long>(n - j - 1)) return false;
-            value = text.substr(j + 1, static_cast<std::size_t>(count));
-            i = j + 1 + static_cast<std::size_t>(count);
-            holl = true;
-            while (i < n && text[i] == ' ') ++i;
-            if (i >= n) return false;
-            if (text[i] != field && text[i] != record) {
-                // Text after the string before the delimiter: keep reading to it.
-                while (i < n && text[i] != field && text[i] != record) ++i;
-                if (i >= n) return false;
-            }
-        } else {
-            std::size_t k = i;
-            while (k < n && text[k] != field && text[k] != record) ++k;
-            if (k >= n) return false;
-            value = Trim(text.substr(i, k - i));
-            i = k;
-        }
-        fields_.push_back(std::move(value));
-        hollerith_.push_back(holl);
-        if (text[i] == record) return true;
-        ++i;  // past the field delimiter
+    if (!complete) return false;
+    for (auto& f : fields) {
+        fields_.push_back(std::move(f.text));
+        hollerith_.push_back(f.hollerith);
     }
+    return true;
 }
 
 long IgesFields::Int(long fallback) {

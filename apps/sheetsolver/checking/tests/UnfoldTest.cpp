@@ -536,4 +536,54 @@ TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
     EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
 }
 
+// A section closed on itself: the walk goes round the ring, and the last
+// bend, opened from the base flange and never walked, is reached again from
+// the other side. Its two halves are joined into one bend, the ring is cut
+// at that bend's tangent line on the base flange, and the flat is one strip:
+// every flange and every bend once.
+TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
+    Profile triangle = unfoldprofile::TubeProfile(25, 25, 1.5, 1);
+    triangle.lengths = {25, 25, 25};
+    triangle.bends = {{2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}};
+    const Profile inside = unfoldprofile::TubeProfile(30, 20, 2, 1);
+    Profile outside = inside;  // the outer face on the inside of the tube
+    for (auto& b : outside.bends) b.angle = -b.angle;
+    struct Case {
+        const char* name;
+        Profile profile;
+        int otherSide;  // 1: the base lines are the side lines at x = width
+        double k;
+    } cases[] = {
+        {"tube", inside, 0, 0.44},
+        {"tube walked the other way round", inside, 1, 0.44},
+        {"tube k 0.3", inside, 0, 0.3},
+        {"tube outer face inside", outside, 0, 0.44},
+        {"triangle", triangle, 0, 0.44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        wire_ = unfoldprofile::Build(c.profile);
+        ids_.clear();
+        ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        checker_->SetBendDefaults(c.k, 0);
+        checker_->OnEvent(2);
+        ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1 + c.otherSide],
+                                            ids_[wire_.baseInner - 1 + c.otherSide]));
+        EXPECT_EQ(checker_->Dudevu(1), -2);
+        EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
+        const int n = static_cast<int>(c.profile.lengths.size());
+        EXPECT_EQ(Records(9), n);
+        EXPECT_EQ(Records(11), n);
+        // Every face line and arc is on a face for good: no tentative codes.
+        for (const auto& [layer, count] : Layers()) EXPECT_TRUE(layer == 1 || layer == 2 || layer == 6 || layer == 7) << layer;
+        const auto size = FlatSize();
+        EXPECT_NEAR(size.first, c.profile.width, 1e-6);
+        EXPECT_NEAR(size.second, wire_.FlatLength(c.profile, c.k), 1e-6);
+    }
+}
+
 }  // namespace

@@ -62,18 +62,19 @@ Wireframe Build(const Profile& p) {
         // edge or the tangent line of the bend before) and at the end.
         const int startOuter = out.Line(At(0, s), At(W, s));
         const int startInner = out.Line(At(0, si), At(W, si));
-        if (i == 0) w.baseOuter = startOuter, w.baseInner = startInner;
-        out.Line(At(0, s), At(0, e));
+        if (i == 0 && !p.closed) w.baseOuter = startOuter, w.baseInner = startInner;
+        const int sideOuter = out.Line(At(0, s), At(0, e));
         out.Line(At(W, s), At(W, e));
-        out.Line(At(0, si), At(0, ei));
+        const int sideInner = out.Line(At(0, si), At(0, ei));
+        if (i == 0 && p.closed) w.baseOuter = sideOuter, w.baseInner = sideInner;
         out.Line(At(W, si), At(W, ei));
         out.Line(At(0, e), At(W, e));
         out.Line(At(0, ei), At(W, ei));
-        if (i == 0) {
+        if (i == 0 && !p.closed) {
             out.Line(At(0, s), At(0, si));
             out.Line(At(W, s), At(W, si));
         }
-        if (i + 1 == n) {
+        if (i + 1 == n && !p.closed) {
             out.Line(At(0, e), At(0, ei));
             out.Line(At(W, e), At(W, ei));
         }
@@ -105,11 +106,16 @@ Wireframe Build(const Profile& p) {
                     for (int k = 0; k < 4; ++k) out.Line(face(us[k], vs[k], 0), face(us[k], vs[k], t));
             }
         }
-        if (i + 1 == n) break;
+        if (i + 1 == n && (!p.closed || p.bends.size() < n)) break;
         const Profile::Bend& b = p.bends[i];
         const P2 c = b.angle > 0 ? e + nrm * (b.radius + t) : e - nrm * b.radius;
-        const P2 s2 = c + Rotate(e - c, b.angle);
-        const P2 s2i = c + Rotate(ei - c, b.angle);
+        P2 s2 = c + Rotate(e - c, b.angle);
+        P2 s2i = c + Rotate(ei - c, b.angle);
+        if (i + 1 == n) {
+            // The ring closes on the first flange's start: its points exactly.
+            s2 = {0, 0};
+            s2i = {0, t};
+        }
         const Vector3d axis(b.angle, 0, 0);
         for (double x : {0.0, W}) {
             out.Arc(At(x, e), At(x, c), axis, At(x, s2));
@@ -181,6 +187,16 @@ Profile ZProfile(double a, double b, double c, double angle, double r, double t)
     p.thickness = t;
     p.lengths = {a, b, c};
     p.bends = {{angle, r}, {-angle, r}};
+    return p;
+}
+
+Profile TubeProfile(double a, double b, double r, double t) {
+    const double q = kPi / 2;
+    Profile p;
+    p.thickness = t;
+    p.lengths = {a, b, a, b};
+    p.bends = {{q, r}, {q, r}, {q, r}, {q, r}};
+    p.closed = true;
     return p;
 }
 

@@ -44,6 +44,10 @@ struct Profile {
     };
     std::vector<Bend> bends;
     std::vector<Hole> holes;
+    // A ring: as many bends as flanges, the last joining the last flange to
+    // the first, no free edge; the base lines are the first flange's side
+    // lines at x = 0. The lengths and angles must close the section.
+    bool closed = false;
 };
 
 struct Wireframe {
@@ -64,5 +68,7 @@ Profile LProfile(double a, double b, double angle, double r, double t);
 Profile UProfile(double a, double base, double c, double angle, double r, double t);
 Profile ZProfile(double a, double b, double c, double angle, double r, double t);
 Profile HatProfile(double brim, double side, double top, double r, double t);
+// A rectangular tube: sides a and b, four bends of 90 degrees.
+Profile TubeProfile(double a, double b, double r, double t);
 
 }  // namespace unfoldprofile

@@ -1,0 +1,11 @@
+#include "apps/sheetsolver/checking/CheckerImageBlock.h"
+
+#include "apps/sheetsolver/checking/PartChecker.h"
+
+int CheckerImageBlock::SaveState(std::FILE* file, int version) {
+    return checker_ ? checker_->SaveState(file, version) : 0;
+}
+
+int CheckerImageBlock::LoadState(std::FILE* file, int version) {
+    return checker_ ? checker_->LoadState(file, version) : 0;
+}

@@ -1,0 +1,65 @@
+#include "exchange/cadreader/readers/DxfGroupReader.h"
+
+#include <cstring>
+
+#include "lib/dxfformat/DxfFormat.h"
+
+namespace cadreader {
+
+DxfGroupReader::DxfGroupReader(Impfile* file) : file_(file), buffer_(1 << 20) { line_.reserve(kKeep); }
+
+bool DxfGroupReader::Fill() {
+    if (end_ || failed_) return false;
+    size_ = file_->ReadRaw(buffer_.data(), buffer_.size());
+    pos_ = 0;
+    if (size_ == 0) {
+        if (file_->Status() == Impfile::kEndOfFile) end_ = true;
+        else Fail();
+        return false;
+    }
+    return true;
+}
+
+void DxfGroupReader::Fail() {
+    failed_ = true;
+    file_->SetStatus(3);
+}
+
+bool DxfGroupReader::ReadLine() {
+    line_.clear();
+    if (end_ || failed_) return false;
+    bool any = false;
+    for (;;) {
+        if (pos_ >= size_ && !Fill()) return any;
+        any = true;
+        const char* begin = buffer_.data() + pos_;
+        const char* nl = static_cast<const char*>(std::memchr(begin, '\n', size_ - pos_));
+        const std::size_t n = nl ? static_cast<std::size_t>(nl - begin) : size_ - pos_;
+        if (line_.size() < kKeep) line_.append(begin, n < kKeep - line_.size() ? n : kKeep - line_.size());
+        pos_ += n + (nl ? 1 : 0);
+        if (nl) break;
+    }
+    if (const std::size_t cr = line_.find('\r'); cr != std::string::npos) line_.resize(cr);
+    return true;
+}
+
+int DxfGroupReader::ReadCode() {
+    if (!ReadLine()) return 0;
+    std::int64_t code = 0;
+    if (!dxfformat::ParseGroupCode(line_, code) || code >= 65536 || code <= -65536) {
+        Fail();
+        return 0;
+    }
+    return static_cast<int>(code);
+}
+
+std::string_view DxfGroupReader::ReadValue() {
+    if (!ReadLine()) return {};
+    return line_;
+}
+
+float DxfGroupReader::ReadReal() { return ReadLine() ? dxfformat::ParseReal<float>(line_) : 0.0f; }
+double DxfGroupReader::ReadDouble() { return ReadLine() ? dxfformat::ParseReal<double>(line_) : 0.0; }
+int DxfGroupReader::ReadInteger() { return ReadLine() ? dxfformat::ParseInteger(line_) : 0; }
+
+}  // namespace cadreader

@@ -1,0 +1,47 @@
+// The group code / value line pairs of an ASCII DXF file, read through a
+// large buffer straight from the input file. A value line is returned up
+// to its line end (a carriage return dropped); only its first 4096
+// characters are kept. A group code that is no integer or whose magnitude
+// is 65536 or more, and a read error, leave the input in status 3: the
+// import fails rather than stepping on without end.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/cadreader/readers/Impfile.h"
+
+namespace cadreader {
+
+class DxfGroupReader {
+public:
+    static constexpr std::size_t kKeep = 4096;
+
+    explicit DxfGroupReader(Impfile* file);
+
+    // The next group code; 0 at the end of the file or after a failure.
+    int ReadCode();
+    // The next value line; empty at the end of the file.
+    std::string_view ReadValue();
+    float ReadReal();
+    double ReadDouble();
+    int ReadInteger();
+    void SkipValue() { ReadLine(); }
+
+    bool AtEnd() const { return end_; }
+    bool Failed() const { return failed_; }
+
+private:
+    bool ReadLine();
+    bool Fill();
+    void Fail();
+
+    Impfile* file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, size_ = 0;
+    std::string line_;
+    bool end_ = false, failed_ = false;
+};
+
+}  // namespace cadreader

@@ -1,0 +1,57 @@
+// The step machine of the IGES reader: one entry per step, in the order
+// independent geometry, subfigure instances, associativities, annotations,
+// then the subfigure definitions nothing instanced.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "exchange/cadreader/readers/IgesIndex.h"
+#include "exchange/cadreader/readers/ImpBlocks.h"
+#include "exchange/cadreader/readers/ImpStores.h"
+#include "exchange/floatgeom/GeomList.h"
+
+namespace cadreader {
+
+class ImpDrawing;
+
+class IgesConverter {
+public:
+    // Reads the matrices, builds the index and the stores.
+    IgesConverter(const IgesGlobal& global, IgesDirectory& directory, IgesParams& reader);
+    ~IgesConverter();
+    IgesConverter(const IgesConverter&) = delete;
+    IgesConverter& operator=(const IgesConverter&) = delete;
+
+    // 1 when an entry was converted, 0 when all steps are done.
+    int Step();
+    const IgesEntry& Current() const { return current_; }
+    ImpStores& Stores() { return stores_; }
+    IgesIndex& Index() { return index_; }
+    std::vector<IgesMatrix>& Matrices() { return matrices_; }
+    // The stores' members leave the converter (the caller frees them).
+    floatgeom::GeomList* TakeList() { return list_.release(); }
+    ImpDrawing* TakeDrawing();
+    ImpBlocks* TakeBlocks() { return blocks_.release(); }
+
+private:
+    void LoadMatrices();
+    // The next entry of the step's list that is not subordinate; false at
+    // the end of the list.
+    bool NextEntry(std::vector<IgesEntry>* list);
+
+    const IgesGlobal& global_;
+    IgesDirectory& directory_;
+    IgesParams& reader_;
+    IgesIndex index_;
+    IgesEntry current_;
+    std::vector<IgesMatrix> matrices_;
+    int step_ = 0;
+    std::size_t position_ = 1;
+    std::unique_ptr<floatgeom::GeomList> list_;
+    ImpDrawing* drawing_ = nullptr;
+    std::unique_ptr<ImpBlocks> blocks_;
+    ImpStores stores_;
+};
+
+}  // namespace cadreader

@@ -1,0 +1,69 @@
+// The reader of IGES drawings (fixed 80-column ASCII form). Construction
+// reads the Global and Directory sections and the transformation
+// matrices; each Read converts one independent entity into the stores:
+// curves and points into the geometry list, annotations into the
+// annotation store, levels into the level map, named groups into the
+// block list.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/cadreader/readers/IgesConverter.h"
+#include "exchange/cadreader/readers/IgesIndex.h"
+#include "exchange/cadreader/readers/ImpStores.h"
+#include "exchange/cadreader/readers/Impfile.h"
+#include "exchange/cadreader/readers/Imptask.h"
+
+namespace cadreader {
+
+class Impiges : public Imptask {
+public:
+    // `dimensions` and `notes`: which annotations are wanted.
+    Impiges(Impfile* file, int dimensions, int notes);
+    ~Impiges() override;
+    Impiges(const Impiges&) = delete;
+    Impiges& operator=(const Impiges&) = delete;
+
+    // 0 while entities remain, 1 when the conversion is complete (or the
+    // reader holds an error).
+    int Read() override;
+    // The name of the type of the entry under conversion ("" for types
+    // without one); ItemName is the same for the driver.
+    void EntityName(char* buffer) const;
+    int ItemName(char* buffer) override;
+
+    // The code of the error (0 none); its text is Error(). After the last
+    // Read, Stores() holds units, list, annotation store (null without
+    // annotations wanted), level map and block list; no patterns.
+    int ErrorCode() const { return errorCode_; }
+    // The list and the annotation store leave the reader (the driver frees
+    // them); the level map and the block list stay its own.
+    floatgeom::GeomList* TakeList();
+    ImpDrawing* TakeDrawing();
+    // Frees the sections kept for the conversion.
+    void ReleaseSections();
+
+    const IgesGlobal& Global() const { return global_; }
+    IgesDirectory* Directory() { return directory_.get(); }
+
+private:
+    void Fail(const char* module, int code);
+    bool ReadLines();
+    bool ReadGlobal();
+
+    int dimensions_, notes_;
+    IgesGlobal global_;
+    std::vector<std::string> globalLines_, directoryLines_, parameterLines_;
+    IgesParams reader_;
+    std::unique_ptr<IgesDirectory> directory_;
+    std::unique_ptr<IgesConverter> converter_;
+    std::unique_ptr<ImpBlocks> blocks_;
+    std::unique_ptr<floatgeom::GeomList> list_;
+    ImpDrawing* drawing_ = nullptr;
+    int errorCode_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace cadreader
