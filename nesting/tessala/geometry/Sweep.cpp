@@ -138,23 +138,25 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         if (std::isnan(p) || std::isnan(q)) return false;
         keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.primary < b.primary; });
-    int32_t group = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        if (std::fabs(keys[i].primary - keys[i - 1].primary) >= 1e-8) {
-            ++group;
-            start = i;
-        } else if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) {
-            return false;
-        }
-        keys[i].group = group;
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.group != b.group) return a.group < b.group;
+    // Only the primary order matters here (the groups below settle the rest),
+    // and a list re-sorted after a small move is often still in it.
+    auto byPrimary = [](const Key& a, const Key& b) { return a.primary < b.primary; };
+    if (!std::is_sorted(keys.begin(), keys.end(), byPrimary)) std::sort(keys.begin(), keys.end(), byPrimary);
+    // The groups are runs of the primary order, so ordering each run by the
+    // secondary (equal ones latest-inserted first) orders the whole list.
+    auto inGroup = [](const Key& a, const Key& b) {
         if (a.secondary != b.secondary) return a.secondary < b.secondary;
         return a.index > b.index;
-    });
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= keys.size(); ++i) {
+        if (i < keys.size() && std::fabs(keys[i].primary - keys[i - 1].primary) < 1e-8) {
+            if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) return false;
+            continue;
+        }
+        if (i - start > 1) std::sort(keys.begin() + start, keys.begin() + i, inGroup);
+        start = i;
+    }
     for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
     return true;
 }
