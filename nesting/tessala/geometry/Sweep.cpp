@@ -138,10 +138,23 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         if (std::isnan(p) || std::isnan(q)) return false;
         keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
     }
-    // Only the primary order matters here (the groups below settle the rest),
-    // and a list re-sorted after a small move is often still in it.
+    // Only the primary order matters here (the groups below settle the rest).
+    // Each operand's events keep their order when the operand was only moved
+    // since the last sort (reversed when it was turned by half a turn), so
+    // the operands are put in order apart and merged.
     auto byPrimary = [](const Key& a, const Key& b) { return a.primary < b.primary; };
-    if (!std::is_sorted(keys.begin(), keys.end(), byPrimary)) std::sort(keys.begin(), keys.end(), byPrimary);
+    if (!std::is_sorted(keys.begin(), keys.end(), byPrimary)) {
+        thread_local std::vector<Key> ops[2];
+        ops[0].clear();
+        ops[1].clear();
+        for (const Key& k : keys) ops[k.event->operand == 1 ? 0 : 1].push_back(k);
+        for (std::vector<Key>& o : ops) {
+            if (std::is_sorted(o.begin(), o.end(), byPrimary)) continue;
+            if (std::is_sorted(o.rbegin(), o.rend(), byPrimary)) std::reverse(o.begin(), o.end());
+            else std::sort(o.begin(), o.end(), byPrimary);
+        }
+        std::merge(ops[0].begin(), ops[0].end(), ops[1].begin(), ops[1].end(), keys.begin(), byPrimary);
+    }
     // The groups are runs of the primary order, so ordering each run by the
     // secondary (equal ones latest-inserted first) orders the whole list.
     auto inGroup = [](const Key& a, const Key& b) {
