@@ -130,8 +130,9 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         int32_t group, index;
         SweepEvent* event;
     };
-    std::vector<Key> keys;
-    keys.reserve(all.size());
+    // Scratch kept between calls: every slide re-sorts its events.
+    thread_local std::vector<Key> keys;
+    keys.clear();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const PolyVertex* v = all[i]->vertex;
         const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
@@ -176,7 +177,8 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
 
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    std::vector<SweepEvent*> all;
+    thread_local std::vector<SweepEvent*> all;
+    all.clear();
     for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
     if (SortLikeInsertions(mode, all)) {
         SweepEvent* head = nullptr;
