@@ -249,6 +249,11 @@ TEST(OwnDxfEntities, LinesPointsArcsCircles) {
     EXPECT_EQ(r.listElements, 4);
     ASSERT_FALSE(r.arcs.empty());
     EXPECT_NEAR(r.arcs[0].sweep, 2 * kPi, 1e-4);
+    // ARC 0 to 360 in a block is a full arc, not a line of length 0.
+    r = ReadDxf("0 INSERT\n2 F\n10 0\n20 0\n", "0 BLOCK\n2 F\n0 ARC\n10 1\n20 2\n40 3\n50 0\n51 360\n0 ENDBLK\n");
+    ASSERT_EQ(r.arcs.size(), 1u);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_NEAR(r.arcs[0].sweep, 2 * kPi, 1e-4);
 }
 
 TEST(OwnDxfEntities, Ellipses) {
