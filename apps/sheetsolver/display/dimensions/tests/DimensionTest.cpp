@@ -487,18 +487,103 @@ TEST_F(DimensionTest, AnAngularItemsRadiusSignChoosesTheArcsSense) {
 
 TEST_F(DimensionTest, MoreThanEightThousandPointsAndCharacters) {
     DimensionSet set(part_.get(), view_.get(), &settings_, 0);
-    const int n = 2500;
+    const int n = 1200;  // 8 points and 6 to 9 characters each
     for (int i = 1; i <= n; ++i) {
         DimGraphic item(Texts(plat::FormatC("%d.0000", i).c_str()), Line(3), Line(3), ArrowAt(i), ArrowAt(-i), 1);
         ASSERT_EQ(set.AddLinear(&item), static_cast<std::uint32_t>(i));
     }
     EXPECT_GT(set.PointCount(), 8000u);
     EXPECT_GT(set.CharCount(), 8000u);
-    for (int i : {1, 1234, n}) {
+    for (int i : {1, 777, n}) {
         DimGraphic back;
         ASSERT_EQ(set.LoadLinear(&back, static_cast<std::uint32_t>(i)), 1);
         EXPECT_EQ(Text(back.List()->front()), plat::FormatC("%d.0000", i));
         EXPECT_DOUBLE_EQ(back.Outline2()->Origin().x(), -i);
         EXPECT_EQ(back.Line2()->Count(), 3);
     }
+}
+
+namespace {
+
+Point3d FirstPoint(PlacedPolyline3d* p) {
+    Point3d q;
+    p->Points()->Rewind();
+    p->Points()->ReadNext(&q);
+    return q;
+}
+
+}  // namespace
+
+TEST_F(DimensionTest, LinearArrowsStandInsideOrOutsideTheExtensionLines) {
+    DimensionSet set(part_.get(), view_.get(), &settings_, 0);
+    // Feet 10 apart on the base's front edge; a short value ("10.0000" is 7
+    // characters, so the width is given small).
+    const Point3d p1(30, 0, 1), p2(40, 0, 1);
+    const std::int32_t e = ElementAt(p1, 9);
+    struct Case {
+        const char* name;
+        Point3d textAt;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"text between the feet", {35, -8, 1}, true},
+        {"text beyond the right foot", {47, -8, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DimGraphic item;
+        ASSERT_EQ(set.BuildLinear(&item, e, e, p1, p2, Vector3d(1, 0, 0), c.textAt, 2.0, 0.5, 0.2, 0.07), 1);
+        const Point3d tip1 = item.Outline1()->Origin(), end1 = FirstPoint(item.Outline1());
+        const Point3d tip2 = item.Outline2()->Origin(), end2 = FirstPoint(item.Outline2());
+        EXPECT_NEAR(Distance3d(tip1, tip2), 10.0, 1e-9);
+        if (c.inside) {
+            // Both lines run from their foot towards the middle.
+            EXPECT_LT(Distance3d(end1, tip2), 10.0);
+            EXPECT_LT(Distance3d(end2, tip1), 10.0);
+        } else {
+            // Outside the feet: the left one with a tail of twice the arrow
+            // length, the right one running on to the text.
+            EXPECT_NEAR(Distance3d(tip1, end1), 0.4, 1e-9);
+            EXPECT_NEAR(Distance3d(end1, tip2), 10.4, 1e-9);
+            EXPECT_NEAR(end2.x(), 47.0, 1e-9);
+            EXPECT_NEAR(Distance3d(end2, tip1), 17.0, 1e-9);
+        }
+    }
+}
+
+TEST_F(DimensionTest, InAStandardViewTheDimensionLiesInTheScreenPlane) {
+    HiddenLineView top(400, 300);
+    top.Fit(part_->ModelDb()->Extent(), Vector3d(0, 0, 1), Vector3d(0, 1, 0));
+    DimensionSet set(part_.get(), &top, &settings_, 0);
+    const Point3d p1(10, 0, 1), p2(20, 0, 1);
+    const std::int32_t e = ElementAt(p1, 9);
+    DimGraphic item;
+    ASSERT_EQ(set.BuildLinear(&item, e, e, p1, p2, Vector3d(1, 0, 0), {15, -8, 5}, 0, 0.7, 0.2, 0.07), 1);
+    const DimText& t = item.List()->front();
+    const Vector3d normal = t.Placement().TransformVector(Vector3d(0, 0, 1));
+    EXPECT_NEAR(std::fabs(normal.z()), 1.0, 1e-9);
+    // The screen plane through the first pick.
+    EXPECT_NEAR(t.Placement().TransformPoint(Point3d(0, 0, 0)).z(), 1.0, 1e-9);
+    EXPECT_EQ(Text(t), "10.0000");
+}
+
+TEST_F(DimensionTest, AngularArrowsOfASmallArcStandOutside) {
+    ModelDb* db = part_->ModelDb();
+    Entity3d arc;
+    const std::int32_t bendElement = FirstElement(db, 11, 6, 3, &arc);
+    DimensionSet set(part_.get(), view_.get(), &settings_, 0);
+    AngleDimGraphic wide, small;
+    ASSERT_EQ(set.BuildAngle(&wide, bendElement, 0, arc.PointAt(0.5), arc.PointAt(0.5), {60, 25, 12}, 0, 0.7, 0.2,
+                             0.07),
+              1);
+    EXPECT_EQ(wide.Outline1()->Kind(), 1);
+    // A text point 0.1 from the vertex: the arc is smaller than an arrowhead.
+    const Point3d vertex = wide.Centre();
+    ASSERT_EQ(set.BuildAngle(&small, bendElement, 0, arc.PointAt(0.5), arc.PointAt(0.5),
+                             vertex + Point3d(-0.07, 0, 0.07), 0, 0.7, 0.2, 0.07),
+              1);
+    EXPECT_EQ(small.Outline1()->Kind(), 1);
+    EXPECT_EQ(small.Outline2()->Kind(), 1);
+    EXPECT_NEAR(std::fabs(small.Radius()), 0.07 * std::sqrt(2.0), 1e-6);
+    EXPECT_EQ(Text(small.List()->front()), "90.000");
 }

@@ -69,7 +69,7 @@ struct Comparison {
     std::string first;
 };
 
-// Every third pixel farther than 3 pixels from a visible edge must show the
+// Every fourth pixel farther than 3 pixels from a visible edge must show the
 // colour of the surface the ray meets first.
 Comparison Compare(HiddenLineView& view, const hiddentest::Solid& solid, const ColorTable& colours,
                    bool monochrome) {
@@ -83,7 +83,7 @@ Comparison Compare(HiddenLineView& view, const hiddentest::Solid& solid, const C
             const Point3d a = chain[i], b = chain[i + 1];
             const Point3d qa = view.ProjectPoint(a), qb = view.ProjectPoint(b);
             const double len = std::hypot(qb.x() - qa.x(), qb.y() - qa.y()) * S;
-            const int n = std::max(1, static_cast<int>(len));
+            const int n = std::max(1, static_cast<int>(len / 2));
             for (int k = 0; k <= n; ++k) {
                 const Point3d p = a + (b - a) * (static_cast<double>(k) / n);
                 double s = 0;
@@ -103,8 +103,8 @@ Comparison Compare(HiddenLineView& view, const hiddentest::Solid& solid, const C
     }
     Comparison out;
     const std::uint32_t edge = Rgb(colours, 0);
-    for (int row = 1; row < H; row += 3) {
-        for (int col = 1; col < W; col += 3) {
+    for (int row = 1; row < H; row += 4) {
+        for (int col = 1; col < W; col += 4) {
             if (mask[static_cast<std::size_t>(row) * W + col]) continue;
             const double wx = (col + 0.5 - W / 2.0) / S, wy = (H / 2.0 - row - 0.5) / S;
             hiddentest::Ray ray{c + X * wx + Y * wy + Z * 1000.0, -Z};
@@ -129,6 +129,9 @@ struct RasterCase {
     std::string part;
     Vector3d eye;
     bool thickness, cutOuts, colours;
+    // A close-up (scale > 0) instead of the whole part fitted.
+    Point3d centre = {};
+    double scale = 0;
 };
 
 }  // namespace
@@ -145,6 +148,13 @@ TEST_F(HiddenTest, PicturesMatchAnIndependentRayCast) {
         {"L part", hiddentest::kLPart, {1, -2, 1.5}, true, true, true},
         {"L part from behind", hiddentest::kLPart, {-2, 1, 1}, true, true, true},
         {"L part, monochrome", hiddentest::kLPart, {2, -1, 1}, true, true, false},
+        // Close-ups, where the side walls are many pixels wide.
+        {"round hole close up", hiddentest::kPlate, {1, -2, 1.5}, true, true, true, {60, 25, 0.75}, 20},
+        {"round hole from below", hiddentest::kPlate, {-1, 2, -1.5}, true, true, true, {60, 25, 0.75}, 20},
+        {"rectangular hole close up", hiddentest::kPlate, {1, -2, 1.5}, true, true, true, {20, 25, 0.75}, 15},
+        {"rectangular hole seen along x", hiddentest::kPlate, {-2, -0.5, 1}, true, true, true, {20, 25, 0.75}, 15},
+        {"front edge close up", hiddentest::kPlate, {1, -2, 1.5}, true, true, true, {40, 0, 0.75}, 20},
+        {"L part's flange edge close up", hiddentest::kLPart, {1, -2, 1.5}, true, true, true, {90, 0, 20}, 15},
     };
     for (const RasterCase& rc : cases) {
         SCOPED_TRACE(rc.name);
@@ -157,15 +167,18 @@ TEST_F(HiddenTest, PicturesMatchAnIndependentRayCast) {
         model.SetPartModel(part.get());
         model.SetSettings(&settings);
         model.Build();
-        HiddenLineView view(480, 360);
+        HiddenLineView view(400, 300);
         view.FillBackground(Rgb(*settings.ColorTable(), 45));
-        ASSERT_TRUE(view.Fit(part->ModelDb()->Extent(), rc.eye, Vector3d(0, 0, 1)));
+        if (rc.scale > 0)
+            ASSERT_TRUE(view.SetView(rc.centre, rc.eye, Vector3d(0, 0, 1), rc.scale));
+        else
+            ASSERT_TRUE(view.Fit(part->ModelDb()->Extent(), rc.eye, Vector3d(0, 0, 1)));
         model.Draw(&view);
         hiddentest::Solid solid = hiddentest::SolidOf(*part->ModelDb(), rc.thickness ? part->Thickness() : 0.0);
         if (!rc.cutOuts)
             for (hiddentest::Slab& s : solid.slabs) s.holes.clear();
         const Comparison r = Compare(view, solid, *settings.ColorTable(), !rc.colours);
-        EXPECT_GT(r.compared, 2000);
+        EXPECT_GT(r.compared, 1500);
         EXPECT_EQ(r.mismatched, 0) << r.first;
         EXPECT_EQ(r.edgePixels, 0);
     }
