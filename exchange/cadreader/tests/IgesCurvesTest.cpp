@@ -368,6 +368,35 @@ TEST(Wireframes, SurfaceOfRevolutionArcsAndCopies) {
     EXPECT_NEAR(arcAxis.elements[0].x1, 5, 1e-6);
 }
 
+TEST(Wireframes, ArcGeneratrixSweepsAnArcFromEveryDivisionPoint) {
+    floatgeom::ResetTolerances();
+    // Axis along y; the generatrix a half circle about (5, 5) of radius 2,
+    // divided at the step 2 acos(1 - 0.05 / 2) into seven inner points.
+    IgesRun r({{110, "0.,0.,0.,0.,10.,0.", 0, 0, 1},
+               {100, "0.,5.,5.,7.,5.,3.,5.", 0, 0, 1},
+               {120, std::to_string(De(0)) + "," + std::to_string(De(1)) + ",0.," + std::to_string(kPi / 2)}});
+    int connecting = 0, copies = 0;
+    for (const Element& e : r.elements) {
+        if (e.kind != floatgeom::GARC) continue;
+        if (std::fabs(e.r - 2) < 1e-3 && std::fabs(std::fabs(e.sweep) - kPi) < 1e-3) {
+            ++copies;  // the generatrix turned
+            continue;
+        }
+        ++connecting;
+        // About the axis: centre on it, radius the vertex's distance from it,
+        // a quarter turn in a plane across it.
+        EXPECT_NEAR(e.cx, 0, 1e-4);
+        EXPECT_NEAR(e.cz, 0, 1e-4);
+        EXPECT_NEAR(e.r, std::hypot(e.x1, e.z1), 1e-4);
+        EXPECT_NEAR(std::fabs(e.ny), 1, 1e-5);
+        EXPECT_NEAR(e.sweep, kPi / 2, 1e-5);
+        const double dy = e.y1 - 5, dx = e.x1 - 5;
+        EXPECT_NEAR(std::hypot(dx, dy), 2, 1e-4);  // its start lies on the generatrix
+    }
+    EXPECT_EQ(connecting, 9);
+    EXPECT_EQ(copies, 9);
+}
+
 TEST(Wireframes, TabulatedCylinderRulingsAndEnds) {
     floatgeom::ResetTolerances();
     const struct {

@@ -7,15 +7,18 @@ listtypes, bounding): the entries per type must agree, and so must the box
 of the geometry, except for the drawings OCCT does not place (scaled
 instances, arrays), whose box is the one worked out by hand. The two
 samples of occt-misc must read without error or hang, with whatever the
-reader made inside OCCT's box.
+reader made inside OCCT's box. With HOST, each drawing is also converted
+to a part file by `host cadread` (the export road), whose extents must be
+the box's width and height.
 
-usage: iges_occt_check.py PROBE DRAW FIXTURES WORKDIR
+usage: iges_occt_check.py PROBE DRAW FIXTURES WORKDIR [HOST]
 """
 import os
 import subprocess
 import sys
 
 PROBE, DRAW, FIXTURES, WORK = sys.argv[1:5]
+HOST = sys.argv[5] if len(sys.argv) > 5 else None
 os.makedirs(WORK, exist_ok=True)
 LIB = os.path.join(WORK, "lib")
 os.makedirs(LIB, exist_ok=True)
@@ -88,6 +91,17 @@ def ours(path):
     return out
 
 
+def part_extents(path):
+    out = os.path.join(WORK, "part.prt")
+    p = subprocess.run([HOST, "cadread", path, out], capture_output=True, text=True, timeout=300)
+    if p.returncode != 0:
+        return None, p.stdout + p.stderr
+    for line in p.stdout.splitlines():
+        if line.startswith("extents:"):
+            return [float(v) for v in line.split()[1:3]], ""
+    return None, p.stdout
+
+
 def near(a, b, tol):
     return all(abs(x - y) <= tol for x, y in zip(a, b))
 
@@ -107,6 +121,12 @@ for name in sorted(os.listdir(FIXTURES)):
         got = [v * f for v in mine["box"]]
         tol = TOLERANCE.get(name, 1e-3)
         check(near(got, want, tol), f"{name}: box {got} != {want}")
+        if HOST:
+            ext, err = part_extents(path)
+            check(ext is not None, f"{name}: host cadread failed: {err}")
+            if ext is not None:
+                size = [(want[3] - want[0]) / f, (want[4] - want[1]) / f]
+                check(near(ext, size, 2 * tol + 1e-3), f"{name}: part extents {ext} != {size}")
     print(f"{name}: {len(mine['types'])} types, box {mine['box']}")
 
 # The samples of occt-misc: solids whose curves all lie on surfaces.
