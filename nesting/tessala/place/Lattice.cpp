@@ -14,6 +14,7 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/place/Candidates.h"
 #include "nesting/tessala/place/PlaceState.h"
+#include "nesting/tessala/place/detail/UsableSheet.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
@@ -311,6 +312,7 @@ SheetNest* LayOutLattice(const StockSheet* sheet, const PlaceCandidate* c, Latti
 void PlaceLatticeAnyAngle(StockSheet* sheet, SheetNest* result) {
     PartType* pt = PlacedPartType();
     if (!pt || !sheet || !result) return;
+    place_detail::UsableSheetSizes usable(sheet);
     PlaceModuleState& m = PlaceModule();
     if (!m.candidates) {
         m.sheet = sheet;

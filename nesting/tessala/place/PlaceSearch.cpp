@@ -20,6 +20,7 @@
 #include "nesting/tessala/place/NarrowPairs.h"
 #include "nesting/tessala/place/Circles.h"
 #include "nesting/tessala/place/PlaceState.h"
+#include "nesting/tessala/place/detail/UsableSheet.h"
 #include "nesting/tessala/place/ShapeSearch.h"
 #include "nesting/tessala/place/StripFill.h"
 
@@ -126,6 +127,7 @@ void PlacePartType(StockSheet* sheet, SheetNest* result) {
     WithheldClusterCopies withheld(pt);
     // Nothing is left to place once the clustered copies are held back.
     if (pt->quantityLeft <= 0 && (!run.extraQtyMode || pt->extraLeft <= 0)) return;
+    place_detail::UsableSheetSizes usable(sheet);
     GrownSheetSizes sizes(sheet);
     if (sheet->freshMark == 0x1111 && PlaceSheetSizedPart(sheet, result)) return;
     if (!e.gridNesting && e.singlePartType) {

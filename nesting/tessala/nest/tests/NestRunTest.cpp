@@ -324,4 +324,34 @@ TEST(NestRun, BandBeyondTheTrialsIsFilledFromTheRebuiltFreeArea) {
     EXPECT_GE(r.nested, 70) << r.nested;
 }
 
+TEST(NestRun, ArraysAndRefillStripsStayInsideTheNestingArea) {
+    // The search measures the nesting area (the sheet less its borders),
+    // and each refill strip at its own size: with borders the 100 x 50
+    // rectangles take 9 x 8 a sheet, not the 9 x 9 of the bare sheet, and
+    // the triangles' strip beside the paired block holds no column that
+    // reaches past the sheet.
+    struct Case {
+        const char* what;
+        TestPart part;
+        double border;
+        int perFullSheet;  // 0: not checked
+    };
+    const Case cases[] = {
+        {"rectangles, borders 10", Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi}), 10, 72},
+        {"triangles 0/180, no border", Polygon("T", {{0, 0}, {170, 0}, {0, 120}}, 100, {0, kPi}), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.sheet.spacing = 5;
+        for (double& b : job.sheet.border) b = c.border;
+        job.parts = {c.part};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, c.part.quantity);
+        if (c.perFullSheet) EXPECT_EQ(r.layouts[0].parts.size(), static_cast<size_t>(c.perFullSheet));
+    }
+}
+
 }  // namespace
