@@ -538,6 +538,24 @@ void MergePolygonLists(NestPolygon** list, const NestPolygon* others) {
     }
 }
 
+void MergeEachIntoArea(NestPolygon** area, const NestPolygon* others) {
+    for (const NestPolygon* p = others; p && *area; p = p->next) {
+        NestPolygon* a = CopyPolygon(p);
+        NestPolygon* left = CopyPolygon(*area);
+        ReversePolygon(a);
+        ReversePolygon(left);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&left, &a, 1, &status);
+        if (m && !m->next) {
+            ReversePolygon(m);
+            FreePolygonList(*area);
+            *area = m;
+        } else {
+            FreePolygonList(m);
+        }
+    }
+}
+
 NestContour* BridgeContour(double fromX, double fromY, double toX, double toY) {
     const double l = std::hypot(toX - fromX, toY - fromY);
     NestContour* c = NewContour();

@@ -20,6 +20,10 @@ NestContour* MergeContours(NestContour** a, NestContour** b, int keepAll, int* s
 NestPolygon* MergePolygons(NestPolygon** a, NestPolygon** b, int keepAll, int* status);
 // Each polygon of `others` in turn merged into every polygon of the list.
 void MergePolygonLists(NestPolygon** list, const NestPolygon* others);
+// Each polygon of `others` in turn merged into the clockwise area `*area`
+// (both taken reversed, so the merge works on the region itself); a merge
+// that does not give exactly one polygon leaves the area as it was.
+void MergeEachIntoArea(NestPolygon** area, const NestPolygon* others);
 // Consumes the list. 1 with the joint outline and the holes that matter
 // (descending area); 0 on failure.
 int UnionPolygonList(NestPolygon* polygons, NestPolygon** outline, NestPolygon** holes, double maxGap);

@@ -428,21 +428,7 @@ void NestLeftoverStrip(StockSheet* sheet, SheetNest* nest, int d) {
     NestRegionList(&regions, made, &placed);
     if (made->items) MergeSheetNestInto(nest, made);
     FreeSheetNestList(made);
-    for (NestPolygon* p = placed; p && e.freeArea; p = p->next) {
-        NestPolygon* a = CopyPolygon(p);
-        NestPolygon* left = CopyPolygon(e.freeArea);
-        ReversePolygon(a);
-        ReversePolygon(left);
-        int status = 0;
-        NestPolygon* m = MergePolygons(&left, &a, 1, &status);
-        if (m && !m->next) {
-            ReversePolygon(m);
-            FreePolygonList(e.freeArea);
-            e.freeArea = m;
-        } else {
-            FreePolygonList(m);
-        }
-    }
+    MergeEachIntoArea(&e.freeArea, placed);
     if (placed && e.freeArea) {
         SizeLimits& g = Geo().limits;
         const double narrow = g.narrowLimit;

@@ -196,21 +196,7 @@ void NestCornerRegions(int direction, PointNode* corner, StockSheet* sheet, Shee
     }
     FreePolygonList(copy);
     const bool collected = leftovers != nullptr;
-    for (NestPolygon* p = leftovers; p && e.freeArea; p = p->next) {
-        NestPolygon* a = CopyPolygon(p);
-        NestPolygon* left = CopyPolygon(e.freeArea);
-        ReversePolygon(a);
-        ReversePolygon(left);
-        int status = 0;
-        NestPolygon* m = MergePolygons(&left, &a, 1, &status);
-        if (m && !m->next) {
-            ReversePolygon(m);
-            FreePolygonList(e.freeArea);
-            e.freeArea = m;
-        } else {
-            FreePolygonList(m);
-        }
-    }
+    MergeEachIntoArea(&e.freeArea, leftovers);
     FreePolygonList(leftovers);
     if (collected && e.freeArea) {
         NestPolygon* pieces = SimplifyWith(e.freeArea, Geo().limits.halfNarrowLimit);
