@@ -1,5 +1,6 @@
 #include "exchange/cadreader/PartFileWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -15,29 +16,50 @@ using namespace pattern_space;
 
 namespace {
 
+// The bytes of the file, handed to the file a block at a time so that a
+// large part never sits in memory whole. Little-endian fields, copied whole
+// (this build runs on little-endian machines only; the static assertion
+// below keeps it so).
 class Bytes {
 public:
-    void U8(uint8_t v) { b_.push_back(v); }
+    explicit Bytes(plat::AtomicFile& file) : file_(file) { b_.reserve(kBlock + 256); }
+    void U8(uint8_t v) { Put(&v, 1); }
     void U16(uint16_t v) { Put(&v, 2); }
     void U32(uint32_t v) { Put(&v, 4); }
     void F32(float f) { Put(&f, 4); }
     void F64(double d) { Put(&d, 8); }
-    void Zeros(size_t n) { b_.insert(b_.end(), n, 0); }
-    void Reserve(size_t n) { b_.reserve(n); }
-    const std::vector<uint8_t>& Data() const { return b_; }
-
-private:
-    // Little-endian fields, copied whole (this build runs on little-endian
-    // machines only; the static assertion below keeps it so).
-public:
+    void Zeros(size_t n) {
+        while (n > 0) {
+            size_t k = std::min(n, kBlock);
+            b_.insert(b_.end(), k, 0);
+            n -= k;
+            Check();
+        }
+    }
     void Put(const void* p, size_t n) {
         size_t at = b_.size();
         b_.resize(at + n);
         std::memcpy(b_.data() + at, p, n);
+        Check();
+    }
+    // False when any block could not be written.
+    bool Finish() {
+        Flush();
+        return ok_;
     }
 
 private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    void Check() {
+        if (b_.size() >= kBlock) Flush();
+    }
+    void Flush() {
+        if (!b_.empty() && !file_.Write(b_.data(), b_.size())) ok_ = false;
+        b_.clear();
+    }
+    plat::AtomicFile& file_;
     std::vector<uint8_t> b_;
+    bool ok_ = true;
 };
 static_assert(std::endian::native == std::endian::little, "the part file is little-endian");
 
@@ -91,8 +113,9 @@ bool PartFileWriter::write_file() {
     ComputeExtents();
     const PatternRecogniser& rec = *stores_.patterns;
     const uint32_t n = static_cast<uint32_t>(rec.Count());
-    Bytes o;
-    o.Reserve(101 + 97 * static_cast<size_t>(n) + 1907 + 276);
+    plat::AtomicFile file(plat::MapPath(path_));
+    if (!file.Open()) return false;
+    Bytes o(file);
     o.U16(80);
     o.F32(width_), o.F32(height_);
     o.Zeros(63);
@@ -149,8 +172,9 @@ bool PartFileWriter::write_file() {
     o.U32(1), o.U32(0);
     o.Zeros(256);
 
-    std::filesystem::path target = plat::MapPath(path_);
-    return plat::WriteFileAtomic(target, std::span<const uint8_t>(o.Data().data(), o.Data().size()));
+    // Nothing reaches the target unless every block was written.
+    if (!o.Finish()) return false;
+    return file.Commit();
 }
 
 }  // namespace cadreader

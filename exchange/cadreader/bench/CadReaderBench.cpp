@@ -93,7 +93,13 @@ double Median(std::vector<double> v) {
 }
 
 void BM_ConvertLines(benchmark::State& state) {
-    fs::path dir = fs::temp_directory_path() / ("cadreader-bench-" + std::to_string(getpid()));
+    // In memory where the machine has such a folder: the time a disk takes
+    // to sync the part file is the disk's, not the conversion's (and ezdxf's
+    // reading never pays it).
+    std::error_code ec;
+    fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                      : fs::temp_directory_path();
+    fs::path dir = base / ("cadreader-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string text = LinesDxf(static_cast<int>(state.range(0)));
     std::string in = (dir / "lines.dxf").string(), out = (dir / "lines.prt").string();

@@ -106,6 +106,21 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
 }
 
 void CFuncLinesMap::Entry::Add(const pattern_line& line, float lower) {
+    // Once gaps outnumber the held pieces three to one they are closed up
+    // (in order), so that joining many pieces into few keeps little memory.
+    if (lines.size() >= 64 && count * 4 <= lines.size()) {
+        std::pmr::vector<uint32_t> slot(lines.size(), 0, lines.get_allocator());
+        size_t kept = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!held[i]) continue;
+            slot[i] = static_cast<uint32_t>(kept);
+            if (kept != i) lines[kept] = lines[i];
+            ++kept;
+        }
+        lines.resize(kept);
+        held.assign(kept, true);
+        for (auto& [key, at] : index) at = slot[at];
+    }
     index.emplace(std::make_pair(line.kind, lower), static_cast<uint32_t>(lines.size()));
     lines.push_back(line);
     held.push_back(true);
