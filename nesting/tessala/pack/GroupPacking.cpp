@@ -264,6 +264,25 @@ void ShiftItems(PlacedItem* items, double dx, double dy) {
         }
 }
 
+// A member of K's group with quantity enough for every placed item of the
+// group: one of priority 0 at once (it fails the search when short), else
+// the one with most left.
+PartType* FindMemberForCount(PartRef* parts, const PlacedItem* placed, const PartType* K) {
+    int32_t i = 0;
+    for (const PlacedItem* it = placed; it; it = it->next)
+        if (it->shape && it->shape->members && it->shape->members->partType &&
+            it->shape->members->partType->groupNumber == K->groupNumber)
+            ++i;
+    PartType* most = nullptr;
+    for (PartRef* r = parts; r; r = r->next) {
+        PartType* m = r->partType;
+        if (m->groupNumber != K->groupNumber) continue;
+        if (m->priority == 0) return m->quantityLeft >= i ? m : nullptr;
+        if (!most || m->quantityLeft > most->quantityLeft) most = m;
+    }
+    return most && most->quantityLeft >= i ? most : nullptr;
+}
+
 // Fills one free rectangle; see the header's outline of group packing.
 void FillRectWithGroup(PartRef* parts, StockSheet* sheet, BoxNode* rect, BoxNode* rest, PlacedItem** placedOut,
                        NestPolygon** envelope, BoxNode** newRects) {
@@ -330,7 +349,35 @@ void FillRectWithGroup(PartRef* parts, StockSheet* sheet, BoxNode* rect, BoxNode
             ShiftItems(got, r.minX, r.minY);
             int32_t items = 0;
             for (PlacedItem* it = got; it; it = it->next) ++items;
-            if (P > 1 || (P == 1 && groupCount == 1 && items > 1)) {
+            PartType* alone = forGroup && P > 1 ? FindMemberForCount(parts, got, K) : nullptr;
+            if ((P > 1 || (P == 1 && groupCount == 1 && items > 1)) && alone) {
+                // One member can take every copy: it is placed alone on its
+                // own outline, which packs tighter than the group outline.
+                FreePlacedShapeItems(got);
+                got = nullptr;
+                PartRef one;
+                one.partType = alone;
+                run.sheetPartList = &one;
+                MarkProgressBase(std::max(1, alone->quantityLeft));
+                ResetPlaceState();
+                SheetNest* nest = NewSheetNest();
+                PlacePartType(tmp, nest);
+                got = nest->items;
+                nest->items = nullptr;
+                FreeSheetNestList(nest);
+                run.sheetPartList = keptList;
+                if (got) {
+                    SplitPlacedShapes(&got);
+                    SortPlacedItems(&got);
+                    ShiftItems(got, r.minX, r.minY);
+                    SlideGroupIntoCorner(got, *envelope);
+                    if (!ctl.groupOption) {
+                        CompactPlacements(got, *envelope, R0);
+                        CompactPlacements(got, *envelope, R0);
+                    }
+                }
+                placed = got;
+            } else if (P > 1 || (P == 1 && groupCount == 1 && items > 1)) {
                 if (forGroup) {
                     PartRef one;
                     one.partType = K;

@@ -296,6 +296,16 @@ TEST(NestRun, GroupPackingOfSimilarAnyAnglePartsIsValid) {
         EXPECT_EQ(SheetsUsed(r), 1);
         ExpectValid(r, job);
     }
+    // A group one member could fill alone is placed as that member's own
+    // array; the other member still gets its copies.
+    job.parts = SimilarPlates(12);
+    job.parts.resize(2);
+    job.parts[1].quantity = 1;
+    job.groupMode = 2;
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, 13);
+    ExpectValid(r, job);
 }
 
 TEST(NestRun, GridModeShapesKeepTheirMembersApartWithoutAJointOutline) {
