@@ -210,6 +210,8 @@ public:
     GeomListT& operator=(const GeomListT&) = delete;
 
     int GetCount() const { return records_.Count(); }
+    // The store's error: RandomList::kStoreFull once a record was refused.
+    int StoreError() const { return records_.Error(); }
     int AttributeCount() const { return attributes_.Count(); }
     bool IsNonPlanar() const { return nonPlanar_; }
 

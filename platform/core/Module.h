@@ -1,6 +1,8 @@
 // Loading libraries of the suite by their Windows name: "Tessala.dll" is
-// found as libTessala.so beside the running program first, then along the
-// library search path (dlopen's own rules).
+// found as libTessala.so beside the library that asks (its copy of this
+// code), then beside the running program, then along the library search
+// path (dlopen's own rules), never in the current folder. The table of
+// modules is one per process, so a handle means the same everywhere.
 #pragma once
 
 #include <string>

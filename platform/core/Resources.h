@@ -7,7 +7,10 @@
 // Strings come back with LoadString semantics (cut to the buffer). The same
 // registry carries the window layer's menus, accelerators and dialog
 // templates: it stores them as opaque pointers under a kind and an id, and
-// platform/win defines their types.
+// platform/win defines their types. The registry is one per process,
+// although each shared library links its own copy of this code: the tables
+// a resource-only library registers are found by its handle from the
+// library that loaded it.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +51,8 @@ void UnregisterResource(std::string_view module, ResourceKind kind, std::uint32_
 // Looks up the module's own table; nullptr when missing.
 const char* FindString(win::HMODULE module, std::uint32_t id);
 const void* FindResource(win::HMODULE module, ResourceKind kind, std::uint32_t id);
-// Looks up the current resource module first, then every other module in
+// Looks up the current resource module first (without one, the module
+// holding the caller's copy of this code), then every other module in
 // registration order (the way a class library searches its chain of modules).
 const char* FindStringAnywhere(std::uint32_t id);
 const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id);

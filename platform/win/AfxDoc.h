@@ -107,7 +107,6 @@ inline constexpr UINT AFX_ID_PREVIEW_CLOSE = 0xE300;
 inline constexpr UINT AFX_ID_PREVIEW_NEXT = 0xE302;
 inline constexpr UINT AFX_ID_PREVIEW_PREV = 0xE303;
 inline constexpr UINT AFX_ID_PREVIEW_PRINT = 0xE304;
-inline constexpr UINT AFX_IDW_PREVIEW = 0xE90F;
 
 // The print preview: a window over the frame's client area in place of its
 // tool bars and the view, with Print, Next Page, Prev Page and Close buttons

@@ -5,6 +5,7 @@
 #include "platform/win/AfxFrame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -103,9 +104,9 @@ HBITMAP FitPicture(HBITMAP pic, int w, int h) {
 // The tool tip part of a command's string (after the line break), else
 // the whole string.
 std::string TipOf(UINT id) {
-    std::string s = ::win::LoadString(nullptr, id);
     CString cs;
-    if (cs.LoadString(id)) s = cs.GetString();
+    cs.LoadString(id);
+    std::string s = cs.GetString();
     if (auto nl = s.find('\n'); nl != std::string::npos) return s.substr(nl + 1);
     return s;
 }
@@ -361,11 +362,26 @@ int CToolBar::ButtonLength(int index) const {
     return m_buttonWidth + 4 + text + 7;
 }
 
+// Along a vertical bar every button is as long as a picture button; the bar
+// is as wide as its widest (text) button.
+int CToolBar::AlongLength(int index, bool horizontal) const {
+    if (horizontal) return ButtonLength(index);
+    return m_buttons[static_cast<std::size_t>(index)] ? m_buttonWidth + 7 : kSeparator;
+}
+
+int CToolBar::AcrossLength(bool horizontal) const {
+    int across = m_buttonHeight + 7;
+    if (!horizontal)
+        for (int i = 0; i < GetCount(); ++i)
+            if (m_buttons[static_cast<std::size_t>(i)]) across = std::max(across, ButtonLength(i));
+    return across;
+}
+
 CSize CToolBar::CalcFixedLayout(BOOL horizontal) {
     int along = (m_dwStyle & CBRS_GRIPPER) ? kGripper : kBorder;
-    for (int i = 0; i < GetCount(); ++i) along += ButtonLength(i);
+    for (int i = 0; i < GetCount(); ++i) along += AlongLength(i, horizontal != FALSE);
     along += kBorder;
-    const int across = m_buttonHeight + 7 + 2 * kBorder;
+    const int across = AcrossLength(horizontal != FALSE) + 2 * kBorder;
     return horizontal ? CSize(along, across) : CSize(across, along);
 }
 
@@ -377,9 +393,9 @@ void CToolBar::SetOrientation(bool vertical) {
 CRect CToolBar::ButtonRect(int index) const {
     if (index < 0 || index >= GetCount()) return CRect();
     int pos = (m_dwStyle & CBRS_GRIPPER) ? kGripper : kBorder;
-    for (int i = 0; i < index; ++i) pos += ButtonLength(i);
-    const int len = ButtonLength(index);
-    const int across = m_buttonHeight + 7;
+    for (int i = 0; i < index; ++i) pos += AlongLength(i, !m_vertical);
+    const int len = AlongLength(index, !m_vertical);
+    const int across = AcrossLength(!m_vertical);
     return m_vertical ? CRect(kBorder, pos, kBorder + across, pos + len) : CRect(pos, kBorder, pos + len, kBorder + across);
 }
 
@@ -529,7 +545,7 @@ void CToolBar::EndButtonDrag(CPoint p) {
     const auto ti = static_cast<std::size_t>(to);
     target->m_pictures[ti] = pic;
     target->m_states[ti] = state;
-    if (!text.empty()) target->SetButtonText(to, text.c_str());  // widths with the picture
+    if (m_pDockSite) m_pDockSite->RecalcLayout();  // the picture changes its width
     target->Invalidate();
 }
 
@@ -616,6 +632,10 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        // Capture taken away mid-drag: the drag is off, nothing moves.
+        m_dragButton = -1;
+        break;
     case WM_NCDESTROY:
         if (m_pDockSite) std::erase(m_pDockSite->m_bars, this);
         m_pDockSite = nullptr;
@@ -824,8 +844,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
         }
     }
     // The view fills what the bars leave.
-    if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST)))
-        ::win::MoveWindow(pane, free.left, free.top, free.Width(), free.Height(), TRUE);
+    for (UINT id : {AFX_IDW_PANE_FIRST, AFX_IDW_PREVIEW})
+        if (HWND pane = ::win::GetDlgItem(m_hWnd, static_cast<int>(id)))
+            ::win::MoveWindow(pane, free.left, free.top, free.Width(), free.Height(), TRUE);
 }
 
 CRect CFrameWnd::GetFreeClientRect() const {

@@ -35,6 +35,8 @@ inline constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;
 inline constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// The print preview window, laid out in the view's place.
+inline constexpr UINT AFX_IDW_PREVIEW = 0xE90F;
 // The status bar's text when no command is being pointed at ("Ready").
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 inline constexpr DWORD CBRS_TOOLTIPS = 0x0010;
@@ -133,6 +135,8 @@ private:
     int m_dragButton = -1;
     static bool s_altCustomization;
     int ButtonLength(int index) const;
+    int AlongLength(int index, bool horizontal) const;
+    int AcrossLength(bool horizontal) const;
     void DrawGlyph(CDC& dc, const CRect& r, UINT id, bool enabled);
     void EndButtonDrag(CPoint p);
     friend class CFrameWnd;

@@ -15,8 +15,9 @@ namespace {
 
 bool EntityOf(ModelDb* db, EntityRef ref, Entity3d* out) {
     if (ref.Table() == 1) {
+        // A member deleted while its issue was shown is no longer read.
         ElementHandle h(db, ref.Id());
-        const bool ok = h.Id() > 0 && h.GetEntity(out, 0) != 0;
+        const bool ok = h.RawId() > 0 && h.GetEntity(out, 0) != 0;
         h.Release(0);
         return ok;
     }
@@ -116,6 +117,8 @@ int CheckTableEngine::AnalyseEnd(int stepCode, int side, std::int32_t* counts) {
             continue;
         }
         SetMemberRef(s, ++kept, member);
+        // Kept at once: a step resumed after a report compares with it.
+        counts[s] = kept;
     }
     counts[s] = kept;
     checker_->SetMember(s, kept, 1, 0);
@@ -186,6 +189,7 @@ int CheckTableEngine::AnalyseStep(int stepCode) {
         }
         cursors_[0] = cursors_[1] = cursors_[2] = 1;
         ClearCallStack();
+        decisionStarted_ = false;
     } else if (issue_) {
         issue_->SetCode(0);
         issue_->ClearElements();

@@ -199,6 +199,9 @@ private:
     int trial_ = 0;
     int cursors_[3] = {1, 1, 1};
     std::int32_t currentRow_ = 0;
+    // Whether the decision of the current step has begun (a stop before it,
+    // in the analysis, leaves nothing to resume).
+    bool decisionStarted_ = false;
     int branch_ = 0;
     std::vector<Frame> stack_;
     Point3d workPoint_;

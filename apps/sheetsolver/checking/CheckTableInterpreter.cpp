@@ -32,13 +32,17 @@ int CheckTableEngine::Decide() {
         bool& flag;
         ~Done() { flag = false; }
     } done{deciding_};
-    if (resolutionMode_ != 1 || trial_) {
+    // A resolution resumes the procedure where it stopped; when the step
+    // stopped in its analysis, before any procedure ran, the decision is
+    // still to be taken.
+    if (trial_ || (resolutionMode_ != 1 && decisionStarted_)) {
         if (currentRow_ == 0) return 1;
         if (currentRow_ < 0) return Report(-currentRow_, EntityRef(), EntityRef());
         const int r = RunProcedure();
         if (currentRow_ >= 0) return r;
         resolutionMode_ = 1;
     }
+    decisionStarted_ = true;
     for (;;) {
         const int one = RunOneSided(counts_[0], counts_[1]);
         if (currentRow_ < 0)

@@ -30,7 +30,7 @@ public:
     // 0, a pointer that names nothing, or unreadable parameters.
     bool Open(std::int32_t pointer, IgesEntry& part) {
         if (pointer == 0 || !index_.Find(pointer, part)) return false;
-        if (!reader_.Open(part.parameterPointer, part.parameterLines)) return false;
+        if (!reader_.Open(part.parameterPointer, part.parameterLines, part.sequence)) return false;
         reader_.Integer();
         return true;
     }
@@ -63,7 +63,7 @@ public:
         auto notes = std::make_unique<NoteList>();
         IgesEntry part = entry_;
         if (self) {
-            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines)) return notes;
+            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines, entry_.sequence)) return notes;
             reader_.Integer();
         } else if (!Open(pointer, part)) {
             return notes;
@@ -93,7 +93,7 @@ public:
     std::unique_ptr<LeaderRec> Leader(std::int32_t pointer, bool self, int standalone) {
         IgesEntry part = entry_;
         if (self) {
-            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines)) return nullptr;
+            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines, entry_.sequence)) return nullptr;
             reader_.Integer();
         } else if (!Open(pointer, part)) {
             return nullptr;
@@ -113,7 +113,7 @@ public:
     std::unique_ptr<WitnessLineRec> Witness(std::int32_t pointer, bool self, int standalone) {
         IgesEntry part = entry_;
         if (self) {
-            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines)) return nullptr;
+            if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines, entry_.sequence)) return nullptr;
             reader_.Integer();
         } else if (!Open(pointer, part)) {
             return nullptr;
@@ -184,7 +184,7 @@ int ImpIDim::Convert() {
         std::unique_ptr<LeaderRec> l = r.Leader(0, true, 1);
         added = l ? store->Add(l.get()) : 0;
     } else {
-        if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines)) return 0;
+        if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines, entry_.sequence)) return 0;
         reader_.Integer();
         switch (type) {
             case 202: {

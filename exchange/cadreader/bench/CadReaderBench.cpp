@@ -2,20 +2,24 @@
 // writing), and 100,000 collinear dashes joined into one line.
 //
 // The conversion is measured against ezdxf reading the same drawing in the
-// same run (python3 with ezdxf, timed by itself without its start-up): the
-// counter x_ezdxf is ezdxf's time over ours for the same bytes, i.e. how
-// many times ezdxf's reading speed per MB the conversion reaches. Without
-// python3-ezdxf the counter is left out.
+// same run (python3 with ezdxf, timed by itself without its start-up, best of
+// three): x_ezdxf is ezdxf's time over the median time of a conversion for
+// the same bytes, i.e. how many times ezdxf's reading speed per MB the
+// conversion reaches; x_ezdxf_cpu the same on processor time, which a loaded
+// machine disturbs less. Without python3-ezdxf both are left out.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "exchange/cadreader/CadReader.h"
 #include "exchange/cadreader/geometry/JoinMaps.h"
@@ -35,24 +39,37 @@ std::string LinesDxf(int n) {
     return t + "0\nENDSEC\n0\nEOF\n";
 }
 
-// Seconds ezdxf takes to read `path` (best of `runs`), or a negative value
-// when python3 or ezdxf is missing.
-double EzdxfReadSeconds(const std::string& path, int runs) {
+struct Seconds {
+    double wall = -1, cpu = -1;
+};
+
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The time ezdxf takes to read `path` (best of `runs`); negative when
+// python3 or ezdxf is missing.
+Seconds EzdxfRead(const std::string& path, int runs) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) return {};
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) return {};
     if (pid == 0) {
         dup2(fds[1], 1);
         close(fds[0]), close(fds[1]);
         const char* script =
             "import sys, time\n"
             "import ezdxf\n"
-            "best = None\n"
+            "wall = cpu = None\n"
             "for _ in range(int(sys.argv[2])):\n"
-            "    t = time.perf_counter(); ezdxf.readfile(sys.argv[1]); t = time.perf_counter() - t\n"
-            "    best = t if best is None else min(best, t)\n"
-            "print(best)\n";
+            "    w, c = time.perf_counter(), time.process_time()\n"
+            "    ezdxf.readfile(sys.argv[1])\n"
+            "    w, c = time.perf_counter() - w, time.process_time() - c\n"
+            "    wall = w if wall is None else min(wall, w)\n"
+            "    cpu = c if cpu is None else min(cpu, c)\n"
+            "print(wall, cpu)\n";
         std::string count = std::to_string(runs);
         execl("/usr/bin/python3", "python3", "-c", script, path.c_str(), count.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -64,8 +81,15 @@ double EzdxfReadSeconds(const std::string& path, int runs) {
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
-    return std::stod(text);
+    Seconds s;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text.c_str(), "%lf %lf", &s.wall, &s.cpu) != 2)
+        return {};
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_ConvertLines(benchmark::State& state) {
@@ -74,20 +98,20 @@ void BM_ConvertLines(benchmark::State& state) {
     std::string text = LinesDxf(static_cast<int>(state.range(0)));
     std::string in = (dir / "lines.dxf").string(), out = (dir / "lines.prt").string();
     std::ofstream(in, std::ios::binary) << text;
-    double ezdxf = EzdxfReadSeconds(in, 2);
-    double best = 1e300;
+    Seconds ezdxf = EzdxfRead(in, 3);
+    std::vector<double> walls, cpus;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        auto w = std::chrono::steady_clock::now();
+        double c = CpuNow();
         benchmark::DoNotOptimize(ConvertDXFToPart(in.c_str(), out.c_str(), 0));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpus.push_back(CpuNow() - c);
+        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - w).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    if (ezdxf > 0) {
-        double mb = static_cast<double>(text.size()) / 1e6;
-        state.counters["ezdxf_MB/s"] = mb / ezdxf;
-        // Best against best: both sides see the same machine load at their
-        // quietest moment.
-        state.counters["x_ezdxf"] = ezdxf / best;
+    if (ezdxf.wall > 0) {
+        state.counters["ezdxf_MB/s"] = static_cast<double>(text.size()) / 1e6 / ezdxf.wall;
+        state.counters["x_ezdxf"] = ezdxf.wall / Median(walls);
+        state.counters["x_ezdxf_cpu"] = ezdxf.cpu / Median(cpus);
     }
     fs::remove_all(dir);
 }

@@ -48,11 +48,6 @@ ComparablePoint2d Corner(const Map& m, bool lowest) {
 
 }  // namespace
 
-float CoordinateTolerance(float v) {
-    float step = std::nextafter(std::fabs(v), std::numeric_limits<float>::infinity()) - std::fabs(v);
-    return std::max(1e-6f, 4 * step);
-}
-
 // ---- lines --------------------------------------------------------------
 
 CFuncLinesMap::CFuncLinesMap() : angleTolerance_(floatgeom::ImportAngleTolerance), map_(&pool_) {}
@@ -74,7 +69,8 @@ CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offs
     if (vertical) return scan(0);
     int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
     for (int64_t c = cell - 1; c <= cell + 1; ++c)
-        if (Entry* e = scan(c)) return e;
+        if (cells_.count(c))
+            if (Entry* e = scan(c)) return e;
     return nullptr;
 }
 
@@ -101,11 +97,19 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     int64_t cell = vertical ? 0 : static_cast<int64_t>(std::floor(angle / angleTolerance_));
     bool steep = vertical || std::fabs(key.direction.y) >= 1;
     auto placed = map_.emplace(Order{vertical, cell, key.position, angle},
-                               Entry{key, angle, scale, vertical, steep, Lines(&pool_), Index(&pool_)});
+                               Entry{key, angle, scale, vertical, steep, Lines(&pool_),
+                                     std::pmr::vector<bool>(&pool_), 0, Index(&pool_)});
+    if (!vertical) cells_.insert(cell);
     Entry& e = placed.first->second;
-    e.lines.push_back(stored);
     float c0 = steep ? stored.start.y : stored.start.x, c1 = steep ? stored.End().y : stored.End().x;
-    e.index.emplace(std::make_pair(stored.kind, std::min(c0, c1)), std::prev(e.lines.end()));
+    e.Add(stored, std::min(c0, c1));
+}
+
+void CFuncLinesMap::Entry::Add(const pattern_line& line, float lower) {
+    index.emplace(std::make_pair(line.kind, lower), static_cast<uint32_t>(lines.size()));
+    lines.push_back(line);
+    held.push_back(true);
+    ++count;
 }
 
 void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
@@ -121,7 +125,7 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         while (it != entry.index.begin()) {
             --it;
             if (it->first.first != line.kind) break;
-            const pattern_line& e = *it->second;
+            const pattern_line& e = entry.lines[it->second];
             float elo = std::min(coord(e.start), coord(e.End())), ehi = std::max(coord(e.start), coord(e.End()));
             if (Meets(lo, hi, elo, ehi)) {
                 hits.push_back(it);
@@ -131,8 +135,7 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         }
         if (hits.empty()) {
             line.Normalise();
-            entry.lines.push_back(line);
-            entry.index.emplace(std::make_pair(line.kind, lo), std::prev(entry.lines.end()));
+            entry.Add(line, lo);
             return;
         }
         // The join runs from the lowest to the highest of the ends (on x,
@@ -140,7 +143,10 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         auto key = [&](const ComparablePoint2d& p) { return entry.vertical ? p.y : p.x; };
         std::vector<ComparablePoint2d>& ends = ends_;
         ends.clear();
-        for (auto& h : hits) ends.push_back(h->second->start), ends.push_back(h->second->End());
+        for (auto& h : hits) {
+            const pattern_line& piece = entry.lines[h->second];
+            ends.push_back(piece.start), ends.push_back(piece.End());
+        }
         ends.push_back(a0), ends.push_back(a1);
         const ComparablePoint2d* lowEnd = &ends[0];
         const ComparablePoint2d* highEnd = &ends[0];
@@ -154,7 +160,8 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         joined.dx = highEnd->x - lowEnd->x;
         joined.dy = highEnd->y - lowEnd->y;
         for (auto& h : hits) {
-            entry.lines.erase(h->second);
+            entry.held[h->second] = false;
+            --entry.count;
             entry.index.erase(h);
         }
         line = joined;
@@ -173,7 +180,7 @@ void CFuncLinesMap::Translate(float dx, float dy) {
 
 size_t CFuncLinesMap::GetCount() const {
     size_t n = 0;
-    for (const auto& [key, entry] : map_) n += entry.lines.size();
+    for (const auto& [key, entry] : map_) n += entry.count;
     return n;
 }
 

@@ -8,10 +8,15 @@
 // line within the tolerances is met, whatever order the pieces came in.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange/cadreader/geometry/ComparablePoint2d.h"
@@ -20,13 +25,19 @@
 namespace cadreader {
 
 // How far apart two float coordinates may lie and still count as one:
-// 1e-6, or four float steps where those are coarser.
-float CoordinateTolerance(float v);
+// 1e-6, or four float steps where those are coarser. The step is that to
+// the next float away from zero, taken from the bits (every lookup asks
+// for a few); infinities and NaN give 1e-6.
+inline float CoordinateTolerance(float v) {
+    float a = std::fabs(v);
+    uint32_t bits = std::bit_cast<uint32_t>(a);
+    if (bits >= 0x7F800000u) return 1e-6f;
+    float step = std::bit_cast<float>(bits + 1) - a;
+    return std::max(1e-6f, 4 * step);
+}
 
 class CFuncLinesMap {
 public:
-    using Lines = std::pmr::list<pattern_space::pattern_line>;
-
     CFuncLinesMap();
     virtual ~CFuncLinesMap() = default;
     CFuncLinesMap(const CFuncLinesMap&) = delete;
@@ -43,7 +54,8 @@ public:
     template <class F>
     void ForEach(F&& f) const {
         for (const auto& [key, entry] : map_)
-            for (const auto& line : entry.lines) f(line);
+            for (size_t i = 0; i < entry.lines.size(); ++i)
+                if (entry.held[i]) f(entry.lines[i]);
     }
     size_t KeyCount() const { return map_.size(); }
 
@@ -62,9 +74,12 @@ private:
             return angle < o.angle;
         }
     };
-    // The pieces by line type and lower end on the compared coordinate:
-    // they never overlap, so a join looks at its neighbours only.
-    using Index = std::pmr::multimap<std::pair<int32_t, float>, Lines::iterator>;
+    // The pieces of a line in the order they came (a piece absorbed by a
+    // join stays as a gap, so that the order of the others never changes),
+    // and their slots by line type and lower end on the compared coordinate:
+    // pieces never overlap, so a join looks at its neighbours only.
+    using Lines = std::pmr::vector<pattern_space::pattern_line>;
+    using Index = std::pmr::multimap<std::pair<int32_t, float>, uint32_t>;
     struct Entry {
         CLineDirectPos key;
         float angle;  // of the direction
@@ -72,7 +87,10 @@ private:
         bool vertical;
         bool steep;   // pieces compared on y (vertical, or slope of 1 or more)
         Lines lines;
+        std::pmr::vector<bool> held;  // false: absorbed by a join
+        size_t count = 0;             // pieces held
         Index index;
+        void Add(const pattern_space::pattern_line& line, float lower);
     };
     Entry* Find(bool vertical, float angle, float offset, float scale);
     void Insert(Entry& entry, pattern_space::pattern_line line);
@@ -83,6 +101,9 @@ private:
     // a drawing of many lines costs no allocation of its own per line.
     std::pmr::unsynchronized_pool_resource pool_;
     std::pmr::map<Order, Entry> map_;
+    // The direction cells that hold lines (not vertical ones): a lookup
+    // searches only those of the three next to a direction.
+    std::unordered_set<int64_t> cells_;
     // Scratch of Insert, kept for the next join.
     std::vector<Index::iterator> hits_;
     std::vector<ComparablePoint2d> ends_;

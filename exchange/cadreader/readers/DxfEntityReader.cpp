@@ -687,8 +687,9 @@ bool DxfEntityReader::RectangleOf(const Common& c, const Frame* frame, const std
     r.corner = ComparablePoint2d(m[corner].x, m[corner].y);
     r.width = dist(corner, wide);
     r.height = dist(corner, high);
+    // Not normalised: that orders the sides about the corner and would
+    // turn the rectangle away from where it lies.
     r.angle = std::atan2(m[wide].y - m[corner].y, m[wide].x - m[corner].x);
-    r.Normalise();
     stores_.patterns->AddRectangle(r);
     (void)c;
     return true;

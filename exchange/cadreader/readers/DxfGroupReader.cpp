@@ -6,7 +6,7 @@
 
 namespace cadreader {
 
-DxfGroupReader::DxfGroupReader(Impfile* file) : file_(file), buffer_(1 << 20) { line_.reserve(kKeep); }
+DxfGroupReader::DxfGroupReader(Impfile* file) : file_(file), buffer_(1 << 16) { line_.reserve(kKeep); }
 
 bool DxfGroupReader::Fill() {
     if (end_ || failed_) return false;

@@ -9,24 +9,18 @@ IgesConverter::IgesConverter(const IgesGlobal& global, IgesDirectory& directory,
     : global_(global), directory_(directory), reader_(reader) {
     LoadMatrices();
     index_.Build(directory_, matrices_);
-    list_ = std::make_unique<floatgeom::GeomList>();
+    list_ = new floatgeom::GeomList();
     if (directory_.List(kIgesAnnotation)) drawing_ = NewIgesDrawing();
     blocks_ = std::make_unique<ImpBlocks>();
     stores_.units = global_.units;
-    stores_.list = list_.get();
+    stores_.list = list_;
     stores_.drawing = drawing_;
     stores_.levels = &directory_.Levels();
     stores_.blocks = blocks_.get();
-    index_.top = list_.get();
+    index_.top = list_;
 }
 
-IgesConverter::~IgesConverter() { FreeIgesDrawing(drawing_); }
-
-ImpDrawing* IgesConverter::TakeDrawing() {
-    ImpDrawing* d = drawing_;
-    drawing_ = nullptr;
-    return d;
-}
+IgesConverter::~IgesConverter() = default;
 
 void IgesConverter::LoadMatrices() {
     std::vector<IgesEntry>* list = directory_.List(kIgesMatrix);
@@ -36,7 +30,7 @@ void IgesConverter::LoadMatrices() {
         IgesMatrix m;
         m.sequence = e.sequence;
         m.matrixPointer = e.matrixPointer;
-        if (reader_.Open(e.parameterPointer, e.parameterLines)) {
+        if (reader_.Open(e.parameterPointer, e.parameterLines, e.sequence)) {
             reader_.Integer();
             float v[12];
             for (float& x : v) x = static_cast<float>(reader_.Real());

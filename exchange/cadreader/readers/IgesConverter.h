@@ -29,9 +29,6 @@ public:
     ImpStores& Stores() { return stores_; }
     IgesIndex& Index() { return index_; }
     std::vector<IgesMatrix>& Matrices() { return matrices_; }
-    // The stores' members leave the converter (the caller frees them).
-    floatgeom::GeomList* TakeList() { return list_.release(); }
-    ImpDrawing* TakeDrawing();
     ImpBlocks* TakeBlocks() { return blocks_.release(); }
 
 private:
@@ -48,7 +45,9 @@ private:
     std::vector<IgesMatrix> matrices_;
     int step_ = 0;
     std::size_t position_ = 1;
-    std::unique_ptr<floatgeom::GeomList> list_;
+    // Made here and handed out with the stores: whoever takes the stores
+    // frees them (the import driver).
+    floatgeom::GeomList* list_ = nullptr;
     ImpDrawing* drawing_ = nullptr;
     std::unique_ptr<ImpBlocks> blocks_;
     ImpStores stores_;

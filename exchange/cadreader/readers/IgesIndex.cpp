@@ -130,7 +130,7 @@ void IgesParams::SetSection(const std::vector<std::string>* lines, char field, c
     next_ = 0;
 }
 
-bool IgesParams::Open(std::int32_t pointer, std::int32_t count) {
+bool IgesParams::Open(std::int32_t pointer, std::int32_t count, std::int32_t sequence) {
     fields_.clear();
     next_ = 0;
     status_ = kGood;
@@ -147,11 +147,25 @@ bool IgesParams::Open(std::int32_t pointer, std::int32_t count) {
     igesformat::SplitResult r = igesformat::SplitResult::kUnterminated;
     for (std::size_t i = first; i < last; ++i) {
         const std::string& l = (*lines_)[i];
-        text.append(l, 0, l.size() < 64 ? l.size() : 64);
-        if (l.find(record_) == std::string::npos && i + 1 < last) continue;
+        if (i > first && sequence > 0) {
+            bool ok = true;
+            const long back = igesformat::FixedField(l, 65, 72, &ok);
+            if (ok && back != 0 && back != sequence) break;  // the next entity's lines
+        }
+        if (++linesRead_ > kLineBudget) {
+            formatError_ = true;
+            status_ = kFormat;
+            return false;
+        }
+        const std::size_t width = l.size() < 64 ? l.size() : 64;
+        text.append(l, 0, width);
+        if (l.find(record_) >= width && i + 1 < last) continue;
         r = igesformat::SplitRecord(text, 0, field_, record_, split);
         if (r == igesformat::SplitResult::kComplete) break;
     }
+    // Lines that end before the delimiter: the fields they hold stand.
+    if (r == igesformat::SplitResult::kUnterminated && !text.empty())
+        r = igesformat::SplitRecord(text, 0, field_, record_, split);
     if (r == igesformat::SplitResult::kHollerith) {
         formatError_ = true;
         status_ = kFormat;

@@ -95,10 +95,15 @@ public:
     enum Status { kGood = 0, kEmpty = 1, kFormat = 2, kRange = 3 };
 
     void SetSection(const std::vector<std::string>* lines, char field, char record);
-    // Opens the record of an entity; false when its pointer lies outside
-    // the Parameter section or a Hollerith count runs past its lines (then
-    // FormatError() is set).
-    bool Open(std::int32_t pointer, std::int32_t lines);
+    // Opens the record of an entity: its lines from `pointer` on, at most
+    // `lines` of them, and none whose back pointer (columns 65-72) names
+    // another entity than `sequence` (0: not checked). False when the
+    // pointer lies outside the Parameter section or a Hollerith count runs
+    // past the lines (then FormatError() is set).
+    bool Open(std::int32_t pointer, std::int32_t lines, std::int32_t sequence = 0);
+    // Lines one file may have read in all (a definition instanced many
+    // times reads its lines again each time); past it the file is refused.
+    static constexpr long long kLineBudget = 20000000;
     double Real();
     // -65535..65535; others 0 with status 3.
     int Integer();
@@ -125,6 +130,7 @@ private:
     std::size_t next_ = 0;
     int status_ = kGood;
     bool formatError_ = false;
+    long long linesRead_ = 0;
 };
 
 class IgesIndex {

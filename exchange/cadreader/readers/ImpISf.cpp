@@ -106,7 +106,7 @@ int ImpISfi::Convert() {
         ImpBlockRecord* r = blocks->At(last);
         char name[ImpBlockRecord::kNameLength + 21];
         char head[16] = {};
-        std::strncpy(head, r->name, 15);
+        std::memcpy(head, r->name, 15);  // the name's first 15 characters
         std::snprintf(name, sizeof name, "%s:%ld", head, static_cast<long>(last));
         *r = ImpBlockRecord(name, saved, p, group->GetCount(), 1);
         for (int n = last - 1; n >= 1; --n) {

@@ -45,7 +45,7 @@ void ImpItem::LoadTransform() {
 }
 
 bool ImpItem::OpenParameters() {
-    if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines)) return false;
+    if (!reader_.Open(entry_.parameterPointer, entry_.parameterLines, entry_.sequence)) return false;
     reader_.Integer();  // the type number
     return true;
 }

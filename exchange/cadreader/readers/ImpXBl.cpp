@@ -205,26 +205,28 @@ void ImpXBl::Expand(const DxfInsertRecord& ins, GeomList& target, ImpDrawing& st
     const DxfPlacement a = parent.Then(ep.Then(rs));
 
     const long long columns = std::max<int32_t>(1, ins.columns), rows = std::max<int32_t>(1, ins.rows);
-    if (block.elementCount > 0) {
-        if (elementsAdded_ + columns * rows * block.elementCount > kMaxElements) throw DxfFormatError();
-        // The spacings are applied before the scaling.
-        const float dx = ins.sx != 0 ? ins.columnSpacing / ins.sx : 0;
-        const float dy = ins.sy != 0 ? ins.rowSpacing / ins.sy : 0;
-        for (long long j = 0; j < rows; ++j)
-            for (long long i = 0; i < columns; ++i) {
-                DxfPlacement copy = a;
-                const floatgeom::Vector3d off = a.ApplyVector(dx * static_cast<float>(i), dy * static_cast<float>(j), 0);
-                copy.t[0] += off.x, copy.t[1] += off.y, copy.t[2] += off.z;
+    const long long copies = columns * rows;
+    if (elementsAdded_ + copies * block.elementCount > kMaxElements) throw DxfFormatError();
+    if (!block.inserts.empty() && expansions_ + copies > kMaxElements) throw DxfFormatError();
+    // The spacings are applied before the scaling.
+    const float dx = ins.sx != 0 ? ins.columnSpacing / ins.sx : 0;
+    const float dy = ins.sy != 0 ? ins.rowSpacing / ins.sy : 0;
+    const floatgeom::Transform3d f = a.AsTransform();
+    block.drawing->CopyTo(store, &f, 1.0f);
+    expanding_.push_back(index);
+    for (long long j = 0; j < rows; ++j)
+        for (long long i = 0; i < columns; ++i) {
+            DxfPlacement copy = a;
+            const floatgeom::Vector3d off = a.ApplyVector(dx * static_cast<float>(i), dy * static_cast<float>(j), 0);
+            copy.t[0] += off.x, copy.t[1] += off.y, copy.t[2] += off.z;
+            if (block.elementCount > 0) {
                 elementsAdded_ += AppendPlaced(*block.geometry, target, copy, tolerance);
                 if (elementsAdded_ > kMaxElements) throw DxfFormatError();
             }
-    }
-    const floatgeom::Transform3d f = a.AsTransform();
-    block.drawing->CopyTo(store, &f, 1.0f);
-
-    // Nested blocks are placed once, not repeated by the array.
-    expanding_.push_back(index);
-    for (const DxfInsertRecord& nested : block.inserts) Expand(nested, target, store, a, tolerance, depth + 1);
+            // Nested blocks are repeated with the array, as every other
+            // reader of the format draws them.
+            for (const DxfInsertRecord& nested : block.inserts) Expand(nested, target, store, copy, tolerance, depth + 1);
+        }
     expanding_.pop_back();
 }
 

@@ -27,7 +27,7 @@ Impiges::Impiges(Impfile* file, int dimensions, int notes)
     stores_ = converter_->Stores();
 }
 
-Impiges::~Impiges() { FreeIgesDrawing(drawing_); }
+Impiges::~Impiges() = default;
 
 void Impiges::Fail(const char* module, int code) {
     SetError(module, code);
@@ -57,7 +57,7 @@ bool Impiges::ReadLines() {
                 directoryLines_.push_back(line);
                 offset = file_->Position();
                 break;
-            case 'P': parameterLines_.push_back(line.substr(0, 64)); break;
+            case 'P': parameterLines_.push_back(line.substr(0, 72)); break;
             default: break;
         }
     }
@@ -106,26 +106,24 @@ bool Impiges::ReadGlobal() {
 
 int Impiges::Read() {
     if (done_ || !converter_) return 1;
-    if (converter_->Step()) {
-        if (reader_.FormatError() || converter_->Index().Exhausted()) {
-            ImpError("Imparse", 2).Report(true);
-            Fail("Impfile", 2);
-            return 1;
-        }
-        return 0;
-    }
+    const int more = converter_->Step();
+    // A damaged record or a file whose work passes the bound is refused
+    // whole, and so is one whose geometry no longer fits the list: the
+    // part would miss what was dropped.
     if (reader_.FormatError() || converter_->Index().Exhausted()) {
         ImpError("Imparse", 2).Report(true);
         Fail("Impfile", 2);
         return 1;
     }
+    if (converter_->Stores().list->StoreError() == floatgeom::RandomList::kStoreFull) {
+        ImpError("Impfile", 6).Report(true);
+        Fail("Impfile", 6);
+        return 1;
+    }
+    if (more) return 0;
     stores_ = converter_->Stores();
     stores_.units = global_.units;
-    list_.reset(converter_->TakeList());
-    drawing_ = converter_->TakeDrawing();
     blocks_.reset(converter_->TakeBlocks());
-    stores_.list = list_.get();
-    stores_.drawing = drawing_;
     stores_.blocks = blocks_.get();
     stores_.levels = &directory_->Levels();
     stores_.patterns = nullptr;
@@ -142,18 +140,6 @@ void Impiges::EntityName(char* buffer) const {
 int Impiges::ItemName(char* buffer) {
     EntityName(buffer);
     return buffer ? static_cast<int>(std::strlen(buffer)) : 0;
-}
-
-floatgeom::GeomList* Impiges::TakeList() {
-    stores_.list = nullptr;
-    return list_.release();
-}
-
-ImpDrawing* Impiges::TakeDrawing() {
-    ImpDrawing* d = drawing_;
-    drawing_ = nullptr;
-    stores_.drawing = nullptr;
-    return d;
 }
 
 void Impiges::ReleaseSections() {

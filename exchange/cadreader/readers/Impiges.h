@@ -34,18 +34,18 @@ public:
     void EntityName(char* buffer) const;
     int ItemName(char* buffer) override;
 
-    // The code of the error (0 none); its text is Error(). After the last
-    // Read, Stores() holds units, list, annotation store (null without
-    // annotations wanted), level map and block list; no patterns.
+    // The code of the error (0 none); its text is Error(). Stores() holds
+    // units, list, annotation store (null without annotations wanted),
+    // level map and block list, no patterns; the list and the annotation
+    // store go to whoever takes the stores (the import driver frees them),
+    // the level map and the block list stay the reader's.
     int ErrorCode() const { return errorCode_; }
-    // The list and the annotation store leave the reader (the driver frees
-    // them); the level map and the block list stay its own.
-    floatgeom::GeomList* TakeList();
-    ImpDrawing* TakeDrawing();
     // Frees the sections kept for the conversion.
     void ReleaseSections();
 
     const IgesGlobal& Global() const { return global_; }
+    // The transformation matrices read (entities 124).
+    int MatrixCount() const { return converter_ ? static_cast<int>(converter_->Matrices().size()) : 0; }
     IgesDirectory* Directory() { return directory_.get(); }
 
 private:
@@ -60,8 +60,6 @@ private:
     std::unique_ptr<IgesDirectory> directory_;
     std::unique_ptr<IgesConverter> converter_;
     std::unique_ptr<ImpBlocks> blocks_;
-    std::unique_ptr<floatgeom::GeomList> list_;
-    ImpDrawing* drawing_ = nullptr;
     int errorCode_ = 0;
     bool done_ = false;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -335,4 +336,24 @@ TEST(CadlReader, DriverWritesThePartAndRemovesTheWorkFile) {
     EXPECT_TRUE(fs::exists(g_root->dir / "out.prt"));
     for (const auto& e : fs::directory_iterator(g_root->dir / "tmp"))
         EXPECT_EQ(e.path().filename().string().rfind("QXCDLTMP", 0), std::string::npos) << e.path();
+}
+
+// A short seeded run over damaged drawings: each ends, and the work file
+// goes with its reader. Replay a failure with its printed seed.
+TEST(CadlReader, DamagedDrawingsEndCleanly) {
+    const std::string base =
+        "LINE,0,0,0,10,0,0,,5,3,2,1\nARC,0,0,0,10,0,360\nVIEW,3,0,-1,0,1,0,0,0,0,1\nVLINE,1,0,0,2,0,0\n"
+        "ARRAY SQ[4][3]{0,0,0,10,0,0,10,10,0,0,10,0}\nPOLYGON,,,,SQ\nGROUP,\"WALL\",2,0\n"
+        "ARRAY S3[12]{0,0,1,0,0,1,0,0,0,0,0,2}\nSPLINE,C3,S3,1\nNOTE,1,2,\"HELLO\"\n"
+        "ARRAY G[19]{0,0,0,1,5,0,5,1,0,0,4,0,90,1,1,0,2,2,90}\nGENDIM,53,2,1,2,G,3,1,1,\"45\"\n";
+    const unsigned seed = 777;
+    std::srand(seed);
+    const char* pieces[] = {",", "\"", "[", "]", "999999999", "-1", "\n", "ARRAY X[100000000][100000000]{", "SPLINE,C2,S3,2147483647"};
+    for (int round = 0; round < 60; ++round) {
+        std::string t = base;
+        for (int k = 0; k < 1 + std::rand() % 3; ++k)
+            t.insert(static_cast<size_t>(std::rand()) % t.size(), pieces[std::rand() % 9]);
+        const Result r = ReadCadl(t);
+        if (!r.workFile.empty()) ASSERT_FALSE(fs::exists(r.workFile)) << "seed " << seed << " round " << round;
+    }
 }

@@ -270,7 +270,7 @@ TEST_F(Curves, BSplineCurveWithinToleranceAndRefusedData) {
     b.Set(0, 1, 1, 1, nullptr);
     ASSERT_TRUE(b.Convert(list, 3, 0.01f));
     auto bezier = [](double t) {
-        const double u = 1 - t, b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        const double u = 1 - t, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
         return P3{b1 + 5 * b2 + 6 * b3, 4 * b1 - 3 * b2 + 2 * b3, b2};
     };
     ExpectChordsWithin(Out(), bezier, 0, 1, 0.01);
@@ -308,6 +308,7 @@ TEST(Wireframes, ConnectionsAtVerticesBySpacing) {
 
 struct IgesRun {
     Impfile file;
+    igesfixture::Taken taken;
     std::unique_ptr<Impiges> reader;
     std::vector<Element> elements;
     explicit IgesRun(const std::vector<igesfixture::Entity>& entities) {
@@ -315,6 +316,7 @@ struct IgesRun {
         std::ofstream(path, std::ios::binary) << igesfixture::Write(entities);
         file.Open(path.c_str());
         reader = std::make_unique<Impiges>(&file, 1, 1);
+        taken.From(reader->Stores());
         while (!reader->Read()) {
         }
         elements = igesfixture::Elements(*reader->Stores().list);

@@ -20,6 +20,7 @@ std::string P(int i) { return std::to_string(De(i)); }
 
 struct Annotated {
     Impfile file;
+    igesfixture::Taken taken;
     std::unique_ptr<Impiges> reader;
     explicit Annotated(const std::vector<Entity>& e, const igesfixture::Options& o = {}) {
         floatgeom::ResetTolerances();
@@ -27,6 +28,7 @@ struct Annotated {
         std::ofstream(path, std::ios::binary) << igesfixture::Write(e, o);
         file.Open(path.c_str());
         reader = std::make_unique<Impiges>(&file, 1, 1);
+        taken.From(reader->Stores());
         while (!reader->Read()) {
         }
     }

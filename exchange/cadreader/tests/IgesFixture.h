@@ -9,9 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "exchange/cadreader/annotation/ImpDrawing.h"
+#include "exchange/cadreader/readers/ImpStores.h"
 #include "exchange/floatgeom/GeomList.h"
 
 namespace igesfixture {
+
+// The list and the annotation store a reader hands out with its stores,
+// taken the way the import driver takes them and freed with this.
+struct Taken {
+    std::unique_ptr<floatgeom::GeomList> list;
+    std::unique_ptr<cadreader::ImpDrawing> drawing;
+    void From(cadreader::ImpStores& s) {
+        list.reset(s.list);
+        drawing.reset(s.drawing);
+    }
+};
 
 struct Entity {
     int type = 110;
@@ -36,8 +49,8 @@ struct Options {
 };
 
 inline std::string Seq(char section, int n) {
-    char b[9];
-    std::snprintf(b, sizeof b, "%c%7d", section, n);
+    char b[16];
+    std::snprintf(b, sizeof b, "%c%7d", section, n % 10000000);
     return b;
 }
 
@@ -68,7 +81,7 @@ inline std::string Write(const std::vector<Entity>& entities, const Options& o =
         pstart.push_back(static_cast<int>(plines.size()) + 1);
         int n = 0;
         for (std::size_t k = 0; k < text.size(); k += 64) {
-            char back[9];
+            char back[16];
             std::snprintf(back, sizeof back, "%8d", De(static_cast<int>(i)));
             plines.push_back(Pad(text.substr(k, 64), 64) + back);
             ++n;
@@ -77,7 +90,7 @@ inline std::string Write(const std::vector<Entity>& entities, const Options& o =
     }
     for (std::size_t i = 0; i < entities.size(); ++i) {
         const Entity& e = entities[i];
-        char a[81], b[81];
+        char a[128], b[128];
         std::snprintf(a, sizeof a, "%8d%8d%8d%8d%8d%8d%8d%8d%02d%02d%02d%02d", e.type, pstart[i], 0, e.font, e.level, 0,
                       e.matrix, 0, e.blank, e.subordinate, 0, 0);
         std::snprintf(b, sizeof b, "%8d%8d%8d%8d%8d%8s%8s%8s%8d", e.type, e.weight, 0, pcount[i], e.form, "", "", "", 0);
@@ -85,7 +98,7 @@ inline std::string Write(const std::vector<Entity>& entities, const Options& o =
         line(b, 'D', De(static_cast<int>(i)) + 1);
     }
     for (std::size_t i = 0; i < plines.size(); ++i) out += plines[i] + Seq('P', static_cast<int>(i) + 1) + o.eol;
-    char t[73];
+    char t[128];
     std::snprintf(t, sizeof t, "S%7dG%7dD%7dP%7d", 1, gl, static_cast<int>(2 * entities.size()),
                   static_cast<int>(plines.size()));
     line(t, 'T', 1);

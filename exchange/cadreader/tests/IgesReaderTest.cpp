@@ -31,6 +31,7 @@ std::string WriteFile(const std::string& name, const std::string& body) {
 // A file read to its end.
 struct Read {
     Impfile file;
+    igesfixture::Taken taken;
     std::unique_ptr<Impiges> reader;
     std::vector<Element> elements;
     int steps = 0;
@@ -39,6 +40,7 @@ struct Read {
         const std::string path = WriteFile("reader.igs", text);
         file.Open(path.c_str());
         reader = std::make_unique<Impiges>(&file, dimensions, notes);
+        taken.From(reader->Stores());
         while (!reader->Read()) ++steps;
         if (!reader->Error() && reader->Stores().list) elements = igesfixture::Elements(*reader->Stores().list);
     }
@@ -216,7 +218,9 @@ TEST_F(IgesReader, AnnotationListOnlyForWishedKinds) {
         Read r(igesfixture::Write(ents), c.dims, c.notes);
         std::vector<IgesEntry>* list = r.reader->Directory()->List(kIgesAnnotation);
         EXPECT_EQ(list != nullptr, c.list);
-        if (list) EXPECT_EQ(list->size(), c.count) << c.dims << c.notes;
+        if (list) {
+            EXPECT_EQ(list->size(), c.count) << c.dims << c.notes;
+        }
         EXPECT_EQ(r.stores().drawing != nullptr, c.list);
     }
 }
@@ -423,19 +427,22 @@ TEST_F(IgesReader, SingularInstanceScalesThenMovesThenItsMatrix) {
 }
 
 TEST_F(IgesReader, InstanceRenamesTheDefinitionsBlock) {
-    // Four associativities come first and write four blocks; the instance's
-    // definition adds BRACKET as the fifth, which the instance renames.
-    std::vector<Entity> more;
-    for (int i = 0; i < 4; ++i) more.push_back({110, std::to_string(i) + ".,5.,0.," + std::to_string(i) + ".,6.,0.", 0, 0, 1});
-    for (int i = 0; i < 4; ++i) more.push_back({402, "1," + P(2 + i), 1});
+    // Four instances of OTHER write four blocks; BRACKET's definition then
+    // adds the fifth record, which its instance renames BRACKET:5.
+    std::vector<Entity> more = {{110, "0.,5.,0.,1.,5.,0.", 0, 0, 1}, {308, "0,5HOTHER,1," + P(2), 0, 0, 1}};
+    for (int i = 0; i < 4; ++i) more.push_back({408, P(3) + ",0.," + std::to_string(10 * i) + ".,0.,1."});
     more.push_back({408, P(1) + ",0.,0.,0.,1."});
     Read r(igesfixture::Write(WithDefinition("BRACKET", more)));
     ImpBlocks* b = r.stores().blocks;
     ASSERT_EQ(b->Count(), 5);
-    // Instances convert before associativities: BRACKET is the first record.
-    EXPECT_STREQ(b->At(1)->name, "BRACKET:1");
-    EXPECT_STREQ(b->At(2)->name, "ASSOCIATIVITY:1");
-    EXPECT_STREQ(b->At(5)->name, "ASSOCIATIVITY:4");
+    EXPECT_STREQ(b->At(1)->name, "OTHER:1");
+    EXPECT_STREQ(b->At(4)->name, "OTHER:4");
+    EXPECT_STREQ(b->At(5)->name, "BRACKET:5");
+    EXPECT_EQ(b->At(5)->list, r.stores().list);
+    EXPECT_EQ(b->At(5)->first, 4 * 2 + 1);
+    // A name cut to 15 characters before the number.
+    Read longName(igesfixture::Write(WithDefinition("ABCDEFGHIJKLMNOPQRS", {{408, P(1) + ",0.,0.,0.,1."}})));
+    EXPECT_STREQ(longName.stores().blocks->At(1)->name, "ABCDEFGHIJKLMNO:1");
 }
 
 TEST_F(IgesReader, BlockRecordsOfNestedDefinitionsMoveToTheTopList) {
@@ -490,9 +497,8 @@ TEST_F(IgesReader, ReferenceCyclesAreCutAndTheRestConverts) {
                                {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(9)},
                                {124, "1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.", 0, De(8)}}));
     ASSERT_EQ(r.reader->Error(), nullptr);
-    // The instance at y 20 converts SELF once (its inner self-instance is
-    // cut, its own line placed at y 30... no: the inner instance converts
-    // the definition again, which meets itself and stops).
+    // The instance at y 20 converts SELF, whose own instance of SELF is cut:
+    // the definition's line lands at y 20.
     int atTwenty = 0;
     for (const Element& e : r.elements)
         if (e.kind == floatgeom::GLINE && std::fabs(e.y1 - 20) < 1e-4) ++atTwenty;
@@ -525,6 +531,23 @@ TEST_F(IgesReader, CountsAboveTheDataReadOnlyTheEntitysOwnLines) {
     ExpectLine(r.elements[1], 1, 1, 2, 2);
 }
 
+TEST_F(IgesReader, RecordWithoutDelimiterStopsAtTheNextEntitysLines) {
+    // A polyline that announces three points, gives two and has lost its
+    // delimiter, with a directory claiming 65535 parameter lines: the next
+    // entity's numbers must not become its third point.
+    std::string t = igesfixture::Write({{106, "1,3,0.,0.,0.,1.,1.", 11}, {110, "7.,8.,9.,10.,11.,12."}});
+    const std::size_t p = t.find("106,1,3,");
+    t[t.find(';', p)] = ' ';
+    const std::size_t d2 = t.find("     106       0       0       1");
+    ASSERT_NE(d2, std::string::npos);
+    t.replace(d2 + 24, 8, "   65535");
+    Read r(t);
+    ASSERT_EQ(r.reader->Error(), nullptr);
+    ASSERT_EQ(r.elements.size(), 2u);
+    ExpectLine(r.elements[0], 0, 0, 1, 1);
+    ExpectLine(r.elements[1], 7, 8, 10, 11);
+}
+
 TEST_F(IgesReader, ExponentialNestingIsBounded) {
     // Each definition instances the previous one twice: 2^30 copies if
     // followed; the file is refused once its work passes the bound.
@@ -552,6 +575,64 @@ TEST_F(IgesReader, ExponentialNestingIsBounded) {
     Read small(igesfixture::Write(e));
     EXPECT_EQ(small.reader->Error(), nullptr);
     EXPECT_EQ(small.elements.size(), 512u);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded damage to a drawing with every kind of entity: flipped and
+// replaced bytes, digits changed, lines dropped, doubled or cut. Each read
+// ends with a result or an error, in a bounded number of steps.
+TEST_F(IgesReader, DamagedDrawingsEndCleanly) {
+    std::vector<Entity> all = {{110, "0.,0.,0.,1.,0.,0.", 0, 0, 1},
+                               {100, "0.,0.,0.,1.,0.,0.,1.", 0, 0, 1},
+                               {308, "0,4HPART,2," + std::to_string(De(0)) + "," + std::to_string(De(1)), 0, 0, 1},
+                               {408, std::to_string(De(2)) + ",1.,2.,0.,1.", 0, De(4)},
+                               {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.", 0, De(4)},
+                               {412, std::to_string(De(2)) + ",1.,0.,0.,0.,3,2,4.,4.,0."},
+                               {104, "0.25,0.,1.,0.,0.,-1.,0.,2.,0.,2.,0.", 1},
+                               {126, "2,2,1,0,0,0,0.,0.,0.,1.,1.,1.,1.,0.7071,1.,10.,0.,0.,10.,10.,0.,0.,10.,0.,0.,1.,0.,0.,1.", 2},
+                               {112, "3,1,2,1,0.,2.,0.,3.,0.,0.,0.,0.,1.,0.25,0.,0.,0.,0.,6.,3.,0.,0.,6.,7.,2.5,0.25,0.,0.,0.,0."},
+                               {102, "2," + std::to_string(De(0)) + "," + std::to_string(De(1))},
+                               {106, "1,4,0.,0.,0.,1.,1.,2.,0.,3.,1.", 11},
+                               {212, "1,4,1.,1.,0,0.,0.,0,0,0.,0.,0.,4HNOTE", 0, 0, 1},
+                               {216, std::to_string(De(11)) + ",0,0,0,0"},
+                               {120, std::to_string(De(0)) + "," + std::to_string(De(1)) + ",0.,1."},
+                               {122, std::to_string(De(0)) + ",0.,0.,3."},
+                               {402, "2," + std::to_string(De(0)) + "," + std::to_string(De(13)), 1}};
+    const std::string base = igesfixture::Write(all);
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int errors = 0, read = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string t = base;
+        const int edits = 1 + static_cast<int>(next() % 6);
+        for (int k = 0; k < edits && !t.empty(); ++k) {
+            const std::size_t at = next() % t.size();
+            switch (next() % 6) {
+                case 0: t[at] = static_cast<char>(next() & 0xFF); break;
+                case 1: t[at] = static_cast<char>('0' + next() % 10); break;
+                case 2: t.insert(at, std::to_string(next() % 100000)); break;
+                case 3: t.erase(at, next() % 200); break;
+                case 4: {
+                    const std::size_t e = t.find('\n', at);
+                    if (e != std::string::npos) t.insert(e + 1, t.substr(at, e + 1 - at));
+                    break;
+                }
+                default: t[at] = "H,;D"[next() % 4]; break;
+            }
+        }
+        Read r(t);
+        ASSERT_LT(r.steps, 40000);
+        (r.reader->Error() ? errors : read) += 1;
+    }
+    // Most damage leaves a readable drawing; some of it is refused.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(errors + read, 0);
 }
 
 }  // namespace

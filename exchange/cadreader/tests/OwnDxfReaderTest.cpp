@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -473,14 +474,14 @@ TEST(OwnDxfBlocks, InsertsArraysNestingAndOrder) {
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_TRUE(HasLine(r, 10, 2, 10, 3));
 
-    // 3 columns and 2 rows, spacing 5 and 4: six copies; the block nested
-    // in it once.
+    // 3 columns and 2 rows, spacing 5 and 4: six copies, the block nested
+    // in it with each (issue 42: the array repeats nested blocks too).
     const std::string blocks = "0 BLOCK\n2 N\n10 0\n20 0\n0 CIRCLE\n10 100\n20 100\n40 1\n0 ENDBLK\n"
                                "0 BLOCK\n2 A\n10 0\n20 0\n0 LINE\n10 0\n20 0\n11 1\n21 0\n"
                                "0 INSERT\n2 N\n10 0\n20 0\n0 ENDBLK\n";
     r = ReadDxf("0 INSERT\n2 A\n10 0\n20 0\n70 3\n71 2\n44 5\n45 4\n", blocks);
     EXPECT_EQ(r.lines.size(), 6u);
-    EXPECT_EQ(r.arcs.size(), 1u);
+    EXPECT_EQ(r.arcs.size(), 6u);
     EXPECT_TRUE(HasLine(r, 10, 4, 11, 4));
     // Scale x 2: columns still 5 apart.
     r = ReadDxf("0 INSERT\n2 A\n10 0\n20 0\n41 2\n70 3\n44 5\n", blocks);
@@ -572,4 +573,35 @@ TEST(OwnDxfDriver, ExportsWriteOrRefuseWholeFiles) {
     EXPECT_EQ(LoadWithOwnReaders(1, cycle.c_str()), 0);
     EXPECT_EQ(LastThrownText(), "dxf file format erro!");
     EXPECT_FALSE(fs::exists(parts / "cycle.prt"));
+}
+
+// A short seeded run over damaged drawings: every one ends (read, refused
+// or failed), none hangs. Replay a failure with its printed seed.
+TEST(OwnDxfHostile, DamagedDrawingsEndCleanly) {
+    const std::string base = Drawing(
+        "0 INSERT\n2 A\n10 1\n20 2\n41 2\n42 1\n50 30\n70 2\n71 2\n44 3\n45 4\n"
+        "0 LWPOLYLINE\n90 4\n70 1\n10 0\n20 0\n42 0.5\n10 10\n20 0\n10 10\n20 10\n42 -1\n10 0\n20 10\n"
+        "0 POLYLINE\n70 48\n72 2\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 1\n20 1\n0 VERTEX\n10 0\n20 5\n0 VERTEX\n10 1\n20 6\n0 SEQEND\n"
+        "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 0\n20 0\n30 0\n10 5\n20 10\n30 0\n10 10\n20 0\n30 0\n"
+        "0 ELLIPSE\n10 0\n20 0\n11 10\n21 0\n40 0.5\n41 5.5\n42 0.5\n",
+        "0 BLOCK\n2 A\n10 1\n20 1\n0 ARC\n10 0\n20 0\n40 2\n50 0\n51 200\n0 INSERT\n2 B\n0 ENDBLK\n"
+        "0 BLOCK\n2 B\n0 CIRCLE\n10 1\n20 1\n40 1\n0 ENDBLK\n");
+    const unsigned seed = 4242;
+    std::srand(seed);
+    const char* values[] = {"65535", "-1", "1e30", "70000", "0", "nan", "", "INSERT", "SEQEND", "999999999"};
+    for (int round = 0; round < 100; ++round) {
+        std::string t = base;
+        for (int k = 0; k < 1 + std::rand() % 4; ++k) {
+            // Replace a line with a hostile value, or cut the drawing.
+            std::vector<size_t> starts = {0};
+            for (size_t i = 0; i < t.size(); ++i)
+                if (t[i] == '\n' && i + 1 < t.size()) starts.push_back(i + 1);
+            const size_t at = starts[static_cast<size_t>(std::rand()) % starts.size()];
+            const size_t end = t.find('\n', at);
+            if (std::rand() % 8 == 0) t.resize(at);
+            else t.replace(at, end - at, values[std::rand() % 10]);
+        }
+        const Read r = ReadText(t);
+        ASSERT_NE(r.error, "no end") << "seed " << seed << " round " << round;
+    }
 }

@@ -1,7 +1,6 @@
 #include "exchange/drawport/detail/DxfDrawing.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -23,7 +22,9 @@ size_t LineCount(std::string_view text) {
         uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
         uint64_t x = w ^ kEnds;  // zero bytes where the line ends are
-        n += static_cast<size_t>(std::popcount(~(((x & kLow7) + kLow7) | x | kLow7)));
+        // 0x80 in each zero byte; the multiplication adds the marks up.
+        uint64_t marks = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+        n += static_cast<size_t>((marks * 0x0101010101010101ull) >> 56);
     }
     for (; i < text.size(); ++i) n += text[i] == '\n';
     return n + 1;
@@ -39,8 +40,9 @@ struct RecordScanner {
 
     explicit RecordScanner(std::string_view text) : reader(text) { hasNext = reader.Next(next); }
 
-    // Groups of the current record go to `out` (when given), extended data excluded.
-    void Body(std::vector<Group>* out, uint32_t& count) {
+    // Groups of the current record go to `out` (when given), extended data
+    // excluded; with `keptOnly`, only those of the codes entities are read by.
+    void Body(std::vector<Group>* out, uint32_t& count, bool keptOnly = false) {
         count = 0;
         bool extended = false;
         for (;;) {
@@ -54,7 +56,7 @@ struct RecordScanner {
                 error = "line " + std::to_string(reader.Line() + 1) + ": group " + std::to_string(next.code) +
                         ": number expected, not \"" + std::string(next.value().substr(0, 40)) + "\"";
             }
-            if (out && !extended) {
+            if (out && !extended && (!keptOnly || KeptCode(next.code))) {
                 out->push_back(next);
                 ++count;
             }
@@ -210,7 +212,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             Record v;
             v.type = type;
             v.first = static_cast<uint32_t>(groups.size());
-            scan.Body(&groups, v.count);
+            scan.Body(&groups, v.count, true);
             if (polylineOwner >= 0) {
                 Record& owner = records[static_cast<size_t>(polylineOwner)];
                 if (owner.childCount == 0) owner.childFirst = static_cast<uint32_t>(children.size());
@@ -223,7 +225,7 @@ bool DxfDrawing::Parse(std::string_view text) {
         Record r;
         r.type = type;
         r.first = static_cast<uint32_t>(groups.size());
-        scan.Body(&groups, r.count);
+        scan.Body(&groups, r.count, true);
         uint32_t index = static_cast<uint32_t>(records.size());
         records.push_back(r);
         polylineOwner = -1;

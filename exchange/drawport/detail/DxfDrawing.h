@@ -11,7 +11,18 @@
 
 namespace drawport::detail {
 
-// One record: its type and its groups (up to the first extended-data group).
+// The group codes of entities the drawing is made of (layer, line type,
+// points, sizes, angles, flags, texts of dimensions, block names). A record
+// keeps only these: handles, owners, class markers, colours and the like
+// are read and checked but not stored.
+constexpr bool KeptCode(int32_t code) {
+    return code == 1 || code == 2 || code == 3 || code == 6 || code == 8 || (code >= 10 && code <= 15) ||
+           (code >= 20 && code <= 25) || (code >= 30 && code <= 35) || code == 38 || (code >= 40 && code <= 45) ||
+           code == 50 || code == 51 || code == 62 || code == 66 || code == 67 || (code >= 70 && code <= 74) ||
+           code == 210 || code == 220 || code == 230;
+}
+
+// One record: its type and its kept groups (up to the first extended-data group).
 struct Record {
     std::string_view type;
     uint32_t first = 0, count = 0;          // into DxfDrawing::groups

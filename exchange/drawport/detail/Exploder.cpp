@@ -1,6 +1,7 @@
 #include "exchange/drawport/detail/Exploder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <strings.h>
 
@@ -33,6 +34,7 @@ class Fields {
 public:
     Fields(const DxfDrawing& d, const Record& r) : g_(d.GroupsOf(r)), n_(r.count) {}
     const Group* Find(int code) const {
+        assert(KeptCode(code) && "a record keeps only the codes KeptCode lists");
         for (uint32_t i = 0; i < n_; ++i)
             if (g_[i].code == code) return &g_[i];
         return nullptr;

@@ -1,5 +1,6 @@
 #include "exchange/drawport/detail/GroupReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,7 @@ bool GroupReader::NextLine(std::string_view& line) {
 
 bool GroupReader::Next(Group& group) {
     if (!error_.empty()) return false;
+    if (NextPlain(group)) return true;
     std::string_view codeText;
     // Blank lines between pairs (some writers end the file with one) are skipped.
     do {
@@ -91,6 +93,49 @@ bool GroupReader::Next(Group& group) {
     }
     group.data = value.data() + b;
     group.size = static_cast<uint32_t>(e - b);
+    return true;
+}
+
+bool GroupReader::NextPlain(Group& group) {
+    // The common form in one pass: a code of up to five digits (blanks
+    // around it allowed), a line end, the value and its line end. Anything
+    // else (blank lines, signs, the end of the text) is left to the full
+    // reading, which starts again from the same place.
+    const char* s = text_.data();
+    const size_t n = text_.size();
+    size_t p = pos_;
+    while (p < n && Blank(s[p])) ++p;
+    int32_t code = 0;
+    size_t digits = 0;
+    for (; p < n && digits < 6; ++p, ++digits) {
+        unsigned d = static_cast<unsigned char>(s[p]) - '0';
+        if (d > 9) break;
+        code = code * 10 + static_cast<int32_t>(d);
+    }
+    if (digits == 0 || digits > 5 || code > 65535) return false;
+    while (p < n && (Blank(s[p]) || s[p] == '\r')) ++p;
+    if (p >= n || s[p] != '\n') return false;
+    size_t valueStart = ++p;
+    if (valueStart >= n) return false;  // no value: the full reading says so
+    // Values are short: a plain loop finds their end before memchr would start.
+    size_t end = valueStart;
+    const size_t shortEnd = std::min(n, valueStart + 32);
+    while (end < shortEnd && s[end] != '\n') ++end;
+    if (end == shortEnd && end < n) {
+        const void* nl = std::memchr(s + end, '\n', n - end);
+        end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s) : n;
+    }
+    size_t e = end, b = valueStart;
+    while (e > b && (s[e - 1] == '\r' || Blank(s[e - 1]))) --e;
+    if (code < 1 || code > 9) {
+        while (b < e && Blank(s[b])) ++b;
+    }
+    group.code = code;
+    group.data = s + b;
+    group.size = static_cast<uint32_t>(e - b);
+    pos_ = end + 1;
+    line_ += 2;
+    codeLine_ = line_ - 1;
     return true;
 }
 

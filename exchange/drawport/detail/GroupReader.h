@@ -40,6 +40,7 @@ public:
 
 private:
     bool NextLine(std::string_view& line);
+    bool NextPlain(Group& group);
 
     std::string_view text_;
     size_t pos_ = 0;

@@ -152,9 +152,12 @@ struct Prepared {
 // The part types of the list with copies left, their orientations as engine
 // shapes and as plain polygons in the placer's frame.
 void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
+    // Grid-mode parts keep their plain outline; they are laid by the spaced one.
+    const bool grid = Engine().gridNesting != 0;
     for (PartRef* r = parts; r; r = r->next) {
         PartType* pt = r->partType;
         if (!pt || !pt->outline || pt->outline->count < 3) continue;
+        const NestPolygon* laid = grid && pt->spacedOutline ? pt->spacedOutline : pt->outline;
         if (std::find(pr.types.begin(), pr.types.end(), pt) != pr.types.end()) continue;
         int32_t copies = CopiesAvailable(pt);
         if (copies <= 0) continue;
@@ -174,7 +177,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
                 mp->angle = angle;
                 mp->mirrored = mirrored;
                 FreePolygonList(s->outline);
-                s->outline = PlacedMemberOutline(pt, pt->outline, mp);
+                s->outline = PlacedMemberOutline(pt, laid, mp);
                 if (!s->outline) continue;
                 UpdateShapeBox(s);
                 Orientation o;
@@ -315,6 +318,42 @@ void AddOutsideOf(const Poly& area, double m, std::vector<Poly>& out) {
     }
 }
 
+// Part-in-part: the holes of the parts just placed that the hole nesting
+// ahead of the sheets left empty (no nest of their own) and that pass the
+// hole rules take the smaller parts of the run, laid where the holes lie.
+void FillEmptyHolesOfPlaced(PlacedItem* placed, SheetNest* nest) {
+    const NestParameters& p = Engine().params;
+    if (!p.partInPart) return;
+    SheetNest* inHoles = NewSheetNest();
+    for (PlacedItem* it = placed; it; it = it->next) {
+        const NestShape* s = it->shape;
+        if (!s || !s->members) continue;
+        for (const PartEntry* m = s->members; m; m = m->next)
+            for (NestHole* h = m->partType ? m->partType->holes : nullptr; h; h = h->next) {
+                if (h->nests || !h->outline || h->outline->count < 3) continue;
+                NestBox hb;
+                GetPolygonBox(h->outline, &hb);
+                if (std::max(hb.width, hb.height) < p.minHoleSize - 0.0001) continue;
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next)
+                    for (const NestPlacement* ip = it->placements; ip; ip = ip->next) {
+                        NestPolygon* q = PlaceMemberInItem(m->partType, h->outline, mp, s, ip);
+                        SheetNest* made = PlaceListInPolygon(Engine().runPartList, q);
+                        FreePolygonList(q);
+                        if (!made) continue;
+                        for (PlacedItem* hi = made->items; hi; hi = hi->next) {
+                            hi->owner = it->itemNo;
+                            hi->inHole = 1;
+                        }
+                        MergeSheetNestInto(inHoles, made);
+                    }
+            }
+    }
+    PlacedItem* items = inHoles->items;
+    inHoles->items = nullptr;
+    FreeSheetNestList(inHoles);
+    if (items) AppendPlacedItem(&nest->items, items);
+}
+
 }  // namespace
 
 PlaceBudget& PlaceBudgetState() { return Module().budget; }
@@ -366,7 +405,10 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     if (out.stopped) PumpMessages();
     if (out.stopped) throw EngineAbort{0};
 
+    PlacedItem* before = nest->items;
+    while (before && before->next) before = before->next;
     BookTrial(sheet, pr, out.best, nest);
+    FillEmptyHolesOfPlaced(before ? before->next : nest->items, nest);
     ExtendUsedExtent(nest->items);
     StoreUsedExtent(nest);
     if (PointNode* fs = SheetState().fillStart) {
@@ -413,7 +455,9 @@ SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
 
 SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole) {
     if (!hole || !hole->cutOutline) return nullptr;
-    return PlaceListInPolygon(parts, hole->cutOutline);
+    // The parts are laid on their spaced outlines, so the hole is taken less
+    // half the spacing as well.
+    return PlaceListInPolygon(parts, hole->spacedOutline ? hole->spacedOutline : hole->cutOutline);
 }
 
 }  // namespace tsl

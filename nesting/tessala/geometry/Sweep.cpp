@@ -130,38 +130,55 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         int32_t group, index;
         SweepEvent* event;
     };
-    std::vector<Key> keys;
-    keys.reserve(all.size());
+    // Scratch kept between calls: every slide re-sorts its events.
+    thread_local std::vector<Key> keys;
+    keys.clear();
     for (std::size_t i = 0; i < all.size(); ++i) {
         const PolyVertex* v = all[i]->vertex;
         const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
         if (std::isnan(p) || std::isnan(q)) return false;
         keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.primary < b.primary; });
-    int32_t group = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        if (std::fabs(keys[i].primary - keys[i - 1].primary) >= 1e-8) {
-            ++group;
-            start = i;
-        } else if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) {
-            return false;
+    // Only the primary order matters here (the groups below settle the rest).
+    // Each operand's events keep their order when the operand was only moved
+    // since the last sort (reversed when it was turned by half a turn), so
+    // the operands are put in order apart and merged.
+    auto byPrimary = [](const Key& a, const Key& b) { return a.primary < b.primary; };
+    if (!std::is_sorted(keys.begin(), keys.end(), byPrimary)) {
+        thread_local std::vector<Key> ops[2];
+        ops[0].clear();
+        ops[1].clear();
+        for (const Key& k : keys) ops[k.event->operand == 1 ? 0 : 1].push_back(k);
+        for (std::vector<Key>& o : ops) {
+            if (std::is_sorted(o.begin(), o.end(), byPrimary)) continue;
+            if (std::is_sorted(o.rbegin(), o.rend(), byPrimary)) std::reverse(o.begin(), o.end());
+            else std::sort(o.begin(), o.end(), byPrimary);
         }
-        keys[i].group = group;
+        std::merge(ops[0].begin(), ops[0].end(), ops[1].begin(), ops[1].end(), keys.begin(), byPrimary);
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.group != b.group) return a.group < b.group;
+    // The groups are runs of the primary order, so ordering each run by the
+    // secondary (equal ones latest-inserted first) orders the whole list.
+    auto inGroup = [](const Key& a, const Key& b) {
         if (a.secondary != b.secondary) return a.secondary < b.secondary;
         return a.index > b.index;
-    });
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= keys.size(); ++i) {
+        if (i < keys.size() && std::fabs(keys[i].primary - keys[i - 1].primary) < 1e-8) {
+            if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) return false;
+            continue;
+        }
+        if (i - start > 1) std::sort(keys.begin() + start, keys.begin() + i, inGroup);
+        start = i;
+    }
     for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
     return true;
 }
 
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    std::vector<SweepEvent*> all;
+    thread_local std::vector<SweepEvent*> all;
+    all.clear();
     for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
     if (SortLikeInsertions(mode, all)) {
         SweepEvent* head = nullptr;

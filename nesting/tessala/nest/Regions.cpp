@@ -5,6 +5,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/general/GeneralPlacement.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -56,6 +57,9 @@ double AreaStillToNest() {
 SheetNest* NestIntoHole(NestRegion* region) {
     NestHole* h = region->hole;
     if (!h || !h->outline) return nullptr;
+    // Grid-mode shapes carry no joint outline for the area nesting: holes
+    // with derived polygons go to the general placement on the grid outlines.
+    if (Engine().gridNesting && h->cutOutline) return NestIntoGridHole(Engine().runPartList, h);
     NestPolygon* area = CopyPolygon(h->outline);
     SheetNest* result = nullptr;
     NestIntoArea(&area, region->priority, region->angles, &result);

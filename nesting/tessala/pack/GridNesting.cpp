@@ -1,5 +1,6 @@
 // Grid nesting of a stock (see GridNesting.h).
 #include "nesting/tessala/pack/GridNesting.h"
+#include "nesting/tessala/pack/GridGaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,12 @@ bool PlaceCandidateIn(PartType* pt, StockSheet* tmp, SheetNest* result, const Ne
     if (!result->items && grainFree) PlaceOneInRect(result, r, pt, qtyMode);
     run.sheetPartList = keep;
     return result->items != nullptr;
+}
+
+// A rectangle that took a single copy: the rest of its box is nested.
+void FillAroundSingleCopy(PartType* pt, const NestBox& r, SheetNest* result) {
+    if (result->items && !result->items->next && CountPlacedParts(result->items) == 1)
+        FillRectLeftover(pt, r, result, result->items);
 }
 
 // How well whole rows of the part type's spaced box use the rectangle
@@ -376,6 +383,7 @@ void FillFreeRects(PartRef* parts, BoxNode** rects, PlacedItem** out, PlacedItem
                 if (Available(pt, qtyMode) <= 0 || !PartTypeFitsRect(r, pt)) continue;
                 if (PlaceCandidateIn(pt, tmp, result, r, qtyMode)) {
                     placed = true;
+                    FillAroundSingleCopy(pt, r, result);
                     break;
                 }
             }
@@ -518,7 +526,10 @@ void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int
         RectSheet(P, tmp);
         for (PartType* pt : OrderedCandidates(parts, P)) {
             if (Available(pt, qtyMode) <= 0 || !PartTypeFitsRect(P, pt)) continue;
-            if (PlaceCandidateIn(pt, tmp, result, P, qtyMode)) break;
+            if (PlaceCandidateIn(pt, tmp, result, P, qtyMode)) {
+                FillAroundSingleCopy(pt, P, result);
+                break;
+            }
         }
         if (result->items) {
             *out = result->items;
@@ -1191,6 +1202,13 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
         if (clampItems || compaction) CompactZoneItems(&zoneItems, &clampItems);
         PrependPlacedItems(&zoneItems, clampItems);
         clampItems = nullptr;
+        if (zoneItems && (AnyPartLeft(run.sheetPartList) || AnyFillerQtyLeft(run.sheetPartList))) {
+            // The gaps between the blocks; the long parts count as obstacles.
+            LinkedItems linked({zoneItems, LongPartItems()});
+            PlacedItem* all = linked.head();
+            FillZoneGaps(work, &all);
+            zoneItems = all;
+        }
         MovePlacedItem(zoneItems, zoneAlongX ? corner : 0, zoneAlongX ? 0 : corner);
         MovePlacedItem(LongPartItems(), zoneAlongX ? corner : 0, zoneAlongX ? 0 : corner);
         BoxNode* region = NewBoxNode();

@@ -108,15 +108,11 @@ void PrependItem(PlacedItem** list, PlacedItem* item) {
 // the spacing from the hole's edge.
 const NestPolygon* HoleContainer(const NestHole* h) { return h->spacedOutline ? h->spacedOutline : h->outline; }
 
-// Holes the run lets parts into: part-in-part on and not below the least
-// hole size.
+// A hole filled ahead of the sheets (part-in-part) carries its nest into
+// every copy; only the others are nested here, so no hole gets two nests.
 bool HoleTakesParts(const NestHole* h) {
-    const NestParameters& p = Engine().params;
     const NestPolygon* c = HoleContainer(h);
-    if (!p.partInPart || !c || c->count < 3) return false;
-    NestBox b;
-    GetPolygonBox(h->outline ? h->outline : c, &b);
-    return std::max(b.width, b.height) >= p.minHoleSize - 0.0001;
+    return !h->nests && c && c->count >= 3;
 }
 
 // Grid arrays: parts of the whole run into the holes of every copy of the

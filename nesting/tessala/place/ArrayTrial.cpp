@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -15,6 +16,7 @@
 #include "nesting/tessala/place/TwoBlockArray.h"
 #include "nesting/tessala/place/detail/MeasureMemo.h"
 #include "nesting/tessala/place/detail/PitchBound.h"
+#include "nesting/tessala/place/detail/PitchMemo.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
 namespace tsl {
@@ -313,20 +315,34 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
         const int second = 1 - first;
         const double hF = first == kY ? h : w, hS = second == kY ? h : w;
         double pF = 0;
-        if (!PitchAlong(outline, first, hF, &pF)) return false;
+        if (!place::OutlinePitch(outline, first == kY, hF, &pF)) return false;
         bool interlock = false;
-        if (t.kind == 2)
+        if (t.kind == 2) {
+            // Members of one size give the same slide twice: it is made once.
+            double lastH = 0, lastS = 0;
+            int lastOk = -1;
             for (int k = 0; k < 2; ++k) {
                 const double mh = Size(t.boxes[k], first);
-                NestPolygon* c = CopyPolygon(outline);
-                MoveAx(c, first, mh);
                 double s = 0;
-                if (ClearAx(outline, c, first, &s) && mh - s < pF - 0.0001 && mh - s > 1e-9) {
+                int ok;
+                if (lastOk >= 0 && std::memcmp(&mh, &lastH, sizeof mh) == 0) {
+                    ok = lastOk;
+                    s = lastS;
+                } else {
+                    NestPolygon* c = CopyPolygon(outline);
+                    MoveAx(c, first, mh);
+                    ok = ClearAx(outline, c, first, &s);
+                    FreePolygonList(c);
+                    lastH = mh;
+                    lastS = s;
+                    lastOk = ok;
+                }
+                if (ok && mh - s < pF - 0.0001 && mh - s > 1e-9) {
                     pF = mh - s;
                     interlock = true;
                 }
-                FreePolygonList(c);
             }
+        }
         int32_t nF[4], nS[4];
         double offF[4], offS[4], extF = 0, extS = 0;
         const double LF = first == kY ? H : W, LS = second == kY ? H : W;
@@ -446,7 +462,10 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
     return won2 ? 1 : won1;
 }
 
-void ForgetMeasuredTrials() { Measured().Clear(); }
+void ForgetMeasuredTrials() {
+    Measured().Clear();
+    place::OutlinePitches().Clear();
+}
 
 int IsRightAngleTurn(const PartType* pt, const PlaceCandidate* c, double angle) {
     const double theta = c && c->placements ? c->placements->angle : 0;

@@ -7,6 +7,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -22,6 +26,7 @@
 #include "nesting/tessala/place/RepeatArray.h"
 #include "nesting/tessala/place/detail/MeasureMemo.h"
 #include "nesting/tessala/place/detail/PitchBound.h"
+#include "nesting/tessala/place/detail/PitchMemo.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
 
 namespace tsl {
@@ -118,6 +123,23 @@ void Lines(StripTrial& t, bool alongY, double length, double p, bool byMax) {
     used = size + (n[0] - 1) * p;
 }
 
+// The geometry of one order of measuring a turned outline: the pitch along
+// the first axis and, for a single copy (0) or a line of copies (1), the
+// pitch of that across. It depends on the outline and its box only, not on
+// the strip's sizes, so strips of other sizes reuse it. State 0 not yet
+// measured, 1 failed, 2 done.
+struct StripGeometry {
+    int first = 0;
+    double pF = 0;
+    int second[2] = {0, 0};
+    double pS[2] = {0, 0};
+};
+
+place::MeasureMemo<StripGeometry>& StripGeometries() {
+    static place::MeasureMemo<StripGeometry> memo;
+    return memo;
+}
+
 // One order of measuring; false when a slide or a union fails.
 bool Measure(StripTrial& t, const NestPolygon* P, double w, double l, bool rowsFirst) {
     const NestBox& B = t.B;
@@ -132,48 +154,61 @@ bool Measure(StripTrial& t, const NestPolygon* P, double w, double l, bool rowsF
         *p = 2 * h - s;
         return ok && *p > 1e-9;
     };
+    thread_local place::MeasureKey key;
+    key.Clear();
+    key.AddOutline(P);
+    key.Add(B);
+    key.Add(rowsFirst);
+    StripGeometry* g = StripGeometries().Find(key);
+    if (!g) g = StripGeometries().Store(key, StripGeometry());
     const bool firstY = rowsFirst;
     const double hF = firstY ? B.height : B.width, hS = firstY ? B.width : B.height;
-    double pF = 0;
-    if (!pitch(P, firstY, hF, &pF)) return false;
+    if (g->first == 0) g->first = place::OutlinePitch(P, firstY, hF, &g->pF) ? 2 : 1;
+    if (g->first != 2) return false;
+    const double pF = g->pF;
     Lines(t, firstY, firstY ? l : w, pF, true);
     const int32_t* nF = firstY ? t.r : t.c;
-    NestPolygon* U = nullptr;
-    if (nF[0] > 1 || nF[1] > (firstY ? 1 : 0)) {
-        NestPolygon* base = CopyPolygon(P);
-        NestPolygon* c = CopyPolygon(P);
-        if (firstY) MovePolygon(c, 0, pF);
-        else MovePolygon(c, pF, 0);
-        U = place::UnionOutline(base, c);
-        FreePolygonList(base);
-        FreePolygonList(c);
-        if (!U) return false;
-    } else {
-        U = CopyPolygon(P);
-    }
-    const double lo = firstY ? B.minY : B.minX, hi = firstY ? B.maxY : B.maxX;
-    int32_t i = 0;
-    while (lo + (i + 2) * pF < hi + 0.0002 && i < 1000) ++i;
-    for (int32_t k = 1; k <= i && U; ++k) {
-        NestPolygon* c = CopyPolygon(P);
-        if (firstY) MovePolygon(c, 0, (k + 2) * hF);
-        else MovePolygon(c, (k + 2) * hF, 0);
-        double s = 0;
-        NestPolygon* V = nullptr;
-        if (firstY ? ClearanceShiftY(U, c, &s) : ClearanceShiftX(U, c, &s)) {
-            if (firstY) MovePolygon(c, 0, -s);
-            else MovePolygon(c, -s, 0);
-            V = place::UnionOutline(U, c);
+    const int multi = nF[0] > 1 || nF[1] > (firstY ? 1 : 0) ? 1 : 0;
+    if (g->second[multi] == 0) {
+        NestPolygon* U = nullptr;
+        if (multi) {
+            NestPolygon* base = CopyPolygon(P);
+            NestPolygon* c = CopyPolygon(P);
+            if (firstY) MovePolygon(c, 0, pF);
+            else MovePolygon(c, pF, 0);
+            U = place::UnionOutline(base, c);
+            FreePolygonList(base);
+            FreePolygonList(c);
+        } else {
+            U = CopyPolygon(P);
         }
-        FreePolygonList(c);
-        FreePolygonList(U);
-        U = V;
+        const double lo = firstY ? B.minY : B.minX, hi = firstY ? B.maxY : B.maxX;
+        int32_t i = 0;
+        while (lo + (i + 2) * pF < hi + 0.0002 && i < 1000) ++i;
+        for (int32_t k = 1; k <= i && U; ++k) {
+            NestPolygon* c = CopyPolygon(P);
+            if (firstY) MovePolygon(c, 0, (k + 2) * hF);
+            else MovePolygon(c, (k + 2) * hF, 0);
+            double s = 0;
+            NestPolygon* V = nullptr;
+            if (firstY ? ClearanceShiftY(U, c, &s) : ClearanceShiftX(U, c, &s)) {
+                if (firstY) MovePolygon(c, 0, -s);
+                else MovePolygon(c, -s, 0);
+                V = place::UnionOutline(U, c);
+            }
+            FreePolygonList(c);
+            FreePolygonList(U);
+            U = V;
+        }
+        bool ok = false;
+        if (U) {
+            ok = pitch(U, !firstY, hS, &g->pS[multi]);
+            FreePolygonList(U);
+        }
+        g->second[multi] = ok ? 2 : 1;
     }
-    if (!U) return false;
-    double pS = 0;
-    const bool ok = pitch(U, !firstY, hS, &pS);
-    FreePolygonList(U);
-    if (!ok) return false;
+    if (g->second[multi] != 2) return false;
+    const double pS = g->pS[multi];
     Lines(t, !firstY, firstY ? w : l, pS, !firstY);
     t.py = firstY ? pF : pS;
     t.px = firstY ? pS : pF;
@@ -203,6 +238,110 @@ int64_t CountBound(const StripTrial& t, double boundY, double boundX, double w, 
     return int64_t{b.c[0]} * b.r[0] + int64_t{b.c[1]} * b.r[1];
 }
 
+// A trial that cannot reach the count held gains nothing (a tie in the
+// count still competes). The first order's failure ends the trial, so it is
+// passed over only when neither order can win. A measured trial never
+// counts more than its bound, so passing over one measured before changes
+// nothing either.
+bool CannotReachHeld(int32_t kind, const NestBox& B, const NestBox& M1, const NestBox& M2, double bY, double bX,
+                     double w, double l) {
+    const int32_t held = Strip().count;
+    if (held <= 0 || Engine().params.searchStage != 2) return false;
+    StripTrial t;
+    t.kind = kind;
+    t.B = B;
+    t.M[0] = M1;
+    t.M[1] = M2;
+    return CountBound(t, bY, bX, w, l, true) < held &&
+           (std::fabs(w - l) < 0.0001 || CountBound(t, bY, bX, w, l, false) < held);
+}
+
+// What the strip trials need of a candidate at one turn before measuring:
+// the turned outline's box, its member boxes and its least pitches. The
+// strip searches of a sheet ask for the same turns of the same candidates
+// many times over (the fit angles of every strip join the list), so they
+// are kept, keyed on everything they are worked out from: the candidate's
+// outline, its members' placements and the part's outlines, bit for bit,
+// and the turn's bits. Records sit in the order of the angle list, which
+// the searches walk again and again; a record is used only when its turn is
+// the one asked for.
+class TurnFactsMemo {
+public:
+    struct Facts {
+        // Only `known` is set up front: a row grows by many records at a
+        // time and the rest is filled when a turn is first worked out.
+        Facts() : known(false) {}
+        uint64_t turn;
+        bool known, bounded;
+        double boundY, boundX;
+        double b[3][4];  // box corners of the outline and the two members
+        NestBox Box(int k) const {
+            NestBox r;
+            SetBox(b[k][0], b[k][1], b[k][2], b[k][3], &r);
+            return r;
+        }
+        void Keep(int k, const NestBox& r) {
+            b[k][0] = r.minX;
+            b[k][1] = r.minY;
+            b[k][2] = r.maxX;
+            b[k][3] = r.maxY;
+        }
+    };
+    // The number standing for a candidate's inputs in this memo.
+    int32_t CandidateId(const place::MeasureKey& inputs) {
+        const uint64_t h = inputs.Hash();
+        auto range = ids_.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second.first == inputs) return it->second.second;
+        const int32_t id = static_cast<int32_t>(facts_.size());
+        ids_.emplace(h, std::make_pair(inputs, id));
+        facts_.emplace_back();
+        return id;
+    }
+    // Room for a list of n turns in the candidate's row.
+    void Reserve(int32_t id, std::size_t n) {
+        if (facts_[id].capacity() < n) facts_[id].reserve(n);
+    }
+    // The record for the turn at place `index` of the list; `known` is
+    // false when it holds nothing for this turn (fill it and set `known`).
+    Facts& At(int32_t id, std::size_t index, double turn) {
+        std::vector<Facts>& row = facts_[id];
+        if (index >= row.size()) {
+            // Bounded: a long run starts afresh rather than growing without end.
+            if (count_ >= (std::size_t{1} << 20)) {
+                for (auto& r : facts_) std::vector<Facts>().swap(r);
+                count_ = 0;
+            }
+            count_ += index + 1 - row.size();
+            row.resize(index + 1);
+        }
+        Facts& f = row[index];
+        uint64_t bits;
+        std::memcpy(&bits, &turn, sizeof bits);
+        if (!f.known || f.turn != bits) {
+            f.known = false;
+            f.bounded = false;
+            f.turn = bits;
+        }
+        return f;
+    }
+    void Clear() {
+        ids_.clear();
+        facts_.clear();
+        count_ = 0;
+    }
+
+private:
+    std::unordered_multimap<uint64_t, std::pair<place::MeasureKey, int32_t>> ids_;
+    std::vector<std::vector<Facts>> facts_;
+    std::size_t count_ = 0;
+};
+
+TurnFactsMemo& TurnFacts() {
+    static TurnFactsMemo memo;
+    return memo;
+}
+
 int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const NestBox& M1, const NestBox& M2,
                     double w, double l) {
     StripTrial t;
@@ -220,19 +359,7 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     key.Add(w);
     key.Add(l);
     MeasuredStrip* known = StripMeasures().Find(key);
-    if (!known) {
-        // A trial that cannot reach the count held gains nothing (a tie in
-        // the count still competes). The first order's failure ends the
-        // trial, so it is passed over only when neither order can win.
-        const int32_t held = Strip().count;
-        if (held > 0 && Engine().params.searchStage == 2) {
-            const double bY = place::LeastPitchBound(P, true), bX = place::LeastPitchBound(P, false);
-            if (CountBound(t, bY, bX, w, l, true) < held &&
-                (std::fabs(w - l) < 0.0001 || CountBound(t, bY, bX, w, l, false) < held))
-                return 0;
-        }
-        known = StripMeasures().Store(key, MeasuredStrip());
-    }
+    if (!known) known = StripMeasures().Store(key, MeasuredStrip());
     auto measured = [&](int order, StripTrial& out) {
         if (known->state[order] == 0) {
             StripTrial m = t;
@@ -258,9 +385,29 @@ void SearchStripArray(PartType* pt, double w, double l) {
     const PlaceRunState& run = PlaceRun();
     if (!m.candidateAngles) return;
     const bool grain = std::fabs(pt->grainAngle - kNoGrain) > 0.0001;
+    TurnFactsMemo& memo = TurnFacts();
+    std::size_t turns = 0;
+    for (const ValueNode* node = m.candidateAngles; node; node = node->next) ++turns;
     for (PlaceCandidate* c = m.candidates; c; c = c->next) {
         if (c->latticeFlag && !run.stripLatticeAllowed) continue;
         if (!c->outline || !c->placements || (c->placements->next && c->placements->next->next)) continue;
+        const int32_t kind = c->placements->next ? 2 : 0;
+        thread_local place::MeasureKey inputs;
+        inputs.Clear();
+        inputs.AddOutline(c->outline);
+        inputs.Add(kind);
+        if (kind == 2) {
+            inputs.Add(pt->outline->head->x);
+            inputs.Add(pt->outline->head->y);
+            for (const NestPlacement* p = c->placements; p; p = p->next) {
+                inputs.Add(p->x);
+                inputs.Add(p->y);
+                inputs.Add(p->angle);
+                inputs.AddOutline(p->mirrored && pt->mirroredOutline ? pt->mirroredOutline : pt->outline);
+            }
+        }
+        const int32_t id = memo.CandidateId(inputs);
+        memo.Reserve(id, turns);
         m.candidateAngles->value = c->stackAngle;
         int index = 0;
         const bool skipFirst = grain || !run.tryStackAngle;
@@ -278,10 +425,11 @@ void SearchStripArray(PartType* pt, double w, double l) {
                 }
                 if (!ok) continue;
             }
-            NestPolygon* P = place::TurnedCopy(c->outline, c->outline->head, t);
-            const NestBox B = place::BoxOf(P);
-            if (B.width <= w + 0.0001 && B.height <= l + 0.0001) {
-                const int32_t kind = c->placements->next ? 2 : 0;
+            NestPolygon* P = nullptr;
+            TurnFactsMemo::Facts* f = &memo.At(id, static_cast<std::size_t>(index), t);
+            if (!f->known) {
+                P = place::TurnedCopy(c->outline, c->outline->head, t);
+                const NestBox B = place::BoxOf(P);
                 NestBox M[2] = {B, B};
                 if (kind == 2) {
                     const PolyVertex pivot = *P->head;
@@ -294,12 +442,29 @@ void SearchStripArray(PartType* pt, double w, double l) {
                         FreePolygonList(q);
                     }
                 }
-                if (StripArrayTrial(kind, P, B, M[0], M[1], w, l)) {
-                    s.candidate = c;
-                    s.angleNode = node;
+                f->known = true;
+                f->Keep(0, B);
+                f->Keep(1, M[0]);
+                f->Keep(2, M[1]);
+            }
+            const NestBox B = f->Box(0);
+            if (B.width <= w + 0.0001 && B.height <= l + 0.0001) {
+                const NestBox M1 = f->Box(1), M2 = f->Box(2);
+                if (!f->bounded && s.count > 0 && Engine().params.searchStage == 2) {
+                    if (!P) P = place::TurnedCopy(c->outline, c->outline->head, t);
+                    f->boundY = place::LeastPitchBound(P, true);
+                    f->boundX = place::LeastPitchBound(P, false);
+                    f->bounded = true;
+                }
+                if (!(f->bounded && CannotReachHeld(kind, B, M1, M2, f->boundY, f->boundX, w, l))) {
+                    if (!P) P = place::TurnedCopy(c->outline, c->outline->head, t);
+                    if (StripArrayTrial(kind, P, B, M1, M2, w, l)) {
+                        s.candidate = c;
+                        s.angleNode = node;
+                    }
                 }
             }
-            FreePolygonList(P);
+            if (P) FreePolygonList(P);
         }
         if (s.angleNode == m.candidateAngles && m.candidateAngles->next) {
             m.candidateAngles->next->value = m.candidateAngles->value;
@@ -481,11 +646,15 @@ void PlaceInRemainingStrip(PartType* pt, NestPlacement* origin, double W, double
     if (Strip().candidate && Strip().count > 0) LayOutStripBlocks(pt, origin, result);
 }
 
-void ForgetMeasuredStrips() { StripMeasures().Clear(); }
+void ForgetMeasuredStrips() {
+    StripMeasures().Clear();
+    StripGeometries().Clear();
+    TurnFacts().Clear();
+}
 
 void ResetRemainderFillState() {
     Strip() = StripState();
-    StripMeasures().Clear();
+    ForgetMeasuredStrips();
 }
 
 }  // namespace tsl

@@ -223,6 +223,19 @@ TEST(DocView, FileNewRoutingScrollingPrintingAndPrompts) {
     EXPECT_FALSE(IsWindowEnabled(next));
     EXPECT_TRUE(IsWindowEnabled(prev));
     EXPECT_EQ(frame->status.GetPaneText(0), CString("Page 2 of 2"));
+    {
+        // It keeps the view's place as the frame changes size.
+        CRect fr;
+        frame->GetWindowRect(&fr);
+        frame->SetWindowPos(nullptr, 0, 0, fr.Width() + 40, fr.Height() + 30, SWP_NOMOVE | SWP_NOZORDER);
+        wintest::Pump();
+        CRect pr;
+        preview->GetWindowRect(&pr);
+        frame->ScreenToClient(&pr);
+        EXPECT_EQ(pr, frame->GetFreeClientRect());
+        frame->SetWindowPos(nullptr, 0, 0, fr.Width(), fr.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        wintest::Pump();
+    }
     SaveWindowImage(frame->m_hWnd, (std::filesystem::path(::testing::TempDir()) / "preview.png").string());
     // Esc closes it: the view is back.
     SetFocus(previewWnd);

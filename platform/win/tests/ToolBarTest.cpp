@@ -168,6 +168,15 @@ TEST_F(ToolBarTest, ButtonsShowThemeIconsGlyphsAndWholeLabels) {
     std::multiset<COLORREF> line = Pixels(frame->draw, 0);
     EXPECT_GT(line.count(RGB(0, 0, 0)), 20u);
     EXPECT_FALSE(bar.ClickButton(kZoom));
+    // Docked on a side, the bar is as wide as its label, which stays whole.
+    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    CRect side;
+    bar.GetClientRect(&side);
+    EXPECT_GE(bar.GetItemRect(zoom).Width(), text.cx + 4);
+    EXPECT_GE(side.Width(), bar.GetItemRect(zoom).right);
+    EXPECT_EQ(bar.GetItemRect(zoom).Height(), bar.GetItemRect(bar.CommandToIndex(kNew)).Height());
+    EXPECT_GT(Pixels(bar, zoom).count(RGB(0, 0, 0)), 20u);
+    frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
     const auto shot = std::filesystem::path(::testing::TempDir()) / "toolbars.png";
     ASSERT_TRUE(SaveWindowImage(frame->m_hWnd, shot.string()));
 }

@@ -282,34 +282,56 @@ TEST_F(Unfold, CutOutsAreWalkedWhenProcessed) {
     }
 }
 
-// A duplicated thickness line stops the run with 1001 at its vertex; a
-// trial of Delete changes nothing; Delete resumes there and the run ends
-// with the model of the clean part.
-TEST_F(Unfold, DuplicateThicknessLineStopsAndDeleteResumes) {
+// A duplicated line stops the run with 1001 at its vertex; a trial of
+// Delete changes nothing; Delete resumes there and the run ends with the
+// model of the clean part. The thickness line's vertex needs no change of
+// face; the side line's vertex opens a bend, so the decision taken after
+// the resumed analysis must still move the walk on.
+TEST_F(Unfold, DuplicateLineStopsAndDeleteResumes) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     ASSERT_EQ(Run(p), -2);
     const std::vector<std::string> clean = Signature();
-    TearDown();
-    SetUp();
-    sink_.codes.clear();
-    const auto w = unfoldprofile::Build(p);
-    unfoldprofile::Edge dup;
-    dup.start = Point3d(p.width, 0, 0);  // on top of the thickness line at the base flange's second corner
-    dup.end = Point3d(p.width, 0, 1);
-    sink_.answer = 0;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
-    ASSERT_EQ(sink_.codes, std::vector<int>{1001});
-    EXPECT_EQ(sink_.elements.size(), 1u);
-    EXPECT_EQ(checker_->Stage(), 1);
-    EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), Point3d(p.width, 0, 0)), 0.0, 1e-12);
+    struct Case {
+        const char* what;
+        Point3d start, end;
+        int stage;
+        Point3d at;
+        bool byHand;  // the user deletes the element shown, then presses Delete
+    } cases[] = {
+        {"thickness line at the base flange's corner", Point3d(p.width, 0, 0), Point3d(p.width, 0, 1), 1,
+         Point3d(p.width, 0, 0), false},
+        {"side line up to the first bend", Point3d(0, 0, 0), Point3d(0, 15, 0), 2, Point3d(0, 15, 0), false},
+        {"side line deleted by hand", Point3d(0, 0, 0), Point3d(0, 15, 0), 2, Point3d(0, 15, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.elements.clear();
+        unfoldprofile::Edge dup;
+        dup.start = c.start;
+        dup.end = c.end;
+        sink_.answer = 0;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+        ASSERT_EQ(sink_.codes, std::vector<int>{1001});
+        EXPECT_EQ(sink_.elements.size(), 1u);
+        EXPECT_EQ(checker_->Stage(), c.stage);
+        EXPECT_NEAR(Distance3d(checker_->EdgeEnd(0), c.at), 0.0, 1e-12);
 
-    const std::string before = Tables();
-    checker_->Simulate(4);
-    EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+        if (c.byHand) {
+            db_->DeleteEntity(sink_.elements.front().Id(), 1);
+        } else {
+            const std::string before = Tables();
+            checker_->Simulate(4);
+            EXPECT_EQ(Tables(), before) << "a trial only shows what it would do";
+        }
 
-    sink_.answer = 1;
-    EXPECT_EQ(checker_->Dudevu(4), -2);
-    EXPECT_EQ(Signature(), clean);
+        sink_.answer = 1;
+        EXPECT_EQ(checker_->Dudevu(4), -2);
+        EXPECT_EQ(sink_.codes, std::vector<int>{1001}) << "Delete answers the issue: it is not asked again";
+        EXPECT_EQ(Signature(), clean);
+    }
 }
 
 // Undo flanges gives back the wireframe as it was imported: the copies of
@@ -356,45 +378,63 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
 }
 
 // Saved while stopped on an issue, loaded into a fresh model and resumed
-// with 2048, the run ends with the model an uninterrupted run makes.
+// with 2048, the run ends with the model an uninterrupted run makes: an
+// open profile, and a tube stopped in its last flange, whose closing join
+// with the bend the base flange opened comes after the load.
 TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
-    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
-    unfoldprofile::Edge dup;
-    dup.start = Point3d(p.width, 0, 0);
-    dup.end = Point3d(p.width, 0, 1);
-    sink_.answer = 1;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), -2);
-    EXPECT_EQ(sink_.codes, std::vector<int>{1001});
-    const std::vector<std::string> uninterrupted = Signature();
+    const Profile u = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    const Profile tube = unfoldprofile::TubeProfile(30, 20, 2, 1);
+    struct Case {
+        const char* what;
+        Profile profile;
+        Point3d start, end;  // the duplicated line
+    } cases[] = {
+        {"U, a second thickness line", u, Point3d(u.width, 0, 0), Point3d(u.width, 0, 1)},
+        {"tube, a second side line of the last flange", tube, Point3d(0, 33, 3), Point3d(0, 33, 23)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        const Profile& p = c.profile;
+        unfoldprofile::Edge dup;
+        dup.start = c.start;
+        dup.end = c.end;
+        sink_.answer = 1;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), -2);
+        EXPECT_EQ(sink_.codes, std::vector<int>{1001});
+        const std::vector<std::string> uninterrupted = Signature();
 
-    TearDown();
-    SetUp();
-    sink_.codes.clear();
-    sink_.answer = 0;
-    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
-    std::fseek(f, 0, SEEK_END);  // the checker block follows the image
-    ASSERT_EQ(checker_->SaveState(f, 2), 1);
-    db_->EndIdMap();
-    std::rewind(f);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+        std::fseek(f, 0, SEEK_END);  // the checker block follows the image
+        ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        db_->EndIdMap();
+        std::rewind(f);
 
-    checker_.reset();
-    model_.reset();
-    flat_.reset();
-    db_ = std::make_unique<ModelDb>(8, 5, 0.02);
-    flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
-    const int version = db_->ReadImage(f);
-    ASSERT_EQ(version, 2);
-    model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
-    model_->SetThickness(p.thickness);
-    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
-    ASSERT_EQ(checker_->LoadState(f, version), 1);
-    std::fclose(f);
-    sink_.answer = 1;
-    EXPECT_EQ(checker_->Dudevu(2048), -2);
-    EXPECT_EQ(Signature(), uninterrupted);
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        const int version = db_->ReadImage(f);
+        ASSERT_EQ(version, 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        ASSERT_EQ(checker_->LoadState(f, version), 1);
+        std::fclose(f);
+        sink_.answer = 1;
+        EXPECT_EQ(checker_->Dudevu(2048), -2);
+        EXPECT_EQ(Signature(), uninterrupted);
+    }
 }
 
 // Journalling and the listeners of both models are as they were after a
@@ -545,6 +585,10 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
     Profile triangle = unfoldprofile::TubeProfile(25, 25, 1.5, 1);
     triangle.lengths = {25, 25, 25};
     triangle.bends = {{2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}, {2 * kPi / 3, 1.5}};
+    // An L-shaped section: five corners turn one way and one the other.
+    Profile ell = triangle;
+    ell.lengths = {34, 14, 15, 15, 14, 34};
+    ell.bends = {{kPi / 2, 2}, {kPi / 2, 2}, {-kPi / 2, 2}, {kPi / 2, 2}, {kPi / 2, 2}, {kPi / 2, 2}};
     const Profile inside = unfoldprofile::TubeProfile(30, 20, 2, 1);
     Profile outside = inside;  // the outer face on the inside of the tube
     for (auto& b : outside.bends) b.angle = -b.angle;
@@ -559,6 +603,8 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
         {"tube k 0.3", inside, 0, 0.3},
         {"tube outer face inside", outside, 0, 0.44},
         {"triangle", triangle, 0, 0.44},
+        {"L-shaped section", ell, 0, 0.44},
+        {"L-shaped section walked the other way round", ell, 1, 0.44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

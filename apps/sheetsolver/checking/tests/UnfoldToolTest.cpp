@@ -80,6 +80,20 @@ TEST_F(UnfoldTool, SampleHatUnfoldsToItsFlatPattern) {
     EXPECT_NE(k.out.find("flat pattern 60.0000 x 119.3938"), std::string::npos) << k.out;
 }
 
+// The tube closes on itself: four flanges and four bends, the ring cut at
+// the last bend into one strip.
+TEST_F(UnfoldTool, SampleTubeUnfoldsToOneStrip) {
+    const fs::path json = dir_ / "tube.json";
+    const Ran r = RunTool(std::string(SAMPLES_DIR) + "/tube.imp --base 3,5" + Tables() + " --json " + json.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("flat pattern 60.0000 x 146.7133"), std::string::npos) << r.out;
+    const std::string j = Read(json);
+    EXPECT_NE(j.find("\"result\": -2"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"flanges\": 4"), std::string::npos);
+    EXPECT_NE(j.find("\"bends\": 4"), std::string::npos);
+    EXPECT_NE(j.find("\"issues\": []"), std::string::npos);
+}
+
 // A duplicate thickness line stops the run (exit 2); the image saved then
 // resumes with --load and --resolve first to the part of the clean sample.
 TEST_F(UnfoldTool, StoppedRunSavedAndResumed) {

@@ -203,9 +203,9 @@ int DimensionSet::BuildRadius(RadiusDimGraphic* item, std::int32_t element, cons
     if (on1 != on2) {
         Pa = on1 ? P1 : P2;
     } else {
+        // The side of the pick; for a bend beyond half a turn the side of the text.
         const Point3d& ref = std::fabs(A) <= kPi ? pick : T;
         Pa = Distance3d(P2, ref) < Distance3d(P1, ref) ? P2 : P1;
-        if (std::fabs(A) > kPi) Pa = Distance3d(P2, T) < Distance3d(P1, T) ? P2 : P1;
     }
     double value = R;
     int precision = 4;

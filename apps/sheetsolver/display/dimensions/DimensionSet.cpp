@@ -333,11 +333,6 @@ int DimensionSet::Delete(int list, std::vector<std::uint32_t>& flags, std::uint3
 int DimensionSet::DeleteAngle(std::uint32_t index) { return Delete(0, angleFlags_, index, kAngular); }
 int DimensionSet::DeleteLinear(std::uint32_t index) { return Delete(1, linearFlags_, index, kLinear); }
 int DimensionSet::DeleteRadius(std::uint32_t index) { return Delete(2, radiusFlags_, index, kRadial); }
-int DimensionSet::DeleteNote(std::uint32_t index) {
-    if (index == 0) index = pos_[3];
-    // Only a note's own text record can be deleted as a note.
-    if (index < 1 || index > noteFlags_.size() || texts_[index - 1].text.NoteFlag() != 1) return 0;
-    return Delete(3, noteFlags_, index, kNote);
-}
+int DimensionSet::DeleteNote(std::uint32_t index) { return Delete(3, noteFlags_, index, kNote); }
 
 }  // namespace sheetdisplay

@@ -253,7 +253,7 @@ struct WallPainter {
 
 // The figure's region, after painting its visible side walls.
 static win::HRGN FaceRegionOf(const RegionWork& work, const EdgeSet& fig, bool bend, const Vector3d& sight,
-                              const FacePlane& F, bool backFacing, double t, bool walls, bool hole, bool monochrome,
+                              const FacePlane& F, bool backFacing, double t, bool walls, bool hole,
                               std::uint32_t wallColour, std::uint32_t frameColour) {
     if (work.Outside(fig.Box(), Vector3d(0, 0, 0))) return nullptr;
     RegionGuard rgn;
@@ -263,7 +263,6 @@ static win::HRGN FaceRegionOf(const RegionWork& work, const EdgeSet& fig, bool b
     if (!backFacing) o = -o;
     if (work.Outside(fig.Box(), o)) return rgn.Take();
     if (hole && !rgn.r) return rgn.Take();
-    (void)monochrome;
     const WallPainter painter{work.hdc, wallColour, frameColour};
     // Wall normals are taken outward of an outline and into the opening of
     // a hole, whichever way the loop was stored.
@@ -515,7 +514,7 @@ void HiddenLineModel::AddFigureRegion(const EdgeSet& figure, const FacePlane& F)
     const RegionWork work{p.window, p.hdc, p.clientRegion};
     const std::uint32_t wall = monochrome_ ? Colour(45) : Colour(hole ? 30 : 27);
     win::HRGN rgn = FaceRegionOf(work, figure, false, -p.viewZ, F, backFacing, Thickness(), showThickness_, hole,
-                                 monochrome_, wall, Colour(0));
+                                 wall, Colour(0));
     p.faceEdges.Append(figure);
     if (!rgn) return;
     if (!hole) {
@@ -640,7 +639,7 @@ bool HiddenLineModel::PaintBend(std::int32_t id) {
             const bool backFacing = Dot3d(w, p.viewZ) <= 0;
             const std::uint32_t wall = monochrome_ ? Colour(45) : Colour(33);
             p.faceRegion = FaceRegionOf(work, p.faceEdges, true, -p.viewZ, B, backFacing, width, true, false,
-                                        monochrome_, wall, Colour(0));
+                                        wall, Colour(0));
             if (!FillFaceRegion(true, B)) return false;
         }
         if (pair + 1 < pairs) p.faceEdges.Clear();

@@ -291,6 +291,7 @@ struct Job {
     std::vector<TestPart> parts;
     std::string placeControl = "0\n0\n1\n1\n";  // time, trials, threads, seed
     int showProgress = 0;
+    int partInPart = 0;
 };
 
 struct Result {
@@ -324,17 +325,20 @@ Result RunJob(const Job& job) {
     SetPlaceControl(dirs, job.placeControl);
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
-    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    NSetSheetInfo(1, 3, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
     NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
                  p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
-        const auto& c = p.outline;
-        for (std::size_t i = 0; i < c.size(); ++i) {
-            const auto& a = c[i];
-            const auto& b = c[(i + 1) % c.size()];
-            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
-        }
+        auto ring = [](const std::vector<std::pair<double, double>>& c, int code) {
+            for (std::size_t i = 0; i < c.size(); ++i) {
+                const auto& a = c[i];
+                const auto& b = c[(i + 1) % c.size()];
+                NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, code);
+            }
+        };
+        ring(p.outline, 1);
+        for (const auto& h : p.holes) ring(h, 0);
         NEndPart();
     }
     r.code = NStartNest(nullptr, job.showProgress);
@@ -378,6 +382,42 @@ Job MixedJob() {
         Part("ANGLE", {{0, 0}, {120, 0}, {120, 25}, {25, 25}, {25, 80}, {0, 80}}, 6, {0, kPi}),
     };
     return job;
+}
+
+TEST(GeneralRun, HolesOfPlacedPartsTakeSmallerPartsWithPartInPart) {
+    // The frames may lie turned, so the squares (fixed at 0) cannot be
+    // nested into the frames' holes ahead of the sheets; the placer gives
+    // the holes of the frames it has placed to the smaller parts instead.
+    for (const int pip : {1, 0}) {
+        SCOPED_TRACE(pip ? "part-in-part on" : "part-in-part off");
+        Job job;
+        job.sheetX = 800;
+        job.sheetY = 400;
+        job.sheets = 4;
+        job.partInPart = pip;
+        TestPart frame = Part("FRAME", {{0, 0}, {400, 0}, {400, 400}, {0, 400}}, 2, {0, kPi / 2});
+        frame.holes = {{{45, 45}, {355, 45}, {355, 355}, {45, 355}}};
+        job.parts = {frame, Part("SQ", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 18, {0})};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        ExpectValid(r, job);
+        EXPECT_EQ(r.nested, 20);
+        int inside = 0;
+        for (const Layout& l : r.layouts) {
+            TestPart solid = frame;
+            solid.holes.clear();
+            for (const PlacedPart& q : l.parts) {
+                if (q.name != "SQ") continue;
+                const BgPolygon sq = PlacedOutline(job.parts[1], q);
+                for (const PlacedPart& f : l.parts)
+                    if (f.name == "FRAME" && bg::within(sq, PlacedOutline(solid, f))) {
+                        inside += l.repeat;
+                        break;
+                    }
+            }
+        }
+        EXPECT_EQ(inside, pip ? 18 : 0);
+    }
 }
 
 TEST(GeneralRun, SeveralPartTypesAreAllPlacedValidly) {

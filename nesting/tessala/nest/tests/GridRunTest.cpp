@@ -151,9 +151,9 @@ int PartsInBand(const GridResult& r, const GridJob& job, double y, double x) {
 }
 
 // Copies of `inner` lying within the outer ring of some copy of `host`
-// (inside a hole or in a notch of it).
+// (inside a hole), or within its box grown by `slack` (in a notch of it).
 int PartsWithinHosts(const Layout& l, const GridJob& job, const std::string& host, const std::string& inner,
-                     bool boxOfHost) {
+                     bool boxOfHost, double slack = 1e-6) {
     TestPart solid = *PartNamed(job, host);
     solid.holes.clear();
     int n = 0;
@@ -168,8 +168,8 @@ int PartsWithinHosts(const Layout& l, const GridJob& job, const std::string& hos
                 bg::model::box<BgPoint> b, bq;
                 bg::envelope(outer, b);
                 bg::envelope(q, bq);
-                in = bq.min_corner().x() > b.min_corner().x() - 1e-6 && bq.min_corner().y() > b.min_corner().y() - 1e-6 &&
-                     bq.max_corner().x() < b.max_corner().x() + 1e-6 && bq.max_corner().y() < b.max_corner().y() + 1e-6;
+                in = bq.min_corner().x() > b.min_corner().x() - slack && bq.min_corner().y() > b.min_corner().y() - slack &&
+                     bq.max_corner().x() < b.max_corner().x() + slack && bq.max_corner().y() < b.max_corner().y() + slack;
             } else {
                 in = bg::within(q, outer);
             }
@@ -372,10 +372,12 @@ TEST(GridRun, CopiesBoundInAClusterAreNestedOnce) {
     EXPECT_EQ(nested, 32);
 }
 
-TEST(GridRun, ArraysOfFramesTakePartsInTheirHolesOnlyWithPartInPart) {
-    // Frames with a large hole form an array; the squares go into the holes
-    // of its copies (keeping the spacing from the hole's edge) when
-    // part-in-part is on, and never when it is off.
+TEST(GridRun, HolesOfFramesAreFilledOnceEitherWay) {
+    // Frames with a large hole, laid as an array. With part-in-part the
+    // holes are filled ahead of the sheets (one nest, repeated into the
+    // copies); without it the array fills the holes of its own copies. No
+    // hole gets two nests (the validator), every square is nested, and the
+    // holes hold squares in both runs.
     for (const int pip : {1, 0}) {
         SCOPED_TRACE(pip ? "part-in-part on" : "part-in-part off");
         GridJob job;
@@ -391,8 +393,9 @@ TEST(GridRun, ArraysOfFramesTakePartsInTheirHolesOnlyWithPartInPart) {
         EXPECT_EQ(r.nested, 30);
         int inside = 0;
         for (const Layout& l : r.layouts) inside += l.repeat * PartsWithinHosts(l, job, "FRAME", "SQ", false);
-        if (pip) EXPECT_EQ(inside, 24);
-        else EXPECT_EQ(inside, 0);
+        // Ahead of the sheets a 3 x 3 nest is repeated while the squares
+        // last (twice); the array fills each of its six copies with four.
+        EXPECT_EQ(inside, pip ? 18 : 24);
     }
 }
 
@@ -415,6 +418,29 @@ TEST(GridRun, ArrayGapsBetweenCopiesTakeSmallParts) {
     int inNotches = 0;
     for (const Layout& l : r.layouts) inNotches += l.repeat * PartsWithinHosts(l, job, "U", "SQ", true);
     EXPECT_EQ(inNotches, 12);
+}
+
+TEST(GridRun, PocketBesideASingleCopyTakesSmallParts) {
+    // One large right triangle takes a rectangle on its own: the half of
+    // its box it leaves free is nested with the squares (their spaced
+    // outlines stay within the triangle's spaced box, whose mitred corners
+    // reach a little beyond the plain one).
+    GridJob job;
+    job.sheet.spacing = 4;
+    TestPart tri;
+    tri.name = "TRI";
+    tri.outline = {{0, 0}, {450, 0}, {0, 450}};
+    tri.angles = {0};
+    tri.quantity = 1;
+    job.parts = {tri, Rect("SQ", 40, 40, 10, {0})};
+    job.priority["SQ"] = 2;
+    const GridResult r = RunGridJob(job);
+    EXPECT_EQ(r.code, -1);
+    ExpectValid(r, job);
+    EXPECT_EQ(r.nested, 11);
+    int inBox = 0;
+    for (const Layout& l : r.layouts) inBox += l.repeat * PartsWithinHosts(l, job, "TRI", "SQ", true, 4);
+    EXPECT_EQ(inBox, 10);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
@@ -21,6 +22,7 @@
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/pack/GridGaps.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -407,6 +409,91 @@ TEST_F(AreaPack, CornerRegionsThatTakeNothingPutTheFreeAreaBack) {
         FreePolygonList(Engine().freeArea);
         Engine().freeArea = nullptr;
     }
+}
+
+TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
+    // Grid mode: two blocks of plates leave an L-shaped free area between
+    // them and the sheet's edges; the squares nested there stay clear of
+    // the blocks' boxes and inside the working sheet.
+    Part("PLATE", 20, {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+    Part("SQ", 30, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* plate = nullptr;
+    for (PartRef* r = e.runPartList; r; r = r->next)
+        if (std::string(r->partType->name) == "PLATE") plate = r->partType;
+    NestShape* s = plate->shapesByKind[0];
+    auto block = [&](double x0, double y0, int cols, int rows) {
+        PlacedItem* it = NewPlacedItem();
+        it->shape = s;
+        it->itemNo = 1;
+        for (int i = 0; i < cols; ++i)
+            for (int j = 0; j < rows; ++j) {
+                NestPlacement* p = NewPlacement();
+                p->x = x0 + i * 100 - s->box.minX;
+                p->y = y0 + j * 60 - s->box.minY;
+                p->next = it->placements;
+                it->placements = p;
+                ConsumeShapeParts(s);
+            }
+        it->copies = cols * rows;
+        return it;
+    };
+    PlacedItem* zone = block(0, 0, 4, 2);
+    zone->next = block(0, 120, 2, 2);
+    zone->next->itemNo = 2;
+    StockSheet work;
+    work.usableX = 400;
+    work.usableY = 300;
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillZoneGaps(&work, &zone); }), -1);
+    ExpectSound(zone, ToBoost(Ring{{0, 0}, {400, 0}, {400, 300}, {0, 300}}));
+    // Beside the upper block (200 x 120) and above both (400 x 60): room
+    // for at least 15 squares of 40.
+    EXPECT_GE(total - 12, 15);
+    FreePlacedItemList(zone);
+}
+
+TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
+    Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+    Part("NONE", 0, {{0, 0}, {50, 0}, {50, 50}, {0, 50}});
+    Part("MID", 2, {{0, 0}, {80, 0}, {80, 80}, {0, 80}});
+    Part("SECOND", 0, {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    Part("SMALL", 1, {{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    Prepare();
+    std::map<std::string, PartType*> byName;
+    for (PartRef* r = Engine().runPartList; r; r = r->next) byName[r->partType->name] = r->partType;
+    // Ordered as given, so "first" is the list order.
+    PartRef* list = nullptr;
+    for (const char* n : {"BIG", "NONE", "MID", "SECOND", "SMALL"}) {
+        PartRef* r = NewPartRef();
+        r->partType = byName[n];
+        list = ConcatPartRefs(list, r);
+    }
+    byName["SECOND"]->extraLeft = 3;
+    struct Case {
+        const char* what;
+        Ring area;  // clockwise
+        const char* small;  // quantity of SMALL: "keep" or "none"
+        const char* want;   // "" for none
+    };
+    const Case cases[] = {
+        {"the big part's area does not fit; no quantity skips the next", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, "keep", "MID"},
+        {"area enough but the shape does not fit", {{0, 0}, {0, 40}, {200, 40}, {200, 0}}, "keep", "SMALL"},
+        {"only second quantities fit: the second pass", {{0, 0}, {0, 40}, {200, 40}, {200, 0}}, "none", "SECOND"},
+        {"nothing fits", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, "keep", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        byName["SMALL"]->quantityLeft = std::string(c.small) == "keep" ? 1 : 0;
+        NestPolygon* area = PolyOf(c.area);
+        PartType* got = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { got = PickAreaPart(list, area); }), -1);
+        EXPECT_EQ(got ? std::string(got->name) : std::string(), c.want);
+        FreePolygonList(area);
+    }
+    FreePartRefList(list);
 }
 
 }  // namespace

@@ -415,6 +415,51 @@ TEST_F(PlaceSearchTest, RemainingStripAboveOrBesideTheArray) {
     }
 }
 
+// The strip searches keep what they worked out (turned boxes, pitch bounds,
+// pitches and line unions) for the strips that follow. Strips searched after
+// others, of other parts and other sizes, must come out as when searched
+// afresh: slender parts of any angle, whose candidates and turns are many.
+TEST_F(PlaceSearchTest, StripSearchKeepsNothingThatChangesALaterStrip) {
+    struct Step {
+        Pts outline;
+        double usedY;
+    };
+    const Pts a = Rect(0, 0, 10, 60), b = {{0, 0}, {14, 0}, {14, 50}, {7, 56}, {0, 50}};
+    const std::vector<Step> steps = {{a, 130}, {b, 180}, {a, 180}};
+    std::vector<Pts> layouts[2];
+    for (int kept = 0; kept < 2; ++kept) {
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        StockSheet* sheet = Sheet(300, 250);
+        Engine().singlePartType = 1;
+        Engine().activeDirection = 2;
+        Engine().params.searchStage = 2;
+        PlaceModule().sheet = sheet;
+        for (const Step& step : steps) {
+            if (!kept) ForgetMeasuredStrips();
+            PartType* pt = Part(step.outline, 100, {});
+            BuildPlaceCandidates(pt);
+            SetBox(0, 0, 300, step.usedY, &UsedExtent());
+            SheetNest* nest = NewSheetNest();
+            NestPlacement origin;
+            PlaceInRemainingStrip(pt, &origin, 300, 250, nest);
+            const auto parts = Outlines(nest);
+            ExpectValid(parts, 300, 250);
+            EXPECT_FALSE(parts.empty());
+            layouts[kept].insert(layouts[kept].end(), parts.begin(), parts.end());
+        }
+    }
+    ASSERT_EQ(layouts[0].size(), layouts[1].size());
+    for (size_t i = 0; i < layouts[0].size(); ++i) {
+        ASSERT_EQ(layouts[0][i].size(), layouts[1][i].size());
+        for (size_t k = 0; k < layouts[0][i].size(); ++k) {
+            EXPECT_EQ(layouts[0][i][k].x, layouts[1][i][k].x) << "part " << i;
+            EXPECT_EQ(layouts[0][i][k].y, layouts[1][i][k].y) << "part " << i;
+        }
+    }
+}
+
 TEST_F(PlaceSearchTest, NarrowSheetPairsFitOneRowOfHalfTurnedCopies) {
     // Two rows of the triangle do not fit the sheet's length; pairs of a
     // copy and its half-turned twin set diagonally do.

@@ -449,6 +449,14 @@ TEST_F(DimensionTest, StoresLoadsWalksAndDeletes) {
     set.RewindAll();
     while (set.NextText(&t)) order.push_back(Text(t));
     EXPECT_EQ(order, (std::vector<std::string>{"90.000", "1.5000R", "NOTE"}));
+    // And the note likewise.
+    EXPECT_EQ(set.DeleteNote(1), 1);
+    EXPECT_EQ(Count(set, 1, DimensionSet::kNote).lines, 0);
+    EXPECT_EQ(set.LoadNote(&t, 1), 0);
+    order.clear();
+    set.RewindAll();
+    while (set.NextText(&t)) order.push_back(Text(t));
+    EXPECT_EQ(order, (std::vector<std::string>{"90.000", "1.5000R"}));
 }
 
 TEST_F(DimensionTest, AnAngularItemsRadiusSignChoosesTheArcsSense) {

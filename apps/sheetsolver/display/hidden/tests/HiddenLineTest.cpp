@@ -442,3 +442,56 @@ TEST_F(HiddenTest, BendEndArcsAreBuiltFromTheSplitLinesWhenTheArcsAreMissing) {
         }
     }
 }
+
+TEST_F(HiddenTest, FacesAreClassifiedByTheSideOfAPlane) {
+    using F = HiddenLineModel::Face;
+    struct Case {
+        const char* name;
+        std::string part;
+        F a, b;
+        int side;
+    };
+    const Case cases[] = {
+        {"a face in its own plane (goes in front)", hiddentest::kZPart, {0, 1}, {0, 1}, 2},
+        {"the top above the base", hiddentest::kZPart, {0, 1}, {0, 3}, 1},
+        {"the base below the top", hiddentest::kZPart, {0, 3}, {0, 1}, -1},
+        {"the upright flange across the base's plane", hiddentest::kCrossingPart, {0, 1}, {0, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PartModel> part = Load(c.part);
+        HiddenLineModel model;
+        model.SetPartModel(part.get());
+        model.Build();
+        EXPECT_EQ(model.Classify(c.a, c.b), c.side);
+    }
+    // Bends without edges are left out and make every bend candidate fail, so
+    // the base splits: the upright flange crosses its plane and is drawn as
+    // edges only, never filled.
+    std::unique_ptr<PartModel> part = Load(hiddentest::kCrossingPart);
+    ModelDb* db = part->ModelDb();
+    for (std::uint32_t i = 1; i <= db->Count(1); ++i) {
+        std::int32_t id = 0;
+        {
+            ElementHandle h(db, static_cast<std::int32_t>(i));
+            if (h.Id() > 0 && h.Buffer().Layer() >= 6) id = h.Id();
+        }
+        if (id) {
+            db->Detach(id, 1);
+            db->DeleteEntity(id, 1);
+        }
+    }
+    HiddenLineModel model;
+    model.SetPartModel(part.get());
+    model.Build();
+    const auto order = model.PaintOrder(Vector3d(1, -2, 1.5));
+    ASSERT_EQ(order.size(), 2u);
+    for (const auto& f : order) {
+        EXPECT_EQ(f.kind, 0);
+        EXPECT_NE(f.index, 3);
+    }
+    EdgeSet upright;
+    HlrCollector(&upright, nullptr, 8, nullptr).Walk(db, model.FlangeIds()[2]);
+    EXPECT_EQ(model.SpanningEdges().Count(), upright.Count());
+    EXPECT_GT(upright.Count(), 0u);
+}

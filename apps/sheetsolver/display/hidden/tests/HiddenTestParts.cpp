@@ -119,6 +119,54 @@ const char* const kZPart = R"(Part { 1
 }
 )";
 
+const char* const kCrossingPart = R"(Part { 1
+  1
+  0 0 0  0 0 1  1 0 0
+  Flange { 1 0
+    0 0 0 1
+    0 0 0 1
+    0
+    Bend { 0 0 0 0 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 80 0 }
+        Line2d { 80 0 0 50 }
+        Line2d { 80 50 -80 0 }
+        Line2d { 0 50 0 -50 }
+      }
+    }
+  }
+  Flange { 2 1
+    0 0 0 -1
+    80 0 0 -1
+    1
+    Bend { -0.7853981633974483 0 1 1 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 20 0 }
+        Line2d { 20 0 0 50 }
+        Line2d { 20 50 -20 0 }
+        Line2d { 0 50 0 -50 }
+      }
+    }
+  }
+  Flange { 3 2
+    0 0 0 -1
+    20 0 0 -1
+    1
+    Bend { 2.356194490192345 0 1 1 0.44 }
+    MultiLoop2d {
+      Loop2d { 0 0
+        Line2d { 0 0 40 0 }
+        Line2d { 40 0 0 50 }
+        Line2d { 40 50 -40 0 }
+        Line2d { 0 50 0 -50 }
+      }
+    }
+  }
+}
+)";
+
 std::string PlainPlate(double thickness) {
     std::string s = "Part { 1\n  " + plat::FormatC("%.6f", thickness) + "\n  0 0 0  0 0 1  1 0 0\n";
     s += R"(  Flange { 1 0

@@ -18,6 +18,11 @@ extern const char* const kLPart;
 // 40 x 50 top bent back down, parallel to the base.
 extern const char* const kZPart;
 
+// A part with a face across the base's plane: the 80 x 50 base, a 20 x 50
+// flange bent down 45 degrees along x = 80, and a 40 x 50 flange bent from
+// its far edge by 135 degrees, standing upright through the base's plane.
+extern const char* const kCrossingPart;
+
 // A stair of `bends` bends (alternately up and down, 90 degrees), every
 // flange 10 x 20: bends + 1 flanges.
 std::string Stair(int bends);

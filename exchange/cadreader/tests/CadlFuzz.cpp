@@ -1,0 +1,37 @@
+// Fuzz entry point of the own CADL reader: any input is read to its end or
+// refused, and the work file never stays behind.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "exchange/cadreader/annotation/ImpDrawing.h"
+#include "exchange/cadreader/readers/ImpCadl.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("cadreader-cadl-" + std::to_string(::getpid()))).string();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    cadreader::Impfile file;
+    if (!file.Open(path.c_str())) return 0;
+    std::string work;
+    {
+        cadreader::ImpCadl reader(&file, 1, 1);
+        std::unique_ptr<floatgeom::GeomList> list(reader.Stores().list);
+        std::unique_ptr<cadreader::ImpDrawing> drawing(reader.Stores().drawing);
+        work = reader.WorkFile();
+        if (!reader.Error())
+            for (std::size_t steps = 0; steps < 2 * size + 64 && !reader.Read(); ++steps) {
+            }
+    }
+    if (!work.empty() && std::filesystem::exists(work)) std::abort();
+    return 0;
+}

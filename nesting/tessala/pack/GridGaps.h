@@ -1,0 +1,26 @@
+// The irregular free space that grid mode's rectangular blocks leave: the
+// gaps between the blocks of a zone, and the pockets of a rectangle that
+// took a single copy. Both are nested by rows along their edges on the
+// parts' spaced outlines, so the spacing holds against the blocks' spaced
+// boxes and outlines.
+#pragma once
+
+#include "nesting/tessala/engine/Records.h"
+
+namespace tsl {
+
+// The zone's working sheet less the spaced boxes of every run of
+// zoneItems (and of the items linked behind them) and the clamp zones; each
+// free piece is nested, the new items pressed toward the origin and put in
+// front of *zoneItems. A free piece that encloses a covered island is left
+// alone (the rows see only the piece's own boundary).
+void FillZoneGaps(const StockSheet* work, PlacedItem** zoneItems);
+
+// A rectangle (in its own frame, origin at its lower left) that took one
+// copy: the holes of a common-cut part and the pockets between the copy's
+// spaced outline and its box, clipped to the rectangle grown by half the
+// spacing, are nested by rows; the items (owner = the block's number, in a
+// hole: inHole) go to result's items.
+void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, PlacedItem* block);
+
+}  // namespace tsl
