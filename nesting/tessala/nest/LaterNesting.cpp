@@ -3,6 +3,5 @@
 
 namespace tsl {
 
-void GroupPackSheet(PartRef*, StockSheet*, SheetNest*) {}
 
 }  // namespace tsl

@@ -13,6 +13,7 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/RepeatArray.h"
+#include "nesting/tessala/place/TwoBlockArray.h"
 #include "nesting/tessala/place/detail/MeasureMemo.h"
 #include "nesting/tessala/place/detail/PitchBound.h"
 #include "nesting/tessala/place/detail/PitchMemo.h"
@@ -210,7 +211,39 @@ int Judge(PartType* pt, const StockSheet* sheet, TrialArray& t, int pass, int ri
     const PlaceRunState& run = PlaceRun();
     const int32_t q = QuantityLeft(pt);
     const bool bonus = pt->BoxLike && rightAngle == 1;
-    if (e.groupPacking) return 0;  // group packing has acceptance rules of its own
+    if (e.groupPacking) {
+        if (t.kind == 8 && t.total > q) return 0;
+        GroupTrial g;
+        g.blockKind = t.kind;
+        g.pitchX = t.pitchX;
+        g.pitchY = t.pitchY;
+        g.patBox = t.patBox;
+        g.box1 = t.boxes[0];
+        g.box2 = t.kind == 2 ? t.boxes[1] : t.boxes[0];
+        g.dx1 = t.dx[0];
+        g.dy1 = t.dy[0];
+        g.dx2 = t.dx[1];
+        g.dy2 = t.dy[1];
+        g.xExtent = t.extentX;
+        g.yExtent = t.extentY;
+        g.total = t.total;
+        g.cols1 = t.cols[0];
+        g.rows1 = t.rows[0];
+        g.cols2 = t.cols[1];
+        g.rows2 = t.rows[1];
+        if (!AcceptGroupPackArray(pt, sheet, &g, pass, rightAngle)) return 0;
+        t.extentX = g.xExtent;
+        t.extentY = g.yExtent;
+        t.total = g.total;
+        t.cols[0] = g.cols1;
+        t.rows[0] = g.rows1;
+        if (t.kind == 2) {
+            t.cols[1] = g.cols2;
+            t.rows[1] = g.rows2;
+        }
+        Record(t, pass, g.areaPerPart, e.params.searchStage == 1);
+        return 1;
+    }
     if (run.stripRenestActive) {
         double app = 0;
         if (!AcceptStripArray(pt, sheet, &t, &app, pass, bonus ? 1 : 0)) return 0;

@@ -23,13 +23,11 @@
 #include "nesting/tessala/place/detail/UsableSheet.h"
 #include "nesting/tessala/place/ShapeSearch.h"
 #include "nesting/tessala/place/StripFill.h"
+#include "nesting/tessala/place/TwoBlockArray.h"
+#include "nesting/tessala/pack/GroupPacking.h"
 
 namespace tsl {
 namespace {
-
-// Group packing has its two-block layout; it is not part of this engine
-// yet, so such calls place nothing.
-void PlaceTwoBlockArray(PartType*, NestPlacement*, SheetNest*) {}
 
 bool IsCircle(const NestContour* c) { return c && c->count == 1; }
 
@@ -237,6 +235,8 @@ void ResetPlacementGlobals() {
     PlaceModule() = PlaceModuleState();
     PlaceRun() = PlaceRunState();
     ResetRemainderFillState();
+    RegroupPending() = 1;
+    GroupRect() = GroupRectState();
 }
 
 int32_t PlaceSheetSizedPart(StockSheet* sheet, SheetNest* result) {

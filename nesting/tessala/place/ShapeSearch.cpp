@@ -1,5 +1,6 @@
 // Best shape placement search (see ShapeSearch.h).
 #include "nesting/tessala/place/ShapeSearch.h"
+#include "nesting/tessala/place/TwoBlockArray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ void GrowByLine(const StockSheet* sheet) {
     const double X = sheet->width, Y = sheet->length, g = 1 + run.rectGrowFraction;
     const int32_t q = run.sheetPartList && run.sheetPartList->partType ? run.sheetPartList->partType->quantityLeft : 0;
     if (m.bestBlockKind == 0) {
-        const int32_t dir = Engine().params.packingDirection;
+        const int32_t dir = GroupRect().fillDirection;
         const bool colsFirst = dir == 2 || (dir == 3 && X - m.bestExtentX > Y - m.bestExtentY);
         auto column = [&] {
             if (!run.rectGrownX) return;

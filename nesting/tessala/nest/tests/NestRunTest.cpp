@@ -32,6 +32,7 @@ struct Job {
     int intermediateFiles = 0;
     int nestExtension = 0;
     int groupMode = -1;  // the NEST_CONTROL mode written into quill.sys (-1: as shipped)
+    std::string placeControl;  // the PLACE_CONTROL lines (empty: as shipped)
 };
 
 struct Result {
@@ -61,6 +62,12 @@ Result RunJob(const Job& job) {
         const std::size_t line = at + std::string("@NEST_CONTROL\n").size();
         sys.replace(line, sys.find('\n', line) - line, std::to_string(job.groupMode));
         WriteFile(dirs.Sys() / "quill.sys", sys);
+    }
+    if (!job.placeControl.empty()) {
+        std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@PLACE_CONTROL\n");
+        EXPECT_NE(at, std::string::npos);
+        WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n" + job.placeControl);
     }
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
@@ -239,19 +246,66 @@ TEST(NestRun, OnlySecondQuantitiesLeftNestNothing) {
 }
 
 TEST(NestRun, GroupPackingPassesAreComparedAndTheBetterStays) {
-    // Group packing places nothing yet: the automatic mode's second pass
-    // loses to the first, which stays as a default run has it; the forced
-    // mode runs group packing alone and nests nothing.
+    // The automatic mode runs a pass without group packing and one with it
+    // and keeps the better; the forced mode packs groups alone. Both nest
+    // every rectangle validly.
     Job job;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi})};
-    job.groupMode = 1;
-    const Result automatic = RunJob(job);
-    EXPECT_EQ(automatic.code, -1);
-    EXPECT_EQ(SheetsUsed(automatic), 3);
-    EXPECT_EQ(automatic.nested, 300);
-    ExpectValid(automatic, job);
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        job.groupMode = mode;
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, 300);
+        if (mode == 1) EXPECT_EQ(SheetsUsed(r), 3);
+        ExpectValid(r, job);
+    }
+}
+
+// Six part types of nearly one shape (a notched plate, a little longer or
+// wider each time, any angle): they pack as groups through their common
+// outline and are handed back to their own types.
+std::vector<TestPart> SimilarPlates(int quantity) {
+    std::vector<TestPart> parts;
+    for (int i = 0; i < 6; ++i) {
+        const double w = 100 + 4 * i, h = 60 + 2 * (i % 3);
+        parts.push_back(Polygon("PLATE" + std::to_string(i + 1),
+                                {{0, 0}, {w, 0}, {w, h}, {0.6 * w, h}, {0.6 * w, h - 15}, {0.4 * w, h - 15}, {0.4 * w, h},
+                                 {0, h}},
+                                quantity, {}));
+    }
+    return parts;
+}
+
+TEST(NestRun, GroupPackingOfSimilarAnyAnglePartsIsValid) {
+    Job job;
+    job.sheetX = 1000;
+    job.sheetY = 500;
+    job.sheet.spacing = 2;
+    job.sheet.border[0] = job.sheet.border[1] = job.sheet.border[2] = job.sheet.border[3] = 10;
+    job.parts = SimilarPlates(4);
+    job.placeControl = "0\n3\n1\n1\n";
+    int required = 0;
+    for (const TestPart& p : job.parts) required += p.quantity;
+    for (const int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        job.groupMode = mode;
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, required);
+        EXPECT_EQ(SheetsUsed(r), 1);
+        ExpectValid(r, job);
+    }
+    // A group one member could fill alone is placed as that member's own
+    // array; the other member still gets its copies.
+    job.parts = SimilarPlates(12);
+    job.parts.resize(2);
+    job.parts[1].quantity = 1;
     job.groupMode = 2;
-    EXPECT_EQ(RunJob(job).code, 201);
+    const Result r = RunJob(job);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.nested, 13);
+    ExpectValid(r, job);
 }
 
 TEST(NestRun, GridModeShapesKeepTheirMembersApartWithoutAJointOutline) {
