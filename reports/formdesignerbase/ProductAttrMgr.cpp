@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/xml/XmlDom.h"
+#include "reports/formdesignerbase/XmlHelper.h"
 
 namespace fdb {
 namespace {
@@ -15,14 +16,15 @@ using plat::xml::Node;
 
 // Decimal text; 0 for text that is not a number.
 int IntAttr(const Node& n, const char* name) {
-    std::string v;
-    if (!n.GetAttribute(name, v)) return 0;
-    return static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+    int v = 0;
+    xmlhelper::XmlGetIntAttribute(n, name, &v);
+    return v;
 }
+// Texts in the ANSI code page, as the engine's strings are.
 std::string TextAttr(const Node& n, const char* name) {
     std::string v;
     n.GetAttribute(name, v);
-    return v;
+    return xmlhelper::Utf8ToAnsi(v);
 }
 
 template <typename Fn>
