@@ -4,7 +4,9 @@
 
 #include "platform/win/AfxGdi.h"
 #include "platform/win/Gdi.h"
+#include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/ReportController.h"
+#include "reports/formdesignerbase/detail/Paint.h"
 
 namespace fdb {
 
@@ -33,12 +35,14 @@ void CGroup::AddMember(CShape* s) {
 }
 
 void CGroup::ResetRect() {
-    if (m_members.empty()) return;
-    CRect r = m_members.front()->InqInvalidateRect();
-    r.DeflateRect(6, 6);
+    if (m_members.empty()) {
+        // An empty group keeps the marker box the designer knows.
+        m_rect = CRect(2000, 2000, 0, 0);
+        return;
+    }
+    CRect r = m_members.front()->GetBoundRect();
     for (CShape* s : m_members) {
-        CRect m = s->InqInvalidateRect();
-        m.DeflateRect(6, 6);
+        const CRect m = s->GetBoundRect();
         r.left = std::min(r.left, m.left);
         r.top = std::min(r.top, m.top);
         r.right = std::max(r.right, m.right);
@@ -49,7 +53,13 @@ void CGroup::ResetRect() {
 
 // The members' own boxes, grown by 6 as each shape grows its own.
 CRect CGroup::InqInvalidateRect() {
-    CRect r = m_rect;
+    if (m_members.empty()) {
+        CRect r = m_rect;
+        r.NormalizeRect();
+        r.InflateRect(6, 6);
+        return r;
+    }
+    CRect r = m_members.front()->InqInvalidateRect();
     for (CShape* s : m_members) {
         const CRect m = s->InqInvalidateRect();
         r.left = std::min(r.left, m.left);
@@ -57,7 +67,6 @@ CRect CGroup::InqInvalidateRect() {
         r.right = std::max(r.right, m.right);
         r.bottom = std::max(r.bottom, m.bottom);
     }
-    r.InflateRect(6, 6);
     return r;
 }
 
@@ -79,20 +88,45 @@ void CGroup::MoveDown(int d) {
 }
 
 int CGroup::PointHitTest(CPoint p) {
-    return p.x >= m_rect.left && p.x <= m_rect.right && p.y >= m_rect.top && p.y <= m_rect.bottom;
+    for (CShape* s : m_members)
+        if (s->PointHitTest(p)) return 1;
+    return 0;
 }
 
 void CGroup::Draw(win::CDC* dc, int mode) {
     if (!dc || mode != 0 || m_state != 1) return;
-    // A selected group shows its box dotted.
-    const win::HDC h = dc->GetSafeHdc();
-    win::HPEN pen = win::CreatePen(2, 0, 0);
-    win::HGDIOBJ oldPen = win::SelectObject(h, pen);
-    win::HGDIOBJ oldBrush = win::SelectObject(h, win::GetStockObject(win::NULL_BRUSH));
-    win::Rectangle(h, m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
-    win::SelectObject(h, oldBrush);
-    win::SelectObject(h, oldPen);
-    win::DeleteObject(pen);
+    for (CShape* s : m_members) s->Draw(dc, 0);
+    const int mx = (m_rect.left + m_rect.right) / 2, my = (m_rect.top + m_rect.bottom) / 2;
+    for (CPoint h : {CPoint(m_rect.left, m_rect.bottom), CPoint(mx, m_rect.bottom), CPoint(m_rect.right, m_rect.bottom),
+                     CPoint(m_rect.left, my), CPoint(m_rect.right, my), CPoint(m_rect.left, m_rect.top),
+                     CPoint(mx, m_rect.top), CPoint(m_rect.right, m_rect.top)})
+        detail::DrawHandle(dc, h);
+}
+
+void CGroup::FetchShapeList(CGroup& other) {
+    for (CShape* s : other.m_members) AddMember(s);
+    other.m_members.clear();
+}
+
+void CGroup::ExecuteMoveGroup(int dx, int dy) {
+    for (CShape* s : m_members) MoveShapeBy(*s, dx, dy);
+    m_rect.OffsetRect(dx, dy);
+}
+
+void MoveShapeBy(CShape& s, int dx, int dy) {
+    if (s.InqType() == kShapeLine) {
+        auto& l = static_cast<CLine&>(s);
+        CPoint a = l.InqStartPt(), b = l.InqEndPt();
+        a.Offset(dx, dy);
+        b.Offset(dx, dy);
+        l.SetPt(a, b);
+    } else if (s.InqType() == kShapeGroup) {
+        static_cast<CGroup&>(s).ExecuteMoveGroup(dx, dy);
+    } else {
+        CRect r = s.InqRect();
+        r.OffsetRect(dx, dy);
+        s.SetRect(r);
+    }
 }
 
 }  // namespace fdb

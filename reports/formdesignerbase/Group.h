@@ -28,10 +28,17 @@ public:
     void AddMember(CShape* s);
     // The members' bounding box, starting from the first member.
     void ResetRect();
+    // Moves every member of other into this group and empties other.
+    void FetchShapeList(CGroup& other);
+    // Members and frame moved by (dx, dy).
+    void ExecuteMoveGroup(int dx, int dy);
 
 private:
     std::vector<CShape*> m_members;
     int m_index = -1;
 };
+
+// A line's two points, a group with its members, any other rectangle.
+FDB_API void MoveShapeBy(CShape& s, int dx, int dy);
 
 }  // namespace fdb

@@ -1,8 +1,11 @@
 #include "reports/formdesignerbase/Line.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
+#include "reports/formdesignerbase/FDDrawTool.h"
+#include "reports/formdesignerbase/FormDesigner.h"
 #include "reports/formdesignerbase/detail/Paint.h"
 
 namespace fdb {
@@ -20,14 +23,35 @@ CRect CLine::InqInvalidateRect() {
     r.InflateRect(6, 6);
     return r;
 }
-void CLine::MoveLeft(int d) { SetPt(CPoint(m_start.x - d, m_start.y), CPoint(m_end.x - d, m_end.y)); }
-void CLine::MoveRight(int d) { SetPt(CPoint(m_start.x + d, m_start.y), CPoint(m_end.x + d, m_end.y)); }
-void CLine::MoveUp(int d) { SetPt(CPoint(m_start.x, m_start.y + d), CPoint(m_end.x, m_end.y + d)); }
-void CLine::MoveDown(int d) { SetPt(CPoint(m_start.x, m_start.y - d), CPoint(m_end.x, m_end.y - d)); }
+namespace {
+// The paper in view units, for the clamps of the moves.
+CSize PaperView() {
+    CFormDesigner* doc = CFormDesigner::Instance();
+    const float w = doc ? doc->InqPapeWidth() : 8.5f, h = doc ? doc->InqPapeHeight() : 11.0f;
+    return CSize(CFDDrawTool::CordConvert_PrintToView(static_cast<int>(w * 100)),
+                 CFDDrawTool::CordConvert_PrintToView(static_cast<int>(h * 100)));
+}
+}  // namespace
+
+// Lines stop at the paper's edges.
+void CLine::MoveLeft(int d) {
+    SetPt(CPoint(std::max(0, m_start.x - d), m_start.y), CPoint(std::max(0, m_end.x - d), m_end.y));
+}
+void CLine::MoveRight(int d) {
+    const int w = PaperView().cx;
+    SetPt(CPoint(std::min(w, m_start.x + d), m_start.y), CPoint(std::min(w, m_end.x + d), m_end.y));
+}
+void CLine::MoveUp(int d) {
+    const int h = PaperView().cy;
+    SetPt(CPoint(m_start.x, std::min(h, m_start.y + d)), CPoint(m_end.x, std::min(h, m_end.y + d)));
+}
+void CLine::MoveDown(int d) {
+    SetPt(CPoint(m_start.x, std::max(0, m_start.y - d)), CPoint(m_end.x, std::max(0, m_end.y - d)));
+}
 
 int CLine::CheckEditPoint(CPoint p, CPoint& handle) {
     for (CPoint h : {m_start, m_end}) {
-        if (std::abs(p.x - h.x) <= 5 && std::abs(p.y - h.y) <= 5) {
+        if (p.x >= h.x - 15 && p.x < h.x + 15 && p.y >= h.y - 15 && p.y < h.y + 15) {
             handle = h;
             return 1;
         }
@@ -35,16 +59,20 @@ int CLine::CheckEditPoint(CPoint p, CPoint& handle) {
     return 0;
 }
 
-// Distance to the segment (a vertical line included), within the 5-unit
-// reach of the handles.
+// Inside the box grown by 15 and within 15 of the line, measured
+// vertically; a vertical line by its distance to the segment.
 int CLine::PointHitTest(CPoint p) {
-    const double ax = m_start.x, ay = m_start.y, bx = m_end.x, by = m_end.y;
-    const double dx = bx - ax, dy = by - ay;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - ax) * dx + (p.y - ay) * dy) / len2 : 0.0;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double cx = ax + t * dx - p.x, cy = ay + t * dy - p.y;
-    return std::sqrt(cx * cx + cy * cy) <= 5.0 ? 1 : 0;
+    CRect box = NormalRect(m_start, m_end);
+    box.InflateRect(15, 15);
+    if (p.x < box.left || p.x >= box.right || p.y < box.top || p.y >= box.bottom) return 0;
+    if (m_end.x == m_start.x) {
+        const int lo = std::min(m_start.y, m_end.y), hi = std::max(m_start.y, m_end.y);
+        const double dy = p.y < lo ? lo - p.y : (p.y > hi ? p.y - hi : 0);
+        const double dx = std::abs(p.x - m_start.x);
+        return std::sqrt(dx * dx + dy * dy) <= 15.0 ? 1 : 0;
+    }
+    const double slope = static_cast<double>(m_end.y - m_start.y) / (m_end.x - m_start.x);
+    return std::abs(p.y - (m_end.y - slope * (m_end.x - p.x))) <= 15.0 ? 1 : 0;
 }
 
 void CLine::Draw(win::CDC* dc, int mode) {

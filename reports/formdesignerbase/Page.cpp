@@ -4,6 +4,8 @@
 
 #include "platform/win/AfxGdi.h"
 #include "platform/win/Gdi.h"
+#include "reports/formdesignerbase/CtrlIDMgr.h"
+#include "reports/formdesignerbase/FDCmdExecuter.h"
 #include "reports/formdesignerbase/FDDrawTool.h"
 #include "reports/formdesignerbase/FormDesigner.h"
 #include "reports/formdesignerbase/Group.h"
@@ -219,10 +221,77 @@ void CPage::CoordConvert_PrintToView() {
 }
 
 CGroup* CPage::AddGroupPattern() {
-    auto* g = new CGroup(static_cast<int>(m_groups.size()));
+    auto& selection = CReportController::InqSelectedPatternList();
+    m_dirty = 1;
+    CGroup* keep = nullptr;
+    for (CShape* s : selection)
+        if (s->InqType() == kShapeGroup) {
+            auto* g = static_cast<CGroup*>(s);
+            if (!keep || g->InqGroupIndex() < keep->InqGroupIndex()) keep = g;
+        }
+    if (!keep) {
+        auto* g = new CGroup(static_cast<int>(m_groups.size()));
+        m_groups.push_back(g);
+        return g;
+    }
+    // Groups in the selection merge into the one of the smallest index.
+    ShapeList loose;
+    std::vector<CGroup*> merged;
+    for (CShape* s : selection) {
+        if (s->InqType() != kShapeGroup)
+            loose.push_back(s);
+        else if (s != keep)
+            merged.push_back(static_cast<CGroup*>(s));
+    }
+    for (CGroup* g : merged) {
+        RemoveGroupFromList(g->InqGroupIndex());
+        keep->FetchShapeList(*g);
+        g->Release();
+    }
+    for (CShape* s : loose) {
+        s->SetState(0);
+        keep->AddMember(s);
+    }
+    keep->SetGroupIndex(keep->InqGroupIndex());
+    keep->ResetRect();
+    selection.clear();
+    keep->SetState(1);
+    selection.push_back(keep);
+    return keep;
+}
+
+int CPage::DeleteGroupByID(int index) {
+    if (index < 0 || index >= static_cast<int>(m_groups.size())) return 0;
+    CGroup* g = m_groups[index];
+    for (ShapeList* list : {&m_back, &m_shapes, &m_front}) {
+        for (auto it = list->begin(); it != list->end();) {
+            if ((*it)->GetGroupID() == index) {
+                CCtrlIDMgr::Free((*it)->InqCtrlID());
+                (*it)->Release();
+                it = list->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    g->InqMembers().clear();
+    RemoveGroupFromList(index);
+    CCtrlIDMgr::Free(g->InqCtrlID());
+    g->Release();
+    m_dirty = 1;
+    return 1;
+}
+
+void CPage::PasteGroup(CGroup* g) {
+    if (!g) return;
+    g->SetGroupIndex(static_cast<int>(m_groups.size()));
+    for (CShape* s : g->InqMembers()) {
+        MoveByPasteAnchor(*s);
+        s->SetGroupID(g->InqGroupIndex());
+        m_shapes.push_back(s);
+    }
     m_groups.push_back(g);
     m_dirty = 1;
-    return g;
 }
 
 void CPage::AddGroupToGroupListTail(CGroup* g) {
@@ -259,11 +328,7 @@ int CPage::UnGroupByID(int index) {
     CGroup* g = m_groups[index];
     auto& selection = CReportController::InqSelectedPatternList();
     selection.erase(std::remove(selection.begin(), selection.end(), g), selection.end());
-    for (CShape* s : g->InqMembers()) {
-        s->SetGroupID(-1);
-        s->SetState(1);
-        selection.push_back(s);
-    }
+    for (CShape* s : g->InqMembers()) s->SetGroupID(-1);
     g->InqMembers().clear();
     RemoveGroupFromList(index);
     g->Release();

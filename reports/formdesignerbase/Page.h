@@ -64,6 +64,10 @@ public:
     // group are cleared.
     void CollectShapeToGroup();
     int UnGroupByID(int index);
+    // Releases the group's members (their ids back to the pool) and the group.
+    int DeleteGroupByID(int index);
+    // Members moved by their paste anchors onto the page, then the group.
+    void PasteGroup(CGroup* g);
     // Removes the group from the list and renumbers the ones after it.
     void RemoveGroupFromList(int index);
     void SelectAll();

@@ -8,14 +8,15 @@ namespace fdb {
 namespace {
 void Handles(const CRect& r, CPoint out[8]) {
     const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-    out[0] = CPoint(r.left, r.top);
-    out[1] = CPoint(mx, r.top);
-    out[2] = CPoint(r.right, r.top);
-    out[3] = CPoint(r.right, my);
-    out[4] = CPoint(r.right, r.bottom);
-    out[5] = CPoint(mx, r.bottom);
-    out[6] = CPoint(r.left, r.bottom);
-    out[7] = CPoint(r.left, my);
+    // The order a press looks them up in.
+    out[0] = CPoint(r.left, r.bottom);
+    out[1] = CPoint(mx, r.bottom);
+    out[2] = CPoint(r.right, r.bottom);
+    out[3] = CPoint(r.left, my);
+    out[4] = CPoint(r.right, my);
+    out[5] = CPoint(r.left, r.top);
+    out[6] = CPoint(mx, r.top);
+    out[7] = CPoint(r.right, r.top);
 }
 }  // namespace
 
@@ -23,7 +24,7 @@ int CRectShape::CheckEditPoint(CPoint p, CPoint& handle) {
     CPoint h[8];
     Handles(m_rect, h);
     for (const CPoint& q : h) {
-        if (std::abs(p.x - q.x) <= 5 && std::abs(p.y - q.y) <= 5) {
+        if (std::abs(p.x - q.x) <= 15 && std::abs(p.y - q.y) <= 15) {
             handle = q;
             return 1;
         }

@@ -8,7 +8,7 @@ namespace fdb {
 class FDB_API CRectShape : public CShape {
 public:
     using CShape::CShape;
-    // The eight handles: corners and edge middles, each reached within 5 units.
+    // The eight handles: corners and edge middles, each reached within 15 units.
     int CheckEditPoint(CPoint p, CPoint& handle) override;
     // Inside the rectangle, borders included.
     int PointHitTest(CPoint p) override;
