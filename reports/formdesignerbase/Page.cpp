@@ -159,7 +159,10 @@ void CPage::Draw_JustMainBody(win::CDC* dc, int mode) {
         mark(l, t, -30, 30);
         win::SelectObject(h, old);
         win::DeleteObject(pen);
+        // The outline only: the marks and the page drawn before stay.
+        win::HGDIOBJ oldBrush = win::SelectObject(h, win::GetStockObject(win::NULL_BRUSH));
         DrawLayout(dc);
+        win::SelectObject(h, oldBrush);
     }
     m_header.Draw(dc, mode);
     m_footer.Draw(dc, mode);

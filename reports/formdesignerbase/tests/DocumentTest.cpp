@@ -147,3 +147,45 @@ TEST(ProductAttrMgr, ReadsTheCatalogueAndAnswersLookups) {
 }
 
 }  // namespace
+
+#include "platform/win/AfxGdi.h"
+#include "platform/win/Gdi.h"
+
+namespace {
+
+// Draws the default page into a bitmap in the view's mapping mode and looks
+// for the outline, a corner mark and the grid.
+TEST_F(Doc, PageDrawsOutlineMarksAndGrid) {
+    win::HDC mem = win::CreateCompatibleDC(nullptr);
+    win::HBITMAP bmp = win::CreateCompatibleBitmap(mem, 1100, 1400);
+    win::HGDIOBJ old = win::SelectObject(mem, bmp);
+    win::RECT all{0, 0, 1100, 1400};
+    win::HBRUSH white = win::CreateSolidBrush(0xFFFFFF);
+    win::FillRect(mem, &all, white);
+    win::DeleteObject(white);
+    win::SetMapMode(mem, win::MM_LOENGLISH);
+    win::CDC dc;
+    dc.Attach(mem);
+    doc->InqPageSet()->InqPage(0)->RedrawAllPattern(&dc, 0);
+    dc.Detach();
+    // Logical (x, y) of page 0 to device pixels: origin (-30, 1350).
+    win::POINT probe[3] = {{0, 600}, {100, 120}, {400, 600}};
+    win::LPtoDP(mem, probe, 3);
+    win::SetMapMode(mem, win::MM_TEXT);
+    win::SetWindowOrgEx(mem, 0, 0, nullptr);
+    const auto near = [&](win::POINT p, win::COLORREF want) {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (win::GetPixel(mem, p.x + dx, p.y + dy) == want) return true;
+        return false;
+    };
+    EXPECT_TRUE(near(probe[0], 0x000000));  // paper outline, left edge
+    EXPECT_TRUE(near(probe[1], 0xC0C0C0));  // bottom-left corner mark
+    EXPECT_TRUE(near(probe[2], 0xC0C0C0));  // grid
+    EXPECT_EQ(win::GetPixel(mem, 5, 5), 0xFFFFFFu);  // the gap above and left of the page
+    win::SelectObject(mem, old);
+    win::DeleteObject(bmp);
+    win::DeleteDC(mem);
+}
+
+}  // namespace
