@@ -2,6 +2,7 @@
 //
 //   report-resave IN.rep OUT.rep [--catalog FILE]   load, convert to view units, save
 //   report-dump IN.rep [--catalog FILE]             one line per page and shape, print units
+//   report-print IN.rep OUT.pdf [--catalog FILE]    every page printed into a PDF file
 //
 // A failing load or save exits 1 and leaves no OUT.
 #ifdef HOST_HAS_FORMDESIGNERBASE
@@ -15,6 +16,10 @@
 #include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/Page.h"
 #include "reports/formdesignerbase/ProductAttrMgr.h"
+#include "platform/win/AfxGdi.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Print.h"
+#include "reports/formdesignerbase/Shape.h"
 #include "tools/host/Command.h"
 
 namespace {
@@ -35,7 +40,7 @@ bool Options(const host::Args& args, std::vector<std::string>& files, std::strin
     return true;
 }
 
-CFormDesigner* Load(host::Context& ctx, const std::string& in, const std::string& catalog) {
+CFormDesigner* Load(host::Context& ctx, const std::string& in, const std::string& catalog, bool toView = true) {
     if (!catalog.empty() && CProductAttrMgr::Instance()->LoadProductAttrFile(catalog.c_str()) == 0) {
         ctx.err << "report: cannot read the catalogue " << catalog << "\n";
         return nullptr;
@@ -47,7 +52,7 @@ CFormDesigner* Load(host::Context& ctx, const std::string& in, const std::string
         doc->Release();
         return nullptr;
     }
-    doc->InqPageSet()->CoordConvert_PrintToView();
+    if (toView) doc->InqPageSet()->CoordConvert_PrintToView();
     return doc;
 }
 
@@ -98,6 +103,50 @@ int Dump(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
+// Printing draws in print units: the shapes stay as the file has them and
+// the printer works in hundredths of an inch with y upward (MM_LOENGLISH),
+// the page's bottom-left corner at the paper's.
+int Print(host::Context& ctx, const host::Args& args) {
+    std::vector<std::string> files;
+    std::string catalog;
+    if (!Options(args, files, catalog) || files.size() != 2) return host::kUsage;
+    CFormDesigner* doc = Load(ctx, files[0], catalog, false);
+    if (!doc) return host::kFailed;
+    win::SetPrintTarget(win::PrintTarget::PdfFile, files[1]);
+    win::HDC dc = win::CreatePrinterDC();
+    int rc = host::kFailed;
+    win::DOCINFO info;
+    info.lpszDocName = "report";
+    if (!dc || win::StartDoc(dc, &info) <= 0) {
+        ctx.err << "report: cannot start the print job\n";
+    } else {
+        win::CDC cdc;
+        cdc.Attach(dc);
+        CPageSet* set = doc->InqPageSet();
+        for (int i = 0; i < set->InqPageCount(); ++i) {
+            CPage* page = set->InqPage(i);
+            win::StartPage(dc);
+            win::SetMapMode(dc, win::MM_LOENGLISH);
+            win::SetWindowOrgEx(dc, 0, static_cast<int>(doc->InqPapeHeight() * 100), nullptr);
+            page->ProcessAllCtrlBeforePrint(&cdc, 2);
+            page->Draw_JustMainBody(&cdc, 2);
+            for (ShapeList* list : {&page->InqBackPatternList(), &page->InqPatternList(), &page->InqFrontPatternList()})
+                for (CShape* s : *list) s->Draw(&cdc, 2);
+            win::EndPage(dc);
+        }
+        win::EndDoc(dc);
+        cdc.Detach();
+        rc = host::kOk;
+        ctx.out << "printed " << set->InqPageCount() << " page(s) to " << win::LastPrintFile() << "\n";
+    }
+    if (dc) win::DeleteDC(dc);
+    win::SetPrintTarget(win::PrintTarget::Automatic);
+    doc->Release();
+    return rc;
+}
+
+const host::CommandRegistrar print({"report-print", "IN.rep OUT.pdf [--catalog FILE]",
+                                    "print a report template's pages into a PDF file", 2, 4, Print});
 const host::CommandRegistrar resave({"report-resave", "IN.rep OUT.rep [--catalog FILE]",
                                      "load a report template and save it again", 2, 4, Resave});
 const host::CommandRegistrar dump({"report-dump", "IN.rep [--catalog FILE]",
