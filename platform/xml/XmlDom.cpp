@@ -3,11 +3,14 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
+#include "platform/xml/detail/SchemaCheck.h"
 
 namespace plat::xml {
 namespace {
@@ -212,7 +215,119 @@ bool Document::Load(std::string_view path) {
 }
 
 Node Document::GetDocumentElement() const {
-    return m_loaded ? Node(m_document->document_element().internal_object()) : Node();
+    const pugi::xml_node root = m_document->document_element();
+    return root ? Node(root.internal_object()) : Node();
+}
+
+namespace {
+bool IsXmlName(std::string_view name) {
+    if (name.empty()) return false;
+    const auto start = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == ':' || c >= 0x80; };
+    if (!start(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name)
+        if (!(start(c) || std::isdigit(c) || c == '-' || c == '.')) return false;
+    return true;
+}
+
+pugi::xml_encoding DeclaredEncoding(const pugi::xml_document& doc) {
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_declaration) continue;
+        std::string enc = n.attribute("encoding").value();
+        for (char& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (enc == "iso-8859-1" || enc == "latin1" || enc == "latin-1") return pugi::encoding_latin1;
+    }
+    return pugi::encoding_utf8;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+}  // namespace
+
+Node Node::AppendElement(std::string_view name) {
+    pugi::xml_node node(m_node);
+    if (!node || !IsXmlName(name)) return Node();
+    if (node.type() == pugi::node_document) {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) return Node();
+    } else if (node.type() != pugi::node_element) {
+        return Node();
+    }
+    pugi::xml_node child = node.append_child(std::string(name).c_str());
+    return child ? Node(child.internal_object()) : Node();
+}
+
+bool Node::SetAttribute(std::string_view name, std::string_view value, std::string* replaced, bool* hadOld) {
+    pugi::xml_node node(m_node);
+    if (hadOld) *hadOld = false;
+    if (node.type() != pugi::node_element || !IsXmlName(name)) return false;
+    const std::string key(name);
+    pugi::xml_attribute a = node.attribute(key.c_str());
+    if (a) {
+        if (replaced) *replaced = a.value();
+        if (hadOld) *hadOld = true;
+    } else {
+        a = node.append_attribute(key.c_str());
+    }
+    return a && a.set_value(std::string(value).c_str());
+}
+
+bool Node::SetText(std::string_view text) {
+    pugi::xml_node node(m_node);
+    if (node.type() != pugi::node_element) return false;
+    while (node.first_child()) node.remove_child(node.first_child());
+    return node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+Node Document::AsNode() const { return Node(m_document->internal_object()); }
+
+Node Document::AppendProcessingInstruction(std::string_view target, std::string_view data) {
+    if (!IsXmlName(target)) return Node();
+    pugi::xml_node pi;
+    if (target == "xml") {
+        // The declaration keeps its pseudo-attributes as attributes.
+        pi = m_document->prepend_child(pugi::node_declaration);
+        std::string rest(data);
+        std::size_t pos = 0;
+        while ((pos = rest.find('=')) != std::string::npos) {
+            std::string key = rest.substr(0, pos);
+            key.erase(0, key.find_first_not_of(" \t"));
+            key.erase(key.find_last_not_of(" \t") + 1);
+            rest.erase(0, pos + 1);
+            const std::size_t open = rest.find_first_of("\"'");
+            if (open == std::string::npos) break;
+            const std::size_t close = rest.find(rest[open], open + 1);
+            if (close == std::string::npos) break;
+            pi.append_attribute(key.c_str()).set_value(rest.substr(open + 1, close - open - 1).c_str());
+            rest.erase(0, close + 1);
+        }
+    } else {
+        pi = m_document->append_child(pugi::node_pi);
+        pi.set_name(std::string(target).c_str());
+        pi.set_value(std::string(data).c_str());
+    }
+    return pi ? Node(pi.internal_object()) : Node();
+}
+
+std::string Document::ToString() const {
+    StringWriter w;
+    m_document->save(w, "\t", pugi::format_default | pugi::format_no_declaration, DeclaredEncoding(*m_document));
+    return w.out;
+}
+
+bool Document::Save(std::string_view path) {
+    m_error.clear();
+    if (path.empty()) {
+        m_error = "no file name to save the document to";
+        return false;
+    }
+    return plat::WriteFileAtomic(plat::MapPath(path), ToString(), &m_error);
+}
+
+bool Document::ValidateSchema(std::string_view schemaPath) {
+    m_error.clear();
+    return detail::ValidateWithSchema(ToString(), plat::MapPath(schemaPath).string(), m_error);
 }
 
 }  // namespace plat::xml

@@ -55,6 +55,18 @@ public:
     // Attribute by name (names are case-sensitive): false when absent.
     bool GetAttribute(std::string_view name, std::string& value) const;
 
+    // Writing. A new element appended as the last child (of an element, or
+    // of the document when it has no root element yet); null when this node
+    // cannot hold one or the name is empty or not an XML name.
+    Node AppendElement(std::string_view name);
+    // Sets (or replaces) an attribute of an element. False for a non-element
+    // or a bad name. When an attribute of that name was there, *replaced
+    // gets its old value and *hadOld true.
+    bool SetAttribute(std::string_view name, std::string_view value, std::string* replaced = nullptr,
+                      bool* hadOld = nullptr);
+    // Replaces the children of an element by one text node.
+    bool SetText(std::string_view text);
+
     pugi::xml_node_struct* Raw() const { return m_node; }
 
 private:
@@ -90,9 +102,25 @@ public:
     // elements deeper than kMaxDepth; GetError then names the file, and the
     // line and column of a parse error or of the first element too deep.
     bool Load(std::string_view path);
-    // The root element; null before a successful load.
+    // The root element; null before a successful load or AppendElement.
     Node GetDocumentElement() const;
     const std::string& GetError() const { return m_error; }
+
+    // The document node, parent of the declaration and the root element.
+    Node AsNode() const;
+    // Appends a processing instruction to the document; target "xml" makes
+    // the declaration (data "version=... encoding=...").
+    Node AppendProcessingInstruction(std::string_view target, std::string_view data);
+    // Writes the document through a temporary that replaces the file when
+    // complete, in the encoding its declaration names (UTF-8 unless it says
+    // ISO-8859-1/Latin-1). False with GetError set on failure.
+    bool Save(std::string_view path);
+    // The document as the bytes Save writes.
+    std::string ToString() const;
+    // Validates against the XML schema file at schemaPath (no target
+    // namespace), through libxml2; the network and external entities stay
+    // off. False with GetError naming the first violation.
+    bool ValidateSchema(std::string_view schemaPath);
 
 private:
     std::unique_ptr<pugi::xml_document> m_document;

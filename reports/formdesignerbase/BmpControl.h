@@ -1,0 +1,48 @@
+// A picture stretched into its rectangle. The picture is kept as the packed
+// device-independent bitmap it was read as, so a file saves back with its
+// own bit depth and palette; the device bitmap is made from it when drawn.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "reports/formdesignerbase/RectShape.h"
+
+namespace fdb {
+
+class FDB_API CBmpControl : public CRectShape {
+public:
+    CBmpControl() : CRectShape(kShapeBitmap) {}
+    CBmpControl(const CBmpControl& other);
+    CBmpControl& operator=(const CBmpControl& other);
+    ~CBmpControl() override;
+    int InqCommand_Create() override { return 10; }
+    int InqCommand_Edit() override { return 11; }
+    int InqCommand_Move() override { return 12; }
+    void Draw(win::CDC* dc, int mode) override;
+
+    // Takes ownership of the bitmap (the one held before is deleted); its
+    // pixels are kept as a 24-bit packed DIB.
+    void SetBitmap(win::HBITMAP bitmap);
+    // The device bitmap (made on first use; ownership stays).
+    win::HBITMAP GetBitmap();
+    void RotateBmp() {}
+
+    // A packed DIB (info header, colour table, pixel rows); false and
+    // nothing changed when it is not a well-formed one.
+    bool SetPackedDib(std::vector<std::uint8_t> dib);
+    const std::vector<std::uint8_t>& InqPackedDib() const { return m_dib; }
+    bool HasBitmap() const { return !m_dib.empty(); }
+
+    // Checks a packed DIB: a 40-byte (or larger) info header, 1/4/8/24/32 bits
+    // uncompressed, and the colour table and rows inside the bytes.
+    // Sets the offset of the pixel bits.
+    static bool CheckPackedDib(const std::vector<std::uint8_t>& dib, std::size_t* bitsOffset = nullptr);
+
+private:
+    void DropDevice();
+    std::vector<std::uint8_t> m_dib;
+    win::HBITMAP m_device = nullptr;
+};
+
+}  // namespace fdb

@@ -1,0 +1,59 @@
+// A table whose columns come from the product catalogue; the host's output
+// tool draws its contents.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/formdesignerbase/RectShape.h"
+
+namespace fdb {
+
+class FDB_API CTableControlOutPutTool {
+public:
+    virtual ~CTableControlOutPutTool();
+    virtual std::string GetColumnName(int columnIndex);
+    virtual void Draw(win::CDC* dc, int mode);
+
+    CRect rect{0, 0, 0, 0};
+    int tableType = 0;
+    std::vector<int> columnIds;
+    std::vector<float> widthScales;
+    LOGFONT headFont;
+    LOGFONT textFont;
+};
+
+class FDB_API CTableControl : public CRectShape {
+public:
+    CTableControl();
+    int InqCommand_Create() override { return 16; }
+    int InqCommand_Edit() override { return 17; }
+    int InqCommand_Move() override { return 18; }
+    void Draw(win::CDC* dc, int mode) override;
+
+    int InqTableType() const { return m_tableType; }
+    void SetTableType(int t) { m_tableType = t; }
+    std::vector<int>& InqColumnIDList() { return m_columns; }
+    std::vector<float>& InqWidthScaleList() { return m_scales; }
+    const std::vector<int>& InqColumnIDList() const { return m_columns; }
+    const std::vector<float>& InqWidthScaleList() const { return m_scales; }
+    int InqDivideLineState() const { return m_divide; }
+    void EnableDivideLine(int v) { m_divide = v; }
+    LOGFONT InqHeadInfoFont() const { return m_headFont; }
+    void SetHeadInfoFont(const LOGFONT& f) { m_headFont = f; }
+    LOGFONT InqTextInfoFont() const { return m_textFont; }
+    void SetTextInfoFont(const LOGFONT& f) { m_textFont = f; }
+
+    static void SetToolPointer(CTableControlOutPutTool* tool);
+    static CTableControlOutPutTool* InqToolPointer();
+
+private:
+    int m_divide = 1;
+    int m_tableType = -1;
+    std::vector<int> m_columns;
+    std::vector<float> m_scales;
+    LOGFONT m_headFont;
+    LOGFONT m_textFont;
+};
+
+}  // namespace fdb
