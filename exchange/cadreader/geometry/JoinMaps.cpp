@@ -206,13 +206,28 @@ CFuncArcsMap::CFuncArcsMap() : angleTolerance_(floatgeom::ImportAngleTolerance),
 CFuncArcsMap::Entry* CFuncArcsMap::Find(const CCircle& key) {
     float tx = CoordinateTolerance(key.centre.x), ty = CoordinateTolerance(key.centre.y);
     float tr = std::max(CCircle::kRadiusTol, CoordinateTolerance(key.radius));
-    for (auto it = map_.lower_bound(Order{key.centre.x - 2 * tx, kLow, kLow}); it != map_.end(); ++it) {
-        if (it->first.x > key.centre.x + 2 * tx) break;
-        const CCircle& k = it->second.key;
-        if (std::fabs(k.centre.x - key.centre.x) >= std::max(tx, CoordinateTolerance(k.centre.x))) continue;
-        if (std::fabs(k.centre.y - key.centre.y) >= std::max(ty, CoordinateTolerance(k.centre.y))) continue;
-        if (std::fabs(k.radius - key.radius) >= tr) continue;
-        return &it->second;
+    auto matches = [&](const CCircle& k) {
+        return !(std::fabs(k.centre.x - key.centre.x) >= std::max(tx, CoordinateTolerance(k.centre.x))) &&
+               !(std::fabs(k.centre.y - key.centre.y) >= std::max(ty, CoordinateTolerance(k.centre.y))) &&
+               !(std::fabs(k.radius - key.radius) >= tr);
+    };
+    auto it = map_.lower_bound(Order{key.centre.x - 2 * tx, kLow, kLow});
+    if (!std::isfinite(key.centre.x) || !std::isfinite(key.centre.y)) {
+        for (; it != map_.end() && !(it->first.x > key.centre.x + 2 * tx); ++it)
+            if (matches(it->second.key)) return &it->second;
+        return nullptr;
+    }
+    // Circles of one column share the centre's x: within each x met, only
+    // the centres whose y lies near are looked at, in map order (farther
+    // ones lie beyond both tolerances), so the first match is the one a
+    // walk of the whole column would find.
+    constexpr float kHigh = std::numeric_limits<float>::infinity();
+    while (it != map_.end() && !(it->first.x > key.centre.x + 2 * tx)) {
+        const float x = it->first.x;
+        for (auto jt = map_.lower_bound(Order{x, key.centre.y - 4 * ty, kLow});
+             jt != map_.end() && jt->first.x == x && !(jt->first.y > key.centre.y + 4 * ty); ++jt)
+            if (matches(jt->second.key)) return &jt->second;
+        it = map_.upper_bound(Order{x, kHigh, kHigh});
     }
     return nullptr;
 }

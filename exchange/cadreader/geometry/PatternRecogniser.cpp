@@ -28,18 +28,42 @@ PatternSet<pattern_rectangle>::Key PatternSet<pattern_rectangle>::KeyOf(const pa
 template <class T>
 bool PatternSet<T>::Add(const T& shape) {
     Key key = KeyOf(shape);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    auto equalTo = [&](const Key& held) {
+        for (size_t i = 0; i < key.size(); ++i) {
+            float t = std::max(CoordinateTolerance(key[i]), CoordinateTolerance(held[i]));
+            if (!(std::fabs(key[i] - held[i]) < t)) return false;
+        }
+        return true;
+    };
     float t0 = CoordinateTolerance(key[0]);
     // Below every key whose first value is at least the bound.
     Key from;
-    from.fill(-std::numeric_limits<float>::infinity());
+    from.fill(-kInf);
     from[0] = key[0] - 2 * t0;
-    for (auto it = items_.lower_bound(from); it != items_.end() && it->first[0] <= key[0] + 2 * t0; ++it) {
-        bool equal = true;
-        for (size_t i = 0; i < key.size() && equal; ++i) {
-            float t = std::max(CoordinateTolerance(key[i]), CoordinateTolerance(it->first[i]));
-            equal = std::fabs(key[i] - it->first[i]) < t;
+    auto it = items_.lower_bound(from);
+    if (!std::isfinite(key[0]) || !std::isfinite(key[1])) {
+        for (; it != items_.end() && it->first[0] <= key[0] + 2 * t0; ++it)
+            if (equalTo(it->first)) return false;
+    } else {
+        // Shapes on one column share the first value: within each first
+        // value met, only the keys whose second value lies near are
+        // looked at (a drawing of many equal columns would otherwise
+        // walk a whole column per shape). Farther second values lie
+        // beyond both tolerances, so no equal shape is passed over.
+        float t1 = CoordinateTolerance(key[1]);
+        while (it != items_.end() && it->first[0] <= key[0] + 2 * t0) {
+            Key bound;
+            bound.fill(-kInf);
+            bound[0] = it->first[0];
+            bound[1] = key[1] - 4 * t1;
+            auto jt = items_.lower_bound(bound);
+            for (; jt != items_.end() && jt->first[0] == bound[0] && jt->first[1] <= key[1] + 4 * t1; ++jt)
+                if (equalTo(jt->first)) return false;
+            bound.fill(kInf);
+            bound[0] = it->first[0];
+            it = items_.upper_bound(bound);
         }
-        if (equal) return false;
     }
     items_.emplace(std::move(key), shape);
     return true;

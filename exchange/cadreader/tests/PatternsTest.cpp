@@ -127,6 +127,37 @@ TEST(Patterns, RecogniserSetsCountsAndMoves) {
     EXPECT_FLOAT_EQ(empty.MaxCorner().y, 0);
 }
 
+// Circles on a few columns (each x drawn exact or a float step off), many
+// rows each: a shape equal to a held one within the tolerance is found
+// whatever other x of its column or rows it arrives among, and a shape a
+// row away is never taken for it.
+TEST(Patterns, ColumnsOfCirclesAreFoundByTolerance) {
+    const float columns[] = {0.0f, 7.0f, 10000.0f, -250.5f};
+    std::vector<std::array<float, 3>> shapes;  // x, y, which (column * 1000 + row)
+    std::mt19937 rng(42);
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 300; ++row)
+            for (int copy = 0; copy < 2; ++copy) {
+                float x = columns[c], y = row * 0.5f - 40;
+                if (rng() % 2) x = std::nextafter(x, rng() % 2 ? 1e9f : -1e9f);
+                if (rng() % 2) y = std::nextafter(y, rng() % 2 ? 1e9f : -1e9f);
+                shapes.push_back({x, y, static_cast<float>(c * 1000 + row)});
+            }
+    std::shuffle(shapes.begin(), shapes.end(), rng);
+    cadreader::PatternSet<pattern_circle> set;
+    CFuncArcsMap arcs;
+    for (const auto& s : shapes) {
+        pattern_circle k;
+        k.centre = ComparablePoint2d(s[0], s[1]), k.radius = 1.5f;
+        set.Add(k);
+        pattern_arc a = Arc(s[0], s[1], 1.5f, 0, kPi / 2);
+        a.Normalise();
+        arcs.AddArc(a);  // every copy of a circle's quarter joins into one
+    }
+    EXPECT_EQ(set.Size(), 4u * 300u);
+    EXPECT_EQ(ArcsOf(arcs).size(), 4u * 300u);
+}
+
 TEST(JoinMaps, LineJoins) {
     struct Case {
         const char* what;
