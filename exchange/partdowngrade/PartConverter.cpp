@@ -397,7 +397,7 @@ void PartConverter::ReplaceVShapes() {
 }
 
 bool PartConverter::Emit(const PatternRecord& e, std::int64_t number) {
-    if (written_.size() >= kMostWritten) return Fail("the groups and arrays place too many records");
+    if (written_.size() >= kMostWritten) return Fail("more than 32767 records for the older layout");
     prt::CamPartRecord r;
     r.kind = static_cast<std::uint8_t>(e.type);
     r.indexA = 0;
@@ -505,25 +505,13 @@ void PartConverter::WriteDimension(const DimRecord& src, bool leading) {
 
 bool PartConverter::Write(bool temporary, std::vector<std::uint8_t>& out) {
     const auto& elements = part_.elements;
-    std::uint32_t payload = 0, keys = 0;
-    for (const PatternRecord& e : elements) {
-        payload += static_cast<std::uint32_t>(PayloadWords(e.type));
-        keys += static_cast<std::uint32_t>(KeyPointCount(e.type));
-    }
-    if (elements.size() > 32767) return Fail("more than 32767 elements for the older layout");
-    const std::int16_t counts[3] = {static_cast<std::int16_t>(elements.size()), static_cast<std::int16_t>(payload),
-                                    static_cast<std::int16_t>(keys)};
-    // A count of 32767 marks an empty part in the older layout; a part that
-    // is not empty must not be written as one.
-    if (!temporary && (counts[0] == 32767 || counts[1] == 32767 || counts[2] == 32767))
-        return Fail("a count of 32767 would be read as an empty part");
     w_ = plat::ByteWriter();
     w_.WriteU16(3);
     w_.WriteU32(part_.word1);
     w_.WriteU32(part_.word2);
     for (int i = 0; i < 52; ++i) w_.WriteU8(0);
     for (int i = 0; i < 12; ++i) w_.WriteU8(1);
-    for (std::int16_t c : counts) w_.WriteI16(c);
+    for (int i = 0; i < 3; ++i) w_.WriteU16(0);  // the counts, once the records are written
     onStack_.assign(elements.size(), 0);
     written_.clear();
     writtenNumbers_.clear();
@@ -533,12 +521,27 @@ bool PartConverter::Write(bool temporary, std::vector<std::uint8_t>& out) {
         if (elements[i].flags & (kSeed | kMember)) continue;
         if (!WriteTree(static_cast<std::int64_t>(i + 1), 0)) return false;
     }
+    // The counts are those of the records written, so that a loader reads
+    // every seed and member as often as it was placed.
+    std::uint32_t payload = 0, keys = 0;
+    for (const PatternRecord& e : written_) {
+        payload += static_cast<std::uint32_t>(PayloadWords(e.type));
+        keys += static_cast<std::uint32_t>(KeyPointCount(e.type));
+    }
+    const std::int16_t counts[3] = {static_cast<std::int16_t>(written_.size()), static_cast<std::int16_t>(payload),
+                                    static_cast<std::int16_t>(keys)};
+    // A count of 32767 marks an empty part in the older layout; a part that
+    // is not empty must not be written as one.
+    if (!temporary && (counts[0] == 32767 || counts[1] == 32767 || counts[2] == 32767))
+        return Fail("a count of 32767 would be read as an empty part");
+    for (int i = 0; i < 3; ++i) w_.PatchU16(74 + 2 * static_cast<std::size_t>(i), static_cast<std::uint16_t>(counts[i]));
     pointSums_.assign(written_.size() + 1, 0);
     for (std::size_t k = 0; k < written_.size(); ++k)
         pointSums_[k + 1] = pointSums_[k] + static_cast<std::uint32_t>(KeyPointCount(written_[k].type) + 1);
 
     const auto& dims = part_.dims;
     const bool leading = part_.leading.Type() == 10;
+    if (dims.size() + (leading ? 1 : 0) > 0xFFFF) return Fail("more dimensions than the older layout can count");
     w_.WriteU16(static_cast<std::uint16_t>(dims.size() + (leading ? 1 : 0)));
     if (leading) WriteDimension(part_.leading, true);
     for (std::size_t i = 0; i < dims.size(); ++i) {

@@ -37,9 +37,10 @@ Point KeyPoint(const PatternRecord& e, int selector);
 PatternRecord InFrame(const PatternRecord& e, float ox, float oy, float angle);
 
 // Bounds on what a part may ask for: elements the passes may add, records
-// the writing may place, and the depth of arrays and groups inside each other.
+// the older layout can count, and the depth of arrays and groups inside
+// each other.
 inline constexpr std::size_t kMostElements = 4000000;
-inline constexpr std::size_t kMostWritten = 4000000;
+inline constexpr std::size_t kMostWritten = 32767;
 inline constexpr int kMostDepth = 64;
 
 class PartConverter {
