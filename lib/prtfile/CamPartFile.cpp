@@ -73,6 +73,17 @@ bool CamPartWriter::Add(int kind, std::uint16_t attr, float x, float y, std::spa
     return true;
 }
 
+void AppendRecord(plat::ByteWriter& w, const CamPartRecord& r) {
+    w.WriteU8(r.kind);
+    w.WriteU16(r.indexA);
+    w.WriteU16(r.link);
+    w.WriteU16(r.indexB);
+    w.WriteU16(r.attr);
+    w.WriteF32(r.x);
+    w.WriteF32(r.y);
+    for (float v : r.values) w.WriteF32(v);
+}
+
 bool CamPartWriter::Pack(std::vector<std::uint8_t>& out, std::string* error) const {
     if (layout_ == Layout::CadCam && (records_.size() > 0xFFFF || indexA_ > 0xFFFF || indexB_ > 0xFFFF)) {
         if (error) *error = "too many records for a CAD/CAM part file (" + std::to_string(records_.size()) + ")";
@@ -93,16 +104,7 @@ bool CamPartWriter::Pack(std::vector<std::uint8_t>& out, std::string* error) con
         w.PatchU32(72, indexA_);
         w.PatchU32(76, indexB_);
     }
-    for (const CamPartRecord& r : records_) {
-        w.WriteU8(r.kind);
-        w.WriteU16(r.indexA);
-        w.WriteU16(r.link);
-        w.WriteU16(r.indexB);
-        w.WriteU16(r.attr);
-        w.WriteF32(r.x);
-        w.WriteF32(r.y);
-        for (float v : r.values) w.WriteF32(v);
-    }
+    for (const CamPartRecord& r : records_) AppendRecord(w, r);
     w.WriteU16(0);
     out = w.Take();
     return true;

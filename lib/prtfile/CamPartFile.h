@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace plat {
+class ByteWriter;
+}
+
 namespace prt {
 
 enum class Layout { CadCam, Import };
@@ -99,6 +103,10 @@ private:
     std::uint32_t indexA_ = 0;
     std::uint32_t indexB_ = 0;
 };
+
+// Appends one record as it stands (head, then its values), for writers that
+// keep the running indexes themselves.
+void AppendRecord(plat::ByteWriter& w, const CamPartRecord& r);
 
 // Reads a whole file. A damaged file (short read, unknown kind, a record
 // count that does not match the bytes, a missing end word) is refused with
