@@ -280,15 +280,17 @@ TEST_F(ExportTest, LoaderRecordRules) {
 }
 
 TEST_F(ExportTest, NewerPartsGoThroughPartDowngrade) {
-    // A version-52 file of one line: the newer layout's header and one element record.
-    const fs::path corpus = fs::path(PARTDOWNGRADE_CORPUS);
+    // PartDowngrade's own samples of the newer layout (shapes, V shapes in
+    // groups and arrays, dimensions) all load.
     fs::path newer;
-    for (const auto& e : fs::directory_iterator(corpus))
-        if (e.path().extension() == ".prt") newer = e.path();
+    for (const auto& e : fs::directory_iterator(fs::path(PARTDOWNGRADE_CORPUS))) {
+        if (e.path().extension() != ".prt") continue;
+        newer = e.path();
+        const Loaded through = LoadList(newer);
+        EXPECT_EQ(through.ok, 1) << newer;
+        EXPECT_GT(through.lines + through.arcs, 0) << newer;
+    }
     ASSERT_FALSE(newer.empty());
-    const Loaded through = LoadList(newer);
-    EXPECT_EQ(through.ok, 1);
-    EXPECT_GT(through.lines + through.arcs, 0);
     // Without the library the newer part fails; an older one does not care.
     EXPECT_EQ(LoadList(newer, dir_).ok, 0);
     EXPECT_EQ(LoadList(Write("old.prt", PartBytes({{4, 0, 0, 0, {1, 0, 0, 0}}})), dir_).ok, 1);
