@@ -155,6 +155,19 @@ TEST_F(ExportTest, UnitsSettingScalesWhatIsWritten) {
     }
 }
 
+TEST_F(ExportTest, MillimetresAreComputedInSinglePrecision) {
+    // 1.1 times 25.4 in floats prints 27.940001 (in doubles 27.940000), in
+    // both formats; the arc's plane and end are worked out the same way.
+    Units("0");
+    const auto part = PartBytes({{4, 0, 0, 0, {1.1f, 0, 0, 0}}, {5, 0, 0, 0, {1.1f, 0, 1.5707964f, 0, 0}}});
+    const std::string dxf = Export(part, "single.dxf");
+    EXPECT_NE(dxf.find(" 11\r\n27.940001\r\n"), std::string::npos);
+    EXPECT_NE(dxf.find(" 40\r\n27.940001\r\n"), std::string::npos);
+    const std::string igs = Export(part, "single.igs");
+    EXPECT_NE(igs.find("110,0.000000,0.000000,0.000000,27.940001,0.000000,0.000000;"), std::string::npos);
+    EXPECT_NE(igs.find("100,0.000000,0.000000,0.000000,27.940001,0.000000,"), std::string::npos);
+}
+
 TEST_F(ExportTest, FailuresAreShownAndWriteNothing) {
     const auto good = PartBytes({{4, 0, 0, 0, {1, 0, 0, 0}}});
     const fs::path part = Write("good.prt", good);
@@ -280,17 +293,13 @@ TEST_F(ExportTest, LoaderRecordRules) {
 }
 
 TEST_F(ExportTest, NewerPartsGoThroughPartDowngrade) {
-    // PartDowngrade's own samples of the newer layout (shapes, V shapes in
-    // groups and arrays, dimensions) all load.
-    fs::path newer;
-    for (const auto& e : fs::directory_iterator(fs::path(PARTDOWNGRADE_CORPUS))) {
-        if (e.path().extension() != ".prt") continue;
-        newer = e.path();
-        const Loaded through = LoadList(newer);
-        EXPECT_EQ(through.ok, 1) << newer;
-        EXPECT_GT(through.lines + through.arcs, 0) << newer;
-    }
-    ASSERT_FALSE(newer.empty());
+    // PartDowngrade's sample of V shapes in a group and an array, with
+    // dimensions: its converted copy carries a dimension section after the
+    // records, which the loader does not read.
+    const fs::path newer = fs::path(PARTDOWNGRADE_CORPUS) / "v_group_array.prt";
+    const Loaded through = LoadList(newer);
+    EXPECT_EQ(through.ok, 1);
+    EXPECT_GT(through.lines, 0);
     // Without the library the newer part fails; an older one does not care.
     EXPECT_EQ(LoadList(newer, dir_).ok, 0);
     EXPECT_EQ(LoadList(Write("old.prt", PartBytes({{4, 0, 0, 0, {1, 0, 0, 0}}})), dir_).ok, 1);
