@@ -109,7 +109,9 @@ protected:
 };
 
 TEST_F(ExportTest, DxfMatchesTheGoldenFile) {
-    const std::string dxf = Export(PartBytes(GoldenPart()), "golden.dxf");
+    const auto part = PartBytes(GoldenPart());
+    ExpectGolden(std::string(part.begin(), part.end()), "part.prt");  // also a fuzz seed
+    const std::string dxf = Export(part, "golden.dxf");
     ExpectGolden(dxf, "part.dxf");
     EXPECT_TRUE(messages_.empty());
     // One CIRCLE from the two half arcs, CR LF throughout, "EOF" last.
@@ -166,6 +168,48 @@ TEST_F(ExportTest, MillimetresAreComputedInSinglePrecision) {
     const std::string igs = Export(part, "single.igs");
     EXPECT_NE(igs.find("110,0.000000,0.000000,0.000000,27.940001,0.000000,0.000000;"), std::string::npos);
     EXPECT_NE(igs.find("100,0.000000,0.000000,0.000000,27.940001,0.000000,"), std::string::npos);
+}
+
+TEST_F(ExportTest, OutputExtensionChoosesTheTarget) {
+    const std::pair<const char*, int> cases[] = {
+        {"a.IGS", kTargetIges}, {"a.Dxf", kTargetDxf}, {"c:\\x\\a.dwg", kTargetDwg}, {"a.txt", kTargetNone},
+        {"a", kTargetNone},     {"d.dxf/a", kTargetNone}, {"d.igs\\a", kTargetNone}, {"a.dxf.bak", kTargetNone},
+    };
+    for (const auto& [path, target] : cases) EXPECT_EQ(CLoadExp("p.igs", path).TargetType(), target) << path;
+}
+
+TEST_F(ExportTest, ArcAnglesInDegrees) {
+    // Start 270 plus a half turn passes 360: the end is reduced once, to 90.
+    // A quarter from the +x side: 0 to 90.
+    const std::string dxf = Export(PartBytes({{5, 0, 0, 0, {1, 4.712389f, kPi, 0, 0}},
+                                              {5, 0, 5, 0, {1, 0, kPi / 2, 0, 0}}}),
+                                   "angles.dxf");
+    // (float arithmetic: 90.000008)
+    EXPECT_NE(dxf.find(" 50\r\n270.000000\r\n 51\r\n90.0000"), std::string::npos) << dxf;
+    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
+    EXPECT_EQ(dxf.find(" 210"), std::string::npos);
+}
+
+// The export build compares against its own fixed tolerances: the import
+// library's settable ones, changed here, play no part.
+TEST_F(ExportTest, FixedTolerancesOfTheExportBuild) {
+    floatgeom::KernelCoordTolerance = 0.5f;
+    floatgeom::KernelCoordToleranceSquared = 0.25f;
+    floatgeom::ImportCoordTolerance = 0.5f;
+    EXPECT_TRUE(Point3d(1, 1, 0) == Point3d(1.00005f, 1, 0));
+    EXPECT_FALSE(Point3d(1, 1, 0) == Point3d(1.0002f, 1, 0));
+    EXPECT_FALSE(Vector3d(0, 0, 0) == Vector3d(0, 0, 0));
+    EXPECT_TRUE(Vector3d(0, 0, 1) == Vector3d(0, 0.00005f, 1));
+    Vector3d almost(0, 0, 1.000000001f);
+    EXPECT_EQ(almost.Normalize().z, 1.000000001f);  // within 1e-8 of unit length: unchanged
+    GeomList list;
+    EXPECT_EQ(list.SetAttributes(0.0009f, 1, 1), 0u);
+    EXPECT_EQ(list.SetAttributes(0.002f, 1, 1), 1u);
+    list.AddPoint(Point3d(0, 0, 0.0005f), 3, 1, 0);
+    EXPECT_FALSE(list.IsNonPlanar());
+    list.AddPoint(Point3d(0, 0, 0.002f), 3, 1, 0);
+    EXPECT_TRUE(list.IsNonPlanar());
+    floatgeom::ResetTolerances();
 }
 
 TEST_F(ExportTest, FailuresAreShownAndWriteNothing) {
