@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 
+#include "platform/core/shared/ProcessState.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -29,8 +30,12 @@ std::function<void(HWND)>& ModalHook() {
     static std::function<void(HWND)> hook;
     return hook;
 }
+// One hook for the process: a library with its own copy of the window layer
+// (loaded by name, as the export library is) shows its boxes through the
+// hook its host set.
 std::function<int(HWND, const std::string&, const std::string&, UINT)>& BoxHook() {
-    static std::function<int(HWND, const std::string&, const std::string&, UINT)> hook;
+    using Hook = std::function<int(HWND, const std::string&, const std::string&, UINT)>;
+    static Hook& hook = plat::ProcessWide<Hook>("win.messagebox.hook.1");
     return hook;
 }
 

@@ -57,7 +57,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Test seams. The modal hook runs when a modal loop has shown its dialog
 // (or message box) and may post input for it; the message-box hook, when
-// set, answers message boxes without showing them.
+// set, answers message boxes without showing them (one hook for the whole
+// process, libraries with their own copy of this layer included).
 void SetModalHook(std::function<void(HWND dialog)> hook);
 void SetMessageBoxHook(std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> hook);
 
