@@ -19,7 +19,14 @@ public:
     int InqCommand_Create() override { return 10; }
     int InqCommand_Edit() override { return 11; }
     int InqCommand_Move() override { return 12; }
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditBmpControl; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreateBmpControl; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MoveBmpControl; }
     void Draw(win::CDC* dc, int mode) override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
+    static int CreateBmpControl(int message, void* data, int extra);
+    static int EditBmpControl(int message, void* data, int extra);
+    static int MoveBmpControl(int message, void* data, int extra);
 
     // Takes ownership of the bitmap (the one held before is deleted); its
     // pixels are kept as a 24-bit packed DIB.

@@ -62,7 +62,7 @@ void CPage::RemoveControlList(const ShapeList* shapes) {
         }
         for (CGroup* g : m_groups) {
             selection.erase(std::remove(selection.begin(), selection.end(), g), selection.end());
-            g->Release();
+            g->Release(1);
         }
         m_groups.clear();
         return;
