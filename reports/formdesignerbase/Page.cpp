@@ -115,6 +115,9 @@ CPoint CPage::InqViewOrigin() const {
 
 void CPage::Draw(win::CDC* dc, int mode) {
     if (mode != 0 || !dc) return;
+    // The paper in this page's place: each page of the set has its own origin.
+    const CPoint o = InqViewOrigin();
+    win::SetWindowOrgEx(dc->GetSafeHdc(), o.x, o.y, nullptr);
     DrawLayout(dc);
     RedrawAllPattern(dc, 0);
 }

@@ -407,6 +407,31 @@ TEST_F(Designer, ScreenshotOfTheDesignedPage) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 }
 
+TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
+    Command(fdes::ID_DRAW_TEXT);
+    Drag(CPoint(120, 600), CPoint(360, 540));
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    doc->InqPageSet()->AddPage();
+    const std::string pdf = std::filesystem::current_path().string() + "/designer-print.pdf";
+    std::filesystem::remove(pdf);
+    SetPrintTarget(PrintTarget::PdfFile, pdf);
+    Command(fdes::ID_FILE_PRINT_DIRECT);
+    SetPrintTarget(PrintTarget::Automatic);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const auto text = [&](int page) {
+        const std::string out = pdf + std::to_string(page) + ".txt";
+        const int pid = plat::StartProgram({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), pdf, out});
+        EXPECT_EQ(plat::WaitProgram(pid), 0);
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string first = text(1), second = text(2);
+    EXPECT_NE(first.find("Label"), std::string::npos) << first;
+    EXPECT_NE(first.find("1"), std::string::npos);
+    EXPECT_EQ(second.find("Label"), std::string::npos) << second;
+    EXPECT_NE(second.find("2"), std::string::npos);
+}
+
 TEST(DesignerDialogs, StyleAndThicknessRowsAndTableColumnShares) {
     EXPECT_EQ(fdes::StyleRow(0), 1);
     EXPECT_EQ(fdes::StyleRow(4), 5);
