@@ -56,12 +56,15 @@ void CPage::RemoveControlList(const ShapeList* shapes) {
         for (ShapeList* list : {&m_back, &m_shapes, &m_front}) {
             for (CShape* s : *list) {
                 selection.erase(std::remove(selection.begin(), selection.end(), s), selection.end());
+                // Released for good with the page: the id is free again.
+                CCtrlIDMgr::Free(s->InqCtrlID());
                 s->Release();
             }
             list->clear();
         }
         for (CGroup* g : m_groups) {
             selection.erase(std::remove(selection.begin(), selection.end(), g), selection.end());
+            CCtrlIDMgr::Free(g->InqCtrlID());
             g->Release(1);
         }
         m_groups.clear();
