@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_CONTEXTMENU()
+ON_WM_INITMENUPOPUP()
 ON_MESSAGE(WM_FD_CTRL_SIZE, OnCtrlSize)
 ON_MESSAGE(WM_FD_CLOSE, OnHostClose)
 ON_MESSAGE(WM_FD_LOOK, OnHostLook)
@@ -141,6 +142,29 @@ void CMainFrame::OnContextMenu(CWnd* wnd, CPoint p) {
             if (CMenu* popup = menu.GetSubMenu(0)) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, this);
         return;
     }
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+    if (popup && !m_bCustomizing) {
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            if (popup->GetMenuItemID(i) != ID_VIEW_TOOLBARS) continue;
+            CMenu bars;
+            if (!bars.LoadMenu(IDR_TOOLBAR_MENU)) break;
+            CMenu* list = bars.GetSubMenu(0);
+            HMENU items = ::win::CreatePopupMenu();
+            for (int k = 0; list && k < list->GetMenuItemCount(); ++k) {
+                const UINT id = list->GetMenuItemID(k);
+                CString text;
+                list->GetMenuString(k, text, MF_BYPOSITION);
+                ::win::AppendMenu(items, id ? MF_STRING : MF_SEPARATOR, id, id ? text.GetString() : nullptr);
+            }
+            CString label;
+            popup->GetMenuString(i, label, MF_BYPOSITION);
+            popup->ModifyMenu(i, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(items), label.GetString());
+            break;
+        }
+    }
+    CFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
 }
 
 void CMainFrame::ToggleBar(CToolBar& bar) {

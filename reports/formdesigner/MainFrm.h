@@ -42,6 +42,8 @@ public:
     win::LRESULT OnHostClose(win::WPARAM, win::LPARAM);
     win::LRESULT OnHostLook(win::WPARAM look, win::LPARAM);
     void OnContextMenu(win::CWnd* wnd, win::CPoint p);
+    // View > Toolbars becomes the list of tool bars (menu 242) when its popup opens.
+    void OnInitMenuPopup(win::CMenu* popup, UINT index, BOOL sysMenu);
     void OnViewDrawBar();
     void OnViewEditBar();
     void OnViewLayoutBar();

@@ -134,6 +134,14 @@ TEST_F(Designer, StartsLinkedToTheHostAndAloneOnTheMachine) {
     const std::string typeName = fdes::CFormDesignerApp::ReportTypeName(doc->InqReportType());
     EXPECT_EQ(GetWindowTextString(frame->m_hWnd), "FormDesigner File---" + typeName + " Designing");
     EXPECT_EQ(frame->PaneText(1), "0.01in");
+    // View > Toolbars opens as the list of tool bars.
+    CMenu* viewMenu = CMenu::FromHandle(GetSubMenu(GetMenu(frame->m_hWnd), 5));
+    ASSERT_NE(viewMenu, nullptr);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(viewMenu->m_hMenu), 5);
+    CMenu* bars = viewMenu->GetSubMenu(0);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->GetMenuItemID(0), fdes::ID_VIEW_TOOLBAR);
+    EXPECT_EQ(bars->GetMenuItemID(5), fdes::ID_VIEW_CUSTOMIZE);
     EXPECT_EQ(doc->InqPageSet()->InqGridLineSize(), CSize(15, 15));
     // Command lines: a number is the host, anything else no host.
     EXPECT_EQ(fdes::ParseHostHandle("12345"), reinterpret_cast<HWND>(12345));
