@@ -1,0 +1,73 @@
+#include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
+
+#include <iostream>
+
+#include "apps/sheetsolver/ui/shell/MainWindow.h"
+#include "apps/sheetsolver/ui/shell/ScriptRunner.h"
+#include "platform/win/Window.h"
+
+namespace shell {
+
+SheetSolverApp::SheetSolverApp() : win::CWinApp("sheetsolver") {}
+
+SheetSolverApp::~SheetSolverApp() = default;
+
+void SheetSolverApp::SetStartup(std::string part, std::vector<std::string> lines) {
+    part_ = std::move(part);
+    lines_ = std::move(lines);
+}
+
+int SheetSolverApp::PumpWaiting() {
+    int n = 0;
+    win::MSG m;
+    while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+        ++n;
+        if (m.message == win::WM_QUIT) {
+            win::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (!PreTranslateMessage(&m)) {
+            win::TranslateMessage(&m);
+            win::DispatchMessage(&m);
+        }
+    }
+    OnIdle(0);
+    return n;
+}
+
+BOOL SheetSolverApp::InitInstance() {
+    SetToleranceSet(&tolerances_);
+    frame_ = std::make_unique<CMainWindow>(&tolerances_);
+    m_pMainWnd = frame_.get();
+    frame_->Show(0);
+    win::UpdateWindow(frame_->Handle());
+    if (part_.empty() && lines_.empty()) return TRUE;
+
+    std::vector<std::string> lines;
+    if (!part_.empty()) lines.push_back("open " + part_);
+    lines.insert(lines.end(), lines_.begin(), lines_.end());
+    ScriptRunner runner(frame_.get(), [this] { return PumpWaiting(); }, std::cout);
+    for (const std::string& line : lines) {
+        if (!runner.Run(line)) {
+            std::cerr << "sheetsolver: " << line << ": " << runner.Error() << "\n";
+            exitCode_ = 1;
+            return FALSE;
+        }
+        if (runner.QuitRequested()) {
+            exitCode_ = 0;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int SheetSolverApp::ExitInstance() {
+    const int base = win::CWinApp::ExitInstance();
+    if (frame_) {
+        m_pMainWnd = nullptr;
+        frame_.reset();
+    }
+    return exitCode_ >= 0 ? exitCode_ : base;
+}
+
+}  // namespace shell
