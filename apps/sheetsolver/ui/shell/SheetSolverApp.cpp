@@ -4,6 +4,7 @@
 
 #include "apps/sheetsolver/ui/shell/MainWindow.h"
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Window.h"
 
 namespace shell {
@@ -37,6 +38,13 @@ int SheetSolverApp::PumpWaiting() {
 
 BOOL SheetSolverApp::InitInstance() {
     SetToleranceSet(&tolerances_);
+    if (!part_.empty() || !lines_.empty()) {
+        // Scripted: nobody answers boxes shown before the script runs.
+        win::SetMessageBoxHook([](win::HWND, const std::string& text, const std::string&, unsigned) {
+            std::cout << "message: " << text << "\n";
+            return static_cast<int>(win::IDOK);
+        });
+    }
     frame_ = std::make_unique<CMainWindow>(&tolerances_);
     m_pMainWnd = frame_.get();
     frame_->Show(0);
@@ -51,14 +59,23 @@ BOOL SheetSolverApp::InitInstance() {
         if (!runner.Run(line)) {
             std::cerr << "sheetsolver: " << line << ": " << runner.Error() << "\n";
             exitCode_ = 1;
+            EndWithoutLoop();
             return FALSE;
         }
         if (runner.QuitRequested()) {
             exitCode_ = 0;
+            EndWithoutLoop();
             return FALSE;
         }
     }
     return TRUE;
+}
+
+void SheetSolverApp::EndWithoutLoop() {
+    // The frame goes before the framework destroys its window (and menu).
+    std::cout.flush();
+    m_pMainWnd = nullptr;
+    frame_.reset();
 }
 
 int SheetSolverApp::ExitInstance() {

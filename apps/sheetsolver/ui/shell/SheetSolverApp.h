@@ -35,6 +35,8 @@ public:
     int PumpWaiting();
 
 private:
+    void EndWithoutLoop();
+
     ToleranceSet tolerances_{1e-15, 1e-15, 1e-15, 1e-15, 1e-15};
     std::unique_ptr<CMainWindow> frame_;
     std::string part_;
