@@ -80,6 +80,34 @@ int NamedKey(const std::string& name) {
     return 0;
 }
 
+constexpr unsigned kScriptTimer = 0x5C21;
+ScriptRunner* g_runner = nullptr;
+
+void TickProc(win::HWND, unsigned, win::UINT_PTR, unsigned) {
+    if (g_runner) g_runner->Tick();
+}
+
+std::string WithoutMnemonics(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '&') out += c;
+    return out;
+}
+
+std::string TextOf(win::HWND h) {
+    char buf[256] = {};
+    win::GetWindowText(h, buf, sizeof buf);
+    return buf;
+}
+
+bool IsButton(win::HWND h) {
+    char cls[32] = {};
+    win::GetClassName(h, cls, sizeof cls);
+    std::string c = cls;
+    for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return c == "button";
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(CMainWindow* frame, std::function<int()> pump, std::ostream& out)
@@ -101,9 +129,47 @@ ScriptRunner::ScriptRunner(CMainWindow* frame, std::function<int()> pump, std::o
         return buttons == win::MB_YESNO || buttons == win::MB_YESNOCANCEL ? static_cast<int>(win::IDYES)
                                                                             : static_cast<int>(win::IDOK);
     });
+    g_runner = this;
+    win::SetModalHook([this](win::HWND dialog) {
+        dialogs_.push_back(dialog);
+        if (frame_) win::SetTimer(frame_->Handle(), kScriptTimer, 10, &TickProc);
+    });
 }
 
-ScriptRunner::~ScriptRunner() { win::SetMessageBoxHook(nullptr); }
+ScriptRunner::~ScriptRunner() {
+    win::SetModalHook(nullptr);
+    win::SetMessageBoxHook(nullptr);
+    if (frame_ && frame_->Handle()) win::KillTimer(frame_->Handle(), kScriptTimer);
+    if (g_runner == this) g_runner = nullptr;
+}
+
+std::vector<void*> ScriptRunner::OpenDialogs() {
+    std::vector<void*> open;
+    for (void* d : dialogs_) {
+        const auto h = static_cast<win::HWND>(d);
+        if (win::IsWindow(h) && win::IsWindowVisible(h)) open.push_back(d);
+    }
+    dialogs_ = open;
+    return open;
+}
+
+void ScriptRunner::EndOpenDialogs() {
+    const std::vector<void*> open = OpenDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) win::EndDialog(static_cast<win::HWND>(*it), win::IDCANCEL);
+}
+
+void ScriptRunner::Tick() {
+    if (inTick_) return;
+    inTick_ = true;
+    if (OpenDialogs().empty()) {
+        if (frame_) win::KillTimer(frame_->Handle(), kScriptTimer);
+    } else if (next_ < pending_.size() && !failed_ && !quit_) {
+        const std::string line = pending_[next_++];
+        if (!Run(line)) failed_ = true;
+    }
+    if (!OpenDialogs().empty() && (failed_ || quit_ || next_ >= pending_.size())) EndOpenDialogs();
+    inTick_ = false;
+}
 
 bool ScriptRunner::Fail(const std::string& why) {
     error_ = why;
@@ -116,11 +182,16 @@ void ScriptRunner::Wait() {
 }
 
 bool ScriptRunner::RunAll(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (!Run(line)) return false;
-        if (quit_) break;
+    pending_ = lines;
+    next_ = 0;
+    failed_ = false;
+    while (next_ < pending_.size() && !failed_ && !quit_) {
+        const std::string line = pending_[next_++];
+        if (!Run(line)) failed_ = true;
     }
-    return true;
+    pending_.clear();
+    next_ = 0;
+    return !failed_;
 }
 
 bool ScriptRunner::Run(const std::string& line) {
@@ -252,8 +323,33 @@ bool ScriptRunner::Run(const std::string& line) {
         return true;
     }
     if (name == "print") return Fail("print: printing a work window is not available in this version");
-    if (name == "press" || name == "dialogs")
-        return Fail(name + ": dialogs are not scripted in this version (use answer for message boxes)");
+    if (name == "dialogs") {
+        for (void* d : OpenDialogs()) {
+            const auto h = static_cast<win::HWND>(d);
+            out_ << "dialog \"" << TextOf(h) << "\":";
+            for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
+                if (IsButton(c) && win::IsWindowEnabled(c) && win::IsWindowVisible(c))
+                    out_ << " [" << WithoutMnemonics(TextOf(c)) << "]";
+            out_ << "\n";
+        }
+        return true;
+    }
+    if (name == "press") {
+        const std::string text = WithoutMnemonics(Rest(line));
+        if (text.empty()) return Fail("press: the button's text is needed");
+        const std::vector<void*> open = OpenDialogs();
+        if (open.empty()) return Fail("press: no dialog is open");
+        const auto h = static_cast<win::HWND>(open.back());
+        for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+            if (!IsButton(c) || WithoutMnemonics(TextOf(c)) != text) continue;
+            if (!win::IsWindowEnabled(c)) return Fail("press: the button " + text + " is disabled");
+            win::SimulateMouse(c, win::WM_LBUTTONDOWN, 4, 4, win::MK_LBUTTON);
+            win::SimulateMouse(c, win::WM_LBUTTONUP, 4, 4, 0);
+            Wait();
+            return true;
+        }
+        return Fail("press: the dialog \"" + TextOf(h) + "\" has no button " + text);
+    }
     if (name == "wait") {
         Wait();
         return true;

@@ -54,19 +54,17 @@ BOOL SheetSolverApp::InitInstance() {
     std::vector<std::string> lines;
     if (!part_.empty()) lines.push_back("open " + part_);
     lines.insert(lines.end(), lines_.begin(), lines_.end());
-    ScriptRunner runner(frame_.get(), [this] { return PumpWaiting(); }, std::cout);
-    for (const std::string& line : lines) {
-        if (!runner.Run(line)) {
-            std::cerr << "sheetsolver: " << line << ": " << runner.Error() << "\n";
-            exitCode_ = 1;
-            EndWithoutLoop();
-            return FALSE;
-        }
-        if (runner.QuitRequested()) {
-            exitCode_ = 0;
-            EndWithoutLoop();
-            return FALSE;
-        }
+    bool ok = true, quit = false;
+    {
+        ScriptRunner runner(frame_.get(), [this] { return PumpWaiting(); }, std::cout);
+        ok = runner.RunAll(lines);
+        quit = runner.QuitRequested();
+        if (!ok) std::cerr << "sheetsolver: " << runner.Error() << "\n";
+    }
+    if (!ok || quit) {
+        exitCode_ = ok ? 0 : 1;
+        EndWithoutLoop();
+        return FALSE;
     }
     return TRUE;
 }

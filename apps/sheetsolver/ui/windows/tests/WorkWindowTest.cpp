@@ -254,4 +254,42 @@ TEST_F(Windows, APickSelectsTheElementUnderThePointer) {
     EXPECT_EQ(frame->Document()->GetSelection().Id(), id);
 }
 
+TEST_F(Windows, ScriptLinesDriveDialogsAndStopAtTheFirstFailure) {
+    // The About box runs modally; the following lines go on inside it.
+    EXPECT_TRUE(script->RunAll({"command 1304", "dialogs", "press &OK", "dialogs", "menu-state 1304 14009 14014"}))
+        << script->Error();
+    EXPECT_EQ(out.str().find("dialog \"About Plianta\": [OK]\n"), out.str().rfind("dialog \""))
+        << "shown once, gone after OK: " << out.str();
+    EXPECT_NE(out.str().find("1304 enabled\n14009 absent\n14014 enabled\n"), std::string::npos) << out.str();
+
+    // A failing line inside a dialog cancels it and stops the script.
+    EXPECT_FALSE(script->RunAll({"command 1304", "press Nope", "menu-state 1304"}));
+    EXPECT_NE(script->Error().find("has no button Nope"), std::string::npos) << script->Error();
+    EXPECT_EQ(out.str().find("1304 enabled", out.str().find("Nope")), std::string::npos);
+
+    struct Bad {
+        const char* line;
+        const char* error;
+    };
+    for (const Bad& b : {Bad{"command x", "command: a command id"}, Bad{"click 1", "click: X Y"},
+                         Bad{"click-model 1,2", "click-model: X,Y,Z"}, Bad{"answer maybe", "answer:"},
+                         Bad{"open /no/such.imp", "could not be loaded"}, Bad{"save /tmp/x.txt", "extension"},
+                         Bad{"frobnicate", "unknown script line"}}) {
+        EXPECT_FALSE(script->Run(b.line)) << b.line;
+        EXPECT_NE(script->Error().find(b.error), std::string::npos) << b.line << ": " << script->Error();
+    }
+}
+
+TEST(CommandLine, OptionsBecomeScriptLinesInOrder) {
+    std::string part, error;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(shell::ParseCommandLine({"hat.imp", "--command", "1312", "--drag", "1", "2", "-3", "4", "--quit"},
+                                        &part, &lines, &error));
+    EXPECT_EQ(part, "hat.imp");
+    EXPECT_EQ(lines, (std::vector<std::string>{"command 1312", "drag 1 2 -3 4", "quit"}));
+    part.clear();
+    EXPECT_FALSE(shell::ParseCommandLine({"a.imp", "b.imp"}, &part, &lines, &error));
+    EXPECT_FALSE(shell::ParseCommandLine({"--script", "/no/such/script"}, &part, &lines, &error));
+}
+
 }  // namespace
