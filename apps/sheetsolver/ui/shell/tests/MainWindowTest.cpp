@@ -19,7 +19,10 @@
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Help.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
@@ -186,6 +189,58 @@ TEST_F(Frame, EscWhileLoadingAsksAndNoGoesOn) {
     EXPECT_EQ(messages[1], "Are you sure you want to stop Dudevuing your part?");
     EXPECT_EQ(prompt->Confirm(7, 1), 1);  // other kinds stop without asking
     EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(Frame, TheAutomaticSaveLoadsAndLaterSavesGoElsewhere) {
+    // PCHECK_PATH without its closing separator still finds AUTOSAVE.MDL.
+    {
+        std::ofstream ini(root / "win.ini");
+        ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
+            << "\nTMP=" << (root / "tmp").string() << "\n";
+    }
+    std::filesystem::copy_file(kSource + "/samples/parts/lbracket.mdl", root / "sys" / "AUTOSAVE.MDL");
+    frame->HandleCommand(CommandEvent(0, 14077));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_TRUE(frame->Model()->ModelDb()->HasRecords(1));
+    EXPECT_EQ(frame->Files()->CurrentFormat(), sheetfiles::PartFiles::kModelImage);
+    EXPECT_EQ(frame->Files()->Path(), (root / "tmp").string() + "/" + frame->Files()->Name() + ".mdl");
+    EXPECT_FALSE(Grayed(1310)) << "the menus follow the load";
+}
+
+TEST_F(Frame, HelpOpensAtTheContextOfTheLastCommand) {
+    {
+        std::ofstream ini(root / "win.ini", std::ios::app);
+        ini << "APPPATH=" << root.string() << "\n";
+    }
+    std::ofstream(root / "pl.html") << "<html></html>";
+    std::vector<std::pair<unsigned, std::uintptr_t>> shown;
+    std::string file;
+    win::SetHelpViewer([&](const std::string& f, unsigned command, std::uintptr_t data) {
+        file = f;
+        shown.emplace_back(command, data);
+    });
+    frame->HandleCommand(CommandEvent(0, 14007));
+    EXPECT_TRUE(ShowContextHelp(frame.get(), KeyEvent(0, 112, 1, 0)));
+    frame->HandleCommand(CommandEvent(0, 14074));  // Help Index: the contents
+    frame->HandleCommand(CommandEvent(0, 1315));
+    EXPECT_TRUE(ShowContextHelp(frame.get(), KeyEvent(0, 112, 1, 0)));
+    EXPECT_FALSE(ShowContextHelp(frame.get(), KeyEvent(0, 113, 1, 0)));
+    win::SetHelpViewer(nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(file, (root / "pl.html").string());
+    EXPECT_EQ(shown[0], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{14007}));
+    EXPECT_EQ(shown[1].first, static_cast<unsigned>(win::HELP_CONTENTS));
+    EXPECT_EQ(shown[2], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{1315}));
+}
+
+TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
+    ASSERT_TRUE(Load("hat.imp"));
+    frame->HandleCommand(CommandEvent(0, 14014));
+    ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_FALSE(frame->CanClose());
+    EXPECT_EQ(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(frame->CanClose());
 }
 
 }  // namespace

@@ -280,6 +280,25 @@ TEST_F(Windows, ScriptLinesDriveDialogsAndStopAtTheFirstFailure) {
     }
 }
 
+TEST_F(Windows, ViewCommandsWithoutPicksGiveTheArmedModeBack) {
+    Run("key Ctrl+D");
+    struct Case {
+        int command;
+        int drawing;  // what the redisplay drew: 1 the model
+    };
+    // Hidden lines on a wireframe without flanges draw the model as it is.
+    for (const Case& c : {Case{14026, 1}, Case{14026, 1}, Case{1312, 1}, Case{1315, 1}, Case{1310, 1},
+                          Case{14019, 1}, Case{14078, 0}}) {
+        g->Command(c.command);
+        EXPECT_EQ(g->Mode(), 14007) << c.command;
+        if (c.drawing) EXPECT_EQ(g->LastDrawing(), c.drawing) << c.command;
+    }
+    // A command that waits for picks replaces Delete Geometry.
+    g->Command(14006);
+    EXPECT_EQ(g->Mode(), 14006);
+    EXPECT_EQ(g->PreviousMode(), 14007);
+}
+
 TEST(CommandLine, OptionsBecomeScriptLinesInOrder) {
     std::string part, error;
     std::vector<std::string> lines;
