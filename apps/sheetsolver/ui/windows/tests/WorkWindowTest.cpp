@@ -26,6 +26,7 @@
 #include "lib/geometry/View3d.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 
@@ -297,6 +298,62 @@ TEST_F(Windows, ViewCommandsWithoutPicksGiveTheArmedModeBack) {
     g->Command(14006);
     EXPECT_EQ(g->Mode(), 14006);
     EXPECT_EQ(g->PreviousMode(), 14007);
+}
+
+TEST_F(Windows, InquirePicksWhereTheModelPointIsShownAndTheCloseBoxClosesAChild) {
+    Run("key Ctrl+T");
+    Run("command 1310");
+    Run("command 14006");
+    ModelDb* db = frame->Model()->ModelDb();
+    Entity3d e;
+    ASSERT_TRUE(db->ReadElementEntity3d(&e, 3, 0, nullptr));
+    const Point3d a = *e.StartPoint(), b = *e.EndPoint();
+    std::ostringstream at;
+    at << "click-model " << (a.x() + b.x()) / 2 << ',' << (a.y() + b.y()) / 2 << ',' << (a.z() + b.z()) / 2;
+    Run(at.str());
+    ASSERT_TRUE(frame->Document()->HasSelection());
+    Entity3d picked;
+    ASSERT_TRUE(GetElementEntity3d(db, frame->Document()->GetSelection().Id(), &picked));
+    // From the top the element picked lies over the point clicked.
+    const Point3d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, 0);
+    const Point3d s = *picked.StartPoint(), t = *picked.EndPoint();
+    Entity3d flat;
+    flat.SetLine(Point3d(s.x(), s.y(), 0), Point3d(t.x(), t.y(), 0));
+    EXPECT_LT(flat.Distance(mid), g->PixelToWorldLength(3));
+    EXPECT_EQ(g->Mode(), 14006) << "Inquire stays armed";
+
+    Run("key Ctrl+W");
+    Run("drag 100 100 300 250");
+    WorkWindow* child = g->FirstChild();
+    ASSERT_NE(child, nullptr);
+    win::SimulateCloseBox(child->Handle());
+    theApp.PumpWaiting();
+    EXPECT_EQ(g->FirstChild(), nullptr);
+    EXPECT_EQ(frame->Document()->CountWindows(), 0);
+    EXPECT_EQ(frame->Document()->ActiveWindow(), g);
+}
+
+TEST_F(Windows, AChildFrameFollowsTheChildsZoomAndViewDirection) {
+    Run("key Ctrl+W");
+    Run("drag 100 100 300 250");
+    WorkWindow* child = g->FirstChild();
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->FrameDrawn());
+
+    // Zoomed in far: a square of 10 parent pixels about the region's corner.
+    const Rect2d w = child->GetWorldWindow();
+    const double cx = (w.X1() + w.X2()) / 2, cy = (w.Y1() + w.Y2()) / 2, d = w.Width() / 1000;
+    const Rect2d tiny(cx - d, cy - d / 2, cx + d, cy + d / 2);
+    child->ZoomAll(true, &tiny);
+    ASSERT_TRUE(child->FrameDrawn());
+    EXPECT_NEAR(child->BoxCorner2().x() - child->BoxCorner1().x(), g->PixelToWorldLength(10), 1e-9);
+    EXPECT_NEAR(child->BoxCorner2().y() - child->BoxCorner1().y(), g->PixelToWorldLength(10), 1e-9);
+
+    // Looking another way than its parent: no frame; the same way again: back.
+    child->Command(1313);
+    EXPECT_FALSE(child->FrameDrawn());
+    child->Command(1312);
+    EXPECT_TRUE(child->FrameDrawn());
 }
 
 TEST(CommandLine, OptionsBecomeScriptLinesInOrder) {
