@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "materials/gradebook/detail/MaterialPaths.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
@@ -22,6 +23,33 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+}  // namespace
+
+namespace gradebook {
+
+// Paths are built the Windows way, from an application folder such as
+// "c:\Morvalen\". A folder given as a POSIX path keeps the whole path POSIX.
+std::filesystem::path MaterialFilePath(const CString& path) {
+    std::string s = path.str();
+    if (!s.empty() && s[0] == '/')
+        for (char& c : s)
+            if (c == '\\') c = '/';
+    return plat::MapPath(s);
+}
+
+CString MaterialDatabasePath(const CString& appFolder) {
+    CString p = appFolder + "VexTemp\\Material.mdb";
+    if (p.GetLength() > 0 && p[0] == '/') p.Replace('\\', '/');
+    return p;
+}
+
+}  // namespace gradebook
+
+using gradebook::MaterialDatabasePath;
+using gradebook::MaterialFilePath;
+
+namespace {
 
 // atof in the C locale: the leading number, 0 when there is none.
 double Atof(const char* text) {
@@ -42,7 +70,7 @@ struct Material::Table {
 
 Material::Material() : m_table(std::make_unique<Table>()) {
     Initialize();
-    m_dbPath = GetFelFilePath() + "VexTemp\\Material.mdb";
+    m_dbPath = MaterialDatabasePath(GetFelFilePath());
 }
 
 Material::Material(const Material& other)
@@ -323,7 +351,7 @@ double Material::GetDeduction(char* type, double angle, double t, double v, int 
     const CString path = GetFelFilePath() + "\\MaterialType\\" + type + folder + type + ".fel";
     // Nothing is written here, so a write-protected file is read too.
     CFile file;
-    if (!file.Open(plat::MapPath(path.str()).c_str(), CFile::modeRead | CFile::shareDenyNone)) {
+    if (!file.Open(MaterialFilePath(path).c_str(), CFile::modeRead | CFile::shareDenyNone)) {
         gradebook::ShowMessage(234);
         return 0.0;
     }
@@ -440,7 +468,7 @@ void Material::copyfile(CString source, CString destination, char* typeName, dou
     // temporary and a rename), so a copy onto itself keeps its body and a
     // failed write leaves the previous file.
     std::string body;
-    if (!ReadWhole(plat::MapPath(source.str()), body)) return;
+    if (!ReadWhole(MaterialFilePath(source), body)) return;
     std::size_t at = 0;
     for (int line = 0; line < 3 && at < body.size(); ++line) {
         const std::size_t lf = body.find('\n', at);
@@ -450,7 +478,7 @@ void Material::copyfile(CString source, CString destination, char* typeName, dou
     text += plat::FormatC("\t(MATERIAL_TYPE \"%s\")\r\n", typeName ? typeName : "");
     text += plat::FormatC("\t(TENSILE_STRENGTH %.0f)\r\n", tensile);
     text.append(body, at, std::string::npos);
-    plat::WriteFileAtomic(plat::MapPath(destination.str()), std::string_view(text));
+    plat::WriteFileAtomic(MaterialFilePath(destination), std::string_view(text));
 }
 
 int Material::CreateNewFile(const char* basicType, char* newName, double tensile) {
@@ -458,10 +486,10 @@ int Material::CreateNewFile(const char* basicType, char* newName, double tensile
     const CString root = GetFelFilePath() + "\\MaterialType\\";
     const CString folder = root + newName;
     std::error_code ec;
-    const std::filesystem::path base = plat::MapPath(folder.str());
+    const std::filesystem::path base = MaterialFilePath(folder);
     std::filesystem::create_directories(base, ec);
     for (const char* kind : {"RR", "FR", "Hemming", "Coining", "Air"})
-        std::filesystem::create_directory(plat::MapPath((folder + "\\" + kind).str()), ec);
+        std::filesystem::create_directory(MaterialFilePath(folder + "\\" + kind), ec);
     for (const char* kind : {"Air", "Coining", "RR", "FR", "Hemming"}) {
         const CString from = root + basicType + "\\" + kind + "\\" + basicType + ".FEL";
         const CString to = folder + "\\" + kind + "\\" + newName + ".FEL";

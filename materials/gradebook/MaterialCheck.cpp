@@ -8,6 +8,7 @@
 
 #include "materials/gradebook/DlgCreateMaterial.h"
 #include "materials/gradebook/Material.h"
+#include "materials/gradebook/detail/MaterialDb.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/Crt.h"
 #include "platform/win/Dialog.h"
@@ -56,6 +57,9 @@ int Material::AddMaterialType(char* name, double* tensile, int) {
     if (!name || !tensile) return 0;
     if (IsMaterialIn(name)) return 1;
     if (!IsPathSafeName(name)) return 0;
+    // A database that cannot be read lists no type at all: creating the
+    // type's files then would overwrite those of a type that exists.
+    if (!gradebook::DbQuery(m_dbPath, "select * from [TB_MATRL]").Ok()) return 0;
     CString typeName(name);
     DlgCreateMaterial dialog(typeName, *tensile, nullptr);
     // Nobody can choose in an unattended run: the dialog takes its first

@@ -138,6 +138,13 @@ TEST_F(MaterialDb, NoServerOrNoDatabaseMeansNoRows) {
     double th = 1.0;
     EXPECT_EQ(m.AddMaterialName(name, type, &th), 0);
     EXPECT_EQ(m.EditMaterialType("CRS-1", "CRS-1", "1", "NONE"), 0);
+    // A type the unreadable database does not list is not made again over
+    // its own files.
+    const std::string before = gbtest::ReadFile(FelPath("CRS-1", "Air"));
+    char n[31] = "", t[11] = "CRS-1";
+    double thick = 1, s = 0;
+    EXPECT_EQ(m.CheckMaterialData(n, t, &thick, &s, 1), 0);
+    EXPECT_EQ(gbtest::ReadFile(FelPath("CRS-1", "Air")), before);
 }
 
 TEST_F(MaterialDb, MakeName) {
