@@ -25,6 +25,7 @@ END_MESSAGE_MAP()
 
 void CCommonInfoDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 6004, m_edit);
     DDX_Text(dx, 6004, m_value);
 }
 
@@ -37,7 +38,7 @@ BOOL CCommonInfoDlg::OnInitDialog() {
 
 void CCommonInfoDlg::OnChangeValue() {
     UpdateData(TRUE);
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(6004));
+    CEdit* edit = &m_edit;
     int start = 0, end = 0;
     if (edit) edit->GetSel(start, end);
     CString kept;
@@ -69,6 +70,11 @@ ON_LBN_SELCHANGE(6005, OnSelchangeList)
 ON_LBN_DBLCLK(6005, OnDblclkList)
 END_MESSAGE_MAP()
 
+void CCommonDeleteDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 6005, m_list);
+}
+
 BOOL CCommonDeleteDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(m_caption);
@@ -80,7 +86,7 @@ BOOL CCommonDeleteDlg::OnInitDialog() {
 }
 
 void CCommonDeleteDlg::OnSelchangeList() {
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(6005));
+    CListBox* list = &m_list;
     m_chosen = list->GetCurSel();
     if (m_chosen >= 0) list->GetText(m_chosen, m_chosenText);
 }
@@ -99,6 +105,8 @@ END_MESSAGE_MAP()
 
 void CAddMaterialDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
+    DDX_Control(dx, 6015, m_nameEdit);
+    DDX_Control(dx, 6017, m_types);
     DDX_Text(dx, 6015, m_name);
     DDX_Text(dx, 6016, m_tensile);
 }
@@ -120,10 +128,11 @@ BOOL CAddMaterialDlg::OnInitDialog() {
 
 void CAddMaterialDlg::OnChangeTypeName() {
     const CString remembered = m_lastName;
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(6015));
+    CEdit* edit = &m_nameEdit;
     int start = 0, end = 0;
     if (edit) edit->GetSel(start, end);
-    UpdateData(TRUE);
+    // Only the name is read: the other fields may not be filled yet.
+    GetDlgItemText(6015, m_name);
     m_name.Trim(' ');
     bool refused = false;
     if (m_name.GetLength() > 8) {
@@ -133,12 +142,12 @@ void CAddMaterialDlg::OnChangeTypeName() {
     }
     m_lastName = m_name;
     if (!refused) return;  // nothing to put back
-    UpdateData(FALSE);
+    SetDlgItemText(6015, m_name);
     if (edit) edit->SetSel(start - 1, end - 1);
 }
 
 void CAddMaterialDlg::OnSelchangeDefaultType() {
-    CComboBox* box = static_cast<CComboBox*>(GetDlgItem(6017));
+    CComboBox* box = &m_types;
     const int sel = box->GetCurSel();
     if (sel < 0) return;
     box->GetLBText(sel, m_defaultType);
@@ -172,7 +181,7 @@ void CAddMaterialDlg::OnOK() {
         gradebook::ShowMessage(205);
         return;
     }
-    CComboBox* box = static_cast<CComboBox*>(GetDlgItem(6017));
+    CComboBox* box = &m_types;
     box->GetLBText(m_defaultTypePos, m_defaultType);
     const double t = Atof(m_tensile);
     if (m_metric == 0 ? (t < 1422 || t > 140809) : (t < 1 || t > 99)) {
@@ -186,7 +195,7 @@ void CAddMaterialDlg::OnOK() {
         }
     if (m_name.Find(' ') >= 0) {
         gradebook::ShowMessage(209);
-        if (CEdit* edit = static_cast<CEdit*>(GetDlgItem(6015))) {
+        if (CEdit* edit = &m_nameEdit) {
             edit->SetFocus();
             edit->SetSel(0, -1);
         }

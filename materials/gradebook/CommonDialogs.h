@@ -19,6 +19,9 @@ public:
 protected:
     void DoDataExchange(win::CDataExchange* dx) override;
     DECLARE_MESSAGE_MAP()
+
+private:
+    win::CEdit m_edit;
 };
 
 // Shows texts in the caller's order and returns the one picked.
@@ -36,7 +39,11 @@ public:
     int m_chosen = -1;
 
 protected:
+    void DoDataExchange(win::CDataExchange* dx) override;
     DECLARE_MESSAGE_MAP()
+
+private:
+    win::CListBox m_list;
 };
 
 // A new material type, or the changed data of one.
@@ -64,4 +71,6 @@ protected:
 
 private:
     CString m_lastName;
+    win::CEdit m_nameEdit;
+    win::CComboBox m_types;
 };

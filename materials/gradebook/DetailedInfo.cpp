@@ -68,6 +68,9 @@ CDetailedInfo::~CDetailedInfo() = default;
 
 void CDetailedInfo::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
+    DDX_Control(dx, 6010, m_matBox);
+    DDX_Control(dx, 1008, m_unitBox);
+    DDX_Control(dx, 1011, m_kindBox);
     DDX_Text(dx, 1009, m_strength);
     DDX_Text(dx, 6018, m_curThickness);
 }
@@ -185,12 +188,12 @@ void CDetailedInfo::RefreshFields() {
 
 void CDetailedInfo::InitPage() {
     CMaterialPropSheet& s = *m_owner;
-    CComboBox* unit = static_cast<CComboBox*>(GetDlgItem(1008));
+    CComboBox* unit = (&m_unitBox);
     unit->AddString("Inch");
     unit->InsertString(1, "Mm");
     unit->SetCurSel(s.m_metric == 1 ? 1 : 0);
     m_unitText = s.m_metric == 1 ? "Mm" : "Inch";
-    CComboBox* kinds = static_cast<CComboBox*>(GetDlgItem(1011));
+    CComboBox* kinds = (&m_kindBox);
     kinds->AddString("COINING");
     for (const char* k : {"AIR", "RR", "FR", "Hemming"}) kinds->InsertString(-1, k);
     // A bend kind the list does not hold is shown as AIR.
@@ -218,7 +221,7 @@ void CDetailedInfo::InitPage() {
         s.m_curFilePath.ReleaseBuffer();
     }
     if (!ok) EnableEditButtons(0);
-    CComboBox* list = static_cast<CComboBox*>(GetDlgItem(6010));
+    CComboBox* list = (&m_matBox);
     for (int i = 0; i < s.m_typeCount; ++i) {
         CString n(s.m_typeFileNames[i]);
         const int dot = n.ReverseFind('.');
@@ -323,11 +326,11 @@ void CDetailedInfo::GetSelectedVWidth(double* value, CString* text) {
 }
 
 void CDetailedInfo::AddMaterialItem(CString name) {
-    static_cast<CComboBox*>(GetDlgItem(6010))->InsertString(-1, name);
+    (&m_matBox)->InsertString(-1, name);
 }
 
 void CDetailedInfo::RenameMaterialItem(CString oldName, CString newName) {
-    CComboBox* list = static_cast<CComboBox*>(GetDlgItem(6010));
+    CComboBox* list = (&m_matBox);
     const int i = list->FindString(-1, oldName);
     if (i < 0) return;
     const int sel = list->GetCurSel();
@@ -352,7 +355,7 @@ void CDetailedInfo::ClearTabs() {
 
 void CDetailedInfo::RemoveMaterialItem(CString name) {
     CMaterialPropSheet& s = *m_owner;
-    CComboBox* list = static_cast<CComboBox*>(GetDlgItem(6010));
+    CComboBox* list = (&m_matBox);
     const int i = list->FindString(-1, name);
     if (i < 0) return;
     CString selected;
@@ -388,7 +391,7 @@ int CDetailedInfo::BuildTableText() {
     m_lines.clear();
     m_lines.emplace_back("(DEFINE ((TYPE MATERIAL_V1.0 )\n");
     CString name;
-    CComboBox* list = static_cast<CComboBox*>(GetDlgItem(6010));
+    CComboBox* list = (&m_matBox);
     if (list->GetCurSel() >= 0) list->GetLBText(list->GetCurSel(), name);
     m_lines.emplace_back("\t(MATERIAL_TYPE \"");
     m_lines.push_back(name);
@@ -456,7 +459,7 @@ int CDetailedInfo::BuildTableText() {
 void CDetailedInfo::OnSelchangeMaterial() {
     gradebook::ResourceScope scope;
     CMaterialPropSheet& s = *m_owner;
-    CComboBox* list = static_cast<CComboBox*>(GetDlgItem(6010));
+    CComboBox* list = (&m_matBox);
     const int sel = list->GetCurSel();
     if (sel < 0) return;
     CString text;
@@ -491,7 +494,7 @@ void CDetailedInfo::OnSelchangeMaterial() {
 
 void CDetailedInfo::OnSelchangeBendType() {
     CMaterialPropSheet& s = *m_owner;
-    CComboBox* kinds = static_cast<CComboBox*>(GetDlgItem(1011));
+    CComboBox* kinds = (&m_kindBox);
     int sel = kinds->GetCurSel();
     if (sel < 0 || sel == m_bendKind) return;
     gradebook::ResourceScope scope;
@@ -528,7 +531,7 @@ void CDetailedInfo::OnSelchangeBendType() {
 
 void CDetailedInfo::OnSelchangeUnit() {
     CMaterialPropSheet& s = *m_owner;
-    CComboBox* unit = static_cast<CComboBox*>(GetDlgItem(1008));
+    CComboBox* unit = (&m_unitBox);
     const int sel = unit->GetCurSel();
     if (sel < 0) return;
     CString text;

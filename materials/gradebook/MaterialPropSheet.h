@@ -92,6 +92,7 @@ private:
     std::unique_ptr<CMaterialGrid> NewGrid(int childId);
 
     win::CBCGPTabWnd m_tabs;
+    win::CComboBox m_matBox, m_unitBox, m_kindBox;
     AngleGrid m_grids[kMaxTabs];
     std::vector<CString> m_inchVWidths, m_mmVWidths;
     std::vector<CString> m_lines;
