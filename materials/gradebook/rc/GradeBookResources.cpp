@@ -77,9 +77,9 @@ const plat::ResourceRegistrar kMaterialOperatorReg(kModule, plat::ResourceKind::
 // The bend-deduction table page.
 const DialogTemplate kMaterialInfo{
     kPage, 0, 0, 0, 400, 260, "Material Info",
-    {DlgLText("MatName :", -1, 7, 9, 40, 8), DlgComboBox(6010, 50, 7, 80, 120, kDrop),
-     DlgLText("Unit :", -1, 140, 9, 25, 8), DlgComboBox(1008, 168, 7, 50, 60, kDrop),
-     DlgLText("BendType :", -1, 228, 9, 40, 8), DlgComboBox(1011, 270, 7, 70, 80, kDrop),
+    {DlgLText("MatName :", -1, 7, 9, 40, 8), DlgComboBox(6010, 50, 7, 80, 14, kDrop),
+     DlgLText("Unit :", -1, 140, 9, 25, 8), DlgComboBox(1008, 168, 7, 50, 14, kDrop),
+     DlgLText("BendType :", -1, 228, 9, 40, 8), DlgComboBox(1011, 270, 7, 70, 14, kDrop),
      DlgLText("Strength :", -1, 7, 27, 40, 8), DlgEditText(1009, 50, 25, 80, 12, WS_DISABLED),
      DlgLText("CurThickness:", -1, 140, 27, 50, 8), DlgEditText(6018, 192, 25, 60, 12, WS_DISABLED),
      DlgLText("Thinckness                                                     V_Width", -1, 7, 44, 380, 8),

@@ -26,4 +26,13 @@ execute_process(COMMAND ${HOST} material-check "" "../x" 1.5 0 1 OUTPUT_VARIABLE
 if(rc EQUAL 0 OR NOT out MATCHES "result=0")
   message(FATAL_ERROR "a type that is no folder name was accepted:\n${out}")
 endif()
+# The sheet on the same folder: pictures of both pages, nothing saved.
+file(SHA256 ${root}/c/App/MaterialType/CRS-1/Air/CRS-1.FEL before)
+execute_process(COMMAND ${HOST} material-sheet CRS-1 1 90 1.0 10 1 ${WORK}/material-sheet.png
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+file(SHA256 ${root}/c/App/MaterialType/CRS-1/Air/CRS-1.FEL after)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "tabs=7 types=6" OR NOT EXISTS ${WORK}/material-sheet-types.png
+   OR NOT before STREQUAL after)
+  message(FATAL_ERROR "material-sheet gave ${rc}:\n${out}")
+endif()
 file(REMOVE_RECURSE ${root} ${runtime})
