@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include <QFontMetrics>
@@ -604,10 +605,24 @@ INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 
 }  // namespace
 
+void SetUnattended(bool on) { plat::ProcessWide<int>("win.unattended") = on ? 1 : 0; }
+
+bool IsUnattended() {
+    if (plat::ProcessWide<int>("win.unattended")) return true;
+    const char* env = std::getenv("KORVEN_UNATTENDED");
+    return env && *env && std::strcmp(env, "0") != 0;
+}
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const std::string t = text ? text : "";
     const std::string c = caption ? caption : "Error";
     if (auto& hook = BoxHook()) return hook(owner, t, c, type);
+    if (IsUnattended()) {
+        std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+        const BoxButtons bb = ButtonsOf(type);
+        const std::size_t def = (type & MB_DEFMASK) >> 8;
+        return bb.buttons[def < bb.buttons.size() ? def : 0].first;
+    }
     EnsureUi();
     const BoxButtons bb = ButtonsOf(type);
     int bx, by;

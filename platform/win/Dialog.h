@@ -62,4 +62,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void SetModalHook(std::function<void(HWND dialog)> hook);
 void SetMessageBoxHook(std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> hook);
 
+// A process where nobody can answer (a batch run, a stand-in host, tests of
+// a library's own copy of this layer): message boxes are written to stderr as
+// "caption: text" and answer their default button at once. One setting for
+// the whole process, seen by every module's copy of the layer; the
+// environment variable KORVEN_UNATTENDED (not empty, not "0") turns it on too.
+void SetUnattended(bool on);
+bool IsUnattended();
+
 }  // namespace win
