@@ -1,6 +1,8 @@
 // The bottom-left placer and its search (see BottomLeft.h).
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/NoFit.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,9 +21,9 @@ constexpr double kTie = 1e-6;
 // touch exactly, so exact fits stay exact.
 constexpr double kClear = 1e-3;
 
-struct Interval {
-    double lo, hi;  // the clearance already added where it applies
-};
+// The no-fit cache of a problem holds at most this many corners (about
+// 16 bytes each); polygons beyond it are made again when needed.
+constexpr std::size_t kNoFitPointLimit = std::size_t{4} << 20;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -35,64 +37,6 @@ struct Rng {
     uint64_t Next() { return s = Mix(s); }
     int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 };
-
-// The lowest y at which p, moved by x, is clear of every obstacle that
-// shares its columns: every obstacle bars the open band between the
-// positions where p, coming from above and from below, first touches it.
-// Those bands hold every overlapping position, so any y outside them is free.
-bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double floorY,
-                  double ceilY, double* y) {
-    std::vector<Interval> bands;
-    const double lo = p.minX + x, hi = p.maxX + x;
-    for (const Poly* q : obstacles) {
-        if (q->maxX <= lo + kContact || q->minX >= hi - kContact) continue;
-        const double above = q->maxY - p.minY + 1;
-        bool flatTop = false, flatBottom = false;
-        const double down = SlideDistance(*q, p, x, above, false, &flatTop);
-        if (down >= kFar) continue;
-        const double below = q->minY - p.maxY - 1;
-        const double up = SlideDistanceUp(*q, p, x, below, false, &flatBottom);
-        if (up >= kFar) continue;
-        const double bandLo = below + up - (flatBottom ? 0 : kClear), bandHi = above - down + (flatTop ? 0 : kClear);
-        if (bandHi - bandLo > kContact) bands.push_back({bandLo, bandHi});
-    }
-    std::sort(bands.begin(), bands.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
-    double at = floorY;
-    // Sorted by their starts: once a band starts at or above the position,
-    // so do all after it, and the bands passed all end at or below it.
-    for (const Interval& b : bands) {
-        if (b.lo >= at - kContact) break;
-        if (b.hi > at) at = b.hi;
-    }
-    *y = at;
-    return at <= ceilY + kContact;
-}
-
-double SlideAll(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double y, bool alongX,
-                double floor) {
-    double d = (alongX ? x + p.minX : y + p.minY) - floor;
-    if (d <= kContact) return 0;
-    for (const Poly* q : obstacles) {
-        if (alongX) {
-            if (q->maxY <= p.minY + y + kContact || q->minY >= p.maxY + y - kContact) continue;
-            if (q->minX >= p.maxX + x - kContact || q->maxX <= p.minX + x - d) continue;
-        } else {
-            if (q->maxX <= p.minX + x + kContact || q->minX >= p.maxX + x - kContact) continue;
-            if (q->minY >= p.maxY + y - kContact || q->maxY <= p.minY + y - d) continue;
-        }
-        bool flat = false;
-        const double s = SlideDistance(*q, p, x, y, alongX, &flat);
-        d = std::min(d, flat ? s : s - kClear);
-        if (d <= kContact) return 0;
-    }
-    return std::max(0.0, d);
-}
-
-bool Clear(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double y) {
-    for (const Poly* q : obstacles)
-        if (Overlaps(*q, p, x, y)) return false;
-    return true;
-}
 
 struct Spot {
     double x = 0, y = 0;
@@ -109,48 +53,176 @@ bool Lower(double ay, double ax, double by, double bx) {
 // (which favours lying flat).
 double Level(const Poly& p, double y, int rule) { return rule == 1 ? y + p.maxY : y + p.minY; }
 
-// The lowest, then leftmost, clear position of p on the sheet.
-Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p, int rule) {
-    Spot best;
-    const double floorX = -p.minX, ceilX = pr.width - p.maxX;
-    const double floorY = -p.minY, ceilY = pr.length - p.maxY;
-    if (ceilX < floorX - kContact || ceilY < floorY - kContact) return best;
-    std::vector<double> xs;
-    xs.reserve(2 * obstacles.size() + 2);
-    xs.push_back(floorX);
-    xs.push_back(ceilX);
-    for (const Poly* q : obstacles) {
-        xs.push_back(q->maxX - p.minX);
-        xs.push_back(q->minX - p.maxX);
-        // Pockets: the part's sides against the obstacle's corners.
-        if (q->v.size() > 4)
-            for (const Pt& c : q->v) {
-                xs.push_back(c.x - p.minX);
-                xs.push_back(c.x - p.maxX);
-            }
+// A boundary stretch of a no-fit polygon where it lies on the sheet.
+struct Edge {
+    double ax, ay, bx, by;
+    double minX, maxX, minY, maxY;
+    int owner;
+};
+
+// A no-fit polygon where it applies: about an obstacle or a placed part.
+struct Near {
+    std::shared_ptr<const NoFit> fit;
+    double dx, dy;
+    const Poly* exact;  // the obstacle itself, where it lies
+};
+
+struct Scratch {
+    std::vector<Near> near;
+    std::vector<Edge> edges;
+    std::vector<Pt> points;
+};
+
+void AddCrossing(const Edge& e, const Edge& f, std::vector<Pt>& out) {
+    const double dx = e.bx - e.ax, dy = e.by - e.ay, ex = f.bx - f.ax, ey = f.by - f.ay;
+    const double den = dx * ey - dy * ex;
+    if (std::fabs(den) <= 1e-14 * (std::fabs(dx) + std::fabs(dy)) * (std::fabs(ex) + std::fabs(ey))) return;
+    const double rx = f.ax - e.ax, ry = f.ay - e.ay;
+    const double t = (rx * ey - ry * ex) / den, u = (rx * dy - ry * dx) / den;
+    if (t < -1e-12 || t > 1 + 1e-12 || u < -1e-12 || u > 1 + 1e-12) return;
+    // The end of an axis edge carries its exact coordinate.
+    double x = e.ax + t * dx, y = e.ay + t * dy;
+    if (dx == 0) x = e.ax;
+    else if (ex == 0) x = f.ax;
+    if (dy == 0) y = e.ay;
+    else if (ey == 0) y = f.ay;
+    out.push_back({x, y});
+}
+
+bool InsideAny(const Scratch& s, double x, double y, double tol) {
+    for (const Near& n : s.near) {
+        const NoFit& f = *n.fit;
+        const double px = x - n.dx, py = y - n.dy;
+        if (px <= f.minX + tol || px >= f.maxX - tol || py <= f.minY + tol || py >= f.maxY - tol) continue;
+        for (const Convex& c : f.pieces)
+            if (InsideConvex(c, px, py, tol)) return true;
     }
-    std::sort(xs.begin(), xs.end());
-    double last = -kFar;
-    for (double x : xs) {
-        if (x < floorX - kContact || x > ceilX + kContact) continue;
-        x = std::clamp(x, floorX, std::max(floorX, ceilX));
-        if (x - last <= kTie) continue;
-        last = x;
-        double y;
-        if (!LowestClearY(obstacles, p, x, floorY, ceilY, &y)) continue;
-        // Bottom and left in turn while either still moves the part.
-        double px = x, py = y;
-        for (int k = 0; k < 4; ++k) {
-            const double dx = SlideAll(obstacles, p, px, py, true, 0);
-            px -= dx;
-            const double dy = SlideAll(obstacles, p, px, py, false, 0);
-            py -= dy;
-            if (dx <= kContact && dy <= kContact) break;
+    return false;
+}
+
+}  // namespace
+
+struct NoFitContext {
+    std::vector<std::vector<Convex>> orientations;  // pieces of each orientation
+    std::vector<std::vector<Convex>> obstacles;
+    NoFitCache cache;
+    NoFitContext(int fixed, int moving) : cache(fixed, moving, kNoFitPointLimit) {}
+};
+
+void PrepareNoFit(const Problem& pr) {
+    if (pr.noFit) return;
+    const int n = static_cast<int>(pr.orientations.size());
+    auto ctx = std::make_shared<NoFitContext>(n + static_cast<int>(pr.obstacles.size()), n);
+    for (const Orientation& o : pr.orientations) ctx->orientations.push_back(ConvexPieces(o.poly));
+    for (const Poly& q : pr.obstacles) ctx->obstacles.push_back(ConvexPieces(q));
+    pr.noFit = std::move(ctx);
+}
+
+std::size_t NoFitPoints(const Problem& pr) { return pr.noFit ? pr.noFit->cache.Points() : 0; }
+
+namespace {
+
+// The lowest, then leftmost, clear position of p on the sheet, no higher
+// than yLimit: the corners of the region left free by the no-fit polygons
+// of everything on the sheet within the rectangle of the positions that
+// keep p on the sheet, tried from the lowest up.
+Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly*>& obstacles,
+              const std::vector<Placed>& placed, int o, double yLimit, Scratch& s) {
+    Spot best;
+    const Poly& p = pr.orientations[o].poly;
+    const double floorX = -p.minX, ceilX = pr.width - p.maxX;
+    const double floorY = -p.minY, ceilY = std::min(pr.length - p.maxY, yLimit);
+    if (ceilX < floorX - kContact || ceilY < floorY - kContact) return best;
+    const double scale = std::max({1.0, pr.width, pr.length});
+    const double tol = std::max(kContact, 1e-11 * scale);
+    const double reach = 40 * kClear;  // what pushed-out edges add to a box
+    s.near.clear();
+    s.edges.clear();
+    s.points.clear();
+    const int nOrient = static_cast<int>(pr.orientations.size());
+    const std::size_t fixedObstacles = pr.obstacles.size();
+    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        const Poly& q = *obstacles[k];
+        // The no-fit polygon lies within the obstacle's box less p's.
+        if (q.maxX - p.minX + reach <= floorX || q.minX - p.maxX - reach >= ceilX || q.maxY - p.minY + reach <= floorY ||
+            q.minY - p.maxY - reach >= pr.length - p.maxY)
+            continue;
+        Near n;
+        n.exact = &q;
+        if (k < fixedObstacles) {
+            n.dx = n.dy = 0;
+            const int at = static_cast<int>(k);
+            n.fit = ctx.cache.Get(nOrient + at, o, [&]() {
+                return MakeNoFit(ctx.obstacles[at], ctx.orientations[o], kClear);
+            });
+        } else {
+            const Placed& pl = placed[k - fixedObstacles];
+            n.dx = pl.x;
+            n.dy = pl.y;
+            n.fit = ctx.cache.Get(pl.orientation, o, [&]() {
+                return MakeNoFit(ctx.orientations[pl.orientation], ctx.orientations[o], kClear);
+            });
         }
-        if (best.found && !Lower(Level(p, py, rule), px + p.minX, Level(p, best.y, rule), best.x + p.minX)) continue;
-        if (px < floorX - kContact || py < floorY - kContact || py > ceilY + kContact) continue;
-        if (!Clear(obstacles, p, px, py)) continue;
-        best = {px, py, true};
+        s.near.push_back(std::move(n));
+    }
+    auto inside = [&](double x, double y) {
+        return x >= floorX - tol && x <= ceilX + tol && y >= floorY - tol && y <= ceilY + tol;
+    };
+    s.points.push_back({floorX, floorY});
+    s.points.push_back({ceilX, floorY});
+    for (std::size_t k = 0; k < s.near.size(); ++k) {
+        const Near& n = s.near[k];
+        for (const Segment& g : n.fit->boundary) {
+            Edge e{g.a.x + n.dx, g.a.y + n.dy, g.b.x + n.dx, g.b.y + n.dy, 0, 0, 0, 0, static_cast<int>(k)};
+            e.minX = std::min(e.ax, e.bx), e.maxX = std::max(e.ax, e.bx);
+            e.minY = std::min(e.ay, e.by), e.maxY = std::max(e.ay, e.by);
+            if (e.maxX < floorX - tol || e.minX > ceilX + tol || e.maxY < floorY - tol || e.minY > ceilY + tol) continue;
+            if (inside(e.ax, e.ay)) s.points.push_back({e.ax, e.ay});
+            if (inside(e.bx, e.by)) s.points.push_back({e.bx, e.by});
+            // Where it crosses the sides of the rectangle of positions.
+            for (const double x : {floorX, ceilX})
+                if (e.minX < x && e.maxX > x) {
+                    const double y = e.ay + (e.by - e.ay) * (x - e.ax) / (e.bx - e.ax);
+                    if (inside(x, y)) s.points.push_back({x, y});
+                }
+            if (e.minY < floorY && e.maxY > floorY) {
+                const double x = e.ax + (e.bx - e.ax) * (floorY - e.ay) / (e.by - e.ay);
+                if (inside(x, floorY)) s.points.push_back({x, floorY});
+            }
+            s.edges.push_back(e);
+        }
+    }
+    // Crossings of the boundaries of different no-fit polygons.
+    std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    for (std::size_t i = 0; i < s.edges.size(); ++i) {
+        const Edge& e = s.edges[i];
+        for (std::size_t j = i + 1; j < s.edges.size() && s.edges[j].minX <= e.maxX + tol; ++j) {
+            const Edge& f = s.edges[j];
+            if (f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
+            const std::size_t had = s.points.size();
+            AddCrossing(e, f, s.points);
+            if (s.points.size() > had && !inside(s.points.back().x, s.points.back().y)) s.points.pop_back();
+        }
+    }
+    std::sort(s.points.begin(), s.points.end(), [](const Pt& a, const Pt& b) {
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
+    });
+    for (const Pt& c : s.points) {
+        const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
+        const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
+        if (InsideAny(s, x, y, tol)) continue;
+        // The exact relation has the last word: a position the pieces
+        // allow but the outlines do not is passed over.
+        bool clear = true;
+        for (const Near& n : s.near)
+            if (Overlaps(*n.exact, p, x, y)) {
+                clear = false;
+                break;
+            }
+        if (!clear) continue;
+        best = {x, y, true};
+        return best;
     }
     return best;
 }
@@ -226,6 +298,9 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     for (const Poly& q : pr.obstacles) obstacles.push_back(&q);
     std::vector<char> failed(pr.types.size(), 0);
     std::vector<int> tried;
+    PrepareNoFit(pr);
+    NoFitContext& ctx = *pr.noFit;
+    Scratch scratch;
     for (std::size_t i = 0; i < g.order.size(); ++i) {
         if (stop.load(std::memory_order_relaxed) || (deadline > 0 && Now() > deadline)) return t;
         const int type = g.order[i];
@@ -244,9 +319,11 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         int bestO = -1;
         for (int o : tried) {
             const Poly& p = pr.orientations[o].poly;
-            const Spot s = FindSpot(pr, obstacles, p, g.rule);
-            if (!s.found) continue;
             const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+            // Only a position at least as low as the best so far can win.
+            const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
+            const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+            if (!s.found) continue;
             if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                 best = s;
                 bestO = o;
@@ -308,6 +385,8 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
 
 SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
     SearchOutcome out;
+    // Made here, on one thread: the trials share the pieces and the cache.
+    PrepareNoFit(pr);
     std::atomic<bool> stop{false};
     const double start = Now();
     const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;

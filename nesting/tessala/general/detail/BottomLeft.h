@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "nesting/tessala/general/detail/FlatGeometry.h"
@@ -29,6 +30,9 @@ struct TypeInfo {
     int count = 0;  // copies to place at most
 };
 
+// The no-fit polygons of a problem (made on first use, shared by its trials).
+struct NoFitContext;
+
 // The placer's frame has rows along x: a part goes to the lowest y, then
 // the lowest x (the engine exchanges x and y for a sheet nested along x).
 struct Problem {
@@ -36,7 +40,16 @@ struct Problem {
     std::vector<Poly> obstacles;  // already placed, clamp strips
     std::vector<Orientation> orientations;
     std::vector<TypeInfo> types;
+    // Made by PrepareNoFit (or the first trial); shared by every trial of
+    // the problem.
+    mutable std::shared_ptr<NoFitContext> noFit;
 };
+
+// Splits the problem's polygons into convex pieces and sets up its no-fit
+// cache; call before trials run on several threads.
+void PrepareNoFit(const Problem& problem);
+// Corners held by the problem's no-fit cache.
+std::size_t NoFitPoints(const Problem& problem);
 
 struct Placed {
     int orientation = 0;
