@@ -233,6 +233,7 @@ void Measure(const Problem& pr, Trial& t) {
     for (const Placed& q : t.placed) {
         const Orientation& o = pr.orientations[q.orientation];
         t.placedArea += pr.types[o.type].area;
+        t.gravity += pr.types[o.type].area * (o.poly.maxY + q.y);
         maxX = std::max(maxX, o.poly.maxX + q.x);
         maxY = std::max(maxY, o.poly.maxY + q.y);
     }
@@ -257,6 +258,13 @@ bool Better(const Trial& a, const Trial& b) {
 }
 
 namespace {
+
+// The search's own order: the winning rule, then the lower layout.
+bool Guides(const Trial& a, const Trial& b) {
+    if (Better(a, b)) return true;
+    if (Better(b, a)) return false;
+    return a.gravity < b.gravity - 1e-9 * std::max(1.0, std::fabs(b.gravity));
+}
 
 // The copies by priority, then by a size key (largest first).
 Genome SortedGenome(const Problem& pr, int key) {
@@ -432,6 +440,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         out.best = r[0];
         out.trials = 1;
     }
+    Trial currentTrial = out.best;
     if (stop) {
         out.stopped = true;
         return out;
@@ -465,12 +474,15 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int winner = -1;
         for (int k = 0; k < size; ++k) {
             if (!r[k].complete) continue;
-            if (winner < 0 || Better(r[k], r[winner])) winner = k;
+            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+            if (Better(r[k], out.best)) out.best = r[k];
         }
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
-        if (winner >= 0 && Better(r[winner], out.best)) {
-            out.best = r[winner];
+        // The batch's best goes on unless it is worse: moves across a level
+        // stretch of equal layouts keep the search from stalling there.
+        if (winner >= 0 && !Guides(currentTrial, r[winner])) {
+            currentTrial = r[winner];
             current = batch[winner];
         }
         ++generation;

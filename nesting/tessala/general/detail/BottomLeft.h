@@ -61,6 +61,10 @@ struct Trial {
     double placedArea = 0;
     double usedLength = 0;  // highest y reached
     double boxArea = 0;     // of the placed parts' box from the origin
+    // The placed area times the height of each part's top: of two layouts
+    // of one length, the one lower down leaves more room above; it guides
+    // the search across layouts the winning rule cannot tell apart.
+    double gravity = 0;
     bool complete = false;  // false: stopped before the end
 };
 
