@@ -232,8 +232,8 @@ void Measure(const Problem& pr, Trial& t) {
     double maxX = 0, maxY = 0;
     for (const Placed& q : t.placed) {
         const Orientation& o = pr.orientations[q.orientation];
-        t.placedArea += pr.types[o.type].area;
-        t.gravity += pr.types[o.type].area * (o.poly.maxY + q.y);
+        t.placedArea += pr.types[o.type].area * o.copies;
+        t.gravity += pr.types[o.type].area * o.copies * (o.poly.maxY + q.y);
         maxX = std::max(maxX, o.poly.maxX + q.x);
         maxY = std::max(maxY, o.poly.maxY + q.y);
     }
@@ -290,6 +290,7 @@ Genome SortedGenome(const Problem& pr, int key) {
         for (int k = 0; k < pr.types[t].count; ++k) {
             g.order.push_back(t);
             g.orientation.push_back(-1);
+            g.pair.push_back(0);
         }
     return g;
 }
@@ -305,6 +306,10 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     std::vector<const Poly*> obstacles;
     for (const Poly& q : pr.obstacles) obstacles.push_back(&q);
     std::vector<char> failed(pr.types.size(), 0);
+    // Copies of each type still to come, and copies already laid with an
+    // earlier one as a pair (their own turn is passed).
+    std::vector<int> ahead(pr.types.size(), 0), taken(pr.types.size(), 0);
+    for (int type : g.order) ++ahead[type];
     std::vector<int> tried;
     PrepareNoFit(pr);
     NoFitContext& ctx = *pr.noFit;
@@ -312,11 +317,19 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     for (std::size_t i = 0; i < g.order.size(); ++i) {
         if (stop.load(std::memory_order_relaxed) || (deadline > 0 && Now() > deadline)) return t;
         const int type = g.order[i];
+        --ahead[type];
+        if (taken[type] > 0) {
+            --taken[type];
+            continue;
+        }
         if (failed[type]) continue;
         const TypeInfo& ti = pr.types[type];
         tried.clear();
         const int n = static_cast<int>(ti.orientations.size());
-        if (g.orientation[i] >= 0 && g.orientation[i] < n) {
+        const bool asPair = i < g.pair.size() && g.pair[i] && ahead[type] >= 1 && !ti.pairs.empty();
+        if (asPair) {
+            tried = ti.pairs;
+        } else if (g.orientation[i] >= 0 && g.orientation[i] < n) {
             tried.push_back(ti.orientations[g.orientation[i]]);
         } else if (n <= 8) {
             tried = ti.orientations;
@@ -337,10 +350,27 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
                 bestO = o;
             }
         }
+        if (!best.found && asPair) {
+            // No room for the pair: the copy goes on its own.
+            tried = ti.orientations;
+            if (tried.size() > 8) tried.resize(8);
+            for (int o : tried) {
+                const Poly& p = pr.orientations[o].poly;
+                const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+                const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
+                const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+                if (!s.found) continue;
+                if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
+                    best = s;
+                    bestO = o;
+                }
+            }
+        }
         if (!best.found) {
             failed[type] = 1;
             continue;
         }
+        if (pr.orientations[bestO].copies == 2) ++taken[type];
         t.placed.push_back({bestO, best.x, best.y});
         // Reserved above: the pointers into placedPolys stay valid.
         placedPolys.push_back(Translated(pr.orientations[bestO].poly, best.x, best.y));
@@ -355,6 +385,7 @@ namespace {
 
 Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
     Genome g = from;
+    g.pair.resize(g.order.size(), 0);
     const int n = static_cast<int>(g.order.size());
     if (n == 0) return g;
     const int changes = 1 + rng.Below(3);
@@ -368,17 +399,26 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
             if (pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
             std::swap(g.order[i], g.order[j]);
             std::swap(g.orientation[i], g.orientation[j]);
+            std::swap(g.pair[i], g.pair[j]);
         } else if (kind < 7 && n > 1) {
             // Move one copy to another place of its priority.
             const int j = rng.Below(n);
             if (j == i || pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
             const int type = g.order[i], orient = g.orientation[i];
+            const char pair = g.pair[i];
             g.order.erase(g.order.begin() + i);
             g.orientation.erase(g.orientation.begin() + i);
+            g.pair.erase(g.pair.begin() + i);
             g.order.insert(g.order.begin() + j, type);
             g.orientation.insert(g.orientation.begin() + j, orient);
+            g.pair.insert(g.pair.begin() + j, pair);
         } else if (kind < 9) {
-            const int count = static_cast<int>(pr.types[g.order[i]].orientations.size());
+            const TypeInfo& ti = pr.types[g.order[i]];
+            if (!ti.pairs.empty() && rng.Below(4) == 0) {
+                g.pair[i] = !g.pair[i];
+                continue;
+            }
+            const int count = static_cast<int>(ti.orientations.size());
             if (count > 1) g.orientation[i] = rng.Below(count);
         } else if (rng.Below(3) == 0) {
             g.rule = 1 - g.rule;
@@ -455,12 +495,20 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
         std::vector<Genome> batch;
         // The first batch starts from other size orders as well.
-        if (generation == 0)
+        if (generation == 0) {
             for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
                 Genome seed = SortedGenome(pr, key);
                 if (key == 0) seed.rule = 1;
                 batch.push_back(seed);
             }
+            // And every copy that can go in a pair laid so.
+            const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
+            if (pairs && static_cast<int>(batch.size()) < size) {
+                Genome seed = SortedGenome(pr, 0);
+                std::fill(seed.pair.begin(), seed.pair.end(), 1);
+                batch.push_back(seed);
+            }
+        }
         for (int k = static_cast<int>(batch.size()); k < size; ++k) {
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));

@@ -20,11 +20,13 @@ struct Orientation {
     int type = 0;
     double angle = 0;
     int mirrored = 0;
-    Poly poly;  // in the placer's frame
+    int copies = 1;  // 2: a pair of the type's copies laid as one
+    Poly poly;       // in the placer's frame
 };
 
 struct TypeInfo {
     std::vector<int> orientations;  // indices into Problem::orientations
+    std::vector<int> pairs;         // orientations of two copies as one
     double area = 0;                // of the gap outline
     int priority = 0;
     int count = 0;  // copies to place at most
@@ -78,6 +80,9 @@ bool Better(const Trial& a, const Trial& b);
 struct Genome {
     std::vector<int> order;
     std::vector<int> orientation;
+    // Per copy: 1 lays it and the next copy of its type as one of the
+    // type's pairs, where a pair fits.
+    std::vector<char> pair;
     int rule = 0;  // positions judged by the part's bottom (0) or top (1)
 };
 

@@ -200,3 +200,36 @@ TEST(NoFit, PartsSettleWhereTwoNoFitPolygonsCross) {
 }
 
 }  // namespace
+
+TEST(NoFit, PairsTakeTwoCopiesAndNeverMoreThanTheCount) {
+    // Right triangles and their pair (the square two of them make): three
+    // copies all asked to go in pairs give one pair and one single.
+    g::Problem pr;
+    pr.width = 100;
+    pr.length = 100;
+    g::TypeInfo t;
+    const g::Poly tri = MakePoly({{0, 0}, {10, 0}, {0, 10}});
+    t.area = tri.area;
+    t.count = 3;
+    g::Orientation single;
+    single.poly = tri;
+    g::Orientation pair;
+    pair.copies = 2;
+    pair.poly = Square(10);
+    pr.orientations = {single, pair};
+    t.orientations = {0};
+    t.pairs = {1};
+    pr.types = {t};
+    g::Genome genome = g::BaseGenome(pr);
+    ASSERT_EQ(genome.order.size(), 3u);
+    std::fill(genome.pair.begin(), genome.pair.end(), 1);
+    std::atomic<bool> stop{false};
+    const g::Trial trial = g::RunTrial(pr, genome, stop);
+    ASSERT_EQ(trial.placed.size(), 2u);
+    EXPECT_EQ(trial.placed[0].orientation, 1);
+    EXPECT_EQ(trial.placed[1].orientation, 0);
+    EXPECT_NEAR(trial.placedArea, 3 * tri.area, 1e-9);
+    // Without the flags every copy goes on its own.
+    const g::Trial plain = g::RunTrial(pr, g::BaseGenome(pr), stop);
+    EXPECT_EQ(plain.placed.size(), 3u);
+}
