@@ -528,8 +528,26 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
         // The batch's best goes on unless it is worse: moves across a level
-        // stretch of equal layouts keep the search from stalling there.
-        if (winner >= 0 && !Guides(currentTrial, r[winner])) {
+        // stretch of equal layouts keep the search from stalling there. A
+        // somewhat longer layout of the same placed area goes on now and
+        // then as well (annealing), less often as the budget is used up, so
+        // the search leaves the layouts it cannot improve by small changes.
+        bool accept = winner >= 0 && !Guides(currentTrial, r[winner]);
+        if (winner >= 0 && !accept) {
+            const Trial& w = r[winner];
+            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
+            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
+                double used = 0;
+                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
+                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
+                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
+                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+                accept = u < std::exp(-worse / heat);
+            }
+        }
+        if (accept) {
             currentTrial = r[winner];
             current = batch[winner];
         }
