@@ -24,6 +24,7 @@
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/GridGaps.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
+#include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
@@ -591,4 +592,35 @@ TEST_F(AreaPack, MixedPairReplacesASingleCopyAndItsPocketsTakeSmallParts) {
         }
         P->pairShapes[4][0] = nullptr;
     }
+}
+
+TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
+    // A strip laid out for three squares when only two are left by the
+    // time it is pressed in: two are booked, the third is dropped (booking
+    // it took a part that is not there, fatal error 652).
+    Part("SQ", 2, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Prepare();
+    EngineState& e = Engine();
+    PartType* sq = e.runPartList->partType;
+    StockSheet* sheet = NewStockSheet();
+    sheet->width = sheet->usableX = 500;
+    sheet->length = sheet->usableY = 1000;
+    e.currentSheet = sheet;
+    e.freeArea = SheetRectPolygon(sheet);
+    NestShape* s = sq->shapesByKind[0];
+    PlacedItem* strip = nullptr;
+    for (int k = 2; k >= 0; --k) {
+        PlacedItem* it = MakePlacedItem(s);
+        it->placements->x = 45 * k - s->box.minX;
+        it->placements->y = -s->box.minY;
+        it->next = strip;
+        strip = it;
+    }
+    NestRegion* regions = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { CompactStrip(sheet, 1, &strip, &regions, 0); }), -1);
+    int placed = 0;
+    for (const PlacedItem* it = strip; it; it = it->next) ++placed;
+    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(sq->quantityLeft, 0);
+    EXPECT_EQ(sq->extraLeft, 0);
 }
