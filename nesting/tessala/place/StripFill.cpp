@@ -300,7 +300,10 @@ public:
     }
     // Room for a list of n turns in the candidate's row.
     void Reserve(int32_t id, std::size_t n) {
-        if (facts_[id].capacity() < n) facts_[id].reserve(n);
+        // The list grows between searches: growing by half at least keeps
+        // the copying of a row linear in its final length.
+        std::vector<Facts>& row = facts_[id];
+        if (row.capacity() < n) row.reserve(std::max(n, row.capacity() + row.capacity() / 2));
     }
     // The record for the turn at place `index` of the list; `known` is
     // false when it holds nothing for this turn (fill it and set `known`).
