@@ -350,11 +350,10 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
     for (int k = 0; k < Blocks(base.kind); ++k) base.boxes[k] = boxes ? boxes[k] : *patBox;
     const double w = patBox->width, h = patBox->height;
 
-    // One order of measuring: copies stacked along `first` into a line,
-    // lines repeated along the other axis.
-    auto measure = [&](int pass, int first, TrialArray& t) -> bool {
-        const int second = 1 - first;
-        const double hF = first == kY ? h : w, hS = second == kY ? h : w;
+    // The pitch along `first` of a line: the outline's own, or the closer
+    // one at which the copies of a pair interlock.
+    auto pitchAlongFirst = [&](int first, const TrialArray& t, double* pitch, bool* interlocked) -> bool {
+        const double hF = first == kY ? h : w;
         double pF = 0;
         if (!place::OutlinePitch(outline, first == kY, hF, &pF)) return false;
         bool interlock = false;
@@ -373,6 +372,19 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
                 }
             }
         }
+        *pitch = pF;
+        *interlocked = interlock;
+        return true;
+    };
+
+    // One order of measuring: copies stacked along `first` into a line,
+    // lines repeated along the other axis.
+    auto measure = [&](int pass, int first, TrialArray& t) -> bool {
+        const int second = 1 - first;
+        const double hS = second == kY ? h : w;
+        double pF = 0;
+        bool interlock = false;
+        if (!pitchAlongFirst(first, t, &pF, &interlock)) return false;
         int32_t nF[4], nS[4];
         double offF[4], offS[4], extF = 0, extS = 0;
         const double LF = first == kY ? H : W, LS = second == kY ? H : W;
@@ -465,6 +477,34 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
             };
             const int32_t count = held.bestPartCount;
             if (bound(0, kY) < count && (std::fabs(W - H) < 0.0001 || bound(1, kX) < count)) return 0;
+            // Closer: the lines as measuring lays them (the pitch along is
+            // measured and kept for the measuring), and the pitch across at
+            // least the bound of a line's first two copies; a line of one
+            // copy is the outline alone. -1: the order fails when measured.
+            auto lineBound = [&](int pass, int first) -> int64_t {
+                double pF = 0;
+                bool interlock = false;
+                if (!pitchAlongFirst(first, base, &pF, &interlock)) return -1;
+                const int second = 1 - first;
+                const double LF = first == kY ? H : W, LS = second == kY ? H : W;
+                TrialArray t = base;
+                int32_t nF[4], nS[4];
+                double off[4], ext = 0;
+                LinesAlong(t, first, LF, pF, true, false, nF, off, &ext);
+                bool multi = false;
+                for (int k = 0; k < Blocks(t.kind); ++k) multi = multi || nF[k] > 1;
+                const double across = multi ? place::TwoCopyPitchBound(outline, second == kY, pF)
+                                            : place::LeastPitchBound(outline, second == kY);
+                const double pS = across - place::kPitchSlack;
+                if (!(pS > 0) || LS / pS > 1e6) return INT64_MAX;
+                LinesAlong(t, second, LS, pS, pass == 1, false, nS, off, &ext);
+                int64_t n = 0;
+                for (int k = 0; k < Blocks(t.kind); ++k) n += int64_t{nF[k]} * nS[k];
+                return n;
+            };
+            const int64_t first = lineBound(0, kY);
+            if (first < 0) return 0;
+            if (first < count && (std::fabs(W - H) < 0.0001 || lineBound(1, kX) < count)) return 0;
         }
         known = Measured().Store(key, MeasuredTrial());
     }
