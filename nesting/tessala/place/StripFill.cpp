@@ -345,6 +345,27 @@ TurnFactsMemo& TurnFacts() {
     return memo;
 }
 
+// The most copies one order of measuring can give, closer than CountBound:
+// the lines along as Measure lays them (the pitch along is measured and kept
+// for it), the pitch across at least the bound of a line's first two copies
+// (a line of one copy is the outline alone). -1 when the order fails.
+int64_t LineCountBound(const StripTrial& t, const NestPolygon* P, double w, double l, bool rowsFirst) {
+    const bool firstY = rowsFirst;
+    const double hF = firstY ? t.B.height : t.B.width;
+    double pF = 0;
+    if (!place::OutlinePitch(P, firstY, hF, &pF)) return -1;
+    StripTrial b = t;
+    Lines(b, firstY, firstY ? l : w, pF, true);
+    const int32_t* nF = firstY ? b.r : b.c;
+    const bool multi = nF[0] > 1 || nF[1] > (firstY ? 1 : 0);
+    const double across = multi ? place::TwoCopyPitchBound(P, !firstY, pF) : place::LeastPitchBound(P, !firstY);
+    const double pS = across - place::kPitchSlack;
+    const double L = firstY ? w : l;
+    if (!(pS > 0) || L / pS > 1e6) return INT64_MAX;
+    Lines(b, !firstY, L, pS, !firstY);
+    return int64_t{b.c[0]} * b.r[0] + int64_t{b.c[1]} * b.r[1];
+}
+
 int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const NestBox& M1, const NestBox& M2,
                     double w, double l) {
     StripTrial t;
@@ -362,7 +383,17 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     key.Add(w);
     key.Add(l);
     MeasuredStrip* known = StripMeasures().Find(key);
-    if (!known) known = StripMeasures().Store(key, MeasuredStrip());
+    if (!known) {
+        // Neither order can reach the count held (a tie still competes), or
+        // the first order fails, which ends the trial: nothing to measure.
+        const int32_t held = Strip().count;
+        if (held > 0 && Engine().params.searchStage == 2) {
+            const int64_t first = LineCountBound(t, P, w, l, true);
+            if (first < 0) return 0;
+            if (first < held && (std::fabs(w - l) < 0.0001 || LineCountBound(t, P, w, l, false) < held)) return 0;
+        }
+        known = StripMeasures().Store(key, MeasuredStrip());
+    }
     auto measured = [&](int order, StripTrial& out) {
         if (known->state[order] == 0) {
             StripTrial m = t;
