@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -268,8 +269,8 @@ bool CannotReachHeld(int32_t kind, const NestBox& B, const NestBox& M1, const Ne
 class TurnFactsMemo {
 public:
     struct Facts {
-        // Only `known` is set up front: a row grows by many records at a
-        // time and the rest is filled when a turn is first worked out.
+        // Only `known` is set up front: a row grows by a block of records
+        // at a time and the rest is filled when a turn is first worked out.
         Facts() : known(false) {}
         uint64_t turn;
         bool known, bounded;
@@ -293,32 +294,31 @@ public:
         auto range = ids_.equal_range(h);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second.first == inputs) return it->second.second;
-        const int32_t id = static_cast<int32_t>(facts_.size());
+        const int32_t id = static_cast<int32_t>(rows_.size());
         ids_.emplace(h, std::make_pair(inputs, id));
-        facts_.emplace_back();
+        rows_.emplace_back();
         return id;
-    }
-    // Room for a list of n turns in the candidate's row.
-    void Reserve(int32_t id, std::size_t n) {
-        // The list grows between searches: growing by half at least keeps
-        // the copying of a row linear in its final length.
-        std::vector<Facts>& row = facts_[id];
-        if (row.capacity() < n) row.reserve(std::max(n, row.capacity() + row.capacity() / 2));
     }
     // The record for the turn at place `index` of the list; `known` is
     // false when it holds nothing for this turn (fill it and set `known`).
     Facts& At(int32_t id, std::size_t index, double turn) {
-        std::vector<Facts>& row = facts_[id];
-        if (index >= row.size()) {
+        // Rows are cut into blocks of kBlock records: a row grows without
+        // copying, and no block is large enough for the allocator to map it
+        // on its own (unmapping hundreds of those at the end of a run cost
+        // more than the lookups).
+        std::vector<std::unique_ptr<Facts[]>>& row = rows_[id];
+        const std::size_t block = index / kBlock;
+        if (block >= row.size() || !row[block]) {
             // Bounded: a long run starts afresh rather than growing without end.
             if (count_ >= (std::size_t{1} << 20)) {
-                for (auto& r : facts_) std::vector<Facts>().swap(r);
+                for (auto& r : rows_) std::vector<std::unique_ptr<Facts[]>>().swap(r);
                 count_ = 0;
             }
-            count_ += index + 1 - row.size();
-            row.resize(index + 1);
+            if (block >= row.size()) row.resize(block + 1);
+            row[block].reset(new Facts[kBlock]);
+            count_ += kBlock;
         }
-        Facts& f = row[index];
+        Facts& f = row[block][index % kBlock];
         uint64_t bits;
         std::memcpy(&bits, &turn, sizeof bits);
         if (!f.known || f.turn != bits) {
@@ -330,13 +330,14 @@ public:
     }
     void Clear() {
         ids_.clear();
-        facts_.clear();
+        rows_.clear();
         count_ = 0;
     }
 
 private:
+    static constexpr std::size_t kBlock = 128;
     std::unordered_multimap<uint64_t, std::pair<place::MeasureKey, int32_t>> ids_;
-    std::vector<std::vector<Facts>> facts_;
+    std::vector<std::vector<std::unique_ptr<Facts[]>>> rows_;
     std::size_t count_ = 0;
 };
 
@@ -420,8 +421,6 @@ void SearchStripArray(PartType* pt, double w, double l) {
     if (!m.candidateAngles) return;
     const bool grain = std::fabs(pt->grainAngle - kNoGrain) > 0.0001;
     TurnFactsMemo& memo = TurnFacts();
-    std::size_t turns = 0;
-    for (const ValueNode* node = m.candidateAngles; node; node = node->next) ++turns;
     for (PlaceCandidate* c = m.candidates; c; c = c->next) {
         if (c->latticeFlag && !run.stripLatticeAllowed) continue;
         if (!c->outline || !c->placements || (c->placements->next && c->placements->next->next)) continue;
@@ -441,7 +440,6 @@ void SearchStripArray(PartType* pt, double w, double l) {
             }
         }
         const int32_t id = memo.CandidateId(inputs);
-        memo.Reserve(id, turns);
         m.candidateAngles->value = c->stackAngle;
         int index = 0;
         const bool skipFirst = grain || !run.tryStackAngle;
