@@ -359,10 +359,10 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
         bool interlock = false;
         if (t.kind == 2) {
             // A copy started a member's size mh away and slid back sits at
-            // mh - s: the outline's pitch from a start of 2 (mh / 2), which
-            // the pitch memo keeps (halving and doubling a box size is
-            // exact), so members of one size and trials of other sheets
-            // slide once.
+            // mh - s: the outline's pitch for h = mh / 2 (its copy starts
+            // 2h away; halving and doubling a box size is exact), which the
+            // pitch memo keeps, so members of one size and trials of other
+            // sheets slide once.
             for (int k = 0; k < 2; ++k) {
                 const double mh = Size(t.boxes[k], first);
                 double pm = 0;
