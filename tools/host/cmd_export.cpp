@@ -1,9 +1,11 @@
 // export-drawing: the exporter's export without its window. Loads a CAD/CAM
-// part (.prt) or a wireframe (.imp), joins half circles and writes IGES
+// part (.prt), a wireframe (.imp) or a text part (.3d, unfolded unless
+// --folded, with the sheet thickness by --thickness), joins half circles
+// and writes IGES
 // (.igs), DXF (.dxf) or CADL (.cdl), chosen by the output's extension; a
 // part exported as DXF goes through the converter library CadReaderWrapper.
 //
-//   export-drawing INPUT OUTPUT [--metric|--inch]
+//   export-drawing INPUT OUTPUT [--metric|--inch] [--folded|--unfolded] [--thickness]
 //
 // Millimetres or inches come from UNITS in [Morvalen] of WIN.INI, as the
 // exporter's part load reads it, unless an option says otherwise. On
@@ -18,13 +20,21 @@ namespace {
 
 int Run(host::Context& ctx, const host::Args& args) {
     int metric = outwriter::MetricFromProfile();
+    outwriter::LoadOptions options;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--metric") {
             metric = 1;
         } else if (args[i] == "--inch") {
             metric = 0;
+        } else if (args[i] == "--folded") {
+            options.folded = 1;
+        } else if (args[i] == "--unfolded") {
+            options.folded = 0;
+        } else if (args[i] == "--thickness") {
+            options.thickness = 1;
         } else {
-            ctx.err << "error: unknown option " << args[i] << " (--metric or --inch)\n";
+            ctx.err << "error: unknown option " << args[i]
+                    << " (--metric, --inch, --folded, --unfolded or --thickness)\n";
             return host::kUsage;
         }
     }
@@ -34,7 +44,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     job.metric = metric;
     const bool converter = outwriter::InputKindOf(input) == outwriter::InputKind::Part &&
                            outwriter::OutputKindOf(output) == outwriter::OutputKind::Dxf;
-    if (!outwriter::ExportFile(input, output, job)) {
+    if (!outwriter::ExportFile(input, output, options, job)) {
         ctx.err << "error: " << job.error << "\n";
         return host::kFailed;
     }
@@ -47,7 +57,9 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"export-drawing", "INPUT(.prt|.imp) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch]",
-                                  "exports a part or wireframe as DXF, IGES or CADL", 2, 3, Run});
+const host::CommandRegistrar reg({"export-drawing",
+                                  "INPUT(.prt|.imp|.3d) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch] "
+                                  "[--folded|--unfolded] [--thickness]",
+                                  "exports a part, wireframe or text part as DXF, IGES or CADL", 2, 6, Run});
 
 }  // namespace
