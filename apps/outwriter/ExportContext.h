@@ -9,6 +9,8 @@
 
 namespace outwriter {
 
+class DxfDimensionSource;
+
 struct ExportContext {
     int metric = 0;                 // 1: millimetres (every length times 25.4)
     double coordTolerance = 1e-5;   // decides the decimals of lengths
@@ -19,6 +21,8 @@ struct ExportContext {
     std::function<void(const std::string& text)> status;
     // Polled after every entity; true ends the run (the file is completed).
     std::function<bool()> stop;
+    // The dimensions a DXF export writes (none when null).
+    DxfDimensionSource* dimensions = nullptr;
     // The IGES date and time; the system clock when empty.
     std::function<std::time_t()> clock;
 

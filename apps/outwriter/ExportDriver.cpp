@@ -132,7 +132,7 @@ bool WriteDrawing(imp::GeomList& list, OutputKind kind, const std::string& outpu
     int ok = 0;
     switch (kind) {
         case OutputKind::Iges: ok = WriteIges(list, file.Stream(), target.stem().string(), 1, 0, ctx); break;
-        case OutputKind::Dxf: ok = WriteDxf(list, file.Stream(), 1, 0, ctx); break;
+        case OutputKind::Dxf: ok = WriteDxf(list, file.Stream(), 1, 0, ctx, ctx.dimensions); break;
         default: ok = WriteCadl(list, file.Stream(), 1, 0, ctx); break;
     }
     if (!ok) {

@@ -6,6 +6,11 @@
 // part exported as DXF goes through the converter library CadReaderWrapper.
 //
 //   export-drawing INPUT OUTPUT [--metric|--inch] [--folded|--unfolded] [--thickness]
+//                  [--dimensions FILE]
+//
+// --dimensions reads a file holding one dimension section (the records of
+// a part file's dimensions); a DXF output then carries them as blocks and
+// DIMENSION entities.
 //
 // Millimetres or inches come from UNITS in [Morvalen] of WIN.INI, as the
 // exporter's part load reads it, unless an option says otherwise. On
@@ -13,6 +18,7 @@
 #include <ostream>
 #include <string>
 
+#include "apps/outwriter/DimList.h"
 #include "apps/outwriter/ExportDriver.h"
 #include "tools/host/Command.h"
 
@@ -21,6 +27,7 @@ namespace {
 int Run(host::Context& ctx, const host::Args& args) {
     int metric = outwriter::MetricFromProfile();
     outwriter::LoadOptions options;
+    std::string dimensionFile;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--metric") {
             metric = 1;
@@ -32,9 +39,11 @@ int Run(host::Context& ctx, const host::Args& args) {
             options.folded = 0;
         } else if (args[i] == "--thickness") {
             options.thickness = 1;
+        } else if (args[i] == "--dimensions" && i + 1 < args.size()) {
+            dimensionFile = args[++i];
         } else {
             ctx.err << "error: unknown option " << args[i]
-                    << " (--metric, --inch, --folded, --unfolded or --thickness)\n";
+                    << " (--metric, --inch, --folded, --unfolded, --thickness or --dimensions FILE)\n";
             return host::kUsage;
         }
     }
@@ -42,6 +51,15 @@ int Run(host::Context& ctx, const host::Args& args) {
     const std::string& output = args[1];
     outwriter::ExportContext job;
     job.metric = metric;
+    outwriter::DimList dimensions;
+    if (!dimensionFile.empty()) {
+        std::string error;
+        if (!dimensions.ReadFile(dimensionFile, 0, &error)) {
+            ctx.err << "error: " << error << "\n";
+            return host::kFailed;
+        }
+        job.dimensions = &dimensions;
+    }
     const bool converter = outwriter::InputKindOf(input) == outwriter::InputKind::Part &&
                            outwriter::OutputKindOf(output) == outwriter::OutputKind::Dxf;
     if (!outwriter::ExportFile(input, output, options, job)) {
@@ -59,7 +77,7 @@ int Run(host::Context& ctx, const host::Args& args) {
 
 const host::CommandRegistrar reg({"export-drawing",
                                   "INPUT(.prt|.imp|.3d) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch] "
-                                  "[--folded|--unfolded] [--thickness]",
-                                  "exports a part, wireframe or text part as DXF, IGES or CADL", 2, 6, Run});
+                                  "[--folded|--unfolded] [--thickness] [--dimensions FILE]",
+                                  "exports a part, wireframe or text part as DXF, IGES or CADL", 2, 8, Run});
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "apps/outwriter/CamPartLoader.h"
+#include "apps/outwriter/DimList.h"
 #include "apps/outwriter/ElementWalk.h"
 #include "apps/outwriter/ExportDriver.h"
 #include "apps/outwriter/ui/ExportControlsDialog.h"
@@ -153,8 +154,8 @@ void ExportWindow::DrawDrawing() {
     ShowPrompt(kStrDisplaying);
     Clear();
     const bool stopped = DrawElements(*drawing_, 1, 0) != 0;
-    // The dimension list is drawn in the top view only; no load path of
-    // this program fills it.
+    // The dimensions are drawn in the top view only.
+    if (!stopped && g_viewCode == View3d::TOP) outwriter::ProgramDimensions().Draw(*this);
     if (!stopped) ClearPrompt();
     drawing_busy_ = false;
 }
@@ -350,6 +351,7 @@ void ExportWindow::LoadCamPart() {
     bool cancelled = false;
     DropDrawing(&cancelled);
     if (cancelled) return;
+    outwriter::ProgramDimensions().Clear();
     SetCaptionFor("");
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     metric_ = units.empty() || units[0] == '1' ? 0 : 1;
@@ -395,6 +397,7 @@ void ExportWindow::LoadDrawingFile() {
     bool cancelled = false;
     DropDrawing(&cancelled);
     if (cancelled) return;
+    outwriter::ProgramDimensions().Clear();
     SetCaptionFor("");
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     SetMetric(units.empty() || units[0] == '1' ? 0 : 1);
@@ -474,6 +477,7 @@ void ExportWindow::ExportDrawing() {
     outwriter::JoinHalfCircles(drawing_);
     outwriter::ExportContext ctx;
     ctx.metric = metric_;
+    ctx.dimensions = &outwriter::ProgramDimensions();
     ctx.coordTolerance = coordTolerance_;
     ctx.angleTolerance = angleTolerance_;
     ctx.stop = [this] { return viewkit::PollStopRequest(this, viewkit::kPollFiles) != 0; };

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "apps/outwriter/DimList.h"
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptState.h"
@@ -66,8 +67,17 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& er
     }
     if (cmd == "dimensions") {
         if (!need(1)) return false;
-        err << "script: dimensions: this build draws and writes no dimension sections (" << w[1] << ")\n";
-        return false;
+        std::string error;
+        outwriter::DimList& dims = outwriter::ProgramDimensions();
+        dims.Clear();
+        if (!dims.ReadFile(w[1], 0, &error)) {
+            dims.Clear();
+            err << "script: " << error << "\n";
+            return false;
+        }
+        view.Repaint();
+        Pump();
+        return true;
     }
     if (cmd == "export") {
         if (!need(1)) return false;
