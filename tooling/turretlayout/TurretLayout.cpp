@@ -263,7 +263,8 @@ StnRect TurretWorldRect() {
         r = StnRect(0, T::InqWidth(),
                     std::max(T::InqLength(), T::InqInterval() * static_cast<float>(T::stnNum) + T::clampRefLoc), 0);
         break;
-    case kRack: r = StnRect(0, T::InqWidth(), T::InqLength(), 0); break;
+    // The rack body lies across the stations' line y = 0.
+    case kRack: r = StnRect(0, T::InqWidth() / 2, T::InqLength(), -T::InqWidth() / 2); break;
     default: return StnRect();
     }
     r.Grow(1.1f);

@@ -138,6 +138,8 @@ TurretLayoutView::TurretLayoutView() {
 }
 
 TurretLayoutView::~TurretLayoutView() {
+    // A window destroyed before its view took its device context along.
+    if (m_window && !win::IsWindow(m_window)) m_dc = nullptr;
     if (m_dc) {
         win::SelectObject(m_dc, win::GetStockObject(win::BLACK_PEN));
         win::SelectObject(m_dc, win::GetStockObject(win::NULL_BRUSH));
@@ -154,7 +156,7 @@ TurretLayoutView::~TurretLayoutView() {
 void TurretLayoutView::AttachWindow(win::HWND window, const StnRect& world) {
     delete m_map;
     m_map = nullptr;
-    if (m_window && m_dc) win::ReleaseDC(m_window, m_dc);
+    if (m_window && m_dc && win::IsWindow(m_window)) win::ReleaseDC(m_window, m_dc);
     m_window = window;
     m_dc = window ? win::GetDC(window) : nullptr;
     if (m_dc) {
@@ -170,7 +172,7 @@ void TurretLayoutView::AttachWindow(win::HWND window, const StnRect& world) {
 
 void TurretLayoutView::AttachPrinter(win::CDC* printer, const win::RECT& deviceRect, const StnRect& world) {
     delete m_map;
-    if (m_window && m_dc) win::ReleaseDC(m_window, m_dc);
+    if (m_window && m_dc && win::IsWindow(m_window)) win::ReleaseDC(m_window, m_dc);
     m_window = nullptr;
     m_dc = printer ? printer->GetSafeHdc() : nullptr;
     m_map = new MapSys(nullptr);

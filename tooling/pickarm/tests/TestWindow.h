@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -45,11 +47,26 @@ public:
     }
     win::CWnd* Wnd() const { return win::CWnd::FromHandle(hwnd); }
     win::COLORREF Pixel(int x, int y) const { return win::GetPixel(dc, x, y); }
-    // Every pixel and its colour.
+    // Every pixel and its colour, row by row from the top: one copy of the
+    // window's picture rather than a call per pixel.
     std::vector<win::COLORREF> Pixels() const {
+        win::HDC mem = win::CreateCompatibleDC(dc);
+        win::HBITMAP bmp = win::CreateCompatibleBitmap(dc, width, height);
+        win::HGDIOBJ old = win::SelectObject(mem, bmp);
+        win::BitBlt(mem, 0, 0, width, height, dc, 0, 0, win::SRCCOPY);
+        win::SelectObject(mem, old);
+        win::BITMAPINFO info{};
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = win::BI_RGB;
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(width) * height * 4);
+        win::GetDIBits(mem, bmp, 0, height, bits.data(), &info, win::DIB_RGB_COLORS);
+        win::DeleteObject(bmp);
+        win::DeleteDC(mem);
         std::vector<win::COLORREF> out;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.push_back(win::GetPixel(dc, x, y));
+        out.reserve(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i + 3 < bits.size(); i += 4) out.push_back(win::RGB(bits[i + 2], bits[i + 1], bits[i]));
         return out;
     }
     int Count(win::COLORREF c) const {
