@@ -178,7 +178,6 @@ CString Material::TrimString(const char* text) {
 
 int Material::GetAllMaterial(CStringList& names, CArray<double, double>& strengths, int& count, int unit) {
     DbQuery q(m_dbPath, kTypes);
-    const int before = names.GetCount();
     const long n = q.RecordCount();
     q.MoveFirst();
     int taken = 0;
@@ -188,7 +187,6 @@ int Material::GetAllMaterial(CStringList& names, CArray<double, double>& strengt
         ++taken;
         q.MoveNext();
     }
-    (void)before;
     count = taken;
     return 1;
 }

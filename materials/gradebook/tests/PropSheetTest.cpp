@@ -251,7 +251,8 @@ TEST_F(Sheet, TypeCommandsAddRenameAndDelete) {
             dialogscript::Click(d, IDOK);
         });
         b.OnEditMaterial();
-        renamed = fs::exists(types / "XYZ2" / "Air" / "XYZ2.FEL") && !fs::exists(types / "XYZ");
+        renamed = fs::exists(types / "XYZ2" / "Air" / "XYZ2.FEL") && !fs::exists(types / "XYZ") &&
+                  gbtest::ReadFile(types / "XYZ2" / "Air" / "XYZ2.FEL").find("(MATERIAL_TYPE \"XYZ2\")") != std::string::npos;
         afterRename = Rows("SELECT MTLmtlk FROM TB_MATRL WHERE MTLmtlk LIKE 'XYZ%'");
         b.Grid()->SetFocusCell(row, 0);
         b.OnDeleteMaterial();
@@ -301,6 +302,36 @@ TEST_F(Sheet, ScreenshotsOfBothPages) {
         fs::copy_file(table, fs::path(keep) / "gradebook-table.png", fs::copy_options::overwrite_existing);
         fs::copy_file(types, fs::path(keep) / "gradebook-types.png", fs::copy_options::overwrite_existing);
     }
+}
+
+// The sheet's line reader and the lookups' group reader on one file.
+TEST_F(Sheet, TheTwoReadersOfOneFile) {
+    std::string text = gbtest::Fel("CRS-2", "40", {8, 12}, {"60", "", "90 1.0 1.6 \"\"", ""});
+    text.replace(text.find("\"12\""), 4, "\"6.5\"");
+    gbtest::WriteFile(FelPath("CRS-2", "AIR"), text);
+    char reserved[] = "", type[] = "CRS-2";
+    CMaterialPropSheet sheet(1, reserved, 1.0, type, kDecimals, 1, nullptr, 90, 8);
+    std::vector<std::string> labels;
+    int rowsOf60 = -1;
+    std::string vText, missing;
+    Run(sheet, [&](HWND) {
+        labels = Labels(sheet.TablePage());
+        rowsOf60 = sheet.TablePage().Grid(0)->GetRowCount();
+        vText = sheet.m_vwTexts[1].str();
+        missing = sheet.m_valTexts[1][0].str();
+    });
+    // The sheet keeps an angle-only block as a tab without rows, the V-width
+    // text as written and a missing value as "0.0".
+    EXPECT_EQ(labels, (std::vector<std::string>{"60 Deg", "90 Deg"}));
+    EXPECT_EQ(rowsOf60, 1);
+    EXPECT_EQ(vText, "6.5");
+    EXPECT_EQ(missing, "0.0");
+    // The group reader drops the angle-only row and reads the V-width as 6.
+    Material m;
+    m.ParseBytes(text.data(), text.size());
+    EXPECT_EQ(m.BlockCount(), 1);
+    EXPECT_EQ(m.VWidth(1), 6);
+    EXPECT_EQ(m.Value(0, 0, 3), 0.0);
 }
 
 TEST(GradeBookStrings, MessagesComeFromTheResourceModule) {
