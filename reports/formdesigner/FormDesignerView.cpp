@@ -564,11 +564,11 @@ void CFormDesignerView::OnPrint(CDC* dc, CPrintInfo* info) {
     if (!pages || !dc) return;
     fdb::CPage* page = pages->InqPage(static_cast<int>(info->m_nCurPage) - 1);
     if (!page) return;
-    const int mode = info->m_bPreview ? 1 : 2;
     const HDC h = dc->GetSafeHdc();
     SetMapMode(h, MM_LOENGLISH);
     SetWindowOrgEx(h, 0, std::abs(info->m_rectDraw.Height()), nullptr);
-    // The page is edited in view units; it prints in print units, from copies.
+    // The page is edited in view units; it prints in print units, from
+    // copies. The preview shows what prints.
     page->Draw_JustMainBody(dc, 2);
     fdb::CFDCtrlFactory factory;
     for (auto* list : {&page->InqBackPatternList(), &page->InqPatternList(), &page->InqFrontPatternList()})
@@ -577,7 +577,7 @@ void CFormDesignerView::OnPrint(CDC* dc, CPrintInfo* info) {
             if (!c) continue;
             c->SetState(0);
             fdb::CFDDrawTool::CordConvert_ViewToPrint(*c);
-            c->Draw(dc, mode == 1 ? 2 : 2);
+            c->Draw(dc, 2);
             fdb::CCtrlIDMgr::Free(c->InqCtrlID());
             c->Release();
         }

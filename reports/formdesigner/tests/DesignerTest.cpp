@@ -33,6 +33,7 @@
 #include "reports/formdesignerbase/FDCtrlFactory.h"
 #include "reports/formdesignerbase/FormDesigner.h"
 #include "reports/formdesignerbase/Group.h"
+#include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/Page.h"
 #include "reports/formdesignerbase/PageSet.h"
 #include "reports/formdesignerbase/ProductAttrMgr.h"
@@ -401,6 +402,52 @@ TEST_F(Designer, NewReportTypeAndHeaderFooterDialogs) {
     });
     Command(fdes::ID_MOVE_STEP);
     EXPECT_EQ(view->InqKeyStep(), 5);
+}
+
+TEST_F(Designer, PropertyDialogsRefuseADataControlWithoutAVariable) {
+    // A data control whose variable is unselected: OK says so and stays open.
+    Command(fdes::ID_DRAW_DATA);
+    Drag(CPoint(120, 600), CPoint(360, 540));
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    CShape* data = Page()->InqPatternList().front();
+    bool stayed = false;
+    dialogscript::WhenRunning([&](HWND dlg) {
+        SendMessage(GetDlgItem(dlg, fdes::IDC_VARIABLES), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessage(dlg, WM_COMMAND, fdes::IDC_OK, 0);
+        dialogscript::Pump();
+        stayed = IsWindowVisible(dlg) != FALSE;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    view->OpenPropertyDialog(data);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes, std::vector<std::string>{"please select a variable type"});
+    // Bitmaps and groups have no dialog: nothing modal opens.
+    int opened = 0;
+    SetModalHook([&](HWND dlg) {
+        ++opened;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    fdb::CFDCtrlFactory factory;
+    CShape* group = factory.Create(fdb::kShapeGroup);
+    CShape* bitmap = factory.Create(fdb::kShapeBitmap);
+    view->OpenPropertyDialog(group);
+    view->OpenPropertyDialog(bitmap);
+    EXPECT_EQ(opened, 0);
+    group->Release();
+    bitmap->Release();
+    // A line dialog writes the chosen style and thickness back on OK.
+    Command(fdes::ID_DRAW_LINE);
+    Drag(CPoint(150, 900), CPoint(450, 960));
+    auto* line = static_cast<fdb::CLine*>(Page()->InqPatternList().back());
+    line->SetPenThickness(0.3f);
+    dialogscript::WhenRunning([](HWND dlg) {
+        EXPECT_EQ(SendMessage(GetDlgItem(dlg, fdes::IDC_THICKNESS), CB_GETCURSEL, 0, 0), 0);  // 0.3 shows 0.25 pt
+        SendMessage(GetDlgItem(dlg, fdes::IDC_STYLE), CB_SETCURSEL, 3, 0);
+        SendMessage(dlg, WM_COMMAND, fdes::IDC_OK, 0);
+    });
+    view->OpenPropertyDialog(line);
+    EXPECT_EQ(line->InqPenStyle(), 2);
+    EXPECT_FLOAT_EQ(line->InqPenThickness(), 0.25f);
 }
 
 TEST_F(Designer, ScreenshotOfTheDesignedPage) {
