@@ -425,6 +425,15 @@ TEST(DimensionPrimitives, ClippingAtABox) {
     EXPECT_EQ(DimClipToBox(Point2d(-5, 5), inside, box), 1);
     ExpectPoint(inside, 0, 5, "the crossing on p's side");
     EXPECT_EQ(DimOutcode(Point2d(-1, 11), box), 8 | 1);
+    // Circles: far from the box (negative, the whole circle), inside it (0),
+    // through it (from where it enters to where it leaves).
+    std::vector<double> pairs;
+    EXPECT_LT(DimCircleBoxCrossings(Point2d(50, 50), box, 2, &pairs), 0);
+    EXPECT_EQ(pairs, (std::vector<double>{0, 2 * M_PI}));
+    EXPECT_EQ(DimCircleBoxCrossings(Point2d(5, 5), box, 2, &pairs), 0);
+    ASSERT_EQ(DimCircleBoxCrossings(Point2d(0, 5), box, 2, &pairs), 2);
+    EXPECT_NEAR(pairs[0], 3 * M_PI / 2, 1e-9) << "enters at the bottom side";
+    EXPECT_NEAR(pairs[1], 2 * M_PI + M_PI / 2, 1e-9) << "leaves at the top, one turn on";
     EXPECT_EQ(DimOutcodeMargin(Point2d(-1, 5), box, 2), 0);
 }
 
