@@ -88,7 +88,18 @@ int DimList::ReadFile(const std::string& path, int toMillimetre, std::string* er
     return ok;
 }
 
+void DimList::StartPass() const {
+    Point2d origin(0, 0);
+    for (const DimRecord& r : records_)
+        if (r.dimType == 10) {
+            origin = r.p1;
+            break;
+        }
+    DimRecord::SetDatumOrigin(origin);
+}
+
 void DimList::Draw(View3dWindow& window) const {
+    StartPass();
     for (const DimRecord& r : records_) r.DrawOrWrite(&window, nullptr, &texts_);
 }
 
@@ -150,6 +161,7 @@ bool DimList::CopyHeader(std::FILE* out) {
 }
 
 bool DimList::WriteBlocks(std::FILE* out) {
+    StartPass();
     for (int n = 1; n <= Count(); ++n)
         if (!records_[static_cast<std::size_t>(n - 1)].WriteBlock(out, n, &texts_)) return false;
     return true;

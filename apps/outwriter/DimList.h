@@ -60,6 +60,10 @@ public:
     static bool CheckHeaderTemplate(const std::string& text, std::string* why);
 
 private:
+    // Each draw or write pass measures from the list's own datum origin
+    // (its first datum record), never from a point left by another pass.
+    void StartPass() const;
+
     std::vector<DimRecord> records_;
     DimTextList texts_;
 };

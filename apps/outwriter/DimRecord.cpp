@@ -278,14 +278,18 @@ int DimRecord::DrawLinear(View3dWindow* window, std::FILE* file) const {
     return DxfWriteText(file, *this, Point2d(t.x() - w2, t.y() - h / 2), t, text);
 }
 
-int DimRecord::DrawFreeText(View3dWindow*, std::FILE*, const DimTextList*) const { return 0; }
-
 int DimRecord::DrawOrWrite(View3dWindow* window, std::FILE* file, const DimTextList* texts) const {
     switch (dimType) {
     case 1:
     case 2:
     case 3: return DrawLinear(window, file);
+    case 4: return DrawAngular(window, file);
+    case 5: case 6: return DrawAngleToAxis(window, file);
+    case 7: return DrawLeaderNote(window, file, texts);
     case 9: case 15: case 16: case 17: return DrawFreeText(window, file, texts);
+    case 10: return DrawDatum(window, file);
+    case 11: case 12: return DrawOrdinate(window, file);
+    case 13: case 14: return DrawRadial(window, file);
     default: return 0;
     }
 }

@@ -1,9 +1,7 @@
 // DimRecord: one dimension of a part (its kind, defining points, text
 // position, sizes and flags) with the operation of its kind, which either
 // draws it in a view or writes its lines, arrows and text into its DXF
-// block. This build has the linear kinds (1 horizontal, 2 vertical,
-// 3 aligned) and the free texts (9, 15, 16, 17); the other kinds are held,
-// read and inserted but draw nothing.
+// block.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +48,23 @@ public:
     // False when p1 equals p2 (no direction).
     bool AlignedPoints(Point2d pts[12]) const;
 
+    // Arrow point, shoulder start and shoulder end of the leader kinds.
+    void LeaderPoints(Point2d q[3]) const;
+
+    // The datum origin the ordinate kinds measure from; every datum
+    // dimension sets it, and each pass over a list starts from the list's.
+    static void SetDatumOrigin(const Point2d& p);
+    static Point2d DatumOrigin();
+
 private:
     int DrawLinear(View3dWindow* window, std::FILE* file) const;
     int DrawFreeText(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;
+    int DrawLeaderNote(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;
+    int DrawRadial(View3dWindow* window, std::FILE* file) const;
+    int DrawDatum(View3dWindow* window, std::FILE* file) const;
+    int DrawOrdinate(View3dWindow* window, std::FILE* file) const;
+    int DrawAngular(View3dWindow* window, std::FILE* file) const;
+    int DrawAngleToAxis(View3dWindow* window, std::FILE* file) const;
 };
 
 // The text of a record for DXF: line breaks become blanks; the note kinds

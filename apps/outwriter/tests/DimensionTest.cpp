@@ -153,6 +153,290 @@ TEST(LinearDimension, VerticalAlignedAndDegenerate) {
     EXPECT_TRUE(nl.empty());
 }
 
+TEST(DimensionPrimitives, ArrowCornersAnglesAndTheFontEscapement) {
+    Point2d c[3];
+    DimArrowCorners({0, 0}, 1.0, Vector2d(1, 0), c);
+    ExpectPoint(c[0], -0.9659, 0.2588, "first barb");
+    ExpectPoint(c[1], 0, 0, "tip");
+    ExpectPoint(c[2], -0.9659, -0.2588, "second barb");
+    EXPECT_EQ(DimDirectionAngle({1, 1}, {1, 1}), 0.0);
+    EXPECT_NEAR(DimDirectionAngle({0, 0}, {0, 1}), M_PI / 2, 1e-12);
+    EXPECT_EQ(DimVectorAngle(Vector2d(0, 0)), 0.0);
+    // The output point by the escapement (t = 10): screen y runs down.
+    struct Case {
+        double degrees;
+        bool print;
+        int escapement, dx, dy;
+    } cases[] = {
+        {0, false, 0, 0, -10},      // one text height above the anchor
+        {90, false, 900, -10, 0},   // one text height left of it
+        {180, false, 1800, 0, 10},
+        {270, false, 2700, 10, 0},
+        {0, true, 0, 0, 10},
+        {90, true, 2700, -10, 0},   // printed upright: turned half a turn
+        {300, true, 1200, 10, 0},
+    };
+    for (const Case& k : cases) {
+        const FontPlacement p = FontTextPlacement(static_cast<float>(k.degrees * M_PI / 180), 10, k.print);
+        EXPECT_NEAR(p.escapement, k.escapement, 1) << k.degrees << (k.print ? " print" : "");
+        EXPECT_EQ(p.dx, k.dx) << k.degrees;
+        EXPECT_EQ(p.dy, k.dy) << k.degrees;
+    }
+}
+
+// The TEXT entities among the lines: first point, text, rotation ("" none).
+struct TextEntity {
+    double x, y;
+    std::string text, rotation;
+};
+std::vector<TextEntity> TextEntities(const std::vector<std::string>& l) {
+    std::vector<TextEntity> out;
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+        if (l[i] == "  0" && l[i + 1] == "TEXT") {
+            TextEntity t{0, 0, "", ""};
+            for (std::size_t k = i + 2; k + 1 < l.size() && l[k] != "  0"; k += 2) {
+                if (l[k] == " 10") t.x = std::stod(l[k + 1]);
+                if (l[k] == " 20") t.y = std::stod(l[k + 1]);
+                if (l[k] == "  1") t.text = l[k + 1];
+                if (l[k] == " 50") t.rotation = l[k + 1];
+            }
+            out.push_back(t);
+        }
+    return out;
+}
+
+TEST(NoteDimensions, LeaderNotesFreeTextsRadiusAndDiameter) {
+    DimList list;
+    list.Texts().Append("ABC");
+    DimRecord note = Linear(7, {0, 0}, {0, 0}, {10, 5}, 1.5);
+    note.dimDist = 4;
+    note.indexToTextList = 1;
+    auto l = Lines([&](std::FILE* f) { EXPECT_EQ(note.DrawOrWrite(nullptr, f, &list.Texts()), 1); });
+    auto lines = LineEntities(l);
+    ASSERT_EQ(lines.size(), 2u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(lines[0][k], (std::vector<double>{14, 5, 12.6, 5})[k], 1e-4) << "shoulder";
+    EXPECT_EQ(lines[1], (std::vector<double>{0, 0, 14, 5})) << "leader";
+    // Without a shoulder the leader stops 2h before the text.
+    note.dimDist = 0;
+    lines = LineEntities(Lines([&](std::FILE* f) { note.DrawOrWrite(nullptr, f, &list.Texts()); }));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(std::hypot(10 - lines[1][2], 5 - lines[1][3]), 3.0, 1e-4);
+    EXPECT_EQ(lines[0][0], lines[0][2]) << "a zero-length shoulder";
+    // A shoulder start on the arrow point: nothing.
+    note.p1 = Point2d(10, 5);
+    EXPECT_EQ(note.DrawOrWrite(nullptr, nullptr, &list.Texts()), 0);
+
+    DimRecord text = Linear(16, {0, 0}, {0, 0}, {0, 0}, 2);
+    text.indexToTextList = 1;
+    const auto texts = TextEntities(Lines([&](std::FILE* f) { text.DrawOrWrite(nullptr, f, &list.Texts()); }));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NEAR(texts[0].x, 4, 1e-4);
+    EXPECT_NEAR(texts[0].y, 1, 1e-4);
+    EXPECT_EQ(texts[0].rotation, "180.0000");
+
+    DimRecord radius = Linear(13, {0, 0}, {0, 0}, {20, 0}, 2.5);
+    radius.radius = 5;
+    radius.dimDist = -2;
+    Point2d q[3];
+    radius.LeaderPoints(q);
+    ExpectPoint(q[1], 18, 0, "shoulder start");
+    ExpectPoint(q[2], 18.66667, 0, "shoulder end");
+    l = Lines([&](std::FILE* f) { EXPECT_EQ(radius.DrawOrWrite(nullptr, f, nullptr), 1); });
+    EXPECT_EQ(TextEntities(l).at(0).text, " 5.000 RAD");
+    // The arrow at N = (5, 0) points outwards: its barbs lie inside the circle.
+    const auto solid = std::find(l.begin(), l.end(), "SOLID");
+    ASSERT_NE(solid, l.end());
+    EXPECT_LT(std::stod(*(solid + 8)), 5.0);
+    // A small circle: no line through the centre, the arrow points inwards.
+    radius.radius = 1;
+    l = Lines([&](std::FILE* f) { radius.DrawOrWrite(nullptr, f, nullptr); });
+    for (const auto& line : LineEntities(l)) EXPECT_FALSE(line[0] == 0 && line[1] == 0) << "from the centre";
+    EXPECT_GT(std::stod(*(std::find(l.begin(), l.end(), "SOLID") + 8)), 1.0);
+
+    DimRecord diameter = radius;
+    diameter.dimType = 14;
+    diameter.radius = 5;
+    l = Lines([&](std::FILE* f) { EXPECT_EQ(diameter.DrawOrWrite(nullptr, f, nullptr), 1); });
+    EXPECT_EQ(TextEntities(l).at(0).text, "10.000 DIA");
+    EXPECT_EQ(std::count(l.begin(), l.end(), "SOLID"), 2) << "an arrow at each side";
+}
+
+TEST(NoteDimensions, DatumAndOrdinatesMeasureFromTheListsDatum) {
+    DimRecord datum = Linear(10, {2, 3}, {0, 0}, {20, 8}, 1.5);
+    auto l = Lines([&](std::FILE* f) { EXPECT_EQ(datum.DrawOrWrite(nullptr, f, nullptr), 1); });
+    ExpectPoint(DimRecord::DatumOrigin(), 2, 3, "set by the datum");
+    auto lines = LineEntities(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::vector<double>{2.3, 3, 11, 3}));
+    EXPECT_EQ(lines[1], (std::vector<double>{2, 3.3, 2, 7.2}));
+    auto texts = TextEntities(l);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NEAR(texts[0].x, 15.5, 1e-4);
+    EXPECT_NEAR(texts[0].y, 2.25, 1e-4);
+    EXPECT_NEAR(texts[1].x, -2.5, 1e-4);
+    EXPECT_NEAR(texts[1].y, 7.25, 1e-4);
+
+    struct Case {
+        DimRecord r;
+        std::vector<std::vector<double>> lines;
+        double tx, ty;
+        std::string text, rotation;
+    };
+    DimRecord x = Linear(11, {12, 3}, {0, 0}, {12, 10}, 1.5);
+    DimRecord jog = Linear(11, {12, 3}, {0, 0}, {15, 14}, 1.5);
+    jog.dimDist = 4;
+    jog.dimFlags = 1;
+    DimRecord down = jog;
+    down.dimFlags = 2;
+    DimRecord y = Linear(12, {5, 9}, {0, 0}, {15, 9}, 1.5);
+    const Case cases[] = {
+        {x, {{12, 3.3, 12, 6.4}}, 11.25, 13, "10.000", "270.0000"},
+        {jog, {{12, 3.3, 12, 4}, {12, 4, 15, 7}, {15, 7, 15, 10.7}}, 14.25, 17, "10.000", "270.0000"},
+        {down, {{12, 3.3, 12, 4}, {12, 4, 15, 1}, {15, 1, 15, 10.7}}, 14.25, 17, "10.000", "270.0000"},
+        {y, {{5.3, 9, 11.7, 9}}, 12, 8.25, " 6.000", ""},
+    };
+    for (const Case& c : cases) {
+        // Each in a list of its own after the datum: the pass starts from it.
+        DimList list;
+        list.Append(c.r);
+        list.Append(datum);
+        DimRecord::SetDatumOrigin(Point2d(100, 100));
+        l = Lines([&](std::FILE* f) { list.WriteBlocks(f); });
+        lines = LineEntities(l);
+        ASSERT_GE(lines.size(), c.lines.size()) << c.r.dimType;
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(lines[i][k], c.lines[i][k], 1e-4) << c.r.dimType << " line " << i;
+        texts = TextEntities(l);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].text, c.text);
+        EXPECT_NEAR(texts[0].x, c.tx, 1e-4);
+        EXPECT_NEAR(texts[0].y, c.ty, 1e-4);
+        EXPECT_EQ(texts[0].rotation, c.rotation);
+        EXPECT_EQ(texts[1].rotation, "") << "the rotation is reset by every text";
+    }
+}
+
+// The (start, end) degrees of the ARC entities.
+std::vector<std::pair<double, double>> ArcEntities(const std::vector<std::string>& l) {
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+        if (l[i] == "  0" && l[i + 1] == "ARC") {
+            double s = 0, e = 0;
+            for (std::size_t k = i + 2; k + 1 < l.size() && l[k] != "  0"; ++k) {
+                if (l[k] == " 50") s = std::stod(l[k + 1]);
+                if (l[k] == " 51") e = std::stod(l[k + 1]);
+            }
+            out.emplace_back(s, e);
+        }
+    return out;
+}
+
+TEST(AngleDimensions, TheWorkedExamples) {
+    DimRecord r;
+    r.dimType = 4;
+    r.p1 = {0, 0};
+    r.p2 = {10, 0};
+    r.p3 = {0, 10};
+    r.textPt = {6, 8};
+    r.textHeight = 1;
+    r.dimFlags = 1;
+    struct Case {
+        Point2d t;
+        int flags;
+        std::string text;
+        std::vector<std::pair<double, double>> arcs;
+    } cases[] = {
+        // The arc is cut where it passes the text box.
+        {{6, 8}, 1, "90.000", {{0, 47.6751}, {56.8614, 90}}},
+        // The reflex angle: only two 15-degree stubs in the text's sector.
+        {{6, 8}, 2, "270.000", {{0, 15}, {75, 90}}},
+        // The text outside the right angle.
+        {{-6, -8}, 1, "90.000", {{90, 105}, {-15, 360}}},
+    };
+    for (const Case& c : cases) {
+        r.textPt = c.t;
+        r.dimFlags = static_cast<std::int8_t>(c.flags);
+        const auto l = Lines([&](std::FILE* f) { EXPECT_EQ(r.DrawOrWrite(nullptr, f, nullptr), 1); });
+        const auto arcs = ArcEntities(l);
+        ASSERT_EQ(arcs.size(), c.arcs.size()) << c.text;
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            EXPECT_NEAR(arcs[i].first, c.arcs[i].first, 2e-3) << c.text << " arc " << i;
+            EXPECT_NEAR(arcs[i].second, c.arcs[i].second, 2e-3) << c.text << " arc " << i;
+        }
+        const auto texts = TextEntities(l);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.text);
+        const auto rays = LineEntities(l);
+        ASSERT_EQ(rays.size(), 2u);
+        EXPECT_EQ(rays[0], (std::vector<double>{0, 0, 10.2, 0}));
+        EXPECT_EQ(rays[1], (std::vector<double>{0, 0, 0, 10.2}));
+    }
+    // The arrows of the first case: at (10, 0) along (0, -1).
+    r.textPt = {6, 8};
+    r.dimFlags = 1;
+    const auto l = Lines([&](std::FILE* f) { r.DrawOrWrite(nullptr, f, nullptr); });
+    const auto solid = std::find(l.begin(), l.end(), "SOLID");
+    ASSERT_NE(solid, l.end());
+    EXPECT_EQ(*(solid + 8), "10.1553");
+    EXPECT_EQ(*(solid + 10), "0.5795");
+    EXPECT_NEAR(TextEntities(l)[0].x, 2, 1e-4);
+    EXPECT_NEAR(TextEntities(l)[0].y, 7.5, 1e-4);
+}
+
+TEST(AngleDimensions, AnglesToTheAxes) {
+    struct Case {
+        int type, flags;
+        double lineDegrees;
+        std::string text;
+    } cases[] = {{5, 1, 210, "30.000"}, {5, 2, 210, "150.000"}, {6, 2, 30, "120.000"}, {5, 0, 210, ""}};
+    for (const Case& c : cases) {
+        DimRecord r;
+        r.dimType = c.type;
+        r.dimFlags = static_cast<std::int8_t>(c.flags);
+        r.p1 = {0, 0};
+        r.p2 = {std::cos(c.lineDegrees * M_PI / 180) * 10, std::sin(c.lineDegrees * M_PI / 180) * 10};
+        r.textPt = {3, 7};
+        r.textHeight = 1;
+        const auto l = Lines([&](std::FILE* f) { EXPECT_EQ(r.DrawOrWrite(nullptr, f, nullptr), c.text.empty() ? 0 : 1); });
+        const auto texts = TextEntities(l);
+        if (c.text.empty()) {
+            EXPECT_TRUE(l.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.text) << c.type << " flags " << c.flags;
+    }
+}
+
+TEST(DimensionPrimitives, ClippingAtABox) {
+    Box2d box;
+    box.Set(Point2d(0, 0), Point2d(10, 10));
+    Point2d p(2, 2), q(8, 8);
+    EXPECT_EQ(DimClipSegment(p, q, box), 0);
+    ExpectPoint(q, 8, 8, "unchanged");
+    p = Point2d(-5, 2);
+    q = Point2d(-1, 8);
+    EXPECT_EQ(DimClipSegment(p, q, box), -1);
+    p = Point2d(5, 5);
+    q = Point2d(15, 5);
+    EXPECT_EQ(DimClipSegment(p, q, box), 2);
+    ExpectPoint(q, 10, 5, "moved to the right side");
+    Point2d inside(5, 5);
+    EXPECT_EQ(DimClipToBox(Point2d(-5, 5), inside, box), 1);
+    ExpectPoint(inside, 0, 5, "the crossing on p's side");
+    EXPECT_EQ(DimOutcode(Point2d(-1, 11), box), 8 | 1);
+    // Circles: far from the box (negative, the whole circle), inside it (0),
+    // through it (from where it enters to where it leaves).
+    std::vector<double> pairs;
+    EXPECT_LT(DimCircleBoxCrossings(Point2d(50, 50), box, 2, &pairs), 0);
+    EXPECT_EQ(pairs, (std::vector<double>{0, 2 * M_PI}));
+    EXPECT_EQ(DimCircleBoxCrossings(Point2d(5, 5), box, 2, &pairs), 0);
+    ASSERT_EQ(DimCircleBoxCrossings(Point2d(0, 5), box, 2, &pairs), 2);
+    EXPECT_NEAR(pairs[0], 3 * M_PI / 2, 1e-9) << "enters at the bottom side";
+    EXPECT_NEAR(pairs[1], 2 * M_PI + M_PI / 2, 1e-9) << "leaves at the top, one turn on";
+    EXPECT_EQ(DimOutcodeMargin(Point2d(-1, 5), box, 2), 0);
+}
+
 // ---- the dimension section --------------------------------------------------
 
 struct Section {

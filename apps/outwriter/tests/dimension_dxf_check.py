@@ -31,19 +31,31 @@ def record(kind, tx, ty, texts=0, height=0.25):
     return struct.pack("<iiiifffff", kind, 0, texts, 0, 0.05, height, tx, ty, 0.0) + b"\0"
 
 
+def text_record(piece):
+    return struct.pack("<i", 8) + piece.encode().ljust(27, b"\0") + b"\0" * 6
+
+
 dims = [
-    (record(1, 0, 2), [(0, 10), (10, 10)]),     # horizontal above the square
-    (record(2, 2, 0), [(10, 0), (10, 10)]),     # vertical right of it
-    (record(3, -1, 1), [(0, 0), (10, 10)]),     # aligned along the diagonal
-    (record(1, 15, -2), [(0, 0), (10, 0)]),     # text outside the span
+    (record(1, 0, 2), [(0, 10), (10, 10)], []),     # horizontal above the square
+    (record(2, 2, 0), [(10, 0), (10, 10)], []),     # vertical right of it
+    (record(3, -1, 1), [(0, 0), (10, 10)], []),     # aligned along the diagonal
+    (record(1, 15, -2), [(0, 0), (10, 0)], []),     # text outside the span
+    (record(7, 3, 3, texts=1), [(10, 10)], ["HOLE & SLOT"]),  # a leader note
+    (record(10, 12, 12), [(0, 0)], []),             # the datum origin
+    (record(11, 4, 5), [(10, 0)], []),              # an ordinate in x
 ]
-section = struct.pack("<i", len(dims))
-for rec, points in dims:
+radius = struct.pack("<iiiifffff", 13, 0, 0, 0, 0.05, 0.25, 3, 4, 2.0) + b"\0" + struct.pack("<fff", 2.0, 5, 5)
+count = len(dims) + 1 + sum(len(t) for _, _, t in dims)
+section = struct.pack("<i", count)
+for rec, points, texts in dims:
     section += rec + b"".join(struct.pack("<ff", x, y) for x, y in points)
+    section += b"".join(text_record(t) for t in texts)
+section += radius
+dims.append((radius, [], []))
 dimfile = os.path.join(WORK, "square.dims")
 with open(dimfile, "wb") as f:
     f.write(section)
-expected_texts = {"10.0000", "14.1421"}
+expected_texts = {"10.0000", "14.1421", "HOLE  & SLOT", " 2.000 RAD", " Datum X ", "10.000"}
 
 
 def judge(path):

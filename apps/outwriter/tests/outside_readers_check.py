@@ -293,7 +293,8 @@ for args, code, text in (((imp, os.path.join(WORK, "out.txt")), 1, "must be .dxf
                          ((imp, os.path.join(WORK, "OUT.DOC")), 1, "must be"),
                          ((os.path.join(WORK, "missing.imp"), keep), 1, "missing.imp"),
                          ((bad, keep), 1, "bad.imp"),
-                         ((os.path.join(WORK, "wire.3d"), keep), 1, "not a part"),
+                         ((os.path.join(WORK, "wire.stp"), keep), 1, "not a part"),
+                         ((os.path.join(WORK, "missing.3d"), keep), 1, "missing.3d"),
                          ((imp, keep, "--mm"), 2, "unknown option")):
     with open(keep, "w") as f:
         f.write("keep")
