@@ -223,7 +223,25 @@ bool ScriptRunner::Run(const std::string& line) {
     if (name == "key") {
         const std::string keys = Rest(line);
         if (keys.empty()) return Fail("key: keys are needed");
-        win::SetFocus(activeWindow()->Handle());
+        // Keys go to the open dialog's focus (its first edit field when the
+        // focus is elsewhere), else to the active work window.
+        const std::vector<void*> open = OpenDialogs();
+        if (open.empty()) {
+            win::SetFocus(activeWindow()->Handle());
+        } else {
+            const auto top = static_cast<win::HWND>(open.back());
+            bool inside = false;
+            for (win::HWND f = win::GetFocus(); f && !inside; f = win::GetParent(f)) inside = f == top;
+            if (!inside)
+                for (win::HWND c = win::GetWindow(top, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+                    char cls[16] = {};
+                    win::GetClassName(c, cls, sizeof cls);
+                    if (std::string(cls) == "Edit" || std::string(cls) == "EDIT") {
+                        win::SetFocus(c);
+                        break;
+                    }
+                }
+        }
         if (keys.size() > 5 && (keys.compare(0, 5, "Ctrl+") == 0 || keys.compare(0, 5, "ctrl+") == 0)) {
             const int vk = NamedKey(keys.substr(5));
             if (!vk) return Fail("key: unknown key " + keys);

@@ -1,7 +1,10 @@
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
+#include "apps/sheetsolver/files/CadCamExport.h"
 #include "apps/sheetsolver/files/PartDocument.h"
+#include "apps/sheetsolver/files/PartFileDialog.h"
+#include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -10,6 +13,7 @@
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
 #include "lib/geometry/View3d.h"
 #include "lib/window/PromptWind.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 
@@ -98,6 +102,9 @@ void GraphicsWindow::Command(int id) {
     switch (id) {
     case 14014: BuildWindow(FlatWorkWindow() ? 2 : 1); break;
     case 14068: BuildWindow(CamWorkWindow() ? 4 : 3); break;
+    case 14036:
+        if (ExportToCadCam() && CamDb() && CamDb()->HasRecords(1)) SetEnabled(document_, 14068, true);
+        break;
     case 14027:
         if (!ReprocessPart(false)) break;
         [[fallthrough]];
@@ -135,8 +142,8 @@ void GraphicsWindow::BuildWindow(int kind) {
             ClearStatus();
         }
     } else {
-        if (!camDb_) return;  // nothing exported yet
-        db = camDb_.get();
+        db = CamDb();
+        if (!db) return;  // nothing exported yet
     }
     if (model_) model_->SetWindow(document_);
     const std::string fileName = FileName();
@@ -190,7 +197,7 @@ void GraphicsWindow::Reset() {
         hiddenLines_ = 0;
         SetCheck(document_, 14026, false);
     }
-    if (camDb_) camDb_->Reset(7);
+    if (ModelDb* cam = CamDb()) cam->Reset(7);
     innerLine_ = outerLine_ = 0;
     resumeFlag_ = 0;
 }
@@ -215,3 +222,44 @@ bool GraphicsWindow::CanClose() {
     return false;
 }
 
+ModelDb* GraphicsWindow::CamDb() const { return export_ ? export_->camView.get() : nullptr; }
+
+bool GraphicsWindow::ExportToCadCam() {
+    if (!document_ || !model_) return false;
+    if (!export_) export_ = std::make_unique<sheetfiles::CadCamExport>();
+    sheetfiles::CadCamExport& x = *export_;
+    x.model = model_;
+    x.settings = document_->Settings();
+    x.document = document_;
+    if (document_->CheckDriver())
+        x.checkCompleted = [this] { return document_->CheckDriver() ? document_->CheckDriver()->CheckCompleted() : 1; };
+    else
+        x.checkCompleted = nullptr;
+    x.ask = [this](std::uint32_t id) {
+        return win::MessageBox(Handle(), wt::Text(id).c_str(), wt::Text(2021).c_str(),
+                               win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
+    };
+    x.chooseFile = [this](const std::string& folder) {
+        sheetfiles::PrtFileDialog dialog(this, nullptr, folder.c_str(), FALSE);
+        if (dialog.DoModal() != win::IDOK) return std::string();
+        return std::string(dialog.GetPathName());
+    };
+    x.status = [this](const std::string& text) {
+        PromptWind* line = document_->StatusLine();
+        if (!line) return;
+        if (text.empty()) {
+            line->SetMessage(0);
+            line->Clear();
+        } else {
+            line->ShowText(text.c_str());
+        }
+    };
+    x.collectLoops = [this](EscapeChecker* progress, int mold, int bend, int middle, int group) {
+        OperationVisitor op(model_, progress);
+        return static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
+    };
+    x.closeCamWindow = [this] { BuildWindow(4); };
+    x.openCamWindow = [this](ModelDb*) { BuildWindow(3); };
+    x.showMessage = [this](std::uint32_t id) { document_->ShowMessage(this, static_cast<std::int32_t>(id), nullptr); };
+    return sheetfiles::ExportToCadCam(x) != 0;
+}

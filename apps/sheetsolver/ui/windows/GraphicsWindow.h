@@ -13,6 +13,9 @@
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
 
 class PartModel;
+namespace sheetfiles {
+struct CadCamExport;
+}
 
 class GraphicsWindow : public WorkWindow, public PartFileWindow {
 public:
@@ -29,6 +32,10 @@ public:
     bool ReprocessPart(bool keepReferences);
     // False when another window was active: that window is closed instead.
     bool CanClose();
+    // Export to VORDA CAD/CAM (14036): the flat pattern written as a CAD/CAM
+    // part file; on success the CAD/CAM window's database holds it.
+    bool ExportToCadCam();
+    ModelDb* CamDb() const;
 
     std::int32_t GetReference(int which) const { return which == 1 ? outerLine_ : which == 0 ? innerLine_ : 0; }
     void SetReferenceId(int which, std::int32_t id);
@@ -49,7 +56,7 @@ public:
 
 private:
     PartModel* model_;
-    std::unique_ptr<ModelDb> camDb_;
+    std::unique_ptr<sheetfiles::CadCamExport> export_;
     std::unique_ptr<sheetdisplay::HiddenLineModel> hidden_;
     std::int32_t outerLine_ = 0;
     std::int32_t innerLine_ = 0;

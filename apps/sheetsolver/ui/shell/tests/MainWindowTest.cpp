@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
@@ -148,7 +149,7 @@ TEST_F(Frame, AcceleratorsAndButtonsReachHandleCommandOnce) {
         frame->Graphics()->Command(0);  // disarm whatever was armed
     }
     for (std::uint16_t id : kToolbarButtons) {
-        if (id == 14001 || id == 14003 || id == 14005 || id == 14051) continue;  // dialogs
+        if (id == 14001 || id == 14003 || id == 14005 || id == 14036 || id == 14051) continue;  // dialogs
         const int before = frame->CommandCount(id);
         EXPECT_TRUE(frame->ToolBar().ClickButton(id)) << id;
         theApp.PumpWaiting();
@@ -241,6 +242,35 @@ TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
     EXPECT_EQ(frame->Graphics()->FlatWorkWindow(), nullptr);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(frame->CanClose());
+}
+
+TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
+    ASSERT_TRUE(frame->OpenPath(kSource + "/samples/parts/angle_bracket.3d"));
+    EXPECT_TRUE(Grayed(14068));
+    const std::string out = (root / "bracket.prt").string();
+    win::SetModalHook([&](win::HWND dialog) {
+        win::SetModalHook(nullptr);
+        win::SetDlgItemText(dialog, win::edt1, out.c_str());
+        win::SimulateKeyPress(win::VK_RETURN);
+    });
+    answer = win::IDYES;
+    frame->HandleCommand(CommandEvent(0, 14036));
+    win::SetModalHook(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    ASSERT_FALSE(Grayed(14068)) << (messages.empty() ? "" : messages.back());
+    // The export shows its pattern in the CAD/CAM window; 14068 toggles it.
+    ASSERT_NE(frame->Graphics()->CamWorkWindow(), nullptr);
+    EXPECT_EQ(frame->Graphics()->CamWorkWindow()->DisplayMode(), 2);
+    EXPECT_TRUE(frame->Graphics()->CamWorkWindow()->Database()->HasRecords(1));
+    frame->Document()->SetActiveWindow(frame->Graphics(), 1);
+    frame->HandleCommand(CommandEvent(0, 14068));
+    EXPECT_EQ(frame->Graphics()->CamWorkWindow(), nullptr);
+    frame->HandleCommand(CommandEvent(0, 14068));
+    ASSERT_NE(frame->Graphics()->CamWorkWindow(), nullptr);
+    // A load grays it again.
+    ASSERT_TRUE(Load("hat.imp"));
+    EXPECT_TRUE(Grayed(14068));
+    EXPECT_EQ(frame->Graphics()->CamWorkWindow(), nullptr);
 }
 
 }  // namespace
