@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ extern "C" __attribute__((visibility("default"))) int ConvertPrtDxfDwg(const cha
     if (part == nullptr || out == nullptr || option == nullptr || version == nullptr || *part == '\0' ||
         *out == '\0')
         return Refuse("a part path, an output path, an option and a version are needed");
-    if (std::strcmp(option, "pd") != 0 && std::strcmp(option, "pdd") != 0)
+    if (strcasecmp(option, "pd") != 0 && strcasecmp(option, "pdd") != 0)  // as the user typed it
         return Refuse(std::string("unknown option \"") + option + "\" (pd or pdd)");
     if (std::strcmp(version, "ACAD2000") != 0 && std::strcmp(version, "ACAD2004") != 0)
         return Refuse(std::string("unknown version \"") + version + "\" (ACAD2000 or ACAD2004)");
@@ -62,4 +63,18 @@ extern "C" __attribute__((visibility("default"))) int ConvertPrtDxfDwg(const cha
     }
     if (!file.Commit(&why)) return Refuse(std::string(out) + ": cannot be written (" + why + ")");
     return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int ConvertDxfIga(const char* in, const char* out, const char* option) {
+    (void)in;
+    (void)out;
+    return Refuse(std::string("the IGA format (option \"") + (option ? option : "") + "\") cannot be converted here");
+}
+
+extern "C" __attribute__((visibility("default"))) int ConvertSheetDxfDwg(const char* in, const char* out,
+                                                                         const char* version) {
+    (void)in;
+    (void)out;
+    (void)version;
+    return Refuse("sheet files (.sht) cannot be converted here");
 }

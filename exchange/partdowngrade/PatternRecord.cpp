@@ -36,25 +36,45 @@ int DimRefCount(int type) {
 
 bool IsTextDim(int type) { return type == 7 || type == 9 || type == 15 || type == 16 || type == 17; }
 
-bool ReadPatternRecord(plat::ByteReader& in, int version, PatternRecord& out, bool& dropped) {
-    PatternRecord r;
+bool ReadStoredPatternRecord(plat::ByteReader& in, int version, StoredPatternRecord& out) {
+    StoredPatternRecord r;
     r.type = in.ReadI8();
     r.link = in.ReadI32();
     r.flags = in.ReadU32();
     r.x = in.ReadF32();
     r.y = in.ReadF32();
     const std::int32_t n = in.ReadI32();
-    if (!in.Ok() || n < 0 || n > kMostValues || r.type < 0 || r.type > kMostType) return false;
+    if (!in.Ok() || n < 0 || n > kMostValues) return false;
     for (std::int32_t i = 0; i < n; ++i) r.values[static_cast<std::size_t>(i)] = in.ReadF32();
-    in.Skip(8);
+    r.word1 = in.ReadI32();
+    r.word2 = in.ReadI32();
     const std::int32_t m = in.ReadI32();
     if (!in.Ok() || m < 0 || m > 2) return false;
-    in.Skip(4 * static_cast<std::size_t>(m));
-    const std::int32_t text = in.ReadI32();
-    if (text > 0) in.Skip(256);
-    in.Skip(12);
-    if (version >= 112 && version <= 120) in.Skip(4);
+    for (std::int32_t i = 0; i < m; ++i) r.extra[static_cast<std::size_t>(i)] = in.ReadI32();
+    r.textLength = in.ReadI32();
+    if (r.textLength > 0) in.Skip(256);
+    r.word3 = in.ReadI32();
+    r.word4 = in.ReadI32();
+    r.word5 = in.ReadI32();
+    if (version >= 112 && version <= 120) {
+        r.hasExtraReal = true;
+        r.extraReal = in.ReadF32();
+    }
     if (!in.Ok()) return false;
+    out = r;
+    return true;
+}
+
+bool ReadPatternRecord(plat::ByteReader& in, int version, PatternRecord& out, bool& dropped) {
+    StoredPatternRecord s;
+    if (!ReadStoredPatternRecord(in, version, s) || s.type < 0 || s.type > kMostType) return false;
+    PatternRecord r;
+    r.type = s.type;
+    r.link = s.link;
+    r.flags = s.flags;
+    r.x = s.x;
+    r.y = s.y;
+    r.values = s.values;
     dropped = (r.flags & kHiddenA) != 0 && (r.flags & kHiddenB) != 0;
     out = r;
     return true;

@@ -72,6 +72,27 @@ struct Part52 {
     DimRecord leading;                   // counts only when its type is 10
 };
 
+// One element record with every field the file holds, the words the
+// conversion does not interpret included (the SPT pattern reader carries
+// them). No check of the type.
+struct StoredPatternRecord {
+    std::int8_t type = 0;
+    std::int32_t link = 0;
+    std::uint32_t flags = 0;
+    float x = 0, y = 0;
+    std::array<float, kMostValues> values{};
+    std::int32_t word1 = 0, word2 = 0;
+    std::array<std::int32_t, 2> extra{};
+    std::int32_t textLength = 0;
+    std::int32_t word3 = 0, word4 = 0, word5 = 0;
+    bool hasExtraReal = false;  // versions 112 to 120 store a real after word 5
+    float extraReal = 0;
+};
+
+// Reads the stored layout of one record: false for a short record, a value
+// count outside 0 to 9 or an extra count outside 0 to 2.
+bool ReadStoredPatternRecord(plat::ByteReader& in, int version, StoredPatternRecord& out);
+
 // Reads one element record at the reader's position. False for a short
 // record or one that holds more than a record can (over nine values, over
 // two words in its word list, negative counts, a type outside 0 to 25).

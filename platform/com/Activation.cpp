@@ -290,6 +290,57 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return REGDB_E_CLASSNOTREG;
 }
 
+// ---- Running objects
+
+namespace {
+struct ActiveObject {
+    CLSID clsid;
+    IUnknown* object;
+    DWORD cookie;
+};
+std::mutex gActiveMutex;
+std::vector<ActiveObject> gActive;
+DWORD gNextActive = 1;
+}  // namespace
+
+HRESULT RegisterActiveObject(IUnknown* object, REFCLSID clsid, DWORD, DWORD* cookie) {
+    if (!object || !cookie) return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(gActiveMutex);
+    object->AddRef();
+    *cookie = gNextActive++;
+    gActive.push_back({clsid, object, *cookie});
+    return S_OK;
+}
+
+HRESULT RevokeActiveObject(DWORD cookie, void*) {
+    IUnknown* object = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gActiveMutex);
+        for (auto it = gActive.begin(); it != gActive.end(); ++it)
+            if (it->cookie == cookie) {
+                object = it->object;
+                gActive.erase(it);
+                break;
+            }
+    }
+    if (!object) return E_INVALIDARG;
+    object->Release();
+    return S_OK;
+}
+
+HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::lock_guard<std::mutex> lock(gActiveMutex);
+    for (auto it = gActive.rbegin(); it != gActive.rend(); ++it)
+        if (it->clsid == clsid) {
+            it->object->AddRef();
+            *out = it->object;
+            return S_OK;
+        }
+    return MK_E_UNAVAILABLE;
+}
+
 }  // namespace win
 
 namespace plat::com::detail {

@@ -78,6 +78,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
 // others reach them. register is the registration cookie.
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* registerCookie);
 HRESULT CoRevokeClassObject(DWORD registerCookie);
+// The running-object table of this process: applications announce their
+// running object by class id, automation clients find it by class id.
+HRESULT RegisterActiveObject(IUnknown* object, REFCLSID clsid, DWORD flags, DWORD* registerCookie);
+HRESULT RevokeActiveObject(DWORD registerCookie, void* reserved);
+// MK_E_UNAVAILABLE when nothing of that class is running.
+HRESULT GetActiveObject(REFCLSID clsid, void* reserved, IUnknown** object);
 // Unloads the in-process servers whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
 // The count of objects and locks that keep a local server alive.

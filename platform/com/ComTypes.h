@@ -66,6 +66,7 @@ inline constexpr HRESULT REGDB_E_WRITEREGDB = MakeHr(0x80040151u);
 inline constexpr HRESULT REGDB_E_KEYMISSING = MakeHr(0x80040152u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHr(0x80040154u);
 inline constexpr HRESULT REGDB_E_IIDNOTREG = MakeHr(0x80040155u);
+inline constexpr HRESULT MK_E_UNAVAILABLE = MakeHr(0x800401E3u);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = MakeHr(0x800401F0u);
 inline constexpr HRESULT CO_E_CLASSSTRING = MakeHr(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = MakeHr(0x800401F8u);
@@ -243,6 +244,9 @@ struct EXCEPINFO {
 };
 
 inline constexpr WORD DISPATCH_METHOD = 1;
+inline constexpr WORD DISPATCH_PROPERTYGET = 2;
+inline constexpr WORD DISPATCH_PROPERTYPUT = 4;
+inline constexpr DISPID DISPID_PROPERTYPUT = -3;
 
 // IDispatch-lite: names and late-bound calls, no type information.
 struct IDispatch : IUnknown {

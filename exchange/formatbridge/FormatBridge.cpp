@@ -1,0 +1,70 @@
+// FormatBridge: converts one file per run from the command line.
+//
+//   FormatBridge INPUT OUTPUT OPTION      (pd, pdd, dp, id, di, sd; any case)
+//   FormatBridge -help
+//
+// "dp" is CadReader's ConvertDXFToPart (linked); the others go to the
+// converter library CadReaderWrapper, loaded by name. Exit code 0 when the
+// conversion reported success, else 1.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "exchange/cadreader/CadReader.h"
+#include "exchange/formatbridge/InputVerify.h"
+#include "platform/core/Module.h"
+#include "platform/win/Dialog.h"
+
+namespace {
+
+void Say(const char* text) {
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The pause lets a user read the outcome in a console window that closes
+// with the program; a pipe or a batch run does not wait.
+int End(int code) {
+    if (::isatty(STDOUT_FILENO)) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    return code;
+}
+
+int Convert(const std::string& option, const char* in, const char* out, const char* typed) {
+    if (option == "dp") return ConvertDXFToPart(in, out, 0);
+    win::HMODULE wrapper = win::LoadLibrary("CadReaderWrapper");
+    if (!wrapper) {
+        std::fprintf(stderr, "FormatBridge: the converter library CadReaderWrapper cannot be loaded\n");
+        return 0;
+    }
+    if (option == "pd" || option == "pdd") {
+        auto f = plat::GetProc<int (*)(const char*, const char*, const char*, const char*, int)>(wrapper,
+                                                                                                 "ConvertPrtDxfDwg");
+        return f ? f(in, out, typed, "ACAD2004", 0) : 0;
+    }
+    if (option == "id" || option == "di") {
+        auto f = plat::GetProc<int (*)(const char*, const char*, const char*)>(wrapper, "ConvertDxfIga");
+        return f ? f(in, out, typed) : 0;
+    }
+    auto f = plat::GetProc<int (*)(const char*, const char*, const char*)>(wrapper, "ConvertSheetDxfDwg");
+    return f ? f(in, out, "ACAD2004") : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No one can answer a message box of the libraries here: they go to stderr.
+    win::SetUnattended(true);
+    char input[256] = {}, output[256] = {}, option[256] = {};
+    CInputVerify verify;
+    if (!verify.CheckArguments(argc, argv, input, output, option)) return End(1);
+    Say("Transformming file......");
+    std::string lower = option;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const int result = Convert(lower, input, output, option);
+    Say(result != 0 ? "Transformation is successful!" : "Transformation is unsuccessful!");
+    return End(result != 0 ? 0 : 1);
+}
