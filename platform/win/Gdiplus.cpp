@@ -133,9 +133,13 @@ ARGB PathGradientBrush::ColorAt(REAL px, REAL py) const {
 
 namespace {
 
-Status FillQPath(HDC hdc, const Brush* brush, const QPainterPath& path) {
+Status FillQPath(HDC hdc, const Brush* brush, const QPainterPath& shape) {
     auto* dc = dynamic_cast<detail::DCObject*>(hdc);
     if (!dc || !brush) return InvalidParameter;
+    // A path gradient paints inside its own path only, whatever is filled.
+    QPainterPath path = shape;
+    if (const auto* gradient = dynamic_cast<const PathGradientBrush*>(brush))
+        path = shape.intersected(ToQPath(gradient->Path()));
     const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     if (box.isEmpty()) return Ok;
     QImage mask(box.size(), QImage::Format_Grayscale8);

@@ -88,6 +88,23 @@ TEST(PathGradient, CentreRimAndOutside) {
     EXPECT_EQ(GetPixel(c.dc, 115, 60), RGB(255, 255, 255));
 }
 
+TEST(PathGradient, FillingTheBoundingSquarePaintsTheCircleOnly) {
+    Canvas c(120, 120);
+    {
+        Gdiplus::Graphics g(c.dc);
+        Gdiplus::GraphicsPath path(Gdiplus::FillModeWinding);
+        path.AddEllipse(10, 10, 100, 100);
+        Gdiplus::PathGradientBrush brush(&path);
+        Gdiplus::Color rim(0, 0, 255);
+        int n = 1;
+        brush.SetSurroundColors(&rim, &n);
+        ASSERT_EQ(g.FillRectangle(&brush, 10, 10, 100, 100), Gdiplus::Ok);
+    }
+    EXPECT_EQ(GetPixel(c.dc, 12, 12), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 108, 108), RGB(255, 255, 255));
+    EXPECT_TRUE(Near(GetPixel(c.dc, 60, 11), RGB(0, 0, 255), 8));
+}
+
 TEST(PathGradient, SolidBrushBlendsByAlpha) {
     Canvas c(20, 20);
     Gdiplus::Graphics g(c.dc);

@@ -171,6 +171,21 @@ TEST_F(ViewTest, DrawsArmsCupsAndHighlights) {
     EXPECT_EQ(w.Count(kWhite), w.width * w.height);
 }
 
+TEST_F(ViewTest, OffsetViewDrawsALeftHandUnloaderToTheRight) {
+    m->IsUnloaderLeft(true);
+    std::unique_ptr<TkUnloaderState> s(m->GetUnloader()->CreateState(0, 0));
+    s->SetCupState(1, 2, true);
+    // Twenty pixels right and down: the world moves 10 units with the mouse.
+    view->OffSetUnloaderView(20, 20, s.get());
+    EXPECT_TRUE(view->GetDevice()->GetWorld() == TkRect(-120, 0, 100, 60));
+    EXPECT_EQ(At(50, 10), kBlack) << "the arm from 0 towards +x";
+    EXPECT_EQ(At(-50, 10), kWhite);
+    EXPECT_EQ(At(50, 5), kRed) << "cup 2 mirrored inside the arm: 100 - 50";
+    w.Clear();
+    view->DrawUnloader(0, 0, s.get());
+    EXPECT_EQ(At(-50, 10), kBlack) << "the offset drawing is over";
+}
+
 TEST_F(ViewTest, RubberBandTwiceRestoresThePicture) {
     view->DrawStorageTable(-100, -5);
     const std::vector<win::COLORREF> before = w.Pixels();
