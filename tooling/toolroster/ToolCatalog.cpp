@@ -110,8 +110,11 @@ ToolCatalog& ToolCatalog::Instance() {
 void ToolCatalog::Release() { Slot().reset(); }
 
 bool ToolCatalog::Load(const std::string& path) {
-    Release();
-    ToolCatalog& self = Instance();
+    // Everything read or selected before goes, as after Release; the object
+    // itself stays, since the caller holds it.
+    ToolCatalog& self = *this;
+    self.m_makers.clear();
+    self.m_error.clear();
     std::error_code ec;
     if (!std::filesystem::exists(plat::MapPath(path), ec)) {
         self.m_error = "no such file: " + path;

@@ -41,8 +41,8 @@ public:
     // Drops the catalogue with all its data and selections.
     static void Release();
 
-    // Release, then read the file: true when it was read (an empty
-    // catalogue when not).
+    // Drops all makers and selections, then reads the file: true when it
+    // was read (an empty catalogue when not).
     bool Load(const std::string& path);
     // ToolData.xml in the folder of WIN.INI's [Morvalen] QXZ_DEFAULT_APP_PATH.
     bool LoadDefaultToolData();
