@@ -3,6 +3,7 @@
 // deletes the objects.
 #pragma once
 
+#include "platform/core/CString.h"
 #include "platform/win/AfxTypes.h"
 #include "platform/win/AfxWnd.h"
 
@@ -52,6 +53,57 @@ private:
         Node* prev;
         Node* next;
         CObject* data;
+    };
+    static POSITION Pos(Node* n) { return reinterpret_cast<POSITION>(n); }
+    static Node* N(POSITION p) { return reinterpret_cast<Node*>(p); }
+
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+    int m_count = 0;
+};
+
+// The class library's list of strings (CStringList), held by value and walked
+// by POSITION values that stay valid until their element is removed.
+class CStringList {
+public:
+    CStringList() = default;
+    CStringList(const CStringList&) = delete;
+    CStringList& operator=(const CStringList&) = delete;
+    ~CStringList() { RemoveAll(); }
+
+    int GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
+    POSITION AddTail(const CString& s) {
+        Node* n = new Node{m_tail, nullptr, s};
+        (m_tail ? m_tail->next : m_head) = n;
+        m_tail = n;
+        ++m_count;
+        return Pos(n);
+    }
+    void RemoveAll() {
+        while (m_head) {
+            Node* next = m_head->next;
+            delete m_head;
+            m_head = next;
+        }
+        m_tail = nullptr;
+        m_count = 0;
+    }
+    POSITION GetHeadPosition() const { return Pos(m_head); }
+    // The element at pos; pos moves to the next (null after the last).
+    const CString& GetNext(POSITION& pos) const {
+        const Node* n = N(pos);
+        pos = Pos(n->next);
+        return n->data;
+    }
+    const CString& GetHead() const { return m_head->data; }
+    const CString& GetTail() const { return m_tail->data; }
+
+private:
+    struct Node {
+        Node* prev;
+        Node* next;
+        CString data;
     };
     static POSITION Pos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* N(POSITION p) { return reinterpret_cast<Node*>(p); }

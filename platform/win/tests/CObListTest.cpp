@@ -1,6 +1,7 @@
 // The object pointer list: order, positions, insertion and removal.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win/AfxColl.h"
@@ -46,6 +47,25 @@ TEST(CObListTest, PositionsWalkInsertAndRemove) {
     l.RemoveAll();
     EXPECT_EQ(l.GetCount(), 0);
     EXPECT_EQ(l.GetTailPosition(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CStringList, KeepsCopiesInOrderAndWalksByPosition) {
+    win::CStringList l;
+    EXPECT_EQ(l.GetHeadPosition(), nullptr);
+    std::string first = "Vorda PX";
+    l.AddTail(first.c_str());
+    first = "changed";
+    l.AddTail("HB 20");
+    std::vector<std::string> seen;
+    for (POSITION p = l.GetHeadPosition(); p;) seen.emplace_back(l.GetNext(p).GetString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Vorda PX", "HB 20"}));
+    EXPECT_EQ(l.GetCount(), 2);
+    l.RemoveAll();
+    EXPECT_TRUE(l.IsEmpty());
 }
 
 }  // namespace
