@@ -273,18 +273,22 @@ int ReadFlange(std::FILE* f, int* id, int* parentId, Point2d* point1, Vector2d* 
 }
 
 
-int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries) {
+int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries, PartTreeHeader* fields) {
     if (entries) entries->clear();
+    PartTreeHeader local;
+    PartTreeHeader& h = fields ? *fields : local;
+    h = PartTreeHeader{};
     if (!f || !part) return -1;
     if (Flange* root = part->Root()) part->DeleteSubtree(root);
     if (ReadPartKeyword(f) != KeywordPart) return -1;
-    int unused = 0;
-    if (!SkipWord(f) || !ReadInt(f, unused)) return -1;
+    if (!SkipWord(f) || !ReadInt(f, h.version)) return -1;
     double thickness = 0.0;
     if (!ReadDouble(f, thickness)) return -1;
+    h.thickness = thickness;
     part->SetThickness(thickness);
-    double frame[9];
+    double* frame = h.frame;
     if (!ReadDoubles(f, frame, 9)) return -1;
+    h.complete = true;
     const PlaneFrame3d header(Point3d(frame[0], frame[1], frame[2]), Vector3d(frame[3], frame[4], frame[5]),
                               Vector3d(frame[6], frame[7], frame[8]));
     std::vector<int> ids;
@@ -325,6 +329,6 @@ int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries) 
         }
         ids.push_back(id);
         flanges.push_back(added);
-        if (entries) entries->push_back({id, parentId, added});
+        if (entries) entries->push_back({id, parentId, added, p1, p2, v1, v2, state});
     }
 }

@@ -64,6 +64,19 @@ struct PartTreeEntry {
     int id;
     int parentId;
     Flange* flange;
+    // The bend line as stored (Point1/Vector1, Point2/Vector2) and the
+    // stored state, for listings.
+    Point2d point1, point2;
+    Vector2d vector1, vector2;
+    int state = 0;
+};
+
+// The header fields as read, for listings.
+struct PartTreeHeader {
+    int version = 0;
+    double thickness = 0.0;
+    double frame[9] = {};  // origin, normal, x axis
+    bool complete = false;  // every header field was read
 };
 
 // The reading half of loading a text part file: the header (thickness and
@@ -75,4 +88,5 @@ struct PartTreeEntry {
 // tree): a bad header or record, more than 100 flange records, or a parent
 // id that names no flange read before. The records read go to *entries in
 // file order when it is given.
-int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries = nullptr);
+int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries = nullptr,
+                 PartTreeHeader* header = nullptr);

@@ -17,6 +17,10 @@ bool TakeUntil(UINT lo, UINT hi, win::WPARAM wanted) {
 }  // namespace
 
 int PollStopRequest(win::CWnd*, int mode) {
+    // Most polls find nothing queued: the queue's status answers that
+    // without a peek. Key and mouse presses may also arrive posted.
+    const UINT kinds = win::QS_KEY | win::QS_POSTMESSAGE | (mode == kPollDisplay ? 0u : win::QS_MOUSEBUTTON);
+    if ((win::GetQueueStatus(kinds) >> 16) == 0) return 0;
     if (mode == kPollDisplay) return TakeUntil(win::WM_KEYDOWN, win::WM_KEYDOWN, win::VK_ESCAPE) ? 1 : 0;
     if (TakeUntil(win::WM_SYSKEYDOWN, win::WM_SYSKEYDOWN, 'S')) return 1;
     return TakeUntil(win::WM_NCLBUTTONDOWN, win::WM_NCMBUTTONDBLCLK, win::HTMENU) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -90,6 +91,7 @@ void ProcessIncomingSends(ThreadQueue& q) {
             if (q.sent.empty()) return;
             s = q.sent.front();
             q.sent.pop_front();
+            NoteQueued(q, QS_SENDMESSAGE, -1);
         }
         LRESULT r = 0;
         if (s->action) {
@@ -113,13 +115,16 @@ void ProcessIncomingSends(ThreadQueue& q) {
     }
 }
 
-bool TakeFrom(std::deque<QueuedMsg>& dq, MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove,
-              bool* wasInput) {
+bool TakeFrom(ThreadQueue& q, std::deque<QueuedMsg>& dq, MSG* out, HWND hwnd, UINT lo, UINT hi,
+              bool remove, bool* wasInput) {
     for (auto it = dq.begin(); it != dq.end(); ++it) {
         if (!InRange(it->msg.message, lo, hi) || !MatchesWindow(it->msg.hwnd, hwnd)) continue;
         *out = it->msg;
         *wasInput = it->input;
-        if (remove) dq.erase(it);
+        if (remove) {
+            NoteQueued(q, QueuedKind(*it), -1);
+            dq.erase(it);
+        }
         return true;
     }
     return false;
@@ -209,12 +214,14 @@ void EnqueueInput(const MSG& m) {
         }
     }
     q.input.push_back(QueuedMsg{m, true});
+    NoteQueued(q, QueuedKind(q.input.back()), +1);
 }
 
 bool PostTo(ThreadQueue& q, const MSG& m) {
     {
         std::lock_guard lock(q.mutex);
         q.posted.push_back(QueuedMsg{m, false});
+        NoteQueued(q, QS_POSTMESSAGE, +1);
     }
     WakeQueue(q);
     return true;
@@ -235,6 +242,7 @@ bool SendAcrossThreads(DWORD ownerThread, HWND hwnd, UINT msg, WPARAM wp, LPARAM
     {
         std::lock_guard lock(owner->mutex);
         owner->sent.push_back(s);
+        NoteQueued(*owner, QS_SENDMESSAGE, +1);
     }
     WakeQueue(*owner);
     ThreadQueue& mine = CurrentQueue();
@@ -253,27 +261,40 @@ bool SendAcrossThreads(DWORD ownerThread, HWND hwnd, UINT msg, WPARAM wp, LPARAM
     return true;
 }
 
+// Milliseconds of the coarse monotonic clock: a few nanoseconds to read,
+// a few milliseconds of resolution.
+std::uint64_t CoarseMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+// Long operations poll the keyboard on every step; Qt is asked for new
+// input at most every 2 ms (or the coarse clock's tick), which no user can
+// tell apart.
+void PumpIfDue(ThreadQueue& q) {
+    if (!q.ui) return;
+    static std::uint64_t lastPump = 0;
+    const std::uint64_t now = CoarseMs();
+    if (now - lastPump < 2 && now >= lastPump) return;
+    lastPump = now;
+    FreeGraveyard();
+    PumpUi(false, 0);
+    FlushImages();
+}
+
 // Retrieval without waiting; the heart of GetMessage and PeekMessage.
 bool PeekCore(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     ThreadQueue& q = CurrentQueue();
-    if (q.ui) {
-        FreeGraveyard();
-        // Long operations poll the keyboard on every step; Qt is asked for
-        // new input at most every 2 ms, which no user can tell apart.
-        static std::uint64_t lastPump = 0;
-        const std::uint64_t now = MonotonicMs();
-        if (now - lastPump >= 2 || now < lastPump) {
-            lastPump = now;
-            PumpUi(false, 0);
-            FlushImages();
-        }
-    }
+    if (q.ui) FreeGraveyard();
+    PumpIfDue(q);
+    q.arrived.store(0, std::memory_order_relaxed);
     ProcessIncomingSends(q);
     const bool remove = (flags & PM_REMOVE) != 0;
     bool wasInput = false;
     {
         std::unique_lock lock(q.mutex);
-        if (TakeFrom(q.posted, out, hwnd, lo, hi, remove, &wasInput)) {
+        if (TakeFrom(q, q.posted, out, hwnd, lo, hi, remove, &wasInput)) {
             g_lastTime = out->time;
             return true;
         }
@@ -284,7 +305,7 @@ bool PeekCore(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT flags) {
             if (remove) q.quit = false;
             return true;
         }
-        while (TakeFrom(q.input, out, hwnd, lo, hi, remove, &wasInput)) {
+        while (TakeFrom(q, q.input, out, hwnd, lo, hi, remove, &wasInput)) {
             if (remove && wasInput) NoteKeyState(*out);
             // A window that was disabled after its input arrived (a modal box
             // opened meanwhile) gets none of it, as the system routes input
@@ -474,6 +495,31 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     return PeekCore(msg, hwnd, filterMin, filterMax, removeFlags) ? TRUE : FALSE;
 }
 
+DWORD GetQueueStatus(UINT flags) {
+    ThreadQueue& q = CurrentQueue();
+    PumpIfDue(q);
+    UINT now = 0;
+    auto has = [&](UINT kind, const std::atomic<int>& n) {
+        if ((flags & kind) && n.load(std::memory_order_relaxed) > 0) now |= kind;
+    };
+    has(QS_KEY, q.keys);
+    has(QS_MOUSEMOVE, q.moves);
+    has(QS_MOUSEBUTTON, q.buttons);
+    has(QS_POSTMESSAGE, q.posts);
+    has(QS_SENDMESSAGE, q.sends);
+    if ((flags & QS_POSTMESSAGE) && q.quit) now |= QS_POSTMESSAGE;
+    if (flags & QS_PAINT) {
+        for (WindowRec* top : TopLevelWindows())
+            if (FindPaintWindow(top, nullptr, q.threadId)) {
+                now |= QS_PAINT;
+                break;
+            }
+    }
+    if ((flags & QS_TIMER) && NextTimerWait(q) == 0) now |= QS_TIMER;
+    const UINT fresh = q.arrived.fetch_and(~flags, std::memory_order_relaxed) & flags & now;
+    return (static_cast<DWORD>(now) << 16) | fresh;
+}
+
 BOOL WaitMessage() {
     MSG m;
     if (!PeekCore(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitCore();
@@ -546,6 +592,7 @@ BOOL TranslateMessage(const MSG* msg) {
     ThreadQueue& q = CurrentQueue();
     std::lock_guard lock(q.mutex);
     q.posted.push_front(QueuedMsg{c, false});
+    NoteQueued(q, QS_POSTMESSAGE, +1);
     return TRUE;
 }
 

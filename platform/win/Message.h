@@ -20,6 +20,12 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 BOOL WaitMessage();
+// The kinds (QS_*) among `flags` queued for this thread now (high word) and
+// queued since the last GetQueueStatus, PeekMessage or GetMessage (low
+// word). Cheap enough to call once per step of a long loop: it neither
+// takes a lock nor answers sends, and asks Qt for new input at most every
+// few milliseconds. QS_PAINT and QS_TIMER cost a look at windows and timers.
+DWORD GetQueueStatus(UINT flags);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
 BOOL InSendMessage();

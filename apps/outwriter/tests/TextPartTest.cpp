@@ -14,6 +14,7 @@
 #include "apps/outwriter/ExportDriver.h"
 #include "apps/outwriter/TextPartLoader.h"
 #include "lib/geometry/Bend.h"
+#include "lib/geometry/DebugFile.h"
 #include "lib/geometry/GlobalTolerance.h"
 
 using namespace outwriter;
@@ -156,6 +157,52 @@ TEST_F(TextPart, EveryLoopOfAFlangeGetsOneEdgePerVertex) {
     std::set<std::pair<long, long>> feet;
     for (int e = 0; e < 7; ++e) feet.insert({std::lround(p.all[2 * e].x()), std::lround(p.all[2 * e].y())});
     EXPECT_EQ(feet.size(), 7u) << "the hole's first vertex has one edge, not two";
+}
+
+TEST_F(TextPart, TheListingFollowsTheDebugSwitch) {
+    ::setenv("KORVEN_ROOT", dir.c_str(), 1);
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    auto read = [] {
+        std::ifstream in(DebugFilePath());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    imp::GeomList quiet;
+    DisableDebugOutput();
+    ASSERT_TRUE(Load(Channel(2.0), {1, 1}, quiet));
+    EXPECT_FALSE(std::filesystem::exists(DebugFilePath())) << "nothing written while debug output is off";
+
+    EnableDebugOutput();
+    imp::GeomList list;
+    const bool loaded = Load(Channel(2.0), {1, 1}, list);
+    DisableDebugOutput();
+    ASSERT_TRUE(loaded);
+    const std::string text = read();
+    ::unsetenv("KORVEN_ROOT");
+    for (const char* line : {
+             "4.1 ExpRPart version = 3\n",
+             "6. ExpRPart thickness = 2.000000\n",
+             "7.1 ExpRPart, pt = 0.000000 0.000000 0.000000, vN = 0.000000 0.000000 1.000000, "
+             "vAx = 1.000000 0.000000 0.000000\n",
+             "\n11. ExpRPart\n11.1 ExRPart id[2]=3, pid = 1, bendLoc = 0.000000 0.000000, bendVt = 1.000000 "
+             "0.000000\n11.2 ExRPart pLoc = 100.000000 0.000000, pBendV = -1.000000 0.000000, isFold = 1\n",
+             // Four lines of two records, doubled, plus four edges.
+             "10. MakeDouble glist count = 24\n",
+             "10. MakeDouble glist count = 72\n"})
+        EXPECT_EQ(count(text, line), 1) << line;
+    EXPECT_EQ(count(text, "2. MakeDouble pat2d gl1 count = 8, thick = 2.000000\n"), 3);
+    // Each flange's outline group and its loop, for the outline and its moved copy.
+    EXPECT_EQ(count(text, "2. MdGPat2dOnPlane patType = 2\n4. MdGPat2dOnPlane PATGROUP\n1. MdGPatGroupOnPlane\n"), 6);
+    EXPECT_EQ(count(text, "2. MdGPat2dOnPlane patType = 0\n3. MdGPat2dOnPlane CURVELOOP\n"), 6);
+    EXPECT_EQ(count(text, "14. ExpRPart\n"), 1);
+    EXPECT_EQ(count(text, "\n11. ExpRPart\n"), 3) << "one block per flange";
+    // Every segment is framed by the list's count before and after.
+    EXPECT_EQ(count(text, "2. Seg2dOnPlane LINE2D\n"), 24);
+    EXPECT_EQ(count(text, "9. Seg2dOnPlane Glist count = 2\n\n"), 6) << "first segment of each list";
+    EXPECT_EQ(count(text, std::string(56, '=') + "\n"), 2 * 3 + 2 * 3 * 2 * 2) << "56 and 60 wide rules";
 }
 
 TEST_F(TextPart, FaultyFilesLoadNothing) {

@@ -3,10 +3,12 @@
 // exporter's display loop does. The window is 1 x 1 pixel and hidden, so
 // the figures are the view library's and the poll's, not the rasteriser's.
 // Counters: elements per second, and poll_share, the part of the loop the
-// stop poll takes (the goal is below 5 %).
+// stop poll takes (the goal is below 5 %), from this thread's CPU time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 
@@ -34,26 +36,33 @@ void DrawOne(View3dWindow& w, int i) {
         viewkit::DrawLine3d(w, Point3d(x, y, 0), Point3d(x + 4, y + 1, 0));
 }
 
+// This thread's CPU seconds: a loaded machine's preemptions do not count.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void BM_DrawWithPoll(benchmark::State& state) {
     auto w = Window();
-    double pollSeconds = 0, loopSeconds = 0;
+    double with = 0, without = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        double poll = 0;
+        // The same loop without the poll first, so the share is the
+        // difference in this thread's CPU time.
+        double t0 = ThreadSeconds();
+        for (int i = 0; i < kElements; ++i) DrawOne(*w, i);
+        without += ThreadSeconds() - t0;
+        t0 = ThreadSeconds();
         for (int i = 0; i < kElements; ++i) {
-            const auto p0 = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(viewkit::PollStopRequest(w.get(), viewkit::kPollDisplay));
-            poll += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
             DrawOne(*w, i);
         }
-        loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        pollSeconds += poll;
+        with += ThreadSeconds() - t0;
     }
-    state.counters["elements_per_s"] =
-        benchmark::Counter(static_cast<double>(kElements) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["poll_share"] = loopSeconds > 0 ? pollSeconds / loopSeconds : 0;
+    state.counters["elements_per_s"] = with > 0 ? static_cast<double>(kElements) * state.iterations() / with : 0;
+    state.counters["poll_share"] = with > 0 ? std::max(0.0, (with - without) / with) : 0;
 }
-BENCHMARK(BM_DrawWithPoll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawWithPoll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DrawWithoutPoll(benchmark::State& state) {
     auto w = Window();
@@ -63,6 +72,13 @@ void BM_DrawWithoutPoll(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kElements) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawWithoutPoll)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One poll with nothing queued, the common case of a long loop.
+void BM_PollNothingQueued(benchmark::State& state) {
+    auto w = Window();
+    for (auto _ : state) benchmark::DoNotOptimize(viewkit::PollStopRequest(w.get(), viewkit::kPollDisplay));
+}
+BENCHMARK(BM_PollNothingQueued);
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include "lib/viewkit/SavePromptDialog.h"
 #include "lib/window/tests/WindowTestSupport.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/Window.h"
 
 using namespace viewkit;
 
@@ -70,6 +72,15 @@ TEST_F(Poll, TheDisplayStopsOnEscOnly) {
     Drain();
     Post(win::WM_KEYDOWN, win::VK_ESCAPE);
     EXPECT_EQ(PollStopRequest(frame.get(), kPollFiles), 0);
+}
+
+TEST_F(Poll, TypedKeysAreSeenAsWellAsPostedOnes) {
+    EXPECT_EQ(PollStopRequest(frame.get(), kPollDisplay), 0);
+    win::SetFocus(frame->Handle());
+    win::SimulateKeyPress('A');
+    win::SimulateKeyPress(win::VK_ESCAPE);
+    EXPECT_EQ(PollStopRequest(frame.get(), kPollDisplay), 1);
+    EXPECT_EQ(PollStopRequest(frame.get(), kPollDisplay), 0) << "the Esc was taken";
 }
 
 const win::DialogTemplate kPrompt = SavePromptTemplate("was not saved!!", "Do you want to save your part?");

@@ -192,6 +192,7 @@ void Serve(int client) {
     {
         std::lock_guard lock(ui->mutex);
         ui->sent.push_back(s);
+        NoteQueued(*ui, QS_SENDMESSAGE, +1);
     }
     WakeQueue(*ui);
 }

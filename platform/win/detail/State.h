@@ -155,7 +155,36 @@ struct ThreadQueue {
     int quitCode = 0;
     std::vector<TimerRec> timers;
     bool ui = false;  // runs the Qt event loop
+    // What is queued, by GetQueueStatus kind, readable without the lock;
+    // changed under it. `arrived` holds the kinds queued since the last
+    // look (GetQueueStatus, PeekMessage, GetMessage).
+    std::atomic<int> keys{0}, moves{0}, buttons{0}, posts{0}, sends{0};
+    std::atomic<UINT> arrived{0};
 };
+
+// The GetQueueStatus kind of a queued message: input by its message,
+// anything posted as QS_POSTMESSAGE (as the system counts them).
+inline UINT QueuedKind(const QueuedMsg& m) {
+    if (!m.input) return QS_POSTMESSAGE;
+    const UINT id = m.msg.message;
+    if (id >= WM_KEYFIRST && id <= WM_KEYLAST) return QS_KEY;
+    if (id == WM_MOUSEMOVE || id == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+    if ((id > WM_MOUSEFIRST && id <= WM_MOUSELAST) || (id > WM_NCMOUSEMOVE && id <= WM_NCMBUTTONDBLCLK))
+        return QS_MOUSEBUTTON;
+    return QS_POSTMESSAGE;
+}
+
+// Keeps the queue's counts; called under its lock whenever a message of
+// `kind` is queued (+1) or taken (-1).
+inline void NoteQueued(ThreadQueue& q, UINT kind, int delta) {
+    std::atomic<int>* n = kind == QS_KEY           ? &q.keys
+                          : kind == QS_MOUSEMOVE   ? &q.moves
+                          : kind == QS_MOUSEBUTTON ? &q.buttons
+                          : kind == QS_SENDMESSAGE ? &q.sends
+                                                   : &q.posts;
+    n->fetch_add(delta, std::memory_order_relaxed);
+    if (delta > 0) q.arrived.fetch_or(kind, std::memory_order_relaxed);
+}
 
 // ---- global tables (all touched on the UI thread except the queues) ----
 WindowRec* FromHandle(HWND hwnd);            // local window or nullptr

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Process.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
@@ -76,6 +77,28 @@ TEST_F(MessageTest, PostedMessagesComeInOrderSendsRunAtOnceAndNest) {
     ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, WM_USER + 3);
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_USER, WM_USER + 99, PM_REMOVE));
+}
+
+TEST_F(MessageTest, QueueStatusTellsWhatIsQueuedAndWhatIsNew) {
+    const UINT all = QS_INPUT | QS_POSTMESSAGE;
+    EXPECT_EQ(GetQueueStatus(all), 0u);
+    PostMessage(hwnd, WM_USER + 7, 1, 0);
+    SimulateMouse(hwnd, WM_MOUSEMOVE, 5, 5);
+    SimulateMouse(hwnd, WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(GetQueueStatus(QS_KEY), 0u) << "kinds not asked for are not told";
+    const UINT queued = QS_POSTMESSAGE | QS_MOUSEMOVE | QS_MOUSEBUTTON;
+    EXPECT_EQ(GetQueueStatus(all), (queued << 16) | queued);
+    EXPECT_EQ(GetQueueStatus(all), queued << 16) << "nothing new since the last look";
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+    EXPECT_EQ(GetQueueStatus(all), queued << 16) << "a look leaves the message queued";
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(GetQueueStatus(all), (QS_POSTMESSAGE | QS_MOUSEMOVE) << 16);
+    SimulateKeyPress('A');
+    EXPECT_EQ(GetQueueStatus(QS_KEY), (QS_KEY << 16) | QS_KEY);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    EXPECT_EQ(GetQueueStatus(all), 0u) << "every message taken is counted off";
 }
 
 TEST_F(MessageTest, QuitComesAfterThePostedMessages) {
