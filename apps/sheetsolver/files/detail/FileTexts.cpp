@@ -87,7 +87,10 @@ int Question(win::CWnd* owner, const std::string& text, bool withCancel) {
 std::string ProfileFolder(const char* key, const char* fallback) {
     std::string folder = win::GetProfileString(plat::kMorvalenSection, key, "");
     if (folder.empty()) folder = fallback;
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    // The closing separator in the folder's own style: a POSIX folder from
+    // WIN.INI must not end in a backslash, or the file after it is not found.
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos ? '/' : '\\';
     return folder;
 }
 

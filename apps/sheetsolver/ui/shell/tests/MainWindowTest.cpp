@@ -1,0 +1,246 @@
+// The main frame headless: its layout, the menu tiers after a load, the
+// command road of accelerators and tool-bar buttons, and closing with an
+// unsaved part.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "apps/sheetsolver/files/PartFiles.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/ui/shell/CommandTable.h"
+#include "apps/sheetsolver/ui/shell/FrameMenus.h"
+#include "apps/sheetsolver/ui/shell/MainWindow.h"
+#include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
+#include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "lib/geometry/ToleranceSet.h"
+#include "lib/window/PromptWind.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/ui/shell/HelpContext.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Help.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+using namespace shell;
+
+SheetSolverApp theApp;
+
+const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
+
+struct Frame : ::testing::Test {
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("shell-frame-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "sys");
+        std::filesystem::create_directories(root / "tmp");
+        ::setenv("KORVEN_ROOT", root.c_str(), 1);
+        {
+            std::ofstream ini(root / "win.ini");
+            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
+                << "/\nTMP=" << (root / "tmp").string() << "/\n";
+        }
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string&, unsigned) {
+            messages.push_back(text);
+            return answer;
+        });
+        SetToleranceSet(&tolerances);
+        frame = std::make_unique<CMainWindow>(&tolerances);
+        theApp.m_pMainWnd = frame.get();
+        theApp.PumpWaiting();
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+        win::SetMessageBoxHook(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    bool Load(const char* sample) { return frame->OpenPath(kSource + "/samples/sheetsolver/" + sample); }
+    unsigned State(unsigned id) const { return win::GetMenuState(frame->FrameMenu(), id, win::MF_BYCOMMAND); }
+    bool Grayed(unsigned id) const { return (State(id) & (win::MF_GRAYED | win::MF_DISABLED)) != 0; }
+
+    std::filesystem::path root;
+    ToleranceSet tolerances{1e-15, 1e-15, 1e-15, 1e-15, 1e-15};
+    std::unique_ptr<CMainWindow> frame;
+    std::vector<std::string> messages;
+    int answer = win::IDOK;
+};
+
+TEST_F(Frame, StartsWithToolBarStatusLineAndGraphicsWindowLaidOut) {
+    win::CToolBar& bar = frame->ToolBar();
+    ASSERT_EQ(bar.GetCount(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(bar.GetItemID(i), kToolbarButtons[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(std::string(bar.GetToolTipText(1320)), "Zoom In ");
+    EXPECT_EQ(std::string(bar.GetToolTipText(14082)), "Restart Dudevu ");
+
+    // Without PCDEBUG the dump items are gone; Delete Selection starts grayed.
+    EXPECT_EQ(State(14009), static_cast<unsigned>(-1));
+    EXPECT_EQ(State(14029), static_cast<unsigned>(-1));
+    EXPECT_TRUE(Grayed(14031));
+
+    char caption[64] = {};
+    win::GetWindowText(frame->Handle(), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Plianta");
+
+    // The graphics window fills the client area between the status line
+    // (twice the height of an "A") and the tool bar.
+    frame->Paint(PaintEvent(0, 0, 0, 0));
+    const int s = 2 * frame->GetTextExtent("A").Height();
+    win::RECT bar_r, client, g;
+    win::GetWindowRect(bar.GetSafeHwnd(), &bar_r);
+    win::GetClientRect(frame->Handle(), &client);
+    win::GetWindowRect(frame->Graphics()->Handle(), &g);
+    EXPECT_EQ(g.right - g.left, client.right);
+    EXPECT_EQ(g.bottom - g.top, client.bottom - s - (bar_r.bottom - bar_r.top));
+    EXPECT_EQ(frame->StatusLine()->Size().Height(), s);
+}
+
+TEST_F(Frame, MenuTiersFollowTheLoadedPart) {
+    // Nothing loaded: both tiers gray, the always tier enabled.
+    EXPECT_TRUE(Grayed(14023));
+    EXPECT_TRUE(Grayed(1310));
+    EXPECT_FALSE(Grayed(14003));
+    frame->EnableMenus();
+    EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(14023));
+
+    // A wireframe without flanges: the element tier only.
+    ASSERT_TRUE(Load("hat.imp"));
+    EXPECT_FALSE(Grayed(14023));
+    EXPECT_FALSE(Grayed(1310));
+    EXPECT_TRUE(Grayed(14037));
+    EXPECT_TRUE(Grayed(14082));
+    frame->EnableMenus();
+    for (std::uint16_t id : kToolbarButtons)
+        EXPECT_EQ(frame->ToolBar().IsButtonEnabled(id) != FALSE, !Grayed(id)) << id;
+
+    char caption[64] = {};
+    win::GetWindowText(frame->Handle(), caption, sizeof caption);
+    EXPECT_EQ(std::string(caption), "Plianta :: " + frame->Files()->Name());
+}
+
+TEST_F(Frame, AcceleratorsAndButtonsReachHandleCommandOnce) {
+    ASSERT_TRUE(Load("hat.imp"));
+    // Every item enabled, so that no button is disabled.
+    EnableFrameMenus(frame->FrameMenu(), true, true);
+    frame->EnableMenus();
+    EnableFrameMenus(frame->FrameMenu(), true, true);
+    win::EnableMenuItem(frame->FrameMenu(), 14031, win::MF_BYCOMMAND | win::MF_ENABLED);  // as with a selection
+    frame->ToolBar().OnUpdateCmdUI(frame.get(), FALSE);
+    answer = win::IDCANCEL;  // every question and dialog declined
+    win::SetFocus(frame->Handle());
+    for (const Accelerator& a : kAccelerators) {
+        // Dialog-opening and loading commands would wait: count them only.
+        if (a.command == 14001 || a.command == 14003 || a.command == 14074) continue;
+        const int before = frame->CommandCount(a.command);
+        win::SimulateKey(win::VK_CONTROL, true);
+        win::SimulateKey(static_cast<unsigned>(a.key), true);
+        win::SimulateKey(static_cast<unsigned>(a.key), false);
+        win::SimulateKey(win::VK_CONTROL, false);
+        theApp.PumpWaiting();
+        EXPECT_EQ(frame->CommandCount(a.command), before + 1) << "Ctrl+" << a.key;
+        frame->Graphics()->Command(0);  // disarm whatever was armed
+    }
+    for (std::uint16_t id : kToolbarButtons) {
+        if (id == 14001 || id == 14003 || id == 14005 || id == 14051) continue;  // dialogs
+        const int before = frame->CommandCount(id);
+        EXPECT_TRUE(frame->ToolBar().ClickButton(id)) << id;
+        theApp.PumpWaiting();
+        EXPECT_EQ(frame->CommandCount(id), before + 1) << id;
+        frame->Graphics()->Command(0);
+    }
+}
+
+TEST_F(Frame, CloseWithAnUnsavedCheckedPartAsksAndCancelVetoes) {
+    ASSERT_TRUE(Load("hat.imp"));
+    EXPECT_TRUE(frame->ConfirmDiscard()) << "a fresh load needs no saving";
+    EXPECT_TRUE(messages.empty());
+    frame->Model()->SetChangeLevels(3, 3);
+    answer = win::IDCANCEL;
+    EXPECT_FALSE(frame->CanClose());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Current part was not saved"), std::string::npos);
+    answer = win::IDNO;
+    EXPECT_TRUE(frame->ConfirmDiscard());
+}
+
+TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
+    ASSERT_TRUE(Load("hat.imp"));
+    frame->Model()->SetChangeLevels(3, 3);
+    frame->HandleCommand(CommandEvent(0, 14077));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "No automatic save had been performed. Model cannot be loaded!");
+}
+
+TEST_F(Frame, EscWhileLoadingAsksAndNoGoesOn) {
+    AbortPrompt* prompt = frame->Abort();
+    answer = win::IDNO;
+    EXPECT_EQ(prompt->Confirm(3, 1), 0);
+    answer = win::IDYES;
+    EXPECT_EQ(prompt->Confirm(2, 1), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Are you sure you want to stop Loading a new part?");
+    EXPECT_EQ(messages[1], "Are you sure you want to stop Dudevuing your part?");
+    EXPECT_EQ(prompt->Confirm(7, 1), 1);  // other kinds stop without asking
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(Frame, TheAutomaticSaveLoadsAndLaterSavesGoElsewhere) {
+    // PCHECK_PATH without its closing separator still finds AUTOSAVE.MDL.
+    {
+        std::ofstream ini(root / "win.ini");
+        ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
+            << "\nTMP=" << (root / "tmp").string() << "\n";
+    }
+    std::filesystem::copy_file(kSource + "/samples/parts/lbracket.mdl", root / "sys" / "AUTOSAVE.MDL");
+    frame->HandleCommand(CommandEvent(0, 14077));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_TRUE(frame->Model()->ModelDb()->HasRecords(1));
+    EXPECT_EQ(frame->Files()->CurrentFormat(), sheetfiles::PartFiles::kModelImage);
+    EXPECT_EQ(frame->Files()->Path(), (root / "tmp").string() + "/" + frame->Files()->Name() + ".mdl");
+    EXPECT_FALSE(Grayed(1310)) << "the menus follow the load";
+}
+
+TEST_F(Frame, HelpOpensAtTheContextOfTheLastCommand) {
+    {
+        std::ofstream ini(root / "win.ini", std::ios::app);
+        ini << "APPPATH=" << root.string() << "\n";
+    }
+    std::ofstream(root / "pl.html") << "<html></html>";
+    std::vector<std::pair<unsigned, std::uintptr_t>> shown;
+    std::string file;
+    win::SetHelpViewer([&](const std::string& f, unsigned command, std::uintptr_t data) {
+        file = f;
+        shown.emplace_back(command, data);
+    });
+    frame->HandleCommand(CommandEvent(0, 14007));
+    EXPECT_TRUE(ShowContextHelp(frame.get(), KeyEvent(0, 112, 1, 0)));
+    frame->HandleCommand(CommandEvent(0, 14074));  // Help Index: the contents
+    frame->HandleCommand(CommandEvent(0, 1315));
+    EXPECT_TRUE(ShowContextHelp(frame.get(), KeyEvent(0, 112, 1, 0)));
+    EXPECT_FALSE(ShowContextHelp(frame.get(), KeyEvent(0, 113, 1, 0)));
+    win::SetHelpViewer(nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(file, (root / "pl.html").string());
+    EXPECT_EQ(shown[0], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{14007}));
+    EXPECT_EQ(shown[1].first, static_cast<unsigned>(win::HELP_CONTENTS));
+    EXPECT_EQ(shown[2], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{1315}));
+}
+
+TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
+    ASSERT_TRUE(Load("hat.imp"));
+    frame->HandleCommand(CommandEvent(0, 14014));
+    ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_FALSE(frame->CanClose());
+    EXPECT_EQ(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(frame->CanClose());
+}
+
+}  // namespace

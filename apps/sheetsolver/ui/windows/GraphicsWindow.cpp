@@ -1,0 +1,217 @@
+#include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+
+#include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
+#include "apps/sheetsolver/files/PartDocument.h"
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/ui/shell/CommandTable.h"
+#include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
+#include "lib/geometry/View3d.h"
+#include "lib/window/PromptWind.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Window.h"
+
+namespace wt = windows_detail;
+
+namespace {
+
+std::string Title2036() { return wt::Text(2036).substr(0, 30); }
+
+void SetCheck(sheetfiles::PartDocument* doc, unsigned id, bool on) {
+    if (doc && doc->GetMenu())
+        win::CheckMenuItem(doc->GetMenu(), id, win::MF_BYCOMMAND | (on ? win::MF_CHECKED : win::MF_UNCHECKED));
+}
+
+void SetEnabled(sheetfiles::PartDocument* doc, unsigned id, bool on) {
+    if (doc && doc->GetMenu())
+        win::EnableMenuItem(doc->GetMenu(), id, win::MF_BYCOMMAND | (on ? win::MF_ENABLED : win::MF_GRAYED));
+}
+
+// Finds a bend that is unfolded: a BEND record whose fold state is 1.
+class DudevuedBendFinder : public ModelVisitor {
+public:
+    int BeginFlange(ModelDb*, std::int32_t, FlangeRecord* record) override {
+        if (record && record->Type() == 11 && record->FoldState() == 1) {
+            found = 1;
+            return 0;
+        }
+        return 2;
+    }
+    int found = 0;
+};
+
+}  // namespace
+
+GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* document, PartModel* model)
+    : WorkWindow(frame, document, model ? model->ModelDb() : nullptr, Title2036().c_str(), nullptr, 0, 7, 0x00CF0000u),
+      model_(model) {
+    if (frame && frame->GetSafeHwnd()) {
+        win::RECT r;
+        win::GetClientRect(frame->GetSafeHwnd(), &r);
+        const double h = GetTextExtent("A").Height();
+        ChangeSize(Extent(r.right, static_cast<int>(r.bottom - 1.5 * h)));
+        ChangePos(IntPoint(0, static_cast<int>(1.5 * h)));
+    }
+    if (document_) {
+        document_->AddWindow(this, nullptr);
+        document_->SetViewMode(1);
+    }
+    SetEnabled(document_, 14068, false);
+    hidden_ = std::make_unique<sheetdisplay::HiddenLineModel>();
+    hidden_->SetPartModel(model_);
+    SetHiddenLineModel(hidden_.get());
+    Show(0);
+}
+
+GraphicsWindow::~GraphicsWindow() {
+    while (WorkWindow* child = FirstChild()) child->CloseWindow();
+    if (document_) {
+        document_->CloseSideWindows();
+        DocumentWindow* self = this;
+        document_->RemoveWindow(self);
+    }
+    SetHiddenLineModel(nullptr);
+}
+
+WorkWindow* GraphicsWindow::FlatWorkWindow() const {
+    return document_ ? dynamic_cast<WorkWindow*>(document_->FlatWindow()) : nullptr;
+}
+
+WorkWindow* GraphicsWindow::CamWorkWindow() const {
+    return document_ ? dynamic_cast<WorkWindow*>(document_->CamWindow()) : nullptr;
+}
+
+void GraphicsWindow::SetReferenceId(int which, std::int32_t id) {
+    if (which == 0) innerLine_ = id;
+    if (which == 1) outerLine_ = id;
+}
+
+void GraphicsWindow::Command(int id) {
+    if (document_) {
+        if (auto* active = dynamic_cast<WorkWindow*>(document_->ActiveWindow()))
+            active->WorkWindow::Command(id);
+    } else {
+        WorkWindow::Command(id);
+    }
+    switch (id) {
+    case 14014: BuildWindow(FlatWorkWindow() ? 2 : 1); break;
+    case 14068: BuildWindow(CamWorkWindow() ? 4 : 3); break;
+    case 14027:
+        if (!ReprocessPart(false)) break;
+        [[fallthrough]];
+    case 14082:
+        if (id == 14082 && !ReprocessPart(true)) break;
+        WorkWindow::Command(shell::kRestartUnfold);
+        break;
+    default: break;
+    }
+}
+
+void GraphicsWindow::BuildWindow(int kind) {
+    if (!document_) return;
+    if (kind == 0 || kind == 2) {
+        if (WorkWindow* w = FlatWorkWindow()) w->CloseWindow();
+        SetCheck(document_, 14014, false);
+    }
+    if (kind == 0 || kind == 4) {
+        if (WorkWindow* w = CamWorkWindow()) w->CloseWindow();
+        SetCheck(document_, 14068, false);
+    }
+    if (kind != 1 && kind != 3) return;
+    if ((kind == 1 && FlatWorkWindow()) || (kind == 3 && CamWorkWindow())) return;
+    ModelDb* db = nullptr;
+    if (kind == 1) {
+        if (!model_) return;
+        if (!model_->FlatDb()) model_->SetFlatDb(nullptr);
+        db = model_->FlatDb();
+        if (db && !db->HasRecords(1)) {
+            ShowStatus(2084);
+            model_->EnableJournal(0);
+            model_->SetWindow(nullptr);
+            DudevuProcessor(model_).Dudevu(0);
+            model_->EnableJournal(1);
+            ClearStatus();
+        }
+    } else {
+        if (!camDb_) return;  // nothing exported yet
+        db = camDb_.get();
+    }
+    if (model_) model_->SetWindow(document_);
+    const std::string fileName = FileName();
+    auto* w = new WorkWindow(this, document_, db, wt::Text(kind == 1 ? 2045 : 2160).substr(0, 30).c_str(), nullptr,
+                             kind == 1 ? 1 : 2, 9, 0x44C40000u);
+    const IntRect client = ClientArea();
+    const int width = client.Right() / 4;
+    WorkWindow* other = kind == 1 ? CamWorkWindow() : FlatWorkWindow();
+    const int x = client.Right() - width - (other ? other->Size().Width() : 0);
+    w->ChangeSize(Extent(width, client.Top()));
+    w->ChangePos(IntPoint(x, client.Bottom()));
+    document_->AddWindow(w, nullptr);
+    w->ZoomAll(false, nullptr);
+    w->MakeActive();
+    w->Show(0);
+    SetCheck(document_, kind == 1 ? 14014 : 14068, true);
+}
+
+bool GraphicsWindow::ReprocessPart(bool keepReferences) {
+    ShowStatus(2084);
+    DudevuedBendFinder finder;
+    if (ModelDb* db = Database(); db && db->HasRecords(4)) db->WalkFlange(&finder, 1, 0, 0);
+    if (finder.found) {
+        if (document_) document_->ShowMessage(this, 2179, nullptr);
+        ClearStatus();
+        return false;
+    }
+    if (document_) document_->ClearSelection(0);
+    BuildWindow(0);
+    if (!keepReferences) outerLine_ = innerLine_ = 0;
+    if (document_) document_->RedrawWindows(0);
+    ClearStatus();
+    UpdateMenus();
+    resumeFlag_ = 0;
+    return true;
+}
+
+void GraphicsWindow::Reset() {
+    if (document_) {
+        document_->ClearSelection(0);
+        document_->CloseSideWindows();
+    }
+    while (WorkWindow* child = FirstChild()) child->CloseWindow();
+    WorkWindow::Reset();
+    SetCheck(document_, 14014, false);
+    SetCheck(document_, 14068, false);
+    SetEnabled(document_, 14068, false);
+    if (model_) model_->EnableJournal(0);
+    if (hiddenLines_) {
+        if (hidden_) hidden_->Clear();
+        hiddenLines_ = 0;
+        SetCheck(document_, 14026, false);
+    }
+    if (camDb_) camDb_->Reset(7);
+    innerLine_ = outerLine_ = 0;
+    resumeFlag_ = 0;
+}
+
+int GraphicsWindow::AfterLoad() {
+    GetView()->SetStandard(View3d::ISOMETRIC);
+    ZoomAll(true, nullptr);
+    if (model_) {
+        model_->SetWindow(document_);
+        model_->EnableJournal(1);
+    }
+    if (!document_ || !document_->ActiveWindow()) return 0;
+    if (Mode() == 14001) {
+        if (auto* active = dynamic_cast<WorkWindow*>(document_->ActiveWindow())) active->Redisplay();
+    }
+    return 1;
+}
+
+bool GraphicsWindow::CanClose() {
+    if (!document_ || !document_->ActiveWindow() || document_->ActiveWindow() == this) return true;
+    if (auto* active = dynamic_cast<WorkWindow*>(document_->ActiveWindow())) active->CloseWindow();
+    return false;
+}
+
