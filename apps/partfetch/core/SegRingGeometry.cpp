@@ -1,0 +1,163 @@
+#include "apps/partfetch/core/SegRingGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib/geometry/Arc2d.h"
+#include "lib/geometry/Line2d.h"
+#include "lib/viewkit/ViewDraw.h"
+#include "lib/window/ViewWindow.h"
+
+namespace partbridge {
+
+namespace {
+
+constexpr double kTol = 0.0001;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Crossing of the chord a-b with the line p + t d.
+int ChordCross(const Point2d& a, const Point2d& b, const Point2d& p, const Vector2d& d, double& t) {
+    const double vx = b.x() - a.x(), vy = b.y() - a.y();
+    const double den = d.x() * vy - d.y() * vx;
+    if (std::fabs(den) < 1e-14) return 0;
+    const double wx = a.x() - p.x(), wy = a.y() - p.y();
+    // p + t d = a + s v
+    t = (wx * vy - wy * vx) / den;
+    const double s = (wx * d.y() - wy * d.x()) / den;
+    if (s < -1e-12 || s > 1.0 + 1e-12) return 0;
+    return 1;
+}
+
+Vector2d Unit(double x, double y) {
+    const double l = std::hypot(x, y);
+    return Vector2d(x / l, y / l);
+}
+
+}  // namespace
+
+int NearestSegment(viewkit::Seg2dRing& ring, const Point2d& p, Which which) {
+    double best = 1e10;
+    int found = 0, n = 0;
+    if (!ring.First()) return 0;
+    for (;;) {
+        std::unique_ptr<Seg2d> s(ring.Next());
+        if (!s) break;
+        ++n;
+        if (which == Which::Arcs && s->Type() == Seg2d::LineType) continue;
+        if (which == Which::Lines && s->Type() == Seg2d::ArcType) continue;
+        const double dist = s->Distance(p);
+        if (dist < best) {
+            best = dist;
+            found = n;
+        }
+    }
+    return found;
+}
+
+Point2d NearestEndPoint(viewkit::Seg2dRing& ring, const Point2d& p) {
+    double best = 1e10;
+    Point2d found(0, 0);
+    if (!ring.First()) return found;
+    for (;;) {
+        std::unique_ptr<Seg2d> s(ring.Next());
+        if (!s) break;
+        for (const Point2d& q : {s->StartPoint(), s->EndPoint()}) {
+            const double dist = Distance2d(q, p);
+            if (dist < best) {
+                best = dist;
+                found = q;
+            }
+        }
+    }
+    return found;
+}
+
+SegList LoopSegments(const Loop2d& loop) {
+    SegList out;
+    StoreHandle h = loop.Head();
+    for (int i = 0; i < loop.Count(); ++i) {
+        if (auto s = loop.SegmentAt(h)) out.push_back(std::move(s));
+        h = loop.Next(h);
+    }
+    return out;
+}
+
+int IntersectSegLine(const Seg2d& s, const Point2d& p, const Vector2d& d, double t[2]) {
+    if (s.Type() == Seg2d::LineType) return ChordCross(s.StartPoint(), s.EndPoint(), p, d, t[0]);
+    if (s.Type() != Seg2d::ArcType) return 0;
+    // An arc counts as its two chords through its mid point.
+    const Point2d a = s.StartPoint(), m = s.MidPoint(), b = s.EndPoint();
+    double t1 = 0, t2 = 0;
+    const int c1 = ChordCross(a, m, p, d, t1);
+    const int c2 = ChordCross(m, b, p, d, t2);
+    if (c1 && c2) {
+        t[0] = t1;
+        if (std::fabs(t1 - t2) < kTol) return 1;  // the mid point itself
+        t[1] = t2;
+        return 2;
+    }
+    if (c1) return t[0] = t1, 1;
+    if (c2) return t[0] = t2, 1;
+    return 0;
+}
+
+int RayCrossings(const SegList& loop, const Point2d& p, const Vector2d& d) {
+    int c = 0;
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        double t[2];
+        const int k = IntersectSegLine(*loop[i], p, d, t);
+        for (int j = 0; j < k; ++j) {
+            if (std::fabs(t[j]) < kTol) return -1;
+            if (t[j] <= 0) continue;
+            double u[2];
+            const int kn = IntersectSegLine(*loop[(i + 1) % n], p, d, u);
+            for (int m = 0; m < kn; ++m)
+                if (u[m] > 0 && std::fabs(u[m] - t[j]) < kTol)
+                    return RayCrossings(loop, p, Unit(d.x() - 0.0002, d.y() + 0.0004));
+            ++c;
+        }
+    }
+    return c;
+}
+
+int PointOutsideLoop(const SegList& loop, const Point2d& p) {
+    const int k = RayCrossings(loop, p, Unit(1.0, 0.2));
+    if (k == -1) return -1;
+    return k % 2 == 0 ? 1 : 0;
+}
+
+int PointOutsideLoop(const Loop2d& loop, const Point2d& p) { return PointOutsideLoop(LoopSegments(loop), p); }
+
+std::vector<Point2d> ArcChordPoints(const Rect2d& world, int pixelsPerUnit, const Point2d& m, double a, double s,
+                                    double r) {
+    std::vector<Point2d> pts;
+    if (std::fabs(s) < 1.7453292519943296e-05 || r < kTol) return pts;
+    const double x1 = std::min(world.X1(), world.X2()), x2 = std::max(world.X1(), world.X2());
+    const double y1 = std::min(world.Y1(), world.Y2()), y2 = std::max(world.Y1(), world.Y2());
+    if (m.x() + r <= x1 || m.x() - r >= x2 || m.y() + r <= y1 || m.y() - r >= y2) return pts;
+    const double len = std::max(1, pixelsPerUnit) * r * std::fabs(s);
+    if (len < 3) return pts;
+    int n = static_cast<int>(std::min(std::trunc(len / 5), std::trunc(std::fabs(s) * 80 / kTwoPi)));
+    if (n == 0) n = 1;
+    const double ux = std::cos(a), uy = std::sin(a);
+    pts.emplace_back(m.x() + r * ux, m.y() + r * uy);
+    const double dc = std::cos(s / n), ds = std::sin(s / n);
+    double c = 1, sn = 0;
+    for (int i = 0; i < n; ++i) {
+        const double nc = c * dc - sn * ds, ns = sn * dc + c * ds;
+        c = nc;
+        sn = ns;
+        pts.emplace_back(m.x() + r * (c * ux - sn * uy), m.y() + r * (c * uy + sn * ux));
+    }
+    return pts;
+}
+
+void DrawArc2d(ViewWindow& w, const Point2d& centre, double start, double sweep, double radius) {
+    const auto pts = ArcChordPoints(w.GetWorldWindow(), w.WorldToPixelLength(1.0), centre, start, sweep, radius);
+    if (pts.empty()) return;
+    viewkit::ViewMoveTo(w, pts.front());
+    for (std::size_t i = 1; i < pts.size(); ++i) viewkit::ViewLineTo(w, pts[i]);
+}
+
+}  // namespace partbridge
