@@ -130,7 +130,13 @@ int CamPartLoader::Load(int* code) {
     if (version != 2 && version != 3)
         return Refuse(kLoadUnsupported, "unsupported version " + std::to_string(version), code);
     if (bytes.size() < prt::kHeaderSize) return Refuse(0, "not a part file (short header)", code);
-    if (!prt::ReadCamPart(bytes, file_, &why)) {
+    cut_ = false;
+    if (rules_.loadCutFile) {
+        const prt::RecordsEnd end = prt::ReadCamPartRecords(bytes, file_, &why);
+        if (end == prt::RecordsEnd::UnknownKind || end == prt::RecordsEnd::ShortHeader)
+            return Refuse(0, "damaged (" + why + ")", code);
+        cut_ = end == prt::RecordsEnd::Cut;
+    } else if (!prt::ReadCamPart(bytes, file_, &why)) {
         const std::uint32_t count = bytes[74] | (bytes[75] << 8);
         return Refuse(0, DamageAt(bytes, count), code);
     }
@@ -140,6 +146,7 @@ int CamPartLoader::Load(int* code) {
     while (remaining_ >= 1 && status != 0 && !fatal_) {
         Rec r;
         if (!ReadPartRecord(r)) {
+            if (CutReached() && !fatal_) return 1;
             if (!fatal_) message_ = path_ + ": damaged at record " + std::to_string(pos_ + 1);
             return 0;
         }
@@ -147,6 +154,8 @@ int CamPartLoader::Load(int* code) {
         status = DispatchRecord(r.kind, r.flags, r.x, r.y, r.p, false, 0.0f);
     }
     if (fatal_) return 0;
+    // Only a read can fail without a fatal fault: past a cut, what was read counts.
+    if (status == 0 && CutReached()) return 1;
     if (status == 0 && message_.empty()) message_ = path_ + ": damaged at record " + std::to_string(pos_);
     return status;
 }
@@ -185,8 +194,12 @@ bool CamPartLoader::AddLine(double x1, double y1, double x2, double y2, std::int
     }
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
         return Fail("wrong format: record " + std::to_string(pos_) + " gives a shape with no valid geometry");
-    if (ring_.Count() >= mostSegments_)
+    if (SegmentCount() >= mostSegments_)
         return Fail("too many segments (more than " + std::to_string(mostSegments_) + ")");
+    if (store_) {
+        store_->Line(x1, y1, x2, y2, flag);
+        return true;
+    }
     ring_.Append(Line2d(Point2d(x1, y1), Point2d(x2, y2)));
     const auto n = static_cast<std::size_t>(ring_.GetIndex());
     if (flags_.size() < n) flags_.resize(n, 0);
@@ -202,16 +215,25 @@ bool CamPartLoader::AddArc(double cx, double cy, double r, double start, double 
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(start) ||
         !std::isfinite(sweep))
         return Fail("wrong format: record " + std::to_string(pos_) + " gives a shape with no valid geometry");
-    if (ring_.Count() >= mostSegments_)
+    if (SegmentCount() >= mostSegments_)
         return Fail("too many segments (more than " + std::to_string(mostSegments_) + ")");
+    if (store_) {
+        store_->Arc(cx, cy, r, start, sweep);
+        return true;
+    }
     ring_.Append(Arc2d(Point2d(cx, cy), r, start, sweep));
     return true;
+}
+
+bool CamPartLoader::Skipped(std::uint16_t flags) const {
+    if (!(flags & kFlagSkip)) return false;
+    return !rules_.skipNeedsHideBits || (flags & 0x6000) != 0;
 }
 
 int CamPartLoader::DispatchRecord(int kind, std::uint16_t flags, float x, float y, const float* p, bool rotate,
                                   float angle) {
     if (fatal_ || !CountWork()) return 0;
-    if (flags & kFlagSkip) return 1;
+    if (Skipped(flags)) return 1;
     LoaderSink sink(*this);
     const ShapeArgs a{x, y, p, flags, rotate, angle};
     bool ok = true;

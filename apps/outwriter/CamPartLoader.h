@@ -30,6 +30,28 @@ inline constexpr double kMostRepeatCount = 1000000.0;
 inline constexpr std::int32_t kMostSegments = 4000000;
 inline constexpr long kMostRecordWork = 16000000;  // records read or placed
 
+// Where the segments go instead of the loader's own ring: a loader of
+// another precision keeps them in its own list. Line carries the flag of a
+// marked line (1) or 0.
+class SegmentStore {
+public:
+    virtual ~SegmentStore() = default;
+    virtual void Line(double x1, double y1, double x2, double y2, std::int32_t flag) = 0;
+    virtual void Arc(double cx, double cy, double r, double start, double sweep) = 0;
+    virtual std::int32_t Count() const = 0;
+};
+
+// The record rules in which the loaders of the suite differ.
+struct LoaderRules {
+    // Only a record whose flag word has 0x8000 together with 0x2000 or
+    // 0x4000 is passed over (by default every record with 0x8000 is).
+    bool skipNeedsHideBits = false;
+    // A file that ends inside its records loads the records before the cut,
+    // and whatever follows the records is not looked at (by default both
+    // refuse the file). A record of unknown kind still refuses it.
+    bool loadCutFile = false;
+};
+
 class CamPartLoader {
 public:
     CamPartLoader(std::string path, imp::GeomList& target, int inch);
@@ -53,6 +75,9 @@ public:
         mostSegments_ = segments;
         mostWork_ = work;
     }
+    // Segments go to `store` (kept by the caller) instead of Ring().
+    void SetSegmentStore(SegmentStore* store) { store_ = store; }
+    void SetRules(const LoaderRules& rules) { rules_ = rules; }
     // Calls PartDowngrade's ConvertPartFrom52To51; 1 or 0 with Message().
     int DowngradePartFile(const std::string& source, const std::string& destination);
 
@@ -73,6 +98,10 @@ private:
     bool AddLine(double x1, double y1, double x2, double y2, std::int32_t flag);
     bool AddArc(double cx, double cy, double r, double start, double sweep);
     bool Fail(const std::string& why);
+    bool Skipped(std::uint16_t flags) const;
+    std::int32_t SegmentCount() const { return store_ ? store_->Count() : ring_.Count(); }
+    // A cut file was accepted and every record before the cut has been read.
+    bool CutReached() const { return cut_ && pos_ >= file_.records.size(); }
     int Refuse(int code, const std::string& why, int* out);
 
     std::string path_;
@@ -87,6 +116,9 @@ private:
     long work_ = 0;
     std::int32_t mostSegments_ = kMostSegments;
     long mostWork_ = kMostRecordWork;
+    SegmentStore* store_ = nullptr;
+    LoaderRules rules_;
+    bool cut_ = false;
     bool fatal_ = false;          // a bound was passed or the content is unusable: stop everything
     std::string message_;
 };

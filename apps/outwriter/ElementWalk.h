@@ -8,9 +8,11 @@
 
 namespace outwriter {
 
-// fn(kind) returns false to end the walk early.
-template <class Fn>
-void WalkElements(imp::GeomList& list, int start, int count, Fn&& fn) {
+// fn(kind) returns false to end the walk early. Any list with the geometry
+// list's reading operations and element kinds will do (the float build of
+// the export library walks its own).
+template <class List, class Fn>
+void WalkElements(List& list, int start, int count, Fn&& fn) {
     if (count == 0) count = list.GetCount();
     list.NextElement(start);
     for (;;) {

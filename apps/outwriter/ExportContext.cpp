@@ -22,4 +22,10 @@ std::string ProgressText(long count) {
     return buf;
 }
 
+std::string ProgressFlangeText(long count) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "Processed flange %ld", count);
+    return buf;
+}
+
 }  // namespace outwriter

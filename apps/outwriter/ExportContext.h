@@ -9,14 +9,20 @@
 
 namespace outwriter {
 
+class DxfDimensionSource;
+
 struct ExportContext {
     int metric = 0;                 // 1: millimetres (every length times 25.4)
     double coordTolerance = 1e-5;   // decides the decimals of lengths
     double angleTolerance = 1e-5;   // decides the decimals of angles (radians)
     // Called after every entity with the running count.
     std::function<void(long count)> progress;
+    // Progress texts of the loaders ("Processed flange %ld").
+    std::function<void(const std::string& text)> status;
     // Polled after every entity; true ends the run (the file is completed).
     std::function<bool()> stop;
+    // The dimensions a DXF export writes (none when null).
+    DxfDimensionSource* dimensions = nullptr;
     // The IGES date and time; the system clock when empty.
     std::function<std::time_t()> clock;
 
@@ -36,5 +42,7 @@ int PrecisionFor(double tolerance);
 
 // The progress text of every writer, "Processed entity %ld".
 std::string ProgressText(long count);
+// The progress text of the text part loader, "Processed flange %ld".
+std::string ProgressFlangeText(long count);
 
 }  // namespace outwriter

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "apps/outwriter/DxfWriter.h"
 #include "apps/outwriter/IgesWriter.h"
 #include "apps/outwriter/MergeHalfCircles.h"
+#include "apps/outwriter/TextPartLoader.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/importgeom/WireframeReader.h"
 #include "platform/core/AtomicFile.h"
@@ -40,6 +42,7 @@ InputKind InputKindOf(const std::string& path) {
     const std::string ext = LowerExtension(path);
     if (ext == ".prt") return InputKind::Part;
     if (ext == ".imp") return InputKind::Wireframe;
+    if (ext == ".3d") return InputKind::TextPart;
     return InputKind::Unknown;
 }
 
@@ -59,6 +62,35 @@ int MetricFromProfile() {
 }
 
 bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, std::string* error) {
+    ExportContext ctx;
+    return LoadDrawing(path, kind, list, LoadOptions{}, ctx, error);
+}
+
+bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, const LoadOptions& options,
+                 ExportContext& ctx, std::string* error) {
+    if (kind == InputKind::TextPart) {
+        if (!EnsureRecordStores()) {
+            if (error) *error = path + ": no memory for the part's outlines";
+            return false;
+        }
+        std::FILE* f = std::fopen(plat::MapPath(path).string().c_str(), "r");
+        if (!f) {
+            if (error) *error = path + ": the file cannot be opened";
+            return false;
+        }
+        Part part;
+        const int read = ExpRPart(&part, f, options.folded, ctx);
+        std::fclose(f);
+        if (!read) {
+            if (error) *error = path + ": File is in the wrong format.";
+            return false;
+        }
+        if (MdGPart(&part, list, part.Root(), options.thickness, ctx) != 0) {
+            if (error) *error = path + ": the conversion was stopped";
+            return false;
+        }
+        return true;
+    }
     if (kind == InputKind::Part) {
         CamPartLoader loader(path, list, 0);
         int code = 0;
@@ -77,7 +109,7 @@ bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, s
         }
         return true;
     }
-    if (error) *error = path + ": not a part (.prt) or wireframe (.imp) file";
+    if (error) *error = path + ": not a part (.prt), wireframe (.imp) or text part (.3d) file";
     return false;
 }
 
@@ -100,7 +132,7 @@ bool WriteDrawing(imp::GeomList& list, OutputKind kind, const std::string& outpu
     int ok = 0;
     switch (kind) {
         case OutputKind::Iges: ok = WriteIges(list, file.Stream(), target.stem().string(), 1, 0, ctx); break;
-        case OutputKind::Dxf: ok = WriteDxf(list, file.Stream(), 1, 0, ctx); break;
+        case OutputKind::Dxf: ok = WriteDxf(list, file.Stream(), 1, 0, ctx, ctx.dimensions); break;
         default: ok = WriteCadl(list, file.Stream(), 1, 0, ctx); break;
     }
     if (!ok) {
@@ -141,6 +173,11 @@ bool ConvertPartToDxf(const std::string& partPath, const std::string& outputPath
 }
 
 bool ExportFile(const std::string& inputPath, const std::string& outputPath, ExportContext& ctx) {
+    return ExportFile(inputPath, outputPath, LoadOptions{}, ctx);
+}
+
+bool ExportFile(const std::string& inputPath, const std::string& outputPath, const LoadOptions& options,
+                ExportContext& ctx) {
     const OutputKind out = OutputKindOf(outputPath);
     if (out == OutputKind::Unknown) {
         ctx.error = outputPath + ": the output must be .dxf, .igs or .cdl";
@@ -148,12 +185,12 @@ bool ExportFile(const std::string& inputPath, const std::string& outputPath, Exp
     }
     const InputKind in = InputKindOf(inputPath);
     if (in == InputKind::Unknown) {
-        ctx.error = inputPath + ": not a part (.prt) or wireframe (.imp) file";
+        ctx.error = inputPath + ": not a part (.prt), wireframe (.imp) or text part (.3d) file";
         return false;
     }
     UseExporterTolerances();
     auto list = std::make_unique<imp::GeomList>();
-    if (!LoadDrawing(inputPath, in, *list, &ctx.error)) return false;
+    if (!LoadDrawing(inputPath, in, *list, options, ctx, &ctx.error)) return false;
     if (in == InputKind::Part && out == OutputKind::Dxf) return ConvertPartToDxf(inputPath, outputPath, ctx);
     JoinHalfCircles(list);
     return WriteDrawing(*list, out, outputPath, ctx);

@@ -13,7 +13,7 @@
 
 namespace outwriter {
 
-enum class InputKind { Part, Wireframe, Unknown };
+enum class InputKind { Part, Wireframe, TextPart, Unknown };
 enum class OutputKind { Iges = 0, Dxf = 1, Cadl = 2, Unknown = 3 };
 
 // By extension, without regard to case.
@@ -29,9 +29,18 @@ void UseExporterTolerances();
 // empty or beginning with "1" is inches (0), anything else millimetres (1).
 int MetricFromProfile();
 
-// Loads a part or a wireframe into the list; false with a message naming
-// the file and the reason.
+// How a text part (.3d) is loaded: folded as stored or unfolded, and with
+// the sheet thickness (each outline twice, joined across the thickness).
+struct LoadOptions {
+    int folded = 0;
+    int thickness = 0;
+};
+
+// Loads a part, a wireframe or a text part into the list; false with a
+// message naming the file and the reason.
 bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, std::string* error);
+bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, const LoadOptions& options,
+                 ExportContext& ctx, std::string* error);
 
 // Joins half circles in place (the list is replaced when any were joined).
 void JoinHalfCircles(std::unique_ptr<imp::GeomList>& list);
@@ -52,5 +61,7 @@ bool ConvertPartToDxf(const std::string& partPath, const std::string& outputPath
 
 // The whole export: load, join, write (or convert). False with ctx.error.
 bool ExportFile(const std::string& inputPath, const std::string& outputPath, ExportContext& ctx);
+bool ExportFile(const std::string& inputPath, const std::string& outputPath, const LoadOptions& options,
+                ExportContext& ctx);
 
 }  // namespace outwriter

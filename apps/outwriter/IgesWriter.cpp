@@ -204,7 +204,8 @@ bool IgesWriter::WriteLine(const Point3d& a, const Point3d& b, bool solid) {
     d.lineFont = solid ? 1 : 2;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const double v[6] = {a.x() * scale_, a.y() * scale_, a.z() * scale_, b.x() * scale_, b.y() * scale_, b.z() * scale_};
+    const double k = valuesScaled_ ? 1.0 : scale_;
+    const double v[6] = {a.x() * k, a.y() * k, a.z() * k, b.x() * k, b.y() * k, b.z() * k};
     if (!WriteParameters(110, v, 6, nullptr, first, &d.parameterLines)) return false;
     d.label = "LINE    ";
     d.subscript = ++lineCount_;
@@ -217,7 +218,8 @@ bool IgesWriter::WritePoint(const Point3d& p) {
     d.parameter = paramCount_ + 1;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const double v[3] = {p.x() * scale_, p.y() * scale_, p.z() * scale_};
+    const double k = valuesScaled_ ? 1.0 : scale_;
+    const double v[3] = {p.x() * k, p.y() * k, p.z() * k};
     if (!WriteParameters(116, v, 3, nullptr, first, &d.parameterLines)) return false;
     d.label = "POINT   ";
     d.subscript = ++lineCount_;
@@ -232,6 +234,15 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
         spaceNormal_ = n;
     }
     const imp::Space& space = *space_;
+    double r[12];
+    space.Return().Get(&r[0], &r[1], &r[2], &r[4], &r[5], &r[6], &r[8], &r[9], &r[10], &r[3], &r[7], &r[11]);
+    const Point3d s = space.ToLocal(start), c = space.ToLocal(centre), e = space.ToLocal(end);
+    const double k = valuesScaled_ ? 1.0 : scale_;
+    const double local[7] = {c.z() * k, c.x() * k, c.y() * k, s.x() * k, s.y() * k, e.x() * k, e.y() * k};
+    return WriteArcInPlane(n, r, local);
+}
+
+bool IgesWriter::WriteArcInPlane(const Vector3d& n, const double r[12], const double local[7]) {
     int matrix = matrices_.Find(n);
     if (matrix == 0) {
         IgesDirEntry m;
@@ -239,24 +250,19 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
         m.parameter = paramCount_ + 1;
         matrix = dirCount_ + 1;
         if (!m.WriteLine1(*this)) return false;
-        double r[12];
-        space.Return().Get(&r[0], &r[1], &r[2], &r[4], &r[5], &r[6], &r[8], &r[9], &r[10], &r[3], &r[7], &r[11]);
         if (!WriteParameters(124, r, 12, "0", matrix, &m.parameterLines)) return false;
         m.label = "MATRIX  ";
         m.subscript = 0;
         if (!m.WriteLine2(*this)) return false;
         matrices_.Add(n, matrix);
     }
-    const Point3d s = space.ToLocal(start), c = space.ToLocal(centre), e = space.ToLocal(end);
     IgesDirEntry d;
     d.type = 100;
     d.parameter = paramCount_ + 1;
     d.matrix = matrix;
     const int first = dirCount_ + 1;
     if (!d.WriteLine1(*this)) return false;
-    const double v[7] = {c.z() * scale_, c.x() * scale_, c.y() * scale_, s.x() * scale_,
-                         s.y() * scale_, e.x() * scale_, e.y() * scale_};
-    if (!WriteParameters(100, v, 7, nullptr, first, &d.parameterLines)) return false;
+    if (!WriteParameters(100, local, 7, nullptr, first, &d.parameterLines)) return false;
     d.label = "CIRCLE  ";
     d.subscript = ++arcCount_;
     return d.WriteLine2(*this);

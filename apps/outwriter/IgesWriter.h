@@ -69,6 +69,15 @@ public:
     bool WriteLine(const Point3d& start, const Point3d& end, bool solid);
     bool WritePoint(const Point3d& p);
     bool WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal);
+    // An arc whose plane the caller has worked out: the unit `normal` finds
+    // or records its entity 124, whose parameters are `matrix` (R11 R12 R13
+    // T1, R21 R22 R23 T2, R31 R32 R33 T3); `local` holds the centre's height,
+    // then the centre, start and end x and y in the plane, written as given.
+    bool WriteArcInPlane(const Vector3d& normal, const double matrix[12], const double local[7]);
+    // The caller hands every coordinate already in the file's units (a
+    // writer of another precision scales in its own); the scale given to
+    // Open then only names the units.
+    void SetValuesScaled(bool scaled) { valuesScaled_ = scaled; }
     // Appends the parameter section and the terminate line and removes the
     // parameter file; false when a write fails. Safe to call twice.
     bool Close();
@@ -94,6 +103,7 @@ private:
     std::unique_ptr<imp::Space> space_;
     Vector3d spaceNormal_;
     double scale_ = 1.0;
+    bool valuesScaled_ = false;
     int precision_ = 1;
     char paramDelim_ = ',';
     char recordDelim_ = ';';

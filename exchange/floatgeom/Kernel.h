@@ -70,6 +70,15 @@ struct Vector3dT : RealTripleT<T> {
         return NearlyEqualT<T>(this->x, 0, tol) && NearlyEqualT<T>(this->y, 0, tol) &&
                NearlyEqualT<T>(this->z, 0, tol);
     }
+    // Equal components within the coordinate tolerance; a zero vector is
+    // equal to none, itself included.
+    bool operator==(const Vector3dT& o) const {
+        if (IsZero() || o.IsZero()) return false;
+        const T tol = static_cast<T>(P::KernelCoord());
+        return NearlyEqualT<T>(this->x, o.x, tol) && NearlyEqualT<T>(this->y, o.y, tol) &&
+               NearlyEqualT<T>(this->z, o.z, tol);
+    }
+    bool operator!=(const Vector3dT& o) const { return !(*this == o); }
     // No guard for a zero vector: it gives non-numbers, as the kernel does.
     Vector3dT& Normalize() {
         const T sq = SquaredLength();

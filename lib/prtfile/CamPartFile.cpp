@@ -1,5 +1,7 @@
 #include "lib/prtfile/CamPartFile.h"
 
+#include <algorithm>
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/BinaryIO.h"
 
@@ -116,14 +118,11 @@ bool CamPartWriter::Save(const std::filesystem::path& path, std::string* error) 
     return plat::WriteFileAtomic(path, bytes, error);
 }
 
-bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::string* error) {
-    auto fail = [&](const std::string& what, std::size_t at) {
-        if (error) *error = what + " at byte " + std::to_string(at);
-        return false;
-    };
-    plat::ByteReader r(bytes);
-    CamPartFile f;
-    if (bytes.size() < kHeaderSize) return fail("short header", bytes.size());
+namespace {
+
+// The header of either layout; false when the bytes cannot hold it.
+bool ReadHeader(plat::ByteReader& r, std::size_t size, CamPartFile& f) {
+    if (size < kHeaderSize) return false;
     f.header.version = r.ReadU16();
     f.layout = f.header.version == kImportFileKind ? Layout::Import : Layout::CadCam;
     f.header.width = r.ReadF32();
@@ -139,18 +138,25 @@ bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::str
         f.header.indexATotal = r.ReadU32();
         f.header.indexBTotal = r.ReadU32();
     }
-    // Every record needs at least its head: a count the bytes cannot hold
-    // is refused before anything is reserved for it.
-    if (f.header.recordCount > (bytes.size() - kHeaderSize) / kHeadSize)
-        return fail("record count " + std::to_string(f.header.recordCount) + " does not match the file", 74);
-    f.records.reserve(f.header.recordCount);
+    return true;
+}
+
+enum class RecordStop { None, Short, UnknownKind };
+
+// Reads up to the header's count of records; where it stopped early, why
+// and at which byte.
+RecordStop ReadRecords(plat::ByteReader& r, CamPartFile& f, std::size_t* stopAt, int* kind) {
     for (std::uint32_t i = 0; i < f.header.recordCount; ++i) {
         const std::size_t at = r.Pos();
+        *stopAt = at;
         CamPartRecord rec;
         rec.kind = r.ReadU8();
         const int size = PayloadSize(rec.kind);
-        if (!r.Ok()) return fail("short record " + std::to_string(i + 1), at);
-        if (size < 0) return fail("unknown record kind " + std::to_string(rec.kind), at);
+        if (!r.Ok()) return RecordStop::Short;
+        if (size < 0) {
+            *kind = rec.kind;
+            return RecordStop::UnknownKind;
+        }
         rec.indexA = r.ReadU16();
         rec.link = r.ReadU16();
         rec.indexB = r.ReadU16();
@@ -159,8 +165,34 @@ bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::str
         rec.y = r.ReadF32();
         rec.values.resize(static_cast<std::size_t>(size / 4));
         for (float& v : rec.values) v = r.ReadF32();
-        if (!r.Ok()) return fail("short record " + std::to_string(i + 1), at);
+        if (!r.Ok()) return RecordStop::Short;
         f.records.push_back(std::move(rec));
+    }
+    *stopAt = r.Pos();
+    return RecordStop::None;
+}
+
+}  // namespace
+
+bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::string* error) {
+    auto fail = [&](const std::string& what, std::size_t at) {
+        if (error) *error = what + " at byte " + std::to_string(at);
+        return false;
+    };
+    plat::ByteReader r(bytes);
+    CamPartFile f;
+    if (!ReadHeader(r, bytes.size(), f)) return fail("short header", bytes.size());
+    // Every record needs at least its head: a count the bytes cannot hold
+    // is refused before anything is reserved for it.
+    if (f.header.recordCount > (bytes.size() - kHeaderSize) / kHeadSize)
+        return fail("record count " + std::to_string(f.header.recordCount) + " does not match the file", 74);
+    f.records.reserve(f.header.recordCount);
+    std::size_t at = 0;
+    int kind = 0;
+    switch (ReadRecords(r, f, &at, &kind)) {
+        case RecordStop::Short: return fail("short record " + std::to_string(f.records.size() + 1), at);
+        case RecordStop::UnknownKind: return fail("unknown record kind " + std::to_string(kind), at);
+        case RecordStop::None: break;
     }
     const std::size_t end = r.Pos();
     if (r.Remaining() < 2) return fail("missing end word", end);
@@ -168,6 +200,32 @@ bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::str
     if (!r.AtEnd()) return fail("record count does not match the file (bytes after the end word)", end);
     out = std::move(f);
     return true;
+}
+
+RecordsEnd ReadCamPartRecords(std::span<const std::uint8_t> bytes, CamPartFile& out, std::string* error) {
+    plat::ByteReader r(bytes);
+    CamPartFile f;
+    if (!ReadHeader(r, bytes.size(), f)) {
+        if (error) *error = "short header at byte " + std::to_string(bytes.size());
+        return RecordsEnd::ShortHeader;
+    }
+    // Only as many as the bytes can hold are reserved: a cut file keeps a
+    // count far beyond its records.
+    f.records.reserve(std::min<std::size_t>(f.header.recordCount, (bytes.size() - kHeaderSize) / kHeadSize));
+    std::size_t at = 0;
+    int kind = 0;
+    const RecordStop stop = ReadRecords(r, f, &at, &kind);
+    RecordsEnd end = RecordsEnd::Whole;
+    if (stop == RecordStop::Short) {
+        end = RecordsEnd::Cut;
+        if (error) *error = "the file ends inside record " + std::to_string(f.records.size() + 1) + " at byte " +
+                            std::to_string(at);
+    } else if (stop == RecordStop::UnknownKind) {
+        end = RecordsEnd::UnknownKind;
+        if (error) *error = "unknown record kind " + std::to_string(kind) + " at byte " + std::to_string(at);
+    }
+    out = std::move(f);
+    return end;
 }
 
 bool LoadCamPart(const std::filesystem::path& path, CamPartFile& out, std::string* error) {

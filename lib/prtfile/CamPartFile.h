@@ -114,4 +114,11 @@ void AppendRecord(plat::ByteWriter& w, const CamPartRecord& r);
 bool ReadCamPart(std::span<const std::uint8_t> bytes, CamPartFile& out, std::string* error = nullptr);
 bool LoadCamPart(const std::filesystem::path& path, CamPartFile& out, std::string* error = nullptr);
 
+// Reads the header and the records as a loader that draws what it can: the
+// records before a cut are kept, and whatever follows the last record (the
+// dimension section of a part, or nothing but the end word) is not looked
+// at. `out` holds the records read in every case but ShortHeader.
+enum class RecordsEnd { Whole, Cut, UnknownKind, ShortHeader };
+RecordsEnd ReadCamPartRecords(std::span<const std::uint8_t> bytes, CamPartFile& out, std::string* error = nullptr);
+
 }  // namespace prt

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include <QFontMetrics>
 
+#include "platform/core/shared/ProcessState.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -29,8 +31,12 @@ std::function<void(HWND)>& ModalHook() {
     static std::function<void(HWND)> hook;
     return hook;
 }
+// One hook for the process: a library with its own copy of the window layer
+// (loaded by name, as the export library is) shows its boxes through the
+// hook its host set.
 std::function<int(HWND, const std::string&, const std::string&, UINT)>& BoxHook() {
-    static std::function<int(HWND, const std::string&, const std::string&, UINT)> hook;
+    using Hook = std::function<int(HWND, const std::string&, const std::string&, UINT)>;
+    static Hook& hook = plat::ProcessWide<Hook>("win.messagebox.hook.1");
     return hook;
 }
 
@@ -599,10 +605,24 @@ INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 
 }  // namespace
 
+void SetUnattended(bool on) { plat::ProcessWide<int>("win.unattended") = on ? 1 : 0; }
+
+bool IsUnattended() {
+    if (plat::ProcessWide<int>("win.unattended")) return true;
+    const char* env = std::getenv("KORVEN_UNATTENDED");
+    return env && *env && std::strcmp(env, "0") != 0;
+}
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const std::string t = text ? text : "";
     const std::string c = caption ? caption : "Error";
     if (auto& hook = BoxHook()) return hook(owner, t, c, type);
+    if (IsUnattended()) {
+        std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+        const BoxButtons bb = ButtonsOf(type);
+        const std::size_t def = (type & MB_DEFMASK) >> 8;
+        return bb.buttons[def < bb.buttons.size() ? def : 0].first;
+    }
     EnsureUi();
     const BoxButtons bb = ButtonsOf(type);
     int bx, by;

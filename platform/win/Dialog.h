@@ -57,8 +57,17 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Test seams. The modal hook runs when a modal loop has shown its dialog
 // (or message box) and may post input for it; the message-box hook, when
-// set, answers message boxes without showing them.
+// set, answers message boxes without showing them (one hook for the whole
+// process, libraries with their own copy of this layer included).
 void SetModalHook(std::function<void(HWND dialog)> hook);
 void SetMessageBoxHook(std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)> hook);
+
+// A process where nobody can answer (a batch run, a stand-in host, tests of
+// a library's own copy of this layer): message boxes are written to stderr as
+// "caption: text" and answer their default button at once. One setting for
+// the whole process, seen by every module's copy of the layer; the
+// environment variable KORVEN_UNATTENDED (not empty, not "0") turns it on too.
+void SetUnattended(bool on);
+bool IsUnattended();
 
 }  // namespace win

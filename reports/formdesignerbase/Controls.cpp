@@ -1,7 +1,12 @@
 // Drawing and tool slots of the rectangle-shaped controls.
+#include <algorithm>
 #include <string>
 
+#include "platform/win/AfxGdi.h"
+#include "platform/win/Gdi.h"
+
 #include "reports/formdesignerbase/FormDesigner.h"
+#include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/PageSet.h"
 #include "reports/formdesignerbase/PictureControl.h"
 #include "reports/formdesignerbase/ProductAttrMgr.h"
@@ -47,17 +52,24 @@ void CTextLabel::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
     DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
-    detail::DrawBoxText(dc, m_rect, m_text, m_font, m_align, mode, false);
+    detail::DrawLabelLines(dc, m_rect, m_text, m_font, m_align, mode, m_box);
 }
 
-std::string CZentrovaDataTypeTool::GetDataTypeName(int dataType) {
-    std::string name;
+int CZentrovaDataTypeTool::GetDescripTextFromDataTypeID(int id, std::string& text) {
+    text.clear();
     if (const CReportAttr* attr = CProductAttrMgr::Instance()->GetReportAttr(DocumentReportType()))
-        attr->GetDataById(dataType, name);
-    return name;
+        attr->GetDataById(id, text);
+    return 1;
 }
-std::string CZentrovaDataTypeTool::GetDataTypeValue(int dataType) { return GetDataTypeName(dataType); }
-int CZentrovaDataTypeTool::IsPrintMode() { return 0; }
+char* CZentrovaDataTypeTool::GetDescripTextFromDataTypeID(int id) {
+    std::string text;
+    GetDescripTextFromDataTypeID(id, text);
+    text.resize(std::min<std::size_t>(text.size(), 255));
+    std::copy(text.begin(), text.end(), m_buffer);
+    m_buffer[text.size()] = 0;
+    return m_buffer;
+}
+char* CZentrovaDataTypeTool::GetVariableTextFromDataTypeID(int) { return nullptr; }
 CZentrovaDataTypeTool::~CZentrovaDataTypeTool() = default;
 
 CZentrovaDataControl::CZentrovaDataControl()
@@ -74,10 +86,21 @@ void CZentrovaDataControl::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
     DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
-    CZentrovaDataTypeTool fallback;
-    CZentrovaDataTypeTool* tool = DataTool() ? DataTool() : &fallback;
-    const std::string text = mode == 0 ? tool->GetDataTypeName(m_dataType) : tool->GetDataTypeValue(m_dataType);
-    detail::DrawBoxText(dc, m_rect, text, m_font, m_align, mode, true);
+    // No tool, no text; the design view shows the item's name, print its value.
+    CZentrovaDataTypeTool* tool = DataTool();
+    if (!tool) return;
+    std::string text;
+    if (mode == 0) {
+        tool->GetDescripTextFromDataTypeID(m_dataType, text);
+    } else if (const char* value = tool->GetVariableTextFromDataTypeID(m_dataType)) {
+        text = value;
+    }
+    CRect inner = m_rect;
+    inner.DeflateRect(5, 5);
+    const win::HDC h = dc->GetSafeHdc();
+    const COLORREF oldBk = win::SetBkColor(h, m_box.fill);
+    detail::DrawBoxText(dc, inner, text, m_font, m_align, mode, true, m_box.opaque != 0);
+    win::SetBkColor(h, oldBk);
 }
 
 CTableControlOutPutTool::~CTableControlOutPutTool() = default;
@@ -130,13 +153,17 @@ CPictureControlTool* CPictureControl::InqToolPointer() { return PictureTool(); }
 
 void CPictureControl::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
-    detail::DrawBox(dc, m_rect, BoxStyle{});
-    if (CPictureControlTool* tool = PictureTool()) {
+    if (mode == 0) {
+        CLine::DrawDotLine(dc, CPoint(m_rect.left, m_rect.top), CPoint(m_rect.right, m_rect.top), 1, 0);
+        CLine::DrawDotLine(dc, CPoint(m_rect.left, m_rect.bottom), CPoint(m_rect.right, m_rect.bottom), 1, 0);
+        CLine::DrawDotLine(dc, CPoint(m_rect.left, m_rect.top), CPoint(m_rect.left, m_rect.bottom), 1, 0);
+        CLine::DrawDotLine(dc, CPoint(m_rect.right, m_rect.top), CPoint(m_rect.right, m_rect.bottom), 1, 0);
+    } else if (CPictureControlTool* tool = PictureTool()) {
         tool->rect = m_rect;
         tool->picType = m_picType;
         tool->Draw(dc, mode);
     }
+    DrawHandles(dc, mode);
 }
 
 }  // namespace fdb

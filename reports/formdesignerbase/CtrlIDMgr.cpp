@@ -1,33 +1,58 @@
 #include "reports/formdesignerbase/CtrlIDMgr.h"
 
-#include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace fdb {
 namespace {
-std::vector<int>& Ids() {
-    static std::vector<int> ids;
-    return ids;
+// Ids 1 .. next-1 are handed out except those in freed; the smallest free
+// one is always the smallest of freed, or next. Both steps are logarithmic,
+// so a template of thousands of controls loads in linear time.
+struct Pool {
+    int next = 1;
+    std::set<int> freed;
+    std::vector<int> inUse;
+};
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
 }
 }  // namespace
 
 int CCtrlIDMgr::Allocate() {
-    auto& ids = Ids();
-    int candidate = 1;
-    for (int id : ids) {
-        if (id != candidate) break;
-        ++candidate;
+    Pool& p = ThePool();
+    if (!p.freed.empty()) {
+        const int id = *p.freed.begin();
+        p.freed.erase(p.freed.begin());
+        return id;
     }
-    ids.push_back(candidate);
-    std::sort(ids.begin(), ids.end());
-    return candidate;
+    return p.next++;
 }
 
 void CCtrlIDMgr::Free(int id) {
-    auto& ids = Ids();
-    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    Pool& p = ThePool();
+    if (id <= 0 || id >= p.next || p.freed.count(id)) return;
+    if (id != p.next - 1) {
+        p.freed.insert(id);
+        return;
+    }
+    --p.next;
+    while (!p.freed.empty() && *std::prev(p.freed.end()) == p.next - 1) {
+        p.freed.erase(std::prev(p.freed.end()));
+        --p.next;
+    }
 }
 
-const std::vector<int>& CCtrlIDMgr::InUse() { return Ids(); }
-void CCtrlIDMgr::ResetForTests() { Ids().clear(); }
+const std::vector<int>& CCtrlIDMgr::InUse() {
+    Pool& p = ThePool();
+    p.inUse.clear();
+    for (int id = 1; id < p.next; ++id)
+        if (!p.freed.count(id)) p.inUse.push_back(id);
+    return p.inUse;
+}
+
+void CCtrlIDMgr::ResetForTests() {
+    ThePool() = Pool{};
+}
 
 }  // namespace fdb

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win/AfxDialog.h"
+
 #include "reports/formdesignerbase/BmpControl.h"
 #include "reports/formdesignerbase/CtrlIDMgr.h"
 #include "reports/formdesignerbase/FDCtrlFactory.h"
@@ -61,6 +63,14 @@ void ReleaseForGood(CShape* s) {
     CCtrlIDMgr::Free(s->InqCtrlID());
     s->Release();
 }
+// The file dialog of a new bitmap control; false when cancelled or the
+// picture cannot be read (the loader has said so).
+bool PickPicture(std::vector<unsigned char>& dib) {
+    win::CFileDialog dlg(TRUE, nullptr, nullptr, win::OFN_HIDEREADONLY | win::OFN_FILEMUSTEXIST,
+                         "bmp files(*.bmp)|*.bmp|jpeg files(*.jpeg;*.jpg)|*.jpeg;*.jpg||");
+    if (dlg.DoModal() != win::IDOK) return false;
+    return CBmpControl::LoadPictureFile(dlg.GetPathName().GetString(), dib);
+}
 }  // namespace
 
 void CFDCmdExecuter::SetBitmapSource(BitmapSource source) { Source() = source; }
@@ -109,7 +119,10 @@ int CFDCmdExecuter::Execute_Create(_FD_CMD* cmd) {
                                 kShapeBitmap, kShapeTable, kShapePicture};
     const int kind = kinds[cmd->type - kCmdCreateLine];
     std::vector<unsigned char> dib;
-    if (kind == kShapeBitmap && (!Source() || !Source()(dib) || !CBmpControl::CheckPackedDib(dib))) return 0;
+    if (kind == kShapeBitmap) {
+        const bool picked = Source() ? Source()(dib) : PickPicture(dib);
+        if (!picked || !CBmpControl::CheckPackedDib(dib)) return 0;
+    }
     CFDCtrlFactory factory;
     CShape* s = factory.Create(kind);
     const CPoint a(cmd->x1, cmd->y1), b(cmd->x2, cmd->y2);

@@ -8,7 +8,7 @@
 namespace fdb {
 
 CFDDrawTool::~CFDDrawTool() = default;
-LONG CFDDrawTool::OnCommand(UINT, LONG) { return 0; }
+LONG CFDDrawTool::OnCommand(UINT, win::LPARAM) { return 0; }
 
 int CFDDrawTool::CordConvert_PrintToView(int v) { return static_cast<int>(std::lround(v * kViewScale)); }
 int CFDDrawTool::CordConvert_ViewToPrint(int v) { return static_cast<int>(std::lround(v / kViewScale)); }

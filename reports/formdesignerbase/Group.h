@@ -20,7 +20,22 @@ public:
     void MoveDown(int d) override;
     int PointHitTest(CPoint p) override;
     void Draw(win::CDC* dc, int mode) override;
-    void Release() override { delete this; }
+    // The group's own handles in the colour, when selected.
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
+    // Members keep their place on the page; their group ids become -1.
+    void Release() override;
+    // keep 0 releases every member first; else the members are left alone.
+    void Release(int keep);
+    // Adds d to the index and to every member's group id; 1.
+    int OffSetGroupID(int d);
+    // Every member's outline moved by (a.x - left, b.y - bottom), black and
+    // dotted; nothing when a equals b and a is (0, 0).
+    void DrawMoveingGroup(win::CDC* dc, CPoint a, CPoint b);
+    void EraseMoveingGroup(win::CDC*, CPoint, CPoint) {}
+    void EraseCtrlShape(win::CDC* dc, COLORREF colour);
+    // Every member selected and appended to the selection list.
+    void SelectAllShape();
+    int GetGroupIndex() const { return m_index; }
 
     void SetGroupIndex(int i);
     int InqGroupIndex() const { return m_index; }

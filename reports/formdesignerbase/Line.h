@@ -18,8 +18,22 @@ public:
     void MoveDown(int d) override;
     int CheckEditPoint(CPoint p, CPoint& handle) override;
     int PointHitTest(CPoint p) override;
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditLIne; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreateLine; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MoveLine; }
+    // 3 when the line falls to the right, else 2.
+    LONG InqCursorState(UINT message, LONG data) override;
     void Draw(win::CDC* dc, int mode) override;
     void Release() override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
+
+    static int CreateLine(int message, void* data, int extra);
+    static int EditLIne(int message, void* data, int extra);
+    static int MoveLine(int message, void* data, int extra);
+    // A width-1 line; nothing when a equals b.
+    static void DrawTmpLine(win::CDC* dc, CPoint a, CPoint b, COLORREF colour, int penStyle);
+    // Single pixels every gap + 1 along a horizontal or vertical line.
+    static void DrawDotLine(win::CDC* dc, CPoint a, CPoint b, int gap, COLORREF colour);
 
     void SetPt(CPoint start, CPoint end);
     CPoint InqStartPt() const { return m_start; }

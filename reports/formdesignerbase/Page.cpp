@@ -56,13 +56,16 @@ void CPage::RemoveControlList(const ShapeList* shapes) {
         for (ShapeList* list : {&m_back, &m_shapes, &m_front}) {
             for (CShape* s : *list) {
                 selection.erase(std::remove(selection.begin(), selection.end(), s), selection.end());
+                // Released for good with the page: the id is free again.
+                CCtrlIDMgr::Free(s->InqCtrlID());
                 s->Release();
             }
             list->clear();
         }
         for (CGroup* g : m_groups) {
             selection.erase(std::remove(selection.begin(), selection.end(), g), selection.end());
-            g->Release();
+            CCtrlIDMgr::Free(g->InqCtrlID());
+            g->Release(1);
         }
         m_groups.clear();
         return;
@@ -115,6 +118,9 @@ CPoint CPage::InqViewOrigin() const {
 
 void CPage::Draw(win::CDC* dc, int mode) {
     if (mode != 0 || !dc) return;
+    // The paper in this page's place: each page of the set has its own origin.
+    const CPoint o = InqViewOrigin();
+    win::SetWindowOrgEx(dc->GetSafeHdc(), o.x, o.y, nullptr);
     DrawLayout(dc);
     RedrawAllPattern(dc, 0);
 }

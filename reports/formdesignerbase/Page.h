@@ -71,6 +71,11 @@ public:
     // Removes the group from the list and renumbers the ones after it.
     void RemoveGroupFromList(int index);
     void SelectAll();
+    // The group gets state 1 (the selection list is not changed).
+    void SelectGroupByID(int index);
+    // EraseCtrl in the colour on each shape, and on a group's members.
+    void PaintSpecifyCtrls(win::CDC* dc, const CShape* shape, COLORREF colour);
+    void PaintSpecifyCtrls(win::CDC* dc, const ShapeList* shapes, COLORREF colour);
 
 private:
     void Renumber();

@@ -20,7 +20,15 @@ public:
     int InqCommand_Create() override { return 19; }
     int InqCommand_Edit() override { return 20; }
     int InqCommand_Move() override { return 21; }
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditPictureControl; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreatePictureControl; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MovePictureControl; }
+    // Mode 0: the dotted frame; modes 1 and 2: the installed tool only.
     void Draw(win::CDC* dc, int mode) override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
+    static int CreatePictureControl(int message, void* data, int extra);
+    static int EditPictureControl(int message, void* data, int extra);
+    static int MovePictureControl(int message, void* data, int extra);
 
     // The seven scale values, in file order: pattern geometry, dimension
     // text, dimension line, tooling, cut features, sheet outline, machine travel.

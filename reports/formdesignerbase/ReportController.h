@@ -7,6 +7,7 @@
 
 namespace win {
 class CScrollView;
+class CDC;
 }
 
 namespace fdb {
@@ -19,6 +20,11 @@ public:
     static win::CScrollView* InqWorkView();
     // Selected shapes (state 1), not owned.
     static std::vector<CShape*>& InqSelectedPatternList();
+    // A device context of the work view prepared by the view, in
+    // MM_LOENGLISH with the current page's origin; null without a view.
+    // Give it back with ReleaseDC_WorkView.
+    static win::CDC* GetDC_WorkView();
+    static void ReleaseDC_WorkView(win::CDC* dc);
 };
 
 }  // namespace fdb

@@ -2,6 +2,8 @@
 // while edited; the file code converts them to print units on the way out.
 #pragma once
 
+#include <cstdint>
+
 #include "reports/formdesignerbase/FdbExport.h"
 
 namespace fdb {
@@ -22,7 +24,23 @@ inline constexpr int kMsgButtonDown = 60;
 inline constexpr int kMsgDrag = 20;
 inline constexpr int kMsgButtonUp = 70;
 
+// The data of a callback points to CPoint values in view units of the
+// current page: the pressed, dragged or released point (an edit's press
+// gives the handle point first, then the pressed point).
 using ShapeCallback = int (*)(int message, void* data, int extra);
+
+// InqCursorState's point: x in the low 16 bits, y in the high 16, signed.
+inline LONG PackCursorPoint(CPoint p) {
+    return static_cast<LONG>((static_cast<std::uint32_t>(p.y & 0xFFFF) << 16) | static_cast<std::uint32_t>(p.x & 0xFFFF));
+}
+inline CPoint UnpackCursorPoint(LONG v) {
+    return CPoint(static_cast<short>(v & 0xFFFF), static_cast<short>((static_cast<std::uint32_t>(v) >> 16) & 0xFFFF));
+}
+
+// Cursor codes of InqCursorState: 0 arrow, 2 and 3 the diagonals, 4 moving,
+// 5 left-right, 6 up-down.
+enum CursorCode { kCursorArrow = 0, kCursorDiagonalUp = 2, kCursorDiagonalDown = 3, kCursorMove = 4,
+                  kCursorHorizontal = 5, kCursorVertical = 6 };
 
 // Where the next paste of a shape lands; shared by copies of one shape.
 struct FDB_API PasteAnchor {

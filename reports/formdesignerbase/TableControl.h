@@ -29,7 +29,24 @@ public:
     int InqCommand_Create() override { return 16; }
     int InqCommand_Edit() override { return 17; }
     int InqCommand_Move() override { return 18; }
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditTableControl; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreateTableControl; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MoveTableControl; }
+    // The eight handles, then the inner column borders (handle (x, p.y)).
+    int CheckEditPoint(CPoint p, CPoint& handle) override;
+    // The rectangle's answers, 5 on a column border.
+    LONG InqCursorState(UINT message, LONG data) override;
     void Draw(win::CDC* dc, int mode) override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
+    static int CreateTableControl(int message, void* data, int extra);
+    // Handle resizes, and dragging a column border (the two columns beside
+    // it share their width anew; no command is executed).
+    static int EditTableControl(int message, void* data, int extra);
+    static int MoveTableControl(int message, void* data, int extra);
+    // The x of the border after each column but the last.
+    std::vector<int> InqColumnBorders() const;
+    // The last scale becomes 1 minus the others (the own list for null).
+    void AdjustScale(std::vector<float>* scales);
 
     int InqTableType() const { return m_tableType; }
     void SetTableType(int t) { m_tableType = t; }

@@ -17,8 +17,15 @@ public:
     int InqCommand_Create() override { return 7; }
     int InqCommand_Edit() override { return 9; }
     int InqCommand_Move() override { return 8; }
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditTextLabel; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreateTextLabel; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MoveTextLabel; }
     void Draw(win::CDC* dc, int mode) override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
     FDB_BOX_STYLE_ACCESSORS
+    static int CreateTextLabel(int message, void* data, int extra);
+    static int EditTextLabel(int message, void* data, int extra);
+    static int MoveTextLabel(int message, void* data, int extra);
 
     void SetAlignMode(int a) { m_align = a; }
     int InqAlignMode() const { return m_align; }

@@ -9,12 +9,21 @@
 
 namespace fdb {
 
+// The host derives from it to give the variables' values; the designer
+// installs the base class, which knows the names only.
 class FDB_API CZentrovaDataTypeTool {
 public:
-    virtual std::string GetDataTypeName(int dataType);
-    virtual std::string GetDataTypeValue(int dataType);
-    virtual int IsPrintMode();
+    // The item's name in the document's report type; empty when unknown. 1.
+    virtual int GetDescripTextFromDataTypeID(int id, std::string& text);
+    // The same, at most 255 characters, in a buffer of the tool valid until
+    // the next call.
+    virtual char* GetDescripTextFromDataTypeID(int id);
+    // The variable's current value; null in the base class.
+    virtual char* GetVariableTextFromDataTypeID(int id);
     virtual ~CZentrovaDataTypeTool();
+
+private:
+    char m_buffer[256] = {};
 };
 
 class FDB_API CZentrovaDataControl : public CRectShape {
@@ -23,8 +32,15 @@ public:
     int InqCommand_Create() override { return 13; }
     int InqCommand_Edit() override { return 14; }
     int InqCommand_Move() override { return 15; }
+    ShapeCallback InqCallBackFunc_Edit() override { return &EditDataControl; }
+    ShapeCallback InqCallBackFunc_Create() override { return &CreateDataControl; }
+    ShapeCallback InqCallBackFunc_Move() override { return &MoveDataControl; }
     void Draw(win::CDC* dc, int mode) override;
+    void EraseCtrl(win::CDC* dc, COLORREF colour) override;
     FDB_BOX_STYLE_ACCESSORS
+    static int CreateDataControl(int message, void* data, int extra);
+    static int EditDataControl(int message, void* data, int extra);
+    static int MoveDataControl(int message, void* data, int extra);
 
     void SetAlignMode(int a) { m_align = a; }
     int InqAlignMode() const { return m_align; }
@@ -32,6 +48,7 @@ public:
     LOGFONT InqLogFont() const { return m_font; }
     void SetDataType(int t) { m_dataType = t; }
     int InqDataType() const { return m_dataType; }
+    int GetDataType() const { return m_dataType; }
 
     // The class owns the tool; installing another deletes the previous one.
     static void SetToolPointer(CZentrovaDataTypeTool* tool);

@@ -1,9 +1,16 @@
 // export-drawing: the exporter's export without its window. Loads a CAD/CAM
-// part (.prt) or a wireframe (.imp), joins half circles and writes IGES
+// part (.prt), a wireframe (.imp) or a text part (.3d, unfolded unless
+// --folded, with the sheet thickness by --thickness), joins half circles
+// and writes IGES
 // (.igs), DXF (.dxf) or CADL (.cdl), chosen by the output's extension; a
 // part exported as DXF goes through the converter library CadReaderWrapper.
 //
-//   export-drawing INPUT OUTPUT [--metric|--inch]
+//   export-drawing INPUT OUTPUT [--metric|--inch] [--folded|--unfolded] [--thickness]
+//                  [--dimensions FILE]
+//
+// --dimensions reads a file holding one dimension section (the records of
+// a part file's dimensions); a DXF output then carries them as blocks and
+// DIMENSION entities.
 //
 // Millimetres or inches come from UNITS in [Morvalen] of WIN.INI, as the
 // exporter's part load reads it, unless an option says otherwise. On
@@ -11,6 +18,7 @@
 #include <ostream>
 #include <string>
 
+#include "apps/outwriter/DimList.h"
 #include "apps/outwriter/ExportDriver.h"
 #include "tools/host/Command.h"
 
@@ -18,13 +26,24 @@ namespace {
 
 int Run(host::Context& ctx, const host::Args& args) {
     int metric = outwriter::MetricFromProfile();
+    outwriter::LoadOptions options;
+    std::string dimensionFile;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--metric") {
             metric = 1;
         } else if (args[i] == "--inch") {
             metric = 0;
+        } else if (args[i] == "--folded") {
+            options.folded = 1;
+        } else if (args[i] == "--unfolded") {
+            options.folded = 0;
+        } else if (args[i] == "--thickness") {
+            options.thickness = 1;
+        } else if (args[i] == "--dimensions" && i + 1 < args.size()) {
+            dimensionFile = args[++i];
         } else {
-            ctx.err << "error: unknown option " << args[i] << " (--metric or --inch)\n";
+            ctx.err << "error: unknown option " << args[i]
+                    << " (--metric, --inch, --folded, --unfolded, --thickness or --dimensions FILE)\n";
             return host::kUsage;
         }
     }
@@ -32,9 +51,18 @@ int Run(host::Context& ctx, const host::Args& args) {
     const std::string& output = args[1];
     outwriter::ExportContext job;
     job.metric = metric;
+    outwriter::DimList dimensions;
+    if (!dimensionFile.empty()) {
+        std::string error;
+        if (!dimensions.ReadFile(dimensionFile, 0, &error)) {
+            ctx.err << "error: " << error << "\n";
+            return host::kFailed;
+        }
+        job.dimensions = &dimensions;
+    }
     const bool converter = outwriter::InputKindOf(input) == outwriter::InputKind::Part &&
                            outwriter::OutputKindOf(output) == outwriter::OutputKind::Dxf;
-    if (!outwriter::ExportFile(input, output, job)) {
+    if (!outwriter::ExportFile(input, output, options, job)) {
         ctx.err << "error: " << job.error << "\n";
         return host::kFailed;
     }
@@ -47,7 +75,9 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"export-drawing", "INPUT(.prt|.imp) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch]",
-                                  "exports a part or wireframe as DXF, IGES or CADL", 2, 3, Run});
+const host::CommandRegistrar reg({"export-drawing",
+                                  "INPUT(.prt|.imp|.3d) OUTPUT(.dxf|.igs|.cdl) [--metric|--inch] "
+                                  "[--folded|--unfolded] [--thickness] [--dimensions FILE]",
+                                  "exports a part, wireframe or text part as DXF, IGES or CADL", 2, 8, Run});
 
 }  // namespace

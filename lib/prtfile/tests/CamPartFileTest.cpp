@@ -234,3 +234,51 @@ TEST(CamPartFileTest, SeededMutationsOfTheReader) {
         LLVMFuzzerTestOneInput(b.data(), b.size());
     }
 }
+
+// The lenient read keeps what precedes a cut and ignores what follows the
+// records, so that a part with a dimension section (as PartDowngrade writes
+// it) or a cut part still gives its records.
+TEST(CamPartFileTest, RecordsAreReadUpToTheCutAndPastNothing) {
+    CamPartWriter w;
+    w.Add(kLine, 0x40, 1, 2, std::vector<float>{3, 4, 0, 0});
+    w.Add(kArc, 0, 5, 6, std::vector<float>{1, 0, 1, 0, 0});
+    const auto good = Packed(w);
+    auto withDims = good;
+    PutU16(withDims, withDims.size() - 2, 1);  // a dimension count, then its record
+    for (int i = 0; i < 30; ++i) withDims.push_back(static_cast<std::uint8_t>(i));
+    auto unknown = good;
+    unknown[80 + 33] = 19;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        RecordsEnd end;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"whole", good, RecordsEnd::Whole, 2},
+        {"dimension section", withDims, RecordsEnd::Whole, 2},
+        {"no end word", std::vector<std::uint8_t>(good.begin(), good.end() - 2), RecordsEnd::Whole, 2},
+        {"cut in the second record", std::vector<std::uint8_t>(good.begin(), good.begin() + 80 + 33 + 20),
+         RecordsEnd::Cut, 1},
+        {"cut in the first head", std::vector<std::uint8_t>(good.begin(), good.begin() + 85), RecordsEnd::Cut, 0},
+        {"unknown kind", unknown, RecordsEnd::UnknownKind, 1},
+        {"short header", std::vector<std::uint8_t>(good.begin(), good.begin() + 79), RecordsEnd::ShortHeader, 0},
+    };
+    for (const Case& c : cases) {
+        CamPartFile f;
+        std::string err;
+        EXPECT_EQ(ReadCamPartRecords(c.bytes, f, &err), c.end) << c.what;
+        EXPECT_EQ(f.records.size(), c.records) << c.what;
+        EXPECT_EQ(err.empty(), c.end == RecordsEnd::Whole) << c.what << ": " << err;
+        if (!f.records.empty()) {
+            EXPECT_EQ(f.records[0].attr, 0x40) << c.what;
+            EXPECT_EQ(f.records[0].values[1], 4.0f) << c.what;
+        }
+    }
+    // A count far beyond the bytes reserves nothing for it and reads what is there.
+    auto huge = good;
+    PutU16(huge, 74, 65535);
+    CamPartFile f;
+    EXPECT_EQ(ReadCamPartRecords(huge, f), RecordsEnd::Cut);
+    EXPECT_EQ(f.records.size(), 2u);
+}

@@ -27,6 +27,9 @@ constexpr std::size_t kRedZone = 0;
 #endif
 
 namespace tsl {
+
+pool_detail::FreeLists pool_detail::gFreeLists = {};
+
 namespace {
 
 constexpr std::size_t kAlign = 16;
@@ -44,12 +47,13 @@ struct Chunk {
 };
 constexpr std::size_t kHeader = (sizeof(Chunk) + kAlign - 1) / kAlign * kAlign;
 
-constexpr int kSizeClasses = kPoolMaxBlock / 2;
+using pool_detail::kSizeClasses;
 
 struct PoolState {
-    void* freeLists[kSizeClasses + 1] = {};  // index = size / 2
-    std::size_t freeCounts[kSizeClasses + 1] = {};
-    std::size_t freeTotal = 0;
+    // The free lists live in pool_detail::gFreeLists (inline fast paths).
+    void** const freeLists = pool_detail::gFreeLists.heads;
+    std::size_t* const freeCounts = pool_detail::gFreeLists.counts;
+    std::size_t& freeTotal = pool_detail::gFreeLists.total;
     Chunk* chunks = nullptr;  // newest first; new blocks come from the head
     std::size_t chunkCount = 0;
     std::size_t nextChunk = kFirstChunk;

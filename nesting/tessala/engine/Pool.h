@@ -27,6 +27,51 @@ void* PoolAlloc(int32_t size);
 // Puts the block at the head of its size's free list. Odd or oversized:
 // 652 "P17"; no block: 652 "P18".
 void PoolFree(void* block, int32_t size);
+
+// The free lists, reached inline by the typed helpers below: the sweeps take
+// and give back records by the hundred million, so the common case (a valid
+// size, a block on its list) costs a few loads and stores. Sanitizer builds
+// always take the out-of-line calls, which poison and unpoison the blocks.
+namespace pool_detail {
+inline constexpr int kSizeClasses = kPoolMaxBlock / 2;
+struct FreeLists {
+    void* heads[kSizeClasses + 1];  // index = size / 2
+    std::size_t counts[kSizeClasses + 1];
+    std::size_t total;
+};
+extern FreeLists gFreeLists;
+}  // namespace pool_detail
+
+inline void* PoolAllocFast(int32_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (size > 0 && size <= kPoolMaxBlock && size % 2 == 0) {
+        pool_detail::FreeLists& f = pool_detail::gFreeLists;
+        const int idx = size / 2;
+        if (void* block = f.heads[idx]) {
+            f.heads[idx] = *static_cast<void**>(block);
+            --f.counts[idx];
+            --f.total;
+            return block;
+        }
+    }
+#endif
+    return PoolAlloc(size);
+}
+
+inline void PoolFreeFast(void* block, int32_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (block && size > 0 && size <= kPoolMaxBlock && size % 2 == 0) {
+        pool_detail::FreeLists& f = pool_detail::gFreeLists;
+        const int idx = size / 2;
+        *static_cast<void**>(block) = f.heads[idx];
+        f.heads[idx] = block;
+        ++f.counts[idx];
+        ++f.total;
+        return;
+    }
+#endif
+    PoolFree(block, size);
+}
 // Takes every block off every free list and returns to the system each
 // chunk that holds no other block. With all free lists empty: 652 "P20".
 void ReleasePoolBlocks();
@@ -53,11 +98,11 @@ template <class T>
 T* PoolNew() {
     static_assert(sizeof(T) % 2 == 0 && sizeof(T) <= kPoolMaxBlock);
     // Value-initialised: the zero fill plus the record's start values.
-    return new (PoolAlloc(static_cast<int32_t>(sizeof(T)))) T();
+    return new (PoolAllocFast(static_cast<int32_t>(sizeof(T)))) T();
 }
 template <class T>
 void PoolDelete(T* record) {
-    PoolFree(record, static_cast<int32_t>(sizeof(T)));
+    PoolFreeFast(record, static_cast<int32_t>(sizeof(T)));
 }
 
 }  // namespace tsl

@@ -142,6 +142,36 @@ void AddClampStrips(const StockSheet* sheet, bool swap, std::vector<Poly>& out) 
     }
 }
 
+// A copy of the type's pair shape turned by `angle` about its box corner:
+// the members' placements and the joint outline turn together. None when a
+// member would lie at an angle its part does not allow, or is mirrored.
+NestShape* TurnedPair(const NestShape* pair, double angle) {
+    if (!pair || !pair->outline || pair->outline->count < 3 || !pair->members) return nullptr;
+    for (const PartEntry* e = pair->members; e; e = e->next) {
+        if (!e->partType || !e->partType->outline) return nullptr;
+        for (const NestPlacement* p = e->placements; p; p = p->next)
+            if (p->mirrored || !PartAllowsAngle(e->partType, NormaliseAngle(p->angle + angle))) return nullptr;
+    }
+    NestShape* t = DupNestShape(pair);
+    const double cx = pair->box.minX, cy = pair->box.minY;
+    const double c = std::cos(angle), sn = std::sin(angle);
+    for (PartEntry* e = t->members; e; e = e->next) {
+        // A member placement moves the outline's first corner by (x, y).
+        const PolyVertex* v0 = e->partType->outline->head;
+        for (NestPlacement* p = e->placements; p; p = p->next) {
+            const double px = v0->x + p->x - cx, py = v0->y + p->y - cy;
+            p->x = cx + px * c - py * sn - v0->x;
+            p->y = cy + px * sn + py * c - v0->y;
+            p->angle = NormaliseAngle(p->angle + angle);
+        }
+    }
+    RotatePolygonXY(t->outline, cx, cy, angle);
+    FreeHoleList(t->holes);
+    t->holes = nullptr;
+    UpdateShapeBox(t);
+    return t;
+}
+
 struct Prepared {
     Problem problem;
     std::vector<PartType*> types;
@@ -191,6 +221,28 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
                 pr.shapes.push_back(s);
             }
         if (ti.orientations.empty()) continue;
+        // The type's pairs (two copies fitted together by the pair search)
+        // are candidates too, at every angle both copies allow.
+        if (copies >= 2 && !grid && !pt->grainLocked)
+            for (NestShape* pair : {pt->pairShapes[2][0], pt->pairShapes[2][1]}) {
+                if (!pair || pair->kind != 2) continue;
+                for (double angle : AnglesOf(pt)) {
+                    NestShape* s = TurnedPair(pair, angle);
+                    if (!s) continue;
+                    Orientation o;
+                    o.type = type;
+                    o.angle = angle;
+                    o.copies = 2;
+                    o.poly = FromPolygon(s->outline, swap);
+                    if (o.poly.v.size() < 3) {
+                        FreeNestShape(s);
+                        continue;
+                    }
+                    ti.pairs.push_back(static_cast<int>(pr.problem.orientations.size()));
+                    pr.problem.orientations.push_back(std::move(o));
+                    pr.shapes.push_back(s);
+                }
+            }
         pr.types.push_back(pt);
         pr.problem.types.push_back(std::move(ti));
     }
@@ -244,7 +296,7 @@ void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, S
         const Orientation& o = pr.problem.orientations[q.orientation];
         NestShape* s = pr.shapes[q.orientation];
         PartType* pt = pr.types[o.type];
-        if (CopiesAvailable(pt) <= 0) continue;
+        if (CopiesAvailable(pt) < o.copies) continue;
         PlacedItem* item = MakePlacedItem(s);
         // The shape lies as turned; its item placement is a translation.
         item->placements->x = pr.swap ? q.y : q.x;

@@ -44,8 +44,14 @@ void EdgeBox(const ArcVertex* e, NestBox* box) {
 // Every edge of a against every edge of b, in that nested order. Pairs whose
 // boxes are apart are passed over: they cannot meet.
 ArcVertex* IntersectAllEdges(NestContour* a, NestContour* b) {
-    std::vector<ArcVertex*> ea, eb;
-    std::vector<NestBox> ba, bb;
+    // Scratch kept between calls: merges run by the thousand in a search.
+    thread_local std::vector<ArcVertex*> ea, eb;
+    thread_local std::vector<NestBox> ba, bb;
+    thread_local std::vector<int32_t> order, hits;
+    ea.clear();
+    eb.clear();
+    ba.clear();
+    bb.clear();
     ArcVertex* v = a->head;
     for (int32_t i = 0; i < a->count; ++i, v = v->next) {
         ea.push_back(v);
@@ -59,14 +65,13 @@ ArcVertex* IntersectAllEdges(NestContour* a, NestContour* b) {
         EdgeBox(v, &bb.back());
     }
     // b's edges sorted by min x for a window search per edge of a.
-    std::vector<int32_t> order(eb.size());
+    order.resize(eb.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
     std::sort(order.begin(), order.end(), [&](int32_t p, int32_t q) { return bb[p].minX < bb[q].minX; });
     double widest = 0;
     for (const NestBox& x : bb) widest = std::fmax(widest, x.width);
     const double m = 0.001;
     ArcVertex* list = nullptr;
-    std::vector<int32_t> hits;
     for (std::size_t i = 0; i < ea.size(); ++i) {
         const NestBox& x = ba[i];
         hits.clear();

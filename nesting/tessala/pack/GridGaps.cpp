@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/pack/GroupRefinement.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/NarrowGaps.h"
@@ -18,6 +22,7 @@
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
+#include "nesting/tessala/pack/GridNesting.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
@@ -216,6 +221,231 @@ void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, Plac
     FreePolygonList(o2);
     for (PlacedItem* it = made; it; it = it->next) it->owner = block->itemNo;
     PrependPlacedItems(&result->items, made);
+}
+
+namespace {
+
+int32_t Left(const PartType* pt, int32_t qtyMode) { return pt->quantityLeft + (qtyMode ? pt->extraLeft : 0); }
+
+// Parts with lead-in outlines are laid on them here, as on the grid's
+// other rectangles.
+void LeadinsOn(PartType* pt) {
+    if (pt->leadinJoined) SwapToAltOutlines(pt);
+}
+void LeadinsOff(PartType* pt) {
+    if (pt->leadinJoined) SwapBackOutlines(pt);
+}
+
+// One member of a pair as a shape of its own, turned by `angle` about the
+// pair's box corner as the pair is, so that a plain translation lays it
+// where it lies in the turned pair.
+NestShape* MemberShape(const NestShape* pair, const PartEntry* m, double angle) {
+    NestShape* s = NewNestShape();
+    s->kind = 0;
+    s->members = MakePartEntry(m->partType, 1, nullptr);
+    NestPlacement** tail = &s->members->placements;
+    const PolyVertex* v0 = m->partType->outline ? m->partType->outline->head : nullptr;
+    const double vx = v0 ? v0->x : 0, vy = v0 ? v0->y : 0;
+    const double cx = pair->box.minX, cy = pair->box.minY, c = std::cos(angle), sn = std::sin(angle);
+    for (const NestPlacement* p = m->placements; p; p = p->next) {
+        NestPlacement* q = NewPlacement();
+        *q = *p;
+        q->next = nullptr;
+        const double px = vx + p->x - cx, py = vy + p->y - cy;
+        q->x = cx + px * c - py * sn - vx;
+        q->y = cy + px * sn + py * c - vy;
+        q->angle = NormalizeAngle(p->angle + angle);
+        *tail = q;
+        tail = &q->next;
+    }
+    s->members->copies = 1;
+    s->outline = m->partType->outline ? PlacedMemberOutline(m->partType, m->partType->outline, s->members->placements)
+                                      : nullptr;
+    UpdateShapeBox(s);
+    UpdateShapeBoxA(s);
+    UpdateShapeBoxB(s);
+    return s;
+}
+
+// The clockwise pieces of the merge: simplified and nested by rows, the
+// items owned by `owner`, in front of *made.
+void NestClockwise(NestPolygon* pieces, PlacedItem** made) {
+    for (NestPolygon* f = pieces; f;) {
+        NestPolygon* next = f->next;
+        f->next = nullptr;
+        if (f->count >= 3 && IsPolygonClockwise(f)) NestPieces(UsablePieces(f), made);
+        else FreePolygonList(f);
+        f = next;
+    }
+}
+
+}  // namespace
+
+int PairBlockFill(SheetNest* result, const NestBox& rect, PartType* P, int32_t qtyMode) {
+    if (!result || !P || P->BoxLike) return 0;
+    PlaceRunState& run = PlaceRun();
+    PartRef* keep = run.sheetPartList;
+    run.sheetPartList = Engine().runPartList;
+    const double gap = Engine().params.partSpacing;
+    const double w = rect.width, h = rect.height;
+    int done = 0;
+    for (int row = 4; row <= 7 && !done; ++row)
+        for (int col = 0; col < 6 && !done; ++col) {
+            NestShape* S = P->pairShapes[row][col];
+            if (!S || !S->members || !ShapeGrainAllows(S, col)) continue;
+            const PartEntry *mp = nullptr, *mq = nullptr;
+            for (const PartEntry* e = S->members; e; e = e->next) {
+                if (!e->partType || !e->placements) continue;
+                if (e->partType == P && !mp) mp = e;
+                else if (e->partType != P && !mq) mq = e;
+            }
+            if (!mp || !mq) continue;
+            PartType* Q = mq->partType;
+            LeadinsOn(P);
+            LeadinsOn(Q);
+            NestPlacement at;
+            const int tilted = TiltToFitRect(S, rect, &at);
+            NestBox B;
+            GetPlacedShapeBoxB(&B, S, &at);
+            // The pair goes to the rectangle's corner; the area beyond it
+            // along the nesting direction, reaching a tenth past the pair.
+            NestBox E;
+            if (Engine().activeDirection == 2) SetBox(0, B.height + gap, std::fmin(w, 1.1 * B.width), h, &E);
+            else SetBox(B.width + gap, 0, w, std::fmin(h, 1.1 * B.height), &E);
+            bool use = tilted != 0;
+            if (E.width > 0 && E.height > 0 && PartTypeFitsRect(E, Q) && Left(Q, qtyMode) > 1) use = false;
+            for (const PartEntry* m : {mp, mq})
+                for (const NestPlacement* p = m->placements; p && use; p = p->next)
+                    if (!PartAllowsAngle(m->partType, NormalizeAngle(p->angle + at.angle))) use = false;
+            if (!use) {
+                LeadinsOff(P);
+                LeadinsOff(Q);
+                continue;
+            }
+            for (PlacedItem* it = result->items; it; it = it->next) ReturnItemQuantity(it);
+            if (Left(P, qtyMode) <= 0 || Left(Q, qtyMode) <= 0) {
+                for (PlacedItem* it = result->items; it; it = it->next)
+                    for (const NestPlacement* p = it->placements; p; p = p->next) ConsumeShapeParts(it->shape);
+                LeadinsOff(P);
+                LeadinsOff(Q);
+                continue;
+            }
+            FreePlacedShapeItems(result->items);
+            result->items = nullptr;
+            --run.nextItemNumber;
+            const int32_t number = run.nextItemNumber;
+            PlacedItem* items[2] = {};
+            int k = 0;
+            for (const PartEntry* m : {mp, mq}) {
+                PlacedItem* it = MakePlacedItem(MemberShape(S, m, at.angle));
+                it->placements->x = -B.minX;
+                it->placements->y = -B.minY;
+                it->copies = 1;
+                it->strategy = 7;
+                items[k++] = it;
+            }
+            items[0]->itemNo = number;
+            items[1]->owner = number;
+            items[0]->next = items[1];
+            ConsumeShapeParts(S);
+            // The two spaced outlines as they lie, united into the block; the
+            // spaces the union encloses between the parts are nested.
+            NestPolygon *o1 = nullptr, *o2 = nullptr;
+            ShapeOutlinesAt(S, &o1, &o2, &at);
+            for (NestPolygon* o : {o1, o2})
+                if (o) MovePolygon(o, -B.minX, -B.minY);
+            PlacedItem* made = nullptr;
+            if (o1 && o2) {
+                NestPolygon* united = nullptr;
+                int status = 0;
+                for (int attempt = 0; attempt <= 4 && !united; ++attempt) {
+                    NestPolygon* a = CopyPolygon(o1);
+                    NestPolygon* b = CopyPolygon(o2);
+                    if (attempt > 0) ReducePolygon(&b, 0.0002 * attempt);
+                    if (!b) {
+                        FreePolygonList(a);
+                        continue;
+                    }
+                    status = 0;
+                    united = MergePolygons(&a, &b, 1, &status);
+                }
+                if (!united) ReportError(652, "GD-1");
+                NestPolygon* enclosed = nullptr;
+                bool outer = false;
+                for (NestPolygon* q = united; q;) {
+                    NestPolygon* next = q->next;
+                    q->next = nullptr;
+                    if (!outer && q->count >= 3 && !IsPolygonClockwise(q)) {
+                        outer = true;
+                        FreePolygonList(q);
+                    } else if (q->count >= 3 && IsPolygonClockwise(q)) {
+                        q->next = enclosed;
+                        enclosed = q;
+                    } else {
+                        FreePolygonList(q);
+                    }
+                    q = next;
+                }
+                NestClockwise(enclosed, &made);
+            }
+            // The pockets between the parts and the block's box; a strip too
+            // narrow for any part at the rectangle's far sides joins the box.
+            NestBox R;
+            for (NestPolygon* o : {o1, o2})
+                if (o) {
+                    NestBox ob;
+                    GetPolygonBox(o, &ob);
+                    if (R.width <= 0 && R.height <= 0) R = ob;
+                    else UnionBox(&R, &ob, &R);
+                }
+            const double least = Geo().limits.smallestPartWidth;
+            double x1 = std::fmin(R.maxX, w), y1 = std::fmin(R.maxY, h);
+            if (h - y1 < least - 0.0001) y1 = h;
+            if (w - x1 < least - 0.0001) x1 = w;
+            const double x0 = std::fmax(R.minX, 0.0), y0 = std::fmax(R.minY, 0.0);
+            if (x1 - x0 > 0.0002 && y1 - y0 > 0.0002) {
+                NestBox cut;
+                SetBox(x0 + 0.0001, y0 + 0.0001, x1 - 0.0001, y1 - 0.0001, &cut);
+                NestPolygon* area = BoxToPolygon(&cut);
+                if (!IsPolygonClockwise(area)) ReversePolygon(area);
+                for (NestPolygon* o : {o1, o2}) {
+                    if (!o || !area) continue;
+                    if (IsPolygonClockwise(o)) ReversePolygon(o);
+                    NestPolygon* pieces = nullptr;
+                    for (NestPolygon* f = area; f;) {
+                        NestPolygon* next = f->next;
+                        f->next = nullptr;
+                        NestPolygon* cc = CopyPolygon(o);
+                        int st = 0;
+                        for (NestPolygon* q = MergePolygons(&f, &cc, 1, &st); q;) {
+                            NestPolygon* qn = q->next;
+                            q->next = nullptr;
+                            if (q->count >= 3 && IsPolygonClockwise(q)) {
+                                q->next = pieces;
+                                pieces = q;
+                            } else {
+                                FreePolygonList(q);
+                            }
+                            q = qn;
+                        }
+                        f = next;
+                    }
+                    area = pieces;
+                }
+                NestClockwise(area, &made);
+            }
+            FreePolygonList(o1);
+            FreePolygonList(o2);
+            for (PlacedItem* it = made; it; it = it->next) it->owner = number;
+            result->items = items[0];
+            PrependPlacedItems(&result->items, made);
+            ++run.nextItemNumber;
+            LeadinsOff(P);
+            LeadinsOff(Q);
+            done = 1;
+        }
+    run.sheetPartList = keep;
+    return done;
 }
 
 }  // namespace tsl

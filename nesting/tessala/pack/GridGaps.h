@@ -23,4 +23,13 @@ void FillZoneGaps(const StockSheet* work, PlacedItem** zoneItems);
 // hole: inHole) go to result's items.
 void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, PlacedItem* block);
 
+// A rectangle that took one copy of pt: the first mixed pair of pt (pair
+// rows 4 to 7) that fits the rectangle, tilted where it must, replaces the
+// copy; the space the pair encloses and the rest of the rectangle are
+// nested by rows. Passed over: a pair whose other part could fill the area
+// beyond the pair on its own with copies to spare, angles a part does not
+// allow, parts with nothing left (qtyMode 1 counts the second quantity).
+// 1 when the copy was replaced, else 0 (the result unchanged).
+int PairBlockFill(SheetNest* result, const NestBox& rect, PartType* pt, int32_t qtyMode);
+
 }  // namespace tsl

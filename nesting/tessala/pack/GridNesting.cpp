@@ -151,9 +151,11 @@ bool PlaceCandidateIn(PartType* pt, StockSheet* tmp, SheetNest* result, const Ne
     return result->items != nullptr;
 }
 
-// A rectangle that took a single copy: the rest of its box is nested.
-void FillAroundSingleCopy(PartType* pt, const NestBox& r, SheetNest* result) {
-    if (result->items && !result->items->next && CountPlacedParts(result->items) == 1)
+// A rectangle that took a single copy: a mixed pair takes its place, or
+// the rest of its box is nested.
+void FillAroundSingleCopy(PartType* pt, const NestBox& r, SheetNest* result, int32_t qtyMode) {
+    if (result->items && !result->items->next && CountPlacedParts(result->items) == 1 &&
+        !PairBlockFill(result, r, pt, qtyMode))
         FillRectLeftover(pt, r, result, result->items);
 }
 
@@ -383,7 +385,7 @@ void FillFreeRects(PartRef* parts, BoxNode** rects, PlacedItem** out, PlacedItem
                 if (Available(pt, qtyMode) <= 0 || !PartTypeFitsRect(r, pt)) continue;
                 if (PlaceCandidateIn(pt, tmp, result, r, qtyMode)) {
                     placed = true;
-                    FillAroundSingleCopy(pt, r, result);
+                    FillAroundSingleCopy(pt, r, result, qtyMode);
                     break;
                 }
             }
@@ -527,7 +529,7 @@ void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int
         for (PartType* pt : OrderedCandidates(parts, P)) {
             if (Available(pt, qtyMode) <= 0 || !PartTypeFitsRect(P, pt)) continue;
             if (PlaceCandidateIn(pt, tmp, result, P, qtyMode)) {
-                FillAroundSingleCopy(pt, P, result);
+                FillAroundSingleCopy(pt, P, result, qtyMode);
                 break;
             }
         }

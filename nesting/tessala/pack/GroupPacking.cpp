@@ -222,7 +222,8 @@ struct SavedCounts {
 
 // Places K (for its group when it stands for one) on the temporary sheet;
 // the placements come back split and sorted, in the rectangle's frame.
-int32_t SearchGroup(PartType* K, PartRef* parts, StockSheet* tmp, PlacedItem** placed, bool* forGroup) {
+int32_t SearchGroup(PartType* K, PartRef* parts, StockSheet* tmp, PlacedItem** placed, bool* forGroup,
+                    bool markProgress = true) {
     PlaceRunState& run = PlaceRun();
     PartRef one;
     one.partType = K;
@@ -236,7 +237,7 @@ int32_t SearchGroup(PartType* K, PartRef* parts, StockSheet* tmp, PlacedItem** p
         K->extraLeft = E;
         SwapToSecondOutline(K);
     }
-    MarkProgressBase(std::max(1, N));
+    if (markProgress) MarkProgressBase(std::max(1, N));
     ResetPlaceState();
     SheetNest* nest = NewSheetNest();
     PlacePartType(tmp, nest);
@@ -340,13 +341,59 @@ void FillRectWithGroup(PartRef* parts, StockSheet* sheet, BoxNode* rect, BoxNode
                 }
             }
             bool forGroup = false;
-            const int32_t groupCount = GroupQuantityLeft(K->groupNumber, parts);
+            int32_t groupCount = GroupQuantityLeft(K->groupNumber, parts);
             PlacedItem* got = nullptr;
-            const int32_t P = SearchGroup(K, parts, tmp, &got, &forGroup);
+            const SavedCounts before{K, K->quantityLeft, K->extraLeft};
+            int32_t P = SearchGroup(K, parts, tmp, &got, &forGroup);
             run.sheetPartList = keptList;
             if (!got) continue;
             any = true;
             ShiftItems(got, r.minX, r.minY);
+            bool betterTaken = false;
+            if (OnlySingleSheetsLeft()) {
+                // Second look on the last sheets: when a larger group would
+                // not find room in what this block leaves, it takes the
+                // rectangle instead.
+                NestBox blk;
+                GetPlacedItemsBox(got, &blk);
+                const double w = blk.width, h = blk.height;
+                BoxNode* boxes = nullptr;
+                if ((r.height - h) * w >= h * (r.width - w)) {
+                    Append(&boxes, Node(Box(blk.maxX, r.minY, r.maxX, blk.maxY)));
+                    Append(&boxes, Node(Box(r.minX, blk.maxY, r.maxX, r.maxY)));
+                } else {
+                    Append(&boxes, Node(Box(r.minX, blk.maxY, blk.maxX, r.maxY)));
+                    Append(&boxes, Node(Box(blk.maxX, r.minY, r.maxX, r.maxY)));
+                }
+                for (const BoxNode* n = rest; n; n = n->next) Append(&boxes, Node(n->box));
+                PartRef* G = FindBetterGroupForRest(r, parts, K, boxes);
+                FreeBoxList(boxes);
+                if (G) {
+                    if (!forGroup) {
+                        K->quantityLeft = before.q;
+                        K->extraLeft = before.e;
+                    }
+                    for (PlacedItem* it = got; it; it = it->next) {
+                        const PartType* owner =
+                            it->shape && it->shape->members ? it->shape->members->partType : nullptr;
+                        if (owner != K) ReturnItemQuantity(it);
+                    }
+                    FreePlacedShapeItems(got);
+                    got = nullptr;
+                    K = G->partType;
+                    groupCount = GroupQuantityLeft(K->groupNumber, parts);
+                    gr.atSheetRight = std::fabs(R0.maxX - sizeX) < 0.0001 ? 1 : 0;
+                    gr.atSheetTop = std::fabs(R0.maxY - sizeY) < 0.0001 ? 1 : 0;
+                    P = SearchGroup(K, parts, tmp, &got, &forGroup, false);
+                    run.sheetPartList = keptList;
+                    betterTaken = true;
+                    if (!got) {
+                        PlaceSingleBest(parts, R0, &placed, *envelope, keptList);
+                        break;
+                    }
+                    ShiftItems(got, r.minX, r.minY);
+                }
+            }
             int32_t items = 0;
             for (PlacedItem* it = got; it; it = it->next) ++items;
             PartType* alone = forGroup && P > 1 ? FindMemberForCount(parts, got, K) : nullptr;
@@ -401,7 +448,7 @@ void FillRectWithGroup(PartRef* parts, StockSheet* sheet, BoxNode* rect, BoxNode
                 }
                 placed = got;
                 PartType* only = got && got->shape && got->shape->members ? got->shape->members->partType : K;
-                if (groupCount == 1) {
+                if (groupCount == 1 || betterTaken) {
                     PartRef one;
                     one.partType = only;
                     PlaceSingleBest(&one, R0, &placed, *envelope, keptList);
@@ -682,6 +729,48 @@ void ExtendRectsForOverflow(NestBox* rect, BoxNode** strips, BoxNode* rest, doub
         }
         SetBox(rect->minX, rect->minY, rect->maxX, rect->maxY + dy, rect);
     }
+}
+
+PartRef* FindBetterGroupForRest(const NestBox& rect, PartRef* parts, const PartType* part, const BoxNode* boxes) {
+    if (!part) return nullptr;
+    const double own = Area(part->groupOutline ? part->groupOutline : part->outline);
+    PartRef* best = nullptr;
+    double bestArea = 0;
+    const int32_t last = LargestGroupId(parts);
+    for (int32_t id = 1; id <= last; ++id) {
+        PartRef* rep = nullptr;
+        for (PartRef* r = parts; r && !rep; r = r->next)
+            if (r->partType->groupNumber == id) rep = r;
+        if (!rep) continue;
+        const PartType* R = rep->partType;
+        const int32_t count = GroupQuantityLeft(id, parts);
+        if (count <= 0) continue;
+        const NestPolygon* g = R->groupOutline ? R->groupOutline : R->outline;
+        if (!g || g->count < 3) continue;
+        NestPolygon* c = CopyPolygon(g);
+        RotatePolygon(c, c->head, -(R->groupBaseAngle + R->groupAngleOffset));
+        const NestBox b = BoxOf(c);
+        FreePolygonList(c);
+        const double w = b.width, h = b.height;
+        if (w <= 0 || h <= 0) continue;
+        // Copies of the box in whole rows, the better way round.
+        auto held = [&](const NestBox& box) {
+            const double a = std::floor(box.height / h) * std::floor(box.width / w);
+            const double t = std::floor(box.height / w) * std::floor(box.width / h);
+            return static_cast<int64_t>(std::fmax(0.0, std::fmax(a, t)));
+        };
+        int64_t rest = 0;
+        for (const BoxNode* n = boxes; n; n = n->next) rest += held(n->box);
+        const double area = Area(g);
+        if (area <= own + 0.0001 || rest >= count || R->groupNumber == part->groupNumber || held(rect) <= 0 ||
+            part->priority < R->priority)
+            continue;
+        if (!best || area > bestArea) {
+            best = rep;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 int OnlySingleSheetsLeft() {

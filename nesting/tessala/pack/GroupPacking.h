@@ -36,6 +36,11 @@ double GroupScore(int32_t groupId, const PartRef* parts, const NestBox& rect, co
 PartRef* OrderGroupsForRect(PartRef* parts, const NestBox& rect, const StockSheet* sheet);
 void BringLargeGroupsForward(PartRef** list);
 int GroupFitsRect(const NestBox& rect, const PartType* pt);
+// On the last sheets: a group with a larger outline than `part`'s that the
+// rest boxes (two beside the block `part` placed, then the other free
+// rectangles) could not hold in full but the rectangle takes at least once;
+// of several, the one of largest outline. None when no group qualifies.
+PartRef* FindBetterGroupForRest(const NestBox& rect, PartRef* parts, const PartType* part, const BoxNode* boxes);
 // Lets a rectangle and the rest rectangles follow a block that reached
 // beyond it; the strips it overran go to *strips.
 void ExtendRectsForOverflow(NestBox* rect, BoxNode** strips, BoxNode* rest, double dx, double dy);

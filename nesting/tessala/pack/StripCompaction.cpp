@@ -23,6 +23,36 @@
 namespace tsl {
 namespace {
 
+// Whether booking the shape finds every copy it takes still left (the
+// counts ConsumeShapeParts takes, clusters' bound copies aside). A strip is
+// built from the counts as they stood; an item whose parts are used up by
+// then is dropped rather than booked.
+bool ShapePartsLeft(const NestShape* s) {
+    if (!s || !s->members || !s->members->partType) return false;
+    PartType* a = s->members->partType;
+    const int kind = s->kind < 0 ? 0 : s->kind - s->kind % 2;
+    if (kind == 0 && a->clusterWork2 == 1) return true;
+    const bool active = ShapeIsActiveCluster(s) != 0;
+    auto left = [&](const PartType* pt) {
+        return pt->quantityLeft - (active ? 0 : PartQtyInClusters(pt)) + pt->extraLeft;
+    };
+    switch (kind) {
+        case 0:
+            return left(a) >= 1;
+        case 2:
+            return left(a) >= 2;
+        case 4:
+        case 6: {
+            const PartType* b = s->members->next ? s->members->next->partType : a;
+            return b == a ? left(a) >= 2 : left(a) >= 1 && b && left(b) >= 1;
+        }
+        case 8:
+            return left(a) >= 4;
+        default:
+            return true;
+    }
+}
+
 using area_detail::WithinRing;
 
 // The farthest slide of p toward -x (axis 1) or -y (axis 2) from where it
@@ -233,7 +263,7 @@ void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegi
         it->next = nullptr;
         double dx = 0, dy = 0;
         bool stays = false;
-        if (e.freeArea) {
+        if (e.freeArea && ShapePartsLeft(it->shape)) {
             ConsumeShapeParts(it->shape);
             stays = PressItemIntoFreeArea(it, sheet, &dx, &dy, regions, 0, areaFlag);
             if (!stays) ReturnShapeParts(it->shape);

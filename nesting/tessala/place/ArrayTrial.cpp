@@ -113,6 +113,47 @@ NestPolygon* LineOutline(const NestPolygon* outline, const NestBox& box, int ax,
     return U;
 }
 
+// The pitch across a line of copies (or of the outline alone when the line
+// holds one copy), as LineOutline and PitchAlong give it. It depends on the
+// outline, the pattern box, the axis, the pitch along and the start distance
+// only, not on the sheet: trials of other sheet sizes and strips measure the
+// same lines again, so it is kept (the memo watches the geometry settings).
+struct LinePitch {
+    bool ok = false;
+    double p = 0;
+};
+
+place::MeasureMemo<LinePitch>& LinePitches() {
+    static place::MeasureMemo<LinePitch> memo;
+    return memo;
+}
+
+bool PitchAcrossLine(const NestPolygon* outline, const NestBox& box, int ax, double p, bool interlock, bool multi,
+                     double hS, double* pS) {
+    thread_local place::MeasureKey key;
+    key.Clear();
+    key.AddOutline(outline);
+    key.Add(box);
+    key.Add(ax);
+    key.Add(p);
+    key.Add(interlock);
+    key.Add(multi);
+    key.Add(hS);
+    if (const LinePitch* known = LinePitches().Find(key)) {
+        if (known->ok) *pS = known->p;
+        return known->ok;
+    }
+    LinePitch r;
+    NestPolygon* line = multi ? LineOutline(outline, box, ax, p, interlock) : CopyPolygon(outline);
+    if (line) {
+        r.ok = PitchAlong(line, 1 - ax, hS, &r.p);
+        FreePolygonList(line);
+    }
+    LinePitches().Store(key, r);
+    if (r.ok) *pS = r.p;
+    return r.ok;
+}
+
 // Copies per block along the axis within the length L at the pitch p; the
 // extent reached and the blocks' offsets. `byMax` compares the members' far
 // sides (else their near sides) to tell level members.
@@ -309,40 +350,41 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
     for (int k = 0; k < Blocks(base.kind); ++k) base.boxes[k] = boxes ? boxes[k] : *patBox;
     const double w = patBox->width, h = patBox->height;
 
-    // One order of measuring: copies stacked along `first` into a line,
-    // lines repeated along the other axis.
-    auto measure = [&](int pass, int first, TrialArray& t) -> bool {
-        const int second = 1 - first;
-        const double hF = first == kY ? h : w, hS = second == kY ? h : w;
+    // The pitch along `first` of a line: the outline's own, or the closer
+    // one at which the copies of a pair interlock.
+    auto pitchAlongFirst = [&](int first, const TrialArray& t, double* pitch, bool* interlocked) -> bool {
+        const double hF = first == kY ? h : w;
         double pF = 0;
         if (!place::OutlinePitch(outline, first == kY, hF, &pF)) return false;
         bool interlock = false;
         if (t.kind == 2) {
-            // Members of one size give the same slide twice: it is made once.
-            double lastH = 0, lastS = 0;
-            int lastOk = -1;
+            // A copy started a member's size mh away and slid back sits at
+            // mh - s: the outline's pitch for h = mh / 2 (its copy starts
+            // 2h away; halving and doubling a box size is exact), which the
+            // pitch memo keeps, so members of one size and trials of other
+            // sheets slide once.
             for (int k = 0; k < 2; ++k) {
                 const double mh = Size(t.boxes[k], first);
-                double s = 0;
-                int ok;
-                if (lastOk >= 0 && std::memcmp(&mh, &lastH, sizeof mh) == 0) {
-                    ok = lastOk;
-                    s = lastS;
-                } else {
-                    NestPolygon* c = CopyPolygon(outline);
-                    MoveAx(c, first, mh);
-                    ok = ClearAx(outline, c, first, &s);
-                    FreePolygonList(c);
-                    lastH = mh;
-                    lastS = s;
-                    lastOk = ok;
-                }
-                if (ok && mh - s < pF - 0.0001 && mh - s > 1e-9) {
-                    pF = mh - s;
+                double pm = 0;
+                if (place::OutlinePitch(outline, first == kY, mh / 2, &pm) && pm < pF - 0.0001) {
+                    pF = pm;
                     interlock = true;
                 }
             }
         }
+        *pitch = pF;
+        *interlocked = interlock;
+        return true;
+    };
+
+    // One order of measuring: copies stacked along `first` into a line,
+    // lines repeated along the other axis.
+    auto measure = [&](int pass, int first, TrialArray& t) -> bool {
+        const int second = 1 - first;
+        const double hS = second == kY ? h : w;
+        double pF = 0;
+        bool interlock = false;
+        if (!pitchAlongFirst(first, t, &pF, &interlock)) return false;
         int32_t nF[4], nS[4];
         double offF[4], offS[4], extF = 0, extS = 0;
         const double LF = first == kY ? H : W, LS = second == kY ? H : W;
@@ -350,12 +392,8 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
         LinesAlong(t, first, LF, pF, true, openF, nF, offF, &extF);
         bool multi = false;
         for (int k = 0; k < Blocks(t.kind); ++k) multi = multi || nF[k] > 1;
-        NestPolygon* line = multi ? LineOutline(outline, t.patBox, first, pF, interlock) : CopyPolygon(outline);
-        if (!line) return false;
         double pS = 0;
-        const bool ok = PitchAlong(line, second, hS, &pS);
-        FreePolygonList(line);
-        if (!ok) return false;
+        if (!PitchAcrossLine(outline, t.patBox, first, pF, interlock, multi, hS, &pS)) return false;
         if (openS) {
             int32_t sum = 0;
             for (int k = 0; k < Blocks(t.kind); ++k) sum += nF[k];
@@ -439,6 +477,34 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
             };
             const int32_t count = held.bestPartCount;
             if (bound(0, kY) < count && (std::fabs(W - H) < 0.0001 || bound(1, kX) < count)) return 0;
+            // Closer: the lines as measuring lays them (the pitch along is
+            // measured and kept for the measuring), and the pitch across at
+            // least the bound of a line's first two copies; a line of one
+            // copy is the outline alone. -1: the order fails when measured.
+            auto lineBound = [&](int pass, int first) -> int64_t {
+                double pF = 0;
+                bool interlock = false;
+                if (!pitchAlongFirst(first, base, &pF, &interlock)) return -1;
+                const int second = 1 - first;
+                const double LF = first == kY ? H : W, LS = second == kY ? H : W;
+                TrialArray t = base;
+                int32_t nF[4], nS[4];
+                double off[4], ext = 0;
+                LinesAlong(t, first, LF, pF, true, false, nF, off, &ext);
+                bool multi = false;
+                for (int k = 0; k < Blocks(t.kind); ++k) multi = multi || nF[k] > 1;
+                const double across = multi ? place::TwoCopyPitchBound(outline, second == kY, pF)
+                                            : place::LeastPitchBound(outline, second == kY);
+                const double pS = across - place::kPitchSlack;
+                if (!(pS > 0) || LS / pS > 1e6) return INT64_MAX;
+                LinesAlong(t, second, LS, pS, pass == 1, false, nS, off, &ext);
+                int64_t n = 0;
+                for (int k = 0; k < Blocks(t.kind); ++k) n += int64_t{nF[k]} * nS[k];
+                return n;
+            };
+            const int64_t first = lineBound(0, kY);
+            if (first < 0) return 0;
+            if (first < count && (std::fabs(W - H) < 0.0001 || lineBound(1, kX) < count)) return 0;
         }
         known = Measured().Store(key, MeasuredTrial());
     }
@@ -464,6 +530,7 @@ int TryShapeArray(PartType* pt, const StockSheet* sheet, int32_t kind, const Nes
 
 void ForgetMeasuredTrials() {
     Measured().Clear();
+    LinePitches().Clear();
     place::OutlinePitches().Clear();
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -268,8 +269,8 @@ bool CannotReachHeld(int32_t kind, const NestBox& B, const NestBox& M1, const Ne
 class TurnFactsMemo {
 public:
     struct Facts {
-        // Only `known` is set up front: a row grows by many records at a
-        // time and the rest is filled when a turn is first worked out.
+        // Only `known` is set up front: a row grows by a block of records
+        // at a time and the rest is filled when a turn is first worked out.
         Facts() : known(false) {}
         uint64_t turn;
         bool known, bounded;
@@ -293,29 +294,31 @@ public:
         auto range = ids_.equal_range(h);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second.first == inputs) return it->second.second;
-        const int32_t id = static_cast<int32_t>(facts_.size());
+        const int32_t id = static_cast<int32_t>(rows_.size());
         ids_.emplace(h, std::make_pair(inputs, id));
-        facts_.emplace_back();
+        rows_.emplace_back();
         return id;
-    }
-    // Room for a list of n turns in the candidate's row.
-    void Reserve(int32_t id, std::size_t n) {
-        if (facts_[id].capacity() < n) facts_[id].reserve(n);
     }
     // The record for the turn at place `index` of the list; `known` is
     // false when it holds nothing for this turn (fill it and set `known`).
     Facts& At(int32_t id, std::size_t index, double turn) {
-        std::vector<Facts>& row = facts_[id];
-        if (index >= row.size()) {
+        // Rows are cut into blocks of kBlock records: a row grows without
+        // copying, and no block is large enough for the allocator to map it
+        // on its own (unmapping hundreds of those at the end of a run cost
+        // more than the lookups).
+        std::vector<std::unique_ptr<Facts[]>>& row = rows_[id];
+        const std::size_t block = index / kBlock;
+        if (block >= row.size() || !row[block]) {
             // Bounded: a long run starts afresh rather than growing without end.
             if (count_ >= (std::size_t{1} << 20)) {
-                for (auto& r : facts_) std::vector<Facts>().swap(r);
+                for (auto& r : rows_) std::vector<std::unique_ptr<Facts[]>>().swap(r);
                 count_ = 0;
             }
-            count_ += index + 1 - row.size();
-            row.resize(index + 1);
+            if (block >= row.size()) row.resize(block + 1);
+            row[block].reset(new Facts[kBlock]);
+            count_ += kBlock;
         }
-        Facts& f = row[index];
+        Facts& f = row[block][index % kBlock];
         uint64_t bits;
         std::memcpy(&bits, &turn, sizeof bits);
         if (!f.known || f.turn != bits) {
@@ -327,19 +330,41 @@ public:
     }
     void Clear() {
         ids_.clear();
-        facts_.clear();
+        rows_.clear();
         count_ = 0;
     }
 
 private:
+    static constexpr std::size_t kBlock = 128;
     std::unordered_multimap<uint64_t, std::pair<place::MeasureKey, int32_t>> ids_;
-    std::vector<std::vector<Facts>> facts_;
+    std::vector<std::vector<std::unique_ptr<Facts[]>>> rows_;
     std::size_t count_ = 0;
 };
 
 TurnFactsMemo& TurnFacts() {
     static TurnFactsMemo memo;
     return memo;
+}
+
+// The most copies one order of measuring can give, closer than CountBound:
+// the lines along as Measure lays them (the pitch along is measured and kept
+// for it), the pitch across at least the bound of a line's first two copies
+// (a line of one copy is the outline alone). -1 when the order fails.
+int64_t LineCountBound(const StripTrial& t, const NestPolygon* P, double w, double l, bool rowsFirst) {
+    const bool firstY = rowsFirst;
+    const double hF = firstY ? t.B.height : t.B.width;
+    double pF = 0;
+    if (!place::OutlinePitch(P, firstY, hF, &pF)) return -1;
+    StripTrial b = t;
+    Lines(b, firstY, firstY ? l : w, pF, true);
+    const int32_t* nF = firstY ? b.r : b.c;
+    const bool multi = nF[0] > 1 || nF[1] > (firstY ? 1 : 0);
+    const double across = multi ? place::TwoCopyPitchBound(P, !firstY, pF) : place::LeastPitchBound(P, !firstY);
+    const double pS = across - place::kPitchSlack;
+    const double L = firstY ? w : l;
+    if (!(pS > 0) || L / pS > 1e6) return INT64_MAX;
+    Lines(b, !firstY, L, pS, !firstY);
+    return int64_t{b.c[0]} * b.r[0] + int64_t{b.c[1]} * b.r[1];
 }
 
 int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const NestBox& M1, const NestBox& M2,
@@ -359,7 +384,17 @@ int StripArrayTrial(int32_t kind, const NestPolygon* P, const NestBox& B, const 
     key.Add(w);
     key.Add(l);
     MeasuredStrip* known = StripMeasures().Find(key);
-    if (!known) known = StripMeasures().Store(key, MeasuredStrip());
+    if (!known) {
+        // Neither order can reach the count held (a tie still competes), or
+        // the first order fails, which ends the trial: nothing to measure.
+        const int32_t held = Strip().count;
+        if (held > 0 && Engine().params.searchStage == 2) {
+            const int64_t first = LineCountBound(t, P, w, l, true);
+            if (first < 0) return 0;
+            if (first < held && (std::fabs(w - l) < 0.0001 || LineCountBound(t, P, w, l, false) < held)) return 0;
+        }
+        known = StripMeasures().Store(key, MeasuredStrip());
+    }
     auto measured = [&](int order, StripTrial& out) {
         if (known->state[order] == 0) {
             StripTrial m = t;
@@ -386,8 +421,6 @@ void SearchStripArray(PartType* pt, double w, double l) {
     if (!m.candidateAngles) return;
     const bool grain = std::fabs(pt->grainAngle - kNoGrain) > 0.0001;
     TurnFactsMemo& memo = TurnFacts();
-    std::size_t turns = 0;
-    for (const ValueNode* node = m.candidateAngles; node; node = node->next) ++turns;
     for (PlaceCandidate* c = m.candidates; c; c = c->next) {
         if (c->latticeFlag && !run.stripLatticeAllowed) continue;
         if (!c->outline || !c->placements || (c->placements->next && c->placements->next->next)) continue;
@@ -407,7 +440,6 @@ void SearchStripArray(PartType* pt, double w, double l) {
             }
         }
         const int32_t id = memo.CandidateId(inputs);
-        memo.Reserve(id, turns);
         m.candidateAngles->value = c->stackAngle;
         int index = 0;
         const bool skipFirst = grain || !run.tryStackAngle;

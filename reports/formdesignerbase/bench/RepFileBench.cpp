@@ -30,10 +30,10 @@ std::vector<std::uint8_t> BigTemplate() {
     std::vector<std::uint8_t> dib(40 + 512 * 683 * 3, 0x55);
     const std::uint32_t hdr[] = {40, 512, 683};
     std::memcpy(dib.data(), hdr, sizeof hdr);
-    dib[12] = 1;
-    dib[14] = 24;
-    std::fill(dib.begin() + 15, dib.begin() + 40, 0);
-    bmp->SetPackedDib(dib);
+    std::fill(dib.begin() + 12, dib.begin() + 40, 0);
+    dib[12] = 1;   // planes
+    dib[14] = 24;  // bits per pixel
+    if (!bmp->SetPackedDib(dib)) return {};
     doc->InqPageSet()->InqPage(0)->AddPatternToTail(bmp);
     return doc->BuildImage();
 }
@@ -41,6 +41,10 @@ std::vector<std::uint8_t> BigTemplate() {
 void BM_SaveAndLoad(benchmark::State& state) {
     const std::vector<std::uint8_t> image = BigTemplate();
     fdb::CFormDesigner* doc = fdb::CFormDesigner::Instance();
+    if (image.size() < (1u << 20)) {
+        state.SkipWithError("the template was not built");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(doc->LoadFromBytes(image));
         doc->InqPageSet()->CoordConvert_PrintToView();

@@ -28,7 +28,24 @@ TEST(CtrlIDMgr, HandsOutTheSmallestFreeId) {
     EXPECT_EQ(CCtrlIDMgr::Allocate(), 4);
     CCtrlIDMgr::Free(1);
     EXPECT_EQ(CCtrlIDMgr::Allocate(), 1);
+    // Freeing the highest ids in any order leaves the pool empty again.
+    for (int id : {3, 1, 4, 2}) CCtrlIDMgr::Free(id);
+    EXPECT_TRUE(CCtrlIDMgr::InUse().empty());
+    EXPECT_EQ(CCtrlIDMgr::Allocate(), 1);
     CCtrlIDMgr::ResetForTests();
+}
+
+TEST(CtrlIDMgr, ControlsReleasedWithTheirPageGiveTheirIdsBack) {
+    CCtrlIDMgr::ResetForTests();
+    CFormDesigner* doc = CReportFactory::InitInstance();
+    doc->CreateNewReport(0);
+    CFDCtrlFactory f;
+    for (int kind : {kShapeLine, kShapeRectangle, kShapeGroup})
+        doc->InqPageSet()->InqCurrentPage()->AddPatternToTail(f.Create(kind));
+    EXPECT_EQ(CCtrlIDMgr::InUse(), (std::vector<int>{1, 2, 3}));
+    doc->InqPageSet()->ResetPageSet();
+    EXPECT_TRUE(CCtrlIDMgr::InUse().empty());
+    doc->Release();
 }
 
 struct Doc : ::testing::Test {

@@ -1,6 +1,8 @@
 // The bottom-left placer and its search (see BottomLeft.h).
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/NoFit.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,9 +21,9 @@ constexpr double kTie = 1e-6;
 // touch exactly, so exact fits stay exact.
 constexpr double kClear = 1e-3;
 
-struct Interval {
-    double lo, hi;  // the clearance already added where it applies
-};
+// The no-fit cache of a problem holds at most this many corners (about
+// 16 bytes each); polygons beyond it are made again when needed.
+constexpr std::size_t kNoFitPointLimit = std::size_t{4} << 20;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -35,64 +37,6 @@ struct Rng {
     uint64_t Next() { return s = Mix(s); }
     int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 };
-
-// The lowest y at which p, moved by x, is clear of every obstacle that
-// shares its columns: every obstacle bars the open band between the
-// positions where p, coming from above and from below, first touches it.
-// Those bands hold every overlapping position, so any y outside them is free.
-bool LowestClearY(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double floorY,
-                  double ceilY, double* y) {
-    std::vector<Interval> bands;
-    const double lo = p.minX + x, hi = p.maxX + x;
-    for (const Poly* q : obstacles) {
-        if (q->maxX <= lo + kContact || q->minX >= hi - kContact) continue;
-        const double above = q->maxY - p.minY + 1;
-        bool flatTop = false, flatBottom = false;
-        const double down = SlideDistance(*q, p, x, above, false, &flatTop);
-        if (down >= kFar) continue;
-        const double below = q->minY - p.maxY - 1;
-        const double up = SlideDistanceUp(*q, p, x, below, false, &flatBottom);
-        if (up >= kFar) continue;
-        const double bandLo = below + up - (flatBottom ? 0 : kClear), bandHi = above - down + (flatTop ? 0 : kClear);
-        if (bandHi - bandLo > kContact) bands.push_back({bandLo, bandHi});
-    }
-    std::sort(bands.begin(), bands.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
-    double at = floorY;
-    // Sorted by their starts: once a band starts at or above the position,
-    // so do all after it, and the bands passed all end at or below it.
-    for (const Interval& b : bands) {
-        if (b.lo >= at - kContact) break;
-        if (b.hi > at) at = b.hi;
-    }
-    *y = at;
-    return at <= ceilY + kContact;
-}
-
-double SlideAll(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double y, bool alongX,
-                double floor) {
-    double d = (alongX ? x + p.minX : y + p.minY) - floor;
-    if (d <= kContact) return 0;
-    for (const Poly* q : obstacles) {
-        if (alongX) {
-            if (q->maxY <= p.minY + y + kContact || q->minY >= p.maxY + y - kContact) continue;
-            if (q->minX >= p.maxX + x - kContact || q->maxX <= p.minX + x - d) continue;
-        } else {
-            if (q->maxX <= p.minX + x + kContact || q->minX >= p.maxX + x - kContact) continue;
-            if (q->minY >= p.maxY + y - kContact || q->maxY <= p.minY + y - d) continue;
-        }
-        bool flat = false;
-        const double s = SlideDistance(*q, p, x, y, alongX, &flat);
-        d = std::min(d, flat ? s : s - kClear);
-        if (d <= kContact) return 0;
-    }
-    return std::max(0.0, d);
-}
-
-bool Clear(const std::vector<const Poly*>& obstacles, const Poly& p, double x, double y) {
-    for (const Poly* q : obstacles)
-        if (Overlaps(*q, p, x, y)) return false;
-    return true;
-}
 
 struct Spot {
     double x = 0, y = 0;
@@ -109,48 +53,176 @@ bool Lower(double ay, double ax, double by, double bx) {
 // (which favours lying flat).
 double Level(const Poly& p, double y, int rule) { return rule == 1 ? y + p.maxY : y + p.minY; }
 
-// The lowest, then leftmost, clear position of p on the sheet.
-Spot FindSpot(const Problem& pr, const std::vector<const Poly*>& obstacles, const Poly& p, int rule) {
-    Spot best;
-    const double floorX = -p.minX, ceilX = pr.width - p.maxX;
-    const double floorY = -p.minY, ceilY = pr.length - p.maxY;
-    if (ceilX < floorX - kContact || ceilY < floorY - kContact) return best;
-    std::vector<double> xs;
-    xs.reserve(2 * obstacles.size() + 2);
-    xs.push_back(floorX);
-    xs.push_back(ceilX);
-    for (const Poly* q : obstacles) {
-        xs.push_back(q->maxX - p.minX);
-        xs.push_back(q->minX - p.maxX);
-        // Pockets: the part's sides against the obstacle's corners.
-        if (q->v.size() > 4)
-            for (const Pt& c : q->v) {
-                xs.push_back(c.x - p.minX);
-                xs.push_back(c.x - p.maxX);
-            }
+// A boundary stretch of a no-fit polygon where it lies on the sheet.
+struct Edge {
+    double ax, ay, bx, by;
+    double minX, maxX, minY, maxY;
+    int owner;
+};
+
+// A no-fit polygon where it applies: about an obstacle or a placed part.
+struct Near {
+    std::shared_ptr<const NoFit> fit;
+    double dx, dy;
+    const Poly* exact;  // the obstacle itself, where it lies
+};
+
+struct Scratch {
+    std::vector<Near> near;
+    std::vector<Edge> edges;
+    std::vector<Pt> points;
+};
+
+void AddCrossing(const Edge& e, const Edge& f, std::vector<Pt>& out) {
+    const double dx = e.bx - e.ax, dy = e.by - e.ay, ex = f.bx - f.ax, ey = f.by - f.ay;
+    const double den = dx * ey - dy * ex;
+    if (std::fabs(den) <= 1e-14 * (std::fabs(dx) + std::fabs(dy)) * (std::fabs(ex) + std::fabs(ey))) return;
+    const double rx = f.ax - e.ax, ry = f.ay - e.ay;
+    const double t = (rx * ey - ry * ex) / den, u = (rx * dy - ry * dx) / den;
+    if (t < -1e-12 || t > 1 + 1e-12 || u < -1e-12 || u > 1 + 1e-12) return;
+    // The end of an axis edge carries its exact coordinate.
+    double x = e.ax + t * dx, y = e.ay + t * dy;
+    if (dx == 0) x = e.ax;
+    else if (ex == 0) x = f.ax;
+    if (dy == 0) y = e.ay;
+    else if (ey == 0) y = f.ay;
+    out.push_back({x, y});
+}
+
+bool InsideAny(const Scratch& s, double x, double y, double tol) {
+    for (const Near& n : s.near) {
+        const NoFit& f = *n.fit;
+        const double px = x - n.dx, py = y - n.dy;
+        if (px <= f.minX + tol || px >= f.maxX - tol || py <= f.minY + tol || py >= f.maxY - tol) continue;
+        for (const Convex& c : f.pieces)
+            if (InsideConvex(c, px, py, tol)) return true;
     }
-    std::sort(xs.begin(), xs.end());
-    double last = -kFar;
-    for (double x : xs) {
-        if (x < floorX - kContact || x > ceilX + kContact) continue;
-        x = std::clamp(x, floorX, std::max(floorX, ceilX));
-        if (x - last <= kTie) continue;
-        last = x;
-        double y;
-        if (!LowestClearY(obstacles, p, x, floorY, ceilY, &y)) continue;
-        // Bottom and left in turn while either still moves the part.
-        double px = x, py = y;
-        for (int k = 0; k < 4; ++k) {
-            const double dx = SlideAll(obstacles, p, px, py, true, 0);
-            px -= dx;
-            const double dy = SlideAll(obstacles, p, px, py, false, 0);
-            py -= dy;
-            if (dx <= kContact && dy <= kContact) break;
+    return false;
+}
+
+}  // namespace
+
+struct NoFitContext {
+    std::vector<std::vector<Convex>> orientations;  // pieces of each orientation
+    std::vector<std::vector<Convex>> obstacles;
+    NoFitCache cache;
+    NoFitContext(int fixed, int moving) : cache(fixed, moving, kNoFitPointLimit) {}
+};
+
+void PrepareNoFit(const Problem& pr) {
+    if (pr.noFit) return;
+    const int n = static_cast<int>(pr.orientations.size());
+    auto ctx = std::make_shared<NoFitContext>(n + static_cast<int>(pr.obstacles.size()), n);
+    for (const Orientation& o : pr.orientations) ctx->orientations.push_back(ConvexPieces(o.poly));
+    for (const Poly& q : pr.obstacles) ctx->obstacles.push_back(ConvexPieces(q));
+    pr.noFit = std::move(ctx);
+}
+
+std::size_t NoFitPoints(const Problem& pr) { return pr.noFit ? pr.noFit->cache.Points() : 0; }
+
+namespace {
+
+// The lowest, then leftmost, clear position of p on the sheet, no higher
+// than yLimit: the corners of the region left free by the no-fit polygons
+// of everything on the sheet within the rectangle of the positions that
+// keep p on the sheet, tried from the lowest up.
+Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly*>& obstacles,
+              const std::vector<Placed>& placed, int o, double yLimit, Scratch& s) {
+    Spot best;
+    const Poly& p = pr.orientations[o].poly;
+    const double floorX = -p.minX, ceilX = pr.width - p.maxX;
+    const double floorY = -p.minY, ceilY = std::min(pr.length - p.maxY, yLimit);
+    if (ceilX < floorX - kContact || ceilY < floorY - kContact) return best;
+    const double scale = std::max({1.0, pr.width, pr.length});
+    const double tol = std::max(kContact, 1e-11 * scale);
+    const double reach = 40 * kClear;  // what pushed-out edges add to a box
+    s.near.clear();
+    s.edges.clear();
+    s.points.clear();
+    const int nOrient = static_cast<int>(pr.orientations.size());
+    const std::size_t fixedObstacles = pr.obstacles.size();
+    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        const Poly& q = *obstacles[k];
+        // The no-fit polygon lies within the obstacle's box less p's.
+        if (q.maxX - p.minX + reach <= floorX || q.minX - p.maxX - reach >= ceilX || q.maxY - p.minY + reach <= floorY ||
+            q.minY - p.maxY - reach >= pr.length - p.maxY)
+            continue;
+        Near n;
+        n.exact = &q;
+        if (k < fixedObstacles) {
+            n.dx = n.dy = 0;
+            const int at = static_cast<int>(k);
+            n.fit = ctx.cache.Get(nOrient + at, o, [&]() {
+                return MakeNoFit(ctx.obstacles[at], ctx.orientations[o], kClear);
+            });
+        } else {
+            const Placed& pl = placed[k - fixedObstacles];
+            n.dx = pl.x;
+            n.dy = pl.y;
+            n.fit = ctx.cache.Get(pl.orientation, o, [&]() {
+                return MakeNoFit(ctx.orientations[pl.orientation], ctx.orientations[o], kClear);
+            });
         }
-        if (best.found && !Lower(Level(p, py, rule), px + p.minX, Level(p, best.y, rule), best.x + p.minX)) continue;
-        if (px < floorX - kContact || py < floorY - kContact || py > ceilY + kContact) continue;
-        if (!Clear(obstacles, p, px, py)) continue;
-        best = {px, py, true};
+        s.near.push_back(std::move(n));
+    }
+    auto inside = [&](double x, double y) {
+        return x >= floorX - tol && x <= ceilX + tol && y >= floorY - tol && y <= ceilY + tol;
+    };
+    s.points.push_back({floorX, floorY});
+    s.points.push_back({ceilX, floorY});
+    for (std::size_t k = 0; k < s.near.size(); ++k) {
+        const Near& n = s.near[k];
+        for (const Segment& g : n.fit->boundary) {
+            Edge e{g.a.x + n.dx, g.a.y + n.dy, g.b.x + n.dx, g.b.y + n.dy, 0, 0, 0, 0, static_cast<int>(k)};
+            e.minX = std::min(e.ax, e.bx), e.maxX = std::max(e.ax, e.bx);
+            e.minY = std::min(e.ay, e.by), e.maxY = std::max(e.ay, e.by);
+            if (e.maxX < floorX - tol || e.minX > ceilX + tol || e.maxY < floorY - tol || e.minY > ceilY + tol) continue;
+            if (inside(e.ax, e.ay)) s.points.push_back({e.ax, e.ay});
+            if (inside(e.bx, e.by)) s.points.push_back({e.bx, e.by});
+            // Where it crosses the sides of the rectangle of positions.
+            for (const double x : {floorX, ceilX})
+                if (e.minX < x && e.maxX > x) {
+                    const double y = e.ay + (e.by - e.ay) * (x - e.ax) / (e.bx - e.ax);
+                    if (inside(x, y)) s.points.push_back({x, y});
+                }
+            if (e.minY < floorY && e.maxY > floorY) {
+                const double x = e.ax + (e.bx - e.ax) * (floorY - e.ay) / (e.by - e.ay);
+                if (inside(x, floorY)) s.points.push_back({x, floorY});
+            }
+            s.edges.push_back(e);
+        }
+    }
+    // Crossings of the boundaries of different no-fit polygons.
+    std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    for (std::size_t i = 0; i < s.edges.size(); ++i) {
+        const Edge& e = s.edges[i];
+        for (std::size_t j = i + 1; j < s.edges.size() && s.edges[j].minX <= e.maxX + tol; ++j) {
+            const Edge& f = s.edges[j];
+            if (f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
+            const std::size_t had = s.points.size();
+            AddCrossing(e, f, s.points);
+            if (s.points.size() > had && !inside(s.points.back().x, s.points.back().y)) s.points.pop_back();
+        }
+    }
+    std::sort(s.points.begin(), s.points.end(), [](const Pt& a, const Pt& b) {
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
+    });
+    for (const Pt& c : s.points) {
+        const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
+        const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
+        if (InsideAny(s, x, y, tol)) continue;
+        // The exact relation has the last word: a position the pieces
+        // allow but the outlines do not is passed over.
+        bool clear = true;
+        for (const Near& n : s.near)
+            if (Overlaps(*n.exact, p, x, y)) {
+                clear = false;
+                break;
+            }
+        if (!clear) continue;
+        best = {x, y, true};
+        return best;
     }
     return best;
 }
@@ -160,7 +232,8 @@ void Measure(const Problem& pr, Trial& t) {
     double maxX = 0, maxY = 0;
     for (const Placed& q : t.placed) {
         const Orientation& o = pr.orientations[q.orientation];
-        t.placedArea += pr.types[o.type].area;
+        t.placedArea += pr.types[o.type].area * o.copies;
+        t.gravity += pr.types[o.type].area * o.copies * (o.poly.maxY + q.y);
         maxX = std::max(maxX, o.poly.maxX + q.x);
         maxY = std::max(maxY, o.poly.maxY + q.y);
     }
@@ -186,6 +259,13 @@ bool Better(const Trial& a, const Trial& b) {
 
 namespace {
 
+// The search's own order: the winning rule, then the lower layout.
+bool Guides(const Trial& a, const Trial& b) {
+    if (Better(a, b)) return true;
+    if (Better(b, a)) return false;
+    return a.gravity < b.gravity - 1e-9 * std::max(1.0, std::fabs(b.gravity));
+}
+
 // The copies by priority, then by a size key (largest first).
 Genome SortedGenome(const Problem& pr, int key) {
     Genome g;
@@ -210,6 +290,7 @@ Genome SortedGenome(const Problem& pr, int key) {
         for (int k = 0; k < pr.types[t].count; ++k) {
             g.order.push_back(t);
             g.orientation.push_back(-1);
+            g.pair.push_back(0);
         }
     return g;
 }
@@ -225,15 +306,30 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     std::vector<const Poly*> obstacles;
     for (const Poly& q : pr.obstacles) obstacles.push_back(&q);
     std::vector<char> failed(pr.types.size(), 0);
+    // Copies of each type still to come, and copies already laid with an
+    // earlier one as a pair (their own turn is passed).
+    std::vector<int> ahead(pr.types.size(), 0), taken(pr.types.size(), 0);
+    for (int type : g.order) ++ahead[type];
     std::vector<int> tried;
+    PrepareNoFit(pr);
+    NoFitContext& ctx = *pr.noFit;
+    Scratch scratch;
     for (std::size_t i = 0; i < g.order.size(); ++i) {
         if (stop.load(std::memory_order_relaxed) || (deadline > 0 && Now() > deadline)) return t;
         const int type = g.order[i];
+        --ahead[type];
+        if (taken[type] > 0) {
+            --taken[type];
+            continue;
+        }
         if (failed[type]) continue;
         const TypeInfo& ti = pr.types[type];
         tried.clear();
         const int n = static_cast<int>(ti.orientations.size());
-        if (g.orientation[i] >= 0 && g.orientation[i] < n) {
+        const bool asPair = i < g.pair.size() && g.pair[i] && ahead[type] >= 1 && !ti.pairs.empty();
+        if (asPair) {
+            tried = ti.pairs;
+        } else if (g.orientation[i] >= 0 && g.orientation[i] < n) {
             tried.push_back(ti.orientations[g.orientation[i]]);
         } else if (n <= 8) {
             tried = ti.orientations;
@@ -244,18 +340,37 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         int bestO = -1;
         for (int o : tried) {
             const Poly& p = pr.orientations[o].poly;
-            const Spot s = FindSpot(pr, obstacles, p, g.rule);
-            if (!s.found) continue;
             const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+            // Only a position at least as low as the best so far can win.
+            const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
+            const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+            if (!s.found) continue;
             if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                 best = s;
                 bestO = o;
+            }
+        }
+        if (!best.found && asPair) {
+            // No room for the pair: the copy goes on its own.
+            tried = ti.orientations;
+            if (tried.size() > 8) tried.resize(8);
+            for (int o : tried) {
+                const Poly& p = pr.orientations[o].poly;
+                const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
+                const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
+                const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+                if (!s.found) continue;
+                if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
+                    best = s;
+                    bestO = o;
+                }
             }
         }
         if (!best.found) {
             failed[type] = 1;
             continue;
         }
+        if (pr.orientations[bestO].copies == 2) ++taken[type];
         t.placed.push_back({bestO, best.x, best.y});
         // Reserved above: the pointers into placedPolys stay valid.
         placedPolys.push_back(Translated(pr.orientations[bestO].poly, best.x, best.y));
@@ -270,6 +385,7 @@ namespace {
 
 Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
     Genome g = from;
+    g.pair.resize(g.order.size(), 0);
     const int n = static_cast<int>(g.order.size());
     if (n == 0) return g;
     const int changes = 1 + rng.Below(3);
@@ -283,17 +399,26 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
             if (pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
             std::swap(g.order[i], g.order[j]);
             std::swap(g.orientation[i], g.orientation[j]);
+            std::swap(g.pair[i], g.pair[j]);
         } else if (kind < 7 && n > 1) {
             // Move one copy to another place of its priority.
             const int j = rng.Below(n);
             if (j == i || pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
             const int type = g.order[i], orient = g.orientation[i];
+            const char pair = g.pair[i];
             g.order.erase(g.order.begin() + i);
             g.orientation.erase(g.orientation.begin() + i);
+            g.pair.erase(g.pair.begin() + i);
             g.order.insert(g.order.begin() + j, type);
             g.orientation.insert(g.orientation.begin() + j, orient);
+            g.pair.insert(g.pair.begin() + j, pair);
         } else if (kind < 9) {
-            const int count = static_cast<int>(pr.types[g.order[i]].orientations.size());
+            const TypeInfo& ti = pr.types[g.order[i]];
+            if (!ti.pairs.empty() && rng.Below(4) == 0) {
+                g.pair[i] = !g.pair[i];
+                continue;
+            }
+            const int count = static_cast<int>(ti.orientations.size());
             if (count > 1) g.orientation[i] = rng.Below(count);
         } else if (rng.Below(3) == 0) {
             g.rule = 1 - g.rule;
@@ -308,6 +433,8 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
 
 SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
     SearchOutcome out;
+    // Made here, on one thread: the trials share the pieces and the cache.
+    PrepareNoFit(pr);
     std::atomic<bool> stop{false};
     const double start = Now();
     const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;
@@ -353,6 +480,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         out.best = r[0];
         out.trials = 1;
     }
+    Trial currentTrial = out.best;
     if (stop) {
         out.stopped = true;
         return out;
@@ -367,12 +495,20 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
         std::vector<Genome> batch;
         // The first batch starts from other size orders as well.
-        if (generation == 0)
+        if (generation == 0) {
             for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
                 Genome seed = SortedGenome(pr, key);
                 if (key == 0) seed.rule = 1;
                 batch.push_back(seed);
             }
+            // And every copy that can go in a pair laid so.
+            const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
+            if (pairs && static_cast<int>(batch.size()) < size) {
+                Genome seed = SortedGenome(pr, 0);
+                std::fill(seed.pair.begin(), seed.pair.end(), 1);
+                batch.push_back(seed);
+            }
+        }
         for (int k = static_cast<int>(batch.size()); k < size; ++k) {
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));
@@ -386,12 +522,33 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         int winner = -1;
         for (int k = 0; k < size; ++k) {
             if (!r[k].complete) continue;
-            if (winner < 0 || Better(r[k], r[winner])) winner = k;
+            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+            if (Better(r[k], out.best)) out.best = r[k];
         }
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
-        if (winner >= 0 && Better(r[winner], out.best)) {
-            out.best = r[winner];
+        // The batch's best goes on unless it is worse: moves across a level
+        // stretch of equal layouts keep the search from stalling there. A
+        // somewhat longer layout of the same placed area goes on now and
+        // then as well (annealing), less often as the budget is used up, so
+        // the search leaves the layouts it cannot improve by small changes.
+        bool accept = winner >= 0 && !Guides(currentTrial, r[winner]);
+        if (winner >= 0 && !accept) {
+            const Trial& w = r[winner];
+            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
+            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
+                double used = 0;
+                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
+                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
+                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
+                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+                accept = u < std::exp(-worse / heat);
+            }
+        }
+        if (accept) {
+            currentTrial = r[winner];
             current = batch[winner];
         }
         ++generation;

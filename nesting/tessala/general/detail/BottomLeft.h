@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "nesting/tessala/general/detail/FlatGeometry.h"
@@ -19,15 +20,20 @@ struct Orientation {
     int type = 0;
     double angle = 0;
     int mirrored = 0;
-    Poly poly;  // in the placer's frame
+    int copies = 1;  // 2: a pair of the type's copies laid as one
+    Poly poly;       // in the placer's frame
 };
 
 struct TypeInfo {
     std::vector<int> orientations;  // indices into Problem::orientations
+    std::vector<int> pairs;         // orientations of two copies as one
     double area = 0;                // of the gap outline
     int priority = 0;
     int count = 0;  // copies to place at most
 };
+
+// The no-fit polygons of a problem (made on first use, shared by its trials).
+struct NoFitContext;
 
 // The placer's frame has rows along x: a part goes to the lowest y, then
 // the lowest x (the engine exchanges x and y for a sheet nested along x).
@@ -36,7 +42,16 @@ struct Problem {
     std::vector<Poly> obstacles;  // already placed, clamp strips
     std::vector<Orientation> orientations;
     std::vector<TypeInfo> types;
+    // Made by PrepareNoFit (or the first trial); shared by every trial of
+    // the problem.
+    mutable std::shared_ptr<NoFitContext> noFit;
 };
+
+// Splits the problem's polygons into convex pieces and sets up its no-fit
+// cache; call before trials run on several threads.
+void PrepareNoFit(const Problem& problem);
+// Corners held by the problem's no-fit cache.
+std::size_t NoFitPoints(const Problem& problem);
 
 struct Placed {
     int orientation = 0;
@@ -48,6 +63,10 @@ struct Trial {
     double placedArea = 0;
     double usedLength = 0;  // highest y reached
     double boxArea = 0;     // of the placed parts' box from the origin
+    // The placed area times the height of each part's top: of two layouts
+    // of one length, the one lower down leaves more room above; it guides
+    // the search across layouts the winning rule cannot tell apart.
+    double gravity = 0;
     bool complete = false;  // false: stopped before the end
 };
 
@@ -61,6 +80,9 @@ bool Better(const Trial& a, const Trial& b);
 struct Genome {
     std::vector<int> order;
     std::vector<int> orientation;
+    // Per copy: 1 lays it and the next copy of its type as one of the
+    // type's pairs, where a pair fits.
+    std::vector<char> pair;
     int rule = 0;  // positions judged by the part's bottom (0) or top (1)
 };
 

@@ -24,6 +24,7 @@
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/GridGaps.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
+#include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
@@ -497,3 +498,129 @@ TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
 }
 
 }  // namespace
+
+TEST_F(AreaPack, MixedPairReplacesASingleCopyAndItsPocketsTakeSmallParts) {
+    // Grid mode: an ell and a square that sits in its corner form a mixed
+    // pair; a rectangle that took one ell takes the pair instead, and the
+    // strips the pair leaves in its box take chips.
+    const Ring ell = {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}};
+    struct Case {
+        const char* what;
+        int squares;      // of the pair's other part left
+        double rectWidth;
+        int replaced;
+    } cases[] = {
+        {"pair taken", 1, 60, 1},
+        {"other part used up", 0, 60, 0},
+        // Room beyond the pair for the square on its own, with copies to spare.
+        {"other part fills the rest alone", 3, 120, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        Part("ELL", 2, ell);
+        Part("SQ", c.squares, {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+        Part("CHIP", 20, {{0, 0}, {8, 0}, {8, 8}, {0, 8}});
+        Prepare();
+        EngineState& e = Engine();
+        e.gridNesting = 1;
+        std::map<std::string, PartType*> byName;
+        for (PartRef* r = e.runPartList; r; r = r->next) byName[r->partType->name] = r->partType;
+        PartType* P = byName["ELL"];
+        PartType* Q = byName["SQ"];
+        NestShape* pair = NewNestShape();
+        pair->kind = 4;
+        pair->members = MakePartEntry(P, 1, NewPlacement());
+        // The square's corner on the ell's inner corner, wherever the
+        // conversion left the outlines.
+        NestBox pb, qb;
+        GetPolygonBox(P->outline, &pb);
+        GetPolygonBox(Q->outline, &qb);
+        NestPlacement* q = NewPlacement();
+        q->x = pb.minX + 20 - qb.minX;
+        q->y = pb.minY + 20 - qb.minY;
+        pair->members->next = MakePartEntry(Q, 1, q);
+        pair->outline = [&] {
+            NestPolygon* p = NewPolygon();
+            for (const auto& [x, y] :
+                 Ring{{0, 0}, {60, 0}, {60, 20}, {50, 20}, {50, 50}, {20, 50}, {20, 60}, {0, 60}}) {
+                PolyVertex* v = NewVertex();
+                v->x = pb.minX + x;
+                v->y = pb.minY + y;
+                AppendVertex(p, v);
+            }
+            p->count = 8;
+            ComputePolygonArea(p);
+            return p;
+        }();
+        UpdateShapeBox(pair);
+        UpdateShapeBoxA(pair);
+        UpdateShapeBoxB(pair);
+        P->pairShapes[4][0] = pair;
+        // The rectangle's one copy of the ell.
+        SheetNest* result = NewSheetNest();
+        NestShape* single = DupNestShape(P->shapesByKind[0]);
+        PlacedItem* copy = MakePlacedItem(single);
+        copy->placements->x = -single->box.minX;
+        copy->placements->y = -single->box.minY;
+        copy->itemNo = PlaceRun().nextItemNumber++;
+        ConsumeShapeParts(single);
+        result->items = copy;
+        NestBox rect;
+        SetBox(0, 0, c.rectWidth, 80, &rect);
+        int got = -1;
+        ASSERT_EQ(tsltest::ErrorOf([&] { got = PairBlockFill(result, rect, P, 0); }), -1);
+        EXPECT_EQ(got, c.replaced);
+        ExpectSound(result->items, ToBoost(Ring{{0, 0}, {c.rectWidth, 0}, {c.rectWidth, 80}, {0, 80}}));
+        std::map<std::string, int> placed;
+        int32_t owner = 0;
+        for (const PlacedItem* it = result->items; it; it = it->next) {
+            ++placed[it->shape->members->partType->name];
+            if (std::string(it->shape->members->partType->name) == "ELL") owner = it->itemNo;
+        }
+        EXPECT_EQ(placed["ELL"], 1);
+        EXPECT_EQ(placed["SQ"], c.replaced);
+        if (c.replaced) {
+            // The pair's two strips, 10 wide, hold at least three chips,
+            // each item tied to the pair.
+            EXPECT_GE(placed["CHIP"], 3);
+            for (const PlacedItem* it = result->items; it; it = it->next)
+                if (it->itemNo != owner) EXPECT_EQ(it->owner, owner);
+        } else {
+            EXPECT_EQ(placed["CHIP"], 0);
+        }
+        P->pairShapes[4][0] = nullptr;
+    }
+}
+
+TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
+    // A strip laid out for three squares when only two are left by the
+    // time it is pressed in: two are booked, the third is dropped (booking
+    // it took a part that is not there, fatal error 652).
+    Part("SQ", 2, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Prepare();
+    EngineState& e = Engine();
+    PartType* sq = e.runPartList->partType;
+    StockSheet* sheet = NewStockSheet();
+    sheet->width = sheet->usableX = 500;
+    sheet->length = sheet->usableY = 1000;
+    e.currentSheet = sheet;
+    e.freeArea = SheetRectPolygon(sheet);
+    NestShape* s = sq->shapesByKind[0];
+    PlacedItem* strip = nullptr;
+    for (int k = 2; k >= 0; --k) {
+        PlacedItem* it = MakePlacedItem(s);
+        it->placements->x = 45 * k - s->box.minX;
+        it->placements->y = -s->box.minY;
+        it->next = strip;
+        strip = it;
+    }
+    NestRegion* regions = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { CompactStrip(sheet, 1, &strip, &regions, 0); }), -1);
+    int placed = 0;
+    for (const PlacedItem* it = strip; it; it = it->next) ++placed;
+    EXPECT_EQ(placed, 2);
+    EXPECT_EQ(sq->quantityLeft, 0);
+    EXPECT_EQ(sq->extraLeft, 0);
+}

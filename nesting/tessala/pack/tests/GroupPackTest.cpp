@@ -243,3 +243,88 @@ TEST_F(GroupPack, CompactionPushesEachCopyIntoTheCornerAgainstTheOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part type of group `id` whose group outline is a w x h rectangle.
+PartType* Grouped(int id, double w, double h, int quantity, int priority = 0) {
+    PartType* pt = NewPartType();
+    pt->outline = Ring({{0, 0}, {w, 0}, {w, h}, {0, h}});
+    pt->groupOutline = Ring({{0, 0}, {w, 0}, {w, h}, {0, h}});
+    pt->groupNumber = id;
+    pt->quantity = pt->quantityLeft = quantity;
+    pt->priority = priority;
+    return pt;
+}
+
+PartRef* ListOf(std::vector<PartType*> types) {
+    PartRef* head = nullptr;
+    for (auto it = types.rbegin(); it != types.rend(); ++it) {
+        PartRef* r = NewPartRef();
+        r->partType = *it;
+        r->next = head;
+        head = r;
+    }
+    return head;
+}
+
+BoxNode* Boxes(std::vector<NestBox> boxes) {
+    BoxNode* head = nullptr;
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+        BoxNode* n = NewBoxNode();
+        n->box = *it;
+        n->next = head;
+        head = n;
+    }
+    return head;
+}
+
+}  // namespace
+
+TEST_F(GroupPack, ALargerGroupTheRestCannotHoldTakesTheRectangle) {
+    // The block of group 1 (10 x 10 parts) leaves rest boxes; group 2
+    // (40 x 30) and group 3 (60 x 50) are larger. Rest boxes holding only
+    // one 40 x 30 of the three left, and no 60 x 50: group 3, the largest,
+    // wins.
+    const NestBox rect = Box(0, 0, 100, 80);
+    PartType* small = Grouped(1, 10, 10, 20);
+    PartType* mid = Grouped(2, 40, 30, 3);
+    PartType* big = Grouped(3, 60, 50, 1);
+    PartRef* parts = ListOf({small, mid, big});
+    BoxNode* rest = Boxes({Box(0, 0, 45, 35), Box(0, 0, 20, 20)});
+    PartRef* g = FindBetterGroupForRest(rect, parts, small, rest);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->partType, big);
+
+    struct Case {
+        const char* what;
+        std::vector<NestBox> boxes;
+        int bigPriority, bigQuantity;
+        double rectW, rectH;
+        PartType* expected;
+    } cases[] = {
+        // The rest holds the 60 x 50 (turned), two of the three 40 x 30:
+        // group 2 remains.
+        {"rest takes the largest", {Box(0, 0, 55, 60)}, 0, 1, 100, 80, mid},
+        // Everything fits the rest: nothing better.
+        {"rest takes all", {Box(0, 0, 60, 50), Box(0, 0, 80, 30)}, 0, 1, 100, 80, nullptr},
+        // A group of a later priority is not brought forward.
+        {"later priority", {}, 1, 1, 100, 80, mid},
+        // The rectangle must take one copy itself.
+        {"rectangle too small", {}, 0, 1, 45, 45, mid},
+        // A group with nothing left is passed over.
+        {"none left", {}, 0, 0, 100, 80, mid},
+    };
+    for (const Case& c : cases) {
+        big->priority = c.bigPriority;
+        big->quantityLeft = c.bigQuantity;
+        BoxNode* b = Boxes(c.boxes);
+        PartRef* got = FindBetterGroupForRest(Box(0, 0, c.rectW, c.rectH), parts, small, b);
+        EXPECT_EQ(got ? got->partType : nullptr, c.expected) << c.what;
+        FreeBoxList(b);
+    }
+    // A group no larger than the block's own is never taken.
+    EXPECT_EQ(FindBetterGroupForRest(rect, parts, big, nullptr), nullptr);
+    FreeBoxList(rest);
+    FreePartRefList(parts);
+}

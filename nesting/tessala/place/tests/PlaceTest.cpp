@@ -25,6 +25,7 @@
 #include "nesting/tessala/place/RepeatArray.h"
 #include "nesting/tessala/place/StripFill.h"
 #include "nesting/tessala/place/detail/PitchBound.h"
+#include "nesting/tessala/place/detail/PlaceGeometry.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
 
 namespace tsltest {
@@ -697,6 +698,100 @@ TEST_F(PlaceSearchTest, LeastPitchBoundNeverExceedsTheMeasuredPitch) {
         }
     }
     EXPECT_GT(convexChecked, 100);
+}
+
+// The pitch across a line of copies is bounded by its first two copies'
+// cross-sections, seams included: the bound must never exceed the pitch a
+// slide measures between two such lines (else a winning trial could be
+// skipped), and on a turned slender part, whose copies stack into a wide
+// band, it must clearly beat the single outline's bound (else it skips
+// nothing the single bound does not).
+TEST_F(PlaceSearchTest, TwoCopyPitchBoundNeverExceedsTheLinePitch) {
+    auto turned = [](Pts p, double t) {
+        for (XY& q : p) q = {q.x * std::cos(t) - q.y * std::sin(t), q.x * std::sin(t) + q.y * std::cos(t)};
+        return p;
+    };
+    std::vector<Pts> cases = {{{0, 0}, {100, 0}, {130, 50}, {30, 50}},
+                              {{0, 0}, {20, 15}, {40, 0}, {60, 15}, {80, 0}, {80, 10}, {60, 25}, {40, 10},
+                               {20, 25}, {0, 10}},
+                              // A pair of slender parts side by side, one shifted: a stepped outline.
+                              {{0, 0}, {10, 0}, {10, 30}, {20, 30}, {20, 130}, {10, 130}, {10, 100}, {0, 100}}};
+    for (double t : {0.05, 0.3, 0.7, 1.1, 1.45, 2.0, 2.6}) cases.push_back(turned(Rect(0, 0, 10, 100), t));
+    cases.push_back(turned(cases[2], 0.4));
+    int measured = 0, tighter = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        for (bool lineAlongY : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "case " << c << (lineAlongY ? ", line along y" : ", line along x"));
+            auto move = [&](NestPolygon* q, bool alongY, double d) {
+                if (alongY) MovePolygonY(q, d);
+                else MovePolygonX(q, d);
+            };
+            auto slide = [&](NestPolygon* fixed, NestPolygon* moving, bool alongY, double* s) {
+                *s = 0;
+                return alongY ? ClearanceShiftY(fixed, moving, s) : ClearanceShiftX(fixed, moving, s);
+            };
+            NestPolygon* base = MakePolygon(cases[c]);
+            NestBox b;
+            GetPolygonBox(base, &b);
+            const double hF = lineAlongY ? b.height : b.width;
+            NestPolygon* copy = CopyPolygon(base);
+            move(copy, lineAlongY, 2 * hF);
+            double s = 0;
+            const bool ok = slide(base, copy, lineAlongY, &s) && 2 * hF - s > 1e-9;
+            FreePolygonList(copy);
+            if (!ok) {
+                FreePolygonList(base);
+                continue;
+            }
+            const double pF = 2 * hF - s;
+            // The line: copies at the pitch, joined as the array trials join them.
+            NestPolygon* line = CopyPolygon(base);
+            for (int k = 1; k <= 4 && line; ++k) {
+                NestPolygon* cp = CopyPolygon(base);
+                move(cp, lineAlongY, k * pF);
+                NestPolygon* joined = place::UnionOutline(line, cp);
+                FreePolygonList(cp);
+                FreePolygonList(line);
+                line = joined;
+            }
+            if (line) {
+                NestBox lb;
+                GetPolygonBox(line, &lb);
+                const double hS = lineAlongY ? lb.width : lb.height;
+                NestPolygon* other = CopyPolygon(line);
+                move(other, !lineAlongY, 2 * hS);
+                double t = 0;
+                if (slide(line, other, !lineAlongY, &t)) {
+                    const double pitch = 2 * hS - t;
+                    const double bound = place::TwoCopyPitchBound(base, !lineAlongY, pF);
+                    EXPECT_GE(pitch, bound - place::kPitchSlack);
+                    EXPECT_GE(bound, place::LeastPitchBound(base, !lineAlongY));
+                    ++measured;
+                    if (bound > 1.5 * place::LeastPitchBound(base, !lineAlongY)) ++tighter;
+                }
+                FreePolygonList(other);
+                FreePolygonList(line);
+            }
+            FreePolygonList(base);
+        }
+    }
+    EXPECT_GT(measured, 12);
+    EXPECT_GT(tighter, 4);
+
+    // A slanted band 10 wide across: copies 10 apart along y meet (one
+    // seam, the span 20 less its allowance, either way up), 30 apart they
+    // leave a gap of 10 that the other line's copies can take (the single
+    // bound, 10).
+    struct Case {
+        bool alongY;
+        double step, expected;
+    };
+    const double seam = 2 * place::kPitchSlack + 2 * place::kSeamGap;
+    NestPolygon* band = MakePolygon({{0, 0}, {10, 0}, {60, 50}, {50, 50}});
+    for (const Case& k : {Case{false, 10, 20 - seam}, Case{false, 30, 10}, Case{false, -10, 20 - seam}}) {
+        EXPECT_NEAR(place::TwoCopyPitchBound(band, k.alongY, k.step), k.expected, 1e-9) << "step " << k.step;
+    }
+    FreePolygonList(band);
 }
 
 }  // namespace

@@ -1,0 +1,334 @@
+// Dimensions: the linear kinds' construction points and DXF (the worked
+// numbers, the stubs kept clear of the text without turning round), the
+// dimension section reader, the DXF primitives, and whole DXF files with
+// their blocks and DIMENSION entities.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/outwriter/DimList.h"
+#include "apps/outwriter/DimPrimitives.h"
+#include "apps/outwriter/DimRecord.h"
+#include "apps/outwriter/DxfWriter.h"
+#include "apps/outwriter/ExportDriver.h"
+#include "lib/importgeom/GeomList.h"
+
+using namespace outwriter;
+
+namespace {
+
+// What a write into a memory stream gives, as lines without CR LF.
+template <class Fn>
+std::vector<std::string> Lines(Fn&& fn) {
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    fn(f);
+    std::fclose(f);
+    std::vector<std::string> out;
+    std::istringstream in(std::string(buf, size));
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        out.push_back(l);
+    }
+    std::free(buf);
+    return out;
+}
+
+// The (x, y) pairs of the LINE entities among the lines.
+std::vector<std::vector<double>> LineEntities(const std::vector<std::string>& l) {
+    std::vector<std::vector<double>> out;
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+        if (l[i] == "  0" && l[i + 1] == "LINE") {
+            std::vector<double> v;
+            for (std::size_t k = i; k < l.size() && v.size() < 4; ++k)
+                if (l[k] == " 10" || l[k] == " 20" || l[k] == " 11" || l[k] == " 21") v.push_back(std::stod(l[k + 1]));
+            out.push_back(v);
+        }
+    return out;
+}
+
+DimRecord Linear(int type, Point2d p1, Point2d p2, Point2d t, double h = 1.0) {
+    DimRecord r;
+    r.dimType = type;
+    r.p1 = p1;
+    r.p2 = p2;
+    r.textPt = t;
+    r.textHeight = h;
+    return r;
+}
+
+void ExpectPoint(const Point2d& p, double x, double y, const char* what) {
+    EXPECT_NEAR(p.x(), x, 1e-5) << what;
+    EXPECT_NEAR(p.y(), y, 1e-5) << what;
+}
+
+TEST(LinearDimension, TheHorizontalWorkedExample) {
+    const DimRecord r = Linear(1, {0, 0}, {10, 0}, {5, 5});
+    Point2d P[12];
+    r.HorizontalPoints(P);
+    ExpectPoint(P[0], 0, 0.2, "witness 1 start");
+    ExpectPoint(P[1], 0, 5.2, "witness 1 end");
+    ExpectPoint(P[3], 10, 5.2, "witness 2 end");
+    ExpectPoint(P[5], 5, 5, "to the text");
+    ExpectPoint(P[8], 0.57954, 5.15528, "barb");
+    ExpectPoint(P[11], 9.42046, 4.84472, "barb");
+
+    const auto dxf = Lines([&](std::FILE* f) { EXPECT_EQ(r.DrawOrWrite(nullptr, f, nullptr), 1); });
+    const auto lines = LineEntities(dxf);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (std::vector<double>{0, 0.2, 0, 5.2}));
+    EXPECT_EQ(lines[2], (std::vector<double>{0, 5, 3, 5})) << "the gap of the text (w = 4)";
+    EXPECT_EQ(lines[3], (std::vector<double>{10, 5, 7, 5}));
+    const std::string all = [&] {
+        std::string s;
+        for (const auto& l : dxf) s += l + "\n";
+        return s;
+    }();
+    EXPECT_NE(all.find("SOLID\n  8\n0\n  6\nBYBLOCK\n 62\n      0\n 10\n0.5795\n 20\n5.1553\n 30\n0.0\n 11\n0.5795\n 21\n"
+                       "4.8447\n 31\n0.0\n 12\n0.0000\n 22\n5.0000"),
+              std::string::npos);
+    EXPECT_NE(all.find(" 10\n0.3333\n 20\n4.5000\n 30\n0.0\n 40\n1.000\n  1\n10.0000\n 72\n      1\n 11\n5.0000\n 21\n5.0000"),
+              std::string::npos);
+    EXPECT_EQ(all.find(" 50\n"), std::string::npos) << "no rotation for kind 1";
+}
+
+TEST(LinearDimension, StubsLoseOnlyWhatTheTextCoversAndNeverTurnRound) {
+    struct Case {
+        int type;
+        Point2d t;
+        std::vector<std::vector<double>> parts;  // the dimension line's parts in DXF
+    } cases[] = {
+        // Outside on the right: both stubs whole (the text lies beyond them).
+        {1, {15, 5}, {{0, 5, -1.8, 5}, {10, 5, 11.8, 5}}},
+        // Close to the stub: the right one ends where the text begins.
+        {1, {12.5, 5}, {{0, 5, -1.8, 5}, {10, 5, 10.5, 5}}},
+        // Over the stub: it is left out, never drawn backwards.
+        {1, {11, 5}, {{0, 5, -1.8, 5}}},
+        // On a witness line: inside for both rules; the right part is gone.
+        {1, {10, 5}, {{0, 5, 8, 5}}},
+        // Aligned outside: the stubs stay (the literal rule reversed them).
+        {3, {15, 5}, {{0, 5, -1.8, 5}, {10, 5, 11.8, 5}}},
+        // Aligned inside: 2h shorter each.
+        {3, {5, 5}, {{0, 5, 3, 5}, {10, 5, 7, 5}}},
+    };
+    for (const Case& c : cases) {
+        const DimRecord r = Linear(c.type, {0, 0}, {10, 0}, c.t);
+        const auto lines = LineEntities(Lines([&](std::FILE* f) { r.DrawOrWrite(nullptr, f, nullptr); }));
+        ASSERT_EQ(lines.size(), 2 + c.parts.size()) << c.type << " at " << c.t.x();
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(lines[2 + i][k], c.parts[i][k], 1e-4) << c.t.x() << " part " << i;
+    }
+}
+
+TEST(LinearDimension, VerticalAlignedAndDegenerate) {
+    const DimRecord v = Linear(2, {0, 0}, {0, 10}, {5, 5});
+    Point2d P[12];
+    v.VerticalPoints(P);
+    ExpectPoint(P[0], 0.2, 0, "witness");
+    ExpectPoint(P[8], 5.15528, 0.57954, "barb");
+    const auto vl = LineEntities(Lines([&](std::FILE* f) { v.DrawOrWrite(nullptr, f, nullptr); }));
+    ASSERT_EQ(vl.size(), 4u);
+    EXPECT_EQ(vl[2], (std::vector<double>{5, 0, 5, 4})) << "one text height below the text";
+
+    const DimRecord a = Linear(3, {0, 0}, {10, 10}, {0, 10});
+    ASSERT_TRUE(a.AlignedPoints(P));
+    // The dimension line runs parallel to the segment through the text.
+    const double dx = P[6].x() - P[4].x(), dy = P[6].y() - P[4].y();
+    EXPECT_NEAR(dx, dy, 1e-9);
+    EXPECT_NEAR(std::hypot(dx, dy), std::sqrt(200.0), 1e-9);
+    const auto al = Lines([&](std::FILE* f) { a.DrawOrWrite(nullptr, f, nullptr); });
+    EXPECT_NE(std::find(al.begin(), al.end(), "14.1421"), al.end());
+
+    const DimRecord none = Linear(3, {2, 2}, {2, 2}, {5, 5});
+    const auto nl = Lines([&](std::FILE* f) { EXPECT_EQ(none.DrawOrWrite(nullptr, f, nullptr), 0); });
+    EXPECT_TRUE(nl.empty());
+}
+
+// ---- the dimension section --------------------------------------------------
+
+struct Section {
+    std::string bytes;
+    int count = 0;
+    void I32(std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    void F32(float v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    void Record(int type, int texts, float tx, float ty, float height = 0.125f, float dist = 0, int flags = 0) {
+        I32(type);
+        I32(0);
+        I32(texts);
+        I32(0);
+        F32(0.1f);
+        F32(height);
+        F32(tx);
+        F32(ty);
+        F32(dist);
+        bytes.push_back(static_cast<char>(flags));
+        ++count;
+    }
+    void Text(const std::string& piece) {
+        I32(8);
+        std::string p = piece;
+        p.resize(27, '\0');
+        bytes += p;
+        bytes.append(6, '\0');
+        ++count;
+    }
+    std::string Bytes() const {
+        std::string s(4, '\0');
+        std::int32_t n = count;
+        std::memcpy(s.data(), &n, 4);
+        return s + bytes;
+    }
+};
+
+int ReadSection(const std::string& bytes, DimList& list, int mm = 0) {
+    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    const int r = list.Read(f, mm);
+    std::fclose(f);
+    return r;
+}
+
+TEST(DimensionSection, RecordsTextsAndPositions) {
+    Section s;
+    s.Record(7, 2, 1, 1);
+    s.F32(3);
+    s.F32(4);  // p1 of the note
+    const std::string a(27, 'a'), b = "bbb";
+    s.Text(a);
+    s.Text(b);
+    s.Record(1, 0, 5, 2);
+    for (float v : {10.f, 10.f, 20.f, 10.f}) s.F32(v);
+    s.Record(9, 0, 7, 8);
+    DimList list;
+    ASSERT_EQ(ReadSection(s.Bytes(), list), 1);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.At(1).indexToTextList, 1);
+    std::string text;
+    ASSERT_TRUE(list.Texts().GetText(1, &text));
+    EXPECT_EQ(text, a + b);
+    ExpectPoint(list.At(2).textPt, 15, 12, "relative to p1");
+    ExpectPoint(list.At(3).textPt, 7, 8, "a free text keeps its position");
+    // Millimetres.
+    DimList mm;
+    ASSERT_EQ(ReadSection(s.Bytes(), mm, 1), 1);
+    EXPECT_NEAR(mm.At(2).textHeight, 3.175, 1e-6);
+    ExpectPoint(mm.At(2).p2, 508, 254, "points scaled");
+}
+
+TEST(DimensionSection, FaultsEndTheReadAndLongTextsAreCut) {
+    struct Case {
+        const char* what;
+        Section s;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"kind 0", {}};
+        c.s.Record(0, 0, 0, 0);
+        cases.push_back(c);
+    }
+    {
+        Case c{"cut short in its points", {}};
+        c.s.Record(1, 0, 0, 0);
+        c.s.F32(1);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a text piece of another kind", {}};
+        c.s.Record(9, 1, 0, 0);
+        c.s.Record(1, 0, 0, 0);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        DimList list;
+        EXPECT_EQ(ReadSection(c.s.Bytes(), list), 0) << c.what;
+    }
+    DimList empty;
+    EXPECT_EQ(ReadSection(std::string(2, '\0'), empty), 0) << "no count";
+
+    // Four pieces of 27: 108 characters, cut to 99 on a character boundary.
+    Section s;
+    s.Record(9, 4, 0, 0);
+    const std::string piece = "\xc3\xa9" + std::string(25, 'x');  // starts with a two-byte character
+    for (int i = 0; i < 4; ++i) s.Text(piece);
+    DimList list;
+    ASSERT_EQ(ReadSection(s.Bytes(), list), 1);
+    std::string text;
+    list.Texts().GetText(1, &text);
+    EXPECT_LE(text.size(), 99u);
+    EXPECT_GE(text.size(), 98u);
+    EXPECT_NE(static_cast<unsigned char>(text.back()), 0xc3) << "no half character at the end";
+}
+
+TEST(DimensionSection, ADatumAloneIsNoDimension) {
+    DimList list;
+    DimRecord datum;
+    datum.dimType = 10;
+    list.Append(datum);
+    EXPECT_FALSE(list.HasDimensions());
+    list.Append(datum);
+    EXPECT_TRUE(list.HasDimensions());
+}
+
+// ---- DXF ------------------------------------------------------------------------
+
+TEST(DimensionDxf, TextsRotationsAndTheNoteAmpersand) {
+    DimRecord r;
+    r.dimType = 16;
+    r.textHeight = 0.5;
+    const auto l = Lines([&](std::FILE* f) { DxfWriteText(f, r, {1, 2}, {3, 4}, "A&B\r\nC"); });
+    auto at = [&](const char* code) {
+        for (std::size_t i = 0; i + 1 < l.size(); ++i)
+            if (l[i] == code) return l[i + 1];
+        return std::string("-");
+    };
+    EXPECT_EQ(at(" 50"), "180.0000");
+    EXPECT_EQ(at("  1"), "A &B  C");
+    EXPECT_EQ(at(" 40"), "0.500");
+    r.dimType = 1;
+    const auto k1 = Lines([&](std::FILE* f) { DxfWriteText(f, r, {1, 2}, {3, 4}, "A&B"); });
+    EXPECT_EQ(std::find(k1.begin(), k1.end(), " 50"), k1.end());
+    EXPECT_NE(std::find(k1.begin(), k1.end(), "A&B"), k1.end());
+}
+
+TEST(DimensionDxf, AWholeFileHasTheTemplateBlocksAndDimensions) {
+    DimList dims;
+    dims.Append(Linear(1, {0, 0}, {10, 0}, {5, 5}));
+    dims.Append(Linear(3, {0, 0}, {10, 10}, {0, 10}));
+    ASSERT_TRUE(dims.HasDimensions());
+    ASSERT_TRUE(DimList::CheckHeaderTemplate(
+        [] {
+            std::ifstream f(std::string(std::getenv("SUITE_SOURCE_DIR")) + "/apps/outwriter/data/HDXF");
+            std::stringstream s;
+            s << f.rdbuf();
+            return s.str();
+        }(),
+        nullptr));
+    for (const char* bad : {"  0\nSECTION\n  2\nBLOCKS\n", "  0\nSECTION\n  2\nENTITIES\n", "  0\nEOF\n"}) {
+        std::string why;
+        EXPECT_FALSE(DimList::CheckHeaderTemplate(bad, &why)) << bad;
+        EXPECT_FALSE(why.empty());
+    }
+    imp::GeomList list;
+    imp::GeomElem e(Point3d(0, 0, 0), Point3d(10, 0, 0));
+    list.AddLine(e, imp::CHAIN_SINGLE);
+    // The template installed beside the program (no APPPATH here).
+    const auto l = Lines([&](std::FILE* f) {
+        ExportContext ctx;
+        WriteDxf(list, f, 1, 0, ctx, &dims);
+    });
+    EXPECT_EQ(std::count(l.begin(), l.end(), "BLOCK"), 2);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "TABLES"), 1);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "DIMENSION"), 2);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "*D1"), 3) << "block name, its repeat and the DIMENSION";
+    EXPECT_EQ(std::count(l.begin(), l.end(), "    33"), 1) << "aligned: type 1 + 32";
+}
+
+}  // namespace

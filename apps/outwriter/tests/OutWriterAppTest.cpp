@@ -1,0 +1,340 @@
+// The exporter program: command routing (each command once, accelerators,
+// grayed commands), the question before an unexported drawing is dropped,
+// the export dialog's checks, Esc during a drawing, and scripted runs of
+// the program itself against the host's export.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/outwriter/ui/ExportControlsDialog.h"
+#include "apps/outwriter/ui/MainWindow.h"
+#include "apps/outwriter/ui/OutWriterIds.h"
+#include "apps/outwriter/ui/ScriptRunner.h"
+#include "apps/outwriter/ui/ScriptState.h"
+#include "platform/core/Profile.h"
+#include "platform/win/Afx.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Message.h"
+
+namespace outwriter_ui {
+int OutWriterResourcesLinked();
+}
+
+using namespace outwriter_ui;
+
+namespace {
+
+win::CWinApp theApp("OutWriterTest");
+
+namespace fs = std::filesystem;
+
+const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
+const std::string kPanel = kSource + "/samples/outwriter/panel.prt";
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+const char* kChannel =
+    "Part { 3 2 0 0 0 0 0 1 1 0 0\n"
+    "Flange { 1 0 0 0 1 0 0 0 1 0 1 Bend { 1.5707963267948966 0 0 1 0.5 } MultiLoop2d { Loop2d { 0 0 "
+    "Line2d { 0 0 100 0 } Line2d { 100 0 0 50 } Line2d { 100 50 -100 0 } Line2d { 0 50 0 -50 } } } }\n"
+    "Flange { 2 1 0 0 1 0 0 50 1 0 1 Bend { 1.5707963267948966 0 0 1 0.5 } MultiLoop2d { Loop2d { 0 0 "
+    "Line2d { 0 0 100 0 } Line2d { 100 0 0 20 } Line2d { 100 20 -100 0 } Line2d { 0 20 0 -20 } } } }\n}\n";
+
+struct Box {
+    std::string caption, text;
+};
+
+class App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OutWriterResourcesLinked();
+        root = fs::temp_directory_path() / ("outwriter-app-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ::setenv("KORVEN_ROOT", root.c_str(), 1);
+        ExportControlsDialog::ForgetFolders();
+        ChoosePartFile::ForgetFolder();
+        channel = (root / "channel.3d").string();
+        std::ofstream(channel) << kChannel;
+        Script() = ScriptState{};
+        Script().active = true;
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, UINT type) {
+            boxes.push_back({caption, text});
+            return (type & 0xF) == win::MB_OKCANCEL ? okCancelAnswer : static_cast<int>(win::IDOK);
+        });
+        frame = std::make_unique<CMainWindow>();
+        ASSERT_TRUE(frame->Ready());
+        theApp.m_pMainWnd = frame.get();
+        Pump();
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+        win::SetMessageBoxHook(nullptr);
+        Script() = ScriptState{};
+        ::unsetenv("KORVEN_ROOT");
+        fs::remove_all(root);
+    }
+    // The program's loop without blocking: pre-translation (accelerators),
+    // translation, dispatch.
+    static void Pump() {
+        for (int i = 0; i < 4; ++i) {
+            win::MSG m;
+            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+                if (!theApp.PreTranslateMessage(&m)) {
+                    win::TranslateMessage(&m);
+                    win::DispatchMessage(&m);
+                }
+            }
+        }
+    }
+    void Menu(unsigned id) {
+        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
+        Pump();
+    }
+    void LoadPart(const std::string& path) {
+        Script().file = path;
+        Menu(kCmdLoadPart);
+    }
+    bool Enabled(unsigned id) {
+        const UINT s = win::GetMenuState(win::GetMenu(frame->Handle()), id, win::MF_BYCOMMAND);
+        return !(s & (win::MF_GRAYED | win::MF_DISABLED));
+    }
+    ExportWindow& View() { return *frame->MainView(); }
+
+    fs::path root;
+    std::string channel;
+    std::unique_ptr<CMainWindow> frame;
+    std::vector<Box> boxes;
+    int okCancelAnswer = win::IDOK;
+};
+
+TEST_F(App, WithoutADrawingOnlyTheLoadsAreEnabled) {
+    for (unsigned id : {kCmdExport, kCmdInch, kCmdMetric, kCmdStop, kCmdIsometric, kCmdFront, kCmdTop, kCmdRight,
+                        kCmdReverse, kCmdZoomAll, kCmdZoomIn, kCmdZoomOut, kCmdPan})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(kCmdLoadDrawing));
+    EXPECT_TRUE(Enabled(kCmdLoadPart));
+    EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(kCmdExport));
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    EXPECT_TRUE(Enabled(kCmdExport));
+    EXPECT_TRUE(frame->ToolBar().IsButtonEnabled(kCmdExport));
+}
+
+TEST_F(App, EveryCommandRunsOnceFromTheMenuTheToolBarOrAnAccelerator) {
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    int runs = frame->CommandRuns();
+    // The menu bar.
+    ASSERT_TRUE(win::SimulateMenuCommand(frame->Handle(), kCmdZoomAll));
+    Pump();
+    EXPECT_EQ(frame->CommandRuns(), runs + 1);
+    // The tool bar.
+    runs = frame->CommandRuns();
+    ASSERT_TRUE(frame->ToolBar().ClickButton(kCmdZoomAll));
+    Pump();
+    EXPECT_EQ(frame->CommandRuns(), runs + 1);
+    // Accelerators, Ctrl+E and Ctrl+M among them.
+    struct Key {
+        UINT vk;
+        unsigned id;
+    } keys[] = {{'A', kCmdZoomAll}, {'V', kCmdReverse}, {'E', kCmdExport}, {'M', kCmdLoadPart}};
+    for (const Key& k : keys) {
+        if (k.id == kCmdExport) Script().file = (root / "accel.dxf").string();
+        if (k.id == kCmdLoadPart) Script().file = kPanel;
+        win::SetFocus(frame->Handle());
+        runs = frame->CommandRuns();
+        win::SimulateKey(win::VK_CONTROL, true);
+        win::SimulateKeyPress(k.vk);
+        win::SimulateKey(win::VK_CONTROL, false);
+        Pump();
+        EXPECT_EQ(frame->CommandRuns(), runs + 1) << static_cast<char>(k.vk);
+        EXPECT_EQ(View().Mode(), k.id);
+    }
+    EXPECT_TRUE(fs::exists(root / "accel.dxf")) << "Ctrl+E exported";
+}
+
+TEST_F(App, TheQuestionBeforeAnUnexportedDrawingIsDropped) {
+    ::setenv("KORVEN_ROOT", root.c_str(), 1);
+    win::WriteProfileString("Morvalen", "IGESPATH", root.string().c_str());
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    // Cancel: nothing changes.
+    Script().answer = win::IDCANCEL;
+    Script().file = channel;
+    Menu(kCmdLoadDrawing);
+    EXPECT_EQ(View().FilePath(), kPanel);
+    EXPECT_EQ(View().IsExported(), 0);
+    // Yes: the shown drawing is exported (to the proposed name in the IGES
+    // folder) and the new file is not loaded.
+    Script().answer = win::IDYES;
+    Script().file = channel;
+    Menu(kCmdLoadDrawing);
+    EXPECT_EQ(View().FilePath(), kPanel);
+    EXPECT_TRUE(fs::exists(root / "panel.igs"));
+    EXPECT_EQ(View().IsExported(), 1);
+    // After an export nothing is asked: the new file loads.
+    Script().answer.reset();
+    Script().file = channel;
+    Menu(kCmdLoadDrawing);
+    EXPECT_EQ(View().FilePath(), channel);
+    EXPECT_EQ(View().IsExported(), 0);
+    // No: the drawing is dropped and the part loads.
+    Script().answer = win::IDNO;
+    LoadPart(kPanel);
+    EXPECT_EQ(View().FilePath(), kPanel);
+    EXPECT_TRUE(View().HasGeometry());
+    EXPECT_FALSE(Script().answer.has_value());
+}
+
+TEST_F(App, TheExportDialogChecksTheNameAndNeverTouchesARefusedFile) {
+    LoadPart(kPanel);
+    // Another kind's extension, a folder that does not exist: refused with
+    // the invalid-name box, nothing created.
+    for (const fs::path& p : {root / "out.txt", root / "missing" / "out.dxf"}) {
+        boxes.clear();
+        Script().file = p.string();
+        Menu(kCmdExport);
+        EXPECT_FALSE(View().LastExportOk()) << p;
+        EXPECT_FALSE(fs::exists(p));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, "Invalid file name, Please check the problem!");
+    }
+    // An existing file: the overwrite question; Cancel leaves it as it was.
+    const fs::path existing = root / "old.dxf";
+    std::ofstream(existing) << "keep me";
+    okCancelAnswer = win::IDCANCEL;
+    boxes.clear();
+    Script().file = existing.string();
+    Menu(kCmdExport);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().caption, "Exporter Warning");
+    EXPECT_EQ(ReadFile(existing), "keep me");
+    // OK replaces it with the drawing.
+    okCancelAnswer = win::IDOK;
+    Script().file = existing.string();
+    Menu(kCmdExport);
+    EXPECT_TRUE(View().LastExportOk());
+    EXPECT_NE(ReadFile(existing), "keep me");
+    // The kind's folder is remembered.
+    EXPECT_EQ(ExportControlsDialog::LastFolder(1), root.string() + "/");
+    // A loaded part proposes its name with the kind's extension.
+    ExportControlsDialog dialog(frame.get(), kExportDialog, 1);
+    dialog.SetDefaultFileName("BRACKET");
+    EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
+    dialog.SetDefaultFileName("BRACKET.prt");
+    EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
+}
+
+TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
+    const fs::path bad = root / "bad.prt";
+    std::ofstream(bad) << "not a part";
+    boxes.clear();
+    LoadPart(bad.string());
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_TRUE(View().LastCommandFailed());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("bad.prt"), std::string::npos) << boxes.back().text;
+    // A wireframe of an unknown kind.
+    const fs::path imp = root / "bad.imp";
+    std::ofstream(imp) << "9 0 0 0 1 1 1\n";
+    boxes.clear();
+    Script().file = imp.string();
+    Menu(kCmdLoadDrawing);
+    EXPECT_FALSE(View().HasGeometry());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("File is in the wrong format."), std::string::npos);
+    EXPECT_NE(boxes.back().text.find("bad.imp"), std::string::npos);
+}
+
+TEST_F(App, EscStopsADrawing) {
+    Script().file = channel;
+    Script().folded = 1;
+    Script().thickness = 1;
+    Menu(kCmdLoadDrawing);
+    ASSERT_TRUE(View().HasGeometry());
+    win::PostMessage(View().Handle(), win::WM_KEYDOWN, win::VK_ESCAPE, 0);
+    View().DrawDrawing();
+    EXPECT_TRUE(View().LastDrawingStopped());
+    EXPECT_EQ(View().Prompt()->Message(), kStrDisplayCancelled);
+    View().DrawDrawing();
+    EXPECT_FALSE(View().LastDrawingStopped());
+}
+
+// ---- the program ---------------------------------------------------------------
+
+int RunProgram(const std::vector<std::string>& args, const fs::path& root, std::string* err = nullptr) {
+    std::string cmd = "KORVEN_ROOT='" + root.string() + "' QT_QPA_PLATFORM=offscreen";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " 2>'" + (root / "stderr.txt").string() + "' >/dev/null";
+    const int status = std::system(cmd.c_str());
+    if (err) *err = ReadFile(root / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Everything but the lines that carry the date (the start and global
+// sections' second global record).
+std::string WithoutDate(const std::string& iges) {
+    std::istringstream in(iges);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() < 73 || line[72] != 'G') out += line + "\n";
+    return out;
+}
+
+TEST(Program, AScriptedExportGivesTheBytesOfTheHostsExport) {
+    const fs::path root = fs::temp_directory_path() / ("outwriter-run-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path script = root / "run.txt";
+    std::ofstream(script) << "load-part " << kPanel << "\n"
+                          << "export " << (root / "a.igs").string() << "\n"
+                          << "export " << (root / "a.cdl").string() << "\n"
+                          << "view iso\nzoom-all\n"
+                          << "screenshot " << (root / "a.png").string() << "\n"
+                          << "quit\n"
+                          << "export " << (root / "never.igs").string() << "\n";
+    std::string err;
+    ASSERT_EQ(RunProgram({OUTWRITER_PROGRAM, "--script", script.string()}, root, &err), 0) << err;
+    ASSERT_EQ(RunProgram({HOST_PROGRAM, "export-drawing", kPanel, (root / "b.igs").string()}, root), 0);
+    ASSERT_EQ(RunProgram({HOST_PROGRAM, "export-drawing", kPanel, (root / "b.cdl").string()}, root), 0);
+    EXPECT_EQ(ReadFile(root / "a.cdl"), ReadFile(root / "b.cdl"));
+    EXPECT_EQ(WithoutDate(ReadFile(root / "a.igs")), WithoutDate(ReadFile(root / "b.igs")));
+    EXPECT_FALSE(WithoutDate(ReadFile(root / "a.igs")).empty());
+    EXPECT_FALSE(fs::exists(root / "never.igs")) << "nothing runs after quit";
+    const std::string png = ReadFile(root / "a.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    // A text part, and a script whose command fails ends with 1.
+    const fs::path part = root / "c.3d";
+    std::ofstream(part) << kChannel;
+    std::ofstream(script) << "load-file " << part.string() << " folded thickness\n"
+                          << "export " << (root / "c.dxf").string() << "\n"
+                          << "load-part " << (root / "missing.prt").string() << "\n";
+    ASSERT_EQ(RunProgram({OUTWRITER_PROGRAM, "--script", script.string()}, root, &err), 1);
+    EXPECT_NE(err.find("missing.prt"), std::string::npos) << err;
+    ASSERT_EQ(RunProgram({HOST_PROGRAM, "export-drawing", part.string(), (root / "d.dxf").string(), "--folded", "--thickness"},
+                  root),
+              0);
+    EXPECT_EQ(ReadFile(root / "c.dxf"), ReadFile(root / "d.dxf"));
+    fs::remove_all(root);
+}
+
+}  // namespace

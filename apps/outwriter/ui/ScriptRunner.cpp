@@ -1,0 +1,174 @@
+#include "apps/outwriter/ui/ScriptRunner.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "apps/outwriter/DimList.h"
+#include "apps/outwriter/ui/MainWindow.h"
+#include "apps/outwriter/ui/OutWriterIds.h"
+#include "apps/outwriter/ui/ScriptState.h"
+#include "platform/core/Paths.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Screenshot.h"
+
+namespace outwriter_ui {
+namespace {
+
+void Pump() {
+    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
+}
+
+// The command as the menu gives it.
+void Command(CMainWindow& frame, unsigned id) {
+    win::SendMessage(frame.Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
+    Pump();
+}
+
+}  // namespace
+
+bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& err, bool* quit) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    if (w.empty() || w[0][0] == '#') return true;
+    ExportWindow& view = *frame.MainView();
+    ScriptState& script = Script();
+    const std::string& cmd = w[0];
+    auto need = [&](std::size_t n) {
+        if (w.size() >= n + 1) return true;
+        err << "script: " << cmd << " needs " << n << " argument(s)\n";
+        return false;
+    };
+    if (cmd == "load-part" || cmd == "load-file") {
+        if (!need(1)) return false;
+        script.file = w[1];
+        script.folded = 0;
+        script.thickness = 0;
+        for (std::size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "folded") script.folded = 1;
+            else if (w[i] == "unfolded") script.folded = 0;
+            else if (w[i] == "thickness") script.thickness = 1;
+            else {
+                err << "script: unknown load option " << w[i] << "\n";
+                return false;
+            }
+        }
+        const std::string before = view.FilePath();
+        Command(frame, cmd == "load-part" ? kCmdLoadPart : kCmdLoadDrawing);
+        script.file.reset();
+        if (view.LastCommandFailed()) {
+            err << "script: " << w[1] << " was not loaded\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "dimensions") {
+        if (!need(1)) return false;
+        std::string error;
+        outwriter::DimList& dims = outwriter::ProgramDimensions();
+        dims.Clear();
+        if (!dims.ReadFile(w[1], 0, &error)) {
+            dims.Clear();
+            err << "script: " << error << "\n";
+            return false;
+        }
+        view.Repaint();
+        Pump();
+        return true;
+    }
+    if (cmd == "export") {
+        if (!need(1)) return false;
+        if (!view.HasGeometry()) {
+            err << "script: export: no drawing is loaded\n";
+            return false;
+        }
+        script.file = w[1];
+        Command(frame, kCmdExport);
+        script.file.reset();
+        if (!view.LastExportOk()) {
+            err << "script: " << w[1] << " was not written\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "units") {
+        if (!need(1)) return false;
+        if (w[1] != "inch" && w[1] != "metric") {
+            err << "script: units inch or metric\n";
+            return false;
+        }
+        Command(frame, w[1] == "inch" ? kCmdInch : kCmdMetric);
+        return true;
+    }
+    if (cmd == "view") {
+        if (!need(1)) return false;
+        unsigned id = 0;
+        if (w[1] == "iso") id = kCmdIsometric;
+        else if (w[1] == "front") id = kCmdFront;
+        else if (w[1] == "top") id = kCmdTop;
+        else if (w[1] == "right") id = kCmdRight;
+        else if (w[1] == "reverse") id = kCmdReverse;
+        if (!id) {
+            err << "script: view iso, front, top, right or reverse\n";
+            return false;
+        }
+        Command(frame, id);
+        return true;
+    }
+    if (cmd == "zoom-all") {
+        Command(frame, kCmdZoomAll);
+        return true;
+    }
+    if (cmd == "answer") {
+        if (!need(1)) return false;
+        if (w[1] == "yes") script.answer = win::IDYES;
+        else if (w[1] == "no") script.answer = win::IDNO;
+        else if (w[1] == "cancel") script.answer = win::IDCANCEL;
+        else {
+            err << "script: answer yes, no or cancel\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (!need(1)) return false;
+        Pump();
+        view.DrawDrawing();
+        std::string error;
+        if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
+            err << "script: screenshot " << w[1] << ": " << error << "\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "quit") {
+        *quit = true;
+        return true;
+    }
+    err << "script: unknown command " << cmd << "\n";
+    return false;
+}
+
+int RunScript(CMainWindow& frame, const std::string& path, std::ostream& err) {
+    std::ifstream f(plat::MapPath(path));
+    if (!f) {
+        err << "script: cannot read " << path << "\n";
+        return 2;
+    }
+    ScriptState& script = Script();
+    script.active = true;
+    InstallScriptMessageBoxes();
+    Pump();
+    int status = 0;
+    bool quit = false;
+    for (std::string line; !quit && std::getline(f, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!RunScriptLine(frame, line, err, &quit)) status = 1;
+    }
+    return status;
+}
+
+}  // namespace outwriter_ui

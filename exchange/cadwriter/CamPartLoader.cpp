@@ -1,0 +1,91 @@
+#include "exchange/cadwriter/CamPartLoader.h"
+
+#include <cmath>
+
+#include "apps/outwriter/CamPartLoader.h"
+#include "lib/importgeom/GeomList.h"
+#include "platform/core/Module.h"
+#include "platform/core/Paths.h"
+
+namespace cadwriter {
+
+// The walk's segments, narrowed to the floats they were computed from.
+class RingStore : public outwriter::SegmentStore {
+public:
+    explicit RingStore(CamPartLoader& l) : l_(l) {}
+    void Line(double x1, double y1, double x2, double y2, std::int32_t flag) override {
+        l_.ring_.Append(cadwriter::Line2d(Point2d(static_cast<float>(x1), static_cast<float>(y1)),
+                                          Point2d(static_cast<float>(x2), static_cast<float>(y2))));
+        l_.flags_.push_back(flag);
+    }
+    void Arc(double cx, double cy, double r, double start, double sweep) override {
+        l_.ring_.Append(cadwriter::Arc2d(Point2d(static_cast<float>(cx), static_cast<float>(cy)),
+                                         static_cast<float>(r), static_cast<float>(start),
+                                         static_cast<float>(sweep)));
+        l_.flags_.push_back(0);
+    }
+    std::int32_t Count() const override { return l_.ring_.Count(); }
+
+private:
+    CamPartLoader& l_;
+};
+
+std::filesystem::path OwnModuleFolder() {
+    char buf[4096];
+    if (win::GetModuleFileName(plat::ThisModule(), buf, sizeof buf) == 0) return plat::ExecutableFolder();
+    return std::filesystem::path(buf).parent_path();
+}
+
+CamPartLoader::CamPartLoader(std::string path, GeomList& target, int inch)
+    : path_(std::move(path)), target_(target), inch_(inch), downgradeFolder_(OwnModuleFolder()) {}
+
+int CamPartLoader::Read(int* status) {
+    if (status) *status = 0;
+    ring_.Clear();
+    flags_.clear();
+    // The walk needs a list of its own type only for its signature: every
+    // segment goes to the ring.
+    imp::GeomList unused;
+    outwriter::CamPartLoader walk(path_, unused, inch_);
+    RingStore store(*this);
+    walk.SetSegmentStore(&store);
+    walk.SetRules(outwriter::LoaderRules{true, true});
+    walk.SetDowngradeFolder(downgradeFolder_);
+    int code = 0;
+    const int ok = walk.Load(&code);
+    message_ = walk.Message();
+    if (status) *status = code;
+    return ok;
+}
+
+void CamPartLoader::ToGeomList() {
+    if (ring_.Count() == 0) return;
+    ring_.First();
+    std::size_t number = 0;
+    while (auto seg = ring_.Next()) {
+        const int style = flags_[number++] != 0 ? 2 : 1;
+        const Point2d a = seg->StartPoint();
+        if (seg->Type() == floatgeom::kSeg2dLine) {
+            const Point2d b = seg->EndPoint();
+            if (a == b) {
+                target_.AddPoint(Point3d(a.x, a.y, 0), 3, 1, 0);
+                continue;
+            }
+            GeomElem e(a.x, a.y, 0, b.x, b.y, 0);
+            e.Set(0.0f, style, 1, 1.0f, nullptr);
+            target_.AddLine(e, floatgeom::CHAIN_SINGLE);
+            continue;
+        }
+        const auto* arc = static_cast<const Arc2d*>(seg.get());
+        const Point2d c = arc->Loc();
+        if (std::fabs(a.x - c.x) < 0.0001f && std::fabs(a.y - c.y) < 0.0001f) continue;
+        const std::uint32_t attr = target_.SetAttributes(0.0f, style, 1);
+        target_.AddPoint(Point3d(a.x, a.y, 0), 0, 0, attr);
+        GeomList::Record v;
+        v.AssignV(Vector3d(0, 0, arc->MoveAng()), 0);
+        target_.AddVRecord(v);
+        target_.AddPoint(Point3d(c.x, c.y, 0), 2, 1, 0);
+    }
+}
+
+}  // namespace cadwriter

@@ -1,0 +1,118 @@
+// The DXF writer of the export job: one ENTITIES section of LINE, ARC,
+// CIRCLE and POINT on layer 0, lines of style 2 with the DASHED line type,
+// numbers computed in single precision and widened only to be printed.
+// Lines end with CR LF; "EOF" ends the file without one.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "apps/outwriter/ElementWalk.h"
+#include "exchange/cadwriter/LoadExp.h"
+
+namespace cadwriter {
+
+namespace {
+
+constexpr float kDegrees = 57.29578f;
+constexpr float kArbitraryAxis = 1.0f / 64.0f;
+// Slightly below 2 pi, as the start angle of a lower half-plane is taken from it.
+constexpr double kFullTurn = 6.283185253783088;
+
+// Text collected in pieces and handed to the stream in blocks; a failed
+// write is remembered and ends the file.
+class DxfText {
+public:
+    explicit DxfText(std::FILE* out) : out_(out) { buf_.reserve(kBlock + 256); }
+    bool Line(const char* literal) {
+        buf_.append(literal);
+        buf_.append("\r\n");
+        return Spill();
+    }
+    bool Number(float v, int decimals) {
+        char digits[400];
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<double>(v), std::chars_format::fixed,
+                                     decimals);
+        buf_.append(digits, r.ptr);
+        buf_.append("\r\n");
+        return Spill();
+    }
+    bool Put(const char* text) {
+        buf_.append(text);
+        return Spill();
+    }
+    bool Finish() { return Flush() && std::fflush(out_) == 0 && !std::ferror(out_); }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    bool Spill() { return buf_.size() < kBlock || Flush(); }
+    bool Flush() {
+        if (!ok_) return false;
+        if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) ok_ = false;
+        buf_.clear();
+        return ok_;
+    }
+    std::FILE* out_;
+    std::string buf_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastElement) {
+    if (!elements_ || elements_->GetCount() == 0) return 0;
+    GeomList& list = *elements_;
+    const int coord = DecimalsFor(lengthTolerance_), angle = DecimalsFor(angleTolerance_);
+    const float factor = unitFlag_ == 1 ? 25.4f : 1.0f;
+    DxfText o(out);
+    auto point = [&](const char* cx, const char* cy, const char* cz, const Point3d& p) {
+        return o.Line(cx) && o.Number(p.x * factor, coord) && o.Line(cy) && o.Number(p.y * factor, coord) &&
+               o.Line(cz) && o.Number(p.z * factor, coord);
+    };
+    if (!(o.Line("  0") && o.Line("SECTION") && o.Line("  2") && o.Line("ENTITIES"))) return 0;
+    bool ok = true;
+    outwriter::WalkElements(list, firstElement, static_cast<int>(lastElement), [&](int kind) {
+        const int style = list.CurrentAttributes().style;
+        if (kind == floatgeom::GLINE) {
+            const Point3d a = list.GetPoint(), b = list.GetSecondPoint();
+            ok = o.Line("  0") && o.Line("LINE") && o.Line("  8") && o.Line("0") &&
+                 (style != 2 || (o.Line("  6") && o.Line("DASHED"))) && point(" 10", " 20", " 30", a) &&
+                 point(" 11", " 21", " 31", b);
+        } else if (kind == floatgeom::GARC) {
+            const std::unique_ptr<Arc3d> arc(list.MakeArc3d());
+            const Vector3d n = Unit3d(arc->Normal);
+            const bool nearZ = std::fabs(n.x) < kArbitraryAxis && std::fabs(n.y) < kArbitraryAxis;
+            const Vector3d ax = Unit3d(nearZ ? Vector3d(n.z, 0, -n.x) : Vector3d(-n.y, n.x, 0));
+            const Point3d origin(0, 0, 0);
+            const Space ocs(&origin, &n, &ax);
+            const Vector3d v = Unit3d(ocs.VectorToLocal(arc->StartVect()));
+            float start = std::fabs(Angle3d(v, Vector3d(1, 0, 0)));
+            if (v.y < 0) start = static_cast<float>(kFullTurn - start);
+            // One expression in the wider format, rounded once when stored: a
+            // full turn from 0 lands just past 360 and so back on 0.
+            double end = (static_cast<double>(start) + arc->Angle) * kDegrees;
+            if (end > 360.0) end -= 360.0;
+            const float endDeg = static_cast<float>(end);
+            const bool circle = floatgeom::NearlyEqualT<float>(std::fmod(start, kTwoPi),
+                                                               std::fmod(endDeg / kDegrees, kTwoPi), angleTolerance_);
+            const bool extrusion = !nearZ || n.z < 0;
+            const Point3d centre = extrusion ? ocs.ToLocal(arc->location) : arc->location;
+            ok = o.Line("  0") && o.Line(circle ? "CIRCLE" : "ARC") && o.Line("  8") && o.Line("0");
+            if (ok && extrusion)
+                ok = o.Line(" 210") && o.Number(n.x, coord) && o.Line(" 220") && o.Number(n.y, coord) &&
+                     o.Line(" 230") && o.Number(n.z, coord);
+            ok = ok && point(" 10", " 20", " 30", centre) && o.Line(" 40") && o.Number(arc->Radius * factor, coord);
+            if (ok && !circle)
+                ok = o.Line(" 50") && o.Number(start * kDegrees, angle) && o.Line(" 51") && o.Number(endDeg, angle);
+        } else {
+            ok = o.Line("  0") && o.Line("POINT") && o.Line("  8") && o.Line("0") &&
+                 point(" 10", " 20", " 30", list.GetPoint());
+        }
+        return ok;
+    });
+    if (!ok) return 0;
+    return o.Line("  0") && o.Line("ENDSEC") && o.Line("  0") && o.Put("EOF") && o.Finish() ? 1 : 0;
+}
+
+}  // namespace cadwriter

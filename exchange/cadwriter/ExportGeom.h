@@ -1,0 +1,48 @@
+// The export library's geometry: the float build of the kernel, the
+// geometry list, the importer's space and the segment ring, compared
+// against fixed tolerances that nothing in the library changes (the import
+// library's build reads live, settable ones instead).
+#pragma once
+
+#include "exchange/floatgeom/GeomList.h"
+#include "exchange/floatgeom/Kernel.h"
+#include "exchange/floatgeom/Seg2dRing.h"
+#include "exchange/floatgeom/Segments.h"
+#include "exchange/floatgeom/Space.h"
+
+namespace cadwriter {
+
+struct ExportPolicy {
+    static float KernelCoord() { return 0.0001f; }          // point, vector and radius compares
+    static float KernelCoordSq() { return 0.00000001f; }    // unit-length tests
+    static float KernelAngle() { return 0.000017453292f; }  // 0.001 degree
+    static float ImportCoord() { return 0.001f; }           // the list's widths and planarity
+    static float ImportAngle() { return 0.001047f; }        // zero turns of a rotation by angles
+    static float ImportCurve() { return 0.05f; }
+};
+
+using Point2d = floatgeom::Point2dT<float, ExportPolicy>;
+using Point3d = floatgeom::Point3dT<float, ExportPolicy>;
+using Vector3d = floatgeom::Vector3dT<float, ExportPolicy>;
+using Line3d = floatgeom::Line3dT<float, ExportPolicy>;
+using Arc3d = floatgeom::Arc3dT<float, ExportPolicy>;
+using Space = floatgeom::SpaceT<float, ExportPolicy>;
+using GeomElem = floatgeom::GeomElemT<float, ExportPolicy>;
+using GeomList = floatgeom::GeomListT<float, ExportPolicy>;
+using Line2d = floatgeom::Line2dT<float, ExportPolicy>;
+using Arc2d = floatgeom::Arc2dT<float, ExportPolicy>;
+using Seg2dRing = floatgeom::Seg2dRingT<float, ExportPolicy>;
+
+// The single-precision circle constants the export uses.
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kTwoPi = 6.2831855f;
+
+inline Vector3d Unit3d(const Vector3d& v) { return floatgeom::Unit3dT(v); }
+// Angle between two vectors, 0 to pi: atan2 of |a x b| and the dot product
+// of their unit vectors.
+inline float Angle3d(const Vector3d& a, const Vector3d& b) {
+    const Vector3d ua = Unit3d(a), ub = Unit3d(b);
+    return std::atan2(floatgeom::Cross3dT<float, ExportPolicy>(ua, ub).Length(), floatgeom::Dot3dT<float>(ua, ub));
+}
+
+}  // namespace cadwriter

@@ -1,0 +1,76 @@
+#include "exchange/cadwriter/MergeHalfCircles.h"
+
+#include <cmath>
+#include <optional>
+
+#include "apps/outwriter/ElementWalk.h"
+
+namespace cadwriter {
+
+namespace {
+
+struct Pending {
+    Arc3d arc;
+    int s, l;
+};
+
+bool Near(float a, float b, float tolerance) { return floatgeom::NearlyEqualT<float>(a, b, tolerance); }
+
+bool Joins(const Pending& p, const Arc3d& a, float lengthTol, float angleTol) {
+    return a.location == p.arc.location && Near(a.Angle, p.arc.Angle, angleTol) && Near(a.Angle, kPi, angleTol) &&
+           Near(a.Radius, p.arc.Radius, lengthTol) && a.Normal == p.arc.Normal &&
+           a.StartVect() == -p.arc.StartVect();
+}
+
+// The start point of `arc` with the attributes of `by`, the normal of `by`
+// scaled to `angle`, the centre of `arc`.
+int WriteArc(GeomList& out, float width, const Pending& by, const Arc3d& arc, float angle) {
+    const std::uint32_t n = out.SetAttributes(width, by.s, by.l);
+    int ok = out.AddPoint(arc.StartPoint(), 0, 0, n);
+    Vector3d axis = by.arc.Normal;
+    axis.SetLength(angle);
+    GeomList::Record v;
+    v.AssignV(axis, 0);
+    ok &= out.AddVRecord(v);
+    ok &= out.AddPoint(arc.location, 2, 1, 0);
+    return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<GeomList> MergeHalfCircles(GeomList& list, float lengthTolerance, float angleTolerance) {
+    auto out = std::make_unique<GeomList>();
+    std::optional<Pending> pending;
+    bool merged = false;
+    list.Rewind();
+    outwriter::WalkElements(list, 1, 0, [&](int kind) {
+        const int s = list.CurrentAttributes().style, l = list.CurrentAttributes().layer;
+        if (kind == floatgeom::GLINE) {
+            const Point3d a = list.GetPoint(), b = list.GetSecondPoint();
+            GeomElem e(a.x, a.y, a.z, b.x, b.y, b.z);
+            e.Set(list.Width(), s, l, 1.0f, nullptr);
+            out->AddLine(e, floatgeom::CHAIN_SINGLE);
+        } else if (kind == floatgeom::GSINGLE_POINT) {
+            out->AddPoint(list.GetPoint(), 3, 1, 0);
+        } else {
+            std::unique_ptr<Arc3d> a(list.MakeArc3d());
+            if (!pending) {
+                pending = Pending{*a, s, l};
+            } else if (Joins(*pending, *a, lengthTolerance, angleTolerance)) {
+                // The circle takes the second arc's attributes and the first's start and centre.
+                WriteArc(*out, list.Width(), Pending{*a, s, l}, pending->arc, kTwoPi);
+                pending.reset();
+                merged = true;
+            } else {
+                WriteArc(*out, list.Width(), *pending, pending->arc, pending->arc.Angle);
+                pending = Pending{*a, s, l};
+            }
+        }
+        return true;
+    });
+    if (pending) WriteArc(*out, list.Width(), *pending, pending->arc, pending->arc.Angle);
+    if (!merged) return nullptr;
+    return out;
+}
+
+}  // namespace cadwriter

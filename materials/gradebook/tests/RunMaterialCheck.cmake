@@ -1,0 +1,38 @@
+# host material-check against a fresh copy of the sample database, served by
+# JobStore registered in a root of the test's own.
+set(root ${WORK}/material-check-root)
+file(REMOVE_RECURSE ${root})
+file(MAKE_DIRECTORY ${root}/c/App/VexTemp)
+file(COPY_FILE ${MDB} ${root}/c/App/VexTemp/Material.mdb)
+file(COPY ${SAMPLES}/MaterialType DESTINATION ${root}/c/App)
+file(WRITE ${root}/win.ini "[Morvalen]\nQXZ_DEFAULT_APP_PATH=c:\\App\\\n")
+set(ENV{KORVEN_ROOT} ${root})
+# The server's socket path must stay short: a runtime folder in /tmp.
+string(RANDOM LENGTH 8 tag)
+set(runtime /tmp/gb-host-${tag})
+file(MAKE_DIRECTORY ${runtime})
+set(ENV{XDG_RUNTIME_DIR} ${runtime})
+set(ENV{KORVEN_COM_IDLE_MS} 300)
+execute_process(COMMAND ${JOBSTORE} -RegServer RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "JobStore -RegServer: ${rc}")
+endif()
+execute_process(COMMAND ${HOST} material-check "" crs-1 1.5 0 1 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+set(expected "result=1\nname=CRS-1-1.500\ntype=CRS-1\nthickness=1.5\nstrength=32.000280136037631\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "material-check gave ${rc}:\n${out}")
+endif()
+execute_process(COMMAND ${HOST} material-check "" "../x" 1.5 0 1 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc EQUAL 0 OR NOT out MATCHES "result=0")
+  message(FATAL_ERROR "a type that is no folder name was accepted:\n${out}")
+endif()
+# The sheet on the same folder: pictures of both pages, nothing saved.
+file(SHA256 ${root}/c/App/MaterialType/CRS-1/Air/CRS-1.FEL before)
+execute_process(COMMAND ${HOST} material-sheet CRS-1 1 90 1.0 10 1 ${WORK}/material-sheet.png
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+file(SHA256 ${root}/c/App/MaterialType/CRS-1/Air/CRS-1.FEL after)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "tabs=7 types=6" OR NOT EXISTS ${WORK}/material-sheet-types.png
+   OR NOT before STREQUAL after)
+  message(FATAL_ERROR "material-sheet gave ${rc}:\n${out}")
+endif()
+file(REMOVE_RECURSE ${root} ${runtime})

@@ -1,0 +1,465 @@
+// No-fit polygons as unions of convex pieces (see NoFit.h).
+#include "nesting/tessala/general/detail/NoFit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace tsl::general {
+namespace {
+
+double Cross(const Pt& o, const Pt& a, const Pt& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+double ScaleOf(const std::vector<Pt>& v) {
+    double s = 1;
+    for (const Pt& p : v) s = std::max(s, std::max(std::fabs(p.x), std::fabs(p.y)));
+    return s;
+}
+
+// Drops corners that do not turn (and zero-width spikes): ear cutting and
+// the convexity tests need every corner to turn one way or the other. An
+// edge flag (edge k runs from corner k to k + 1) follows the edge that
+// absorbs a dropped one.
+std::vector<Pt> DropStraightCorners(std::vector<Pt> v, std::vector<char>* flags = nullptr) {
+    bool changed = true;
+    while (changed && v.size() >= 3) {
+        changed = false;
+        for (std::size_t i = 0; i < v.size() && v.size() >= 3; ++i) {
+            const std::size_t n = v.size();
+            const Pt& a = v[(i + n - 1) % n];
+            const Pt& b = v[i];
+            const Pt& c = v[(i + 1) % n];
+            const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
+            if (l1 <= 1e-12 || l2 <= 1e-12 || std::fabs(Cross(a, b, c)) <= 1e-12 * l1 * l2) {
+                if (flags) {
+                    (*flags)[(i + n - 1) % n] |= (*flags)[i];
+                    flags->erase(flags->begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+                changed = true;
+                --i;
+            }
+        }
+    }
+    return v;
+}
+
+void FinishConvex(Convex& c) {
+    if (c.v.empty()) return;
+    c.minX = c.maxX = c.v[0].x;
+    c.minY = c.maxY = c.v[0].y;
+    for (const Pt& p : c.v) {
+        c.minX = std::min(c.minX, p.x);
+        c.maxX = std::max(c.maxX, p.x);
+        c.minY = std::min(c.minY, p.y);
+        c.maxY = std::max(c.maxY, p.y);
+    }
+}
+
+bool InTriangle(const Pt& a, const Pt& b, const Pt& c, const Pt& p, double eps) {
+    return Cross(a, b, p) >= -eps && Cross(b, c, p) >= -eps && Cross(c, a, p) >= -eps;
+}
+
+bool Same(const Pt& a, const Pt& b) { return a.x == b.x && a.y == b.y; }
+
+// Triangles of a counter-clockwise simple ring by ear cutting, as index
+// triples into v.
+std::vector<std::array<int, 3>> Triangulate(const std::vector<Pt>& v) {
+    std::vector<std::array<int, 3>> out;
+    const int n = static_cast<int>(v.size());
+    if (n < 3) return out;
+    const double scale = ScaleOf(v);
+    const double eps = 1e-12 * scale * scale;
+    std::vector<int> prev(n), next(n);
+    for (int i = 0; i < n; ++i) prev[i] = (i + n - 1) % n, next[i] = (i + 1) % n;
+    int left = n, at = 0, misses = 0;
+    auto isEar = [&](int i) {
+        const Pt& a = v[prev[i]];
+        const Pt& b = v[i];
+        const Pt& c = v[next[i]];
+        if (Cross(a, b, c) <= eps) return false;
+        for (int k = next[next[i]]; k != prev[i]; k = next[k]) {
+            const Pt& p = v[k];
+            if (Same(p, a) || Same(p, b) || Same(p, c)) continue;
+            if (InTriangle(a, b, c, p, eps)) return false;
+        }
+        return true;
+    };
+    while (left > 3) {
+        if (isEar(at)) {
+            out.push_back({prev[at], at, next[at]});
+            next[prev[at]] = next[at];
+            prev[next[at]] = prev[at];
+            at = prev[at];
+            --left;
+            misses = 0;
+            continue;
+        }
+        at = next[at];
+        if (++misses <= left) continue;
+        // No clean ear (a ring that touches itself, or rounding): cut the
+        // corner that turns most, so the cutting always ends.
+        int best = at;
+        double turn = -1e300;
+        int k = at;
+        for (int s = 0; s < left; ++s, k = next[k]) {
+            const double t = Cross(v[prev[k]], v[k], v[next[k]]);
+            if (t > turn) turn = t, best = k;
+        }
+        at = best;
+        out.push_back({prev[at], at, next[at]});
+        next[prev[at]] = next[at];
+        prev[next[at]] = prev[at];
+        at = prev[at];
+        --left;
+        misses = 0;
+    }
+    out.push_back({prev[at], at, next[at]});
+    return out;
+}
+
+}  // namespace
+
+std::size_t NoFit::Points() const {
+    std::size_t n = 2 * boundary.size();
+    for (const Convex& c : pieces) n += c.v.size();
+    return n;
+}
+
+std::vector<Convex> ConvexPieces(const Poly& poly) {
+    std::vector<Convex> out;
+    std::vector<Pt> v = DropStraightCorners(poly.v);
+    const int n = static_cast<int>(v.size());
+    if (n < 3) return out;
+    const double scale = ScaleOf(v);
+    const double eps = 1e-12 * scale * scale;
+    bool convex = true;
+    for (int i = 0; i < n && convex; ++i)
+        if (Cross(v[(i + n - 1) % n], v[i], v[(i + 1) % n]) < -eps) convex = false;
+    if (convex) {
+        Convex c;
+        c.v = v;
+        c.outer.assign(v.size(), 1);
+        FinishConvex(c);
+        out.push_back(std::move(c));
+        return out;
+    }
+    const auto triangles = Triangulate(v);
+    // Pieces as index rings; every directed edge knows its piece.
+    std::vector<std::vector<int>> pieces;
+    std::map<std::pair<int, int>, int> edgeOf;
+    for (const auto& t : triangles) {
+        const int id = static_cast<int>(pieces.size());
+        pieces.push_back({t[0], t[1], t[2]});
+        for (int k = 0; k < 3; ++k) edgeOf[{t[k], t[(k + 1) % 3]}] = id;
+    }
+    std::vector<char> alive(pieces.size(), 1);
+    auto turnsLeft = [&](const std::vector<int>& ring, std::size_t k) {
+        const std::size_t m = ring.size();
+        return Cross(v[ring[(k + m - 1) % m]], v[ring[k]], v[ring[(k + 1) % m]]) >= -eps;
+    };
+    // Each inner diagonal once: remove it where the joined piece stays convex.
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const int u = t[k], w = t[(k + 1) % 3];
+            auto f = edgeOf.find({u, w});
+            auto g = edgeOf.find({w, u});
+            if (f == edgeOf.end() || g == edgeOf.end()) continue;
+            const int pi = f->second, qi = g->second;
+            if (pi == qi || !alive[pi] || !alive[qi]) continue;
+            const std::vector<int>& P = pieces[pi];
+            const std::vector<int>& Q = pieces[qi];
+            // P holds u -> w, Q holds w -> u: walk P from w round to u,
+            // then Q from after u to before w.
+            const std::size_t pu = static_cast<std::size_t>(std::find(P.begin(), P.end(), u) - P.begin());
+            const std::size_t qw = static_cast<std::size_t>(std::find(Q.begin(), Q.end(), w) - Q.begin());
+            std::vector<int> joined;
+            for (std::size_t s = 1; s <= P.size(); ++s) joined.push_back(P[(pu + s) % P.size()]);  // w .. u
+            for (std::size_t s = 2; s < Q.size(); ++s) joined.push_back(Q[(qw + s) % Q.size()]);  // after u .. before w
+            const std::size_t atW = 0, atU = P.size() - 1;
+            if (!turnsLeft(joined, atW) || !turnsLeft(joined, atU)) continue;
+            pieces[pi] = joined;
+            alive[qi] = 0;
+            const std::vector<int>& J = pieces[pi];
+            edgeOf.erase({u, w});
+            edgeOf.erase({w, u});
+            for (std::size_t s = 0; s < J.size(); ++s) edgeOf[{J[s], J[(s + 1) % J.size()]}] = pi;
+        }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!alive[i]) continue;
+        Convex c;
+        const std::vector<int>& ring = pieces[i];
+        for (std::size_t s = 0; s < ring.size(); ++s) {
+            c.v.push_back(v[ring[s]]);
+            c.outer.push_back(ring[(s + 1) % ring.size()] == (ring[s] + 1) % n ? 1 : 0);
+        }
+        c.v = DropStraightCorners(std::move(c.v), &c.outer);
+        if (c.v.size() < 3) continue;
+        FinishConvex(c);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+namespace {
+
+// The sum of two convex counter-clockwise polygons: their edges merged by
+// direction, both started at their lowest corner.
+std::vector<Pt> ConvexSum(const Convex& A, const std::vector<Pt>& Q0, const std::vector<char>& qOuter,
+                          std::vector<char>& outer) {
+    const std::vector<Pt>& P0 = A.v;
+    auto lowest = [](const std::vector<Pt>& v) {
+        std::size_t b = 0;
+        for (std::size_t i = 1; i < v.size(); ++i)
+            if (v[i].y < v[b].y || (v[i].y == v[b].y && v[i].x < v[b].x)) b = i;
+        return b;
+    };
+    auto fromLowest = [](const std::vector<Pt>& v, std::size_t b) {
+        std::vector<Pt> r;
+        r.reserve(v.size() + 2);
+        for (std::size_t i = 0; i < v.size() + 2; ++i) r.push_back(v[(b + i) % v.size()]);
+        return r;
+    };
+    const std::size_t pb = lowest(P0), qb = lowest(Q0);
+    const std::vector<Pt> P = fromLowest(P0, pb), Q = fromLowest(Q0, qb);
+    const std::size_t n = P0.size(), m = Q0.size();
+    std::vector<Pt> out;
+    out.reserve(n + m);
+    outer.clear();
+    std::size_t i = 0, j = 0;
+    while ((i < n || j < m) && out.size() <= n + m) {
+        out.push_back({P[i].x + Q[j].x, P[i].y + Q[j].y});
+        const double c = Cross(P[i + 1].x - P[i].x, P[i + 1].y - P[i].y, Q[j + 1].x - Q[j].x, Q[j + 1].y - Q[j].y);
+        const std::size_t i0 = i, j0 = j;
+        if (c >= 0 && i < n) ++i;
+        if (c <= 0 && j < m) ++j;
+        if (i == i0 && j == j0) {
+            // Only one ring has edges left.
+            if (i < n) ++i;
+            else ++j;
+        }
+        // The edge just added comes from an outline edge of either ring.
+        char o = 0;
+        if (i != i0 && A.outer[(pb + i0) % n]) o = 1;
+        if (j != j0 && qOuter[(qb + j0) % m]) o = 1;
+        outer.push_back(o);
+    }
+    return out;
+}
+
+// How far an edge is pushed out: the clearance for edges well away from the
+// axes, tapering to none along an axis, so corners between an axis edge and
+// an edge just off it never grow long points.
+double PushOf(double dx, double dy, double clearance) {
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    const double off = std::atan2(std::min(ax, ay), std::max(ax, ay));  // 0 .. pi/4
+    constexpr double kTaper = 0.1;
+    return clearance * std::min(1.0, off / kTaper);
+}
+
+std::vector<Pt> Grown(const std::vector<Pt>& v, const std::vector<char>& outer, double clearance) {
+    const std::size_t n = v.size();
+    if (clearance <= 0 || n < 3) return v;
+    std::vector<Pt> nrm(n);
+    std::vector<double> push(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pt& a = v[k];
+        const Pt& b = v[(k + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        nrm[k] = {dy / len, -dx / len};
+        // Edges from the pieces' inner diagonals lie inside the union; pushed,
+        // their ends would stand out of it.
+        push[k] = outer[k] ? PushOf(dx, dy, clearance) : 0;
+    }
+    std::vector<Pt> out;
+    out.reserve(n + 4);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t e1 = (k + n - 1) % n, e2 = k;
+        const Pt& n1 = nrm[e1];
+        const Pt& n2 = nrm[e2];
+        const double o1 = push[e1], o2 = push[e2];
+        const Pt& at = v[k];
+        if (o1 == 0 && o2 == 0) {
+            out.push_back(at);
+            continue;
+        }
+        const double det = Cross(n1.x, n1.y, n2.x, n2.y);
+        double wx = 0, wy = 0;
+        bool far = std::fabs(det) < 1e-9;
+        if (!far) {
+            wx = (o1 * n2.y - o2 * n1.y) / det;
+            wy = (n1.x * o2 - n2.x * o1) / det;
+            far = std::hypot(wx, wy) > 30 * clearance;
+        }
+        if (!far) {
+            out.push_back({at.x + wx, at.y + wy});
+        } else if (n1.x * n2.x + n1.y * n2.y < 0) {
+            // A sharp point: cut across it.
+            out.push_back({at.x + o1 * n1.x, at.y + o1 * n1.y});
+            out.push_back({at.x + o2 * n2.x, at.y + o2 * n2.y});
+        } else {
+            // Nearly straight between a pushed and an unpushed edge: the
+            // corner moves out with the pushed one.
+            const Pt& nn = o1 >= o2 ? n1 : n2;
+            const double o = std::max(o1, o2);
+            out.push_back({at.x + o * nn.x, at.y + o * nn.y});
+        }
+    }
+    return out;
+}
+
+// The parameters along p->q where the edge r->s meets it.
+void MeetingsOn(const Pt& p, const Pt& q, const Pt& r, const Pt& s, double tol, std::vector<double>& ts) {
+    const double dx = q.x - p.x, dy = q.y - p.y, ex = s.x - r.x, ey = s.y - r.y;
+    const double den = Cross(dx, dy, ex, ey);
+    const double l1 = std::hypot(dx, dy), l2 = std::hypot(ex, ey);
+    if (l1 <= 0 || l2 <= 0) return;
+    if (std::fabs(den) > 1e-12 * l1 * l2) {
+        const double t = Cross(r.x - p.x, r.y - p.y, ex, ey) / den;
+        const double u = Cross(r.x - p.x, r.y - p.y, dx, dy) / den;
+        if (t > 0 && t < 1 && u >= -1e-12 && u <= 1 + 1e-12) ts.push_back(t);
+        return;
+    }
+    // Parallel: where they overlap along one line, r and s split p->q.
+    if (std::fabs(Cross(dx, dy, r.x - p.x, r.y - p.y)) / l1 > tol) return;
+    for (const Pt& c : {r, s}) {
+        const double t = ((c.x - p.x) * dx + (c.y - p.y) * dy) / (l1 * l1);
+        if (t > 0 && t < 1) ts.push_back(t);
+    }
+}
+
+}  // namespace
+
+bool InsideConvex(const Convex& c, double x, double y, double tol) {
+    if (x <= c.minX + tol || x >= c.maxX - tol || y <= c.minY + tol || y >= c.maxY - tol) return false;
+    const std::size_t n = c.v.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pt& a = c.v[i];
+        const Pt& b = c.v[(i + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double side = dx * (y - a.y) - dy * (x - a.x);
+        // Left of every edge by more than tol (side is the distance times
+        // the edge length).
+        if (side <= tol * std::sqrt(dx * dx + dy * dy)) return false;
+    }
+    return true;
+}
+
+NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, double clearance) {
+    NoFit nf;
+    for (const Convex& pa : a)
+        for (const Convex& pb : b) {
+            std::vector<Pt> turned;
+            turned.reserve(pb.v.size());
+            for (const Pt& p : pb.v) turned.push_back({-p.x, -p.y});
+            Convex c;
+            c.v = DropStraightCorners(ConvexSum(pa, turned, pb.outer, c.outer), &c.outer);
+            if (c.v.size() < 3) continue;
+            c.v = Grown(c.v, c.outer, clearance);
+            c.outer.clear();
+            FinishConvex(c);
+            nf.pieces.push_back(std::move(c));
+        }
+    if (nf.pieces.empty()) return nf;
+    nf.minX = nf.pieces[0].minX, nf.maxX = nf.pieces[0].maxX;
+    nf.minY = nf.pieces[0].minY, nf.maxY = nf.pieces[0].maxY;
+    for (const Convex& c : nf.pieces) {
+        nf.minX = std::min(nf.minX, c.minX);
+        nf.maxX = std::max(nf.maxX, c.maxX);
+        nf.minY = std::min(nf.minY, c.minY);
+        nf.maxY = std::max(nf.maxY, c.maxY);
+    }
+    if (nf.pieces.size() == 1) {
+        const Convex& c = nf.pieces[0];
+        for (std::size_t k = 0; k < c.v.size(); ++k) nf.boundary.push_back({c.v[k], c.v[(k + 1) % c.v.size()]});
+        return nf;
+    }
+    // The union's boundary: each piece edge split where other pieces' edges
+    // meet it; a stretch stays unless its middle lies inside another piece.
+    // Two pieces that only touch along a line leave that line free (a slot
+    // exactly as wide as the part): both sides of it stay.
+    const double scale = std::max({1.0, std::fabs(nf.minX), std::fabs(nf.maxX), std::fabs(nf.minY), std::fabs(nf.maxY)});
+    const double eps = 1e-9 * scale;
+    std::vector<double> ts;
+    for (std::size_t i = 0; i < nf.pieces.size(); ++i) {
+        const Convex& c = nf.pieces[i];
+        for (std::size_t k = 0; k < c.v.size(); ++k) {
+            const Pt& p = c.v[k];
+            const Pt& q = c.v[(k + 1) % c.v.size()];
+            const double lox = std::min(p.x, q.x) - eps, hix = std::max(p.x, q.x) + eps;
+            const double loy = std::min(p.y, q.y) - eps, hiy = std::max(p.y, q.y) + eps;
+            ts.assign({0.0, 1.0});
+            for (std::size_t j = 0; j < nf.pieces.size(); ++j) {
+                if (j == i) continue;
+                const Convex& o = nf.pieces[j];
+                if (o.maxX < lox || o.minX > hix || o.maxY < loy || o.minY > hiy) continue;
+                for (std::size_t s = 0; s < o.v.size(); ++s) MeetingsOn(p, q, o.v[s], o.v[(s + 1) % o.v.size()], eps, ts);
+            }
+            std::sort(ts.begin(), ts.end());
+            const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+            if (len <= 0) continue;
+            for (std::size_t s = 0; s + 1 < ts.size(); ++s) {
+                const double t0 = ts[s], t1 = ts[s + 1];
+                if ((t1 - t0) * len <= eps) continue;
+                const double tm = (t0 + t1) / 2;
+                const double mx = p.x + tm * dx, my = p.y + tm * dy;
+                bool covered = false;
+                for (std::size_t j = 0; j < nf.pieces.size() && !covered; ++j)
+                    if (j != i && InsideConvex(nf.pieces[j], mx, my, eps / 4)) covered = true;
+                // An earlier piece with an edge along this one, same way
+                // round, has given this stretch already.
+                for (std::size_t j = 0; j < i && !covered; ++j) {
+                    const Convex& o = nf.pieces[j];
+                    if (mx < o.minX - eps || mx > o.maxX + eps || my < o.minY - eps || my > o.maxY + eps) continue;
+                    for (std::size_t e = 0; e < o.v.size() && !covered; ++e) {
+                        const Pt& r = o.v[e];
+                        const Pt& w = o.v[(e + 1) % o.v.size()];
+                        const double ex = w.x - r.x, ey = w.y - r.y, el = std::hypot(ex, ey);
+                        if (el <= 0 || ex * dx + ey * dy <= 0) continue;
+                        if (std::fabs(Cross(ex, ey, dx, dy)) > 1e-9 * el * len) continue;
+                        if (std::fabs(Cross(ex, ey, mx - r.x, my - r.y)) > eps * el) continue;
+                        const double t = ((mx - r.x) * ex + (my - r.y) * ey) / (el * el);
+                        if (t > 0 && t < 1) covered = true;
+                    }
+                }
+                if (covered) continue;
+                nf.boundary.push_back({{p.x + t0 * dx, p.y + t0 * dy}, {p.x + t1 * dx, p.y + t1 * dy}});
+            }
+        }
+    }
+    return nf;
+}
+
+NoFitCache::NoFitCache(int fixedCount, int movingCount, std::size_t pointLimit)
+    : moving_(movingCount),
+      slots_(static_cast<std::size_t>(std::max(0, fixedCount)) * static_cast<std::size_t>(std::max(0, movingCount))),
+      limit_(pointLimit) {}
+
+std::shared_ptr<const NoFit> NoFitCache::Get(int fixed, int moving, const std::function<NoFit()>& make) {
+    const std::size_t at = static_cast<std::size_t>(fixed) * static_cast<std::size_t>(moving_) + static_cast<std::size_t>(moving);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (at < slots_.size() && slots_[at]) return slots_[at];
+    }
+    // Made outside the lock: two threads may make the same polygon, and
+    // both make the same one.
+    auto made = std::make_shared<const NoFit>(make());
+    std::lock_guard<std::mutex> hold(lock_);
+    if (at >= slots_.size()) return made;
+    if (slots_[at]) return slots_[at];
+    const std::size_t pts = made->Points();
+    if (points_ + pts > limit_) return made;
+    points_ += pts;
+    slots_[at] = made;
+    return made;
+}
+
+std::size_t NoFitCache::Points() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return points_;
+}
+
+}  // namespace tsl::general

@@ -1,0 +1,74 @@
+// No-fit polygons of the general placement, on plain data and re-entrant.
+//
+// The no-fit polygon of a moving polygon b about a fixed polygon a is the
+// set of translations of b at which the two overlap. It is kept as the union
+// of convex pieces: a and b are split into convex pieces, and every piece of
+// a summed with every piece of b turned through a half turn is one convex
+// piece of the union (concavities and holes of the result come out exact,
+// no hull is taken). The boundary of the union is kept as segments: its
+// corners and the crossings of the boundaries of different no-fit polygons
+// are where a bottom-left placement can end.
+//
+// Edges of a piece that lie slanted are pushed out by a small clearance, so
+// parts that meet at slanted edges or corners stay that far apart and no
+// rounding of a later transformation can make them cross; edges along the
+// axes keep exact contact, so rows of rectangles still fit exactly.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "nesting/tessala/general/detail/FlatGeometry.h"
+
+namespace tsl::general {
+
+// A convex polygon, counter-clockwise, with its box.
+struct Convex {
+    std::vector<Pt> v;
+    // Per edge (corner k to k + 1): it lies on the polygon's outline, not on
+    // an inner diagonal (kept on the pieces of an outline only).
+    std::vector<char> outer;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+struct Segment {
+    Pt a, b;
+};
+
+struct NoFit {
+    std::vector<Convex> pieces;
+    std::vector<Segment> boundary;  // of the union of the pieces
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::size_t Points() const;
+};
+
+// The polygon split into convex pieces (ear cutting, then every diagonal
+// whose removal leaves a convex piece is removed).
+std::vector<Convex> ConvexPieces(const Poly& p);
+
+// The no-fit polygon of b (given by its convex pieces) moving about a.
+NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, double clearance);
+
+// True when (x, y) lies inside c by more than tol.
+bool InsideConvex(const Convex& c, double x, double y, double tol);
+
+// The no-fit polygons of one placement problem, made on first use by any
+// trial thread and shared by all. Bounded: once it holds `pointLimit`
+// corners, new polygons are made for the caller and not kept.
+class NoFitCache {
+public:
+    NoFitCache(int fixedCount, int movingCount, std::size_t pointLimit);
+    std::shared_ptr<const NoFit> Get(int fixed, int moving, const std::function<NoFit()>& make);
+    std::size_t Points() const;
+
+private:
+    mutable std::mutex lock_;
+    int moving_ = 0;
+    std::vector<std::shared_ptr<const NoFit>> slots_;
+    std::size_t points_ = 0, limit_ = 0;
+};
+
+}  // namespace tsl::general

@@ -1,0 +1,489 @@
+// The designer driven headless in the test's process: start-up with a fake
+// host window, a second instance, a scripted session of mouse and commands,
+// page setup, saving, closing with changes, the dialogs' rules and a
+// screenshot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Process.h"
+#include "platform/win/Afx.h"
+#include "platform/win/AfxVisualManager.h"
+#include "platform/win/Screenshot.h"
+#include "platform/win/testing/DialogScript.h"
+#include "reports/formdesigner/FormDesignerApp.h"
+#include "reports/formdesigner/FormDesignerView.h"
+#include "reports/formdesigner/MainFrm.h"
+#include "reports/formdesigner/PropertyDialogs.h"
+#include "reports/formdesigner/Resource.h"
+#include "reports/formdesigner/SetupDialogs.h"
+#include "reports/formdesignerbase/FDCmdExecuter.h"
+#include "reports/formdesignerbase/FDConfigIOTool.h"
+#include "reports/formdesignerbase/FDCtrlFactory.h"
+#include "reports/formdesignerbase/FormDesigner.h"
+#include "reports/formdesignerbase/Group.h"
+#include "reports/formdesignerbase/Page.h"
+#include "reports/formdesignerbase/PageSet.h"
+#include "reports/formdesignerbase/ProductAttrMgr.h"
+#include "reports/formdesignerbase/Rectangle.h"
+#include "reports/formdesignerbase/ReportController.h"
+#include "reports/formdesignerbase/TableControl.h"
+
+using namespace win;
+using fdb::CShape;
+
+namespace {
+
+// The host's window: answers the frame's arrival with a look code.
+class HostWindow : public CWnd {
+public:
+    HWND shownFrame = nullptr;
+    int answer = 3;
+    LRESULT OnFrameShown(WPARAM frame, LPARAM) {
+        shownFrame = reinterpret_cast<HWND>(frame);
+        return answer;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HostWindow, CWnd)
+ON_MESSAGE(fdes::WM_FD_FRAME_SHOWN, OnFrameShown)
+END_MESSAGE_MAP()
+
+struct Designer : ::testing::Test {
+    void SetUp() override {
+        boxes.clear();
+        SetMessageBoxHook([this](HWND, const std::string& text, const std::string&, UINT type) {
+            boxes.push_back(text);
+            if (answer) return answer(text);
+            return (type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL ? IDNO : IDOK;
+        });
+        host.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+        app = new fdes::CFormDesignerApp;
+        app->m_cmdLine = std::to_string(reinterpret_cast<std::uintptr_t>(host.m_hWnd));
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<fdes::CMainFrame*>(AfxGetMainWnd());
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<fdes::CFormDesignerView*>(frame->GetActiveView());
+        ASSERT_NE(view, nullptr);
+        doc = fdb::CFormDesigner::Instance();
+        dialogscript::Pump();
+    }
+    void TearDown() override {
+        answer = nullptr;
+        if (AfxGetMainWnd() && AfxGetMainWnd()->m_hWnd) AfxGetMainWnd()->DestroyWindow();
+        if (app) app->ExitInstance();
+        delete app;
+        fdb::CClipBoardMgr::Release();
+        fdb::CFDCmdQueue::Release();
+        host.DestroyWindow();
+        SetMessageBoxHook(nullptr);
+        SetModalHook(nullptr);
+    }
+    fdb::CPage* Page() { return doc->InqPageSet()->InqCurrentPage(); }
+    static std::vector<CShape*>& Sel() { return fdb::CReportController::InqSelectedPatternList(); }
+    void Mouse(UINT msg, CPoint page, UINT flags = 0) {
+        const CPoint c = view->PageToClient(page);
+        view->SendMessage(msg, flags, MAKELPARAM(c.x, c.y));
+    }
+    // Press, drag and release with the left button, as a user draws.
+    void Drag(CPoint from, CPoint to, UINT extra = 0) {
+        Mouse(WM_MOUSEMOVE, from, extra);
+        Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON | extra);
+        Mouse(WM_MOUSEMOVE, CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), MK_LBUTTON | extra);
+        Mouse(WM_MOUSEMOVE, to, MK_LBUTTON | extra);
+        Mouse(WM_LBUTTONUP, to, extra);
+    }
+    void Click(CPoint p, UINT extra = 0) { Drag(p, p, extra); }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+    CShape* DrawRect(CPoint a, CPoint b) {
+        Command(fdes::ID_DRAW_RECTANGLE);
+        Drag(a, b);
+        return Page()->InqPatternList().empty() ? nullptr : Page()->InqPatternList().back();
+    }
+
+    HostWindow host;
+    fdes::CFormDesignerApp* app = nullptr;
+    fdes::CMainFrame* frame = nullptr;
+    fdes::CFormDesignerView* view = nullptr;
+    fdb::CFormDesigner* doc = nullptr;
+    std::vector<std::string> boxes;
+    std::function<int(const std::string&)> answer;
+};
+
+TEST_F(Designer, StartsLinkedToTheHostAndAloneOnTheMachine) {
+    // The host got the frame and its answer (3) chose the Office 2003 look.
+    EXPECT_EQ(host.shownFrame, frame->m_hWnd);
+    EXPECT_EQ(fdes::CFormDesignerApp::CurrentLook(), 3);
+    EXPECT_NE(dynamic_cast<CBCGPVisualManager2003*>(CBCGPVisualManager::GetInstance()), nullptr);
+    // 2029 changes the look; any other code is the standard one.
+    frame->SendMessage(fdes::WM_FD_LOOK, 1);
+    EXPECT_EQ(fdes::CFormDesignerApp::CurrentLook(), 1);
+    frame->SendMessage(fdes::WM_FD_LOOK, 7);
+    EXPECT_EQ(fdes::CFormDesignerApp::CurrentLook(), 0);
+    const std::string typeName = fdes::CFormDesignerApp::ReportTypeName(doc->InqReportType());
+    EXPECT_EQ(GetWindowTextString(frame->m_hWnd), "FormDesigner File---" + typeName + " Designing");
+    EXPECT_EQ(frame->PaneText(1), "0.01in");
+    // View > Toolbars opens as the list of tool bars.
+    CMenu* viewMenu = CMenu::FromHandle(GetSubMenu(GetMenu(frame->m_hWnd), 5));
+    ASSERT_NE(viewMenu, nullptr);
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(viewMenu->m_hMenu), 5);
+    CMenu* bars = viewMenu->GetSubMenu(0);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->GetMenuItemID(0), fdes::ID_VIEW_TOOLBAR);
+    EXPECT_EQ(bars->GetMenuItemID(5), fdes::ID_VIEW_CUSTOMIZE);
+    EXPECT_EQ(doc->InqPageSet()->InqGridLineSize(), CSize(15, 15));
+    // Command lines: a number is the host, anything else no host.
+    EXPECT_EQ(fdes::ParseHostHandle("12345"), reinterpret_cast<HWND>(12345));
+    EXPECT_EQ(fdes::ParseHostHandle("abc"), nullptr);
+
+    // A second designer ends at once while this one runs.
+    const std::string program = FileSystemTool::CFileSystemTool::GetCurAppDir() + "/FormDesigner";
+    std::string error;
+    const int pid = plat::StartProgram({program}, &error);
+    ASSERT_GT(pid, 0) << error;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the second instance kept running";
+}
+
+TEST_F(Designer, ScriptedSessionCreatesAlignsGroupsAndUndoes) {
+    // The grid is 15 units from the margins (120 left, 1200 the top margin line).
+    CShape* a = DrawRect(CPoint(121, 602), CPoint(298, 479));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->InqRect(), CRect(120, 480, 300, 600));
+    EXPECT_EQ(frame->PaneText(3), "Width=180, Height=120");
+    CShape* b = DrawRect(CPoint(360, 600), CPoint(450, 510));
+    ASSERT_NE(b, a);
+    EXPECT_EQ(b->InqRect(), CRect(360, 510, 450, 600));
+    EXPECT_EQ(view->InqMode(), fdes::CFormDesignerView::kSelect);
+    // A press off the paper with a command armed creates nothing.
+    Command(fdes::ID_DRAW_LINE);
+    Mouse(WM_LBUTTONDOWN, CPoint(-40, 300), MK_LBUTTON);
+    EXPECT_EQ(view->InqMode(), fdes::CFormDesignerView::kSelect);
+    Mouse(WM_LBUTTONUP, CPoint(-40, 300));
+    EXPECT_EQ(Page()->InqPatternList().size(), 2u);
+
+    // Select both, align left.
+    Command(fdes::ID_EDIT_SELECT_ALL);
+    ASSERT_EQ(Sel().size(), 2u);
+    Command(fdes::ID_ALIGN_LEFT);
+    EXPECT_EQ(b->InqRect(), CRect(120, 510, 210, 600));
+    // Shift+click on one of them drops exactly that one from the selection.
+    Click(CPoint(150, 590), MK_SHIFT);
+    EXPECT_EQ(Sel(), std::vector<CShape*>{b});
+    // Dragging the selection moves it; a drag past the paper edge stops.
+    Drag(CPoint(165, 540), CPoint(195, 510));
+    EXPECT_EQ(b->InqRect(), CRect(150, 480, 240, 570));
+    Drag(CPoint(200, 500), CPoint(200, -400));
+    EXPECT_EQ(b->InqRect().top >= 0, true);
+
+    // Group and ungroup.
+    Command(fdes::ID_EDIT_SELECT_ALL);
+    Command(fdes::ID_GROUP);
+    ASSERT_EQ(Page()->InqGroupList().size(), 1u);
+    EXPECT_EQ(a->GetGroupID(), 0);
+    EXPECT_EQ(Sel().size(), 1u);
+    EXPECT_EQ(Sel().front()->InqType(), fdb::kShapeGroup);
+    Command(fdes::ID_UNGROUP);
+    EXPECT_TRUE(Page()->InqGroupList().empty());
+    EXPECT_EQ(a->GetGroupID(), -1);
+
+    // Undo takes the last creation away; Redo brings it back.
+    const CRect bRect = b->InqRect();
+    Command(fdes::ID_EDIT_UNDO);
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    EXPECT_EQ(Page()->InqPatternList().front(), a);
+    EXPECT_EQ(view->RedoCount(), 1u);
+    Command(fdes::ID_EDIT_REDO);
+    ASSERT_EQ(Page()->InqPatternList().size(), 2u);
+    EXPECT_EQ(Page()->InqPatternList().back()->InqRect(), bRect);
+    // A cut comes back at the end of the list on Undo.
+    Sel() = {a};
+    a->SetState(1);
+    Command(fdes::ID_EDIT_CUT);
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    Command(fdes::ID_EDIT_UNDO);
+    ASSERT_EQ(Page()->InqPatternList().size(), 2u);
+    EXPECT_EQ(Page()->InqPatternList().back()->InqRect(), CRect(120, 480, 300, 600));
+    // The Delete key takes the selection for good: nothing to undo it.
+    Command(fdes::ID_EDIT_SELECT_ALL);
+    while (fdb::_FD_CMD* r = fdb::CFDCmdQueue::Instance()->Pop()) {
+        if (r->type == fdb::kCmdCut)
+            for (CShape* s : r->shapes) s->Release();
+        delete r;
+    }
+    view->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(Page()->InqPatternList().empty());
+    EXPECT_TRUE(Sel().empty());
+}
+
+TEST_F(Designer, ArrowKeysStopAtThePaperEdge) {
+    CShape* r = DrawRect(CPoint(135, 300), CPoint(225, 390));
+    ASSERT_NE(r, nullptr);
+    r->SetRect(CRect(10, 300, 100, 390));
+    Sel() = {r};
+    view->SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(r->InqRect().left, 10);  // 10 - 15 < 0: refused
+    view->SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(r->InqRect().left, 25);
+    view->SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(r->InqRect().bottom, 405);
+}
+
+TEST_F(Designer, PageSetupScalesTheCurrentPageAndRefusesOutOfRangeSizes) {
+    CShape* r = DrawRect(CPoint(120, 330), CPoint(300, 1110));
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->InqRect(), CRect(120, 330, 300, 1110));
+    // A width of 22.5 is refused with the framework's range message.
+    dialogscript::WhenRunning([](HWND dlg) {
+        SetDlgItemText(dlg, fdes::IDC_WIDTH, "22.5");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        dialogscript::Pump();
+        EXPECT_TRUE(IsWindowVisible(dlg));
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(fdes::ID_FILE_PAGE_SETUP);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Please enter a number between 0.1 and 22.");
+    EXPECT_FLOAT_EQ(doc->InqPapeWidth(), 8.5f);
+    // Letter to Legal in portrait scales the page's controls by 14/11 upward.
+    dialogscript::WhenRunning([](HWND dlg) {
+        HWND papers = GetDlgItem(dlg, fdes::IDC_LIST);
+        EXPECT_EQ(SendMessage(papers, CB_GETCURSEL, 0, 0), 0);  // Letter
+        SendMessage(papers, CB_SETCURSEL, 2, 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(papers));
+        EXPECT_EQ(dialogscript::FieldText(dlg, fdes::IDC_HEIGHT), "14");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_FILE_PAGE_SETUP);
+    EXPECT_EQ(doc->InqPageMode(), 7);
+    EXPECT_FLOAT_EQ(doc->InqPapeHeight(), 14.0f);
+    // y 330 * 14/11 = 420, 1110 * 14/11 = 1412.7: snapped to the grid of the new
+    // paper (top margin line 1680 - 120 = 1560).
+    EXPECT_EQ(r->InqRect(), CRect(120, 420, 300, 1410));
+    EXPECT_EQ(view->TotalSize().cy, view->TopGap() * 2 + 1680);
+    // A page mode of 1002 opens on Letter, Landscape, 11 x 8.5.
+    doc->SetPageMode(1002);
+    dialogscript::WhenRunning([](HWND dlg) {
+        EXPECT_EQ(SendMessage(GetDlgItem(dlg, fdes::IDC_LIST), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(IsDlgButtonChecked(dlg, fdes::IDC_LANDSCAPE), BST_CHECKED);
+        EXPECT_EQ(dialogscript::FieldText(dlg, fdes::IDC_WIDTH), "11");
+        EXPECT_EQ(dialogscript::FieldText(dlg, fdes::IDC_HEIGHT), "8.5");
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(fdes::ID_FILE_PAGE_SETUP);
+}
+
+TEST_F(Designer, SaveOfAFreshReportProposesDefaultAndWritesTheTemplate) {
+    DrawRect(CPoint(120, 480), CPoint(300, 600));
+    Command(fdes::ID_DRAW_LINE);
+    Drag(CPoint(150, 900), CPoint(450, 960));
+    ASSERT_EQ(Page()->InqPatternList().size(), 2u);
+    const std::string file = FileSystemTool::CFileSystemTool::GetCurAppDir() + "/designer-save-" +
+                             std::to_string(::getpid()) + ".rep";
+    std::string proposed;
+    dialogscript::WhenRunning([&](HWND dlg) {
+        char name[260] = {};
+        GetDlgItemText(dlg, 1152, name, sizeof name);
+        proposed = name;
+        SetDlgItemText(dlg, 1152, file.c_str());
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_FILE_SAVE);
+    EXPECT_EQ(proposed, "default.rep");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(fdes::CFormDesignerApp::TemplatePath(), file);
+    EXPECT_FALSE(doc->InqPageSet()->IsDirty());
+    // The file holds the document's image, and reads back to the same controls.
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, doc->BuildImage());
+    ASSERT_EQ(doc->LoadFromFile(file.c_str()), 1);
+    doc->InqPageSet()->CoordConvert_PrintToView();
+    ASSERT_EQ(Page()->InqPatternList().size(), 2u);
+    EXPECT_EQ(Page()->InqPatternList().front()->InqRect(), CRect(120, 480, 300, 600));
+    // Save of a named file asks with the path, then writes.
+    answer = [](const std::string&) { return IDYES; };
+    boxes.clear();
+    std::filesystem::remove(file);
+    std::ofstream(file) << "old";
+    Command(fdes::ID_FILE_SAVE);
+    EXPECT_EQ(boxes, std::vector<std::string>{file});
+    EXPECT_GT(std::filesystem::file_size(file), 100u);
+    std::filesystem::remove(file);
+}
+
+TEST_F(Designer, ClosingWithChangesAsksAndCancelKeepsTheDesignerOpen) {
+    DrawRect(CPoint(120, 480), CPoint(300, 600));
+    ASSERT_TRUE(doc->InqPageSet()->IsDirty());
+    int nested = 0;
+    answer = [&](const std::string& text) {
+        if (text == "This will end your session!") {
+            // The host asking again meanwhile starts no second close.
+            const std::size_t before = boxes.size();
+            frame->SendMessage(fdes::WM_FD_CLOSE);
+            nested += boxes.size() != before;
+            return IDOK;
+        }
+        return IDCANCEL;  // "Do you want to save ...?"
+    };
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"This will end your session!", "Do you want to save your current report?"}));
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+    EXPECT_EQ(frame->IsClosing(), 0);
+    // A later 2028 starts a new close request; Cancel on the first question stops it.
+    boxes.clear();
+    answer = [](const std::string&) { return IDCANCEL; };
+    frame->SendMessage(fdes::WM_FD_CLOSE);
+    EXPECT_EQ(boxes, std::vector<std::string>{"This will end your session!"});
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+}
+
+TEST_F(Designer, NewReportTypeAndHeaderFooterDialogs) {
+    // OK with no row chosen says so and stays open.
+    dialogscript::WhenRunning([](HWND dlg) {
+        SendMessage(GetDlgItem(dlg, fdes::IDC_LIST), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        dialogscript::Pump();
+        EXPECT_TRUE(IsWindowVisible(dlg));
+        SendMessage(GetDlgItem(dlg, fdes::IDC_LIST), LB_SETCURSEL, 0, 0);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_FILE_NEW);
+    EXPECT_EQ(boxes, std::vector<std::string>{"You don't select a report type."});
+    const fdb::CReportAttr* first = fdb::CProductAttrMgr::Instance()->GetReportAttrByIndex(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(doc->InqReportType(), first->GetReportTypeID());
+    EXPECT_EQ(frame->DataEnabled(), first->IsSupportData());
+    EXPECT_EQ(doc->InqPageSet()->InqPageCount(), 1);
+
+    // Disabling the page number hides it on every page's footer.
+    doc->InqPageSet()->AddPage();
+    dialogscript::WhenRunning([](HWND dlg) {
+        EXPECT_EQ(GetWindowTextString(dlg), "Page Footer");
+        EXPECT_EQ(IsDlgButtonChecked(dlg, fdes::IDC_NUMBER_ENABLE), BST_CHECKED);
+        CheckRadioButton(dlg, fdes::IDC_NUMBER_ENABLE, fdes::IDC_NUMBER_DISABLE, fdes::IDC_NUMBER_DISABLE);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_NUMBER_DISABLE, BN_CLICKED), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, fdes::IDC_NUMBER_ALIGN)));
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_INSERT_FOOTER);
+    for (int i = 0; i < 2; ++i) {
+        int shown = 1, pos = 0;
+        doc->InqPageSet()->InqPage(i)->InqPageFooter()->InqPageNumber(shown, pos);
+        EXPECT_EQ(shown, 0) << i;
+    }
+    // The move step: 5 from its list.
+    dialogscript::WhenRunning([](HWND dlg) {
+        EXPECT_EQ(SendMessage(GetDlgItem(dlg, fdes::IDC_LIST), CB_GETCURSEL, 0, 0), -1);  // 15 has no row
+        SendMessage(GetDlgItem(dlg, fdes::IDC_LIST), CB_SETCURSEL, 1, 0);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_MOVE_STEP);
+    EXPECT_EQ(view->InqKeyStep(), 5);
+}
+
+TEST_F(Designer, ScreenshotOfTheDesignedPage) {
+    DrawRect(CPoint(120, 480), CPoint(300, 600));
+    Command(fdes::ID_DRAW_TEXT);
+    Drag(CPoint(360, 600), CPoint(600, 540));
+    ::win::UpdateWindow(frame->m_hWnd);
+    dialogscript::Pump();
+    const std::string png = std::filesystem::current_path().string() + "/formdesigner.png";
+    std::string error;
+    ASSERT_TRUE(SaveWindowImage(frame->m_hWnd, png, &error)) << error;
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
+    Command(fdes::ID_DRAW_TEXT);
+    Drag(CPoint(120, 600), CPoint(360, 540));
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    doc->InqPageSet()->AddPage();
+    const std::string pdf = std::filesystem::current_path().string() + "/designer-print.pdf";
+    std::filesystem::remove(pdf);
+    SetPrintTarget(PrintTarget::PdfFile, pdf);
+    Command(fdes::ID_FILE_PRINT_DIRECT);
+    SetPrintTarget(PrintTarget::Automatic);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const auto text = [&](int page) {
+        const std::string out = pdf + std::to_string(page) + ".txt";
+        const int pid = plat::StartProgram({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), pdf, out});
+        EXPECT_EQ(plat::WaitProgram(pid), 0);
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string first = text(1), second = text(2);
+    EXPECT_NE(first.find("Label"), std::string::npos) << first;
+    EXPECT_NE(first.find("1"), std::string::npos);
+    EXPECT_EQ(second.find("Label"), std::string::npos) << second;
+    EXPECT_NE(second.find("2"), std::string::npos);
+}
+
+TEST(DesignerDialogs, StyleAndThicknessRowsAndTableColumnShares) {
+    EXPECT_EQ(fdes::StyleRow(0), 1);
+    EXPECT_EQ(fdes::StyleRow(4), 5);
+    EXPECT_EQ(fdes::StyleRow(5), 0);
+    EXPECT_EQ(fdes::StyleRow(-1), 0);
+    EXPECT_EQ(fdes::PenStyleOfRow(0), 5);
+    EXPECT_EQ(fdes::PenStyleOfRow(3), 2);
+    EXPECT_EQ(fdes::ThicknessRow(0.3f), 0);  // shown as 0.25 pt
+    EXPECT_EQ(fdes::ThicknessRow(2.25f), 5);
+
+    struct Case {
+        const char* what;
+        std::vector<int> ids;
+        std::vector<float> shares;
+        int newType;
+        std::vector<int> checked;
+        std::vector<float> expected;
+    };
+    const float third = 1.0f / 3;
+    const Case cases[] = {
+        {"one of three unchecked", {1, 2, 3}, {third, third, third}, 9, {1, 3}, {0.5f, 0.5f}},
+        {"one more next to two halves", {1, 2}, {0.5f, 0.5f}, 9, {1, 2, 3}, {third, third, third}},
+        {"the first of three unchecked", {1, 2, 3}, {0.2f, 0.3f, 0.5f}, 9, {2, 3},
+         {0.3f * 1.2f + 0.04f / 2, 0.5f * 1.2f + 0.04f / 2}},
+        {"another type starts even", {1, 2}, {0.25f, 0.75f}, 4, {7, 8, 9, 10}, {0.25f, 0.25f, 0.25f, 0.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fdb::CTableControl* t = static_cast<fdb::CTableControl*>(fdb::CFDCtrlFactory().Create(fdb::kShapeTable));
+        t->SetTableType(9);
+        t->InqColumnIDList() = c.ids;
+        t->InqWidthScaleList() = c.shares;
+        fdes::ApplyTableColumns(t, c.newType, c.checked);
+        EXPECT_EQ(t->InqColumnIDList(), c.checked);
+        ASSERT_EQ(t->InqWidthScaleList().size(), c.expected.size());
+        float sum = 0;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(t->InqWidthScaleList()[i], c.expected[i], 1e-5);
+            sum += t->InqWidthScaleList()[i];
+        }
+        EXPECT_NEAR(sum, 1.0f, 1e-5);
+        EXPECT_EQ(t->InqTableType(), c.newType);
+        t->Release();
+    }
+}
+
+}  // namespace
