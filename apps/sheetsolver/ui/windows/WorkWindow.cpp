@@ -14,6 +14,7 @@
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
+#include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -134,12 +135,14 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
     GetView()->SetStandard(solid ? View3d::ISOMETRIC : View3d::TOP);
     mode_ = solid ? 1312 : 1315;
     SetFlagA(0);
+    globalAxes_ = std::make_unique<AxisTriad>(this, document_ ? document_->Font() : nullptr, Handle(), 1);
 }
 
 WorkWindow::~WorkWindow() {
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
+    globalAxes_.reset();
     displayVisitor_.reset();
     device_.reset();
 }
@@ -306,6 +309,11 @@ int WorkWindow::MouseButtonDown(MouseEvent e) {
         if (InputHandler* h = GetHandler()) h->MouseButtonDown(e);
         break;
     case 14021: rubberBand_->Begin(e.Position().X(), e.Position().Y()); break;
+    case 14032:
+        if (RootWindow()) HideOtherFrames();
+        boxCorner1_ = boxCorner2_ = Point2d(0, 0);
+        globalAxes_->BeginRotate(e);
+        break;
     default: break;
     }
     downPoint_ = lastMouse_ = e.Position();
@@ -318,6 +326,7 @@ int WorkWindow::MouseMove(MouseEvent e) {
         if (InputHandler* h = GetHandler()) h->MouseEvent5(e);
         break;
     case 14021: rubberBand_->Drag(e.Position().X(), e.Position().Y()); break;
+    case 14032: globalAxes_->TrackRotate(e); break;
     default: break;
     }
     lastMouse_ = e.Position();
@@ -348,6 +357,12 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         if (InputHandler* h = GetHandler()) h->MouseButtonUp(e);
         break;
     case 14021: Pan(downPoint_, p); break;
+    case 14032:
+        globalAxes_->EndRotate(e);
+        ApplyWorldWindow();
+        Redisplay();
+        ReturnToPreviousMode();
+        break;
     case 1320: case 1321:
         if (InputHandler* h = GetHandler()) h->MouseButtonUp(e);
         ApplyWorldWindow();
@@ -441,6 +456,8 @@ void WorkWindow::Redisplay() {
     if (mode_ != 14065) {
         ShowStatus(2008);
         HideOtherFrames();
+        // The marker's saved pixels belong to the old picture.
+        if (globalAxes_) globalAxes_->Erase();
         Clear();
         ForgetChildFrames();
     }
@@ -467,6 +484,12 @@ void WorkWindow::Redisplay() {
 int WorkWindow::DrawOverlays() {
     if (document_) document_->ShowSelection(12);
     DrawChildFrames();
+    if (globalAxes_) {
+        const AppSettings* settings = document_ ? document_->Settings() : nullptr;
+        if (settings && settings->ColorTable()) globalAxes_->SetColor(settings->ColorTable()->GetColor(39));
+        globalAxes_->Set(nullptr, nullptr, nullptr);
+        globalAxes_->Draw(nullptr);
+    }
     ShowPrompt();
     return 1;
 }

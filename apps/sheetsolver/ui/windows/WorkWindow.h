@@ -21,6 +21,7 @@
 #include "apps/sheetsolver/files/PartFileWindow.h"
 #include "lib/window/View3dWindow.h"
 
+class AxisTriad;
 class DisplayVisitor;
 class Edit;
 class Entity3d;
@@ -120,6 +121,8 @@ public:
     // What the last redisplay did: 0 nothing (no elements), 1 the model, 2
     // the hidden-line painting.
     int LastDrawing() const { return lastDrawing_; }
+    // The marker of the global coordinate system, handle of the Rotate drag.
+    AxisTriad* GlobalAxes() const { return globalAxes_.get(); }
 
     // --- what the document needs -------------------------------------------------------
     DocumentWindow* NextWindow() const override { return nextWindow_; }
@@ -192,6 +195,7 @@ private:
     std::unique_ptr<::DisplayVisitor> displayVisitor_;
     std::unique_ptr<BoxInputHandler> boxHandlers_[4];
     std::unique_ptr<RubberBand> rubberBand_;
+    std::unique_ptr<AxisTriad> globalAxes_;
     WorkWindow* parent_ = nullptr;
     WorkWindow* firstChild_ = nullptr;
     WorkWindow* nextSibling_ = nullptr;
