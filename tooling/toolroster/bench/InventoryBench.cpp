@@ -36,3 +36,4 @@ void BM_BuildAndSave(benchmark::State& state) {
 BENCHMARK(BM_BuildAndSave)->Arg(100)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
+BENCHMARK_MAIN();
