@@ -265,6 +265,9 @@ void ErrorsDialog::Process(int resolution) {
             if (PartModel* m = document_->Model()) m->SetChangeLevels(0, 0);
             document_->RefreshWindows(1, 1, 1);
         }
+        // The pressed resolution answered the issue the restart threw away:
+        // the new run starts from the base flange as a first run does.
+        resolution = CheckIssue::kContinue;
     }
     ShowStatus(2044);
     const AppSettings* s = document_ ? document_->Settings() : nullptr;
@@ -281,6 +284,7 @@ void ErrorsDialog::Process(int resolution) {
         document_->SetViewMode(oldMode);
     }
     Highlight(1, 1);
+    if (parent_) parent_->UpdateMenus();
     if (resolve_ && resolve_->IsVisible()) {
         buttons_[kResolve - kContinue]->Disable();
         resolve_->SetIssue(issue_);

@@ -126,6 +126,8 @@ int GraphicsWindow::RunDudevu() {
     // The driver may end the checking (and redraw) while the run is on; it
     // lives as long as this window.
     if (checker->Dudevu(action) == 0) checkDriver_->Highlight(1);
+    // The menu tiers that wait for the Errors dialog follow the run's end.
+    UpdateMenus();
     document_->SetViewMode(oldMode);
     return 0;
 }

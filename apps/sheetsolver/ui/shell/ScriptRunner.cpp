@@ -385,18 +385,24 @@ bool ScriptRunner::Run(const std::string& line) {
     if (name == "press") {
         const std::string text = WithoutMnemonics(Rest(line));
         if (text.empty()) return Fail("press: the button's text is needed");
-        const std::vector<void*> open = WithModeless(OpenDialogs());
+        // A modal dialog takes the press; else the modeless dialogs are
+        // searched from the newest.
+        const std::vector<void*> modal = OpenDialogs();
+        std::vector<void*> open = modal.empty() ? WithModeless(modal) : std::vector<void*>{modal.back()};
         if (open.empty()) return Fail("press: no dialog is open");
-        const auto h = static_cast<win::HWND>(open.back());
-        for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
-            if (!IsButton(c) || WithoutMnemonics(TextOf(c)) != text) continue;
-            if (!win::IsWindowEnabled(c)) return Fail("press: the button " + text + " is disabled");
-            win::SimulateMouse(c, win::WM_LBUTTONDOWN, 4, 4, win::MK_LBUTTON);
-            win::SimulateMouse(c, win::WM_LBUTTONUP, 4, 4, 0);
-            Wait();
-            return true;
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            const auto h = static_cast<win::HWND>(*it);
+            for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+                if (!IsButton(c) || !win::IsWindowVisible(c) || WithoutMnemonics(TextOf(c)) != text) continue;
+                if (!win::IsWindowEnabled(c)) return Fail("press: the button " + text + " is disabled");
+                win::SimulateMouse(c, win::WM_LBUTTONDOWN, 4, 4, win::MK_LBUTTON);
+                win::SimulateMouse(c, win::WM_LBUTTONUP, 4, 4, 0);
+                Wait();
+                return true;
+            }
         }
-        return Fail("press: the dialog \"" + TextOf(h) + "\" has no button " + text);
+        return Fail("press: the dialog \"" + TextOf(static_cast<win::HWND>(open.back())) + "\" has no button " +
+                    text);
     }
     if (name == "wait") {
         Wait();
