@@ -31,13 +31,8 @@ namespace win {
 struct HMENU__;
 }
 
-// What the document needs of the part checker's driver.
-class PartCheckDriver {
-public:
-    virtual ~PartCheckDriver() = default;
-    // 1 when the check of the current part is complete.
-    virtual int CheckCompleted() = 0;
-};
+// The part checker's driver of the part window (the document only keeps it).
+class PartCheckDriver;
 
 namespace sheetfiles {
 

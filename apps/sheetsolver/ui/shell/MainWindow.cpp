@@ -5,6 +5,8 @@
 
 #include "apps/sheetsolver/files/FolderPath.h"
 #include "apps/sheetsolver/files/PartDocument.h"
+#include "apps/sheetsolver/checking/CheckerImageBlock.h"
+#include "apps/sheetsolver/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -184,7 +186,9 @@ CMainWindow::CMainWindow(ToleranceSet* tolerances)
     partModel_->EnableJournal(0);
     document_ = new sheetfiles::PartDocument(partModel_, menu_, settings_, statusLine_);
     graphicsWindow_ = new GraphicsWindow(this, document_, partModel_);
-    files_ = new sheetfiles::PartFiles(graphicsWindow_, settings_, statusLine_, partModel_, nullptr);
+    files_ = new sheetfiles::PartFiles(graphicsWindow_, settings_, statusLine_, partModel_,
+                                       graphicsWindow_->CheckDriver() ? graphicsWindow_->CheckDriver()->ImageBlock()
+                                                                      : nullptr);
     // 15-17.
     EnableMenus();
     abortPrompt_ = new AbortPrompt(document_, files_);

@@ -1,5 +1,6 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -106,6 +107,26 @@ bool IsButton(win::HWND h) {
     std::string c = cls;
     for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return c == "button";
+}
+
+// The modeless dialogs shown (the Errors dialog, the Resolve window), then
+// the modal ones: the topmost stays last.
+std::vector<void*> WithModeless(const std::vector<void*>& modal) {
+    std::vector<void*> all;
+    win::EnumWindows(
+        [](win::HWND h, win::LPARAM data) -> BOOL {
+            char cls[16] = {};
+            win::GetClassName(h, cls, sizeof cls);
+            if (std::string(cls) == "#32770" && win::IsWindowVisible(h))
+                reinterpret_cast<std::vector<void*>*>(data)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<win::LPARAM>(&all));
+    std::vector<void*> out;
+    for (void* d : all)
+        if (std::find(modal.begin(), modal.end(), d) == modal.end()) out.push_back(d);
+    out.insert(out.end(), modal.begin(), modal.end());
+    return out;
 }
 
 }  // namespace
@@ -342,12 +363,21 @@ bool ScriptRunner::Run(const std::string& line) {
     }
     if (name == "print") return Fail("print: printing a work window is not available in this version");
     if (name == "dialogs") {
-        for (void* d : OpenDialogs()) {
+        for (void* d : WithModeless(OpenDialogs())) {
             const auto h = static_cast<win::HWND>(d);
             out_ << "dialog \"" << TextOf(h) << "\":";
+            // As laid out: row by row, left to right.
+            std::vector<std::pair<win::RECT, std::string>> buttons;
             for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
-                if (IsButton(c) && win::IsWindowEnabled(c) && win::IsWindowVisible(c))
-                    out_ << " [" << WithoutMnemonics(TextOf(c)) << "]";
+                if (IsButton(c) && win::IsWindowEnabled(c) && win::IsWindowVisible(c)) {
+                    win::RECT r;
+                    win::GetWindowRect(c, &r);
+                    buttons.emplace_back(r, WithoutMnemonics(TextOf(c)));
+                }
+            std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+                return a.first.bottom != b.first.bottom ? a.first.bottom < b.first.bottom : a.first.left < b.first.left;
+            });
+            for (const auto& b : buttons) out_ << " [" << b.second << "]";
             out_ << "\n";
         }
         return true;
@@ -355,18 +385,24 @@ bool ScriptRunner::Run(const std::string& line) {
     if (name == "press") {
         const std::string text = WithoutMnemonics(Rest(line));
         if (text.empty()) return Fail("press: the button's text is needed");
-        const std::vector<void*> open = OpenDialogs();
+        // A modal dialog takes the press; else the modeless dialogs are
+        // searched from the newest.
+        const std::vector<void*> modal = OpenDialogs();
+        std::vector<void*> open = modal.empty() ? WithModeless(modal) : std::vector<void*>{modal.back()};
         if (open.empty()) return Fail("press: no dialog is open");
-        const auto h = static_cast<win::HWND>(open.back());
-        for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
-            if (!IsButton(c) || WithoutMnemonics(TextOf(c)) != text) continue;
-            if (!win::IsWindowEnabled(c)) return Fail("press: the button " + text + " is disabled");
-            win::SimulateMouse(c, win::WM_LBUTTONDOWN, 4, 4, win::MK_LBUTTON);
-            win::SimulateMouse(c, win::WM_LBUTTONUP, 4, 4, 0);
-            Wait();
-            return true;
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            const auto h = static_cast<win::HWND>(*it);
+            for (win::HWND c = win::GetWindow(h, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT)) {
+                if (!IsButton(c) || !win::IsWindowVisible(c) || WithoutMnemonics(TextOf(c)) != text) continue;
+                if (!win::IsWindowEnabled(c)) return Fail("press: the button " + text + " is disabled");
+                win::SimulateMouse(c, win::WM_LBUTTONDOWN, 4, 4, win::MK_LBUTTON);
+                win::SimulateMouse(c, win::WM_LBUTTONUP, 4, 4, 0);
+                Wait();
+                return true;
+            }
         }
-        return Fail("press: the dialog \"" + TextOf(h) + "\" has no button " + text);
+        return Fail("press: the dialog \"" + TextOf(static_cast<win::HWND>(open.back())) + "\" has no button " +
+                    text);
     }
     if (name == "wait") {
         Wait();

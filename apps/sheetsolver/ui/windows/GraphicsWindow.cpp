@@ -1,5 +1,8 @@
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 
+#include "apps/sheetsolver/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/files/CadCamExport.h"
 #include "apps/sheetsolver/files/PartDocument.h"
@@ -63,6 +66,8 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
         document_->SetViewMode(1);
     }
     SetEnabled(document_, 14068, false);
+    checkDriver_ = std::make_unique<PartCheckDriver>(this, model_, document_);
+    if (document_) document_->SetCheckDriver(checkDriver_.get());
     hidden_ = std::make_unique<sheetdisplay::HiddenLineModel>();
     hidden_->SetPartModel(model_);
     SetHiddenLineModel(hidden_.get());
@@ -70,6 +75,8 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
 }
 
 GraphicsWindow::~GraphicsWindow() {
+    if (document_) document_->SetCheckDriver(nullptr);
+    checkDriver_.reset();
     while (WorkWindow* child = FirstChild()) child->CloseWindow();
     if (document_) {
         document_->CloseSideWindows();
@@ -133,7 +140,7 @@ void GraphicsWindow::BuildWindow(int kind) {
         if (!model_) return;
         if (!model_->FlatDb()) model_->SetFlatDb(nullptr);
         db = model_->FlatDb();
-        if (db && !db->HasRecords(1)) {
+        if (db && !db->HasRecords(1) && !(checkDriver_ && checkDriver_->DialogOpen())) {
             ShowStatus(2084);
             model_->EnableJournal(0);
             model_->SetWindow(nullptr);
@@ -153,8 +160,10 @@ void GraphicsWindow::BuildWindow(int kind) {
     const int width = client.Right() / 4;
     WorkWindow* other = kind == 1 ? CamWorkWindow() : FlatWorkWindow();
     const int x = client.Right() - width - (other ? other->Size().Width() : 0);
-    w->ChangeSize(Extent(width, client.Top()));
-    w->ChangePos(IntPoint(x, client.Bottom()));
+    // Above the Errors dialog's band while it is open.
+    const int band = checkDriver_ && checkDriver_->DialogOpen() ? checkDriver_->ErrorsDialog()->Size().Height() : 0;
+    w->ChangeSize(Extent(width, client.Top() - band));
+    w->ChangePos(IntPoint(x, client.Bottom() + band));
     document_->AddWindow(w, nullptr);
     w->ZoomAll(false, nullptr);
     w->MakeActive();
@@ -173,6 +182,14 @@ bool GraphicsWindow::ReprocessPart(bool keepReferences) {
     }
     if (document_) document_->ClearSelection(0);
     BuildWindow(0);
+    if (model_) {
+        const int oldMode = document_ ? document_->SetViewMode(2) : 0;
+        model_->EnableJournal(0);
+        PartChecker(model_, nullptr, std::string()).Check(nullptr);
+        if (checkDriver_ && checkDriver_->DialogOpen()) checkDriver_->ErrorsDialog()->Process(2);
+        model_->EnableJournal(1);
+        if (document_) document_->SetViewMode(oldMode);
+    }
     if (!keepReferences) outerLine_ = innerLine_ = 0;
     if (document_) document_->RedrawWindows(0);
     ClearStatus();
@@ -182,6 +199,7 @@ bool GraphicsWindow::ReprocessPart(bool keepReferences) {
 }
 
 void GraphicsWindow::Reset() {
+    if (checkDriver_) checkDriver_->Finish(0);
     if (document_) {
         document_->ClearSelection(0);
         document_->CloseSideWindows();

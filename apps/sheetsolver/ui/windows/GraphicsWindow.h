@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/files/PartFileWindow.h"
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
 
+class PartCheckDriver;
 class PartModel;
 namespace sheetfiles {
 struct CadCamExport;
@@ -44,6 +45,11 @@ public:
     PartModel* Model() const { return model_; }
     WorkWindow* FlatWorkWindow() const;
     WorkWindow* CamWorkWindow() const;
+    // The automatic unfold (14023): the checker run on the two references.
+    int RunDudevu();
+    // The picked references drawn in their colours (3 outer, 6 inner).
+    void HighlightBaseFlangeLines();
+    PartCheckDriver* CheckDriver() const { return checkDriver_.get(); }
 
     // What the part files need of the part window.
     win::CWnd* Owner() override { return this; }
@@ -58,6 +64,7 @@ private:
     PartModel* model_;
     std::unique_ptr<sheetfiles::CadCamExport> export_;
     std::unique_ptr<sheetdisplay::HiddenLineModel> hidden_;
+    std::unique_ptr<PartCheckDriver> checkDriver_;
     std::int32_t outerLine_ = 0;
     std::int32_t innerLine_ = 0;
     int resumeFlag_ = 0;

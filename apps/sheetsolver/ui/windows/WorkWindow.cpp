@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "apps/sheetsolver/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineWindow.h"
 #include "apps/sheetsolver/files/PartDocument.h"
@@ -15,6 +16,8 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
 #include "apps/sheetsolver/ui/commands/AxisTriad.h"
+#include "apps/sheetsolver/ui/shell/CommandTable.h"
+#include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 #include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -139,6 +142,8 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
 }
 
 WorkWindow::~WorkWindow() {
+    if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr)
+        if (title_ == wt::Text(2054)) driver->OnErrorsWindowClosed();
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
@@ -247,6 +252,8 @@ void WorkWindow::TakeFrameMenu() {}
 
 void WorkWindow::Command(int id) {
     shell::SetHelpContext(id);
+    // Undo Flanges and Restart Dudevu go on as the unfold command itself.
+    if (id == shell::kRestartUnfold) id = 14023;
     TakeFrameMenu();
     if (mode_ == id && (id == 14007 || id == 14056 || id == 14057 || id == 14008)) {
         CheckItem(document_, static_cast<unsigned>(id), false);
@@ -276,6 +283,14 @@ void WorkWindow::Command(int id) {
     case 14031: case 14037: case 14038: case 14039: case 14065: case 14067: case 14070: case 14072: case 14073:
         break;
     case 14078: break;  // no note text: the command ends at once
+    case 14023:
+        done = false;
+        if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr);
+            part && part->GetReference(1) && part->GetReference(0)) {
+            part->RunDudevu();
+            if (!(document_->CheckDriver() && document_->CheckDriver()->DialogOpen())) return;
+        }
+        break;
     default: done = false; break;
     }
     if (done && IsViewCommand(mode_)) ReturnToPreviousMode();
@@ -351,6 +366,10 @@ void WorkWindow::Pan(IntPoint from, IntPoint to) {
 
 int WorkWindow::MouseButtonUp(MouseEvent e) {
     const IntPoint p = e.Position();
+    if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr; driver && driver->SelectMode()) {
+        driver->OnPick(this, p);
+        return 1;
+    }
     bool refresh = true;
     switch (mode_) {
     case 14055:
@@ -369,6 +388,11 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         ReturnToPreviousMode();
         break;
     case 14006: PickElement(p, true); break;
+    case 14023:
+        if (PickBaseFlangeLine(p))
+            if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
+                part->RunDudevu();
+        break;
     case 14020: {
         BoxInputHandler* h = boxHandlers_[BoxInputHandler::WorkWindow].get();
         const bool wasDragging = h->IsDragging();
@@ -483,6 +507,8 @@ void WorkWindow::Redisplay() {
 
 int WorkWindow::DrawOverlays() {
     if (document_) document_->ShowSelection(12);
+    PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr;
+    if (driver && displayMode_ == 0) driver->Highlight(1);
     DrawChildFrames();
     if (globalAxes_) {
         const AppSettings* settings = document_ ? document_->Settings() : nullptr;
@@ -490,6 +516,9 @@ int WorkWindow::DrawOverlays() {
         globalAxes_->Set(nullptr, nullptr, nullptr);
         globalAxes_->Draw(nullptr);
     }
+    if (displayMode_ == 0)
+        if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
+            part->HighlightBaseFlangeLines();
     ShowPrompt();
     return 1;
 }
@@ -647,7 +676,7 @@ void WorkWindow::UpdateMenus() {
     const bool flanges = !db || db->HasRecords(4);
     const bool p = displayMode_ == 0 && elements;
     const bool f = p && flanges;
-    const bool e = f;  // no Errors dialog is open without the check driver
+    const bool e = f && !(document_->CheckDriver() && document_->CheckDriver()->DialogOpen());
     const bool g = db && db->HasRecords(4);
     const bool n = displayMode_ != 2;
     const bool s = n && document_->HasSelection();

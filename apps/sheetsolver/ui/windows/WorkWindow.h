@@ -74,6 +74,8 @@ public:
     // select the document's selection follows the pick.
     std::int32_t PickElement(IntPoint pixel, bool select, ModelDb* db = nullptr);
     bool PickPoint(IntPoint pixel, Point3d* out);
+    // One pick of the unfold's base lines; true when both are known now.
+    bool PickBaseFlangeLine(IntPoint pixel);
 
     // --- the window tree ------------------------------------------------------------
     // Pre-order walk of root's tree: returns the cursor's window, advances it.
