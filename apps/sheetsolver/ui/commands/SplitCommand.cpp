@@ -1,5 +1,7 @@
 #include "apps/sheetsolver/ui/commands/SplitCommand.h"
 
+#include <cmath>
+
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/ui/commands/detail/EditSupport.h"
@@ -10,6 +12,31 @@
 namespace cd = commands_detail;
 
 namespace commands {
+
+namespace {
+
+// A closed circle has no ends to move: the two pieces are the arcs from
+// its start to the split point and from there round to the start.
+bool SplitCircle(const Entity3d& circle, const Point3d& at, Entity3d* first, Entity3d* second) {
+    const Point3d* c = circle.Center();
+    const Vector3d* axis = circle.Direction();
+    if (!c || !axis || !circle.StartPoint()) return false;
+    const Vector3d n = Unit3d(*axis);
+    const Point3d s = *circle.StartPoint();
+    const Vector3d u(s.x() - c->x(), s.y() - c->y(), s.z() - c->z());
+    Vector3d w(at.x() - c->x(), at.y() - c->y(), at.z() - c->z());
+    w = w - n * Dot3d(w, n);  // into the circle's plane
+    if (w.IsZero()) return false;
+    w.SetLength(u.Length());
+    const Point3d p = *c + w;
+    double angle = std::atan2(Dot3d(Cross3d(u, w), n), Dot3d(u, w));
+    if (angle <= 0) angle += 2 * std::acos(-1.0);
+    const double rest = 2 * std::acos(-1.0) - angle;
+    if (angle <= 0 || rest <= 0) return false;
+    return first->SetArcByAxis(s, *c, n * angle) && second->SetArcByAxis(p, *c, n * rest);
+}
+
+}  // namespace
 
 SplitCommand::SplitCommand(sheetfiles::PartDocument* document) : document_(document) { Reset(false); }
 
@@ -83,11 +110,18 @@ bool SplitCommand::Apply() {
         Entity3d piece;
         piece.Assign(&e);
         const bool flat = database_->Mode() != 8;
-        const Point2d p2(splitPoint_.x(), splitPoint_.y());
         // The second piece first: when it cannot be added, the first piece
         // has not been shortened.
-        ok = flat ? piece.SetEnds(&splitPoint_, &oldEnd) && e.SetEnds(nullptr, &splitPoint_)
-                  : piece.SetEnds(&splitPoint_, &oldEnd) && e.SetEnds(nullptr, &splitPoint_);
+        if (e.Type() == Entity3d::CIRCLE) {
+            Entity3d a, b;
+            ok = SplitCircle(e, splitPoint_, &a, &b);
+            if (ok) {
+                e.Assign(&a);
+                piece.Assign(&b);
+            }
+        } else {
+            ok = piece.SetEnds(&splitPoint_, &oldEnd) && e.SetEnds(nullptr, &splitPoint_);
+        }
         if (ok) {
             cd::EditStep step(database_);
             database_->Read(1, element_);
@@ -96,8 +130,8 @@ bool SplitCommand::Apply() {
                 const Entity2d piece2 = piece.ToEntity2d(nullptr);
                 added = database_->AddElement2d(piece2, 0, 1);
                 if (!added) added = database_->AddElement2d(piece2, 0, 0);
-                Entity2d first = e.ToEntity2d(nullptr);
-                ok = added && first.SetEnds(nullptr, &p2) && database_->UpdateElement2d(element_, first);
+                const Entity2d first = e.ToEntity2d(nullptr);
+                ok = added && database_->UpdateElement2d(element_, first);
             } else {
                 added = database_->AddElement3d(piece, 0, 1);
                 if (!added) added = database_->AddElement3d(piece, 0, 0);
