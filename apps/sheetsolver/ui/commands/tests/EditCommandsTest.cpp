@@ -29,6 +29,8 @@
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -340,6 +342,144 @@ TEST_F(Edits, DefineThicknessCopiesTheLineAThicknessAwayAndReverses) {
     EXPECT_NE(LineWithEnds({0, 0, -2}, {10, 0, -2}), 0);
     Run("command 1305");
     EXPECT_EQ(Tables(), before);
+}
+
+// The coordinate-system dialog, worked as the user works it: fields typed
+// into and left for another group, picks in the window, the buttons.
+struct Coordinates : Edits {
+    void Arm(int command) {
+        OpenLines();
+        armedFrom = g->Mode();
+        Run("command " + std::to_string(command));
+        dialog = commands::Objects().coordinates;
+        ASSERT_NE(dialog, nullptr);
+    }
+    void Type(int group, double a, double b, double c) {
+        const double v[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k)
+            win::SetDlgItemText(dialog->Handle(), commands::CoordinateSystemDialog::kFields[group][k],
+                                std::to_string(v[k]).c_str());
+    }
+    void Focus(int group, int k = 0) {
+        dialog->FocusChanged(ControlEvent(nullptr, commands::CoordinateSystemDialog::kFields[group][k], 1));
+    }
+    void Click(int id) { dialog->ControlClicked(ControlEvent(nullptr, static_cast<std::uint32_t>(id))); }
+    static void ExpectVector(const Vector3d& v, double x, double y, double z) {
+        EXPECT_NEAR(v.x(), x, 1e-9);
+        EXPECT_NEAR(v.y(), y, 1e-9);
+        EXPECT_NEAR(v.z(), z, 1e-9);
+    }
+    commands::CoordinateSystemDialog* dialog = nullptr;
+    int armedFrom = 0;
+};
+
+TEST_F(Coordinates, LocalSystemIsMadeAndCancelTakesItAway) {
+    Arm(14069);
+    ASSERT_NE(g->LocalAxes(), nullptr);
+    EXPECT_EQ(dialog->Edited(), g->LocalAxes());
+    EXPECT_EQ(dialog->PromptId(), 2162);
+    Focus(1);
+    EXPECT_EQ(dialog->PromptId(), 2157);
+    Click(commands::CoordinateSystemDialog::kByPoints);
+    EXPECT_EQ(dialog->PromptId(), 2163);
+    Click(commands::CoordinateSystemDialog::kCancel);
+    EXPECT_EQ(g->LocalAxes(), nullptr);
+    EXPECT_EQ(commands::Objects().coordinates, nullptr);
+    EXPECT_EQ(g->Mode(), armedFrom) << "the command before it is armed again";
+}
+
+TEST_F(Coordinates, AnAxisReplacesTheOtherOnlyWhenTheGroupIsLeft) {
+    Arm(14069);
+    Point3d o;
+    Vector3d x, z;
+    // A new X parallel to Z: Z becomes X' x Y.
+    Focus(1);
+    Type(1, 0, 0, 1);
+    Focus(1, 2);  // within the group: nothing applied yet
+    g->LocalAxes()->Get(&o, &x, &z);
+    ExpectVector(x, 1, 0, 0);
+    Focus(3);
+    g->LocalAxes()->Get(&o, &x, &z);
+    ExpectVector(x, 0, 0, 1);
+    ExpectVector(z, -1, 0, 0);
+    Click(commands::CoordinateSystemDialog::kCancel);
+
+    // A new Z not parallel to Y: X becomes Y x Z'.
+    Run("command 14069");
+    dialog = commands::Objects().coordinates;
+    ASSERT_NE(dialog, nullptr);
+    Focus(3);
+    Type(3, 1, 0, 1);
+    Focus(0);
+    g->LocalAxes()->Get(&o, &x, &z);
+    const double h = std::sqrt(0.5);
+    ExpectVector(z, h, 0, h);
+    ExpectVector(x, h, 0, -h);
+    // An empty field of the group is named and changes nothing.
+    win::SetDlgItemText(dialog->Handle(), commands::CoordinateSystemDialog::kFields[0][1], "");
+    Focus(1);
+    EXPECT_TRUE(Said("Missing value(s) for space data!"));
+    Point3d o2;
+    g->LocalAxes()->Get(&o2, &x, &z);
+    EXPECT_NEAR(o2.y(), 0.0, 1e-12);
+    Click(commands::CoordinateSystemDialog::kCancel);
+}
+
+TEST_F(Coordinates, PicksDefineTheOriginAndTheAxes) {
+    Arm(14069);
+    Point3d o;
+    Vector3d x, z;
+    // The origin group takes a point.
+    Run(At(10, 0));
+    g->LocalAxes()->Get(&o, &x, &z);
+    EXPECT_NEAR(o.x(), 10.0, 1e-9);
+    // By Line: the X axis along line B; a circle is no line.
+    Focus(1);
+    Run(At(32, 23));
+    EXPECT_TRUE(Said("Selected geometry should be a line. Please select a line for space definition!"));
+    Run(At(15, 2));
+    g->LocalAxes()->Get(&o, &x, &z);
+    ExpectVector(x, 0, 1, 0);
+    // By Points: the second point may not be the first.
+    Click(commands::CoordinateSystemDialog::kByPoints);
+    Run(At(40, 0));
+    Run(At(40, 0));
+    EXPECT_TRUE(Said("Selected point must not be the same as the previously selected point!"));
+    Run(At(50, 0));
+    g->LocalAxes()->Get(&o, &x, &z);
+    ExpectVector(x, 1, 0, 0);
+    // Okay with the view box checked: the view system takes the change too.
+    Click(commands::CoordinateSystemDialog::kOkay);
+    EXPECT_EQ(commands::Objects().coordinates, nullptr);
+    ASSERT_NE(g->LocalAxes(), nullptr);
+    g->GlobalAxes()->Get(&o, &x, &z);
+    EXPECT_NEAR(o.x(), 10.0, 1e-9);
+    // Global Coordinate System puts everything back.
+    Run("command 14070");
+    EXPECT_EQ(g->LocalAxes(), nullptr);
+    g->GlobalAxes()->Get(&o, &x, &z);
+    EXPECT_NEAR(o.x(), 0.0, 1e-12);
+}
+
+TEST_F(Coordinates, DefineViewOkayTurnsTheViewIntoTheNewSystem) {
+    Arm(14030);
+    EXPECT_EQ(dialog->Edited(), g->GlobalAxes());
+    EXPECT_EQ(dialog->PromptId(), 2156);
+    Type(0, 10, 0, 0);
+    Focus(1);
+    Point3d o;
+    Vector3d x, z;
+    g->GlobalAxes()->Get(&o, &x, &z);
+    EXPECT_NEAR(o.x(), 10.0, 1e-9);
+    const Point3d before = g->ProjectPoint(Point3d(10, 0, 0));
+    Click(commands::CoordinateSystemDialog::kOkay);
+    // The marker is back at its old values; the view carries the change:
+    // the old origin appears where the new one did.
+    g->GlobalAxes()->Get(&o, &x, &z);
+    EXPECT_NEAR(o.x(), 0.0, 1e-9);
+    const Point3d after = g->ProjectPoint(Point3d(0, 0, 0));
+    EXPECT_NEAR(after.x(), before.x(), 1e-6);
+    EXPECT_NEAR(after.y(), before.y(), 1e-6);
 }
 
 }  // namespace
