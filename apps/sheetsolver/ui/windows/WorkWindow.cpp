@@ -643,7 +643,7 @@ bool ReadPointFromEdits(ModelDb* db, double unitFactor, Edit* x, Edit* y, Edit* 
 // ---- forgetting the part and the menu rules ----------------------------------------------
 
 void WorkWindow::Reset() {
-    commands::DeleteCommandObjects(false);
+    commands::DeleteCommandObjects(true);
     localAxes_.reset();
     if (globalAxes_) {
         const Point3d o(0, 0, 0);

@@ -26,6 +26,7 @@
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "lib/window/PromptWind.h"
 
 namespace {
 
@@ -173,6 +174,9 @@ TEST_F(Bends, DudevuCurrentBendByPickStaysArmedForTheNext) {
     RunAll({At(onB)});
     EXPECT_EQ(FoldState(flatB), 1);
     EXPECT_EQ(g->Mode(), 14056);
+    // Unfolding it again has nothing to do, and the journal is on again.
+    EXPECT_EQ(g->FoldBend(false, bendA), 0);
+    EXPECT_NE(db->Step(), 0u);
     // A pick on a flange is no bend.
     RunAll({"command 14057", At(MiddleOf(db, built.flange[0], false))});
     EXPECT_TRUE(Said("Selected geometry is not a part of bend geometry.! Operation canceled!"));
@@ -229,6 +233,46 @@ TEST_F(Bends, ModifyBendInTheFlatWindowWorksOnTheBendsThreeDTwin) {
     EXPECT_EQ(db->OwningFlange(1, last.id, nullptr), modelBend);
 }
 
+TEST_F(Bends, SelectedFlangesAreMovedWholeAndDeletedUnlessOthersHangOnThem) {
+    Build(foldtest::UChannel(20, 30, 20, 2, 1, 0.5), true);
+    const std::vector<std::string> before = Shape(db);
+    sheetfiles::PartDocument* doc = frame->Document();
+    // The root flange carries the others.
+    doc->Select(db, 4, built.flange[0], 0);
+    Run("command 14019");
+    Run("command 14031");
+    EXPECT_TRUE(Said("Selected flange is the base flange for other flanges and therefore cannot be deleted!"));
+    EXPECT_EQ(Shape(db), before);
+    // A selected flange is taken as it is: the first pick is the origin.
+    const std::int32_t leaf = built.flange[1];
+    std::vector<Point3d> ends;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db->Count(1)); ++id) {
+        Entity3d e;
+        if (GetElementEntity3d(db, id, &e) && db->OwningFlange(1, id, nullptr) == leaf) ends.push_back(*e.StartPoint());
+    }
+    ASSERT_FALSE(ends.empty());
+    doc->Select(db, 4, leaf, 0);
+    Run("command 14063");
+    EXPECT_EQ(frame->Document()->StatusLine()->Message(), 2134);
+    // From the base's corner (0, 30, 0) to its corner (20, 30, 0): +20 in x.
+    RunAll({At(Point3d(0, 30, 0)), At(Point3d(20, 30, 0))});
+    std::size_t moved = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db->Count(1)); ++id) {
+        Entity3d e;
+        if (!GetElementEntity3d(db, id, &e) || db->OwningFlange(1, id, nullptr) != leaf) continue;
+        const Point3d s = *e.StartPoint();
+        for (const Point3d& p : ends)
+            if (std::fabs(s.x() - p.x() - 20) < 1e-6 && std::fabs(s.y() - p.y()) < 1e-6 &&
+                std::fabs(s.z() - p.z()) < 1e-6) {
+                ++moved;
+                break;
+            }
+    }
+    EXPECT_EQ(moved, ends.size()) << "every element of the flange";
+    Run("command 1305");
+    EXPECT_EQ(Shape(db), before);
+}
+
 TEST_F(Bends, ArcCornerAsksForTheRadiusAgainWhenItIsTooLarge) {
     foldtest::PartSpec plate = foldtest::LBracket(30, 10, 1.5707963267948966, 2, 1, 0.5);
     plate.flanges.resize(1);
@@ -264,6 +308,15 @@ TEST_F(Bends, ArcCornerAsksForTheRadiusAgainWhenItIsTooLarge) {
     EXPECT_EQ(arcs, 2) << "a radius-3 arc on each face";
     EXPECT_EQ(g->Mode(), 14033) << "armed for the next corner";
     // One Undo takes the corner back.
+    Run("command 1305");
+    EXPECT_EQ(Shape(db), before);
+    // A corner that fails gives its step back: the next Undo meets the
+    // last edit that was made.
+    RunAll({"command 14007", At(Point3d(20, 30, 0.5))});
+    const std::vector<std::string> deleted = Shape(db);
+    ASSERT_NE(deleted, before);
+    RunAll({"command 14033", At(line.Point(3)), "key 25", "press &Modify", "press &Cancel"});
+    EXPECT_EQ(Shape(db), deleted);
     Run("command 1305");
     EXPECT_EQ(Shape(db), before);
 }

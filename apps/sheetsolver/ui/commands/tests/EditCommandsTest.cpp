@@ -22,6 +22,7 @@
 #include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/commands/CommandSlots.h"
 #include "apps/sheetsolver/ui/commands/CoordinateSystemDialog.h"
+#include "apps/sheetsolver/ui/commands/TrimCommand.h"
 #include "apps/sheetsolver/ui/shell/MainWindow.h"
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
@@ -164,9 +165,18 @@ struct Edits : ::testing::Test {
 TEST_F(Edits, TrimAndExtendMoveTheRightEnd) {
     OpenLines();
     // One candidate on the extension beyond the end: the end goes there.
-    RunAll({"command 14058", At(5, 0), At(15, 2)});
+    // A view command between the picks keeps the first pick.
+    RunAll({"command 14058", At(5, 0), "command 1310"});
+    EXPECT_EQ(g->Mode(), 14058);
+    ASSERT_NE(commands::Objects().trim, nullptr);
+    EXPECT_NE(commands::Objects().trim->FirstElement(), 0);
+    RunAll({At(15, 2)});
     EXPECT_NE(LineWithEnds({0, 0, 0}, {15, 0, 0}), 0);
     EXPECT_EQ(Prompt(), 2110) << "armed again for the next trim";
+    // Another command forgets a pick.
+    RunAll({At(5, 0), "command 14071"});
+    EXPECT_EQ(commands::Objects().trim->FirstElement(), 0);
+    Run("command 14058");
 
     // A circle gives two candidates: a third pick chooses the nearer one.
     RunAll({At(22, 20), At(32, 23)});
@@ -320,6 +330,9 @@ TEST_F(Edits, DefineThicknessCopiesTheLineAThicknessAwayAndReverses) {
     EXPECT_EQ(Prompt(), 2194);
     RunAll({At(3, 0)});
     EXPECT_EQ(Prompt(), 2195);
+    // Another command in between: the definition goes on with the same line.
+    RunAll({"command 14058", "command 14079"});
+    EXPECT_EQ(Prompt(), 2195);
     // A point on the line (its middle) is refused.
     RunAll({At(5, 0)});
     EXPECT_TRUE(Said("Selected point should not intersect the line to project."));
@@ -386,6 +399,13 @@ TEST_F(Coordinates, LocalSystemIsMadeAndCancelTakesItAway) {
     EXPECT_EQ(g->LocalAxes(), nullptr);
     EXPECT_EQ(commands::Objects().coordinates, nullptr);
     EXPECT_EQ(g->Mode(), armedFrom) << "the command before it is armed again";
+    // Loading a part, and closing the frame, with the dialog open.
+    Run("command 14069");
+    ASSERT_NE(commands::Objects().coordinates, nullptr);
+    OpenLines();
+    EXPECT_EQ(commands::Objects().coordinates, nullptr);
+    Run("command 14069");
+    EXPECT_NE(commands::Objects().coordinates, nullptr);
 }
 
 TEST_F(Coordinates, AnAxisReplacesTheOtherOnlyWhenTheGroupIsLeft) {
