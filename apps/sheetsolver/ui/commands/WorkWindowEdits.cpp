@@ -345,8 +345,11 @@ int WorkWindow::DeleteRegion() {
     // a walk would be following.
     commands::RegionDeleteVisitor region(modelDb_);
     region.Collect(this, box);
-    cd::EditStep step(modelDb_);
-    if (!region.DeleteCollected()) step.Drop();
+    // A box round nothing leaves no step behind.
+    if (!region.Collected().empty()) {
+        cd::EditStep step(modelDb_);
+        if (!region.DeleteCollected()) step.Drop();
+    }
     PartModel* part = document_ ? document_->Model() : nullptr;
     if (part && part->ChangeLevel(0) == 3 && document_) document_->RedrawWindows(0);
     return 1;

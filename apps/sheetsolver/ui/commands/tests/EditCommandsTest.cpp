@@ -257,6 +257,14 @@ TEST_F(Edits, EveryEditIsOneUndoStepAndRedoRepeatsIt) {
         Run("command 14007");  // leave the armed command
         Run("command 14007");
     }
+    // A box round nothing deletes nothing and leaves no step: Undo meets
+    // the edit before it.
+    RunAll({"command 14007", At(15, 3)});
+    const std::string deleted = Tables();
+    RunAll({"command 14055", DragModel({60, 60, 0}, {70, 70, 0})});
+    EXPECT_EQ(Tables(), deleted);
+    Run("command 1305");
+    EXPECT_NE(LineWithEnds({15, -5, 0}, {15, 5, 0}), 0);
     // Redo right after an edit has nothing to repeat: the message names the verb.
     RunAll({"command 14007", At(15, 3)});
     Run("command 14028");
