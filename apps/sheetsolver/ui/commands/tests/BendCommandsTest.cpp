@@ -20,6 +20,8 @@
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "apps/sheetsolver/ui/commands/CommandSlots.h"
+#include "apps/sheetsolver/ui/commands/CoordinateSystemDialog.h"
 #include "apps/sheetsolver/ui/shell/MainWindow.h"
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
@@ -27,6 +29,7 @@
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -271,6 +274,52 @@ TEST_F(Bends, SelectedFlangesAreMovedWholeAndDeletedUnlessOthersHangOnThem) {
     EXPECT_EQ(moved, ends.size()) << "every element of the flange";
     Run("command 1305");
     EXPECT_EQ(Shape(db), before);
+}
+
+TEST_F(Bends, TheFlatWindowMovesInItsPlaneAndReadsNoZ) {
+    Build(foldtest::UChannel(20, 30, 20, 2, 1, 0.5), true);
+    Run("command 14014");
+    WorkWindow* flat = g->FlatWorkWindow();
+    ASSERT_NE(flat, nullptr);
+    ASSERT_EQ(frame->Document()->ActiveWindow(), flat);
+    ModelDb* f = part->FlatDb();
+    // The longest flat line, moved by two of its own points (Copy is a part
+    // window command).
+    std::int32_t id = 0;
+    Entity3d line;
+    for (std::int32_t k = 1; k <= static_cast<std::int32_t>(f->Count(1)); ++k) {
+        Entity3d e;
+        if (GetElementEntity3d(f, k, &e) && e.Type() == 2 && (!id || e.Length() > line.Length())) {
+            id = k;
+            line.Assign(&e);
+        }
+    }
+    ASSERT_NE(id, 0);
+    const Point3d s = *line.StartPoint(), e = *line.EndPoint();
+    const std::size_t before = Shape(f).size();
+    RunAll({"command 14063", At(line.Point(3)), At(s), At(e)});
+    EXPECT_EQ(Shape(f).size(), before);
+    const Point3d d(e.x() - s.x(), e.y() - s.y(), 0);
+    bool found = false;
+    for (std::int32_t k = 1; k <= static_cast<std::int32_t>(f->Count(1)); ++k) {
+        Entity3d c;
+        if (!GetElementEntity3d(f, k, &c) || c.Type() != 2) continue;
+        found = found || (std::fabs(c.StartPoint()->x() - s.x() - d.x()) < 1e-6 &&
+                          std::fabs(c.StartPoint()->y() - s.y() - d.y()) < 1e-6 &&
+                          std::fabs(c.EndPoint()->x() - e.x() - d.x()) < 1e-6);
+    }
+    EXPECT_TRUE(found) << "the line shifted by end - start: " << out.str();
+    // The coordinate-system dialog reads no Z in the flat pattern.
+    Run("command 14069");
+    commands::CoordinateSystemDialog* dialog = commands::Objects().coordinates;
+    ASSERT_NE(dialog, nullptr);
+    for (int group = 0; group < 4; ++group) {
+        EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(dialog->Handle(),
+                                                          commands::CoordinateSystemDialog::kFields[group][2])));
+        EXPECT_TRUE(win::IsWindowEnabled(win::GetDlgItem(dialog->Handle(),
+                                                         commands::CoordinateSystemDialog::kFields[group][0])));
+    }
+    dialog->ControlClicked(ControlEvent(nullptr, commands::CoordinateSystemDialog::kCancel));
 }
 
 TEST_F(Bends, ArcCornerAsksForTheRadiusAgainWhenItIsTooLarge) {
