@@ -18,6 +18,7 @@
 #include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/commands/CommandSlots.h"
 #include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -139,11 +140,14 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
     mode_ = solid ? 1312 : 1315;
     SetFlagA(0);
     globalAxes_ = std::make_unique<AxisTriad>(this, document_ ? document_->Font() : nullptr, Handle(), 1);
+    commands::DeleteCommandObjects(true);
 }
 
 WorkWindow::~WorkWindow() {
     if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr)
         if (title_ == wt::Text(2054)) driver->OnErrorsWindowClosed();
+    commands::DeleteCommandObjects(true);
+    localAxes_.reset();
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
@@ -219,6 +223,7 @@ void WorkWindow::ShowPrompt() {
     case 14075: id = 2185; break;
     default: break;
     }
+    if (const int own = EditPromptId(); own >= 0) id = own;
     if (id)
         ShowStatus(static_cast<std::uint32_t>(id));
     else
@@ -265,7 +270,8 @@ void WorkWindow::Command(int id) {
     else
         SetModeInTree(id, mode_);
     bool done = true;
-    switch (id) {
+    const int edit = ArmEditCommand(id);
+    switch (edit >= 0 ? -1 : id) {
     case 1305: case 14028: break;
     case 1310: ZoomAll(true, nullptr); break;
     case 1311: case 1312: case 1313: case 1315: case 1318: SetStandardView(); break;
@@ -293,6 +299,7 @@ void WorkWindow::Command(int id) {
         break;
     default: done = false; break;
     }
+    if (edit >= 0) done = edit != 0;
     if (done && IsViewCommand(mode_)) ReturnToPreviousMode();
     ShowPrompt();
 }
@@ -371,7 +378,8 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         return 1;
     }
     bool refresh = true;
-    switch (mode_) {
+    const int edit = PickEditCommand(p);
+    switch (edit >= 0 ? -1 : mode_) {
     case 14055:
         if (InputHandler* h = GetHandler()) h->MouseButtonUp(e);
         break;
@@ -482,6 +490,7 @@ void WorkWindow::Redisplay() {
         HideOtherFrames();
         // The marker's saved pixels belong to the old picture.
         if (globalAxes_) globalAxes_->Erase();
+        if (localAxes_) localAxes_->Erase();
         Clear();
         ForgetChildFrames();
     }
@@ -519,6 +528,7 @@ int WorkWindow::DrawOverlays() {
     if (displayMode_ == 0)
         if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
             part->HighlightBaseFlangeLines();
+    DrawEditHighlights();
     ShowPrompt();
     return 1;
 }
@@ -662,6 +672,14 @@ bool ReadPointFromEdits(ModelDb* db, double unitFactor, Edit* x, Edit* y, Edit* 
 // ---- forgetting the part and the menu rules ----------------------------------------------
 
 void WorkWindow::Reset() {
+    commands::DeleteCommandObjects(true);
+    localAxes_.reset();
+    if (globalAxes_) {
+        const Point3d o(0, 0, 0);
+        const Vector3d x(1, 0, 0), z(0, 0, 1);
+        globalAxes_->Set(&o, &x, &z);
+    }
+    firstLine_ = 0;
     if (document_) document_->ClearSelection(0);
     ClearStatus();
     ShowPrompt();

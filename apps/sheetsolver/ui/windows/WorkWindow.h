@@ -23,6 +23,7 @@
 
 class AxisTriad;
 class DisplayVisitor;
+class EntityRef;
 class Edit;
 class Entity3d;
 class ModelDb;
@@ -126,6 +127,26 @@ public:
     // The marker of the global coordinate system, handle of the Rotate drag.
     AxisTriad* GlobalAxes() const { return globalAxes_.get(); }
 
+    // --- editing commands (commands/WorkWindowEdits.cpp) ------------------------------
+    // how 1: the element under the pixel; 7: the document's selection.
+    int DeleteGeometry(int how, IntPoint pixel);
+    int DeleteRegion();
+    int UndoRedo(bool undo);
+    std::int32_t BendOfSelection(const EntityRef& selection);
+    std::int32_t BendAtPick(IntPoint pixel);
+    int FoldBend(bool fold, std::int32_t bendId);
+    int FoldAllBends(bool fold);
+    int UpdateModel(bool flat);
+    int ModifyBend(std::int32_t bendId);
+    int ModifyThickness();
+    bool KeepsFoldState() const { return true; }
+    int ArcCorner(IntPoint pixel);
+    void CoordinateDialogClosed(int result);
+    // The local coordinate system's marker; null while the global one holds.
+    AxisTriad* LocalAxes() const { return localAxes_.get(); }
+    std::unique_ptr<AxisTriad>* LocalAxesSlot() { return &localAxes_; }
+    std::int32_t FirstLine() const { return firstLine_; }
+
     // --- what the document needs -------------------------------------------------------
     DocumentWindow* NextWindow() const override { return nextWindow_; }
     void SetNextWindow(DocumentWindow* next) override { nextWindow_ = next; }
@@ -168,6 +189,12 @@ protected:
     void OnMouseMove(UINT flags, win::CPoint p);
     void OnClose();
     void ReturnToPreviousMode();
+    // The editing commands' share of the dispatcher: -1 when the id or mode
+    // is not theirs.
+    int ArmEditCommand(int id);
+    int PickEditCommand(IntPoint p);
+    int EditPromptId() const;
+    void DrawEditHighlights();
     void ShowStatus(std::uint32_t stringId);
     void ClearStatus();
     // The frame menu the document works on (the frame's current menu).
@@ -198,6 +225,8 @@ private:
     std::unique_ptr<BoxInputHandler> boxHandlers_[4];
     std::unique_ptr<RubberBand> rubberBand_;
     std::unique_ptr<AxisTriad> globalAxes_;
+    std::unique_ptr<AxisTriad> localAxes_;
+    std::int32_t firstLine_ = 0;
     WorkWindow* parent_ = nullptr;
     WorkWindow* firstChild_ = nullptr;
     WorkWindow* nextSibling_ = nullptr;
