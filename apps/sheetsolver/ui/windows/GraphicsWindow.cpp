@@ -9,6 +9,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
 #include "lib/geometry/View3d.h"
@@ -66,10 +67,14 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
     hidden_ = std::make_unique<sheetdisplay::HiddenLineModel>();
     hidden_->SetPartModel(model_);
     SetHiddenLineModel(hidden_.get());
+    inquire_ = std::make_unique<InquireWindow>(this, document_);
+    if (document_) document_->SetInquireWindow(inquire_.get());
     Show(0);
 }
 
 GraphicsWindow::~GraphicsWindow() {
+    if (document_ && document_->InquireWindow() == inquire_.get()) document_->SetInquireWindow(nullptr);
+    inquire_.reset();
     while (WorkWindow* child = FirstChild()) child->CloseWindow();
     if (document_) {
         document_->CloseSideWindows();

@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/files/PartFileWindow.h"
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
 
+class InquireWindow;
 class PartModel;
 namespace sheetfiles {
 struct CadCamExport;
@@ -44,6 +45,7 @@ public:
     PartModel* Model() const { return model_; }
     WorkWindow* FlatWorkWindow() const;
     WorkWindow* CamWorkWindow() const;
+    InquireWindow* Inquiry() const { return inquire_.get(); }
 
     // What the part files need of the part window.
     win::CWnd* Owner() override { return this; }
@@ -58,6 +60,7 @@ private:
     PartModel* model_;
     std::unique_ptr<sheetfiles::CadCamExport> export_;
     std::unique_ptr<sheetdisplay::HiddenLineModel> hidden_;
+    std::unique_ptr<InquireWindow> inquire_;
     std::int32_t outerLine_ = 0;
     std::int32_t innerLine_ = 0;
     int resumeFlag_ = 0;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "apps/sheetsolver/display/dimensions/DimensionSet.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineWindow.h"
 #include "apps/sheetsolver/files/PartDocument.h"
@@ -142,6 +143,9 @@ WorkWindow::~WorkWindow() {
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
+    ReleaseInquiryWindows();
+    ClearDimensions();
+    localAxes_.reset();
     globalAxes_.reset();
     displayVisitor_.reset();
     device_.reset();
@@ -212,7 +216,7 @@ void WorkWindow::ShowPrompt() {
     case 14065: id = 2144; break;
     case 14066: id = 2146; break;
     case 14075: id = 2185; break;
-    default: break;
+    default: id = InquiryPrompt(); break;
     }
     if (id)
         ShowStatus(static_cast<std::uint32_t>(id));
@@ -253,6 +257,7 @@ void WorkWindow::Command(int id) {
         previousMode_ = mode_ = 0;
         id = 0;
     }
+    if (!IsViewCommand(id)) ResetDimensionCommand(id);
     if (document_)
         document_->SetCommandCheck(id, mode_);
     else
@@ -273,9 +278,11 @@ void WorkWindow::Command(int id) {
         CheckItem(document_, static_cast<unsigned>(id), true);
         done = false;
         break;
-    case 14031: case 14037: case 14038: case 14039: case 14065: case 14067: case 14070: case 14072: case 14073:
+    case 14031: case 14037: case 14038: case 14039: case 14070: case 14072: case 14073:
         break;
-    case 14078: break;  // no note text: the command ends at once
+    case 14040: case 14041: case 14060: case 14061: case 14062: case 14065: case 14067: case 14075: case 14078:
+        done = ArmInquiryCommand(id);
+        break;
     default: done = false; break;
     }
     if (done && IsViewCommand(mode_)) ReturnToPreviousMode();
@@ -327,6 +334,7 @@ int WorkWindow::MouseMove(MouseEvent e) {
         break;
     case 14021: rubberBand_->Drag(e.Position().X(), e.Position().Y()); break;
     case 14032: globalAxes_->TrackRotate(e); break;
+    case 14060: case 14061: case 14062: DimensionDrag(e.Position()); break;
     default: break;
     }
     lastMouse_ = e.Position();
@@ -368,7 +376,9 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         ApplyWorldWindow();
         ReturnToPreviousMode();
         break;
-    case 14006: PickElement(p, true); break;
+    case 14006: case 14040: case 14041: case 14060: case 14061: case 14062: case 14066: case 14078:
+        refresh = InquiryPick(p);
+        break;
     case 14020: {
         BoxInputHandler* h = boxHandlers_[BoxInputHandler::WorkWindow].get();
         const bool wasDragging = h->IsDragging();
@@ -483,6 +493,7 @@ void WorkWindow::Redisplay() {
 
 int WorkWindow::DrawOverlays() {
     if (document_) document_->ShowSelection(12);
+    DrawInquiryOverlays(0);
     DrawChildFrames();
     if (globalAxes_) {
         const AppSettings* settings = document_ ? document_->Settings() : nullptr;
@@ -490,6 +501,7 @@ int WorkWindow::DrawOverlays() {
         globalAxes_->Set(nullptr, nullptr, nullptr);
         globalAxes_->Draw(nullptr);
     }
+    DrawInquiryOverlays(1);
     ShowPrompt();
     return 1;
 }
