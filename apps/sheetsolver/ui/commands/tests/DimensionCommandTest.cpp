@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/sheetsolver/display/dimensions/DimensionSet.h"
+#include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/commands/DimensionCommand.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/window/PromptWind.h"
@@ -264,17 +265,31 @@ TEST_F(Dimensions, APrintedFlatPatternIsTitledTwentyUnitsBelowTheTop) {
     const win::PrintedPage& page = pages[0];
     const int cw = flat->ClientArea().Right(), ch = flat->ClientArea().Top();
     const double unit = std::min(static_cast<double>(page.width) / cw, static_cast<double>(page.height) / ch);
+    auto dark = [&page](int x, int y) {
+        const std::uint32_t c = page.pixels[static_cast<std::size_t>(y * page.width + x)];
+        return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) <= 300;
+    };
+    // The middle half of the page across: the title (the triad is parked
+    // in the upper right corner).
     int n = 0, top = page.height;
     double sumX = 0;
     for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x) {
-            const std::uint32_t c = page.pixels[static_cast<std::size_t>(y * page.width + x)];
-            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 300) continue;
+        for (int x = page.width / 4; x < page.width * 3 / 4; ++x) {
+            if (!dark(x, y)) continue;
             ++n;
             sumX += x;
             top = std::min(top, y);
         }
     ASSERT_GT(n, 0) << "a title is printed";
+    // The triad's arms go to the printer too, about its parked position.
+    const IntPoint triad = flat->GlobalAxes()->ScreenPos();
+    const int tx = static_cast<int>(page.width / 2.0 + (triad.X() - cw / 2.0) * unit);
+    const int ty = static_cast<int>(page.height / 2.0 - (triad.Y() - ch / 2.0) * unit);
+    const int reach = static_cast<int>((flat->GlobalAxes()->ArmPixels() + 4) * unit);
+    int arms = 0;
+    for (int y = std::max(0, ty - reach); y < std::min(page.height, ty + reach); ++y)
+        for (int x = std::max(0, tx - reach); x < std::min(page.width, tx + reach); ++x) arms += dark(x, y);
+    EXPECT_GT(arms, 0) << "the triad is printed";
     // Drawing y = h - 20 is 20 units below the drawing's top edge, which is
     // h / 2 units above the page centre.
     const double expectedTop = page.height / 2.0 - (ch / 2.0 - 20) * unit;
