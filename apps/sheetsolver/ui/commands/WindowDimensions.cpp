@@ -257,6 +257,13 @@ void WorkWindow::CloseInquireById() {
 
 // ---- the dispatcher's part ------------------------------------------------------------------
 
+void WorkWindow::ResetInquiryFields() {
+    if (InquireWindow* inquire = InquiryOf(document_)) {
+        inquire->ClearReferencePoint(true);
+        inquire->ResetDataWindows();
+    }
+}
+
 void WorkWindow::ResetDimensionCommand(int id) {
     if (DimensionCommand* command = DimensionCommand::Slot(); command && !IsDimensionCommand(id))
         command->Reset(true);

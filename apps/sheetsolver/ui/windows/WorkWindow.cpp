@@ -137,6 +137,8 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
     mode_ = solid ? 1312 : 1315;
     SetFlagA(0);
     globalAxes_ = std::make_unique<AxisTriad>(this, document_ ? document_->Font() : nullptr, Handle(), 1);
+    // A new window starts the process-wide command objects afresh.
+    ClearDimensions();
 }
 
 WorkWindow::~WorkWindow() {
@@ -233,6 +235,7 @@ bool WorkWindow::IsViewCommand(int id) {
 void WorkWindow::SetMode(int mode, int previous) {
     mode_ = mode;
     previousMode_ = previous;
+    if (mode == 14006 && previous == 14006) ResetInquiryFields();
     const int kind = mode == 1320 ? 0 : mode == 1321 ? 1 : mode == 14020 ? 2 : mode == 14055 ? 3 : -1;
     SetHandler(kind >= 0 ? boxHandlers_[kind].get() : nullptr);
     if (rubberBand_ && rubberBand_->IsActive()) rubberBand_->Erase();

@@ -228,6 +228,8 @@ private:
     void ResetDimensionCommand(int id);
     bool InquiryPick(IntPoint p);
     void ReleaseInquiryWindows();
+    // Inquire armed again: the reference point and the data windows' edits go.
+    void ResetInquiryFields();
     void DimensionDrag(IntPoint p);
     int InquiryPrompt() const;
     // Stage 0 the edited geometry, 1 the reference point, dimensions and marks.

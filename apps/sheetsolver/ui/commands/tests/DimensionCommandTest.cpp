@@ -169,12 +169,13 @@ TEST_F(Dimensions, AngularAndRadialDimensionsOfTheBendAreStored) {
 }
 
 TEST_F(Dimensions, ADimensionStartedInOneWindowCannotBeFinishedInAnother) {
-    Run("command 14060");
-    Pick(Point3d(10, 0, 0));
-    ASSERT_EQ(Command()->Step(), 2);
     const Rect2d box = g->GetWorldWindow();
     WorkWindow* child = g->CreateChildWindow("B", &box);
     ASSERT_NE(child, nullptr);
+    g->MakeActive();
+    Run("command 14060");
+    Pick(Point3d(10, 0, 0));
+    ASSERT_EQ(Command()->Step(), 2);
     out.str("");
     EXPECT_FALSE(Command()->Pick(child, PixelOf(child, Point3d(70, 50, 0))));
     EXPECT_NE(out.str().find("inside the same single window"), std::string::npos) << out.str();
@@ -182,6 +183,7 @@ TEST_F(Dimensions, ADimensionStartedInOneWindowCannotBeFinishedInAnother) {
     EXPECT_EQ(Command()->Window(), g);
 
     // Armed again in the child, the items go into the child's own set.
+    child->MakeActive();
     Run("command 14060");
     ASSERT_NE(child->Dimensions(), nullptr);
     EXPECT_EQ(Command()->Target(), child->Dimensions());
