@@ -209,6 +209,18 @@ void ElementDataWindow::DropCurrentField() {
     currentField_ = 0;
 }
 
+void ElementDataWindow::Forget() {
+    preview_.reset();
+    ForgetExtras();
+    database_ = nullptr;
+    element_ = 0;
+    currentField_ = 0;
+    localSpace_.reset();
+    groupState_.assign(groups_.size(), 0);
+    editedGroup_ = -1;
+    Hide();
+}
+
 void ElementDataWindow::ResetEdits() {
     for (int& s : groupState_)
         if (s == 2) s = 1;

@@ -53,6 +53,8 @@ public:
     bool Add();
     // Forgets what was edited and not applied.
     void ResetEdits();
+    // No element, database or preview any more (the part is replaced).
+    void Forget();
 
     int AddMode() const { return addMode_; }
     int CurrentField() const { return currentField_; }

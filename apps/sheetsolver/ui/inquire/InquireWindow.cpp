@@ -382,6 +382,16 @@ void InquireWindow::CloseAddWindows() {
     }
 }
 
+void InquireWindow::Forget() {
+    ClearReferencePoint(true);
+    CloseAddWindows();
+    closed_.clear();
+    Show(false, false);
+    db_ = nullptr;
+    lineWindow_->Forget();
+    arcWindow_->Forget();
+}
+
 void InquireWindow::ResetDataWindows() {
     for (ElementDataWindow* w : {static_cast<ElementDataWindow*>(lineWindow_.get()),
                                  static_cast<ElementDataWindow*>(arcWindow_.get()),

@@ -52,6 +52,8 @@ public:
     void StartAddArc(ModelDb* db);
     void OnAddWindowClosed(ElementDataWindow* w);
     void CloseAddWindows();
+    // The part is being replaced: hidden, with no element, database or add window.
+    void Forget();
     void ResetDataWindows();
     void RefreshData();
     void DrawEditedGeometry();

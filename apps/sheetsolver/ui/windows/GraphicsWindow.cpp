@@ -187,6 +187,8 @@ bool GraphicsWindow::ReprocessPart(bool keepReferences) {
 }
 
 void GraphicsWindow::Reset() {
+    // The inquiry holds the old part's databases.
+    if (inquire_) inquire_->Forget();
     if (document_) {
         document_->ClearSelection(0);
         document_->CloseSideWindows();

@@ -648,6 +648,9 @@ bool ReadPointFromEdits(ModelDb* db, double unitFactor, Edit* x, Edit* y, Edit* 
 // ---- forgetting the part and the menu rules ----------------------------------------------
 
 void WorkWindow::Reset() {
+    ReleaseInquiryWindows();
+    localAxes_.reset();
+    ClearDimensions();
     if (document_) document_->ClearSelection(0);
     ClearStatus();
     ShowPrompt();

@@ -322,3 +322,29 @@ TEST_F(Inquiry, InquireByIdFindsElementsContoursAndBendsAndReportsMissingIds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Inquiry, OpeningAnotherPartForgetsTheInquiryAndTheDimensions) {
+    Run("command 14006");
+    Pick(Point3d(40, 0, 0));
+    inquire->ControlClicked(ControlEvent(nullptr, InquireWindow::kShowData));
+    Run("command 14040");
+    ASSERT_NE(inquire->AddLineWindow(), nullptr);
+    Run("command 14060");
+    ASSERT_NE(g->Dimensions(), nullptr);
+    Run("open " + (root / "l.3d").string());
+    EXPECT_FALSE(inquire->IsVisible());
+    EXPECT_EQ(inquire->Element(), 0);
+    EXPECT_EQ(inquire->AddLineWindow(), nullptr);
+    EXPECT_EQ(inquire->LineWindow()->Database(), nullptr);
+    EXPECT_EQ(g->Dimensions(), nullptr);
+    // The new part is inquired as usual.
+    db = frame->Model()->ModelDb();
+    inquire->RefreshData();
+    Run("command 14006");
+    Pick(Point3d(40, 0, 0));
+    EXPECT_EQ(inquire->TypeText(), "Line");
+}
+
+}  // namespace
