@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/display/dimensions/DimensionSet.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineWindow.h"
 #include "apps/sheetsolver/files/PartDocument.h"
@@ -141,6 +142,8 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
     SetFlagA(0);
     globalAxes_ = std::make_unique<AxisTriad>(this, document_ ? document_->Font() : nullptr, Handle(), 1);
     commands::DeleteCommandObjects(true);
+    // A new window starts the process-wide command objects afresh.
+    ClearDimensions();
 }
 
 WorkWindow::~WorkWindow() {
@@ -151,6 +154,9 @@ WorkWindow::~WorkWindow() {
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
+    ReleaseInquiryWindows();
+    ClearDimensions();
+    localAxes_.reset();
     globalAxes_.reset();
     displayVisitor_.reset();
     device_.reset();
@@ -221,7 +227,7 @@ void WorkWindow::ShowPrompt() {
     case 14065: id = 2144; break;
     case 14066: id = 2146; break;
     case 14075: id = 2185; break;
-    default: break;
+    default: id = InquiryPrompt(); break;
     }
     if (const int own = EditPromptId(); own >= 0) id = own;
     if (id)
@@ -239,6 +245,7 @@ bool WorkWindow::IsViewCommand(int id) {
 void WorkWindow::SetMode(int mode, int previous) {
     mode_ = mode;
     previousMode_ = previous;
+    if (mode == 14006 && previous == 14006) ResetInquiryFields();
     const int kind = mode == 1320 ? 0 : mode == 1321 ? 1 : mode == 14020 ? 2 : mode == 14055 ? 3 : -1;
     SetHandler(kind >= 0 ? boxHandlers_[kind].get() : nullptr);
     if (rubberBand_ && rubberBand_->IsActive()) rubberBand_->Erase();
@@ -265,6 +272,7 @@ void WorkWindow::Command(int id) {
         previousMode_ = mode_ = 0;
         id = 0;
     }
+    if (!IsViewCommand(id)) ResetDimensionCommand(id);
     if (document_)
         document_->SetCommandCheck(id, mode_);
     else
@@ -286,7 +294,10 @@ void WorkWindow::Command(int id) {
         CheckItem(document_, static_cast<unsigned>(id), true);
         done = false;
         break;
-    case 14031: case 14037: case 14038: case 14039: case 14065: case 14067: case 14070: case 14072: case 14073:
+    case 14031: case 14037: case 14038: case 14039: case 14070: case 14072: case 14073:
+        break;
+    case 14040: case 14041: case 14060: case 14061: case 14062: case 14065: case 14067: case 14075: case 14078:
+        done = ArmInquiryCommand(id);
         break;
     case 14078: break;  // no note text: the command ends at once
     case 14023:
@@ -349,6 +360,7 @@ int WorkWindow::MouseMove(MouseEvent e) {
         break;
     case 14021: rubberBand_->Drag(e.Position().X(), e.Position().Y()); break;
     case 14032: globalAxes_->TrackRotate(e); break;
+    case 14060: case 14061: case 14062: DimensionDrag(e.Position()); break;
     default: break;
     }
     lastMouse_ = e.Position();
@@ -400,6 +412,8 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         if (PickBaseFlangeLine(p))
             if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
                 part->RunDudevu();
+    case 14006: case 14040: case 14041: case 14060: case 14061: case 14062: case 14066: case 14078:
+        refresh = InquiryPick(p);
         break;
     case 14020: {
         BoxInputHandler* h = boxHandlers_[BoxInputHandler::WorkWindow].get();
@@ -518,6 +532,7 @@ int WorkWindow::DrawOverlays() {
     if (document_) document_->ShowSelection(12);
     PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr;
     if (driver && displayMode_ == 0) driver->Highlight(1);
+    DrawInquiryOverlays(0);
     DrawChildFrames();
     if (globalAxes_) {
         const AppSettings* settings = document_ ? document_->Settings() : nullptr;
@@ -529,6 +544,7 @@ int WorkWindow::DrawOverlays() {
         if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
             part->HighlightBaseFlangeLines();
     DrawEditHighlights();
+    DrawInquiryOverlays(1);
     ShowPrompt();
     return 1;
 }
@@ -680,6 +696,9 @@ void WorkWindow::Reset() {
         globalAxes_->Set(&o, &x, &z);
     }
     firstLine_ = 0;
+    ReleaseInquiryWindows();
+    localAxes_.reset();
+    ClearDimensions();
     if (document_) document_->ClearSelection(0);
     ClearStatus();
     ShowPrompt();
