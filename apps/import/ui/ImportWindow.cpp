@@ -141,7 +141,8 @@ int ImportWindow::HasGeometry() const {
 }
 
 int ImportWindow::NothingToSave() const {
-    return !HasGeometry() || drawing_->HasError() || drawing_->Written() ? 1 : 0;
+    // A failed write leaves the drawing unsaved: the questions still ask.
+    return !HasGeometry() || drawing_->Written() ? 1 : 0;
 }
 
 // ---- layout and drawing ----------------------------------------------------------
@@ -394,6 +395,11 @@ void ImportWindow::DrawTextsNearView(int progress) {
     }
 }
 
+void ImportWindow::Refresh() {
+    Clear();
+    Redraw(this, painter_.get(), 1);
+}
+
 void ImportWindow::ZoomAll() {
     Clear();
     FitView(this);
@@ -452,7 +458,12 @@ bool ImportWindow::DropForNew() {
     const int a = AskToSave();
     if (a == 0) return false;
     if (a == 2) {
+        // The file a script named is the next drawing's, not the save's.
+        ImportScript& script = Script();
+        const std::optional<std::string> next = script.file;
+        script.file.reset();
         SaveDrawing(1);
+        script.file = next;
         // A cancelled or failed save keeps the drawing.
         if (!NothingToSave() && !(drawing_ && drawing_->Written())) return false;
     }
@@ -814,6 +825,29 @@ void ImportWindow::PrintView() {
 }
 
 // ---- mouse -------------------------------------------------------------------------------
+
+win::LRESULT ImportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    // The library's mouse events: y grows upwards from the client bottom.
+    const auto at = [&] {
+        return IntPoint(static_cast<short>(win::LOWORD(lParam)), ClientArea().Top() - static_cast<short>(win::HIWORD(lParam)));
+    };
+    switch (message) {
+    case win::WM_LBUTTONDOWN:
+        win::SetCapture(Handle());
+        MouseButtonDown(MouseEvent(0, at()));
+        return 0;
+    case win::WM_MOUSEMOVE:
+        if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
+        return 0;
+    case win::WM_LBUTTONUP:
+        if (win::GetCapture() == Handle()) {
+            MouseButtonUp(MouseEvent(0, at()));
+            win::ReleaseCapture();
+        }
+        return 0;
+    default: return View3dWindow::WindowProc(message, wParam, lParam);
+    }
+}
 
 int ImportWindow::MouseButtonDown(MouseEvent e) {
     ChangePen(blackPen_.get());

@@ -53,6 +53,7 @@ public:
     int MouseButtonUp(MouseEvent e) override;
     int MouseMove(MouseEvent e) override;
     int Paint(PaintEvent e) override;
+    win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     void Layout();
 
     // The drawing.
@@ -66,6 +67,8 @@ public:
     // 1 when the user stopped the display.
     int DrawElements(GeomPainter* painter, imp::GeomList* list, int layerMode, int first, int last, int progress);
     void ZoomAll();
+    // Clears the view and draws the drawing again (what a paint shows).
+    void Refresh();
     void AskUnits(double longest);
 
     // Commands.

@@ -1,6 +1,7 @@
 #include "apps/import/ui/PickHighlighter.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "apps/import/ui/GeomPainter.h"
 #include "apps/import/ui/InquireWindow.h"

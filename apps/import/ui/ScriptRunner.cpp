@@ -177,7 +177,7 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& ou
             err << "script: there is no layer " << w[1] << "\n";
             return false;
         }
-        view.Repaint();
+        view.Refresh();
         Pump();
         return true;
     }
@@ -195,6 +195,7 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& ou
     if (cmd == "screenshot") {
         if (!need(1)) return false;
         Pump();
+        view.Refresh();
         std::string error;
         if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
             err << "script: screenshot " << w[1] << ": " << error << "\n";
