@@ -13,10 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/import/core/AnnotationGeometry.h"
+#include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpLayerMap.h"
 #include "apps/import/ui/ImportIds.h"
 #include "apps/import/ui/ImportScript.h"
@@ -31,6 +34,8 @@
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
+#include "platform/win/Print.h"
+#include "platform/win/Window.h"
 
 namespace importer_ui {
 int ImportResourcesLinked();
@@ -42,6 +47,8 @@ namespace fs = std::filesystem;
 namespace {
 
 win::CWinApp theApp("ImportTest");
+
+const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
 
 struct Line {
     double x1, y1, x2, y2;
@@ -55,6 +62,16 @@ std::string Dxf(const std::vector<Line>& lines, const std::string& extra = "") {
              std::to_string(l.y1) + "\n 30\n0\n 11\n" + std::to_string(l.x2) + "\n 21\n" + std::to_string(l.y2) +
              "\n 31\n0\n";
     return s + extra + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+// A DXF from "code value" pairs.
+std::string Pairs(const std::vector<std::string>& pairs) {
+    std::string s;
+    for (const std::string& p : pairs) {
+        const std::size_t blank = p.find(' ');
+        s += p.substr(0, blank) + "\n" + (blank == std::string::npos ? "" : p.substr(blank + 1)) + "\n";
+    }
+    return s + "0\nEOF\n";
 }
 
 struct Box {
@@ -344,6 +361,130 @@ TEST_F(App, InquiryConvertsFromTheStartUnits) {
     const auto& lines = View().Picker()->Inquiry()->Lines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_NE(lines[6].text.find("     254.000     90.00"), std::string::npos) << lines[6].text;
+}
+
+TEST_F(App, IgesDrawingsAndFatalReaderErrors) {
+    const std::string igs = kSource + "/samples/drawings/bracket.igs";
+    // An IGES drawing declares its units: no units question, only the warning.
+    Menu(kCmdMetric);
+    Script().file = igs;
+    Menu(kCmdImportIges);
+    ASSERT_TRUE(View().HasGeometry());
+    EXPECT_EQ(Count("File units may be"), 0);
+    EXPECT_EQ(Count("IGES file units are in inch. Set units accordingly."), 1);
+    // A damaged parameter ends the import with its message and an empty
+    // window; the program goes on.
+    std::ifstream in(igs);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.replace(text.find(",,4Htest"), 8, ",,9999999Htest");
+    Script().answer = win::IDNO;
+    Script().file = Write("fatal.igs", text);
+    Menu(kCmdImportIges);
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_TRUE(View().LastCommandFailed());
+    EXPECT_EQ(Count("File is in the wrong format."), 1);
+    EXPECT_FALSE(Enabled(kCmdZoomAll));
+    Script().file = igs;
+    Menu(kCmdImportIges);
+    EXPECT_TRUE(View().HasGeometry());
+}
+
+TEST_F(App, AltSStopsAnImportAndLeavesAnEmptyWindow) {
+    const std::string path = Write("sq.dxf", SquareAndLine());
+    win::PostMessage(frame->Handle(), win::WM_SYSKEYDOWN, 'S', 0);
+    Import(path);
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_TRUE(View().LastCommandFailed());
+    EXPECT_EQ(Count("error"), 0);
+    char caption[200] = {};
+    win::GetWindowText(frame->Handle(), caption, sizeof caption);
+    EXPECT_EQ(std::string(caption).find("sq.dxf"), std::string::npos) << caption;
+    Import(path);
+    EXPECT_TRUE(View().HasGeometry());
+}
+
+TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
+    // A dimension (its lines and text in a *D block) and a note beside a line.
+    const std::string dxf = Pairs({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 *D1", "10 0", "20 0", "0 LINE", "8 DIM",
+                                   "10 0", "20 3", "11 10", "21 3", "0 TEXT", "8 DIM", "10 4", "20 3.5", "40 1",
+                                   "1 10.00", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 LINE", "8 0",
+                                   "10 0", "20 0", "11 10", "21 0", "0 DIMENSION", "8 DIM", "2 *D1", "10 0", "20 3",
+                                   "0 TEXT", "8 0", "10 0", "20 -3", "40 1.5", "1 NOTE %%d", "0 ENDSEC"});
+    Import(Write("dim.dxf", dxf));
+    ASSERT_TRUE(View().HasGeometry());
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    ASSERT_NE(View().AnnotationList(), nullptr);
+    EXPECT_GT(View().AnnotationList()->GetCount(), 0);
+    ASSERT_NE(View().TextList(), nullptr);
+    EXPECT_GE(importer::TextSpans(*View().TextList()).size(), 1u);
+    const long before = Pixels(kRed) + Pixels(kGreen);
+    // Dimensions and notes off on every layer: only the line stays.
+    Menu(kCmdLayers);
+    ASSERT_TRUE(View().Layers()->Toggle(0, LayerRow::D));
+    ASSERT_TRUE(View().Layers()->Toggle(0, LayerRow::N));
+    View().Refresh();
+    const long lineOnly = Pixels(kRed) + Pixels(kGreen);
+    EXPECT_LT(lineOnly, before);
+    EXPECT_GT(lineOnly, 0);
+}
+
+TEST_F(App, ZoomBoxShowsTheZoomWindowOnceAndPrintWritesAPdf) {
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdZoomIn);
+    EXPECT_TRUE(frame->MenuChecked(kCmdZoomBox));
+    const IntRect r = View().ClientArea();
+    const int h = r.Top();
+    win::SendMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(10, 10));
+    win::SendMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(r.Right() / 2, h / 2));
+    win::SendMessage(View().Handle(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(r.Right() / 2, h / 2));
+    Pump();
+    EXPECT_EQ(View().ZoomShown(), 1);
+    EXPECT_EQ(View().zoomBoxAutoShow, 0);
+    Menu(kCmdZoomBox);
+    EXPECT_EQ(View().ZoomShown(), 0);
+    EXPECT_FALSE(frame->MenuChecked(kCmdZoomBox));
+
+    const fs::path pdf = root / "view.pdf";
+    win::SetPrintTarget(win::PrintTarget::PdfFile, pdf.string());
+    // The print dialog answered as a user would.
+    win::SetModalHook([](win::HWND) { win::SimulateKeyPress(win::VK_RETURN); });
+    Menu(kCmdPrint);
+    win::SetModalHook(nullptr);
+    win::SetPrintTarget(win::PrintTarget::Automatic);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+}
+
+TEST_F(App, ABlockDeletionIsNotUndone) {
+    const std::string dxf = Pairs({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "10 0", "20 0", "0 LINE", "10 0",
+                                   "20 0", "11 5", "21 0", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES",
+                                   "0 LINE", "10 0", "20 10", "11 5", "21 10", "0 INSERT", "2 B", "10 20", "20 0",
+                                   "0 ENDSEC"});
+    Import(Write("blocks.dxf", dxf));
+    ASSERT_TRUE(View().HasGeometry());
+    ASSERT_NE(View().Drawing()->Blocks(), nullptr);
+    ASSERT_EQ(View().Drawing()->Blocks()->Count(), 1);
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    Menu(kCmdDelete);
+    ClickWorld(2.5, 10);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
+    ASSERT_TRUE(View().DeleteBlock(1));
+    EXPECT_EQ(View().BlocksChanged(), 1);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 0);
+    boxes.clear();
+    Menu(kCmdBlocks);
+    EXPECT_EQ(Count("No blocks found within the Imported File"), 1);
+    // Undo brings back the single line, never the block.
+    Menu(kCmdUndo);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
+    Menu(kCmdUndo);
+    EXPECT_EQ(Count("No entity was modified. Cannot UNDO"), 1);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
 }
 
 #ifdef IMPORT_PROGRAM

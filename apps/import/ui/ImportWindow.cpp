@@ -423,6 +423,7 @@ int ImportWindow::CloseDrawing() {
     ownAnnotation_.reset();
     annotationList_ = nullptr;
     elementPicker_.reset();
+    blockPicker_.reset();
     return 1;
 }
 
@@ -791,8 +792,15 @@ bool ImportWindow::DeleteBlock(int n) {
     imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
     imp::ImpBlock* b = blocks ? blocks->MutableAt(n) : nullptr;
     if (!b || !b->shown || !picker_ || !b->geometry) return false;
-    imp::ElementPicker picker(b->geometry);
-    picker_->SelectRange(&picker, b->geometry, b->start, 1, b->start + b->count - 1);
+    // The drawing's own picker when the block lies in its element list (its
+    // deletions are kept in place, so its tree stays valid); else one for
+    // the block's list, kept as long as the highlighter may use it.
+    imp::ElementPicker* picker = elementPicker_.get();
+    if (b->geometry != drawing_->Elements()) {
+        blockPicker_ = std::make_unique<imp::ElementPicker>(b->geometry);
+        picker = blockPicker_.get();
+    }
+    picker_->SelectRange(picker, b->geometry, b->start, 1, b->start + b->count - 1);
     if (!picker_->DeleteRange(b->start, b->count)) return false;
     const int first = b->start, count = b->count;
     imp::GeomList* g = b->geometry;
@@ -801,8 +809,8 @@ bool ImportWindow::DeleteBlock(int n) {
         if (o->shown && o->geometry == g && o->start >= first && o->start + o->count <= first + count) o->shown = 0;
     }
     blocksChanged_ = 1;
-    // The element picker's tree covered the old records.
-    elementPicker_ = std::make_unique<imp::ElementPicker>(drawing_->Elements());
+    // Undo works on the drawing's own deletions.
+    picker_->SelectRange(elementPicker_.get(), drawing_->Elements(), 0, 0, 0);
     return true;
 }
 

@@ -152,7 +152,7 @@ private:
     std::unique_ptr<imp::GeomList> textList_, ownAnnotation_;
     imp::GeomList* annotationList_ = nullptr;
     double textWidth_ = 0.0;
-    std::unique_ptr<imp::ElementPicker> elementPicker_;
+    std::unique_ptr<imp::ElementPicker> elementPicker_, blockPicker_;
     std::unique_ptr<Pen> blackPen_, redPen_, whitePen_;
     std::unique_ptr<ImportZoomWindow> zoomWindow_;
     std::string folder_, filePath_, lastSaved_;
