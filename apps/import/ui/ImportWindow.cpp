@@ -9,6 +9,7 @@
 #include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/ui/BlocksListDialog.h"
 #include "apps/import/ui/ImportControlsDialog.h"
 #include "apps/import/ui/ImportIds.h"
 #include "apps/import/ui/ImportScript.h"
@@ -783,15 +784,25 @@ void ImportWindow::ShowBlocks() {
         win::MessageBox(GetSafeHwnd(), Text(kStrNoBlocks).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
         return;
     }
-    // The list of the blocks in use; a script has no dialog to answer.
-    for (int k = 1; k <= blocks->Count(); ++k)
-        if (blocks->At(k)->shown) std::fprintf(stderr, "Blocks List: %s\n", blocks->At(k)->name);
+    // A script has no dialog to answer: it lists the blocks in use.
+    if (Script().active) {
+        for (int k = 1; k <= blocks->Count(); ++k)
+            if (blocks->At(k)->shown) std::fprintf(stderr, "Blocks List: %s\n", blocks->At(k)->name);
+        return;
+    }
+    BlocksListDialog dialog(this, kBlocksDialog);
+    dialog.Execute(0);
+    if (dialog.Modified()) blocksChanged_ = 1;
 }
 
-bool ImportWindow::DeleteBlock(int n) {
+bool ImportWindow::SelectBlock(int n) {
+    if (!picker_) return false;
     imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
     imp::ImpBlock* b = blocks ? blocks->MutableAt(n) : nullptr;
-    if (!b || !b->shown || !picker_ || !b->geometry) return false;
+    if (!b || !b->shown || !b->geometry) {
+        picker_->SelectRange(elementPicker_.get(), drawing_ ? drawing_->Elements() : nullptr, 0, 0, 0);
+        return false;
+    }
     // The drawing's own picker when the block lies in its element list (its
     // deletions are kept in place, so its tree stays valid); else one for
     // the block's list, kept as long as the highlighter may use it.
@@ -800,7 +811,14 @@ bool ImportWindow::DeleteBlock(int n) {
         blockPicker_ = std::make_unique<imp::ElementPicker>(b->geometry);
         picker = blockPicker_.get();
     }
-    picker_->SelectRange(picker, b->geometry, b->start, 1, b->start + b->count - 1);
+    return picker_->SelectRange(picker, b->geometry, b->start, 1, b->start + b->count - 1) != 0;
+}
+
+bool ImportWindow::DeleteBlock(int n) {
+    imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
+    imp::ImpBlock* b = blocks ? blocks->MutableAt(n) : nullptr;
+    if (!b || !b->shown || !picker_ || !b->geometry) return false;
+    if (!SelectBlock(n)) return false;
     if (!picker_->DeleteRange(b->start, b->count)) return false;
     const int first = b->start, count = b->count;
     imp::GeomList* g = b->geometry;

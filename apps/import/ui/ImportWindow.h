@@ -127,7 +127,9 @@ public:
     static std::string RememberedPartFolder();
     static void ForgetRememberedFolders();
 
-    // The Blocks List's deletion of a block's records (without undo).
+    // The Blocks List's highlight of a block's records (0: none) and their
+    // deletion (without undo), with the blocks nested inside.
+    bool SelectBlock(int blockNumber);
     bool DeleteBlock(int blockNumber);
 
     int zoomBoxAutoShow = 1;
