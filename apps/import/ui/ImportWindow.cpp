@@ -1,5 +1,6 @@
 #include "apps/import/ui/ImportWindow.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,21 @@ ImportWindow* g_window = nullptr;
 std::string g_partFolder;
 
 std::string Text(int id) { return ResString(static_cast<std::uint32_t>(id), 400).Text(); }
+
+// The progress line is repainted at most every 40 ms: painting a text per
+// entity would cost more than reading it.
+class ProgressPace {
+public:
+    bool Due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(40)) return false;
+        last_ = now;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_{};
+};
 
 void Check(ChildAppWindow* frame, unsigned id, bool on) {
     if (!frame || !frame->GetSafeHwnd()) return;
@@ -512,6 +528,7 @@ void ImportWindow::ImportDrawing(int type) {
     ShowPrompt(kStrProcessing);
     const std::string format = Text(kStrProcessedEntity).substr(0, 40);
     long count = 0;
+    ProgressPace pace;
     for (;;) {
         const int done = drawing_->Step();
         if (viewkit::PollStopRequest(this, viewkit::kPollFiles)) {
@@ -523,9 +540,9 @@ void ImportWindow::ImportDrawing(int type) {
         }
         if (done) break;
         const std::string name = drawing_->EntityName();
-        if (!name.empty()) {
+        if (!name.empty() && ++count && pace.Due()) {
             char text[128];
-            std::snprintf(text, sizeof text, format.c_str(), ++count, name.c_str());
+            std::snprintf(text, sizeof text, format.c_str(), count, name.c_str());
             prompt_->ShowPromptText(text);
         }
     }
@@ -692,11 +709,14 @@ void ImportWindow::LoadWireframe() {
     ShowPrompt(kStrProcessing);
     const std::string format = Text(kStrProcessedEntity).substr(0, 40);
     imp::WireframeLoad load;
+    ProgressPace pace;
     const bool ok = imp::LoadWireframeFile(plat::MapPath(path).string(), *list, imp::WireframeRule::Importer, &load,
                                            [&](long count, const char* kind) {
-                                               char text[128];
-                                               std::snprintf(text, sizeof text, format.c_str(), count, kind);
-                                               prompt_->ShowPromptText(text);
+                                               if (pace.Due()) {
+                                                   char text[128];
+                                                   std::snprintf(text, sizeof text, format.c_str(), count, kind);
+                                                   prompt_->ShowPromptText(text);
+                                               }
                                                return !viewkit::PollStopRequest(this, viewkit::kPollFiles);
                                            });
     if (!ok) {
