@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <signal.h>
 #include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
@@ -512,6 +513,51 @@ TEST(Program, ScriptImportsSavesLoadsAndFails) {
     char sig[4] = {};
     png.read(sig, 4);
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    fs::remove_all(dir);
+}
+
+// The family check with the real program: a second importer started beside
+// a running one ends at once (status 0); the first keeps running.
+TEST(Program, ASecondImporterEndsAtOnce) {
+    std::string pattern = (fs::temp_directory_path() / "import-family-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms::owner_all);
+    // A runtime folder of its own: no other family member is seen.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ::setenv("KORVEN_ROOT", dir.c_str(), 1);
+    auto spawn = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(IMPORT_PROGRAM, IMPORT_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    const pid_t first = spawn();
+    ASSERT_GT(first, 0);
+    // Until the first holds its lock.
+    for (int i = 0; i < 300 && fs::is_empty(dir); ++i) ::usleep(50000);
+    ::usleep(1500000);
+    const pid_t second = spawn();
+    int status = -1;
+    pid_t done = 0;
+    for (int i = 0; i < 400 && done == 0; ++i) {
+        done = ::waitpid(second, &status, WNOHANG);
+        if (done == 0) ::usleep(50000);
+    }
+    EXPECT_EQ(done, second) << "the second importer did not end";
+    if (done != second) {
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first importer keeps running";
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("KORVEN_ROOT");
     fs::remove_all(dir);
 }
 #endif
