@@ -1,5 +1,6 @@
 #include "apps/partcommit/core/PartStore.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -101,6 +102,16 @@ std::string CurrentPartPath() {
     const std::string root = WithSeparator(win::GetProfileString("Morvalen", "MRVPATH", "C:\\MORVALEN\\"));
     const std::string path = root + "PARTS\\" + line + ".prt";
     return IsFile(path) ? path : std::string();
+}
+
+bool ReadSysType() {
+    const std::string v = win::GetProfileString("Morvalen", "SysType", "");
+    const auto b = v.find_first_not_of(" \t");
+    if (b == std::string::npos) return false;
+    const auto e = v.find_first_of(" \t,", b);
+    std::string word = v.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "designer";
 }
 
 }  // namespace partbridge

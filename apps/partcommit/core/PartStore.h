@@ -40,4 +40,8 @@ bool WriteCurrentFile(const std::string& name);
 // empty name, a name with separators or "..", or a part that is not there.
 std::string CurrentPartPath();
 
+// True when the SysType key of [Morvalen] holds "Designer" as its first
+// word, in any case.
+bool ReadSysType();
+
 }  // namespace partbridge
