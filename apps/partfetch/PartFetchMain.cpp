@@ -5,6 +5,7 @@
 // handed over in CURRENTF.ILE. With a script the program runs it headless
 // (the file dialog answered by the script) and ends with its status.
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "apps/partfetch/ui/FetchFrame.h"
@@ -36,7 +37,7 @@ public:
             return FALSE;
         }
         if (!script.empty()) partfetch_ui::StartScripting();
-        frame_ = new partfetch_ui::FetchFrame(part);
+        frame_ = std::make_unique<partfetch_ui::FetchFrame>(part);
         if (!frame_->Ready()) {
             std::cerr << "PartFetch: the record stores cannot be made\n";
             status_ = 1;
@@ -45,18 +46,22 @@ public:
         MarkAppFamilyFrame(frame_->Handle(), kFamilyMember);
         if (!script.empty()) {
             status_ = partfetch_ui::RunFetchScript(*frame_, script, std::cerr);
+            frame_.reset();
             return FALSE;
         }
-        m_pMainWnd = frame_;
+        m_pMainWnd = frame_.get();
         return TRUE;
     }
     int ExitInstance() override {
+        m_pMainWnd = nullptr;
+        frame_.reset();
         const int base = win::CWinApp::ExitInstance();
         return status_ >= 0 ? status_ : base;
     }
 
 private:
-    partfetch_ui::FetchFrame* frame_ = nullptr;
+    // The frame is not deleted by its window's end.
+    std::unique_ptr<partfetch_ui::FetchFrame> frame_;
     int status_ = -1;
 };
 
