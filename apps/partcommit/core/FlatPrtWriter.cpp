@@ -166,6 +166,13 @@ int FlatPrtWriter::WriteRectangle(std::FILE* f, const FlatLoop& loop) {
         angle = Angle(s2.StartPoint(), s2.EndPoint());
     }
     const Point2d p = s1.StartPoint();
+    // The width's sign says on which side of its first side the rectangle
+    // is drawn back (negative: to the right). For a clockwise hole that is
+    // negative exactly when the longer side comes first; a hole traced the
+    // other way round gets the sign of the side it lies on.
+    const Point2d centre = (s1.StartPoint() + s2.EndPoint()) * 0.5;
+    const double side = -std::sin(angle) * (centre.x() - p.x()) + std::cos(angle) * (centre.y() - p.y());
+    width = side < 0 ? -std::fabs(width) : std::fabs(width);
     if (!Record(f, 3, 0, {p.x(), p.y(), length, width, angle})) return -1;
     Weigh(5, 3);
     return 3;

@@ -21,6 +21,9 @@
 #include "apps/partcommit/core/PartTextFile.h"
 #include "apps/partcommit/tests/TextParts.h"
 #include "apps/partfetch/core/CamPartReader.h"
+#include "apps/partfetch/core/SegRingGeometry.h"
+#include "lib/geometry/Loop2d.h"
+#include "lib/geometry/MultiLoop2d.h"
 #include "lib/geometry/Part.h"
 #include "lib/prtfile/CamPartFile.h"
 #include "platform/core/Profile.h"
@@ -80,6 +83,19 @@ std::vector<int> Kinds(const std::vector<Rec>& r) {
     std::vector<int> k;
     for (const auto& x : r) k.push_back(x.kind);
     return k;
+}
+
+// Whether two segments are one within the float precision of a part file.
+bool Alike(const Seg2d& a, const Seg2d& b) {
+    if (a.Type() != b.Type()) return false;
+    auto near = [](const Point2d& p, const Point2d& q) { return std::hypot(p.x() - q.x(), p.y() - q.y()) < 2e-3; };
+    if (a.Type() == Seg2d::ArcType) {
+        const auto &x = static_cast<const Arc2d&>(a), &y = static_cast<const Arc2d&>(b);
+        if (!near(x.Loc(), y.Loc()) || std::fabs(x.Radius() - y.Radius()) > 2e-3) return false;
+        if (std::fabs(std::fabs(x.MoveAng()) - std::fabs(y.MoveAng())) > 2e-3) return false;
+    }
+    return (near(a.StartPoint(), b.StartPoint()) && near(a.EndPoint(), b.EndPoint())) ||
+           (near(a.StartPoint(), b.EndPoint()) && near(a.EndPoint(), b.StartPoint()));
 }
 
 class FlatExportTest : public ::testing::Test {
@@ -217,11 +233,16 @@ TEST_F(FlatExportTest, HolesBecomeFigures) {
         std::vector<int> kinds;  // the hole's records, before the outline's lines
         std::vector<float> values;  // the first record's values after x, y (empty: not checked)
     } cases[] = {
-        {"rectangle with its longer side first", Line(0, 0, 30, 0) + Line(30, 0, 30, 10) + Line(30, 10, 0, 10) +
-                                                     Line(0, 10, 0, 0),
+        {"rectangle with its longer side first", Line(0, 10, 30, 10) + Line(30, 10, 30, 0) + Line(30, 0, 0, 0) +
+                                                     Line(0, 0, 0, 10),
          {3}, {30, -10, 0}},
         {"rectangle with its shorter side first", Line(0, 0, 0, 10) + Line(0, 10, 30, 10) + Line(30, 10, 30, 0) +
                                                       Line(30, 0, 0, 0),
+         {3}, {30, 10, 0}},
+        // Traced counter-clockwise the same rectangle must not flip over
+        // its first side.
+        {"counter-clockwise rectangle, longer side first", Line(0, 0, 30, 0) + Line(30, 0, 30, 10) +
+                                                               Line(30, 10, 0, 10) + Line(0, 10, 0, 0),
          {3}, {30, 10, 0}},
         {"obround slot of half circles",
          Line(0, 10, 20, 10) + Arc(20, 5, 5, M_PI / 2, -M_PI) + Line(20, 0, 0, 0) + Arc(0, 5, 5, -M_PI / 2, -M_PI),
@@ -249,6 +270,37 @@ TEST_F(FlatExportTest, HolesBecomeFigures) {
         prt::CamPartFile parsed;
         std::string error;
         EXPECT_TRUE(prt::ReadCamPart(b, parsed, &error)) << error;
+        // PartFetch draws each figure back as the hole it was made from.
+        const fs::path file = root / "figure.prt";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+        viewkit::Seg2dRing ring;
+        CamPartReader reader(ring);
+        reader.SetPath(file.string());
+        int code = 0;
+        ASSERT_EQ(reader.Read(code), 1) << reader.Why();
+        std::vector<std::unique_ptr<Seg2d>> back;
+        ring.First();
+        while (Seg2d* s = ring.Next()) back.emplace_back(s);
+        int read = 0;
+        auto hole = Read(Header(1) + FlangeText(1, 0, Loop(0, Rect(-100, -100, 100, 100)) + Loop(1, c.hole)), &read);
+        const auto* outline = dynamic_cast<const MultiLoop2d*>(hole->Root()->Outline());
+        ASSERT_NE(outline, nullptr);
+        const auto loop = outline->At(outline->Next(outline->Head()));
+        std::size_t pieces = 0;
+        for (const auto& want : LoopSegments(static_cast<const Loop2d&>(*loop))) {
+            ++pieces;
+            // The file's positions are relative to the outline's corner.
+            std::unique_ptr<Seg2d> moved = CloneSeg(*want);
+            Matrix3d shift;
+            shift.Translate(Vector2d(100, 100));
+            moved->Transform(shift);
+            bool found = false;
+            for (const auto& got : back) found = found || Alike(*moved, *got);
+            EXPECT_TRUE(found) << "piece " << pieces << " from " << moved->StartPoint().x() << ","
+                               << moved->StartPoint().y() << " to " << moved->EndPoint().x() << ","
+                               << moved->EndPoint().y();
+        }
+        EXPECT_EQ(back.size(), pieces + 4);
     }
 }
 

@@ -323,4 +323,18 @@ TEST_F(FetchApp, APartThatCannotBeReadLeavesTheWindowEmpty) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(FetchApp, AViewsFileThatCannotBeWrittenIsSaid) {
+    win::WriteProfileString("Morvalen", "TMP", "C:\\NOWHERE\\");
+    Start();
+    boxes.clear();
+    FetchScript().file = part;
+    Menu(kCmdOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error opening file VIEWLIFTER.IMP.");
+    // The part itself is loaded.
+    EXPECT_TRUE(View().HasSegments());
+    EXPECT_TRUE(Enabled(kCmdZoomAll));
+    EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - PART1");
+}
+
 }  // namespace
