@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -224,6 +225,23 @@ TEST(CamPartReaderVersions, OnlyTwoAndThreeLoad) {
     int code = 0;
     EXPECT_EQ(reader.Read(code), 0);
     EXPECT_EQ(code, kCannotOpen);
+}
+
+// A part of the newer layout (version 112: circles, slots, arcs, a pattern)
+// converted by the real PartDowngrade gives the views file recorded when
+// the conversion was checked by hand.
+TEST(CamPartReaderVersions, ANewerPartThroughTheRealConverter) {
+    const std::string source = PARTBRIDGE_SOURCE;
+    viewkit::Seg2dRing ring;
+    CamPartReader reader(ring);
+    reader.SetDowngradeFolder(DOWNGRADE_REAL);
+    reader.SetPath(source + "/exchange/partdowngrade/tests/corpus/shapes_112.prt");
+    int code = 0;
+    ASSERT_EQ(reader.Read(code), 1) << reader.Why();
+    std::ifstream golden(source + "/apps/partfetch/tests/golden/shapes_112.imp", std::ios::binary);
+    const std::string want(std::istreambuf_iterator<char>(golden), {});
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(ViewsFileText(ring, &reader), want);
 }
 
 TEST(CamPartReaderHostile, CountsAndTotalsAreBounded) {
