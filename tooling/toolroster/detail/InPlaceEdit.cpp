@@ -10,6 +10,8 @@ BEGIN_MESSAGE_MAP(InPlaceEdit, CEdit)
 ON_WM_CHAR()
 ON_WM_MOUSEWHEEL()
 ON_WM_KILLFOCUS()
+ON_WM_KEYDOWN()
+ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
 END_MESSAGE_MAP()
 
 bool InPlaceEdit::CreateIn(CWnd* list, DWORD extraStyle) {
@@ -35,13 +37,20 @@ std::string InPlaceEdit::Text() const {
     return s.GetString();
 }
 
-BOOL InPlaceEdit::PreTranslateMessage(MSG* msg) {
-    // Enter ends the entry here and never reaches the dialog's default button.
-    if (m_enterCommits && msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+// Enter ends the entry here and never reaches the dialog's default button.
+LRESULT InPlaceEdit::OnGetDlgCode(WPARAM, LPARAM lp) {
+    const LRESULT code = Default();
+    const auto* msg = reinterpret_cast<const MSG*>(lp);
+    if (m_enterCommits && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) return code | DLGC_WANTALLKEYS;
+    return code;
+}
+
+void InPlaceEdit::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    if (m_enterCommits && key == VK_RETURN) {
         if (CWnd* list = GetParent()) list->SendMessage(res::kCommitEdit);
-        return TRUE;
+        return;
     }
-    return CEdit::PreTranslateMessage(msg);
+    CEdit::OnKeyDown(key, repeat, flags);
 }
 
 void InPlaceEdit::OnChar(UINT ch, UINT repeat, UINT flags) {

@@ -23,12 +23,12 @@ public:
     std::string Text() const;
     void SetText(const std::string& text) { SetWindowText(text.c_str()); }
 
-    BOOL PreTranslateMessage(win::MSG* msg) override;
-
 protected:
     void OnChar(UINT ch, UINT repeat, UINT flags);
     BOOL OnMouseWheel(UINT flags, short delta, win::CPoint pt);
     void OnKillFocus(win::CWnd* next);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    win::LRESULT OnGetDlgCode(win::WPARAM, win::LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
