@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Crt.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 

@@ -8,7 +8,7 @@
 #include "platform/core/Resources.h"
 #include "platform/win/CommCtrl.h"
 #include "platform/win/WinResources.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 namespace {

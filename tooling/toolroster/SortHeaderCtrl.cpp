@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Paths.h"
 #include "tooling/toolroster/InventoryBuilder.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Crt.h"
 #include "platform/win/System.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 

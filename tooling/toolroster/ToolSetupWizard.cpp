@@ -1,7 +1,7 @@
 #include "tooling/toolroster/ToolSetupWizard.h"
 
 #include "tooling/toolroster/InventoryBuilder.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster {
 

@@ -1,6 +1,6 @@
 #include "tooling/toolroster/detail/InPlaceEdit.h"
 
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster::detail {
 

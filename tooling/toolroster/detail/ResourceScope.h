@@ -5,7 +5,7 @@
 
 #include "platform/core/Module.h"
 #include "platform/win/AfxModule.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster::detail {
 

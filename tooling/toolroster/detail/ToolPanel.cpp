@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tooling/toolroster/DieClearance.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace toolroster::detail {
 

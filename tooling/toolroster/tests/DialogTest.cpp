@@ -18,7 +18,7 @@
 #include "tooling/toolroster/ToolRoster.h"
 #include "tooling/toolroster/ToolSetupDlg.h"
 #include "tooling/toolroster/ToolSetupWizard.h"
-#include "tooling/toolroster/detail/ResourceIds.h"
+#include "tooling/toolroster/ResourceIds.h"
 
 namespace {
 using namespace toolroster;
