@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CFile.h"
 #include "platform/core/Paths.h"
+#include "platform/win/AfxModule.h"
 #include "platform/win/Screenshot.h"
 #include "platform/win/testing/DialogScript.h"
 #include "tooling/toolroster/DieClearance.h"
@@ -177,6 +179,7 @@ TEST_F(Windows, InventoryDialogPagesTheSelectedMakersAndWritesTheirFiles) {
         EXPECT_FALSE(Enabled(h, r::kPrevMaker));
         EXPECT_TRUE(Enabled(h, r::kNextMaker));
         EXPECT_EQ(ComboItems(h, r::kToolMaker), (std::vector<std::string>{"Brix", "Toolco"}));
+        EXPECT_GT(win::SendDlgItemMessage(h, r::kToolMaker, win::CB_GETDROPPEDWIDTH, 0, 0), 0);
         CToolSetupListCtrl& list = dlg.Panel().List();
         EXPECT_EQ(list.GetItemCount(), 1) << "the first tool maker in name order";
 
@@ -252,6 +255,10 @@ TEST_F(Windows, QuantityEditingCheckingAndSorting) {
         EXPECT_EQ(Column(list, 1), (std::vector<std::string>{"12", "1", "1"}));
         EXPECT_EQ(list.Header().GetSortColumn(), 1);
         EXPECT_FALSE(list.Header().IsAscending());
+        win::HDITEM item;
+        item.mask = win::HDI_FORMAT;
+        list.Header().GetItem(1, &item);
+        EXPECT_TRUE(item.fmt & win::HDF_OWNERDRAW) << "the arrow is drawn by the header";
         ClickHeader(list, 4);  // Dim X, ascending; refreshing keeps the sort
         EXPECT_EQ(Column(list, 4), (std::vector<std::string>{"0.250", "0.750", "1.000"}));
         list.Refresh();
@@ -267,6 +274,33 @@ TEST_F(Windows, QuantityEditingCheckingAndSorting) {
         EXPECT_EQ(win::IsDlgButtonChecked(h, r::kCheckAll), win::BST_CHECKED);
         EXPECT_TRUE(Enabled(h, r::kDieButton));
         EXPECT_TRUE(tools[0].checked && tools[1].checked && tools[2].checked);
+        // "Die Clrs." on the checked tools; after Apply the list shows them.
+        ds::WhenRunning([](win::HWND die) {
+            auto* dies = static_cast<win::CListCtrl*>(win::CWnd::FromHandle(win::GetDlgItem(die, r::kDieButton)));
+            ASSERT_EQ(dies->GetItemCount(), 3);
+            dies->SetCheck(2, TRUE);
+            win::SendMessage(die, win::WM_COMMAND, win::IDOK, 0);
+        });
+        ds::Click(h, r::kDieButton);
+        EXPECT_EQ(Column(list, 8), (std::vector<std::string>(3, "0.008 ")));
+        // The header keeps its column widths in an archive.
+        const std::string widths = (root / "widths.bin").string();
+        {
+            CFile f(widths.c_str(), CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&f, CArchive::store);
+            list.Header().Serialize(ar);
+            ar.Close();
+            f.Close();
+        }
+        list.SetColumnWidth(2, 140);
+        {
+            CFile f(widths.c_str(), CFile::modeRead);
+            CArchive ar(&f, CArchive::load);
+            list.Header().Serialize(ar);
+        }
+        EXPECT_EQ(list.GetColumnWidth(2), 60);
+        EXPECT_EQ(fs::file_size(widths), 4u * 10);
+
         ds::Click(h, r::kCheckAll);  // checked -> indeterminate, taken as unchecked
         EXPECT_EQ(win::IsDlgButtonChecked(h, r::kCheckAll), win::BST_UNCHECKED);
         EXPECT_FALSE(tools[0].checked || tools[1].checked || tools[2].checked);
@@ -401,8 +435,13 @@ TEST_F(Windows, AddDieClearancesKeepsSixValuesOnTheHostsTool) {
         ASSERT_EQ(list->GetItemCount(), 6) << "six tool values, then ALPHA's empty standard list";
         ds::Click(h, win::IDOK);
     });
+    // The host's resource module is back after the dialog.
+    const win::HINSTANCE hosts = win::GetModuleHandle(nullptr);
+    win::AfxSetResourceHandle(hosts);
     EXPECT_EQ(AddDieClearances(&tool, 0), 1);
     EXPECT_EQ(tool.dieCount, 6);
+    EXPECT_EQ(win::AfxGetResourceHandle(), hosts);
+    win::AfxSetResourceHandle(nullptr);
 
     // With the first maker given a standard value, checking it adds a
     // seventh value, which is dropped.
