@@ -247,4 +247,33 @@ TEST(VexaRecordBytes, SheetPartRecordsLandAtTheirOffsets) {
     v.ReleaseSheetInfoList();
 }
 
+// Hosts call the bridge through its table of virtual functions, so each
+// operation's slot is part of the contract (Itanium ABI: a pointer to a
+// virtual member holds 1 + the slot's byte offset).
+template <class F>
+std::ptrdiff_t Slot(F member) {
+    struct Raw {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adj;
+    };
+    static_assert(sizeof(F) == sizeof(Raw));
+    Raw raw;
+    std::memcpy(&raw, &member, sizeof raw);
+    return (raw.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+TEST(VexaInterfaceTable, OperationsKeepTheirSlots) {
+    using I = vexa::VexaInterface;
+    EXPECT_EQ(Slot(&I::SetResourceHandle), 0);
+    EXPECT_EQ(Slot(&I::ZqVexaCreateMacInfo), 33);
+    EXPECT_EQ(Slot(&I::SetMacName), 52);
+    EXPECT_EQ(Slot(&I::ZqVexaToolInvDownward), 54);
+    EXPECT_EQ(Slot(&I::ZqVexaSettingPlan), 158);
+    EXPECT_EQ(Slot(&I::ZqCheckSheetInfo), 175);
+    EXPECT_EQ(Slot(&I::SetSheetInfo_SPmPncInfo5_DieClearance), 225);
+    EXPECT_EQ(Slot(&I::ReleaseSheetInfoList), 242);
+    // The implementation overrides every one in place.
+    EXPECT_EQ(Slot(&vexa::VexaAPI40Imp::ReleaseSheetInfoList), 242);
+}
+
 }  // namespace
