@@ -175,38 +175,66 @@ TEST(VexaProductCalls, SheetIsSavedFetchedAndItsPartsFound) {
     EXPECT_EQ(v.ZqVexaSettingPlan(), 0u);  // the product does not know the machine
 }
 
-// A copy of VexaLink in a folder without VexaAPI: the three modules are
-// missing, every call tells the user and answers 0, and the copy's own
-// holder (no records yet) answers accessors with 0.
-TEST(VexaProductCalls, MissingProductFolder) {
-    const fs::path dir = fs::temp_directory_path() / ("vexalink-alone-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path copy = dir / "libVexaLinkAlone.so";
-    fs::copy_file(plat::ExecutableFolder() / "libVexaLink.so", copy, fs::copy_options::overwrite_existing);
-    void* h = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h, nullptr) << ::dlerror();
-    auto construct = reinterpret_cast<void (*)(void*)>(::dlsym(h, "_ZN4vexa12VexaAPI40ImpC1Ev"));
-    ASSERT_NE(construct, nullptr);
+// A copy of VexaLink in a folder of its own (with the product modules
+// given, by the file names they take there); it has its own holder.
+class LoneBridge {
+public:
+    explicit LoneBridge(const std::vector<std::pair<std::string, std::string>>& modules = {}) {
+        dir_ = fs::temp_directory_path() / ("vexalink-alone-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const auto& [from, to] : modules) {
+            fs::create_directories(dir_ / "VexaAPI");
+            fs::copy_file(plat::ExecutableFolder() / "VexaAPI" / from, dir_ / "VexaAPI" / to);
+        }
+        const fs::path copy = dir_ / "libVexaLinkAlone.so";
+        fs::copy_file(plat::ExecutableFolder() / "libVexaLink.so", copy);
+        handle_ = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) return;
+        auto construct = reinterpret_cast<void (*)(void*)>(::dlsym(handle_, "_ZN4vexa12VexaAPI40ImpC1Ev"));
+        if (!construct) return;
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string&, unsigned) {
+            messages.push_back(text);
+            return 1;
+        });
+        construct(storage_);
+        bridge = std::launder(reinterpret_cast<vexa::VexaAPI40Imp*>(storage_));
+    }
+    ~LoneBridge() {
+        if (bridge) static_cast<vexa::VexaInterface*>(bridge)->~VexaInterface();
+        win::SetMessageBoxHook(nullptr);
+        if (handle_) ::dlclose(handle_);
+        fs::remove_all(dir_);
+    }
+    LoneBridge(const LoneBridge&) = delete;
+    LoneBridge& operator=(const LoneBridge&) = delete;
 
+    vexa::VexaInterface* bridge = nullptr;
     std::vector<std::string> messages;
-    win::SetMessageBoxHook([&](win::HWND, const std::string& text, const std::string&, unsigned) {
-        messages.push_back(text);
-        return 1;
-    });
-    alignas(vexa::VexaAPI40Imp) unsigned char storage[sizeof(vexa::VexaAPI40Imp)];
-    construct(storage);
-    vexa::VexaInterface* v = std::launder(reinterpret_cast<vexa::VexaAPI40Imp*>(storage));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Load VexOperation.dll failed!\n", "Load VexaCommon.dll failed!",
-                                                  "Load VexaIntParameter.dll failed!"}));
-    messages.clear();
+
+private:
+    fs::path dir_;
+    void* handle_ = nullptr;
+    alignas(vexa::VexaAPI40Imp) unsigned char storage_[sizeof(vexa::VexaAPI40Imp)];
+};
+
+// Without VexaAPI the three modules are missing: every call tells the user
+// and answers 0, and the copy's holder (no records yet) answers accessors
+// with 0.
+TEST(VexaProductCalls, MissingProductFolder) {
+    LoneBridge lone;
+    ASSERT_NE(lone.bridge, nullptr);
+    vexa::VexaInterface* v = lone.bridge;
+    EXPECT_EQ(lone.messages, (std::vector<std::string>{"Load VexOperation.dll failed!\n", "Load VexaCommon.dll failed!",
+                                                       "Load VexaIntParameter.dll failed!"}));
+    lone.messages.clear();
     EXPECT_EQ(v->ZqVexaSettingPlan(), 0u);
     EXPECT_EQ(v->ZqGetVexaUnit(), 0);
     EXPECT_EQ(v->ZqVexaMacInfoDownward("M1", 0), 0);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Load VexOperation.dll failed!", "VexaCommon.dll Load error!",
-                                                  "Load VexaIntParameter.dll failed!"}));
+    EXPECT_EQ(lone.messages, (std::vector<std::string>{"Load VexOperation.dll failed!", "VexaCommon.dll Load error!",
+                                                       "Load VexaIntParameter.dll failed!"}));
     EXPECT_EQ(v->ZqCheckVK220Type(), 1);
 
-    // No records in this copy's holder.
     EXPECT_EQ(v->GetMacType(), 0);
     char name[8] = "x";
     v->GetToolInfo_ToolName(name);
@@ -218,10 +246,16 @@ TEST(VexaProductCalls, MissingProductFolder) {
     EXPECT_EQ(v->GetVexTurretName(), nullptr);
     v->ReleaseSheetInfoList();
     v->ReleaseTurret();
-    v->~VexaInterface();
-    win::SetMessageBoxHook(nullptr);
-    ::dlclose(h);
-    fs::remove_all(dir);
+}
+
+// A module that lacks the function asked for is never called into.
+TEST(VexaProductCalls, ModuleWithoutTheFunction) {
+    const std::vector<std::pair<std::string, std::string>> swapped = {{"libVexOperation.so", "libVexaCommon.so"}};
+    LoneBridge lone(swapped);
+    ASSERT_NE(lone.bridge, nullptr);
+    lone.messages.clear();
+    EXPECT_EQ(lone.bridge->ZqGetVexaUnit(), 0);
+    EXPECT_EQ(lone.messages, std::vector<std::string>{"VexaCommon.dll has no function \"getVexaUnit\"."});
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
+#include "tooling/vexalink/VexaRecords.h"
 #include "tooling/vexalink/tests/Product.h"
 
 namespace {
@@ -245,6 +247,25 @@ TEST(VexaRecordBytes, SheetPartRecordsLandAtTheirOffsets) {
     EXPECT_EQ(Diff(Bytes(61).Text(0, "cover").F64(33, 120.5).F64(41, 80.25).I32(49, 4).b, b.operation->Seen("CmpPartInfo")),
               "");
     v.ReleaseSheetInfoList();
+}
+
+TEST(VexaListObject, RingThroughItsSentinelAndLengthLimit) {
+    vexa::VexaList<int> list;
+    EXPECT_EQ(list.head->next, list.head);
+    EXPECT_EQ(list.head->prev, list.head);
+    for (int v : {4, 5, 6}) list.Append(v);
+    EXPECT_EQ(list.count, 3);
+    std::vector<int> forward, backward;
+    for (auto* n = list.head->next; n != list.head; n = n->next) forward.push_back(n->value);
+    for (auto* n = list.head->prev; n != list.head; n = n->prev) backward.push_back(n->value);
+    EXPECT_EQ(forward, std::vector<int>({4, 5, 6}));
+    EXPECT_EQ(backward, std::vector<int>({6, 5, 4}));
+    list.count = vexa::VexaList<int>::kMaxCount;  // as if it were that long
+    EXPECT_THROW(list.Append(7), std::length_error);
+    list.count = 3;
+    list.Clear();
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.head->next, list.head);
 }
 
 // Hosts call the bridge through its table of virtual functions, so each
