@@ -122,7 +122,7 @@ bool ParseField(const std::string& key, const std::string& rest, ByteRecord<N>& 
     for (const Field& f : fields) {
         if (key != f.key) continue;
         if (f.kind == Kind::Text) {
-            r.SetText(f.offset, f.count, rest.c_str());
+            r.SetText(f.offset, f.count, OneLine(rest).c_str());
             return true;
         }
         std::istringstream in(rest);
@@ -145,7 +145,8 @@ bool ParseField(const std::string& key, const std::string& rest, ByteRecord<N>& 
 }
 
 // "key rest" of a line ("" when the line has no space).
-void SplitLine(const std::string& line, std::string& key, std::string& rest) {
+void SplitLine(std::string line, std::string& key, std::string& rest) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file saved with CRLF
     const std::size_t sp = line.find(' ');
     key = line.substr(0, sp);
     rest = sp == std::string::npos ? "" : line.substr(sp + 1);
@@ -241,10 +242,13 @@ bool ParseToolLine(const std::string& key, const std::string& rest, VexaToolInfo
 }
 
 std::vector<VexaToolInfo> LoadInventory() {
-    std::vector<VexaToolInfo> tools;
     const auto text = ReadFile(StoreFolder() / "tools.txt");
-    if (!text) return tools;
-    std::istringstream in(*text);
+    return text ? ParseInventory(*text) : std::vector<VexaToolInfo>{};
+}
+
+std::vector<VexaToolInfo> ParseInventory(const std::string& text) {
+    std::vector<VexaToolInfo> tools;
+    std::istringstream in(text);
     std::string line, key, rest;
     while (std::getline(in, line)) {
         SplitLine(line, key, rest);
@@ -261,7 +265,7 @@ bool SaveInventory(const std::vector<VexaToolInfo>& tools) {
 }
 
 std::string TurretText(const VexaTurret& t) {
-    std::string out = "turret " + std::string(t.name, strnlen(t.name, VexaTurret::kNameSize)) + "\n";
+    std::string out = "turret " + OneLine(std::string(t.name, strnlen(t.name, VexaTurret::kNameSize))) + "\n";
     out += "stationCount " + std::to_string(t.stationCount) + "\n";
     t.stations.ForEach([&](const VexaStation* s) {
         if (!s) return;

@@ -65,6 +65,7 @@ bool ParseToolLine(const std::string& key, const std::string& rest, VexaToolInfo
 
 // The product's inventory (tools.txt): every tool, in the stored order.
 std::vector<VexaToolInfo> LoadInventory();
+std::vector<VexaToolInfo> ParseInventory(const std::string& text);
 bool SaveInventory(const std::vector<VexaToolInfo>& tools);
 
 std::string TurretText(const VexaTurret& t);
