@@ -146,6 +146,12 @@ TEST(VexaProductCalls, SheetIsSavedFetchedAndItsPartsFound) {
     EXPECT_EQ(v.ZqCheckSheetInfo(), 0u);  // no material yet
     v.SetSheetInfo_MaterialName(material.c_str());
     v.SetSheetInfo_MatThinkness(1.25);
+    v.SetSheetInfo_SheetSize(3000, 1500.5);
+    v.SetSheetInfo_ProcessTime(95.7);
+    v.SetSheetInfo_ClampCount(2);
+    v.SetSheetInfo_ClampLocation(0, 400);
+    v.SetSheetInfo_ClampLocation(4, 2600);
+    v.SetSheetInfo_ClampLocation(5, 9999);  // outside the five slots
     v.SetSheetInfo_InitSPmPncInfo12346();
     v.CreateCmpPartInfo();
     v.SetSheetInfo_CmpPartInfo_PartName("cover");
@@ -161,7 +167,10 @@ TEST(VexaProductCalls, SheetIsSavedFetchedAndItsPartsFound) {
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("materialName AL 5754\n"), std::string::npos) << text.str();
+    for (const char* line : {"materialName AL 5754\n", "machineName PX-1250\n", "sheetSize 3000 1500.5\n",
+                             "processTime 95\n", "clampCount 2\n", "clampLocations 400 0 0 0 2600\n",
+                             "cmpPart 120.5 80.25 4 cover\n"})
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << text.str();
     fs::remove(out);
     EXPECT_EQ(v.ZqGetShtFromVexa("missing", out.c_str()), 0);
 
