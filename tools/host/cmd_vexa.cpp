@@ -11,6 +11,13 @@
 //       clampSize (x,y), clampMaxPos, clampMinDist, holderShape, holderSize
 //       (x,y), workChuteCount, workChute0 and workChute1 (4 values each),
 //       workChuteDropSide. Exit 1 when the product refuses or lacks it.
+//   vexa-tools
+//       downloads the product's tool inventory and prints a line per tool:
+//       "ID NAME size SIZE type TYPE shape SHAPE angles A... comment TEXT".
+//   vexa-layout NAME
+//       downloads the turret layout NAME and prints "turret NAME STATIONS",
+//       then a line per station: "station ID size SIZE type TYPE tool NAME
+//       angle ANGLE". Exit 1 when the product has no such layout.
 #ifdef HOST_HAS_VEXALINK
 
 #include <cstdlib>
@@ -158,6 +165,63 @@ int RunMacInfo(host::Context& ctx, const host::Args& args) {
     Print(ctx.out, api);
     return host::kOk;
 }
+
+// The current tool record (the product's list being read) as one line.
+void PrintTool(std::ostream& out, VexaAPI40Imp& a) {
+    char name[8], comment[256];
+    a.GetToolInfo_ToolName(name);
+    a.GetToolInfo_ToolComment(comment);
+    out << a.GetToolInfo_ToolID() << " " << name << " size " << a.GetToolInfo_ToolSize() << " type "
+        << a.GetToolInfo_ToolType() << " shape " << a.GetToolInfo_ShapeID() << " angles";
+    const int angles = a.GetToolInfo_ToolAngleCount();
+    for (int k = 0; k < angles && k < 6; ++k) out << " " << a.GetToolInfo_ToolAngle(k);
+    out << " comment " << comment << "\n";
+}
+
+int RunTools(host::Context& ctx, const host::Args&) {
+    win::SetUnattended(true);
+    VexaAPI40Imp api;
+    api.ZqVexaCreateZqToolInv();
+    api.ZqVexaCreateResToolInv();
+    if (api.ZqVexaToolInvDownward() != 1) {
+        ctx.err << "error: the Vexa product gave no tool inventory\n";
+        return host::kFailed;
+    }
+    for (bool more = api.ResetResToolItrator(); more; more = api.NextResToolInfo()) PrintTool(ctx.out, api);
+    api.ReleaseToolInv();
+    return host::kOk;
+}
+
+int RunLayout(host::Context& ctx, const host::Args& args) {
+    win::SetUnattended(true);
+    VexaAPI40Imp api;
+    api.ZqVexaCreateZqTurret();
+    api.ZqVexaCreateResTurret();
+    api.ZqVexaCreateZqToolInv();
+    api.ZqVexaCreateResToolInv();
+    const bool ok = api.ZqVexaToolLayoutDownward(args[0].c_str()) == 1;
+    if (ok) {
+        char name[256];
+        api.GetResTurretName(name);
+        ctx.out << "turret " << name << " " << api.GetResStationCount() << "\n";
+        for (bool more = api.ResetResStationItrator(); more; more = api.NextResStationInfo()) {
+            api.GetStation_VKToolToolName(name);
+            ctx.out << "station " << api.GetStation_StationID() << " size " << api.GetStation_Size() << " type "
+                    << api.GetStation_Type() << " tool " << name << " angle " << api.GetStation_ToolAngle() << "\n";
+        }
+    } else {
+        ctx.err << "error: the Vexa product has no turret layout " << args[0] << "\n";
+    }
+    api.ReleaseTurret();
+    api.ReleaseToolInv();
+    return ok ? host::kOk : host::kFailed;
+}
+
+const host::CommandRegistrar regTools({"vexa-tools", "", "prints the Vexa product's tool inventory (through VexaLink)",
+                                       0, 0, RunTools});
+const host::CommandRegistrar regLayout({"vexa-layout", "NAME",
+                                        "prints a turret layout of the Vexa product (through VexaLink)", 1, 1,
+                                        RunLayout});
 
 const host::CommandRegistrar regMacInfo({"vexa-macinfo", "NAME [FIELD=VALUE[,VALUE...]]...",
                                          "downloads (after sending the changes given) a machine of the Vexa product "
