@@ -124,20 +124,22 @@ private:
 // the secondary coordinate, equal secondaries latest-inserted first (a new
 // event goes before the first one of its group it does not follow). Other
 // inputs (chains of near values, NaN) take the insertions themselves.
-bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
-    struct Key {
-        double primary, secondary;
-        int32_t group, index;
-        SweepEvent* event;
-    };
-    // Scratch kept between calls: every slide re-sorts its events.
-    thread_local std::vector<Key> keys;
+// The list's events are read into `keys` in list order; true when they are
+// left there in the order of the insertions.
+struct SortKey {
+    double primary, secondary;
+    int32_t group, index;
+    SweepEvent* event;
+};
+bool SortLikeInsertions(int mode, SweepEvent* list, std::vector<SortKey>& keys) {
+    using Key = SortKey;
     keys.clear();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const PolyVertex* v = all[i]->vertex;
+    int32_t i = 0;
+    for (SweepEvent* e = list; e; e = e->next, ++i) {
+        const PolyVertex* v = e->vertex;
         const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
         if (std::isnan(p) || std::isnan(q)) return false;
-        keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
+        keys.push_back({p, q, 0, i, e});
     }
     // Only the primary order matters here (the groups below settle the rest).
     // Each operand's events keep their order when the operand was only moved
@@ -163,35 +165,35 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         return a.index > b.index;
     };
     std::size_t start = 0;
-    for (std::size_t i = 1; i <= keys.size(); ++i) {
-        if (i < keys.size() && std::fabs(keys[i].primary - keys[i - 1].primary) < 1e-8) {
-            if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) return false;
+    for (std::size_t k = 1; k <= keys.size(); ++k) {
+        if (k < keys.size() && std::fabs(keys[k].primary - keys[k - 1].primary) < 1e-8) {
+            if (std::fabs(keys[k].primary - keys[start].primary) >= 1e-8) return false;
             continue;
         }
-        if (i - start > 1) std::sort(keys.begin() + start, keys.begin() + i, inGroup);
-        start = i;
+        if (k - start > 1) std::sort(keys.begin() + start, keys.begin() + k, inGroup);
+        start = k;
     }
-    for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
     return true;
 }
 
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    thread_local std::vector<SweepEvent*> all;
-    all.clear();
-    for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
-    if (SortLikeInsertions(mode, all)) {
+    // Scratch kept between calls: every slide re-sorts its events.
+    thread_local std::vector<SortKey> keys;
+    if (SortLikeInsertions(mode, sweep->events, keys)) {
         SweepEvent* head = nullptr;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            (*it)->next = head;
-            head = *it;
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+            it->event->next = head;
+            head = it->event;
         }
         sweep->events = head;
         return;
     }
+    // The list itself is untouched until here: the insertions in its order
+    // (inserting links nothing, so the list can be walked meanwhile).
     EventArray order(mode);
-    order.Reserve(all.size());
-    for (SweepEvent* e : all) order.Insert(e);
+    order.Reserve(keys.capacity());
+    for (SweepEvent* e = sweep->events; e; e = e->next) order.Insert(e);
     sweep->events = order.Link();
 }
 
