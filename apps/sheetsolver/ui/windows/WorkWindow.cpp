@@ -299,7 +299,6 @@ void WorkWindow::Command(int id) {
     case 14040: case 14041: case 14060: case 14061: case 14062: case 14065: case 14067: case 14075: case 14078:
         done = ArmInquiryCommand(id);
         break;
-    case 14078: break;  // no note text: the command ends at once
     case 14023:
         done = false;
         if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr);
@@ -407,11 +406,11 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         ApplyWorldWindow();
         ReturnToPreviousMode();
         break;
-    case 14006: PickElement(p, true); break;
     case 14023:
         if (PickBaseFlangeLine(p))
             if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
                 part->RunDudevu();
+        break;
     case 14006: case 14040: case 14041: case 14060: case 14061: case 14062: case 14066: case 14078:
         refresh = InquiryPick(p);
         break;
