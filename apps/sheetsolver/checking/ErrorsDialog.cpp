@@ -471,7 +471,9 @@ int ErrorsDialog::Highlight(int on, int mode) {
     if (!issue_ || issue_->Code() == 0 || !placed_ || !document_) return 0;
     shell::SetHelpContext(100);
     const int oldMode = document_->SetViewMode(2);
-    if (errorsWindow_ && on == 1) {
+    // Not while a zoom is redrawing the Errors Window: that redraw would
+    // set the level back to 2 and zoom again.
+    if (errorsWindow_ && on == 1 && !zooming_) {
         zoomLevel_ = 2;
         // The zoom redraws; the driver must not be asked to highlight again.
         PartCheckDriver* driver = document_->CheckDriver();
@@ -548,12 +550,14 @@ void ErrorsDialog::ZoomError() {
     fit.Fit(factor);
     Rect2d rect;
     rect.SetFromPoints(fit.ViewMin(), fit.ViewMax());
+    zooming_ = true;
     if (!errorsWindow_) {
         if (parent_) errorsWindow_ = parent_->CreateChildWindow(cd::Text(2054, 30).c_str(), &rect);
     } else if (std::min(rect.Width(), rect.Height()) > errorsWindow_->PixelToWorldLength(10)) {
         errorsWindow_->MakeActive();
         errorsWindow_->ZoomAll(true, &rect);
     }
+    zooming_ = false;
     document_->SetViewMode(oldMode);
 }
 

@@ -112,4 +112,5 @@ private:
     int restart_ = 0;
     int busy_ = 0;
     bool tornDown_ = false;
+    bool zooming_ = false;
 };

@@ -216,6 +216,16 @@ TEST_F(Unfold, DuplicatedThicknessLineStopsAtTheErrorsDialogWhereATrialChangesNo
               "Two geometries lie on top of each other at the highlighted vertex.");
     EXPECT_EQ(ItemText(Dialog()->Handle(), ErrorsDialog::kLine2), "Delete the duplicate to go on.");
     EXPECT_EQ(Driver()->CheckCompleted(), 0);
+    // Zoom Error cycles from level 2 through the marker points (3), the part
+    // box (1) and the listed element (2), into its own Errors Window.
+    int levels[3];
+    for (int& level : levels) {
+        Run("press Zoom Error");
+        level = Dialog()->ZoomLevel();
+    }
+    EXPECT_EQ(std::vector<int>(levels, levels + 3), (std::vector<int>{3, 1, 2}));
+    ASSERT_NE(Dialog()->ErrorsWindow(), nullptr);
+    EXPECT_EQ(Dialog()->ErrorsWindow()->Title(), "Errors Window");
     out.str("");
     Run("menu-state 14037 14027");
     EXPECT_EQ(out.str(), "14037 grayed\n14027 enabled\n") << "the unfold menu waits for the dialog";

@@ -77,6 +77,7 @@ int NamedKey(const std::string& name) {
     if (n == "esc" || n == "escape") return win::VK_ESCAPE;
     if (n == "enter" || n == "return") return win::VK_RETURN;
     if (n == "tab") return win::VK_TAB;
+    if (n == "backspace") return win::VK_BACK;
     if (n == "f1") return 112;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return std::toupper(static_cast<unsigned char>(name[0]));

@@ -41,6 +41,9 @@ struct Frame : ::testing::Test {
         root = std::filesystem::temp_directory_path() / ("shell-frame-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "sys");
         std::filesystem::create_directories(root / "tmp");
+        // The check tables where PCHECK_PATH points, so the part checker is there.
+        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
+            std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / "sys" / t);
         ::setenv("KORVEN_ROOT", root.c_str(), 1);
         {
             std::ofstream ini(root / "win.ini");
@@ -63,7 +66,13 @@ struct Frame : ::testing::Test {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
-    bool Load(const char* sample) { return frame->OpenPath(kSource + "/samples/sheetsolver/" + sample); }
+    // A copy in the test's folder: a save beside the part stays out of the sources.
+    bool Load(const char* sample) {
+        std::error_code ec;
+        std::filesystem::copy_file(kSource + "/samples/sheetsolver/" + sample, root / sample,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return frame->OpenPath((root / sample).string());
+    }
     unsigned State(unsigned id) const { return win::GetMenuState(frame->FrameMenu(), id, win::MF_BYCOMMAND); }
     bool Grayed(unsigned id) const { return (State(id) & (win::MF_GRAYED | win::MF_DISABLED)) != 0; }
 
@@ -199,7 +208,9 @@ TEST_F(Frame, TheAutomaticSaveLoadsAndLaterSavesGoElsewhere) {
         ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
             << "\nTMP=" << (root / "tmp").string() << "\n";
     }
-    std::filesystem::copy_file(kSource + "/samples/parts/lbracket.mdl", root / "sys" / "AUTOSAVE.MDL");
+    // An image as the program writes it: with the part checker's block.
+    ASSERT_TRUE(Load("hat.imp"));
+    ASSERT_EQ(frame->Files()->SaveModel((root / "sys" / "AUTOSAVE.MDL").string()), 1);
     frame->HandleCommand(CommandEvent(0, 14077));
     EXPECT_TRUE(messages.empty()) << messages.front();
     ASSERT_TRUE(frame->Model()->ModelDb()->HasRecords(1));
@@ -245,7 +256,8 @@ TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
 }
 
 TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
-    ASSERT_TRUE(frame->OpenPath(kSource + "/samples/parts/angle_bracket.3d"));
+    std::filesystem::copy_file(kSource + "/samples/parts/angle_bracket.3d", root / "angle_bracket.3d");
+    ASSERT_TRUE(frame->OpenPath((root / "angle_bracket.3d").string()));
     EXPECT_TRUE(Grayed(14068));
     const std::string out = (root / "bracket.prt").string();
     win::SetModalHook([&](win::HWND dialog) {
