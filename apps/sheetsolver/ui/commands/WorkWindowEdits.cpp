@@ -168,7 +168,12 @@ int WorkWindow::ArmEditCommand(int id) {
         if (document_) o.moveCopy->Preselect(document_->GetSelection());
         return 0;
     case 14070: {
-        if (o.coordinates) o.coordinates->CloseBox();
+        if (o.coordinates) {
+            // The dialog goes with the system it edits; the return from this
+            // view command must not arm it again without its dialog.
+            o.coordinates->CloseBox();
+            if (document_) document_->SetCommandCheck(14070, 0);
+        }
         if (globalAxes_) globalAxes_->Erase();
         if (localAxes_) localAxes_->Erase();
         localAxes_.reset();

@@ -486,8 +486,12 @@ TEST_F(Coordinates, PicksDefineTheOriginAndTheAxes) {
     ASSERT_NE(g->LocalAxes(), nullptr);
     g->GlobalAxes()->Get(&o, &x, &z);
     EXPECT_NEAR(o.x(), 10.0, 1e-9);
-    // Global Coordinate System puts everything back.
+    // Global Coordinate System puts everything back, and closes an open dialog.
+    Run("command 14069");
+    ASSERT_NE(commands::Objects().coordinates, nullptr);
     Run("command 14070");
+    EXPECT_EQ(commands::Objects().coordinates, nullptr);
+    EXPECT_NE(g->Mode(), 14069);
     EXPECT_EQ(g->LocalAxes(), nullptr);
     g->GlobalAxes()->Get(&o, &x, &z);
     EXPECT_NEAR(o.x(), 0.0, 1e-12);
