@@ -260,6 +260,35 @@ TEST_F(Inquiry, TheArcRulesFollowTheGroupEditedFirst) {
     EXPECT_EQ(add->BuildArc(&none), 2086);
 }
 
+TEST_F(Inquiry, AddLineWithShowDataOpensBesideTheLineWindow) {
+    Run("command 14006");
+    Pick(Point3d(40, 0, 0));
+    inquire->ControlClicked(ControlEvent(nullptr, InquireWindow::kShowData));
+    ASSERT_TRUE(inquire->ShowDataChecked());
+    Run("command 14040");
+    LineDataWindow* add = inquire->AddLineWindow();
+    ASSERT_NE(add, nullptr);
+    const IntPoint at = inquire->LineWindow()->GetPos();
+    EXPECT_EQ(add->GetPos().X(), at.X() + inquire->LineWindow()->Size().Width());
+    EXPECT_EQ(add->GetPos().Y(), 0);
+}
+
+TEST_F(Inquiry, InTheFlatPatternALineIsBuiltIn2d) {
+    ModelDb* flat = frame->Model()->FlatDb();
+    LineDataWindow line(g, inquire, doc, 1);
+    line.EnableZ(flat);
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(line.Handle(), LineDataWindow::kStartZ)));
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(line.Handle(), LineDataWindow::kLength)));
+    for (std::int32_t id : {LineDataWindow::kStartX, LineDataWindow::kStartY, LineDataWindow::kEndX})
+        Type(&line, id, "1");
+    Type(&line, LineDataWindow::kEndY, "4");
+    Type(&line, LineDataWindow::kStartZ, "9");
+    Entity3d e;
+    ASSERT_EQ(line.BuildLine(&e), 0);
+    ExpectPoint(*e.StartPoint(), 1, 1, 0);
+    ExpectPoint(*e.EndPoint(), 1, 4, 0);
+}
+
 TEST_F(Inquiry, InTheFlatPatternARadiusAndACentreGiveAFullCircle) {
     ModelDb* flat = frame->Model()->FlatDb();
     ASSERT_NE(flat, nullptr);
