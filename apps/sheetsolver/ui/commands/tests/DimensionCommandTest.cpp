@@ -248,6 +248,21 @@ TEST_F(Dimensions, DrawingOneDimensionLeavesTheSetAsItWas) {
     EXPECT_EQ(set->LoadLinear(&item, 1), 0);
 }
 
+TEST_F(Dimensions, ClearAllDimensionsAsksFirst) {
+    BuildLinear(Point3d(40, -25, 0));
+    ASSERT_NE(g->Dimensions(), nullptr);
+    out.str("");
+    Run("answer no");
+    Run("command 14067");
+    EXPECT_NE(out.str().find("Do you want to delete all the dimensions for the active window?"), std::string::npos)
+        << out.str();
+    EXPECT_NE(g->Dimensions(), nullptr);
+    Run("answer yes");
+    Run("command 14067");
+    EXPECT_EQ(g->Dimensions(), nullptr);
+    EXPECT_EQ(Command(), nullptr);
+}
+
 TEST_F(Dimensions, APrintedFlatPatternIsTitledTwentyUnitsBelowTheTop) {
     Run("command 14014");
     auto* flat = dynamic_cast<WorkWindow*>(doc->FlatWindow());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "apps/sheetsolver/setup/AppSettings.h"
+#include "apps/sheetsolver/setup/ColorTable.h"
 #include "apps/sheetsolver/setup/ValueEdit.h"
 #include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/inquire/ArcDataWindow.h"
@@ -14,6 +16,7 @@
 #include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/inquire/LineDataWindow.h"
 #include "platform/core/Crt.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 
@@ -98,6 +101,18 @@ TEST_F(Inquiry, WalksFromTheElementToItsContoursAndBackAndToItsFlangeOrBend) {
     ASSERT_TRUE(inquire->InquireFlange());
     EXPECT_EQ(inquire->TypeText(), "Bend");
     EXPECT_EQ(inquire->IdText(), "2");
+    // The bend is highlighted: its elements, the other arc too, in colour 12.
+    const std::int32_t other = arc == 11 ? 12 : 11;
+    const Entity3d e = Element(other);
+    const win::COLORREF selected = doc->Settings()->ColorTable()->GetColor(12).Value() & 0xFFFFFF;
+    const IntPoint at = PixelOf(g, e.PointAt(0.5));
+    const win::HDC dc = win::GetDC(g->Handle());
+    bool found = false;
+    for (int dx = -1; dx <= 1 && !found; ++dx)
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            found = win::GetPixel(dc, at.X() + dx, g->ClientArea().Top() - at.Y() + dy) == selected;
+    win::ReleaseDC(g->Handle(), dc);
+    EXPECT_TRUE(found) << "element " << other << " of the bend drawn selected";
 }
 
 TEST_F(Inquiry, APickFillsTheFocusedFieldOfTheShownLineAndMovesTheMarker) {
@@ -258,6 +273,35 @@ TEST_F(Inquiry, TheArcRulesFollowTheGroupEditedFirst) {
         Type(add, id, "");
     Entity3d none;
     EXPECT_EQ(add->BuildArc(&none), 2086);
+}
+
+TEST_F(Inquiry, AddLineWithShowDataOpensBesideTheLineWindow) {
+    Run("command 14006");
+    Pick(Point3d(40, 0, 0));
+    inquire->ControlClicked(ControlEvent(nullptr, InquireWindow::kShowData));
+    ASSERT_TRUE(inquire->ShowDataChecked());
+    Run("command 14040");
+    LineDataWindow* add = inquire->AddLineWindow();
+    ASSERT_NE(add, nullptr);
+    const IntPoint at = inquire->LineWindow()->GetPos();
+    EXPECT_EQ(add->GetPos().X(), at.X() + inquire->LineWindow()->Size().Width());
+    EXPECT_EQ(add->GetPos().Y(), 0);
+}
+
+TEST_F(Inquiry, InTheFlatPatternALineIsBuiltIn2d) {
+    ModelDb* flat = frame->Model()->FlatDb();
+    LineDataWindow line(g, inquire, doc, 1);
+    line.EnableZ(flat);
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(line.Handle(), LineDataWindow::kStartZ)));
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(line.Handle(), LineDataWindow::kLength)));
+    for (std::int32_t id : {LineDataWindow::kStartX, LineDataWindow::kStartY, LineDataWindow::kEndX})
+        Type(&line, id, "1");
+    Type(&line, LineDataWindow::kEndY, "4");
+    Type(&line, LineDataWindow::kStartZ, "9");
+    Entity3d e;
+    ASSERT_EQ(line.BuildLine(&e), 0);
+    ExpectPoint(*e.StartPoint(), 1, 1, 0);
+    ExpectPoint(*e.EndPoint(), 1, 4, 0);
 }
 
 TEST_F(Inquiry, InTheFlatPatternARadiusAndACentreGiveAFullCircle) {
