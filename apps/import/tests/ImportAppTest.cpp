@@ -134,6 +134,7 @@ protected:
         Script().twoD = twoD;
         Script().units = units;
         Menu(kCmdImportDxf);
+        Script().file.reset();  // as the script runner does after each command
     }
     bool Enabled(unsigned id) { return frame->MenuEnabled(id); }
     int Count(const std::string& text) {
@@ -214,7 +215,12 @@ TEST_F(App, TheSaveQuestionKeepsOrDropsTheDrawing) {
     Script().answer = win::IDCANCEL;
     Import(b);
     EXPECT_EQ(View().FilePath(), a);
-    // No drops it unsaved.
+    // No, then a cancelled file dialog: the drawing stays.
+    Script().answer = win::IDNO;
+    Menu(kCmdImportDxf);
+    EXPECT_EQ(View().FilePath(), a);
+    EXPECT_TRUE(View().HasGeometry());
+    // No drops it unsaved once the new file is chosen.
     Script().answer = win::IDNO;
     Import(b);
     EXPECT_EQ(View().FilePath(), b);
@@ -362,6 +368,40 @@ TEST_F(App, InquiryConvertsFromTheStartUnits) {
     const auto& lines = View().Picker()->Inquiry()->Lines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_NE(lines[6].text.find("     254.000     90.00"), std::string::npos) << lines[6].text;
+}
+
+TEST(ScrollBars, StepsWrapAroundTheRange) {
+    const struct {
+        int from;
+        unsigned code;
+        int thumb, to;
+    } cases[] = {
+        {50, win::SB_LINELEFT, 0, 48}, {50, win::SB_LINERIGHT, 0, 51}, {1, win::SB_LINELEFT, 0, 99},
+        {100, win::SB_PAGERIGHT, 0, 1}, {50, win::SB_THUMBTRACK, 30, 30}, {50, win::SB_TOP, 0, 99},
+        {50, win::SB_ENDSCROLL, 0, 50},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportWindow::ScrollPosition(c.from, c.code, c.thumb), c.to) << c.from;
+}
+
+TEST_F(App, TwoDimensionalSavesRememberTheirFolder) {
+    Import(Write("sq.dxf", SquareAndLine()), 1);
+    ASSERT_TRUE(View().HasGeometry());
+    // Save As into another folder; the next Save As starts there.
+    fs::create_directories(root / "parts");
+    Script().file = (root / "parts" / "first.prt").string();
+    Menu(kCmdSaveAs);
+    ASSERT_FALSE(View().LastCommandFailed());
+    EXPECT_TRUE(fs::exists(root / "parts" / "first.prt"));
+    Menu(kCmdSaveAs);
+    EXPECT_EQ(View().LastSavedPath(), (root / "parts" / "sq.prt").string());
+    // Save without a dialog still writes qxpart.prt into the folder of the
+    // last type change (the part folder key, created when missing).
+    win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", (root / "default").string().c_str());
+    View().SetFileType(1);
+    ImportWindow::ForgetRememberedFolders();
+    View().SetFileType(1);
+    Menu(kCmdSave);
+    EXPECT_TRUE(fs::exists(root / "default" / "qxpart.prt"));
 }
 
 TEST_F(App, IgesDrawingsAndFatalReaderErrors) {

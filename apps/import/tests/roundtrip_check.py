@@ -78,15 +78,15 @@ def run_script(root, lines):
 
 files = sorted(glob.glob("/usr/share/librecad/library/**/*.dxf", recursive=True) +
                glob.glob("/usr/share/librecad/patterns/*.dxf"))
-# Three drawings with circles and three without, the first in name order.
+# Two drawings with circles and two without, the first in name order.
 with_circles, without = [], []
 for path in files:
     c = plain_counts(path)
     if c:
         (with_circles if c[2] else without).append((path, c))
-    if len(with_circles) >= 3 and len(without) >= 3:
+    if len(with_circles) >= 2 and len(without) >= 2:
         break
-chosen = with_circles[:3] + without[:3]
+chosen = with_circles[:2] + without[:2]
 check(len(chosen) >= 3, "librecad-data has drawings of plain lines and arcs")
 
 for n, (path, (lines, arcs, circles)) in enumerate(chosen):

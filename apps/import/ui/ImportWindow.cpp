@@ -872,6 +872,22 @@ void ImportWindow::PrintView() {
 
 // ---- mouse -------------------------------------------------------------------------------
 
+int ImportWindow::ScrollPosition(int p, unsigned code, int thumb) {
+    switch (code) {
+    case win::SB_LINELEFT:
+    case win::SB_PAGELEFT: p = static_cast<int>(p - 1.5); break;
+    case win::SB_LINERIGHT:
+    case win::SB_PAGERIGHT: p = static_cast<int>(p + 1.5); break;
+    case win::SB_THUMBPOSITION:
+    case win::SB_THUMBTRACK: p = thumb; break;
+    case win::SB_TOP: p = 0; break;
+    default: break;
+    }
+    if (p <= 0) p = 99;
+    if (p > 100) p = 1;
+    return p;
+}
+
 win::LRESULT ImportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
     // The library's mouse events: y grows upwards from the client bottom.
     const auto at = [&] {
@@ -885,6 +901,24 @@ win::LRESULT ImportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPA
     case win::WM_MOUSEMOVE:
         if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
         return 0;
+    case win::WM_HSCROLL:
+    case win::WM_VSCROLL: {
+        // The bars turn the view about its axes once the scrolling ends.
+        const bool horizontal = message == win::WM_HSCROLL;
+        const int bar = horizontal ? win::SB_HORZ : win::SB_VERT;
+        const unsigned code = win::LOWORD(wParam);
+        const int p = ScrollPosition(win::GetScrollPos(Handle(), bar), code, static_cast<short>(win::HIWORD(wParam)));
+        win::SetScrollPos(Handle(), bar, p, TRUE);
+        if (code == win::SB_ENDSCROLL) {
+            int& remembered = horizontal ? hScroll_ : vScroll_;
+            const ScrollEvent e(0, 0, p, remembered, 0);
+            if (horizontal) viewkit::RotateViewByHScroll(*this, e);
+            else viewkit::RotateViewByVScroll(*this, e);
+            remembered = p;
+            Refresh();
+        }
+        return View3dWindow::WindowProc(message, wParam, lParam);
+    }
     case win::WM_LBUTTONUP:
         if (win::GetCapture() == Handle()) {
             MouseButtonUp(MouseEvent(0, at()));

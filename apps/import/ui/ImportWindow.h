@@ -55,6 +55,8 @@ public:
     int Paint(PaintEvent e) override;
     win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     void Layout();
+    // The scroll bars' next position (1..99, wrapping) for a scroll code.
+    static int ScrollPosition(int current, unsigned code, int thumb);
 
     // The drawing.
     int HasGeometry() const;
@@ -176,6 +178,7 @@ private:
     bool failed_ = false;
     bool stopped_ = false;
     bool busy_ = false;
+    int hScroll_ = 99, vScroll_ = 99;
 };
 
 ImportWindow* TheImportWindow();
