@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -213,12 +214,20 @@ TEST(CamPartReaderVersions, OnlyTwoAndThreeLoad) {
     auto missing = LoadBytes(owtest::PartBytes(line, 52), Folder() / "nowhere");
     EXPECT_EQ(missing->result, 0);
     EXPECT_EQ(missing->code, kCannotOpen);
+    // A temporary folder of this test's own, so that other programs' files
+    // do not count.
+    const std::filesystem::path temp = Folder() / "temp";
+    std::filesystem::create_directories(temp);
+    const char* before = std::getenv("TEMP");
+    const std::string saved = before ? before : "";
+    ::setenv("TEMP", temp.c_str(), 1);
     auto converted = LoadBytes(owtest::PartBytes(line, 52), std::string(DOWNGRADE_STUBS) + "ok");
+    if (before) ::setenv("TEMP", saved.c_str(), 1);
+    else ::unsetenv("TEMP");
     EXPECT_EQ(converted->result, 1) << converted->reader->Why();
     EXPECT_EQ(converted->ring.Count(), 1);
     // The reader leaves no converted copy behind.
-    for (const auto& e : std::filesystem::directory_iterator(plat::TempFolder()))
-        EXPECT_EQ(e.path().filename().string().rfind("partfetch", 0), std::string::npos) << e.path();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
     viewkit::Seg2dRing ring;
     CamPartReader reader(ring);
     reader.SetPath((Folder() / "absent.prt").string());

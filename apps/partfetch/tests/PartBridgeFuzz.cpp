@@ -37,6 +37,8 @@ void ReadPrt(const std::uint8_t* data, std::size_t size) {
     reader.SetPath(path.string());
     // No PartDowngrade here: the newer layout fails as a failed conversion.
     reader.SetDowngradeFolder(fuzzsupport::Scratch());
+    // Its temporary file stays in the scratch folder too.
+    ::setenv("TEMP", fuzzsupport::Scratch().c_str(), 1);
     // A lower bound than the program's keeps each run short.
     reader.SetLimit(20000);
     int code = 0;

@@ -47,7 +47,7 @@ class FetchApp : public ::testing::Test {
 protected:
     void SetUp() override {
         FetchResourcesLinked();
-        root = fs::temp_directory_path() / ("partfetch-app-" + std::to_string(::getpid()));
+        root = fs::temp_directory_path() / ("fetch-app-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "c" / "cfg");
         fs::create_directories(root / "c" / "mrv" / "parts");
