@@ -127,8 +127,9 @@ LRESULT CDiesListCtrl::OnCommitEdit(WPARAM, LPARAM) {
 void CDiesListCtrl::DeleteRow(int row) {
     const bool tool = IsToolRow(row);
     const std::uint32_t index = RowIndex(row);
-    if (tool) m_toolValues.erase(m_toolValues.begin() + index);
-    else m_maker->dieClearances.erase(m_maker->dieClearances.begin() + index);
+    std::vector<float>& values = tool ? m_toolValues : m_maker->dieClearances;
+    if (index >= values.size()) return;
+    values.erase(values.begin() + index);
     DeleteItem(row);
     for (int r = row; r < GetItemCount(); ++r) {
         if (IsToolRow(r) != tool) continue;
