@@ -6,7 +6,7 @@
 // start-up (after opening PART): open PATH, command ID, key KEYS, click X Y,
 // drag X1 Y1 X2 Y2, click-model X,Y,Z, answer yes|no|ok|cancel,
 // menu-state ID..., screenshot PATH [frame], save PATH, save-flat PATH,
-// wait, quit. A failing line stops the program with a message on stderr and
+// print PDF, wait, quit. A failing line stops the program with a message on stderr and
 // exit code 1. Without a display the program runs headless.
 #include <iostream>
 #include <string>
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             std::cout << "usage: sheetsolver [PART] [--script FILE] [--LINE ARGS]...\n"
                          "  lines: open PATH | command ID | key KEYS | click X Y | drag X1 Y1 X2 Y2 |\n"
                          "         click-model X,Y,Z | answer yes|no|ok|cancel | menu-state ID... |\n"
-                         "         screenshot PATH [frame] | save PATH | save-flat PATH | wait | quit\n";
+                         "         screenshot PATH [frame] | save PATH | save-flat PATH | print PDF | wait | quit\n";
             return 0;
         }
     std::string part, error;

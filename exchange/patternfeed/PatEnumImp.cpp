@@ -40,15 +40,15 @@ HRESULT Fail(const char* text) {
     return E_FAIL;
 }
 
-// One element as the list held it; its doubles are made when it is handed out.
-struct Element {
-    std::int8_t kind;
-    float x, y, v0, v1, v2;
-};
+// An element's kind from its record type (1, 4 or 5).
+std::int32_t ElementKind(const DrawnRecord& e) {
+    return e.type == 1 ? kElementCircle : e.type == 4 ? kElementLine : kElementArc;
+}
 
-void FillCoords(const Element& e, double* d) {
+// The element's doubles, made from the list's floats when it is handed out.
+void FillCoords(const DrawnRecord& e, std::int32_t kind, double* d) {
     const double x = e.x, y = e.y;
-    switch (e.kind) {
+    switch (kind) {
         case kElementLine:
             d[0] = x, d[1] = y, d[2] = x + static_cast<double>(e.v0), d[3] = y + static_cast<double>(e.v1);
             break;
@@ -108,22 +108,8 @@ public:
         try {
             PatternList list;
             if (!ReadSptFile(narrow, list) || !ExpandPatterns(list)) return Fail("file open error!");
-            std::size_t count = 0;
-            for (std::size_t i = 1; i <= list.Count(); ++i) {
-                const int t = list.TypeAt(i);
-                count += t == 1 || t == 4 || t == 5;
-            }
-            if (count > static_cast<std::size_t>(INT32_MAX)) return Fail("file open error!");
-            std::vector<Element> elements;
-            elements.reserve(count);
-            SptPatternRecord r;
-            for (std::size_t i = 1; i <= list.Count(); ++i) {
-                const int t = list.TypeAt(i);
-                if (t != 1 && t != 4 && t != 5) continue;
-                list.Read(i, r);
-                const std::int8_t kind = t == 1 ? kElementCircle : t == 4 ? kElementLine : kElementArc;
-                elements.push_back({kind, r.x, r.y, r.values[0], r.values[1], r.values[2]});
-            }
+            DrawnList elements = list.TakeDrawn();
+            if (elements.size() > static_cast<std::size_t>(INT32_MAX)) return Fail("file open error!");
             elements_ = std::move(elements);
             open_ = true;
         } catch (const std::bad_alloc&) {
@@ -153,16 +139,17 @@ public:
         const auto size = static_cast<std::int64_t>(elements_.size());
         while (done < n) {
             if (cursor_ + 1 >= size) break;
-            const Element& e = elements_[static_cast<std::size_t>(cursor_ + 1)];
-            const int pairs = e.kind == kElementArc ? 4 : 2;
+            const DrawnRecord& e = elements_[static_cast<std::size_t>(cursor_ + 1)];
+            const std::int32_t kind = ElementKind(e);
+            const int pairs = kind == kElementArc ? 4 : 2;
             auto* block = static_cast<double*>(CoTaskMemAlloc(sizeof(double) * 2 * pairs));
             if (!block) {
                 hr = E_OUTOFMEMORY;  // the element stays next; nothing half-filled
                 break;
             }
             ++cursor_;
-            FillCoords(e, block);
-            out[done] = {e.kind, pairs, block};
+            FillCoords(e, kind, block);
+            out[done] = {kind, pairs, block};
             ++done;
         }
         if (delivered) *delivered = done;
@@ -187,7 +174,7 @@ public:
 
 private:
     void Drop() {
-        std::vector<Element>().swap(elements_);
+        elements_.clear();
         open_ = false;
         cursor_ = -1;
     }
@@ -196,7 +183,7 @@ private:
     IUnknown* outer_;  // not held
     std::int64_t cursor_ = -1;
     bool open_ = false;
-    std::vector<Element> elements_;
+    DrawnList elements_;
 };
 
 HRESULT InnerUnknown::QueryInterface(REFIID riid, void** ppv) {

@@ -67,10 +67,14 @@ void TurnBy(SptPatternRecord& r, float angle) {
     }
 }
 
-// Appends a copy of record n at pos (with its dependants: the base of an
-// array, the members of a group), depth first in the order the records are
-// met, without recursion so that deep nesting cannot exhaust the stack.
-bool PlacePatternCopy(PatternList& list, std::size_t n, Pt pos, float angle, std::size_t most) {
+// Places the copies of one array; its work stack and records are kept from
+// one copy to the next (an array may have a million copies).
+class CopyPlacer {
+public:
+    CopyPlacer(PatternList& list, std::size_t most) : list_(list), most_(most) {}
+    bool Place(std::size_t n, Pt pos, float angle);
+
+private:
     struct Work {
         std::size_t n;
         Pt pos;
@@ -78,8 +82,23 @@ bool PlacePatternCopy(PatternList& list, std::size_t n, Pt pos, float angle, std
         bool baseOfCopy;
         std::size_t arrayCopy;  // the array copy this base belongs to, 0 none
     };
-    std::vector<Work> stack{{n, pos, angle, false, 0}};
-    SptPatternRecord rec, member;
+    PatternList& list_;
+    std::size_t most_;
+    std::vector<Work> stack_;
+    SptPatternRecord rec_, member_;
+};
+
+// Appends a copy of record n at pos (with its dependants: the base of an
+// array, the members of a group), depth first in the order the records are
+// met, without recursion so that deep nesting cannot exhaust the stack.
+bool CopyPlacer::Place(std::size_t n, Pt pos, float angle) {
+    PatternList& list = list_;
+    const std::size_t most = most_;
+    std::vector<Work>& stack = stack_;
+    SptPatternRecord& rec = rec_;
+    SptPatternRecord& member = member_;
+    stack.clear();
+    stack.push_back({n, pos, angle, false, 0});
     while (!stack.empty()) {
         const Work w = stack.back();
         stack.pop_back();
@@ -105,16 +124,16 @@ bool PlacePatternCopy(PatternList& list, std::size_t n, Pt pos, float angle, std
             if (copy.type == 1 || copy.type == 4 || copy.type == 5)
                 list.AppendGenerated(copy.type, copy.x, copy.y, copy.values[0], copy.values[1], copy.values[2]);
             else
-                list.Append(copy);
+                list.AppendCopyOf(w.n, copy);
         } else if (kind == RecordKind::Array) {
             copy.link = static_cast<std::int32_t>(list.Count() + 2);
-            list.Append(copy);
+            list.AppendCopyOf(w.n, copy);
             Pt at = w.pos;
             if (copy.type == 12 || copy.type == 13) at = Add(at, Mul(U(copy.values[1]), copy.values[0]));
             stack.push_back({static_cast<std::size_t>(rec.link < 0 ? 0 : rec.link), at, 0, true, list.Count()});
         } else {
             copy.values[0] = static_cast<float>(list.Count() + 2);
-            list.Append(copy);
+            list.AppendCopyOf(w.n, copy);
             const double f = std::trunc(static_cast<double>(rec.values[0]));
             const double c = std::trunc(static_cast<double>(rec.values[1]));
             if (f >= 1 && c >= 1) {
@@ -150,13 +169,14 @@ bool ExpandArray(PatternList& list, std::size_t n, std::size_t most) {
         list.Update(baseAt, base);
     }
     bool ok = true;
+    CopyPlacer placer(list, most);
     if (hasBase) {
         switch (rec.type) {
             case 10: {
                 const double copies = std::isnan(a[2]) || a[2] <= 0 ? 0 : std::ceil(static_cast<double>(a[2]));
                 if (copies > kMostCopiesPerArray) return false;
                 for (int i = 0; ok && i < copies; ++i)
-                    ok = PlacePatternCopy(list, baseAt, {o.x + i * a[0], o.y + i * a[1]}, 0, most);
+                    ok = placer.Place(baseAt, {o.x + i * a[0], o.y + i * a[1]}, 0);
                 break;
             }
             case 11: {
@@ -165,7 +185,7 @@ bool ExpandArray(PatternList& list, std::size_t n, std::size_t most) {
                 const Pt along = U(a[4]), across = U(a[4] + kHalfPi);
                 for (int j = 0; ok && j < rows; ++j)
                     for (int k = 0; ok && k < cols; ++k)
-                        ok = PlacePatternCopy(list, baseAt, Add(Add(o, Mul(along, j * a[0])), Mul(across, k * a[1])), 0, most);
+                        ok = placer.Place(baseAt, Add(Add(o, Mul(along, j * a[0])), Mul(across, k * a[1])), 0);
                 break;
             }
             case 12: {
@@ -174,7 +194,7 @@ bool ExpandArray(PatternList& list, std::size_t n, std::size_t most) {
                 const float step = static_cast<float>(6.28318530718 / std::floor(static_cast<double>(a[2])));
                 const float turn = turns ? static_cast<float>(6.283185307179586 / a[2]) : 0.0f;
                 for (int i = 0; ok && i < copies; ++i)
-                    ok = PlacePatternCopy(list, baseAt, Add(o, Mul(U(a[1] + i * step), a[0])), i * turn, most);
+                    ok = placer.Place(baseAt, Add(o, Mul(U(a[1] + i * step), a[0])), i * turn);
                 break;
             }
             default: {
@@ -182,7 +202,7 @@ bool ExpandArray(PatternList& list, std::size_t n, std::size_t most) {
                 if (copies > kMostCopiesPerArray) return false;
                 const float turn = turns ? a[2] : 0.0f;
                 for (int i = 0; ok && i < copies; ++i)
-                    ok = PlacePatternCopy(list, baseAt, Add(o, Mul(U(a[1] + i * a[2]), a[0])), i * turn, most);
+                    ok = placer.Place(baseAt, Add(o, Mul(U(a[1] + i * a[2]), a[0])), i * turn);
                 break;
             }
         }

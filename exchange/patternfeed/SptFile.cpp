@@ -24,7 +24,7 @@ bool PatternList::Read(std::size_t n, SptPatternRecord& out) const {
     if (n == 0 || n > slots_.size()) return false;
     const std::uint32_t s = slots_[n - 1];
     if (s & kCompactBit) {
-        const Compact& c = compact_[s & ~kCompactBit];
+        const DrawnRecord& c = compact_[s & kIndexMask];
         out = SptPatternRecord{};
         out.type = c.type;
         out.x = c.x;
@@ -32,6 +32,14 @@ bool PatternList::Read(std::size_t n, SptPatternRecord& out) const {
         out.values[0] = c.v0;
         out.values[1] = c.v1;
         out.values[2] = c.v2;
+    } else if (s & kCopyBit) {
+        const CopyRecord& c = copies_[s & kIndexMask];
+        out = full_[c.source];
+        out.type = c.type;
+        out.x = c.x;
+        out.y = c.y;
+        out.flags = c.flags;
+        if (c.valueAt >= 0) out.values[c.valueAt] = c.value;
     } else {
         out = full_[s];
     }
@@ -41,7 +49,40 @@ bool PatternList::Read(std::size_t n, SptPatternRecord& out) const {
 std::int8_t PatternList::TypeAt(std::size_t n) const {
     if (n == 0 || n > slots_.size()) return 0;
     const std::uint32_t s = slots_[n - 1];
-    return (s & kCompactBit) ? compact_[s & ~kCompactBit].type : full_[s].type;
+    if (s & kCompactBit) return compact_[s & kIndexMask].type;
+    if (s & kCopyBit) return copies_[s & kIndexMask].type;
+    return full_[s].type;
+}
+
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool PatternList::AsCopy(const SptPatternRecord& w, std::uint32_t source, const SptPatternRecord& r, CopyRecord& c) {
+    if (!SameBits(w.link, r.link) || !SameBits(w.word1, r.word1) || !SameBits(w.word2, r.word2) ||
+        !SameBits(w.extra, r.extra) || !SameBits(w.textLength, r.textLength) || !SameBits(w.word3, r.word3) ||
+        !SameBits(w.word4, r.word4) || !SameBits(w.word5, r.word5) || !SameBits(w.trailing, r.trailing))
+        return false;
+    c = {source, r.x, r.y, r.flags, 0, r.type, -1};
+    for (int i = 0; i < 9; ++i) {
+        if (SameBits(w.values[i], r.values[i])) continue;
+        if (c.valueAt >= 0) return false;
+        c.valueAt = static_cast<std::int8_t>(i);
+        c.value = r.values[i];
+    }
+    return true;
+}
+
+std::uint32_t PatternList::AppendWhole(const SptPatternRecord& r) {
+    const auto s = static_cast<std::uint32_t>(full_.size());
+    full_.push_back(r);
+    shared_.push_back(0);
+    return s;
 }
 
 bool PatternList::Update(std::size_t n, const SptPatternRecord& r) {
@@ -50,17 +91,35 @@ bool PatternList::Update(std::size_t n, const SptPatternRecord& r) {
     if (s & kCompactBit) {
         // Generated records are never changed by the expansion; one that is
         // changed here becomes a whole record.
-        s = static_cast<std::uint32_t>(full_.size());
-        full_.push_back(r);
+        s = AppendWhole(r);
+    } else if (s & kCopyBit) {
+        CopyRecord& c = copies_[s & kIndexMask];
+        CopyRecord changed;
+        if (AsCopy(full_[c.source], c.source, r, changed)) c = changed;
+        else s = AppendWhole(r);
+    } else if (shared_[s]) {
+        s = AppendWhole(r);  // the copies made from it keep what they were made from
     } else {
         full_[s] = r;
     }
     return true;
 }
 
-void PatternList::Append(const SptPatternRecord& r) {
-    slots_.push_back(static_cast<std::uint32_t>(full_.size()));
-    full_.push_back(r);
+void PatternList::Append(const SptPatternRecord& r) { slots_.push_back(AppendWhole(r)); }
+
+void PatternList::AppendCopyOf(std::size_t n, const SptPatternRecord& r) {
+    if (n >= 1 && n <= slots_.size() && !(slots_[n - 1] & kCompactBit)) {
+        const std::uint32_t s = slots_[n - 1];
+        const std::uint32_t source = (s & kCopyBit) ? copies_[s & kIndexMask].source : s;
+        CopyRecord c;
+        if (AsCopy(full_[source], source, r, c)) {
+            shared_[source] = 1;
+            slots_.push_back(static_cast<std::uint32_t>(copies_.size()) | kCopyBit);
+            copies_.push_back(c);
+            return;
+        }
+    }
+    Append(r);
 }
 
 void PatternList::AppendGenerated(std::int8_t type, float x, float y, float v0, float v1, float v2) {
@@ -71,10 +130,37 @@ void PatternList::AppendGenerated(std::int8_t type, float x, float y, float v0, 
 void PatternList::Clear() {
     slots_.clear();
     full_.clear();
+    shared_.clear();
+    copies_.clear();
     compact_.clear();
-    slots_.shrink_to_fit();
-    full_.shrink_to_fit();
-    compact_.shrink_to_fit();
+}
+
+DrawnList PatternList::TakeDrawn() {
+    auto drawn = [](int t) { return t == 1 || t == 4 || t == 5; };
+    bool whole = true;  // the compact store, in order, is every drawn record
+    std::size_t nextCompact = 0;
+    for (std::size_t i = 0; whole && i < slots_.size(); ++i) {
+        const std::uint32_t s = slots_[i];
+        if (s & kCompactBit) whole = (s & kIndexMask) == nextCompact++;
+        else whole = !drawn(TypeAt(i + 1));
+    }
+    DrawnList out;
+    if (whole && nextCompact == compact_.size()) {
+        out = std::move(compact_);
+    } else {
+        SptPatternRecord r;
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            const std::uint32_t s = slots_[i];
+            if (s & kCompactBit) {
+                out.push_back(compact_[s & kIndexMask]);
+            } else if (drawn(TypeAt(i + 1))) {
+                Read(i + 1, r);
+                out.push_back({r.type, r.x, r.y, r.values[0], r.values[1], r.values[2]});
+            }
+        }
+    }
+    Clear();
+    return out;
 }
 
 // ---- Reading
@@ -204,7 +290,6 @@ bool LinkArrayBases(PatternList& list) {
     std::vector<SptPatternRecord> t(n);
     for (std::size_t i = 0; i < n; ++i) list.Read(i + 1, t[i]);
     list.Clear();
-    list.Reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (t[i].flags & kBaseOnly) continue;
         list.Append(t[i]);

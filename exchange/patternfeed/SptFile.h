@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/patternfeed/detail/BlockStore.h"
+
 namespace patternfeed {
 
 struct SptPatternRecord {
@@ -32,9 +34,19 @@ inline constexpr std::uint32_t kShapeOption = 0x400, kInnerEdge = 0x800, kOuterE
 enum class RecordKind { Plain, Array, Group, NotDrawn };
 RecordKind KindOf(int type);
 
+// A circle (type 1), line (4) or arc (5) as it is delivered: its type, its
+// reference point and its first three values.
+struct DrawnRecord {
+    std::int8_t type;
+    float x, y, v0, v1, v2;
+};
+using DrawnList = detail::BlockStore<DrawnRecord>;
+
 // The ordered record list, numbered from 1. Plain lines and arcs made by
 // the expansion are kept in a compact store of their own (a grid of a
-// million shapes makes millions of them); every other record is kept whole.
+// million shapes makes millions of them); a copy that differs from the
+// whole record it was made from only in its type, place, flags and one
+// value keeps just those; every other record is kept whole.
 class PatternList {
 public:
     std::int32_t word1 = -1;
@@ -47,20 +59,40 @@ public:
     // Overwrites record n; false when n names no record.
     bool Update(std::size_t n, const SptPatternRecord& r);
     void Append(const SptPatternRecord& r);
+    // Appends r, a copy of record n with some fields changed (the same as
+    // Append; only the storage differs).
+    void AppendCopyOf(std::size_t n, const SptPatternRecord& r);
     // A fresh generated line (type 4) or arc (type 5) record.
     void AppendGenerated(std::int8_t type, float x, float y, float v0, float v1, float v2);
     void Clear();
-    void Reserve(std::size_t n) { slots_.reserve(n); }
+    // The circles, lines and arcs in list order, and the list cleared. When
+    // they are exactly the compact store (the usual case after an
+    // expansion) it is handed over whole rather than copied.
+    DrawnList TakeDrawn();
 
 private:
-    struct Compact {
+    // A record held as the whole record `source` with these fields changed.
+    struct CopyRecord {
+        std::uint32_t source;  // index into full_
+        float x, y;
+        std::uint32_t flags;
+        float value;           // values[valueAt] when valueAt >= 0
         std::int8_t type;
-        float x, y, v0, v1, v2;
+        std::int8_t valueAt;
     };
-    static constexpr std::uint32_t kCompactBit = 0x80000000u;
-    std::vector<std::uint32_t> slots_;  // index into full_ or, with the bit, compact_
-    std::vector<SptPatternRecord> full_;
-    std::vector<Compact> compact_;
+    static constexpr std::uint32_t kCompactBit = 0x80000000u, kCopyBit = 0x40000000u;
+    static constexpr std::uint32_t kIndexMask = 0x3FFFFFFFu;
+    // The copy of full_[source] that r is, if it can be held as one.
+    static bool AsCopy(const SptPatternRecord& whole, std::uint32_t source, const SptPatternRecord& r, CopyRecord& c);
+    std::uint32_t AppendWhole(const SptPatternRecord& r);
+
+    // Index into full_, or with kCompactBit into compact_, with kCopyBit
+    // into copies_.
+    detail::BlockStore<std::uint32_t> slots_;
+    detail::BlockStore<SptPatternRecord> full_;
+    detail::BlockStore<std::uint8_t> shared_;  // per full_ record: copies refer to it, so it never changes
+    detail::BlockStore<CopyRecord> copies_;
+    DrawnList compact_;
 };
 
 // Records a file may make, copies of arrays included; more refuses the file.

@@ -318,7 +318,31 @@ public:
         line[x] = qRgb(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
     }
     void FillSpan(int x0, int x1, int y, COLORREF color, int rop) {  // [x0, x1)
-        for (int x = x0; x < x1; ++x) Plot(x, y, color, rop);
+        if (!simple_) {
+            for (int x = x0; x < x1; ++x) Plot(x, y, color, rop);
+            return;
+        }
+        // One rectangular clip: the span is cut to it and its row taken once
+        // (a window's clear fills millions of pixels).
+        if (y < box_.top() || y > box_.bottom()) return;
+        const int a = std::max(x0, box_.left()), b = std::min(x1, box_.right() + 1);
+        if (a >= b) return;
+        auto* line = reinterpret_cast<QRgb*>(img_->scanLine(y));
+        const COLORREF c = color & 0xFFFFFF;
+        if (rop == R2_COPYPEN) {
+            std::fill(line + a, line + b, qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                               static_cast<int>((c >> 16) & 0xFF)));
+            return;
+        }
+        for (int x = a; x < b; ++x) {
+            const QRgb d = line[x];
+            const std::uint32_t dv = static_cast<std::uint32_t>(qRed(d)) |
+                                     (static_cast<std::uint32_t>(qGreen(d)) << 8) |
+                                     (static_cast<std::uint32_t>(qBlue(d)) << 16);
+            const std::uint32_t v = ApplyRop(rop, dv, c);
+            line[x] = qRgb(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                           static_cast<int>((v >> 16) & 0xFF));
+        }
     }
 
 private:

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "platform/win/Dialog.h"
+#include "tooling/toolroster/DieClearance.h"
 #include "tooling/toolroster/ToolCatalog.h"
+#include "tooling/toolroster/ToolSetupDlg.h"
+#include "tooling/toolroster/ToolSetupWizard.h"
+#include "tooling/toolroster/detail/ResourceScope.h"
 
 namespace {
 
@@ -31,6 +36,45 @@ void GetKeywordsVec(std::vector<CMacMfrKeywords>& out) {
         for (const std::string& w : maker.keywords) k.keywords.emplace_back(w.c_str());
         out.push_back(std::move(k));
     }
+}
+
+int CreateToolInvs(const CString& folder, win::CRect& rect, int focusCode) {
+    toolroster::detail::ResourceScope scope;
+    toolroster::CToolSetupDlg dialog;
+    dialog.SetCatalog(&toolroster::ToolCatalog::Instance());
+    dialog.SetFolder(folder.GetString());
+    dialog.SetDialogRect(rect);
+    dialog.SetFocusCode(focusCode);
+    const int result = static_cast<int>(dialog.DoModal());
+    dialog.GetDialogRect(rect);
+    return result;
+}
+
+int MergeToolInv(const CString& machineName, toolroster::ToolInventory* inventory) {
+    toolroster::ToolCatalog& catalog = toolroster::ToolCatalog::Instance();
+    if (!catalog.LoadDefaultToolData()) {
+        toolroster::ToolCatalog::Release();
+        return 0;
+    }
+    {
+        toolroster::detail::ResourceScope scope;
+        toolroster::CToolSetupWizard wizard;
+        wizard.SetMachineName(machineName.GetString());
+        wizard.SetInventory(inventory);
+        wizard.DoModal();
+    }
+    toolroster::ToolCatalog::Release();
+    return 1;
+}
+
+int AddDieClearances(toolroster::Tool* tool, int millimetres) {
+    if (!tool) return 0;
+    toolroster::ToolCatalog& catalog = toolroster::ToolCatalog::Instance();
+    if (catalog.Empty() && (!catalog.LoadDefaultToolData() || catalog.Empty())) return 0;
+    toolroster::detail::ResourceScope scope;
+    toolroster::CDieClearance dialog(nullptr, 1);
+    dialog.Init(&catalog.GetMakers().begin()->second, tool, millimetres);
+    return dialog.DoModal() == win::IDOK ? 1 : 0;
 }
 
 int Reset() {

@@ -15,6 +15,7 @@
 
 #include "lib/importgeom/ElementPicker.h"
 #include "lib/importgeom/ImpError.h"
+#include "lib/importgeom/WireframeInfo.h"
 #include "lib/importgeom/WireframeReader.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
@@ -42,13 +43,6 @@ bool ReadTriple(const std::string& text, Point3d& out) {
     return true;
 }
 
-std::string Real(double v) {
-    // No "-0.000000" for a value that rounds to zero.
-    if (std::fabs(v) < 5e-7) v = 0.0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    return buf;
-}
 
 void ApplyProfileTolerances() {
     imp::ResetTolerances();
@@ -115,30 +109,12 @@ int Run(host::Context& ctx, const host::Args& args) {
         ctx.err << "error: " << file << ": duplicate removal failed\n";
         return host::kFailed;
     }
-    long chains = 0, lines = 0, arcs = 0, points = 0;
-    list.Rewind();
-    for (int k = list.NextElement(0); k != imp::GDONE; k = list.NextElement(0)) {
-        switch (k) {
-            case imp::GSINGLE_ELEMENT: ++chains; break;
-            case imp::GLINE: ++lines; break;
-            case imp::GSINGLE_POINT: ++points; break;
-            case imp::GARC:
-                ++arcs;
-                list.ArcAxis();
-                break;
-            default: break;
-        }
-    }
+    // The same lines the importer's "info" prints.
     std::ostringstream out;
+    out << imp::WireframeSummary(list);
+    const imp::WireframeCounts counts = imp::CountElements(list);
+    const long lines = counts.lines, arcs = counts.arcs, points = counts.points;
     const Point3d lo = list.GetLocation(), hi = list.GetEnd();
-    out << "records " << list.GetCount() << "\n"
-        << "chains " << chains << "\n"
-        << "lines " << lines << "\n"
-        << "arcs " << arcs << "\n"
-        << "points " << points << "\n"
-        << "extents " << Real(lo.x()) << " " << Real(lo.y()) << " " << Real(lo.z()) << " " << Real(hi.x()) << " "
-        << Real(hi.y()) << " " << Real(hi.z()) << "\n"
-        << "3d " << list.Is3D() << "\n";
     if (dedup) out << "removed " << removed << "\n";
     if (!picks.empty()) {
         picker.SetViewDirection(view);
@@ -153,7 +129,7 @@ int Run(host::Context& ctx, const host::Args& args) {
             if (picker.NearestChain() == 0) {
                 out << "pick none\n";
             } else {
-                out << "pick " << picker.NearestChain() << " " << picker.NearestElement() << " " << Real(d) << "\n";
+                out << "pick " << picker.NearestChain() << " " << picker.NearestElement() << " " << imp::InfoReal(d) << "\n";
             }
         }
     }

@@ -44,4 +44,17 @@ std::vector<Point2d> ArcChordPoints(const Rect2d& world, int pixelsPerUnit, cons
                                     double sweep, double radius);
 void DrawArc2d(ViewWindow& w, const Point2d& centre, double start, double sweep, double radius);
 
+// One segment with the window's current pen (on the printer while a print
+// page is open): a line from start to end, an arc by DrawArc2d.
+void PrintSeg2d(ViewWindow& w, const Seg2d& s);
+// Every segment of the ring in order; 0 as soon as Esc is pressed, else 1.
+int PrintSegRing(ViewWindow& w, viewkit::Seg2dRing& ring);
+// The world window around the ring's non-degenerate segments (their ends,
+// and the mid points of arcs), grown 1.25 times about its centre; the view
+// widens it to its own aspect. Nothing for an empty ring.
+bool FitViewToRing(ViewWindow& w, viewkit::Seg2dRing& ring);
+// The rectangle FitViewToRing sets, before the view's widening; false when
+// no segment counts.
+bool RingFitRect(viewkit::Seg2dRing& ring, Rect2d& out);
+
 }  // namespace partbridge

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -212,18 +214,43 @@ TEST(CamPartReaderVersions, OnlyTwoAndThreeLoad) {
     auto missing = LoadBytes(owtest::PartBytes(line, 52), Folder() / "nowhere");
     EXPECT_EQ(missing->result, 0);
     EXPECT_EQ(missing->code, kCannotOpen);
+    // A temporary folder of this test's own, so that other programs' files
+    // do not count.
+    const std::filesystem::path temp = Folder() / "temp";
+    std::filesystem::create_directories(temp);
+    const char* before = std::getenv("TEMP");
+    const std::string saved = before ? before : "";
+    ::setenv("TEMP", temp.c_str(), 1);
     auto converted = LoadBytes(owtest::PartBytes(line, 52), std::string(DOWNGRADE_STUBS) + "ok");
+    if (before) ::setenv("TEMP", saved.c_str(), 1);
+    else ::unsetenv("TEMP");
     EXPECT_EQ(converted->result, 1) << converted->reader->Why();
     EXPECT_EQ(converted->ring.Count(), 1);
     // The reader leaves no converted copy behind.
-    for (const auto& e : std::filesystem::directory_iterator(plat::TempFolder()))
-        EXPECT_EQ(e.path().filename().string().rfind("partfetch", 0), std::string::npos) << e.path();
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
     viewkit::Seg2dRing ring;
     CamPartReader reader(ring);
     reader.SetPath((Folder() / "absent.prt").string());
     int code = 0;
     EXPECT_EQ(reader.Read(code), 0);
     EXPECT_EQ(code, kCannotOpen);
+}
+
+// A part of the newer layout (version 112: circles, slots, arcs, a pattern)
+// converted by the real PartDowngrade gives the views file recorded when
+// the conversion was checked by hand.
+TEST(CamPartReaderVersions, ANewerPartThroughTheRealConverter) {
+    const std::string source = PARTBRIDGE_SOURCE;
+    viewkit::Seg2dRing ring;
+    CamPartReader reader(ring);
+    reader.SetDowngradeFolder(DOWNGRADE_REAL);
+    reader.SetPath(source + "/exchange/partdowngrade/tests/corpus/shapes_112.prt");
+    int code = 0;
+    ASSERT_EQ(reader.Read(code), 1) << reader.Why();
+    std::ifstream golden(source + "/apps/partfetch/tests/golden/shapes_112.imp", std::ios::binary);
+    const std::string want(std::istreambuf_iterator<char>(golden), {});
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(ViewsFileText(ring, &reader), want);
 }
 
 TEST(CamPartReaderHostile, CountsAndTotalsAreBounded) {

@@ -46,6 +46,8 @@ public:
     virtual bool ViewSpace(Space* out) const = 0;
     // Told when the active window changed (the Inquire window follows it).
     virtual void ActiveChanged(DocumentWindow*) {}
+    // The window's local coordinate system; false while it uses the global one.
+    virtual bool LocalSpace(Space*) const { return false; }
     // A window made on the heap is destroyed when its list drops it.
     virtual bool OnHeap() const { return false; }
 };

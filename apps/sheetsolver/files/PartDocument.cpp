@@ -143,15 +143,30 @@ bool PartDocument::DrawInto(DocumentWindow* window, const void* entity, int high
 }
 
 void PartDocument::DrawSelection(int code) {
-    if (!selectionDb_ || selection_.Table() != 1) return;
+    const int table = selection_.Table();
+    if (!selectionDb_ || (table != 1 && table != 2 && table != 4)) return;
     const Notice kept = notice_;
-    notice_ = Notice{selectionDb_, selection_.Id(), code, selectionDb_->Mode() == 4 ? 4 : 8};
-    if (selectionDb_->Mode() == 4) {
-        Entity2d e;
-        if (selectionDb_->ReadElementEntity2d(&e, selection_.Id(), 0, nullptr)) DrawNotice(&e, 0);
+    auto draw = [this, code](std::int32_t id) {
+        notice_ = Notice{selectionDb_, id, code, selectionDb_->Mode() == 4 ? 4 : 8};
+        if (selectionDb_->Mode() == 4) {
+            Entity2d e;
+            if (selectionDb_->ReadElementEntity2d(&e, id, 0, nullptr)) DrawNotice(&e, 0);
+        } else {
+            Entity3d e;
+            if (selectionDb_->ReadElementEntity3d(&e, id, 0, nullptr)) DrawNotice(&e, 0);
+        }
+    };
+    if (table == 1) {
+        draw(selection_.Id());
     } else {
-        Entity3d e;
-        if (selectionDb_->ReadElementEntity3d(&e, selection_.Id(), 0, nullptr)) DrawNotice(&e, 0);
+        // A figure or a flange is drawn as the elements it holds.
+        const std::int32_t owner = selection_.Id();
+        const auto n = static_cast<std::int32_t>(selectionDb_->Count(1));
+        for (std::int32_t id = 1; id <= n; ++id) {
+            const bool in = table == 2 ? selectionDb_->IsInFigure(1, id, owner) != 0
+                                       : selectionDb_->OwningFlange(1, id, nullptr) == owner;
+            if (in) draw(id);
+        }
     }
     notice_ = kept;
 }

@@ -82,6 +82,8 @@ public:
     // The windows of the three lists, the part window excepted.
     int CountWindows() const;
     int GetViewSpace(Space* out) const;
+    // The active window's local coordinate system; false when it has none.
+    bool LocalSpace(Space* out) const { return activeWindow_ && activeWindow_->LocalSpace(out); }
     DocumentWindow* PartWindow() const { return partWindows_; }
     DocumentWindow* FlatWindow() const { return flatWindows_; }
     DocumentWindow* CamWindow() const { return camWindows_; }

@@ -204,4 +204,90 @@ TEST(SptFile, EmptyRecordListAndMissingFile) {
     EXPECT_FALSE(ReadSptFile("/no/such/folder/x.spt", list));
 }
 
+// Copies are held as changes to the record they were made from: changing
+// that record, or a copy beyond what a copy can hold, must leave every other
+// record reading as it was written.
+TEST(PatternListStore, CopiesKeepWhatTheyWereMadeFrom) {
+    PatternList list;
+    SptPatternRecord base;
+    base.type = 14;
+    base.link = 5;
+    base.flags = 0x82;
+    base.values[0] = 10, base.values[1] = 6, base.values[2] = 0.5f;
+    base.word3 = 9;
+    list.Append(base);
+    SptPatternRecord copy = base;
+    copy.x = 3, copy.y = -4, copy.flags = 0x80, copy.values[2] = 1.5f;
+    list.AppendCopyOf(1, copy);
+    SptPatternRecord ofCopy = copy;  // a copy of the copy, turned again
+    ofCopy.x = 7, ofCopy.values[2] = 2.5f;
+    list.AppendCopyOf(2, ofCopy);
+
+    auto expectRecords = [&](std::initializer_list<SptPatternRecord> want) {
+        ASSERT_EQ(list.Count(), want.size());
+        std::size_t n = 0;
+        for (const SptPatternRecord& w : want) {
+            const SptPatternRecord got = At(list, ++n);
+            EXPECT_EQ(got.type, w.type) << n;
+            EXPECT_EQ(got.flags, w.flags) << n;
+            EXPECT_EQ(got.word3, w.word3) << n;
+            EXPECT_EQ(got.word4, w.word4) << n;
+            EXPECT_EQ(std::memcmp(got.values, w.values, sizeof got.values), 0) << n;
+            EXPECT_EQ(got.x, w.x) << n;
+            EXPECT_EQ(got.y, w.y) << n;
+            EXPECT_EQ(list.TypeAt(n), w.type) << n;
+        }
+    };
+    expectRecords({base, copy, ofCopy});
+
+    SptPatternRecord changedBase = base;
+    changedBase.type = 17, changedBase.values[0] = 99, changedBase.word4 = 1;
+    list.Update(1, changedBase);
+    expectRecords({changedBase, copy, ofCopy});
+
+    SptPatternRecord twoValues = ofCopy;  // more than a copy holds
+    twoValues.values[0] = 11, twoValues.values[1] = 12;
+    list.Update(3, twoValues);
+    SptPatternRecord expanded = copy;
+    expanded.type = 17;
+    list.Update(2, expanded);
+    expectRecords({changedBase, expanded, twoValues});
+}
+
+// The drawn records come out in list order however they are stored: read
+// from the file, generated, copied, or generated and then changed.
+TEST(PatternListStore, DrawnRecordsInListOrder) {
+    PatternList list;
+    SptPatternRecord circle;
+    circle.type = 1;
+    circle.values[0] = 2;
+    list.AppendGenerated(4, 0, 0, 1, 1, 0);
+    list.Append(circle);
+    list.AppendGenerated(5, 1, 1, 3, 0, 1);
+    circle.x = 8;
+    list.AppendCopyOf(2, circle);
+    list.AppendGenerated(4, 2, 2, 1, 0, 0);
+    SptPatternRecord moved;
+    list.Read(3, moved);
+    moved.x = 5;
+    list.Update(3, moved);  // a generated arc that became a whole record
+    const DrawnList drawn = list.TakeDrawn();
+    const float xs[] = {0, 0, 5, 8, 2};
+    const std::int8_t types[] = {4, 1, 5, 1, 4};
+    ASSERT_EQ(drawn.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(drawn[i].type, types[i]) << i;
+        EXPECT_EQ(drawn[i].x, xs[i]) << i;
+    }
+    EXPECT_EQ(list.Count(), 0u);
+
+    // Only generated records: the store is handed over as it is.
+    list.AppendGenerated(4, 1, 2, 3, 4, 0);
+    list.AppendGenerated(5, 5, 6, 7, 8, 9);
+    const DrawnList whole = list.TakeDrawn();
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[1].type, 5);
+    EXPECT_EQ(whole[1].v2, 9);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 
 namespace tsl {
 
@@ -222,10 +223,10 @@ void GetPolygonBox(const NestPolygon* polygon, NestBox* box) {
     const PolyVertex* v = polygon->head;
     double x0 = v->x, x1 = v->x, y0 = v->y, y1 = v->y;
     for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
-        x0 = std::fmin(x0, v->x);
-        x1 = std::fmax(x1, v->x);
-        y0 = std::fmin(y0, v->y);
-        y1 = std::fmax(y1, v->y);
+        x0 = geo_detail::Min(x0, v->x);
+        x1 = geo_detail::Max(x1, v->x);
+        y0 = geo_detail::Min(y0, v->y);
+        y1 = geo_detail::Max(y1, v->y);
     }
     SetBox(x0, y0, x1, y1, box);
 }

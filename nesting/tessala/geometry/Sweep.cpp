@@ -124,20 +124,22 @@ private:
 // the secondary coordinate, equal secondaries latest-inserted first (a new
 // event goes before the first one of its group it does not follow). Other
 // inputs (chains of near values, NaN) take the insertions themselves.
-bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
-    struct Key {
-        double primary, secondary;
-        int32_t group, index;
-        SweepEvent* event;
-    };
-    // Scratch kept between calls: every slide re-sorts its events.
-    thread_local std::vector<Key> keys;
+// The list's events are read into `keys` in list order; true when they are
+// left there in the order of the insertions.
+struct SortKey {
+    double primary, secondary;
+    int32_t group, index;
+    SweepEvent* event;
+};
+bool SortLikeInsertions(int mode, SweepEvent* list, std::vector<SortKey>& keys) {
+    using Key = SortKey;
     keys.clear();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const PolyVertex* v = all[i]->vertex;
+    int32_t i = 0;
+    for (SweepEvent* e = list; e; e = e->next, ++i) {
+        const PolyVertex* v = e->vertex;
         const double p = mode == 1 ? v->y : v->x, q = mode == 1 ? v->x : v->y;
         if (std::isnan(p) || std::isnan(q)) return false;
-        keys.push_back({p, q, 0, static_cast<int32_t>(i), all[i]});
+        keys.push_back({p, q, 0, i, e});
     }
     // Only the primary order matters here (the groups below settle the rest).
     // Each operand's events keep their order when the operand was only moved
@@ -163,66 +165,110 @@ bool SortLikeInsertions(int mode, std::vector<SweepEvent*>& all) {
         return a.index > b.index;
     };
     std::size_t start = 0;
-    for (std::size_t i = 1; i <= keys.size(); ++i) {
-        if (i < keys.size() && std::fabs(keys[i].primary - keys[i - 1].primary) < 1e-8) {
-            if (std::fabs(keys[i].primary - keys[start].primary) >= 1e-8) return false;
+    for (std::size_t k = 1; k <= keys.size(); ++k) {
+        if (k < keys.size() && std::fabs(keys[k].primary - keys[k - 1].primary) < 1e-8) {
+            if (std::fabs(keys[k].primary - keys[start].primary) >= 1e-8) return false;
             continue;
         }
-        if (i - start > 1) std::sort(keys.begin() + start, keys.begin() + i, inGroup);
-        start = i;
+        if (k - start > 1) std::sort(keys.begin() + start, keys.begin() + k, inGroup);
+        start = k;
     }
-    for (std::size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].event;
     return true;
 }
 
 void ResortAll(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    thread_local std::vector<SweepEvent*> all;
-    all.clear();
-    for (SweepEvent* e = sweep->events; e; e = e->next) all.push_back(e);
-    if (SortLikeInsertions(mode, all)) {
+    // Scratch kept between calls: every slide re-sorts its events.
+    thread_local std::vector<SortKey> keys;
+    if (SortLikeInsertions(mode, sweep->events, keys)) {
         SweepEvent* head = nullptr;
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            (*it)->next = head;
-            head = *it;
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+            it->event->next = head;
+            head = it->event;
         }
         sweep->events = head;
         return;
     }
+    // The list itself is untouched until here: the insertions in its order
+    // (inserting links nothing, so the list can be walked meanwhile).
     EventArray order(mode);
-    order.Reserve(all.size());
-    for (SweepEvent* e : all) order.Insert(e);
+    order.Reserve(keys.capacity());
+    for (SweepEvent* e = sweep->events; e; e = e->next) order.Insert(e);
     sweep->events = order.Link();
 }
 
-// The repair order: a is greater than b by the primary coordinate beyond
-// 0.0001, or equal within it and greater by the secondary beyond 0.0001.
-bool GreaterRepair(int mode, const SweepEvent* a, const SweepEvent* b) {
-    const double ap = mode == 1 ? a->vertex->y : a->vertex->x;
-    const double bp = mode == 1 ? b->vertex->y : b->vertex->x;
-    const double as = mode == 1 ? a->vertex->x : a->vertex->y;
-    const double bs = mode == 1 ? b->vertex->x : b->vertex->y;
-    if (ap > bp + 0.0001) return true;
-    return std::fabs(ap - bp) <= 0.0001 && as > bs + 0.0001;
-}
-
+// Repairs the order after an operand moved: walking from the head, an
+// event greater than its successor (by the primary coordinate beyond 0.0001,
+// or equal within it and greater by the secondary beyond 0.0001) has the
+// successor taken out and put back before the first event from the head
+// that is greater than it, and is then looked at again with its new
+// successor. Done on arrays of the events and their coordinates: the first
+// greater event from the head is searched from the first place where the
+// running maximum of the primary coordinate comes within 2e-4 of the moved
+// event's (nothing before it can be greater: that needs a primary above, or
+// within 1e-4 of, the moved one), so a repair costs what the event moves,
+// not a walk from the head; the moves, and so the order, are the walk's.
 void PruneEdges(NestSweep* sweep, int mode) {
     sweep->mode = mode;
-    SweepEvent* e = sweep->events;
-    while (e && e->next) {
-        SweepEvent* s = e->next;
-        if (!GreaterRepair(mode, e, s)) {
-            e = s;
+    struct Slot {
+        SweepEvent* event;
+        double primary, secondary;
+    };
+    auto slot = [mode](SweepEvent* e) {
+        const PolyVertex* v = e->vertex;
+        return Slot{e, mode == 1 ? v->y : v->x, mode == 1 ? v->x : v->y};
+    };
+    auto greater = [](const Slot& x, const Slot& y) {
+        if (x.primary > y.primary + 0.0001) return true;
+        return std::fabs(x.primary - y.primary) <= 0.0001 && x.secondary > y.secondary + 0.0001;
+    };
+    // Most repairs find nothing out of order: the walk up to the first
+    // misplaced event needs no arrays.
+    std::size_t i = 0;
+    {
+        SweepEvent* e = sweep->events;
+        if (!e) return;
+        Slot cur = slot(e);
+        for (; e->next; e = e->next, ++i) {
+            const Slot next = slot(e->next);
+            if (greater(cur, next)) break;
+            cur = next;
+        }
+        if (!e->next) return;
+    }
+    thread_local std::vector<Slot> a;
+    thread_local std::vector<double> runMax;  // of the primaries up to each slot; NaN left out
+    a.clear();
+    for (SweepEvent* e = sweep->events; e; e = e->next) a.push_back(slot(e));
+    const std::size_t n = a.size();
+    auto maxWith = [](double m, double p) { return p > m ? p : m; };
+    runMax.resize(n);
+    double m = -HUGE_VAL;
+    for (std::size_t j = 0; j < n; ++j) runMax[j] = m = maxWith(m, a[j].primary);
+    while (i + 1 < n) {
+        if (!greater(a[i], a[i + 1])) {
+            ++i;
             continue;
         }
-        // Take the successor out and put it back from the head, before the
-        // first event that is greater than it; then look at e again.
-        e->next = s->next;
-        SweepEvent** slot = &sweep->events;
-        while (*slot && !GreaterRepair(mode, *slot, s)) slot = &(*slot)->next;
-        s->next = *slot;
-        *slot = s;
+        const Slot s = a[i + 1];
+        // a[i] is greater than s, so the place is found at or before i.
+        const double floor = s.primary - 0.0002;
+        std::size_t k = static_cast<std::size_t>(
+            std::lower_bound(runMax.begin(), runMax.begin() + static_cast<std::ptrdiff_t>(i), floor) -
+            runMax.begin());
+        while (!greater(a[k], s)) ++k;
+        for (std::size_t j = i + 1; j > k; --j) a[j] = a[j - 1];
+        a[k] = s;
+        double r = k > 0 ? runMax[k - 1] : -HUGE_VAL;
+        for (std::size_t j = k; j <= i + 1; ++j) runMax[j] = r = maxWith(r, a[j].primary);
+        ++i;  // the event looked at again now stands one place further on
     }
+    SweepEvent* head = nullptr;
+    for (std::size_t j = n; j-- > 0;) {
+        a[j].event->next = head;
+        head = a[j].event;
+    }
+    sweep->events = head;
 }
 
 }  // namespace

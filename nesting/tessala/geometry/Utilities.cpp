@@ -12,6 +12,7 @@
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 
 namespace tsl {
 
@@ -69,10 +70,10 @@ void GetArraysBox(const CoordArrays& a, int32_t n, NestBox* box) {
     }
     double x0 = a.x[1], x1 = a.x[1], y0 = a.y[1], y1 = a.y[1];
     for (int32_t i = 2; i <= n; ++i) {
-        x0 = std::fmin(x0, a.x[i]);
-        x1 = std::fmax(x1, a.x[i]);
-        y0 = std::fmin(y0, a.y[i]);
-        y1 = std::fmax(y1, a.y[i]);
+        x0 = geo_detail::Min(x0, a.x[i]);
+        x1 = geo_detail::Max(x1, a.x[i]);
+        y0 = geo_detail::Min(y0, a.y[i]);
+        y1 = geo_detail::Max(y1, a.y[i]);
     }
     SetBox(x0, y0, x1, y1, box);
 }

@@ -52,7 +52,11 @@ bool ProgressTotalSent() { return g_totalSent; }
 
 void PumpMessages() {
     if (g_stopRequested) throw EngineAbort{0};
-    if (ProgressSink* sink = Engine().progressWindow; sink && sink->StopArrived())
+    // Called between every two sweep events: the engine's state is the one
+    // object for the whole run (a reset assigns into it), so it is looked up
+    // once rather than through a call each time.
+    static EngineState& engine = Engine();
+    if (ProgressSink* sink = engine.progressWindow; sink && sink->StopArrived())
         throw EngineAbort{0};
 }
 

@@ -41,4 +41,17 @@ TEST(Exports, CatalogueFiltersKeywordsAndReset) {
     EXPECT_TRUE(out.empty());
 }
 
+TEST(Exports, WithoutTheDefaultCatalogueNoWindowOpens) {
+    // An empty root: WIN.INI names no folder, C:\Zentrova\ToolData.xml is missing.
+    const std::string root = testing::TempDir() + "toolroster-empty-root";
+    setenv("KORVEN_ROOT", root.c_str(), 1);
+    toolroster::ToolInventory inventory;
+    EXPECT_EQ(MergeToolInv("VORDA PX", &inventory), 0);
+    EXPECT_EQ(inventory.Count(), 0);
+    toolroster::Tool tool;
+    EXPECT_EQ(AddDieClearances(&tool, 1), 0);
+    EXPECT_EQ(AddDieClearances(nullptr, 1), 0);
+    unsetenv("KORVEN_ROOT");
+}
+
 }  // namespace

@@ -40,6 +40,13 @@ std::int32_t DimensionSet::AddDrawn(Entity3d entity) {
     return id;
 }
 
+std::unique_ptr<ModelDb> DimensionSet::SetDb(std::unique_ptr<ModelDb> db) {
+    std::swap(db_, db);
+    std::swap(tags_, otherTags_);
+    if (!db_ || !db_->HasRecords(1)) tags_.clear();
+    return db;
+}
+
 void DimensionSet::DrawnTag(std::int32_t element, std::uint32_t* index, std::uint32_t* kind) const {
     std::pair<std::uint32_t, std::uint32_t> t{0, 0};
     if (element > 0 && static_cast<std::size_t>(element) <= tags_.size()) t = tags_[static_cast<std::size_t>(element) - 1];

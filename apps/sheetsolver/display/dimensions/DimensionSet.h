@@ -38,6 +38,10 @@ public:
     DimensionSet& operator=(const DimensionSet&) = delete;
 
     ModelDb* Db() const { return db_.get(); }
+    // Puts another dimension database in place of the set's own and hands
+    // the one it held back; the drawn tags go with their database, so a
+    // scratch drawing leaves the own database's tags as they were.
+    std::unique_ptr<ModelDb> SetDb(std::unique_ptr<ModelDb> db);
     std::uint8_t Layer() const { return layer_; }
     void SetLayer(std::uint8_t layer) { layer_ = layer; }
     std::size_t PointCount() const { return points_.size(); }
@@ -170,6 +174,8 @@ private:
     std::uint8_t layer_;
     // Element id -> (index, kind) of the drawn entities.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tags_;
+    // The tags of the database SetDb took out.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> otherTags_;
 };
 
 }  // namespace sheetdisplay

@@ -13,6 +13,7 @@
 #include "lib/geometry/View3d.h"
 #include "lib/window/Color.h"
 #include "lib/window/OverlayDevice.h"
+#include "lib/window/WindowPrint.h"
 #include "lib/window/WinEvent.h"
 #include "platform/win/Window.h"
 
@@ -124,8 +125,16 @@ void AxisTriad::DrawArm(const IntPoint& p, const IntPoint& e) {
     const double t = std::fabs(Angle2d(Unit2d(d), Vector2d(0.0, 1.0)));
     const bool nearVertical = t < 0.5 || std::fabs(M_PI - t) < 0.5;
     if (Printing()) {
-        // The printer takes no overlay: the window's print drawing has none
-        // here, so a printed triad is left to the print path.
+        // The printer takes the strokes in library coordinates.
+        PrintMoveTo(p.X() - 1, p.Y() - 1);
+        PrintLineTo(e.X() - 1, e.Y() - 1);
+        if (nearVertical) {
+            PrintMoveTo(p.X(), p.Y() - 1);
+            PrintLineTo(e.X(), e.Y() - 1);
+        } else {
+            PrintMoveTo(p.X() - 1, p.Y());
+            PrintLineTo(e.X() - 1, e.Y());
+        }
         return;
     }
     Line(p.X(), p.Y(), e.X(), e.Y(), 0);
@@ -174,9 +183,14 @@ void AxisTriad::Draw(const IntPoint* at) {
 int AxisTriad::VisitEntity2d(ModelDb*, std::int32_t, const Entity2d* entity, int) {
     if (!entity || !entity->StartPoint() || !entity->EndPoint()) return 1;
     const Point2d a = *entity->StartPoint(), b = *entity->EndPoint();
-    if (!Printing())
-        Line(static_cast<int>(a.x()), static_cast<int>(a.y()), static_cast<int>(b.x()), static_cast<int>(b.y()),
-             kEndPixel);
+    const int x1 = static_cast<int>(a.x()), y1 = static_cast<int>(a.y()), x2 = static_cast<int>(b.x()),
+              y2 = static_cast<int>(b.y());
+    if (Printing()) {
+        PrintMoveTo(x1, y1);
+        PrintLineTo(x2, y2);
+    } else {
+        Line(x1, y1, x2, y2, kEndPixel);
+    }
     return 1;
 }
 

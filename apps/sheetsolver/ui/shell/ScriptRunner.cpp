@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Print.h"
 #include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 
@@ -153,6 +155,11 @@ ScriptRunner::ScriptRunner(CMainWindow* frame, std::function<int()> pump, std::o
     });
     g_runner = this;
     win::SetModalHook([this](win::HWND dialog) {
+        // The print dialog of a "print" line is answered at once.
+        if (printing_) {
+            win::SimulateKeyPress(win::VK_RETURN);
+            return;
+        }
         dialogs_.push_back(dialog);
         if (frame_) win::SetTimer(frame_->Handle(), kScriptTimer, 10, &TickProc);
     });
@@ -362,7 +369,21 @@ bool ScriptRunner::Run(const std::string& line) {
         if (!ok) return Fail(name + ": " + path + " was not written");
         return true;
     }
-    if (name == "print") return Fail("print: printing a work window is not available in this version");
+    if (name == "print") {
+        // The active work window printed into a PDF file.
+        const std::string path = Rest(line);
+        if (path.empty()) return Fail("print: a file name is needed");
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        win::SetPrintTarget(win::PrintTarget::PdfFile, path);
+        printing_ = true;
+        win::SimulateMenuCommand(frame_->Handle(), 14065);
+        Wait();
+        printing_ = false;
+        win::SetPrintTarget(win::PrintTarget::Automatic);
+        if (!std::filesystem::exists(path, ec)) return Fail("print: " + path + " was not written");
+        return true;
+    }
     if (name == "dialogs") {
         for (void* d : WithModeless(OpenDialogs())) {
             const auto h = static_cast<win::HWND>(d);

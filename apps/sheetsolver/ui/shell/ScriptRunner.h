@@ -51,6 +51,7 @@ private:
     bool quit_ = false;
     bool failed_ = false;
     bool inTick_ = false;
+    bool printing_ = false;
     std::vector<std::string> pending_;
     std::size_t next_ = 0;
     std::vector<void*> dialogs_;

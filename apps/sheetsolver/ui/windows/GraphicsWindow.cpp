@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
 #include "lib/geometry/View3d.h"
@@ -71,12 +72,16 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
     hidden_ = std::make_unique<sheetdisplay::HiddenLineModel>();
     hidden_->SetPartModel(model_);
     SetHiddenLineModel(hidden_.get());
+    inquire_ = std::make_unique<InquireWindow>(this, document_);
+    if (document_) document_->SetInquireWindow(inquire_.get());
     Show(0);
 }
 
 GraphicsWindow::~GraphicsWindow() {
     if (document_) document_->SetCheckDriver(nullptr);
     checkDriver_.reset();
+    if (document_ && document_->InquireWindow() == inquire_.get()) document_->SetInquireWindow(nullptr);
+    inquire_.reset();
     while (WorkWindow* child = FirstChild()) child->CloseWindow();
     if (document_) {
         document_->CloseSideWindows();
@@ -200,6 +205,8 @@ bool GraphicsWindow::ReprocessPart(bool keepReferences) {
 
 void GraphicsWindow::Reset() {
     if (checkDriver_) checkDriver_->Finish(0);
+    // The inquiry holds the old part's databases.
+    if (inquire_) inquire_->Forget();
     if (document_) {
         document_->ClearSelection(0);
         document_->CloseSideWindows();

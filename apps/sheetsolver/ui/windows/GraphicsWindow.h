@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
 
 class PartCheckDriver;
+class InquireWindow;
 class PartModel;
 namespace sheetfiles {
 struct CadCamExport;
@@ -50,6 +51,7 @@ public:
     // The picked references drawn in their colours (3 outer, 6 inner).
     void HighlightBaseFlangeLines();
     PartCheckDriver* CheckDriver() const { return checkDriver_.get(); }
+    InquireWindow* Inquiry() const { return inquire_.get(); }
 
     // What the part files need of the part window.
     win::CWnd* Owner() override { return this; }
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<sheetfiles::CadCamExport> export_;
     std::unique_ptr<sheetdisplay::HiddenLineModel> hidden_;
     std::unique_ptr<PartCheckDriver> checkDriver_;
+    std::unique_ptr<InquireWindow> inquire_;
     std::int32_t outerLine_ = 0;
     std::int32_t innerLine_ = 0;
     int resumeFlag_ = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/display/dimensions/DimensionSet.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineWindow.h"
 #include "apps/sheetsolver/files/PartDocument.h"
@@ -18,6 +19,7 @@
 #include "apps/sheetsolver/ui/commands/AxisTriad.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/commands/CommandSlots.h"
 #include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -139,14 +141,22 @@ WorkWindow::WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, Mo
     mode_ = solid ? 1312 : 1315;
     SetFlagA(0);
     globalAxes_ = std::make_unique<AxisTriad>(this, document_ ? document_->Font() : nullptr, Handle(), 1);
+    commands::DeleteCommandObjects(true);
+    // A new window starts the process-wide command objects afresh.
+    ClearDimensions();
 }
 
 WorkWindow::~WorkWindow() {
     if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr)
         if (title_ == wt::Text(2054)) driver->OnErrorsWindowClosed();
+    commands::DeleteCommandObjects(true);
+    localAxes_.reset();
     UnlinkFromParent();  // takes our frame off the parent
     while (WorkWindow* child = firstChild_) child->UnlinkFromParent();
     SetHandler(nullptr);
+    ReleaseInquiryWindows();
+    ClearDimensions();
+    localAxes_.reset();
     globalAxes_.reset();
     displayVisitor_.reset();
     device_.reset();
@@ -217,8 +227,9 @@ void WorkWindow::ShowPrompt() {
     case 14065: id = 2144; break;
     case 14066: id = 2146; break;
     case 14075: id = 2185; break;
-    default: break;
+    default: id = InquiryPrompt(); break;
     }
+    if (const int own = EditPromptId(); own >= 0) id = own;
     if (id)
         ShowStatus(static_cast<std::uint32_t>(id));
     else
@@ -234,6 +245,7 @@ bool WorkWindow::IsViewCommand(int id) {
 void WorkWindow::SetMode(int mode, int previous) {
     mode_ = mode;
     previousMode_ = previous;
+    if (mode == 14006 && previous == 14006) ResetInquiryFields();
     const int kind = mode == 1320 ? 0 : mode == 1321 ? 1 : mode == 14020 ? 2 : mode == 14055 ? 3 : -1;
     SetHandler(kind >= 0 ? boxHandlers_[kind].get() : nullptr);
     if (rubberBand_ && rubberBand_->IsActive()) rubberBand_->Erase();
@@ -260,12 +272,14 @@ void WorkWindow::Command(int id) {
         previousMode_ = mode_ = 0;
         id = 0;
     }
+    if (!IsViewCommand(id)) ResetDimensionCommand(id);
     if (document_)
         document_->SetCommandCheck(id, mode_);
     else
         SetModeInTree(id, mode_);
     bool done = true;
-    switch (id) {
+    const int edit = ArmEditCommand(id);
+    switch (edit >= 0 ? -1 : id) {
     case 1305: case 14028: break;
     case 1310: ZoomAll(true, nullptr); break;
     case 1311: case 1312: case 1313: case 1315: case 1318: SetStandardView(); break;
@@ -280,9 +294,11 @@ void WorkWindow::Command(int id) {
         CheckItem(document_, static_cast<unsigned>(id), true);
         done = false;
         break;
-    case 14031: case 14037: case 14038: case 14039: case 14065: case 14067: case 14070: case 14072: case 14073:
+    case 14031: case 14037: case 14038: case 14039: case 14070: case 14072: case 14073:
         break;
-    case 14078: break;  // no note text: the command ends at once
+    case 14040: case 14041: case 14060: case 14061: case 14062: case 14065: case 14067: case 14075: case 14078:
+        done = ArmInquiryCommand(id);
+        break;
     case 14023:
         done = false;
         if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr);
@@ -293,6 +309,7 @@ void WorkWindow::Command(int id) {
         break;
     default: done = false; break;
     }
+    if (edit >= 0) done = edit != 0;
     if (done && IsViewCommand(mode_)) ReturnToPreviousMode();
     ShowPrompt();
 }
@@ -342,6 +359,7 @@ int WorkWindow::MouseMove(MouseEvent e) {
         break;
     case 14021: rubberBand_->Drag(e.Position().X(), e.Position().Y()); break;
     case 14032: globalAxes_->TrackRotate(e); break;
+    case 14060: case 14061: case 14062: DimensionDrag(e.Position()); break;
     default: break;
     }
     lastMouse_ = e.Position();
@@ -371,7 +389,8 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         return 1;
     }
     bool refresh = true;
-    switch (mode_) {
+    const int edit = PickEditCommand(p);
+    switch (edit >= 0 ? -1 : mode_) {
     case 14055:
         if (InputHandler* h = GetHandler()) h->MouseButtonUp(e);
         break;
@@ -387,11 +406,13 @@ int WorkWindow::MouseButtonUp(MouseEvent e) {
         ApplyWorldWindow();
         ReturnToPreviousMode();
         break;
-    case 14006: PickElement(p, true); break;
     case 14023:
         if (PickBaseFlangeLine(p))
             if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
                 part->RunDudevu();
+        break;
+    case 14006: case 14040: case 14041: case 14060: case 14061: case 14062: case 14066: case 14078:
+        refresh = InquiryPick(p);
         break;
     case 14020: {
         BoxInputHandler* h = boxHandlers_[BoxInputHandler::WorkWindow].get();
@@ -482,6 +503,7 @@ void WorkWindow::Redisplay() {
         HideOtherFrames();
         // The marker's saved pixels belong to the old picture.
         if (globalAxes_) globalAxes_->Erase();
+        if (localAxes_) localAxes_->Erase();
         Clear();
         ForgetChildFrames();
     }
@@ -509,6 +531,7 @@ int WorkWindow::DrawOverlays() {
     if (document_) document_->ShowSelection(12);
     PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr;
     if (driver && displayMode_ == 0) driver->Highlight(1);
+    DrawInquiryOverlays(0);
     DrawChildFrames();
     if (globalAxes_) {
         const AppSettings* settings = document_ ? document_->Settings() : nullptr;
@@ -519,6 +542,8 @@ int WorkWindow::DrawOverlays() {
     if (displayMode_ == 0)
         if (auto* part = dynamic_cast<GraphicsWindow*>(document_ ? document_->PartWindow() : nullptr))
             part->HighlightBaseFlangeLines();
+    DrawEditHighlights();
+    DrawInquiryOverlays(1);
     ShowPrompt();
     return 1;
 }
@@ -662,6 +687,17 @@ bool ReadPointFromEdits(ModelDb* db, double unitFactor, Edit* x, Edit* y, Edit* 
 // ---- forgetting the part and the menu rules ----------------------------------------------
 
 void WorkWindow::Reset() {
+    commands::DeleteCommandObjects(true);
+    localAxes_.reset();
+    if (globalAxes_) {
+        const Point3d o(0, 0, 0);
+        const Vector3d x(1, 0, 0), z(0, 0, 1);
+        globalAxes_->Set(&o, &x, &z);
+    }
+    firstLine_ = 0;
+    ReleaseInquiryWindows();
+    localAxes_.reset();
+    ClearDimensions();
     if (document_) document_->ClearSelection(0);
     ClearStatus();
     ShowPrompt();

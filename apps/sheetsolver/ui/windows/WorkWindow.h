@@ -16,6 +16,7 @@
 
 #include "apps/sheetsolver/files/DocumentWindow.h"
 #include "apps/sheetsolver/ui/windows/BoxInputHandler.h"
+#include "lib/window/ScreenDevice.h"
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/Point3d.h"
 #include "apps/sheetsolver/files/PartFileWindow.h"
@@ -23,6 +24,7 @@
 
 class AxisTriad;
 class DisplayVisitor;
+class EntityRef;
 class Edit;
 class Entity3d;
 class ModelDb;
@@ -32,10 +34,14 @@ namespace sheetfiles {
 class PartDocument;
 }
 namespace sheetdisplay {
+class DimensionSet;
+class DimText;
 class HiddenLineModel;
+class HiddenLineWindow;
 }
+class Entity2d;
 
-class WorkWindow : public View3dWindow, public DocumentWindow {
+class WorkWindow : public View3dWindow, public DocumentWindow, public CommandSource {
 public:
     WorkWindow(win::CWnd* parent, sheetfiles::PartDocument* document, ModelDb* db, const char* title,
                const std::string* fileName, int displayMode, int kind, std::uint32_t style);
@@ -76,6 +82,36 @@ public:
     bool PickPoint(IntPoint pixel, Point3d* out);
     // One pick of the unfold's base lines; true when both are known now.
     bool PickBaseFlangeLine(IntPoint pixel);
+
+    // --- printing and the document's drawing -------------------------------------
+    // Prints what the window shows with its title line under the top edge.
+    void Print();
+    // The entity through the display visitor in a palette colour.
+    int DrawEntity(Entity2d* entity, int colour);
+    // A line in window pixels (y up), inverted on the screen; any other
+    // entity is left alone and its type returned.
+    int DrawRubberLine(Entity2d* entity);
+    bool HasColorTable() const;
+    std::uint32_t CurrentCommand() const override { return static_cast<std::uint32_t>(mode_); }
+
+    // --- dimensions and notes ------------------------------------------------------
+    // This window's set (null before the first dimension command armed here).
+    sheetdisplay::DimensionSet* Dimensions() const { return dimensions_.get(); }
+    // Makes the set on first use.
+    sheetdisplay::DimensionSet* EnsureDimensions();
+    // The view the dimension builders place texts and arrows in.
+    const sheetdisplay::HiddenLineWindow* DimensionView();
+    bool DrawDimensionSet(sheetdisplay::DimensionSet* set, bool withTexts);
+    bool DrawDimension(sheetdisplay::DimensionSet* set, int kind, int index, bool withText);
+    bool DrawDimensionText(sheetdisplay::DimensionSet* set, const sheetdisplay::DimText* text);
+    bool DeleteDimensionAt(sheetdisplay::DimensionSet* set, IntPoint pixel);
+    // Drops the dimension command and this window's set.
+    void ClearDimensions();
+
+    // --- the local coordinate system ----------------------------------------------
+    bool LocalSpace(Space* out) const override;
+    // The Inquire By ID window closed: the slot emptied, 14075 enabled, Inquire armed.
+    void CloseInquireById();
 
     // --- the window tree ------------------------------------------------------------
     // Pre-order walk of root's tree: returns the cursor's window, advances it.
@@ -126,6 +162,26 @@ public:
     // The marker of the global coordinate system, handle of the Rotate drag.
     AxisTriad* GlobalAxes() const { return globalAxes_.get(); }
 
+    // --- editing commands (commands/WorkWindowEdits.cpp) ------------------------------
+    // how 1: the element under the pixel; 7: the document's selection.
+    int DeleteGeometry(int how, IntPoint pixel);
+    int DeleteRegion();
+    int UndoRedo(bool undo);
+    std::int32_t BendOfSelection(const EntityRef& selection);
+    std::int32_t BendAtPick(IntPoint pixel);
+    int FoldBend(bool fold, std::int32_t bendId);
+    int FoldAllBends(bool fold);
+    int UpdateModel(bool flat);
+    int ModifyBend(std::int32_t bendId);
+    int ModifyThickness();
+    bool KeepsFoldState() const { return true; }
+    int ArcCorner(IntPoint pixel);
+    void CoordinateDialogClosed(int result);
+    // The local coordinate system's marker; null while the global one holds.
+    AxisTriad* LocalAxes() const { return localAxes_.get(); }
+    std::unique_ptr<AxisTriad>* LocalAxesSlot() { return &localAxes_; }
+    std::int32_t FirstLine() const { return firstLine_; }
+
     // --- what the document needs -------------------------------------------------------
     DocumentWindow* NextWindow() const override { return nextWindow_; }
     void SetNextWindow(DocumentWindow* next) override { nextWindow_ = next; }
@@ -168,6 +224,12 @@ protected:
     void OnMouseMove(UINT flags, win::CPoint p);
     void OnClose();
     void ReturnToPreviousMode();
+    // The editing commands' share of the dispatcher: -1 when the id or mode
+    // is not theirs.
+    int ArmEditCommand(int id);
+    int PickEditCommand(IntPoint p);
+    int EditPromptId() const;
+    void DrawEditHighlights();
     void ShowStatus(std::uint32_t stringId);
     void ClearStatus();
     // The frame menu the document works on (the frame's current menu).
@@ -188,6 +250,17 @@ private:
     void ForgetChildFrames();
     IntPoint LibraryPoint(win::CPoint p) const;
     void Pan(IntPoint from, IntPoint to);
+    // The dimension and inquiry commands of the dispatcher (their own file).
+    bool ArmInquiryCommand(int id);
+    void ResetDimensionCommand(int id);
+    bool InquiryPick(IntPoint p);
+    void ReleaseInquiryWindows();
+    // Inquire armed again: the reference point and the data windows' edits go.
+    void ResetInquiryFields();
+    void DimensionDrag(IntPoint p);
+    int InquiryPrompt() const;
+    // Stage 0 the edited geometry, 1 the reference point, dimensions and marks.
+    void DrawInquiryOverlays(int stage);
 
     const std::string* fileName_;
     std::string title_;
@@ -198,6 +271,10 @@ private:
     std::unique_ptr<BoxInputHandler> boxHandlers_[4];
     std::unique_ptr<RubberBand> rubberBand_;
     std::unique_ptr<AxisTriad> globalAxes_;
+    std::unique_ptr<AxisTriad> localAxes_;
+    std::int32_t firstLine_ = 0;
+    std::unique_ptr<sheetdisplay::DimensionSet> dimensions_;
+    std::unique_ptr<sheetdisplay::HiddenLineWindow> dimensionView_;
     WorkWindow* parent_ = nullptr;
     WorkWindow* firstChild_ = nullptr;
     WorkWindow* nextSibling_ = nullptr;

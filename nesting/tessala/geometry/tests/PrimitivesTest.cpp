@@ -227,6 +227,39 @@ TEST_F(PrimitivesTest, ContainsAllVerticesFastPathAgreesWithTheAngleSum) {
     }
 }
 
+// A first corner well outside the box of the outer polygon settles the test
+// without the point test; corners just inside, on and just beyond the box
+// sides (the two-unit margin) must still get the point test's answer, for
+// either orientation and for a polygon whose corners do not reach its box
+// sides at the probes.
+TEST_F(PrimitivesTest, ContainsAllVerticesNearAndFarFromTheBox) {
+    std::mt19937 rng(31);
+    const Pts shapes[] = {Rect(0, 0, 100, 50), Reversed(Rect(0, 0, 100, 50)), Star(7, 60, 25),
+                          Reversed(Star(7, 60, 25))};
+    const double offsets[] = {-3, -0.5, 0, 0.5, 1.5, 1.99, 2.01, 2.5, 40};
+    int inside = 0;
+    for (const Pts& shape : shapes) {
+        NestPolygon* a = MakePolygon(shape);
+        NestBox box;
+        GetPolygonBox(a, &box);
+        std::uniform_real_distribution<double> along(0, 1);
+        for (const double d : offsets) {
+            for (int side = 0; side < 4; ++side) {
+                const double t = along(rng);
+                const double x = side == 0 ? box.minX - d : side == 1 ? box.maxX + d : box.minX + t * box.width;
+                const double y = side == 2 ? box.minY - d : side == 3 ? box.maxY + d : box.minY + t * box.height;
+                NestPolygon* b = MakePolygon({{x, y}, {x + 0.001, y}, {x, y + 0.001}});
+                bool all = true;
+                const PolyVertex* v = b->head;
+                for (int32_t i = 0; i < b->count; ++i, v = v->next) all = all && PointInPolygon(a, v);
+                EXPECT_EQ(ContainsAllVertices(a, b), all ? 1 : 0) << "offset " << d << " side " << side;
+                inside += all;
+            }
+        }
+    }
+    EXPECT_GT(inside, 4);
+}
+
 // The plain angle sum the point test stands on, without its shortcut away
 // from the boundary: the two must agree everywhere.
 int AngleSumInside(const NestPolygon* polygon, double px, double py) {

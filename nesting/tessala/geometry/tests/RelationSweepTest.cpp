@@ -241,5 +241,78 @@ TEST_F(RelationSweepTest, ResortGivesTheOrderOfTheInsertions) {
     }
 }
 
+// The order repair after a move must make the moves of the plain walk from
+// the head (an event greater than its successor by 1e-4 has the successor
+// put back before the first greater event from the head, then is looked at
+// again), on lists from sorted to scrambled, with ties, values within and
+// just beyond the 1e-4 tolerance and a far-off event early in the list.
+TEST_F(RelationSweepTest, OrderRepairMakesTheMovesOfTheWalkFromTheHead) {
+    std::mt19937 rng(4711);
+    std::uniform_int_distribution<int> pick(0, 6), jitter(0, 4), swaps(0, 30);
+    const double offsets[] = {0, 0.5e-4, 0.99e-4, 1.01e-4, 2.5e-4};
+    auto value = [&] { return pick(rng) * 3.0 + offsets[jitter(rng)]; };
+    auto walk = [](int mode, std::vector<SweepEvent*> v) {
+        auto greater = [mode](const SweepEvent* a, const SweepEvent* b) {
+            const double ap = mode == 1 ? a->vertex->y : a->vertex->x, bp = mode == 1 ? b->vertex->y : b->vertex->x;
+            const double as = mode == 1 ? a->vertex->x : a->vertex->y, bs = mode == 1 ? b->vertex->x : b->vertex->y;
+            if (ap > bp + 0.0001) return true;
+            return std::fabs(ap - bp) <= 0.0001 && as > bs + 0.0001;
+        };
+        std::size_t i = 0;
+        while (i + 1 < v.size()) {
+            if (!greater(v[i], v[i + 1])) {
+                ++i;
+                continue;
+            }
+            SweepEvent* s = v[i + 1];
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            std::size_t k = 0;
+            while (k < v.size() && !greater(v[k], s)) ++k;
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(k), s);
+            if (k <= i) ++i;
+        }
+        return v;
+    };
+    int movedRounds = 0;
+    for (int round = 0; round < 400; ++round) {
+        Pts a, b;
+        for (int i = 0; i < 14; ++i) a.push_back({value(), value()});
+        for (int i = 0; i < 14; ++i) b.push_back({value(), value()});
+        if (round % 5 == 0) b[3] = {90, 90};  // greater than everything, early in the list below
+        NestPolygon* pa = MakePolygon(a);
+        NestPolygon* pb = MakePolygon(b);
+        for (int mode : {1, 2}) {
+            NestSweep* s = NewSweep();
+            LoadSweep(mode, s, pa, pb);
+            std::vector<SweepEvent*> order;
+            for (SweepEvent* e = s->events; e; e = e->next) order.push_back(e);
+            // From nearly sorted (a few swaps) to scrambled.
+            if (round % 4 == 3) {
+                std::shuffle(order.begin(), order.end(), rng);
+            } else {
+                std::uniform_int_distribution<std::size_t> at(0, order.size() - 1);
+                for (int k = swaps(rng); k > 0; --k) std::swap(order[at(rng)], order[at(rng)]);
+            }
+            if (round % 5 == 0) {
+                auto far = std::find_if(order.begin(), order.end(), [](SweepEvent* e) { return e->vertex->x == 90; });
+                std::rotate(order.begin() + 1, far, far + 1);
+            }
+            for (std::size_t i = 0; i < order.size(); ++i) order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+            s->events = order.front();
+            const std::vector<SweepEvent*> expected = walk(mode, order);
+            movedRounds += expected != order;
+            if (mode == 1) PruneSweepEdgesX(s);
+            else PruneSweepEdgesY(s);
+            std::vector<SweepEvent*> got;
+            for (SweepEvent* e = s->events; e; e = e->next) got.push_back(e);
+            EXPECT_EQ(got, expected) << "round " << round << " mode " << mode;
+            FreeSweep(s);
+        }
+        FreePolygonList(pa);
+        FreePolygonList(pb);
+    }
+    EXPECT_GT(movedRounds, 600);
+}
+
 }  // namespace
 }  // namespace tsltest

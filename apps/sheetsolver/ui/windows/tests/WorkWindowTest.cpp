@@ -42,8 +42,7 @@ struct Windows : ::testing::Test {
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / ("shell-windows-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points: a missing one would be
-        // reported in a message box before the script could answer it.
+        // The check tables where PCHECK_PATH points, so the part checker is there.
         for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
             std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / t,
                                        std::filesystem::copy_options::overwrite_existing);

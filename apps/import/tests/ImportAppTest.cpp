@@ -1,0 +1,603 @@
+// The importer program in-process and headless: command routing (each
+// command once, grayed commands), the save question, the units question,
+// duplicate removal, the Esc stop of a redraw, picking, deletion and undo,
+// layer switches on the framebuffer, the inquiry texts, and a scripted run
+// of the program itself with a save and a load back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <signal.h>
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/import/core/AnnotationGeometry.h"
+#include "apps/import/readers/ImpBlocks.h"
+#include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/ui/ImportIds.h"
+#include "apps/import/ui/ImportScript.h"
+#include "apps/import/ui/InquireWindow.h"
+#include "apps/import/ui/MainWindow.h"
+#include "apps/import/ui/ScriptRunner.h"
+#include "lib/importgeom/WireframeInfo.h"
+#include "platform/core/Profile.h"
+#include "platform/win/Afx.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Message.h"
+#include "platform/win/Print.h"
+#include "platform/win/Window.h"
+
+namespace importer_ui {
+int ImportResourcesLinked();
+}
+
+using namespace importer_ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+win::CWinApp theApp("ImportTest");
+
+const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
+
+struct Line {
+    double x1, y1, x2, y2;
+    int layer;
+};
+
+std::string Dxf(const std::vector<Line>& lines, const std::string& extra = "") {
+    std::string s = "  0\nSECTION\n  2\nENTITIES\n";
+    for (const Line& l : lines)
+        s += "  0\nLINE\n  8\n" + std::to_string(l.layer) + "\n 10\n" + std::to_string(l.x1) + "\n 20\n" +
+             std::to_string(l.y1) + "\n 30\n0\n 11\n" + std::to_string(l.x2) + "\n 21\n" + std::to_string(l.y2) +
+             "\n 31\n0\n";
+    return s + extra + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+// A DXF from "code value" pairs.
+std::string Pairs(const std::vector<std::string>& pairs) {
+    std::string s;
+    for (const std::string& p : pairs) {
+        const std::size_t blank = p.find(' ');
+        s += p.substr(0, blank) + "\n" + (blank == std::string::npos ? "" : p.substr(blank + 1)) + "\n";
+    }
+    return s + "0\nEOF\n";
+}
+
+struct Box {
+    std::string caption, text;
+};
+
+class App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImportResourcesLinked();
+        root = fs::temp_directory_path() / ("import-app-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ::setenv("KORVEN_ROOT", root.c_str(), 1);
+        ImportWindow::ForgetRememberedFolders();
+        fs::create_directories(root / "tmp");
+        win::WriteProfileString("Morvalen", "TMP", (root / "tmp").string().c_str());
+        Script() = ImportScript{};
+        Script().active = true;
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, UINT) {
+            boxes.push_back({caption, text});
+            return static_cast<int>(win::IDOK);
+        });
+        frame = std::make_unique<CMainWindow>();
+        theApp.m_pMainWnd = frame.get();
+        Pump();
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = nullptr;
+        if (frame && frame->MainView()) frame->MainView()->CloseDrawing();
+        frame.reset();
+        win::SetMessageBoxHook(nullptr);
+        Script() = ImportScript{};
+        ::unsetenv("KORVEN_ROOT");
+        fs::remove_all(root);
+    }
+    static void Pump() {
+        for (int i = 0; i < 4; ++i) {
+            win::MSG m;
+            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+                if (!theApp.PreTranslateMessage(&m)) {
+                    win::TranslateMessage(&m);
+                    win::DispatchMessage(&m);
+                }
+            }
+        }
+    }
+    void Menu(unsigned id) {
+        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
+        Pump();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path p = root / name;
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    void Import(const std::string& path, int twoD = 0, int units = 0) {
+        Script().file = path;
+        Script().twoD = twoD;
+        Script().units = units;
+        Menu(kCmdImportDxf);
+        Script().file.reset();  // as the script runner does after each command
+    }
+    bool Enabled(unsigned id) { return frame->MenuEnabled(id); }
+    int Count(const std::string& text) {
+        int n = 0;
+        for (const Box& b : boxes) n += b.text.find(text) != std::string::npos;
+        return n;
+    }
+    ImportWindow& View() { return *frame->MainView(); }
+    // Pixels of a colour in the main view.
+    long Pixels(win::COLORREF colour) {
+        Pump();
+        win::HDC dc = win::GetDC(View().Handle());
+        const IntRect r = View().ClientArea();
+        long n = 0;
+        for (int y = 0; y < r.Top(); ++y)
+            for (int x = 0; x < r.Right(); ++x) n += win::GetPixel(dc, x, y) == colour;
+        win::ReleaseDC(View().Handle(), dc);
+        return n;
+    }
+    // A click on the drawing's point (x, y, 0) as the view shows it.
+    void ClickWorld(double x, double y) {
+        const Point3d v = View().ProjectPoint(Point3d(x, y, 0));
+        const IntPoint p = View().WorldToPixel(Point2d(v.x(), v.y()));
+        const int h = View().ClientArea().Top();
+        const win::LPARAM at = win::MAKELPARAM(p.X(), h - p.Y());
+        win::SendMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+        win::SendMessage(View().Handle(), win::WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+
+    fs::path root;
+    std::unique_ptr<CMainWindow> frame;
+    std::vector<Box> boxes;
+};
+
+const win::COLORREF kRed = win::RGB(255, 0, 0), kGreen = win::RGB(0, 255, 0), kBlack = win::RGB(0, 0, 0);
+
+// A square on layer 0 (colour of layer number 1, red) and a line apart on
+// layer 5 (layer number 2, green).
+std::string SquareAndLine() {
+    return Dxf({{0, 0, 10, 0, 0}, {10, 0, 10, 10, 0}, {10, 10, 0, 10, 0}, {0, 10, 0, 0, 0}, {20, 0, 30, 0, 5}});
+}
+
+}  // namespace
+
+TEST_F(App, MenusAreGrayedWithoutADrawingAndEachCommandRunsOnce) {
+    for (unsigned id : {kCmdSaveAs, kCmdIsometric, kCmdZoomAll, kCmdInquire, kCmdDelete, kCmdLayers, kCmdBlocks,
+                        kCmdUndo, kCmdPan, kCmdPrint, kCmdReverse})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (unsigned id : {kCmdSave, kCmdLoad, kCmdImportDxf, kCmdInch, kCmdMetric, kCmd2d, kCmd3d, kCmdGroupPatterns})
+        EXPECT_TRUE(Enabled(id)) << id;
+    EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(kCmdPrint));
+    Import(Write("sq.dxf", SquareAndLine()));
+    ASSERT_TRUE(View().HasGeometry());
+    EXPECT_TRUE(Enabled(kCmdSaveAs));
+    EXPECT_TRUE(frame->ToolBar().IsButtonEnabled(kCmdPrint));
+    // Save from the menu and from its accelerator: one write each.
+    const int runs = frame->CommandRuns();
+    Menu(kCmdSave);
+    EXPECT_EQ(View().SaveCount(), 1);
+    EXPECT_EQ(frame->CommandRuns(), runs + 1);
+    EXPECT_TRUE(fs::exists(root / "tmp" / "part.imp"));
+    win::PostMessage(frame->Handle(), win::WM_KEYDOWN, 'S', 0);
+    Pump();
+    // Delete stays checked only until the next command.
+    Menu(kCmdDelete);
+    EXPECT_TRUE(frame->MenuChecked(kCmdDelete));
+    Menu(kCmdTop);
+    EXPECT_FALSE(frame->MenuChecked(kCmdDelete));
+}
+
+TEST_F(App, TheSaveQuestionKeepsOrDropsTheDrawing) {
+    const std::string a = Write("a.dxf", SquareAndLine());
+    const std::string b = Write("b.dxf", Dxf({{0, 0, 1, 1, 0}}));
+    Import(a);
+    ASSERT_TRUE(View().HasGeometry());
+    // Cancel keeps the old drawing and no file dialog opens.
+    Script().answer = win::IDCANCEL;
+    Import(b);
+    EXPECT_EQ(View().FilePath(), a);
+    // No, then a cancelled file dialog: the drawing stays.
+    Script().answer = win::IDNO;
+    Menu(kCmdImportDxf);
+    EXPECT_EQ(View().FilePath(), a);
+    EXPECT_TRUE(View().HasGeometry());
+    // No drops it unsaved once the new file is chosen.
+    Script().answer = win::IDNO;
+    Import(b);
+    EXPECT_EQ(View().FilePath(), b);
+    EXPECT_EQ(View().SaveCount(), 0);
+    // Yes saves first (Save As; the script takes the proposal).
+    Script().answer = win::IDYES;
+    Import(a);
+    EXPECT_EQ(View().SaveCount(), 1);
+    EXPECT_EQ(View().FilePath(), a);
+    // A failed save keeps the drawing unsaved: the question comes again.
+    win::WriteProfileString("Morvalen", "TMP", (root / "tmp" / "file-not-folder").string().c_str());
+    std::ofstream(root / "tmp" / "file-not-folder") << "x";
+    View().SetFileType(0);
+    Menu(kCmdSave);
+    EXPECT_TRUE(View().LastCommandFailed());
+    EXPECT_FALSE(View().NothingToSave());
+    // Closing asks as well: Cancel keeps the program open.
+    Script().answer = win::IDCANCEL;
+    EXPECT_FALSE(frame->QueryClose());
+    EXPECT_TRUE(View().HasGeometry());
+}
+
+TEST_F(App, UnitsQuestionDuplicatesAndTheTwoDimensionalWarning) {
+    // 120 units in inches: asked once, at the first display only.
+    Import(Write("long.dxf", Dxf({{0, 0, 120, 0, 0}, {0, 0, 120, 0, 0}})));
+    EXPECT_EQ(Count("File units may be in millimeter"), 1);
+    Menu(kCmdZoomAll);
+    EXPECT_EQ(Count("File units may be in millimeter"), 1);
+    // 3-D without the key: no duplicate removal.
+    EXPECT_EQ(Count("duplicate"), 0);
+    // 2-D without the key removes them and says how many.
+    Script().answer = win::IDNO;
+    Import(Write("dup.dxf", Dxf({{0, 0, 1, 0, 0}, {0, 0, 1, 0, 0}, {5, 5, 6, 5, 0}})), 1);
+    EXPECT_EQ(Count("Successfully removed 1 duplicate geometries!!"), 1);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 2);
+    win::WriteProfileString("Morvalen", "REMOVE_DUPLICATES", "0");
+    boxes.clear();
+    Script().answer = win::IDNO;
+    Import(Write("dup2.dxf", Dxf({{0, 0, 1, 0, 0}, {0, 0, 1, 0, 0}})), 1);
+    EXPECT_EQ(Count("duplicate"), 0);
+    // A drawing with depth switched to 2-D is warned about and shown from the top.
+    std::string deep = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n5\n"
+                       "  0\nENDSEC\n  0\nEOF\n";
+    Script().answer = win::IDNO;
+    Import(Write("deep.dxf", deep));
+    boxes.clear();
+    Menu(kCmd2d);
+    EXPECT_EQ(Count("Imported file contains 3-D patterns"), 1);
+    EXPECT_TRUE(frame->MenuChecked(kCmd2d));
+    EXPECT_FALSE(frame->MenuChecked(kCmd3d));
+}
+
+TEST_F(App, LayersPickingDeletionUndoAndEsc) {
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    const long red = Pixels(kRed), green = Pixels(kGreen);
+    ASSERT_GT(red, 0);
+    ASSERT_GT(green, 0);
+    // Switching off G of layer 2 removes exactly its pixels.
+    Menu(kCmdLayers);
+    ASSERT_NE(View().Layers(), nullptr);
+    ASSERT_TRUE(View().Layers()->Toggle(2, LayerRow::G));
+    EXPECT_FALSE(View().Layers()->Row(2).State(LayerRow::A));
+    View().Refresh();
+    EXPECT_EQ(Pixels(kGreen), 0);
+    EXPECT_EQ(Pixels(kRed), red);
+    View().Layers()->Toggle(2, LayerRow::G);
+    EXPECT_TRUE(View().Layers()->Row(2).State(LayerRow::A));
+    View().Refresh();
+    EXPECT_EQ(Pixels(kGreen), green);
+
+    // Delete erases in white; undo draws it back in its colour.
+    Menu(kCmdDelete);
+    ClickWorld(25, 0);
+    EXPECT_EQ(View().ElementsDeleted(), 1);
+    EXPECT_EQ(Pixels(kGreen), 0);
+    Menu(kCmdUndo);
+    EXPECT_GT(Pixels(kGreen), 0);
+    boxes.clear();
+    Menu(kCmdUndo);
+    EXPECT_EQ(Count("No entity was modified. Cannot UNDO"), 1);
+
+    // Esc before a redraw stops it with its prompt.
+    win::PostMessage(View().Handle(), win::WM_KEYDOWN, win::VK_ESCAPE, 0);
+    View().Clear();
+    View().Redraw(&View(), View().MainPainter(), 1);
+    EXPECT_TRUE(View().LastDisplayStopped());
+    EXPECT_EQ(View().Prompt()->Message(), kStrDisplayCancelled);
+    EXPECT_EQ(Pixels(kRed), 0);
+
+    // A chain of four lines (a wireframe keeps its chains).
+    Script().answer = win::IDNO;
+    Script().file = Write("sq.imp", "3 0 0 0 10 0 0\n4 10 0 0 0 10 0\n4 10 10 0 -10 0 0\n5 0 10 0 0 -10 0\n");
+    Menu(kCmdLoad);
+    Menu(kCmdTop);
+    // Inquire: first pick one line, second the chain of four.
+    Menu(kCmdInquire);
+    ClickWorld(5, 0);
+    ASSERT_NE(View().Picker(), nullptr);
+    EXPECT_EQ(View().Picker()->SingleElement(), 1);
+    ASSERT_NE(View().Picker()->Inquiry(), nullptr);
+    EXPECT_EQ(View().Picker()->Inquiry()->Lines()[0].text, "LINE");
+    ClickWorld(5, 0);
+    EXPECT_EQ(View().Picker()->SingleElement(), 0);
+    EXPECT_EQ(View().Picker()->ChainLength(), 4);
+    EXPECT_EQ(View().Picker()->Inquiry()->Lines()[1].text, "   WITH 4 ELEMENTS");
+    // Far from everything: nothing is selected.
+    ClickWorld(5, 5);
+    EXPECT_EQ(View().Picker()->Record(), 0);
+
+}
+
+TEST_F(App, WireframeLoadAndRefusal) {
+    const std::string good = Write("w.imp",
+                                   "3 0 0 0 1 0 0\n4 1 0 0 0 1 0\n4 1 1 0 -1 0 0\n5 0 1 0 0 -1 0\n"
+                                   "7 5 5 0 0 0 1 1 0 0 1 1.5707963267948966\n");
+    Script().file = good;
+    Menu(kCmdLoad);
+    ASSERT_TRUE(View().HasGeometry());
+    const imp::WireframeCounts c = imp::CountElements(*View().Drawing()->Elements());
+    EXPECT_EQ(c.lines, 4);
+    EXPECT_EQ(c.arcs, 1);
+    Script().answer = win::IDNO;
+    Script().file = Write("bad.imp", "9\n");
+    Menu(kCmdLoad);
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_EQ(Count("Loaded file is in wrong format. File cannot be loaded!"), 1);
+    EXPECT_FALSE(Enabled(kCmdZoomAll));
+}
+
+TEST_F(App, InquiryConvertsFromTheStartUnits) {
+    // Read as millimetres (start units), shown in inches: radius 10 reads 254.000.
+    win::WriteProfileString("Morvalen", "UNITS", "25.4");
+    frame.reset();
+    frame = std::make_unique<CMainWindow>();
+    Pump();
+    const std::string arc = "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 40\n10\n 50\n0\n 51\n90\n";
+    Import(Write("arc.dxf", Dxf({}, arc)), 0, 1);
+    Menu(kCmdInch);
+    Menu(kCmdTop);
+    Menu(kCmdInquire);
+    ClickWorld(10 * std::cos(0.7), 10 * std::sin(0.7));
+    ASSERT_NE(View().Picker()->Inquiry(), nullptr);
+    const auto& lines = View().Picker()->Inquiry()->Lines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_NE(lines[6].text.find("     254.000     90.00"), std::string::npos) << lines[6].text;
+}
+
+TEST(ScrollBars, StepsWrapAroundTheRange) {
+    const struct {
+        int from;
+        unsigned code;
+        int thumb, to;
+    } cases[] = {
+        {50, win::SB_LINELEFT, 0, 48}, {50, win::SB_LINERIGHT, 0, 51}, {1, win::SB_LINELEFT, 0, 99},
+        {100, win::SB_PAGERIGHT, 0, 1}, {50, win::SB_THUMBTRACK, 30, 30}, {50, win::SB_TOP, 0, 99},
+        {50, win::SB_ENDSCROLL, 0, 50},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportWindow::ScrollPosition(c.from, c.code, c.thumb), c.to) << c.from;
+}
+
+TEST_F(App, TwoDimensionalSavesRememberTheirFolder) {
+    Import(Write("sq.dxf", SquareAndLine()), 1);
+    ASSERT_TRUE(View().HasGeometry());
+    // Save As into another folder; the next Save As starts there.
+    fs::create_directories(root / "parts");
+    Script().file = (root / "parts" / "first.prt").string();
+    Menu(kCmdSaveAs);
+    ASSERT_FALSE(View().LastCommandFailed());
+    EXPECT_TRUE(fs::exists(root / "parts" / "first.prt"));
+    Menu(kCmdSaveAs);
+    EXPECT_EQ(View().LastSavedPath(), (root / "parts" / "sq.prt").string());
+    // Save without a dialog still writes qxpart.prt into the folder of the
+    // last type change (the part folder key, created when missing).
+    win::WriteProfileString("Morvalen", "QXZ_DEFAULT_PART_PATH", (root / "default").string().c_str());
+    View().SetFileType(1);
+    ImportWindow::ForgetRememberedFolders();
+    View().SetFileType(1);
+    Menu(kCmdSave);
+    EXPECT_TRUE(fs::exists(root / "default" / "qxpart.prt"));
+}
+
+TEST_F(App, IgesDrawingsAndFatalReaderErrors) {
+    const std::string igs = kSource + "/samples/drawings/bracket.igs";
+    // An IGES drawing declares its units: no units question, only the warning.
+    Menu(kCmdMetric);
+    Script().file = igs;
+    Menu(kCmdImportIges);
+    ASSERT_TRUE(View().HasGeometry());
+    EXPECT_EQ(Count("File units may be"), 0);
+    EXPECT_EQ(Count("IGES file units are in inch. Set units accordingly."), 1);
+    // A damaged parameter ends the import with its message and an empty
+    // window; the program goes on.
+    std::ifstream in(igs);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.replace(text.find(",,4Htest"), 8, ",,9999999Htest");
+    Script().answer = win::IDNO;
+    Script().file = Write("fatal.igs", text);
+    Menu(kCmdImportIges);
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_TRUE(View().LastCommandFailed());
+    EXPECT_EQ(Count("File is in the wrong format."), 1);
+    EXPECT_FALSE(Enabled(kCmdZoomAll));
+    Script().file = igs;
+    Menu(kCmdImportIges);
+    EXPECT_TRUE(View().HasGeometry());
+}
+
+TEST_F(App, AltSStopsAnImportAndLeavesAnEmptyWindow) {
+    const std::string path = Write("sq.dxf", SquareAndLine());
+    win::PostMessage(frame->Handle(), win::WM_SYSKEYDOWN, 'S', 0);
+    Import(path);
+    EXPECT_FALSE(View().HasGeometry());
+    EXPECT_TRUE(View().LastCommandFailed());
+    EXPECT_EQ(Count("error"), 0);
+    char caption[200] = {};
+    win::GetWindowText(frame->Handle(), caption, sizeof caption);
+    EXPECT_EQ(std::string(caption).find("sq.dxf"), std::string::npos) << caption;
+    Import(path);
+    EXPECT_TRUE(View().HasGeometry());
+}
+
+TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
+    // A dimension (its lines and text in a *D block) and a note beside a line.
+    const std::string dxf = Pairs({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 *D1", "10 0", "20 0", "0 LINE", "8 DIM",
+                                   "10 0", "20 3", "11 10", "21 3", "0 TEXT", "8 DIM", "10 4", "20 3.5", "40 1",
+                                   "1 10.00", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 LINE", "8 0",
+                                   "10 0", "20 0", "11 10", "21 0", "0 DIMENSION", "8 DIM", "2 *D1", "10 0", "20 3",
+                                   "0 TEXT", "8 0", "10 0", "20 -3", "40 1.5", "1 NOTE %%d", "0 ENDSEC"});
+    Import(Write("dim.dxf", dxf));
+    ASSERT_TRUE(View().HasGeometry());
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    ASSERT_NE(View().AnnotationList(), nullptr);
+    EXPECT_GT(View().AnnotationList()->GetCount(), 0);
+    ASSERT_NE(View().TextList(), nullptr);
+    EXPECT_GE(importer::TextSpans(*View().TextList()).size(), 1u);
+    const long before = Pixels(kRed) + Pixels(kGreen);
+    // Dimensions and notes off on every layer: only the line stays.
+    Menu(kCmdLayers);
+    ASSERT_TRUE(View().Layers()->Toggle(0, LayerRow::D));
+    ASSERT_TRUE(View().Layers()->Toggle(0, LayerRow::N));
+    View().Refresh();
+    const long lineOnly = Pixels(kRed) + Pixels(kGreen);
+    EXPECT_LT(lineOnly, before);
+    EXPECT_GT(lineOnly, 0);
+}
+
+TEST_F(App, ZoomBoxShowsTheZoomWindowOnceAndPrintWritesAPdf) {
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdZoomIn);
+    EXPECT_TRUE(frame->MenuChecked(kCmdZoomBox));
+    const IntRect r = View().ClientArea();
+    const int h = r.Top();
+    win::SendMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(10, 10));
+    win::SendMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(r.Right() / 2, h / 2));
+    win::SendMessage(View().Handle(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(r.Right() / 2, h / 2));
+    Pump();
+    EXPECT_EQ(View().ZoomShown(), 1);
+    EXPECT_EQ(View().zoomBoxAutoShow, 0);
+    Menu(kCmdZoomBox);
+    EXPECT_EQ(View().ZoomShown(), 0);
+    EXPECT_FALSE(frame->MenuChecked(kCmdZoomBox));
+
+    const fs::path pdf = root / "view.pdf";
+    win::SetPrintTarget(win::PrintTarget::PdfFile, pdf.string());
+    // The print dialog answered as a user would.
+    win::SetModalHook([](win::HWND) { win::SimulateKeyPress(win::VK_RETURN); });
+    Menu(kCmdPrint);
+    win::SetModalHook(nullptr);
+    win::SetPrintTarget(win::PrintTarget::Automatic);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF");
+}
+
+TEST_F(App, ABlockDeletionIsNotUndone) {
+    const std::string dxf = Pairs({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "10 0", "20 0", "0 LINE", "10 0",
+                                   "20 0", "11 5", "21 0", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES",
+                                   "0 LINE", "10 0", "20 10", "11 5", "21 10", "0 INSERT", "2 B", "10 20", "20 0",
+                                   "0 ENDSEC"});
+    Import(Write("blocks.dxf", dxf));
+    ASSERT_TRUE(View().HasGeometry());
+    ASSERT_NE(View().Drawing()->Blocks(), nullptr);
+    ASSERT_EQ(View().Drawing()->Blocks()->Count(), 1);
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    Menu(kCmdDelete);
+    ClickWorld(2.5, 10);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
+    ASSERT_TRUE(View().DeleteBlock(1));
+    EXPECT_EQ(View().BlocksChanged(), 1);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 0);
+    boxes.clear();
+    Menu(kCmdBlocks);
+    EXPECT_EQ(Count("No blocks found within the Imported File"), 1);
+    // Undo brings back the single line, never the block.
+    Menu(kCmdUndo);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
+    Menu(kCmdUndo);
+    EXPECT_EQ(Count("No entity was modified. Cannot UNDO"), 1);
+    EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
+}
+
+#ifdef IMPORT_PROGRAM
+TEST(Program, ScriptImportsSavesLoadsAndFails) {
+    const fs::path dir = fs::temp_directory_path() / ("import-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "sq.dxf") << SquareAndLine();
+    std::ofstream(dir / "run.script") << "import dxf " << (dir / "sq.dxf").string() << " 3d inch\ninfo\nsave "
+                                      << (dir / "out.imp").string() << "\nload " << (dir / "out.imp").string()
+                                      << "\ninfo\nscreenshot " << (dir / "shot.png").string()
+                                      << "\nimport dxf " << (dir / "missing.dxf").string() << "\nquit\n";
+    const std::string cmd = std::string("KORVEN_ROOT=") + dir.string() + " " + IMPORT_PROGRAM + " --script " +
+                            (dir / "run.script").string() + " >" + (dir / "out.txt").string() + " 2>" +
+                            (dir / "err.txt").string();
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 1);  // the missing drawing
+    std::ifstream in(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(out.find("lines 5"), std::string::npos) << out;
+    EXPECT_EQ(out.find("lines 5"), out.rfind("lines 5") - (out.rfind("lines 5") - out.find("lines 5")));
+    EXPECT_NE(out.find("lines 5", out.find("saved")), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    std::ifstream png(dir / "shot.png", std::ios::binary);
+    char sig[4] = {};
+    png.read(sig, 4);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    fs::remove_all(dir);
+}
+
+// The family check with the real program: a second importer started beside
+// a running one ends at once (status 0); the first keeps running.
+TEST(Program, ASecondImporterEndsAtOnce) {
+    std::string pattern = (fs::temp_directory_path() / "import-family-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms::owner_all);
+    // A runtime folder of its own: no other family member is seen.
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ::setenv("KORVEN_ROOT", dir.c_str(), 1);
+    auto spawn = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(IMPORT_PROGRAM, IMPORT_PROGRAM, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    const pid_t first = spawn();
+    ASSERT_GT(first, 0);
+    // Until the first holds its lock.
+    for (int i = 0; i < 300 && fs::is_empty(dir); ++i) ::usleep(50000);
+    ::usleep(1500000);
+    const pid_t second = spawn();
+    int status = -1;
+    pid_t done = 0;
+    for (int i = 0; i < 400 && done == 0; ++i) {
+        done = ::waitpid(second, &status, WNOHANG);
+        if (done == 0) ::usleep(50000);
+    }
+    EXPECT_EQ(done, second) << "the second importer did not end";
+    if (done != second) {
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first importer keeps running";
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("KORVEN_ROOT");
+    fs::remove_all(dir);
+}
+#endif

@@ -1,0 +1,234 @@
+#include "apps/import/ui/ScriptRunner.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "apps/import/ui/ImportIds.h"
+#include "apps/import/ui/ImportScript.h"
+#include "apps/import/ui/InquireWindow.h"
+#include "apps/import/ui/MainWindow.h"
+#include "lib/importgeom/WireframeInfo.h"
+#include "platform/core/Paths.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Screenshot.h"
+
+namespace importer_ui {
+namespace {
+
+void Pump() {
+    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
+}
+
+void Command(CMainWindow& frame, unsigned id) {
+    win::SendMessage(frame.Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
+    Pump();
+}
+
+bool Number(const std::string& s, double* v) {
+    char* end = nullptr;
+    *v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+// A left click at a view-plane point, as the mouse gives it.
+void Click(ImportWindow& view, double x, double y) {
+    const IntPoint p = view.WorldToPixel(Point2d(x, y));
+    const int h = view.ClientArea().Top();
+    const win::LPARAM at = win::MAKELPARAM(p.X(), h - p.Y());
+    win::SendMessage(view.Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+    win::SendMessage(view.Handle(), win::WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+}  // namespace
+
+bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& out, std::ostream& err, bool* quit) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    if (w.empty() || w[0][0] == '#') return true;
+    ImportWindow& view = *frame.MainView();
+    ImportScript& script = Script();
+    const std::string& cmd = w[0];
+    auto need = [&](std::size_t n) {
+        if (w.size() >= n + 1) return true;
+        err << "script: " << cmd << " needs " << n << " argument(s)\n";
+        return false;
+    };
+    if (cmd == "import") {
+        if (!need(2)) return false;
+        unsigned id = w[1] == "dxf" ? kCmdImportDxf : w[1] == "iges" ? kCmdImportIges : w[1] == "cadl" ? kCmdImportCadl : 0;
+        if (!id) {
+            err << "script: import dxf, iges or cadl\n";
+            return false;
+        }
+        script.file = w[2];
+        script.twoD.reset();
+        script.units.reset();
+        for (std::size_t i = 3; i < w.size(); ++i) {
+            if (w[i] == "2d") script.twoD = 1;
+            else if (w[i] == "3d") script.twoD = 0;
+            else if (w[i] == "inch") script.units = 0;
+            else if (w[i] == "mm") script.units = 1;
+            else {
+                err << "script: unknown import option " << w[i] << "\n";
+                return false;
+            }
+        }
+        Command(frame, id);
+        script.file.reset();
+        if (view.LastCommandFailed() || !view.HasGeometry()) {
+            err << "script: " << w[2] << " was not imported\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "save") {
+        if (!view.HasGeometry()) {
+            err << "script: save: no drawing is loaded\n";
+            return false;
+        }
+        const int before = view.SaveCount();
+        if (w.size() > 1) script.file = w[1];
+        Command(frame, w.size() > 1 ? kCmdSaveAs : kCmdSave);
+        script.file.reset();
+        if (view.SaveCount() == before || view.LastCommandFailed()) {
+            err << "script: the drawing was not saved\n";
+            return false;
+        }
+        out << "saved " << view.LastSavedPath() << "\n";
+        return true;
+    }
+    if (cmd == "load") {
+        if (!need(1)) return false;
+        script.file = w[1];
+        Command(frame, kCmdLoad);
+        script.file.reset();
+        if (view.LastCommandFailed() || !view.Drawing()) {
+            err << "script: " << w[1] << " was not loaded\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "info") {
+        if (!view.Drawing() || !view.Drawing()->Elements()) {
+            err << "script: info: no drawing is loaded\n";
+            return false;
+        }
+        out << imp::WireframeSummary(*view.Drawing()->Elements());
+        return true;
+    }
+    if (cmd == "view") {
+        if (!need(1)) return false;
+        unsigned id = 0;
+        if (w[1] == "iso") id = kCmdIsometric;
+        else if (w[1] == "front") id = kCmdFront;
+        else if (w[1] == "top") id = kCmdTop;
+        else if (w[1] == "right") id = kCmdRight;
+        else if (w[1] == "reverse") id = kCmdReverse;
+        if (!id) {
+            err << "script: view iso, front, top, right or reverse\n";
+            return false;
+        }
+        Command(frame, id);
+        return true;
+    }
+    if (cmd == "zoom-all") {
+        Command(frame, kCmdZoomAll);
+        return true;
+    }
+    if (cmd == "inquire" || cmd == "delete") {
+        if (!need(2)) return false;
+        double x, y;
+        if (!Number(w[1], &x) || !Number(w[2], &y)) {
+            err << "script: " << cmd << " X Y\n";
+            return false;
+        }
+        if (!view.HasGeometry()) {
+            err << "script: " << cmd << ": no drawing is loaded\n";
+            return false;
+        }
+        if (view.Mode() != (cmd == "inquire" ? kCmdInquire : kCmdDelete))
+            Command(frame, cmd == "inquire" ? kCmdInquire : kCmdDelete);
+        Click(view, x, y);
+        if (cmd == "inquire" && view.Picker() && view.Picker()->Inquiry())
+            for (const importer::ReportLine& l : view.Picker()->Inquiry()->Lines()) out << l.text << "\n";
+        return true;
+    }
+    if (cmd == "undo") {
+        Command(frame, kCmdUndo);
+        return true;
+    }
+    if (cmd == "layer") {
+        if (!need(2)) return false;
+        static const std::string columns = "AGDNS";
+        const std::size_t column = w[2].size() == 1 ? columns.find(w[2][0]) : std::string::npos;
+        const int layer = std::atoi(w[1].c_str());
+        if (column == std::string::npos || layer < 0) {
+            err << "script: layer N A|G|D|N|S\n";
+            return false;
+        }
+        if (!view.Layers()) Command(frame, kCmdLayers);
+        if (!view.Layers() || !view.Layers()->Toggle(layer, static_cast<int>(column))) {
+            err << "script: there is no layer " << w[1] << "\n";
+            return false;
+        }
+        view.Refresh();
+        Pump();
+        return true;
+    }
+    if (cmd == "answer") {
+        if (!need(1)) return false;
+        if (w[1] == "yes") script.answer = win::IDYES;
+        else if (w[1] == "no") script.answer = win::IDNO;
+        else if (w[1] == "cancel") script.answer = win::IDCANCEL;
+        else {
+            err << "script: answer yes, no or cancel\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (!need(1)) return false;
+        Pump();
+        view.Refresh();
+        std::string error;
+        if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
+            err << "script: screenshot " << w[1] << ": " << error << "\n";
+            return false;
+        }
+        return true;
+    }
+    if (cmd == "quit") {
+        *quit = true;
+        return true;
+    }
+    err << "script: unknown command " << cmd << "\n";
+    return false;
+}
+
+int RunScript(CMainWindow& frame, const std::string& path, std::ostream& out, std::ostream& err) {
+    std::ifstream f(plat::MapPath(path));
+    if (!f) {
+        err << "script: cannot read " << path << "\n";
+        return 2;
+    }
+    Script().active = true;
+    InstallScriptMessageBoxes();
+    Pump();
+    int status = 0;
+    bool quit = false;
+    for (std::string line; !quit && std::getline(f, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!RunScriptLine(frame, line, out, err, &quit)) status = 1;
+    }
+    // The end of the script closes the program as its close box would.
+    if (!frame.QueryClose()) status = status ? status : 0;
+    return status;
+}
+
+}  // namespace importer_ui

@@ -1,0 +1,176 @@
+// PartCommit's run: the export through its window with the save dialog
+// answered or cancelled, the messages of a missing or broken part.3d, the
+// settings it reads and writes; then both programs run headless in a row,
+// PartFetch opening what PartCommit handed over.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/partcommit/core/PartStore.h"
+#include "apps/partcommit/tests/TextParts.h"
+#include "apps/partcommit/ui/CommitFrame.h"
+#include "lib/prtfile/CamPartFile.h"
+#include "platform/core/Process.h"
+#include "platform/core/Profile.h"
+#include "platform/win/Afx.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Window.h"
+
+namespace partcommit_ui {
+int CommitResourcesLinked();
+}
+
+using namespace partcommit_ui;
+using namespace textparts;
+namespace fs = std::filesystem;
+
+namespace {
+
+win::CWinApp theApp("PartCommitTest");
+
+const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
+const std::string kBracket = kSource + "/samples/partbridge/bracket.3d";
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class CommitApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommitResourcesLinked();
+        root = fs::temp_directory_path() / ("partcommit-app-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char* d : {"c/work", "c/parts", "c/mrv/parm", "c/mrv/parts"}) fs::create_directories(root / d);
+        ::setenv("KORVEN_ROOT", root.c_str(), 1);
+        ::unsetenv("PARMDIR");
+        win::WriteProfileString("Morvalen", "TMP", "C:\\WORK\\");
+        win::WriteProfileString("Morvalen", "MRVPATH", "C:\\MRV\\");
+        partbridge::ForgetSetupFolder();
+        CommitScript() = CommitScriptState{};
+        CommitScript().active = true;
+        // The pause after the export passes at once.
+        plat::SetTickSource([this] { return ticks += 1000; });
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, UINT) {
+            boxes.push_back(caption + ": " + text);
+            return static_cast<int>(win::IDOK);
+        });
+        std::ofstream(root / "c" / "work" / "part.3d") << Slurp(kBracket);
+        frame = std::make_unique<CommitFrame>();
+        ASSERT_TRUE(frame->Ready());
+    }
+    void TearDown() override {
+        frame.reset();
+        win::SetMessageBoxHook(nullptr);
+        plat::SetTickSource(nullptr);
+        CommitScript() = CommitScriptState{};
+        partbridge::ForgetSetupFolder();
+        fs::remove_all(root);
+    }
+    std::string HandOver() { return Slurp(root / "c" / "mrv" / "parm" / "CURRENTF.ILE"); }
+
+    fs::path root;
+    std::unique_ptr<CommitFrame> frame;
+    std::vector<std::string> boxes;
+    std::uint32_t ticks = 0;
+};
+
+TEST_F(CommitApp, TheExportWritesThePartAndHandsItsNameOver) {
+    EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Export To VORDA CAD/CAM");
+    win::WriteProfileString("Morvalen", "WorldRect", nullptr);
+    CommitScript().file = "C:\\PARTS\\BRACKET1";  // typed without extension
+    EXPECT_EQ(frame->RunExport(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(CommitScript().dialogs, 1);
+    const fs::path out = root / "c" / "parts" / "BRACKET1.prt";
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(HandOver(), "BRACKET1");
+    EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Export To VORDA CAD/CAM - BRACKET1");
+    EXPECT_EQ(win::GetProfileString("Morvalen", "WorldRect", ""), "-20.0,-20.0,20.0,20.0");
+    const std::string bytes = Slurp(out);
+    prt::CamPartFile parsed;
+    std::string error;
+    ASSERT_TRUE(prt::ReadCamPart({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, parsed, &error))
+        << error;
+    // Two circles and a slot, four boundary lines, two bend lines.
+    std::vector<int> kinds;
+    int construction = 0;
+    for (const auto& r : parsed.records) {
+        kinds.push_back(r.kind);
+        construction += r.attr == 0x0040;
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{1, 1, 6, 4, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(construction, 2);
+}
+
+TEST_F(CommitApp, NothingIsWrittenWhenThereIsNothingToWrite) {
+    const struct {
+        const char* name;
+        std::string part3d;  // empty: no file
+        std::optional<std::string> answer;
+        const char* message;  // empty: none
+        int dialogs;
+    } cases[] = {
+        {"cancelled dialog", Slurp(kBracket), std::nullopt, "", 1},
+        {"missing part.3d", "", std::string("C:\\PARTS\\X.prt"), "Error!: Part.3d does not exist !", 0},
+        {"a flange whose parent is not there",
+         Header(1) + FlangeText(1, 0, Loop(0, Rect(0, 0, 10, 10))) + FlangeText(2, 9, Loop(0, Rect(0, 0, 10, 5))),
+         std::string("C:\\PARTS\\X.prt"), "Error!: Error saving VORDA CAD/CAM file !", 1},
+        {"a part of no flange", Header(1), std::string("C:\\PARTS\\X.prt"), "Error!: Error saving VORDA CAD/CAM file !",
+         1},
+        {"a folder that is not there", Slurp(kBracket), std::string("C:\\NOWHERE\\X.prt"),
+         "Error!: Error opening VORDA CAD/CAM file !", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "c" / "work" / "part.3d");
+        if (!c.part3d.empty()) std::ofstream(root / "c" / "work" / "part.3d") << c.part3d;
+        boxes.clear();
+        CommitScript().dialogs = 0;
+        CommitScript().file = c.answer;
+        frame->RunExport();
+        EXPECT_EQ(CommitScript().dialogs, c.dialogs);
+        if (*c.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.message);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_TRUE(fs::is_empty(root / "c" / "parts"));
+        EXPECT_FALSE(fs::exists(root / "c" / "mrv" / "parm" / "CURRENTF.ILE"));
+    }
+}
+
+int RunProgram(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CommitApp, BothProgramsRunHeadlessOneAfterTheOther) {
+    frame.reset();
+    win::WriteProfileString("Morvalen", "QXZ_DEFAULT_SETUP_PATH", "C:\\MRV\\PARM\\");
+    const fs::path script = root / "fetch.txt";
+    std::ofstream(script) << "screenshot " << (root / "fetch.png").string() << "\nquit\n";
+    const std::string env = "KORVEN_ROOT=" + root.string() + " QT_QPA_PLATFORM=offscreen ";
+    ASSERT_EQ(RunProgram(env + PARTCOMMIT_PROGRAM + " 'C:\\MRV\\PARTS\\BRACKET2.prt'"), 0);
+    EXPECT_EQ(HandOver(), "BRACKET2");
+    ASSERT_EQ(RunProgram(env + PARTFETCH_PROGRAM + " --script " + script.string()), 0);
+    const std::string views = Slurp(root / "c" / "work" / "VIEWLIFTER.IMP");
+    ASSERT_FALSE(views.empty());
+    // Fourteen segments: the six lines of the outline and the two bend
+    // lines, the slot's two lines and two arcs, the halves of the circles.
+    EXPECT_EQ(views.substr(0, views.find("\r\n")), "14 8 6");
+    EXPECT_TRUE(fs::exists(root / "fetch.png"));
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// PartFetch's window under scripted input: the start-up's choice of part,
+// the menu and tool bar states, Toggle Line Type picks with a pixel check
+// along the line, the zoom box, Pan, Print, the version box, load failures.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/partcommit/core/PartStore.h"
+#include "apps/partfetch/ui/FetchFrame.h"
+#include "apps/partfetch/ui/FetchIds.h"
+#include "apps/partfetch/ui/FetchScript.h"
+#include "lib/prtfile/CamPartFile.h"
+#include "platform/core/Profile.h"
+#include "platform/win/Afx.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
+#include "platform/win/Menu.h"
+#include "platform/win/Message.h"
+#include "platform/win/Print.h"
+#include "platform/win/Window.h"
+
+namespace partfetch_ui {
+int FetchResourcesLinked();
+}
+
+using namespace partfetch_ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+win::CWinApp theApp("PartFetchTest");
+
+struct Box {
+    std::string caption, text;
+};
+
+class FetchApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FetchResourcesLinked();
+        root = fs::temp_directory_path() / ("fetch-app-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "c" / "cfg");
+        fs::create_directories(root / "c" / "mrv" / "parts");
+        fs::create_directories(root / "c" / "tmp");
+        ::setenv("KORVEN_ROOT", root.c_str(), 1);
+        ::unsetenv("PARMDIR");
+        win::WriteProfileString("Morvalen", "QXZ_DEFAULT_SETUP_PATH", "C:\\CFG\\");
+        win::WriteProfileString("Morvalen", "MRVPATH", "C:\\MRV\\");
+        win::WriteProfileString("Morvalen", "TMP", "C:\\TMP\\");
+        partbridge::ForgetSetupFolder();
+        FetchScript() = FetchScriptState{};
+        FetchScript().active = true;
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, UINT) {
+            boxes.push_back({caption, text});
+            return static_cast<int>(win::IDOK);
+        });
+        // A 200 x 100 rectangle of four lines with a circle in it.
+        prt::CamPartWriter w;
+        w.SetExtents(200, 100);
+        const float lines[4][4] = {{0, 0, 200, 0}, {200, 0, 0, 100}, {200, 100, -200, 0}, {0, 100, 0, -100}};
+        for (const auto& l : lines) {
+            const float v[4] = {l[2], l[3], 0, 0};
+            w.Add(4, 0, l[0], l[1], v);
+        }
+        const float r[1] = {20};
+        w.Add(1, 0, 100, 50, r);
+        part = (root / "c" / "mrv" / "parts" / "PART1.prt").string();
+        std::string error;
+        ASSERT_TRUE(w.Save(part, &error)) << error;
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+        win::SetMessageBoxHook(nullptr);
+        win::SetModalHook(nullptr);
+        win::SetPrintTarget(win::PrintTarget::Automatic);
+        FetchScript() = FetchScriptState{};
+        partbridge::ForgetSetupFolder();
+        fs::remove_all(root);
+    }
+    void Start(const std::string& startPath = {}) {
+        frame = std::make_unique<FetchFrame>(startPath);
+        ASSERT_TRUE(frame->Ready());
+        theApp.m_pMainWnd = frame.get();
+        Pump();
+    }
+    static void Pump() {
+        for (int i = 0; i < 4; ++i) {
+            win::MSG m;
+            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+                if (!theApp.PreTranslateMessage(&m)) {
+                    win::TranslateMessage(&m);
+                    win::DispatchMessage(&m);
+                }
+            }
+        }
+    }
+    void Menu(unsigned id) {
+        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
+        Pump();
+    }
+    bool Enabled(unsigned id) {
+        const UINT s = win::GetMenuState(win::GetMenu(frame->Handle()), id, win::MF_BYCOMMAND);
+        return !(s & (win::MF_GRAYED | win::MF_DISABLED));
+    }
+    FetchView& View() { return *frame->View(); }
+    void Click(const IntPoint& p) {
+        View().MouseButtonDown(MouseEvent(0, p));
+        View().MouseButtonUp(MouseEvent(0, p));
+        Pump();
+    }
+    // Dark pixels along the segment between two world points, of those looked at.
+    std::pair<int, int> InkAlong(const Point2d& a, const Point2d& b) {
+        win::HDC dc = win::GetDC(View().Handle());
+        const int h = View().ClientArea().Top();
+        int dark = 0, seen = 0;
+        for (int i = 5; i <= 95; ++i) {
+            const Point2d p(a.x() + (b.x() - a.x()) * i / 100.0, a.y() + (b.y() - a.y()) * i / 100.0);
+            const IntPoint px = View().WorldToPixel(p);
+            const win::COLORREF c = win::GetPixel(dc, px.X(), h - px.Y());
+            ++seen;
+            dark += win::GetRValue(c) + win::GetGValue(c) + win::GetBValue(c) < 300;
+        }
+        win::ReleaseDC(View().Handle(), dc);
+        return {dark, seen};
+    }
+    std::string ViewsFile() {
+        std::ifstream f(root / "c" / "tmp" / "VIEWLIFTER.IMP", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    void HandOver(const std::string& name) {
+        std::ofstream(root / "c" / "cfg" / "CURRENTF.ILE", std::ios::binary) << name;
+    }
+
+    fs::path root;
+    std::string part;
+    std::unique_ptr<FetchFrame> frame;
+    std::vector<Box> boxes;
+};
+
+TEST_F(FetchApp, WithoutAPartOnlyOpenIsEnabledAndTheDesignerMenuHasNoHelp) {
+    for (const char* sysType : {"", "designer 2"}) {
+        SCOPED_TRACE(sysType);
+        win::WriteProfileString("Morvalen", "SysType", sysType);
+        FetchScript().dialogs = 0;
+        Start();
+        EXPECT_EQ(FetchScript().dialogs, 1) << "no hand-over: the dialog opens (cancelled here)";
+        for (unsigned id : {kCmdPrint, kCmdZoomIn, kCmdZoomOut, kCmdZoomAll, kCmdToggle, kCmdPan})
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_TRUE(Enabled(kCmdOpen));
+        for (unsigned id : {kCmdToggle, kCmdZoomIn, kCmdZoomAll, kCmdPrint})
+            EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(id)) << id;
+        EXPECT_TRUE(frame->ToolBar().IsButtonEnabled(kCmdOpen));
+        const bool designer = *sysType != 0;
+        EXPECT_EQ(frame->MenuId(), designer ? kMenuDesigner : kMenuStandard);
+        EXPECT_EQ(win::GetMenuItemCount(win::GetMenu(frame->Handle())), designer ? 4 : 5);
+        // Ctrl+V shows the release text in both menus.
+        boxes.clear();
+        win::SetFocus(frame->Handle());
+        win::SimulateKey(win::VK_CONTROL, true);
+        win::SimulateKeyPress('V');
+        win::SimulateKey(win::VK_CONTROL, false);
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "");
+        EXPECT_EQ(boxes[0].text, " Release 4.2,Internal  Version 002.002");
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+    }
+}
+
+TEST_F(FetchApp, TheHandOverChoosesTheFirstPart) {
+    std::ofstream(root / "c" / "mrv" / "parts" / "LONGNAME9.prt", std::ios::binary)
+        << std::ifstream(part, std::ios::binary).rdbuf();
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {{"PART1", true}, {"LONGNAME9", true}, {"NOSUCHONE", false}, {"..\\PART1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandOver(c.name);
+        FetchScript().dialogs = 0;
+        Start();
+        EXPECT_EQ(View().HasSegments(), c.loads);
+        EXPECT_EQ(FetchScript().dialogs, c.loads ? 0 : 1);
+        // The title drops the part's name at the end of the start-up.
+        EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - ");
+        if (c.loads) EXPECT_NE(ViewsFile().find("\r\n"), std::string::npos);
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+        fs::remove(root / "c" / "tmp" / "VIEWLIFTER.IMP");
+    }
+}
+
+TEST_F(FetchApp, ToggleLineTypeRedrawsThePickedLine) {
+    Start(part);
+    ASSERT_TRUE(View().HasSegments());
+    const std::string views = ViewsFile();
+    ASSERT_FALSE(views.empty());
+    const Point2d a(0, 0), b(200, 0);  // the bottom line, ring position 1
+    auto [dark, seen] = InkAlong(a, b);
+    EXPECT_EQ(dark, seen) << "solid after the load";
+
+    Menu(kCmdToggle);
+    EXPECT_EQ(View().Prompt()->Message(), kStrToggle);
+    const IntPoint near = View().WorldToPixel(Point2d(100, 2));
+    Click(near);
+    EXPECT_EQ(View().Picker()->LastPicked(), 1);
+    EXPECT_EQ(View().Reader().LineType(1), 1);
+    std::tie(dark, seen) = InkAlong(a, b);
+    EXPECT_GT(dark, 0);
+    EXPECT_LT(dark, seen * 3 / 4) << "dotted";
+    Click(near);
+    EXPECT_EQ(View().Reader().LineType(1), 0);
+    std::tie(dark, seen) = InkAlong(a, b);
+    EXPECT_EQ(dark, seen) << "solid again";
+    // Far from everything the nearest segment still toggles: the top line.
+    Click(View().WorldToPixel(Point2d(100, 160)));
+    EXPECT_EQ(View().Picker()->LastPicked(), 3);
+    EXPECT_EQ(View().Reader().LineType(3), 1);
+    EXPECT_EQ(ViewsFile(), views) << "the views file is written at load time only";
+}
+
+TEST_F(FetchApp, AfterAZoomBoxAClickChangesNothing) {
+    Start(part);
+    Menu(kCmdZoomIn);
+    EXPECT_EQ(View().Prompt()->Message(), kStrZoomInBox);
+    const Rect2d before = View().GetWorldWindow();
+    const IntPoint p = View().WorldToPixel(Point2d(20, 10)), q = View().WorldToPixel(Point2d(120, 60));
+    View().MouseButtonDown(MouseEvent(0, p));
+    View().MouseMove(MouseEvent(0, q));
+    View().MouseButtonUp(MouseEvent(0, q));
+    Pump();
+    const Rect2d after = View().GetWorldWindow();
+    EXPECT_LT(after.Width(), before.Width() * 0.7);
+    EXPECT_EQ(View().Prompt()->Message(), kStrDefineFlange);
+    Click(View().WorldToPixel(Point2d(50, 1)));
+    EXPECT_EQ(View().Reader().LineType(1), 0);
+    EXPECT_EQ(View().Picker()->LastPicked(), 0);
+    // A slip of a few pixels is no box.
+    Menu(kCmdZoomIn);
+    View().MouseButtonDown(MouseEvent(0, IntPoint(100, 100)));
+    View().MouseButtonUp(MouseEvent(0, IntPoint(105, 103)));
+    EXPECT_DOUBLE_EQ(View().GetWorldWindow().Width(), after.Width());
+}
+
+TEST_F(FetchApp, PanMovesThePictureWithTheMouse) {
+    Start(part);
+    Menu(kCmdPan);
+    EXPECT_EQ(View().Prompt()->Message(), kStrPan);
+    const Point2d corner(0, 0);
+    const IntPoint before = View().WorldToPixel(corner);
+    View().MouseButtonDown(MouseEvent(0, IntPoint(100, 100)));
+    View().MouseMove(MouseEvent(0, IntPoint(130, 100)));
+    View().MouseButtonUp(MouseEvent(0, IntPoint(150, 100)));
+    Pump();
+    const IntPoint after = View().WorldToPixel(corner);
+    EXPECT_NEAR(after.X() - before.X(), 50, 1);
+    EXPECT_NEAR(after.Y() - before.Y(), 0, 1);
+    EXPECT_EQ(View().Prompt()->Message(), kStrPan);
+    const Rect2d w = View().GetWorldWindow();
+    Click(IntPoint(80, 80));
+    EXPECT_DOUBLE_EQ(View().GetWorldWindow().X1(), w.X1()) << "a click without movement";
+}
+
+TEST_F(FetchApp, PrintPutsThePartOnAPage) {
+    Start(part);
+    win::SetPrintTarget(win::PrintTarget::Images);
+    win::SetModalHook([](win::HWND) { win::SimulateKeyPress(win::VK_RETURN); });
+    Menu(kCmdPrint);
+    const auto pages = win::LastPrintedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    int dark = 0;
+    for (std::uint32_t c : pages[0].pixels) dark += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 300;
+    EXPECT_GT(dark, 200);
+}
+
+TEST_F(FetchApp, APartThatCannotBeReadLeavesTheWindowEmpty) {
+    Start(part);
+    ASSERT_TRUE(View().HasSegments());
+    fs::remove(root / "c" / "tmp" / "VIEWLIFTER.IMP");
+    const fs::path damaged = root / "damaged.prt", newer = root / "v5.prt";
+    std::string bytes;
+    {
+        std::ifstream f(part, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, 100);
+    bytes[0] = 5;
+    std::ofstream(newer, std::ios::binary) << bytes;
+    const struct {
+        fs::path file;
+        const char* text;
+    } cases[] = {{damaged, "Cannot open VORDA CAD/CAM file !"},
+                 {newer, "Different current VORDA CAD/CAM file version."},
+                 {root / "missing.prt", "Cannot open VORDA CAD/CAM file !"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        boxes.clear();
+        FetchScript().file = c.file.string();
+        Menu(kCmdOpen);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error!");
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_FALSE(View().HasSegments());
+        EXPECT_FALSE(Enabled(kCmdZoomAll));
+        EXPECT_FALSE(fs::exists(root / "c" / "tmp" / "VIEWLIFTER.IMP"));
+    }
+    // A cancelled dialog changes nothing and says nothing.
+    boxes.clear();
+    FetchScript().file.reset();
+    Menu(kCmdOpen);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FetchApp, AViewsFileThatCannotBeWrittenIsSaid) {
+    win::WriteProfileString("Morvalen", "TMP", "C:\\NOWHERE\\");
+    Start();
+    boxes.clear();
+    FetchScript().file = part;
+    Menu(kCmdOpen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error opening file VIEWLIFTER.IMP.");
+    // The part itself is loaded.
+    EXPECT_TRUE(View().HasSegments());
+    EXPECT_TRUE(Enabled(kCmdZoomAll));
+    EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - PART1");
+}
+
+}  // namespace

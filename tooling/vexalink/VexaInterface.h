@@ -1,0 +1,274 @@
+// The host's view of the bridge to the Vexa sheet-metal database product:
+// an abstract class whose operations build the bridge's records field by
+// field (machines, tool inventories, turrets, setting plans, sheets), hand
+// them to a product function and read back what the product filled in.
+// The operations keep the product's historical spellings ("Itrator",
+// "Clearence", "Thinkness"); hosts call them by these names and in this
+// order (the table of virtual functions is the contract).
+//
+// Texts: setters copy into the record's field (cut to it) or, for setting
+// plans and sheets, store the caller's pointer, which must stay valid until
+// the product call that reads it has returned. Getters of texts copy the
+// field with its terminator into the caller's buffer when it is not null.
+// Indexed setters ignore indices outside their range; indexed getters give 0.
+#pragma once
+
+#include <cstdint>
+
+#define VEXALINK_API __attribute__((visibility("default")))
+
+namespace vexa {
+
+class VEXALINK_API VexaInterface {
+public:
+    VexaInterface();
+    VexaInterface(const VexaInterface& other);
+    VexaInterface& operator=(const VexaInterface& other);
+
+    virtual void SetResourceHandle(int which) = 0;
+    virtual int ZqCheckVK220Type() = 0;
+    virtual int ZqCheckVexa(const char* user, short version, short* productVersion) = 0;
+    virtual int ZqGetVexaUnit() = 0;
+    virtual int ZqGetToolNameFromTurret(const char* layout, int stationID, char* toolName, char* toolComment, int bufferSize) = 0;
+    virtual int ZqVexaMacInfoDownward(const char* machineName, int mode) = 0;
+    virtual void GetMacName(char* name) = 0;
+    virtual bool GetMacMacroMemoryFlag() = 0;
+    virtual int GetMacMacroMemory() = 0;
+    virtual float GetMacMinYForRep() = 0;
+    virtual float GetMacMaxReposition() = 0;
+    virtual int GetMacType() = 0;
+    virtual float GetClampDZX() = 0;
+    virtual float GetClampDZY() = 0;
+    virtual float GetTableSizeX() = 0;
+    virtual float GetTableSizeY() = 0;
+    virtual int GetClampCount() = 0;
+    virtual float GetClampLocation(int index) = 0;
+    virtual float GetClampMaxPos() = 0;
+    virtual float GetClampMinDist() = 0;
+    virtual float GetClampSizeX() = 0;
+    virtual float GetClampSizeY() = 0;
+    virtual int GetHolderShape() = 0;
+    virtual float GetHolderSizeX() = 0;
+    virtual float GetHolderSizeY() = 0;
+    virtual float GetLeftHolderDis() = 0;
+    virtual float GetRightHolderDis() = 0;
+    virtual int GetWorkChuteCount() = 0;
+    virtual void GetWorkChuteRect(int index, float& a, float& b, float& c, float& d) = 0;
+    virtual int GetWorkChuteDropSide() = 0;
+    virtual bool GetPDCFlag() = 0;
+    virtual void GetPunchOT(float& a, float& b, float& c, float& d) = 0;
+    virtual void GetCuttingOT(float& a, float& b, float& c, float& d) = 0;
+    virtual bool ZqVexaCreateMacInfo() = 0;
+    virtual void SetMacroMemoryFlag(bool flag) = 0;
+    virtual void SetMacroMemory(int memory) = 0;
+    virtual void SetAutoRepositionFlag(bool flag) = 0;
+    virtual void SetMinYForRep(float y) = 0;
+    virtual void SetMaxReposition(float distance) = 0;
+    virtual void SetMacType(int type) = 0;
+    virtual void SetTableSize(float x, float y) = 0;
+    virtual void SetClampCount(int count) = 0;
+    virtual void SetClampLocation(int index, float location) = 0;
+    virtual void SetClampMaxPos(float position) = 0;
+    virtual void SetClampMinDist(float distance) = 0;
+    virtual void SetClampSize(float x, float y) = 0;
+    virtual void SetHolderShape(int shape) = 0;
+    virtual void SetHolderSize(float x, float y) = 0;
+    virtual void SetWorkChuteCount(int count) = 0;
+    virtual void SetWorkChuteSize(int index, float a, float b, float c, float d) = 0;
+    virtual void SetWorkChuteDropSide(int side) = 0;
+    virtual void SetPDCFlag(bool flag) = 0;
+    virtual void SetMacName(const char* name) = 0;
+    virtual int ZqVexaMacInfoUpward() = 0;
+    virtual int ZqVexaToolInvDownward() = 0;
+    virtual int ZqVexaToolInvUpward() = 0;
+    virtual bool ZqVexaCreateZqToolInv() = 0;
+    virtual bool ZqVexaCreateResToolInv() = 0;
+    virtual bool ZqVexaCreateToolInfo() = 0;
+    virtual bool AttachToolInfoToZqInv() = 0;
+    virtual void ReleaseToolInv() = 0;
+    virtual bool ResetZqToolItrator() = 0;
+    virtual bool ResetResToolItrator() = 0;
+    virtual bool NextZqToolInfo() = 0;
+    virtual bool NextResToolInfo() = 0;
+    virtual void SetToolInfo_ToolID(int id) = 0;
+    virtual void SetToolInfo_OldToolID(int id) = 0;
+    virtual void SetToolInfo_ToolName(const char* name) = 0;
+    virtual void SetToolInfo_ToolComment(const char* comment) = 0;
+    virtual void SetToolInfo_ToolSize(float size) = 0;
+    virtual void SetToolInfo_ToolType(int type) = 0;
+    virtual void SetToolInfo_ToolDimension(float a, float b, float c) = 0;
+    virtual void SetToolInfo_ShapeID(int id) = 0;
+    virtual void SetToolInfo_SPTFilePath(const char* path) = 0;
+    virtual void SetToolInfo_ToolAngleCount(int count) = 0;
+    virtual void SetToolInfo_ToolAngle(int index, float angle) = 0;
+    virtual void SetToolInfo_ToolClearenceCnt(int count) = 0;
+    virtual void SetToolInfo_ToolClearence(int index, float clearance) = 0;
+    virtual int GetToolInfo_ToolID() = 0;
+    virtual int GetToolInfo_OldToolID() = 0;
+    virtual void GetToolInfo_ToolName(char* name) = 0;
+    virtual void GetToolInfo_ToolComment(char* comment) = 0;
+    virtual float GetToolInfo_ToolSize() = 0;
+    virtual int GetToolInfo_ToolType() = 0;
+    virtual void GetToolInfo_ToolDimension(float& a, float& b, float& c) = 0;
+    virtual int GetToolInfo_ShapeID() = 0;
+    virtual void GetToolInfo_SPTFilePath(char* path) = 0;
+    virtual int GetToolInfo_ToolAngleCount() = 0;
+    virtual float GetToolInfo_ToolAngle(int index) = 0;
+    virtual int GetToolInfo_ToolClearenceCnt() = 0;
+    virtual float GetToolInfo_ToolClearence(int index) = 0;
+    virtual int ZqVexaToolLayoutDownward(const char* layout) = 0;
+    virtual int ZqVexaToolLayoutUpward(const char* layout) = 0;
+    virtual bool ZqVexaCreateZqTurret() = 0;
+    virtual bool ZqVexaCreateResTurret() = 0;
+    virtual void SetOrgZqStationCount(int count) = 0;
+    virtual void SetOrgZqTurretName(const char* name) = 0;
+    virtual int GetOrgZqStationCount() = 0;
+    virtual void GetOrgZqTurretName(char* name) = 0;
+    virtual void SetResStationCount(int count) = 0;
+    virtual void SetResTurretName(const char* name) = 0;
+    virtual int GetResStationCount() = 0;
+    virtual void GetResTurretName(char* name) = 0;
+    virtual bool ZqVexaCreateStation() = 0;
+    virtual bool AttachStationToOrgZqTurret() = 0;
+    virtual bool AttachStationToResTurret() = 0;
+    virtual void ReleaseTurret() = 0;
+    virtual bool ResetZqStationItrator() = 0;
+    virtual bool ResetResStationItrator() = 0;
+    virtual bool NextZqStationInfo() = 0;
+    virtual bool NextResStationInfo() = 0;
+    virtual void SetStation_StationID(int id) = 0;
+    virtual void SetStation_Size(float size) = 0;
+    virtual void SetStation_Type(int type) = 0;
+    virtual void SetStation_KeyedCount(int count) = 0;
+    virtual void SetStation_KeyAngle(int index, float angle) = 0;
+    virtual void SetStation_ToolID(int id) = 0;
+    virtual void SetStation_ToolAngle(float angle) = 0;
+    virtual void SetStation_StationOT(float a, float b, float c, float d) = 0;
+    virtual void SetStation_MultiToolType(int type) = 0;
+    virtual void SetStation_MultiToolParentToolNum(int number) = 0;
+    virtual bool AttachStationMultiToolStationNo(int stationNo) = 0;
+    virtual void SetStation_VKToolToolID(int id) = 0;
+    virtual void SetStation_VKToolOldToolD(int id) = 0;
+    virtual void SetStation_VKToolToolName(const char* name) = 0;
+    virtual void SetStation_VKToolToolComment(const char* comment) = 0;
+    virtual void SetStation_VKToolToolSize(float size) = 0;
+    virtual void SetStation_VKToolToolType(int type) = 0;
+    virtual void SetStation_VKToolShapeID(int id) = 0;
+    virtual void SetStation_VKToolToolDimension(float a, float b, float c) = 0;
+    virtual void SetStation_VKToolSPTFilePath(const char* path) = 0;
+    virtual void SetStation_VKToolToolAngleCount(int count) = 0;
+    virtual void SetStation_VKToolToolAngle(int index, float angle) = 0;
+    virtual void SetStation_VKToolToolClearenceCnt(int count) = 0;
+    virtual void SetStation_VKToolToolClearence(int index, float clearance) = 0;
+    virtual int GetStation_StationID() = 0;
+    virtual float GetStation_Size() = 0;
+    virtual int GetStation_Type() = 0;
+    virtual int GetStation_KeyedCount() = 0;
+    virtual float GetStation_KeyAngle(int index) = 0;
+    virtual int GetStation_ToolID() = 0;
+    virtual float GetStation_ToolAngle() = 0;
+    virtual void GetStation_StationOT(float& a, float& b, float& c, float& d) = 0;
+    virtual int GetStation_MultiToolType() = 0;
+    virtual int GetStation_MultiToolParentToolNum() = 0;
+    virtual int GetStation_VKToolToolID() = 0;
+    virtual int GetStation_VKToolOldToolD() = 0;
+    virtual void GetStation_VKToolToolName(char* name) = 0;
+    virtual void GetStation_VKToolToolComment(char* comment) = 0;
+    virtual float GetStation_VKToolToolSize() = 0;
+    virtual int GetStation_VKToolToolType() = 0;
+    virtual int GetStation_VKToolShapeID() = 0;
+    virtual void GetStation_VKToolToolDimension(float& a, float& b, float& c) = 0;
+    virtual void GetStation_VKToolSPTFilePath(char* path) = 0;
+    virtual int GetStation_VKToolToolAngleCount() = 0;
+    virtual float GetStation_VKToolToolAngle(int index) = 0;
+    virtual int GetStation_VKToolToolClearenceCnt() = 0;
+    virtual float GetStation_VKToolToolClearence(int index) = 0;
+    virtual std::uint32_t ZqVexaSettingPlan() = 0;
+    virtual bool ZqVexaCreateSettingPlanData() = 0;
+    virtual void SetSettingPlan_MachineType(int type) = 0;
+    virtual void SetSettingPlan_MachineCode(int code) = 0;
+    virtual void SetSettingPlan_Thickness(float thickness) = 0;
+    virtual void SetSettingPlan_MachineName(const char* name) = 0;
+    virtual void SetSettingPlan_MaterialName(const char* name) = 0;
+    virtual void SetSettingPlan_LasMatName(const char* name) = 0;
+    virtual int GetSettingPlan_MachineType() = 0;
+    virtual int GetSettingPlan_MachineCode() = 0;
+    virtual float GetSettingPlan_Thickness() = 0;
+    virtual void GetSettingPlan_MachineName(char* name) = 0;
+    virtual void GetSettingPlan_MaterialName(char* name) = 0;
+    virtual void GetSettingPlan_LasMatName(char* name) = 0;
+    virtual std::uint32_t ZqGetPartFromVexa(const char* partName, const char* folderName, const char* machineName, const char* materialName, double* sizeX, double* sizeY, double* thickness) = 0;
+    virtual int ZqGetShtFromVexa(const char* sheetName, const char* outFile) = 0;
+    virtual std::uint32_t ZqSaveSheetToVexa() = 0;
+    virtual std::uint32_t ZqCheckSheetInfo() = 0;
+    virtual bool ZqVexaCreateSheetInfo() = 0;
+    virtual void SetSheetInfo_MachineType(int type) = 0;
+    virtual void SetSheetInfo_TempFolder(const char* folder) = 0;
+    virtual void SetSheetInfo_SheetName(const char* name) = 0;
+    virtual void SetSheetInfo_SheetComment(const char* comment) = 0;
+    virtual void SetSheetInfo_FolderName(const char* name) = 0;
+    virtual void SetSheetInfo_MachineName(const char* name) = 0;
+    virtual void SetSheetInfo_MaterialName(const char* name) = 0;
+    virtual void SetSheetInfo_MatThinkness(double thickness) = 0;
+    virtual void SetSheetInfo_SheetSize(double x, double y) = 0;
+    virtual void SetSheetInfo_ProcessTime(double time) = 0;
+    virtual void SetSheetInfo_LasMatName(const char* name) = 0;
+    virtual void SetSheetInfo_ToolLayoutName(const char* name) = 0;
+    virtual void SetSheetInfo_ClampCount(int count) = 0;
+    virtual void SetSheetInfo_ClampLocation(int index, double location) = 0;
+    virtual void SetSheetInfo_InitSPmPncInfo12346() = 0;
+    virtual const char* GetVexSheetComment() = 0;
+    virtual const char* GetVexFolderName() = 0;
+    virtual const char* GetVexMaterialName() = 0;
+    virtual const char* GetVexMachineName() = 0;
+    virtual const char* GetVexLasMaterialName() = 0;
+    virtual const char* GetVexTurretName() = 0;
+    virtual double GetVexMaterialThickness() = 0;
+    virtual double GetVexProcessTime() = 0;
+    virtual bool CreateSheetInfo_SPmPncInfo5() = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_AtcHolder(int holder) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_FlgAtcZone(char flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_StationID(int id) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_StationRange(int range) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_ToolShape(int shape) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_ToolDimension(double a, double b, double c) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_Angle(double angle) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_ShapeSubCode(int code) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_AirBlowFlg(int flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_MCode(int first, int second) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_FlgUses(char flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_angTool(double angle) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_AiFlag(int flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_EcTool(int tool) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_AxisSpeed(int speed) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_ToolType(int type) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_VexToolName(const char* name) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_UpDownMcode(int code) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_MnfPattern(int pattern) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_LengthStroke(double length) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_FlagStay(short flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_StorageNo(int number) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_FlagStation(short flag) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_StationNo(int number) = 0;
+    virtual void SetSheetInfo_SPmPncInfo5_DieClearance(double clearance) = 0;
+    virtual bool AttachSPmPncInfo5() = 0;
+    virtual bool CreateRepeatPartInfo() = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_PartName(const char* name) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_LeftBottomX(double x) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_LeftBottomY(double y) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_RightTopX(double x) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_RightTopY(double y) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_NumXY(int x, int y) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_PitchXY(double x, double y) = 0;
+    virtual void SetSheetInfo_RepeatPartInfo_BaseXY(double x, double y) = 0;
+    virtual bool AttachRepeatPartInfo() = 0;
+    virtual bool CreateCmpPartInfo() = 0;
+    virtual void SetSheetInfo_CmpPartInfo_PartName(const char* name) = 0;
+    virtual void SetSheetInfo_CmpPartInfo_Size(double x, double y) = 0;
+    virtual void SetSheetInfo_CmpPartInfo_numParts(int count) = 0;
+    virtual bool AttachCmpPartInfo() = 0;
+    virtual void ReleaseSheetInfoList() = 0;
+    virtual ~VexaInterface();
+};
+
+}  // namespace vexa
