@@ -39,6 +39,7 @@ struct RemnantModule {
     double lastSheetSeconds = 0;
     int road = 0;              // 1 or 2 while the two roads of a sheet share its time
     double sheetSeconds = -1;  // the sheet's time, once set
+    bool roadASearched = false;  // road A ran its own placement search
     int longPartsFirst = 0;    // set while the long-part pass places
 };
 
@@ -273,8 +274,11 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
         if (m.road > 0) {
             // Road A places the main list alone, road B everything: B, which
             // usually wins, gets the larger share.
+            // When road A had nothing for the placer (only fillers on the
+            // sheet), B gets the whole of the sheet's time.
             if (m.sheetSeconds < 0) m.sheetSeconds = lim.seconds;
-            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : 0.85);
+            if (m.road == 1 && !m.longPartsFirst) m.roadASearched = true;
+            lim.seconds = m.sheetSeconds * (m.road == 1 ? 0.15 : m.roadASearched ? 0.85 : 1.0);
         }
         // The long parts placed ahead of the rest get a tenth.
         if (m.longPartsFirst) lim.seconds *= 0.1;
@@ -414,6 +418,7 @@ void ResetRemnantModule() {
     Module().budget = PlaceBudget{};
     Module().road = 0;
     Module().sheetSeconds = -1;
+    Module().roadASearched = false;
     Module().longPartsFirst = 0;
 }
 void ResetRemnantCounters() { Module().trialRecords = 0; }
@@ -426,7 +431,7 @@ void MarkLongPartPass(int on) { Module().longPartsFirst = on; }
 
 void SplitSheetSearchTime(int road) {
     Module().road = road;
-    if (road != 2) Module().sheetSeconds = -1;
+    if (road != 2) Module().sheetSeconds = -1, Module().roadASearched = false;
 }
 
 void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
