@@ -22,80 +22,36 @@ import sys
 
 import ezdxf
 from ezdxf.math import Vec3
+from judges import audit, check, counts, draw, failures, host_runner, listed_types
 
 HOST, WRITER_TEST, MAKE_SAMPLE, SAMPLE, WORK = sys.argv[1:6]
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
 ROOT = os.path.join(WORK, "root")  # the settings root of the host's runs
 os.makedirs(ROOT)
-LIB = os.path.join(WORK, "lib")
-os.makedirs(LIB)
-# DRAW loads its plug-ins by unversioned library names.
-for name in os.listdir("/usr/lib/x86_64-linux-gnu"):
-    if name.startswith("libTK") and name.endswith(".so.7"):
-        os.symlink(os.path.join("/usr/lib/x86_64-linux-gnu", name), os.path.join(LIB, name[:-2]))
-failures = []
+host = host_runner(HOST, ROOT)
 TOL = 1e-3
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-    return cond
-
-
-def host(*args, units=None):
-    with open(os.path.join(ROOT, "win.ini"), "w") as f:
-        if units is not None:
-            f.write("[Morvalen]\nUNITS=%s\n" % units)
-    env = dict(os.environ, KORVEN_ROOT=ROOT)
-    p = subprocess.run([HOST, *args], capture_output=True, text=True, timeout=120, env=env)
-    return p.returncode, p.stdout, p.stderr
-
-
-def draw(script):
-    path = os.path.join(WORK, "run.tcl")
-    with open(path, "w") as f:
-        f.write("pload MODELING XSDRAW\n" + script + "\nexit\n")
-    env = dict(os.environ, LD_LIBRARY_PATH=LIB)
-    p = subprocess.run(["occt-draw-7.6", "-b", "-f", path], capture_output=True, text=True, timeout=300, env=env)
-    return p.stdout
 
 
 def occt_read(igs):
     """IGES type counts, edge boxes and the whole box, in millimetres."""
-    out = draw(f"""igesread {igs} r *
+    out = draw(WORK, f"""igesread {igs} r *
 puts "TYPES [listtypes]"
 puts "BOX [bounding r -optimal]"
 set n [llength [explode r E]]
-for {{set i 1}} {{$i <= $n}} {{incr i}} {{ puts "EDGE [bounding r_$i -optimal]" }}""")
+for {{set i 1}} {{$i <= $n}} {{incr i}} {{ puts "EDGE [bounding r_$i -optimal]" }}""", load="MODELING XSDRAW")
     types, edges, box, loaded = {}, [], None, None
     for line in out.splitlines():
         w = line.split()
         if line.startswith("Total number of loaded entities"):
             loaded = int(w[-1].rstrip("."))
-        elif len(w) >= 3 and w[0].isdigit() and w[1].isdigit() and w[2].isdigit():
-            types[int(w[1])] = int(w[0])
         elif line.startswith("BOX "):
             box = [float(v) for v in w[1:7]]
         elif line.startswith("EDGE "):
             edges.append([float(v) for v in w[1:7]])
+        else:
+            listed_types(line, types)
     return types, edges, box, loaded, out
-
-
-def audit(path):
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-    check(not auditor.has_errors, f"{path}: ezdxf audit errors {[str(e.message) for e in auditor.errors]}")
-    return doc
-
-
-def counts(doc):
-    c = {}
-    for e in doc.modelspace():
-        c[e.dxftype()] = c.get(e.dxftype(), 0) + 1
-    return c
 
 
 def arc_points(e, steps=720):

@@ -17,22 +17,11 @@ import os
 import subprocess
 import sys
 
+from judges import check, draw, failures
+
 PROBE, DRAW, FIXTURES, WORK = sys.argv[1:5]
 HOST = sys.argv[5] if len(sys.argv) > 5 else None
 os.makedirs(WORK, exist_ok=True)
-LIB = os.path.join(WORK, "lib")
-os.makedirs(LIB, exist_ok=True)
-# DRAW loads its plug-ins by unversioned library names.
-for folder in ("/usr/lib/x86_64-linux-gnu", "/usr/lib"):
-    if not os.path.isdir(folder):
-        continue
-    for name in os.listdir(folder):
-        if name.startswith("libTK") and ".so." in name and name.count(".so.") == 1 and name.endswith(".7"):
-            link = os.path.join(LIB, name[:name.index(".so.") + 3])
-            if not os.path.lexists(link):
-                os.symlink(os.path.join(folder, name), link)
-failures = []
-
 # Millimetres per unit, by the reader's units code.
 MM = [25.4, 1, 304.8, 1609344, 1000, 1e6, 0.0254, 0.001, 10, 0.0000254]
 # Boxes worked out by hand where OCCT places nothing of its own.
@@ -41,26 +30,13 @@ BY_HAND = {"arrays.igs": [-6, -26, 0, 27, 15, 0], "chain.igs": [20, 5, 0, 25, 15
 TOLERANCE = {"conics.igs": 0.06, "splines.igs": 0.06, "surfaces.igs": 0.06}
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-
-
 def occt(path):
-    script = os.path.join(WORK, "run.tcl")
-    with open(script, "w") as f:
-        f.write(f"""pload MODELING DATAEXCHANGE
-igesread {path} r *
+    out = draw(WORK, f"""igesread {path} r *
 puts "TYPES [listtypes]"
-if {{[isdraw r]}} {{ puts "BOX [bounding r -optimal]" }} else {{ puts "BOX none" }}
-exit
-""")
-    env = dict(os.environ, LD_LIBRARY_PATH=LIB)
-    p = subprocess.run([DRAW, "-b", "-f", script], capture_output=True, text=True, timeout=300, env=env)
+if {{[isdraw r]}} {{ puts "BOX [bounding r -optimal]" }} else {{ puts "BOX none" }}""", exe=DRAW)
     types, box = {}, None
     in_types = False
-    for line in p.stdout.splitlines():
+    for line in out.splitlines():
         if line.startswith("TYPES"):
             in_types = True
             continue

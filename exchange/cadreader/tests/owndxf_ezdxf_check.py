@@ -26,19 +26,13 @@ import ezdxf
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dxfjudge import CHORD, EXACT, Grid, ezdxf_samples, moved, part_samples, read_part  # noqa: E402
+from judges import check, failures, librecad_drawings  # noqa: E402
 
 HOST, PROBE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 PARTS = os.path.join(WORK, "c", "MORVALEN", "PARTS")
 os.makedirs(os.path.join(WORK, "c", "tmp"), exist_ok=True)
 os.makedirs(PARTS, exist_ok=True)
 ENV = dict(os.environ, KORVEN_ROOT=WORK)
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def run(args):
@@ -127,9 +121,7 @@ judge("blocks", doc)
 
 # ---- 3. librecad-data ---------------------------------------------------------
 
-drawings = []
-for folder, _, files in os.walk("/usr/share/librecad"):
-    drawings += [os.path.join(folder, f) for f in sorted(files) if f.lower().endswith(".dxf")]
+drawings = librecad_drawings()
 check(len(drawings) > 100, f"librecad-data gives {len(drawings)} drawings")
 listfile = os.path.join(WORK, "librecad.txt")
 with open(listfile, "w") as f:

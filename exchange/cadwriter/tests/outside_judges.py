@@ -15,40 +15,17 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import sys
 
 import ezdxf
+from judges import audit, check, counts, draw, failures, host_runner, listed_types
 
 HOST, WORK = sys.argv[1:3]
 shutil.rmtree(WORK, ignore_errors=True)
 ROOT = os.path.join(WORK, "root")
 os.makedirs(os.path.join(ROOT, "c", "tmp"))
-LIB = os.path.join(WORK, "lib")
-os.makedirs(LIB)
-# DRAW loads its plug-ins by unversioned library names.
-for name in os.listdir("/usr/lib/x86_64-linux-gnu"):
-    if name.startswith("libTK") and name.endswith(".so.7"):
-        os.symlink(os.path.join("/usr/lib/x86_64-linux-gnu", name), os.path.join(LIB, name[:-2]))
-failures = []
+host = host_runner(HOST, ROOT, temp=os.path.join(WORK, "tmp"))
 TOL = 1e-3
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
-    return cond
-
-
-def host(*args, units=None):
-    with open(os.path.join(ROOT, "win.ini"), "w") as f:
-        if units is not None:
-            f.write("[Morvalen]\nUNITS=%s\n" % units)
-    env = dict(os.environ, KORVEN_ROOT=ROOT, TEMP=os.path.join(WORK, "tmp"))
-    os.makedirs(env["TEMP"], exist_ok=True)
-    p = subprocess.run([HOST, *args], capture_output=True, text=True, timeout=120, env=env)
-    return p.returncode, p.stdout, p.stderr
 
 
 PAYLOAD = {1: 1, 4: 4, 5: 5, 17: 0}
@@ -65,43 +42,15 @@ def part(records):
     return head + body + b"\0\0"
 
 
-def audit(path):
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-    check(not auditor.has_errors, f"{path}: ezdxf audit errors {[str(e.message) for e in auditor.errors]}")
-    others = [str(f.message) for f in auditor.fixes if "linetype dashed" not in str(f.message).lower()]
-    check(not others, f"{path}: ezdxf fixes {others}")
-    return doc
-
-
-def counts(doc):
-    c = {}
-    for e in doc.modelspace():
-        c[e.dxftype()] = c.get(e.dxftype(), 0) + 1
-    return c
-
-
-def draw(script):
-    path = os.path.join(WORK, "run.tcl")
-    with open(path, "w") as f:
-        f.write("pload MODELING DATAEXCHANGE\n" + script + "\nexit\n")
-    env = dict(os.environ, LD_LIBRARY_PATH=LIB)
-    p = subprocess.run(["occt-draw-7.6", "-b", "-f", path], capture_output=True, text=True, timeout=300, env=env)
-    return p.stdout
-
-
 def occt_read(igs):
-    out = draw(f"""igesread {igs} r *
+    out = draw(WORK, f"""igesread {igs} r *
 puts "TYPES [listtypes]"
 puts "BOX [bounding r -optimal]"
 """)
     types, box = {}, None
     for line in out.splitlines():
-        w = line.split()
-        if len(w) >= 3 and w[0].isdigit() and w[1].isdigit() and w[2].isdigit():
-            types[int(w[1])] = types.get(int(w[1]), 0) + int(w[0])
-        elif line.startswith("BOX "):
-            box = [float(v) for v in w[1:7]]
+        if not listed_types(line, types) and line.startswith("BOX "):
+            box = [float(v) for v in line.split()[1:7]]
     return types, box, out
 
 
@@ -118,7 +67,7 @@ for units, scale in ((None, 1.0), ("0", 25.4)):
     dxf = os.path.join(WORK, f"sample_{tag}.dxf")
     rc, out, err = host("cadwrite", sample, dxf, units=units)
     if check(rc == 0, f"cadwrite {dxf}: {err}"):
-        doc = audit(dxf)
+        doc = audit(dxf, fixes_allowed=("linetype dashed",))
         check(counts(doc) == {"CIRCLE": 1, "LINE": 1, "POINT": 1, "ARC": 2}, f"{dxf}: {counts(doc)}")
         line = next(e for e in doc.modelspace() if e.dxftype() == "LINE")
         check(abs(line.dxf.end.x - 4 * scale) < TOL and line.dxf.linetype.upper() in ("DASHED", "BYLAYER"),
@@ -158,7 +107,7 @@ if check(rc == 0 and os.path.exists(road), f"cadread: {err}"):
     back = os.path.join(WORK, "road_back.dxf")
     rc, out, err = host("cadwrite", road, back)
     if check(rc == 0, f"cadwrite road: {err}"):
-        doc = audit(back)
+        doc = audit(back, fixes_allowed=("linetype dashed",))
 
         def samples(space):
             pts = []

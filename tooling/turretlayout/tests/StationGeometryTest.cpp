@@ -75,4 +75,49 @@ TEST(StnRectTest, CentreOffsetBoundsAndZoomInverse) {
     EXPECT_EQ(StnRect(0, 0, 10, 10).contain(StnPoint(0, 5)), 0);
 }
 
+// The arithmetic is the unloader's (tested there); each operator here must
+// reach its own part of it.
+TEST(StnRectTest, EachOperatorReachesItsOwnRelation) {
+    const StnRect a(0, 0, 10, 10);
+    const StnRect inner(1, 1, 9, 9);
+    const StnRect touching(10, 0, 20, 10);
+    const StnRect near(0.0005f, 0, 10, 10.0005f);
+    const StnRect off(0, 0, 10.002f, 10);
+    // <, >, &, ==, != of a against each.
+    const struct {
+        const StnRect* o;
+        int less, greater, overlap, equal, unequal;
+    } cases[] = {
+        {&a, 1, 0, 1, 1, 0},     {&inner, 0, 1, 1, 0, 1}, {&touching, 0, 0, 1, 0, 1},
+        {&near, 0, 0, 1, 1, 0},  {&off, 1, 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.o->Left() + 100 * c.o->Right());
+        EXPECT_EQ(a < *c.o, c.less);
+        EXPECT_EQ(a > *c.o, c.greater);
+        EXPECT_EQ(a & *c.o, c.overlap);
+        EXPECT_EQ(a == *c.o, c.equal);
+        EXPECT_EQ(a != *c.o, c.unequal);
+    }
+    EXPECT_EQ(a.contain(StnPoint(0, 5)), 0);
+    EXPECT_EQ(a.contain(StnPoint(0.01f, 5)), 1);
+    EXPECT_TRUE(StnPoint(0, 0) == StnPoint(5e-7f, 0));
+    EXPECT_TRUE(StnPoint(0, 0) != StnPoint(0, 2e-6f));
+    EXPECT_TRUE(StnPoint(1, 9) < StnPoint(2, 0));
+    EXPECT_TRUE(StnPoint(2, 0) > StnPoint(1, 9));
+    EXPECT_EQ(StnPoint(0, 0).Dist(StnPoint(3, 4)), 5.0f);
+
+    StnRect r(0, 0, 10, 5);
+    r.Size(20, 9, GravTopRight);
+    EXPECT_FLOAT_EQ(r.Left(), -10);
+    EXPECT_FLOAT_EQ(r.Bottom(), -4);
+    EXPECT_FLOAT_EQ(r.Right(), 10);
+    EXPECT_FLOAT_EQ(r.Top(), 5);
+    r.Grow(0.5f);
+    EXPECT_FLOAT_EQ(r.Left(), -5);
+    EXPECT_FLOAT_EQ(r.Bottom(), -1.75f);
+    EXPECT_FLOAT_EQ(r.Right(), 5);
+    EXPECT_FLOAT_EQ(r.Top(), 2.75f);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/windows/tests/HatFrameFixture.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/geometry/View3d.h"
 #include "lib/window/OverlayDevice.h"
@@ -31,8 +32,6 @@ using shell::CMainWindow;
 
 shell::SheetSolverApp theApp;
 
-const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
-
 void SizeClient(win::HWND h, int w, int hgt) {
     win::RECT frame, client;
     win::GetWindowRect(h, &frame);
@@ -42,35 +41,8 @@ void SizeClient(win::HWND h, int w, int hgt) {
                       win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
 
-struct Triad : ::testing::Test {
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("shell-triad-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points, so the part checker is there.
-        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
-            std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / t,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        {
-            std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << root.string()
-                << "/\nTMP=" << root.string() << "/\n";
-        }
-        SetToleranceSet(&tolerances);
-        frame = std::make_unique<CMainWindow>(&tolerances);
-        theApp.m_pMainWnd = frame.get();
-        script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
-        Run("open " + kSource + "/samples/sheetsolver/hat.imp");
-        g = frame->Graphics();
-    }
-    void TearDown() override {
-        script.reset();
-        theApp.m_pMainWnd = nullptr;
-        frame.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void Run(const std::string& line) { ASSERT_TRUE(script->Run(line)) << line << ": " << script->Error(); }
+struct Triad : shelltest::HatFrame {
+    Triad() : HatFrame(theApp, "shell-triad-", 1e-9) {}
     void View(int code) {
         g->GetView()->SetStandard(code);
         g->ApplyWorldWindow();
@@ -80,13 +52,6 @@ struct Triad : ::testing::Test {
         const Point3d o = t.Unproject(t.ScreenPos());
         return t.Project(o + dir * g->PixelToWorldLength(t.ArmPixels()));
     }
-
-    std::filesystem::path root;
-    ToleranceSet tolerances{1e-9, 1e-9, 1e-9, 1e-9, 1e-9};
-    std::unique_ptr<CMainWindow> frame;
-    std::ostringstream out;
-    std::unique_ptr<shell::ScriptRunner> script;
-    GraphicsWindow* g = nullptr;
 };
 
 TEST_F(Triad, ArmsSeenEndOnAreLeftOutAndErasingGivesThePixelsBack) {

@@ -21,6 +21,7 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/windows/tests/HatFrameFixture.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/geometry/View3d.h"
@@ -36,37 +37,8 @@ using shell::CMainWindow;
 
 shell::SheetSolverApp theApp;
 
-const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
-
-struct Windows : ::testing::Test {
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("shell-windows-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points, so the part checker is there.
-        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
-            std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / t,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        {
-            std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << root.string()
-                << "/\nTMP=" << root.string() << "/\n";
-        }
-        SetToleranceSet(&tolerances);
-        frame = std::make_unique<CMainWindow>(&tolerances);
-        theApp.m_pMainWnd = frame.get();
-        script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
-        Run("open " + kSource + "/samples/sheetsolver/hat.imp");
-        g = frame->Graphics();
-    }
-    void TearDown() override {
-        script.reset();
-        theApp.m_pMainWnd = nullptr;
-        frame.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    void Run(const std::string& line) { ASSERT_TRUE(script->Run(line)) << line << ": " << script->Error(); }
+struct Windows : shelltest::HatFrame {
+    Windows() : HatFrame(theApp, "shell-windows-", 1e-15) {}
     Rect2d World() const { return g->GetWorldWindow(); }
     std::vector<WorkWindow*> AllModes() const {
         std::vector<WorkWindow*> all;
@@ -74,13 +46,6 @@ struct Windows : ::testing::Test {
         while (WorkWindow* w = WorkWindow::NextInTree(g, &cursor)) all.push_back(w);
         return all;
     }
-
-    std::filesystem::path root;
-    ToleranceSet tolerances{1e-15, 1e-15, 1e-15, 1e-15, 1e-15};
-    std::unique_ptr<CMainWindow> frame;
-    std::ostringstream out;
-    std::unique_ptr<shell::ScriptRunner> script;
-    GraphicsWindow* g = nullptr;
 };
 
 void ExpectSameRect(const Rect2d& a, const Rect2d& b) {
