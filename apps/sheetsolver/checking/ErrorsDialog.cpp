@@ -244,7 +244,10 @@ void ErrorsDialog::Process(int resolution) {
     if (restart_) {
         restart_ = 0;
         ShowStatus(2084);
-        if (document_) document_->ClearSelection(0);
+        if (document_) {
+            document_->ClearSelection(0);
+            if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
+        }
         checker_->Check(nullptr);
         const std::int32_t outer = parent_ ? parent_->GetReference(1) : 0;
         const std::int32_t inner = parent_ ? parent_->GetReference(0) : 0;
@@ -610,7 +613,11 @@ int ErrorsDialog::OnPartChanged() {
             warning.ChangeSize(Extent(parent_->ClientArea().Right(), warning.Size().Height()));
             warning.ChangePos(IntPoint(0, 0));
         }
+        // The inquiry must not edit the part while the user decides.
+        InquireView* inquiry = document_ ? document_->InquireWindow() : nullptr;
+        if (inquiry) inquiry->EnableAll(false);
         changeAnswer_ = warning.Execute(0);
+        if (inquiry) inquiry->EnableAll(true);
     }
     if (changeAnswer_ == cd::ChangeWarning::kAccept) {
         restart_ = 1;

@@ -64,4 +64,9 @@ public:
     virtual void Hide() = 0;
     // The active window changed; refresh when its display mode differs.
     virtual void WindowChanged(bool otherDisplayMode) = 0;
+    // Closes the Add Line and Add Arc windows: commands that rebuild the
+    // model call it first, so no add window holds a stale preview.
+    virtual void CloseAddWindows() {}
+    // Enables or disables every control of the inquiry and its data windows.
+    virtual void EnableAll(bool) {}
 };

@@ -38,6 +38,7 @@ bool WorkWindow::PickBaseFlangeLine(IntPoint pixel) {
     if (!part) return false;
     ShowPrompt();
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     document_->SetCommandCheck(14023, 0);
     const std::int32_t id = PickElement(pixel, false);
     Entity3d e;

@@ -414,6 +414,7 @@ int WorkWindow::FoldBend(bool fold, std::int32_t bendId) {
     std::int32_t bendRef = 0;
     if (!part || !ReadFlange(modelDb_, bendId, nullptr, &bendRef, nullptr)) return 0;
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     bool failed = false;
     {
         JournalOff journal(part);
@@ -450,6 +451,7 @@ int WorkWindow::FoldAllBends(bool fold) {
     PartModel* part = document_ ? document_->Model() : nullptr;
     if (!part) return 1;
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     {
         JournalOff journal(part);
         ShowStatus(2084);
@@ -486,6 +488,7 @@ int WorkWindow::UpdateModel(bool flat) {
     PartModel* part = document_ ? document_->Model() : nullptr;
     if (!part) return 0;
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     int ok = 0;
     {
         JournalOff journal(part);
@@ -537,6 +540,7 @@ int WorkWindow::ModifyBend(std::int32_t bendId) {
     }
     if (bendId == 0 || !part) return 0;
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     document_->SetCommandCheck(14008, 0);
     ModelDb* db = part->ModelDb();
     {
@@ -565,6 +569,7 @@ int WorkWindow::ModifyThickness() {
     PartModel* part = document_ ? document_->Model() : nullptr;
     if (!part) return 1;
     document_->ClearSelection(1);
+    if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
     document_->SetCommandCheck(14039, 0);
     int accepted = 0;
     {

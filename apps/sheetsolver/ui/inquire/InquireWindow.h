@@ -51,13 +51,13 @@ public:
     void StartAddLine(ModelDb* db);
     void StartAddArc(ModelDb* db);
     void OnAddWindowClosed(ElementDataWindow* w);
-    void CloseAddWindows();
+    void CloseAddWindows() override;
     // The part is being replaced: hidden, with no element, database or add window.
     void Forget();
     void ResetDataWindows();
     void RefreshData();
     void DrawEditedGeometry();
-    void EnableAll(bool enable);
+    void EnableAll(bool enable) override;
     bool ApplyPointToAddWindows(const char* text);
     void SetReferencePoint(const Point3d& p);
     void DrawReferencePoint(int colour);

@@ -185,7 +185,10 @@ bool GraphicsWindow::ReprocessPart(bool keepReferences) {
         ClearStatus();
         return false;
     }
-    if (document_) document_->ClearSelection(0);
+    if (document_) {
+        document_->ClearSelection(0);
+        if (InquireView* inquiry = document_->InquireWindow()) inquiry->CloseAddWindows();
+    }
     BuildWindow(0);
     if (model_) {
         const int oldMode = document_ ? document_->SetViewMode(2) : 0;

@@ -288,6 +288,20 @@ TEST_F(Inquiry, AddLineWithShowDataOpensBesideTheLineWindow) {
     EXPECT_EQ(add->GetPos().Y(), 0);
 }
 
+TEST_F(Inquiry, CommandsThatRebuildThePartCloseTheAddWindows) {
+    // Unfold all and the model updates drop an open add window first.
+    for (int step = 0; step < 2; ++step) {
+        Run("command 14040");
+        ASSERT_NE(inquire->AddLineWindow(), nullptr);
+        if (step == 0)
+            g->FoldAllBends(false);
+        else
+            g->UpdateModel(true);
+        EXPECT_EQ(inquire->AddLineWindow(), nullptr) << step;
+        EXPECT_FALSE(Grayed(14040)) << step;
+    }
+}
+
 TEST_F(Inquiry, InTheFlatPatternALineIsBuiltIn2d) {
     ModelDb* flat = frame->Model()->FlatDb();
     LineDataWindow line(g, inquire, doc, 1);
