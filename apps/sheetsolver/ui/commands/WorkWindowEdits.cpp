@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "apps/sheetsolver/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
@@ -330,6 +331,8 @@ int WorkWindow::DeleteGeometry(int how, IntPoint pixel) {
         step.Drop();
         return 0;
     }
+    // The Resolve window may list what was just deleted.
+    if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr) driver->RefreshResolve();
     if (part && part->ChangeLevel(0) == 3 && (layer == 1 || layer == 2 || layer == 6 || layer == 7) && document_)
         document_->RedrawWindows(0);
     return result ? 1 : 0;
@@ -355,6 +358,7 @@ int WorkWindow::DeleteRegion() {
         cd::EditStep step(modelDb_);
         if (!region.DeleteCollected()) step.Drop();
     }
+    if (PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr) driver->RefreshResolve();
     PartModel* part = document_ ? document_->Model() : nullptr;
     if (part && part->ChangeLevel(0) == 3 && document_) document_->RedrawWindows(0);
     return 1;
