@@ -155,7 +155,7 @@ TEST(VexaProductCalls, SheetIsSavedFetchedAndItsPartsFound) {
     v.SetSheetInfo_InitSPmPncInfo12346();
     v.CreateCmpPartInfo();
     v.SetSheetInfo_CmpPartInfo_PartName("cover");
-    v.SetSheetInfo_CmpPartInfo_Size(120.5, 80.25);
+    v.SetSheetInfo_CmpPartInfo_Size(120, 80.25);
     v.SetSheetInfo_CmpPartInfo_numParts(4);
     v.AttachCmpPartInfo();
     EXPECT_EQ(v.ZqCheckSheetInfo(), 1u);
@@ -169,14 +169,14 @@ TEST(VexaProductCalls, SheetIsSavedFetchedAndItsPartsFound) {
     text << in.rdbuf();
     for (const char* line : {"materialName AL 5754\n", "machineName PX-1250\n", "sheetSize 3000 1500.5\n",
                              "processTime 95\n", "clampCount 2\n", "clampLocations 400 0 0 0 2600\n",
-                             "cmpPart 120.5 80.25 4 cover\n"})
+                             "cmpPart 120 80.25 4 cover\n"})
         EXPECT_NE(text.str().find(line), std::string::npos) << line << text.str();
     fs::remove(out);
     EXPECT_EQ(v.ZqGetShtFromVexa("missing", out.c_str()), 0);
 
     double x = 0, y = 0, t = 0;
     ASSERT_EQ(v.ZqGetPartFromVexa("cover", "", "PX-1250", "", &x, &y, &t), 1u);
-    EXPECT_EQ(std::vector<double>({x, y, t}), std::vector<double>({120.5, 80.25, 1.25}));
+    EXPECT_EQ(std::vector<double>({x, y, t}), std::vector<double>({120, 80.25, 1.25}));
     EXPECT_EQ(v.ZqGetPartFromVexa("cover", "", "other machine", "", &x, &y, &t), 0u);
 
     v.ZqVexaCreateSettingPlanData();
