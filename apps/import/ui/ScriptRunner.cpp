@@ -11,6 +11,7 @@
 #include "apps/import/ui/InquireWindow.h"
 #include "apps/import/ui/MainWindow.h"
 #include "lib/importgeom/WireframeInfo.h"
+#include "lib/viewkit/ScriptLines.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -19,9 +20,7 @@
 namespace importer_ui {
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-}
+void Pump() { viewkit::PumpScript(); }
 
 void Command(CMainWindow& frame, unsigned id) {
     win::SendMessage(frame.Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
@@ -47,10 +46,8 @@ void Click(ImportWindow& view, double x, double y) {
 }  // namespace
 
 bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& out, std::ostream& err, bool* quit) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    if (w.empty() || w[0][0] == '#') return true;
+    const std::vector<std::string> w = viewkit::ScriptWords(line);
+    if (w.empty()) return true;
     ImportWindow& view = *frame.MainView();
     ImportScript& script = Script();
     const std::string& cmd = w[0];
@@ -181,51 +178,22 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& ou
         Pump();
         return true;
     }
-    if (cmd == "answer") {
-        if (!need(1)) return false;
-        if (w[1] == "yes") script.answer = win::IDYES;
-        else if (w[1] == "no") script.answer = win::IDNO;
-        else if (w[1] == "cancel") script.answer = win::IDCANCEL;
-        else {
-            err << "script: answer yes, no or cancel\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "screenshot") {
-        if (!need(1)) return false;
-        Pump();
-        view.Refresh();
-        std::string error;
-        if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
-            err << "script: screenshot " << w[1] << ": " << error << "\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "quit") {
-        *quit = true;
-        return true;
-    }
+    bool ok = true;
+    if (viewkit::RunCommonScriptLine(w, &script.answer, view.Handle(), [&] { view.Refresh(); }, quit, err, &ok))
+        return ok;
     err << "script: unknown command " << cmd << "\n";
     return false;
 }
 
 int RunScript(CMainWindow& frame, const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream f(plat::MapPath(path));
-    if (!f) {
-        err << "script: cannot read " << path << "\n";
-        return 2;
-    }
-    Script().active = true;
-    InstallScriptMessageBoxes();
-    Pump();
-    int status = 0;
-    bool quit = false;
-    for (std::string line; !quit && std::getline(f, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunScriptLine(frame, line, out, err, &quit)) status = 1;
-    }
+    int status = viewkit::RunScriptFile(
+        path,
+        [] {
+            Script().active = true;
+            InstallScriptMessageBoxes();
+        },
+        [&](const std::string& line, bool* quit) { return RunScriptLine(frame, line, out, err, quit); }, err);
+    if (status == 2) return status;
     // The end of the script closes the program as its close box would.
     if (!frame.QueryClose()) status = status ? status : 0;
     return status;

@@ -9,6 +9,7 @@
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptState.h"
+#include "lib/viewkit/ScriptLines.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -17,9 +18,7 @@
 namespace outwriter_ui {
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-}
+void Pump() { viewkit::PumpScript(); }
 
 // The command as the menu gives it.
 void Command(CMainWindow& frame, unsigned id) {
@@ -30,10 +29,8 @@ void Command(CMainWindow& frame, unsigned id) {
 }  // namespace
 
 bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& err, bool* quit) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    if (w.empty() || w[0][0] == '#') return true;
+    const std::vector<std::string> w = viewkit::ScriptWords(line);
+    if (w.empty()) return true;
     ExportWindow& view = *frame.MainView();
     ScriptState& script = Script();
     const std::string& cmd = w[0];
@@ -122,53 +119,21 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& er
         Command(frame, kCmdZoomAll);
         return true;
     }
-    if (cmd == "answer") {
-        if (!need(1)) return false;
-        if (w[1] == "yes") script.answer = win::IDYES;
-        else if (w[1] == "no") script.answer = win::IDNO;
-        else if (w[1] == "cancel") script.answer = win::IDCANCEL;
-        else {
-            err << "script: answer yes, no or cancel\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "screenshot") {
-        if (!need(1)) return false;
-        Pump();
-        view.DrawDrawing();
-        std::string error;
-        if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
-            err << "script: screenshot " << w[1] << ": " << error << "\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "quit") {
-        *quit = true;
-        return true;
-    }
+    bool ok = true;
+    if (viewkit::RunCommonScriptLine(w, &script.answer, view.Handle(), [&] { view.DrawDrawing(); }, quit, err, &ok))
+        return ok;
     err << "script: unknown command " << cmd << "\n";
     return false;
 }
 
 int RunScript(CMainWindow& frame, const std::string& path, std::ostream& err) {
-    std::ifstream f(plat::MapPath(path));
-    if (!f) {
-        err << "script: cannot read " << path << "\n";
-        return 2;
-    }
-    ScriptState& script = Script();
-    script.active = true;
-    InstallScriptMessageBoxes();
-    Pump();
-    int status = 0;
-    bool quit = false;
-    for (std::string line; !quit && std::getline(f, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunScriptLine(frame, line, err, &quit)) status = 1;
-    }
-    return status;
+    return viewkit::RunScriptFile(
+        path,
+        [] {
+            Script().active = true;
+            InstallScriptMessageBoxes();
+        },
+        [&](const std::string& line, bool* quit) { return RunScriptLine(frame, line, err, quit); }, err);
 }
 
 }  // namespace outwriter_ui

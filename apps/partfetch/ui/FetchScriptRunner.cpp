@@ -9,6 +9,7 @@
 #include "apps/partfetch/ui/FetchFrame.h"
 #include "apps/partfetch/ui/FetchIds.h"
 #include "apps/partfetch/ui/FetchScript.h"
+#include "lib/viewkit/ScriptLines.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
@@ -18,9 +19,7 @@
 namespace partfetch_ui {
 namespace {
 
-void Pump() {
-    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-}
+void Pump() { viewkit::PumpScript(); }
 
 void Command(FetchFrame& frame, unsigned id) {
     win::SendMessage(frame.Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
@@ -38,10 +37,8 @@ void StartScripting() {
 }
 
 bool RunFetchScriptLine(FetchFrame& frame, const std::string& line, std::ostream& err, bool* quit) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    if (w.empty() || w[0][0] == '#') return true;
+    const std::vector<std::string> w = viewkit::ScriptWords(line);
+    if (w.empty()) return true;
     FetchView& view = *frame.View();
     const std::string& cmd = w[0];
     auto need = [&](std::size_t n) {
@@ -105,38 +102,16 @@ bool RunFetchScriptLine(FetchFrame& frame, const std::string& line, std::ostream
         Pump();
         return true;
     }
-    if (cmd == "screenshot") {
-        if (!need(1)) return false;
-        Pump();
-        std::string error;
-        if (!win::SaveWindowImage(view.Handle(), plat::MapPath(w[1]).string(), &error)) {
-            err << "script: screenshot " << w[1] << ": " << error << "\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "quit") {
-        *quit = true;
-        return true;
-    }
+    bool ok = true;
+    if (viewkit::RunCommonScriptLine(w, nullptr, view.Handle(), nullptr, quit, err, &ok)) return ok;
     err << "script: unknown command " << cmd << "\n";
     return false;
 }
 
 int RunFetchScript(FetchFrame& frame, const std::string& path, std::ostream& err) {
-    std::ifstream f(plat::MapPath(path));
-    if (!f) {
-        err << "script: cannot read " << path << "\n";
-        return 2;
-    }
-    Pump();
-    int status = 0;
-    bool quit = false;
-    for (std::string line; !quit && std::getline(f, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!RunFetchScriptLine(frame, line, err, &quit)) status = 1;
-    }
-    return status;
+    return viewkit::RunScriptFile(
+        path, nullptr, [&](const std::string& line, bool* quit) { return RunFetchScriptLine(frame, line, err, quit); },
+        err);
 }
 
 }  // namespace partfetch_ui

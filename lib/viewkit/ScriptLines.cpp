@@ -1,0 +1,81 @@
+#include "lib/viewkit/ScriptLines.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Paths.h"
+#include "platform/win/Input.h"
+#include "platform/win/Screenshot.h"
+
+namespace viewkit {
+
+void PumpScript() {
+    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
+}
+
+std::vector<std::string> ScriptWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    if (!w.empty() && w[0][0] == '#') w.clear();
+    return w;
+}
+
+bool RunCommonScriptLine(const std::vector<std::string>& w, std::optional<int>* answer, win::HWND view,
+                         const std::function<void()>& redraw, bool* quit, std::ostream& err, bool* ok) {
+    if (w.empty()) return false;
+    const std::string& cmd = w[0];
+    *ok = true;
+    if ((cmd == "answer" && answer) || cmd == "screenshot") {
+        if (w.size() < 2) {
+            err << "script: " << cmd << " needs 1 argument(s)\n";
+            *ok = false;
+            return true;
+        }
+    }
+    if (cmd == "answer" && answer) {
+        if (w[1] == "yes") *answer = win::IDYES;
+        else if (w[1] == "no") *answer = win::IDNO;
+        else if (w[1] == "cancel") *answer = win::IDCANCEL;
+        else {
+            err << "script: answer yes, no or cancel\n";
+            *ok = false;
+        }
+        return true;
+    }
+    if (cmd == "screenshot") {
+        PumpScript();
+        if (redraw) redraw();
+        std::string error;
+        if (!win::SaveWindowImage(view, plat::MapPath(w[1]).string(), &error)) {
+            err << "script: screenshot " << w[1] << ": " << error << "\n";
+            *ok = false;
+        }
+        return true;
+    }
+    if (cmd == "quit") {
+        *quit = true;
+        return true;
+    }
+    return false;
+}
+
+int RunScriptFile(const std::string& path, const std::function<void()>& start,
+                  const std::function<bool(const std::string& line, bool* quit)>& runLine, std::ostream& err) {
+    std::ifstream f(plat::MapPath(path));
+    if (!f) {
+        err << "script: cannot read " << path << "\n";
+        return 2;
+    }
+    if (start) start();
+    PumpScript();
+    int status = 0;
+    bool quit = false;
+    for (std::string line; !quit && std::getline(f, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!runLine(line, &quit)) status = 1;
+    }
+    return status;
+}
+
+}  // namespace viewkit
