@@ -4,6 +4,7 @@
 #include "lib/viewkit/WorkArea.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
+#include "lib/viewkit/MenuState.h"
 
 namespace importer_ui {
 namespace {
@@ -81,19 +82,9 @@ CMainWindow::CMainWindow() : ChildAppWindow(nullptr, win::WS_OVERLAPPEDWINDOW | 
 
 CMainWindow::~CMainWindow() { mainWindow_.reset(); }
 
-bool CMainWindow::MenuEnabled(unsigned id) const {
-    win::HMENU m = win::GetMenu(Handle());
-    if (!m) return true;
-    const UINT s = win::GetMenuState(m, id, win::MF_BYCOMMAND);
-    return s != 0xFFFFFFFFu && !(s & (win::MF_GRAYED | win::MF_DISABLED));
-}
+bool CMainWindow::MenuEnabled(unsigned id) const { return viewkit::MenuItemEnabled(Handle(), id); }
 
-bool CMainWindow::MenuChecked(unsigned id) const {
-    win::HMENU m = win::GetMenu(Handle());
-    if (!m) return false;
-    const UINT s = win::GetMenuState(m, id, win::MF_BYCOMMAND);
-    return s != 0xFFFFFFFFu && (s & win::MF_CHECKED);
-}
+bool CMainWindow::MenuChecked(unsigned id) const { return viewkit::MenuItemChecked(Handle(), id); }
 
 void CMainWindow::UpdateCommandUI(win::CCmdUI* ui) {
     ui->Enable(MenuEnabled(ui->m_nID) ? TRUE : FALSE);

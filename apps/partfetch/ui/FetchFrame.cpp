@@ -10,6 +10,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "lib/viewkit/MenuState.h"
 
 namespace partfetch_ui {
 namespace {
@@ -97,16 +98,11 @@ bool FetchFrame::MenuEnabled(unsigned id) const {
     const UINT s = win::GetMenuState(m, id, win::MF_BYCOMMAND);
     // Commands without a menu item (the version box, About under 3020)
     // are reached by their accelerators or not at all.
-    if (s == 0xFFFFFFFFu) return id == kCmdVersion;
+    if (s == viewkit::kNoMenuItem) return id == kCmdVersion;
     return !(s & (win::MF_GRAYED | win::MF_DISABLED));
 }
 
-bool FetchFrame::MenuChecked(unsigned id) const {
-    win::HMENU m = win::GetMenu(Handle());
-    if (!m) return false;
-    const UINT s = win::GetMenuState(m, id, win::MF_BYCOMMAND);
-    return s != 0xFFFFFFFFu && (s & win::MF_CHECKED);
-}
+bool FetchFrame::MenuChecked(unsigned id) const { return viewkit::MenuItemChecked(Handle(), id); }
 
 void FetchFrame::UpdateCommandUI(win::CCmdUI* ui) {
     ui->Enable(MenuEnabled(ui->m_nID) ? TRUE : FALSE);
