@@ -1,8 +1,10 @@
 // Shared helpers of the fold engine tests: the tolerance set installed for
-// a test, and measurements of a flat model.
+// a test, text parts read into a part model, and measurements of a flat
+// model.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "lib/geometry/ToleranceSet.h"
 
 class ModelDb;
+class PartModel;
 
 namespace foldtest {
 
@@ -23,6 +26,14 @@ protected:
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
     ToleranceSet* previous_ = nullptr;
 };
+
+// An L part text of thickness 2: the 100 x 60 base bent up 90 degrees
+// along x = 100 (inside radius 3) into a 40 x 60 flange.
+extern const char* const kLText;
+
+// Reads the part text into the part; the reader's result (0 when it took
+// the text, -1 when it refused it).
+int LoadPartText(PartModel& part, const std::string& text);
 
 struct Extent {
     double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
