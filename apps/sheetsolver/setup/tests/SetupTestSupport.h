@@ -1,5 +1,6 @@
 // Test helpers: a private root folder for the mapped drives and WIN.INI
-// (the platform tests' own), profile lines, and the settings files' places.
+// (the platform tests' own), profile lines, the settings files' places, and
+// the dialog tests' caught message boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "platform/core/Profile.h"
 #include "platform/core/tests/TempRoot.h"
+#include "platform/win/Dialog.h"
 
 namespace setup_test {
 
@@ -34,6 +36,27 @@ protected:
     }
     static std::string Text(const fs::path& p) { return ReadText(p); }
     static void Write(const fs::path& p, const std::string& bytes) { WriteText(p, bytes); }
+};
+
+// The root with the settings folder C:\cfg\, every message box caught in
+// `boxes` (answered OK) and no modal hook left behind: the dialog tests'
+// setting.
+class DialogRoot : public RootFolder {
+protected:
+    void SetUp() override {
+        RootFolder::SetUp();
+        UseConfigFolder();
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, unsigned) {
+            boxes.push_back(caption + ": " + text);
+            return win::IDOK;
+        });
+    }
+    void TearDown() override {
+        win::SetMessageBoxHook(nullptr);
+        win::SetModalHook(nullptr);
+        RootFolder::TearDown();
+    }
+    std::vector<std::string> boxes;
 };
 
 }  // namespace setup_test
