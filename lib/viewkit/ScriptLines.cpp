@@ -60,6 +60,38 @@ bool RunCommonScriptLine(const std::vector<std::string>& w, std::optional<int>* 
     return false;
 }
 
+bool RunViewScriptLine(const std::vector<std::string>& w, const ViewCommandIds& ids,
+                       const std::function<void(unsigned)>& command, std::ostream& err, bool* ok) {
+    if (w.empty()) return false;
+    const std::string& cmd = w[0];
+    *ok = true;
+    if (cmd == "view") {
+        if (w.size() < 2) {
+            err << "script: view needs 1 argument(s)\n";
+            *ok = false;
+            return true;
+        }
+        unsigned id = 0;
+        if (w[1] == "iso") id = ids.isometric;
+        else if (w[1] == "front") id = ids.front;
+        else if (w[1] == "top") id = ids.top;
+        else if (w[1] == "right") id = ids.right;
+        else if (w[1] == "reverse") id = ids.reverse;
+        if (!id) {
+            err << "script: view iso, front, top, right or reverse\n";
+            *ok = false;
+            return true;
+        }
+        command(id);
+        return true;
+    }
+    if (cmd == "zoom-all") {
+        command(ids.zoomAll);
+        return true;
+    }
+    return false;
+}
+
 int RunScriptFile(const std::string& path, const std::function<void()>& start,
                   const std::function<bool(const std::string& line, bool* quit)>& runLine, std::ostream& err) {
     std::ifstream f(plat::MapPath(path));

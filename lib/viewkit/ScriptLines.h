@@ -26,6 +26,17 @@ std::vector<std::string> ScriptWords(const std::string& line);
 bool RunCommonScriptLine(const std::vector<std::string>& words, std::optional<int>* answer, win::HWND view,
                          const std::function<void()>& redraw, bool* quit, std::ostream& err, bool* ok);
 
+// The command ids of a viewer's standard views and its zoom to all.
+struct ViewCommandIds {
+    unsigned isometric, front, top, right, reverse, zoomAll;
+};
+
+// "view iso|front|top|right|reverse" and "zoom-all", each given to `command`
+// as its id. True when `words` was one of them; then *ok says whether it
+// went well.
+bool RunViewScriptLine(const std::vector<std::string>& words, const ViewCommandIds& ids,
+                       const std::function<void(unsigned)>& command, std::ostream& err, bool* ok);
+
 // Runs the script file line by line (CR LF lines too) until a line asks to
 // quit; `start` runs once the file is open. 2 when the file cannot be read,
 // 1 when a line failed, else 0.

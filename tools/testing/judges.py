@@ -1,9 +1,11 @@
 """Helpers the outside-reader checks share: a failure list, the host run
 with its own settings root, Open CASCADE's DRAW run in batch mode, ezdxf's
-audit and entity counts, and the public drawings of librecad-data.
+audit, entity counts and exploded inserts, the public drawings of
+librecad-data, and a grid that asks whether a point lies near a segment.
 
 A check script imports it through PYTHONPATH (its CMake test puts
 tools/testing there) and keeps what it judges to itself."""
+import math
 import os
 import subprocess
 
@@ -72,19 +74,21 @@ def listed_types(line, types):
     return False
 
 
-def audit(path, fixes_allowed=None):
+def audit(path, fixes_allowed=None, name=None):
     """The drawing ezdxf reads from path, after its audit found no error;
     with fixes_allowed, also no fix but those whose message holds one of
-    its (lower-case) texts."""
+    its (lower-case) texts. A failure names the drawing `name` (else the
+    path)."""
     import ezdxf  # here, so that the checks that read no DXF do without it
 
+    name = name or path
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
-    check(not auditor.has_errors, f"{path}: ezdxf audit errors {[str(e.message) for e in auditor.errors]}")
+    check(not auditor.has_errors, f"{name}: ezdxf audit errors {[str(e.message) for e in auditor.errors]}")
     if fixes_allowed is not None:
         others = [str(f.message) for f in auditor.fixes
                   if not any(t in str(f.message).lower() for t in fixes_allowed)]
-        check(not others, f"{path}: ezdxf fixes {others}")
+        check(not others, f"{name}: ezdxf fixes {others}")
     return doc
 
 
@@ -102,3 +106,44 @@ def librecad_drawings():
     for folder, _, files in os.walk("/usr/share/librecad"):
         drawings += [os.path.join(folder, f) for f in sorted(files) if f.lower().endswith(".dxf")]
     return drawings
+
+
+def exploded(entities):
+    """The entities with every insert (and its array cells) replaced by
+    what ezdxf expands it into, nested inserts too."""
+    for e in entities:
+        if e.dxftype() == "INSERT":
+            for cell in e.multi_insert():
+                yield from exploded(cell.virtual_entities())
+        else:
+            yield e
+
+
+def seg_distance(p, a, b):
+    """The distance of point p from the segment a-b."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    l2 = dx * dx + dy * dy
+    t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2))
+    return math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy)
+
+
+class Grid:
+    """Segments ((x0, y0), (x1, y1)) bucketed by cell, for asking whether a
+    point lies within a tolerance of any of them."""
+
+    def __init__(self, segs, cell=1.0):
+        self.cell, self.cells = cell, {}
+        for a, b in segs:
+            for i in range(int(math.floor(min(a[0], b[0]) / cell)), int(math.floor(max(a[0], b[0]) / cell)) + 1):
+                for j in range(int(math.floor(min(a[1], b[1]) / cell)), int(math.floor(max(a[1], b[1]) / cell)) + 1):
+                    self.cells.setdefault((i, j), []).append((a, b))
+
+    def near(self, p, tol):
+        i, j = int(math.floor(p[0] / self.cell)), int(math.floor(p[1] / self.cell))
+        reach = max(1, int(math.ceil(tol / self.cell)))
+        for di in range(-reach, reach + 1):
+            for dj in range(-reach, reach + 1):
+                for a, b in self.cells.get((i + di, j + dj), ()):
+                    if seg_distance(p, a, b) <= tol:
+                        return True
+        return False

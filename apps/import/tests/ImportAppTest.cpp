@@ -37,6 +37,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Print.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/AppLoop.h"
 
 namespace importer_ui {
 int ImportResourcesLinked();
@@ -109,21 +110,8 @@ protected:
         ::unsetenv("KORVEN_ROOT");
         fs::remove_all(root);
     }
-    static void Pump() {
-        for (int i = 0; i < 4; ++i) {
-            win::MSG m;
-            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-                if (!theApp.PreTranslateMessage(&m)) {
-                    win::TranslateMessage(&m);
-                    win::DispatchMessage(&m);
-                }
-            }
-        }
-    }
-    void Menu(unsigned id) {
-        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
-        Pump();
-    }
+    static void Pump() { apploop::Pump(theApp); }
+    void Menu(unsigned id) { apploop::Menu(theApp, frame->Handle(), id); }
     std::string Write(const std::string& name, const std::string& text) {
         const fs::path p = root / name;
         std::ofstream(p) << text;

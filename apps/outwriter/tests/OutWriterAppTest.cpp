@@ -27,6 +27,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
+#include "platform/win/testing/AppLoop.h"
 
 namespace outwriter_ui {
 int OutWriterResourcesLinked();
@@ -90,23 +91,8 @@ protected:
         ::unsetenv("KORVEN_ROOT");
         fs::remove_all(root);
     }
-    // The program's loop without blocking: pre-translation (accelerators),
-    // translation, dispatch.
-    static void Pump() {
-        for (int i = 0; i < 4; ++i) {
-            win::MSG m;
-            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-                if (!theApp.PreTranslateMessage(&m)) {
-                    win::TranslateMessage(&m);
-                    win::DispatchMessage(&m);
-                }
-            }
-        }
-    }
-    void Menu(unsigned id) {
-        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
-        Pump();
-    }
+    static void Pump() { apploop::Pump(theApp); }
+    void Menu(unsigned id) { apploop::Menu(theApp, frame->Handle(), id); }
     void LoadPart(const std::string& path) {
         Script().file = path;
         Menu(kCmdLoadPart);

@@ -13,13 +13,12 @@ import struct
 import subprocess
 import sys
 
-import ezdxf
+from judges import audit, check, failures
 
 HOST, OUTWRITER, WORK = sys.argv[1:4]
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
 env = dict(os.environ, KORVEN_ROOT=WORK, QT_QPA_PLATFORM="offscreen")
-failures = []
 
 imp = os.path.join(WORK, "square.imp")
 with open(imp, "w") as f:
@@ -59,34 +58,24 @@ expected_texts = {"10.0000", "14.1421", "HOLE  & SLOT", " 2.000 RAD", " Datum X 
 
 
 def judge(path):
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-    if auditor.has_errors:
-        failures.append("%s: %d audit errors: %s" % (path, len(auditor.errors), auditor.errors[:3]))
+    doc = audit(path)
     names = [b.name for b in doc.blocks if b.name.startswith("*D")]
-    if sorted(names) != ["*D%d" % i for i in range(len(dims))]:
-        failures.append("%s: blocks %s" % (path, names))
+    check(sorted(names) == ["*D%d" % i for i in range(len(dims))], "%s: blocks %s" % (path, names))
     found = [e for e in doc.modelspace() if e.dxftype() == "DIMENSION"]
-    if len(found) != len(dims):
-        failures.append("%s: %d DIMENSION entities" % (path, len(found)))
+    check(len(found) == len(dims), "%s: %d DIMENSION entities" % (path, len(found)))
     for e in found:
-        if e.dxf.geometry not in names:
-            failures.append("%s: DIMENSION names %s" % (path, e.dxf.geometry))
+        check(e.dxf.geometry in names, "%s: DIMENSION names %s" % (path, e.dxf.geometry))
     texts = set()
     for name in names:
         texts |= {t.dxf.text for t in doc.blocks[name] if t.dxftype() == "TEXT"}
-    if not expected_texts <= texts:
-        failures.append("%s: texts %s" % (path, sorted(texts)))
+    check(expected_texts <= texts, "%s: texts %s" % (path, sorted(texts)))
     lines = [e for e in doc.modelspace() if e.dxftype() == "LINE"]
-    if len(lines) != 4:
-        failures.append("%s: %d lines of the square" % (path, len(lines)))
+    check(len(lines) == 4, "%s: %d lines of the square" % (path, len(lines)))
 
 
 out = os.path.join(WORK, "host.dxf")
 r = subprocess.run([HOST, "export-drawing", imp, out, "--dimensions", dimfile], env=env, capture_output=True, text=True)
-if r.returncode != 0:
-    failures.append("host: %s" % r.stderr)
-else:
+if check(r.returncode == 0, "host: %s" % r.stderr):
     judge(out)
 
 script = os.path.join(WORK, "run.txt")
@@ -95,23 +84,17 @@ with open(script, "w") as f:
     f.write("load-file %s\ndimensions %s\nview top\nzoom-all\nexport %s\nscreenshot %s\n"
             % (imp, dimfile, os.path.join(WORK, "app.dxf"), shot))
 r = subprocess.run([OUTWRITER, "--script", script], env=env, capture_output=True, text=True)
-if r.returncode != 0:
-    failures.append("OutWriter: %s" % r.stderr)
-else:
+if check(r.returncode == 0, "OutWriter: %s" % r.stderr):
     judge(os.path.join(WORK, "app.dxf"))
     with open(out, "rb") as a, open(os.path.join(WORK, "app.dxf"), "rb") as b:
-        if a.read() != b.read():
-            failures.append("OutWriter's DXF differs from the host's")
+        check(a.read() == b.read(), "OutWriter's DXF differs from the host's")
 
 # A broken section is refused and nothing is written.
 with open(dimfile, "wb") as f:
     f.write(section[:-3])
 r = subprocess.run([HOST, "export-drawing", imp, os.path.join(WORK, "cut.dxf"), "--dimensions", dimfile], env=env,
                    capture_output=True, text=True)
-if r.returncode == 0 or os.path.exists(os.path.join(WORK, "cut.dxf")):
-    failures.append("a cut dimension section was taken")
+check(r.returncode != 0 and not os.path.exists(os.path.join(WORK, "cut.dxf")), "a cut dimension section was taken")
 
-for f in failures:
-    print("FAIL:", f)
 print("%d failures" % len(failures))
 sys.exit(1 if failures else 0)

@@ -20,6 +20,8 @@ namespace {
 
 void Pump() { viewkit::PumpScript(); }
 
+constexpr viewkit::ViewCommandIds kViewCommands{kCmdIsometric, kCmdFront, kCmdTop, kCmdRight, kCmdReverse, kCmdZoomAll};
+
 // The command as the menu gives it.
 void Command(CMainWindow& frame, unsigned id) {
     win::SendMessage(frame.Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
@@ -100,26 +102,8 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& er
         Command(frame, w[1] == "inch" ? kCmdInch : kCmdMetric);
         return true;
     }
-    if (cmd == "view") {
-        if (!need(1)) return false;
-        unsigned id = 0;
-        if (w[1] == "iso") id = kCmdIsometric;
-        else if (w[1] == "front") id = kCmdFront;
-        else if (w[1] == "top") id = kCmdTop;
-        else if (w[1] == "right") id = kCmdRight;
-        else if (w[1] == "reverse") id = kCmdReverse;
-        if (!id) {
-            err << "script: view iso, front, top, right or reverse\n";
-            return false;
-        }
-        Command(frame, id);
-        return true;
-    }
-    if (cmd == "zoom-all") {
-        Command(frame, kCmdZoomAll);
-        return true;
-    }
     bool ok = true;
+    if (viewkit::RunViewScriptLine(w, kViewCommands, [&](unsigned id) { Command(frame, id); }, err, &ok)) return ok;
     if (viewkit::RunCommonScriptLine(w, &script.answer, view.Handle(), [&] { view.DrawDrawing(); }, quit, err, &ok))
         return ok;
     err << "script: unknown command " << cmd << "\n";

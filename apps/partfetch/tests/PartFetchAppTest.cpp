@@ -27,6 +27,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Print.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/AppLoop.h"
 
 namespace partfetch_ui {
 int FetchResourcesLinked();
@@ -94,21 +95,8 @@ protected:
         theApp.m_pMainWnd = frame.get();
         Pump();
     }
-    static void Pump() {
-        for (int i = 0; i < 4; ++i) {
-            win::MSG m;
-            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-                if (!theApp.PreTranslateMessage(&m)) {
-                    win::TranslateMessage(&m);
-                    win::DispatchMessage(&m);
-                }
-            }
-        }
-    }
-    void Menu(unsigned id) {
-        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(id, 0), 0);
-        Pump();
-    }
+    static void Pump() { apploop::Pump(theApp); }
+    void Menu(unsigned id) { apploop::Menu(theApp, frame->Handle(), id); }
     bool Enabled(unsigned id) {
         const UINT s = win::GetMenuState(win::GetMenu(frame->Handle()), id, win::MF_BYCOMMAND);
         return !(s & (win::MF_GRAYED | win::MF_DISABLED));

@@ -24,8 +24,8 @@ import ezdxf
 from ezdxf import recover
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dxfjudge import CHORD, EXACT, Grid, ezdxf_samples, moved, part_samples, read_part  # noqa: E402
-from judges import check, failures, librecad_drawings  # noqa: E402
+from dxfjudge import CHORD, EXACT, ezdxf_samples, moved, part_samples, read_part  # noqa: E402
+from judges import Grid, check, failures, librecad_drawings  # noqa: E402
 
 HOST, PROBE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 os.makedirs(os.path.join(WORK, "c", "tmp"), exist_ok=True)

@@ -1,10 +1,11 @@
 """Shared judging helpers of the DXF road checks: part files read back,
 their elements and ezdxf's exploded geometry sampled as segments and
-points, and a grid to ask whether a point lies near a segment."""
+points."""
 import math
 import struct
 
 from ezdxf import path as ezpath
+from judges import exploded
 
 CHORD = 0.05      # the readers' chord tolerance
 EXACT = 2e-3      # float precision of the part file plus ezdxf's flattening
@@ -67,15 +68,6 @@ def part_samples(recs):
     return segs, samples
 
 
-def exploded(entities):
-    for e in entities:
-        if e.dxftype() == "INSERT":
-            for cell in e.multi_insert():
-                yield from exploded(cell.virtual_entities())
-        else:
-            yield e
-
-
 def ezdxf_samples(entities):
     segs, samples = [], []
     for e in exploded(entities):
@@ -108,31 +100,6 @@ def ezdxf_samples(entities):
         segs += list(zip(pts, pts[1:]))
         samples += [(x, y, tol) for x, y in pts]
     return segs, samples
-
-
-def seg_distance(p, a, b):
-    dx, dy = b[0] - a[0], b[1] - a[1]
-    l2 = dx * dx + dy * dy
-    t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2))
-    return math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy)
-
-
-class Grid:
-    def __init__(self, segs, cell=1.0):
-        self.cell, self.cells = cell, {}
-        for a, b in segs:
-            for i in range(int(math.floor(min(a[0], b[0]) / cell)), int(math.floor(max(a[0], b[0]) / cell)) + 1):
-                for j in range(int(math.floor(min(a[1], b[1]) / cell)), int(math.floor(max(a[1], b[1]) / cell)) + 1):
-                    self.cells.setdefault((i, j), []).append((a, b))
-
-    def near(self, p, tol):
-        i, j = int(math.floor(p[0] / self.cell)), int(math.floor(p[1] / self.cell))
-        for di in (-1, 0, 1):
-            for dj in (-1, 0, 1):
-                for a, b in self.cells.get((i + di, j + dj), ()):
-                    if seg_distance(p, a, b) <= tol:
-                        return True
-        return False
 
 
 def moved(segs, samples):

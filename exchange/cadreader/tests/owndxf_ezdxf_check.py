@@ -25,8 +25,8 @@ import sys
 import ezdxf
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dxfjudge import CHORD, EXACT, Grid, ezdxf_samples, moved, part_samples, read_part  # noqa: E402
-from judges import check, failures, librecad_drawings  # noqa: E402
+from dxfjudge import CHORD, EXACT, ezdxf_samples, moved, part_samples, read_part  # noqa: E402
+from judges import Grid, check, failures, librecad_drawings  # noqa: E402
 
 HOST, PROBE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 PARTS = os.path.join(WORK, "c", "MORVALEN", "PARTS")

@@ -18,18 +18,12 @@ import sys
 
 import ezdxf
 from ezdxf import path as ezpath
+from judges import Grid, audit, check, exploded, failures, librecad_drawings
 
 PROBE, WORK = sys.argv[1], sys.argv[2]
 os.makedirs(WORK, exist_ok=True)
-failures = []
 CURVE_TOL = 0.05  # the reader's chord tolerance
 EXACT_TOL = 1e-3  # ezdxf flattens to 2e-4
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def probe(*args, timeout=120):
@@ -81,47 +75,7 @@ def our_geometry(out):
     return segs, samples, dims
 
 
-def seg_distance(p, a, b):
-    ax, ay = a
-    bx, by = b
-    dx, dy = bx - ax, by - ay
-    l2 = dx * dx + dy * dy
-    t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - ay) * dy) / l2))
-    return math.hypot(p[0] - ax - t * dx, p[1] - ay - t * dy)
-
-
-class Grid:
-    """Segments bucketed by cell, for nearest-distance queries."""
-
-    def __init__(self, segs, cell=1.0):
-        self.cell, self.cells = cell, {}
-        for s in segs:
-            (x0, y0), (x1, y1) = s
-            for i in range(int(math.floor(min(x0, x1) / cell)), int(math.floor(max(x0, x1) / cell)) + 1):
-                for j in range(int(math.floor(min(y0, y1) / cell)), int(math.floor(max(y0, y1) / cell)) + 1):
-                    self.cells.setdefault((i, j), []).append(s)
-
-    def near(self, p, tol):
-        i, j = int(math.floor(p[0] / self.cell)), int(math.floor(p[1] / self.cell))
-        reach = int(math.ceil(tol / self.cell))
-        for di in range(-reach, reach + 1):
-            for dj in range(-reach, reach + 1):
-                for a, b in self.cells.get((i + di, j + dj), ()):
-                    if seg_distance(p, a, b) <= tol:
-                        return True
-        return False
-
-
 # ---- ezdxf's own explosion -------------------------------------------------
-
-def exploded(entities):
-    for e in entities:
-        if e.dxftype() == "INSERT":
-            for cell in e.multi_insert():
-                yield from exploded(cell.virtual_entities())
-        else:
-            yield e
-
 
 def ezdxf_geometry(doc):
     """(segments, samples, dimension count) of the model space."""
@@ -230,10 +184,7 @@ for name, doc, extra in drawing_cases():
 
 # ---- librecad-data ------------------------------------------------------------
 
-drawings = []
-for root in ("/usr/share/librecad",):
-    for folder, _, files in os.walk(root):
-        drawings += [os.path.join(folder, f) for f in sorted(files) if f.lower().endswith(".dxf")]
+drawings = librecad_drawings()
 check(len(drawings) > 100, f"librecad-data gives {len(drawings)} drawings")
 listfile = os.path.join(WORK, "librecad.txt")
 with open(listfile, "w") as f:
@@ -250,11 +201,7 @@ for r in results:
     check(word == "ok", f"librecad {drawings[n - 1]}: {r}")
     if word != "ok":
         continue
-    written = os.path.join(outdir, f"{n}.dxf")
-    doc = ezdxf.readfile(written)
-    auditor = doc.audit()
-    check(not auditor.has_errors, f"librecad {drawings[n - 1]}: ezdxf audit of our copy: "
-          f"{[str(e.message) for e in auditor.errors[:3]]}")
+    audit(os.path.join(outdir, f"{n}.dxf"), name=f"librecad {drawings[n - 1]}: our copy")
 
 print(f"{len(drawings)} librecad drawings; {len(failures)} failures")
 sys.exit(1 if failures else 0)

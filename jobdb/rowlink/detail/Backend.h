@@ -78,6 +78,13 @@ public:
     virtual bool Columns(Result& out, std::string& error) = 0;
 };
 
+// What both back-ends share: an identifier in double quotes with its inner
+// quotes doubled, and the first column of the rows of a statement of one
+// text parameter as UTF-8 texts (column empty when the statement failed).
+std::string QuoteIdentifier(const std::string& identifier);
+bool TextColumn(Connection& db, const std::string& sql, const std::string& value, std::vector<std::string>& column,
+                std::string& error);
+
 std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
 
 struct ServerSpec {

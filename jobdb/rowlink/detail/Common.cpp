@@ -24,6 +24,30 @@ VARTYPE TypeOfDeclared(const std::string& declared) {
     return VT_EMPTY;
 }
 
+std::string QuoteIdentifier(const std::string& id) {
+    std::string q = "\"";
+    for (char c : id) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+bool TextColumn(Connection& db, const std::string& sql, const std::string& value, std::vector<std::string>& column,
+                std::string& error) {
+    Result r;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = plat::com::AllocBstr(std::string_view(value));
+    const bool ok = db.Run(sql, {&v}, {}, &r, error);
+    VariantClear(&v);
+    column.clear();
+    if (!ok) return false;
+    for (auto& row : r.rows) column.push_back(plat::com::Utf8(row[0].get().bstrVal));
+    return true;
+}
+
 namespace {
 
 // Days from 1970-01-01 of a civil date, and back (proleptic Gregorian).

@@ -110,30 +110,14 @@ public:
     }
 
     bool PrimaryKey(const std::string& table, std::vector<std::string>& columns, std::string& error) override {
-        Result r;
-        VARIANT name;
-        VariantInit(&name);
-        name.vt = VT_BSTR;
-        name.bstrVal = plat::com::AllocBstr(std::string_view(table));
-        const bool ok = Run("SELECT a.attname::text FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                            "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
-                            "to_regclass(quote_ident($1)) ORDER BY a.attnum",
-                            {&name}, {}, &r, error);
-        VariantClear(&name);
-        columns.clear();
-        if (!ok) return false;
-        for (auto& row : r.rows) columns.push_back(plat::com::Utf8(row[0].get().bstrVal));
-        return true;
+        return TextColumn(*this,
+                          "SELECT a.attname::text FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                          "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                          "to_regclass(quote_ident($1)) ORDER BY a.attnum",
+                          table, columns, error);
     }
 
-    std::string Quote(const std::string& id) const override {
-        std::string q = "\"";
-        for (char c : id) {
-            if (c == '"') q += '"';
-            q += c;
-        }
-        return q + "\"";
-    }
+    std::string Quote(const std::string& id) const override { return QuoteIdentifier(id); }
     std::string Placeholder(int i) const override { return "$" + std::to_string(i); }
     std::string RowIdentity() const override { return "ctid"; }
     std::string NullSafeEquals() const override { return "IS NOT DISTINCT FROM"; }

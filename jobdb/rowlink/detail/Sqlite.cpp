@@ -110,27 +110,10 @@ public:
     }
 
     bool PrimaryKey(const std::string& table, std::vector<std::string>& columns, std::string& error) override {
-        Result r;
-        VARIANT name;
-        VariantInit(&name);
-        name.vt = VT_BSTR;
-        name.bstrVal = plat::com::AllocBstr(std::string_view(table));
-        const bool ok = Run("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {&name}, {}, &r, error);
-        VariantClear(&name);
-        columns.clear();
-        if (!ok) return false;
-        for (auto& row : r.rows) columns.push_back(plat::com::Utf8(row[0].get().bstrVal));
-        return true;
+        return TextColumn(*this, "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", table, columns, error);
     }
 
-    std::string Quote(const std::string& id) const override {
-        std::string q = "\"";
-        for (char c : id) {
-            if (c == '"') q += '"';
-            q += c;
-        }
-        return q + "\"";
-    }
+    std::string Quote(const std::string& id) const override { return QuoteIdentifier(id); }
     std::string Placeholder(int i) const override { return "?" + std::to_string(i); }
     std::string RowIdentity() const override { return "rowid"; }
     std::string NullSafeEquals() const override { return "IS"; }

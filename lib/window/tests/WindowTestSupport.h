@@ -17,15 +17,16 @@ inline void Pump(int rounds = 4) {
 }
 
 // Sizes the window so that its client area is width x height.
-inline void SetClientSize(win::CWnd* w, int width, int height) {
+inline void SetClientSize(win::HWND h, int width, int height) {
     win::RECT frame, client;
-    win::GetWindowRect(w->GetSafeHwnd(), &frame);
-    win::GetClientRect(w->GetSafeHwnd(), &client);
+    win::GetWindowRect(h, &frame);
+    win::GetClientRect(h, &client);
     const int dw = (frame.right - frame.left) - client.right;
     const int dh = (frame.bottom - frame.top) - client.bottom;
-    win::SetWindowPos(w->GetSafeHwnd(), nullptr, 0, 0, width + dw, height + dh,
+    win::SetWindowPos(h, nullptr, 0, 0, width + dw, height + dh,
                       win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
+inline void SetClientSize(win::CWnd* w, int width, int height) { SetClientSize(w->GetSafeHwnd(), width, height); }
 
 // The client area's pixels, row by row from the top (platform order).
 struct Snapshot {

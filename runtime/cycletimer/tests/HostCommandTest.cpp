@@ -2,9 +2,6 @@
 // separate process the way the demo runs it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Paths.h"
-
-extern char** environ;
+#include "platform/core/tests/ProgramRun.h"
 
 namespace {
 
@@ -24,41 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kSamples = CYCLETIMER_SAMPLES;
 
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using HostRun = plat::test::ProgramRun;
 
 HostRun Host(std::vector<std::string> args) {
-    const std::string exe = (plat::ExecutableFolder() / "host").string();
-    args.insert(args.begin(), exe);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     const fs::path dir = fs::temp_directory_path() / ("cycletimer-host-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const fs::path out = dir / "out.txt", err = dir / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    HostRun r;
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
+    args.insert(args.begin(), "host");
+    HostRun r = plat::test::RunProgram(dir, std::move(args));
     fs::remove_all(dir);
     return r;
 }

@@ -1,9 +1,6 @@
 // The host run as a separate process, as users and scripts run it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,26 +8,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Paths.h"
-
-extern char** environ;
+#include "platform/core/tests/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using HostRun = plat::test::ProgramRun;
 
 class HostTest : public ::testing::Test {
 protected:
@@ -42,27 +26,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     HostRun Host(std::vector<std::string> args) {
-        const std::string exe = (plat::ExecutableFolder() / "host").string();
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        HostRun r;
-        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
+        args.insert(args.begin(), "host");
+        return plat::test::RunProgram(dir_, std::move(args));
     }
 
     fs::path Script(const std::string& text) {

@@ -15,16 +15,10 @@ import sys
 
 import ezdxf
 from ezdxf.math import Vec3
+from judges import check, failures, librecad_drawings
 
 HOST, WORK = sys.argv[1], sys.argv[2]
 os.makedirs(WORK, exist_ok=True)
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def run(*args, timeout=60):
@@ -267,9 +261,7 @@ rc, out, err = run("prt-dump", prt)
 check(rc == 1 and err.startswith("error: "), f"damaged prt: {rc} {err}")
 
 # 4. Every DXF of librecad-data converts without a crash or an error.
-corpus = []
-for root, _, files in os.walk("/usr/share/librecad"):
-    corpus += [os.path.join(root, n) for n in files if n.lower().endswith(".dxf")]
+corpus = librecad_drawings()
 if corpus:
     script = os.path.join(WORK, "corpus.script")
     with open(script, "w") as f:

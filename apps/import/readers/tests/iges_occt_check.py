@@ -13,32 +13,15 @@ import os
 import subprocess
 import sys
 
+import judges
+from judges import check, failures
+
 HOST, WORK = sys.argv[1], sys.argv[2]
 os.makedirs(WORK, exist_ok=True)
-LIB = os.path.join(WORK, "lib")
-os.makedirs(LIB, exist_ok=True)
-# DRAW loads its plugins by unversioned library names.
-for name in os.listdir("/usr/lib/x86_64-linux-gnu"):
-    if name.startswith("libTK") and name.endswith(".so.7"):
-        link = os.path.join(LIB, name[:-2])
-        if not os.path.lexists(link):
-            os.symlink(os.path.join("/usr/lib/x86_64-linux-gnu", name), link)
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def draw(script):
-    path = os.path.join(WORK, "run.tcl")
-    with open(path, "w") as f:
-        f.write("pload MODELING XSDRAW\n" + script + "\nexit\n")
-    env = dict(os.environ, LD_LIBRARY_PATH=LIB)
-    p = subprocess.run(["occt-draw-7.6", "-b", "-f", path], capture_output=True, text=True, timeout=120, env=env)
-    return p.stdout
+    return judges.draw(WORK, script, load="MODELING XSDRAW")
 
 
 def occt_boxes(igs):

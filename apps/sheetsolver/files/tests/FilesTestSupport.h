@@ -17,6 +17,7 @@
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Profile.h"
+#include "platform/core/tests/TempRoot.h"
 #include "platform/win/Dialog.h"
 
 namespace files_test {
@@ -53,16 +54,11 @@ public:
     bool failSave = false;
 };
 
-class FilesTest : public ::testing::Test {
+class FilesTest : public plat::test::TempRoot {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sheetfiles-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        const char* old = std::getenv("KORVEN_ROOT");
-        hadRoot_ = old != nullptr;
-        if (old) oldRoot_ = old;
-        ::setenv("KORVEN_ROOT", root_.c_str(), 1);
+        TempRoot::SetUp();
+        if (HasFatalFailure()) return;
         previous_ = GlobalToleranceSet;
         SetToleranceSet(&tolerances_);
         Profile("PCHECK_PATH", "C:\\cfg\\");
@@ -75,11 +71,7 @@ protected:
     void TearDown() override {
         win::SetMessageBoxHook(nullptr);
         SetToleranceSet(previous_);
-        if (hadRoot_)
-            ::setenv("KORVEN_ROOT", oldRoot_.c_str(), 1);
-        else
-            ::unsetenv("KORVEN_ROOT");
-        fs::remove_all(root_);
+        TempRoot::TearDown();
     }
 
     static void Profile(const char* key, const char* value) {
@@ -87,26 +79,15 @@ protected:
     }
     // A file under the mapped C: drive, by its Windows name's tail.
     fs::path OnC(const std::string& tail) const { return root_ / "c" / tail; }
-    static void Write(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static void Write(const fs::path& p, const std::string& bytes) { WriteText(p, bytes); }
+    static std::string Read(const fs::path& p) { return ReadText(p); }
 
-    fs::path root_;
     std::vector<std::string> boxes;
     int answer = 1;
 
 private:
     ToleranceSet tolerances_{0.001, 0.001047, 1e-6, 1e-6, 0.05};
     ToleranceSet* previous_ = nullptr;
-    bool hadRoot_ = false;
-    std::string oldRoot_;
 };
 
 }  // namespace files_test

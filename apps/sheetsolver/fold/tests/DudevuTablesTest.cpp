@@ -26,17 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kPi = 3.14159265358979323846;
 
-class DudevuTablesTest : public foldtest::FoldTest {
+class DudevuTablesTest : public foldtest::BendFolderTest {
 protected:
     void SetUp() override {
-        FoldTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "fold-tables-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        ::setenv("KORVEN_ROOT", root_.c_str(), 1);
-        folder_ = root_ / "c" / "bend";
-        fs::create_directories(folder_);
-        ASSERT_TRUE(win::WriteProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_BENDING_PATH", "C:\\BEND\\"));
+        BendFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(win::WriteProfileString(plat::kMorvalenSection, "UNITS", "1"));
         // One table: thickness 1, outside radius 3, allowance 3.5 at 90 degrees.
         std::ofstream(folder_ / "t3.tab", std::ios::binary)
@@ -47,11 +41,6 @@ protected:
         std::memcpy(rec + 21, "t3.tab", 7);
         std::ofstream(folder_ / "VIRTUAL.DIR", std::ios::binary).write(rec, sizeof rec);
         part.SetFlatDb(nullptr);
-    }
-    void TearDown() override {
-        ::unsetenv("KORVEN_ROOT");
-        fs::remove_all(root_);
-        FoldTest::TearDown();
     }
     void Consider(int on) {
         AppSettings s;
@@ -66,7 +55,6 @@ protected:
         FlangeHandle h(part.ModelDb(), bend);
         return h.Buffer().FlagF();
     }
-    fs::path root_, folder_;
     PartModel part{nullptr, nullptr};
 };
 

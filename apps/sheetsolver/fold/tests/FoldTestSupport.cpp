@@ -1,12 +1,38 @@
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 
 namespace foldtest {
+
+const char* const kLText =
+    "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
+    " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
+    "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
+    " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
+    "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
+
+int LoadPartText(PartModel& part, const std::string& text) {
+    std::FILE* f = std::tmpfile();
+    if (!f) {
+        ADD_FAILURE() << "no temporary file for the part text";
+        return -2;
+    }
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    int r;
+    {
+        PartTextReader reader(&part);
+        r = reader.Load(f);
+    }
+    std::fclose(f);
+    return r;
+}
 
 void Extent::Add(double x, double y) {
     xmin = std::min(xmin, x);

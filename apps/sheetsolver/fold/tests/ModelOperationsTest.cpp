@@ -167,20 +167,7 @@ TEST_F(ModelOperationsTest, ModifyBendWithAndWithoutKeepingTheFlanges) {
 TEST_F(ModelOperationsTest, BendEditOnAPlainlyGeneratedPatternOfATextPart) {
     // A text part's generated pattern runs its flanges on to the mold lines
     // over the strip (as after a thickness change); the edit still works.
-    const char* text =
-        "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
-        " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
-        "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
-        " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
-        "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
-    std::FILE* f = std::tmpfile();
-    std::fputs(text, f);
-    std::rewind(f);
-    {
-        PartTextReader reader(&part);
-        ASSERT_EQ(reader.Load(f), 0);
-    }
-    std::fclose(f);
+    ASSERT_EQ(foldtest::LoadPartText(part, foldtest::kLText), 0);
     OperationVisitor op(&part, nullptr);
     std::int32_t refused = 0;
     ASSERT_EQ(op.ChangeThickness(1.5, &refused), 0);

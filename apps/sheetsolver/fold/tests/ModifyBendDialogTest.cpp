@@ -51,17 +51,11 @@ public:
     std::vector<std::string> messages;
 };
 
-class ModifyBendDialogTest : public foldtest::FoldTest {
+class ModifyBendDialogTest : public foldtest::BendFolderTest {
 protected:
     void SetUp() override {
-        FoldTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "fold-dialog-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        ::setenv("KORVEN_ROOT", root_.c_str(), 1);
-        folder_ = root_ / "c" / "bend";
-        fs::create_directories(folder_);
-        ASSERT_TRUE(win::WriteProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_BENDING_PATH", "C:\\BEND\\"));
+        BendFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         doc.settings.SetUnitsFactor(1.0);
         SetMessageBoxHook([this](HWND, const std::string& t, const std::string& caption, UINT) {
             boxes.push_back(caption + ": " + t);
@@ -71,9 +65,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHook(nullptr);
         SetModalHook(nullptr);
-        ::unsetenv("KORVEN_ROOT");
-        fs::remove_all(root_);
-        FoldTest::TearDown();
+        BendFolderTest::TearDown();
     }
     // An L of thickness 1, outside radius 3, factor 0.4, with its rebuilt flat.
     void MakeL(double angle) {
@@ -95,7 +87,6 @@ protected:
         FlangeHandle h(part.ModelDb(), built.bend[1]);
         return h.Buffer().NeutralAxis();
     }
-    fs::path root_, folder_;
     PartModel part{nullptr, nullptr};
     foldtest::BuiltPart built;
     FakeDocument doc;

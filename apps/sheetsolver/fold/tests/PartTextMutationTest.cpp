@@ -69,17 +69,8 @@ TEST_F(PartTextMutationTest, MutatedFilesLoadOrAreRefusedCleanly) {
     int accepted = 0, refused = 0;
     for (int i = 0; i < 240; ++i) {
         const std::string text = Mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::rewind(f);
         PartModel part(nullptr, nullptr);
-        int r;
-        {
-            PartTextReader reader(&part);
-            r = reader.Load(f);
-        }
-        std::fclose(f);
+        const int r = foldtest::LoadPartText(part, text);
         if (r == -1) {
             ++refused;
             EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << "mutation " << i;

@@ -62,18 +62,7 @@ double Deduction(double angle, double rIn, double t, double k) {
 
 class PartTextReaderTest : public foldtest::FoldTest {
 protected:
-    int Load(const std::string& text) {
-        std::FILE* f = std::tmpfile();
-        std::fputs(text.c_str(), f);
-        std::rewind(f);
-        int r;
-        {
-            PartTextReader reader(&part);
-            r = reader.Load(f);
-        }
-        std::fclose(f);
-        return r;
-    }
+    int Load(const std::string& text) { return foldtest::LoadPartText(part, text); }
     std::map<int, int> Layers() {
         std::map<int, int> m;
         ModelDb& db = *part.ModelDb();

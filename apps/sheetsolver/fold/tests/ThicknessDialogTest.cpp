@@ -43,20 +43,7 @@ protected:
     void SetUp() override {
         FoldTest::SetUp();
         // An L of thickness 2 whose bend has outside radius 5.
-        const char* text =
-            "Part { 1 2 0 0 0 0 0 1 1 0 0\n"
-            " Flange { 1 0 0 0 0 1 0 0 0 1 0 Bend { 0 0 0 0 0.44 } MultiLoop2d { Loop2d { 0 0 Line2d { 0 0 100 0 } "
-            "Line2d { 100 0 0 60 } Line2d { 100 60 -100 0 } Line2d { 0 60 0 -60 } } } }\n"
-            " Flange { 2 1 0 0 0 -1 100 0 0 -1 1 Bend { 1.5707963267948966 0 3 1 0.44 } MultiLoop2d { Loop2d { 0 0 "
-            "Line2d { 0 0 40 0 } Line2d { 40 0 0 60 } Line2d { 40 60 -40 0 } Line2d { 0 60 0 -60 } } } }\n}\n";
-        std::FILE* f = std::tmpfile();
-        std::fputs(text, f);
-        std::rewind(f);
-        {
-            PartTextReader reader(&part);
-            ASSERT_EQ(reader.Load(f), 0);
-        }
-        std::fclose(f);
+        ASSERT_EQ(foldtest::LoadPartText(part, foldtest::kLText), 0);
         doc.settings.SetUnitsFactor(1.0);
         SetMessageBoxHook([this](HWND, const std::string& t, const std::string& caption, UINT) {
             boxes.push_back(caption + ": " + t);

@@ -15,21 +15,9 @@ namespace {
 using modeltest::Capture;
 using modeltest::ModelTest;
 
-ElementRecord El(ModelDb& db, std::int32_t id) {
-    ElementRecord r;
-    db.Table(1)->Read(r.Data(), id);
-    return r;
-}
-FigureRecord Fig(ModelDb& db, std::int32_t id) {
-    FigureRecord r;
-    db.Table(2)->Read(r.Data(), id);
-    return r;
-}
-FlangeRecord Fl(ModelDb& db, std::int32_t id) {
-    FlangeRecord r;
-    db.Table(4)->Read(r.Data(), id);
-    return r;
-}
+using modeltest::El;
+using modeltest::Fig;
+using modeltest::Fl;
 EntityRef R(int kind, int id) { return EntityRef(kind, id, 0); }
 
 class DatabaseTest : public ModelTest {

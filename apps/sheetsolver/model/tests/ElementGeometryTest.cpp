@@ -18,11 +18,7 @@ using modeltest::ModelTest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-ElementRecord El(ModelDb& db, std::int32_t id) {
-    ElementRecord r;
-    db.Table(1)->Read(r.Data(), id);
-    return r;
-}
+using modeltest::El;
 
 std::int32_t Holders(ModelDb& db, std::uint32_t geometryId) {
     std::int32_t state = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
@@ -30,6 +31,24 @@ struct PrivateRoot : ::testing::Environment {
 };
 const auto* const kRoot = ::testing::AddGlobalTestEnvironment(new PrivateRoot);
 }  // namespace
+
+ElementRecord El(ModelDb& db, std::int32_t id) {
+    ElementRecord r;
+    db.Table(1)->Read(r.Data(), id);
+    return r;
+}
+
+FigureRecord Fig(ModelDb& db, std::int32_t id) {
+    FigureRecord r;
+    db.Table(2)->Read(r.Data(), id);
+    return r;
+}
+
+FlangeRecord Fl(ModelDb& db, std::int32_t id) {
+    FlangeRecord r;
+    db.Table(4)->Read(r.Data(), id);
+    return r;
+}
 
 ScopedTolerances::ScopedTolerances(double coord, double angle, double scale, double space, double bulge)
     : set_(coord, angle, scale, space, bulge),

@@ -1,6 +1,6 @@
 // Shared helpers of the model database tests: the tolerance set a program
-// installs, text captured from a dump, a printed seed, and a recording
-// listener of change notices.
+// installs, records read straight from their stores, text captured from a
+// dump, a printed seed, and a recording listener of change notices.
 #pragma once
 
 #include <cstdio>
@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/ToleranceSet.h"
+
+class ModelDb;
 
 namespace modeltest {
 
@@ -30,6 +35,11 @@ private:
     double previousCoord_;
     double previousAngle_;
 };
+
+// The element, figure and flange records of an id as their stores hold them.
+ElementRecord El(ModelDb& db, std::int32_t id);
+FigureRecord Fig(ModelDb& db, std::int32_t id);
+FlangeRecord Fl(ModelDb& db, std::int32_t id);
 
 // What fn writes to a file, as text.
 std::string Capture(const std::function<void(std::FILE*)>& fn);

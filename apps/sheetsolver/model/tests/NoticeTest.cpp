@@ -17,11 +17,7 @@ using modeltest::ModelTest;
 using modeltest::RecordingListener;
 using Lines = std::vector<std::string>;
 
-ElementRecord El(ModelDb& db, std::int32_t id) {
-    ElementRecord r;
-    db.Table(1)->Read(r.Data(), id);
-    return r;
-}
+using modeltest::El;
 
 Entity3d Line(Point3d a, Point3d b, int layer = 4) {
     Entity3d e;

@@ -55,16 +55,8 @@ protected:
         db.Flush(4);
         db.Flush(4);
     }
-    ElementRecord El(std::int32_t id) {
-        ElementRecord r;
-        db.Table(1)->Read(r.Data(), id);
-        return r;
-    }
-    FigureRecord Fig(std::int32_t id) {
-        FigureRecord r;
-        db.Table(2)->Read(r.Data(), id);
-        return r;
-    }
+    ElementRecord El(std::int32_t id) { return modeltest::El(db, id); }
+    FigureRecord Fig(std::int32_t id) { return modeltest::Fig(db, id); }
     ModelDb db{8, 5, 0.02};
 };
 

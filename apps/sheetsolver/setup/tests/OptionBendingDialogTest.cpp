@@ -46,21 +46,8 @@ void Pick(HWND d, int list, int row, unsigned code) {
     Pump();
 }
 
-class DialogTest : public setup_test::RootFolder {
+class DialogTest : public setup_test::DialogRoot {
 protected:
-    void SetUp() override {
-        RootFolder::SetUp();
-        UseConfigFolder();
-        SetMessageBoxHook([this](HWND, const std::string& text, const std::string& caption, UINT) {
-            boxes.push_back(caption + ": " + text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHook(nullptr);
-        SetModalHook(nullptr);
-        RootFolder::TearDown();
-    }
     // The bending folder C:\bend (given without its separator).
     void BendTables() {
         Profile("QXZ_DEFAULT_BENDING_PATH", "C:\\bend");
@@ -82,7 +69,6 @@ protected:
         }
         Write(folder / "VIRTUAL.DIR", dir);
     }
-    std::vector<std::string> boxes;
 };
 
 TEST_F(DialogTest, OptionBoxesResetSaveAndCancel) {

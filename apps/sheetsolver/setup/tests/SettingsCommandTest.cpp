@@ -2,52 +2,25 @@
 // scripts run it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "apps/sheetsolver/setup/tests/SetupTestSupport.h"
-#include "platform/core/Paths.h"
-
-extern char** environ;
+#include "platform/core/tests/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
+using HostRun = plat::test::ProgramRun;
 
 class SettingsCommandTest : public setup_test::RootFolder {
 protected:
     HostRun Host(std::vector<std::string> args) {
-        const std::string exe = (plat::ExecutableFolder() / "host").string();
-        args.insert(args.begin(), {exe, "sheet-settings"});
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        HostRun r;
-        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return r;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Text(out);
-        r.err = Text(err);
-        return r;
+        args.insert(args.begin(), {"host", "sheet-settings"});
+        return plat::test::RunProgram(root_, std::move(args));
     }
 };
 

@@ -29,23 +29,7 @@ namespace fs = std::filesystem;
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 
-class SetupDialogTest : public setup_test::RootFolder {
-protected:
-    void SetUp() override {
-        RootFolder::SetUp();
-        UseConfigFolder();
-        SetMessageBoxHook([this](HWND, const std::string& text, const std::string& caption, UINT) {
-            boxes.push_back(caption + ": " + text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHook(nullptr);
-        SetModalHook(nullptr);
-        RootFolder::TearDown();
-    }
-    std::vector<std::string> boxes;
-};
+class SetupDialogTest : public setup_test::DialogRoot {};
 
 TEST_F(SetupDialogTest, UnitsSwitchConvertsLengthsAndSaveStoresRadians) {
     AppSettings settings;

@@ -1,5 +1,6 @@
-// Test helpers: a private root folder for the mapped drives and WIN.INI,
-// profile lines, and the settings files' places.
+// Test helpers: a private root folder for the mapped drives and WIN.INI
+// (the platform tests' own), profile lines, the settings files' places, and
+// the dialog tests' caught message boxes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,30 +13,15 @@
 #include <vector>
 
 #include "platform/core/Profile.h"
+#include "platform/core/tests/TempRoot.h"
+#include "platform/win/Dialog.h"
 
 namespace setup_test {
 
 namespace fs = std::filesystem;
 
-class RootFolder : public ::testing::Test {
+class RootFolder : public plat::test::TempRoot {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sheetsetup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        const char* old = std::getenv("KORVEN_ROOT");
-        hadRoot_ = old != nullptr;
-        if (old) oldRoot_ = old;
-        ::setenv("KORVEN_ROOT", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadRoot_)
-            ::setenv("KORVEN_ROOT", oldRoot_.c_str(), 1);
-        else
-            ::unsetenv("KORVEN_ROOT");
-        fs::remove_all(root_);
-    }
-
     // The [Morvalen] key (nullptr removes it).
     static void Profile(const char* key, const char* value) {
         ASSERT_TRUE(win::WriteProfileString(plat::kMorvalenSection, key, value));
@@ -48,22 +34,29 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static std::string Text(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void Write(const fs::path& p, const std::string& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    static std::string Text(const fs::path& p) { return ReadText(p); }
+    static void Write(const fs::path& p, const std::string& bytes) { WriteText(p, bytes); }
+};
 
-    fs::path root_;
-
-private:
-    bool hadRoot_ = false;
-    std::string oldRoot_;
+// The root with the settings folder C:\cfg\, every message box caught in
+// `boxes` (answered OK) and no modal hook left behind: the dialog tests'
+// setting.
+class DialogRoot : public RootFolder {
+protected:
+    void SetUp() override {
+        RootFolder::SetUp();
+        UseConfigFolder();
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string& caption, unsigned) {
+            boxes.push_back(caption + ": " + text);
+            return win::IDOK;
+        });
+    }
+    void TearDown() override {
+        win::SetMessageBoxHook(nullptr);
+        win::SetModalHook(nullptr);
+        RootFolder::TearDown();
+    }
+    std::vector<std::string> boxes;
 };
 
 }  // namespace setup_test

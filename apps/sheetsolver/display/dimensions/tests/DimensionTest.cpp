@@ -24,41 +24,12 @@ using namespace sheetdisplay;
 
 namespace {
 
-// An L part of thickness 1: the 80 x 50 base, bent up along x = 80 with an
-// outside radius of 1.5 into a 30 x 50 flange.
-const char* const kBent = R"(Part { 1
-  1
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    80 0 0 -1
-    1
-    Bend { 1.5707963267948966 0 1.5 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 50 }
-        Line2d { 30 50 -30 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
+// An L part of thickness 1: the 80 x 50 base, bent up along x = 80 (by a
+// right angle unless told) with an outside radius of 1.5 into a 30 x 50
+// flange.
+std::string Bent(double angle = 1.5707963267948966) {
+    return hiddentest::ChainPart(1, 80, 50, {{angle, 1.5, 0, 30, 50}});
 }
-)";
 
 std::string Text(const DimText& t) {
     std::unique_ptr<char[]> s = t.NewString();
@@ -71,7 +42,7 @@ protected:
         previous_ = GlobalToleranceSet;
         GlobalToleranceSet = &tolerances_;
         part_ = std::make_unique<PartModel>(nullptr, nullptr);
-        ASSERT_TRUE(hiddentest::LoadText(*part_, kBent));
+        ASSERT_TRUE(hiddentest::LoadText(*part_, Bent()));
         view_ = std::make_unique<HiddenLineView>(400, 300);
         view_->Fit(part_->ModelDb()->Extent(), Vector3d(1, -2, 1.5), Vector3d(0, 0, 1));
     }
@@ -272,11 +243,8 @@ TEST_F(DimensionTest, ParallelFlangesGiveNoAngle) {
 }
 
 TEST_F(DimensionTest, LinearDimensionToTheVirtualSharpOfABend) {
-    std::string text = kBent;
-    const std::string right = "1.5707963267948966 0 1.5 0 0.44";
-    text.replace(text.find(right), right.size(), "0.7853981633974483 0 1.5 0 0.44");
     PartModel part(nullptr, nullptr);
-    ASSERT_TRUE(hiddentest::LoadText(part, text));
+    ASSERT_TRUE(hiddentest::LoadText(part, Bent(0.7853981633974483)));
     ModelDb* db = part.ModelDb();
     DimensionSet set(&part, view_.get(), &settings_, 0);
     // The outer surface's arc of the bend, and its end on the base (z = 0).

@@ -8,22 +8,46 @@
 
 namespace hiddentest {
 
-const char* const kPlate = R"(Part { 1
-  1.5
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-      Loop2d { 1 0
+namespace {
+
+// A flange record: id, parent, its placement rows, its bend and its
+// rectangular outline (with further loops inside it).
+std::string FlangeText(int id, double at, const char* bend, double width, double height,
+                       const std::string& cutOuts) {
+    std::string s = plat::FormatC("  Flange { %d %d\n", id, id - 1);
+    if (id == 1)
+        s += "    0 0 0 1\n    0 0 0 1\n    0\n";
+    else
+        s += plat::FormatC("    0 0 0 -1\n    %.17g 0 0 -1\n    1\n", at);
+    s += plat::FormatC("    Bend { %s }\n", bend);
+    s += "    MultiLoop2d {\n      Loop2d { 0 0\n";
+    s += plat::FormatC("        Line2d { 0 0 %.17g 0 }\n", width);
+    s += plat::FormatC("        Line2d { %.17g 0 0 %.17g }\n", width, height);
+    s += plat::FormatC("        Line2d { %.17g %.17g %.17g 0 }\n", width, height, -width);
+    s += plat::FormatC("        Line2d { 0 %.17g 0 %.17g }\n", height, -height);
+    s += "      }\n" + cutOuts + "    }\n  }\n";
+    return s;
+}
+
+}  // namespace
+
+std::string ChainPart(double thickness, double width, double height, const std::vector<ChainFlange>& chain,
+                      const std::string& cutOuts) {
+    std::string s = plat::FormatC("Part { 1\n  %.17g\n  0 0 0  0 0 1  1 0 0\n", thickness);
+    s += FlangeText(1, 0, "0 0 0 0 0.44", width, height, cutOuts);
+    double at = width;
+    int id = 1;
+    for (const ChainFlange& f : chain) {
+        const std::string bend = plat::FormatC("%.17g 0 %.17g %d 0.44", f.angle, f.radius, f.radiusKind);
+        s += FlangeText(++id, at, bend.c_str(), f.width, f.height, "");
+        at = f.width;
+    }
+    s += "}\n";
+    return s;
+}
+
+const std::string kPlate = ChainPart(1.5, 80, 50, {},
+                                     R"(      Loop2d { 1 0
         Line2d { 10 20 0 10 }
         Line2d { 10 30 20 0 }
         Line2d { 30 30 0 -10 }
@@ -32,185 +56,22 @@ const char* const kPlate = R"(Part { 1
       Loop2d { 1 0
         Arc2d { 60 25 5 0 6.283185307179586 }
       }
-    }
-  }
-}
-)";
+)");
 
-const char* const kLPart = R"(Part { 1
-  1.5
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    80 0 0 -1
-    1
-    Bend { 1.5707963267948966 0 2 1 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 50 }
-        Line2d { 30 50 -30 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-}
-)";
+const std::string kLPart = ChainPart(1.5, 80, 50, {{1.5707963267948966, 2, 1, 30, 50}});
 
-const char* const kZPart = R"(Part { 1
-  1.5
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    80 0 0 -1
-    1
-    Bend { 1.5707963267948966 0 2 1 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 30 0 }
-        Line2d { 30 0 0 50 }
-        Line2d { 30 50 -30 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 3 2
-    0 0 0 -1
-    30 0 0 -1
-    1
-    Bend { -1.5707963267948966 0 2 1 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 40 0 }
-        Line2d { 40 0 0 50 }
-        Line2d { 40 50 -40 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-}
-)";
+const std::string kZPart =
+    ChainPart(1.5, 80, 50, {{1.5707963267948966, 2, 1, 30, 50}, {-1.5707963267948966, 2, 1, 40, 50}});
 
-const char* const kCrossingPart = R"(Part { 1
-  1
-  0 0 0  0 0 1  1 0 0
-  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 2 1
-    0 0 0 -1
-    80 0 0 -1
-    1
-    Bend { -0.7853981633974483 0 1 1 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 20 0 }
-        Line2d { 20 0 0 50 }
-        Line2d { 20 50 -20 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-  Flange { 3 2
-    0 0 0 -1
-    20 0 0 -1
-    1
-    Bend { 2.356194490192345 0 1 1 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 40 0 }
-        Line2d { 40 0 0 50 }
-        Line2d { 40 50 -40 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-}
-)";
+const std::string kCrossingPart =
+    ChainPart(1, 80, 50, {{-0.7853981633974483, 1, 1, 20, 50}, {2.356194490192345, 1, 1, 40, 50}});
 
-std::string PlainPlate(double thickness) {
-    std::string s = "Part { 1\n  " + plat::FormatC("%.6f", thickness) + "\n  0 0 0  0 0 1  1 0 0\n";
-    s += R"(  Flange { 1 0
-    0 0 0 1
-    0 0 0 1
-    0
-    Bend { 0 0 0 0 0.44 }
-    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 80 0 }
-        Line2d { 80 0 0 50 }
-        Line2d { 80 50 -80 0 }
-        Line2d { 0 50 0 -50 }
-      }
-    }
-  }
-}
-)";
-    return s;
-}
+std::string PlainPlate(double thickness) { return ChainPart(thickness, 80, 50); }
 
 std::string Stair(int bends) {
-    std::string s = "Part { 1\n  1\n  0 0 0  0 0 1  1 0 0\n";
-    for (int i = 0; i <= bends; ++i) {
-        s += plat::FormatC("  Flange { %d %d\n", i + 1, i);
-        if (i == 0) {
-            s += "    0 0 0 1\n    0 0 0 1\n    0\n    Bend { 0 0 0 0 0.44 }\n";
-        } else {
-            s += "    0 0 0 -1\n    10 0 0 -1\n    1\n";
-            s += plat::FormatC("    Bend { %.16f 0 1 1 0.44 }\n", (i % 2 ? 1 : -1) * 1.5707963267948966);
-        }
-        s += R"(    MultiLoop2d {
-      Loop2d { 0 0
-        Line2d { 0 0 10 0 }
-        Line2d { 10 0 0 20 }
-        Line2d { 10 20 -10 0 }
-        Line2d { 0 20 0 -20 }
-      }
-    }
-  }
-)";
-    }
-    s += "}\n";
-    return s;
+    std::vector<ChainFlange> chain;
+    for (int i = 1; i <= bends; ++i) chain.push_back({(i % 2 ? 1 : -1) * 1.5707963267948966, 1, 1, 10, 20});
+    return ChainPart(1, 10, 20, chain);
 }
 
 bool LoadText(PartModel& part, const std::string& text) {

@@ -23,6 +23,7 @@
 #include "lib/geometry/View3d.h"
 #include "lib/window/OverlayDevice.h"
 #include "lib/window/WinEvent.h"
+#include "lib/window/tests/WindowTestSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 
@@ -31,15 +32,6 @@ namespace {
 using shell::CMainWindow;
 
 shell::SheetSolverApp theApp;
-
-void SizeClient(win::HWND h, int w, int hgt) {
-    win::RECT frame, client;
-    win::GetWindowRect(h, &frame);
-    win::GetClientRect(h, &client);
-    win::SetWindowPos(h, nullptr, 0, 0, w + (frame.right - frame.left) - client.right,
-                      hgt + (frame.bottom - frame.top) - client.bottom,
-                      win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
-}
 
 struct Triad : shelltest::HatFrame {
     Triad() : HatFrame(theApp, "shell-triad-", 1e-9) {}
@@ -94,7 +86,7 @@ TEST_F(Triad, ArmsSeenEndOnAreLeftOutAndErasingGivesThePixelsBack) {
 
 TEST_F(Triad, PlacementParksInTheCornerOrHidesAndArmsHaveTwentyPixelsAtLeast) {
     for (const auto& size : {std::pair{300, 200}, std::pair{333, 333}, std::pair{800, 600}}) {
-        SizeClient(g->Handle(), size.first, size.second);
+        window_test::SetClientSize(g->Handle(), size.first, size.second);
         const int w = g->ClientArea().Right(), h = g->ClientArea().Top();
         ASSERT_EQ(w, size.first);
         AxisTriad parked(g, nullptr, g->Handle(), 1), hidden(g, nullptr, g->Handle(), 0);
@@ -156,7 +148,7 @@ TEST_F(Triad, APressChoosesARotationWhosePlaneIsNotSeenEdgeOn) {
 }
 
 TEST_F(Triad, DraggingTheZArmAQuarterTurnTurnsTheViewAboutX) {
-    SizeClient(g->Handle(), 800, 600);
+    window_test::SetClientSize(g->Handle(), 800, 600);
     View(View3d::RIGHT);
     g->Redisplay();
     Run("command 14032");

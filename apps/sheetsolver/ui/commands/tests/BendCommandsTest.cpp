@@ -26,6 +26,7 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/windows/tests/HatFrameFixture.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
@@ -35,36 +36,12 @@ namespace {
 
 shell::SheetSolverApp theApp;
 
-const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
-
-struct Bends : ::testing::Test {
+struct Bends : shelltest::ScratchFrame {
+    Bends() : ScratchFrame(theApp, "shell-bends-", ToleranceSet(1e-6, 1e-6, 1e-6, 1e-6, 1e-6)) {}
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("shell-bends-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points, so the part checker is there.
-        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
-            std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / t,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        {
-            std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << root.string()
-                << "/\nTMP=" << root.string() << "/\n";
-        }
-        SetToleranceSet(&tolerances);
-        frame = std::make_unique<shell::CMainWindow>(&tolerances);
-        theApp.m_pMainWnd = frame.get();
-        script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
-        g = frame->Graphics();
+        ScratchFrame::SetUp();
         part = frame->Model();
         db = part->ModelDb();
-    }
-    void TearDown() override {
-        script.reset();
-        theApp.m_pMainWnd = nullptr;
-        frame.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     // The part as the part builder writes it, shown as a load shows it.
     void Build(const foldtest::PartSpec& spec, bool withFlat) {
@@ -77,7 +54,6 @@ struct Bends : ::testing::Test {
         g->AfterLoad();
         frame->EnableMenus();
     }
-    void Run(const std::string& line) { ASSERT_TRUE(script->Run(line)) << line << ": " << script->Error(); }
     void RunAll(const std::vector<std::string>& lines) {
         ASSERT_TRUE(script->RunAll(lines)) << script->Error() << "\n" << out.str();
     }
@@ -113,12 +89,6 @@ struct Bends : ::testing::Test {
     }
     bool Said(const std::string& text) const { return out.str().find("message: " + text) != std::string::npos; }
 
-    std::filesystem::path root;
-    ToleranceSet tolerances{1e-6, 1e-6, 1e-6, 1e-6, 1e-6};
-    std::unique_ptr<shell::CMainWindow> frame;
-    std::ostringstream out;
-    std::unique_ptr<shell::ScriptRunner> script;
-    GraphicsWindow* g = nullptr;
     PartModel* part = nullptr;
     ModelDb* db = nullptr;
     foldtest::BuiltPart built;

@@ -27,6 +27,7 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/windows/tests/HatFrameFixture.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
@@ -36,8 +37,6 @@
 namespace {
 
 shell::SheetSolverApp theApp;
-
-const std::string kSource = std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : ".";
 
 // A flat wireframe (z = 0) of lines and one circle, far enough apart that
 // every pick at a point of one hits that one.
@@ -51,32 +50,11 @@ const char* kFixture =
     "1 32 40 0 0 -10 0\n"     // T (32,40)-(32,30)
     "1 0 50 0 10 0 0\n";      // M (0,50)-(10,50)
 
-struct Edits : ::testing::Test {
+struct Edits : shelltest::ScratchFrame {
+    Edits() : ScratchFrame(theApp, "shell-edits-", ToleranceSet(1e-6, 1e-6, 1e-6, 1e-6, 1e-6)) {}
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("shell-edits-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points, so the part checker is there.
-        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
-            std::filesystem::copy_file(kSource + "/apps/sheetsolver/checking/data/" + t, root / t,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        {
-            std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << root.string()
-                << "/\nTMP=" << root.string() << "/\n";
-        }
+        ScratchFrame::SetUp();
         std::ofstream(root / "lines.imp") << kFixture;
-        SetToleranceSet(&tolerances);
-        frame = std::make_unique<shell::CMainWindow>(&tolerances);
-        theApp.m_pMainWnd = frame.get();
-        script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
-    }
-    void TearDown() override {
-        script.reset();
-        theApp.m_pMainWnd = nullptr;
-        frame.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     void Open(const std::string& file) {
         Run("open " + file);
@@ -88,7 +66,6 @@ struct Edits : ::testing::Test {
         Run("command 1315");
         Run("command 1310");
     }
-    void Run(const std::string& line) { ASSERT_TRUE(script->Run(line)) << line << ": " << script->Error(); }
     void RunAll(const std::vector<std::string>& lines) {
         ASSERT_TRUE(script->RunAll(lines)) << script->Error() << "\n" << out.str();
     }
@@ -157,12 +134,6 @@ struct Edits : ::testing::Test {
     int Prompt() const { return frame->Document()->StatusLine()->Message(); }
     bool Said(const std::string& text) const { return out.str().find("message: " + text) != std::string::npos; }
 
-    std::filesystem::path root;
-    ToleranceSet tolerances{1e-6, 1e-6, 1e-6, 1e-6, 1e-6};
-    std::unique_ptr<shell::CMainWindow> frame;
-    std::ostringstream out;
-    std::unique_ptr<shell::ScriptRunner> script;
-    GraphicsWindow* g = nullptr;
     ModelDb* db = nullptr;
 };
 

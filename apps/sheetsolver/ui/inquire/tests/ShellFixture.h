@@ -22,6 +22,7 @@
 #include "apps/sheetsolver/ui/shell/ScriptRunner.h"
 #include "apps/sheetsolver/ui/shell/SheetSolverApp.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "apps/sheetsolver/ui/windows/tests/HatFrameFixture.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/geometry/View3d.h"
@@ -34,28 +35,13 @@ inline shell::SheetSolverApp& App() {
     return app;
 }
 
-inline std::string SourceDir() { return std::getenv("SUITE_SOURCE_DIR") ? std::getenv("SUITE_SOURCE_DIR") : "."; }
-
-struct ShellFixture : ::testing::Test {
+struct ShellFixture : ScratchFrame {
+    ShellFixture()
+        : ScratchFrame(App(),
+                       "shell-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-",
+                       ToleranceSet(1e-9, 1e-9, 1e-9, 1e-9, 1e-9)) {}
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("shell-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        // The check tables where PCHECK_PATH points, so the part checker is there.
-        for (const char* t : {"pcerror.dat", "pctable1.dat", "pctable2.dat"})
-            std::filesystem::copy_file(SourceDir() + "/apps/sheetsolver/checking/data/" + t, root / t,
-                                       std::filesystem::copy_options::overwrite_existing);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        {
-            std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << SourceDir() << "/lib/display/data/\nPCHECK_PATH=" << root.string()
-                << "/\nTMP=" << root.string() << "/\n";
-        }
-        SetToleranceSet(&tolerances);
-        frame = std::make_unique<shell::CMainWindow>(&tolerances);
-        App().m_pMainWnd = frame.get();
-        script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return App().PumpWaiting(); }, out);
+        ScratchFrame::SetUp();
         const std::string part = (root / "l.3d").string();
         {
             std::ofstream f(part);
@@ -68,14 +54,9 @@ struct ShellFixture : ::testing::Test {
     }
     void TearDown() override {
         win::SetMessageBoxHook(nullptr);
-        script.reset();
-        App().m_pMainWnd = nullptr;
-        frame.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        ScratchFrame::TearDown();
     }
     virtual std::string Part() const { return hiddentest::kLPart; }
-    void Run(const std::string& line) { ASSERT_TRUE(script->Run(line)) << line << ": " << script->Error(); }
     // The pixel (library coordinates) of a model point in a window.
     static IntPoint PixelOf(WorkWindow* w, const Point3d& p) {
         const Point3d q = w->ProjectPoint(p);
@@ -91,12 +72,6 @@ struct ShellFixture : ::testing::Test {
         return 0;
     }
 
-    std::filesystem::path root;
-    ToleranceSet tolerances{1e-9, 1e-9, 1e-9, 1e-9, 1e-9};
-    std::unique_ptr<shell::CMainWindow> frame;
-    std::ostringstream out;
-    std::unique_ptr<shell::ScriptRunner> script;
-    GraphicsWindow* g = nullptr;
     ModelDb* db = nullptr;
     sheetfiles::PartDocument* doc = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "apps/sheetsolver/ui/windows/BoxInputHandler.h"
 #include "lib/window/ViewWindow.h"
+#include "lib/window/tests/WindowTestSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 
@@ -31,12 +32,7 @@ void ExpectRect(const Rect2d& r, double x1, double y1, double x2, double y2) {
 
 struct BoxDrag : ::testing::Test {
     void SetUp() override {
-        win::RECT frame, client;
-        win::GetWindowRect(window.Handle(), &frame);
-        win::GetClientRect(window.Handle(), &client);
-        win::SetWindowPos(window.Handle(), nullptr, 0, 0, kWidth + (frame.right - frame.left) - client.right,
-                          kHeight + (frame.bottom - frame.top) - client.bottom,
-                          win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+        window_test::SetClientSize(window.Handle(), kWidth, kHeight);
         window.SetWorldWindow(Rect2d(0, 0, 200, 100));
         world = window.GetWorldWindow();
         before = Pixels(window.Handle());

@@ -1,6 +1,7 @@
-// The main frame with the hat wireframe opened by script, in a settings root
-// of its own (fonts from the source tree, scratch files inside the root):
-// the setting of the tests that drive the graphics window.
+// The main frame in a settings root of its own (fonts from the source tree,
+// the part checker's tables and scratch files inside the root), driven by
+// the program's script lines; and the same frame with the hat wireframe
+// opened: the setting of the tests that drive the graphics window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,12 +22,11 @@
 
 namespace shelltest {
 
-class HatFrame : public ::testing::Test {
+class ScratchFrame : public ::testing::Test {
 protected:
-    // The root is the temporary folder `tag` plus the process id; every
-    // tolerance of the set is `tolerance`.
-    HatFrame(shell::SheetSolverApp& app, std::string tag, double tolerance)
-        : tolerances{tolerance, tolerance, tolerance, tolerance, tolerance}, app_(app), tag_(std::move(tag)) {}
+    // The root is the temporary folder `tag` plus the process id.
+    ScratchFrame(shell::SheetSolverApp& app, std::string tag, const ToleranceSet& tolerances)
+        : tolerances(tolerances), app_(app), tag_(std::move(tag)) {}
 
     void SetUp() override {
         root = std::filesystem::temp_directory_path() / (tag_ + std::to_string(::getpid()));
@@ -45,7 +45,6 @@ protected:
         frame = std::make_unique<shell::CMainWindow>(&tolerances);
         app_.m_pMainWnd = frame.get();
         script = std::make_unique<shell::ScriptRunner>(frame.get(), [this] { return app_.PumpWaiting(); }, out);
-        Run("open " + Source() + "/samples/sheetsolver/hat.imp");
         g = frame->Graphics();
     }
     void TearDown() override {
@@ -71,6 +70,19 @@ protected:
 private:
     shell::SheetSolverApp& app_;
     std::string tag_;
+};
+
+class HatFrame : public ScratchFrame {
+protected:
+    // Every tolerance of the set is `tolerance`.
+    HatFrame(shell::SheetSolverApp& app, std::string tag, double tolerance)
+        : ScratchFrame(app, std::move(tag), ToleranceSet(tolerance, tolerance, tolerance, tolerance, tolerance)) {}
+
+    void SetUp() override {
+        ScratchFrame::SetUp();
+        Run("open " + Source() + "/samples/sheetsolver/hat.imp");
+        g = frame->Graphics();
+    }
 };
 
 }  // namespace shelltest

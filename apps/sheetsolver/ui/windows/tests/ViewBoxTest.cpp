@@ -7,22 +7,14 @@
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "lib/geometry/View3d.h"
 #include "lib/window/View3dWindow.h"
+#include "lib/window/tests/WindowTestSupport.h"
 #include "platform/win/Window.h"
 
 namespace {
 
-void SetClientSize(win::CWnd* w, int width, int height) {
-    win::RECT frame, client;
-    win::GetWindowRect(w->GetSafeHwnd(), &frame);
-    win::GetClientRect(w->GetSafeHwnd(), &client);
-    win::SetWindowPos(w->GetSafeHwnd(), nullptr, 0, 0, width + (frame.right - frame.left) - client.right,
-                      height + (frame.bottom - frame.top) - client.bottom,
-                      win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
-}
-
 struct TopWindow : ::testing::Test {
     void SetUp() override {
-        SetClientSize(&window, 400, 200);
+        window_test::SetClientSize(&window, 400, 200);
         window.GetView()->SetStandard(View3d::TOP);
         window.SetWorldWindow(Rect2d(-100, -50, 100, 50));
     }
