@@ -6,6 +6,7 @@
 #include "materials/gradebook/CommonDialogs.h"
 #include "materials/gradebook/MaterialPropSheet.h"
 #include "materials/gradebook/detail/MaterialPaths.h"
+#include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/Crt.h"
 
@@ -14,10 +15,7 @@ using gradebook::MaterialFilePath;
 
 namespace {
 
-double Atof(const CString& s) {
-    double v = 0;
-    return plat::ParseDouble(s.str(), v) ? v : 0.0;
-}
+using gradebook::Atof;
 
 bool BuiltIn(const CString& name) {
     for (const char* b : {"AL-1", "AL-2", "CRS-1", "CRS-2", "SS-1", "SS-2"})

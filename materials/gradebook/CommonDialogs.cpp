@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "materials/gradebook/Material.h"
+#include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/Crt.h"
 
@@ -10,10 +11,7 @@ using namespace win;
 
 namespace {
 
-double Atof(const CString& s) {
-    double v = 0;
-    return plat::ParseDouble(s.str(), v) ? v : 0.0;
-}
+using gradebook::Atof;
 
 }  // namespace
 

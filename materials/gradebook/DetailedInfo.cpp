@@ -8,6 +8,7 @@
 
 #include "materials/gradebook/CommonDialogs.h"
 #include "materials/gradebook/MaterialPropSheet.h"
+#include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/Crt.h"
 
@@ -19,10 +20,7 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInch = 25.4;
 constexpr int kButtons[] = {6004, 6001, 6006, 6005, 6003, 6007};
 
-double Atof(const CString& s) {
-    double v = 0;
-    return plat::ParseDouble(s.str(), v) ? v : 0.0;
-}
+using gradebook::Atof;
 
 CString Fmt(const CString& format, double v) { return CString(plat::FormatC(format.GetString(), v)); }
 
@@ -599,6 +597,24 @@ int Pick(CWnd* parent, unsigned captionId, unsigned labelId, const std::vector<C
     return dlg.m_chosen;
 }
 
+// A length of the grids (a thickness, a V width) asked with the value-entry
+// dialog; zero (219) and lengths outside 0.0001 to 9999.9999 (222) are
+// refused with their message.
+bool AskLength(CWnd* parent, unsigned textId, double& value) {
+    CString entry;
+    if (!AskValue(parent, textId, entry)) return false;
+    value = Atof(entry);
+    if (std::fabs(value) < 0.0001) {
+        gradebook::ShowMessage(219);
+        return false;
+    }
+    if (value < 0.0001 || value > 9999.9999) {
+        gradebook::ShowMessage(222);
+        return false;
+    }
+    return true;
+}
+
 bool AskYesNo(unsigned textId) {
     return MessageBox(nullptr, gradebook::LoadText(textId), gradebook::LoadText(214), MB_YESNO) == IDYES;
 }
@@ -662,17 +678,8 @@ void CDetailedInfo::OnAddThickness() {
     gradebook::ResourceScope scope;
     CMaterialPropSheet& s = *m_owner;
     UpdateData(TRUE);
-    CString entry;
-    if (!AskValue(this, 243, entry)) return;
-    const double v = Atof(entry);
-    if (std::fabs(v) < 0.0001) {
-        gradebook::ShowMessage(219);
-        return;
-    }
-    if (v < 0.0001 || v > 9999.9999) {
-        gradebook::ShowMessage(222);
-        return;
-    }
+    double v = 0;
+    if (!AskLength(this, 243, v)) return;
     const int t = m_tabs.GetActiveTab();
     if (TabCount() == 0 || t < 0 || !m_grids[t].grid) return;
     AngleGrid& g = m_grids[t];
@@ -714,17 +721,8 @@ void CDetailedInfo::OnAddVWidth() {
     gradebook::ResourceScope scope;
     CMaterialPropSheet& s = *m_owner;
     UpdateData(TRUE);
-    CString entry;
-    if (!AskValue(this, 244, entry)) return;
-    const double v = Atof(entry);
-    if (std::fabs(v) < 0.0001) {
-        gradebook::ShowMessage(219);
-        return;
-    }
-    if (v < 0.0001 || v > 9999.9999) {
-        gradebook::ShowMessage(222);
-        return;
-    }
+    double v = 0;
+    if (!AskLength(this, 244, v)) return;
     const CString text = WholeOr(s.m_formats[4], v);
     const int t = m_tabs.GetActiveTab();
     if (TabCount() == 0 || t < 0 || !m_grids[t].grid) return;

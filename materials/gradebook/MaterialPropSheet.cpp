@@ -9,6 +9,7 @@
 #include <string>
 
 #include "materials/gradebook/detail/MaterialPaths.h"
+#include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
@@ -19,10 +20,7 @@ using gradebook::MaterialFilePath;
 
 namespace {
 
-double Atof(const CString& s) {
-    double v = 0;
-    return plat::ParseDouble(s.str(), v) ? v : 0.0;
-}
+using gradebook::Atof;
 
 CString Remove(CString s, const char* what) {
     s.Replace(what, "");
