@@ -102,3 +102,15 @@ def librecad_drawings():
     for folder, _, files in os.walk("/usr/share/librecad"):
         drawings += [os.path.join(folder, f) for f in sorted(files) if f.lower().endswith(".dxf")]
     return drawings
+
+
+def share(items, part):
+    """The items one run judges: all of them when `part` is empty; with
+    "K/N" every N-th one of the sorted items from the K-th on, so that N
+    runs side by side (N CTest tests) judge the whole list between them."""
+    if not part:
+        return list(items)
+    k, n = (int(w) for w in part.split("/"))
+    if not 1 <= k <= n:
+        raise ValueError(f"no share {part}")
+    return sorted(items)[k - 1::n]
