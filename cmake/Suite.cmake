@@ -36,6 +36,62 @@ function(suite_test)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  suite_isolate_tests()
+endfunction()
+
+# suite_isolate_tests(): every test of the calling folder gets a runtime
+# folder of its own (XDG_RUNTIME_DIR), made by the `suite_runtime_folders`
+# fixture. The locks of the program family, the window registry and the
+# sockets of local servers live there: without it, tests running side by
+# side (and other checkouts' tests, and the user's own programs) see each
+# other's programs, take each other's single-instance locks and close each
+# other's frames. suite_test and suite_fuzz call it; a folder that adds
+# tests only with add_test calls it once. The folders are short paths under
+# /tmp, as a socket path must stay within 107 bytes.
+function(suite_isolate_tests)
+  get_property(done DIRECTORY PROPERTY SUITE_TESTS_ISOLATED)
+  if(done OR NOT SUITE_TESTS)
+    return()
+  endif()
+  set_property(DIRECTORY PROPERTY SUITE_TESTS_ISOLATED TRUE)
+  cmake_language(DEFER CALL _suite_isolate_folder_tests)
+endfunction()
+
+function(_suite_runtime_base out)
+  string(MD5 tree "${PROJECT_BINARY_DIR}")
+  string(SUBSTRING "${tree}" 0 8 tree)
+  set(${out} /tmp/korven-tests-${tree} PARENT_SCOPE)
+endfunction()
+
+# Run at the end of a folder: its tests are all known then.
+function(_suite_isolate_folder_tests)
+  _suite_runtime_base(base)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    string(MD5 h "${t}")
+    string(SUBSTRING "${h}" 0 10 h)
+    get_test_property(${t} ENVIRONMENT env)
+    if(NOT env)
+      set(env "")
+    endif()
+    # First, so that a test's own setting wins.
+    set_property(TEST ${t} PROPERTY ENVIRONMENT "XDG_RUNTIME_DIR=${base}/${h}" ${env})
+    set_property(TEST ${t} APPEND PROPERTY FIXTURES_REQUIRED suite_runtime_folders)
+    set_property(GLOBAL APPEND PROPERTY SUITE_RUNTIME_FOLDERS ${base}/${h})
+  endforeach()
+endfunction()
+
+# Called once at the end of the top folder: the fixture that makes the
+# folders (again after /tmp was emptied) before any test runs.
+function(suite_runtime_fixture)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  get_property(folders GLOBAL PROPERTY SUITE_RUNTIME_FOLDERS)
+  file(WRITE ${PROJECT_BINARY_DIR}/RuntimeFolders.cmake "set(folders \"${folders}\")\n")
+  add_test(NAME suite_runtime_folders COMMAND ${CMAKE_COMMAND} -DLIST=${PROJECT_BINARY_DIR}/RuntimeFolders.cmake
+    -P ${PROJECT_SOURCE_DIR}/cmake/MakeRuntimeFolders.cmake)
+  set_tests_properties(suite_runtime_folders PROPERTIES FIXTURES_SETUP suite_runtime_folders)
 endfunction()
 
 # suite_bench(NAME name SOURCES a.cpp LIBS lib1)
@@ -88,5 +144,6 @@ function(suite_fuzz)
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${F_ENV}"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    suite_isolate_tests()
   endif()
 endfunction()

@@ -412,6 +412,10 @@ HRESULT ProxyManager::Call(const InterfaceInfo& info, int slot, void** args) {
 }
 
 std::mutex gChannelsMutex;
+// By socket path, not AppID alone: the runtime folder comes from the
+// environment, and a process that moves to another folder (a test giving
+// each case its own root) must reach that folder's server, never keep
+// talking to the one of the folder it left.
 std::map<std::string, std::shared_ptr<Channel>> gChannels;
 
 // Waits for a flock within the deadline.
@@ -474,12 +478,6 @@ int StartAndConnect(const std::string& program, const std::string& socketPath, H
 std::shared_ptr<Channel> GetChannel(const std::string& appId, const std::string& serverPath, bool forceNew,
                                     HRESULT& hr) {
     std::lock_guard<std::mutex> lock(gChannelsMutex);
-    auto it = gChannels.find(appId);
-    if (it != gChannels.end()) {
-        if (!forceNew && !it->second->Broken()) return it->second;
-        it->second->Break();
-        gChannels.erase(it);
-    }
     std::string why;
     const std::string dir = ComRuntimeFolder(&why);
     if (dir.empty()) {
@@ -488,6 +486,12 @@ std::shared_ptr<Channel> GetChannel(const std::string& appId, const std::string&
         return nullptr;
     }
     const std::string socketPath = dir + "/" + appId + ".sock";
+    auto it = gChannels.find(socketPath);
+    if (it != gChannels.end()) {
+        if (!forceNew && !it->second->Broken()) return it->second;
+        it->second->Break();
+        gChannels.erase(it);
+    }
     bool nobody = false;
     int fd = ConnectTo(socketPath, hr, nobody);
     if (fd < 0 && nobody) {
@@ -506,7 +510,7 @@ std::shared_ptr<Channel> GetChannel(const std::string& appId, const std::string&
     }
     if (fd < 0) return nullptr;
     auto ch = std::make_shared<Channel>(fd);
-    gChannels[appId] = ch;
+    gChannels[socketPath] = ch;
     return ch;
 }
 

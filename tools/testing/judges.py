@@ -147,3 +147,15 @@ class Grid:
                     if seg_distance(p, a, b) <= tol:
                         return True
         return False
+
+
+def share(items, part):
+    """The items one run judges: all of them when `part` is empty; with
+    "K/N" every N-th one of the sorted items from the K-th on, so that N
+    runs side by side (N CTest tests) judge the whole list between them."""
+    if not part:
+        return list(items)
+    k, n = (int(w) for w in part.split("/"))
+    if not 1 <= k <= n:
+        raise ValueError(f"no share {part}")
+    return sorted(items)[k - 1::n]

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -552,6 +553,8 @@ TEST(Program, ASecondImporterEndsAtOnce) {
     const fs::path dir = pattern;
     fs::permissions(dir, fs::perms::owner_all);
     // A runtime folder of its own: no other family member is seen.
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     ::setenv("KORVEN_ROOT", dir.c_str(), 1);
     auto spawn = [] {
@@ -584,7 +587,8 @@ TEST(Program, ASecondImporterEndsAtOnce) {
     EXPECT_EQ(::waitpid(first, nullptr, WNOHANG), 0) << "the first importer keeps running";
     ::kill(first, SIGKILL);
     ::waitpid(first, nullptr, 0);
-    ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("KORVEN_ROOT");
     fs::remove_all(dir);
 }

@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -82,6 +84,7 @@ class LocalServer : public plat::test::TempRoot {
 protected:
     void SetUp() override {
         TempRoot::SetUp();
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) savedRuntime_ = old;
         ::setenv("XDG_RUNTIME_DIR", Root().c_str(), 1);
         ::setenv("KORVEN_COM_IDLE_MS", "400", 1);
         CoInitialize(nullptr);
@@ -92,9 +95,12 @@ protected:
             if (Alive(pid)) ::kill(pid, SIGKILL);
         CoUninitialize();
         ::unsetenv("KORVEN_COM_IDLE_MS");
-        ::unsetenv("XDG_RUNTIME_DIR");
+        // Back to the folder the run gave this process.
+        if (savedRuntime_) ::setenv("XDG_RUNTIME_DIR", savedRuntime_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         TempRoot::TearDown();
     }
+    std::optional<std::string> savedRuntime_;
 
     ComPtr<IComSample> Create() {
         ComPtr<IComSample> s;
@@ -327,6 +333,26 @@ TEST_F(LocalServer, KilledServerReportsDisconnectedAndANewOneStarts) {
     auto again = Create();
     ASSERT_TRUE(again);
     EXPECT_NE(Pid(again.Get()), first);
+}
+
+// The runtime folder is read at each creation: a process that moves to
+// another one reaches that folder's server, not the one it talked to before
+// (still running here, its idle time not over).
+TEST_F(LocalServer, ACreationAfterTheRuntimeFolderChangedStartsThatFoldersServer) {
+    ::setenv("KORVEN_COM_IDLE_MS", "20000", 1);
+    auto s = Create();
+    ASSERT_TRUE(s);
+    const pid_t first = Pid(s.Get());
+    s.Reset();
+    const fs::path other = Root() / "other";
+    fs::create_directories(other);
+    ::chmod(other.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+    auto again = Create();
+    ASSERT_TRUE(again);
+    EXPECT_NE(Pid(again.Get()), first);
+    EXPECT_TRUE(Alive(first));
+    EXPECT_TRUE(fs::exists(other / "korven" / "com" / (plat::com::GuidText(comsample::APPID_ComSample) + ".sock")));
 }
 
 TEST_F(LocalServer, EndsFiveSecondsAfterTheLastReleaseNotBefore) {

@@ -5,8 +5,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/Paths.h"
@@ -22,6 +24,8 @@ TEST(HostComCommands, DriveTheSampleServersAcrossScriptLines) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path dir = pattern;
     ::setenv("KORVEN_ROOT", dir.c_str(), 1);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> savedRuntime = oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     ::setenv("KORVEN_COM_IDLE_MS", "300", 1);
     const fs::path bin = plat::ExecutableFolder();
@@ -72,7 +76,8 @@ TEST(HostComCommands, DriveTheSampleServersAcrossScriptLines) {
     const std::size_t after = o.find("> com-unregister");
     EXPECT_EQ(o.find("Korven.ComSampleInproc /", after), std::string::npos);  // its keys are gone
     ::unsetenv("KORVEN_COM_IDLE_MS");
-    ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("KORVEN_ROOT");
     fs::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -249,16 +250,32 @@ TEST_F(ProfileFiles, AJobRunsAfterEachInputError) {
 // Hostile outlines through the export calls and through their .tsl replay:
 // an error number or a completed run, and nothing written outside the
 // job's folders.
+// The rounds in TESSALA_HOSTILE_SHARE="K/N" (every N-th from the K-th), or
+// all: CTest runs the shares side by side, as a few rounds take long. Every
+// job is made in any case, so that each round gets the same one.
+bool HostileRoundInShare(int round) {
+    const char* share = std::getenv("TESSALA_HOSTILE_SHARE");
+    int k = 0, n = 0;
+    if (!share || std::sscanf(share, "%d/%d", &k, &n) != 2 || n < 1 || k < 1 || k > n) return true;
+    return round % n == k - 1;
+}
+
 TEST_F(ProfileFiles, HostileOutlinesEndInAnErrorNumber) {
     std::mt19937 rng(2024);
     const std::string tsl = (job.Root() / "hostile.tsl").string();
+    bool anyWritten = false;
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(Init(), -1);
         NSetIntermediateFileFlag(round % 2);
         tsltest::HostileJob(rng);
+        if (!HostileRoundInShare(round)) {
+            NEndNest();
+            continue;
+        }
         std::string error;
         const bool written = WriteTslFile(tsl, &error);
+        anyWritten = anyWritten || written;
         const int32_t direct = NStartNest(nullptr, 0);
         EXPECT_GT(direct, 0) << "an error number, never success without a layout";
         NEndNest();
@@ -272,7 +289,9 @@ TEST_F(ProfileFiles, HostileOutlinesEndInAnErrorNumber) {
     }
     std::set<std::string> top;
     for (const auto& entry : fs::directory_iterator(job.Root())) top.insert(entry.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{"sys", "work", "hostile.tsl"}));
+    std::set<std::string> expected{"sys", "work"};
+    if (anyWritten) expected.insert("hostile.tsl");
+    EXPECT_EQ(top, expected);
 }
 
 }  // namespace
