@@ -206,6 +206,8 @@ struct Probe {
     bool moving;
 };
 
+// Scratch kept between calls (one per thread): a slide is a few
+// microseconds of work, the allocations would be a good part of it.
 struct Work {
     Ring a, b;
     Buckets fixedEdges, movingEdges;
@@ -280,7 +282,6 @@ void CastVertex(const Ring& vs, int32_t j, const Ring& es, const int32_t* list, 
         if (!near) out.Overlapping();
     }
 }
-
 
 // The slide of the ring `moving` toward -X against `fixed`.
 DirectSlide SlideRings(Work& w, const Ring& fixed, const Ring& moving, double limit) {
