@@ -10,6 +10,7 @@
 #include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/DirectSlide.h"
 
 namespace tsl {
 
@@ -330,7 +331,10 @@ void SlideToContact(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, 
     }
 }
 
-void SlideDistance(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {
+// The box test and the choice of the mover around a slide: b moves toward a
+// by `slide` (b goes toward -x / -y when it starts beyond a, else a goes).
+template <class Slide>
+void SlideDistanceAround(int mode, NestPolygon* a, NestPolygon* b, double* d, Slide slide) {
     NestBox ba, bb;
     GetPolygonBox(a, &ba);
     GetPolygonBox(b, &bb);
@@ -343,29 +347,57 @@ void SlideDistance(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, d
         return;
     }
     const double limit = std::fabs(bMin - aMin);
-    auto prune = [&] {
-        if (mode == 1)
-            PruneSweepEdgesX(sweep);
-        else
-            PruneSweepEdgesY(sweep);
-    };
     if (bMin > aMin) {
-        prune();
-        SlideToContact(mode, sweep, a, b, limit, d);
+        slide(a, b, limit, d, false);
     } else {
-        SwapSweepOperands(sweep);
-        prune();
-        SlideToContact(mode, sweep, b, a, limit, d);
-        SwapSweepOperands(sweep);
+        slide(b, a, limit, d, true);
         *d = -*d;
     }
 }
 
+void SlideDistanceBySweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {
+    SlideDistanceAround(mode, a, b, d, [&](NestPolygon* f, NestPolygon* m, double limit, double* out, bool swapped) {
+        if (swapped) SwapSweepOperands(sweep);
+        if (mode == 1)
+            PruneSweepEdgesX(sweep);
+        else
+            PruneSweepEdgesY(sweep);
+        SlideToContact(mode, sweep, f, m, limit, out);
+        if (swapped) SwapSweepOperands(sweep);
+    });
+}
+
+void SlideDistance(int mode, NestPolygon* a, NestPolygon* b, double* d) {
+    *d = geo_detail::SlideDistanceDirect(a, b, mode == 1);
+}
+
+// The first distance at which b, moved toward -x (-y), is blocked by a, or
+// when nothing blocks the last at which it touches a; 0 (and d untouched)
+// when the two overlap or never meet.
+int ClearanceShiftDirect(int mode, NestPolygon* a, NestPolygon* b, double* d) {
+    const geo_detail::DirectSlide s = geo_detail::SlideAgainst(a, b, mode == 1, HUGE_VAL);
+    if (s.overlapping) return 0;
+    if (s.blocking < HUGE_VAL) {
+        *d = s.blocking;
+        return 1;
+    }
+    if (!s.anyContact) return 0;
+    *d = s.lastContact;
+    return 1;
+}
+
 }  // namespace
 
-int ClearanceShiftX(NestPolygon* a, NestPolygon* b, double* d) { return ClearanceShift(1, a, b, d, false, 0); }
+int ClearanceShiftX(NestPolygon* a, NestPolygon* b, double* d) { return ClearanceShiftDirect(1, a, b, d); }
 
 int ClearanceShiftY(NestPolygon* a, NestPolygon* b, double* d) {
+    *d = 0;
+    return ClearanceShiftDirect(2, a, b, d);
+}
+
+int ClearanceShiftBySweepX(NestPolygon* a, NestPolygon* b, double* d) { return ClearanceShift(1, a, b, d, false, 0); }
+
+int ClearanceShiftBySweepY(NestPolygon* a, NestPolygon* b, double* d) {
     *d = 0;
     return ClearanceShift(2, a, b, d, false, 0);
 }
@@ -392,14 +424,20 @@ ValueNode* ClipShiftCandidates(NestSweep* sweep, double limit) {
     return list;
 }
 
-void SlideToContactX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d) {
-    SlideToContact(1, sweep, a, b, limit, d);
+void SlideToContactX(NestSweep*, NestPolygon* a, NestPolygon* b, double limit, double* d) {
+    *d = geo_detail::SlideToContactDirect(a, b, true, limit);
 }
-void SlideToContactY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d) {
-    SlideToContact(2, sweep, a, b, limit, d);
+void SlideToContactY(NestSweep*, NestPolygon* a, NestPolygon* b, double limit, double* d) {
+    *d = geo_detail::SlideToContactDirect(a, b, false, limit);
 }
-void SlideDistanceX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(1, sweep, a, b, d); }
-void SlideDistanceY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(2, sweep, a, b, d); }
+void SlideDistanceX(NestSweep*, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(1, a, b, d); }
+void SlideDistanceY(NestSweep*, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(2, a, b, d); }
+void SlideDistanceBySweepX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {
+    SlideDistanceBySweep(1, sweep, a, b, d);
+}
+void SlideDistanceBySweepY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {
+    SlideDistanceBySweep(2, sweep, a, b, d);
+}
 
 namespace {
 

@@ -28,6 +28,9 @@ void SortValueNodes(ValueNode** list, ValueNode* nodes);
 void ResetSweepPass();
 
 // A moves B: B is moved in place during the searches and always restored.
+// ClearanceShiftX/Y, SlideDistanceX/Y and SlideToContactX/Y find the
+// contacts directly (geometry/detail/DirectSlide.h) and leave the sweep
+// alone; it is still taken so that callers keep their shape.
 int ClearanceShiftX(NestPolygon* a, NestPolygon* b, double* d);
 int ClearanceShiftY(NestPolygon* a, NestPolygon* b, double* d);
 int ClearanceShiftXLimited(NestPolygon* a, NestPolygon* b, double limit, double* d);
@@ -38,6 +41,13 @@ void SlideDistanceX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d)
 void SlideDistanceY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
 void SlideToContactX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d);
 void SlideToContactY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double limit, double* d);
+// The slides above as the candidate sweep and the relation test make them
+// (each candidate contact tried in turn): the slides above compute the
+// contacts directly, and these are kept to check them against.
+int ClearanceShiftBySweepX(NestPolygon* a, NestPolygon* b, double* d);
+int ClearanceShiftBySweepY(NestPolygon* a, NestPolygon* b, double* d);
+void SlideDistanceBySweepX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
+void SlideDistanceBySweepY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
 // ResetSweep with the candidates cut at the limit (the first above it
 // becomes the limit).
 ValueNode* ClipShiftCandidates(NestSweep* sweep, double limit);

@@ -209,6 +209,7 @@ void ResortAll(NestSweep* sweep, int mode) {
 // within 1e-4 of, the moved one), so a repair costs what the event moves,
 // not a walk from the head; the moves, and so the order, are the walk's.
 void PruneEdges(NestSweep* sweep, int mode) {
+    SettleSweepOrder(sweep);
     sweep->mode = mode;
     struct Slot {
         SweepEvent* event;
@@ -290,6 +291,7 @@ void InstallSweepClient(ClassifyEdgeFn classify, ProcessEventFn process, FinishF
 }
 
 void RunSweep(NestSweep* sweep) {
+    SettleSweepOrder(sweep);
     const SweepRunning running;
     sweep->current = sweep->events;
     while (sweep->current && !sweep->stop) {
@@ -379,6 +381,7 @@ void ClearSweepEdges(NestSweep* sweep) {
 }
 
 NestPolygon* LoadSweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b) {
+    SettleSweepOrder(sweep);
     sweep->mode = mode;
     sweep->vertexCount[1] = a ? a->count : 0;
     if (b) sweep->vertexCount[2] = b->count;
@@ -403,6 +406,7 @@ NestPolygon* LoadSweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* 
 }
 
 void RefreshSweep(NestSweep* sweep) {
+    SettleSweepOrder(sweep);
     const int moved = sweep->vertexCount[1] <= sweep->vertexCount[2] ? 1 : 2;
     EventArray order(sweep->mode);
     std::vector<SweepEvent*> detached;
@@ -416,8 +420,19 @@ void RefreshSweep(NestSweep* sweep) {
     sweep->events = order.Link();
 }
 
-void ResortSweepX(NestSweep* sweep) { ResortAll(sweep, 1); }
-void ResortSweepY(NestSweep* sweep) { ResortAll(sweep, 2); }
+void ResortSweepX(NestSweep* sweep) {
+    sweep->mode = 1;
+    sweep->resortPending = 1;
+}
+void ResortSweepY(NestSweep* sweep) {
+    sweep->mode = 2;
+    sweep->resortPending = 1;
+}
+void SettleSweepOrder(NestSweep* sweep) {
+    if (!sweep->resortPending) return;
+    sweep->resortPending = 0;
+    ResortAll(sweep, sweep->mode);
+}
 void PruneSweepEdgesX(NestSweep* sweep) { PruneEdges(sweep, 1); }
 void PruneSweepEdgesY(NestSweep* sweep) { PruneEdges(sweep, 2); }
 

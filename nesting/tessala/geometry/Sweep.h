@@ -27,6 +27,8 @@ struct NestSweep {
     SweepEdge* active[3] = {};       // newest first
     SweepEvent* current = nullptr;
     SweepEvent* events = nullptr;
+    // A full re-sort asked for and not made yet (see ResortSweepX).
+    int32_t resortPending = 0;
 };
 
 NestSweep* NewSweep();
@@ -59,8 +61,12 @@ int SameEdge(const SweepEdge* a, const SweepEdge* b);
 // Event list upkeep.
 NestPolygon* LoadSweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* b);
 void RefreshSweep(NestSweep* sweep);
+// A full re-sort into mode 1 (2) order. It is made when the sweep is next
+// run, repaired, refreshed or loaded (many callers re-sort before slides
+// that no longer read the events); SettleSweepOrder makes it at once.
 void ResortSweepX(NestSweep* sweep);
 void ResortSweepY(NestSweep* sweep);
+void SettleSweepOrder(NestSweep* sweep);
 void PruneSweepEdgesX(NestSweep* sweep);
 void PruneSweepEdgesY(NestSweep* sweep);
 

@@ -231,6 +231,7 @@ TEST_F(RelationSweepTest, ResortGivesTheOrderOfTheInsertions) {
             const std::vector<SweepEvent*> expected = insertions(mode, order);
             if (mode == 1) ResortSweepX(s);
             else ResortSweepY(s);
+            SettleSweepOrder(s);
             std::vector<SweepEvent*> got;
             for (SweepEvent* e = s->events; e; e = e->next) got.push_back(e);
             EXPECT_EQ(got, expected) << "round " << round << " mode " << mode;

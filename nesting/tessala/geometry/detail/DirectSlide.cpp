@@ -1,0 +1,391 @@
+// Direct slide distances (see DirectSlide.h).
+#include "nesting/tessala/geometry/detail/DirectSlide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tsl::geo_detail {
+namespace {
+
+constexpr double kLevel = 0.0001;   // edges flatter than this across the motion run along it
+constexpr double kMeet = 1e-7;      // vertices this close across the motion meet
+constexpr double kBehind = 0.0001;  // contacts this far behind the start count at the start
+constexpr double kNear = 0.0001;    // a vertex this close to the other's boundary is not inside it
+
+// A polygon in the frame of the motion: the moving polygon goes toward -X;
+// Y runs across the motion. The frame is a turn of the plane (for a slide
+// along y by a quarter turn), so orientation is kept; the ring is stored
+// counter-clockwise. X and Y have one wrap entry before the first vertex
+// and one after the last.
+struct Ring {
+    std::vector<double> X, Y;
+    int32_t n = 0;
+    double lo = 0, hi = 0;    // Y extent
+    double xlo = 0, xhi = 0;  // X extent
+    void Load(const NestPolygon* p, bool alongX) {
+        n = p->count;
+        X.resize(static_cast<std::size_t>(n) + 2);
+        Y.resize(static_cast<std::size_t>(n) + 2);
+        double area2 = 0;
+        const PolyVertex* v = p->head;
+        lo = hi = alongX ? v->y : -v->x;
+        xlo = xhi = alongX ? v->x : v->y;
+        for (int32_t i = 1; i <= n; ++i, v = v->next) {
+            const double x = alongX ? v->x : v->y, y = alongX ? v->y : -v->x;
+            X[i] = x;
+            Y[i] = y;
+            area2 += v->x * v->next->y - v->next->x * v->y;
+            lo = y < lo ? y : lo;
+            hi = y > hi ? y : hi;
+            xlo = x < xlo ? x : xlo;
+            xhi = x > xhi ? x : xhi;
+        }
+        if (area2 < 0) {
+            std::reverse(X.begin() + 1, X.begin() + 1 + n);
+            std::reverse(Y.begin() + 1, Y.begin() + 1 + n);
+        }
+        X[0] = X[n];
+        Y[0] = Y[n];
+        X[n + 1] = X[1];
+        Y[n + 1] = Y[1];
+    }
+};
+
+// The edges of a ring (edge i from vertex i to i+1) by the buckets of Y
+// they reach, widened by kNear, within a band of Y; per bucket also the
+// greatest and the least X its edges reach (a bound on the distances of
+// the contacts that can be found there).
+struct Buckets {
+    double lo = 0, scale = 1;
+    int32_t count = 0;
+    std::vector<int32_t> start, items, span, kept, fill;
+    std::vector<double> maxX, minX;
+    // Only edges that reach X >= keepAbove (moving edges: X <= keepBelow)
+    // join: the others lie beyond every contact still to be found.
+    void Build(const Ring& r, double bandLo, double bandHi, double keepAbove, double keepBelow) {
+        kept.clear();
+        for (int32_t i = 1; i <= r.n; ++i) {
+            const double ya = r.Y[i], yb = r.Y[i + 1], xa = r.X[i], xb = r.X[i + 1];
+            if ((xa > xb ? xa : xb) >= keepAbove && (xa < xb ? xa : xb) <= keepBelow &&
+                (ya < yb ? yb : ya) + kNear >= bandLo && (ya < yb ? ya : yb) - kNear <= bandHi)
+                kept.push_back(i);
+        }
+        count = std::clamp(static_cast<int32_t>(kept.size()) / 2, 1, 4096);
+        lo = bandLo;
+        const double width = bandHi - bandLo;
+        scale = width > 0 ? count / width : 0;
+        start.assign(static_cast<std::size_t>(count) + 1, 0);
+        maxX.assign(static_cast<std::size_t>(count), -HUGE_VAL);
+        minX.assign(static_cast<std::size_t>(count), HUGE_VAL);
+        span.resize(2 * kept.size());
+        for (std::size_t e = 0; e < kept.size(); ++e) {
+            const int32_t i = kept[e];
+            const double ya = r.Y[i], yb = r.Y[i + 1];
+            const int32_t k0 = Index((ya < yb ? ya : yb) - kNear), k1 = Index((ya < yb ? yb : ya) + kNear);
+            span[2 * e] = k0;
+            span[2 * e + 1] = k1;
+            const double xa = r.X[i], xb = r.X[i + 1];
+            const double high = xa > xb ? xa : xb, low = xa < xb ? xa : xb;
+            for (int32_t k = k0; k <= k1; ++k) {
+                ++start[k + 1];
+                if (high > maxX[k]) maxX[k] = high;
+                if (low < minX[k]) minX[k] = low;
+            }
+        }
+        for (int32_t k = 0; k < count; ++k) start[k + 1] += start[k];
+        items.resize(static_cast<std::size_t>(start[count]));
+        fill.assign(start.begin(), start.end() - 1);
+        for (std::size_t e = 0; e < kept.size(); ++e)
+            for (int32_t k = span[2 * e], k1 = span[2 * e + 1]; k <= k1; ++k) items[fill[k]++] = kept[e];
+    }
+    int32_t Index(double y) const {
+        const double f = (y - lo) * scale;
+        if (!(f > 0)) return 0;
+        if (f >= count) return count - 1;
+        return static_cast<int32_t>(f);
+    }
+    bool Empty(int32_t k) const { return start[k] == start[k + 1]; }
+};
+
+struct Vec {
+    double x, y;
+};
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+
+// The direction of an edge from a corner; one running along the motion
+// within kLevel is made exactly parallel to it.
+Vec Direction(const Ring& r, int32_t from, int32_t to) {
+    const double dx = r.X[to] - r.X[from], dy = r.Y[to] - r.Y[from];
+    if (std::fabs(dy) < kLevel && std::fabs(dx) > std::fabs(dy)) return {dx > 0 ? 1.0 : -1.0, 0.0};
+    return {dx, dy};
+}
+
+// The open inside of a corner: from r1 (along the next edge) turning
+// counter-clockwise to r2 (along the previous edge).
+struct Corner {
+    Vec r1, r2;
+    int kind;  // 1 convex, 2 reflex, 3 straight, 0 a spike (empty)
+};
+
+Corner CornerAt(const Ring& r, int32_t i) {
+    Corner c{Direction(r, i, i + 1), Direction(r, i, i - 1), 0};
+    const double k = Cross(c.r1, c.r2);
+    if (k > 0) c.kind = 1;
+    else if (k < 0) c.kind = 2;
+    else c.kind = c.r1.x * c.r2.x + c.r1.y * c.r2.y < 0 ? 3 : 0;
+    return c;
+}
+
+bool Inside(const Corner& c, Vec p) {
+    const bool in1 = Cross(c.r1, p) > 0, in2 = Cross(p, c.r2) > 0;
+    switch (c.kind) {
+        case 1: return in1 && in2;
+        case 2: return in1 || in2;
+        case 3: return in1;
+        default: return false;
+    }
+}
+
+// Whether the ray o + s*d (s > 0) enters the inside of the corner (apex at
+// the origin). Each side of the corner is a half-plane a + s*b > 0 in s.
+bool RayEnters(const Corner& c, Vec o, Vec d) {
+    struct Span {
+        double lo, hi;
+    };
+    auto half = [](double a, double b) -> Span {
+        if (b > 0) return {std::max(0.0, -a / b), HUGE_VAL};
+        if (b < 0) return a > 0 ? Span{0.0, -a / b} : Span{0.0, 0.0};
+        return a > 0 ? Span{0.0, HUGE_VAL} : Span{0.0, 0.0};
+    };
+    const Span s1 = half(Cross(c.r1, o), Cross(c.r1, d));
+    const Span s2 = half(Cross(o, c.r2), Cross(d, c.r2));
+    const bool e1 = s1.lo < s1.hi, e2 = s2.lo < s2.hi;
+    switch (c.kind) {
+        case 1: return std::max(s1.lo, s2.lo) < std::min(s1.hi, s2.hi);
+        case 2: return e1 || e2;
+        case 3: return e1;
+        default: return false;
+    }
+}
+
+bool SameDirection(Vec a, Vec b) { return Cross(a, b) == 0 && a.x * b.x + a.y * b.y > 0; }
+
+// Two corners at one point: whether moving the corner B on toward -X makes
+// the insides overlap. By scale the move is taken as one unit: B's apex at
+// m = (-1, 0), A's at the origin.
+bool CornersBlock(const Corner& A, const Corner& B) {
+    if (A.kind == 0 || B.kind == 0) return false;
+    const Vec m{-1, 0}, back{1, 0};
+    if (Inside(A, m) || Inside(B, back)) return true;
+    if (RayEnters(A, m, B.r1) || RayEnters(A, m, B.r2)) return true;
+    if (RayEnters(B, back, A.r1) || RayEnters(B, back, A.r2)) return true;
+    return SameDirection(A.r1, B.r1) || SameDirection(A.r2, B.r2);
+}
+
+double XOnEdge(const Ring& r, int32_t i, double y) {
+    return r.X[i] + (r.X[i + 1] - r.X[i]) * (y - r.Y[i]) / (r.Y[i + 1] - r.Y[i]);
+}
+
+// The distance from (x, y) to the edge i of r, squared.
+double EdgeDistance2(const Ring& r, int32_t i, double x, double y) {
+    const double ex = r.X[i + 1] - r.X[i], ey = r.Y[i + 1] - r.Y[i];
+    const double px = x - r.X[i], py = y - r.Y[i];
+    const double len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? (px * ex + py * ey) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double dx = px - t * ex, dy = py - t * ey;
+    return dx * dx + dy * dy;
+}
+
+// A vertex to cast with the least distance of any contact it can make.
+struct Probe {
+    double bound;
+    int32_t vertex, bucket;
+    bool moving;
+};
+
+// Scratch kept between calls (one per thread): a slide is a few
+// microseconds of work, the allocations would be a good part of it.
+struct Work {
+    Ring a, b;
+    Buckets fixedEdges, movingEdges;
+    std::vector<Probe> probes;
+};
+
+Work& Scratch() {
+    thread_local Work w;
+    return w;
+}
+
+class Collector {
+public:
+    explicit Collector(double limit) : limit_(limit) { r_.blocking = HUGE_VAL; }
+    void Contact(double t, bool blocks) {
+        if (t < -kBehind) return;
+        r_.anyContact = true;
+        if (blocks) r_.blocking = std::min(r_.blocking, std::max(t, 0.0));
+        if (t > 0 && t <= limit_ + 1e-6) r_.lastContact = std::max(r_.lastContact, std::min(t, limit_));
+    }
+    // A contact with an edge facing away, at the start: it never blocks.
+    void Touch(double t) {
+        if (std::fabs(t) <= kBehind) r_.anyContact = true;
+    }
+    void Overlapping() { r_.overlapping = true; }
+    const DirectSlide& Result() const { return r_; }
+    // Contacts beyond this cannot change the result: past the blocking
+    // found so far nothing counts, and past the limit only a blocking does,
+    // which is then beyond the limit anyway.
+    double Bound() const { return std::min(r_.blocking, limit_ + 1e-6); }
+
+private:
+    DirectSlide r_;
+    double limit_;
+};
+
+// Vertex j of `vs` against the edges of `es` listed in [first, last) (all
+// edges when `list` is null). sign +1: the vertex belongs to the moving
+// ring (it goes toward -X and meets edges ahead of it); -1: it belongs to
+// the fixed ring and the edges come toward it. The crossings that tell
+// whether the vertex lies inside the other ring are counted on the side
+// where the edges kept by Buckets::Build lie (+X of a moving vertex, -X of
+// a fixed one).
+void CastVertex(const Ring& vs, int32_t j, const Ring& es, const int32_t* list, int32_t first, int32_t last,
+                double sign, Collector& out) {
+    const double y = vs.Y[j], x = vs.X[j];
+    int32_t crossings = 0;
+    for (int32_t s = first; s < last; ++s) {
+        const int32_t i = list ? list[s] : s;
+        const double y0 = es.Y[i], y1 = es.Y[i + 1];
+        if ((y0 > y) != (y1 > y) && sign * (XOnEdge(es, i, y) - x) > 0) ++crossings;
+        // Meeting vertices, judged once: from the moving ring's side.
+        if (sign > 0 && std::fabs(y0 - y) <= kMeet)
+            out.Contact(x - es.X[i], CornersBlock(CornerAt(es, i), CornerAt(vs, j)));
+        const double dy = y1 - y0;
+        if (std::fabs(dy) < kLevel) continue;
+        if (y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
+        if (std::fabs(y - y0) <= kMeet || std::fabs(y - y1) <= kMeet) continue;
+        // The inside of the edge: it blocks when it faces the motion (a
+        // fixed edge rising, a moving edge falling, both rings counter-
+        // clockwise); one facing away is met only from inside, which
+        // matters at the start alone.
+        const double t = sign * (x - XOnEdge(es, i, y));
+        const bool facing = sign > 0 ? dy > 0 : dy < 0;
+        if (facing) out.Contact(t, true);
+        else out.Touch(t);
+    }
+    if (crossings % 2 == 1) {
+        bool near = false;
+        for (int32_t s = first; s < last && !near; ++s)
+            near = EdgeDistance2(es, list ? list[s] : s, x, y) < kNear * kNear;
+        if (!near) out.Overlapping();
+    }
+}
+
+// The slide of the ring `moving` toward -X against `fixed`.
+DirectSlide SlideRings(Work& w, const Ring& fixed, const Ring& moving, double limit) {
+    Collector out(limit);
+    if (fixed.n < 3 || moving.n < 3) return out.Result();
+    const double pad = kNear + kMeet;
+    const double bandLo = std::max(fixed.lo, moving.lo) - pad, bandHi = std::min(fixed.hi, moving.hi) + pad;
+    if (!(bandLo <= bandHi)) return out.Result();
+    // First the moving ring's vertex farthest toward -X and the fixed
+    // ring's farthest toward +X (within the band), each against every edge
+    // of the other: what they meet bounds the distances still to look for,
+    // and the edges that lie beyond that bound are left out of the buckets.
+    int32_t jm = 0, jf = 0;
+    for (int32_t j = 1; j <= moving.n; ++j) {
+        const double y = moving.Y[j];
+        if (y >= bandLo && y <= bandHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
+    }
+    for (int32_t j = 1; j <= fixed.n; ++j) {
+        const double y = fixed.Y[j];
+        if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
+    }
+    // (Either ring may have no vertex in the band: its edges still cross it.)
+    if (jm != 0) CastVertex(moving, jm, fixed, nullptr, 1, fixed.n + 1, 1, out);
+    if (jf != 0) CastVertex(fixed, jf, moving, nullptr, 1, moving.n + 1, -1, out);
+    const double reach = out.Bound() + kNear + kMeet;
+    w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] - reach : HUGE_VAL, HUGE_VAL);
+    w.movingEdges.Build(moving, bandLo, bandHi, -HUGE_VAL, jf != 0 ? fixed.X[jf] + reach : -HUGE_VAL);
+    // The other vertices that can meet anything, with the least distance at
+    // which they can (from the X extremes of the buckets they fall in); the
+    // nearest goes first, so that what it finds lets most others be passed
+    // over. A vertex inside the other ring has a bound of 0 or less and is
+    // always cast, so an overlap at the start is seen.
+    std::vector<Probe>& probes = w.probes;
+    probes.clear();
+    std::size_t first = 0;
+    auto add = [&](const Ring& r, const Buckets& eb, bool isMoving, int32_t done) {
+        // Beyond the X extreme of the other ring nothing is met within the
+        // bound: most vertices stop at this test.
+        const double reachX = isMoving ? fixed.xhi + out.Bound() : moving.xlo - out.Bound();
+        for (int32_t j = 1; j <= r.n; ++j) {
+            const double y = r.Y[j];
+            if (isMoving ? r.X[j] > reachX : r.X[j] < reachX) continue;
+            if (j == done || y < bandLo || y > bandHi) continue;
+            const int32_t k = eb.Index(y);
+            if (eb.Empty(k)) continue;
+            const double bound = isMoving ? r.X[j] - eb.maxX[k] : eb.minX[k] - r.X[j];
+            if (bound > out.Bound()) continue;
+            if (!probes.empty() && bound < probes[first].bound) first = probes.size();
+            probes.push_back({bound, j, k, isMoving});
+        }
+    };
+    add(moving, w.fixedEdges, true, jm);
+    add(fixed, w.movingEdges, false, jf);
+    auto cast = [&](const Probe& p) {
+        const Buckets& eb = p.moving ? w.fixedEdges : w.movingEdges;
+        const int32_t* list = eb.items.data();
+        if (p.moving)
+            CastVertex(moving, p.vertex, fixed, list, eb.start[p.bucket], eb.start[p.bucket + 1], 1, out);
+        else
+            CastVertex(fixed, p.vertex, moving, list, eb.start[p.bucket], eb.start[p.bucket + 1], -1, out);
+    };
+    if (!probes.empty()) cast(probes[first]);
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        if (i != first && probes[i].bound <= out.Bound()) cast(probes[i]);
+    return out.Result();
+}
+
+double ContactDistance(const DirectSlide& s, double limit) {
+    if (s.overlapping) return 0;
+    if (s.blocking <= limit + 1e-6) return std::min(s.blocking, limit);
+    return s.lastContact;
+}
+
+bool Usable(const NestPolygon* p) { return p && p->head && p->count >= 3; }
+
+}  // namespace
+
+DirectSlide SlideAgainst(const NestPolygon* fixed, const NestPolygon* moving, bool alongX, double limit) {
+    if (!Usable(fixed) || !Usable(moving)) {
+        DirectSlide none;
+        none.blocking = HUGE_VAL;
+        return none;
+    }
+    Work& w = Scratch();
+    w.a.Load(fixed, alongX);
+    w.b.Load(moving, alongX);
+    return SlideRings(w, w.a, w.b, limit);
+}
+
+double SlideToContactDirect(const NestPolygon* fixed, const NestPolygon* moving, bool alongX, double limit) {
+    return ContactDistance(SlideAgainst(fixed, moving, alongX, limit), limit);
+}
+
+double SlideDistanceDirect(const NestPolygon* a, const NestPolygon* b, bool alongX) {
+    if (!Usable(a) || !Usable(b)) return 0;
+    Work& w = Scratch();
+    w.a.Load(a, alongX);
+    w.b.Load(b, alongX);
+    const Ring &ra = w.a, &rb = w.b;
+    // Ranges across the slide must overlap by 0.0001 or more.
+    if (!(ra.hi - rb.lo >= 0.0001 && rb.hi - ra.lo >= 0.0001)) return rb.xlo - ra.xlo;
+    const double limit = std::fabs(rb.xlo - ra.xlo);
+    if (rb.xlo > ra.xlo) return ContactDistance(SlideRings(w, ra, rb, limit), limit);
+    return -ContactDistance(SlideRings(w, rb, ra, limit), limit);
+}
+
+}  // namespace tsl::geo_detail
