@@ -28,7 +28,10 @@ double DropOnto(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPo
                 const CoordArrays& fixed, const CoordArrays& moving, bool alongY) {
     ArraysIntoPolygon(first, fixed);
     ArraysIntoPolygon(second, moving);
-    Resort(xSweep, ySweep);
+    // Only the sweep of this slide is put in order: every user of the
+    // other one re-sorts it before it slides.
+    if (alongY) ResortSweepY(ySweep);
+    else ResortSweepX(xSweep);
     double d = 0;
     if (alongY) SlideDistanceY(ySweep, first, second, &d);
     else SlideDistanceX(xSweep, first, second, &d);
@@ -46,6 +49,17 @@ NestBox Box(const CoordArrays& a, int32_t n) {
     NestBox b;
     GetArraysBox(a, n, &b);
     return b;
+}
+
+// True when `angle` lies within 0.0001 of one of `tried` modulo a quarter
+// turn.
+bool SameQuarterTurnClass(const std::vector<double>& tried, double angle) {
+    constexpr double kQuarterTurn = M_PI / 2;
+    for (double t : tried) {
+        const double r = std::remainder(angle - t, kQuarterTurn);
+        if (std::fabs(r) < 0.0001) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -102,15 +116,19 @@ void SettleYFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, Nest
     GetPolygonBox(upper, &b);
     if (b.minX > a.minX) {
         SlideDistanceX(xSweep, lower, upper, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+        d = -d;
     } else {
         SwapSweepOperands(xSweep);
         SlideDistanceX(xSweep, upper, lower, &d);
         SwapSweepOperands(xSweep);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
     }
-    SlideDistanceY(ySweep, lower, upper, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    // Without a sideways move the outline rests where the first drop left
+    // it: the second drop would not move it.
+    if (std::fabs(d) > 0.0001) {
+        MovePolygonX(upper, d);
+        SlideDistanceY(ySweep, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    }
     if (swapped) {
         SwapSweepOperands(xSweep);
         SwapSweepOperands(ySweep);
@@ -139,13 +157,15 @@ void SettleXFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, Nest
         SwapSweepOperands(ySweep);
         SlideDistanceY(ySweep, right, left, &d);
         SwapSweepOperands(ySweep);
-        if (std::fabs(d) > 0.0001) MovePolygonY(right, d);
     } else {
         SlideDistanceY(ySweep, left, right, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonY(right, -d);
+        d = -d;
     }
-    SlideDistanceX(xSweep, left, right, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    if (std::fabs(d) > 0.0001) {
+        MovePolygonY(right, d);
+        SlideDistanceX(xSweep, left, right, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    }
     if (swapped) {
         SwapSweepOperands(xSweep);
         SwapSweepOperands(ySweep);
@@ -205,7 +225,13 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
     const bool halfTurn = CanRotate180(part) && !ShapeFillsBoxTight(part);
     auto squareness = [](double w, double h) { return std::fabs(w - h); };
     double previous = 0;
+    std::vector<double> tried;
     for (int32_t k = 0; k < na; ++k) {
+        // A quarter turn more only exchanges the roles of the stackings in
+        // x and in y (and of the half-turned copy's four sides): the angle
+        // would give the same pair as one already tried.
+        if (SameQuarterTurnClass(tried, angles[k])) continue;
+        tried.push_back(angles[k]);
         RotateArrays(A, m, -(angles[k] - previous));
         previous = angles[k];
         const NestBox box = Box(A, m);
