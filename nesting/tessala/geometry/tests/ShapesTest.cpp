@@ -292,38 +292,6 @@ TEST_F(ShapesTest, PairSearchOfRectangles) {
     FreeSweep(sx);
 }
 
-// Whether the two rings overlap by more than tol: a corner of one inside the
-// other farther than tol from its boundary, or two edges crossing farther
-// than tol from their ends. (Boost's overlay is not reliable for rings that
-// touch at a corner lying on an edge, which is how slid pairs end.)
-bool Penetrate(const Pts& a, const Pts& b, double tol) {
-    auto inside = [&](const Pts& ring, const XY& p) {
-        return bg::within(BPoint(p.x, p.y), ToBoost(ring)) && BoundaryDistance(ring, p) > tol;
-    };
-    for (const XY& p : a)
-        if (inside(b, p)) return true;
-    for (const XY& p : b)
-        if (inside(a, p)) return true;
-    auto cross = [](const XY& o, const XY& u, const XY& v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const XY& p = a[i];
-        const XY& q = a[(i + 1) % a.size()];
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            const XY& r = b[j];
-            const XY& t = b[(j + 1) % b.size()];
-            const double d1 = cross(p, q, r), d2 = cross(p, q, t), d3 = cross(r, t, p), d4 = cross(r, t, q);
-            if (!((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) || !((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0))) continue;
-            // How far the crossing reaches: the nearer end of each edge
-            // beyond the other's line.
-            const double pq = std::hypot(q.x - p.x, q.y - p.y), rt = std::hypot(t.x - r.x, t.y - r.y);
-            const double depth = std::fmin(std::fmin(std::fabs(d1), std::fabs(d2)) / pq,
-                                           std::fmin(std::fabs(d3), std::fabs(d4)) / rt);
-            if (depth > tol) return true;
-        }
-    }
-    return false;
-}
-
 // The compaction as three slides always taken (drop, sideways, drop): the
 // pair search's compaction may leave out the second drop only where it
 // would not move the copy.
