@@ -42,8 +42,12 @@ bool Better(double u, double best) { return best < 0 || (std::fabs(u - best) > 0
 
 PointNode* AddKeyedPoint(int key, double x, double y) {
     PointNode** slot = &gKeyed[key ? 1 : 0];
+    // A copy in the same orientation at -(x, y) makes the same pair with the
+    // roles exchanged.
     for (PointNode* p = *slot; p; p = p->next)
-        if (std::fabs(p->x - x) < 1e-8 && std::fabs(p->y - y) < 1e-8) return nullptr;
+        if ((std::fabs(p->x - x) < 1e-8 && std::fabs(p->y - y) < 1e-8) ||
+            (!key && std::fabs(p->x + x) < 1e-8 && std::fabs(p->y + y) < 1e-8))
+            return nullptr;
     PointNode* n = NewPointNode();
     n->x = x;
     n->y = y;
@@ -222,13 +226,17 @@ int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygo
         SwapSweepOperands(sweepY);
         SlideDistanceX(sweepY, upper, lower, &d);
         SwapSweepOperands(sweepY);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
     } else {
         SlideDistanceX(sweepY, lower, upper, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+        d = -d;
     }
-    SlideDistanceY(sweepX, lower, upper, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    // Without a sideways move the upper copy still rests where the first
+    // drop left it, so a second drop would not move it.
+    if (std::fabs(d) > 0.0001) {
+        MovePolygonX(upper, d);
+        SlideDistanceY(sweepX, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    }
     const PolyVertex* v = upper->head;
     for (int32_t i = 1; i <= upper->count; ++i, v = v->next) {
         upperArrays->x[i] = v->x;

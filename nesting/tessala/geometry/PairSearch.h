@@ -13,7 +13,8 @@
 namespace tsl {
 
 // A candidate offset of the second copy: key 0 same orientation, 1 turned by
-// 180 degrees. None when the list of that key has a point within 1e-8.
+// 180 degrees. None when the list of that key has a point within 1e-8 (for
+// key 0 also of the opposite offset, which gives the same pair).
 PointNode* AddKeyedPoint(int key, double x, double y);
 void ClearKeyedPoints();
 void ResetKeyedPoints();

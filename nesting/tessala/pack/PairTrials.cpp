@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "nesting/tessala/engine/Placements.h"
@@ -28,7 +29,10 @@ double DropOnto(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPo
                 const CoordArrays& fixed, const CoordArrays& moving, bool alongY) {
     ArraysIntoPolygon(first, fixed);
     ArraysIntoPolygon(second, moving);
-    Resort(xSweep, ySweep);
+    // Only the sweep of this slide is put in order: every user of the
+    // other one re-sorts it before it slides.
+    if (alongY) ResortSweepY(ySweep);
+    else ResortSweepX(xSweep);
     double d = 0;
     if (alongY) SlideDistanceY(ySweep, first, second, &d);
     else SlideDistanceX(xSweep, first, second, &d);
@@ -48,7 +52,75 @@ NestBox Box(const CoordArrays& a, int32_t n) {
     return b;
 }
 
+// True when `angle` lies within 0.0001 of one of `tried` modulo a quarter
+// turn.
+bool SameQuarterTurnClass(const std::vector<double>& tried, double angle) {
+    constexpr double kQuarterTurn = M_PI / 2;
+    for (double t : tried) {
+        const double r = std::remainder(angle - t, kQuarterTurn);
+        if (std::fabs(r) < 0.0001) return true;
+    }
+    return false;
+}
+
+// The lowest and topmost crossing of an outline with a few lines
+// x = const (with lines y = const for `alongX`: leftmost and rightmost)
+// spread evenly over a box. A copy slid toward another along y first
+// touches it on some line x = const, where its lowest point meets the
+// other's topmost one (likewise along x), so the pitch of a stack is at
+// least the largest difference of these crossings over the lines: a lower
+// bound that lets a stack that cannot win go unslid.
+struct LineExtents {
+    static constexpr int32_t kLines = 64;
+    double lo[kLines], hi[kLines];
+    LineExtents(const CoordArrays& a, int32_t n, const NestBox& box, bool alongX) {
+        for (int32_t k = 0; k < kLines; ++k) {
+            lo[k] = 1e300;
+            hi[k] = -1e300;
+        }
+        const double origin = alongX ? box.minY : box.minX;
+        const double span = alongX ? box.height : box.width;
+        if (!(span > 0)) return;
+        const double step = span / kLines;
+        for (int32_t i = 1; i < n; ++i) {
+            const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
+            const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
+            if (u1 == u2) continue;
+            const double umin = std::fmin(u1, u2), umax = std::fmax(u1, u2);
+            const int32_t k0 = std::max<int32_t>(0, static_cast<int32_t>(std::ceil((umin - origin) / step - 0.5)));
+            const int32_t k1 =
+                std::min<int32_t>(kLines - 1, static_cast<int32_t>(std::floor((umax - origin) / step - 0.5)));
+            for (int32_t k = k0; k <= k1; ++k) {
+                const double u = origin + (k + 0.5) * step;
+                if (u < umin || u > umax) continue;
+                const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
+                lo[k] = std::fmin(lo[k], v);
+                hi[k] = std::fmax(hi[k], v);
+            }
+        }
+    }
+    bool Crossed(int32_t k) const { return hi[k] >= lo[k]; }
+};
+
+// A lower bound of the pitch at which `upper` (above or right of `lower`,
+// the two on lines over one box) comes to rest on it: the largest
+// difference of lower's far crossing and upper's near one; 0 when no line
+// meets both.
+double PitchBound(const LineExtents& lower, const LineExtents& upper) {
+    double best = 0;
+    for (int32_t k = 0; k < LineExtents::kLines; ++k)
+        if (lower.Crossed(k) && upper.Crossed(k)) best = std::fmax(best, lower.hi[k] - upper.lo[k]);
+    return best;
+}
+
 }  // namespace
+
+double StackPitchBound(const CoordArrays& lower, const CoordArrays& upper, int32_t n, bool alongX) {
+    const NestBox lb = Box(lower, n), ub = Box(upper, n);
+    NestBox box;
+    UnionBox(&lb, &ub, &box);
+    return PitchBound(LineExtents(lower, n, box, alongX), LineExtents(upper, n, box, alongX));
+}
 
 PairArrays& PairWork() {
     static PairArrays work;
@@ -102,15 +174,19 @@ void SettleYFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, Nest
     GetPolygonBox(upper, &b);
     if (b.minX > a.minX) {
         SlideDistanceX(xSweep, lower, upper, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+        d = -d;
     } else {
         SwapSweepOperands(xSweep);
         SlideDistanceX(xSweep, upper, lower, &d);
         SwapSweepOperands(xSweep);
-        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
     }
-    SlideDistanceY(ySweep, lower, upper, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    // Without a sideways move the outline rests where the first drop left
+    // it: the second drop would not move it.
+    if (std::fabs(d) > 0.0001) {
+        MovePolygonX(upper, d);
+        SlideDistanceY(ySweep, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    }
     if (swapped) {
         SwapSweepOperands(xSweep);
         SwapSweepOperands(ySweep);
@@ -139,13 +215,15 @@ void SettleXFirst(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, Nest
         SwapSweepOperands(ySweep);
         SlideDistanceY(ySweep, right, left, &d);
         SwapSweepOperands(ySweep);
-        if (std::fabs(d) > 0.0001) MovePolygonY(right, d);
     } else {
         SlideDistanceY(ySweep, left, right, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonY(right, -d);
+        d = -d;
     }
-    SlideDistanceX(xSweep, left, right, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    if (std::fabs(d) > 0.0001) {
+        MovePolygonY(right, d);
+        SlideDistanceX(xSweep, left, right, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonX(right, -d);
+    }
     if (swapped) {
         SwapSweepOperands(xSweep);
         SwapSweepOperands(ySweep);
@@ -205,58 +283,58 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
     const bool halfTurn = CanRotate180(part) && !ShapeFillsBoxTight(part);
     auto squareness = [](double w, double h) { return std::fabs(w - h); };
     double previous = 0;
+    std::vector<double> tried;
     for (int32_t k = 0; k < na; ++k) {
+        // A quarter turn more only exchanges the roles of the stackings in
+        // x and in y (and of the half-turned copy's four sides): the angle
+        // would give the same pair as one already tried.
+        if (SameQuarterTurnClass(tried, angles[k])) continue;
+        tried.push_back(angles[k]);
         RotateArrays(A, m, -(angles[k] - previous));
         previous = angles[k];
         const NestBox box = Box(A, m);
         const double W = box.width, H = box.height;
+        // Pitch bounds of the stacks (the half-turned copy's box is A's). A
+        // slide that ends below its bound went through the other copy: its
+        // stack is no candidate.
+        const LineExtents ay(A, m, box, false), ax(A, m, box, true);
+        const double margin = 1e-5 * (W + H);
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        auto checked = [&](double pitch, double bound) { return pitch < bound - margin ? kNone : pitch; };
         // Same orientation: stacked up or to the right.
-        CoordArrays B = A;
-        Move(B, m, 0, H);
-        const double pv = H - DropOnto(xs, ys, first, second, A, B, true);
-        const double mv = std::fabs(pv) * W;
-        B = A;
-        Move(B, m, W, 0);
-        const double ph = W - DropOnto(xs, ys, first, second, A, B, false);
-        const double mh = std::fabs(ph) * H;
-        bool up;
-        if (fills) up = std::fabs(ph + W - H) > std::fabs(W - (pv + H));
-        else up = mh >= mv;
-        double sameX = up ? 0 : ph, sameY = up ? pv : 0;
-        double sameArea = up ? mv : mh;
-        double sameW = up ? W : ph + W, sameH = up ? pv + H : H;
+        double sameX = 0, sameY = 0, sameArea = kNone, sameW = 0, sameH = 0;
+        auto sameOrientation = [&] {
+            CoordArrays B = A;
+            Move(B, m, 0, H);
+            const double pv = checked(H - DropOnto(xs, ys, first, second, A, B, true), PitchBound(ay, ay));
+            const double mv = std::fabs(pv) * W;
+            B = A;
+            Move(B, m, W, 0);
+            const double ph = checked(W - DropOnto(xs, ys, first, second, A, B, false), PitchBound(ax, ax));
+            const double mh = std::fabs(ph) * H;
+            if (pv == kNone && ph == kNone) return;
+            bool up;
+            if (pv == kNone || ph == kNone) up = ph == kNone;
+            else if (fills) up = std::fabs(ph + W - H) > std::fabs(W - (pv + H));
+            else up = mh >= mv;
+            sameX = up ? 0 : ph;
+            sameY = up ? pv : 0;
+            sameArea = up ? mv : mh;
+            sameW = up ? W : ph + W;
+            sameH = up ? pv + H : H;
+        };
         int key = 0;
-        double cx = A.x[1] + sameX, cy = A.y[1] + sameY;
+        double cx = 0, cy = 0;
+        bool found = true;
         if (halfTurn) {
             CoordArrays T = A;
             RotateArrays(T, m, M_PI);
             const NestBox tb = Box(T, m);
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
-            // Below (lifted onto A) or above (dropped onto A).
-            CoordArrays Tb = T;
-            Move(Tb, m, 0, -H);
-            const double lift = DropOnto(xs, ys, first, second, Tb, A, true);
-            const double m1 = std::fabs(H - lift) * W;
-            CoordArrays Ta = T;
-            Move(Ta, m, 0, H);
-            const double drop = DropOnto(xs, ys, first, second, A, Ta, true);
-            const double m2 = std::fabs(H - drop) * W;
-            double hx, hy, hArea, hW, hH;
-            if (m2 >= m1) {
-                hx = 0;
-                hy = -(H - lift);
-                hArea = m1;
-                hW = W;
-                hH = (H - lift) + H;
-            } else {
-                hx = 0;
-                hy = H - drop;
-                hArea = m2;
-                hW = W;
-                hH = (H - drop) + H;
-            }
+            const LineExtents ty(T, m, box, false), tx(T, m, box, true);
+            double hx = 0, hy = 0, hArea = kNone, hW = 0, hH = 0;
             auto consider = [&](double x, double y, double area, double w, double h) {
-                const bool better = fills ? squareness(w, h) < squareness(hW, hH) : hArea > area;
+                const bool better = hArea == kNone || (fills ? squareness(w, h) < squareness(hW, hH) : hArea > area);
                 if (better) {
                     hx = x;
                     hy = y;
@@ -265,27 +343,69 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
                     hH = h;
                 }
             };
-            CoordArrays Tr = T;
-            Move(Tr, m, W, 0);
-            const double push = DropOnto(xs, ys, first, second, A, Tr, false);
-            consider(W - push, 0, std::fabs(W - push) * H, (W - push) + W, H);
-            CoordArrays Tl = T;
-            Move(Tl, m, -W, 0);
-            const double pushR = DropOnto(xs, ys, first, second, Tl, A, false);
-            consider(-(W - pushR), 0, std::fabs(W - pushR) * H, (W - pushR) + W, H);
+            // Below (lifted onto A) or above (dropped onto A); below when
+            // the two are equal. A stack whose bound is no smaller than the
+            // choice so far cannot replace it and goes unslid.
+            CoordArrays Tb = T;
+            Move(Tb, m, 0, -H);
+            const double below = checked(H - DropOnto(xs, ys, first, second, Tb, A, true), PitchBound(ty, ay));
+            const double m1 = std::fabs(below) * W;
+            if (below != kNone && PitchBound(ay, ty) * W - margin >= m1) {
+                consider(0, -below, m1, W, below + H);
+            } else {
+                CoordArrays Ta = T;
+                Move(Ta, m, 0, H);
+                const double above = checked(H - DropOnto(xs, ys, first, second, A, Ta, true), PitchBound(ay, ty));
+                const double m2 = std::fabs(above) * W;
+                if (below != kNone && (above == kNone || m2 >= m1)) consider(0, -below, m1, W, below + H);
+                else if (above != kNone) consider(0, above, m2, W, above + H);
+            }
+            // A side stack replaces the choice only when strictly smaller
+            // (by area; by squareness when the part fills its box).
+            if (fills || hArea == kNone || PitchBound(ax, tx) * H - margin < hArea) {
+                CoordArrays Tr = T;
+                Move(Tr, m, W, 0);
+                const double right = checked(W - DropOnto(xs, ys, first, second, A, Tr, false), PitchBound(ax, tx));
+                if (right != kNone) consider(right, 0, std::fabs(right) * H, right + W, H);
+            }
+            if (fills || hArea == kNone || PitchBound(tx, ax) * H - margin < hArea) {
+                CoordArrays Tl = T;
+                Move(Tl, m, -W, 0);
+                const double left = checked(W - DropOnto(xs, ys, first, second, Tl, A, false), PitchBound(tx, ax));
+                if (left != kNone) consider(-left, 0, std::fabs(left) * H, left + W, H);
+            }
+            // The same-orientation stacks are needed only when they could
+            // beat the half-turned pair.
             bool halfWins;
-            if (fills) halfWins = squareness(sameW, sameH) >= squareness(hW, hH);
-            else halfWins = !(hArea > sameArea);
+            const double sameBound = std::fmin(PitchBound(ay, ay) * W, PitchBound(ax, ax) * H);
+            if (!fills && hArea <= sameBound - margin) {
+                halfWins = true;
+            } else {
+                sameOrientation();
+                if (hArea == kNone || sameArea == kNone) halfWins = hArea != kNone;
+                else if (fills) halfWins = squareness(sameW, sameH) >= squareness(hW, hH);
+                else halfWins = !(hArea > sameArea);
+            }
             if (halfWins) {
                 key = 1;
                 cx = T.x[1] + hx;
                 cy = T.y[1] + hy;
+            } else {
+                found = sameArea != kNone;
+                cx = A.x[1] + sameX;
+                cy = A.y[1] + sameY;
             }
+        } else {
+            sameOrientation();
+            found = sameArea != kNone;
+            cx = A.x[1] + sameX;
+            cy = A.y[1] + sameY;
         }
-        double ax = A.x[1], ay = A.y[1];
-        RotatePoint(&ax, &ay, previous);
+        if (!found) continue;
+        double fx = A.x[1], fy = A.y[1];
+        RotatePoint(&fx, &fy, previous);
         RotatePoint(&cx, &cy, previous);
-        AddKeyedPoint(key, cx - ax, cy - ay);
+        AddKeyedPoint(key, cx - fx, cy - fy);
     }
 }
 

@@ -55,5 +55,12 @@ void PairCopiesByEdgeAngles(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* f
 void PairCopiesInterlock(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second,
                          const PartType* part, int32_t n);
 void RotatePoint(double* x, double* y, double angle);
+// A lower bound of the shift along +y (+x when `alongX`) from where `upper`
+// lies at which it comes to rest on `lower` when slid down (left) from far
+// away: the largest difference of lower's topmost and upper's lowest
+// crossing over 64 lines x = const across the two boxes (0 when no line
+// meets both). Stacks whose bound is no better than a choice already made
+// go unslid.
+double StackPitchBound(const CoordArrays& lower, const CoordArrays& upper, int32_t n, bool alongX);
 
 }  // namespace tsl

@@ -162,4 +162,49 @@ inline bool Covers(const Pts& outer, const Pts& inner, double tol) {
     return lost <= tol * std::fmax(1.0, area);
 }
 
+// Whether the two rings overlap by more than tol: a corner of one inside the
+// other farther than tol from its boundary, or two edges crossing each
+// other's lines by more than tol. (Boost's overlay is not reliable for
+// rings that touch at a corner lying on an edge, which is how slid pairs
+// end.)
+inline bool Penetrate(const Pts& a, const Pts& b, double tol) {
+    auto boundaryDistance = [](const Pts& ring, const XY& p) {
+        double best = 1e300;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const XY& u = ring[i];
+            const XY& v = ring[(i + 1) % ring.size()];
+            const double dx = v.x - u.x, dy = v.y - u.y, l2 = dx * dx + dy * dy;
+            double t = l2 > 0 ? ((p.x - u.x) * dx + (p.y - u.y) * dy) / l2 : 0;
+            t = std::fmin(1, std::fmax(0, t));
+            best = std::fmin(best, std::hypot(p.x - (u.x + t * dx), p.y - (u.y + t * dy)));
+        }
+        return best;
+    };
+    auto inside = [&](const Pts& ring, const XY& p) {
+        return bg::within(BPoint(p.x, p.y), ToBoost(ring)) && boundaryDistance(ring, p) > tol;
+    };
+    for (const XY& p : a)
+        if (inside(b, p)) return true;
+    for (const XY& p : b)
+        if (inside(a, p)) return true;
+    auto cross = [](const XY& o, const XY& u, const XY& v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const XY& p = a[i];
+        const XY& q = a[(i + 1) % a.size()];
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            const XY& r = b[j];
+            const XY& t = b[(j + 1) % b.size()];
+            const double d1 = cross(p, q, r), d2 = cross(p, q, t), d3 = cross(r, t, p), d4 = cross(r, t, q);
+            if (!((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) || !((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0))) continue;
+            // How far the crossing reaches: the nearer end of each edge
+            // beyond the other's line.
+            const double pq = std::hypot(q.x - p.x, q.y - p.y), rt = std::hypot(t.x - r.x, t.y - r.y);
+            const double depth = std::fmin(std::fmin(std::fabs(d1), std::fabs(d2)) / pq,
+                                           std::fmin(std::fabs(d3), std::fabs(d4)) / rt);
+            if (depth > tol) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tsltest

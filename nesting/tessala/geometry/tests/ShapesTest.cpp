@@ -19,6 +19,8 @@
 #include "nesting/tessala/geometry/Offset.h"
 #include "nesting/tessala/geometry/PairSearch.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
@@ -257,6 +259,15 @@ TEST_F(ShapesTest, PairSearchOfRectangles) {
     ClearKeyedPoints();
     EXPECT_NE(AddKeyedPoint(0, 0, 6), nullptr);
     EXPECT_EQ(AddKeyedPoint(0, 5e-9, 6), nullptr);
+    // The opposite offset is the same pair in the same orientation, but not
+    // for a half-turned copy.
+    EXPECT_EQ(AddKeyedPoint(0, -5e-9, -6), nullptr);
+    EXPECT_NE(AddKeyedPoint(1, 0, 6), nullptr);
+    EXPECT_NE(AddKeyedPoint(1, 0, -6), nullptr);
+    EXPECT_EQ(KeyedPointCount(0), 1);
+    EXPECT_EQ(KeyedPointCount(1), 2);
+    ClearKeyedPoints();
+    AddKeyedPoint(0, 0, 6);
     AddKeyedPoint(0, 12, 1);
     NestBox box;
     int found = 0;
@@ -279,6 +290,109 @@ TEST_F(ShapesTest, PairSearchOfRectangles) {
     EXPECT_EQ(found, 1);
     FreeSweep(sy);
     FreeSweep(sx);
+}
+
+// The compaction as three slides always taken (drop, sideways, drop): the
+// pair search's compaction may leave out the second drop only where it
+// would not move the copy.
+void CompactByThreeSlides(NestPolygon* a, NestPolygon* b) {
+    NestSweep* across = NewSweep();  // slides along x
+    NestSweep* along = NewSweep();   // slides along y
+    LoadSweep(1, across, a, b);
+    LoadSweep(2, along, a, b);
+    NestBox ba, bb;
+    GetPolygonBox(a, &ba);
+    GetPolygonBox(b, &bb);
+    NestPolygon *lower = a, *upper = b;
+    if (!(bb.minY > ba.minY)) {
+        std::swap(lower, upper);
+        SwapSweepOperands(across);
+        SwapSweepOperands(along);
+    }
+    double d = 0;
+    SlideDistanceY(along, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    GetPolygonBox(lower, &ba);
+    GetPolygonBox(upper, &bb);
+    if (ba.minX >= bb.minX) {
+        SwapSweepOperands(across);
+        SlideDistanceX(across, upper, lower, &d);
+        SwapSweepOperands(across);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, d);
+    } else {
+        SlideDistanceX(across, lower, upper, &d);
+        if (std::fabs(d) > 0.0001) MovePolygonX(upper, -d);
+    }
+    SlideDistanceY(along, lower, upper, &d);
+    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+    FreeSweep(across);
+    FreeSweep(along);
+}
+
+TEST_F(ShapesTest, CompactionEndsWhereThreeSlidesEndAndLeavesThePairTouching) {
+    std::mt19937 rng(1517);
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::vector<Pts> shapes = {Rect(0, 0, 40, 20),       LShape(60, 40, 30, 25), Star(5, 30, 12),
+                                     RegularPolygon(72, 25),   SwimPiece(),            TrousersPiece()};
+    int compacted = 0, moved = 0;
+    for (int trial = 0; trial < 240; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const Pts base = trial % 7 == 6 ? RandomPolygon(rng, 24, 10, 30) : shapes[trial % shapes.size()];
+        // The second copy as the pair search has it: same or half-turned,
+        // somewhere above or below, overlapping the first across x.
+        Pts second = trial % 2 ? Rotated(base, M_PI) : base;
+        const NestPolygon* probe = MakePolygon(base);
+        NestBox box;
+        GetPolygonBox(probe, &box);
+        FreePolygonList(const_cast<NestPolygon*>(probe));
+        const double dx = (u(rng) - 0.5) * 1.6 * box.width;
+        const double dy = (trial % 3 == 0 ? -1 : 1) * (1.05 + u(rng)) * 2 * box.height;
+        NestPolygon* probeB = MakePolygon(second);
+        NestBox sb;
+        GetPolygonBox(probeB, &sb);
+        FreePolygonList(probeB);
+        second = Moved(second, box.minX - sb.minX + dx, box.minY - sb.minY + dy);
+
+        NestPolygon* a = MakePolygon(base);
+        NestPolygon* b = MakePolygon(second);
+        CoordArrays ca, cb;
+        const int32_t n = PolygonToArrays(a, ca);
+        PolygonToArrays(b, cb);
+        NestSweep* across = NewSweep();
+        NestSweep* along = NewSweep();
+        LoadSweep(1, across, a, b);
+        LoadSweep(2, along, a, b);
+        const int ok = CompactPair(across, along, a, b, ca, cb, n);
+        FreeSweep(across);
+        FreeSweep(along);
+
+        NestPolygon* ra = MakePolygon(base);
+        NestPolygon* rb = MakePolygon(second);
+        CompactByThreeSlides(ra, rb);
+        ASSERT_EQ(ok, 1);
+        ++compacted;
+        const Pts got = PointsOf(b), gotA = PointsOf(a), want = PointsOf(rb), wantA = PointsOf(ra);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-6);
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-6);
+            EXPECT_NEAR(gotA[i].x, wantA[i].x, 1e-6);
+            EXPECT_NEAR(gotA[i].y, wantA[i].y, 1e-6);
+        }
+        for (int32_t i = 1; i < n; ++i) {
+            EXPECT_NEAR(ca.x[i], gotA[i - 1].x, 1e-9);
+            EXPECT_NEAR(cb.y[i], got[i - 1].y, 1e-9);
+        }
+        EXPECT_FALSE(Penetrate(gotA, got, 1e-6));
+        EXPECT_LT(Distance(gotA, got), 1e-5) << "the copies end in contact";
+        if (std::fabs(got[0].x - second[0].x) > 1e-3) ++moved;
+        FreePolygonList(a);
+        FreePolygonList(b);
+        FreePolygonList(ra);
+        FreePolygonList(rb);
+    }
+    EXPECT_EQ(compacted, 240);
+    EXPECT_GT(moved, 40) << "the sideways slide should move a good share of the copies";
 }
 
 TEST_F(ShapesTest, RotationStepFillsTheGapsBetweenCandidateAngles) {

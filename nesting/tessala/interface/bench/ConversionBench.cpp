@@ -5,11 +5,16 @@
 // one core, growing linearly with the part count.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/engine/EngineState.h"
@@ -65,9 +70,17 @@ void AddBenchPart(int index, int corners) {
 }
 
 bool g_shapes = false;
-// A digest of the prepared shapes (self-pair boxes and member placements):
-// a faster preparation must leave it unchanged.
+// A digest of the prepared shapes (self-pair boxes and member placements)
+// and the summed self-pair box areas (smaller is better).
 double g_digest = 0;
+double g_pairArea = 0;
+
+double PairBoxAreas() {
+    double a = 0;
+    for (const tsl::PartRef* r = tsl::Engine().runPartList; r; r = r->next)
+        if (const tsl::NestShape* s = r->partType->shapesByKind[2]) a += s->box.area;
+    return a;
+}
 
 double ShapeDigest() {
     double d = 0;
@@ -98,6 +111,7 @@ int32_t Prepare() {
             tsl::SetShapeSearchOrder(run);
             run = tsl::OrderPartsByPriorityArea(run);
             g_digest = ShapeDigest();
+            g_pairArea = PairBoxAreas();
         }
     } catch (const tsl::EngineAbort& a) {
         return a.code;
@@ -124,7 +138,8 @@ void ConversionJob(benchmark::State& state, int parts, int corners, int sheets) 
     }
     state.counters["parts"] = parts;
     state.counters["ms_per_part"] = 1000 * total / state.iterations() / parts;
-    if (g_shapes) std::fprintf(stderr, "%d parts: shape digest %.17g\n", parts, g_digest);
+    if (g_shapes)
+        std::fprintf(stderr, "%d parts: shape digest %.17g, pair box areas %.6f\n", parts, g_digest, g_pairArea);
 }
 
 void BM_ConvertLargeJob(benchmark::State& state) { ConversionJob(state, 1000, 200, 500); }
@@ -154,6 +169,110 @@ void BM_ConvertByParts(benchmark::State& state) {
     ConversionJob(state, static_cast<int>(state.range(0)), 200, 50);
 }
 BENCHMARK(BM_ConvertByParts)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// The ESICUP strip instances (beside the project) prepared as parts: the
+// quality of the self pairs on real outlines, as summed pair box areas per
+// instance (each scaled as the strip bench scales it).
+#ifdef TESSALA_ESICUP_DIR
+struct EsicupItem {
+    int demand = 0;
+    std::vector<double> angles;
+    std::vector<std::pair<double, double>> outline;
+};
+
+// The instance's items and strip height, read by a scanner that knows the
+// one JSON form of the files.
+bool ReadEsicup(const std::string& text, double* height, std::vector<EsicupItem>* items) {
+    auto number = [&](std::size_t& at) {
+        while (at < text.size() && !(std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == '-')) ++at;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + at, &end);
+        at = static_cast<std::size_t>(end - text.c_str());
+        return v;
+    };
+    std::size_t at = text.find("\"strip_height\"");
+    if (at == std::string::npos) return false;
+    *height = number(at);
+    for (at = text.find("\"demand\""); at != std::string::npos; at = text.find("\"demand\"", at)) {
+        EsicupItem item;
+        item.demand = static_cast<int>(number(at));
+        std::size_t list = text.find('[', text.find("\"allowed_orientations\"", at));
+        const std::size_t listEnd = text.find(']', list);
+        for (std::size_t k = list + 1; k < listEnd;) {
+            item.angles.push_back(number(k) * M_PI / 180);
+            k = text.find_first_of(",]", k);
+            if (k < listEnd) ++k;
+        }
+        // "data": [[x, y], [x, y], ...]
+        at = text.find("[[", text.find("\"data\"", listEnd));
+        if (at == std::string::npos) return false;
+        ++at;
+        while (at < text.size() && text[at] == '[') {
+            ++at;
+            const double x = number(at);
+            const double y = number(at);
+            item.outline.push_back({x, y});
+            at = text.find(']', at) + 1;
+            while (at < text.size() && (text[at] == ',' || std::isspace(static_cast<unsigned char>(text[at])))) ++at;
+        }
+        if (item.outline.size() > 1 && item.outline.front() == item.outline.back()) item.outline.pop_back();
+        items->push_back(std::move(item));
+    }
+    return !items->empty();
+}
+
+void BM_PrepareEsicupParts(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    if (fs::is_directory(TESSALA_ESICUP_DIR))
+        for (const auto& e : fs::directory_iterator(TESSALA_ESICUP_DIR))
+            if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        state.SkipWithError("no ESICUP instances");
+        return;
+    }
+    tsltest::TempJob job;
+    double total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const fs::path& f : files) {
+            double height = 0;
+            std::vector<EsicupItem> items;
+            if (!ReadEsicup(tsltest::ReadFile(f), &height, &items)) continue;
+            double scale = 1;
+            while (height * scale < 1000) scale *= 10;
+            NInitNest(job.SysText().c_str(), job.WorkText().c_str());
+            NSetSheetInfo(1, 3, 0, 0, 0, 0, 0, 0, 1, 0.95, 0);
+            NAddStockSheet(1, height * scale, 100 * height * scale, 1, -999);
+            int n = 0;
+            for (const EsicupItem& it : items) {
+                const std::string name = "P" + std::to_string(++n);
+                std::vector<double> angles = it.angles;
+                NAddPart(name.c_str(), it.demand, 0, static_cast<int>(angles.size()), angles.empty() ? nullptr : angles.data(),
+                         0, 1, -999, 0);
+                for (std::size_t i = 0; i < it.outline.size(); ++i) {
+                    const auto& a = it.outline[i];
+                    const auto& b = it.outline[(i + 1) % it.outline.size()];
+                    NAddLine(a.first * scale, a.second * scale, (b.first - a.first) * scale, (b.second - a.second) * scale, 1);
+                }
+                NEndPart();
+            }
+            g_shapes = true;
+            const int32_t code = Prepare();
+            g_shapes = false;
+            const double scaled = g_pairArea / (scale * scale);
+            if (code == -1) total += scaled;
+            std::fprintf(stderr, "%-10s pair box areas %.6f%s\n", f.stem().c_str(), scaled,
+                         code == -1 ? "" : " (did not convert)");
+            NEndNest();
+        }
+    }
+    std::fprintf(stderr, "ESICUP pair box areas summed %.6f\n", total);
+    state.counters["pair_box_areas"] = total;
+}
+BENCHMARK(BM_PrepareEsicupParts)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 // Hostile jobs one after another: every one must end with an error number.
 void BM_HostileJobs(benchmark::State& state) {

@@ -12,6 +12,8 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/Sweep.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
+#include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/nest/Pairs.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/PairTrials.h"
@@ -153,6 +155,62 @@ TEST_F(Shapes, SelfPairsBeatTwoSingleBoxes) {
     const NestShape* sq = Type(0)->shapesByKind[2];
     EXPECT_NEAR(sq->box.area, 100 * 100, 1.0);
     EXPECT_NEAR(sq->outline->area, 100 * 100, 1.0);
+}
+
+// Curved, holed and concave outlines: the self pair's two members end in
+// contact without overlapping (judged on the placed outlines, not by the
+// search's own tests), in a box no larger than two single boxes (a U and a
+// cross do no better).
+TEST_F(Shapes, SelfPairsOfCurvedAndConcaveOutlinesTouchWithoutOverlap) {
+    // A wavy ring of 60 corners with four arcs, a round and a square hole.
+    Part("WAVY", 6, [] {
+        const double r = 40;
+        const int straight = 56;
+        double px = r, py = 0;
+        for (int i = 1; i <= straight; ++i) {
+            const double a = 2 * M_PI * i / straight;
+            const double rr = r * (1 + 0.08 * std::sin(5 * a + 1));
+            double nx = rr * std::cos(a), ny = rr * std::sin(a);
+            if (i == straight) nx = r, ny = 0;
+            if (i % (straight / 4) == 0 && i != straight) {
+                const double cx = (px + nx) / 2, cy = (py + ny) / 2;
+                AddArc(cx, cy, std::hypot(nx - px, ny - py) / 2, std::atan2(py - cy, px - cx), -M_PI, 1);
+            } else {
+                AddLine(px, py, nx - px, ny - py, 1);
+            }
+            px = nx;
+            py = ny;
+        }
+        AddArc(-r / 3, 0, r / 8, 0, 2 * M_PI, 0);
+        AddLine(r / 5, -r / 8, r / 4, 0, 0);
+        AddLine(r / 5 + r / 4, -r / 8, 0, r / 4, 0);
+        AddLine(r / 5 + r / 4, r / 8, -r / 4, 0, 0);
+        AddLine(r / 5, r / 8, 0, -r / 4, 0);
+    });
+    Part("U", 6, [] { Poly({{0, 0}, {90, 0}, {90, 60}, {65, 60}, {65, 20}, {25, 20}, {25, 60}, {0, 60}}); });
+    Part("CROSS", 6, [] {
+        Poly({{20, 0}, {40, 0}, {40, 20}, {60, 20}, {60, 40}, {40, 40}, {40, 60}, {20, 60}, {20, 40}, {0, 40}, {0, 20}, {20, 20}});
+    });
+    Part("HOOK", 6, [] { Poly({{0, 0}, {12, 0}, {16, 30}, {20, 0}, {32, 0}, {30, 50}, {2, 50}}); });
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    for (int i = 0; i < 4; ++i) {
+        PartType* pt = Type(i);
+        SCOPED_TRACE(pt->name);
+        const NestShape* pair = pt->shapesByKind[2];
+        ASSERT_NE(pair, nullptr);
+        EXPECT_LE(pair->box.area, 2 * pt->shapesByKind[0]->box.area + 1e-6);
+        std::vector<tsltest::Pts> placed;
+        for (const PartEntry* e = pair->members; e; e = e->next)
+            for (const NestPlacement* p = e->placements; p; p = p->next) {
+                NestPolygon* c = PlacedMemberOutline(e->partType, e->partType->outline, p);
+                placed.push_back(tsltest::PointsOf(c));
+                FreePolygonList(c);
+            }
+        ASSERT_EQ(placed.size(), 2u);
+        EXPECT_FALSE(tsltest::Penetrate(placed[0], placed[1], 1e-5));
+        EXPECT_LT(tsltest::Distance(placed[0], placed[1]), 1e-4);
+    }
 }
 
 TEST_F(Shapes, FourCopiesOnlyForPoorlyFilledPairsOfFourOrMore) {

@@ -9,10 +9,15 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Sweep.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/pack/BoxFreeArea.h"
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/pack/FreeRects.h"
+#include "nesting/tessala/pack/PairTrials.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 
 using namespace tsl;
@@ -225,6 +230,68 @@ TEST_F(Pack, ListSlidesAgainstABisectionOracle) {
                 FreePolygonList(moving);
             }
     EXPECT_EQ(checked, 50);
+}
+
+// The pair search leaves a stack unslid when its pitch bound already rules
+// it out: the bound must never exceed the pitch at which the copy really
+// comes to rest, and on convex outlines it should be close to it.
+TEST_F(Pack, StackPitchBoundStaysBelowTheRestingPitch) {
+    using tsltest::Pts;
+    std::mt19937 rng(2112);
+    std::uniform_real_distribution<double> u(0, 1);
+    const std::vector<Pts> shapes = {tsltest::Rect(0, 0, 40, 20), tsltest::LShape(60, 40, 30, 25),
+                                     tsltest::Star(5, 30, 12),     tsltest::RegularPolygon(90, 25),
+                                     tsltest::SwimPiece(),         tsltest::TrousersPiece()};
+    int clean = 0, tight = 0, convex = 0;
+    const int trials = 180;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const bool alongX = trial % 2 == 1;
+        const std::size_t shape = (trial / 2) % (shapes.size() + 1);
+        const Pts base = shape == shapes.size() ? tsltest::RandomPolygon(rng, 20, 8, 30) : shapes[shape];
+        Pts other = (trial / 2) % 3 == 1 ? tsltest::Rotated(base, M_PI) : base;
+        NestPolygon* lower = tsltest::MakePolygon(base);
+        NestPolygon* upper = tsltest::MakePolygon(other);
+        NestBox lb, ub;
+        GetPolygonBox(lower, &lb);
+        GetPolygonBox(upper, &ub);
+        // The copy over the first's box, shifted across the stacking by a
+        // part of the box.
+        const double across = (u(rng) - 0.5) * (alongX ? lb.height : lb.width);
+        MovePolygon(upper, alongX ? lb.minX - ub.minX : lb.minX - ub.minX + across,
+                    alongX ? lb.minY - ub.minY + across : lb.minY - ub.minY);
+        CoordArrays la, ua;
+        const int32_t n = PolygonToArrays(lower, la);
+        PolygonToArrays(upper, ua);
+        const double bound = StackPitchBound(la, ua, n, alongX);
+        // Slide the copy from far away onto the first one.
+        const double far = 3 * (lb.width + lb.height);
+        NestSweep* sweep = NewSweep();
+        if (alongX) MovePolygonX(upper, far);
+        else MovePolygonY(upper, far);
+        LoadSweep(alongX ? 1 : 2, sweep, lower, upper);
+        double d = 0;
+        if (alongX) SlideDistanceX(sweep, lower, upper, &d);
+        else SlideDistanceY(sweep, lower, upper, &d);
+        if (alongX) MovePolygonX(upper, -d);
+        else MovePolygonY(upper, -d);
+        FreeSweep(sweep);
+        const Pts restA = tsltest::PointsOf(lower), restB = tsltest::PointsOf(upper);
+        // Judge only slides that end in a clean contact.
+        if (!tsltest::Penetrate(restA, restB, 1e-6) && tsltest::Distance(restA, restB) < 1e-5) {
+            ++clean;
+            const double pitch = far - d;
+            EXPECT_LE(bound, pitch + 1e-6);
+            if (shape == 0 || shape == 3) {
+                ++convex;
+                if (bound >= pitch - 0.01 * (alongX ? lb.width : lb.height)) ++tight;
+            }
+        }
+        FreePolygonList(lower);
+        FreePolygonList(upper);
+    }
+    EXPECT_GT(clean, trials * 9 / 10);
+    EXPECT_EQ(tight, convex) << "the bound should be within 1 % of the pitch on convex outlines";
 }
 
 }  // namespace
