@@ -14,6 +14,9 @@ namespace tsl::general {
 namespace {
 
 constexpr double kTie = 1e-6;
+// How much shorter than the best layout the strip is made once every copy
+// is laid.
+constexpr double kShortenStep = 0.005;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -134,13 +137,13 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     std::mutex failureLock;
 
     // Runs the genomes on the worker threads; the calling thread polls.
-    auto runBatch = [&](const std::vector<Genome>& batch, double until) {
+    auto runBatch = [&](const Problem& on, const std::vector<Genome>& batch, double until) {
         std::vector<Trial> results(batch.size());
         std::atomic<std::size_t> next{0};
         auto work = [&]() {
             try {
                 for (std::size_t k; (k = next.fetch_add(1)) < batch.size();)
-                    results[k] = RunTrial(pr, batch[k], stop, until);
+                    results[k] = RunTrial(on, batch[k], stop, until);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failureLock);
                 if (!failure) failure = std::current_exception();
@@ -166,12 +169,34 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     Genome current = BaseGenome(pr);
     {
         // The base trial always completes unless the user stops the run.
-        std::vector<Trial> r = runBatch({current}, 0);
+        std::vector<Trial> r = runBatch(pr, {current}, 0);
         if (failure) std::rethrow_exception(failure);
         out.best = r[0];
         out.trials = 1;
     }
     Trial currentTrial = out.best;
+    // Once a trial lays every copy, the rest of its length is slack that the
+    // winning rule sees only in whole steps of the layout. The search goes
+    // on in a strip shortened below the best length: there a change that
+    // leaves a copy out loses placed area, a measure every change moves,
+    // and a layout that lays them all again is the new best, shorter still.
+    int copies = 0;
+    for (const TypeInfo& ti : pr.types) copies += ti.count;
+    auto laysAll = [&](const Trial& t) {
+        int n = 0;
+        for (const Placed& q : t.placed) n += pr.orientations[q.orientation].copies;
+        return t.complete && n >= copies;
+    };
+    Problem shorter = pr;
+    const Problem* target = &pr;
+    bool fresh = false;  // the current genome is not yet judged on the target
+    auto shorten = [&]() {
+        if (!laysAll(out.best) || out.best.usedLength <= 0) return;
+        shorter.length = out.best.usedLength * (1 - kShortenStep);
+        target = &shorter;
+        fresh = true;
+    };
+    shorten();
     if (stop) {
         out.stopped = true;
         return out;
@@ -204,17 +229,17 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
             Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
             batch.push_back(Mutate(pr, current, rng));
         }
-        std::vector<Trial> r = runBatch(batch, deadline);
+        std::vector<Trial> r = runBatch(*target, batch, deadline);
         if (failure) std::rethrow_exception(failure);
         if (stop) {
             out.stopped = true;
             return out;
         }
-        int winner = -1;
+        int winner = -1, improved = -1;
         for (int k = 0; k < size; ++k) {
             if (!r[k].complete) continue;
             if (winner < 0 || Guides(r[k], r[winner])) winner = k;
-            if (Better(r[k], out.best)) out.best = r[k];
+            if (Better(r[k], out.best)) out.best = r[k], improved = k;
         }
         for (int k = 0; k < size; ++k)
             if (r[k].complete) ++out.trials;
@@ -223,7 +248,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         // somewhat longer layout of the same placed area goes on now and
         // then as well (annealing), less often as the budget is used up, so
         // the search leaves the layouts it cannot improve by small changes.
-        bool accept = winner >= 0 && !Guides(currentTrial, r[winner]);
+        bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
         if (winner >= 0 && !accept) {
             const Trial& w = r[winner];
             const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
@@ -241,6 +266,12 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (accept) {
             currentTrial = r[winner];
             current = batch[winner];
+            fresh = false;
+        }
+        if (improved >= 0 && laysAll(out.best)) {
+            // Go on from the layout that laid everything, in a shorter strip.
+            current = batch[improved];
+            shorten();
         }
         ++generation;
         if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
