@@ -175,6 +175,41 @@ TEST(PlacementSearch, RectanglesCutFromAStripGoBackToItsLength) {
     }
 }
 
+TEST(LayoutJudge, ACornerOnASlantedEdgeIsContactNotOverlap) {
+    // Two ESICUP pieces as a run laid them: the pentagon's corner lies on the
+    // other's slanted edge (a few millionths off). Boost.Geometry reports the
+    // whole pentagon as their intersection there; the judge must see contact.
+    TestPart pent, wing;
+    pent.name = "P5";
+    pent.outline = {{0, 252}, {0, 75}, {150, 0}, {148, 175}};
+    wing.name = "P7";
+    wing.outline = {{0, 232}, {827, 0},  {894, 20},  {975, 258}, {1097, 260}, {1003, 500}, {884, 463},
+                    {845, 453}, {761, 490}, {732, 547}, {694, 544}, {616, 477}, {539, 414}, {0, 426}};
+    pent.quantity = wing.quantity = 1;
+    const std::vector<TestPart> parts = {pent, wing};
+    struct Case {
+        const char* what;
+        double dx, dy;
+        bool overlap;
+    } cases[] = {
+        {"as laid", 0, 0, false},
+        {"apart", 1, 0, false},
+        {"one unit in", -1, 0, true},
+        {"pushed down into the edge", 0, -3, true},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.repeat = 1;
+        l.width = 3000;
+        l.height = 2550;
+        l.parts = {{"P5", 1255.7543470000001 + c.dx, 2392.922497 + c.dy, kPi / 2, false},
+                   {"P7", 0, 1894.8484900000001, 0, false}};
+        l.reported = {{"P5", 1}, {"P7", 1}};
+        const std::string why = CheckLayout(l, parts, JobSheet{});
+        EXPECT_EQ(!why.empty(), c.overlap) << c.what << ": " << why;
+    }
+}
+
 // ---- Placement into a region polygon -------------------------------------------------
 
 class RegionPlacement : public tsltest::CleanEngine {
