@@ -92,10 +92,27 @@ void FinishRoad(StockSheet* sheet, SheetNest* nest) {
     }
 }
 
+// The net area of every copy the sheet's items lay: each member placement
+// at each placement of its item, so a pair counts both its copies (the
+// engine's sheet area counts one copy an item).
+double LaidPartArea(const SheetNest* nest) {
+    double a = 0;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        if (!it->shape) continue;
+        int32_t placements = 0;
+        for (const NestPlacement* ip = it->placements; ip; ip = ip->next) ++placements;
+        for (const PartEntry* m = it->shape->members; m; m = m->next)
+            if (m->partType)
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next)
+                    a += m->partType->netOutlineArea * placements;
+    }
+    return a;
+}
+
 // Placed part area, then the used extent along the nesting direction, then
 // the used box: 1 when a is the better sheet.
 bool BetterSheet(const StockSheet* sheet, SheetNest* a, SheetNest* b) {
-    const double pa = SheetNestPartArea(a), pb = SheetNestPartArea(b);
+    const double pa = LaidPartArea(a), pb = LaidPartArea(b);
     const double tie = 1e-9 * std::max(1.0, std::max(pa, pb));
     if (pa > pb + tie) return true;
     if (pa < pb - tie) return false;

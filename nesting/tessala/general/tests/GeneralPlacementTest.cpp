@@ -126,6 +126,90 @@ TEST(BottomLeft, CopiesGoIntoPocketsAndStayClear) {
         }
 }
 
+TEST(PlacementSearch, RectanglesCutFromAStripGoBackToItsLength) {
+    // Sixteen rectangles cut from a 10 x 20 strip, free to turn a quarter:
+    // the base order leaves them 21 long, and layouts one unit apart of the
+    // same placed area look alike to the search until it works in a strip
+    // shorter than its best.
+    const double sizes[][2] = {{2, 1}, {2, 2}, {1, 2}, {1, 2}, {4, 5}, {3, 5}, {1, 4}, {1, 1},
+                               {4, 7}, {6, 7}, {2, 4}, {8, 4}, {1, 4}, {7, 4}, {2, 2}, {2, 2}};
+    g::Problem pr;
+    pr.width = 10;
+    pr.length = 100;
+    double area = 0;
+    for (const auto& s : sizes) {
+        g::TypeInfo t;
+        t.count = 1;
+        for (const g::Poly& p : {MakePoly({{0, 0}, {s[0], 0}, {s[0], s[1]}, {0, s[1]}}),
+                                 MakePoly({{0, 0}, {s[1], 0}, {s[1], s[0]}, {0, s[0]}})}) {
+            g::Orientation o;
+            o.type = static_cast<int>(pr.types.size());
+            o.poly = p;
+            t.area = p.area;
+            t.orientations.push_back(static_cast<int>(pr.orientations.size()));
+            pr.orientations.push_back(o);
+        }
+        area += t.area;
+        pr.types.push_back(t);
+    }
+    ASSERT_DOUBLE_EQ(area, 200);
+    std::atomic<bool> stop{false};
+    EXPECT_NEAR(g::RunTrial(pr, g::BaseGenome(pr), stop).usedLength, 21, 1e-9);
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+        g::SearchLimits lim;
+        lim.trials = 40;
+        lim.seed = seed;
+        const g::SearchOutcome out = g::Search(pr, lim, {});
+        ASSERT_EQ(out.best.placed.size(), 16u) << seed;
+        EXPECT_NEAR(out.best.usedLength, 20, 1e-9) << seed;
+        EXPECT_LE(out.trials, 40) << seed;
+        for (std::size_t i = 0; i < out.best.placed.size(); ++i) {
+            const g::Placed& a = out.best.placed[i];
+            const g::Poly pa = g::Translated(pr.orientations[a.orientation].poly, a.x, a.y);
+            EXPECT_TRUE(pa.minX >= -1e-9 && pa.maxX <= 10 + 1e-9 && pa.minY >= -1e-9) << seed << " " << i;
+            for (std::size_t j = i + 1; j < out.best.placed.size(); ++j) {
+                const g::Placed& b = out.best.placed[j];
+                EXPECT_FALSE(g::Overlaps(pa, pr.orientations[b.orientation].poly, b.x, b.y)) << seed << " " << i << " " << j;
+            }
+        }
+    }
+}
+
+TEST(LayoutJudge, ACornerOnASlantedEdgeIsContactNotOverlap) {
+    // Two ESICUP pieces as a run laid them: the pentagon's corner lies on the
+    // other's slanted edge (a few millionths off). Boost.Geometry reports the
+    // whole pentagon as their intersection there; the judge must see contact.
+    TestPart pent, wing;
+    pent.name = "P5";
+    pent.outline = {{0, 252}, {0, 75}, {150, 0}, {148, 175}};
+    wing.name = "P7";
+    wing.outline = {{0, 232}, {827, 0},  {894, 20},  {975, 258}, {1097, 260}, {1003, 500}, {884, 463},
+                    {845, 453}, {761, 490}, {732, 547}, {694, 544}, {616, 477}, {539, 414}, {0, 426}};
+    pent.quantity = wing.quantity = 1;
+    const std::vector<TestPart> parts = {pent, wing};
+    struct Case {
+        const char* what;
+        double dx, dy;
+        bool overlap;
+    } cases[] = {
+        {"as laid", 0, 0, false},
+        {"apart", 1, 0, false},
+        {"one unit in", -1, 0, true},
+        {"pushed down into the edge", 0, -3, true},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.repeat = 1;
+        l.width = 3000;
+        l.height = 2550;
+        l.parts = {{"P5", 1255.7543470000001 + c.dx, 2392.922497 + c.dy, kPi / 2, false},
+                   {"P7", 0, 1894.8484900000001, 0, false}};
+        l.reported = {{"P5", 1}, {"P7", 1}};
+        const std::string why = CheckLayout(l, parts, JobSheet{});
+        EXPECT_EQ(!why.empty(), c.overlap) << c.what << ": " << why;
+    }
+}
+
 // ---- Placement into a region polygon -------------------------------------------------
 
 class RegionPlacement : public tsltest::CleanEngine {

@@ -170,10 +170,16 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
             // outlines that only touch (edge and corner within 1e-9): the
             // shared area is the least over the exact place and two shifts
             // of 1e-7, which no real overlap can tell apart.
+            // A corner lying a few millionths inside the other's slanted edge
+            // fools those as well: shifts of 1e-5 each way along both
+            // diagonals part such a contact, and change a real overlap by far
+            // less than a millionth of a part's area.
             double shared = 1e300;
-            for (double t : {0.0, 1e-7, -1e-7}) {
+            for (const auto& [tx, ty] : {std::pair{0.0, 0.0}, std::pair{1e-7, 1e-7}, std::pair{-1e-7, -1e-7},
+                                         std::pair{1e-5, 1e-5}, std::pair{-1e-5, -1e-5}, std::pair{1e-5, -1e-5},
+                                         std::pair{-1e-5, 1e-5}}) {
                 BgPolygon moved;
-                bg::transform(polys[j], moved, bg::strategy::transform::translate_transformer<double, 2, 2>(t, t));
+                bg::transform(polys[j], moved, bg::strategy::transform::translate_transformer<double, 2, 2>(tx, ty));
                 std::vector<BgPolygon> common;
                 bg::intersection(polys[i], moved, common);
                 double a = 0;

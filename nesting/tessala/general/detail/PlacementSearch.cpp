@@ -1,0 +1,282 @@
+// The search over orderings, angles and pairs around the bottom-left
+// trials (see BottomLeft.h): seeded batches of variations, deterministic for
+// a seed under a trial limit.
+#include "nesting/tessala/general/detail/BottomLeft.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace tsl::general {
+namespace {
+
+constexpr double kTie = 1e-6;
+// How much shorter than the best layout the strip is made once every copy
+// is laid.
+constexpr double kShortenStep = 0.005;
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+struct Rng {
+    uint64_t s;
+    uint64_t Next() { return s = Mix(s); }
+    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+};
+
+}  // namespace
+
+namespace {
+
+// The search's own order: the winning rule, then the lower layout.
+bool Guides(const Trial& a, const Trial& b) {
+    if (Better(a, b)) return true;
+    if (Better(b, a)) return false;
+    return a.gravity < b.gravity - 1e-9 * std::max(1.0, std::fabs(b.gravity));
+}
+
+// The copies by priority, then by a size key (largest first).
+Genome SortedGenome(const Problem& pr, int key) {
+    Genome g;
+    std::vector<int> types(pr.types.size());
+    for (std::size_t i = 0; i < types.size(); ++i) types[i] = static_cast<int>(i);
+    auto size = [&](int t) {
+        const TypeInfo& ti = pr.types[t];
+        if (key == 0 || ti.orientations.empty()) return ti.area;
+        const Poly& p = pr.orientations[ti.orientations[0]].poly;
+        const double w = p.maxX - p.minX, h = p.maxY - p.minY;
+        if (key == 1) return std::max(w, h);
+        if (key == 2) return w * h;
+        return std::min(w, h);
+    };
+    std::stable_sort(types.begin(), types.end(), [&](int a, int b) {
+        const TypeInfo& x = pr.types[a];
+        const TypeInfo& y = pr.types[b];
+        if (x.priority != y.priority) return x.priority < y.priority;
+        return size(a) > size(b) + 1e-9;
+    });
+    for (int t : types)
+        for (int k = 0; k < pr.types[t].count; ++k) {
+            g.order.push_back(t);
+            g.orientation.push_back(-1);
+            g.pair.push_back(0);
+        }
+    return g;
+}
+
+}  // namespace
+
+Genome BaseGenome(const Problem& pr) { return SortedGenome(pr, 0); }
+
+namespace {
+
+Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
+    Genome g = from;
+    g.pair.resize(g.order.size(), 0);
+    const int n = static_cast<int>(g.order.size());
+    if (n == 0) return g;
+    const int changes = 1 + rng.Below(3);
+    for (int c = 0; c < changes; ++c) {
+        const int kind = rng.Below(10);
+        const int i = rng.Below(n);
+        if (kind < 5 && n > 1) {
+            // Exchange with a near or any copy of the same priority.
+            const int j = kind < 4 ? std::min(n - 1, i + 1 + rng.Below(4)) : rng.Below(n);
+            if (j == i) continue;
+            if (pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
+            std::swap(g.order[i], g.order[j]);
+            std::swap(g.orientation[i], g.orientation[j]);
+            std::swap(g.pair[i], g.pair[j]);
+        } else if (kind < 7 && n > 1) {
+            // Move one copy to another place of its priority.
+            const int j = rng.Below(n);
+            if (j == i || pr.types[g.order[i]].priority != pr.types[g.order[j]].priority) continue;
+            const int type = g.order[i], orient = g.orientation[i];
+            const char pair = g.pair[i];
+            g.order.erase(g.order.begin() + i);
+            g.orientation.erase(g.orientation.begin() + i);
+            g.pair.erase(g.pair.begin() + i);
+            g.order.insert(g.order.begin() + j, type);
+            g.orientation.insert(g.orientation.begin() + j, orient);
+            g.pair.insert(g.pair.begin() + j, pair);
+        } else if (kind < 9) {
+            const TypeInfo& ti = pr.types[g.order[i]];
+            if (!ti.pairs.empty() && rng.Below(4) == 0) {
+                g.pair[i] = !g.pair[i];
+                continue;
+            }
+            const int count = static_cast<int>(ti.orientations.size());
+            if (count > 1) g.orientation[i] = rng.Below(count);
+        } else if (rng.Below(3) == 0) {
+            g.rule = 1 - g.rule;
+        } else {
+            g.orientation[i] = -1;
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
+    SearchOutcome out;
+    // Made here, on one thread: the trials share the pieces and the cache.
+    PrepareNoFit(pr);
+    std::atomic<bool> stop{false};
+    const double start = Now();
+    const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;
+    const int threads = std::max(1, lim.threads);
+    std::exception_ptr failure;
+    std::mutex failureLock;
+
+    // Runs the genomes on the worker threads; the calling thread polls.
+    auto runBatch = [&](const Problem& on, const std::vector<Genome>& batch, double until) {
+        std::vector<Trial> results(batch.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&]() {
+            try {
+                for (std::size_t k; (k = next.fetch_add(1)) < batch.size();)
+                    results[k] = RunTrial(on, batch[k], stop, until);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+        };
+        const int n = std::min<int>(threads, static_cast<int>(batch.size()));
+        std::vector<std::thread> pool;
+        std::atomic<int> running{n};
+        for (int k = 0; k < n; ++k)
+            pool.emplace_back([&]() {
+                work();
+                --running;
+            });
+        while (running.load() > 0) {
+            if (!stop.load() && poll && poll()) stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (std::thread& t : pool) t.join();
+        return results;
+    };
+
+    Genome current = BaseGenome(pr);
+    {
+        // The base trial always completes unless the user stops the run.
+        std::vector<Trial> r = runBatch(pr, {current}, 0);
+        if (failure) std::rethrow_exception(failure);
+        out.best = r[0];
+        out.trials = 1;
+    }
+    Trial currentTrial = out.best;
+    // Once a trial lays every copy, the rest of its length is slack that the
+    // winning rule sees only in whole steps of the layout. The search goes
+    // on in a strip shortened below the best length: there a change that
+    // leaves a copy out loses placed area, a measure every change moves,
+    // and a layout that lays them all again is the new best, shorter still.
+    int copies = 0;
+    for (const TypeInfo& ti : pr.types) copies += ti.count;
+    auto laysAll = [&](const Trial& t) {
+        int n = 0;
+        for (const Placed& q : t.placed) n += pr.orientations[q.orientation].copies;
+        return t.complete && n >= copies;
+    };
+    Problem shorter = pr;
+    const Problem* target = &pr;
+    bool fresh = false;  // the current genome is not yet judged on the target
+    auto shorten = [&]() {
+        if (!laysAll(out.best) || out.best.usedLength <= 0) return;
+        shorter.length = out.best.usedLength * (1 - kShortenStep);
+        target = &shorter;
+        fresh = true;
+    };
+    shorten();
+    if (stop) {
+        out.stopped = true;
+        return out;
+    }
+    if (lim.seconds <= 0 && lim.trials <= 0) return out;
+    constexpr int kBatch = 8;
+    uint64_t generation = 0;
+    while (true) {
+        if (lim.trials > 0 && out.trials >= lim.trials) break;
+        if (deadline > 0 && Now() >= deadline) break;
+        int size = kBatch;
+        if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
+        std::vector<Genome> batch;
+        // The first batch starts from other size orders as well.
+        if (generation == 0) {
+            for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
+                Genome seed = SortedGenome(pr, key);
+                if (key == 0) seed.rule = 1;
+                batch.push_back(seed);
+            }
+            // And every copy that can go in a pair laid so.
+            const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
+            if (pairs && static_cast<int>(batch.size()) < size) {
+                Genome seed = SortedGenome(pr, 0);
+                std::fill(seed.pair.begin(), seed.pair.end(), 1);
+                batch.push_back(seed);
+            }
+        }
+        for (int k = static_cast<int>(batch.size()); k < size; ++k) {
+            Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
+            batch.push_back(Mutate(pr, current, rng));
+        }
+        std::vector<Trial> r = runBatch(*target, batch, deadline);
+        if (failure) std::rethrow_exception(failure);
+        if (stop) {
+            out.stopped = true;
+            return out;
+        }
+        int winner = -1, improved = -1;
+        for (int k = 0; k < size; ++k) {
+            if (!r[k].complete) continue;
+            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+            if (Better(r[k], out.best)) out.best = r[k], improved = k;
+        }
+        for (int k = 0; k < size; ++k)
+            if (r[k].complete) ++out.trials;
+        // The batch's best goes on unless it is worse: moves across a level
+        // stretch of equal layouts keep the search from stalling there. A
+        // somewhat longer layout of the same placed area goes on now and
+        // then as well (annealing), less often as the budget is used up, so
+        // the search leaves the layouts it cannot improve by small changes.
+        bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
+        if (winner >= 0 && !accept) {
+            const Trial& w = r[winner];
+            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
+            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
+                double used = 0;
+                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
+                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
+                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
+                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+                accept = u < std::exp(-worse / heat);
+            }
+        }
+        if (accept) {
+            currentTrial = r[winner];
+            current = batch[winner];
+            fresh = false;
+        }
+        if (improved >= 0 && laysAll(out.best)) {
+            // Go on from the layout that laid everything, in a shorter strip.
+            current = batch[improved];
+            shorten();
+        }
+        ++generation;
+        if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
+    }
+    return out;
+}
+
+}  // namespace tsl::general
