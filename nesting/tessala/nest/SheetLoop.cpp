@@ -294,6 +294,24 @@ std::vector<Ration> RationSmallParts(const StockSheet* stock, double slack) {
     return held;
 }
 
+// Puts the copies held back from a sheet back when it goes; while it lives
+// the sheet nesting counts them as area left.
+class HeldCopies {
+public:
+    explicit HeldCopies(std::vector<Ration> held) : held_(std::move(held)) {
+        for (const Ration& r : held_) SheetState().heldBack.push_back({r.pt, r.held});
+    }
+    ~HeldCopies() {
+        for (const Ration& r : held_) r.pt->quantityLeft += r.held;
+        SheetState().heldBack.clear();
+    }
+    HeldCopies(const HeldCopies&) = delete;
+    HeldCopies& operator=(const HeldCopies&) = delete;
+
+private:
+    std::vector<Ration> held_;
+};
+
 // The rationed passes run beside the plain one on runs of plain sheets with
 // small part types and more than a sheet and a half of parts; the pass
 // choice can then undo every change a pass makes.
@@ -339,10 +357,13 @@ void SheetPass() {
         if (e.gridNesting) SnapshotSheetState();
         st.fillStart->x = st.fillStart->y = 0;
         SheetResult result;
-        const std::vector<Ration> held = L.rationSlack > 0 ? RationSmallParts(stock, L.rationSlack) : std::vector<Ration>{};
-        SheetNest* nest = NestOneSheet(stock, nullptr, &result);
-        // The copies held back are there again for the repeats and the next sheet.
-        for (const Ration& r : held) r.pt->quantityLeft += r.held;
+        SheetNest* nest = nullptr;
+        {
+            // The copies held back are there again for the repeats and the
+            // next sheet, and after a stop during the sheet.
+            const HeldCopies held(L.rationSlack > 0 ? RationSmallParts(stock, L.rationSlack) : std::vector<Ration>{});
+            nest = NestOneSheet(stock, nullptr, &result);
+        }
         StoreUsedExtent(nest);
         if (nest->items && nest->extent.maxX <= 0 && nest->extent.maxY <= 0) {
             NestBox b;
