@@ -365,6 +365,13 @@ void SheetMode(const Instance& in, const Options& o, Totals& t) {
                     in.name.c_str(), spaced ? "+gap" : "    ", sheets, bound, util, sheets - 1 + lastShare, r.seconds,
                     valid ? "valid" : "INVALID", Fatal652(r));
         if (!valid) std::printf("         %s (placed %d of %d, code %d)\n", r.invalid.c_str(), r.nested, r.required, r.code);
+        // Each layout's share of its sheet, in run order (xN: repeated).
+        std::printf("         shares");
+        for (const Layout& l : r.layouts) {
+            std::printf(" %.1f", 100 * LayoutPartArea(in, l) / (h * h));
+            if (l.repeat > 1) std::printf("x%d", l.repeat);
+        }
+        std::printf("\n");
         ++t.instances;
         t.invalid += valid ? 0 : 1;
         t.fatal += Fatal652(r);

@@ -15,6 +15,7 @@
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/nest/StockChoice.h"
+#include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
 namespace {
@@ -22,6 +23,9 @@ namespace {
 struct LoopState {
     int32_t sheetNumber = 1;
     int32_t somethingNested = 0;
+    // On a rationed pass (slack above 0) each sheet gets a share of the
+    // small part types.
+    double rationSlack = 0;
     // Grid-mode snapshot.
     struct StockSave {
         StockSheet* stock;
@@ -235,6 +239,95 @@ double SheetUtilisation(const StockSheet* stock) {
 
 namespace {
 
+// The small part types are what fills the room beside the large parts. A
+// sheet that takes them all leaves the large parts of the last sheets with
+// nothing to fill their bands (a sheet of large parts alone), so on the
+// rationed pass each sheet is offered a share of every small type: its share
+// of the sheets still to come, times the pass's slack; the last sheet gets
+// all. Two slacks are tried: which one suits a job depends on how its small
+// parts fit the bands, and the sheet counts move in whole sheets.
+constexpr double kSmallPartShare = 0.25;  // of the largest part area left
+constexpr double kRationSlacks[] = {3, 2};
+constexpr double kRationFill = 0.8;  // the utilisation the sheets to come are counted at
+
+struct Ration {
+    PartType* pt;
+    int32_t held;
+};
+
+// Sheets of this stock the parts left would fill at kRationFill.
+double SheetsToCome(const StockSheet* stock) {
+    double left = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next)
+        left += r->partType->outlineArea * std::max(0, r->partType->quantityLeft);
+    const double area = stock->usableX * stock->usableY;
+    return area > 0 ? left / (area * kRationFill) : 0;
+}
+
+double LargestPartAreaLeft() {
+    double largest = 0;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next)
+        if (r->partType->quantityLeft > 0) largest = std::max(largest, r->partType->outlineArea);
+    return largest;
+}
+
+bool IsSmallPart(const PartType* pt, double largest) {
+    return pt->quantityLeft > 1 && pt->outlineArea <= kSmallPartShare * largest;
+}
+
+// Lowers the quantities of the small part types to this sheet's share; the
+// copies held back are returned for the caller to put back.
+std::vector<Ration> RationSmallParts(const StockSheet* stock, double slack) {
+    std::vector<Ration> held;
+    const double sheets = SheetsToCome(stock);
+    if (sheets <= 1) return held;
+    const double largest = LargestPartAreaLeft();
+    for (PartRef* r = Engine().runPartList; r; r = r->next) {
+        PartType* pt = r->partType;
+        if (!IsSmallPart(pt, largest)) continue;
+        const int32_t offer =
+            std::max<int32_t>(1, static_cast<int32_t>(std::ceil(pt->quantityLeft / sheets * slack)));
+        if (offer >= pt->quantityLeft) continue;
+        held.push_back({pt, pt->quantityLeft - offer});
+        pt->quantityLeft = offer;
+    }
+    return held;
+}
+
+// Puts the copies held back from a sheet back when it goes; while it lives
+// the sheet nesting counts them as area left.
+class HeldCopies {
+public:
+    explicit HeldCopies(std::vector<Ration> held) : held_(std::move(held)) {
+        for (const Ration& r : held_) SheetState().heldBack.push_back({r.pt, r.held});
+    }
+    ~HeldCopies() {
+        for (const Ration& r : held_) r.pt->quantityLeft += r.held;
+        SheetState().heldBack.clear();
+    }
+    HeldCopies(const HeldCopies&) = delete;
+    HeldCopies& operator=(const HeldCopies&) = delete;
+
+private:
+    std::vector<Ration> held_;
+};
+
+// The rationed passes run beside the plain one on runs of plain sheets with
+// small part types and more than a sheet and a half of parts; the pass
+// choice can then undo every change a pass makes.
+bool RationedPassApplies() {
+    const EngineState& e = Engine();
+    if (e.gridNesting || e.groupPacking || e.singlePartType || e.irStocks || e.clusters || e.clampGroups) return false;
+    if (!e.stockSheets || e.stockSheets->next) return false;
+    for (const PartRef* r = e.allParts; r; r = r->next)
+        if (r->partType->extraQuantity > 0 || r->partType->holes) return false;
+    if (SheetsToCome(e.stockSheets) < 1.5) return false;
+    const double largest = LargestPartAreaLeft();
+    for (const PartRef* r = e.runPartList; r; r = r->next)
+        if (IsSmallPart(r->partType, largest)) return true;
+    return false;
+}
+
 // One pass over the stock (steps 3 to 9 of the loop).
 void SheetPass() {
     EngineState& e = Engine();
@@ -264,7 +357,13 @@ void SheetPass() {
         if (e.gridNesting) SnapshotSheetState();
         st.fillStart->x = st.fillStart->y = 0;
         SheetResult result;
-        SheetNest* nest = NestOneSheet(stock, nullptr, &result);
+        SheetNest* nest = nullptr;
+        {
+            // The copies held back are there again for the repeats and the
+            // next sheet, and after a stop during the sheet.
+            const HeldCopies held(L.rationSlack > 0 ? RationSmallParts(stock, L.rationSlack) : std::vector<Ration>{});
+            nest = NestOneSheet(stock, nullptr, &result);
+        }
         StoreUsedExtent(nest);
         if (nest->items && nest->extent.maxX <= 0 && nest->extent.maxY <= 0) {
             NestBox b;
@@ -342,7 +441,7 @@ PassMeasure MeasurePass() {
         m.nestedArea += (r->partType->quantity - r->partType->quantityLeft) * r->partType->outlineArea;
     for (const StockSheet* s = e.stockSheets; s; s = s->next)
         for (const SheetNest* n = s->nests; n; n = n->next) {
-            m.chargedArea += FlatEndArea(s, n) * n->repeat;
+            m.chargedArea += FlatEndArea(s, n);  // the repeats included
             m.boxArea += std::fabs((n->extent.maxX - n->extent.minX) * (n->extent.maxY - n->extent.minY)) * n->repeat;
         }
     m.ratio = m.chargedArea > 0.0001 ? m.nestedArea / m.chargedArea : 0;
@@ -398,12 +497,105 @@ void GiveBackPass(const PassResult& p) {
     for (const auto& q : p.stocks) q.stock->quantityLeft = q.quantityLeft;
 }
 
+// The marks the stock choice leaves on the stock sheets.
+struct StockMarks {
+    StockSheet* stock;
+    int32_t state, state2, rejected;
+};
+
+std::vector<StockMarks> TakeStockMarks() {
+    std::vector<StockMarks> out;
+    for (StockSheet* s = Engine().stockSheets; s; s = s->next) out.push_back({s, s->state, s->state2, s->rejected});
+    return out;
+}
+
+void PutStockMarks(const std::vector<StockMarks>& marks) {
+    for (const StockMarks& m : marks) {
+        m.stock->state = m.state;
+        m.stock->state2 = m.state2;
+        m.stock->rejected = m.rejected;
+    }
+}
+
 void FreePass(const PassResult& p) {
     for (const auto& [s, n] : p.sheetNests) FreeTrialSheetNests(n);
     for (const auto& [s, n] : p.irNests) FreeTrialSheetNests(n);
 }
 
 }  // namespace
+
+// A finished pass set aside with what it leaves in the loop.
+struct PassAside {
+    PassResult result;
+    std::vector<StockMarks> marks;
+    PartRef* runList = nullptr;
+    int32_t sheetNumber = 1, nextItem = 1;
+    PassMeasure measure;
+};
+
+PassAside SetPassAside() {
+    PassAside p;
+    p.measure = MeasurePass();
+    p.result = TakePass();
+    p.marks = TakeStockMarks();
+    p.runList = Engine().runPartList;
+    Engine().runPartList = nullptr;
+    p.sheetNumber = Loop().sheetNumber;
+    p.nextItem = PlaceRun().nextItemNumber;
+    return p;
+}
+
+// The plain pass, then one pass per rationing slack, each from the same
+// start and for an even share of the run's search time; the best stays (the
+// earlier on a tie), the others are undone.
+void RationedPasses(const PartRef* savedRunList, const std::vector<LoopState::PartSave>& savedQuantities,
+                    const std::vector<LoopState::StockSave>& savedStocks) {
+    EngineState& e = Engine();
+    LoopState& L = Loop();
+    SystemControl& control = Geo().control;
+    const double timeLimit = control.placeTimeLimit;
+    const int32_t firstNumber = L.sheetNumber, firstItem = PlaceRun().nextItemNumber;
+    const std::vector<StockMarks> firstMarks = TakeStockMarks();
+    std::vector<double> slacks = {0};
+    for (double s : kRationSlacks) slacks.push_back(s);
+    PassAside best;
+    bool haveBest = false;
+    for (std::size_t i = 0; i < slacks.size(); ++i) {
+        if (i > 0) {
+            for (const auto& q : savedQuantities) {
+                q.pt->quantityLeft = q.quantityLeft;
+                q.pt->extraLeft = q.extraLeft;
+            }
+            for (const auto& q : savedStocks) q.stock->quantityLeft = q.quantityLeft;
+            PutStockMarks(firstMarks);
+            FreePartRefList(e.runPartList);
+            e.runPartList = CopyPartRefList(savedRunList);
+            L.sheetNumber = firstNumber;
+            PlaceRun().nextItemNumber = firstItem;
+        }
+        if (timeLimit > 0) control.placeTimeLimit = timeLimit * static_cast<double>(i + 1) / slacks.size();
+        L.rationSlack = slacks[i];
+        SheetPass();
+        L.rationSlack = 0;
+        if (haveBest && !FirstPassBetter(MeasurePass(), best.measure)) {
+            FreePass(TakePass());
+            continue;
+        }
+        if (haveBest) {
+            FreePass(best.result);
+            FreePartRefList(best.runList);
+        }
+        best = SetPassAside();
+        haveBest = true;
+    }
+    control.placeTimeLimit = timeLimit;
+    GiveBackPass(best.result);
+    PutStockMarks(best.marks);
+    FreePartRefList(e.runPartList);
+    e.runPartList = best.runList;
+    L.sheetNumber = best.sheetNumber;
+    PlaceRun().nextItemNumber = best.nextItem;
+}
 
 void NestSheetLoop() {
     EngineState& e = Engine();
@@ -431,7 +623,8 @@ void NestSheetLoop() {
     const bool forced = c.groupPackingForced != 0 || c.groupPackingMode == 2;
     const bool twoPasses = e.groupPacking && !forced;
     if (twoPasses) e.groupPacking = 0;
-    SheetPass();
+    if (!twoPasses && RationedPassApplies()) RationedPasses(savedRunList, savedQuantities, savedStocks);
+    else SheetPass();
     if (twoPasses) {
         const PassMeasure first = MeasurePass();
         const PassResult kept = TakePass();

@@ -148,9 +148,12 @@ namespace {
 
 int AreaLeft(double x, double y, bool withSecond) {
     double sum = 0;
+    const auto& held = SheetState().heldBack;
     for (const PartRef* r = Engine().runPartList; r; r = r->next) {
         const PartType* pt = r->partType;
-        const int32_t q = withSecond ? pt->quantityLeft + pt->extraLeft : pt->quantityLeft;
+        int32_t q = withSecond ? pt->quantityLeft + pt->extraLeft : pt->quantityLeft;
+        for (const auto& [h, n] : held)
+            if (h == pt) q += n;
         if (q <= 0 || !PartFitsSheet(pt, x, y)) continue;
         sum += pt->outlineArea * q;
     }

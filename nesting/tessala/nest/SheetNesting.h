@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/Records.h"
 
@@ -36,6 +38,9 @@ struct SheetNestingState {
     int32_t cornerPass = 0;
     int32_t slideAgainstLeftover = 1;
     double smallestMainPartSide = 0;
+    // Copies the sheet loop holds back from this sheet (a rationed pass):
+    // they still count as area left to nest.
+    std::vector<std::pair<const PartType*, int32_t>> heldBack;
 };
 
 SheetNestingState& SheetState();

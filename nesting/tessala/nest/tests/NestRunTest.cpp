@@ -220,6 +220,42 @@ TEST(NestRun, RunsRepeatAndTheLayoutFileReadsBackValid) {
     EXPECT_EQ(placed, a.nested);
 }
 
+TEST(NestRun, SheetPassesWithSmallPartsRationedKeepEveryCopyOnce) {
+    // A plate a sheet (two fit neither way) and small tabs for the bands
+    // beside the plates: the sheet loop runs its plain pass and the passes
+    // that ration the tabs per sheet, keeps one and undoes the others. Every
+    // copy lies once on a valid sheet, on the three sheets the plates need,
+    // and the passes give the same layouts whatever the thread count.
+    Job job;
+    job.sheets = 6;
+    job.parts = {Polygon("PLATE", {{0, 0}, {600, 0}, {600, 400}, {0, 400}}, 3, {0, kPi}),
+                 Polygon("TAB", {{0, 0}, {190, 0}, {190, 95}, {0, 95}}, 30, {0, kPi / 2, kPi, 3 * kPi / 2})};
+    std::vector<Result> runs;
+    for (const char* control : {"0\n3\n1\n1\n", "0\n3\n3\n1\n"}) {
+        SCOPED_TRACE(control);
+        job.placeControl = control;
+        runs.push_back(RunJob(job));
+        const Result& r = runs.back();
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, 33);
+        EXPECT_EQ(r.required, 33);
+        EXPECT_EQ(SheetsUsed(r), 3);
+        ExpectValid(r, job);
+    }
+    ASSERT_EQ(runs[0].layouts.size(), runs[1].layouts.size());
+    for (std::size_t i = 0; i < runs[0].layouts.size(); ++i) {
+        const Layout& a = runs[0].layouts[i];
+        const Layout& b = runs[1].layouts[i];
+        EXPECT_EQ(a.repeat, b.repeat) << i;
+        ASSERT_EQ(a.parts.size(), b.parts.size()) << i;
+        for (std::size_t k = 0; k < a.parts.size(); ++k) {
+            EXPECT_EQ(a.parts[k].name, b.parts[k].name);
+            EXPECT_NEAR(a.parts[k].x, b.parts[k].x, 1e-9);
+            EXPECT_NEAR(a.parts[k].y, b.parts[k].y, 1e-9);
+        }
+    }
+}
+
 TEST(NestRun, QuantityBookkeepingIsExact) {
     // More parts than the sheets hold: what is nested plus what is left is
     // the quantity, and the run ends with the parts-left warning.
