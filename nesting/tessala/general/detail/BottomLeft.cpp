@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -67,10 +68,34 @@ struct Near {
     const Poly* exact;  // the obstacle itself, where it lies
 };
 
+// The pieces of the no-fit polygons about a part by the cells of a grid
+// over the positions the part can take: a position is tested only against
+// the pieces whose boxes reach its cell.
+struct PieceGrid {
+    struct Entry {
+        const Convex* piece;
+        double dx, dy;
+    };
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // empty when x1 < x0
+    double cellX = 1, cellY = 1;              // inverse cell sizes
+    int nx = 0, ny = 0;
+    std::vector<int> start;  // per cell, into entries (one more than cells)
+    std::vector<Entry> entries;
+    // Pieces with their cell ranges while the grid is made.
+    struct Pending {
+        Entry e;
+        int ix0, ix1, iy0, iy1;
+    };
+    std::vector<Pending> pending;
+    std::vector<int> fill;
+};
+
 struct Scratch {
     std::vector<Near> near;
     std::vector<Edge> edges;
     std::vector<Pt> points;
+    std::vector<int> cellStart, cellEdges, cellFill;  // edges by grid cells
+    PieceGrid grid;
 };
 
 void AddCrossing(const Edge& e, const Edge& f, std::vector<Pt>& out) {
@@ -89,13 +114,117 @@ void AddCrossing(const Edge& e, const Edge& f, std::vector<Pt>& out) {
     out.push_back({x, y});
 }
 
+// Fills the grid with the pieces of every no-fit polygon in s.near whose
+// boxes, widened by `margin` (more than any rounding of a translation),
+// reach the rectangle [x0, x1] x [y0, y1] of tested positions.
+void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double margin) {
+    PieceGrid& g = s.grid;
+    g.pending.clear();
+    g.entries.clear();
+    double gx0 = kFar, gx1 = -kFar, gy0 = kFar, gy1 = -kFar;
+    for (const Near& n : s.near)
+        for (const Convex& c : n.fit->pieces) {
+            const double bx0 = std::max(x0, c.minX + n.dx - margin), bx1 = std::min(x1, c.maxX + n.dx + margin);
+            const double by0 = std::max(y0, c.minY + n.dy - margin), by1 = std::min(y1, c.maxY + n.dy + margin);
+            if (bx0 > bx1 || by0 > by1) continue;
+            gx0 = std::min(gx0, bx0), gx1 = std::max(gx1, bx1);
+            gy0 = std::min(gy0, by0), gy1 = std::max(gy1, by1);
+            g.pending.push_back({{&c, n.dx, n.dy}, 0, 0, 0, 0});
+        }
+    if (g.pending.empty()) {
+        g.x0 = 0, g.x1 = -1;
+        return;
+    }
+    g.x0 = gx0, g.x1 = gx1, g.y0 = gy0, g.y1 = gy1;
+    // About two pieces a cell, cells about square.
+    const double w = std::max(gx1 - gx0, margin), h = std::max(gy1 - gy0, margin);
+    const double cells = std::clamp(static_cast<double>(g.pending.size()) / 2, 1.0, 4096.0);
+    g.nx = std::clamp(static_cast<int>(std::sqrt(cells * w / h)), 1, 256);
+    g.ny = std::clamp(static_cast<int>(cells / g.nx), 1, 256);
+    g.cellX = g.nx / w, g.cellY = g.ny / h;
+    auto cellOf = [](double v, double from, double inv, int count) {
+        return std::clamp(static_cast<int>((v - from) * inv), 0, count - 1);
+    };
+    const int cellCount = g.nx * g.ny;
+    g.start.assign(static_cast<std::size_t>(cellCount) + 1, 0);
+    for (PieceGrid::Pending& q : g.pending) {
+        const Convex& c = *q.e.piece;
+        q.ix0 = cellOf(std::max(x0, c.minX + q.e.dx - margin), gx0, g.cellX, g.nx);
+        q.ix1 = cellOf(std::min(x1, c.maxX + q.e.dx + margin), gx0, g.cellX, g.nx);
+        q.iy0 = cellOf(std::max(y0, c.minY + q.e.dy - margin), gy0, g.cellY, g.ny);
+        q.iy1 = cellOf(std::min(y1, c.maxY + q.e.dy + margin), gy0, g.cellY, g.ny);
+        for (int iy = q.iy0; iy <= q.iy1; ++iy)
+            for (int ix = q.ix0; ix <= q.ix1; ++ix) ++g.start[static_cast<std::size_t>(iy * g.nx + ix) + 1];
+    }
+    for (int k = 0; k < cellCount; ++k) g.start[k + 1] += g.start[k];
+    g.entries.resize(static_cast<std::size_t>(g.start[cellCount]));
+    g.fill.assign(g.start.begin(), g.start.end() - 1);
+    for (const PieceGrid::Pending& q : g.pending)
+        for (int iy = q.iy0; iy <= q.iy1; ++iy)
+            for (int ix = q.ix0; ix <= q.ix1; ++ix) g.entries[static_cast<std::size_t>(g.fill[iy * g.nx + ix]++)] = q.e;
+}
+
+// Calls cross(e, f) once for every pair of edges (e ranked before f by x)
+// of different owners whose boxes meet within tol: f.minX <= e.maxX + tol
+// and their y ranges overlap within tol.
+template <class Cross>
+void CrossEdges(Scratch& s, double tol, Cross cross) {
+    const int n = static_cast<int>(s.edges.size());
+    if (n < 2) return;
+    double x0 = kFar, x1 = -kFar, y0 = kFar, y1 = -kFar;
+    for (const Edge& e : s.edges) {
+        x0 = std::min(x0, e.minX - tol), x1 = std::max(x1, e.maxX + tol);
+        y0 = std::min(y0, e.minY - tol), y1 = std::max(y1, e.maxY + tol);
+    }
+    const double w = std::max(x1 - x0, tol), h = std::max(y1 - y0, tol);
+    const double cells = std::clamp(n / 4.0, 1.0, 16384.0);
+    const int nx = std::clamp(static_cast<int>(std::sqrt(cells * w / h)), 1, 512);
+    const int ny = std::clamp(static_cast<int>(cells / nx), 1, 512);
+    const double ix = nx / w, iy = ny / h;
+    auto cx = [&](double v) { return std::clamp(static_cast<int>((v - x0) * ix), 0, nx - 1); };
+    auto cy = [&](double v) { return std::clamp(static_cast<int>((v - y0) * iy), 0, ny - 1); };
+    const int count = nx * ny;
+    s.cellStart.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (const Edge& e : s.edges)
+        for (int b = cy(e.minY - tol), bt = cy(e.maxY + tol); b <= bt; ++b)
+            for (int a = cx(e.minX - tol), at = cx(e.maxX + tol); a <= at; ++a) ++s.cellStart[static_cast<std::size_t>(b * nx + a) + 1];
+    for (int k = 0; k < count; ++k) s.cellStart[k + 1] += s.cellStart[k];
+    s.cellEdges.resize(static_cast<std::size_t>(s.cellStart[count]));
+    s.cellFill.assign(s.cellStart.begin(), s.cellStart.end() - 1);
+    for (int i = 0; i < n; ++i) {
+        const Edge& e = s.edges[i];
+        for (int b = cy(e.minY - tol), bt = cy(e.maxY + tol); b <= bt; ++b)
+            for (int a = cx(e.minX - tol), at = cx(e.maxX + tol); a <= at; ++a)
+                s.cellEdges[static_cast<std::size_t>(s.cellFill[b * nx + a]++)] = i;
+    }
+    for (int cell = 0; cell < count; ++cell) {
+        const int from = s.cellStart[cell], to = s.cellStart[cell + 1];
+        for (int p = from; p < to; ++p)
+            for (int q = p + 1; q < to; ++q) {
+                const int i = std::min(s.cellEdges[p], s.cellEdges[q]), j = std::max(s.cellEdges[p], s.cellEdges[q]);
+                const Edge& e = s.edges[i];
+                const Edge& f = s.edges[j];
+                if (f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
+                // The pair is met in every cell both boxes reach: only the
+                // one holding the corner where the widened boxes meet counts.
+                const double mx = std::max(e.minX, f.minX) - tol, my = std::max(e.minY, f.minY) - tol;
+                if (cy(my) * nx + cx(mx) != cell) continue;
+                cross(e, f);
+            }
+    }
+}
+
+// True when (x, y), a position in the grid's rectangle of tested positions,
+// lies inside a piece by more than tol.
 bool InsideAny(const Scratch& s, double x, double y, double tol) {
-    for (const Near& n : s.near) {
-        const NoFit& f = *n.fit;
-        const double px = x - n.dx, py = y - n.dy;
-        if (px <= f.minX + tol || px >= f.maxX - tol || py <= f.minY + tol || py >= f.maxY - tol) continue;
-        for (const Convex& c : f.pieces)
-            if (InsideConvex(c, px, py, tol)) return true;
+    const PieceGrid& g = s.grid;
+    if (x < g.x0 || x > g.x1 || y < g.y0 || y > g.y1) return false;
+    const int ix = std::clamp(static_cast<int>((x - g.x0) * g.cellX), 0, g.nx - 1);
+    const int iy = std::clamp(static_cast<int>((y - g.y0) * g.cellY), 0, g.ny - 1);
+    const int cell = iy * g.nx + ix;
+    for (int k = g.start[cell]; k < g.start[cell + 1]; ++k) {
+        const PieceGrid::Entry& e = g.entries[static_cast<std::size_t>(k)];
+        if (InsideConvex(*e.piece, x - e.dx, y - e.dy, tol)) return true;
     }
     return false;
 }
@@ -193,21 +322,22 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
         }
     }
     // Crossings of the boundaries of different no-fit polygons.
+    // Pairs of edges whose boxes meet (within tol) are found by the cells
+    // of a grid, each pair once, in the cell of the lower left corner of
+    // where their widened boxes meet. Each crossing is worked out with the
+    // edge of the lower x first (the edges' rank by x), so its rounding
+    // does not depend on how the pair was found.
     std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
-    for (std::size_t i = 0; i < s.edges.size(); ++i) {
-        const Edge& e = s.edges[i];
-        for (std::size_t j = i + 1; j < s.edges.size() && s.edges[j].minX <= e.maxX + tol; ++j) {
-            const Edge& f = s.edges[j];
-            if (f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
-            const std::size_t had = s.points.size();
-            AddCrossing(e, f, s.points);
-            if (s.points.size() > had && !inside(s.points.back().x, s.points.back().y)) s.points.pop_back();
-        }
-    }
+    CrossEdges(s, tol, [&](const Edge& e, const Edge& f) {
+        const std::size_t had = s.points.size();
+        AddCrossing(e, f, s.points);
+        if (s.points.size() > had && !inside(s.points.back().x, s.points.back().y)) s.points.pop_back();
+    });
     std::sort(s.points.begin(), s.points.end(), [](const Pt& a, const Pt& b) {
         if (a.y != b.y) return a.y < b.y;
         return a.x < b.x;
     });
+    MakeGrid(s, floorX, std::max(floorX, ceilX), floorY, std::max(floorY, ceilY), 1e-9 * scale);
     for (const Pt& c : s.points) {
         const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
         const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
@@ -458,15 +588,25 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         };
         const int n = std::min<int>(threads, static_cast<int>(batch.size()));
         std::vector<std::thread> pool;
-        std::atomic<int> running{n};
+        // The last worker to finish wakes the polling thread: a batch of
+        // quick trials does not wait out the polling interval.
+        std::mutex doneLock;
+        std::condition_variable done;
+        int running = n;
         for (int k = 0; k < n; ++k)
             pool.emplace_back([&]() {
                 work();
-                --running;
+                std::lock_guard<std::mutex> hold(doneLock);
+                if (--running == 0) done.notify_all();
             });
-        while (running.load() > 0) {
-            if (!stop.load() && poll && poll()) stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::unique_lock<std::mutex> hold(doneLock);
+            while (running > 0) {
+                hold.unlock();
+                if (!stop.load() && poll && poll()) stop = true;
+                hold.lock();
+                done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
+            }
         }
         for (std::thread& t : pool) t.join();
         return results;
