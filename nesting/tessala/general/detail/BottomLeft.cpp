@@ -59,6 +59,9 @@ struct Edge {
     double ax, ay, bx, by;
     double minX, maxX, minY, maxY;
     int owner;
+    // Of a no-fit polygon the last search of this orientation saw, and
+    // wholly below where that search's dead positions end.
+    bool old = false, low = false;
 };
 
 // A no-fit polygon where it applies: about an obstacle or a placed part.
@@ -66,6 +69,16 @@ struct Near {
     std::shared_ptr<const NoFit> fit;
     double dx, dy;
     const Poly* exact;  // the obstacle itself, where it lies
+    bool old = false;   // seen by the orientation's last search
+};
+
+// What the last search of an orientation within a trial learnt: every
+// candidate position the no-fit polygons of the first `obstacles` obstacles
+// give that lies below y = deadY is covered. Obstacles are only added
+// within a trial, so those positions stay covered and are not tried again.
+struct Memo {
+    std::size_t obstacles = 0;
+    double deadY = -kFar;
 };
 
 // The pieces of the no-fit polygons about a part by the cells of a grid
@@ -76,7 +89,8 @@ struct PieceGrid {
         const Convex* piece;
         double dx, dy;
     };
-    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // empty when x1 < x0
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // the pieces' boxes; empty when x1 < x0
+    double qx0 = 0, qy0 = 0, qx1 = -1, qy1 = -1;  // the positions the grid answers for
     double cellX = 1, cellY = 1;              // inverse cell sizes
     int nx = 0, ny = 0;
     std::vector<int> start;  // per cell, into entries (one more than cells)
@@ -95,6 +109,7 @@ struct Scratch {
     std::vector<Edge> edges;
     std::vector<Pt> points;
     std::vector<int> cellStart, cellEdges, cellFill;  // edges by grid cells
+    std::vector<int> active;                          // edges that are not low
     PieceGrid grid;
 };
 
@@ -121,6 +136,7 @@ void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double mar
     PieceGrid& g = s.grid;
     g.pending.clear();
     g.entries.clear();
+    g.qx0 = x0, g.qx1 = x1, g.qy0 = y0, g.qy1 = y1;
     double gx0 = kFar, gx1 = -kFar, gy0 = kFar, gy1 = -kFar;
     for (const Near& n : s.near)
         for (const Convex& c : n.fit->pieces) {
@@ -165,19 +181,41 @@ void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double mar
 }
 
 // Calls cross(e, f) once for every pair of edges (e ranked before f by x)
-// of different owners whose boxes meet within tol: f.minX <= e.maxX + tol
-// and their y ranges overlap within tol.
+// of different owners whose boxes meet within tol (f.minX <= e.maxX + tol
+// and their y ranges overlap within tol), but for pairs of two low edges,
+// whose crossings are covered.
+constexpr int kSweepEdges = 256;
+
 template <class Cross>
 void CrossEdges(Scratch& s, double tol, Cross cross) {
     const int n = static_cast<int>(s.edges.size());
-    if (n < 2) return;
+    // Only the edges that are not low go into the grid; a low edge looks
+    // for its partners in the cells it reaches.
+    s.active.clear();
     double x0 = kFar, x1 = -kFar, y0 = kFar, y1 = -kFar;
-    for (const Edge& e : s.edges) {
+    for (int i = 0; i < n; ++i) {
+        const Edge& e = s.edges[i];
+        if (e.low) continue;
+        s.active.push_back(i);
         x0 = std::min(x0, e.minX - tol), x1 = std::max(x1, e.maxX + tol);
         y0 = std::min(y0, e.minY - tol), y1 = std::max(y1, e.maxY + tol);
     }
+    if (s.active.empty()) return;
+    if (static_cast<int>(s.active.size()) <= kSweepEdges) {
+        // Few edges: a sweep along x (the edges are ranked by x) costs less
+        // than the grid.
+        for (int i = 0; i < n; ++i) {
+            const Edge& e = s.edges[i];
+            for (int j = i + 1; j < n && s.edges[j].minX <= e.maxX + tol; ++j) {
+                const Edge& f = s.edges[j];
+                if ((e.low && f.low) || f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
+                cross(e, f);
+            }
+        }
+        return;
+    }
     const double w = std::max(x1 - x0, tol), h = std::max(y1 - y0, tol);
-    const double cells = std::clamp(n / 4.0, 1.0, 16384.0);
+    const double cells = std::clamp(s.active.size() / 2.0, 1.0, 16384.0);
     const int nx = std::clamp(static_cast<int>(std::sqrt(cells * w / h)), 1, 512);
     const int ny = std::clamp(static_cast<int>(cells / nx), 1, 512);
     const double ix = nx / w, iy = ny / h;
@@ -185,39 +223,61 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
     auto cy = [&](double v) { return std::clamp(static_cast<int>((v - y0) * iy), 0, ny - 1); };
     const int count = nx * ny;
     s.cellStart.assign(static_cast<std::size_t>(count) + 1, 0);
-    for (const Edge& e : s.edges)
+    for (const int i : s.active) {
+        const Edge& e = s.edges[i];
         for (int b = cy(e.minY - tol), bt = cy(e.maxY + tol); b <= bt; ++b)
             for (int a = cx(e.minX - tol), at = cx(e.maxX + tol); a <= at; ++a) ++s.cellStart[static_cast<std::size_t>(b * nx + a) + 1];
+    }
     for (int k = 0; k < count; ++k) s.cellStart[k + 1] += s.cellStart[k];
     s.cellEdges.resize(static_cast<std::size_t>(s.cellStart[count]));
     s.cellFill.assign(s.cellStart.begin(), s.cellStart.end() - 1);
-    for (int i = 0; i < n; ++i) {
+    for (const int i : s.active) {
         const Edge& e = s.edges[i];
         for (int b = cy(e.minY - tol), bt = cy(e.maxY + tol); b <= bt; ++b)
             for (int a = cx(e.minX - tol), at = cx(e.maxX + tol); a <= at; ++a)
                 s.cellEdges[static_cast<std::size_t>(s.cellFill[b * nx + a]++)] = i;
     }
+    // A pair is met in every cell both widened boxes reach: only the one
+    // holding the corner where they meet counts.
+    auto pair = [&](int p, int q, int cell) {
+        const int i = std::min(p, q), j = std::max(p, q);
+        const Edge& e = s.edges[i];
+        const Edge& f = s.edges[j];
+        if (f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol || f.minY > e.maxY + tol) return;
+        const double mx = std::max(e.minX, f.minX) - tol, my = std::max(e.minY, f.minY) - tol;
+        if (cy(my) * nx + cx(mx) != cell) return;
+        cross(e, f);
+    };
     for (int cell = 0; cell < count; ++cell) {
         const int from = s.cellStart[cell], to = s.cellStart[cell + 1];
         for (int p = from; p < to; ++p)
-            for (int q = p + 1; q < to; ++q) {
-                const int i = std::min(s.cellEdges[p], s.cellEdges[q]), j = std::max(s.cellEdges[p], s.cellEdges[q]);
-                const Edge& e = s.edges[i];
-                const Edge& f = s.edges[j];
-                if (f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
-                // The pair is met in every cell both boxes reach: only the
-                // one holding the corner where the widened boxes meet counts.
-                const double mx = std::max(e.minX, f.minX) - tol, my = std::max(e.minY, f.minY) - tol;
-                if (cy(my) * nx + cx(mx) != cell) continue;
-                cross(e, f);
+            for (int q = p + 1; q < to; ++q) pair(s.cellEdges[p], s.cellEdges[q], cell);
+    }
+    for (int i = 0; i < n; ++i) {
+        const Edge& e = s.edges[i];
+        if (!e.low || e.maxX + tol < x0 || e.minX - tol > x1 || e.maxY + tol < y0 || e.minY - tol > y1) continue;
+        for (int b = cy(e.minY - tol), bt = cy(e.maxY + tol); b <= bt; ++b)
+            for (int a = cx(e.minX - tol), at = cx(e.maxX + tol); a <= at; ++a) {
+                const int cell = b * nx + a;
+                for (int q = s.cellStart[cell]; q < s.cellStart[cell + 1]; ++q) pair(i, s.cellEdges[q], cell);
             }
     }
 }
 
-// True when (x, y), a position in the grid's rectangle of tested positions,
-// lies inside a piece by more than tol.
+// True when (x, y) lies inside a piece by more than tol: by the grid where
+// it answers, else by every no-fit polygon.
 bool InsideAny(const Scratch& s, double x, double y, double tol) {
     const PieceGrid& g = s.grid;
+    if (x < g.qx0 || x > g.qx1 || y < g.qy0 || y > g.qy1) {
+        for (const Near& n : s.near) {
+            const NoFit& f = *n.fit;
+            const double px = x - n.dx, py = y - n.dy;
+            if (px <= f.minX + tol || px >= f.maxX - tol || py <= f.minY + tol || py >= f.maxY - tol) continue;
+            for (const Convex& c : f.pieces)
+                if (InsideConvex(c, px, py, tol)) return true;
+        }
+        return false;
+    }
     if (x < g.x0 || x > g.x1 || y < g.y0 || y > g.y1) return false;
     const int ix = std::clamp(static_cast<int>((x - g.x0) * g.cellX), 0, g.nx - 1);
     const int iy = std::clamp(static_cast<int>((y - g.y0) * g.cellY), 0, g.ny - 1);
@@ -256,7 +316,7 @@ namespace {
 // of everything on the sheet within the rectangle of the positions that
 // keep p on the sheet, tried from the lowest up.
 Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly*>& obstacles,
-              const std::vector<Placed>& placed, int o, double yLimit, Scratch& s) {
+              const std::vector<Placed>& placed, int o, double yLimit, Memo& memo, Scratch& s) {
     Spot best;
     const Poly& p = pr.orientations[o].poly;
     const double floorX = -p.minX, ceilX = pr.width - p.maxX;
@@ -278,6 +338,7 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             continue;
         Near n;
         n.exact = &q;
+        n.old = k < memo.obstacles;
         if (k < fixedObstacles) {
             n.dx = n.dy = 0;
             const int at = static_cast<int>(k);
@@ -297,8 +358,17 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
     auto inside = [&](double x, double y) {
         return x >= floorX - tol && x <= ceilX + tol && y >= floorY - tol && y <= ceilY + tol;
     };
-    s.points.push_back({floorX, floorY});
-    s.points.push_back({ceilX, floorY});
+    // Candidates the last search of this orientation found covered are
+    // left out: points of the no-fit polygons it saw below deadY, and the
+    // crossings of two edges that lie wholly below it (with a margin for
+    // the rounding of a crossing).
+    const double deadY = memo.deadY;
+    const double margin = 1e-9 * scale;
+    auto live = [&](bool old, double y) { return !old || y >= deadY; };
+    if (live(true, floorY)) {
+        s.points.push_back({floorX, floorY});
+        s.points.push_back({ceilX, floorY});
+    }
     for (std::size_t k = 0; k < s.near.size(); ++k) {
         const Near& n = s.near[k];
         for (const Segment& g : n.fit->boundary) {
@@ -306,19 +376,22 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             e.minX = std::min(e.ax, e.bx), e.maxX = std::max(e.ax, e.bx);
             e.minY = std::min(e.ay, e.by), e.maxY = std::max(e.ay, e.by);
             if (e.maxX < floorX - tol || e.minX > ceilX + tol || e.maxY < floorY - tol || e.minY > ceilY + tol) continue;
-            if (inside(e.ax, e.ay)) s.points.push_back({e.ax, e.ay});
-            if (inside(e.bx, e.by)) s.points.push_back({e.bx, e.by});
+            e.old = n.old;
+            e.low = n.old && e.maxY + margin < deadY;
+            s.edges.push_back(e);
+            if (e.low) continue;
+            if (inside(e.ax, e.ay) && live(e.old, e.ay)) s.points.push_back({e.ax, e.ay});
+            if (inside(e.bx, e.by) && live(e.old, e.by)) s.points.push_back({e.bx, e.by});
             // Where it crosses the sides of the rectangle of positions.
             for (const double x : {floorX, ceilX})
                 if (e.minX < x && e.maxX > x) {
                     const double y = e.ay + (e.by - e.ay) * (x - e.ax) / (e.bx - e.ax);
-                    if (inside(x, y)) s.points.push_back({x, y});
+                    if (inside(x, y) && live(e.old, y)) s.points.push_back({x, y});
                 }
             if (e.minY < floorY && e.maxY > floorY) {
                 const double x = e.ax + (e.bx - e.ax) * (floorY - e.ay) / (e.by - e.ay);
-                if (inside(x, floorY)) s.points.push_back({x, floorY});
+                if (inside(x, floorY) && live(e.old, floorY)) s.points.push_back({x, floorY});
             }
-            s.edges.push_back(e);
         }
     }
     // Crossings of the boundaries of different no-fit polygons.
@@ -331,13 +404,18 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
     CrossEdges(s, tol, [&](const Edge& e, const Edge& f) {
         const std::size_t had = s.points.size();
         AddCrossing(e, f, s.points);
-        if (s.points.size() > had && !inside(s.points.back().x, s.points.back().y)) s.points.pop_back();
+        if (s.points.size() > had &&
+            (!inside(s.points.back().x, s.points.back().y) || !live(e.old && f.old, s.points.back().y)))
+            s.points.pop_back();
     });
     std::sort(s.points.begin(), s.points.end(), [](const Pt& a, const Pt& b) {
         if (a.y != b.y) return a.y < b.y;
         return a.x < b.x;
     });
-    MakeGrid(s, floorX, std::max(floorX, ceilX), floorY, std::max(floorY, ceilY), 1e-9 * scale);
+    // The grid covers the tested positions from deadY up; the few new
+    // candidates below it are tested against every polygon.
+    const double hiY = std::max(floorY, ceilY);
+    MakeGrid(s, floorX, std::max(floorX, ceilX), std::clamp(deadY, floorY, hiY), hiY, margin);
     for (const Pt& c : s.points) {
         const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
         const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
@@ -352,8 +430,13 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             }
         if (!clear) continue;
         best = {x, y, true};
+        memo.obstacles = obstacles.size();
+        memo.deadY = c.y;
         return best;
     }
+    // Every candidate up to the top of the rectangle is covered.
+    memo.obstacles = obstacles.size();
+    memo.deadY = ceilY + tol;
     return best;
 }
 
@@ -444,6 +527,7 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     PrepareNoFit(pr);
     NoFitContext& ctx = *pr.noFit;
     Scratch scratch;
+    std::vector<Memo> memo(pr.orientations.size());
     for (std::size_t i = 0; i < g.order.size(); ++i) {
         if (stop.load(std::memory_order_relaxed) || (deadline > 0 && Now() > deadline)) return t;
         const int type = g.order[i];
@@ -473,7 +557,7 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
             const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
             // Only a position at least as low as the best so far can win.
             const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
-            const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+            const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, memo[o], scratch);
             if (!s.found) continue;
             if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                 best = s;
@@ -488,7 +572,7 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
                 const Poly& p = pr.orientations[o].poly;
                 const Poly& bp = pr.orientations[std::max(bestO, 0)].poly;
                 const double yLimit = best.found ? Level(bp, best.y, g.rule) - Level(p, 0, g.rule) + kTie : kFar;
-                const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, scratch);
+                const Spot s = FindSpot(pr, ctx, obstacles, t.placed, o, yLimit, memo[o], scratch);
                 if (!s.found) continue;
                 if (!best.found || Lower(Level(p, s.y, g.rule), s.x + p.minX, Level(bp, best.y, g.rule), best.x + bp.minX)) {
                     best = s;
