@@ -395,16 +395,27 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
     const double eps = 1e-9 * scale;
     // Every piece edge's length, made once: the splitting below meets each
     // edge many times.
+    // Every piece edge's length and box, made once: the splitting below
+    // meets each edge many times.
+    struct EdgeBox {
+        double minX, maxX, minY, maxY;
+    };
     std::vector<std::vector<double>> lengths(nf.pieces.size());
+    std::vector<std::vector<EdgeBox>> boxes(nf.pieces.size());
     for (std::size_t i = 0; i < nf.pieces.size(); ++i) {
         const std::vector<Pt>& v = nf.pieces[i].v;
         lengths[i].resize(v.size());
+        boxes[i].resize(v.size());
         for (std::size_t k = 0; k < v.size(); ++k) {
             const Pt& a = v[k];
             const Pt& b = v[(k + 1) % v.size()];
             lengths[i][k] = std::hypot(b.x - a.x, b.y - a.y);
+            boxes[i][k] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
         }
     }
+    // The piece that covered the last stretch is asked first: neighbouring
+    // stretches mostly lie in the same piece.
+    std::size_t lastCover = 0;
     std::vector<double> ts;
     for (std::size_t i = 0; i < nf.pieces.size(); ++i) {
         const Convex& c = nf.pieces[i];
@@ -420,15 +431,13 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
                 const Convex& o = nf.pieces[j];
                 if (o.maxX < lox || o.minX > hix || o.maxY < loy || o.minY > hiy) continue;
                 const std::size_t m = o.v.size();
+                const EdgeBox* eb = boxes[j].data();
                 for (std::size_t s = 0; s < m; ++s) {
-                    const Pt& r = o.v[s];
-                    const Pt& w = o.v[(s + 1) % m];
                     // An edge clear of this one's box (widened by the
                     // tolerance) neither crosses it nor runs along it.
-                    if (std::max(r.x, w.x) < lox - eps || std::min(r.x, w.x) > hix + eps || std::max(r.y, w.y) < loy - eps ||
-                        std::min(r.y, w.y) > hiy + eps)
+                    if (eb[s].maxX < lox - eps || eb[s].minX > hix + eps || eb[s].maxY < loy - eps || eb[s].minY > hiy + eps)
                         continue;
-                    MeetingsOn(p, q, len, r, w, lengths[j][s], eps, ts);
+                    MeetingsOn(p, q, len, o.v[s], o.v[s + 1 < m ? s + 1 : 0], lengths[j][s], eps, ts);
                 }
             }
             std::sort(ts.begin(), ts.end());
@@ -440,8 +449,15 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
                 const double tm = (t0 + t1) / 2;
                 const double mx = p.x + tm * dx, my = p.y + tm * dy;
                 bool covered = false;
+                const double in = eps / 4;
+                auto covers = [&](std::size_t j) {
+                    const Convex& o = nf.pieces[j];
+                    if (j == i || mx <= o.minX + in || mx >= o.maxX - in || my <= o.minY + in || my >= o.maxY - in) return false;
+                    return InsideConvex(o, mx, my, in);
+                };
+                if (lastCover < nf.pieces.size() && covers(lastCover)) covered = true;
                 for (std::size_t j = 0; j < nf.pieces.size() && !covered; ++j)
-                    if (j != i && InsideConvex(nf.pieces[j], mx, my, eps / 4)) covered = true;
+                    if (covers(j)) covered = true, lastCover = j;
                 // An earlier piece with an edge along this one, same way
                 // round, has given this stretch already.
                 for (std::size_t j = 0; j < i && !covered; ++j) {
