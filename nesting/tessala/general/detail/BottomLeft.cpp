@@ -408,31 +408,43 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             (!inside(s.points.back().x, s.points.back().y) || !live(e.old && f.old, s.points.back().y)))
             s.points.pop_back();
     });
-    std::sort(s.points.begin(), s.points.end(), [](const Pt& a, const Pt& b) {
-        if (a.y != b.y) return a.y < b.y;
-        return a.x < b.x;
-    });
     // The grid covers the tested positions from deadY up; the few new
     // candidates below it are tested against every polygon.
     const double hiY = std::max(floorY, ceilY);
     MakeGrid(s, floorX, std::max(floorX, ceilX), std::clamp(deadY, floorY, hiY), hiY, margin);
-    for (const Pt& c : s.points) {
-        const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
-        const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
-        if (InsideAny(s, x, y, tol)) continue;
-        // The exact relation has the last word: a position the pieces
-        // allow but the outlines do not is passed over.
-        bool clear = true;
-        for (const Near& n : s.near)
-            if (Overlaps(*n.exact, p, x, y)) {
-                clear = false;
-                break;
-            }
-        if (!clear) continue;
-        best = {x, y, true};
-        memo.obstacles = obstacles.size();
-        memo.deadY = c.y;
-        return best;
+    // Lowest first, then leftmost; the first clear one wins, so the points
+    // are put in order a stretch at a time (each stretch the lowest of what
+    // is left), not all at once.
+    auto lower = [](const Pt& a, const Pt& b) {
+        if (a.y != b.y) return a.y < b.y;
+        return a.x < b.x;
+    };
+    for (std::size_t done = 0, n = s.points.size(); done < n;) {
+        const std::size_t chunk = std::min(n - done, std::max<std::size_t>(32, done));
+        const auto first = s.points.begin() + static_cast<std::ptrdiff_t>(done);
+        const auto mid = first + static_cast<std::ptrdiff_t>(chunk);
+        if (mid != s.points.end()) std::nth_element(first, mid, s.points.end(), lower);
+        std::sort(first, mid, lower);
+        done += chunk;
+        for (auto it = first; it != mid; ++it) {
+            const Pt& c = *it;
+            const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
+            const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
+            if (InsideAny(s, x, y, tol)) continue;
+            // The exact relation has the last word: a position the pieces
+            // allow but the outlines do not is passed over.
+            bool clear = true;
+            for (const Near& n : s.near)
+                if (Overlaps(*n.exact, p, x, y)) {
+                    clear = false;
+                    break;
+                }
+            if (!clear) continue;
+            best = {x, y, true};
+            memo.obstacles = obstacles.size();
+            memo.deadY = c.y;
+            return best;
+        }
     }
     // Every candidate up to the top of the rectangle is covered.
     memo.obstacles = obstacles.size();
