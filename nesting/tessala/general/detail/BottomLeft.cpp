@@ -104,8 +104,13 @@ struct PieceGrid {
     std::vector<int> fill;
 };
 
+struct Box {
+    double x0, x1, y0, y1;
+};
+
 struct Scratch {
     std::vector<Near> near;
+    std::vector<Box> fresh;  // boxes of the no-fit polygons new to this search
     std::vector<Edge> edges;
     std::vector<Pt> points;
     std::vector<int> cellStart, cellEdges, cellFill;  // edges by grid cells
@@ -208,7 +213,7 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
             const Edge& e = s.edges[i];
             for (int j = i + 1; j < n && s.edges[j].minX <= e.maxX + tol; ++j) {
                 const Edge& f = s.edges[j];
-                if ((e.low && f.low) || f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
+                if ((e.old && f.old && (e.low || f.low)) || f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
                 cross(e, f);
             }
         }
@@ -243,7 +248,9 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
         const int i = std::min(p, q), j = std::max(p, q);
         const Edge& e = s.edges[i];
         const Edge& f = s.edges[j];
-        if (f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol || f.minY > e.maxY + tol) return;
+        if ((e.old && f.old && (e.low || f.low)) || f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol ||
+            f.minY > e.maxY + tol)
+            return;
         const double mx = std::max(e.minX, f.minX) - tol, my = std::max(e.minY, f.minY) - tol;
         if (cy(my) * nx + cx(mx) != cell) return;
         cross(e, f);
@@ -369,8 +376,23 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
         s.points.push_back({floorX, floorY});
         s.points.push_back({ceilX, floorY});
     }
+    // A no-fit polygon the last search saw that lies wholly below deadY
+    // gives only covered points, and crossings only with the new polygons:
+    // where its box meets none of theirs, its edges are left out.
+    s.fresh.clear();
+    for (const Near& n : s.near)
+        if (!n.old) s.fresh.push_back({n.fit->minX + n.dx - tol, n.fit->maxX + n.dx + tol, n.fit->minY + n.dy - tol, n.fit->maxY + n.dy + tol});
+    auto apart = [&](const Near& n) {
+        const double x0 = n.fit->minX + n.dx - margin, x1 = n.fit->maxX + n.dx + margin;
+        const double y0 = n.fit->minY + n.dy - margin, y1 = n.fit->maxY + n.dy + margin;
+        if (y1 >= deadY) return false;
+        for (const Box& b : s.fresh)
+            if (x1 >= b.x0 && x0 <= b.x1 && y1 >= b.y0 && y0 <= b.y1) return false;
+        return true;
+    };
     for (std::size_t k = 0; k < s.near.size(); ++k) {
         const Near& n = s.near[k];
+        if (n.old && apart(n)) continue;
         for (const Segment& g : n.fit->boundary) {
             Edge e{g.a.x + n.dx, g.a.y + n.dy, g.b.x + n.dx, g.b.y + n.dy, 0, 0, 0, 0, static_cast<int>(k)};
             e.minX = std::min(e.ax, e.bx), e.maxX = std::max(e.ax, e.bx);
@@ -400,7 +422,12 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
     // where their widened boxes meet. Each crossing is worked out with the
     // edge of the lower x first (the edges' rank by x), so its rounding
     // does not depend on how the pair was found.
-    std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
+    std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) {
+        if (a.minX != b.minX) return a.minX < b.minX;
+        if (a.minY != b.minY) return a.minY < b.minY;
+        if (a.maxX != b.maxX) return a.maxX < b.maxX;
+        return a.maxY < b.maxY;
+    });
     CrossEdges(s, tol, [&](const Edge& e, const Edge& f) {
         const std::size_t had = s.points.size();
         AddCrossing(e, f, s.points);
