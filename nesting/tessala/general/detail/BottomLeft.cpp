@@ -185,11 +185,22 @@ void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double mar
             for (int ix = q.ix0; ix <= q.ix1; ++ix) g.entries[static_cast<std::size_t>(g.fill[iy * g.nx + ix]++)] = q.e;
 }
 
-// Calls cross(e, f) once for every pair of edges (e ranked before f by x)
+// Calls cross(e, f) once for every pair of edges (e before f by EdgeBefore)
 // of different owners whose boxes meet within tol (f.minX <= e.maxX + tol
-// and their y ranges overlap within tol), but for pairs of two low edges,
-// whose crossings are covered.
+// and their y ranges overlap within tol), but for pairs of two old edges of
+// which one is low: their crossings lie below the covered line.
 constexpr int kSweepEdges = 256;
+
+// The order in which the two edges of a crossing are taken: by their boxes,
+// then their first ends; only equal edges tie.
+bool EdgeBefore(const Edge& a, const Edge& b) {
+    if (a.minX != b.minX) return a.minX < b.minX;
+    if (a.minY != b.minY) return a.minY < b.minY;
+    if (a.maxX != b.maxX) return a.maxX < b.maxX;
+    if (a.maxY != b.maxY) return a.maxY < b.maxY;
+    if (a.ax != b.ax) return a.ax < b.ax;
+    return a.ay < b.ay;
+}
 
 template <class Cross>
 void CrossEdges(Scratch& s, double tol, Cross cross) {
@@ -206,9 +217,9 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
         y0 = std::min(y0, e.minY - tol), y1 = std::max(y1, e.maxY + tol);
     }
     if (s.active.empty()) return;
-    if (static_cast<int>(s.active.size()) <= kSweepEdges) {
-        // Few edges: a sweep along x (the edges are ranked by x) costs less
-        // than the grid.
+    if (n <= kSweepEdges) {
+        // Few edges: a sweep along x costs less than the grid.
+        std::sort(s.edges.begin(), s.edges.end(), EdgeBefore);
         for (int i = 0; i < n; ++i) {
             const Edge& e = s.edges[i];
             for (int j = i + 1; j < n && s.edges[j].minX <= e.maxX + tol; ++j) {
@@ -245,15 +256,15 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
     // A pair is met in every cell both widened boxes reach: only the one
     // holding the corner where they meet counts.
     auto pair = [&](int p, int q, int cell) {
-        const int i = std::min(p, q), j = std::max(p, q);
-        const Edge& e = s.edges[i];
-        const Edge& f = s.edges[j];
-        if ((e.old && f.old && (e.low || f.low)) || f.owner == e.owner || f.minX > e.maxX + tol || f.maxY < e.minY - tol ||
-            f.minY > e.maxY + tol)
+        const Edge& a = s.edges[p];
+        const Edge& b = s.edges[q];
+        if (a.owner == b.owner || (a.old && b.old && (a.low || b.low)) || a.minX > b.maxX + tol || b.minX > a.maxX + tol ||
+            a.maxY < b.minY - tol || b.maxY < a.minY - tol)
             return;
-        const double mx = std::max(e.minX, f.minX) - tol, my = std::max(e.minY, f.minY) - tol;
+        const double mx = std::max(a.minX, b.minX) - tol, my = std::max(a.minY, b.minY) - tol;
         if (cy(my) * nx + cx(mx) != cell) return;
-        cross(e, f);
+        if (EdgeBefore(a, b)) cross(a, b);
+        else cross(b, a);
     };
     for (int cell = 0; cell < count; ++cell) {
         const int from = s.cellStart[cell], to = s.cellStart[cell + 1];
@@ -416,18 +427,9 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             }
         }
     }
-    // Crossings of the boundaries of different no-fit polygons.
-    // Pairs of edges whose boxes meet (within tol) are found by the cells
-    // of a grid, each pair once, in the cell of the lower left corner of
-    // where their widened boxes meet. Each crossing is worked out with the
-    // edge of the lower x first (the edges' rank by x), so its rounding
-    // does not depend on how the pair was found.
-    std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) {
-        if (a.minX != b.minX) return a.minX < b.minX;
-        if (a.minY != b.minY) return a.minY < b.minY;
-        if (a.maxX != b.maxX) return a.maxX < b.maxX;
-        return a.maxY < b.maxY;
-    });
+    // Crossings of the boundaries of different no-fit polygons, each worked
+    // out with the edges in one fixed order, so its rounding does not
+    // depend on how the pair was found.
     CrossEdges(s, tol, [&](const Edge& e, const Edge& f) {
         const std::size_t had = s.points.size();
         AddCrossing(e, f, s.points);
