@@ -190,6 +190,8 @@ void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double mar
 // and their y ranges overlap within tol), but for pairs of two old edges of
 // which one is low: their crossings lie below the covered line.
 constexpr int kSweepEdges = 256;
+// Positions tested one polygon after another before the piece grid is made.
+constexpr int kGridAfter = 24;
 
 // The order in which the two edges of a crossing are taken: by their boxes,
 // then their first ends; only equal edges tie.
@@ -219,13 +221,15 @@ void CrossEdges(Scratch& s, double tol, Cross cross) {
     if (s.active.empty()) return;
     if (n <= kSweepEdges) {
         // Few edges: a sweep along x costs less than the grid.
-        std::sort(s.edges.begin(), s.edges.end(), EdgeBefore);
+        // Edges of equal minX meet each other whichever comes first.
+        std::sort(s.edges.begin(), s.edges.end(), [](const Edge& a, const Edge& b) { return a.minX < b.minX; });
         for (int i = 0; i < n; ++i) {
             const Edge& e = s.edges[i];
             for (int j = i + 1; j < n && s.edges[j].minX <= e.maxX + tol; ++j) {
                 const Edge& f = s.edges[j];
                 if ((e.old && f.old && (e.low || f.low)) || f.owner == e.owner || f.maxY < e.minY - tol || f.minY > e.maxY + tol) continue;
-                cross(e, f);
+                if (e.minX < f.minX || EdgeBefore(e, f)) cross(e, f);
+                else cross(f, e);
             }
         }
         return;
@@ -437,10 +441,13 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             (!inside(s.points.back().x, s.points.back().y) || !live(e.old && f.old, s.points.back().y)))
             s.points.pop_back();
     });
-    // The grid covers the tested positions from deadY up; the few new
-    // candidates below it are tested against every polygon.
+    // The first few positions are tested against every polygon; the grid is
+    // made only for a search that goes on. It covers the tested positions
+    // from deadY up; the few new candidates below it are tested against
+    // every polygon still.
     const double hiY = std::max(floorY, ceilY);
-    MakeGrid(s, floorX, std::max(floorX, ceilX), std::clamp(deadY, floorY, hiY), hiY, margin);
+    s.grid.qx0 = 0, s.grid.qx1 = -1;
+    int tested = 0;
     // Lowest first, then leftmost; the first clear one wins, so the points
     // are put in order a stretch at a time (each stretch the lowest of what
     // is left), not all at once.
@@ -449,7 +456,7 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
         return a.x < b.x;
     };
     for (std::size_t done = 0, n = s.points.size(); done < n;) {
-        const std::size_t chunk = std::min(n - done, std::max<std::size_t>(32, done));
+        const std::size_t chunk = n <= 512 ? n : std::min(n - done, std::max<std::size_t>(64, done));
         const auto first = s.points.begin() + static_cast<std::ptrdiff_t>(done);
         const auto mid = first + static_cast<std::ptrdiff_t>(chunk);
         if (mid != s.points.end()) std::nth_element(first, mid, s.points.end(), lower);
@@ -459,6 +466,7 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
             const Pt& c = *it;
             const double x = std::clamp(c.x, floorX, std::max(floorX, ceilX));
             const double y = std::clamp(c.y, floorY, std::max(floorY, ceilY));
+            if (++tested == kGridAfter) MakeGrid(s, floorX, std::max(floorX, ceilX), std::clamp(deadY, floorY, hiY), hiY, margin);
             if (InsideAny(s, x, y, tol)) continue;
             // The exact relation has the last word: a position the pieces
             // allow but the outlines do not is passed over.
