@@ -59,8 +59,8 @@ struct Edge {
     double ax, ay, bx, by;
     double minX, maxX, minY, maxY;
     int owner;
-    // Of a no-fit polygon the last search of this orientation saw, and
-    // wholly below where that search's dead positions end.
+    // old: of a no-fit polygon the orientation's last search saw; low: old
+    // and wholly below the positions that search found covered.
     bool old = false, low = false;
 };
 
@@ -185,10 +185,7 @@ void MakeGrid(Scratch& s, double x0, double x1, double y0, double y1, double mar
             for (int ix = q.ix0; ix <= q.ix1; ++ix) g.entries[static_cast<std::size_t>(g.fill[iy * g.nx + ix]++)] = q.e;
 }
 
-// Calls cross(e, f) once for every pair of edges (e before f by EdgeBefore)
-// of different owners whose boxes meet within tol (f.minX <= e.maxX + tol
-// and their y ranges overlap within tol), but for pairs of two old edges of
-// which one is low: their crossings lie below the covered line.
+// Below this many edges the crossings are found by a sweep along x.
 constexpr int kSweepEdges = 256;
 // Positions tested one polygon after another before the piece grid is made.
 constexpr int kGridAfter = 24;
@@ -204,6 +201,10 @@ bool EdgeBefore(const Edge& a, const Edge& b) {
     return a.ay < b.ay;
 }
 
+// Calls cross(e, f) once for every pair of edges (e before f by EdgeBefore)
+// of different owners whose boxes meet within tol (f.minX <= e.maxX + tol
+// and their y ranges overlap within tol), but for pairs of two old edges of
+// which one is low: their crossings lie below the covered line.
 template <class Cross>
 void CrossEdges(Scratch& s, double tol, Cross cross) {
     const int n = static_cast<int>(s.edges.size());
@@ -382,8 +383,8 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
     };
     // Candidates the last search of this orientation found covered are
     // left out: points of the no-fit polygons it saw below deadY, and the
-    // crossings of two edges that lie wholly below it (with a margin for
-    // the rounding of a crossing).
+    // crossings of two of their edges one of which lies wholly below it
+    // (with a margin for the rounding of a crossing).
     const double deadY = memo.deadY;
     const double margin = 1e-9 * scale;
     auto live = [&](bool old, double y) { return !old || y >= deadY; };
