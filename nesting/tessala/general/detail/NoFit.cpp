@@ -57,6 +57,14 @@ void FinishConvex(Convex& c) {
         c.minY = std::min(c.minY, p.y);
         c.maxY = std::max(c.maxY, p.y);
     }
+    const std::size_t n = c.v.size();
+    c.length.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Pt& a = c.v[k];
+        const Pt& b = c.v[k + 1 < n ? k + 1 : 0];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        c.length[k] = std::sqrt(dx * dx + dy * dy);
+    }
 }
 
 bool InTriangle(const Pt& a, const Pt& b, const Pt& c, const Pt& p, double eps) {
@@ -311,11 +319,12 @@ std::vector<Pt> Grown(const std::vector<Pt>& v, const std::vector<char>& outer, 
     return out;
 }
 
-// The parameters along p->q where the edge r->s meets it.
-void MeetingsOn(const Pt& p, const Pt& q, const Pt& r, const Pt& s, double tol, std::vector<double>& ts) {
+// The parameters along p->q where the edge r->s meets it; l1 and l2 are the
+// lengths of the two edges.
+void MeetingsOn(const Pt& p, const Pt& q, double l1, const Pt& r, const Pt& s, double l2, double tol,
+                std::vector<double>& ts) {
     const double dx = q.x - p.x, dy = q.y - p.y, ex = s.x - r.x, ey = s.y - r.y;
     const double den = Cross(dx, dy, ex, ey);
-    const double l1 = std::hypot(dx, dy), l2 = std::hypot(ex, ey);
     if (l1 <= 0 || l2 <= 0) return;
     if (std::fabs(den) > 1e-12 * l1 * l2) {
         const double t = Cross(r.x - p.x, r.y - p.y, ex, ey) / den;
@@ -336,14 +345,15 @@ void MeetingsOn(const Pt& p, const Pt& q, const Pt& r, const Pt& s, double tol, 
 bool InsideConvex(const Convex& c, double x, double y, double tol) {
     if (x <= c.minX + tol || x >= c.maxX - tol || y <= c.minY + tol || y >= c.maxY - tol) return false;
     const std::size_t n = c.v.size();
+    const bool known = c.length.size() == n;
     for (std::size_t i = 0; i < n; ++i) {
         const Pt& a = c.v[i];
-        const Pt& b = c.v[(i + 1) % n];
+        const Pt& b = c.v[i + 1 < n ? i + 1 : 0];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double side = dx * (y - a.y) - dy * (x - a.x);
         // Left of every edge by more than tol (side is the distance times
         // the edge length).
-        if (side <= tol * std::sqrt(dx * dx + dy * dy)) return false;
+        if (side <= tol * (known ? c.length[i] : std::sqrt(dx * dx + dy * dy))) return false;
     }
     return true;
 }
@@ -383,6 +393,29 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
     // exactly as wide as the part): both sides of it stay.
     const double scale = std::max({1.0, std::fabs(nf.minX), std::fabs(nf.maxX), std::fabs(nf.minY), std::fabs(nf.maxY)});
     const double eps = 1e-9 * scale;
+    // Every piece edge's length, made once: the splitting below meets each
+    // edge many times.
+    // Every piece edge's length and box, made once: the splitting below
+    // meets each edge many times.
+    struct EdgeBox {
+        double minX, maxX, minY, maxY;
+    };
+    std::vector<std::vector<double>> lengths(nf.pieces.size());
+    std::vector<std::vector<EdgeBox>> boxes(nf.pieces.size());
+    for (std::size_t i = 0; i < nf.pieces.size(); ++i) {
+        const std::vector<Pt>& v = nf.pieces[i].v;
+        lengths[i].resize(v.size());
+        boxes[i].resize(v.size());
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const Pt& a = v[k];
+            const Pt& b = v[(k + 1) % v.size()];
+            lengths[i][k] = std::hypot(b.x - a.x, b.y - a.y);
+            boxes[i][k] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+        }
+    }
+    // The piece that covered the last stretch is asked first: neighbouring
+    // stretches mostly lie in the same piece.
+    std::size_t lastCover = 0;
     std::vector<double> ts;
     for (std::size_t i = 0; i < nf.pieces.size(); ++i) {
         const Convex& c = nf.pieces[i];
@@ -391,15 +424,24 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
             const Pt& q = c.v[(k + 1) % c.v.size()];
             const double lox = std::min(p.x, q.x) - eps, hix = std::max(p.x, q.x) + eps;
             const double loy = std::min(p.y, q.y) - eps, hiy = std::max(p.y, q.y) + eps;
+            const double len = lengths[i][k];
             ts.assign({0.0, 1.0});
             for (std::size_t j = 0; j < nf.pieces.size(); ++j) {
                 if (j == i) continue;
                 const Convex& o = nf.pieces[j];
                 if (o.maxX < lox || o.minX > hix || o.maxY < loy || o.minY > hiy) continue;
-                for (std::size_t s = 0; s < o.v.size(); ++s) MeetingsOn(p, q, o.v[s], o.v[(s + 1) % o.v.size()], eps, ts);
+                const std::size_t m = o.v.size();
+                const EdgeBox* eb = boxes[j].data();
+                for (std::size_t s = 0; s < m; ++s) {
+                    // An edge clear of this one's box (widened by the
+                    // tolerance) neither crosses it nor runs along it.
+                    if (eb[s].maxX < lox - eps || eb[s].minX > hix + eps || eb[s].maxY < loy - eps || eb[s].minY > hiy + eps)
+                        continue;
+                    MeetingsOn(p, q, len, o.v[s], o.v[s + 1 < m ? s + 1 : 0], lengths[j][s], eps, ts);
+                }
             }
             std::sort(ts.begin(), ts.end());
-            const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+            const double dx = q.x - p.x, dy = q.y - p.y;
             if (len <= 0) continue;
             for (std::size_t s = 0; s + 1 < ts.size(); ++s) {
                 const double t0 = ts[s], t1 = ts[s + 1];
@@ -407,8 +449,15 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
                 const double tm = (t0 + t1) / 2;
                 const double mx = p.x + tm * dx, my = p.y + tm * dy;
                 bool covered = false;
+                const double in = eps / 4;
+                auto covers = [&](std::size_t j) {
+                    const Convex& o = nf.pieces[j];
+                    if (j == i || mx <= o.minX + in || mx >= o.maxX - in || my <= o.minY + in || my >= o.maxY - in) return false;
+                    return InsideConvex(o, mx, my, in);
+                };
+                if (lastCover < nf.pieces.size() && covers(lastCover)) covered = true;
                 for (std::size_t j = 0; j < nf.pieces.size() && !covered; ++j)
-                    if (j != i && InsideConvex(nf.pieces[j], mx, my, eps / 4)) covered = true;
+                    if (covers(j)) covered = true, lastCover = j;
                 // An earlier piece with an edge along this one, same way
                 // round, has given this stretch already.
                 for (std::size_t j = 0; j < i && !covered; ++j) {
@@ -417,7 +466,7 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
                     for (std::size_t e = 0; e < o.v.size() && !covered; ++e) {
                         const Pt& r = o.v[e];
                         const Pt& w = o.v[(e + 1) % o.v.size()];
-                        const double ex = w.x - r.x, ey = w.y - r.y, el = std::hypot(ex, ey);
+                        const double ex = w.x - r.x, ey = w.y - r.y, el = lengths[j][e];
                         if (el <= 0 || ex * dx + ey * dy <= 0) continue;
                         if (std::fabs(Cross(ex, ey, dx, dy)) > 1e-9 * el * len) continue;
                         if (std::fabs(Cross(ex, ey, mx - r.x, my - r.y)) > eps * el) continue;

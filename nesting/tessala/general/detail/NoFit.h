@@ -31,6 +31,9 @@ struct Convex {
     // Per edge (corner k to k + 1): it lies on the polygon's outline, not on
     // an inner diagonal (kept on the pieces of an outline only).
     std::vector<char> outer;
+    // Per edge its length, set with the box (the inside test meets every
+    // piece many times).
+    std::vector<double> length;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 

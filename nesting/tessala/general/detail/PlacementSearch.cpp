@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -152,15 +153,25 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         };
         const int n = std::min<int>(threads, static_cast<int>(batch.size()));
         std::vector<std::thread> pool;
-        std::atomic<int> running{n};
+        // The last worker to finish wakes the polling thread: a batch of
+        // quick trials does not wait out the polling interval.
+        std::mutex doneLock;
+        std::condition_variable done;
+        int running = n;
         for (int k = 0; k < n; ++k)
             pool.emplace_back([&]() {
                 work();
-                --running;
+                std::lock_guard<std::mutex> hold(doneLock);
+                if (--running == 0) done.notify_all();
             });
-        while (running.load() > 0) {
-            if (!stop.load() && poll && poll()) stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::unique_lock<std::mutex> hold(doneLock);
+            while (running > 0) {
+                hold.unlock();
+                if (!stop.load() && poll && poll()) stop = true;
+                hold.lock();
+                done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
+            }
         }
         for (std::thread& t : pool) t.join();
         return results;

@@ -1,6 +1,7 @@
 // No-fit polygons of the general placement: convex pieces, the union and its
 // boundary against the exact relation of the outlines, the bounded cache, and
 // bottom-left positions that only the crossings of no-fit polygons reach.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -232,4 +233,110 @@ TEST(NoFit, PairsTakeTwoCopiesAndNeverMoreThanTheCount) {
     // Without the flags every copy goes on its own.
     const g::Trial plain = g::RunTrial(pr, g::BaseGenome(pr), stop);
     EXPECT_EQ(plain.placed.size(), 3u);
+}
+
+namespace {
+
+// Every place where some no-fit polygons' boundaries meet, worked out by
+// brute force: the corners of the sheet's rectangle of positions, every
+// boundary corner and every crossing of two boundaries.
+std::vector<g::Pt> AllCandidates(const std::vector<g::NoFit>& fits, const std::vector<g::Pt>& at, double x0, double x1,
+                                 double y0) {
+    std::vector<g::Pt> out = {{x0, y0}, {x1, y0}};
+    std::vector<std::pair<std::size_t, g::Segment>> segs;
+    for (std::size_t k = 0; k < fits.size(); ++k)
+        for (const g::Segment& s : fits[k].boundary) {
+            const g::Segment m{{s.a.x + at[k].x, s.a.y + at[k].y}, {s.b.x + at[k].x, s.b.y + at[k].y}};
+            segs.push_back({k, m});
+            out.push_back(m.a);
+            out.push_back(m.b);
+        }
+    for (std::size_t i = 0; i < segs.size(); ++i)
+        for (std::size_t j = i + 1; j < segs.size(); ++j) {
+            if (segs[i].first == segs[j].first) continue;
+            const g::Segment& e = segs[i].second;
+            const g::Segment& f = segs[j].second;
+            if (std::max(e.a.x, e.b.x) < std::min(f.a.x, f.b.x) || std::max(f.a.x, f.b.x) < std::min(e.a.x, e.b.x) ||
+                std::max(e.a.y, e.b.y) < std::min(f.a.y, f.b.y) || std::max(f.a.y, f.b.y) < std::min(e.a.y, e.b.y))
+                continue;
+            const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y, ex = f.b.x - f.a.x, ey = f.b.y - f.a.y;
+            const double den = dx * ey - dy * ex;
+            if (std::fabs(den) < 1e-12) continue;
+            const double rx = f.a.x - e.a.x, ry = f.a.y - e.a.y;
+            const double t = (rx * ey - ry * ex) / den, u = (rx * dy - ry * dx) / den;
+            if (t >= 0 && t <= 1 && u >= 0 && u <= 1) out.push_back({e.a.x + t * dx, e.a.y + t * dy});
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(NoFit, EveryCopyTakesTheLowestClearPlaceOfItsOrientation) {
+    // Mixed concave parts, both ways up, in an order that mixes the types,
+    // beside an obstacle: each copy must lie at the lowest candidate
+    // position left clear by what was placed before it, which a brute-force
+    // search over all boundary corners and crossings confirms. Positions an
+    // earlier search of the same orientation found covered are skipped by
+    // the placer; a wrong skip, or a piece or edge missed by its grids,
+    // shows here as a lower clear place or an overlap.
+    g::Problem pr;
+    pr.width = 120;
+    pr.length = 1000;
+    pr.obstacles = {MakePoly({{40, 0}, {90, 0}, {65, 25}})};
+    const std::vector<g::Poly> kinds = {Comb(), Ell(), Cup(), Star(), Square(15)};
+    for (const g::Poly& k : kinds) {
+        g::TypeInfo t;
+        t.area = k.area;
+        t.count = 6;
+        for (int turn = 0; turn < 2; ++turn) {
+            g::Orientation o;
+            o.type = static_cast<int>(pr.types.size());
+            o.poly = k;
+            if (turn)
+                for (g::Pt& q : o.poly.v) q = {-q.x, -q.y};
+            g::Normalise(o.poly);
+            t.orientations.push_back(static_cast<int>(pr.orientations.size()));
+            pr.orientations.push_back(o);
+        }
+        pr.types.push_back(t);
+    }
+    // Either way up, the lower wins: the losing orientation's search leaves
+    // what it found covered for its next turn.
+    g::Genome genome;
+    for (int k = 0; k < 30; ++k) {
+        genome.order.push_back((k * 3) % 5);
+        genome.orientation.push_back(-1);
+        genome.pair.push_back(0);
+    }
+    std::atomic<bool> stop{false};
+    const g::Trial trial = g::RunTrial(pr, genome, stop);
+    ASSERT_EQ(trial.placed.size(), 30u);
+    std::vector<std::vector<g::Convex>> pieces;
+    for (const g::Orientation& o : pr.orientations) pieces.push_back(g::ConvexPieces(o.poly));
+    const std::vector<g::Convex> obstacle = g::ConvexPieces(pr.obstacles[0]);
+    std::vector<g::Poly> laid = pr.obstacles;
+    for (std::size_t i = 0; i < trial.placed.size(); ++i) {
+        const g::Placed& q = trial.placed[i];
+        const g::Poly& p = pr.orientations[q.orientation].poly;
+        std::vector<g::NoFit> fits = {g::MakeNoFit(obstacle, pieces[q.orientation], 1e-3)};
+        std::vector<g::Pt> at = {{0, 0}};
+        for (std::size_t j = 0; j < i; ++j) {
+            const g::Placed& r = trial.placed[j];
+            fits.push_back(g::MakeNoFit(pieces[r.orientation], pieces[q.orientation], 1e-3));
+            at.push_back({r.x, r.y});
+        }
+        auto clear = [&](double x, double y) {
+            for (std::size_t k = 0; k < fits.size(); ++k)
+                if (InUnion(fits[k], x - at[k].x, y - at[k].y) || g::Overlaps(laid[k], p, x, y)) return false;
+            return true;
+        };
+        EXPECT_TRUE(clear(q.x, q.y)) << "copy " << i;
+        const double x0 = -p.minX, x1 = pr.width - p.maxX, y0 = -p.minY;
+        for (const g::Pt& c : AllCandidates(fits, at, x0, x1, y0)) {
+            if (c.x < x0 - 1e-7 || c.x > x1 + 1e-7 || c.y < y0 - 1e-7 || c.y >= q.y - 1e-6) continue;
+            EXPECT_FALSE(clear(std::clamp(c.x, x0, x1), std::max(c.y, y0)))
+                << "copy " << i << " at y " << q.y << " could lie at " << c.x << ", " << c.y;
+        }
+        laid.push_back(g::Translated(p, q.x, q.y));
+    }
 }
