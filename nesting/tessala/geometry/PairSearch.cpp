@@ -201,8 +201,9 @@ int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygo
     ArraysIntoPolygon(a, ca);
     ArraysIntoPolygon(b, cb);
     ResortSweepY(sweepX);
-    ResortSweepX(sweepY);
     if (TestPolygonRelation(0, sweepX, a, b) == 1) return 0;
+    // The sweep of the sideways slide only for copies that are apart.
+    ResortSweepX(sweepY);
     NestBox ba, bb;
     GetPolygonBox(a, &ba);
     GetPolygonBox(b, &bb);

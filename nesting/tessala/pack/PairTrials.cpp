@@ -333,46 +333,62 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
             const LineExtents ty(T, m, box, false), tx(T, m, box, true);
             double hx = 0, hy = 0, hArea = kNone, hW = 0, hH = 0;
-            auto consider = [&](double x, double y, double area, double w, double h) {
-                const bool better = hArea == kNone || (fills ? squareness(w, h) < squareness(hW, hH) : hArea > area);
-                if (better) {
-                    hx = x;
-                    hy = y;
-                    hArea = area;
-                    hW = w;
-                    hH = h;
-                }
+            // The four stacks of the half-turned copy in the order of the
+            // choice: below (lifted onto A), above (dropped onto A), right
+            // and left (pushed onto A); each has its pitch bound.
+            struct Stack {
+                double bound = 0, pitch = kNone;
             };
-            // Below (lifted onto A) or above (dropped onto A); below when
-            // the two are equal. A stack whose bound is no smaller than the
-            // choice so far cannot replace it and goes unslid.
-            CoordArrays Tb = T;
-            Move(Tb, m, 0, -H);
-            const double below = checked(H - DropOnto(xs, ys, first, second, Tb, A, true), PitchBound(ty, ay));
-            const double m1 = std::fabs(below) * W;
-            if (below != kNone && PitchBound(ay, ty) * W - margin >= m1) {
-                consider(0, -below, m1, W, below + H);
+            Stack stacks[4];
+            stacks[0].bound = PitchBound(ty, ay);
+            stacks[1].bound = PitchBound(ay, ty);
+            stacks[2].bound = PitchBound(ax, tx);
+            stacks[3].bound = PitchBound(tx, ax);
+            auto slide = [&](int i) {
+                Stack& st = stacks[i];
+                CoordArrays C = T;
+                const bool alongY = i < 2;
+                Move(C, m, i == 2 ? W : i == 3 ? -W : 0, i == 0 ? -H : i == 1 ? H : 0);
+                const bool copyFixed = i == 0 || i == 3;  // the copy is below or left of A
+                const double d = copyFixed ? DropOnto(xs, ys, first, second, C, A, alongY)
+                                           : DropOnto(xs, ys, first, second, A, C, alongY);
+                st.pitch = checked((alongY ? H : W) - d, st.bound);
+            };
+            auto areaOf = [&](int i) { return std::fabs(stacks[i].pitch) * (i < 2 ? W : H); };
+            auto take = [&](int i) {
+                const double p = stacks[i].pitch;
+                hx = i == 2 ? p : i == 3 ? -p : 0;
+                hy = i == 0 ? -p : i == 1 ? p : 0;
+                hArea = areaOf(i);
+                hW = i < 2 ? W : p + W;
+                hH = i < 2 ? p + H : H;
+            };
+            if (fills) {
+                // Below or above by area, then the sides by squareness.
+                for (int i = 0; i < 4; ++i) slide(i);
+                if (stacks[0].pitch != kNone && (stacks[1].pitch == kNone || areaOf(1) >= areaOf(0))) take(0);
+                else if (stacks[1].pitch != kNone) take(1);
+                for (int i = 2; i < 4; ++i)
+                    if (stacks[i].pitch != kNone &&
+                        (hArea == kNone || squareness(stacks[i].pitch + W, H) < squareness(hW, hH)))
+                        take(i);
             } else {
-                CoordArrays Ta = T;
-                Move(Ta, m, 0, H);
-                const double above = checked(H - DropOnto(xs, ys, first, second, A, Ta, true), PitchBound(ay, ty));
-                const double m2 = std::fabs(above) * W;
-                if (below != kNone && (above == kNone || m2 >= m1)) consider(0, -below, m1, W, below + H);
-                else if (above != kNone) consider(0, above, m2, W, above + H);
-            }
-            // A side stack replaces the choice only when strictly smaller
-            // (by area; by squareness when the part fills its box).
-            if (fills || hArea == kNone || PitchBound(ax, tx) * H - margin < hArea) {
-                CoordArrays Tr = T;
-                Move(Tr, m, W, 0);
-                const double right = checked(W - DropOnto(xs, ys, first, second, A, Tr, false), PitchBound(ax, tx));
-                if (right != kNone) consider(right, 0, std::fabs(right) * H, right + W, H);
-            }
-            if (fills || hArea == kNone || PitchBound(tx, ax) * H - margin < hArea) {
-                CoordArrays Tl = T;
-                Move(Tl, m, -W, 0);
-                const double left = checked(W - DropOnto(xs, ys, first, second, Tl, A, false), PitchBound(tx, ax));
-                if (left != kNone) consider(-left, 0, std::fabs(left) * H, left + W, H);
+                // The smallest area wins, the earlier stack on a tie. Slid in
+                // the order of their bounds, a stack whose bound is above the
+                // best area found cannot win and goes unslid, nor can any
+                // after it.
+                int order[4] = {0, 1, 2, 3};
+                std::stable_sort(order, order + 4, [&](int i, int j) {
+                    return stacks[i].bound * (i < 2 ? W : H) < stacks[j].bound * (j < 2 ? W : H);
+                });
+                int best = -1;
+                for (int i : order) {
+                    if (best >= 0 && stacks[i].bound * (i < 2 ? W : H) - margin >= areaOf(best)) break;
+                    slide(i);
+                    if (stacks[i].pitch == kNone) continue;
+                    if (best < 0 || areaOf(i) < areaOf(best) || (areaOf(i) == areaOf(best) && i < best)) best = i;
+                }
+                if (best >= 0) take(best);
             }
             // The same-orientation stacks are needed only when they could
             // beat the half-turned pair.
@@ -406,6 +422,27 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
         RotatePoint(&fx, &fy, previous);
         RotatePoint(&cx, &cy, previous);
         AddKeyedPoint(key, cx - fx, cy - fy);
+    }
+    // The interlock pass reads the part's outline from `first`, which the
+    // full pass leaves holding its last trial: at the last angle, the
+    // half-turned copy pushed in from the left (or, without half turns, the
+    // outline itself). Its candidates come out in that frame; they are kept
+    // so (in the part's own frame the interlock gives worse pairs overall).
+    RotateArrays(A, m, -(angles[na - 1] - previous));
+    if (halfTurn) {
+        const NestBox box = Box(A, m);
+        CoordArrays T = A;
+        RotateArrays(T, m, M_PI);
+        const NestBox tb = Box(T, m);
+        Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
+        Move(T, m, -box.width, 0);
+        ArraysIntoPolygon(first, T);
+        ArraysIntoPolygon(second, A);
+    } else {
+        CoordArrays B = A;
+        Move(B, m, Box(A, m).width, 0);
+        ArraysIntoPolygon(first, A);
+        ArraysIntoPolygon(second, B);
     }
 }
 
