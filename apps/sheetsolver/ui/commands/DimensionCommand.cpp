@@ -256,11 +256,7 @@ bool DimensionCommand::Pick(WorkWindow* window, IntPoint pixel) {
             advance();
         } else if (step_ == 3) {
             if (!PickGeometry(window, pixel, false, nullptr, &directionElement_, &direction_)) return false;
-            if (!MakePreview(pixel)) {
-                preview_.reset();
-                Message(PartWindow(), 2147);
-                return false;
-            }
+            if (!PreviewOrRefuse(pixel, 2147)) return false;
             advance();
             window->DrawDimensionSet(preview_.get(), false);
         }
@@ -283,11 +279,7 @@ bool DimensionCommand::Pick(WorkWindow* window, IntPoint pixel) {
             element2_ = id;
             advance();
         } else if (step_ == 3) {
-            if (!MakePreview(pixel)) {
-                preview_.reset();
-                Message(PartWindow(), 2142);
-                return false;
-            }
+            if (!PreviewOrRefuse(pixel, 2142)) return false;
             ++step_;
             window->DrawDimensionSet(preview_.get(), false);
         }
@@ -297,11 +289,7 @@ bool DimensionCommand::Pick(WorkWindow* window, IntPoint pixel) {
             if (!PickGeometry(window, pixel, true, &point1_, &element1_, nullptr)) return false;
             advance();
         } else if (step_ == 2) {
-            if (!MakePreview(pixel)) {
-                preview_.reset();
-                Message(PartWindow(), 2142);
-                return false;
-            }
+            if (!PreviewOrRefuse(pixel, 2142)) return false;
             ++step_;
             window->DrawDimensionSet(preview_.get(), false);
         }
@@ -309,6 +297,14 @@ bool DimensionCommand::Pick(WorkWindow* window, IntPoint pixel) {
     default: return false;
     }
     return true;
+}
+
+// A pick whose preview cannot be built leaves no preview and says why.
+bool DimensionCommand::PreviewOrRefuse(IntPoint pixel, std::uint32_t message) {
+    if (MakePreview(pixel)) return true;
+    preview_.reset();
+    Message(PartWindow(), message);
+    return false;
 }
 
 bool DimensionCommand::Drag(WorkWindow* window, IntPoint pixel) {

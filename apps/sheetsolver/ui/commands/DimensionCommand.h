@@ -70,6 +70,7 @@ private:
     void Message(win::CWnd* owner, std::uint32_t id);
     win::CWnd* PartWindow() const;
     bool MakePreview(IntPoint pixel);
+    bool PreviewOrRefuse(IntPoint pixel, std::uint32_t message);
     void DrawMark(const Point3d& point, std::int32_t element, int code, bool twice);
 
     PartModel* model_;
