@@ -250,6 +250,10 @@ bool BridgePass(Ring& r, double d, bool wantLeft) {
     if (m < 4) return false;
     const std::size_t hi = Highest(r);
     const double reach = (2 * d) * (2 * d) * 1.15;
+    // A foot on the segment lies in its box, so an edge whose box is farther
+    // than the reach from the corner gives no bridge (the bound is widened a
+    // little for the rounding of the foot).
+    const double boxReach = std::sqrt(reach) * (1 + 1e-9) + 1e-9;
     std::size_t count = 0;
     for (std::size_t i = 0; i < m; ++i)
         if (TurnLeft(r[(i + m - 1) % m], r[i], r[(i + 1) % m]) == wantLeft) ++count;
@@ -262,6 +266,10 @@ bool BridgePass(Ring& r, double d, bool wantLeft) {
             if (t < hi && k >= hi) break;
             const XY& A = r[k];
             const XY& B = r[k + 1];
+            const XY& T = r[t];
+            if (T.x < std::min(A.x, B.x) - boxReach || T.x > std::max(A.x, B.x) + boxReach ||
+                T.y < std::min(A.y, B.y) - boxReach || T.y > std::max(A.y, B.y) + boxReach)
+                continue;
             double fx, fy;
             if (std::hypot(B.x - A.x, B.y - A.y) < 1e-9) continue;
             FootXY(r[t].x, r[t].y, A.x, A.y, B.x, B.y, &fx, &fy);
@@ -437,9 +445,51 @@ struct Piece {
     XY s, e;
 };
 
-}  // namespace
+// The pairs of segments whose boxes, widened by a margin, overlap, in the
+// order of the plain walk over all pairs (first index, then second). Every
+// pair Intersect records a crossing for lies among them: meeting starts are
+// within 0.00001, a start on the other segment within 1e-10, and a crossing
+// lies inside both segments; the margin also covers the rounding of the
+// crossing point, which grows with the coordinates.
+std::vector<std::pair<std::size_t, std::size_t>> NearPairs(const std::vector<Segment>& segs) {
+    const std::size_t m = segs.size();
+    double extent = 0;
+    for (const Segment& s : segs) extent = std::max({extent, std::fabs(s.s.x), std::fabs(s.s.y)});
+    const double margin = 0.0001 + 1e-7 * extent;
+    struct Box {
+        double x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes(m);
+    std::vector<std::size_t> order(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const Segment& s = segs[i];
+        boxes[i] = {std::min(s.s.x, s.e.x) - margin, std::max(s.s.x, s.e.x) + margin,
+                    std::min(s.s.y, s.e.y) - margin, std::max(s.s.y, s.e.y) + margin};
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t u, std::size_t v) {
+        return boxes[u].x0 < boxes[v].x0 || (boxes[u].x0 == boxes[v].x0 && u < v);
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<std::size_t> active;
+    for (const std::size_t i : order) {
+        const Box& b = boxes[i];
+        std::size_t kept = 0;
+        for (const std::size_t k : active) {
+            const Box& c = boxes[k];
+            // Boxes whose x range ends before this one starts meet no later one.
+            if (c.x1 < b.x0) continue;
+            active[kept++] = k;
+            if (c.y0 <= b.y1 && b.y0 <= c.y1) pairs.emplace_back(std::min(i, k), std::max(i, k));
+        }
+        active.resize(kept);
+        active.push_back(i);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
 
-void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
+void RemoveLoopsChecked(CoordArrays& a, int32_t* n, int kind, bool allPairs) {
     Ring ring = ToRing(a, *n);
     if (static_cast<int32_t>(ring.size()) > kVertexLimit) InternalCheck("SB");
     const std::size_t m = ring.size();
@@ -450,11 +500,16 @@ void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
         segs[i].e = ring[(i + 1) % m];
         segs[i].dir = SegDirDeg(segs[i].s, segs[i].e);
     }
-    for (std::size_t q = 0; q < m; ++q)
-        for (std::size_t r = q + 1; r < m; ++r) {
-            if (r == q + 1 || (q == 0 && r == m - 1)) continue;  // neighbours
-            Intersect(segs, q, r);
-        }
+    if (allPairs) {
+        for (std::size_t q = 0; q < m; ++q)
+            for (std::size_t r = q + 1; r < m; ++r) {
+                if (r == q + 1 || (q == 0 && r == m - 1)) continue;  // neighbours
+                Intersect(segs, q, r);
+            }
+    } else {
+        for (const auto& [q, r] : NearPairs(segs))
+            if (!(r == q + 1 || (q == 0 && r == m - 1))) Intersect(segs, q, r);
+    }
     for (Segment& s : segs) {
         const bool vertical = std::fabs(s.dir - 90) < 0.00001 || std::fabs(s.dir - 270) < 0.00001;
         const bool descending = vertical ? s.e.y < s.s.y : s.e.x < s.s.x;
@@ -577,6 +632,11 @@ void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
     }
     *n = cnt;
 }
+
+}  // namespace
+
+void RemoveLoops(CoordArrays& a, int32_t* n, int kind) { RemoveLoopsChecked(a, n, kind, false); }
+void RemoveLoopsByAllPairs(CoordArrays& a, int32_t* n, int kind) { RemoveLoopsChecked(a, n, kind, true); }
 
 // ---- The offset -------------------------------------------------------------------------
 

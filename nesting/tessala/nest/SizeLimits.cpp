@@ -7,6 +7,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/VertexReduction.h"
 
 namespace tsl {
 namespace {
@@ -25,10 +26,14 @@ void EdgeSides(const NestPolygon* p, double* least, double* most) {
         ys.push_back(v->y);
     }
     const std::size_t n = xs.size();
+    // Every orientation is measured on the points that can be extreme.
+    std::vector<XY> pts(n);
+    for (std::size_t i = 0; i < n; ++i) pts[i] = {xs[i], ys[i]};
+    const std::vector<XY> ext = ExtremePointCandidates(pts);
     auto measure = [&](double c, double s) {
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = xs[i] * c + ys[i] * s, y = ys[i] * c - xs[i] * s;
+        for (const XY& p : ext) {
+            const double x = p.x * c + p.y * s, y = p.y * c - p.x * s;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
