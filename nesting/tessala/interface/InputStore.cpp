@@ -2,6 +2,8 @@
 #include "nesting/tessala/interface/InputStore.h"
 
 #include <cctype>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -482,7 +484,34 @@ public:
         middle += '*';
         out_ += stars + "\n" + middle + "\n" + stars + "\n";
     }
+    // The outline elements are most of the dump: their numbers are written
+    // by to_chars, which gives printf's "%d" and "%lf" digits, unless the
+    // locale's decimal point is not the C one (printf would follow it).
     void Element(const ProfileElement* e, bool withCode) {
+        if (plainPoint_) {
+            out_ += e->type == 2 ? "ARC - " : "LINE - ";
+            if (withCode) {
+                Number(e->boundaryCode);
+                out_ += ' ';
+            }
+            Fixed(e->x);
+            out_ += ' ';
+            Fixed(e->y);
+            out_ += ' ';
+            if (e->type == 2) {
+                Fixed(e->radius);
+                out_ += ' ';
+                Fixed(e->startAngle);
+                out_ += ' ';
+                Fixed(e->sweepAngle);
+            } else {
+                Fixed(e->offsetX);
+                out_ += ' ';
+                Fixed(e->offsetY);
+            }
+            out_ += '\n';
+            return;
+        }
         if (e->type == 2) {
             if (withCode)
                 Line("ARC - %d %lf %lf %lf %lf %lf", e->boundaryCode, e->x, e->y, e->radius,
@@ -499,7 +528,26 @@ public:
     std::string Take() { return std::move(out_); }
 
 private:
+    void Number(int32_t v) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
+    }
+    void Fixed(double v) {
+        char buf[400];  // the widest double in fixed notation with six decimals
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+        if (r.ec == std::errc{}) out_.append(buf, r.ptr);
+        else AppendFormat(out_, "%lf", v);
+    }
+    static void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        std::va_list args;
+        va_start(args, fmt);
+        AppendFormatV(out, fmt, args);
+        va_end(args);
+    }
+
     std::string out_;
+    const bool plainPoint_ = std::strcmp(std::localeconv()->decimal_point, ".") == 0;
 };
 
 }  // namespace
