@@ -489,6 +489,8 @@ std::vector<std::pair<std::size_t, std::size_t>> NearPairs(const std::vector<Seg
     return pairs;
 }
 
+// allPairs: the plain form, every pair of segments tested for a crossing and
+// every piece for the next one of the outline (the reference of the others).
 void RemoveLoopsChecked(CoordArrays& a, int32_t* n, int kind, bool allPairs) {
     Ring ring = ToRing(a, *n);
     if (static_cast<int32_t>(ring.size()) > kVertexLimit) InternalCheck("SB");
@@ -556,13 +558,33 @@ void RemoveLoopsChecked(CoordArrays& a, int32_t* n, int kind, bool allPairs) {
         used[0] = true;
         const XY first = pieces[0].s;
         std::vector<Piece> chain{pieces[0]};
+        // The pieces by the x of their starts: a chain end looks only at the
+        // pieces that can start there, in their order.
+        std::vector<std::pair<double, std::size_t>> byStart;
+        bool finite = !allPairs;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            finite = finite && std::isfinite(pieces[k].s.x) && std::isfinite(pieces[k].e.x);
+            byStart.push_back({pieces[k].s.x, k});
+        }
+        if (finite) std::sort(byStart.begin(), byStart.end());
+        std::vector<std::size_t> near;
         for (std::size_t guard = 0; guard < pieces.size(); ++guard) {
             const Piece& p = chain.back();
             if (std::fabs(p.e.x - first.x) < 0.00001 && std::fabs(p.e.y - first.y) < 0.00001 && chain.size() > 1) break;
             const double back = std::atan2(p.s.y - p.e.y, p.s.x - p.e.x);
             std::size_t best = pieces.size();
             double bestTurn = 1e300;
-            for (std::size_t k = 0; k < pieces.size(); ++k) {
+            near.clear();
+            if (finite) {
+                const double reach = 0.00002 + 1e-9 * std::fabs(p.e.x);
+                auto it = std::lower_bound(byStart.begin(), byStart.end(),
+                                           std::pair<double, std::size_t>{p.e.x - reach, 0});
+                for (; it != byStart.end() && it->first <= p.e.x + reach; ++it) near.push_back(it->second);
+                std::sort(near.begin(), near.end());
+            } else {
+                for (std::size_t k = 0; k < pieces.size(); ++k) near.push_back(k);
+            }
+            for (const std::size_t k : near) {
                 if (used[k]) continue;
                 if (std::fabs(pieces[k].s.x - p.e.x) >= 0.00001 || std::fabs(pieces[k].s.y - p.e.y) >= 0.00001) continue;
                 double t = std::atan2(pieces[k].e.y - pieces[k].s.y, pieces[k].e.x - pieces[k].s.x) - back;
