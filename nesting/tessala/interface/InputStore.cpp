@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -534,10 +535,45 @@ private:
         out_.append(buf, r.ptr);
     }
     void Fixed(double v) {
+        if (FixedExact(v)) return;
         char buf[400];  // the widest double in fixed notation with six decimals
         const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
         if (r.ec == std::errc{}) out_.append(buf, r.ptr);
         else AppendFormat(out_, "%lf", v);
+    }
+    // Six decimals of a double below 2^53 / 10^6 in size worked out on its
+    // exact binary value (mantissa times 10^6 fits 128 bits), rounded to
+    // nearest with ties to even as printf rounds; false for others.
+    bool FixedExact(double v) {
+        if (!std::isfinite(v) || std::fabs(v) >= 9007199254.0) return false;
+        int exp = 0;
+        const double frac = std::frexp(std::fabs(v), &exp);  // |v| = frac * 2^exp, frac in [0.5, 1)
+        const auto mant = static_cast<unsigned __int128>(std::ldexp(frac, 53));  // exact
+        const int shift = 53 - exp;  // |v| = mant / 2^shift
+        if (shift < 0 || shift > 120) return false;
+        const unsigned __int128 scaled = mant * 1000000u;
+        unsigned __int128 q = shift == 0 ? scaled : scaled >> shift;
+        if (shift > 0) {
+            const unsigned __int128 rest = scaled - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+        const auto units = static_cast<std::uint64_t>(q);
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* at = end;
+        std::uint64_t whole = units / 1000000, part = units % 1000000;
+        for (int i = 0; i < 6; ++i) {
+            *--at = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole);
+        if (std::signbit(v)) *--at = '-';
+        out_.append(at, end);
+        return true;
     }
     static void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
         std::va_list args;
