@@ -201,6 +201,17 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
     }
     if (listed.size() == m || listed.size() < 2) return 0;
     const double reach = (2 * d) * (2 * d) * 1.15;
+    // The listed corners by x: a corner looks only at those within reach on
+    // x (the bound widened for rounding), in their order along the ring.
+    std::vector<std::pair<double, std::size_t>> byX;
+    bool finite = true;
+    for (std::size_t lw = 0; lw < listed.size(); ++lw) {
+        finite = finite && std::isfinite(r[listed[lw]].x) && std::isfinite(r[listed[lw]].y);
+        byX.push_back({r[listed[lw]].x, lw});
+    }
+    if (finite) std::sort(byX.begin(), byX.end());
+    const double xReach = std::sqrt(reach) * (1 + 1e-9) + 1e-9;
+    std::vector<std::size_t> near;
     Ring out;
     bool changed = false;
     std::size_t li = 0;
@@ -211,7 +222,17 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
         const double own = CcwAngle(prevDir, Dir(r[mi], r[(mi + 1) % m]));
         std::size_t best = 0;
         double bestAngle = 1e300;
-        for (std::size_t lw = li + 1; lw < listed.size(); ++lw) {
+        near.clear();
+        if (finite) {
+            const double x = r[mi].x;
+            for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<double, std::size_t>{x - xReach, 0});
+                 it != byX.end() && it->first <= x + xReach; ++it)
+                if (it->second > li) near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::size_t lw = li + 1; lw < listed.size(); ++lw) near.push_back(lw);
+        }
+        for (const std::size_t lw : near) {
             const std::size_t wi = listed[lw];
             if (wi == mi + 1) continue;
             if (mi < hi && wi > hi) break;

@@ -298,9 +298,34 @@ std::vector<XY> ExtremePointCandidates(const std::vector<XY>& points) {
         if (len <= 0) return points;
         edges.push_back({a, (b.x - a.x) / len, (b.y - a.y) / len});
     }
+    // Chords over every few hull corners bound a convex polygon inside the
+    // hull: what lies deeper than depth inside it goes without a look at
+    // every hull edge.
+    std::vector<Edge> chords;
+    const std::size_t step = std::max<std::size_t>(1, hull.size() / 16);
+    if (hull.size() / step >= 3) {
+        std::vector<std::size_t> corners;
+        for (std::size_t i = 0; i + step / 2 < hull.size(); i += step) corners.push_back(i);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const XY& a = hull[corners[i]];
+            const XY& b = hull[corners[(i + 1) % corners.size()]];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len <= 0) {
+                chords.clear();
+                break;
+            }
+            chords.push_back({a, (b.x - a.x) / len, (b.y - a.y) / len});
+        }
+    }
     std::vector<XY> kept;
     std::size_t last = 0;  // neighbouring points tend to lie near one edge
     for (const XY& p : points) {
+        bool deep = !chords.empty();
+        for (std::size_t j = 0; j < chords.size() && deep; ++j) {
+            const Edge& e = chords[j];
+            deep = e.ux * (p.y - e.a.y) - e.uy * (p.x - e.a.x) > depth;
+        }
+        if (deep) continue;
         for (std::size_t j = 0; j < edges.size(); ++j) {
             const Edge& e = edges[(last + j) % edges.size()];
             if (e.ux * (p.y - e.a.y) - e.uy * (p.x - e.a.x) <= depth) {
