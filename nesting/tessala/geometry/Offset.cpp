@@ -279,12 +279,36 @@ bool BridgePass(Ring& r, double d, bool wantLeft) {
     for (std::size_t i = 0; i < m; ++i)
         if (TurnLeft(r[(i + m - 1) % m], r[i], r[(i + 1) % m]) == wantLeft) ++count;
     if (!wantLeft && count == m) return false;
+    // The edges by the least x of their ends; an edge within reach of a
+    // corner on x starts within reach plus the widest edge's x extent.
+    std::vector<std::pair<double, std::size_t>> byX;
+    double widest = 0;
+    bool finite = true;
+    for (std::size_t k = 0; k + 1 < m; ++k) {
+        const double x0 = std::min(r[k].x, r[k + 1].x), x1 = std::max(r[k].x, r[k + 1].x);
+        finite = finite && std::isfinite(x0) && std::isfinite(x1);
+        widest = std::max(widest, x1 - x0);
+        byX.push_back({x0, k});
+    }
+    if (finite) std::sort(byX.begin(), byX.end());
+    std::vector<std::size_t> near;
     for (std::size_t t = 0; t < m; ++t) {
         if (TurnLeft(r[(t + m - 1) % m], r[t], r[(t + 1) % m]) != wantLeft) continue;
         std::size_t found = m;
         XY foot{};
-        for (std::size_t k = t + 2; k + 1 < m; ++k) {
-            if (t < hi && k >= hi) break;
+        near.clear();
+        const std::size_t kEnd = t < hi ? std::min(hi, m - 1) : m - 1;  // edges t+2 .. kEnd-1
+        if (finite) {
+            const double x = r[t].x;
+            for (auto it = std::lower_bound(byX.begin(), byX.end(),
+                                            std::pair<double, std::size_t>{x - boxReach - widest, 0});
+                 it != byX.end() && it->first <= x + boxReach; ++it)
+                if (it->second >= t + 2 && it->second < kEnd) near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::size_t k = t + 2; k < kEnd; ++k) near.push_back(k);
+        }
+        for (const std::size_t k : near) {
             const XY& A = r[k];
             const XY& B = r[k + 1];
             const XY& T = r[t];
