@@ -490,6 +490,14 @@ struct Piece {
     XY s, e;
 };
 
+// Boxes of non-finite points cannot be ordered.
+bool PairsCanBePruned(const std::vector<Segment>& segs) {
+    for (const Segment& s : segs)
+        if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y))
+            return false;
+    return true;
+}
+
 // The pairs of segments whose boxes, widened by a margin, overlap, in the
 // order of the plain walk over all pairs (first index, then second). Every
 // pair Intersect records a crossing for lies among them: meeting starts are
@@ -553,6 +561,10 @@ void RemoveLoopsChecked(CoordArrays& a, int32_t* n, int kind, bool allPairs) {
                 if (r == q + 1 || (q == 0 && r == m - 1)) continue;  // neighbours
                 Intersect(segs, q, r);
             }
+    } else if (!PairsCanBePruned(segs)) {
+        for (std::size_t q = 0; q < m; ++q)
+            for (std::size_t r = q + 1; r < m; ++r)
+                if (!(r == q + 1 || (q == 0 && r == m - 1))) Intersect(segs, q, r);
     } else {
         for (const auto& [q, r] : NearPairs(segs))
             if (!(r == q + 1 || (q == 0 && r == m - 1))) Intersect(segs, q, r);
