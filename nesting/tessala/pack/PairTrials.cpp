@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 #include "nesting/tessala/nest/Shapes.h"
 
 namespace tsl {
@@ -23,20 +24,17 @@ void Resort(NestSweep* xSweep, NestSweep* ySweep) {
     ResortSweepY(ySweep);
 }
 
-// How far `moving` can go toward -y (-x) before it touches `fixed`: the
-// arrays are written into the sweep's two polygons first.
+// How far `moving` can go toward -y (-x) before it touches `fixed`, on the
+// arrays themselves: the polygons and sweeps are left as they are (the
+// interlock reads its outline from `first` before its first drop, and the
+// pair search writes and re-sorts both before it uses them).
 double DropOnto(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second,
                 const CoordArrays& fixed, const CoordArrays& moving, bool alongY) {
-    ArraysIntoPolygon(first, fixed);
-    ArraysIntoPolygon(second, moving);
-    // Only the sweep of this slide is put in order: every user of the
-    // other one re-sorts it before it slides.
-    if (alongY) ResortSweepY(ySweep);
-    else ResortSweepX(xSweep);
-    double d = 0;
-    if (alongY) SlideDistanceY(ySweep, first, second, &d);
-    else SlideDistanceX(xSweep, first, second, &d);
-    return d;
+    (void)xSweep;
+    (void)ySweep;
+    (void)second;
+    const int32_t corners = first->count;
+    return alongY ? SlideDistanceArraysY(fixed, moving, corners) : SlideDistanceArraysX(fixed, moving, corners);
 }
 
 void Move(CoordArrays& a, int32_t n, double dx, double dy) {
@@ -86,7 +84,7 @@ struct LineExtents {
             const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
             const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
             if (u1 == u2) continue;
-            const double umin = std::fmin(u1, u2), umax = std::fmax(u1, u2);
+            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
             const int32_t k0 = std::max<int32_t>(0, static_cast<int32_t>(std::ceil((umin - origin) / step - 0.5)));
             const int32_t k1 =
                 std::min<int32_t>(kLines - 1, static_cast<int32_t>(std::floor((umax - origin) / step - 0.5)));
@@ -94,8 +92,8 @@ struct LineExtents {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
                 const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
-                lo[k] = std::fmin(lo[k], v);
-                hi[k] = std::fmax(hi[k], v);
+                lo[k] = geo_detail::Min(lo[k], v);
+                hi[k] = geo_detail::Max(hi[k], v);
             }
         }
     }
@@ -109,7 +107,7 @@ struct LineExtents {
 double PitchBound(const LineExtents& lower, const LineExtents& upper) {
     double best = 0;
     for (int32_t k = 0; k < LineExtents::kLines; ++k)
-        if (lower.Crossed(k) && upper.Crossed(k)) best = std::fmax(best, lower.hi[k] - upper.lo[k]);
+        if (lower.Crossed(k) && upper.Crossed(k)) best = geo_detail::Max(best, lower.hi[k] - upper.lo[k]);
     return best;
 }
 
