@@ -80,20 +80,48 @@ struct LineExtents {
         const double span = alongX ? box.height : box.width;
         if (!(span > 0)) return;
         const double step = span / kLines;
+        // The first and last line an edge reaches are the least ceiling and
+        // the greatest floor of its ends' line positions (both rounding
+        // steps keep the order), so each corner's are worked out once.
+        struct Pos {
+            int32_t up, down;
+        };
+        auto at = [&](double u) {
+            const double g = (u - origin) / step - 0.5;
+            return Pos{static_cast<int32_t>(std::ceil(g)), static_cast<int32_t>(std::floor(g))};
+        };
+        Pos p1 = n > 1 ? at(alongX ? a.y[1] : a.x[1]) : Pos{0, 0};
         for (int32_t i = 1; i < n; ++i) {
             const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
             const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
+            const Pos p2 = at(u2), p = p1;
+            p1 = p2;
             if (u1 == u2) continue;
             const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
-            const int32_t k0 = std::max<int32_t>(0, static_cast<int32_t>(std::ceil((umin - origin) / step - 0.5)));
-            const int32_t k1 =
-                std::min<int32_t>(kLines - 1, static_cast<int32_t>(std::floor((umax - origin) / step - 0.5)));
+            const int32_t k0 = std::max<int32_t>(0, std::min(p.up, p2.up));
+            const int32_t k1 = std::min<int32_t>(kLines - 1, std::max(p.down, p2.down));
             for (int32_t k = k0; k <= k1; ++k) {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
                 const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
                 lo[k] = geo_detail::Min(lo[k], v);
                 hi[k] = geo_detail::Max(hi[k], v);
+            }
+        }
+    }
+    // The extents of the outline turned by a half about the centre of the
+    // box (`sum`: the sum of the box's low and high side across the lines):
+    // line k meets it where line kLines - 1 - k meets the outline, lowest
+    // and topmost exchanged.
+    LineExtents(const LineExtents& a, double sum) {
+        for (int32_t k = 0; k < kLines; ++k) {
+            const int32_t m = kLines - 1 - k;
+            if (a.Crossed(m)) {
+                lo[k] = sum - a.hi[m];
+                hi[k] = sum - a.lo[m];
+            } else {
+                lo[k] = 1e300;
+                hi[k] = -1e300;
             }
         }
     }
@@ -329,7 +357,9 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
             RotateArrays(T, m, M_PI);
             const NestBox tb = Box(T, m);
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
-            const LineExtents ty(T, m, box, false), tx(T, m, box, true);
+            // T is A turned about the centre of the box (to rounding): its
+            // extents are A's mirrored.
+            const LineExtents ty(ay, box.minY + box.maxY), tx(ax, box.minX + box.maxX);
             double hx = 0, hy = 0, hArea = kNone, hW = 0, hH = 0;
             // The four stacks of the half-turned copy in the order of the
             // choice: below (lifted onto A), above (dropped onto A), right

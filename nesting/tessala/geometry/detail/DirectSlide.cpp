@@ -317,12 +317,22 @@ void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es,
     }
 }
 
+// What a ring prepared for many slides keeps beside it: a grid of all its
+// edges and its vertices by X, ascending and descending (ties by index).
+struct Prepared {
+    const Buckets* grid = nullptr;
+    const int32_t* up = nullptr;
+    const int32_t* down = nullptr;
+};
+
 // The slide of the ring `moving`, lying at (sx, sy) in the frame of
 // `fixed`, toward -X against `fixed`. Each grid is in its own ring's frame:
-// given, it holds all of that ring's edges; null, one is built for this
-// slide alone with only the edges that can still matter.
-DirectSlide SlideRings(Work& w, const Ring& fixed, const Buckets* fixedGrid, const Ring& moving,
-                       const Buckets* movingGrid, double sx, double sy, double limit) {
+// given (prepared), it holds all of that ring's edges; else one is built
+// for this slide alone with only the edges that can still matter.
+DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Ring& moving, const Prepared& mp,
+                       double sx, double sy, double limit) {
+    const Buckets* fixedGrid = fp.grid;
+    const Buckets* movingGrid = mp.grid;
     Collector out(limit);
     if (fixed.n < 3 || moving.n < 3) return out.Result();
     const double pad = kNear + kMeet;
@@ -334,13 +344,28 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Buckets* fixedGrid, con
     // and the edges that lie beyond that bound are left out of the buckets.
     int32_t jm = 0, jf = 0;
     const double mLo = bandLo - sy, mHi = bandHi - sy;  // the band in the moving ring's frame
-    for (int32_t j = 1; j <= moving.n; ++j) {
-        const double y = moving.Y[j];
-        if (y >= mLo && y <= mHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
+    // (Of equal X the first vertex: in the prepared orders too.)
+    if (mp.up) {
+        for (int32_t s = 0; s < moving.n && jm == 0; ++s) {
+            const int32_t j = mp.up[s];
+            if (moving.Y[j] >= mLo && moving.Y[j] <= mHi) jm = j;
+        }
+    } else {
+        for (int32_t j = 1; j <= moving.n; ++j) {
+            const double y = moving.Y[j];
+            if (y >= mLo && y <= mHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
+        }
     }
-    for (int32_t j = 1; j <= fixed.n; ++j) {
-        const double y = fixed.Y[j];
-        if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
+    if (fp.down) {
+        for (int32_t s = 0; s < fixed.n && jf == 0; ++s) {
+            const int32_t j = fp.down[s];
+            if (fixed.Y[j] >= bandLo && fixed.Y[j] <= bandHi) jf = j;
+        }
+    } else {
+        for (int32_t j = 1; j <= fixed.n; ++j) {
+            const double y = fixed.Y[j];
+            if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
+        }
     }
     // (Either ring may have no vertex in the band: its edges still cross it.)
     // With grids given, the edges a vertex can meet or cross, or lie near,
@@ -376,7 +401,10 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Buckets* fixedGrid, con
     // which they can (from the X extremes of the buckets they fall in); the
     // nearest goes first, so that what it finds lets most others be passed
     // over. A vertex inside the other ring has a bound of 0 or less and is
-    // always cast, so an overlap at the start is seen.
+    // always cast, so an overlap at the start is seen. What a slide finds
+    // does not depend on the order of the casts (the least blocking, the
+    // farthest contact within the limit), so prepared rings are walked by X
+    // and left where the X extreme is passed.
     std::vector<Probe>& probes = w.probes;
     probes.clear();
     std::size_t first = 0;
@@ -389,8 +417,12 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Buckets* fixedGrid, con
         // bound: most vertices stop at this test.
         const Buckets& eb = *fixedGrid;
         const double reachX = fixed.xhi + out.Bound() - sx;
-        for (int32_t j = 1; j <= moving.n; ++j) {
-            if (moving.X[j] > reachX) continue;
+        for (int32_t s = 0; s < moving.n; ++s) {
+            const int32_t j = mp.up ? mp.up[s] : s + 1;
+            if (moving.X[j] > reachX) {
+                if (mp.up) break;
+                continue;
+            }
             const double y = moving.Y[j];
             if (j == jm || y < mLo || y > mHi) continue;
             const int32_t k = eb.Index(y + sy);
@@ -403,8 +435,12 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Buckets* fixedGrid, con
     {
         const Buckets& eb = *movingGrid;
         const double reachX = moving.xlo + sx - out.Bound();
-        for (int32_t j = 1; j <= fixed.n; ++j) {
-            if (fixed.X[j] < reachX) continue;
+        for (int32_t s = 0; s < fixed.n; ++s) {
+            const int32_t j = fp.down ? fp.down[s] : s + 1;
+            if (fixed.X[j] < reachX) {
+                if (fp.down) break;
+                continue;
+            }
             const double y = fixed.Y[j];
             if (j == jf || y < bandLo || y > bandHi) continue;
             const int32_t k = eb.Index(y - sy);
@@ -447,7 +483,7 @@ DirectSlide SlideAgainst(const NestPolygon* fixed, const NestPolygon* moving, bo
     Work& w = Scratch();
     w.a.Load(fixed, alongX);
     w.b.Load(moving, alongX);
-    return SlideRings(w, w.a, nullptr, w.b, nullptr, 0, 0, limit);
+    return SlideRings(w, w.a, Prepared(), w.b, Prepared(), 0, 0, limit);
 }
 
 double SlideToContactDirect(const NestPolygon* fixed, const NestPolygon* moving, bool alongX, double limit) {
@@ -457,7 +493,7 @@ double SlideToContactDirect(const NestPolygon* fixed, const NestPolygon* moving,
 namespace {
 
 // SlideDistanceDirect on two rings, b lying at (dx, dy) in the frame of a.
-double SlideRingsSigned(Work& w, const Ring& ra, const Buckets* ga, const Ring& rb, const Buckets* gb, double dx,
+double SlideRingsSigned(Work& w, const Ring& ra, const Prepared& ga, const Ring& rb, const Prepared& gb, double dx,
                         double dy) {
     // Ranges across the slide must overlap by 0.0001 or more.
     const double bLo = rb.lo + dy, bHi = rb.hi + dy, bX = rb.xlo + dx;
@@ -474,7 +510,7 @@ double SlideDistanceDirect(const NestPolygon* a, const NestPolygon* b, bool alon
     Work& w = Scratch();
     w.a.Load(a, alongX);
     w.b.Load(b, alongX);
-    return SlideRingsSigned(w, w.a, nullptr, w.b, nullptr, 0, 0);
+    return SlideRingsSigned(w, w.a, Prepared(), w.b, Prepared(), 0, 0);
 }
 
 double SlideDistanceArrays(const CoordArrays& a, const CoordArrays& b, int32_t corners, bool alongX) {
@@ -482,7 +518,7 @@ double SlideDistanceArrays(const CoordArrays& a, const CoordArrays& b, int32_t c
     Work& w = Scratch();
     w.a.Load(a.x.data(), a.y.data(), corners, alongX);
     w.b.Load(b.x.data(), b.y.data(), corners, alongX);
-    return SlideRingsSigned(w, w.a, nullptr, w.b, nullptr, 0, 0);
+    return SlideRingsSigned(w, w.a, Prepared(), w.b, Prepared(), 0, 0);
 }
 
 }  // namespace tsl::geo_detail
@@ -494,6 +530,8 @@ namespace tsl {
 struct SlideOutline::Frames {
     geo_detail::Ring ring[2];
     geo_detail::Buckets grid[2];
+    std::vector<int32_t> up[2], down[2];
+    geo_detail::Prepared Of(int k) const { return {&grid[k], up[k].data(), down[k].data()}; }
 };
 
 SlideOutline::SlideOutline() = default;
@@ -522,6 +560,14 @@ void SlideOutline::Assign(const CoordArrays& a, int32_t count) {
         geo_detail::Ring& r = frames_->ring[k];
         r.Load(a.x.data(), a.y.data(), count, k == 0);
         frames_->grid[k].Build(r, r.lo - pad, r.hi + pad, -HUGE_VAL, HUGE_VAL);
+        std::vector<int32_t>& up = frames_->up[k];
+        std::vector<int32_t>& down = frames_->down[k];
+        up.resize(static_cast<std::size_t>(count));
+        for (int32_t i = 0; i < count; ++i) up[i] = i + 1;
+        down = up;
+        std::sort(up.begin(), up.end(), [&r](int32_t i, int32_t j) { return r.X[i] < r.X[j] || (r.X[i] == r.X[j] && i < j); });
+        std::sort(down.begin(), down.end(),
+                  [&r](int32_t i, int32_t j) { return r.X[i] > r.X[j] || (r.X[i] == r.X[j] && i < j); });
     }
 }
 
@@ -538,8 +584,8 @@ double SlideDistanceBetween(const SlideOutline& a, double ax, double ay, const S
     // The offset of b from a turned into the frame of the motion.
     const double ox = bx - ax, oy = by - ay;
     const double dx = alongX ? ox : oy, dy = alongX ? oy : -ox;
-    return geo_detail::SlideRingsSigned(geo_detail::Scratch(), a.frames_->ring[k], &a.frames_->grid[k],
-                                        b.frames_->ring[k], &b.frames_->grid[k], dx, dy);
+    return geo_detail::SlideRingsSigned(geo_detail::Scratch(), a.frames_->ring[k], a.frames_->Of(k),
+                                        b.frames_->ring[k], b.frames_->Of(k), dx, dy);
 }
 
 }  // namespace tsl
