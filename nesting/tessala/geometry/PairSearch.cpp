@@ -307,7 +307,9 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
     MoveArrays(origin, n, -outline.x[1], -outline.y[1]);
     CoordArrays turned = origin;
     RotateArraysAbout(turned, n, -M_PI);
-    SlideOutline originOutline, turnedOutline, startA, startB;
+    SlideOutline originOutline, turnedOutline, turnedA, turnedB;
+    // Work arrays kept over the candidates (assignments reuse their room).
+    CoordArrays wa, wb, startA, startB;
     if (!rotations) {
         originOutline.Assign(origin, corners);
         turnedOutline.Assign(turned, corners);
@@ -315,7 +317,8 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
     for (int key = 1; key >= 0; --key) {
         const CoordArrays& second = key == 1 ? turned : origin;
         for (PointNode* kp = gKeyed[key]; kp; kp = kp->next) {
-            CoordArrays wa = origin, wb = second;
+            wa = origin;
+            wb = second;
             MoveArrays(wb, n, kp->x, kp->y);
             Copy ca{&wa, &originOutline, 0, 0}, cb{&wb, key == 1 ? &turnedOutline : &originOutline, kp->x, kp->y};
             if (rotations) {
@@ -338,17 +341,18 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
                 }
                 wa = bestA;
                 wb = bestB;
-                startA.Assign(wa, corners);
-                startB.Assign(wb, corners);
-                ca = {&wa, &startA, 0, 0};
-                cb = {&wb, &startB, 0, 0};
+                turnedA.Assign(wa, corners);
+                turnedB.Assign(wb, corners);
+                ca = {&wa, &turnedA, 0, 0};
+                cb = {&wb, &turnedB, 0, 0};
             }
             // The copies may overlap where they start (a candidate found in
             // another frame): such a pair is never kept. The relation test
             // is the dearest step of all, and only a pair that would be kept
             // needs it, so it is made on the start once the compacted pair
             // (or one of its turns) has turned out better than the best.
-            const CoordArrays startA = wa, startB = wb;
+            startA = wa;
+            startB = wb;
             CompactCopies(corners, ca, cb);
             NestBox u;
             const NestBox ba = ca.Box(), bb = cb.Box();
