@@ -213,10 +213,10 @@ double SlideX(const Copy& fixed, const Copy& moving) {
     return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, true);
 }
 
-void MoveCopy(Copy& c, int32_t corners, double dx, double dy) {
+void MoveCopy(Copy& c, double dx, double dy) {
     c.x += dx;
     c.y += dy;
-    for (int32_t i = 1; i <= corners; ++i) {
+    for (int32_t i = 1, corners = c.outline->Corners(); i <= corners; ++i) {
         c.arrays->x[i] += dx;
         c.arrays->y[i] += dy;
     }
@@ -233,22 +233,23 @@ bool CopiesOverlap(NestSweep* sweepX, NestPolygon* a, NestPolygon* b, const Coor
 
 // The slides of CompactPair on the prepared outlines: the upper copy's
 // arrays (and translation) are moved; the polygons are left alone.
-void CompactCopies(int32_t corners, Copy& ca, Copy& cb) {
+void CompactCopies(Copy& ca, Copy& cb) {
     Copy* lower = &ca;
     Copy* upper = &cb;
     if (!(cb.Box().minY > ca.Box().minY)) std::swap(lower, upper);
     double d = SlideY(*lower, *upper);
-    if (std::fabs(d) > 0.0001) MoveCopy(*upper, corners, 0, -d);
+    if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
     if (lower->Box().minX >= upper->Box().minX) d = SlideX(*upper, *lower);
     else d = -SlideX(*lower, *upper);
     // Without a sideways move the upper copy still rests where the first
     // drop left it, so a second drop would not move it.
     if (std::fabs(d) > 0.0001) {
-        MoveCopy(*upper, corners, d, 0);
+        MoveCopy(*upper, d, 0);
         d = SlideY(*lower, *upper);
-        if (std::fabs(d) > 0.0001) MoveCopy(*upper, corners, 0, -d);
+        if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
     }
     CoordArrays& u = *upper->arrays;
+    const int32_t corners = upper->outline->Corners();
     u.x[corners + 1] = u.x[1];
     u.y[corners + 1] = u.y[1];
 }
@@ -264,7 +265,7 @@ int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygo
     oa.Assign(ca, a->count);
     ob.Assign(cb, b->count);
     Copy first{&ca, &oa, 0, 0}, second{&cb, &ob, 0, 0};
-    CompactCopies(a->count, first, second);
+    CompactCopies(first, second);
     ArraysIntoPolygon(a, ca);
     ArraysIntoPolygon(b, cb);
     return 1;
@@ -353,7 +354,7 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
             // (or one of its turns) has turned out better than the best.
             startA = wa;
             startB = wb;
-            CompactCopies(corners, ca, cb);
+            CompactCopies(ca, cb);
             NestBox u;
             const NestBox ba = ca.Box(), bb = cb.Box();
             UnionBox(&ba, &bb, &u);
