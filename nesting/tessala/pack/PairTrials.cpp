@@ -509,6 +509,9 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
     auto scan = [&](int32_t at, bool perpOnly) {
         const double ox = a.x[at], oy = a.y[at];
         for (int32_t j = 1; j <= edges; ++j) {
+            // Flags are only ever set: once all a scan can set are, the
+            // rest of it changes nothing.
+            if (perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead) break;
             if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
             if (perpOnly && j == i + 1) continue;
             int32_t s = j, e = j + 1;
