@@ -195,60 +195,79 @@ void PairHullEdgeAngles(PartType* pt, const CoordArrays& a, int32_t count, doubl
     }
 }
 
-int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygon* b, CoordArrays& ca,
-                CoordArrays& cb, int32_t count) {
-    (void)count;
+namespace {
+
+// A copy in the pair search: its arrays, the outline they were made from
+// prepared for slides, and the translation that makes the one the other.
+struct Copy {
+    CoordArrays* arrays;
+    const SlideOutline* outline;
+    double x, y;
+    NestBox Box() const { return outline->BoxAt(x, y); }
+};
+
+double SlideY(const Copy& fixed, const Copy& moving) {
+    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, false);
+}
+double SlideX(const Copy& fixed, const Copy& moving) {
+    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, true);
+}
+
+void MoveCopy(Copy& c, double dx, double dy) {
+    c.x += dx;
+    c.y += dy;
+    for (int32_t i = 1, corners = c.outline->Corners(); i <= corners; ++i) {
+        c.arrays->x[i] += dx;
+        c.arrays->y[i] += dy;
+    }
+}
+
+// Whether the two copies overlap where their arrays put them (the
+// relation test on the sweep's polygons).
+bool CopiesOverlap(NestSweep* sweepX, NestPolygon* a, NestPolygon* b, const CoordArrays& ca, const CoordArrays& cb) {
     ArraysIntoPolygon(a, ca);
     ArraysIntoPolygon(b, cb);
     ResortSweepY(sweepX);
-    if (TestPolygonRelation(0, sweepX, a, b) == 1) return 0;
-    // The sweep of the sideways slide only for copies that are apart.
-    ResortSweepX(sweepY);
-    NestBox ba, bb;
-    GetPolygonBox(a, &ba);
-    GetPolygonBox(b, &bb);
-    NestPolygon* lower = a;
-    NestPolygon* upper = b;
-    CoordArrays* upperArrays = &cb;
-    bool swapped = false;
-    if (!(bb.minY > ba.minY)) {
-        std::swap(lower, upper);
-        upperArrays = &ca;
-        SwapSweepOperands(sweepX);
-        SwapSweepOperands(sweepY);
-        swapped = true;
-    }
-    double d = 0;
-    SlideDistanceY(sweepX, lower, upper, &d);
-    if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
-    GetPolygonBox(lower, &ba);
-    GetPolygonBox(upper, &bb);
-    if (ba.minX >= bb.minX) {
-        SwapSweepOperands(sweepY);
-        SlideDistanceX(sweepY, upper, lower, &d);
-        SwapSweepOperands(sweepY);
-    } else {
-        SlideDistanceX(sweepY, lower, upper, &d);
-        d = -d;
-    }
+    return TestPolygonRelation(0, sweepX, a, b) == 1;
+}
+
+// The slides of CompactPair on the prepared outlines: the upper copy's
+// arrays (and translation) are moved; the polygons are left alone.
+void CompactCopies(Copy& ca, Copy& cb) {
+    Copy* lower = &ca;
+    Copy* upper = &cb;
+    if (!(cb.Box().minY > ca.Box().minY)) std::swap(lower, upper);
+    double d = SlideY(*lower, *upper);
+    if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
+    if (lower->Box().minX >= upper->Box().minX) d = SlideX(*upper, *lower);
+    else d = -SlideX(*lower, *upper);
     // Without a sideways move the upper copy still rests where the first
     // drop left it, so a second drop would not move it.
     if (std::fabs(d) > 0.0001) {
-        MovePolygonX(upper, d);
-        SlideDistanceY(sweepX, lower, upper, &d);
-        if (std::fabs(d) > 0.0001) MovePolygonY(upper, -d);
+        MoveCopy(*upper, d, 0);
+        d = SlideY(*lower, *upper);
+        if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
     }
-    const PolyVertex* v = upper->head;
-    for (int32_t i = 1; i <= upper->count; ++i, v = v->next) {
-        upperArrays->x[i] = v->x;
-        upperArrays->y[i] = v->y;
-    }
-    upperArrays->x[upper->count + 1] = upperArrays->x[1];
-    upperArrays->y[upper->count + 1] = upperArrays->y[1];
-    if (swapped) {
-        SwapSweepOperands(sweepX);
-        SwapSweepOperands(sweepY);
-    }
+    CoordArrays& u = *upper->arrays;
+    const int32_t corners = upper->outline->Corners();
+    u.x[corners + 1] = u.x[1];
+    u.y[corners + 1] = u.y[1];
+}
+
+}  // namespace
+
+int CompactPair(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* a, NestPolygon* b, CoordArrays& ca,
+                CoordArrays& cb, int32_t count) {
+    (void)count;
+    if (CopiesOverlap(sweepX, a, b, ca, cb)) return 0;
+    ResortSweepX(sweepY);
+    SlideOutline oa, ob;
+    oa.Assign(ca, a->count);
+    ob.Assign(cb, b->count);
+    Copy first{&ca, &oa, 0, 0}, second{&cb, &ob, 0, 0};
+    CompactCopies(first, second);
+    ArraysIntoPolygon(a, ca);
+    ArraysIntoPolygon(b, cb);
     return 1;
 }
 
@@ -256,7 +275,9 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
                              int* found, int32_t count, int32_t mode, PartType* partType) {
     CoordArrays outline;
     const int32_t n = PolygonToArrays(a, outline);
+    const int32_t corners = n - 1;
     (void)count;
+    (void)sweepY;  // the slides no longer run on a sweep
     std::vector<double> angles(kAngleCapacity);
     int32_t nAngles = 0;
     const bool rotations = mode == 8 && partType && partType->angles && partType->angles->next;
@@ -268,54 +289,78 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
         RefineCandidateAngles(partType, angles.data(), &nAngles, kAngleCapacity);
     }
     double bestPair = -1;
-    auto keep = [&](const CoordArrays& x, const CoordArrays& y) {
-        NestBox u;
-        UnionArraysBox(x, y, n, &u);
+    auto keep = [&](const CoordArrays& x, const CoordArrays& y, const NestBox& u) {
         if (Better(u.area, bestPair)) {
             bestPair = u.area;
             gResult.first = x;
             gResult.second = y;
             gResult.count = n;
-            gResult.box = u;
+            // The box kept is the arrays' own.
+            UnionArraysBox(x, y, n, &gResult.box);
             gResult.found = 1;
-            *box = u;
+            *box = gResult.box;
         }
     };
+    // Without turns every candidate is the outline at the origin and a copy
+    // of it (turned by a half for key 1) moved by the keyed offset: the two
+    // are prepared for slides once.
+    CoordArrays origin = outline;
+    MoveArrays(origin, n, -outline.x[1], -outline.y[1]);
+    CoordArrays turned = origin;
+    RotateArraysAbout(turned, n, -M_PI);
+    SlideOutline originOutline, turnedOutline, turnedA, turnedB;
+    // Work arrays kept over the candidates (assignments reuse their room).
+    CoordArrays wa, wb, startA, startB;
+    if (!rotations) {
+        originOutline.Assign(origin, corners);
+        turnedOutline.Assign(turned, corners);
+    }
     for (int key = 1; key >= 0; --key) {
+        const CoordArrays& second = key == 1 ? turned : origin;
         for (PointNode* kp = gKeyed[key]; kp; kp = kp->next) {
-            double bestRot = -1;
-            CoordArrays bestA, bestB;
-            auto reset = [&](CoordArrays& x, CoordArrays& y) {
-                x = outline;
-                y = outline;
-                const double ox = outline.x[1], oy = outline.y[1];
-                MoveArrays(x, n, -ox, -oy);
-                MoveArrays(y, n, -ox, -oy);
-                if (key == 1) RotateArraysAbout(y, n, -M_PI);
-                MoveArrays(y, n, kp->x, kp->y);
-            };
-            auto evaluate = [&](const CoordArrays& x, const CoordArrays& y) {
-                NestBox u;
-                UnionArraysBox(x, y, n, &u);
-                if (Better(u.area, bestRot)) {
-                    bestRot = u.area;
-                    bestA = x;
-                    bestB = y;
+            wa = origin;
+            wb = second;
+            MoveArrays(wb, n, kp->x, kp->y);
+            Copy ca{&wa, &originOutline, 0, 0}, cb{&wb, key == 1 ? &turnedOutline : &originOutline, kp->x, kp->y};
+            if (rotations) {
+                // The candidate turned to the angle whose box is smallest.
+                double bestRot = -1;
+                CoordArrays bestA = wa, bestB = wb;
+                for (int32_t r = 0; r < nAngles; ++r) {
+                    CoordArrays ra = wa, rb = wb;
+                    if (r > 0) {
+                        RotateArraysAbout(ra, n, -angles[r]);
+                        RotateArraysAbout(rb, n, -angles[r]);
+                    }
+                    NestBox u;
+                    UnionArraysBox(ra, rb, n, &u);
+                    if (Better(u.area, bestRot)) {
+                        bestRot = u.area;
+                        bestA = ra;
+                        bestB = rb;
+                    }
                 }
-            };
-            CoordArrays wa, wb;
-            reset(wa, wb);
-            evaluate(wa, wb);
-            for (int32_t r = 1; rotations && r < nAngles; ++r) {
-                reset(wa, wb);
-                RotateArraysAbout(wa, n, -angles[r]);
-                RotateArraysAbout(wb, n, -angles[r]);
-                evaluate(wa, wb);
+                wa = bestA;
+                wb = bestB;
+                turnedA.Assign(wa, corners);
+                turnedB.Assign(wb, corners);
+                ca = {&wa, &turnedA, 0, 0};
+                cb = {&wb, &turnedB, 0, 0};
             }
-            wa = bestA;
-            wb = bestB;
-            if (!CompactPair(sweepY, sweepX, a, b, wa, wb, n)) continue;
-            keep(wa, wb);
+            // The copies may overlap where they start (a candidate found in
+            // another frame): such a pair is never kept. The relation test
+            // is the dearest step of all, and only a pair that would be kept
+            // needs it, so it is made on the start once the compacted pair
+            // (or one of its turns) has turned out better than the best.
+            startA = wa;
+            startB = wb;
+            CompactCopies(ca, cb);
+            NestBox u;
+            const NestBox ba = ca.Box(), bb = cb.Box();
+            UnionBox(&ba, &bb, &u);
+            std::vector<double> pairAngles;
+            std::vector<NestBox> turnedBoxes;
+            bool wins = Better(u.area, bestPair);
             if (rotations) {
                 CoordArrays both(2 * n + 2);
                 for (int32_t i = 1; i <= n; ++i) {
@@ -326,15 +371,30 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
                 }
                 int32_t bc = 2 * n;
                 ConvexHullArrays(both, &bc);
-                std::vector<double> pairAngles(kAngleCapacity);
+                pairAngles.resize(kAngleCapacity);
                 int32_t np = 0;
                 PairHullEdgeAngles(partType, both, bc, pairAngles.data(), &np, kAngleCapacity);
-                for (int32_t k = 0; k < np; ++k) {
+                pairAngles.resize(np);
+                // The turned pairs' boxes; with the kept best falling as they
+                // are kept in turn, one that is better than the best so far
+                // is the first of them that would be kept.
+                for (double angle : pairAngles) {
                     CoordArrays ra = wa, rb = wb;
-                    RotateArraysAbout(ra, n, -pairAngles[k]);
-                    RotateArraysAbout(rb, n, -pairAngles[k]);
-                    keep(ra, rb);
+                    RotateArraysAbout(ra, n, -angle);
+                    RotateArraysAbout(rb, n, -angle);
+                    NestBox ur;
+                    UnionArraysBox(ra, rb, n, &ur);
+                    turnedBoxes.push_back(ur);
+                    wins = wins || Better(ur.area, bestPair);
                 }
+            }
+            if (!wins || CopiesOverlap(sweepX, a, b, startA, startB)) continue;
+            keep(wa, wb, u);
+            for (std::size_t k = 0; k < pairAngles.size(); ++k) {
+                CoordArrays ra = wa, rb = wb;
+                RotateArraysAbout(ra, n, -pairAngles[k]);
+                RotateArraysAbout(rb, n, -pairAngles[k]);
+                keep(ra, rb, turnedBoxes[k]);
             }
         }
     }

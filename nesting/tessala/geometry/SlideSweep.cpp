@@ -430,6 +430,12 @@ void SlideToContactX(NestSweep*, NestPolygon* a, NestPolygon* b, double limit, d
 void SlideToContactY(NestSweep*, NestPolygon* a, NestPolygon* b, double limit, double* d) {
     *d = geo_detail::SlideToContactDirect(a, b, false, limit);
 }
+double SlideDistanceArraysX(const CoordArrays& a, const CoordArrays& b, int32_t corners) {
+    return geo_detail::SlideDistanceArrays(a, b, corners, true);
+}
+double SlideDistanceArraysY(const CoordArrays& a, const CoordArrays& b, int32_t corners) {
+    return geo_detail::SlideDistanceArrays(a, b, corners, false);
+}
 void SlideDistanceX(NestSweep*, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(1, a, b, d); }
 void SlideDistanceY(NestSweep*, NestPolygon* a, NestPolygon* b, double* d) { SlideDistance(2, a, b, d); }
 void SlideDistanceBySweepX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d) {

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "nesting/tessala/engine/Records.h"
 #include "nesting/tessala/geometry/Sweep.h"
+#include "nesting/tessala/geometry/Utilities.h"
 
 namespace tsl {
 
@@ -48,6 +50,40 @@ int ClearanceShiftBySweepX(NestPolygon* a, NestPolygon* b, double* d);
 int ClearanceShiftBySweepY(NestPolygon* a, NestPolygon* b, double* d);
 void SlideDistanceBySweepX(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
 void SlideDistanceBySweepY(NestSweep* sweep, NestPolygon* a, NestPolygon* b, double* d);
+// SlideDistanceX/Y of two outlines given as coordinate arrays of `corners`
+// corners each (elements 1..corners); no polygon is needed.
+double SlideDistanceArraysX(const CoordArrays& a, const CoordArrays& b, int32_t corners);
+double SlideDistanceArraysY(const CoordArrays& a, const CoordArrays& b, int32_t corners);
+
+// An outline prepared once for many slides against outlines of the same
+// kind while only their translations change (the pair searches slide two
+// copies of one outline again and again): its corners turned into the
+// frame of each motion and a grid of its edges are kept.
+class SlideOutline {
+public:
+    SlideOutline();
+    ~SlideOutline();
+    SlideOutline(SlideOutline&&) noexcept;
+    SlideOutline& operator=(SlideOutline&&) noexcept;
+    // Elements 1..count of the arrays (the corners, either orientation).
+    void Assign(const CoordArrays& a, int32_t count);
+    int32_t Corners() const { return corners_; }
+    // The box of the corners moved by (dx, dy).
+    NestBox BoxAt(double dx, double dy) const;
+
+private:
+    struct Frames;
+    friend double SlideDistanceBetween(const SlideOutline&, double, double, const SlideOutline&, double, double,
+                                       bool);
+    std::unique_ptr<Frames> frames_;
+    NestBox box_;
+    int32_t corners_ = 0;
+};
+// SlideDistanceX (alongX) or SlideDistanceY of a moved by (ax, ay) and b
+// moved by (bx, by).
+double SlideDistanceBetween(const SlideOutline& a, double ax, double ay, const SlideOutline& b, double bx, double by,
+                            bool alongX);
+
 // ResetSweep with the candidates cut at the limit (the first above it
 // becomes the limit).
 ValueNode* ClipShiftCandidates(NestSweep* sweep, double limit);

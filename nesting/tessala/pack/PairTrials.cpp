@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 #include "nesting/tessala/nest/Shapes.h"
 
 namespace tsl {
@@ -23,20 +24,17 @@ void Resort(NestSweep* xSweep, NestSweep* ySweep) {
     ResortSweepY(ySweep);
 }
 
-// How far `moving` can go toward -y (-x) before it touches `fixed`: the
-// arrays are written into the sweep's two polygons first.
+// How far `moving` can go toward -y (-x) before it touches `fixed`, on the
+// arrays themselves: the polygons and sweeps are left as they are (the
+// interlock reads its outline from `first` before its first drop, and the
+// pair search writes and re-sorts both before it uses them).
 double DropOnto(NestSweep* xSweep, NestSweep* ySweep, NestPolygon* first, NestPolygon* second,
                 const CoordArrays& fixed, const CoordArrays& moving, bool alongY) {
-    ArraysIntoPolygon(first, fixed);
-    ArraysIntoPolygon(second, moving);
-    // Only the sweep of this slide is put in order: every user of the
-    // other one re-sorts it before it slides.
-    if (alongY) ResortSweepY(ySweep);
-    else ResortSweepX(xSweep);
-    double d = 0;
-    if (alongY) SlideDistanceY(ySweep, first, second, &d);
-    else SlideDistanceX(xSweep, first, second, &d);
-    return d;
+    (void)xSweep;
+    (void)ySweep;
+    (void)second;
+    const int32_t corners = first->count;
+    return alongY ? SlideDistanceArraysY(fixed, moving, corners) : SlideDistanceArraysX(fixed, moving, corners);
 }
 
 void Move(CoordArrays& a, int32_t n, double dx, double dy) {
@@ -82,20 +80,48 @@ struct LineExtents {
         const double span = alongX ? box.height : box.width;
         if (!(span > 0)) return;
         const double step = span / kLines;
+        // The first and last line an edge reaches are the least ceiling and
+        // the greatest floor of its ends' line positions (both rounding
+        // steps keep the order), so each corner's are worked out once.
+        struct Pos {
+            int32_t up, down;
+        };
+        auto at = [&](double u) {
+            const double g = (u - origin) / step - 0.5;
+            return Pos{static_cast<int32_t>(std::ceil(g)), static_cast<int32_t>(std::floor(g))};
+        };
+        Pos p1 = n > 1 ? at(alongX ? a.y[1] : a.x[1]) : Pos{0, 0};
         for (int32_t i = 1; i < n; ++i) {
             const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
             const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
+            const Pos p2 = at(u2), p = p1;
+            p1 = p2;
             if (u1 == u2) continue;
-            const double umin = std::fmin(u1, u2), umax = std::fmax(u1, u2);
-            const int32_t k0 = std::max<int32_t>(0, static_cast<int32_t>(std::ceil((umin - origin) / step - 0.5)));
-            const int32_t k1 =
-                std::min<int32_t>(kLines - 1, static_cast<int32_t>(std::floor((umax - origin) / step - 0.5)));
+            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
+            const int32_t k0 = std::max<int32_t>(0, std::min(p.up, p2.up));
+            const int32_t k1 = std::min<int32_t>(kLines - 1, std::max(p.down, p2.down));
             for (int32_t k = k0; k <= k1; ++k) {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
                 const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
-                lo[k] = std::fmin(lo[k], v);
-                hi[k] = std::fmax(hi[k], v);
+                lo[k] = geo_detail::Min(lo[k], v);
+                hi[k] = geo_detail::Max(hi[k], v);
+            }
+        }
+    }
+    // The extents of the outline turned by a half about the centre of the
+    // box (`sum`: the sum of the box's low and high side across the lines):
+    // line k meets it where line kLines - 1 - k meets the outline, lowest
+    // and topmost exchanged.
+    LineExtents(const LineExtents& a, double sum) {
+        for (int32_t k = 0; k < kLines; ++k) {
+            const int32_t m = kLines - 1 - k;
+            if (a.Crossed(m)) {
+                lo[k] = sum - a.hi[m];
+                hi[k] = sum - a.lo[m];
+            } else {
+                lo[k] = 1e300;
+                hi[k] = -1e300;
             }
         }
     }
@@ -109,7 +135,7 @@ struct LineExtents {
 double PitchBound(const LineExtents& lower, const LineExtents& upper) {
     double best = 0;
     for (int32_t k = 0; k < LineExtents::kLines; ++k)
-        if (lower.Crossed(k) && upper.Crossed(k)) best = std::fmax(best, lower.hi[k] - upper.lo[k]);
+        if (lower.Crossed(k) && upper.Crossed(k)) best = geo_detail::Max(best, lower.hi[k] - upper.lo[k]);
     return best;
 }
 
@@ -331,7 +357,9 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
             RotateArrays(T, m, M_PI);
             const NestBox tb = Box(T, m);
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
-            const LineExtents ty(T, m, box, false), tx(T, m, box, true);
+            // T is A turned about the centre of the box (to rounding): its
+            // extents are A's mirrored.
+            const LineExtents ty(ay, box.minY + box.maxY), tx(ax, box.minX + box.maxX);
             double hx = 0, hy = 0, hArea = kNone, hW = 0, hH = 0;
             // The four stacks of the half-turned copy in the order of the
             // choice: below (lifted onto A), above (dropped onto A), right
@@ -481,6 +509,9 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
     auto scan = [&](int32_t at, bool perpOnly) {
         const double ox = a.x[at], oy = a.y[at];
         for (int32_t j = 1; j <= edges; ++j) {
+            // Flags are only ever set: once all a scan can set are, the
+            // rest of it changes nothing.
+            if (perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead) break;
             if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
             if (perpOnly && j == i + 1) continue;
             int32_t s = j, e = j + 1;

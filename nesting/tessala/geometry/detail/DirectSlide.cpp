@@ -4,7 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 
 namespace tsl::geo_detail {
 namespace {
@@ -24,24 +30,38 @@ struct Ring {
     int32_t n = 0;
     double lo = 0, hi = 0;    // Y extent
     double xlo = 0, xhi = 0;  // X extent
-    void Load(const NestPolygon* p, bool alongX) {
-        n = p->count;
+    // Corners by an accessor: at(i, &x, &y) for i = 1..count.
+    template <class At>
+    void LoadFrom(int32_t count, bool alongX, At at) {
+        n = count;
         X.resize(static_cast<std::size_t>(n) + 2);
         Y.resize(static_cast<std::size_t>(n) + 2);
         double area2 = 0;
-        const PolyVertex* v = p->head;
-        lo = hi = alongX ? v->y : -v->x;
-        xlo = xhi = alongX ? v->x : v->y;
-        for (int32_t i = 1; i <= n; ++i, v = v->next) {
-            const double x = alongX ? v->x : v->y, y = alongX ? v->y : -v->x;
+        double px = 0, py = 0, fx = 0, fy = 0;
+        for (int32_t i = 1; i <= n; ++i) {
+            double vx, vy;
+            at(i, &vx, &vy);
+            if (i == 1) {
+                fx = vx;
+                fy = vy;
+            } else {
+                area2 += px * vy - vx * py;
+            }
+            px = vx;
+            py = vy;
+            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
             X[i] = x;
             Y[i] = y;
-            area2 += v->x * v->next->y - v->next->x * v->y;
+            if (i == 1) {
+                lo = hi = y;
+                xlo = xhi = x;
+            }
             lo = y < lo ? y : lo;
             hi = y > hi ? y : hi;
             xlo = x < xlo ? x : xlo;
             xhi = x > xhi ? x : xhi;
         }
+        area2 += px * fy - fx * py;
         if (area2 < 0) {
             std::reverse(X.begin() + 1, X.begin() + 1 + n);
             std::reverse(Y.begin() + 1, Y.begin() + 1 + n);
@@ -50,6 +70,20 @@ struct Ring {
         Y[0] = Y[n];
         X[n + 1] = X[1];
         Y[n + 1] = Y[1];
+    }
+    void Load(const NestPolygon* p, bool alongX) {
+        const PolyVertex* v = p->head;
+        LoadFrom(p->count, alongX, [&v](int32_t, double* x, double* y) {
+            *x = v->x;
+            *y = v->y;
+            v = v->next;
+        });
+    }
+    void Load(const double* xs, const double* ys, int32_t count, bool alongX) {
+        LoadFrom(count, alongX, [xs, ys](int32_t i, double* x, double* y) {
+            *x = xs[i];
+            *y = ys[i];
+        });
     }
 };
 
@@ -244,16 +278,16 @@ private:
     double limit_;
 };
 
-// Vertex j of `vs` against the edges of `es` listed in [first, last) (all
-// edges when `list` is null). sign +1: the vertex belongs to the moving
+// Vertex j of `vs`, moved by (ox, oy) into the frame of `es`, against the
+// edges of `es` listed in [first, last) (all edges when `list` is null). sign +1: the vertex belongs to the moving
 // ring (it goes toward -X and meets edges ahead of it); -1: it belongs to
 // the fixed ring and the edges come toward it. The crossings that tell
 // whether the vertex lies inside the other ring are counted on the side
 // where the edges kept by Buckets::Build lie (+X of a moving vertex, -X of
 // a fixed one).
-void CastVertex(const Ring& vs, int32_t j, const Ring& es, const int32_t* list, int32_t first, int32_t last,
-                double sign, Collector& out) {
-    const double y = vs.Y[j], x = vs.X[j];
+void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es, const int32_t* list, int32_t first,
+                int32_t last, double sign, Collector& out) {
+    const double y = vs.Y[j] + oy, x = vs.X[j] + ox;
     int32_t crossings = 0;
     for (int32_t s = first; s < last; ++s) {
         const int32_t i = list ? list[s] : s;
@@ -283,65 +317,146 @@ void CastVertex(const Ring& vs, int32_t j, const Ring& es, const int32_t* list, 
     }
 }
 
-// The slide of the ring `moving` toward -X against `fixed`.
-DirectSlide SlideRings(Work& w, const Ring& fixed, const Ring& moving, double limit) {
+// What a ring prepared for many slides keeps beside it: a grid of all its
+// edges and its vertices by X, ascending and descending (ties by index).
+struct Prepared {
+    const Buckets* grid = nullptr;
+    const int32_t* up = nullptr;
+    const int32_t* down = nullptr;
+};
+
+// The slide of the ring `moving`, lying at (sx, sy) in the frame of
+// `fixed`, toward -X against `fixed`. Each grid is in its own ring's frame:
+// given (prepared), it holds all of that ring's edges; else one is built
+// for this slide alone with only the edges that can still matter.
+DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Ring& moving, const Prepared& mp,
+                       double sx, double sy, double limit) {
+    const Buckets* fixedGrid = fp.grid;
+    const Buckets* movingGrid = mp.grid;
     Collector out(limit);
     if (fixed.n < 3 || moving.n < 3) return out.Result();
     const double pad = kNear + kMeet;
-    const double bandLo = std::max(fixed.lo, moving.lo) - pad, bandHi = std::min(fixed.hi, moving.hi) + pad;
+    const double bandLo = std::max(fixed.lo, moving.lo + sy) - pad, bandHi = std::min(fixed.hi, moving.hi + sy) + pad;
     if (!(bandLo <= bandHi)) return out.Result();
     // First the moving ring's vertex farthest toward -X and the fixed
     // ring's farthest toward +X (within the band), each against every edge
     // of the other: what they meet bounds the distances still to look for,
     // and the edges that lie beyond that bound are left out of the buckets.
     int32_t jm = 0, jf = 0;
-    for (int32_t j = 1; j <= moving.n; ++j) {
-        const double y = moving.Y[j];
-        if (y >= bandLo && y <= bandHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
+    const double mLo = bandLo - sy, mHi = bandHi - sy;  // the band in the moving ring's frame
+    // (Of equal X the first vertex: in the prepared orders too.)
+    if (mp.up) {
+        for (int32_t s = 0; s < moving.n && jm == 0; ++s) {
+            const int32_t j = mp.up[s];
+            if (moving.Y[j] >= mLo && moving.Y[j] <= mHi) jm = j;
+        }
+    } else {
+        for (int32_t j = 1; j <= moving.n; ++j) {
+            const double y = moving.Y[j];
+            if (y >= mLo && y <= mHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
+        }
     }
-    for (int32_t j = 1; j <= fixed.n; ++j) {
-        const double y = fixed.Y[j];
-        if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
+    if (fp.down) {
+        for (int32_t s = 0; s < fixed.n && jf == 0; ++s) {
+            const int32_t j = fp.down[s];
+            if (fixed.Y[j] >= bandLo && fixed.Y[j] <= bandHi) jf = j;
+        }
+    } else {
+        for (int32_t j = 1; j <= fixed.n; ++j) {
+            const double y = fixed.Y[j];
+            if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
+        }
     }
     // (Either ring may have no vertex in the band: its edges still cross it.)
-    if (jm != 0) CastVertex(moving, jm, fixed, nullptr, 1, fixed.n + 1, 1, out);
-    if (jf != 0) CastVertex(fixed, jf, moving, nullptr, 1, moving.n + 1, -1, out);
+    // With grids given, the edges a vertex can meet or cross, or lie near,
+    // are all in its bucket.
+    if (jm != 0) {
+        if (fixedGrid) {
+            const int32_t k = fixedGrid->Index(moving.Y[jm] + sy);
+            CastVertex(moving, jm, sx, sy, fixed, fixedGrid->items.data(), fixedGrid->start[k],
+                       fixedGrid->start[k + 1], 1, out);
+        } else {
+            CastVertex(moving, jm, sx, sy, fixed, nullptr, 1, fixed.n + 1, 1, out);
+        }
+    }
+    if (jf != 0) {
+        if (movingGrid) {
+            const int32_t k = movingGrid->Index(fixed.Y[jf] - sy);
+            CastVertex(fixed, jf, -sx, -sy, moving, movingGrid->items.data(), movingGrid->start[k],
+                       movingGrid->start[k + 1], -1, out);
+        } else {
+            CastVertex(fixed, jf, -sx, -sy, moving, nullptr, 1, moving.n + 1, -1, out);
+        }
+    }
     const double reach = out.Bound() + kNear + kMeet;
-    w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] - reach : HUGE_VAL, HUGE_VAL);
-    w.movingEdges.Build(moving, bandLo, bandHi, -HUGE_VAL, jf != 0 ? fixed.X[jf] + reach : -HUGE_VAL);
+    if (!fixedGrid) {
+        w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] + sx - reach : HUGE_VAL, HUGE_VAL);
+        fixedGrid = &w.fixedEdges;
+    }
+    if (!movingGrid) {
+        w.movingEdges.Build(moving, mLo, mHi, -HUGE_VAL, jf != 0 ? fixed.X[jf] - sx + reach : -HUGE_VAL);
+        movingGrid = &w.movingEdges;
+    }
     // The other vertices that can meet anything, with the least distance at
     // which they can (from the X extremes of the buckets they fall in); the
     // nearest goes first, so that what it finds lets most others be passed
     // over. A vertex inside the other ring has a bound of 0 or less and is
-    // always cast, so an overlap at the start is seen.
+    // always cast, so an overlap at the start is seen. What a slide finds
+    // does not depend on the order of the casts (the least blocking, the
+    // farthest contact within the limit), so prepared rings are walked by X
+    // and left where the X extreme is passed.
     std::vector<Probe>& probes = w.probes;
     probes.clear();
     std::size_t first = 0;
-    auto add = [&](const Ring& r, const Buckets& eb, bool isMoving, int32_t done) {
+    auto addProbe = [&](double bound, int32_t j, int32_t k, bool isMoving) {
+        if (!probes.empty() && bound < probes[first].bound) first = probes.size();
+        probes.push_back({bound, j, k, isMoving});
+    };
+    {
         // Beyond the X extreme of the other ring nothing is met within the
         // bound: most vertices stop at this test.
-        const double reachX = isMoving ? fixed.xhi + out.Bound() : moving.xlo - out.Bound();
-        for (int32_t j = 1; j <= r.n; ++j) {
-            const double y = r.Y[j];
-            if (isMoving ? r.X[j] > reachX : r.X[j] < reachX) continue;
-            if (j == done || y < bandLo || y > bandHi) continue;
-            const int32_t k = eb.Index(y);
+        const Buckets& eb = *fixedGrid;
+        const double reachX = fixed.xhi + out.Bound() - sx;
+        for (int32_t s = 0; s < moving.n; ++s) {
+            const int32_t j = mp.up ? mp.up[s] : s + 1;
+            if (moving.X[j] > reachX) {
+                if (mp.up) break;
+                continue;
+            }
+            const double y = moving.Y[j];
+            if (j == jm || y < mLo || y > mHi) continue;
+            const int32_t k = eb.Index(y + sy);
             if (eb.Empty(k)) continue;
-            const double bound = isMoving ? r.X[j] - eb.maxX[k] : eb.minX[k] - r.X[j];
+            const double bound = moving.X[j] + sx - eb.maxX[k];
             if (bound > out.Bound()) continue;
-            if (!probes.empty() && bound < probes[first].bound) first = probes.size();
-            probes.push_back({bound, j, k, isMoving});
+            addProbe(bound, j, k, true);
         }
-    };
-    add(moving, w.fixedEdges, true, jm);
-    add(fixed, w.movingEdges, false, jf);
+    }
+    {
+        const Buckets& eb = *movingGrid;
+        const double reachX = moving.xlo + sx - out.Bound();
+        for (int32_t s = 0; s < fixed.n; ++s) {
+            const int32_t j = fp.down ? fp.down[s] : s + 1;
+            if (fixed.X[j] < reachX) {
+                if (fp.down) break;
+                continue;
+            }
+            const double y = fixed.Y[j];
+            if (j == jf || y < bandLo || y > bandHi) continue;
+            const int32_t k = eb.Index(y - sy);
+            if (eb.Empty(k)) continue;
+            const double bound = eb.minX[k] + sx - fixed.X[j];
+            if (bound > out.Bound()) continue;
+            addProbe(bound, j, k, false);
+        }
+    }
     auto cast = [&](const Probe& p) {
-        const Buckets& eb = p.moving ? w.fixedEdges : w.movingEdges;
+        const Buckets& eb = p.moving ? *fixedGrid : *movingGrid;
         const int32_t* list = eb.items.data();
         if (p.moving)
-            CastVertex(moving, p.vertex, fixed, list, eb.start[p.bucket], eb.start[p.bucket + 1], 1, out);
+            CastVertex(moving, p.vertex, sx, sy, fixed, list, eb.start[p.bucket], eb.start[p.bucket + 1], 1, out);
         else
-            CastVertex(fixed, p.vertex, moving, list, eb.start[p.bucket], eb.start[p.bucket + 1], -1, out);
+            CastVertex(fixed, p.vertex, -sx, -sy, moving, list, eb.start[p.bucket], eb.start[p.bucket + 1], -1, out);
     };
     if (!probes.empty()) cast(probes[first]);
     for (std::size_t i = 0; i < probes.size(); ++i)
@@ -368,24 +483,109 @@ DirectSlide SlideAgainst(const NestPolygon* fixed, const NestPolygon* moving, bo
     Work& w = Scratch();
     w.a.Load(fixed, alongX);
     w.b.Load(moving, alongX);
-    return SlideRings(w, w.a, w.b, limit);
+    return SlideRings(w, w.a, Prepared(), w.b, Prepared(), 0, 0, limit);
 }
 
 double SlideToContactDirect(const NestPolygon* fixed, const NestPolygon* moving, bool alongX, double limit) {
     return ContactDistance(SlideAgainst(fixed, moving, alongX, limit), limit);
 }
 
+namespace {
+
+// SlideDistanceDirect on two rings, b lying at (dx, dy) in the frame of a.
+double SlideRingsSigned(Work& w, const Ring& ra, const Prepared& ga, const Ring& rb, const Prepared& gb, double dx,
+                        double dy) {
+    // Ranges across the slide must overlap by 0.0001 or more.
+    const double bLo = rb.lo + dy, bHi = rb.hi + dy, bX = rb.xlo + dx;
+    if (!(ra.hi - bLo >= 0.0001 && bHi - ra.lo >= 0.0001)) return bX - ra.xlo;
+    const double limit = std::fabs(bX - ra.xlo);
+    if (bX > ra.xlo) return ContactDistance(SlideRings(w, ra, ga, rb, gb, dx, dy, limit), limit);
+    return -ContactDistance(SlideRings(w, rb, gb, ra, ga, -dx, -dy, limit), limit);
+}
+
+}  // namespace
+
 double SlideDistanceDirect(const NestPolygon* a, const NestPolygon* b, bool alongX) {
     if (!Usable(a) || !Usable(b)) return 0;
     Work& w = Scratch();
     w.a.Load(a, alongX);
     w.b.Load(b, alongX);
-    const Ring &ra = w.a, &rb = w.b;
-    // Ranges across the slide must overlap by 0.0001 or more.
-    if (!(ra.hi - rb.lo >= 0.0001 && rb.hi - ra.lo >= 0.0001)) return rb.xlo - ra.xlo;
-    const double limit = std::fabs(rb.xlo - ra.xlo);
-    if (rb.xlo > ra.xlo) return ContactDistance(SlideRings(w, ra, rb, limit), limit);
-    return -ContactDistance(SlideRings(w, rb, ra, limit), limit);
+    return SlideRingsSigned(w, w.a, Prepared(), w.b, Prepared(), 0, 0);
+}
+
+double SlideDistanceArrays(const CoordArrays& a, const CoordArrays& b, int32_t corners, bool alongX) {
+    if (corners < 3) return 0;
+    Work& w = Scratch();
+    w.a.Load(a.x.data(), a.y.data(), corners, alongX);
+    w.b.Load(b.x.data(), b.y.data(), corners, alongX);
+    return SlideRingsSigned(w, w.a, Prepared(), w.b, Prepared(), 0, 0);
 }
 
 }  // namespace tsl::geo_detail
+
+namespace tsl {
+
+// Both frames of the outline (0: motion along x, 1: along y) with grids of
+// all their edges.
+struct SlideOutline::Frames {
+    geo_detail::Ring ring[2];
+    geo_detail::Buckets grid[2];
+    std::vector<int32_t> up[2], down[2];
+    geo_detail::Prepared Of(int k) const { return {&grid[k], up[k].data(), down[k].data()}; }
+};
+
+SlideOutline::SlideOutline() = default;
+SlideOutline::~SlideOutline() = default;
+SlideOutline::SlideOutline(SlideOutline&&) noexcept = default;
+SlideOutline& SlideOutline::operator=(SlideOutline&&) noexcept = default;
+
+void SlideOutline::Assign(const CoordArrays& a, int32_t count) {
+    corners_ = count;
+    if (count < 1) {
+        box_ = NestBox();
+        return;
+    }
+    if (!frames_) frames_ = std::make_unique<Frames>();
+    double x0 = a.x[1], x1 = a.x[1], y0 = a.y[1], y1 = a.y[1];
+    for (int32_t i = 2; i <= count; ++i) {
+        x0 = geo_detail::Min(x0, a.x[i]);
+        x1 = geo_detail::Max(x1, a.x[i]);
+        y0 = geo_detail::Min(y0, a.y[i]);
+        y1 = geo_detail::Max(y1, a.y[i]);
+    }
+    SetBox(x0, y0, x1, y1, &box_);
+    if (count < 3) return;
+    constexpr double pad = geo_detail::kNear + geo_detail::kMeet;
+    for (int k = 0; k < 2; ++k) {
+        geo_detail::Ring& r = frames_->ring[k];
+        r.Load(a.x.data(), a.y.data(), count, k == 0);
+        frames_->grid[k].Build(r, r.lo - pad, r.hi + pad, -HUGE_VAL, HUGE_VAL);
+        std::vector<int32_t>& up = frames_->up[k];
+        std::vector<int32_t>& down = frames_->down[k];
+        up.resize(static_cast<std::size_t>(count));
+        for (int32_t i = 0; i < count; ++i) up[i] = i + 1;
+        down = up;
+        std::sort(up.begin(), up.end(), [&r](int32_t i, int32_t j) { return r.X[i] < r.X[j] || (r.X[i] == r.X[j] && i < j); });
+        std::sort(down.begin(), down.end(),
+                  [&r](int32_t i, int32_t j) { return r.X[i] > r.X[j] || (r.X[i] == r.X[j] && i < j); });
+    }
+}
+
+NestBox SlideOutline::BoxAt(double dx, double dy) const {
+    NestBox b;
+    SetBox(box_.minX + dx, box_.minY + dy, box_.maxX + dx, box_.maxY + dy, &b);
+    return b;
+}
+
+double SlideDistanceBetween(const SlideOutline& a, double ax, double ay, const SlideOutline& b, double bx, double by,
+                            bool alongX) {
+    if (a.corners_ < 3 || b.corners_ < 3) return 0;
+    const int k = alongX ? 0 : 1;
+    // The offset of b from a turned into the frame of the motion.
+    const double ox = bx - ax, oy = by - ay;
+    const double dx = alongX ? ox : oy, dy = alongX ? oy : -ox;
+    return geo_detail::SlideRingsSigned(geo_detail::Scratch(), a.frames_->ring[k], a.frames_->Of(k),
+                                        b.frames_->ring[k], b.frames_->Of(k), dx, dy);
+}
+
+}  // namespace tsl

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "nesting/tessala/engine/Records.h"
+#include "nesting/tessala/geometry/Utilities.h"
 
 namespace tsl::geo_detail {
 
@@ -46,5 +47,8 @@ double SlideToContactDirect(const NestPolygon* fixed, const NestPolygon* moving,
 // sides are level; the signed offset of b (b moving toward -x is positive).
 // When the ranges do not overlap, the offset of b's low side from a's.
 double SlideDistanceDirect(const NestPolygon* a, const NestPolygon* b, bool alongX);
+// The same for two outlines of `corners` corners given as coordinate arrays
+// (elements 1..corners).
+double SlideDistanceArrays(const CoordArrays& a, const CoordArrays& b, int32_t corners, bool alongX);
 
 }  // namespace tsl::geo_detail

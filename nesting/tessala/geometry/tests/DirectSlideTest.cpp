@@ -175,6 +175,58 @@ TEST_F(DirectSlideTest, SlidesEndAtTheFirstBlockingContactAndNeverInAnOverlap) {
     EXPECT_LT(differ, 5);
 }
 
+CoordArrays ArraysOf(const Pts& p) {
+    CoordArrays a(static_cast<int32_t>(p.size()) + 2);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        a.x[i + 1] = p[i].x;
+        a.y[i + 1] = p[i].y;
+    }
+    return a;
+}
+
+// The slides of prepared outlines at translations and of coordinate arrays
+// give what the slide of the polygons placed there gives, for either copy
+// sliding, along both axes, far from the origin and with either
+// orientation of the rings.
+TEST_F(DirectSlideTest, PreparedOutlinesAndArraysSlideAsThePlacedPolygons) {
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> far(-2000, 2000);
+    int slid = 0;
+    for (int round = 0; round < 60; ++round) {
+        const Family f = static_cast<Family>(round % kFamilies);
+        Pts a, b;
+        MakePair(rng, f, &a, &b);
+        if (round % 3 == 1) b = Reversed(b);
+        // Prepared where they stand less a translation each, placed back.
+        const double ax = far(rng), ay = far(rng), bx = far(rng), by = far(rng);
+        SlideOutline oa, ob;
+        oa.Assign(ArraysOf(Moved(a, -ax, -ay)), static_cast<int32_t>(a.size()));
+        ob.Assign(ArraysOf(Moved(b, -bx, -by)), static_cast<int32_t>(b.size()));
+        NestPolygon* pa = MakePolygon(a);
+        NestPolygon* pb = MakePolygon(b);
+        const std::string where = "round " + std::to_string(round) + " family " + std::to_string(f);
+        for (int axis = 0; axis < 2; ++axis) {
+            const bool alongX = axis == 0;
+            const double want = Direct(pa, pb, alongX), back = Direct(pb, pa, alongX);
+            EXPECT_NEAR(SlideDistanceBetween(oa, ax, ay, ob, bx, by, alongX), want, 1e-7) << where << " " << axis;
+            EXPECT_NEAR(SlideDistanceBetween(ob, bx, by, oa, ax, ay, alongX), back, 1e-7) << where << " " << axis;
+            if (a.size() == b.size()) {
+                const double arrays = alongX ? SlideDistanceArraysX(ArraysOf(a), ArraysOf(b), a.size())
+                                             : SlideDistanceArraysY(ArraysOf(a), ArraysOf(b), a.size());
+                EXPECT_EQ(arrays, want) << where << " " << axis;
+            }
+            slid += std::fabs(want) > 1e-6 ? 1 : 0;
+        }
+        const NestBox box = ob.BoxAt(bx, by);
+        const Extent e = ExtentOf(b);
+        EXPECT_NEAR(box.minX, e.x0, 1e-9);
+        EXPECT_NEAR(box.maxY, e.y1, 1e-9);
+        FreePolygonList(pa);
+        FreePolygonList(pb);
+    }
+    EXPECT_GT(slid, 80);
+}
+
 // The contract on fixtures: SlideToContactX with its limit, the signed
 // SlideDistanceX and ClearanceShiftX, each also by the sweep.
 TEST_F(DirectSlideTest, ContractOnFixtures) {

@@ -288,6 +288,24 @@ TEST_F(ShapesTest, PairSearchOfRectangles) {
     found = 0;
     FindBestPairArrangement(sy, sx, a, b, &box, &found, 5, 0, nullptr);
     EXPECT_EQ(found, 1);
+    // Candidates whose copies overlap where they start have the smallest
+    // boxes (12 x 5 and 11 x 5), before and after the touching ones: they
+    // are never kept.
+    ClearKeyedPoints();
+    AddKeyedPoint(1, 9, 3);
+    AddKeyedPoint(0, 2, 1);
+    AddKeyedPoint(0, 0, 6);
+    AddKeyedPoint(0, 3, 2);
+    FindBestPairArrangement(sy, sx, a, b, &box, &found, 5, 0, nullptr);
+    EXPECT_NEAR(box.area, 80, 1e-6);
+    const PairResultBuffers& r = PairResult();
+    Pts first, second;
+    for (int32_t i = 1; i < r.count; ++i) {
+        first.push_back({r.first.x[i], r.first.y[i]});
+        second.push_back({r.second.x[i], r.second.y[i]});
+    }
+    EXPECT_FALSE(Penetrate(first, second, 1e-6));
+    ClearKeyedPoints();
     FreeSweep(sy);
     FreeSweep(sx);
 }
