@@ -3,6 +3,8 @@
 // a seed under a trial limit.
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/StripSeparation.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,13 @@ constexpr double kTie = 1e-6;
 // How much shorter than the best layout the strip is made once every copy
 // is laid.
 constexpr double kShortenStep = 0.005;
+// Under a time limit, the share of it left to the separation phase once
+// the trials have laid every copy.
+constexpr double kSeparationShare = 0.7;
+// Under a trial limit, the moves of one copy the separation may make per
+// copy and trial of the limit (its budget then depends on the limit and the
+// job alone, not on the clock).
+constexpr int64_t kMovesPerCopyTrial = 5;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -213,11 +222,15 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         return out;
     }
     if (lim.seconds <= 0 && lim.trials <= 0) return out;
+    // Under a time limit the trials hand over to the separation phase once
+    // they have laid every copy and used their share of the time.
+    const double trialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
     constexpr int kBatch = 8;
     uint64_t generation = 0;
     while (true) {
         if (lim.trials > 0 && out.trials >= lim.trials) break;
         if (deadline > 0 && Now() >= deadline) break;
+        if (trialsEnd < deadline && Now() >= trialsEnd && laysAll(out.best)) break;
         int size = kBatch;
         if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
         std::vector<Genome> batch;
@@ -287,6 +300,53 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         ++generation;
         if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
     }
+    if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;
+    if (deadline > 0 && Now() >= deadline) return out;
+    // Separation: under a time limit one seeded run per thread until the
+    // deadline; under a trial limit alone one run with a budget of moves
+    // from the limit, so the layout does not depend on the thread count.
+    SeparationLimits sl;
+    sl.deadline = deadline;
+    if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
+    const int runs = deadline > 0 && lim.trials <= 0 ? threads : 1;
+    std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
+    {
+        std::mutex doneLock;
+        std::condition_variable done;
+        int running = runs;
+        std::vector<std::thread> pool;
+        for (int k = 0; k < runs; ++k)
+            pool.emplace_back([&, k]() {
+                try {
+                    SeparationLimits mine = sl;
+                    mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + static_cast<uint64_t>(k));
+                    sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                }
+                std::lock_guard<std::mutex> hold(doneLock);
+                if (--running == 0) done.notify_all();
+            });
+        std::unique_lock<std::mutex> hold(doneLock);
+        while (running > 0) {
+            hold.unlock();
+            if (!stop.load() && poll && poll()) stop = true;
+            hold.lock();
+            done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
+        }
+        hold.unlock();
+        for (std::thread& t : pool) t.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (stop) {
+        out.stopped = true;
+        return out;
+    }
+    // The best run wins; of equal ones the first.
+    for (const SeparationOutcome& s : sep)
+        if (s.improved && Better(s.best, out.best)) out.best = s.best;
     return out;
 }
 
