@@ -41,6 +41,9 @@ constexpr int kSettleEvery = 20;
 // Overlap with an obstacle (parts already on the sheet) weighs this much
 // more than overlap between the copies, which can all give way.
 constexpr double kObstacleWeight = 10;
+// More than what the clearance of slanted edges adds to a no-fit polygon
+// beyond the boxes of its two outlines.
+constexpr double kReach = 0.05;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -286,9 +289,15 @@ private:
             s += kObstacleWeight * Depth(Fit(nOrient_ + k, o), x, y);
             if (s >= cutoff) return s;
         }
+        const Poly& p = pr_.orientations[o].poly;
+        const double x0 = x + p.minX - kReach, x1 = x + p.maxX + kReach;
+        const double y0 = y + p.minY - kReach, y1 = y + p.maxY + kReach;
         for (int j = 0; j < n_; ++j) {
             if (j == i) continue;
             const Copy& c = copies_[j];
+            // Apart by their boxes: no overlap, and no no-fit polygon to fetch.
+            const Poly& q = pr_.orientations[c.orientation].poly;
+            if (c.x + q.minX > x1 || c.x + q.maxX < x0 || c.y + q.minY > y1 || c.y + q.maxY < y0) continue;
             const double d = Depth(Fit(c.orientation, o), x - c.x, y - c.y);
             if (d <= 0) continue;
             s += Weight(i, j) * d;
