@@ -446,6 +446,11 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     if (pr.problem.types.empty()) return;
     AddItemOutlines(nest->items, swap, pr.problem.obstacles);
     AddClampStrips(sheet, swap, pr.problem.obstacles);
+    // Copies may be moved apart in a shorter strip where the outlines alone
+    // decide the layout: not where holes of the parts take other parts, nor
+    // in grid mode, whose blocks follow rules of their own.
+    pr.problem.separate = Engine().gridNesting == 0 &&
+                          std::none_of(pr.types.begin(), pr.types.end(), [](const PartType* t) { return t->holes != nullptr; });
 
     RemnantModule& m = Module();
     const general::SearchLimits lim = LimitsForSheet(w * l, pr);

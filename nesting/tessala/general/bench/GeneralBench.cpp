@@ -1,6 +1,8 @@
 // The general placement's geometry: no-fit polygons of concave outlines
 // (convex pieces, sums, the union's boundary) and whole bottom-left trials
-// of mixed parts on a strip, no-fit cache cold and warm.
+// of mixed parts on a strip, no-fit cache cold and warm; the separation
+// phase from the first trial's layout for a fixed number of moves (the
+// length it reaches is its quality figure, the time its speed).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/NoFit.h"
+#include "nesting/tessala/general/detail/StripSeparation.h"
 
 namespace g = tsl::general;
 
@@ -103,6 +106,22 @@ void BM_TrialOnAStrip(benchmark::State& state) {
     state.counters["length"] = used;
 }
 BENCHMARK(BM_TrialOnAStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SeparationOnAStrip(benchmark::State& state) {
+    const g::Problem pr = MixedStrip();
+    std::atomic<bool> stop{false};
+    const g::Trial base = g::RunTrial(pr, g::BaseGenome(pr), stop);
+    g::SeparationLimits sl;
+    sl.moves = state.range(0);
+    double used = 0;
+    for (auto _ : state) {
+        const g::SeparationOutcome out = g::SeparateStrip(pr, base, sl, stop);
+        used = out.best.usedLength;
+    }
+    state.counters["first"] = base.usedLength;
+    state.counters["length"] = used;
+}
+BENCHMARK(BM_SeparationOnAStrip)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

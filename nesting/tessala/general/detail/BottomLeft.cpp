@@ -319,6 +319,16 @@ void PrepareNoFit(const Problem& pr) {
 
 std::size_t NoFitPoints(const Problem& pr) { return pr.noFit ? pr.noFit->cache.Points() : 0; }
 
+std::shared_ptr<const NoFit> ProblemNoFit(const Problem& pr, int fixed, int moving) {
+    PrepareNoFit(pr);
+    NoFitContext& ctx = *pr.noFit;
+    const int nOrient = static_cast<int>(pr.orientations.size());
+    return ctx.cache.Get(fixed, moving, [&]() {
+        const std::vector<Convex>& a = fixed < nOrient ? ctx.orientations[fixed] : ctx.obstacles[fixed - nOrient];
+        return MakeNoFit(a, ctx.orientations[moving], kClear);
+    });
+}
+
 namespace {
 
 // The lowest, then leftmost, clear position of p on the sheet, no higher
@@ -477,8 +487,11 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
     return best;
 }
 
-void Measure(const Problem& pr, Trial& t) {
+}  // namespace
+
+void MeasureTrial(const Problem& pr, Trial& t) {
     t.placedArea = 0;
+    t.gravity = 0;
     double maxX = 0, maxY = 0;
     for (const Placed& q : t.placed) {
         const Orientation& o = pr.orientations[q.orientation];
@@ -490,8 +503,6 @@ void Measure(const Problem& pr, Trial& t) {
     t.usedLength = maxY;
     t.boxArea = maxX * maxY;
 }
-
-}  // namespace
 
 double Now() {
     using namespace std::chrono;
@@ -586,7 +597,7 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
         obstacles.push_back(&placedPolys.back());
     }
     t.complete = true;
-    Measure(pr, t);
+    MeasureTrial(pr, t);
     return t;
 }
 

@@ -45,6 +45,9 @@ struct Problem {
     // Made by PrepareNoFit (or the first trial); shared by every trial of
     // the problem.
     mutable std::shared_ptr<NoFitContext> noFit;
+    // The search may move laid-out copies apart in a shorter strip (see
+    // StripSeparation.h): only where outlines alone decide the layout.
+    bool separate = false;
 };
 
 // Splits the problem's polygons into convex pieces and sets up its no-fit
@@ -52,6 +55,12 @@ struct Problem {
 void PrepareNoFit(const Problem& problem);
 // Corners held by the problem's no-fit cache.
 std::size_t NoFitPoints(const Problem& problem);
+
+struct NoFit;
+// The no-fit polygon of orientation `moving` about `fixed`: an orientation
+// index, or the problem's obstacle fixed - orientations.size() (which lies
+// where it is, not translated). Made on first use, kept in the cache.
+std::shared_ptr<const NoFit> ProblemNoFit(const Problem& problem, int fixed, int moving);
 
 struct Placed {
     int orientation = 0;
@@ -100,6 +109,10 @@ struct SearchOutcome {
     int32_t trials = 0;
     bool stopped = false;
 };
+
+// Sets the trial's placed area, used length, box and gravity from its
+// placements.
+void MeasureTrial(const Problem& problem, Trial& trial);
 
 // Places the genome's copies one by one at their lowest feasible position.
 // `stop` is polled between placements; a set flag ends the trial (not

@@ -3,6 +3,8 @@
 // a seed under a trial limit.
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/StripSeparation.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,15 @@ constexpr double kTie = 1e-6;
 // How much shorter than the best layout the strip is made once every copy
 // is laid.
 constexpr double kShortenStep = 0.005;
+// Under a time limit, the share of it left to the separation phase once
+// the trials have laid every copy.
+constexpr double kSeparationShare = 0.7;
+// The share of the time limit the separation runs at a time.
+constexpr double kSeparationSlice = 0.1;
+// Under a trial limit, the moves of one copy the separation may make per
+// copy and trial of the limit (its budget then depends on the limit and the
+// job alone, not on the clock).
+constexpr int64_t kMovesPerCopyTrial = 5;
 
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -213,80 +224,159 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         return out;
     }
     if (lim.seconds <= 0 && lim.trials <= 0) return out;
+    // Under a time limit the trials hand over to the separation phase once
+    // they have laid every copy and used their share of the time.
+    const double trialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
     constexpr int kBatch = 8;
     uint64_t generation = 0;
-    while (true) {
-        if (lim.trials > 0 && out.trials >= lim.trials) break;
-        if (deadline > 0 && Now() >= deadline) break;
-        int size = kBatch;
-        if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
-        std::vector<Genome> batch;
-        // The first batch starts from other size orders as well.
-        if (generation == 0) {
-            for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
-                Genome seed = SortedGenome(pr, key);
-                if (key == 0) seed.rule = 1;
-                batch.push_back(seed);
+    // Batches of trials until `until` (once every copy is laid; the
+    // deadline in any case) or the trial limit; false when stopped.
+    auto runTrials = [&](double until) {
+        while (true) {
+            if (lim.trials > 0 && out.trials >= lim.trials) break;
+            if (deadline > 0 && Now() >= deadline) break;
+            if (until < deadline && Now() >= until && laysAll(out.best)) break;
+            int size = kBatch;
+            if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
+            std::vector<Genome> batch;
+            // The first batch starts from other size orders as well.
+            if (generation == 0) {
+                for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
+                    Genome seed = SortedGenome(pr, key);
+                    if (key == 0) seed.rule = 1;
+                    batch.push_back(seed);
+                }
+                // And every copy that can go in a pair laid so.
+                const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
+                if (pairs && static_cast<int>(batch.size()) < size) {
+                    Genome seed = SortedGenome(pr, 0);
+                    std::fill(seed.pair.begin(), seed.pair.end(), 1);
+                    batch.push_back(seed);
+                }
             }
-            // And every copy that can go in a pair laid so.
-            const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
-            if (pairs && static_cast<int>(batch.size()) < size) {
-                Genome seed = SortedGenome(pr, 0);
-                std::fill(seed.pair.begin(), seed.pair.end(), 1);
-                batch.push_back(seed);
+            for (int k = static_cast<int>(batch.size()); k < size; ++k) {
+                Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
+                batch.push_back(Mutate(pr, current, rng));
             }
-        }
-        for (int k = static_cast<int>(batch.size()); k < size; ++k) {
-            Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
-            batch.push_back(Mutate(pr, current, rng));
-        }
-        std::vector<Trial> r = runBatch(*target, batch, deadline);
-        if (failure) std::rethrow_exception(failure);
-        if (stop) {
-            out.stopped = true;
-            return out;
-        }
-        int winner = -1, improved = -1;
-        for (int k = 0; k < size; ++k) {
-            if (!r[k].complete) continue;
-            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
-            if (Better(r[k], out.best)) out.best = r[k], improved = k;
-        }
-        for (int k = 0; k < size; ++k)
-            if (r[k].complete) ++out.trials;
-        // The batch's best goes on unless it is worse: moves across a level
-        // stretch of equal layouts keep the search from stalling there. A
-        // somewhat longer layout of the same placed area goes on now and
-        // then as well (annealing), less often as the budget is used up, so
-        // the search leaves the layouts it cannot improve by small changes.
-        bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
-        if (winner >= 0 && !accept) {
-            const Trial& w = r[winner];
-            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
-            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
-                double used = 0;
-                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
-                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
-                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
-                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
-                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
-                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
-                accept = u < std::exp(-worse / heat);
+            std::vector<Trial> r = runBatch(*target, batch, deadline);
+            if (failure) std::rethrow_exception(failure);
+            if (stop) return false;
+            int winner = -1, improved = -1;
+            for (int k = 0; k < size; ++k) {
+                if (!r[k].complete) continue;
+                if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+                if (Better(r[k], out.best)) out.best = r[k], improved = k;
             }
+            for (int k = 0; k < size; ++k)
+                if (r[k].complete) ++out.trials;
+            // The batch's best goes on unless it is worse: moves across a level
+            // stretch of equal layouts keep the search from stalling there. A
+            // somewhat longer layout of the same placed area goes on now and
+            // then as well (annealing), less often as the budget is used up, so
+            // the search leaves the layouts it cannot improve by small changes.
+            bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
+            if (winner >= 0 && !accept) {
+                const Trial& w = r[winner];
+                const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
+                if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
+                    double used = 0;
+                    if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                    else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
+                    const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+                    const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
+                    Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
+                    const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+                    accept = u < std::exp(-worse / heat);
+                }
+            }
+            if (accept) {
+                currentTrial = r[winner];
+                current = batch[winner];
+                fresh = false;
+            }
+            if (improved >= 0 && laysAll(out.best)) {
+                // Go on from the layout that laid everything, in a shorter strip.
+                current = batch[improved];
+                shorten();
+            }
+            ++generation;
+            if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
         }
-        if (accept) {
-            currentTrial = r[winner];
-            current = batch[winner];
-            fresh = false;
-        }
-        if (improved >= 0 && laysAll(out.best)) {
-            // Go on from the layout that laid everything, in a shorter strip.
-            current = batch[improved];
-            shorten();
-        }
-        ++generation;
-        if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
+        return true;
+    };
+    if (!runTrials(trialsEnd)) {
+        out.stopped = true;
+        return out;
     }
+    // Separation: under a time limit one seeded run per thread until
+    // `until`; under a trial limit alone one run with a budget of moves
+    // from the limit, so the layout does not depend on the thread count.
+    // True when it found a shorter layout.
+    uint64_t round = 0;
+    auto runSeparation = [&](double until) {
+        SeparationLimits sl;
+        sl.deadline = until;
+        if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
+        const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
+        std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
+        ++round;
+        {
+            std::mutex doneLock;
+            std::condition_variable done;
+            int running = runs;
+            std::vector<std::thread> pool;
+            for (int k = 0; k < runs; ++k)
+                pool.emplace_back([&, k]() {
+                    try {
+                        SeparationLimits mine = sl;
+                        mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
+                        sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
+                    } catch (...) {
+                        std::lock_guard<std::mutex> lock(failureLock);
+                        if (!failure) failure = std::current_exception();
+                        stop = true;
+                    }
+                    std::lock_guard<std::mutex> hold(doneLock);
+                    if (--running == 0) done.notify_all();
+                });
+            std::unique_lock<std::mutex> hold(doneLock);
+            while (running > 0) {
+                hold.unlock();
+                if (!stop.load() && poll && poll()) stop = true;
+                hold.lock();
+                done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
+            }
+            hold.unlock();
+            for (std::thread& t : pool) t.join();
+        }
+        if (failure) std::rethrow_exception(failure);
+        // The best run wins; of equal ones the first.
+        bool improved = false;
+        for (const SeparationOutcome& s : sep)
+            if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
+        return improved;
+    };
+    if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;
+    if (deadline <= 0) {
+        runSeparation(0);
+    } else {
+        // Slices of separation while they shorten the strip; after one that
+        // does not, a shorter slice of trials (whose new best, if any, the
+        // next slice starts from).
+        const double slice = kSeparationSlice * lim.seconds;
+        bool separating = true;
+        while (!stop && Now() < deadline) {
+            const double until = std::min(deadline, Now() + (separating ? slice : 0.5 * slice));
+            if (separating) {
+                if (runSeparation(until)) shorten();
+                else separating = false;
+            } else {
+                if (!runTrials(until)) break;
+                separating = true;
+            }
+        }
+    }
+    if (stop) out.stopped = true;
     return out;
 }
 

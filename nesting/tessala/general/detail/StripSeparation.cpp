@@ -1,0 +1,554 @@
+// Overlap minimisation in a shrinking strip (see StripSeparation.h).
+#include "nesting/tessala/general/detail/StripSeparation.h"
+
+#include "nesting/tessala/general/detail/NoFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tsl::general {
+namespace {
+
+// Tables per pair of copies and per pair of orientations are kept: beyond
+// these sizes the phase does not run.
+constexpr std::size_t kMostOrientations = 1024;
+constexpr std::size_t kMostCopies = 600;
+// No-fit polygons held by one separation beyond the shared cache's own
+// bound (corners); past it the held ones are let go.
+constexpr std::size_t kHeldPointLimit = std::size_t{4} << 20;
+// The first cut below the best length, and the least one: a strip that
+// cannot be cleared is tried again with half the cut, down to the least.
+constexpr double kFirstCut = 0.01;
+constexpr double kLeastCut = 0.001;
+// Positions tried for one copy: anywhere in the strip, and around where it
+// lies; then a descent from the best of them.
+constexpr int kStripSamples = 24;
+constexpr int kNearSamples = 24;
+constexpr int kDescentSteps = 48;
+// A strip is given up after this many rounds (every copy in overlap moved
+// once) without less overlap, or this many rounds in all. Weights build up
+// over many rounds: a strip given up early throws that work away.
+constexpr int kPatience = 3000;
+// The first strips are given up sooner: a quick retry from the best layout
+// after a smaller cut often clears it, and each failure doubles the
+// patience up to the full one (a success halves it again).
+constexpr int kFirstPatience = 50;
+constexpr int kMostRounds = 20000;
+// Rounds between two bottom-left settlings of a strip being cleared.
+constexpr int kSettleEvery = 20;
+// Overlap with an obstacle (parts already on the sheet) weighs this much
+// more than overlap between the copies, which can all give way.
+constexpr double kObstacleWeight = 10;
+// More than what the clearance of slanted edges adds to a no-fit polygon
+// beyond the boxes of its two outlines.
+constexpr double kReach = 0.05;
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+struct Rng {
+    uint64_t s;
+    uint64_t Next() { return s = Mix(s); }
+    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+};
+
+struct Copy {
+    int orientation = 0;
+    double x = 0, y = 0;
+    const std::vector<int>* allowed = nullptr;  // the orientations it may take
+};
+
+struct Spot {
+    int orientation = 0;
+    double x = 0, y = 0;
+    double value = 0;  // weighted overlap there
+};
+
+class Separator {
+public:
+    Separator(const Problem& pr, const Trial& start, const SeparationLimits& lim, const std::atomic<bool>& stop)
+        : pr_(pr), lim_(lim), stop_(stop), rng_{Mix(lim.seed ^ 0x5eb0a7a7ull)} {
+        PrepareNoFit(pr);
+        nOrient_ = static_cast<int>(pr.orientations.size());
+        nObst_ = static_cast<int>(pr.obstacles.size());
+        fits_.resize(static_cast<std::size_t>(nOrient_ + nObst_) * static_cast<std::size_t>(nOrient_));
+        const double scale = std::max({1.0, pr.width, pr.length});
+        tol_ = std::max(kContact, 1e-11 * scale);
+        for (const Placed& q : start.placed) {
+            Copy c;
+            c.orientation = q.orientation;
+            c.x = q.x;
+            c.y = q.y;
+            const Orientation& o = pr.orientations[q.orientation];
+            const TypeInfo& ti = pr.types[o.type];
+            c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
+            if (c.allowed->empty()) c.allowed = nullptr;
+            best_.push_back(c);
+        }
+        n_ = static_cast<int>(best_.size());
+        bestLength_ = start.usedLength;
+        out_.best = start;
+        strip_ = pr;
+    }
+
+    SeparationOutcome Run() {
+        double cut = kFirstCut;
+        while (!Spent()) {
+            length_ = bestLength_ * (1 - cut);
+            copies_ = best_;
+            // The copies that stick out of the shorter strip come inside.
+            bool fits = true;
+            for (Copy& c : copies_) {
+                double x0, x1, y0, y1;
+                Range(c.orientation, x0, x1, y0, y1);
+                if (y1 < y0 - tol_) fits = false;
+                c.y = std::max(y0, std::min(c.y, y1));
+            }
+            bool cleared = fits && Separate();
+            // The copies laid again bottom-left in the order they lie from
+            // the bottom: that settles a cleared layout into contacts, and
+            // clears one that is left with small overlaps.
+            if (fits && !Spent()) {
+                const double used = cleared ? UsedLength(copies_) : length_;
+                if (Settle(used)) {
+                    if (cleared && UsedLength(copies_) >= used) copies_ = cleared_;
+                    cleared = true;
+                }
+            }
+            if (cleared) {
+                best_ = copies_;
+                bestLength_ = UsedLength(best_);
+                ++out_.strips;
+                out_.improved = true;
+                patience_ = std::max(kFirstPatience, patience_ / 2);
+                // A cut that clears is tried a little larger next time.
+                cut = std::min(kFirstCut, cut * 1.5);
+                continue;
+            }
+            if (cut <= kLeastCut && !fits) break;
+            patience_ = std::min(kPatience, patience_ * 2);
+            cut = std::max(kLeastCut, cut * 0.5);
+        }
+        if (out_.improved) {
+            Trial t;
+            for (const Copy& c : best_) t.placed.push_back({c.orientation, c.x, c.y});
+            t.complete = true;
+            MeasureTrial(pr_, t);
+            out_.best = t;
+        }
+        out_.moves = moves_;
+        return out_;
+    }
+
+private:
+    double UsedLength(const std::vector<Copy>& copies) const {
+        double used = 0;
+        for (const Copy& c : copies) used = std::max(used, c.y + pr_.orientations[c.orientation].poly.maxY);
+        return used;
+    }
+
+    // Lays the copies bottom-left in a strip `length` long, in the order
+    // of their lowest points as they lie now, each in its orientation. On
+    // success (every copy laid) the copies take the new places; the old
+    // ones are kept in cleared_.
+    bool Settle(double length) {
+        std::vector<int> by(static_cast<std::size_t>(n_));
+        for (int i = 0; i < n_; ++i) by[static_cast<std::size_t>(i)] = i;
+        auto low = [&](int i) {
+            const Copy& c = copies_[static_cast<std::size_t>(i)];
+            const Poly& p = pr_.orientations[c.orientation].poly;
+            return std::make_pair(c.y + p.minY, c.x + p.minX);
+        };
+        std::stable_sort(by.begin(), by.end(), [&](int a, int b) { return low(a) < low(b); });
+        Genome g;
+        for (int i : by) {
+            const Copy& c = copies_[static_cast<std::size_t>(i)];
+            const Orientation& o = pr_.orientations[c.orientation];
+            const TypeInfo& ti = pr_.types[o.type];
+            if (o.copies == 2) {
+                // A pair: two copies of the type, the first laid as a pair.
+                g.order.push_back(o.type);
+                g.orientation.push_back(-1);
+                g.pair.push_back(1);
+                g.order.push_back(o.type);
+                g.orientation.push_back(-1);
+                g.pair.push_back(0);
+                continue;
+            }
+            const auto at = std::find(ti.orientations.begin(), ti.orientations.end(), c.orientation);
+            g.order.push_back(o.type);
+            g.orientation.push_back(at == ti.orientations.end() ? -1 : static_cast<int>(at - ti.orientations.begin()));
+            g.pair.push_back(0);
+        }
+        strip_.length = length + tol_;
+        const Trial t = RunTrial(strip_, g, stop_);
+        if (!t.complete || static_cast<int>(t.placed.size()) != n_) return false;
+        int want = 0, laid = 0;
+        for (int i = 0; i < n_; ++i) {
+            want += pr_.orientations[copies_[static_cast<std::size_t>(i)].orientation].copies;
+            laid += pr_.orientations[t.placed[static_cast<std::size_t>(i)].orientation].copies;
+        }
+        if (laid != want) return false;
+        cleared_ = copies_;
+        for (int i = 0; i < n_; ++i) {
+            const Placed& q = t.placed[static_cast<std::size_t>(i)];
+            Copy& c = copies_[static_cast<std::size_t>(i)];
+            const Orientation& o = pr_.orientations[q.orientation];
+            const TypeInfo& ti = pr_.types[o.type];
+            c.orientation = q.orientation;
+            c.x = q.x;
+            c.y = q.y;
+            c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
+            if (c.allowed->empty()) c.allowed = nullptr;
+        }
+        return true;
+    }
+
+    bool Spent() {
+        if (stop_.load(std::memory_order_relaxed)) return true;
+        if (lim_.moves > 0 && moves_ >= lim_.moves) return true;
+        return lim_.deadline > 0 && Now() > lim_.deadline;
+    }
+
+    // The no-fit polygon of `moving` about orientation (or obstacle) `fixed`.
+    const NoFit& Fit(int fixed, int moving) {
+        std::shared_ptr<const NoFit>& slot = fits_[static_cast<std::size_t>(fixed) * nOrient_ + moving];
+        if (!slot) {
+            slot = ProblemNoFit(pr_, fixed, moving);
+            held_ += slot->Points();
+        }
+        return *slot;
+    }
+
+    // How deep (x, y) lies inside the no-fit polygon: the deepest of its
+    // pieces, 0 when no piece holds it by more than the tolerance (the
+    // placer's own clear test). With `ex`, also the shortest way out of
+    // that piece.
+    struct Hit {
+        double ex = 0, ey = 0;          // the shortest way out of the piece
+        const Convex* piece = nullptr;  // the deepest piece
+    };
+
+    double Depth(const NoFit& f, double x, double y, Hit* hit = nullptr) const {
+        const double t = tol_;
+        if (x <= f.minX + t || x >= f.maxX - t || y <= f.minY + t || y >= f.maxY - t) return 0;
+        double best = 0;
+        for (const Convex& c : f.pieces) {
+            if (x <= c.minX + t || x >= c.maxX - t || y <= c.minY + t || y >= c.maxY - t) continue;
+            const std::size_t n = c.v.size();
+            const bool known = c.length.size() == n;
+            auto len = [&](std::size_t k, const Pt& a, const Pt& b) { return known ? c.length[k] : std::hypot(b.x - a.x, b.y - a.y); };
+            double least = kFar;
+            std::size_t edge = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Pt& a = c.v[i];
+                const Pt& b = c.v[i + 1 < n ? i + 1 : 0];
+                const double d = ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / len(i, a, b);
+                if (d < least) {
+                    least = d, edge = i;
+                    if (least <= best) break;
+                }
+            }
+            if (least > best) {
+                best = least;
+                if (hit) {
+                    const Pt& a = c.v[edge];
+                    const Pt& b = c.v[edge + 1 < n ? edge + 1 : 0];
+                    // Out through the nearest edge: to its right.
+                    const double l = len(edge, a, b);
+                    hit->ex = (b.y - a.y) / l * least;
+                    hit->ey = -(b.x - a.x) / l * least;
+                    hit->piece = &c;
+                }
+            }
+        }
+        return best > t ? best : 0;
+    }
+
+    void Range(int o, double& x0, double& x1, double& y0, double& y1) const {
+        const Poly& p = pr_.orientations[o].poly;
+        x0 = -p.minX, x1 = pr_.width - p.maxX;
+        y0 = -p.minY, y1 = length_ - p.maxY;
+    }
+
+    double& Weight(int i, int j) { return weight_[static_cast<std::size_t>(i) * n_ + j]; }
+    double& Pair(int i, int j) { return overlap_[static_cast<std::size_t>(i) * n_ + j]; }
+
+    // Weighted overlap of copy i at (x, y) in orientation o with everything
+    // else; stops summing past `cutoff`.
+    double Eval(int i, int o, double x, double y, double cutoff) {
+        double s = 0;
+        for (int k = 0; k < nObst_; ++k) {
+            s += kObstacleWeight * Depth(Fit(nOrient_ + k, o), x, y);
+            if (s >= cutoff) return s;
+        }
+        const Poly& p = pr_.orientations[o].poly;
+        const double x0 = x + p.minX - kReach, x1 = x + p.maxX + kReach;
+        const double y0 = y + p.minY - kReach, y1 = y + p.maxY + kReach;
+        for (int j = 0; j < n_; ++j) {
+            if (j == i) continue;
+            const Copy& c = copies_[j];
+            // Apart by their boxes: no overlap, and no no-fit polygon to fetch.
+            const Poly& q = pr_.orientations[c.orientation].poly;
+            if (c.x + q.minX > x1 || c.x + q.maxX < x0 || c.y + q.minY > y1 || c.y + q.maxY < y0) continue;
+            const double d = Depth(Fit(c.orientation, o), x - c.x, y - c.y);
+            if (d <= 0) continue;
+            s += Weight(i, j) * d;
+            if (s >= cutoff) return s;
+        }
+        return s;
+    }
+
+    // The copy's overlap with each other copy and the obstacles, as it lies.
+    void UpdateRow(int i) {
+        const Copy& c = copies_[i];
+        double obst = 0;
+        for (int k = 0; k < nObst_; ++k) obst += Depth(Fit(nOrient_ + k, c.orientation), c.x, c.y);
+        obstacle_[i] = obst;
+        for (int j = 0; j < n_; ++j) {
+            if (j == i) continue;
+            const Copy& d = copies_[j];
+            Pair(i, j) = Pair(j, i) = Depth(Fit(d.orientation, c.orientation), c.x - d.x, c.y - d.y);
+        }
+    }
+
+    double OverlapOf(int i) {
+        double s = obstacle_[i];
+        for (int j = 0; j < n_; ++j) s += Pair(i, j);
+        return s;
+    }
+
+    double Total() {
+        double s = 0;
+        for (int i = 0; i < n_; ++i) {
+            s += obstacle_[i];
+            for (int j = i + 1; j < n_; ++j) s += Pair(i, j);
+        }
+        return s;
+    }
+
+    // Pairs still in overlap weigh more, the deeper the more; the others
+    // fall back toward 1.
+    void UpdateWeights() {
+        double most = 0;
+        for (double d : overlap_) most = std::max(most, d);
+        if (most <= 0) return;
+        for (int i = 0; i < n_; ++i)
+            for (int j = i + 1; j < n_; ++j) {
+                double& w = Weight(i, j);
+                const double d = Pair(i, j);
+                if (d > 0) w = std::min(1e12, w * (1.2 + 0.8 * d / most));
+                else w = std::max(1.0, w * 0.95);
+                Weight(j, i) = w;
+            }
+    }
+
+    int Pick(const Copy& c) {
+        if (!c.allowed) return c.orientation;
+        return (*c.allowed)[static_cast<std::size_t>(rng_.Below(static_cast<int>(c.allowed->size())))];
+    }
+
+    void Clamp(int o, double& x, double& y) const {
+        double x0, x1, y0, y1;
+        Range(o, x0, x1, y0, y1);
+        x = std::max(x0, std::min(x, x1));
+        y = std::max(y0, std::min(y, y1));
+    }
+
+    void Try(int i, int o, double x, double y, Spot& best) {
+        Clamp(o, x, y);
+        const double v = Eval(i, o, x, y, best.value);
+        if (v < best.value) best = {o, x, y, v};
+    }
+
+    // From `best`, steps along the axes (halved when none helps) and pushes
+    // out of the deepest overlaps, which end exactly at a contact.
+    void Descend(int i, Spot& best) {
+        const Poly& p = pr_.orientations[best.orientation].poly;
+        const double size = std::min(p.maxX - p.minX, p.maxY - p.minY);
+        double step = 0.25 * size;
+        const double least = 1e-4 * size;
+        for (int k = 0; k < kDescentSteps && best.value > 0; ++k) {
+            const int o = best.orientation;
+            // The way out of the overlap that weighs most, and of all.
+            double sx = 0, sy = 0, heaviest = 0;
+            Hit most;
+            double atX = 0, atY = 0;  // where the heaviest one's no-fit polygon lies
+            for (int j = 0; j < n_; ++j) {
+                if (j == i) continue;
+                const Copy& c = copies_[j];
+                Hit h;
+                const double d = Depth(Fit(c.orientation, o), best.x - c.x, best.y - c.y, &h);
+                if (d <= 0) continue;
+                sx += h.ex, sy += h.ey;
+                if (Weight(i, j) * d > heaviest) heaviest = Weight(i, j) * d, most = h, atX = c.x, atY = c.y;
+            }
+            for (int q = 0; q < nObst_; ++q) {
+                Hit h;
+                const double d = Depth(Fit(nOrient_ + q, o), best.x, best.y, &h);
+                if (d <= 0) continue;
+                sx += h.ex, sy += h.ey;
+                if (kObstacleWeight * d > heaviest) heaviest = kObstacleWeight * d, most = h, atX = 0, atY = 0;
+            }
+            const Spot was = best;
+            Try(i, o, was.x + most.ex, was.y + most.ey, best);
+            Try(i, o, was.x + sx, was.y + sy, best);
+            // The corners of that piece: places where the two touch and
+            // line up exactly, which steps would only come near.
+            if (most.piece && most.piece->v.size() <= 16)
+                for (const Pt& v : most.piece->v) Try(i, o, atX + v.x, atY + v.y, best);
+            Try(i, o, was.x + step, was.y, best);
+            Try(i, o, was.x - step, was.y, best);
+            Try(i, o, was.x, was.y + step, best);
+            Try(i, o, was.x, was.y - step, best);
+            if (best.value < was.value) continue;
+            step *= 0.5;
+            if (step < least) break;
+        }
+    }
+
+    // Moves copy i where it overlaps the rest least, if that is less than
+    // where it lies.
+    void Move(int i) {
+        ++moves_;
+        if (held_ > kHeldPointLimit) {
+            std::fill(fits_.begin(), fits_.end(), nullptr);
+            held_ = 0;
+        }
+        Copy& c = copies_[i];
+        const double now = Eval(i, c.orientation, c.x, c.y, kFar);
+        if (now <= 0) return;
+        Spot best{c.orientation, c.x, c.y, now};
+        const Poly& p = pr_.orientations[c.orientation].poly;
+        const double cx = c.x + 0.5 * (p.minX + p.maxX), cy = c.y + 0.5 * (p.minY + p.maxY);
+        const double w = p.maxX - p.minX, h = p.maxY - p.minY;
+        for (int k = 0; k < kStripSamples; ++k) {
+            const int o = Pick(c);
+            double x0, x1, y0, y1;
+            Range(o, x0, x1, y0, y1);
+            if (x1 < x0 || y1 < y0) continue;
+            Try(i, o, x0 + rng_.Unit() * (x1 - x0), y0 + rng_.Unit() * (y1 - y0), best);
+        }
+        for (int k = 0; k < kNearSamples; ++k) {
+            const int o = rng_.Below(4) == 0 ? Pick(c) : c.orientation;
+            const Poly& q = pr_.orientations[o].poly;
+            const double reach = k < kNearSamples / 2 ? 0.5 : 0.05;
+            const double x = cx + (2 * rng_.Unit() - 1) * reach * w - 0.5 * (q.minX + q.maxX);
+            const double y = cy + (2 * rng_.Unit() - 1) * reach * h - 0.5 * (q.minY + q.maxY);
+            Try(i, o, x, y, best);
+        }
+        Descend(i, best);
+        if (best.value < now) {
+            c.orientation = best.orientation;
+            c.x = best.x;
+            c.y = best.y;
+            UpdateRow(i);
+        }
+    }
+
+    // The outlines themselves, as laid: inside the strip, clear of the
+    // obstacles and of each other.
+    bool Exact() const {
+        std::vector<Poly> laid;
+        laid.reserve(copies_.size());
+        for (const Copy& c : copies_) {
+            double x0, x1, y0, y1;
+            Range(c.orientation, x0, x1, y0, y1);
+            if (c.x < x0 - tol_ || c.x > x1 + tol_ || c.y < y0 - tol_ || c.y > y1 + tol_) return false;
+            const Poly& p = pr_.orientations[c.orientation].poly;
+            for (const Poly& q : pr_.obstacles)
+                if (Overlaps(q, p, c.x, c.y)) return false;
+            laid.push_back(Translated(p, c.x, c.y));
+        }
+        for (int i = 0; i < n_; ++i)
+            for (int j = i + 1; j < n_; ++j)
+                if (Overlaps(laid[i], pr_.orientations[copies_[j].orientation].poly, copies_[j].x, copies_[j].y))
+                    return false;
+        return true;
+    }
+
+    // Moves copies until none overlaps (true) or the strip is given up.
+    bool Separate() {
+        overlap_.assign(static_cast<std::size_t>(n_) * n_, 0);
+        obstacle_.assign(static_cast<std::size_t>(n_), 0);
+        weight_.assign(static_cast<std::size_t>(n_) * n_, 1);
+        for (int i = 0; i < n_; ++i) UpdateRow(i);
+        double least = Total();
+        std::vector<int> order;
+        int settled = 0;
+        for (int round = 0, still = 0; round < kMostRounds && still < patience_; ++round) {
+            order.clear();
+            for (int i = 0; i < n_; ++i)
+                if (OverlapOf(i) > 0) order.push_back(i);
+            if (order.empty()) return Exact();
+            for (std::size_t k = order.size(); k > 1; --k)
+                std::swap(order[k - 1], order[static_cast<std::size_t>(rng_.Below(static_cast<int>(k)))]);
+            for (int i : order) {
+                if (Spent()) return false;
+                if (OverlapOf(i) > 0) Move(i);
+            }
+            const double total = Total();
+            if (total <= 0) continue;
+            if (total < least * (1 - 1e-6)) {
+                least = total, still = 0;
+                // Less overlap than ever in this strip: laid again
+                // bottom-left in the order they now lie, the copies may
+                // fit (now and then: that costs a whole trial).
+                if (round >= settled + kSettleEvery) {
+                    settled = round;
+                    if (Settle(length_)) return true;
+                }
+            } else {
+                ++still;
+            }
+            UpdateWeights();
+        }
+        return false;
+    }
+
+    const Problem& pr_;
+    const SeparationLimits& lim_;
+    const std::atomic<bool>& stop_;
+    Rng rng_;
+    int nOrient_ = 0, nObst_ = 0, n_ = 0;
+    double tol_ = kContact;
+    std::vector<std::shared_ptr<const NoFit>> fits_;
+    std::size_t held_ = 0;
+    std::vector<Copy> best_, copies_, cleared_;
+    Problem strip_;  // the problem in the strip being cleared
+    double bestLength_ = 0, length_ = 0;
+    std::vector<double> overlap_, obstacle_, weight_;
+    int64_t moves_ = 0;
+    int patience_ = kFirstPatience;
+    SeparationOutcome out_;
+};
+
+}  // namespace
+
+bool CanSeparate(const Problem& pr, const Trial& start) {
+    if (!start.complete || start.placed.size() < 2 || start.placed.size() > kMostCopies) return false;
+    if (pr.orientations.size() > kMostOrientations || start.usedLength <= 0) return false;
+    for (const Orientation& o : pr.orientations)
+        if (o.poly.v.size() < 3) return false;
+    return true;
+}
+
+SeparationOutcome SeparateStrip(const Problem& pr, const Trial& start, const SeparationLimits& lim,
+                                const std::atomic<bool>& stop) {
+    if (!CanSeparate(pr, start) || (lim.moves <= 0 && lim.deadline <= 0)) {
+        SeparationOutcome out;
+        out.best = start;
+        return out;
+    }
+    Separator s(pr, start, lim, stop);
+    return s.Run();
+}
+
+}  // namespace tsl::general

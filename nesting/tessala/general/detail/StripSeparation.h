@@ -1,0 +1,51 @@
+// Shortening a laid-out strip by overlap minimisation.
+//
+// Bottom-left trials end where their order puts the last copy, and small
+// changes of the order rarely move that end. This phase works on the
+// layout itself: it cuts the strip a little below the best length, pulls
+// the copies that stick out inside, and then moves one overlapping copy at
+// a time to the position and angle (from its type's list) where it
+// overlaps the others least. Overlap is the depth of the copy's reference
+// point inside the exact no-fit polygons the placer uses (the deepest of
+// their convex pieces), weighted per pair; pairs that stay in overlap
+// weigh more and more (guided local search), so the copies that block a
+// fit are the ones that give way. A strip with no overlap left, confirmed
+// by the exact outline test, is the new best and is cut again; a strip
+// that cannot be cleared within its budget is given up for the best so far
+// and a smaller cut is tried.
+//
+// Runs on plain data and is re-entrant: several seeded separations may run
+// on threads of their own over one problem.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "nesting/tessala/general/detail/BottomLeft.h"
+
+namespace tsl::general {
+
+struct SeparationLimits {
+    double deadline = 0;  // on the Now() clock; 0: none
+    int64_t moves = 0;    // copies moved at most; 0: none (then a deadline)
+    uint64_t seed = 1;
+};
+
+struct SeparationOutcome {
+    Trial best;            // the start, or a shorter exact layout of every copy
+    bool improved = false;
+    int64_t moves = 0;     // copies moved
+    int32_t strips = 0;    // shorter strips cleared
+};
+
+// True when the phase can work on the problem: its orientations and copies
+// are few enough for the pair tables it keeps.
+bool CanSeparate(const Problem& problem, const Trial& start);
+
+// Starting from `start`, a complete layout of every copy, looks for shorter
+// ones until the limits are spent or `stop` is set. Deterministic for the
+// seed when only `moves` bounds it.
+SeparationOutcome SeparateStrip(const Problem& problem, const Trial& start, const SeparationLimits& limits,
+                                const std::atomic<bool>& stop);
+
+}  // namespace tsl::general

@@ -1,0 +1,185 @@
+// The separation phase of the general placement: shorter strips than the
+// bottom-left trials reach, exact layouts, the same result on any thread
+// count under a trial limit, and a stop that reaches it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/general/detail/StripSeparation.h"
+
+namespace g = tsl::general;
+
+namespace {
+
+g::Poly MakePoly(std::vector<g::Pt> v) {
+    g::Poly p;
+    p.v = std::move(v);
+    g::Normalise(p);
+    return p;
+}
+
+// One part type per outline, one copy each, at the given quarter turns.
+g::Problem StripOf(double width, const std::vector<g::Poly>& parts, std::vector<int> quarters) {
+    g::Problem pr;
+    pr.width = width;
+    pr.length = 1000;
+    pr.separate = true;
+    for (const g::Poly& part : parts) {
+        g::TypeInfo t;
+        t.count = 1;
+        t.area = part.area;
+        for (int q : quarters) {
+            g::Poly p = part;
+            for (int k = 0; k < q; ++k)
+                for (g::Pt& c : p.v) c = {-c.y, c.x};
+            g::Normalise(p);
+            g::Orientation o;
+            o.type = static_cast<int>(pr.types.size());
+            o.angle = 90.0 * q;
+            o.poly = p;
+            t.orientations.push_back(static_cast<int>(pr.orientations.size()));
+            pr.orientations.push_back(o);
+        }
+        pr.types.push_back(t);
+    }
+    return pr;
+}
+
+g::Poly Rect(double w, double h) { return MakePoly({{0, 0}, {w, 0}, {w, h}, {0, h}}); }
+
+// Sixteen rectangles cut from a 10 x 20 strip.
+g::Problem CutRectangles() {
+    const double sizes[][2] = {{2, 1}, {2, 2}, {1, 2}, {1, 2}, {4, 5}, {3, 5}, {1, 4}, {1, 1},
+                               {4, 7}, {6, 7}, {2, 4}, {8, 4}, {1, 4}, {7, 4}, {2, 2}, {2, 2}};
+    std::vector<g::Poly> parts;
+    for (const auto& s : sizes) parts.push_back(Rect(s[0], s[1]));
+    return StripOf(10, parts, {0, 1});
+}
+
+// Four T and four L tetrominoes (unit cells): they fill a 4-wide strip 8
+// long exactly, the Ts as a 4 x 4 square, the Ls as two 2 x 4 bars.
+g::Problem Tetrominoes() {
+    const g::Poly t = MakePoly({{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
+    const g::Poly l = MakePoly({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}});
+    return StripOf(4, {t, t, t, t, l, l, l, l}, {0, 1, 2, 3});
+}
+
+// Every copy once, in an orientation of its type, inside the strip up to
+// its used length and clear of the others by the exact outline test.
+void ExpectExact(const g::Problem& pr, const g::Trial& t, const std::string& what) {
+    ASSERT_EQ(t.placed.size(), pr.types.size()) << what;
+    std::vector<int> seen(pr.types.size(), 0);
+    for (std::size_t i = 0; i < t.placed.size(); ++i) {
+        const g::Placed& a = t.placed[i];
+        ++seen[static_cast<std::size_t>(pr.orientations[a.orientation].type)];
+        const g::Poly pa = g::Translated(pr.orientations[a.orientation].poly, a.x, a.y);
+        EXPECT_TRUE(pa.minX >= -1e-9 && pa.maxX <= pr.width + 1e-9 && pa.minY >= -1e-9 && pa.maxY <= t.usedLength + 1e-9)
+            << what << " copy " << i;
+        for (std::size_t j = i + 1; j < t.placed.size(); ++j) {
+            const g::Placed& b = t.placed[j];
+            EXPECT_FALSE(g::Overlaps(pa, pr.orientations[b.orientation].poly, b.x, b.y)) << what << " " << i << " " << j;
+        }
+    }
+    for (int s : seen) EXPECT_EQ(s, 1) << what;
+}
+
+}  // namespace
+
+TEST(StripSeparation, ShortensLayoutsTheTrialsLeaveLong) {
+    struct Case {
+        const char* name;
+        g::Problem problem;
+        double optimum;
+        bool trialsFindIt;  // the trials alone reach it within the budget
+    };
+    const Case cases[] = {{"tetrominoes", Tetrominoes(), 8, false}, {"rectangles", CutRectangles(), 20, true}};
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        const g::Trial base = g::RunTrial(c.problem, g::BaseGenome(c.problem), stop);
+        ASSERT_GT(base.usedLength, c.optimum + 0.5) << c.name;
+        if (!c.trialsFindIt) {
+            // From the first bottom-left layout, the phase alone finds the fill.
+            g::SeparationLimits sl;
+            sl.moves = 4000;
+            sl.seed = 3;
+            const g::SeparationOutcome sep = g::SeparateStrip(c.problem, base, sl, stop);
+            EXPECT_TRUE(sep.improved) << c.name;
+            EXPECT_NEAR(sep.best.usedLength, c.optimum, 1e-6) << c.name;
+            ExpectExact(c.problem, sep.best, c.name);
+        }
+        // Within one trial budget the search with the phase ends at the fill,
+        // where the trials alone end a whole unit longer (tetrominoes), and
+        // it never loses what the trials found (rectangles: an exact tiling
+        // without slack, which the trials find and overlap moves do not).
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            g::SearchLimits lim;
+            lim.trials = 40;
+            lim.seed = seed;
+            g::Problem alone = c.problem;
+            alone.separate = false;
+            const g::SearchOutcome without = g::Search(alone, lim, {});
+            const g::SearchOutcome with = g::Search(c.problem, lim, {});
+            const std::string what = std::string(c.name) + " seed " + std::to_string(seed);
+            if (c.trialsFindIt) EXPECT_LE(with.best.usedLength, without.best.usedLength + 1e-9) << what;
+            else EXPECT_LT(with.best.usedLength, without.best.usedLength - 0.5) << what;
+            EXPECT_NEAR(with.best.usedLength, c.optimum, 1e-6) << what;
+            ExpectExact(c.problem, with.best, what);
+        }
+    }
+}
+
+TEST(StripSeparation, SameLayoutWhateverTheThreadCount) {
+    const g::Problem pr = Tetrominoes();
+    std::vector<g::Placed> first;
+    for (int threads : {1, 3}) {
+        g::SearchLimits lim;
+        lim.trials = 12;
+        lim.threads = threads;
+        lim.seed = 7;
+        const g::SearchOutcome out = g::Search(pr, lim, {});
+        ASSERT_FALSE(out.best.placed.empty());
+        if (first.empty()) {
+            first = out.best.placed;
+            continue;
+        }
+        ASSERT_EQ(out.best.placed.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(out.best.placed[i].orientation, first[i].orientation) << i;
+            EXPECT_EQ(out.best.placed[i].x, first[i].x) << i;
+            EXPECT_EQ(out.best.placed[i].y, first[i].y) << i;
+        }
+    }
+}
+
+TEST(StripSeparation, StopEndsThePhase) {
+    // At the fill the phase never runs out of shorter strips to try: only
+    // the stop (the deadline is far) ends it.
+    const g::Problem pr = CutRectangles();
+    std::atomic<bool> stop{false};
+    const g::Trial base = g::RunTrial(pr, g::BaseGenome(pr), stop);
+    g::SeparationLimits sl;
+    sl.deadline = g::Now() + 600;
+    const auto began = std::chrono::steady_clock::now();
+    std::thread stopper([&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const g::SeparationOutcome sep = g::SeparateStrip(pr, base, sl, stop);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
+    EXPECT_GT(sep.moves, 0);
+    // What it found before the stop is still exact.
+    ExpectExact(pr, sep.best, "stopped");
+    // In the search, a stop during the phase stops the run.
+    // (The trials hand over at 0.36 s, the run would end at 1.2 s.)
+    g::SearchLimits lim;
+    lim.seconds = 1.2;
+    const double start = g::Now();
+    const g::SearchOutcome out = g::Search(pr, lim, [&]() { return g::Now() > start + 0.7; });
+    EXPECT_TRUE(out.stopped);
+}
