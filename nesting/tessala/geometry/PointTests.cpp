@@ -382,37 +382,88 @@ double ContourLength(const NestContour* contour) {
     return s;
 }
 
+namespace {
+
+// Straight edge k of a contour: from vertex k to the next one, with the box
+// a crossing point accepted by the on-segment test can lie in.
+struct StraightEdge {
+    const ArcVertex* from;
+    int32_t index;
+    double minX, maxX, minY, maxY;
+};
+
+// Whether two straight edges cross other than at a shared end. The crossing
+// is computed about q's start: products of coordinates millions from the
+// origin lose the digits the 0.0001 end test needs.
+bool StraightEdgesCross(const ArcVertex* q, const ArcVertex* e0) {
+    const double ox = q->x, oy = q->y;
+    const ArcVertex* qn = q->next;
+    const ArcVertex* u = e0->next;
+    XY pt;
+    if (!LineIntersectionChecked(q->x - ox, q->y - oy, qn->x - ox, qn->y - oy, e0->x - ox, e0->y - oy, u->x - ox, u->y - oy,
+                                 &pt, 1))
+        return false;
+    auto atEnd = [&](const ArcVertex* a) {
+        return std::fabs(pt.x - (a->x - ox)) < 0.0001 && std::fabs(pt.y - (a->y - oy)) < 0.0001;
+    };
+    return !((atEnd(q) || atEnd(qn)) && (atEnd(e0) || atEnd(u)));
+}
+
+// The straight edges the crossing test compares: every one but the closing
+// edge into the head (the test never took that one either way).
+std::vector<StraightEdge> TestedStraightEdges(const NestContour* contour) {
+    std::vector<StraightEdge> edges;
+    edges.reserve(static_cast<std::size_t>(contour->count));
+    const ArcVertex* v = contour->head;
+    for (int32_t i = 0; i + 1 < contour->count; ++i, v = v->next) {
+        if (std::fabs(v->bulge) > 0.0001) continue;
+        const ArcVertex* w = v->next;
+        // The on-segment test lets a point lie 1e-4 off the line and 1e-4 of
+        // the length past an end (or 1e-4 from an end): twice that, and a
+        // little for rounding, holds every point it can accept.
+        const double dx = std::fabs(w->x - v->x), dy = std::fabs(w->y - v->y);
+        const double pad = 2e-4 * (dx + dy) + 2e-4 +
+                           1e-12 * (std::fabs(v->x) + std::fabs(v->y) + std::fabs(w->x) + std::fabs(w->y));
+        edges.push_back({v, i, std::min(v->x, w->x) - pad, std::max(v->x, w->x) + pad,
+                         std::min(v->y, w->y) - pad, std::max(v->y, w->y) + pad});
+    }
+    return edges;
+}
+
+}  // namespace
+
 int ContourSelfIntersects(const NestContour* contour) {
     if (!contour || contour->count < 3 || !contour->head) return 0;
-    const ArcVertex* head = contour->head;
-    const ArcVertex* v = head;
-    for (int32_t i = 0; i < contour->count; ++i, v = v->next) {
+    std::vector<StraightEdge> edges = TestedStraightEdges(contour);
+    // Only edges whose boxes meet can cross: a sweep along x finds them
+    // without walking every pair; the answer does not depend on the order.
+    std::sort(edges.begin(), edges.end(), [](const StraightEdge& a, const StraightEdge& b) {
+        return a.minX < b.minX || (a.minX == b.minX && a.index < b.index);
+    });
+    std::vector<const StraightEdge*> active;
+    for (const StraightEdge& e : edges) {
         PumpMessages();
-        // Back over entering arcs to the straight edge e = (e0 -> u).
-        const ArcVertex* u = v;
-        bool reachedHead = false;
-        while (std::fabs(u->prev->bulge) > 0.0001) {
-            u = u->prev;
-            if (u == head) {
-                reachedHead = true;
-                break;
-            }
+        std::size_t kept = 0;
+        for (const StraightEdge* a : active) {
+            if (a->maxX < e.minX) continue;
+            active[kept++] = a;
+            if (a->maxY < e.minY || e.maxY < a->minY) continue;
+            const bool aFirst = a->index < e.index;
+            if (StraightEdgesCross(aFirst ? a->from : e.from, aFirst ? e.from : a->from)) return 1;
         }
-        if (reachedHead || u == head || u == head->next) continue;
-        const ArcVertex* e0 = u->prev;
-        for (const ArcVertex* q = head; q != e0; q = q->next) {
-            if (std::fabs(q->bulge) > 0.0001) continue;
-            PumpMessages();
-            XY pt;
-            if (LineIntersectionChecked(q->x, q->y, q->next->x, q->next->y, e0->x, e0->y, u->x, u->y, &pt, 1)) {
-                auto atEnd = [&](double ax, double ay) {
-                    return std::fabs(pt.x - ax) < 0.0001 && std::fabs(pt.y - ay) < 0.0001;
-                };
-                const bool endQ = atEnd(q->x, q->y) || atEnd(q->next->x, q->next->y);
-                const bool endE = atEnd(e0->x, e0->y) || atEnd(u->x, u->y);
-                if (!(endQ && endE)) return 1;
-            }
-        }
+        active.resize(kept);
+        active.push_back(&e);
+    }
+    return 0;
+}
+
+int ContourSelfIntersectsByAllPairs(const NestContour* contour) {
+    if (!contour || contour->count < 3 || !contour->head) return 0;
+    const std::vector<StraightEdge> edges = TestedStraightEdges(contour);
+    for (std::size_t j = 1; j < edges.size(); ++j) {
+        PumpMessages();
+        for (std::size_t i = 0; i < j; ++i)
+            if (StraightEdgesCross(edges[i].from, edges[j].from)) return 1;
     }
     return 0;
 }

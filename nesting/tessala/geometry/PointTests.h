@@ -28,6 +28,8 @@ int ContourHasArc(const NestContour* contour);
 double ContourLength(const NestContour* contour);
 // Two straight edges of the contour cross (pumps the worker's messages).
 int ContourSelfIntersects(const NestContour* contour);
+// The same answer by testing every pair of straight edges (a reference for tests).
+int ContourSelfIntersectsByAllPairs(const NestContour* contour);
 // Reverses the closed outline held in elements 1..n (element n closes it).
 void ReverseArrays(CoordArrays& a, int32_t n);
 

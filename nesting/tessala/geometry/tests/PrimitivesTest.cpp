@@ -1,5 +1,7 @@
 // Primitives, point tests, utilities and list orderings, with the cases the
 // engine's callers rely on (tie rules, tolerances, orientations).
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -86,6 +88,67 @@ TEST_F(PrimitivesTest, ContourAreas) {
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 1}, {2, 0, 1}})), 0);
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}})), 1);
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}})), 0);
+}
+
+// A star of n corners about (cx, cy): simple whatever the radii. With
+// `swap` the corners lie on a circle and two of them trade places, so the
+// edges into and out of the pair cross the edges beside them.
+NestContour* StarContour(int n, double cx, double cy, std::mt19937& rng, bool swap) {
+    std::uniform_real_distribution<double> radius(40, 100);
+    std::vector<std::array<double, 3>> v;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, r = swap ? 100 : radius(rng);
+        v.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+    }
+    if (swap) std::swap(v[static_cast<std::size_t>(n / 3)], v[static_cast<std::size_t>(n / 3 + 2)]);
+    return ContourOf(v);
+}
+
+TEST_F(PrimitivesTest, SelfCrossingFoundByBoxesAsByEveryPair) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int found[2] = {0, 0};
+    for (int round = 0; round < 400; ++round) {
+        const int n = (round % 4 == 0) ? 4 : (round % 4 == 1) ? 12 : (round % 4 == 2) ? 60 : 200;
+        std::vector<std::array<double, 3>> v;
+        const int kind = round % 5;
+        for (int i = 0; i < n; ++i) {
+            double x, y;
+            if (kind == 0) {  // scattered corners: crossings everywhere
+                x = 100 * unit(rng);
+                y = 100 * unit(rng);
+            } else if (kind == 1) {  // corners on a coarse grid: shared corners, collinear runs
+                x = std::floor(5 * unit(rng));
+                y = std::floor(5 * unit(rng));
+            } else {  // a star, now and then dented so that two edges nearly meet or cross
+                const double a = 2 * M_PI * i / n;
+                double r = 50 + 20 * unit(rng);
+                if (kind == 3 && i == n / 2) r = 0.5 + unit(rng);
+                x = r * std::cos(a);
+                y = r * std::sin(a);
+                if (kind == 4 && i == n / 2 + 1) x = -x;
+            }
+            const double bulge = unit(rng) < 0.15 ? 0.3 : 0;
+            v.push_back({x, y, bulge});
+        }
+        NestContour* c = ContourOf(v);
+        const int byPairs = ContourSelfIntersectsByAllPairs(c);
+        ASSERT_EQ(ContourSelfIntersects(c), byPairs) << "round " << round;
+        ++found[byPairs];
+    }
+    EXPECT_GT(found[0], 50);
+    EXPECT_GT(found[1], 50);
+}
+
+// Fault: the crossing point was worked out from products of the absolute
+// coordinates, so a plain part drawn two million units from the origin
+// was taken as crossing itself (error 307).
+TEST_F(PrimitivesTest, SelfCrossingDoesNotDependOnWhereThePartLies) {
+    for (const double at : {0.0, 5e4, 2e6, -3e6}) {
+        std::mt19937 rng(3);
+        EXPECT_EQ(ContourSelfIntersects(StarContour(150, at, -at, rng, false)), 0) << at;
+        EXPECT_EQ(ContourSelfIntersects(StarContour(150, at, -at, rng, true)), 1) << at;
+    }
 }
 
 TEST_F(PrimitivesTest, PlacementMirrorAndOrderedInsert) {
