@@ -39,8 +39,8 @@ RelationSweepState& RelationState();
 // collect 0: 1 overlap, 2 touching, 0 apart. collect 1: the same, with the
 // contacts of a touching pair kept for SweepResultPolygon.
 //
-// collect 0 does not run the sweep (the sweep is left as it is, a re-sort
-// asked for still pending): the same judges look at every pair of edges
+// collect 0 does not read the sweep (it may be null; a loaded one is left
+// as it is, a re-sort asked for still pending): the same judges look at every pair of edges
 // whose boxes meet, found through buckets (detail/DirectRelation.h), a
 // superset of the pairs the sweep holds at one time, and the first overlap
 // ends the test. Where the sweep misses a contact at its tolerances the

@@ -16,26 +16,25 @@ namespace {
 // 0.00021 per axis), so no pair they would look at is left out.
 constexpr double kPad = 0.00025;
 
-// A ring's corners from head and the box of each edge (edge i runs from
-// corner i to its successor).
+// A ring's corners from head (edge i runs from corner i to its successor).
 struct Edges {
     std::vector<PolyVertex*> v;
     std::vector<double> px, py;  // corners, corner 0 again at the end
-    std::vector<double> x0, x1, y0, y1;
     double bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;  // box of the corners
     double area2 = 0;
     // Every coordinate below 1e12 in size (and so finite).
     bool modest = true;
+
+    double Y0(std::size_t i) const { return std::min(py[i], py[i + 1]); }
+    double Y1(std::size_t i) const { return std::max(py[i], py[i + 1]); }
+    double X0(std::size_t i) const { return std::min(px[i], px[i + 1]); }
+    double X1(std::size_t i) const { return std::max(px[i], px[i + 1]); }
 
     void Load(NestPolygon* p) {
         const auto n = static_cast<std::size_t>(p->count);
         v.resize(n);
         px.resize(n + 1);
         py.resize(n + 1);
-        x0.resize(n);
-        x1.resize(n);
-        y0.resize(n);
-        y1.resize(n);
         PolyVertex* c = p->head;
         double* X = px.data();
         double* Y = py.data();
@@ -46,21 +45,12 @@ struct Edges {
         }
         X[n] = X[0];
         Y[n] = Y[0];
-        // Locals, so that the stores below need not be read back.
-        double* ex0 = x0.data();
-        double* ex1 = x1.data();
-        double* ey0 = y0.data();
-        double* ey1 = y1.data();
         double lx = X[0], hx = X[0], ly = Y[0], hy = Y[0];
         double sum = 0, nonFinite = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double xa = X[i], ya = Y[i], xb = X[i + 1], yb = Y[i + 1];
+            const double xa = X[i], ya = Y[i];
             // The summation of PolygonSignedArea2, term for term.
-            sum += (ya + yb) * (xa - xb);
-            ex0[i] = std::min(xa, xb);
-            ex1[i] = std::max(xa, xb);
-            ey0[i] = std::min(ya, yb);
-            ey1[i] = std::max(ya, yb);
+            sum += (ya + Y[i + 1]) * (xa - X[i + 1]);
             lx = std::min(lx, xa);
             hx = std::max(hx, xa);
             ly = std::min(ly, ya);
@@ -103,11 +93,14 @@ struct Grid {
         return static_cast<int32_t>(f);
     }
 
-    void Build(const Edges& e, double bandLo, double bandHi) {
+    // Edges reaching into the band and, across it, into [xLo, xHi].
+    void Build(const Edges& e, double bandLo, double bandHi, double xLo, double xHi) {
         kept.clear();
         const auto n = static_cast<int32_t>(e.v.size());
         for (int32_t i = 0; i < n; ++i)
-            if (e.y1[i] + kPad >= bandLo && e.y0[i] - kPad <= bandHi) kept.push_back(i);
+            if (e.Y1(i) + kPad >= bandLo && e.Y0(i) - kPad <= bandHi && e.X1(i) + kPad >= xLo &&
+                e.X0(i) - kPad <= xHi)
+                kept.push_back(i);
         count = std::clamp(static_cast<int32_t>(kept.size()), 1, 4096);
         lo = bandLo;
         scale = bandHi > bandLo ? count / (bandHi - bandLo) : 0;
@@ -115,7 +108,7 @@ struct Grid {
         start.assign(static_cast<std::size_t>(count) + 1, 0);
         for (std::size_t k = 0; k < kept.size(); ++k) {
             const int32_t i = kept[k];
-            const int32_t b0 = Index(e.y0[i] - kPad), b1 = Index(e.y1[i] + kPad);
+            const int32_t b0 = Index(e.Y0(i) - kPad), b1 = Index(e.Y1(i) + kPad);
             first[2 * k] = b0;
             first[2 * k + 1] = b1;
             for (int32_t b = b0; b <= b1; ++b) ++start[b + 1];
@@ -154,25 +147,31 @@ DirectContacts FindContactsDirect(NestPolygon* a, NestPolygon* b) {
     s.b.Load(b);
     out.signedArea2[0] = s.a.area2;
     out.signedArea2[1] = s.b.area2;
-    out.bOutsideA = s.b.AnyCornerFarOutside(s.a);
-    out.aOutsideB = s.a.AnyCornerFarOutside(s.b);
     const Edges& ea = s.a;
     const Edges& eb = s.b;
-    if (ea.bx0 - eb.bx1 > kPad || eb.bx0 - ea.bx1 > kPad || ea.by0 - eb.by1 > kPad || eb.by0 - ea.by1 > kPad)
+    // What the containment rules need, once no contact overlaps.
+    auto far = [&] {
+        out.bOutsideA = eb.AnyCornerFarOutside(ea);
+        out.aOutsideB = ea.AnyCornerFarOutside(eb);
         return out;
+    };
+    if (ea.bx0 - eb.bx1 > kPad || eb.bx0 - ea.bx1 > kPad || ea.by0 - eb.by1 > kPad || eb.by0 - ea.by1 > kPad)
+        return far();
     const double bandLo = std::max(ea.by0, eb.by0) - kPad, bandHi = std::min(ea.by1, eb.by1) + kPad;
+    const double xLo = std::max(ea.bx0, eb.bx0) - kPad, xHi = std::min(ea.bx1, eb.bx1) + kPad;
     RelationSweepState& st = RelationState();
     st.outcome = 0;
     st.collect = 0;
     const CheckedPairs checked;
     Grid& g = s.grid;
-    g.Build(ea, bandLo, bandHi);
+    g.Build(ea, bandLo, bandHi, xLo, xHi);
     const auto nb = static_cast<int32_t>(eb.v.size());
     for (int32_t j = 0; j < nb; ++j) {
-        if (eb.y1[j] + kPad < bandLo || eb.y0[j] - kPad > bandHi) continue;
-        const double jx0 = eb.x0[j] - kPad, jx1 = eb.x1[j] + kPad;
-        if (jx1 < ea.bx0 || jx0 > ea.bx1) continue;
-        const int32_t b0 = g.Index(eb.y0[j] - kPad), b1 = g.Index(eb.y1[j] + kPad);
+        const double jy0 = eb.Y0(j), jy1 = eb.Y1(j);
+        if (jy1 + kPad < bandLo || jy0 - kPad > bandHi) continue;
+        const double jx0 = eb.X0(j) - kPad, jx1 = eb.X1(j) + kPad;
+        if (jx1 < xLo || jx0 > xHi) continue;
+        const int32_t b0 = g.Index(jy0 - kPad), b1 = g.Index(jy1 + kPad);
         PolyVertex* sj = eb.v[j];
         for (int32_t k = b0; k <= b1; ++k) {
             for (int32_t t = g.start[k], te = g.start[k + 1]; t < te; ++t) {
@@ -180,7 +179,7 @@ DirectContacts FindContactsDirect(NestPolygon* a, NestPolygon* b) {
                 // Each pair once: in the first bucket both reach.
                 if (std::max(g.first[2 * m], b0) != k) continue;
                 const int32_t i = g.kept[m];
-                if (ea.x0[i] > jx1 || ea.x1[i] < jx0) continue;
+                if (ea.X0(i) > jx1 || ea.X1(i) < jx0) continue;
                 PolyVertex* pi = ea.v[i];
                 // Two corners at one point: the sweep's coincident events.
                 if (SamePointLoose(*pi, *sj)) {
@@ -198,7 +197,7 @@ DirectContacts FindContactsDirect(NestPolygon* a, NestPolygon* b) {
         }
     }
     out.outcome = st.outcome;
-    return out;
+    return far();
 }
 
 }  // namespace tsl::geo_detail

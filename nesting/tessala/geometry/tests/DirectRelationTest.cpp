@@ -78,7 +78,8 @@ protected:
         NestPolygon* pb = MakePolygon(b);
         NestSweep* s = NewSweep();
         LoadSweep(mode, s, pa, pb);
-        Both r{TestPolygonRelation(0, s, pa, pb), TestPolygonRelationBySweep(0, s, pa, pb)};
+        // The direct form needs no sweep.
+        Both r{TestPolygonRelation(0, nullptr, pa, pb), TestPolygonRelationBySweep(0, s, pa, pb)};
         FreeSweep(s);
         FreePolygonList(pa);
         FreePolygonList(pb);
