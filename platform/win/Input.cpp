@@ -71,9 +71,16 @@ QWidget* KeyTarget() {
     return w && w->widget ? static_cast<QWidget*>(w->widget) : nullptr;
 }
 
+// A user's input reaches Qt behind what the desktop has already told it
+// (the answer to an activation asked for by the click before); scripted
+// input, handed straight to a widget, would overtake it, and the late
+// answer would then take the focus from a button held down.
+void DeliverWaitingUi() { PumpUi(false, 0); }
+
 }  // namespace
 
 void SimulateMouse(HWND hwnd, UINT msg, int x, int y, UINT keys) {
+    DeliverWaitingUi();
     WindowRec* w = FromHandle(hwnd);
     QWidget* client = ClientWidget(w);
     if (!client) return;
@@ -108,6 +115,7 @@ void SimulateMouse(HWND hwnd, UINT msg, int x, int y, UINT keys) {
 }
 
 void SimulateKey(UINT vk, bool down, const char* text) {
+    DeliverWaitingUi();
     QWidget* target = KeyTarget();
     if (!target) return;
     const int key = QtKeyOf(vk);
@@ -194,6 +202,7 @@ bool SimulateMenuCommand(HWND hwnd, UINT id) {
 }
 
 bool SimulateNonClientClick(HWND hwnd, UINT hit, int item, UINT button) {
+    DeliverWaitingUi();
     WindowRec* w = FromHandle(hit == HTMENU ? GetAncestorTopLevel(hwnd) : hwnd);
     if (!w || !w->widget) return false;
     FlushImages();
@@ -223,6 +232,7 @@ bool SimulateNonClientClick(HWND hwnd, UINT hit, int item, UINT button) {
 }
 
 bool SimulateCaptionDrag(HWND hwnd, int dx, int dy) {
+    DeliverWaitingUi();
     WindowRec* w = FromHandle(hwnd);
     if (!w || !w->widget || !w->widget->caption || !w->IsChild()) return false;
     FlushImages();

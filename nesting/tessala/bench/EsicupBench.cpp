@@ -5,13 +5,14 @@
 //
 //   tessala_esicup [--time S] [--threads N] [--seed N] [--trials N]
 //                  [--instances a,b,...] [--mode strip|bisect|sheet]
-//                  [--dir FOLDER] [--tsl FOLDER]
+//                  [--dir FOLDER] [--tsl FOLDER] [--sheets bare|gap|both]
 //
 // strip: one sheet of the instance's height and the summed part lengths;
 // density = part area / (height x used length on the outlines).
 // bisect: the sheet length is halved toward the area bound while every part
 // still fits. sheet: each demand times four on height x height sheets, once
-// bare and once with 2 mm spacing and a 10 mm border. Flags of Google
+// bare and once with 2 mm spacing and a 10 mm border (--sheets: one of the
+// two only). Flags of Google
 // Benchmark (--benchmark_*) are accepted and ignored, so `make bench` runs it.
 #include <algorithm>
 #include <cctype>
@@ -170,6 +171,7 @@ struct Options {
     std::vector<std::string> instances;
     std::string dir = TESSALA_ESICUP_DIR;
     std::string tslDir;
+    std::string sheets = "both";  // sheet mode: bare, gap or both
 };
 
 struct RunResult {
@@ -345,6 +347,7 @@ void BisectMode(const Instance& in, const Options& o, Totals& t) {
 
 void SheetMode(const Instance& in, const Options& o, Totals& t) {
     for (int spaced = 0; spaced <= 1; ++spaced) {
+        if (o.sheets == (spaced ? "bare" : "gap")) continue;
         JobSheet js;
         if (spaced) {
             js.spacing = 2;
@@ -402,11 +405,16 @@ int main(int argc, char** argv) {
         else if (a == "--instances") o.instances = Split(value());
         else if (a == "--dir") o.dir = value();
         else if (a == "--tsl") o.tslDir = value();
+        else if (a == "--sheets") o.sheets = value();
         else if (a.rfind("--benchmark", 0) == 0) continue;
         else {
             std::fprintf(stderr, "tessala_esicup: unknown option %s\n", a.c_str());
             return 2;
         }
+    }
+    if (o.sheets != "bare" && o.sheets != "gap" && o.sheets != "both") {
+        std::fprintf(stderr, "tessala_esicup: --sheets must be bare, gap or both\n");
+        return 2;
     }
     if (o.mode != "strip" && o.mode != "bisect" && o.mode != "sheet") {
         std::fprintf(stderr, "tessala_esicup: mode must be strip, bisect or sheet\n");

@@ -201,6 +201,17 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
     }
     if (listed.size() == m || listed.size() < 2) return 0;
     const double reach = (2 * d) * (2 * d) * 1.15;
+    // The listed corners by x: a corner looks only at those within reach on
+    // x (the bound widened for rounding), in their order along the ring.
+    std::vector<std::pair<double, std::size_t>> byX;
+    bool finite = true;
+    for (std::size_t lw = 0; lw < listed.size(); ++lw) {
+        finite = finite && std::isfinite(r[listed[lw]].x) && std::isfinite(r[listed[lw]].y);
+        byX.push_back({r[listed[lw]].x, lw});
+    }
+    if (finite) std::sort(byX.begin(), byX.end());
+    const double xReach = std::sqrt(reach) * (1 + 1e-9) + 1e-9;
+    std::vector<std::size_t> near;
     Ring out;
     bool changed = false;
     std::size_t li = 0;
@@ -211,7 +222,17 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
         const double own = CcwAngle(prevDir, Dir(r[mi], r[(mi + 1) % m]));
         std::size_t best = 0;
         double bestAngle = 1e300;
-        for (std::size_t lw = li + 1; lw < listed.size(); ++lw) {
+        near.clear();
+        if (finite) {
+            const double x = r[mi].x;
+            for (auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<double, std::size_t>{x - xReach, 0});
+                 it != byX.end() && it->first <= x + xReach; ++it)
+                if (it->second > li) near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::size_t lw = li + 1; lw < listed.size(); ++lw) near.push_back(lw);
+        }
+        for (const std::size_t lw : near) {
             const std::size_t wi = listed[lw];
             if (wi == mi + 1) continue;
             if (mi < hi && wi > hi) break;
@@ -250,18 +271,50 @@ bool BridgePass(Ring& r, double d, bool wantLeft) {
     if (m < 4) return false;
     const std::size_t hi = Highest(r);
     const double reach = (2 * d) * (2 * d) * 1.15;
+    // A foot on the segment lies in its box, so an edge whose box is farther
+    // than the reach from the corner gives no bridge (the bound is widened a
+    // little for the rounding of the foot).
+    const double boxReach = std::sqrt(reach) * (1 + 1e-9) + 1e-9;
     std::size_t count = 0;
     for (std::size_t i = 0; i < m; ++i)
         if (TurnLeft(r[(i + m - 1) % m], r[i], r[(i + 1) % m]) == wantLeft) ++count;
     if (!wantLeft && count == m) return false;
+    // The edges by the least x of their ends; an edge within reach of a
+    // corner on x starts within reach plus the widest edge's x extent.
+    std::vector<std::pair<double, std::size_t>> byX;
+    double widest = 0;
+    bool finite = true;
+    for (std::size_t k = 0; k + 1 < m; ++k) {
+        const double x0 = std::min(r[k].x, r[k + 1].x), x1 = std::max(r[k].x, r[k + 1].x);
+        finite = finite && std::isfinite(x0) && std::isfinite(x1);
+        widest = std::max(widest, x1 - x0);
+        byX.push_back({x0, k});
+    }
+    if (finite) std::sort(byX.begin(), byX.end());
+    std::vector<std::size_t> near;
     for (std::size_t t = 0; t < m; ++t) {
         if (TurnLeft(r[(t + m - 1) % m], r[t], r[(t + 1) % m]) != wantLeft) continue;
         std::size_t found = m;
         XY foot{};
-        for (std::size_t k = t + 2; k + 1 < m; ++k) {
-            if (t < hi && k >= hi) break;
+        near.clear();
+        const std::size_t kEnd = t < hi ? std::min(hi, m - 1) : m - 1;  // edges t+2 .. kEnd-1
+        if (finite) {
+            const double x = r[t].x;
+            for (auto it = std::lower_bound(byX.begin(), byX.end(),
+                                            std::pair<double, std::size_t>{x - boxReach - widest, 0});
+                 it != byX.end() && it->first <= x + boxReach; ++it)
+                if (it->second >= t + 2 && it->second < kEnd) near.push_back(it->second);
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::size_t k = t + 2; k < kEnd; ++k) near.push_back(k);
+        }
+        for (const std::size_t k : near) {
             const XY& A = r[k];
             const XY& B = r[k + 1];
+            const XY& T = r[t];
+            if (T.x < std::min(A.x, B.x) - boxReach || T.x > std::max(A.x, B.x) + boxReach ||
+                T.y < std::min(A.y, B.y) - boxReach || T.y > std::max(A.y, B.y) + boxReach)
+                continue;
             double fx, fy;
             if (std::hypot(B.x - A.x, B.y - A.y) < 1e-9) continue;
             FootXY(r[t].x, r[t].y, A.x, A.y, B.x, B.y, &fx, &fy);
@@ -437,9 +490,61 @@ struct Piece {
     XY s, e;
 };
 
-}  // namespace
+// Boxes of non-finite points cannot be ordered.
+bool PairsCanBePruned(const std::vector<Segment>& segs) {
+    for (const Segment& s : segs)
+        if (!std::isfinite(s.s.x) || !std::isfinite(s.s.y) || !std::isfinite(s.e.x) || !std::isfinite(s.e.y))
+            return false;
+    return true;
+}
 
-void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
+// The pairs of segments whose boxes, widened by a margin, overlap, in the
+// order of the plain walk over all pairs (first index, then second). Every
+// pair Intersect records a crossing for lies among them: meeting starts are
+// within 0.00001, a start on the other segment within 1e-10, and a crossing
+// lies inside both segments; the margin also covers the rounding of the
+// crossing point, which grows with the coordinates.
+std::vector<std::pair<std::size_t, std::size_t>> NearPairs(const std::vector<Segment>& segs) {
+    const std::size_t m = segs.size();
+    double extent = 0;
+    for (const Segment& s : segs) extent = std::max({extent, std::fabs(s.s.x), std::fabs(s.s.y)});
+    const double margin = 0.0001 + 1e-7 * extent;
+    struct Box {
+        double x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes(m);
+    std::vector<std::size_t> order(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const Segment& s = segs[i];
+        boxes[i] = {std::min(s.s.x, s.e.x) - margin, std::max(s.s.x, s.e.x) + margin,
+                    std::min(s.s.y, s.e.y) - margin, std::max(s.s.y, s.e.y) + margin};
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t u, std::size_t v) {
+        return boxes[u].x0 < boxes[v].x0 || (boxes[u].x0 == boxes[v].x0 && u < v);
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<std::size_t> active;
+    for (const std::size_t i : order) {
+        const Box& b = boxes[i];
+        std::size_t kept = 0;
+        for (const std::size_t k : active) {
+            const Box& c = boxes[k];
+            // Boxes whose x range ends before this one starts meet no later one.
+            if (c.x1 < b.x0) continue;
+            active[kept++] = k;
+            if (c.y0 <= b.y1 && b.y0 <= c.y1) pairs.emplace_back(std::min(i, k), std::max(i, k));
+        }
+        active.resize(kept);
+        active.push_back(i);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// allPairs: the plain form, every pair of segments tested for a crossing and
+// every piece for the next one of the outline (the reference of the others).
+void RemoveLoopsChecked(CoordArrays& a, int32_t* n, int kind, bool allPairs) {
     Ring ring = ToRing(a, *n);
     if (static_cast<int32_t>(ring.size()) > kVertexLimit) InternalCheck("SB");
     const std::size_t m = ring.size();
@@ -450,11 +555,20 @@ void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
         segs[i].e = ring[(i + 1) % m];
         segs[i].dir = SegDirDeg(segs[i].s, segs[i].e);
     }
-    for (std::size_t q = 0; q < m; ++q)
-        for (std::size_t r = q + 1; r < m; ++r) {
-            if (r == q + 1 || (q == 0 && r == m - 1)) continue;  // neighbours
-            Intersect(segs, q, r);
-        }
+    if (allPairs) {
+        for (std::size_t q = 0; q < m; ++q)
+            for (std::size_t r = q + 1; r < m; ++r) {
+                if (r == q + 1 || (q == 0 && r == m - 1)) continue;  // neighbours
+                Intersect(segs, q, r);
+            }
+    } else if (!PairsCanBePruned(segs)) {
+        for (std::size_t q = 0; q < m; ++q)
+            for (std::size_t r = q + 1; r < m; ++r)
+                if (!(r == q + 1 || (q == 0 && r == m - 1))) Intersect(segs, q, r);
+    } else {
+        for (const auto& [q, r] : NearPairs(segs))
+            if (!(r == q + 1 || (q == 0 && r == m - 1))) Intersect(segs, q, r);
+    }
     for (Segment& s : segs) {
         const bool vertical = std::fabs(s.dir - 90) < 0.00001 || std::fabs(s.dir - 270) < 0.00001;
         const bool descending = vertical ? s.e.y < s.s.y : s.e.x < s.s.x;
@@ -501,13 +615,33 @@ void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
         used[0] = true;
         const XY first = pieces[0].s;
         std::vector<Piece> chain{pieces[0]};
+        // The pieces by the x of their starts: a chain end looks only at the
+        // pieces that can start there, in their order.
+        std::vector<std::pair<double, std::size_t>> byStart;
+        bool finite = !allPairs;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            finite = finite && std::isfinite(pieces[k].s.x) && std::isfinite(pieces[k].e.x);
+            byStart.push_back({pieces[k].s.x, k});
+        }
+        if (finite) std::sort(byStart.begin(), byStart.end());
+        std::vector<std::size_t> near;
         for (std::size_t guard = 0; guard < pieces.size(); ++guard) {
             const Piece& p = chain.back();
             if (std::fabs(p.e.x - first.x) < 0.00001 && std::fabs(p.e.y - first.y) < 0.00001 && chain.size() > 1) break;
             const double back = std::atan2(p.s.y - p.e.y, p.s.x - p.e.x);
             std::size_t best = pieces.size();
             double bestTurn = 1e300;
-            for (std::size_t k = 0; k < pieces.size(); ++k) {
+            near.clear();
+            if (finite) {
+                const double reach = 0.00002 + 1e-9 * std::fabs(p.e.x);
+                auto it = std::lower_bound(byStart.begin(), byStart.end(),
+                                           std::pair<double, std::size_t>{p.e.x - reach, 0});
+                for (; it != byStart.end() && it->first <= p.e.x + reach; ++it) near.push_back(it->second);
+                std::sort(near.begin(), near.end());
+            } else {
+                for (std::size_t k = 0; k < pieces.size(); ++k) near.push_back(k);
+            }
+            for (const std::size_t k : near) {
                 if (used[k]) continue;
                 if (std::fabs(pieces[k].s.x - p.e.x) >= 0.00001 || std::fabs(pieces[k].s.y - p.e.y) >= 0.00001) continue;
                 double t = std::atan2(pieces[k].e.y - pieces[k].s.y, pieces[k].e.x - pieces[k].s.x) - back;
@@ -577,6 +711,11 @@ void RemoveLoops(CoordArrays& a, int32_t* n, int kind) {
     }
     *n = cnt;
 }
+
+}  // namespace
+
+void RemoveLoops(CoordArrays& a, int32_t* n, int kind) { RemoveLoopsChecked(a, n, kind, false); }
+void RemoveLoopsByAllPairs(CoordArrays& a, int32_t* n, int kind) { RemoveLoopsChecked(a, n, kind, true); }
 
 // ---- The offset -------------------------------------------------------------------------
 

@@ -35,6 +35,10 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d);
 int BridgeToEdges(CoordArrays& a, int32_t* n, double d);
 // Removes the self-intersection loops; above kVertexLimit points: 652 "SB".
 void RemoveLoops(CoordArrays& a, int32_t* n, int kind);
+// The same, testing every pair of segments for a crossing instead of the
+// pairs whose boxes meet and every piece left for the next one instead of
+// those starting near (the reference of the pruned searches).
+void RemoveLoopsByAllPairs(CoordArrays& a, int32_t* n, int kind);
 // The lines through (p1, p2) and (q1, q2); 0 when parallel, and with the
 // check flag also when the point is not on both segments.
 int LineIntersectionChecked(double p1x, double p1y, double p2x, double p2y, double q1x, double q1y,

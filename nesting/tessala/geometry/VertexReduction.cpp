@@ -255,4 +255,87 @@ int LimitVertexCount(CoordArrays& a, int32_t* count, int mode) {
     return 1;
 }
 
+std::vector<XY> ExtremePointCandidates(const std::vector<XY>& points) {
+    const std::size_t n = points.size();
+    if (n < 8) return points;
+    double scale = 0;
+    for (const XY& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return points;
+        scale = std::max(scale, std::fabs(p.x) + std::fabs(p.y));
+    }
+    // The convex hull, counter-clockwise, without collinear points.
+    std::vector<XY> sorted(points);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const XY& o, const XY& a, const XY& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<XY> hull(2 * n);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+        hull[k++] = sorted[i];
+    }
+    for (std::size_t i = n - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+        hull[k++] = sorted[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    if (hull.size() < 3) return points;
+    // A rounded value x * c + y * s is off by a few units in the last place
+    // of the scale; a point farther than depth inside every hull edge has an
+    // exact value at least depth beyond the hull's in every direction.
+    const double depth = 1e-10 * (scale + 1);
+    struct Edge {
+        XY a;
+        double ux, uy;  // unit direction
+    };
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+        const XY& a = hull[i];
+        const XY& b = hull[(i + 1) % hull.size()];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len <= 0) return points;
+        edges.push_back({a, (b.x - a.x) / len, (b.y - a.y) / len});
+    }
+    // Chords over every few hull corners bound a convex polygon inside the
+    // hull: what lies deeper than depth inside it goes without a look at
+    // every hull edge.
+    std::vector<Edge> chords;
+    const std::size_t step = std::max<std::size_t>(1, hull.size() / 16);
+    if (hull.size() / step >= 3) {
+        std::vector<std::size_t> corners;
+        for (std::size_t i = 0; i + step / 2 < hull.size(); i += step) corners.push_back(i);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const XY& a = hull[corners[i]];
+            const XY& b = hull[corners[(i + 1) % corners.size()]];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len <= 0) {
+                chords.clear();
+                break;
+            }
+            chords.push_back({a, (b.x - a.x) / len, (b.y - a.y) / len});
+        }
+    }
+    std::vector<XY> kept;
+    std::size_t last = 0;  // neighbouring points tend to lie near one edge
+    for (const XY& p : points) {
+        bool deep = !chords.empty();
+        for (std::size_t j = 0; j < chords.size() && deep; ++j) {
+            const Edge& e = chords[j];
+            deep = e.ux * (p.y - e.a.y) - e.uy * (p.x - e.a.x) > depth;
+        }
+        if (deep) continue;
+        for (std::size_t j = 0; j < edges.size(); ++j) {
+            const Edge& e = edges[(last + j) % edges.size()];
+            if (e.ux * (p.y - e.a.y) - e.uy * (p.x - e.a.x) <= depth) {
+                kept.push_back(p);
+                last = (last + j) % edges.size();
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
 }  // namespace tsl

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "nesting/tessala/geometry/Utilities.h"
 
@@ -19,5 +20,12 @@ namespace tsl {
 // mode goes on to RemoveLoops (1 outline, 2 holes).
 int LimitVertexCount(CoordArrays& a, int32_t* count, int mode);
 void ResetVertexLimit();
+
+// The points that can give the least or the greatest value of a linear
+// function x * c + y * s computed in floating point: the others lie deeper
+// inside the convex hull than the rounding of such a value reaches, so the
+// extremes over the kept points are the extremes over all, to the last bit.
+// The kept points stay in their order; with a non-finite coordinate all stay.
+std::vector<XY> ExtremePointCandidates(const std::vector<XY>& points);
 
 }  // namespace tsl

@@ -12,6 +12,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/geometry/VertexReduction.h"
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Outlines.h"
 
@@ -521,13 +522,15 @@ void FilterUsableSheets() {
     for (PartRef* r = e.runPartList; r; r = r->next) {
         PartType* pt = r->partType;
         const std::vector<XY> pts = Points(pt->outline);
-        const Extent e0 = TurnedExtent(pts, 0);
+        // The extents are taken on the points that can be extreme.
+        const std::vector<XY> ext = ExtremePointCandidates(pts);
+        const Extent e0 = TurnedExtent(ext, 0);
         double keptRot = 0, keptSmall = std::min(e0.Width(), e0.Height());
         double keptLarge = std::max(e0.Width(), e0.Height());
         double smallestArea = e0.Width() * e0.Height();
         moveFitting(e0.Width(), e0.Height());
         auto consider = [&](double rot) {
-            const Extent x = TurnedExtent(pts, rot);
+            const Extent x = TurnedExtent(ext, rot);
             const double w = x.Width(), h = x.Height();
             if (!front.Fits(w, h)) return;
             moveFitting(w, h);

@@ -2,8 +2,11 @@
 #include "nesting/tessala/interface/InputStore.h"
 
 #include <cctype>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -482,7 +485,34 @@ public:
         middle += '*';
         out_ += stars + "\n" + middle + "\n" + stars + "\n";
     }
+    // The outline elements are most of the dump: their numbers are written
+    // by to_chars, which gives printf's "%d" and "%lf" digits, unless the
+    // locale's decimal point is not the C one (printf would follow it).
     void Element(const ProfileElement* e, bool withCode) {
+        if (plainPoint_) {
+            out_ += e->type == 2 ? "ARC - " : "LINE - ";
+            if (withCode) {
+                Number(e->boundaryCode);
+                out_ += ' ';
+            }
+            Fixed(e->x);
+            out_ += ' ';
+            Fixed(e->y);
+            out_ += ' ';
+            if (e->type == 2) {
+                Fixed(e->radius);
+                out_ += ' ';
+                Fixed(e->startAngle);
+                out_ += ' ';
+                Fixed(e->sweepAngle);
+            } else {
+                Fixed(e->offsetX);
+                out_ += ' ';
+                Fixed(e->offsetY);
+            }
+            out_ += '\n';
+            return;
+        }
         if (e->type == 2) {
             if (withCode)
                 Line("ARC - %d %lf %lf %lf %lf %lf", e->boundaryCode, e->x, e->y, e->radius,
@@ -499,7 +529,61 @@ public:
     std::string Take() { return std::move(out_); }
 
 private:
+    void Number(int32_t v) {
+        char buf[16];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
+    }
+    void Fixed(double v) {
+        if (FixedExact(v)) return;
+        char buf[400];  // the widest double in fixed notation with six decimals
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+        if (r.ec == std::errc{}) out_.append(buf, r.ptr);
+        else AppendFormat(out_, "%lf", v);
+    }
+    // Six decimals of a double below 2^53 / 10^6 in size worked out on its
+    // exact binary value (mantissa times 10^6 fits 128 bits), rounded to
+    // nearest with ties to even as printf rounds; false for others.
+    bool FixedExact(double v) {
+        if (!std::isfinite(v) || std::fabs(v) >= 9007199254.0) return false;
+        int exp = 0;
+        const double frac = std::frexp(std::fabs(v), &exp);  // |v| = frac * 2^exp, frac in [0.5, 1)
+        const auto mant = static_cast<unsigned __int128>(std::ldexp(frac, 53));  // exact
+        const int shift = 53 - exp;  // |v| = mant / 2^shift
+        if (shift < 0 || shift > 120) return false;
+        const unsigned __int128 scaled = mant * 1000000u;
+        unsigned __int128 q = shift == 0 ? scaled : scaled >> shift;
+        if (shift > 0) {
+            const unsigned __int128 rest = scaled - (q << shift), half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+        const auto units = static_cast<std::uint64_t>(q);
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* at = end;
+        std::uint64_t whole = units / 1000000, part = units % 1000000;
+        for (int i = 0; i < 6; ++i) {
+            *--at = static_cast<char>('0' + part % 10);
+            part /= 10;
+        }
+        *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole);
+        if (std::signbit(v)) *--at = '-';
+        out_.append(at, end);
+        return true;
+    }
+    static void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+        std::va_list args;
+        va_start(args, fmt);
+        AppendFormatV(out, fmt, args);
+        va_end(args);
+    }
+
     std::string out_;
+    const bool plainPoint_ = std::strcmp(std::localeconv()->decimal_point, ".") == 0;
 };
 
 }  // namespace

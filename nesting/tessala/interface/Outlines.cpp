@@ -86,11 +86,48 @@ std::string ElementLine(const ProfileElement* e) {
                       c.startAngle, c.sweepAngle);
 }
 
+// The end points of a pool's elements, taken once, and the elements by the
+// x of their end points, so that a chain end finds the elements that can
+// meet it without a walk over the pool. Elements are turned only when they
+// join a chain, after which they are no candidates: the points stay valid.
+struct PoolEnds {
+    explicit PoolEnds(const std::vector<ProfileElement*>& pool) : start(pool.size()), end(pool.size()) {
+        byX.reserve(2 * pool.size());
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            ElementStart(pool[i], &start[i].x, &start[i].y);
+            ElementEnd(pool[i], &end[i].x, &end[i].y);
+            for (const XY* p : {&start[i], &end[i]}) {
+                if (!std::isfinite(p->x) || !std::isfinite(p->y)) finite = false;
+                byX.push_back({p->x, i});
+            }
+        }
+        if (finite) std::sort(byX.begin(), byX.end());
+        seen.assign(pool.size(), 0);
+    }
+    // The elements with an end point within reach of (x, y) on x, by index.
+    void Near(double x, double reach, std::vector<std::size_t>& out) {
+        const auto lo = std::lower_bound(byX.begin(), byX.end(), std::pair<double, std::size_t>{x - reach, 0});
+        for (auto it = lo; it != byX.end() && it->first <= x + reach; ++it)
+            if (seen[it->second] != stamp) {
+                seen[it->second] = stamp;
+                out.push_back(it->second);
+            }
+    }
+    std::vector<XY> start, end;
+    std::vector<std::pair<double, std::size_t>> byX;
+    std::vector<uint32_t> seen;
+    uint32_t stamp = 0;
+    bool finite = true;
+};
+
 // Joins elements of `pool` (those `eligible`) onto the chain until none
-// meets or, when `closeAt` is positive, the chain closes within it.
-void JoinChain(std::vector<ProfileElement*>& chain, std::vector<ProfileElement*>& pool,
+// meets or, when `closeAt` is positive, the chain closes within it. The
+// element whose end meets a chain end nearest wins, the first of the pool
+// on a tie.
+void JoinChain(std::vector<ProfileElement*>& chain, std::vector<ProfileElement*>& pool, PoolEnds& ends,
                std::vector<char>& taken, bool (*eligible)(const ProfileElement*), double closeAt) {
     const double t = ConnectionTolerance();
+    std::vector<std::size_t> near;
     while (true) {
         if (closeAt > 0) {
             double sx, sy, ex, ey;
@@ -104,11 +141,9 @@ void JoinChain(std::vector<ProfileElement*>& chain, std::vector<ProfileElement*>
         std::size_t best = pool.size();
         int bestHow = 0;
         double bestD = 0;
-        for (std::size_t i = 0; i < pool.size(); ++i) {
-            if (taken[i] || !eligible(pool[i])) continue;
-            double cs[2], ce[2];
-            ElementStart(pool[i], &cs[0], &cs[1]);
-            ElementEnd(pool[i], &ce[0], &ce[1]);
+        auto consider = [&](std::size_t i) {
+            if (taken[i] || !eligible(pool[i])) return;
+            const double cs[2] = {ends.start[i].x, ends.start[i].y}, ce[2] = {ends.end[i].x, ends.end[i].y};
             const double cand[4][4] = {{cs[0], cs[1], sx, sy},
                                        {ce[0], ce[1], sx, sy},
                                        {cs[0], cs[1], ex, ey},
@@ -128,6 +163,18 @@ void JoinChain(std::vector<ProfileElement*>& chain, std::vector<ProfileElement*>
                 bestHow = how;
                 bestD = d;
             }
+        };
+        if (ends.finite && std::isfinite(sx) && std::isfinite(sy) && std::isfinite(ex) && std::isfinite(ey)) {
+            // Meet asks for |dx| <= t; the reach leaves room for the rounding
+            // of x -/+ reach.
+            near.clear();
+            ++ends.stamp;
+            ends.Near(sx, 2 * t + 1e-9 * std::fabs(sx), near);
+            ends.Near(ex, 2 * t + 1e-9 * std::fabs(ex), near);
+            std::sort(near.begin(), near.end());
+            for (const std::size_t i : near) consider(i);
+        } else {
+            for (std::size_t i = 0; i < pool.size(); ++i) consider(i);
         }
         if (best == pool.size()) return;
         ProfileElement* e = pool[best];
@@ -529,7 +576,8 @@ void ProcessTools(NestTool* tools) {
         std::vector<char> taken(pool.size(), 0);
         std::vector<ProfileElement*> chain{pool[0]};
         taken[0] = 1;
-        if (!IsFullCircle(pool[0])) JoinChain(chain, pool, taken, AnyElement, 0);
+        PoolEnds ends(pool);
+        if (!IsFullCircle(pool[0])) JoinChain(chain, pool, ends, taken, AnyElement, 0);
         for (std::size_t i = 0; i < pool.size(); ++i)
             if (!taken[i]) FreeProfileElements(pool[i]);
         LinkElements(t->elements, chain);
@@ -595,11 +643,12 @@ void ChainLoops(ProfileSet*& outline, ProfileSet*& loose) {
     outline = nullptr;
     std::vector<char> taken(pool.size(), 0);
     std::vector<std::vector<ProfileElement*>> chains;
+    PoolEnds ends(pool);
     for (std::size_t seed = 0; seed < pool.size(); ++seed) {
         if (taken[seed] || pool[seed]->boundaryCode == -1) continue;
         taken[seed] = 1;
         std::vector<ProfileElement*> chain{pool[seed]};
-        if (!IsFullCircle(pool[seed])) JoinChain(chain, pool, taken, LoopElement, 0.0001);
+        if (!IsFullCircle(pool[seed])) JoinChain(chain, pool, ends, taken, LoopElement, 0.0001);
         chains.push_back(std::move(chain));
     }
     // Every element with a boundary code other than -1 seeds or joins a

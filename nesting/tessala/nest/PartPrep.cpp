@@ -126,29 +126,71 @@ int SameOutline(PartType* a, PartType* b) {
 
 PartRef* MergeIdenticalParts(PartRef* list) {
     EngineState& e = Engine();
-    for (PartRef* p = list; p; p = p->next) {
-        PartType* base = p->partType;
-        if (HasHoles(base) || base->angleMode != 8) continue;
-        PartRef* rest = p->next;
-        p->next = nullptr;
-        PartRef** tail = &p->next;
+    // Each part type takes, in list order, the later ones of the same outline
+    // that no earlier one took. SameOutline asks for the same priority,
+    // corner count and area within 0.0001, so each looks only at the types
+    // that share the first two and lie in that area window; the others
+    // could not merge. Types with holes or a fixed angle list never merge.
+    std::vector<PartRef*> refs;
+    for (PartRef* p = list; p; p = p->next) refs.push_back(p);
+    struct Entry {
+        int32_t priority, count;
+        double area;
+        std::size_t index;
+    };
+    std::vector<Entry> entries;
+    bool finite = true;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        const PartType* pt = refs[i]->partType;
+        if (HasHoles(pt) || pt->angleMode != 8 || !pt->outline) continue;
+        finite = finite && std::isfinite(pt->outlineArea);
+        entries.push_back({pt->priority, pt->outline->count, pt->outlineArea, i});
+    }
+    auto before = [](const Entry& a, const Entry& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.count != b.count) return a.count < b.count;
+        return a.area < b.area;
+    };
+    if (finite) std::sort(entries.begin(), entries.end(), before);
+    std::vector<char> merged(refs.size(), 0);
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        PartType* base = refs[i]->partType;
+        if (merged[i] || HasHoles(base) || base->angleMode != 8) continue;
+        near.clear();
+        if (finite && base->outline) {
+            const Entry lo{base->priority, base->outline->count, base->outlineArea - 0.0002, 0};
+            for (auto it = std::lower_bound(entries.begin(), entries.end(), lo, before);
+                 it != entries.end() && it->priority == base->priority && it->count == base->outline->count &&
+                 it->area <= base->outlineArea + 0.0002;
+                 ++it)
+                if (it->index > i) near.push_back(it->index);
+            std::sort(near.begin(), near.end());
+        } else {
+            for (std::size_t k = i + 1; k < refs.size(); ++k) near.push_back(k);
+        }
         PartType* chainEnd = base;
         while (chainEnd->nextType) chainEnd = chainEnd->nextType;
-        while (rest) {
-            PartRef* q = rest;
-            rest = rest->next;
-            q->next = nullptr;
-            if (!HasHoles(q->partType) && SameOutline(base, q->partType)) {
-                chainEnd->nextType = q->partType;
-                chainEnd = q->partType;
-                e.identicalPartsMerged = 1;
-                FreePartRefList(q);
-            } else {
-                *tail = q;
-                tail = &q->next;
-            }
+        for (const std::size_t k : near) {
+            PartType* q = refs[k]->partType;
+            if (merged[k] || HasHoles(q) || !SameOutline(base, q)) continue;
+            chainEnd->nextType = q;
+            chainEnd = q;
+            e.identicalPartsMerged = 1;
+            merged[k] = 1;
         }
     }
+    PartRef** tail = &list;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (merged[i]) {
+            refs[i]->next = nullptr;
+            FreePartRefList(refs[i]);
+            continue;
+        }
+        *tail = refs[i];
+        tail = &refs[i]->next;
+    }
+    *tail = nullptr;
     for (PartRef* p = list; p; p = p->next) {
         PartType* pt = p->partType;
         int32_t qty = 0, extra = 0;

@@ -26,6 +26,9 @@ struct LoopState {
     // On a rationed pass (slack above 0) each sheet gets a share of the
     // small part types.
     double rationSlack = 0;
+    // On a large-first pass each sheet gets its share of the largest part
+    // type, laid ahead of the others.
+    bool largeFirst = false;
     // Grid-mode snapshot.
     struct StockSave {
         StockSheet* stock;
@@ -242,13 +245,19 @@ namespace {
 // The small part types are what fills the room beside the large parts. A
 // sheet that takes them all leaves the large parts of the last sheets with
 // nothing to fill their bands (a sheet of large parts alone), so on the
-// rationed pass each sheet is offered a share of every small type: its share
-// of the sheets still to come, times the pass's slack; the last sheet gets
-// all. Two slacks are tried: which one suits a job depends on how its small
+// rationed passes each sheet is offered a share of every small type: its
+// share of the sheets still to come, times the pass's slack; the last sheet
+// gets all. Two slacks are tried, each also with each sheet's share of the
+// largest type laid first (below). Which pass suits a job depends on how its
 // parts fit the bands, and the sheet counts move in whole sheets.
 constexpr double kSmallPartShare = 0.25;  // of the largest part area left
-constexpr double kRationSlacks[] = {3, 2};
 constexpr double kRationFill = 0.8;  // the utilisation the sheets to come are counted at
+
+struct PassKind {
+    double slack;     // 0: no ration of the small types
+    bool largeFirst;  // each sheet's share of the largest type first
+};
+constexpr PassKind kPasses[] = {{0, false}, {3, false}, {3, true}, {2, true}};
 
 struct Ration {
     PartType* pt;
@@ -294,15 +303,54 @@ std::vector<Ration> RationSmallParts(const StockSheet* stock, double slack) {
     return held;
 }
 
-// Puts the copies held back from a sheet back when it goes; while it lives
-// the sheet nesting counts them as area left.
+// The largest parts are the ones no later sheet can fit around: a sheet
+// that may leave them out fills up with the handier types and the last
+// sheets get the large parts alone (two 3000 x 2260 parts on a 4900 sheet:
+// 48 %). On a large-first pass each sheet is offered its share of the
+// sheets still to come of every type within kLargeShare of the largest copy
+// area, laid ahead of the other types.
+constexpr double kLargeShare = 0.9;
+
+struct Lead {
+    PartType* pt;
+    int32_t priority;
+};
+
+std::vector<Ration> RationLargeParts(const StockSheet* stock, std::vector<Lead>* leads) {
+    std::vector<Ration> held;
+    const double sheets = SheetsToCome(stock);
+    const double largest = LargestPartAreaLeft();
+    int32_t first = 0;
+    bool any = false;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+        first = any ? std::min(first, r->partType->priority) : r->partType->priority;
+        any = true;
+    }
+    for (PartRef* r = Engine().runPartList; r; r = r->next) {
+        PartType* pt = r->partType;
+        if (pt->quantityLeft <= 0 || pt->outlineArea < kLargeShare * largest) continue;
+        leads->push_back({pt, pt->priority});
+        pt->priority = first - 1;
+        if (sheets <= 1) continue;
+        const int32_t offer = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(pt->quantityLeft / sheets)));
+        if (offer >= pt->quantityLeft) continue;
+        held.push_back({pt, pt->quantityLeft - offer});
+        pt->quantityLeft = offer;
+    }
+    return held;
+}
+
+// Puts the copies held back from a sheet back when it goes, and the
+// priorities a large-first sheet moved; while it lives the sheet nesting
+// counts the held copies as area left.
 class HeldCopies {
 public:
-    explicit HeldCopies(std::vector<Ration> held) : held_(std::move(held)) {
+    HeldCopies(std::vector<Ration> held, std::vector<Lead> leads) : held_(std::move(held)), leads_(std::move(leads)) {
         for (const Ration& r : held_) SheetState().heldBack.push_back({r.pt, r.held});
     }
     ~HeldCopies() {
         for (const Ration& r : held_) r.pt->quantityLeft += r.held;
+        for (const Lead& l : leads_) l.pt->priority = l.priority;
         SheetState().heldBack.clear();
     }
     HeldCopies(const HeldCopies&) = delete;
@@ -310,7 +358,24 @@ public:
 
 private:
     std::vector<Ration> held_;
+    std::vector<Lead> leads_;
 };
+
+// The rations of one sheet (both count the sheets to come on the whole of
+// what is left: the small types first, the large ones after).
+HeldCopies RationSheet(const StockSheet* stock) {
+    const LoopState& L = Loop();
+    std::vector<Lead> leads;
+    std::vector<Ration> held;
+    if (L.rationSlack > 0) held = RationSmallParts(stock, L.rationSlack);
+    if (L.largeFirst) {
+        for (const Ration& r : held) r.pt->quantityLeft += r.held;
+        const std::vector<Ration> large = RationLargeParts(stock, &leads);
+        for (const Ration& r : held) r.pt->quantityLeft -= r.held;
+        held.insert(held.end(), large.begin(), large.end());
+    }
+    return HeldCopies(std::move(held), std::move(leads));
+}
 
 // The rationed passes run beside the plain one on runs of plain sheets with
 // small part types and more than a sheet and a half of parts; the pass
@@ -361,7 +426,7 @@ void SheetPass() {
         {
             // The copies held back are there again for the repeats and the
             // next sheet, and after a stop during the sheet.
-            const HeldCopies held(L.rationSlack > 0 ? RationSmallParts(stock, L.rationSlack) : std::vector<Ration>{});
+            const HeldCopies held = RationSheet(stock);
             nest = NestOneSheet(stock, nullptr, &result);
         }
         StoreUsedExtent(nest);
@@ -429,9 +494,10 @@ void SheetPass() {
     if (!irFirst) IrregularStockPass();
 }
 
-// What a pass achieved, for the choice between the two passes.
+// What a pass achieved, for the choice between the passes.
 struct PassMeasure {
     double nestedArea = 0, chargedArea = 0, ratio = 0, boxArea = 0;
+    int32_t sheets = 0;  // the repeats included
 };
 
 PassMeasure MeasurePass() {
@@ -442,15 +508,22 @@ PassMeasure MeasurePass() {
     for (const StockSheet* s = e.stockSheets; s; s = s->next)
         for (const SheetNest* n = s->nests; n; n = n->next) {
             m.chargedArea += FlatEndArea(s, n);  // the repeats included
+            m.sheets += n->repeat;
             m.boxArea += std::fabs((n->extent.maxX - n->extent.minX) * (n->extent.maxY - n->extent.minY)) * n->repeat;
         }
     m.ratio = m.chargedArea > 0.0001 ? m.nestedArea / m.chargedArea : 0;
     return m;
 }
 
+// More part area nested, then fewer sheets, then more nested per charged
+// area. The charged area alone cannot rank the sheet counts: once every part
+// is nested each sheet whose used extent leaves a flat end is charged to
+// that extent only, so a pass with a sheet more of thinly used sheets can
+// come out cheaper.
 bool FirstPassBetter(const PassMeasure& a, const PassMeasure& b) {
     if (a.nestedArea > b.nestedArea + 0.0001) return true;
     if (std::fabs(a.nestedArea - b.nestedArea) > 0.0001) return false;
+    if (a.sheets != b.sheets) return a.sheets < b.sheets;
     if (a.ratio > b.ratio + 0.0001) return true;
     if (std::fabs(a.ratio - b.ratio) > 0.0001) return false;
     return a.boxArea + 0.0001 < b.boxArea;
@@ -545,8 +618,8 @@ PassAside SetPassAside() {
     return p;
 }
 
-// The plain pass, then one pass per rationing slack, each from the same
-// start and for an even share of the run's search time; the best stays (the
+// The plain pass, then the rationed passes, each from the same start and
+// for an even share of the run's search time; the best stays (the
 // earlier on a tie), the others are undone.
 void RationedPasses(const PartRef* savedRunList, const std::vector<LoopState::PartSave>& savedQuantities,
                     const std::vector<LoopState::StockSave>& savedStocks) {
@@ -556,11 +629,10 @@ void RationedPasses(const PartRef* savedRunList, const std::vector<LoopState::Pa
     const double timeLimit = control.placeTimeLimit;
     const int32_t firstNumber = L.sheetNumber, firstItem = PlaceRun().nextItemNumber;
     const std::vector<StockMarks> firstMarks = TakeStockMarks();
-    std::vector<double> slacks = {0};
-    for (double s : kRationSlacks) slacks.push_back(s);
     PassAside best;
     bool haveBest = false;
-    for (std::size_t i = 0; i < slacks.size(); ++i) {
+    constexpr std::size_t kCount = sizeof kPasses / sizeof kPasses[0];
+    for (std::size_t i = 0; i < kCount; ++i) {
         if (i > 0) {
             for (const auto& q : savedQuantities) {
                 q.pt->quantityLeft = q.quantityLeft;
@@ -573,10 +645,12 @@ void RationedPasses(const PartRef* savedRunList, const std::vector<LoopState::Pa
             L.sheetNumber = firstNumber;
             PlaceRun().nextItemNumber = firstItem;
         }
-        if (timeLimit > 0) control.placeTimeLimit = timeLimit * static_cast<double>(i + 1) / slacks.size();
-        L.rationSlack = slacks[i];
+        if (timeLimit > 0) control.placeTimeLimit = timeLimit * static_cast<double>(i + 1) / kCount;
+        L.rationSlack = kPasses[i].slack;
+        L.largeFirst = kPasses[i].largeFirst;
         SheetPass();
         L.rationSlack = 0;
+        L.largeFirst = false;
         if (haveBest && !FirstPassBetter(MeasurePass(), best.measure)) {
             FreePass(TakePass());
             continue;

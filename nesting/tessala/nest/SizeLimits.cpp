@@ -3,15 +3,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/VertexReduction.h"
 
 namespace tsl {
 namespace {
 
 NestSizeLimits gLimits;
+
+// The sides of the outlines measured in this job, by their corners: the
+// size limits, the size classing and the grid runs measure the same
+// outlines again. A hash of the corners finds them; the corners themselves
+// decide.
+struct MeasuredSides {
+    std::vector<double> xs, ys;
+    double least = 0, most = 0;
+};
+constexpr std::size_t kMeasuredKept = 2048;
+std::unordered_multimap<std::uint64_t, MeasuredSides> gMeasured;
+
+std::uint64_t CornerHash(const std::vector<double>& xs, const std::vector<double>& ys) {
+    std::uint64_t h = 1469598103934665603ull ^ xs.size();
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        for (const double d : {xs[i], ys[i]}) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+    return h;
+}
 
 // min and max box side over the orientations (unturned and each edge on x).
 void EdgeSides(const NestPolygon* p, double* least, double* most) {
@@ -24,11 +51,22 @@ void EdgeSides(const NestPolygon* p, double* least, double* most) {
         xs.push_back(v->x);
         ys.push_back(v->y);
     }
+    const std::uint64_t key = CornerHash(xs, ys);
+    for (auto [at, end] = gMeasured.equal_range(key); at != end; ++at)
+        if (at->second.xs == xs && at->second.ys == ys) {
+            *least = at->second.least;
+            *most = at->second.most;
+            return;
+        }
     const std::size_t n = xs.size();
+    // Every orientation is measured on the points that can be extreme.
+    std::vector<XY> pts(n);
+    for (std::size_t i = 0; i < n; ++i) pts[i] = {xs[i], ys[i]};
+    const std::vector<XY> ext = ExtremePointCandidates(pts);
     auto measure = [&](double c, double s) {
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = xs[i] * c + ys[i] * s, y = ys[i] * c - xs[i] * s;
+        for (const XY& p : ext) {
+            const double x = p.x * c + p.y * s, y = p.y * c - p.x * s;
             x0 = std::min(x0, x);
             x1 = std::max(x1, x);
             y0 = std::min(y0, y);
@@ -45,6 +83,8 @@ void EdgeSides(const NestPolygon* p, double* least, double* most) {
         if (len < 1e-12) continue;
         measure(dx / len, dy / len);
     }
+    if (gMeasured.size() >= kMeasuredKept) gMeasured.clear();
+    gMeasured.emplace(key, MeasuredSides{std::move(xs), std::move(ys), *least, *most});
 }
 
 void Store(SizeLimitSet& s) {
@@ -87,7 +127,10 @@ void Measure(const PartRef* list, bool second) {
 }  // namespace
 
 NestSizeLimits& NestLimits() { return gLimits; }
-void ResetNestLimits() { gLimits = NestSizeLimits{}; }
+void ResetNestLimits() {
+    gLimits = NestSizeLimits{};
+    gMeasured.clear();
+}
 
 double MinEdgeWidth(const PartType* pt) {
     double least, most;

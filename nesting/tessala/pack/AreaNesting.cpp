@@ -29,8 +29,6 @@ namespace {
 
 using area_detail::ClockwiseCopy;
 
-const NestPolygon* FirstOutline(const PartType* pt) { return pt->outline; }
-
 double PartArea(const PartType* pt) { return pt->outlineArea > 0 ? pt->outlineArea : 0; }
 
 bool HasQuantity(const PartType* pt, bool extraPass) {

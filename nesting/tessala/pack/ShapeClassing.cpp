@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineFiles.h"
 #include "nesting/tessala/engine/Errors.h"
@@ -322,22 +323,25 @@ int KeepsTypeWhenMirrored(int32_t t) { return t == 2 || t == 14 || t == 16; }
 void ClassifyShapeSizes(PartRef* list) {
     double largeCell = 0, smallCell = 0;
     const double longest = NestLimits().largestPartSide;
-    auto isLarge = [&](const PartType* pt) { return 4 * MaxEdgeLength(pt) > longest; };
+    // Whether a part counts as large, measured once for both passes.
+    std::vector<char> largeParts;
     for (PartRef* r = list; r; r = r->next) {
         CoordArrays a;
         int32_t n;
         OutlineArraysAtAngle(r->partType, a, &n);
         const double cell = RasterCellSize(a, n);
-        double& slot = isLarge(r->partType) ? largeCell : smallCell;
+        largeParts.push_back(4 * MaxEdgeLength(r->partType) > longest);
+        double& slot = largeParts.back() ? largeCell : smallCell;
         slot = std::max(slot, cell);
     }
+    std::size_t index = 0;
     for (PartRef* r = list; r; r = r->next) {
         PartType* pt = r->partType;
         CoordArrays a;
         int32_t n;
         OutlineArraysAtAngle(pt, a, &n);
         RasterCellSize(a, n);
-        const bool large = isLarge(pt);
+        const bool large = largeParts[index++] != 0;
         BlockPattern p;
         const uint32_t code = RasterCode(large ? largeCell : smallCell, a, n, p);
         if (code != 0) pt->orderKey1 = SizeClassOf(code);

@@ -107,7 +107,10 @@ public:
 private:
     void Next() { ReadTslLineCode(f_, code_, line_, kTslLineSize); }
 
-    [[noreturn]] void WrongFormat() const { sink_.WrongFormat(line_); }
+    [[noreturn]] void WrongFormat() const {
+        sink_.WrongFormat(line_);
+        std::abort();  // a sink that returns would let the reader run on past a bad line
+    }
 
     bool Int(const std::vector<std::string>& w, std::size_t i, int32_t& out) const {
         if (i >= w.size()) return false;

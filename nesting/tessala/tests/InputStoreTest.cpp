@@ -2,7 +2,11 @@
 // where outline elements go, cluster members, and the input.dat dump.
 #include "nesting/tessala/interface/InputStore.h"
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
 
 #include "nesting/tessala/tests/EngineTestSupport.h"
 
@@ -224,6 +228,47 @@ TEST_F(InputStoreTest, DumpOfASmallJob) {
         "GRAIN_DIR = -999.000000, MIRROR = 0\n\n<< START PATTERN >>\n\n\n<< END PATTERN >>\n\n" +
         banner("CLUSTER") + "NAME = CL, TYPE = 2, QTY = 1\nPART : P2\n\n";
     EXPECT_EQ(InputDumpText(), expected);
+}
+
+TEST_F(InputStoreTest, DumpedElementsCarryPrintfDigits) {
+    // Rounding halves, negative zero, tiny, huge and long fractions.
+    const double values[] = {0.0, -0.0, 0.0000005, -0.0000005, 0.0000015, 2.5e-7, 1234567.0000005, 0.1 + 0.2,
+                             -123.4564999, 999999.9999995, -1e15, 4.35e17, 1e300, -1.7976931348623157e308,
+                             5e-324, 2.675, 1.0 / 3, 0.0078125, -0.0234375, 9007199254.740991, 9007199255.0,
+                             -8589934591.9999995, 1e-7, 4.9999995e-7};
+    AddPart("NUMBERS", 1, 0, 0, nullptr, 0, 1, kNoGrain, 0);
+    std::string expected;
+    char line[2048];
+    const int n = static_cast<int>(std::size(values));
+    for (int i = 0; i < n; ++i) {
+        const double a = values[i], b = values[(i + 3) % n], c = values[(i + 5) % n], d = values[(i + 7) % n],
+                     f = values[(i + 11) % n];
+        const int code = i % 3 == 0 ? -i * 1000 : i;
+        AddLine(a, b, c, d, code);
+        std::snprintf(line, sizeof line, "LINE - %d %lf %lf %lf %lf\n", code, a, b, c, d);
+        expected += line;
+        AddArc(b, c, d, f, a, code);
+        std::snprintf(line, sizeof line, "ARC - %d %lf %lf %lf %lf %lf\n", code, b, c, d, f, a);
+        expected += line;
+    }
+    // And random values of every size the outlines meet.
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> mantissa(-1, 1);
+    std::uniform_int_distribution<int> exponent(-30, 40);
+    for (int i = 0; i < 400; ++i) {
+        double v[5];
+        for (double& x : v) x = std::ldexp(mantissa(rng), exponent(rng));
+        AddLine(v[0], v[1], v[2], v[3], 1);
+        std::snprintf(line, sizeof line, "LINE - 1 %lf %lf %lf %lf\n", v[0], v[1], v[2], v[3]);
+        expected += line;
+        AddArc(v[0], v[1], v[2], v[3], v[4], 0);
+        std::snprintf(line, sizeof line, "ARC - 0 %lf %lf %lf %lf %lf\n", v[0], v[1], v[2], v[3], v[4]);
+        expected += line;
+    }
+    EndPart();
+    const std::string dump = InputDumpText();
+    const std::size_t from = dump.find("<< START PATTERN >>\n\n") + 21;
+    ASSERT_EQ(dump.substr(from, expected.size()), expected);
 }
 
 TEST_F(InputStoreTest, CloseOpenRecordsLeavesTheClusterOpen) {

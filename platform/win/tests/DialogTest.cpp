@@ -466,6 +466,37 @@ TEST_F(Fixture, ActivationSettlesWithoutReplayingOlderRequests) {
     DestroyWindow(frame);
 }
 
+// Fault: a click on the frame asked Qt for the frame's activation; a
+// scripted click on a dialog's button right after reached Qt ahead of that
+// answer, which then came in while the button was held: the focus left the
+// button, the click was lost and the frame was taken for the user's choice.
+// Whether the layer asks Qt for its news before or after the press is
+// handled depends on the clock, so the race is run several times.
+TEST_F(Fixture, AClickRightAfterOneInAnotherWindowIsTaken) {
+    // Pumping for a while: Qt is asked for what it has on the way.
+    const auto settle = [] { wintest::PumpUntil([] { return false; }, 20); };
+    HWND frame = MakeLoggingFrame();
+    HWND dlg = CreateDialogIndirectParam(nullptr, &SmallDialog(), frame, CancellingProc, 0);
+    HWND cancel = GetDlgItem(dlg, IDCANCEL);
+    for (int round = 0; round < 6; ++round) {
+        ShowWindow(dlg, SW_SHOW);
+        SetActiveWindow(dlg);
+        settle();
+        ASSERT_EQ(GetActiveWindow(), dlg);
+        SimulateMouse(frame, WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+        SimulateMouse(frame, WM_LBUTTONUP, 50, 50, 0);
+        SimulateMouse(cancel, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+        PumpPendingMessages();  // both presses handled at once
+        settle();               // the button held while Qt catches up
+        EXPECT_EQ(GetActiveWindow(), dlg) << "the last click's window stays active, round " << round;
+        SimulateMouse(cancel, WM_LBUTTONUP, 5, 5, 0);
+        wintest::Pump();
+        EXPECT_FALSE(IsWindowVisible(dlg)) << "the cancel click was lost, round " << round;
+    }
+    DestroyWindow(dlg);
+    DestroyWindow(frame);
+}
+
 TEST_F(Fixture, ComboBoxWrappersFindSelectAndWiden) {
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "combo", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));

@@ -3,6 +3,7 @@
 // the outlines built from loose elements (loops, circles, boundary codes,
 // joining tolerance, beam and tool cuts, irregular-stock offsets) with
 // their errors. Geometry is checked against independent computations.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -301,6 +302,65 @@ TEST_F(Conversion, LoopsJoinInAnyOrderAndDirection) {
     EXPECT_GE(disc->outlineArea, M_PI * 25 - 1e-9);
     EXPECT_LT(disc->outlineArea, M_PI * 25 * 1.03);
     EXPECT_EQ(Log().find("401"), std::string::npos);
+}
+
+TEST_F(Conversion, ManyElementsJoinIntoTheirLoopsWhateverTheOrder) {
+    // A 150-corner outline and two square holes, the elements shuffled and
+    // some reversed, joints up to 0.0008 apart, near the origin and far off.
+    std::mt19937 rng(77);
+    for (const double off : {0.0, 5e4}) {
+        SCOPED_TRACE(off);
+        ASSERT_EQ(tsltest::ErrorOf([&] { InitNestWorker(job.SysText(), job.WorkText()); }), -1);
+        AddStockSheet(1, 1000, 2000, 1, kNoGrain);
+        AddPart("P", 1, 0, 0, nullptr, 0, 1, kNoGrain, 0);
+        struct Edge {
+            double x, y, dx, dy;
+            int32_t code;
+        };
+        std::vector<Edge> edges;
+        const int n = 150;
+        std::vector<XY> ring;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = 100 * (1 + 0.2 * std::sin(7 * a));
+            ring.push_back({off + r * std::cos(a), off + r * std::sin(a)});
+        }
+        double area = 0;
+        for (int i = 0; i < n; ++i) {
+            const XY& p = ring[i];
+            const XY& q = ring[(i + 1) % n];
+            area += (p.x - off) * (q.y - off) - (q.x - off) * (p.y - off);
+            const double gap = i % 10 == 0 ? 0.0008 : 0;
+            edges.push_back({p.x + gap, p.y + gap / 2, q.x - p.x - gap, q.y - p.y - gap / 2, 1});
+        }
+        area /= 2;
+        for (const double hx : {-30.0, 20.0}) {
+            const double x = off + hx, y = off - 5;
+            edges.push_back({x, y, 10, 0, 0});
+            edges.push_back({x + 10, y, 0, 10, 0});
+            edges.push_back({x + 10, y + 10, -10, 0, 0});
+            edges.push_back({x, y + 10, 0, -10, 0});
+        }
+        std::shuffle(edges.begin(), edges.end(), rng);
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (i % 3 == 0) AddLine(e.x + e.dx, e.y + e.dy, -e.dx, -e.dy, e.code);
+            else AddLine(e.x, e.y, e.dx, e.dy, e.code);
+        }
+        EndPart();
+        ASSERT_EQ(Prepare(), -1);
+        const PartType* pt = Part(0);
+        ASSERT_NE(pt->outsideContour, nullptr);
+        EXPECT_EQ(pt->outsideContour->count, n);
+        EXPECT_NEAR(pt->contourArea, area, 0.05);
+        int holes = 0;
+        for (const NestHole* h = pt->holes; h; h = h->next) {
+            ++holes;
+            EXPECT_NEAR(std::fabs(h->contour->area), 100, 1e-6);
+        }
+        EXPECT_EQ(holes, 2);
+        EXPECT_EQ(Log().find("401"), std::string::npos);
+        EXPECT_EQ(Log().find("403"), std::string::npos);
+    }
 }
 
 TEST_F(Conversion, BoundaryCodesAndUnclosedLoops) {

@@ -223,7 +223,8 @@ TEST(NestRun, RunsRepeatAndTheLayoutFileReadsBackValid) {
 TEST(NestRun, SheetPassesWithSmallPartsRationedKeepEveryCopyOnce) {
     // A plate a sheet (two fit neither way) and small tabs for the bands
     // beside the plates: the sheet loop runs its plain pass and the passes
-    // that ration the tabs per sheet, keeps one and undoes the others. Every
+    // that ration the tabs per sheet (two of them laying each sheet's share
+    // of the plates first), keeps one and undoes the others. Every
     // copy lies once on a valid sheet, on the three sheets the plates need,
     // and the passes give the same layouts whatever the thread count.
     Job job;

@@ -3,7 +3,10 @@
 // shape search order, the quantity booking of placed shapes, sheet repeats,
 // the stock choice by size and the three flat-end cases.
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,75 @@ TEST_F(SheetServices, CongruentPartTypesMergeUnlessTheyHaveHoles) {
     ASSERT_EQ(a->nextType, Named("B"));
     EXPECT_EQ(Engine().identicalPartsMerged, 1);
     EXPECT_EQ(Named("C")->quantityLeft, 5);
+}
+
+TEST_F(SheetServices, ManyPartTypesMergeWithTheFirstOfTheirOutline) {
+    // Eight outlines, each given six times (turned and moved), among them
+    // copies with a hole or another priority, and look-alikes of the same
+    // area and corner count (stretched one way, shrunk the other) that
+    // must stay apart; all shuffled.
+    AddStockSheet(5, 3000, 6000, 1, kNoGrain);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Type {
+        std::string name;
+        int group;  // same group: congruent with the same priority and no hole
+        int priority;
+        bool hole;
+        std::vector<std::pair<double, double>> pts;
+    };
+    std::vector<Type> types;
+    for (int c = 0; c < 8; ++c) {
+        std::vector<std::pair<double, double>> base;
+        const int n = 7 + c;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, r = 60 + 30 * unit(rng);
+            base.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        for (int k = 0; k < 6; ++k) {
+            const double turn = 2 * M_PI * unit(rng), dx = 400 * unit(rng), dy = 400 * unit(rng);
+            const double cs = std::cos(turn), sn = std::sin(turn);
+            std::vector<std::pair<double, double>> pts;
+            for (const auto& [x, y] : base) pts.push_back({dx + x * cs - y * sn, dy + x * sn + y * cs});
+            const bool hole = k == 4, other = k == 5;
+            types.push_back({"", hole ? -1 : 2 * c + (other ? 1 : 0), other ? 2 : 1, hole, pts});
+        }
+        for (const double stretch : {1.25, 0.7}) {
+            std::vector<std::pair<double, double>> pts;
+            for (const auto& [x, y] : base) pts.push_back({x * stretch, y / stretch});
+            types.push_back({"", -1, 1, false, pts});
+        }
+    }
+    std::shuffle(types.begin(), types.end(), rng);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        Type& t = types[i];
+        t.name = "T" + std::to_string(i);
+        Part(t.name.c_str(), 1, 0, t.priority, [&] {
+            for (std::size_t j = 0; j < t.pts.size(); ++j) {
+                const auto& [ax, ay] = t.pts[j];
+                const auto& [bx, by] = t.pts[(j + 1) % t.pts.size()];
+                AddLine(ax, ay, bx - ax, by - ay, 1);
+            }
+            if (t.hole) Hole(t.pts[0].first * 0.2, t.pts[0].second * 0.2, 5, 5);
+        });
+    }
+    Prepare();
+    Engine().runPartList = MergeIdenticalParts(Engine().runPartList);
+    // Expected: the first type of each group in list order stays and chains
+    // the rest of its group in list order; every other type stays alone.
+    std::vector<std::string> order;
+    std::map<int, std::vector<std::string>> chains;
+    for (const Type& t : types) {
+        if (t.group < 0 || chains[t.group].empty()) order.push_back(t.name);
+        if (t.group >= 0) chains[t.group].push_back(t.name);
+    }
+    EXPECT_EQ(Order(Engine().runPartList), order);
+    for (const auto& [group, names] : chains) {
+        std::vector<std::string> got;
+        for (const PartType* pt = Named(names[0].c_str()); pt; pt = pt->nextType) got.push_back(pt->name);
+        EXPECT_EQ(got, names) << "group " << group;
+        EXPECT_EQ(Named(names[0].c_str())->quantityLeft, static_cast<int32_t>(names.size()));
+    }
 }
 
 TEST_F(SheetServices, NestingOrderByPriorityAndArea) {

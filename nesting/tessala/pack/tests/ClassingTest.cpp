@@ -197,6 +197,17 @@ TEST_F(Classing, SizeLimitsAndTheirTwoSets) {
     PartType* r = Type(0);
     EXPECT_NEAR(MinEdgeWidth(r), 20, 1e-9);
     EXPECT_NEAR(MaxEdgeLength(r), 100, 1e-9);
+    {
+        // An outline changed in place is measured anew, not remembered.
+        PolyVertex* far = r->outline->head->next->next;
+        const double x = far->x, y = far->y;
+        far->x += 40 * std::cos(30 * M_PI / 180);
+        far->y += 40 * std::sin(30 * M_PI / 180);
+        EXPECT_GT(MaxEdgeLength(r), 100 + 1e-6);
+        far->x = x;
+        far->y = y;
+        EXPECT_NEAR(MaxEdgeLength(r), 100, 1e-9);
+    }
     const PartRef* run = Engine().runPartList;
     ComputeSizeLimits(run);
     EXPECT_NEAR(Geo().limits.smallestPartSide, 20, 1e-9);
