@@ -44,28 +44,35 @@ int WindingAwayFromBoundary(const NestPolygon* polygon, bool clockwise, double p
     return (clockwise ? -wn : wn) == 1 ? 1 : 0;
 }
 
-// True when the point lies more than two units outside the box of the
-// polygon's corners, which is when PointInPolygonAt answers 0 without
+// True when some corner of b lies more than two units outside the box of
+// a's corners, which is when PointInPolygonAt answers 0 without
 // looking further: the point is then over a unit from every edge, so the
 // crossing count decides, and no edge is crossed to the point's right
 // (beyond the box, above or below it) or the edges crossed come in pairs of
 // opposite sense (the box to the right of the point). False for more than
-// 1,500 corners (the count does not decide there) and for coordinates that
-// are not finite or beyond 1e12.
-bool FarOutsideCorners(const NestPolygon* polygon, double px, double py) {
-    // Coordinates below 1e12 keep every rounding of the count far below a unit.
+// 1,500 corners in a (the count does not decide there); corners with
+// coordinates that are not finite or beyond 1e12 never count, and a with
+// any such corner gives false.
+bool AnyCornerFarOutside(const NestPolygon* a, const NestPolygon* b) {
     auto modest = [](double u) { return std::fabs(u) < 1e12; };
-    if (polygon->count > 1500 || !modest(px) || !modest(py)) return false;
-    const PolyVertex* v = polygon->head;
+    if (a->count > 1500) return false;
+    const PolyVertex* v = a->head;
     double x0 = v->x, x1 = v->x, y0 = v->y, y1 = v->y;
-    for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
+    for (int32_t i = 0; i < a->count; ++i, v = v->next) {
         if (!modest(v->x) || !modest(v->y)) return false;
         x0 = v->x < x0 ? v->x : x0;
         x1 = v->x > x1 ? v->x : x1;
         y0 = v->y < y0 ? v->y : y0;
         y1 = v->y > y1 ? v->y : y1;
     }
-    return px < x0 - 2 || px > x1 + 2 || py < y0 - 2 || py > y1 + 2;
+    x0 -= 2;
+    x1 += 2;
+    y0 -= 2;
+    y1 += 2;
+    v = b->head;
+    for (int32_t i = 0; i < b->count; ++i, v = v->next)
+        if (modest(v->x) && modest(v->y) && (v->x < x0 || v->x > x1 || v->y < y0 || v->y > y1)) return true;
+    return false;
 }
 
 int PointInPolygonAt(const NestPolygon* polygon, double px, double py) {
@@ -192,9 +199,10 @@ int PointInPolygonXY(const NestPolygon* polygon, double x, double y) {
 int ContainsAllVertices(const NestPolygon* a, const NestPolygon* b) {
     if (!b || b->count <= 0 || !b->head) return 1;
     if (!a || a->count <= 0 || !a->head) return 0;
-    // The first corner settles the common case of polygons apart, most
-    // cheaply when it lies well outside a's box.
-    if (FarOutsideCorners(a, b->head->x, b->head->y)) return 0;
+    // Every corner must pass, so any corner well outside a's box settles
+    // it (PointInPolygon answers 0 there) wherever it stands in the ring:
+    // the common case of polygons side by side, touching or apart.
+    if (AnyCornerFarOutside(a, b)) return 0;
     if (!PointInPolygon(a, b->head)) return 0;
     if (static_cast<int64_t>(a->count) * b->count <= 4096) {
         const PolyVertex* v = b->head->next;

@@ -10,6 +10,7 @@
 #include "nesting/tessala/geometry/RingEdits.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/detail/Check.h"
+#include "nesting/tessala/geometry/detail/DirectRelation.h"
 
 namespace tsl {
 
@@ -555,7 +556,33 @@ uint64_t& RelationSweepCalls() {
     return calls;
 }
 
+namespace {
+
+// The containment rules once no contact overlaps: two regions of one sense
+// overlap when one holds every corner of the other; a part and a clockwise
+// free area overlap unless one ring holds the other.
+// bOutsideA: ContainsAllVertices(a, b) is known to be 0 (aOutsideB the same
+// for (b, a)).
+bool ContainedBy(const NestPolygon* a, const NestPolygon* b, bool aClockwise, bool bClockwise,
+                 bool bOutsideA = false, bool aOutsideB = false) {
+    auto holdsAB = [&] { return !bOutsideA && ContainsAllVertices(a, b); };
+    auto holdsBA = [&] { return !aOutsideB && ContainsAllVertices(b, a); };
+    if (aClockwise == bClockwise) return holdsAB() || holdsBA();
+    return !holdsAB() && !holdsBA();
+}
+
+}  // namespace
+
 int TestPolygonRelation(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b) {
+    if (collect) return TestPolygonRelationBySweep(collect, sweep, a, b);
+    ++RelationSweepCalls();
+    const geo_detail::DirectContacts c = geo_detail::FindContactsDirect(a, b);
+    if (c.outcome == 1) return 1;
+    if (!a || !b) InternalCheck("P-4");
+    return ContainedBy(a, b, c.signedArea2[0] < 0, c.signedArea2[1] < 0, c.bOutsideA, c.aOutsideB) ? 1 : c.outcome;
+}
+
+int TestPolygonRelationBySweep(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b) {
     ++RelationSweepCalls();
     gRel.outcome = 0;
     gRel.collect = collect;
@@ -574,13 +601,7 @@ int TestPolygonRelation(int collect, NestSweep* sweep, NestPolygon* a, NestPolyg
     FreeEdgeList(gRel.checkedPairs);
     gRel.checkedPairs = nullptr;
     bool contained = false;
-    if (gRel.outcome != 1) {
-        const int ca = IsPolygonClockwise(a), cb = IsPolygonClockwise(b);
-        if (ca == cb)
-            contained = ContainsAllVertices(a, b) || ContainsAllVertices(b, a);
-        else
-            contained = !ContainsAllVertices(a, b) && !ContainsAllVertices(b, a);
-    }
+    if (gRel.outcome != 1) contained = ContainedBy(a, b, IsPolygonClockwise(a) != 0, IsPolygonClockwise(b) != 0);
     if (!collect) return (gRel.outcome == 1 || contained) ? 1 : gRel.outcome;
     if (gRel.outcome == 1) return 1;
     if (!gRel.keptCrossings) return contained ? 1 : 0;

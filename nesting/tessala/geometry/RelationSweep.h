@@ -38,8 +38,18 @@ RelationSweepState& RelationState();
 // The sweep must hold a as operand 1 and b as operand 2 (either mode).
 // collect 0: 1 overlap, 2 touching, 0 apart. collect 1: the same, with the
 // contacts of a touching pair kept for SweepResultPolygon.
+//
+// collect 0 does not read the sweep (it may be null; a loaded one is left
+// as it is, a re-sort asked for still pending): the same judges look at every pair of edges
+// whose boxes meet, found through buckets (detail/DirectRelation.h), a
+// superset of the pairs the sweep holds at one time, and the first overlap
+// ends the test. Where the sweep misses a contact at its tolerances the
+// answer can be touching instead of apart, or overlap instead of either.
 int TestPolygonRelation(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b);
-// Relation sweeps run since the process started (for the benchmarks).
+// Both modes on the sweep (collect 0 kept to compare with).
+int TestPolygonRelationBySweep(int collect, NestSweep* sweep, NestPolygon* a, NestPolygon* b);
+// Relation tests made since the process started, either way (for the
+// benchmarks).
 uint64_t& RelationSweepCalls();
 void ResetSweepState();
 void MarkSweepTouch();

@@ -361,7 +361,7 @@ void RemoveActiveEdge(NestSweep* sweep, SweepEdge* edge) {
 void DropSweepEdges(SweepEdge* list) { DropEdges(list); }
 
 void SwapSweepOperands(NestSweep* sweep) {
-    for (SweepEvent* e = sweep->events; e; e = e->next) e->operand = e->operand == 1 ? 2 : 1;
+    sweep->swapPending ^= 1;
     std::swap(sweep->vertexCount[1], sweep->vertexCount[2]);
 }
 
@@ -429,6 +429,10 @@ void ResortSweepY(NestSweep* sweep) {
     sweep->resortPending = 1;
 }
 void SettleSweepOrder(NestSweep* sweep) {
+    if (sweep->swapPending) {
+        sweep->swapPending = 0;
+        for (SweepEvent* e = sweep->events; e; e = e->next) e->operand = e->operand == 1 ? 2 : 1;
+    }
     if (!sweep->resortPending) return;
     sweep->resortPending = 0;
     ResortAll(sweep, sweep->mode);

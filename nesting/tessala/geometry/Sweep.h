@@ -29,6 +29,8 @@ struct NestSweep {
     SweepEvent* events = nullptr;
     // A full re-sort asked for and not made yet (see ResortSweepX).
     int32_t resortPending = 0;
+    // The events' operand numbers are to be exchanged (SwapSweepOperands).
+    int32_t swapPending = 0;
 };
 
 NestSweep* NewSweep();
@@ -54,6 +56,10 @@ void RemoveActiveEdge(NestSweep* sweep, SweepEdge* edge);
 // Frees a list of edges made by SeedSweepEdges (kept for reuse while a
 // sweep runs).
 void DropSweepEdges(SweepEdge* list);
+// Exchanges the roles of the operands. The vertex counts change at once;
+// the events take their new operand numbers when they are next read (run,
+// repaired, refreshed, loaded or settled), so a swap and a swap back, as
+// around a slide that reads no events, cost nothing.
 void SwapSweepOperands(NestSweep* sweep);
 void ClearSweepEdges(NestSweep* sweep);
 int SameEdge(const SweepEdge* a, const SweepEdge* b);
@@ -63,7 +69,8 @@ NestPolygon* LoadSweep(int mode, NestSweep* sweep, NestPolygon* a, NestPolygon* 
 void RefreshSweep(NestSweep* sweep);
 // A full re-sort into mode 1 (2) order. It is made when the sweep is next
 // run, repaired, refreshed or loaded (many callers re-sort before slides
-// that no longer read the events); SettleSweepOrder makes it at once.
+// that no longer read the events); SettleSweepOrder makes it at once, and
+// any operand swap still pending.
 void ResortSweepX(NestSweep* sweep);
 void ResortSweepY(NestSweep* sweep);
 void SettleSweepOrder(NestSweep* sweep);

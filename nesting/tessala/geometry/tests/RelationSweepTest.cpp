@@ -115,6 +115,31 @@ TEST_F(RelationSweepTest, CollectingModeKeepsContactsOfTouchingSquares) {
     FreeSweep(s2);
 }
 
+// Operand swaps wait for the next run; one swap exchanges the roles, two
+// cancel. The collecting run inserts the contact corner into the copy of
+// whichever polygon is operand 1 at the time it runs.
+TEST_F(RelationSweepTest, SwappedOperandsTakeEffectWhenTheSweepRuns) {
+    NestPolygon* t = MakePolygon({{3, 1}, {5, 0}, {5, 2}, {2, 1}});
+    NestPolygon* big = MakePolygon(Rect(0, 0, 2, 2));
+    NestSweep* s = NewSweep();
+    LoadSweep(2, s, t, big);
+    SwapSweepOperands(s);
+    ResortSweepX(s);
+    EXPECT_EQ(TestPolygonRelationBySweep(1, s, big, t), 2);
+    ASSERT_NE(RelationState().keptA, nullptr);
+    EXPECT_EQ(RelationState().keptA->count, 5);  // big, with t's corner
+    EXPECT_EQ(RelationState().keptB->count, 4);
+    FreeSweepResult();
+    SwapSweepOperands(s);
+    SwapSweepOperands(s);
+    SwapSweepOperands(s);
+    EXPECT_EQ(TestPolygonRelationBySweep(1, s, t, big), 2);
+    ASSERT_NE(RelationState().keptB, nullptr);
+    EXPECT_EQ(RelationState().keptB->count, 5);
+    FreeSweepResult();
+    FreeSweep(s);
+}
+
 // Degenerate outlines give an answer or the engine's error 652, never a
 // crash or a hang.
 TEST_F(RelationSweepTest, DegenerateInputGivesAResultOrAnError) {
