@@ -417,13 +417,14 @@ bool StraightEdgesCross(const ArcVertex* q, const ArcVertex* e0) {
     return !((atEnd(q) || atEnd(qn)) && (atEnd(e0) || atEnd(u)));
 }
 
-// The straight edges the crossing test compares: every one but the closing
-// edge into the head (the test never took that one either way).
+// The straight edges of the contour, the closing one into the head included:
+// a figure of eight whose list starts at a corner beside the crossing
+// crosses only there.
 std::vector<StraightEdge> TestedStraightEdges(const NestContour* contour) {
     std::vector<StraightEdge> edges;
     edges.reserve(static_cast<std::size_t>(contour->count));
     const ArcVertex* v = contour->head;
-    for (int32_t i = 0; i + 1 < contour->count; ++i, v = v->next) {
+    for (int32_t i = 0; i < contour->count; ++i, v = v->next) {
         if (std::fabs(v->bulge) > 0.0001) continue;
         const ArcVertex* w = v->next;
         // The on-segment test lets a point lie 1e-4 off the line and 1e-4 of

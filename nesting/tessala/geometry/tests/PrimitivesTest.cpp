@@ -87,6 +87,9 @@ TEST_F(PrimitivesTest, ContourAreas) {
     // Only arcs: no straight edges to cross.
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 1}, {2, 0, 1}})), 0);
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}})), 1);
+    // The same figure of eight listed from another corner: the closing edge
+    // is one of the two that cross.
+    EXPECT_EQ(ContourSelfIntersects(ContourOf({{2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}})), 1);
     EXPECT_EQ(ContourSelfIntersects(ContourOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}})), 0);
 }
 
