@@ -275,6 +275,21 @@ TEST_F(DirectSlideTest, SlidesFromContactAndWithAThreshold) {
         }
     }
     EXPECT_GT(general, 10);
+    // A fixture where the first corner cast (b's leftmost tip) meets a at
+    // 8e-5 while another corner meets it at 2e-5: the exact slide is the
+    // latter; stopping at the first short contact is only for the threshold.
+    const Pts fixed = {{-10, -2}, {-8e-5, -2}, {-8e-5, 1}, {-5, 1}, {-5, 4}, {0.00098, 4}, {0.00098, 6}, {-10, 6}};
+    const Pts moving = {{0, 0}, {10, -1}, {10, 6}, {0.001, 5}, {5, 2.5}};
+    SlideOutline of, om;
+    of.Assign(ArraysOf(fixed), static_cast<int32_t>(fixed.size()));
+    om.Assign(ArraysOf(moving), static_cast<int32_t>(moving.size()));
+    EXPECT_NEAR(SlideDistanceBetween(of, 0, 0, om, 0, 0, true), 2e-5, 1e-9);
+    EXPECT_LE(std::fabs(SlideDistanceBetween(of, 0, 0, om, 0, 0, true, settle)), settle);
+    NestPolygon* pf = MakePolygon(fixed);
+    NestPolygon* pm = MakePolygon(moving);
+    EXPECT_NEAR(Direct(pf, pm, true), 2e-5, 1e-9);
+    FreePolygonList(pf);
+    FreePolygonList(pm);
 }
 
 // The contract on fixtures: SlideToContactX with its limit, the signed
