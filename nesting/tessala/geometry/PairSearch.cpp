@@ -206,11 +206,15 @@ struct Copy {
     NestBox Box() const { return outline->BoxAt(x, y); }
 };
 
+// The compaction moves a copy only by more than kStill: a slide found to be
+// shorter than that needs no exact length.
+constexpr double kStill = 0.0001;
+
 double SlideY(const Copy& fixed, const Copy& moving) {
-    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, false);
+    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, false, kStill);
 }
 double SlideX(const Copy& fixed, const Copy& moving) {
-    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, true);
+    return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, true, kStill);
 }
 
 void MoveCopy(Copy& c, double dx, double dy) {
@@ -238,15 +242,15 @@ void CompactCopies(Copy& ca, Copy& cb) {
     Copy* upper = &cb;
     if (!(cb.Box().minY > ca.Box().minY)) std::swap(lower, upper);
     double d = SlideY(*lower, *upper);
-    if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
+    if (std::fabs(d) > kStill) MoveCopy(*upper, 0, -d);
     if (lower->Box().minX >= upper->Box().minX) d = SlideX(*upper, *lower);
     else d = -SlideX(*lower, *upper);
     // Without a sideways move the upper copy still rests where the first
     // drop left it, so a second drop would not move it.
-    if (std::fabs(d) > 0.0001) {
+    if (std::fabs(d) > kStill) {
         MoveCopy(*upper, d, 0);
         d = SlideY(*lower, *upper);
-        if (std::fabs(d) > 0.0001) MoveCopy(*upper, 0, -d);
+        if (std::fabs(d) > kStill) MoveCopy(*upper, 0, -d);
     }
     CoordArrays& u = *upper->arrays;
     const int32_t corners = upper->outline->Corners();

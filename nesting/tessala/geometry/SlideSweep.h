@@ -74,15 +74,18 @@ public:
 private:
     struct Frames;
     friend double SlideDistanceBetween(const SlideOutline&, double, double, const SlideOutline&, double, double,
-                                       bool);
+                                       bool, double);
     std::unique_ptr<Frames> frames_;
     NestBox box_;
     int32_t corners_ = 0;
 };
 // SlideDistanceX (alongX) or SlideDistanceY of a moved by (ax, ay) and b
-// moved by (bx, by).
+// moved by (bx, by). A caller that treats every slide of at most `settle`
+// alike (no move) may pass it: such a slide may then come back as any
+// distance of at most `settle` (the search stops at the first contact that
+// proves it); longer slides are exact either way.
 double SlideDistanceBetween(const SlideOutline& a, double ax, double ay, const SlideOutline& b, double bx, double by,
-                            bool alongX);
+                            bool alongX, double settle = 0);
 
 // ResetSweep with the candidates cut at the limit (the first above it
 // becomes the limit).

@@ -272,6 +272,7 @@ public:
     // found so far nothing counts, and past the limit only a blocking does,
     // which is then beyond the limit anyway.
     double Bound() const { return std::min(r_.blocking, limit_ + 1e-6); }
+    bool BlockedWithin(double settle) const { return r_.blocking <= settle; }
 
 private:
     DirectSlide r_;
@@ -329,8 +330,13 @@ struct Prepared {
 // `fixed`, toward -X against `fixed`. Each grid is in its own ring's frame:
 // given (prepared), it holds all of that ring's edges; else one is built
 // for this slide alone with only the edges that can still matter.
+// With `settle` 0 or more the slide ends once a contact blocks within
+// `settle` of the start: the least blocking only falls from there, so the
+// distance (ContactDistance) is at most `settle` whatever else would be
+// found, an overlap included; with `settle` 0 it is then 0, the exact
+// answer. The other fields of the result are not complete then.
 DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Ring& moving, const Prepared& mp,
-                       double sx, double sy, double limit) {
+                       double sx, double sy, double limit, double settle = -1) {
     const Buckets* fixedGrid = fp.grid;
     const Buckets* movingGrid = mp.grid;
     Collector out(limit);
@@ -388,6 +394,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             CastVertex(fixed, jf, -sx, -sy, moving, nullptr, 1, moving.n + 1, -1, out);
         }
     }
+    if (out.BlockedWithin(settle)) return out.Result();
     const double reach = out.Bound() + kNear + kMeet;
     if (!fixedGrid) {
         w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] + sx - reach : HUGE_VAL, HUGE_VAL);
@@ -459,8 +466,10 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             CastVertex(fixed, p.vertex, -sx, -sy, moving, list, eb.start[p.bucket], eb.start[p.bucket + 1], -1, out);
     };
     if (!probes.empty()) cast(probes[first]);
-    for (std::size_t i = 0; i < probes.size(); ++i)
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (out.BlockedWithin(settle)) break;
         if (i != first && probes[i].bound <= out.Bound()) cast(probes[i]);
+    }
     return out.Result();
 }
 
@@ -494,13 +503,13 @@ namespace {
 
 // SlideDistanceDirect on two rings, b lying at (dx, dy) in the frame of a.
 double SlideRingsSigned(Work& w, const Ring& ra, const Prepared& ga, const Ring& rb, const Prepared& gb, double dx,
-                        double dy) {
+                        double dy, double settle = 0) {
     // Ranges across the slide must overlap by 0.0001 or more.
     const double bLo = rb.lo + dy, bHi = rb.hi + dy, bX = rb.xlo + dx;
     if (!(ra.hi - bLo >= 0.0001 && bHi - ra.lo >= 0.0001)) return bX - ra.xlo;
     const double limit = std::fabs(bX - ra.xlo);
-    if (bX > ra.xlo) return ContactDistance(SlideRings(w, ra, ga, rb, gb, dx, dy, limit), limit);
-    return -ContactDistance(SlideRings(w, rb, gb, ra, ga, -dx, -dy, limit), limit);
+    if (bX > ra.xlo) return ContactDistance(SlideRings(w, ra, ga, rb, gb, dx, dy, limit, settle), limit);
+    return -ContactDistance(SlideRings(w, rb, gb, ra, ga, -dx, -dy, limit, settle), limit);
 }
 
 }  // namespace
@@ -578,14 +587,14 @@ NestBox SlideOutline::BoxAt(double dx, double dy) const {
 }
 
 double SlideDistanceBetween(const SlideOutline& a, double ax, double ay, const SlideOutline& b, double bx, double by,
-                            bool alongX) {
+                            bool alongX, double settle) {
     if (a.corners_ < 3 || b.corners_ < 3) return 0;
     const int k = alongX ? 0 : 1;
     // The offset of b from a turned into the frame of the motion.
     const double ox = bx - ax, oy = by - ay;
     const double dx = alongX ? ox : oy, dy = alongX ? oy : -ox;
     return geo_detail::SlideRingsSigned(geo_detail::Scratch(), a.frames_->ring[k], a.frames_->Of(k),
-                                        b.frames_->ring[k], b.frames_->Of(k), dx, dy);
+                                        b.frames_->ring[k], b.frames_->Of(k), dx, dy, std::max(settle, 0.0));
 }
 
 }  // namespace tsl

@@ -227,6 +227,71 @@ TEST_F(DirectSlideTest, PreparedOutlinesAndArraysSlideAsThePlacedPolygons) {
     EXPECT_GT(slid, 80);
 }
 
+// A slide that starts in contact, or just short of it: the search may stop at
+// the first contact blocking at the start (0) or, with a threshold, within
+// it; lengths beyond the threshold stay exact. In general position the
+// remaining distance is the oracle's first contact.
+TEST_F(DirectSlideTest, SlidesFromContactAndWithAThreshold) {
+    std::mt19937 rng(99);
+    const double settle = 0.0001;
+    int general = 0;
+    for (int round = 0; round < 40; ++round) {
+        const Family f = static_cast<Family>(round % kFamilies);
+        Pts a, b;
+        MakePair(rng, f, &a, &b);
+        SlideOutline oa, ob;
+        oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
+        ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+        for (int axis = 0; axis < 2; ++axis) {
+            const bool alongX = axis == 0;
+            const double full = SlideDistanceBetween(oa, 0, 0, ob, 0, 0, alongX);
+            if (!(full > 0.01)) continue;
+            // b moved toward a by all of the slide, all but 5e-5, all but 3e-4.
+            const struct {
+                double shortBy;
+                bool withinSettle;
+            } starts[] = {{0, true}, {5e-5, true}, {3e-4, false}};
+            for (const auto& st : starts) {
+                const double c = full - st.shortBy;
+                const double bx = alongX ? -c : 0, by = alongX ? 0 : -c;
+                const std::string where = "round " + std::to_string(round) + " family " + std::to_string(f) +
+                                          " axis " + std::to_string(axis) + " short " + std::to_string(st.shortBy);
+                const double exact = SlideDistanceBetween(oa, 0, 0, ob, bx, by, alongX);
+                const double settled = SlideDistanceBetween(oa, 0, 0, ob, bx, by, alongX, settle);
+                if (st.withinSettle) {
+                    EXPECT_LE(std::fabs(exact), settle + 1e-9) << where;
+                    EXPECT_LE(std::fabs(settled), settle + 1e-9) << where;
+                } else {
+                    EXPECT_NEAR(settled, exact, 1e-12) << where;
+                }
+                if (f == kConcave || f == kArcs || f == kStraddling) {
+                    const Pts placed = Moved(b, bx, by);
+                    const double contact = FirstContact(a, placed, alongX, 0.01);
+                    if (st.shortBy == 0) EXPECT_NEAR(exact, 0, 1e-6) << where;
+                    else if (contact >= 0) EXPECT_NEAR(exact, contact, 1e-6) << where;
+                    general += st.shortBy == 0 ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(general, 10);
+    // A fixture where the first corner cast (b's leftmost tip) meets a at
+    // 8e-5 while another corner meets it at 2e-5: the exact slide is the
+    // latter; stopping at the first short contact is only for the threshold.
+    const Pts fixed = {{-10, -2}, {-8e-5, -2}, {-8e-5, 1}, {-5, 1}, {-5, 4}, {0.00098, 4}, {0.00098, 6}, {-10, 6}};
+    const Pts moving = {{0, 0}, {10, -1}, {10, 6}, {0.001, 5}, {5, 2.5}};
+    SlideOutline of, om;
+    of.Assign(ArraysOf(fixed), static_cast<int32_t>(fixed.size()));
+    om.Assign(ArraysOf(moving), static_cast<int32_t>(moving.size()));
+    EXPECT_NEAR(SlideDistanceBetween(of, 0, 0, om, 0, 0, true), 2e-5, 1e-9);
+    EXPECT_LE(std::fabs(SlideDistanceBetween(of, 0, 0, om, 0, 0, true, settle)), settle);
+    NestPolygon* pf = MakePolygon(fixed);
+    NestPolygon* pm = MakePolygon(moving);
+    EXPECT_NEAR(Direct(pf, pm, true), 2e-5, 1e-9);
+    FreePolygonList(pf);
+    FreePolygonList(pm);
+}
+
 // The contract on fixtures: SlideToContactX with its limit, the signed
 // SlideDistanceX and ClearanceShiftX, each also by the sweep.
 TEST_F(DirectSlideTest, ContractOnFixtures) {
