@@ -4,6 +4,7 @@
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
 #include "nesting/tessala/general/detail/StripSeparation.h"
+#include "nesting/tessala/general/detail/SeededRandom.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,19 +30,6 @@ constexpr double kSeparationSlice = 0.1;
 // copy and trial of the limit (its budget then depends on the limit and the
 // job alone, not on the clock).
 constexpr int64_t kMovesPerCopyTrial = 5;
-
-uint64_t Mix(uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-struct Rng {
-    uint64_t s;
-    uint64_t Next() { return s = Mix(s); }
-    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
 
 }  // namespace
 
@@ -135,6 +123,32 @@ Genome Mutate(const Problem& pr, const Genome& from, Rng& rng) {
     return g;
 }
 
+// Runs body(0) .. body(n - 1) on n threads while the calling thread polls
+// for a stop. The last worker to finish wakes the polling thread: a batch
+// of quick work does not wait out the polling interval.
+template <class Body>
+void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function<bool()>& poll) {
+    std::mutex doneLock;
+    std::condition_variable done;
+    int running = n;
+    std::vector<std::thread> pool;
+    for (int k = 0; k < n; ++k)
+        pool.emplace_back([&, k]() {
+            body(k);
+            std::lock_guard<std::mutex> hold(doneLock);
+            if (--running == 0) done.notify_all();
+        });
+    std::unique_lock<std::mutex> hold(doneLock);
+    while (running > 0) {
+        hold.unlock();
+        if (!stop.load() && poll && poll()) stop = true;
+        hold.lock();
+        done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
+    }
+    hold.unlock();
+    for (std::thread& t : pool) t.join();
+}
+
 }  // namespace
 
 SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
@@ -162,29 +176,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
                 stop = true;
             }
         };
-        const int n = std::min<int>(threads, static_cast<int>(batch.size()));
-        std::vector<std::thread> pool;
-        // The last worker to finish wakes the polling thread: a batch of
-        // quick trials does not wait out the polling interval.
-        std::mutex doneLock;
-        std::condition_variable done;
-        int running = n;
-        for (int k = 0; k < n; ++k)
-            pool.emplace_back([&]() {
-                work();
-                std::lock_guard<std::mutex> hold(doneLock);
-                if (--running == 0) done.notify_all();
-            });
-        {
-            std::unique_lock<std::mutex> hold(doneLock);
-            while (running > 0) {
-                hold.unlock();
-                if (!stop.load() && poll && poll()) stop = true;
-                hold.lock();
-                done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
-            }
-        }
-        for (std::thread& t : pool) t.join();
+        RunOnWorkers(std::min<int>(threads, static_cast<int>(batch.size())), [&](int) { work(); }, stop, poll);
         return results;
     };
 
@@ -320,35 +312,20 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
         std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
         ++round;
-        {
-            std::mutex doneLock;
-            std::condition_variable done;
-            int running = runs;
-            std::vector<std::thread> pool;
-            for (int k = 0; k < runs; ++k)
-                pool.emplace_back([&, k]() {
-                    try {
-                        SeparationLimits mine = sl;
-                        mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
-                        sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
-                    } catch (...) {
-                        std::lock_guard<std::mutex> lock(failureLock);
-                        if (!failure) failure = std::current_exception();
-                        stop = true;
-                    }
-                    std::lock_guard<std::mutex> hold(doneLock);
-                    if (--running == 0) done.notify_all();
-                });
-            std::unique_lock<std::mutex> hold(doneLock);
-            while (running > 0) {
-                hold.unlock();
-                if (!stop.load() && poll && poll()) stop = true;
-                hold.lock();
-                done.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running == 0; });
-            }
-            hold.unlock();
-            for (std::thread& t : pool) t.join();
-        }
+        RunOnWorkers(
+            runs,
+            [&](int k) {
+                try {
+                    SeparationLimits mine = sl;
+                    mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
+                    sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                }
+            },
+            stop, poll);
         if (failure) std::rethrow_exception(failure);
         // The best run wins; of equal ones the first.
         bool improved = false;
