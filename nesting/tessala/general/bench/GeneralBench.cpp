@@ -12,17 +12,13 @@
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/NoFit.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
+#include "nesting/tessala/general/tests/PolyFixtures.h"
 
 namespace g = tsl::general;
 
 namespace {
 
-g::Poly MakePoly(std::vector<g::Pt> v) {
-    g::Poly p;
-    p.v = std::move(v);
-    g::Normalise(p);
-    return p;
-}
+using tsl::general::testing::MakePoly;
 
 // A comb of `teeth` teeth: deep concavities, many convex pieces.
 g::Poly Comb(int teeth) {

@@ -27,6 +27,7 @@
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/general/detail/FlatGeometry.h"
+#include "nesting/tessala/general/tests/PolyFixtures.h"
 #include "nesting/tessala/interface/Progress.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 #include "nesting/tessala/tests/TestSupport.h"
@@ -38,12 +39,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-g::Poly MakePoly(std::vector<g::Pt> v) {
-    g::Poly p;
-    p.v = std::move(v);
-    g::Normalise(p);
-    return p;
-}
+using tsl::general::testing::MakePoly;
 
 g::Poly Square(double x, double y, double s) { return MakePoly({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}); }
 

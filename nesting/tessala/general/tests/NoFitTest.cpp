@@ -11,17 +11,13 @@
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/FlatGeometry.h"
 #include "nesting/tessala/general/detail/NoFit.h"
+#include "nesting/tessala/general/tests/PolyFixtures.h"
 
 namespace g = tsl::general;
 
 namespace {
 
-g::Poly MakePoly(std::vector<g::Pt> v) {
-    g::Poly p;
-    p.v = std::move(v);
-    g::Normalise(p);
-    return p;
-}
+using tsl::general::testing::MakePoly;
 
 g::Poly Square(double s) { return MakePoly({{0, 0}, {s, 0}, {s, s}, {0, s}}); }
 g::Poly Ell() { return MakePoly({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}); }

@@ -11,17 +11,13 @@
 
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
+#include "nesting/tessala/general/tests/PolyFixtures.h"
 
 namespace g = tsl::general;
 
 namespace {
 
-g::Poly MakePoly(std::vector<g::Pt> v) {
-    g::Poly p;
-    p.v = std::move(v);
-    g::Normalise(p);
-    return p;
-}
+using tsl::general::testing::MakePoly;
 
 // One part type per outline, one copy each, at the given quarter turns.
 g::Problem StripOf(double width, const std::vector<g::Poly>& parts, std::vector<int> quarters) {

@@ -550,19 +550,9 @@ SlideOutline& SlideOutline::operator=(SlideOutline&&) noexcept = default;
 
 void SlideOutline::Assign(const CoordArrays& a, int32_t count) {
     corners_ = count;
-    if (count < 1) {
-        box_ = NestBox();
-        return;
-    }
+    GetArraysBox(a, count, &box_);
+    if (count < 1) return;
     if (!frames_) frames_ = std::make_unique<Frames>();
-    double x0 = a.x[1], x1 = a.x[1], y0 = a.y[1], y1 = a.y[1];
-    for (int32_t i = 2; i <= count; ++i) {
-        x0 = geo_detail::Min(x0, a.x[i]);
-        x1 = geo_detail::Max(x1, a.x[i]);
-        y0 = geo_detail::Min(y0, a.y[i]);
-        y1 = geo_detail::Max(y1, a.y[i]);
-    }
-    SetBox(x0, y0, x1, y1, &box_);
     if (count < 3) return;
     constexpr double pad = geo_detail::kNear + geo_detail::kMeet;
     for (int k = 0; k < 2; ++k) {
