@@ -50,12 +50,40 @@ NestBox Box(const CoordArrays& a, int32_t n) {
     return b;
 }
 
+// `to` = `from` moved by (dx, dy), elements 1..n (as a copy and Move).
+void MovedCopy(CoordArrays& to, const CoordArrays& from, int32_t n, double dx, double dy) {
+    to.Ensure(n);
+    for (int32_t i = 1; i <= n; ++i) {
+        to.x[i] = from.x[i] + dx;
+        to.y[i] = from.y[i] + dy;
+    }
+}
+
+// `to` = `from` turned by `angle` about the origin (as RotateArrays),
+// elements 1..n, and its box.
+NestBox TurnedCopy(CoordArrays& to, const CoordArrays& from, int32_t n, double angle) {
+    to.Ensure(n);
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int32_t i = 1; i <= n; ++i) {
+        const double x = from.x[i], y = from.y[i];
+        to.x[i] = x * c - y * s;
+        to.y[i] = x * s + y * c;
+    }
+    return Box(to, n);
+}
+
 // True when `angle` lies within 0.0001 of one of `tried` modulo a quarter
 // turn.
 bool SameQuarterTurnClass(const std::vector<double>& tried, double angle) {
     constexpr double kQuarterTurn = M_PI / 2;
     for (double t : tried) {
-        const double r = std::remainder(angle - t, kQuarterTurn);
+        // The exact remainder is dear; a difference that lies clearly away
+        // from every multiple of the quarter turn needs none (the estimate
+        // is off by far less than the margin).
+        const double diff = angle - t;
+        const double q = diff / kQuarterTurn;
+        if (std::fabs(q - std::nearbyint(q)) * kQuarterTurn > 0.0002) continue;
+        const double r = std::remainder(diff, kQuarterTurn);
         if (std::fabs(r) < 0.0001) return true;
     }
     return false;
@@ -88,6 +116,13 @@ struct LineExtents {
         };
         auto at = [&](double u) {
             const double g = (u - origin) / step - 0.5;
+            // ceil and floor by one truncation (exact within the int range;
+            // the library calls cost more than the rest of the edge).
+            if (std::fabs(g) < 2e9) {
+                const int32_t t = static_cast<int32_t>(g);
+                const double td = t;
+                return Pos{t + (g > td ? 1 : 0), t - (g < td ? 1 : 0)};
+            }
             return Pos{static_cast<int32_t>(std::ceil(g)), static_cast<int32_t>(std::floor(g))};
         };
         Pos p1 = n > 1 ? at(alongX ? a.y[1] : a.x[1]) : Pos{0, 0};
@@ -310,15 +345,16 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
     auto squareness = [](double w, double h) { return std::fabs(w - h); };
     double previous = 0;
     std::vector<double> tried;
+    // Work arrays kept over the angles (their room is reused).
+    CoordArrays B, T, C;
     for (int32_t k = 0; k < na; ++k) {
         // A quarter turn more only exchanges the roles of the stackings in
         // x and in y (and of the half-turned copy's four sides): the angle
         // would give the same pair as one already tried.
         if (SameQuarterTurnClass(tried, angles[k])) continue;
         tried.push_back(angles[k]);
-        RotateArrays(A, m, -(angles[k] - previous));
+        const NestBox box = TurnedCopy(A, A, m, -(angles[k] - previous));
         previous = angles[k];
-        const NestBox box = Box(A, m);
         const double W = box.width, H = box.height;
         // Pitch bounds of the stacks (the half-turned copy's box is A's). A
         // slide that ends below its bound went through the other copy: its
@@ -330,12 +366,10 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
         // Same orientation: stacked up or to the right.
         double sameX = 0, sameY = 0, sameArea = kNone, sameW = 0, sameH = 0;
         auto sameOrientation = [&] {
-            CoordArrays B = A;
-            Move(B, m, 0, H);
+            MovedCopy(B, A, m, 0, H);
             const double pv = checked(H - DropOnto(xs, ys, first, second, A, B, true), PitchBound(ay, ay));
             const double mv = std::fabs(pv) * W;
-            B = A;
-            Move(B, m, W, 0);
+            MovedCopy(B, A, m, W, 0);
             const double ph = checked(W - DropOnto(xs, ys, first, second, A, B, false), PitchBound(ax, ax));
             const double mh = std::fabs(ph) * H;
             if (pv == kNone && ph == kNone) return;
@@ -353,9 +387,7 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
         double cx = 0, cy = 0;
         bool found = true;
         if (halfTurn) {
-            CoordArrays T = A;
-            RotateArrays(T, m, M_PI);
-            const NestBox tb = Box(T, m);
+            const NestBox tb = TurnedCopy(T, A, m, M_PI);
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
             // T is A turned about the centre of the box (to rounding): its
             // extents are A's mirrored.
@@ -374,9 +406,8 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
             stacks[3].bound = PitchBound(tx, ax);
             auto slide = [&](int i) {
                 Stack& st = stacks[i];
-                CoordArrays C = T;
                 const bool alongY = i < 2;
-                Move(C, m, i == 2 ? W : i == 3 ? -W : 0, i == 0 ? -H : i == 1 ? H : 0);
+                MovedCopy(C, T, m, i == 2 ? W : i == 3 ? -W : 0, i == 0 ? -H : i == 1 ? H : 0);
                 const bool copyFixed = i == 0 || i == 3;  // the copy is below or left of A
                 const double d = copyFixed ? DropOnto(xs, ys, first, second, C, A, alongY)
                                            : DropOnto(xs, ys, first, second, A, C, alongY);
@@ -478,22 +509,37 @@ namespace {
 
 // Turns and moves the arrays so that edge i (from i to i + 1; i + 1 to i
 // when reversed) lies on the x axis from the origin; the turn is returned.
+// One pass: the turned origin corner is worked out first as the turn gives
+// it, then each corner is turned and moved (as RotateArrays and a move in
+// turn would).
 double AlignEdge(CoordArrays& a, int32_t n, int32_t i, bool reversed) {
     const double angle = VectorAngle(a.y[i + 1] - a.y[i], a.x[i + 1] - a.x[i]) + (reversed ? M_PI : 0);
-    RotateArrays(a, n, -angle);
+    const double c = std::cos(-angle), s = std::sin(-angle);
     const int32_t o = reversed ? i + 1 : i;
-    const double ox = a.x[o], oy = a.y[o];
-    Move(a, n, -ox, -oy);
+    const double mx = -(a.x[o] * c - a.y[o] * s), my = -(a.x[o] * s + a.y[o] * c);
+    double* xs = a.x.data();
+    double* ys = a.y.data();
+    for (int32_t k = 1; k <= n; ++k) {
+        const double x = xs[k], y = ys[k];
+        xs[k] = (x * c - y * s) + mx;
+        ys[k] = (x * s + y * c) + my;
+    }
     return angle;
 }
 
+// How far to move f along y (x) to lie above (right of) e by e's own
+// height (width): only the coordinates across are measured.
 double PairExtentY(const CoordArrays& e, const CoordArrays& f, int32_t n) {
-    const NestBox be = Box(e, n), bf = Box(f, n);
-    return 2 * be.maxY - bf.minY - be.minY;
+    double eLo, eHi, fLo, fHi;
+    GetArraysRange(e.y, n, &eLo, &eHi);
+    GetArraysRange(f.y, n, &fLo, &fHi);
+    return 2 * eHi - fLo - eLo;
 }
 double PairExtentX(const CoordArrays& e, const CoordArrays& f, int32_t n) {
-    const NestBox be = Box(e, n), bf = Box(f, n);
-    return 2 * be.maxX - bf.minX - be.minX;
+    double eLo, eHi, fLo, fHi;
+    GetArraysRange(e.x, n, &eLo, &eHi);
+    GetArraysRange(f.x, n, &fLo, &fHi);
+    return 2 * eHi - fLo - eLo;
 }
 
 struct SideFlags {
