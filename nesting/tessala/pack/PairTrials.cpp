@@ -561,6 +561,18 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
             if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
             if (perpOnly && j == i + 1) continue;
             int32_t s = j, e = j + 1;
+            // An edge whose ends both lie 0.0001 or more to one side of the
+            // perpendicular (and of the line, where that is looked at)
+            // crosses neither: no end is replaced by its neighbour then.
+            {
+                const double px = a.x[s] - ox, qx = a.x[e] - ox;
+                const bool apartX = (px >= 0.0001 && qx >= 0.0001) || (px <= -0.0001 && qx <= -0.0001);
+                if (apartX) {
+                    if (perpOnly) continue;
+                    const double py = a.y[s] - oy, qy = a.y[e] - oy;
+                    if ((py >= 0.0001 && qy >= 0.0001) || (py <= -0.0001 && qy <= -0.0001)) continue;
+                }
+            }
             double sx = a.x[s] - ox, sy = a.y[s] - oy, ex = a.x[e] - ox, ey = a.y[e] - oy;
             if (std::fabs(sx) < 0.0001) sx = a.x[pointBefore(s)] - ox;
             if (std::fabs(ex) < 0.0001) ex = a.x[e == n ? 2 : e + 1] - ox;
