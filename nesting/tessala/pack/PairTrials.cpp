@@ -125,10 +125,12 @@ struct LineExtents {
             }
             return Pos{static_cast<int32_t>(std::ceil(g)), static_cast<int32_t>(std::floor(g))};
         };
-        Pos p1 = n > 1 ? at(alongX ? a.y[1] : a.x[1]) : Pos{0, 0};
+        const double* U = alongX ? a.y.data() : a.x.data();
+        const double* V = alongX ? a.x.data() : a.y.data();
+        Pos p1 = n > 1 ? at(U[1]) : Pos{0, 0};
         for (int32_t i = 1; i < n; ++i) {
-            const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
-            const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
+            const double u1 = U[i], v1 = V[i];
+            const double u2 = U[i + 1], v2 = V[i + 1];
             const Pos p2 = at(u2), p = p1;
             p1 = p2;
             if (u1 == u2) continue;
@@ -139,8 +141,11 @@ struct LineExtents {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
                 const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
-                lo[k] = geo_detail::Min(lo[k], v);
-                hi[k] = geo_detail::Max(hi[k], v);
+                // Min and Max as they come out for a number (lo and hi are
+                // never NaN: they start as numbers and take only numbers).
+                if (std::isnan(v)) continue;
+                lo[k] = lo[k] < v ? lo[k] : v;
+                hi[k] = hi[k] > v ? hi[k] : v;
             }
         }
     }
@@ -554,12 +559,11 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
     auto pointBefore = [&](int32_t j) { return j == 1 ? edges : j - 1; };
     auto scan = [&](int32_t at, bool perpOnly) {
         const double ox = a.x[at], oy = a.y[at];
+        // Flags are only ever set, and only past the tests that pass an
+        // edge over: once all a scan can set are, the rest of it changes
+        // nothing.
+        auto done = [&] { return perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead; };
         for (int32_t j = 1; j <= edges; ++j) {
-            // Flags are only ever set: once all a scan can set are, the
-            // rest of it changes nothing.
-            if (perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead) break;
-            if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
-            if (perpOnly && j == i + 1) continue;
             int32_t s = j, e = j + 1;
             // An edge whose ends both lie 0.0001 or more to one side of the
             // perpendicular (and of the line, where that is looked at)
@@ -573,6 +577,8 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
                     if ((py >= 0.0001 && qy >= 0.0001) || (py <= -0.0001 && qy <= -0.0001)) continue;
                 }
             }
+            if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
+            if (perpOnly && j == i + 1) continue;
             double sx = a.x[s] - ox, sy = a.y[s] - oy, ex = a.x[e] - ox, ey = a.y[e] - oy;
             if (std::fabs(sx) < 0.0001) sx = a.x[pointBefore(s)] - ox;
             if (std::fabs(ex) < 0.0001) ex = a.x[e == n ? 2 : e + 1] - ox;
@@ -586,7 +592,10 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
                     f.above = true;
                 }
             }
-            if (perpOnly) continue;
+            if (perpOnly) {
+                if (done()) break;
+                continue;
+            }
             sx = a.x[s] - ox;
             ex = a.x[e] - ox;
             sy = a.y[s] - oy;
@@ -598,6 +607,7 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
                 if (x <= 0) f.behind = true;
                 else f.ahead = true;
             }
+            if (done()) break;
         }
     };
     scan(i, false);
