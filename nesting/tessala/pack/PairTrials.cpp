@@ -134,9 +134,10 @@ struct LineExtents {
             const Pos p2 = at(u2), p = p1;
             p1 = p2;
             if (u1 == u2) continue;
-            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
             const int32_t k0 = std::max<int32_t>(0, std::min(p.up, p2.up));
             const int32_t k1 = std::min<int32_t>(kLines - 1, std::max(p.down, p2.down));
+            if (k0 > k1) continue;  // (most edges of a fine outline reach no line)
+            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
             for (int32_t k = k0; k <= k1; ++k) {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
