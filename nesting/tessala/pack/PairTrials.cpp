@@ -174,9 +174,14 @@ struct LineExtents {
 // difference of lower's far crossing and upper's near one; 0 when no line
 // meets both.
 double PitchBound(const LineExtents& lower, const LineExtents& upper) {
+    // (Max as it comes out for numbers: best starts as one, and crossed
+    // lines hold finite extents.)
     double best = 0;
     for (int32_t k = 0; k < LineExtents::kLines; ++k)
-        if (lower.Crossed(k) && upper.Crossed(k)) best = geo_detail::Max(best, lower.hi[k] - upper.lo[k]);
+        if (lower.Crossed(k) && upper.Crossed(k)) {
+            const double d = lower.hi[k] - upper.lo[k];
+            if (!std::isnan(d)) best = best > d ? best : d;
+        }
     return best;
 }
 
