@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "nesting/tessala/engine/Placements.h"
@@ -15,6 +16,29 @@ namespace tsl {
 namespace {
 
 PointNode* gKeyed[2] = {nullptr, nullptr};
+// The offsets of each list (x, y) by x, and the end of each list: a new
+// offset is compared only with those near it on x, and appended at once.
+std::vector<std::pair<double, double>> gKeyedByX[2];
+PointNode* gKeyedLast[2] = {nullptr, nullptr};
+
+void ForgetKeyedIndex() {
+    for (int k = 0; k < 2; ++k) {
+        gKeyedByX[k].clear();
+        gKeyedLast[k] = nullptr;
+    }
+}
+
+// Whether the list of `key` holds an offset within 1e-8 of (x, y) on both
+// axes. The x window is wider than the test (by the rounding of x - p.x),
+// so every offset the test accepts lies in it.
+bool NearKeyed(int key, double x, double y) {
+    const auto& byX = gKeyedByX[key];
+    const double reach = 2e-8 + std::fabs(x) * 1e-15;
+    auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(x - reach, -HUGE_VAL));
+    for (; it != byX.end() && it->first <= x + reach; ++it)
+        if (std::fabs(it->first - x) < 1e-8 && std::fabs(it->second - y) < 1e-8) return true;
+    return false;
+}
 PairResultBuffers gResult;
 
 // Angles in use per run: the buffers hold this many.
@@ -41,18 +65,33 @@ bool Better(double u, double best) { return best < 0 || (std::fabs(u - best) > 0
 }  // namespace
 
 PointNode* AddKeyedPoint(int key, double x, double y) {
-    PointNode** slot = &gKeyed[key ? 1 : 0];
+    const int k = key ? 1 : 0;
+    // The index follows the list; a list set up elsewhere (or emptied) is
+    // indexed afresh.
+    if (!gKeyed[k]) {
+        gKeyedByX[k].clear();
+        gKeyedLast[k] = nullptr;
+    } else if (!gKeyedLast[k] || gKeyedLast[k]->next) {
+        gKeyedByX[k].clear();
+        for (PointNode* p = gKeyed[k]; p; p = p->next) {
+            if (!std::isnan(p->x) && !std::isnan(p->y)) gKeyedByX[k].emplace_back(p->x, p->y);
+            gKeyedLast[k] = p;
+        }
+        std::sort(gKeyedByX[k].begin(), gKeyedByX[k].end());
+    }
     // A copy in the same orientation at -(x, y) makes the same pair with the
-    // roles exchanged.
-    for (PointNode* p = *slot; p; p = p->next)
-        if ((std::fabs(p->x - x) < 1e-8 && std::fabs(p->y - y) < 1e-8) ||
-            (!key && std::fabs(p->x + x) < 1e-8 && std::fabs(p->y + y) < 1e-8))
-            return nullptr;
+    // roles exchanged. (|p.x + x| is |p.x - (-x)|: negating is exact.)
+    // (An offset with a NaN is near nothing: it is listed, not indexed.)
+    const bool number = !std::isnan(x) && !std::isnan(y);
+    if (number && (NearKeyed(k, x, y) || (!key && NearKeyed(k, -x, -y)))) return nullptr;
     PointNode* n = NewPointNode();
     n->x = x;
     n->y = y;
-    while (*slot) slot = &(*slot)->next;
-    *slot = n;
+    if (gKeyedLast[k]) gKeyedLast[k]->next = n;
+    else gKeyed[k] = n;
+    gKeyedLast[k] = n;
+    auto& byX = gKeyedByX[k];
+    if (number) byX.insert(std::upper_bound(byX.begin(), byX.end(), std::make_pair(x, y)), std::make_pair(x, y));
     return n;
 }
 
@@ -61,9 +100,13 @@ void ClearKeyedPoints() {
         FreePointList(l);
         l = nullptr;
     }
+    ForgetKeyedIndex();
 }
 
-void ResetKeyedPoints() { gKeyed[0] = gKeyed[1] = nullptr; }
+void ResetKeyedPoints() {
+    gKeyed[0] = gKeyed[1] = nullptr;
+    ForgetKeyedIndex();
+}
 
 int32_t KeyedPointCount(int key) {
     int32_t n = 0;
@@ -199,10 +242,14 @@ namespace {
 
 // A copy in the pair search: its arrays, the outline they were made from
 // prepared for slides, and the translation that makes the one the other.
+// Without arrays the moves are only noted (the slides read the outline and
+// the translation alone), to be made on the arrays of a pair that is kept.
 struct Copy {
     CoordArrays* arrays;
     const SlideOutline* outline;
     double x, y;
+    double moves[3][2] = {};
+    int moved = 0;
     NestBox Box() const { return outline->BoxAt(x, y); }
 };
 
@@ -217,12 +264,33 @@ double SlideX(const Copy& fixed, const Copy& moving) {
     return SlideDistanceBetween(*fixed.outline, fixed.x, fixed.y, *moving.outline, moving.x, moving.y, true, kStill);
 }
 
+void MoveCorners(CoordArrays& a, int32_t corners, double dx, double dy) {
+    for (int32_t i = 1; i <= corners; ++i) {
+        a.x[i] += dx;
+        a.y[i] += dy;
+    }
+}
+
 void MoveCopy(Copy& c, double dx, double dy) {
     c.x += dx;
     c.y += dy;
-    for (int32_t i = 1, corners = c.outline->Corners(); i <= corners; ++i) {
-        c.arrays->x[i] += dx;
-        c.arrays->y[i] += dy;
+    if (c.arrays) {
+        MoveCorners(*c.arrays, c.outline->Corners(), dx, dy);
+    } else if (c.moved < 3) {
+        c.moves[c.moved][0] = dx;
+        c.moves[c.moved][1] = dy;
+        ++c.moved;
+    }
+}
+
+// The arrays of a copy made without them: `a` as the copy started, moved as
+// noted (the same moves in the same order, so to the bit), closed again.
+void MakeNotedMoves(const Copy& c, CoordArrays& a) {
+    const int32_t corners = c.outline->Corners();
+    for (int k = 0; k < c.moved; ++k) MoveCorners(a, corners, c.moves[k][0], c.moves[k][1]);
+    if (c.moved > 0) {
+        a.x[corners + 1] = a.x[1];
+        a.y[corners + 1] = a.y[1];
     }
 }
 
@@ -252,6 +320,7 @@ void CompactCopies(Copy& ca, Copy& cb) {
         d = SlideY(*lower, *upper);
         if (std::fabs(d) > kStill) MoveCopy(*upper, 0, -d);
     }
+    if (!upper->arrays) return;
     CoordArrays& u = *upper->arrays;
     const int32_t corners = upper->outline->Corners();
     u.x[corners + 1] = u.x[1];
@@ -322,6 +391,27 @@ void FindBestPairArrangement(NestSweep* sweepY, NestSweep* sweepX, NestPolygon* 
     for (int key = 1; key >= 0; --key) {
         const CoordArrays& second = key == 1 ? turned : origin;
         for (PointNode* kp = gKeyed[key]; kp; kp = kp->next) {
+            if (!rotations) {
+                // The slides and boxes need only the translations; the
+                // arrays are made for a pair that wins.
+                Copy ca{nullptr, &originOutline, 0, 0}, cb{nullptr, key == 1 ? &turnedOutline : &originOutline,
+                                                           kp->x, kp->y};
+                CompactCopies(ca, cb);
+                NestBox u;
+                const NestBox ba = ca.Box(), bb = cb.Box();
+                UnionBox(&ba, &bb, &u);
+                if (!Better(u.area, bestPair)) continue;
+                startA = origin;
+                startB = second;
+                MoveArrays(startB, n, kp->x, kp->y);
+                if (CopiesOverlap(sweepX, a, b, startA, startB)) continue;
+                wa = startA;
+                wb = startB;
+                MakeNotedMoves(ca, wa);
+                MakeNotedMoves(cb, wb);
+                keep(wa, wb, u);
+                continue;
+            }
             wa = origin;
             wb = second;
             MoveArrays(wb, n, kp->x, kp->y);

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -63,18 +66,107 @@ void CopyArrays(CoordArrays& to, const CoordArrays& from, int32_t count) {
     }
 }
 
+namespace {
+
+// The least and the greatest of v[1..n] by plain comparisons in
+// independent runs (several times quicker than Min/Max in one chain), to
+// the bit what Min/Max over the same elements in order give: NaNs after the
+// first element are passed over by both, equal nonzero doubles are the same
+// double, and of zeros of either sign Min/Max keep the later, which is the
+// last zero of the elements. Only a NaN first element needs the chain
+// itself; false is returned then.
+bool QuickExtremes(const double* v, int32_t n, double* lo, double* hi) {
+    if (std::isnan(v[1])) return false;
+    double l, h;
+    int32_t i = 2;
+#if defined(__SSE2__)
+    // minpd/maxpd give the second operand unless the first is less
+    // (greater): e < l ? e : l, lane by lane.
+    __m128d l0 = _mm_set1_pd(v[1]), l1 = l0, h0 = l0, h1 = l0;
+    for (; i + 3 <= n; i += 4) {
+        const __m128d e0 = _mm_loadu_pd(v + i), e1 = _mm_loadu_pd(v + i + 2);
+        l0 = _mm_min_pd(e0, l0);
+        l1 = _mm_min_pd(e1, l1);
+        h0 = _mm_max_pd(e0, h0);
+        h1 = _mm_max_pd(e1, h1);
+    }
+    double ls[4], hs[4];
+    _mm_storeu_pd(ls, l0);
+    _mm_storeu_pd(ls + 2, l1);
+    _mm_storeu_pd(hs, h0);
+    _mm_storeu_pd(hs + 2, h1);
+#else
+    double ls[4], hs[4];
+    for (int k = 0; k < 4; ++k) ls[k] = hs[k] = v[1];
+    for (; i + 3 <= n; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const double e = v[i + k];
+            ls[k] = e < ls[k] ? e : ls[k];
+            hs[k] = e > hs[k] ? e : hs[k];
+        }
+    }
+#endif
+    l = ls[0];
+    h = hs[0];
+    for (int k = 1; k < 4; ++k) {
+        l = ls[k] < l ? ls[k] : l;
+        h = hs[k] > h ? hs[k] : h;
+    }
+    for (; i <= n; ++i) {
+        l = v[i] < l ? v[i] : l;
+        h = v[i] > h ? v[i] : h;
+    }
+    if (l == 0 || h == 0) {
+        double z = 0;
+        int32_t j = n;
+#if defined(__SSE2__)
+        for (; j >= 2; j -= 2) {
+            const int m = _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(v + j - 1), _mm_setzero_pd()));
+            if (m) {
+                z = (m & 2) ? v[j] : v[j - 1];
+                j = -1;
+                break;
+            }
+        }
+#endif
+        for (; j >= 1; --j)
+            if (v[j] == 0) {
+                z = v[j];
+                break;
+            }
+        if (l == 0) l = z;
+        if (h == 0) h = z;
+    }
+    *lo = l;
+    *hi = h;
+    return true;
+}
+
+}  // namespace
+
+void GetArraysRange(const std::vector<double>& v, int32_t n, double* lo, double* hi) {
+    if (n < 1) {
+        *lo = *hi = 0;
+        return;
+    }
+    if (QuickExtremes(v.data(), n, lo, hi)) return;
+    double l = v[1], h = v[1];
+    for (int32_t i = 2; i <= n; ++i) {
+        l = geo_detail::Min(l, v[i]);
+        h = geo_detail::Max(h, v[i]);
+    }
+    *lo = l;
+    *hi = h;
+}
+
 void GetArraysBox(const CoordArrays& a, int32_t n, NestBox* box) {
     if (n < 1) {
         *box = NestBox();
         return;
     }
-    double x0 = a.x[1], x1 = a.x[1], y0 = a.y[1], y1 = a.y[1];
-    for (int32_t i = 2; i <= n; ++i) {
-        x0 = geo_detail::Min(x0, a.x[i]);
-        x1 = geo_detail::Max(x1, a.x[i]);
-        y0 = geo_detail::Min(y0, a.y[i]);
-        y1 = geo_detail::Max(y1, a.y[i]);
-    }
+    double x0, x1, y0, y1;
+    GetArraysRange(a.x, n, &x0, &x1);
+    GetArraysRange(a.y, n, &y0, &y1);
     SetBox(x0, y0, x1, y1, box);
 }
 

@@ -43,6 +43,9 @@ void ArraysIntoPolygon(NestPolygon* polygon, const CoordArrays& a);
 NestPolygon* ArraysToPolygon(const CoordArrays& a, int32_t n);
 void CopyArrays(CoordArrays& to, const CoordArrays& from, int32_t count);
 void GetArraysBox(const CoordArrays& a, int32_t n, NestBox* box);
+// The least and greatest of elements 1..n of one coordinate, as the box
+// takes them (0 and 0 when n < 1).
+void GetArraysRange(const std::vector<double>& v, int32_t n, double* lo, double* hi);
 // Kind 1: edge index..index+1 laid along +x from the origin; kind 2: along
 // -x ending at the origin; kind 3: turned by the placement's angle.
 void AlignArraysToEdge(int kind, CoordArrays& a, int32_t count, int32_t index,

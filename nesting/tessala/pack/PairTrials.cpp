@@ -50,12 +50,40 @@ NestBox Box(const CoordArrays& a, int32_t n) {
     return b;
 }
 
+// `to` = `from` moved by (dx, dy), elements 1..n (as a copy and Move).
+void MovedCopy(CoordArrays& to, const CoordArrays& from, int32_t n, double dx, double dy) {
+    to.Ensure(n);
+    for (int32_t i = 1; i <= n; ++i) {
+        to.x[i] = from.x[i] + dx;
+        to.y[i] = from.y[i] + dy;
+    }
+}
+
+// `to` = `from` turned by `angle` about the origin (as RotateArrays),
+// elements 1..n, and its box.
+NestBox TurnedCopy(CoordArrays& to, const CoordArrays& from, int32_t n, double angle) {
+    to.Ensure(n);
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int32_t i = 1; i <= n; ++i) {
+        const double x = from.x[i], y = from.y[i];
+        to.x[i] = x * c - y * s;
+        to.y[i] = x * s + y * c;
+    }
+    return Box(to, n);
+}
+
 // True when `angle` lies within 0.0001 of one of `tried` modulo a quarter
 // turn.
 bool SameQuarterTurnClass(const std::vector<double>& tried, double angle) {
     constexpr double kQuarterTurn = M_PI / 2;
     for (double t : tried) {
-        const double r = std::remainder(angle - t, kQuarterTurn);
+        // The exact remainder is dear; a difference that lies clearly away
+        // from every multiple of the quarter turn needs none (the estimate
+        // is off by far less than the margin).
+        const double diff = angle - t;
+        const double q = diff / kQuarterTurn;
+        if (std::fabs(q - std::nearbyint(q)) * kQuarterTurn > 0.0002) continue;
+        const double r = std::remainder(diff, kQuarterTurn);
         if (std::fabs(r) < 0.0001) return true;
     }
     return false;
@@ -88,24 +116,37 @@ struct LineExtents {
         };
         auto at = [&](double u) {
             const double g = (u - origin) / step - 0.5;
+            // ceil and floor by one truncation (exact within the int range;
+            // the library calls cost more than the rest of the edge).
+            if (std::fabs(g) < 2e9) {
+                const int32_t t = static_cast<int32_t>(g);
+                const double td = t;
+                return Pos{t + (g > td ? 1 : 0), t - (g < td ? 1 : 0)};
+            }
             return Pos{static_cast<int32_t>(std::ceil(g)), static_cast<int32_t>(std::floor(g))};
         };
-        Pos p1 = n > 1 ? at(alongX ? a.y[1] : a.x[1]) : Pos{0, 0};
+        const double* U = alongX ? a.y.data() : a.x.data();
+        const double* V = alongX ? a.x.data() : a.y.data();
+        Pos p1 = n > 1 ? at(U[1]) : Pos{0, 0};
         for (int32_t i = 1; i < n; ++i) {
-            const double u1 = alongX ? a.y[i] : a.x[i], v1 = alongX ? a.x[i] : a.y[i];
-            const double u2 = alongX ? a.y[i + 1] : a.x[i + 1], v2 = alongX ? a.x[i + 1] : a.y[i + 1];
+            const double u1 = U[i], v1 = V[i];
+            const double u2 = U[i + 1], v2 = V[i + 1];
             const Pos p2 = at(u2), p = p1;
             p1 = p2;
             if (u1 == u2) continue;
-            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
             const int32_t k0 = std::max<int32_t>(0, std::min(p.up, p2.up));
             const int32_t k1 = std::min<int32_t>(kLines - 1, std::max(p.down, p2.down));
+            if (k0 > k1) continue;  // (most edges of a fine outline reach no line)
+            const double umin = geo_detail::Min(u1, u2), umax = geo_detail::Max(u1, u2);
             for (int32_t k = k0; k <= k1; ++k) {
                 const double u = origin + (k + 0.5) * step;
                 if (u < umin || u > umax) continue;
                 const double v = v1 + (v2 - v1) * (u - u1) / (u2 - u1);
-                lo[k] = geo_detail::Min(lo[k], v);
-                hi[k] = geo_detail::Max(hi[k], v);
+                // Min and Max as they come out for a number (lo and hi are
+                // never NaN: they start as numbers and take only numbers).
+                if (std::isnan(v)) continue;
+                lo[k] = lo[k] < v ? lo[k] : v;
+                hi[k] = hi[k] > v ? hi[k] : v;
             }
         }
     }
@@ -133,9 +174,14 @@ struct LineExtents {
 // difference of lower's far crossing and upper's near one; 0 when no line
 // meets both.
 double PitchBound(const LineExtents& lower, const LineExtents& upper) {
+    // (Max as it comes out for numbers: best starts as one, and crossed
+    // lines hold finite extents.)
     double best = 0;
     for (int32_t k = 0; k < LineExtents::kLines; ++k)
-        if (lower.Crossed(k) && upper.Crossed(k)) best = geo_detail::Max(best, lower.hi[k] - upper.lo[k]);
+        if (lower.Crossed(k) && upper.Crossed(k)) {
+            const double d = lower.hi[k] - upper.lo[k];
+            if (!std::isnan(d)) best = best > d ? best : d;
+        }
     return best;
 }
 
@@ -310,15 +356,16 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
     auto squareness = [](double w, double h) { return std::fabs(w - h); };
     double previous = 0;
     std::vector<double> tried;
+    // Work arrays kept over the angles (their room is reused).
+    CoordArrays B, T, C;
     for (int32_t k = 0; k < na; ++k) {
         // A quarter turn more only exchanges the roles of the stackings in
         // x and in y (and of the half-turned copy's four sides): the angle
         // would give the same pair as one already tried.
         if (SameQuarterTurnClass(tried, angles[k])) continue;
         tried.push_back(angles[k]);
-        RotateArrays(A, m, -(angles[k] - previous));
+        const NestBox box = TurnedCopy(A, A, m, -(angles[k] - previous));
         previous = angles[k];
-        const NestBox box = Box(A, m);
         const double W = box.width, H = box.height;
         // Pitch bounds of the stacks (the half-turned copy's box is A's). A
         // slide that ends below its bound went through the other copy: its
@@ -330,12 +377,10 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
         // Same orientation: stacked up or to the right.
         double sameX = 0, sameY = 0, sameArea = kNone, sameW = 0, sameH = 0;
         auto sameOrientation = [&] {
-            CoordArrays B = A;
-            Move(B, m, 0, H);
+            MovedCopy(B, A, m, 0, H);
             const double pv = checked(H - DropOnto(xs, ys, first, second, A, B, true), PitchBound(ay, ay));
             const double mv = std::fabs(pv) * W;
-            B = A;
-            Move(B, m, W, 0);
+            MovedCopy(B, A, m, W, 0);
             const double ph = checked(W - DropOnto(xs, ys, first, second, A, B, false), PitchBound(ax, ax));
             const double mh = std::fabs(ph) * H;
             if (pv == kNone && ph == kNone) return;
@@ -353,9 +398,7 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
         double cx = 0, cy = 0;
         bool found = true;
         if (halfTurn) {
-            CoordArrays T = A;
-            RotateArrays(T, m, M_PI);
-            const NestBox tb = Box(T, m);
+            const NestBox tb = TurnedCopy(T, A, m, M_PI);
             Move(T, m, box.minX - tb.minX, box.minY - tb.minY);
             // T is A turned about the centre of the box (to rounding): its
             // extents are A's mirrored.
@@ -374,9 +417,8 @@ void PairCopiesByEdgeAngles(NestSweep* xs, NestSweep* ys, NestPolygon* first, Ne
             stacks[3].bound = PitchBound(tx, ax);
             auto slide = [&](int i) {
                 Stack& st = stacks[i];
-                CoordArrays C = T;
                 const bool alongY = i < 2;
-                Move(C, m, i == 2 ? W : i == 3 ? -W : 0, i == 0 ? -H : i == 1 ? H : 0);
+                MovedCopy(C, T, m, i == 2 ? W : i == 3 ? -W : 0, i == 0 ? -H : i == 1 ? H : 0);
                 const bool copyFixed = i == 0 || i == 3;  // the copy is below or left of A
                 const double d = copyFixed ? DropOnto(xs, ys, first, second, C, A, alongY)
                                            : DropOnto(xs, ys, first, second, A, C, alongY);
@@ -478,22 +520,37 @@ namespace {
 
 // Turns and moves the arrays so that edge i (from i to i + 1; i + 1 to i
 // when reversed) lies on the x axis from the origin; the turn is returned.
+// One pass: the turned origin corner is worked out first as the turn gives
+// it, then each corner is turned and moved (as RotateArrays and a move in
+// turn would).
 double AlignEdge(CoordArrays& a, int32_t n, int32_t i, bool reversed) {
     const double angle = VectorAngle(a.y[i + 1] - a.y[i], a.x[i + 1] - a.x[i]) + (reversed ? M_PI : 0);
-    RotateArrays(a, n, -angle);
+    const double c = std::cos(-angle), s = std::sin(-angle);
     const int32_t o = reversed ? i + 1 : i;
-    const double ox = a.x[o], oy = a.y[o];
-    Move(a, n, -ox, -oy);
+    const double mx = -(a.x[o] * c - a.y[o] * s), my = -(a.x[o] * s + a.y[o] * c);
+    double* xs = a.x.data();
+    double* ys = a.y.data();
+    for (int32_t k = 1; k <= n; ++k) {
+        const double x = xs[k], y = ys[k];
+        xs[k] = (x * c - y * s) + mx;
+        ys[k] = (x * s + y * c) + my;
+    }
     return angle;
 }
 
+// How far to move f along y (x) to lie above (right of) e by e's own
+// height (width): only the coordinates across are measured.
 double PairExtentY(const CoordArrays& e, const CoordArrays& f, int32_t n) {
-    const NestBox be = Box(e, n), bf = Box(f, n);
-    return 2 * be.maxY - bf.minY - be.minY;
+    double eLo, eHi, fLo, fHi;
+    GetArraysRange(e.y, n, &eLo, &eHi);
+    GetArraysRange(f.y, n, &fLo, &fHi);
+    return 2 * eHi - fLo - eLo;
 }
 double PairExtentX(const CoordArrays& e, const CoordArrays& f, int32_t n) {
-    const NestBox be = Box(e, n), bf = Box(f, n);
-    return 2 * be.maxX - bf.minX - be.minX;
+    double eLo, eHi, fLo, fHi;
+    GetArraysRange(e.x, n, &eLo, &eHi);
+    GetArraysRange(f.x, n, &fLo, &fHi);
+    return 2 * eHi - fLo - eLo;
 }
 
 struct SideFlags {
@@ -508,13 +565,26 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
     auto pointBefore = [&](int32_t j) { return j == 1 ? edges : j - 1; };
     auto scan = [&](int32_t at, bool perpOnly) {
         const double ox = a.x[at], oy = a.y[at];
+        // Flags are only ever set, and only past the tests that pass an
+        // edge over: once all a scan can set are, the rest of it changes
+        // nothing.
+        auto done = [&] { return perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead; };
         for (int32_t j = 1; j <= edges; ++j) {
-            // Flags are only ever set: once all a scan can set are, the
-            // rest of it changes nothing.
-            if (perpOnly ? f.above : f.above && f.belowPerp && f.behind && f.ahead) break;
+            int32_t s = j, e = j + 1;
+            // An edge whose ends both lie 0.0001 or more to one side of the
+            // perpendicular (and of the line, where that is looked at)
+            // crosses neither: no end is replaced by its neighbour then.
+            {
+                const double px = a.x[s] - ox, qx = a.x[e] - ox;
+                const bool apartX = (px >= 0.0001 && qx >= 0.0001) || (px <= -0.0001 && qx <= -0.0001);
+                if (apartX) {
+                    if (perpOnly) continue;
+                    const double py = a.y[s] - oy, qy = a.y[e] - oy;
+                    if ((py >= 0.0001 && qy >= 0.0001) || (py <= -0.0001 && qy <= -0.0001)) continue;
+                }
+            }
             if (j == i || (!perpOnly && (j == pointBefore(i) || (i == 1 && j == edges)))) continue;
             if (perpOnly && j == i + 1) continue;
-            int32_t s = j, e = j + 1;
             double sx = a.x[s] - ox, sy = a.y[s] - oy, ex = a.x[e] - ox, ey = a.y[e] - oy;
             if (std::fabs(sx) < 0.0001) sx = a.x[pointBefore(s)] - ox;
             if (std::fabs(ex) < 0.0001) ex = a.x[e == n ? 2 : e + 1] - ox;
@@ -528,7 +598,10 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
                     f.above = true;
                 }
             }
-            if (perpOnly) continue;
+            if (perpOnly) {
+                if (done()) break;
+                continue;
+            }
             sx = a.x[s] - ox;
             ex = a.x[e] - ox;
             sy = a.y[s] - oy;
@@ -540,6 +613,7 @@ SideFlags EdgeSideFlags(const CoordArrays& a, int32_t n, int32_t i) {
                 if (x <= 0) f.behind = true;
                 else f.ahead = true;
             }
+            if (done()) break;
         }
     };
     scan(i, false);

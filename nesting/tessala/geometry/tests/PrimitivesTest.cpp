@@ -2,6 +2,8 @@
 // engine's callers rely on (tie rules, tolerances, orientations).
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -16,6 +18,7 @@
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/RingEdits.h"
+#include "nesting/tessala/geometry/detail/MinMax.h"
 #include "nesting/tessala/geometry/tests/GeometryTestSupport.h"
 
 namespace tsltest {
@@ -66,6 +69,60 @@ TEST_F(PrimitivesTest, BoxesAreasAndOrientation) {
     EXPECT_EQ(BoxesApart(&l, &r), 0);
     EXPECT_EQ(BoxesOverlap(&l, &r), 0);
     EXPECT_EQ(ErrorOf([] { IsPolygonClockwise(nullptr); }), 652);
+}
+
+// The box of coordinate arrays is taken with quick comparisons; it must be
+// to the bit the Min/Max chain over the elements in order that it always
+// was, zeros of either sign (the later one wins), NaNs and every length of
+// the unrolled loop's tail included.
+TEST_F(PrimitivesTest, ArraysBoxIsTheMinMaxChainToTheBit) {
+    auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> value(-50, 50);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    // Special values put in at chosen places (0: none).
+    const std::vector<std::vector<double>> specials = {
+        {}, {0.0}, {-0.0}, {0.0, -0.0}, {-0.0, 0.0}, {nan}, {nan, -0.0}, {inf, -inf}};
+    int checked = 0;
+    for (int32_t n = 1; n <= 13; ++n) {
+        for (const auto& sp : specials) {
+            for (int trial = 0; trial < 12; ++trial) {
+                CoordArrays a(n + 2);
+                for (int32_t i = 1; i <= n; ++i) {
+                    // Positive or negative runs, so that a zero is the least
+                    // or the greatest element.
+                    const double v = value(rng);
+                    a.x[i] = trial % 3 == 0 ? std::fabs(v) : trial % 3 == 1 ? -std::fabs(v) : v;
+                    a.y[i] = trial % 2 ? -a.x[i] : a.x[i] * 0.5;
+                }
+                for (std::size_t k = 0; k < sp.size(); ++k) {
+                    const int32_t at = 1 + static_cast<int32_t>((trial + 5 * k) % n);
+                    a.x[at] = sp[k];
+                    a.y[n + 1 - at] = sp[k];
+                }
+                double x0 = a.x[1], x1 = a.x[1], y0 = a.y[1], y1 = a.y[1];
+                for (int32_t i = 2; i <= n; ++i) {
+                    x0 = geo_detail::Min(x0, a.x[i]);
+                    x1 = geo_detail::Max(x1, a.x[i]);
+                    y0 = geo_detail::Min(y0, a.y[i]);
+                    y1 = geo_detail::Max(y1, a.y[i]);
+                }
+                NestBox box;
+                GetArraysBox(a, n, &box);
+                double lo = 0, hi = 0;
+                GetArraysRange(a.y, n, &lo, &hi);
+                EXPECT_TRUE(same(box.minX, x0) && same(box.maxX, x1) && same(box.minY, y0) && same(box.maxY, y1) &&
+                            same(lo, y0) && same(hi, y1))
+                    << "n " << n << " trial " << trial << " specials " << sp.size() << ": " << box.minX << " "
+                    << box.maxX << " " << box.minY << " " << box.maxY << " against " << x0 << " " << x1 << " " << y0
+                    << " " << y1;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 13 * 8 * 12);
 }
 
 TEST_F(PrimitivesTest, ContourAreas) {

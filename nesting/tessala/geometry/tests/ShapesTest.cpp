@@ -249,6 +249,48 @@ TEST_F(ShapesTest, EnvelopeCoversEveryPartWithinTheVertexLimit) {
     }
 }
 
+// The keyed offsets are looked up by x; what is dropped must be what a walk
+// over the whole list with the 1e-8 test drops: offsets on both sides of
+// the tolerance, far from the origin (where x's rounding is coarse), the
+// opposite offset for key 0, lists emptied in between.
+TEST_F(ShapesTest, KeyedOffsetsDropWhatTheListWalkDrops) {
+    std::mt19937 rng(11);
+    const double steps[] = {0, 0.4e-8, 0.99e-8, 1.01e-8, 1.5e-8, 3e-8};
+    const double scales[] = {1, 1e3, 2e6};
+    std::vector<std::pair<double, double>> plain[2];
+    auto walkFinds = [&](int key, double x, double y) {
+        for (const auto& p : plain[key])
+            if ((std::fabs(p.first - x) < 1e-8 && std::fabs(p.second - y) < 1e-8) ||
+                (!key && std::fabs(p.first + x) < 1e-8 && std::fabs(p.second + y) < 1e-8))
+                return true;
+        return false;
+    };
+    int dropped = 0, kept = 0;
+    for (int round = 0; round < 6; ++round) {
+        if (round % 2) ResetKeyedPoints();
+        else ClearKeyedPoints();
+        plain[0].clear();
+        plain[1].clear();
+        const double scale = scales[round % 3];
+        std::uniform_int_distribution<int> base(-4, 4), step(0, 5), sign(0, 1), key(0, 1);
+        for (int i = 0; i < 400; ++i) {
+            const int k = key(rng);
+            double x = base(rng) * scale + (sign(rng) ? 1 : -1) * steps[step(rng)];
+            double y = base(rng) * 0.5 * scale + (sign(rng) ? 1 : -1) * steps[step(rng)];
+            const bool expected = !walkFinds(k, x, y);
+            const bool added = AddKeyedPoint(k, x, y) != nullptr;
+            ASSERT_EQ(added, expected) << "round " << round << " key " << k << " at " << x << ", " << y;
+            if (added) plain[k].emplace_back(x, y);
+            added ? ++kept : ++dropped;
+        }
+        EXPECT_EQ(KeyedPointCount(0), static_cast<int32_t>(plain[0].size()));
+        EXPECT_EQ(KeyedPointCount(1), static_cast<int32_t>(plain[1].size()));
+    }
+    EXPECT_GT(dropped, 300);
+    EXPECT_GT(kept, 300);
+    ClearKeyedPoints();
+}
+
 TEST_F(ShapesTest, PairSearchOfRectangles) {
     NestPolygon* a = MakePolygon(Rect(0, 0, 10, 4));
     NestPolygon* b = MakePolygon(Rect(0, 0, 10, 4));
@@ -305,6 +347,14 @@ TEST_F(ShapesTest, PairSearchOfRectangles) {
         second.push_back({r.second.x[i], r.second.y[i]});
     }
     EXPECT_FALSE(Penetrate(first, second, 1e-6));
+    // The arrays kept are the compacted pair itself (moved, closed again),
+    // and the box is theirs.
+    EXPECT_LT(Distance(first, second), 1e-6);
+    EXPECT_EQ(r.second.x[r.count], r.second.x[1]);
+    EXPECT_EQ(r.second.y[r.count], r.second.y[1]);
+    NestBox kept;
+    GetArraysBox(r.second, r.count, &kept);
+    EXPECT_NEAR(kept.maxY - r.box.minY, box.height, 1e-9);
     ClearKeyedPoints();
     FreeSweep(sy);
     FreeSweep(sx);
