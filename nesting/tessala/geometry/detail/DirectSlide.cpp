@@ -30,46 +30,53 @@ struct Ring {
     int32_t n = 0;
     double lo = 0, hi = 0;    // Y extent
     double xlo = 0, xhi = 0;  // X extent
-    // Corners by an accessor: at(i, &x, &y) for i = 1..count.
+    // Corners by an accessor: at(i, &x, &y) for i = 1..count (count >= 1).
     template <class At>
     void LoadFrom(int32_t count, bool alongX, At at) {
+        if (alongX) LoadTurned<true>(count, at);
+        else LoadTurned<false>(count, at);
+    }
+    // The area sign is taken on the corners as given (a quarter turn keeps
+    // every product, so the sign is the same in either frame).
+    template <bool alongX, class At>
+    void LoadTurned(int32_t count, At at) {
         n = count;
         X.resize(static_cast<std::size_t>(n) + 2);
         Y.resize(static_cast<std::size_t>(n) + 2);
+        double* xs = X.data();
+        double* ys = Y.data();
+        double fx, fy;
+        at(1, &fx, &fy);
         double area2 = 0;
-        double px = 0, py = 0, fx = 0, fy = 0;
-        for (int32_t i = 1; i <= n; ++i) {
+        double px = fx, py = fy;
+        {
+            const double x = alongX ? fx : fy, y = alongX ? fy : -fx;
+            xs[1] = x;
+            ys[1] = y;
+            lo = hi = y;
+            xlo = xhi = x;
+        }
+        double l = lo, h = hi, xl = xlo, xh = xhi;
+        for (int32_t i = 2; i <= n; ++i) {
             double vx, vy;
             at(i, &vx, &vy);
-            if (i == 1) {
-                fx = vx;
-                fy = vy;
-            } else {
-                area2 += px * vy - vx * py;
-            }
+            area2 += px * vy - vx * py;
             px = vx;
             py = vy;
             const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
-            X[i] = x;
-            Y[i] = y;
-            if (i == 1) {
-                lo = hi = y;
-                xlo = xhi = x;
-            }
-            lo = y < lo ? y : lo;
-            hi = y > hi ? y : hi;
-            xlo = x < xlo ? x : xlo;
-            xhi = x > xhi ? x : xhi;
+            xs[i] = x;
+            ys[i] = y;
+            l = y < l ? y : l;
+            h = y > h ? y : h;
+            xl = x < xl ? x : xl;
+            xh = x > xh ? x : xh;
         }
+        lo = l;
+        hi = h;
+        xlo = xl;
+        xhi = xh;
         area2 += px * fy - fx * py;
-        if (area2 < 0) {
-            std::reverse(X.begin() + 1, X.begin() + 1 + n);
-            std::reverse(Y.begin() + 1, Y.begin() + 1 + n);
-        }
-        X[0] = X[n];
-        Y[0] = Y[n];
-        X[n + 1] = X[1];
-        Y[n + 1] = Y[1];
+        Close(area2);
     }
     void Load(const NestPolygon* p, bool alongX) {
         const PolyVertex* v = p->head;
@@ -80,10 +87,58 @@ struct Ring {
         });
     }
     void Load(const double* xs, const double* ys, int32_t count, bool alongX) {
-        LoadFrom(count, alongX, [xs, ys](int32_t i, double* x, double* y) {
-            *x = xs[i];
-            *y = ys[i];
-        });
+        n = count;
+        X.resize(static_cast<std::size_t>(n) + 2);
+        Y.resize(static_cast<std::size_t>(n) + 2);
+        const double area2 = alongX ? FillTurned<true>(X.data(), Y.data(), xs, ys, n, this)
+                                    : FillTurned<false>(X.data(), Y.data(), xs, ys, n, this);
+        Close(area2);
+    }
+    // LoadTurned on arrays (kept apart from the ring so that the compiler
+    // may take source and target as distinct); returns twice the area.
+    template <bool alongX>
+    static double FillTurned(double* __restrict xs, double* __restrict ys, const double* __restrict sx,
+                             const double* __restrict sy, int32_t n, Ring* r) {
+        const double fx = sx[1], fy = sy[1];
+        double area2 = 0;
+        double px = fx, py = fy;
+        double l, h, xl, xh;
+        {
+            const double x = alongX ? fx : fy, y = alongX ? fy : -fx;
+            xs[1] = x;
+            ys[1] = y;
+            l = h = y;
+            xl = xh = x;
+        }
+        for (int32_t i = 2; i <= n; ++i) {
+            const double vx = sx[i], vy = sy[i];
+            area2 += px * vy - vx * py;
+            px = vx;
+            py = vy;
+            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
+            xs[i] = x;
+            ys[i] = y;
+            l = y < l ? y : l;
+            h = y > h ? y : h;
+            xl = x < xl ? x : xl;
+            xh = x > xh ? x : xh;
+        }
+        r->lo = l;
+        r->hi = h;
+        r->xlo = xl;
+        r->xhi = xh;
+        return area2 + (px * fy - fx * py);
+    }
+    // Counter-clockwise and the wrap entries.
+    void Close(double area2) {
+        if (area2 < 0) {
+            std::reverse(X.begin() + 1, X.begin() + 1 + n);
+            std::reverse(Y.begin() + 1, Y.begin() + 1 + n);
+        }
+        X[0] = X[n];
+        Y[0] = Y[n];
+        X[n + 1] = X[1];
+        Y[n + 1] = Y[1];
     }
 };
 
@@ -246,7 +301,21 @@ struct Work {
     Ring a, b;
     Buckets fixedEdges, movingEdges;
     std::vector<Probe> probes;
+    std::vector<int32_t> listed;
 };
+
+// The length of the head of a prepared X order before the first vertex
+// that is `past` (the order is monotone in X, so `past` holds from there on).
+template <class Past>
+int32_t OrderEnd(const int32_t* order, int32_t n, Past past) {
+    int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (past(order[mid])) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
 
 Work& Scratch() {
     thread_local Work w;
@@ -293,9 +362,14 @@ void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es,
     for (int32_t s = first; s < last; ++s) {
         const int32_t i = list ? list[s] : s;
         const double y0 = es.Y[i], y1 = es.Y[i + 1];
+        // An edge with both ends more than kMeet to one side of the vertex
+        // is neither crossed nor met (a difference keeps the sign of the
+        // comparison): most edges of a full cast end here.
+        const double d0 = y0 - y, d1 = y1 - y;
+        if ((d0 > kMeet && d1 > kMeet) || (d0 < -kMeet && d1 < -kMeet)) continue;
         if ((y0 > y) != (y1 > y) && sign * (XOnEdge(es, i, y) - x) > 0) ++crossings;
         // Meeting vertices, judged once: from the moving ring's side.
-        if (sign > 0 && std::fabs(y0 - y) <= kMeet)
+        if (sign > 0 && std::fabs(d0) <= kMeet)
             out.Contact(x - es.X[i], CornersBlock(CornerAt(es, i), CornerAt(vs, j)));
         const double dy = y1 - y0;
         if (std::fabs(dy) < kLevel) continue;
@@ -419,22 +493,39 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         if (!probes.empty() && bound < probes[first].bound) first = probes.size();
         probes.push_back({bound, j, k, isMoving});
     };
+    // Beyond the X extreme of the other ring nothing is met within the
+    // bound, and outside the band nothing at all: the vertices left by
+    // these two tests are listed first (without branches; for a prepared
+    // ring only up to where its X order passes the extreme), then looked
+    // up in the buckets.
+    std::vector<int32_t>& listed = w.listed;
+    listed.resize(static_cast<std::size_t>(std::max(moving.n, fixed.n)));
     {
-        // Beyond the X extreme of the other ring nothing is met within the
-        // bound: most vertices stop at this test.
         const Buckets& eb = *fixedGrid;
         const double reachX = fixed.xhi + out.Bound() - sx;
-        for (int32_t s = 0; s < moving.n; ++s) {
-            const int32_t j = mp.up ? mp.up[s] : s + 1;
-            if (moving.X[j] > reachX) {
-                if (mp.up) break;
-                continue;
+        const double* X = moving.X.data();
+        const double* Y = moving.Y.data();
+        int32_t* to = listed.data();
+        int32_t c = 0;
+        if (mp.up) {
+            const int32_t end = OrderEnd(mp.up, moving.n, [X, reachX](int32_t j) { return X[j] > reachX; });
+            for (int32_t s = 0; s < end; ++s) {
+                const int32_t j = mp.up[s];
+                to[c] = j;
+                c += (Y[j] >= mLo) & (Y[j] <= mHi);
             }
-            const double y = moving.Y[j];
-            if (j == jm || y < mLo || y > mHi) continue;
-            const int32_t k = eb.Index(y + sy);
+        } else {
+            for (int32_t j = 1; j <= moving.n; ++j) {
+                to[c] = j;
+                c += !(X[j] > reachX) & (Y[j] >= mLo) & (Y[j] <= mHi);
+            }
+        }
+        for (int32_t s = 0; s < c; ++s) {
+            const int32_t j = to[s];
+            if (j == jm) continue;
+            const int32_t k = eb.Index(Y[j] + sy);
             if (eb.Empty(k)) continue;
-            const double bound = moving.X[j] + sx - eb.maxX[k];
+            const double bound = X[j] + sx - eb.maxX[k];
             if (bound > out.Bound()) continue;
             addProbe(bound, j, k, true);
         }
@@ -442,17 +533,29 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
     {
         const Buckets& eb = *movingGrid;
         const double reachX = moving.xlo + sx - out.Bound();
-        for (int32_t s = 0; s < fixed.n; ++s) {
-            const int32_t j = fp.down ? fp.down[s] : s + 1;
-            if (fixed.X[j] < reachX) {
-                if (fp.down) break;
-                continue;
+        const double* X = fixed.X.data();
+        const double* Y = fixed.Y.data();
+        int32_t* to = listed.data();
+        int32_t c = 0;
+        if (fp.down) {
+            const int32_t end = OrderEnd(fp.down, fixed.n, [X, reachX](int32_t j) { return X[j] < reachX; });
+            for (int32_t s = 0; s < end; ++s) {
+                const int32_t j = fp.down[s];
+                to[c] = j;
+                c += (Y[j] >= bandLo) & (Y[j] <= bandHi);
             }
-            const double y = fixed.Y[j];
-            if (j == jf || y < bandLo || y > bandHi) continue;
-            const int32_t k = eb.Index(y - sy);
+        } else {
+            for (int32_t j = 1; j <= fixed.n; ++j) {
+                to[c] = j;
+                c += !(X[j] < reachX) & (Y[j] >= bandLo) & (Y[j] <= bandHi);
+            }
+        }
+        for (int32_t s = 0; s < c; ++s) {
+            const int32_t j = to[s];
+            if (j == jf) continue;
+            const int32_t k = eb.Index(Y[j] - sy);
             if (eb.Empty(k)) continue;
-            const double bound = eb.minX[k] + sx - fixed.X[j];
+            const double bound = eb.minX[k] + sx - X[j];
             if (bound > out.Bound()) continue;
             addProbe(bound, j, k, false);
         }
