@@ -147,7 +147,7 @@ struct Ring {
 // greatest and the least X its edges reach (a bound on the distances of
 // the contacts that can be found there).
 struct Buckets {
-    double lo = 0, scale = 1;
+    double lo = 0, scale = 1, last = 0.5;
     int32_t count = 0;
     std::vector<int32_t> start, items, span, kept, fill;
     std::vector<double> maxX, minX;
@@ -163,6 +163,7 @@ struct Buckets {
         }
         count = std::clamp(static_cast<int32_t>(kept.size()) / 2, 1, 4096);
         lo = bandLo;
+        last = count - 0.5;
         const double width = bandHi - bandLo;
         scale = width > 0 ? count / width : 0;
         start.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -189,11 +190,11 @@ struct Buckets {
         for (std::size_t e = 0; e < kept.size(); ++e)
             for (int32_t k = span[2 * e], k1 = span[2 * e + 1]; k <= k1; ++k) items[fill[k]++] = kept[e];
     }
+    // (Below 0, or not a number: bucket 0; from count on: the last. The
+    // clamp goes to count - 0.5, which truncates to the last bucket.)
     int32_t Index(double y) const {
         const double f = (y - lo) * scale;
-        if (!(f > 0)) return 0;
-        if (f >= count) return count - 1;
-        return static_cast<int32_t>(f);
+        return static_cast<int32_t>(std::min(last, std::max(0.0, f)));
     }
     bool Empty(int32_t k) const { return start[k] == start[k + 1]; }
 };
