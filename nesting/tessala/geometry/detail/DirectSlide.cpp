@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
@@ -110,6 +113,28 @@ struct Ring {
             l = h = y;
             xl = xh = x;
         }
+#if defined(__SSE2__)
+        // The extremes of X and Y side by side in one register each: every
+        // lane takes the same comparisons in the same order as one number
+        // would (min: the new value when below, max: when above).
+        __m128d least = _mm_set_pd(l, xl), most = _mm_set_pd(h, xh);
+        const __m128d flip = _mm_set_pd(-0.0, 0.0);
+        for (int32_t i = 2; i <= n; ++i) {
+            const double vx = sx[i], vy = sy[i];
+            area2 += px * vy - vx * py;
+            px = vx;
+            py = vy;
+            const __m128d v = alongX ? _mm_set_pd(vy, vx) : _mm_xor_pd(_mm_set_pd(vx, vy), flip);
+            _mm_store_sd(xs + i, v);
+            _mm_storeh_pd(ys + i, v);
+            least = _mm_min_pd(v, least);
+            most = _mm_max_pd(v, most);
+        }
+        xl = _mm_cvtsd_f64(least);
+        l = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
+        xh = _mm_cvtsd_f64(most);
+        h = _mm_cvtsd_f64(_mm_unpackhi_pd(most, most));
+#else
         for (int32_t i = 2; i <= n; ++i) {
             const double vx = sx[i], vy = sy[i];
             area2 += px * vy - vx * py;
@@ -123,6 +148,7 @@ struct Ring {
             xl = x < xl ? x : xl;
             xh = x > xh ? x : xh;
         }
+#endif
         r->lo = l;
         r->hi = h;
         r->xlo = xl;
