@@ -32,6 +32,7 @@ struct Ring {
     std::vector<double> X, Y;
     int32_t n = 0;
     double lo = 0, hi = 0;    // Y extent
+    bool finite = false;      // every coordinate a finite number (the area is)
     double xlo = 0, xhi = 0;  // X extent
     // Corners by an accessor: at(i, &x, &y) for i = 1..count (count >= 1).
     template <class At>
@@ -157,6 +158,7 @@ struct Ring {
     }
     // Counter-clockwise and the wrap entries.
     void Close(double area2) {
+        finite = std::isfinite(area2);
         if (area2 < 0) {
             std::reverse(X.begin() + 1, X.begin() + 1 + n);
             std::reverse(Y.begin() + 1, Y.begin() + 1 + n);
@@ -180,13 +182,19 @@ struct Buckets {
     // Only edges that reach X >= keepAbove (moving edges: X <= keepBelow)
     // join: the others lie beyond every contact still to be found.
     void Build(const Ring& r, double bandLo, double bandHi, double keepAbove, double keepBelow) {
-        kept.clear();
-        for (int32_t i = 1; i <= r.n; ++i) {
-            const double ya = r.Y[i], yb = r.Y[i + 1], xa = r.X[i], xb = r.X[i + 1];
-            if ((xa > xb ? xa : xb) >= keepAbove && (xa < xb ? xa : xb) <= keepBelow &&
-                (ya < yb ? yb : ya) + kNear >= bandLo && (ya < yb ? ya : yb) - kNear <= bandHi)
-                kept.push_back(i);
-        }
+        kept.resize(static_cast<std::size_t>(r.n));
+        int32_t c = 0;
+        // On finite coordinates a limit at infinity keeps every edge: the
+        // test is left out.
+        if (r.finite && keepBelow == HUGE_VAL)
+            c = Keep(r, bandLo, bandHi, [keepAbove](double xa, double xb) { return (xa > xb ? xa : xb) >= keepAbove; });
+        else if (r.finite && keepAbove == -HUGE_VAL)
+            c = Keep(r, bandLo, bandHi, [keepBelow](double xa, double xb) { return (xa < xb ? xa : xb) <= keepBelow; });
+        else
+            c = Keep(r, bandLo, bandHi, [keepAbove, keepBelow](double xa, double xb) {
+                return (xa > xb ? xa : xb) >= keepAbove && (xa < xb ? xa : xb) <= keepBelow;
+            });
+        kept.resize(static_cast<std::size_t>(c));
         count = std::clamp(static_cast<int32_t>(kept.size()) / 2, 1, 4096);
         lo = bandLo;
         last = count - 0.5;
@@ -196,25 +204,49 @@ struct Buckets {
         maxX.assign(static_cast<std::size_t>(count), -HUGE_VAL);
         minX.assign(static_cast<std::size_t>(count), HUGE_VAL);
         span.resize(2 * kept.size());
-        for (std::size_t e = 0; e < kept.size(); ++e) {
-            const int32_t i = kept[e];
-            const double ya = r.Y[i], yb = r.Y[i + 1];
+        const double* X = r.X.data();
+        const double* Y = r.Y.data();
+        const int32_t* kp = kept.data();
+        int32_t* sp = span.data();
+        int32_t* st = start.data();
+        double* most = maxX.data();
+        double* least = minX.data();
+        for (int32_t e = 0; e < c; ++e) {
+            const int32_t i = kp[e];
+            const double ya = Y[i], yb = Y[i + 1];
             const int32_t k0 = Index((ya < yb ? ya : yb) - kNear), k1 = Index((ya < yb ? yb : ya) + kNear);
-            span[2 * e] = k0;
-            span[2 * e + 1] = k1;
-            const double xa = r.X[i], xb = r.X[i + 1];
+            sp[2 * e] = k0;
+            sp[2 * e + 1] = k1;
+            const double xa = X[i], xb = X[i + 1];
             const double high = xa > xb ? xa : xb, low = xa < xb ? xa : xb;
             for (int32_t k = k0; k <= k1; ++k) {
-                ++start[k + 1];
-                if (high > maxX[k]) maxX[k] = high;
-                if (low < minX[k]) minX[k] = low;
+                ++st[k + 1];
+                if (high > most[k]) most[k] = high;
+                if (low < least[k]) least[k] = low;
             }
         }
-        for (int32_t k = 0; k < count; ++k) start[k + 1] += start[k];
-        items.resize(static_cast<std::size_t>(start[count]));
+        for (int32_t k = 0; k < count; ++k) st[k + 1] += st[k];
+        items.resize(static_cast<std::size_t>(st[count]));
         fill.assign(start.begin(), start.end() - 1);
-        for (std::size_t e = 0; e < kept.size(); ++e)
-            for (int32_t k = span[2 * e], k1 = span[2 * e + 1]; k <= k1; ++k) items[fill[k]++] = kept[e];
+        int32_t* it = items.data();
+        int32_t* fl = fill.data();
+        for (int32_t e = 0; e < c; ++e)
+            for (int32_t k = sp[2 * e], k1 = sp[2 * e + 1]; k <= k1; ++k) it[fl[k]++] = kp[e];
+    }
+    // The edges that pass `reaches` on their X and meet the band (widened
+    // by kNear) across, into `kept`; their number.
+    template <class Reaches>
+    int32_t Keep(const Ring& r, double bandLo, double bandHi, Reaches reaches) {
+        const double* X = r.X.data();
+        const double* Y = r.Y.data();
+        int32_t* to = kept.data();
+        int32_t c = 0;
+        for (int32_t i = 1; i <= r.n; ++i) {
+            if (!reaches(X[i], X[i + 1])) continue;
+            const double ya = Y[i], yb = Y[i + 1];
+            if ((ya < yb ? yb : ya) + kNear >= bandLo && (ya < yb ? ya : yb) - kNear <= bandHi) to[c++] = i;
+        }
+        return c;
     }
     // (Below 0, or not a number: bucket 0; from count on: the last. The
     // clamp goes to count - 0.5, which truncates to the last bucket.)
