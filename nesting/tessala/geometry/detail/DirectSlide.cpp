@@ -451,6 +451,33 @@ void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es,
     }
 }
 
+// The first corner of least (`least`) or greatest X among those with
+// lo <= Y <= hi; 0 when none. Mostly the extreme of the whole ring lies in
+// the band, and finding that needs no Y: it is the answer then (of equal X
+// the first, as in the scan of the band).
+template <bool least>
+int32_t FirstExtremeInBand(const Ring& r, double lo, double hi) {
+    const double* X = r.X.data();
+    const double* Y = r.Y.data();
+    if (r.finite) {
+        int32_t e = 1;
+        double best = X[1];
+        for (int32_t j = 2; j <= r.n; ++j) {
+            if (least ? X[j] < best : X[j] > best) {
+                best = X[j];
+                e = j;
+            }
+        }
+        if (Y[e] >= lo && Y[e] <= hi) return e;
+    }
+    int32_t e = 0;
+    for (int32_t j = 1; j <= r.n; ++j) {
+        const double y = Y[j];
+        if (y >= lo && y <= hi && (e == 0 || (least ? X[j] < X[e] : X[j] > X[e]))) e = j;
+    }
+    return e;
+}
+
 // What a ring prepared for many slides keeps beside it: a grid of all its
 // edges and its vertices by X, ascending and descending (ties by index).
 struct Prepared {
@@ -490,10 +517,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             if (moving.Y[j] >= mLo && moving.Y[j] <= mHi) jm = j;
         }
     } else {
-        for (int32_t j = 1; j <= moving.n; ++j) {
-            const double y = moving.Y[j];
-            if (y >= mLo && y <= mHi && (jm == 0 || moving.X[j] < moving.X[jm])) jm = j;
-        }
+        jm = FirstExtremeInBand<true>(moving, mLo, mHi);
     }
     if (fp.down) {
         for (int32_t s = 0; s < fixed.n && jf == 0; ++s) {
@@ -501,10 +525,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             if (fixed.Y[j] >= bandLo && fixed.Y[j] <= bandHi) jf = j;
         }
     } else {
-        for (int32_t j = 1; j <= fixed.n; ++j) {
-            const double y = fixed.Y[j];
-            if (y >= bandLo && y <= bandHi && (jf == 0 || fixed.X[j] > fixed.X[jf])) jf = j;
-        }
+        jf = FirstExtremeInBand<false>(fixed, bandLo, bandHi);
     }
     // (Either ring may have no vertex in the band: its edges still cross it.)
     // With grids given, the edges a vertex can meet or cross, or lie near,
@@ -574,9 +595,11 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
                 c += (Y[j] >= mLo) & (Y[j] <= mHi);
             }
         } else {
+            // (Here the X test passes few: it goes first, with a branch.)
             for (int32_t j = 1; j <= moving.n; ++j) {
+                if (X[j] > reachX) continue;
                 to[c] = j;
-                c += !(X[j] > reachX) & (Y[j] >= mLo) & (Y[j] <= mHi);
+                c += (Y[j] >= mLo) & (Y[j] <= mHi);
             }
         }
         for (int32_t s = 0; s < c; ++s) {
@@ -605,8 +628,9 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             }
         } else {
             for (int32_t j = 1; j <= fixed.n; ++j) {
+                if (X[j] < reachX) continue;
                 to[c] = j;
-                c += !(X[j] < reachX) & (Y[j] >= bandLo) & (Y[j] <= bandHi);
+                c += (Y[j] >= bandLo) & (Y[j] <= bandHi);
             }
         }
         for (int32_t s = 0; s < c; ++s) {
