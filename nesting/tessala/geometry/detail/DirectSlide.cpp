@@ -414,35 +414,39 @@ private:
 // whether the vertex lies inside the other ring are counted on the side
 // where the edges kept by Buckets::Build lie (+X of a moving vertex, -X of
 // a fixed one).
-void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es, const int32_t* list, int32_t first,
-                int32_t last, double sign, Collector& out) {
-    const double y = vs.Y[j] + oy, x = vs.X[j] + ox;
-    int32_t crossings = 0;
-    for (int32_t s = first; s < last; ++s) {
-        const int32_t i = list ? list[s] : s;
-        const double y0 = es.Y[i], y1 = es.Y[i + 1];
-        // An edge with both ends more than kMeet to one side of the vertex
-        // is neither crossed nor met (a difference keeps the sign of the
-        // comparison): most edges of a full cast end here.
-        const double d0 = y0 - y, d1 = y1 - y;
-        if ((d0 > kMeet && d1 > kMeet) || (d0 < -kMeet && d1 < -kMeet)) continue;
-        if ((y0 > y) != (y1 > y) && sign * (XOnEdge(es, i, y) - x) > 0) ++crossings;
-        // Meeting vertices, judged once: from the moving ring's side.
-        if (sign > 0 && std::fabs(d0) <= kMeet)
-            out.Contact(x - es.X[i], CornersBlock(CornerAt(es, i), CornerAt(vs, j)));
-        const double dy = y1 - y0;
-        if (std::fabs(dy) < kLevel) continue;
-        if (y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
-        if (std::fabs(y - y0) <= kMeet || std::fabs(y - y1) <= kMeet) continue;
-        // The inside of the edge: it blocks when it faces the motion (a
-        // fixed edge rising, a moving edge falling, both rings counter-
-        // clockwise); one facing away is met only from inside, which
-        // matters at the start alone.
-        const double t = sign * (x - XOnEdge(es, i, y));
-        const bool facing = sign > 0 ? dy > 0 : dy < 0;
-        if (facing) out.Contact(t, true);
-        else out.Touch(t);
-    }
+// What an edge i of es, not passed over (see CastVertex), tells of the
+// vertex (x, y) of vs (index j).
+inline void CastOnEdge(const Ring& vs, int32_t j, double x, double y, const Ring& es, int32_t i, double sign,
+                       Collector& out, int32_t& crossings) {
+    const double y0 = es.Y[i], y1 = es.Y[i + 1];
+    const double d0 = y0 - y;
+    if ((y0 > y) != (y1 > y) && sign * (XOnEdge(es, i, y) - x) > 0) ++crossings;
+    // Meeting vertices, judged once: from the moving ring's side.
+    if (sign > 0 && std::fabs(d0) <= kMeet) out.Contact(x - es.X[i], CornersBlock(CornerAt(es, i), CornerAt(vs, j)));
+    const double dy = y1 - y0;
+    if (std::fabs(dy) < kLevel) return;
+    if (y < std::min(y0, y1) || y > std::max(y0, y1)) return;
+    if (std::fabs(y - y0) <= kMeet || std::fabs(y - y1) <= kMeet) return;
+    // The inside of the edge: it blocks when it faces the motion (a
+    // fixed edge rising, a moving edge falling, both rings counter-
+    // clockwise); one facing away is met only from inside, which
+    // matters at the start alone.
+    const double t = sign * (x - XOnEdge(es, i, y));
+    const bool facing = sign > 0 ? dy > 0 : dy < 0;
+    if (facing) out.Contact(t, true);
+    else out.Touch(t);
+}
+
+// An edge with both ends more than kMeet to one side of the vertex is
+// neither crossed nor met (a difference keeps the sign of the comparison):
+// most edges end at this test.
+inline bool PassedOver(double y0, double y1, double y) {
+    const double d0 = y0 - y, d1 = y1 - y;
+    return (d0 > kMeet && d1 > kMeet) || (d0 < -kMeet && d1 < -kMeet);
+}
+
+void NearOrInside(double x, double y, const Ring& es, const int32_t* list, int32_t first, int32_t last,
+                  int32_t crossings, Collector& out) {
     if (crossings % 2 == 1) {
         bool near = false;
         for (int32_t s = first; s < last && !near; ++s)
@@ -451,23 +455,58 @@ void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es,
     }
 }
 
+void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es, const int32_t* list, int32_t first,
+                int32_t last, double sign, Collector& out) {
+    const double y = vs.Y[j] + oy, x = vs.X[j] + ox;
+    int32_t crossings = 0;
+    for (int32_t s = first; s < last; ++s) {
+        const int32_t i = list ? list[s] : s;
+        if (PassedOver(es.Y[i], es.Y[i + 1], y)) continue;
+        CastOnEdge(vs, j, x, y, es, i, sign, out, crossings);
+    }
+    NearOrInside(x, y, es, list, first, last, crossings, out);
+}
+
+// CastVertex against all edges of es: the test that passes an edge over is
+// made on two edges at once (each lane the same subtractions and
+// comparisons), in edge order.
+void CastVertexOnAll(const Ring& vs, int32_t j, double ox, double oy, const Ring& es, double sign, Collector& out) {
+#if defined(__SSE2__)
+    const double y = vs.Y[j] + oy, x = vs.X[j] + ox;
+    int32_t crossings = 0;
+    const double* Y = es.Y.data();
+    const __m128d vy = _mm_set1_pd(y), up = _mm_set1_pd(kMeet), down = _mm_set1_pd(-kMeet);
+    int32_t i = 1;
+    for (; i + 1 <= es.n; i += 2) {
+        const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Y + i), vy), d1 = _mm_sub_pd(_mm_loadu_pd(Y + i + 1), vy);
+        const __m128d over = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(d0, up), _mm_cmpgt_pd(d1, up)),
+                                       _mm_and_pd(_mm_cmplt_pd(d0, down), _mm_cmplt_pd(d1, down)));
+        const int passed = _mm_movemask_pd(over);
+        if (passed == 3) continue;
+        if (!(passed & 1)) CastOnEdge(vs, j, x, y, es, i, sign, out, crossings);
+        if (!(passed & 2)) CastOnEdge(vs, j, x, y, es, i + 1, sign, out, crossings);
+    }
+    for (; i <= es.n; ++i)
+        if (!PassedOver(Y[i], Y[i + 1], y)) CastOnEdge(vs, j, x, y, es, i, sign, out, crossings);
+    NearOrInside(x, y, es, nullptr, 1, es.n + 1, crossings, out);
+#else
+    CastVertex(vs, j, ox, oy, es, nullptr, 1, es.n + 1, sign, out);
+#endif
+}
+
 // The first corner of least (`least`) or greatest X among those with
 // lo <= Y <= hi; 0 when none. Mostly the extreme of the whole ring lies in
-// the band, and finding that needs no Y: it is the answer then (of equal X
-// the first, as in the scan of the band).
+// the band, and finding that needs no comparison of Y: its first corner is
+// the answer then (of equal X the first, as in the scan of the band).
 template <bool least>
 int32_t FirstExtremeInBand(const Ring& r, double lo, double hi) {
     const double* X = r.X.data();
     const double* Y = r.Y.data();
     if (r.finite) {
+        // The load kept the extreme value: its first corner.
+        const double extreme = least ? r.xlo : r.xhi;
         int32_t e = 1;
-        double best = X[1];
-        for (int32_t j = 2; j <= r.n; ++j) {
-            if (least ? X[j] < best : X[j] > best) {
-                best = X[j];
-                e = j;
-            }
-        }
+        while (e < r.n && X[e] != extreme) ++e;
         if (Y[e] >= lo && Y[e] <= hi) return e;
     }
     int32_t e = 0;
@@ -536,7 +575,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             CastVertex(moving, jm, sx, sy, fixed, fixedGrid->items.data(), fixedGrid->start[k],
                        fixedGrid->start[k + 1], 1, out);
         } else {
-            CastVertex(moving, jm, sx, sy, fixed, nullptr, 1, fixed.n + 1, 1, out);
+            CastVertexOnAll(moving, jm, sx, sy, fixed, 1, out);
         }
     }
     if (jf != 0) {
@@ -545,7 +584,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
             CastVertex(fixed, jf, -sx, -sy, moving, movingGrid->items.data(), movingGrid->start[k],
                        movingGrid->start[k + 1], -1, out);
         } else {
-            CastVertex(fixed, jf, -sx, -sy, moving, nullptr, 1, moving.n + 1, -1, out);
+            CastVertexOnAll(fixed, jf, -sx, -sy, moving, -1, out);
         }
     }
     if (out.BlockedWithin(settle)) return out.Result();
