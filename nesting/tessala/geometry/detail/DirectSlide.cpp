@@ -523,7 +523,49 @@ struct Prepared {
     const Buckets* grid = nullptr;
     const int32_t* up = nullptr;
     const int32_t* down = nullptr;
+    // Y of the vertices in those orders (read in order, two at a time).
+    const double* upY = nullptr;
+    const double* downY = nullptr;
 };
+
+// The first entry of `order` (n of them, `ys` their Y in that order) with
+// lo <= Y <= hi; 0 when none.
+int32_t FirstInBand(const int32_t* order, const double* ys, int32_t n, double lo, double hi) {
+    int32_t s = 0;
+#if defined(__SSE2__)
+    const __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
+    for (; s + 1 < n; s += 2) {
+        const __m128d v = _mm_loadu_pd(ys + s);
+        const int in = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, l), _mm_cmple_pd(v, h)));
+        if (in) return order[s + ((in & 1) ? 0 : 1)];
+    }
+#endif
+    for (; s < n; ++s)
+        if (ys[s] >= lo && ys[s] <= hi) return order[s];
+    return 0;
+}
+
+// The entries s < end of `order` with lo <= Y <= hi, in order, into `to`;
+// their number.
+int32_t ListInBand(const int32_t* order, const double* ys, int32_t end, double lo, double hi, int32_t* to) {
+    int32_t c = 0, s = 0;
+#if defined(__SSE2__)
+    const __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
+    for (; s + 1 < end; s += 2) {
+        const __m128d v = _mm_loadu_pd(ys + s);
+        const int in = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, l), _mm_cmple_pd(v, h)));
+        to[c] = order[s];
+        c += in & 1;
+        to[c] = order[s + 1];
+        c += in >> 1;
+    }
+#endif
+    for (; s < end; ++s) {
+        to[c] = order[s];
+        c += (ys[s] >= lo) & (ys[s] <= hi);
+    }
+    return c;
+}
 
 // The slide of the ring `moving`, lying at (sx, sy) in the frame of
 // `fixed`, toward -X against `fixed`. Each grid is in its own ring's frame:
@@ -551,18 +593,12 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
     const double mLo = bandLo - sy, mHi = bandHi - sy;  // the band in the moving ring's frame
     // (Of equal X the first vertex: in the prepared orders too.)
     if (mp.up) {
-        for (int32_t s = 0; s < moving.n && jm == 0; ++s) {
-            const int32_t j = mp.up[s];
-            if (moving.Y[j] >= mLo && moving.Y[j] <= mHi) jm = j;
-        }
+        jm = FirstInBand(mp.up, mp.upY, moving.n, mLo, mHi);
     } else {
         jm = FirstExtremeInBand<true>(moving, mLo, mHi);
     }
     if (fp.down) {
-        for (int32_t s = 0; s < fixed.n && jf == 0; ++s) {
-            const int32_t j = fp.down[s];
-            if (fixed.Y[j] >= bandLo && fixed.Y[j] <= bandHi) jf = j;
-        }
+        jf = FirstInBand(fp.down, fp.downY, fixed.n, bandLo, bandHi);
     } else {
         jf = FirstExtremeInBand<false>(fixed, bandLo, bandHi);
     }
@@ -628,11 +664,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         int32_t c = 0;
         if (mp.up) {
             const int32_t end = OrderEnd(mp.up, moving.n, [X, reachX](int32_t j) { return X[j] > reachX; });
-            for (int32_t s = 0; s < end; ++s) {
-                const int32_t j = mp.up[s];
-                to[c] = j;
-                c += (Y[j] >= mLo) & (Y[j] <= mHi);
-            }
+            c = ListInBand(mp.up, mp.upY, end, mLo, mHi, to);
         } else {
             // (Here the X test passes few: it goes first, with a branch.)
             for (int32_t j = 1; j <= moving.n; ++j) {
@@ -660,11 +692,7 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         int32_t c = 0;
         if (fp.down) {
             const int32_t end = OrderEnd(fp.down, fixed.n, [X, reachX](int32_t j) { return X[j] < reachX; });
-            for (int32_t s = 0; s < end; ++s) {
-                const int32_t j = fp.down[s];
-                to[c] = j;
-                c += (Y[j] >= bandLo) & (Y[j] <= bandHi);
-            }
+            c = ListInBand(fp.down, fp.downY, end, bandLo, bandHi, to);
         } else {
             for (int32_t j = 1; j <= fixed.n; ++j) {
                 if (X[j] < reachX) continue;
@@ -765,7 +793,10 @@ struct SlideOutline::Frames {
     geo_detail::Ring ring[2];
     geo_detail::Buckets grid[2];
     std::vector<int32_t> up[2], down[2];
-    geo_detail::Prepared Of(int k) const { return {&grid[k], up[k].data(), down[k].data()}; }
+    std::vector<double> upY[2], downY[2];
+    geo_detail::Prepared Of(int k) const {
+        return {&grid[k], up[k].data(), down[k].data(), upY[k].data(), downY[k].data()};
+    }
 };
 
 SlideOutline::SlideOutline() = default;
@@ -792,6 +823,12 @@ void SlideOutline::Assign(const CoordArrays& a, int32_t count) {
         std::sort(up.begin(), up.end(), [&r](int32_t i, int32_t j) { return r.X[i] < r.X[j] || (r.X[i] == r.X[j] && i < j); });
         std::sort(down.begin(), down.end(),
                   [&r](int32_t i, int32_t j) { return r.X[i] > r.X[j] || (r.X[i] == r.X[j] && i < j); });
+        frames_->upY[k].resize(static_cast<std::size_t>(count));
+        frames_->downY[k].resize(static_cast<std::size_t>(count));
+        for (int32_t s = 0; s < count; ++s) {
+            frames_->upY[k][s] = r.Y[up[s]];
+            frames_->downY[k][s] = r.Y[down[s]];
+        }
     }
 }
 
