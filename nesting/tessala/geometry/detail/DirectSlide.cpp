@@ -420,7 +420,13 @@ inline void CastOnEdge(const Ring& vs, int32_t j, double x, double y, const Ring
                        Collector& out, int32_t& crossings) {
     const double y0 = es.Y[i], y1 = es.Y[i + 1];
     const double d0 = y0 - y;
-    if ((y0 > y) != (y1 > y) && sign * (XOnEdge(es, i, y) - x) > 0) ++crossings;
+    // Where the edge crosses the line of the vertex (it does, strictly,
+    // whenever a contact with its inside is judged below).
+    double across = 0;
+    if ((y0 > y) != (y1 > y)) {
+        across = XOnEdge(es, i, y);
+        if (sign * (across - x) > 0) ++crossings;
+    }
     // Meeting vertices, judged once: from the moving ring's side.
     if (sign > 0 && std::fabs(d0) <= kMeet) out.Contact(x - es.X[i], CornersBlock(CornerAt(es, i), CornerAt(vs, j)));
     const double dy = y1 - y0;
@@ -431,7 +437,7 @@ inline void CastOnEdge(const Ring& vs, int32_t j, double x, double y, const Ring
     // fixed edge rising, a moving edge falling, both rings counter-
     // clockwise); one facing away is met only from inside, which
     // matters at the start alone.
-    const double t = sign * (x - XOnEdge(es, i, y));
+    const double t = sign * (x - across);
     const bool facing = sign > 0 ? dy > 0 : dy < 0;
     if (facing) out.Contact(t, true);
     else out.Touch(t);
