@@ -115,26 +115,57 @@ struct Ring {
             xl = xh = x;
         }
 #if defined(__SSE2__)
-        // The extremes of X and Y side by side in one register each: every
-        // lane takes the same comparisons in the same order as one number
-        // would (min: the new value when below, max: when above).
-        __m128d least = _mm_set_pd(l, xl), most = _mm_set_pd(h, xh);
-        const __m128d flip = _mm_set_pd(-0.0, 0.0);
-        for (int32_t i = 2; i <= n; ++i) {
+        // Two corners at a time: the area's products of both in one step
+        // (each lane the same products as one at a time; they are summed
+        // in order), the extremes of the even and the odd corners in the
+        // lanes of one register per extreme. Which of two equal values an
+        // extreme keeps matters only for zeros of either sign, and of the
+        // extremes only the least X ever reaches a result (as a distance
+        // when the outlines lie apart): that one is taken again below.
+        const __m128d flip = _mm_set1_pd(-0.0);
+        __m128d leastX = _mm_set1_pd(xl), mostX = _mm_set1_pd(xh), leastY = _mm_set1_pd(l), mostY = _mm_set1_pd(h);
+        int32_t i = 2;
+        for (; i + 1 <= n; i += 2) {
+            const __m128d x0 = _mm_loadu_pd(sx + i - 1), x1 = _mm_loadu_pd(sx + i);
+            const __m128d y0 = _mm_loadu_pd(sy + i - 1), y1 = _mm_loadu_pd(sy + i);
+            const __m128d p = _mm_sub_pd(_mm_mul_pd(x0, y1), _mm_mul_pd(x1, y0));
+            area2 += _mm_cvtsd_f64(p);
+            area2 += _mm_cvtsd_f64(_mm_unpackhi_pd(p, p));
+            const __m128d fx = alongX ? x1 : y1, fy = alongX ? y1 : _mm_xor_pd(x1, flip);
+            _mm_storeu_pd(xs + i, fx);
+            _mm_storeu_pd(ys + i, fy);
+            leastX = _mm_min_pd(fx, leastX);
+            mostX = _mm_max_pd(fx, mostX);
+            leastY = _mm_min_pd(fy, leastY);
+            mostY = _mm_max_pd(fy, mostY);
+        }
+        px = sx[i - 1];
+        py = sy[i - 1];
+        auto low = [](__m128d v) { return _mm_cvtsd_f64(v); };
+        auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+        xl = std::min(low(leastX), high(leastX));
+        xh = std::max(low(mostX), high(mostX));
+        l = std::min(low(leastY), high(leastY));
+        h = std::max(low(mostY), high(mostY));
+        for (; i <= n; ++i) {
             const double vx = sx[i], vy = sy[i];
             area2 += px * vy - vx * py;
             px = vx;
             py = vy;
-            const __m128d v = alongX ? _mm_set_pd(vy, vx) : _mm_xor_pd(_mm_set_pd(vx, vy), flip);
-            _mm_store_sd(xs + i, v);
-            _mm_storeh_pd(ys + i, v);
-            least = _mm_min_pd(v, least);
-            most = _mm_max_pd(v, most);
+            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
+            xs[i] = x;
+            ys[i] = y;
+            l = y < l ? y : l;
+            h = y > h ? y : h;
+            xl = x < xl ? x : xl;
+            xh = x > xh ? x : xh;
         }
-        xl = _mm_cvtsd_f64(least);
-        l = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
-        xh = _mm_cvtsd_f64(most);
-        h = _mm_cvtsd_f64(_mm_unpackhi_pd(most, most));
+        if (xl == 0) {
+            // One at a time the first of the least values stays.
+            int32_t k = 1;
+            while (xs[k] != 0) ++k;
+            xl = xs[k];
+        }
 #else
         for (int32_t i = 2; i <= n; ++i) {
             const double vx = sx[i], vy = sy[i];

@@ -418,5 +418,19 @@ TEST_F(DirectSlideTest, ExtremeCornersOutsideTheSharedBand) {
     }
 }
 
+// Outlines that lie apart across the motion give the offset of their low
+// sides, to the bit: with zeros of both signs at b's least x, the first
+// one listed is that side (here -0, which the offset keeps).
+TEST_F(DirectSlideTest, OffsetOfOutlinesApartKeepsTheFirstOfEqualZeros) {
+    const Pts a = Rect(0, 0, 1, 1);
+    const Pts b = {{2, 10}, {2, 12}, {-0.0, 12}, {0.0, 11}, {0.0, 10}};
+    SlideOutline oa, ob;
+    oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
+    ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+    const double d = SlideDistanceBetween(oa, 0.0, 0, ob, -0.0, 0, true);
+    EXPECT_EQ(d, 0);
+    EXPECT_TRUE(std::signbit(d));
+}
+
 }  // namespace
 }  // namespace tsltest
