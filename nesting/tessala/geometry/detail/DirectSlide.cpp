@@ -543,6 +543,11 @@ int32_t FirstExtremeInBand(const Ring& r, double lo, double hi) {
         // The load kept the extreme value: its first corner.
         const double extreme = least ? r.xlo : r.xhi;
         int32_t e = 1;
+#if defined(__SSE2__)
+        // (Two at a time; the pair that holds it, then which of the two.)
+        const __m128d v = _mm_set1_pd(extreme);
+        while (e + 1 <= r.n && _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(X + e), v)) == 0) e += 2;
+#endif
         while (e < r.n && X[e] != extreme) ++e;
         if (Y[e] >= lo && Y[e] <= hi) return e;
     }
@@ -678,12 +683,15 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
     // does not depend on the order of the casts (the least blocking, the
     // farthest contact within the limit), so prepared rings are walked by X
     // and left where the X extreme is passed.
-    std::vector<Probe>& probes = w.probes;
-    probes.clear();
+    // (At most one probe per corner of either ring.)
+    if (w.probes.size() < static_cast<std::size_t>(moving.n + fixed.n))
+        w.probes.resize(static_cast<std::size_t>(moving.n + fixed.n));
+    Probe* probes = w.probes.data();
+    std::size_t probeCount = 0;
     std::size_t first = 0;
     auto addProbe = [&](double bound, int32_t j, int32_t k, bool isMoving) {
-        if (!probes.empty() && bound < probes[first].bound) first = probes.size();
-        probes.push_back({bound, j, k, isMoving});
+        if (probeCount != 0 && bound < probes[first].bound) first = probeCount;
+        probes[probeCount++] = {bound, j, k, isMoving};
     };
     // Beyond the X extreme of the other ring nothing is met within the
     // bound, and outside the band nothing at all: the vertices left by
@@ -755,8 +763,8 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         else
             CastVertex(fixed, p.vertex, -sx, -sy, moving, list, eb.start[p.bucket], eb.start[p.bucket + 1], -1, out);
     };
-    if (!probes.empty()) cast(probes[first]);
-    for (std::size_t i = 0; i < probes.size(); ++i) {
+    if (probeCount != 0) cast(probes[first]);
+    for (std::size_t i = 0; i < probeCount; ++i) {
         if (out.BlockedWithin(settle)) break;
         if (i != first && probes[i].bound <= out.Bound()) cast(probes[i]);
     }
