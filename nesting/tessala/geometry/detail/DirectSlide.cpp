@@ -213,7 +213,8 @@ struct Buckets {
     // Only edges that reach X >= keepAbove (moving edges: X <= keepBelow)
     // join: the others lie beyond every contact still to be found.
     void Build(const Ring& r, double bandLo, double bandHi, double keepAbove, double keepBelow) {
-        kept.resize(static_cast<std::size_t>(r.n));
+        // (The work arrays only grow: a slide writes what it reads.)
+        if (kept.size() < static_cast<std::size_t>(r.n)) kept.resize(static_cast<std::size_t>(r.n));
         int32_t c = 0;
         // On finite coordinates a limit at infinity keeps every edge: the
         // test is left out.
@@ -225,16 +226,22 @@ struct Buckets {
             c = Keep(r, bandLo, bandHi, [keepAbove, keepBelow](double xa, double xb) {
                 return (xa > xb ? xa : xb) >= keepAbove && (xa < xb ? xa : xb) <= keepBelow;
             });
-        kept.resize(static_cast<std::size_t>(c));
-        count = std::clamp(static_cast<int32_t>(kept.size()) / 2, 1, 4096);
+        count = std::clamp(c / 2, 1, 4096);
         lo = bandLo;
         last = count - 0.5;
         const double width = bandHi - bandLo;
         scale = width > 0 ? count / width : 0;
-        start.assign(static_cast<std::size_t>(count) + 1, 0);
-        maxX.assign(static_cast<std::size_t>(count), -HUGE_VAL);
-        minX.assign(static_cast<std::size_t>(count), HUGE_VAL);
-        span.resize(2 * kept.size());
+        const std::size_t buckets = static_cast<std::size_t>(count);
+        if (start.size() < buckets + 1) {
+            start.resize(buckets + 1);
+            fill.resize(buckets);
+            maxX.resize(buckets);
+            minX.resize(buckets);
+        }
+        std::fill_n(start.data(), buckets + 1, 0);
+        std::fill_n(maxX.data(), buckets, -HUGE_VAL);
+        std::fill_n(minX.data(), buckets, HUGE_VAL);
+        if (span.size() < 2 * static_cast<std::size_t>(c)) span.resize(2 * static_cast<std::size_t>(c));
         const double* X = r.X.data();
         const double* Y = r.Y.data();
         const int32_t* kp = kept.data();
@@ -257,8 +264,8 @@ struct Buckets {
             }
         }
         for (int32_t k = 0; k < count; ++k) st[k + 1] += st[k];
-        items.resize(static_cast<std::size_t>(st[count]));
-        fill.assign(start.begin(), start.end() - 1);
+        if (items.size() < static_cast<std::size_t>(st[count])) items.resize(static_cast<std::size_t>(st[count]));
+        std::copy_n(st, buckets, fill.data());
         int32_t* it = items.data();
         int32_t* fl = fill.data();
         for (int32_t e = 0; e < c; ++e)
