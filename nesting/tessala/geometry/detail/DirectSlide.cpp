@@ -212,7 +212,9 @@ struct Buckets {
     std::vector<double> maxX, minX;
     // Only edges that reach X >= keepAbove (moving edges: X <= keepBelow)
     // join: the others lie beyond every contact still to be found.
-    void Build(const Ring& r, double bandLo, double bandHi, double keepAbove, double keepBelow) {
+    // `perEdge`: buckets per edge kept, in halves (kOneOffBuckets,
+    // kPreparedBuckets).
+    void Build(const Ring& r, double bandLo, double bandHi, double keepAbove, double keepBelow, int32_t perEdge) {
         // (The work arrays only grow: a slide writes what it reads.)
         if (kept.size() < static_cast<std::size_t>(r.n)) kept.resize(static_cast<std::size_t>(r.n));
         int32_t c = 0;
@@ -226,7 +228,7 @@ struct Buckets {
             c = Keep(r, bandLo, bandHi, [keepAbove, keepBelow](double xa, double xb) {
                 return (xa > xb ? xa : xb) >= keepAbove && (xa < xb ? xa : xb) <= keepBelow;
             });
-        count = std::clamp(c / 2, 1, 4096);
+        count = std::clamp(c * perEdge / 2, 1, 4096);
         lo = bandLo;
         last = count - 0.5;
         const double width = bandHi - bandLo;
@@ -384,6 +386,14 @@ double EdgeDistance2(const Ring& r, int32_t i, double x, double y) {
     const double dx = px - t * ex, dy = py - t * ey;
     return dx * dx + dy * dy;
 }
+
+// Buckets per edge kept, in halves: a grid built for one slide holds one
+// bucket per edge, one prepared for many slides four per two edges (it is
+// built once; finer buckets give fewer edges per cast and closer bounds).
+// The cast order follows the bounds, so with a threshold a slide that ends
+// within it may end at another contact (any distance within it).
+constexpr int32_t kOneOffBuckets = 2;
+constexpr int32_t kPreparedBuckets = 4;
 
 // A vertex to cast with the least distance of any contact it can make.
 struct Probe {
@@ -675,11 +685,13 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
     if (out.BlockedWithin(settle)) return out.Result();
     const double reach = out.Bound() + kNear + kMeet;
     if (!fixedGrid) {
-        w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] + sx - reach : HUGE_VAL, HUGE_VAL);
+        w.fixedEdges.Build(fixed, bandLo, bandHi, jm != 0 ? moving.X[jm] + sx - reach : HUGE_VAL, HUGE_VAL,
+                           kOneOffBuckets);
         fixedGrid = &w.fixedEdges;
     }
     if (!movingGrid) {
-        w.movingEdges.Build(moving, mLo, mHi, -HUGE_VAL, jf != 0 ? fixed.X[jf] - sx + reach : -HUGE_VAL);
+        w.movingEdges.Build(moving, mLo, mHi, -HUGE_VAL, jf != 0 ? fixed.X[jf] - sx + reach : -HUGE_VAL,
+                            kOneOffBuckets);
         movingGrid = &w.movingEdges;
     }
     // The other vertices that can meet anything, with the least distance at
@@ -866,7 +878,7 @@ void SlideOutline::Assign(const CoordArrays& a, int32_t count) {
     for (int k = 0; k < 2; ++k) {
         geo_detail::Ring& r = frames_->ring[k];
         r.Load(a.x.data(), a.y.data(), count, k == 0);
-        frames_->grid[k].Build(r, r.lo - pad, r.hi + pad, -HUGE_VAL, HUGE_VAL);
+        frames_->grid[k].Build(r, r.lo - pad, r.hi + pad, -HUGE_VAL, HUGE_VAL, geo_detail::kPreparedBuckets);
         std::vector<int32_t>& up = frames_->up[k];
         std::vector<int32_t>& down = frames_->down[k];
         up.resize(static_cast<std::size_t>(count));

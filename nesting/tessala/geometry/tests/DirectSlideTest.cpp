@@ -388,7 +388,8 @@ TEST_F(DirectSlideTest, ExtremeCornersOutsideTheSharedBand) {
         {"moving lead above", Rect(0, 0, 4, 4), {{6, 1}, {9, 1}, {9, 6}, {3, 6}, {3, 5}, {6, 5}}, 2},
         // The fixed outline's arm reaches out above the moving box: its
         // trailing corners (x 7) lie above it, its side at x 4 is met.
-        {"fixed trail above", {{0, 0}, {4, 0}, {4, 3}, {1, 3}, {1, 5}, {7, 5}, {7, 6}, {0, 6}}, Rect(9, 0.5, 11, 2.5), 5},
+        {"fixed trail above", {{0, 0}, {4, 0}, {4, 3}, {1, 3}, {1, 5}, {7, 5}, {7, 6}, {0, 6}}, Rect(9, 0.5, 11, 2.5),
+         5},
         {"tied lead, level one first", Rect(0, 0, 1, 4), notch, 2},
         {"tied lead, high one first", Rect(0, 0, 1, 4), notchFromTop, 2},
         {"no finite area", scaled(Rect(0, 0, 4, 4)), scaled(Rect(6, 2, 8, 6)), 2 * big},
