@@ -408,7 +408,6 @@ struct Work {
     Ring a, b;
     Buckets fixedEdges, movingEdges;
     std::vector<Probe> probes;
-    std::vector<int32_t> listed;
 };
 
 // The length of the head of a prepared X order before the first vertex
@@ -604,27 +603,6 @@ int32_t FirstInBand(const int32_t* order, const double* ys, int32_t n, double lo
     return 0;
 }
 
-// The entries s < end of `order` with lo <= Y <= hi, in order, into `to`;
-// their number.
-int32_t ListInBand(const int32_t* order, const double* ys, int32_t end, double lo, double hi, int32_t* to) {
-    int32_t c = 0, s = 0;
-#if defined(__SSE2__)
-    const __m128d l = _mm_set1_pd(lo), h = _mm_set1_pd(hi);
-    for (; s + 1 < end; s += 2) {
-        const __m128d v = _mm_loadu_pd(ys + s);
-        const int in = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(v, l), _mm_cmple_pd(v, h)));
-        to[c] = order[s];
-        c += in & 1;
-        to[c] = order[s + 1];
-        c += in >> 1;
-    }
-#endif
-    for (; s < end; ++s) {
-        to[c] = order[s];
-        c += (ys[s] >= lo) & (ys[s] <= hi);
-    }
-    return c;
-}
 
 // The slide of the ring `moving`, lying at (sx, sy) in the frame of
 // `fixed`, toward -X against `fixed`. Each grid is in its own ring's frame:
@@ -713,38 +691,29 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         probes[probeCount++] = {bound, j, k, isMoving};
     };
     // Beyond the X extreme of the other ring nothing is met within the
-    // bound, and outside the band nothing at all: the vertices left by
-    // these two tests are listed first (without branches; for a prepared
-    // ring only up to where its X order passes the extreme), then looked
-    // up in the buckets.
-    std::vector<int32_t>& listed = w.listed;
-    listed.resize(static_cast<std::size_t>(std::max(moving.n, fixed.n)));
+    // bound, and outside the band nothing at all: only the vertices left by
+    // these two tests (for a prepared ring only up to where its X order
+    // passes the extreme) are looked up in the buckets.
     {
         const Buckets& eb = *fixedGrid;
         const double reachX = fixed.xhi + out.Bound() - sx;
         const double* X = moving.X.data();
         const double* Y = moving.Y.data();
-        int32_t* to = listed.data();
-        int32_t c = 0;
+        auto consider = [&](int32_t j) {
+            if (j == jm) return;
+            const int32_t k = eb.Index(Y[j] + sy);
+            if (eb.Empty(k)) return;
+            const double bound = X[j] + sx - eb.maxX[k];
+            if (!(bound > out.Bound())) addProbe(bound, j, k, true);
+        };
         if (mp.up) {
             const int32_t end = OrderEnd(mp.up, moving.n, [X, reachX](int32_t j) { return X[j] > reachX; });
-            c = ListInBand(mp.up, mp.upY, end, mLo, mHi, to);
+            for (int32_t s = 0; s < end; ++s)
+                if (mp.upY[s] >= mLo && mp.upY[s] <= mHi) consider(mp.up[s]);
         } else {
-            // (Here the X test passes few: it goes first, with a branch.)
-            for (int32_t j = 1; j <= moving.n; ++j) {
-                if (X[j] > reachX) continue;
-                to[c] = j;
-                c += (Y[j] >= mLo) & (Y[j] <= mHi);
-            }
-        }
-        for (int32_t s = 0; s < c; ++s) {
-            const int32_t j = to[s];
-            if (j == jm) continue;
-            const int32_t k = eb.Index(Y[j] + sy);
-            if (eb.Empty(k)) continue;
-            const double bound = X[j] + sx - eb.maxX[k];
-            if (bound > out.Bound()) continue;
-            addProbe(bound, j, k, true);
+            // (Here the X test passes few: it goes first.)
+            for (int32_t j = 1; j <= moving.n; ++j)
+                if (!(X[j] > reachX) && Y[j] >= mLo && Y[j] <= mHi) consider(j);
         }
     }
     {
@@ -752,26 +721,20 @@ DirectSlide SlideRings(Work& w, const Ring& fixed, const Prepared& fp, const Rin
         const double reachX = moving.xlo + sx - out.Bound();
         const double* X = fixed.X.data();
         const double* Y = fixed.Y.data();
-        int32_t* to = listed.data();
-        int32_t c = 0;
+        auto consider = [&](int32_t j) {
+            if (j == jf) return;
+            const int32_t k = eb.Index(Y[j] - sy);
+            if (eb.Empty(k)) return;
+            const double bound = eb.minX[k] + sx - X[j];
+            if (!(bound > out.Bound())) addProbe(bound, j, k, false);
+        };
         if (fp.down) {
             const int32_t end = OrderEnd(fp.down, fixed.n, [X, reachX](int32_t j) { return X[j] < reachX; });
-            c = ListInBand(fp.down, fp.downY, end, bandLo, bandHi, to);
+            for (int32_t s = 0; s < end; ++s)
+                if (fp.downY[s] >= bandLo && fp.downY[s] <= bandHi) consider(fp.down[s]);
         } else {
-            for (int32_t j = 1; j <= fixed.n; ++j) {
-                if (X[j] < reachX) continue;
-                to[c] = j;
-                c += (Y[j] >= bandLo) & (Y[j] <= bandHi);
-            }
-        }
-        for (int32_t s = 0; s < c; ++s) {
-            const int32_t j = to[s];
-            if (j == jf) continue;
-            const int32_t k = eb.Index(Y[j] - sy);
-            if (eb.Empty(k)) continue;
-            const double bound = eb.minX[k] + sx - X[j];
-            if (bound > out.Bound()) continue;
-            addProbe(bound, j, k, false);
+            for (int32_t j = 1; j <= fixed.n; ++j)
+                if (!(X[j] < reachX) && Y[j] >= bandLo && Y[j] <= bandHi) consider(j);
         }
     }
     auto cast = [&](const Probe& p) {
