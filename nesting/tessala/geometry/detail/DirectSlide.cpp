@@ -530,6 +530,19 @@ void CastVertexOnAll(const Ring& vs, int32_t j, double ox, double oy, const Ring
     const double* Y = es.Y.data();
     const __m128d vy = _mm_set1_pd(y), up = _mm_set1_pd(kMeet), down = _mm_set1_pd(-kMeet);
     int32_t i = 1;
+    if (es.finite && std::isfinite(y)) {
+        // (No difference is then a NaN: both ends beyond kMeet is the
+        // nearer end beyond it.)
+        for (; i + 1 <= es.n; i += 2) {
+            const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Y + i), vy), d1 = _mm_sub_pd(_mm_loadu_pd(Y + i + 1), vy);
+            const __m128d over =
+                _mm_or_pd(_mm_cmpgt_pd(_mm_min_pd(d0, d1), up), _mm_cmplt_pd(_mm_max_pd(d0, d1), down));
+            const int passed = _mm_movemask_pd(over);
+            if (passed == 3) continue;
+            if (!(passed & 1)) CastOnEdge(vs, j, x, y, es, i, sign, out, crossings);
+            if (!(passed & 2)) CastOnEdge(vs, j, x, y, es, i + 1, sign, out, crossings);
+        }
+    }
     for (; i + 1 <= es.n; i += 2) {
         const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Y + i), vy), d1 = _mm_sub_pd(_mm_loadu_pd(Y + i + 1), vy);
         const __m128d over = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(d0, up), _mm_cmpgt_pd(d1, up)),
