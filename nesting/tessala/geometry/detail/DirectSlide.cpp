@@ -388,8 +388,8 @@ double EdgeDistance2(const Ring& r, int32_t i, double x, double y) {
 }
 
 // Buckets per edge kept, in halves: a grid built for one slide holds one
-// bucket per edge, one prepared for many slides four per two edges (it is
-// built once; finer buckets give fewer edges per cast and closer bounds).
+// bucket per edge, one prepared for many slides two (it is built once;
+// finer buckets give fewer edges per cast and closer bounds).
 // The cast order follows the bounds, so with a threshold a slide that ends
 // within it may end at another contact (any distance within it).
 constexpr int32_t kOneOffBuckets = 2;
@@ -454,15 +454,8 @@ private:
     double limit_;
 };
 
-// Vertex j of `vs`, moved by (ox, oy) into the frame of `es`, against the
-// edges of `es` listed in [first, last) (all edges when `list` is null). sign +1: the vertex belongs to the moving
-// ring (it goes toward -X and meets edges ahead of it); -1: it belongs to
-// the fixed ring and the edges come toward it. The crossings that tell
-// whether the vertex lies inside the other ring are counted on the side
-// where the edges kept by Buckets::Build lie (+X of a moving vertex, -X of
-// a fixed one).
-// What an edge i of es, not passed over (see CastVertex), tells of the
-// vertex (x, y) of vs (index j).
+// What edge i of es, not passed over (see PassedOver), tells of the vertex
+// (x, y) of vs (index j); CastVertex below says what the arguments are.
 inline void CastOnEdge(const Ring& vs, int32_t j, double x, double y, const Ring& es, int32_t i, double sign,
                        Collector& out, int32_t& crossings) {
     const double y0 = es.Y[i], y1 = es.Y[i + 1];
@@ -508,6 +501,13 @@ void NearOrInside(double x, double y, const Ring& es, const int32_t* list, int32
     }
 }
 
+// Vertex j of `vs`, moved by (ox, oy) into the frame of `es`, against the
+// edges of `es` listed in [first, last) (all edges when `list` is null). sign +1: the vertex belongs to the moving
+// ring (it goes toward -X and meets edges ahead of it); -1: it belongs to
+// the fixed ring and the edges come toward it. The crossings that tell
+// whether the vertex lies inside the other ring are counted on the side
+// where the edges kept by Buckets::Build lie (+X of a moving vertex, -X of
+// a fixed one).
 void CastVertex(const Ring& vs, int32_t j, double ox, double oy, const Ring& es, const int32_t* list, int32_t first,
                 int32_t last, double sign, Collector& out) {
     const double y = vs.Y[j] + oy, x = vs.X[j] + ox;
