@@ -39,6 +39,11 @@ constexpr int kFirstPatience = 50;
 constexpr int kMostRounds = 20000;
 // Rounds between two bottom-left settlings of a strip being cleared.
 constexpr int kSettleEvery = 20;
+// Beside other runs, a run goes on from the shortest strip any of them has
+// cleared once its own is this much longer: runs that stay close keep
+// their own layouts, and with them the chance that one finds a way out of
+// a layout the others are stuck in.
+constexpr double kShareMargin = 0.01;
 // Overlap with an obstacle (parts already on the sheet) weighs this much
 // more than overlap between the copies, which can all give way.
 constexpr double kObstacleWeight = 10;
@@ -68,17 +73,7 @@ public:
         fits_.resize(static_cast<std::size_t>(nOrient_ + nObst_) * static_cast<std::size_t>(nOrient_));
         const double scale = std::max({1.0, pr.width, pr.length});
         tol_ = std::max(kContact, 1e-11 * scale);
-        for (const Placed& q : start.placed) {
-            Copy c;
-            c.orientation = q.orientation;
-            c.x = q.x;
-            c.y = q.y;
-            const Orientation& o = pr.orientations[q.orientation];
-            const TypeInfo& ti = pr.types[o.type];
-            c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
-            if (c.allowed->empty()) c.allowed = nullptr;
-            best_.push_back(c);
-        }
+        for (const Placed& q : start.placed) best_.push_back(CopyOf(q));
         n_ = static_cast<int>(best_.size());
         bestLength_ = start.usedLength;
         out_.best = start;
@@ -87,7 +82,15 @@ public:
 
     SeparationOutcome Run() {
         double cut = kFirstCut;
+        std::vector<Placed> shared;
         while (!Spent()) {
+            double sharedLength = 0;
+            if (lim_.shared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+                best_.clear();
+                for (const Placed& q : shared) best_.push_back(CopyOf(q));
+                bestLength_ = sharedLength;
+                out_.improved = true;
+            }
             length_ = bestLength_ * (1 - cut);
             copies_ = best_;
             // The strip loses a band at a place drawn anew each time: the
@@ -123,6 +126,11 @@ public:
                 bestLength_ = UsedLength(best_);
                 ++out_.strips;
                 out_.improved = true;
+                if (lim_.shared) {
+                    shared.clear();
+                    for (const Copy& c : best_) shared.push_back({c.orientation, c.x, c.y});
+                    lim_.shared->Offer(shared, bestLength_);
+                }
                 patience_ = std::max(kFirstPatience, patience_ / 2);
                 // A cut that clears is tried a little larger next time.
                 cut = std::min(kFirstCut, cut * 1.5);
@@ -144,6 +152,18 @@ public:
     }
 
 private:
+    Copy CopyOf(const Placed& q) const {
+        Copy c;
+        c.orientation = q.orientation;
+        c.x = q.x;
+        c.y = q.y;
+        const Orientation& o = pr_.orientations[q.orientation];
+        const TypeInfo& ti = pr_.types[o.type];
+        c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
+        if (c.allowed->empty()) c.allowed = nullptr;
+        return c;
+    }
+
     double UsedLength(const std::vector<Copy>& copies) const {
         double used = 0;
         for (const Copy& c : copies) used = std::max(used, c.y + pr_.orientations[c.orientation].poly.maxY);
@@ -597,6 +617,21 @@ private:
 };
 
 }  // namespace
+
+void SharedStrip::Offer(const std::vector<Placed>& placed, double length) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!placed_.empty() && length >= length_) return;
+    placed_ = placed;
+    length_ = length;
+}
+
+bool SharedStrip::Take(double length, std::vector<Placed>& placed, double& itsLength) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (placed_.empty() || length_ >= length) return false;
+    placed = placed_;
+    itsLength = length_;
+    return true;
+}
 
 bool CanSeparate(const Problem& pr, const Trial& start) {
     if (!start.complete || start.placed.size() < 2 || start.placed.size() > kMostCopies) return false;

@@ -20,15 +20,36 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
 namespace tsl::general {
 
+// The shortest layout any of several separations running side by side
+// has cleared: one that falls behind goes on from it rather than spend its
+// time on a longer strip.
+class SharedStrip {
+public:
+    // Keeps the layout (of every copy, `length` long) when it is shorter.
+    void Offer(const std::vector<Placed>& placed, double length);
+    // The kept layout, when it is shorter than `length`.
+    bool Take(double length, std::vector<Placed>& placed, double& itsLength) const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<Placed> placed_;
+    double length_ = 0;
+};
+
 struct SeparationLimits {
     double deadline = 0;  // on the Now() clock; 0: none
     int64_t moves = 0;    // copies moved at most; 0: none (then a deadline)
     uint64_t seed = 1;
+    // Shared with the separations running beside this one; none: alone
+    // (the layout then depends on the seed and the moves only).
+    SharedStrip* shared = nullptr;
 };
 
 struct SeparationOutcome {
