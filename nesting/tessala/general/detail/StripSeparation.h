@@ -2,10 +2,11 @@
 //
 // Bottom-left trials end where their order puts the last copy, and small
 // changes of the order rarely move that end. This phase works on the
-// layout itself: it cuts the strip a little below the best length, pulls
-// the copies that stick out inside, and then moves one overlapping copy at
-// a time to the position and angle (from its type's list) where it
-// overlaps the others least. Overlap is the depth of the copy's reference
+// layout itself: it cuts the strip a little below the best length (a band
+// taken out at a place drawn anew each time, the copies above it coming
+// down), and then moves one overlapping copy at a time to the position and
+// angle (from its type's list) where it overlaps the others least, looked
+// for by samples, along lines through the copy and by a descent. Overlap is the depth of the copy's reference
 // point inside the exact no-fit polygons the placer uses (the deepest of
 // their convex pieces), weighted per pair; pairs that stay in overlap
 // weigh more and more (guided local search), so the copies that block a
