@@ -311,6 +311,10 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
         const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
         std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
+        // Side by side, a run that falls well behind goes on from the
+        // shortest strip any of them has cleared.
+        SharedStrip shared;
+        if (runs > 1) sl.shared = &shared;
         ++round;
         RunOnWorkers(
             runs,

@@ -39,6 +39,11 @@ constexpr int kFirstPatience = 50;
 constexpr int kMostRounds = 20000;
 // Rounds between two bottom-left settlings of a strip being cleared.
 constexpr int kSettleEvery = 20;
+// Beside other runs, a run goes on from the shortest strip any of them has
+// cleared once its own is this much longer: runs that stay close keep
+// their own layouts, and with them the chance that one finds a way out of
+// a layout the others are stuck in.
+constexpr double kShareMargin = 0.01;
 // Overlap with an obstacle (parts already on the sheet) weighs this much
 // more than overlap between the copies, which can all give way.
 constexpr double kObstacleWeight = 10;
@@ -68,17 +73,7 @@ public:
         fits_.resize(static_cast<std::size_t>(nOrient_ + nObst_) * static_cast<std::size_t>(nOrient_));
         const double scale = std::max({1.0, pr.width, pr.length});
         tol_ = std::max(kContact, 1e-11 * scale);
-        for (const Placed& q : start.placed) {
-            Copy c;
-            c.orientation = q.orientation;
-            c.x = q.x;
-            c.y = q.y;
-            const Orientation& o = pr.orientations[q.orientation];
-            const TypeInfo& ti = pr.types[o.type];
-            c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
-            if (c.allowed->empty()) c.allowed = nullptr;
-            best_.push_back(c);
-        }
+        for (const Placed& q : start.placed) best_.push_back(CopyOf(q));
         n_ = static_cast<int>(best_.size());
         bestLength_ = start.usedLength;
         out_.best = start;
@@ -87,10 +82,27 @@ public:
 
     SeparationOutcome Run() {
         double cut = kFirstCut;
+        std::vector<Placed> shared;
         while (!Spent()) {
+            double sharedLength = 0;
+            if (lim_.shared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+                best_.clear();
+                for (const Placed& q : shared) best_.push_back(CopyOf(q));
+                bestLength_ = sharedLength;
+                out_.improved = true;
+            }
             length_ = bestLength_ * (1 - cut);
             copies_ = best_;
-            // The copies that stick out of the shorter strip come inside.
+            // The strip loses a band at a place drawn anew each time: the
+            // copies above it come down by its height, so the overlap to
+            // clear lies across the strip there (not always among the top
+            // copies, which a failed try has shown to be stuck), and the
+            // copies that still stick out come inside.
+            const double split = rng_.Unit() * bestLength_, drop = bestLength_ - length_;
+            for (Copy& c : copies_) {
+                const Poly& p = pr_.orientations[c.orientation].poly;
+                if (c.y + 0.5 * (p.minY + p.maxY) > split) c.y -= drop;
+            }
             bool fits = true;
             for (Copy& c : copies_) {
                 double x0, x1, y0, y1;
@@ -114,6 +126,11 @@ public:
                 bestLength_ = UsedLength(best_);
                 ++out_.strips;
                 out_.improved = true;
+                if (lim_.shared) {
+                    shared.clear();
+                    for (const Copy& c : best_) shared.push_back({c.orientation, c.x, c.y});
+                    lim_.shared->Offer(shared, bestLength_);
+                }
                 patience_ = std::max(kFirstPatience, patience_ / 2);
                 // A cut that clears is tried a little larger next time.
                 cut = std::min(kFirstCut, cut * 1.5);
@@ -135,6 +152,18 @@ public:
     }
 
 private:
+    Copy CopyOf(const Placed& q) const {
+        Copy c;
+        c.orientation = q.orientation;
+        c.x = q.x;
+        c.y = q.y;
+        const Orientation& o = pr_.orientations[q.orientation];
+        const TypeInfo& ti = pr_.types[o.type];
+        c.allowed = o.copies == 2 ? &ti.pairs : &ti.orientations;
+        if (c.allowed->empty()) c.allowed = nullptr;
+        return c;
+    }
+
     double UsedLength(const std::vector<Copy>& copies) const {
         double used = 0;
         for (const Copy& c : copies) used = std::max(used, c.y + pr_.orientations[c.orientation].poly.maxY);
@@ -355,6 +384,57 @@ private:
         if (v < best.value) best = {o, x, y, v};
     }
 
+    // The best place for the copy in orientation o on the line through
+    // (x, y) along x (alongX) or along y. Along the line the overlap with
+    // one other copy starts and ends where the line crosses the boundary of
+    // their no-fit polygon, so those crossings (and the ends of the strip)
+    // hold every place where the copy comes clear of one more copy, and
+    // every exact contact on the line.
+    void Line(int i, int o, double x, double y, bool alongX, Spot& best) {
+        double x0, x1, y0, y1;
+        Range(o, x0, x1, y0, y1);
+        if (x1 < x0 || y1 < y0) return;
+        Clamp(o, x, y);
+        const double lo = alongX ? x0 : y0, hi = alongX ? x1 : y1;
+        line_.clear();
+        line_.push_back(lo);
+        line_.push_back(hi);
+        auto collect = [&](const NoFit& f, double ox, double oy) {
+            // In the no-fit polygon's frame the line is where the other
+            // coordinate equals `across`.
+            const double across = alongX ? y - oy : x - ox;
+            const double shift = alongX ? ox : oy;
+            if (alongX ? (across <= f.minY || across >= f.maxY) : (across <= f.minX || across >= f.maxX)) return;
+            for (const Segment& s : f.boundary) {
+                const double ua = alongX ? s.a.y : s.a.x, ub = alongX ? s.b.y : s.b.x;
+                if ((ua < across) == (ub < across)) continue;
+                const double va = alongX ? s.a.x : s.a.y, vb = alongX ? s.b.x : s.b.y;
+                const double v = va + (across - ua) / (ub - ua) * (vb - va) + shift;
+                if (v > lo && v < hi) line_.push_back(v);
+            }
+        };
+        for (int k = 0; k < nObst_; ++k) collect(Fit(nOrient_ + k, o), 0, 0);
+        const Poly& p = pr_.orientations[o].poly;
+        for (int j = 0; j < n_; ++j) {
+            if (j == i) continue;
+            const Copy& c = copies_[j];
+            const Poly& q = pr_.orientations[c.orientation].poly;
+            // Only the copies whose no-fit polygon the line can cross.
+            if (alongX ? (y - c.y <= q.minY - p.maxY - kReach || y - c.y >= q.maxY - p.minY + kReach)
+                       : (x - c.x <= q.minX - p.maxX - kReach || x - c.x >= q.maxX - p.minX + kReach))
+                continue;
+            collect(Fit(c.orientation, o), c.x, c.y);
+        }
+        std::sort(line_.begin(), line_.end());
+        double last = -kFar;
+        for (double v : line_) {
+            if (v - last <= tol_) continue;
+            last = v;
+            Try(i, o, alongX ? v : x, alongX ? y : v, best);
+            if (best.value <= 0) return;
+        }
+    }
+
     // From `best`, steps along the axes (halved when none helps) and pushes
     // out of the deepest overlaps, which end exactly at a contact.
     void Descend(int i, Spot& best) {
@@ -430,6 +510,24 @@ private:
             const double x = cx + (2 * rng_.Unit() - 1) * reach * w - 0.5 * (q.minX + q.maxX);
             const double y = cy + (2 * rng_.Unit() - 1) * reach * h - 0.5 * (q.minY + q.maxY);
             Try(i, o, x, y, best);
+        }
+        // Along both axes through where it lies, in its orientation and in
+        // another of its list, and through the best place found.
+        Line(i, c.orientation, c.x, c.y, true, best);
+        Line(i, c.orientation, c.x, c.y, false, best);
+        if (c.allowed && best.value > 0) {
+            const int o = Pick(c);
+            if (o != c.orientation) {
+                const Poly& q = pr_.orientations[o].poly;
+                const double x = cx - 0.5 * (q.minX + q.maxX), y = cy - 0.5 * (q.minY + q.maxY);
+                Line(i, o, x, y, true, best);
+                Line(i, o, x, y, false, best);
+            }
+        }
+        if (best.value > 0) {
+            const Spot at = best;
+            Line(i, at.orientation, at.x, at.y, true, best);
+            Line(i, at.orientation, at.x, at.y, false, best);
         }
         Descend(i, best);
         if (best.value < now) {
@@ -512,12 +610,28 @@ private:
     Problem strip_;  // the problem in the strip being cleared
     double bestLength_ = 0, length_ = 0;
     std::vector<double> overlap_, obstacle_, weight_;
+    std::vector<double> line_;  // places along a line, for Line
     int64_t moves_ = 0;
     int patience_ = kFirstPatience;
     SeparationOutcome out_;
 };
 
 }  // namespace
+
+void SharedStrip::Offer(const std::vector<Placed>& placed, double length) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!placed_.empty() && length >= length_) return;
+    placed_ = placed;
+    length_ = length;
+}
+
+bool SharedStrip::Take(double length, std::vector<Placed>& placed, double& itsLength) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (placed_.empty() || length_ >= length) return false;
+    placed = placed_;
+    itsLength = length_;
+    return true;
+}
 
 bool CanSeparate(const Problem& pr, const Trial& start) {
     if (!start.complete || start.placed.size() < 2 || start.placed.size() > kMostCopies) return false;

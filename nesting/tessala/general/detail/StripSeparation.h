@@ -2,10 +2,11 @@
 //
 // Bottom-left trials end where their order puts the last copy, and small
 // changes of the order rarely move that end. This phase works on the
-// layout itself: it cuts the strip a little below the best length, pulls
-// the copies that stick out inside, and then moves one overlapping copy at
-// a time to the position and angle (from its type's list) where it
-// overlaps the others least. Overlap is the depth of the copy's reference
+// layout itself: it cuts the strip a little below the best length (a band
+// taken out at a place drawn anew each time, the copies above it coming
+// down), and then moves one overlapping copy at a time to the position and
+// angle (from its type's list) where it overlaps the others least, looked
+// for by samples, along lines through the copy and by a descent. Overlap is the depth of the copy's reference
 // point inside the exact no-fit polygons the placer uses (the deepest of
 // their convex pieces), weighted per pair; pairs that stay in overlap
 // weigh more and more (guided local search), so the copies that block a
@@ -20,15 +21,36 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
 namespace tsl::general {
 
+// The shortest layout any of several separations running side by side
+// has cleared: one that falls behind goes on from it rather than spend its
+// time on a longer strip.
+class SharedStrip {
+public:
+    // Keeps the layout (of every copy, `length` long) when it is shorter.
+    void Offer(const std::vector<Placed>& placed, double length);
+    // The kept layout, when it is shorter than `length`.
+    bool Take(double length, std::vector<Placed>& placed, double& itsLength) const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<Placed> placed_;
+    double length_ = 0;
+};
+
 struct SeparationLimits {
     double deadline = 0;  // on the Now() clock; 0: none
     int64_t moves = 0;    // copies moved at most; 0: none (then a deadline)
     uint64_t seed = 1;
+    // Shared with the separations running beside this one; none: alone
+    // (the layout then depends on the seed and the moves only).
+    SharedStrip* shared = nullptr;
 };
 
 struct SeparationOutcome {

@@ -179,3 +179,30 @@ TEST(StripSeparation, StopEndsThePhase) {
     const g::SearchOutcome out = g::Search(pr, lim, [&]() { return g::Now() > start + 0.7; });
     EXPECT_TRUE(out.stopped);
 }
+
+TEST(StripSeparation, RunsSideBySideShareTheShortestStrip) {
+    const g::Problem pr = Tetrominoes();
+    std::atomic<bool> stop{false};
+    const g::Trial base = g::RunTrial(pr, g::BaseGenome(pr), stop);
+    g::SharedStrip shared;
+    g::SeparationLimits sl;
+    sl.moves = 4000;
+    sl.seed = 3;
+    sl.shared = &shared;
+    const g::SeparationOutcome first = g::SeparateStrip(pr, base, sl, stop);
+    ASSERT_TRUE(first.improved);
+    // What it cleared is offered to the others...
+    std::vector<g::Placed> kept;
+    double keptLength = 0;
+    ASSERT_TRUE(shared.Take(base.usedLength, kept, keptLength));
+    EXPECT_NEAR(keptLength, first.best.usedLength, 1e-9);
+    EXPECT_FALSE(shared.Take(keptLength, kept, keptLength));
+    // ...and one that starts behind, with a budget far too small to get
+    // there alone, goes on from it.
+    sl.moves = 1;
+    sl.seed = 11;
+    const g::SeparationOutcome second = g::SeparateStrip(pr, base, sl, stop);
+    EXPECT_TRUE(second.improved);
+    EXPECT_LE(second.best.usedLength, first.best.usedLength + 1e-9);
+    ExpectExact(pr, second.best, "taken");
+}
