@@ -664,12 +664,28 @@ void RemoveRedundantVerticesList(NestPolygon* list) {
 }
 
 int HasDuplicateVertex(const NestPolygon* polygon) {
-    const PolyVertex* v = polygon->head;
-    for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
-        const PolyVertex* w = v->next;
-        for (int32_t j = i + 1; j < polygon->count; ++j, w = w->next)
-            if (SamePointLoose(*v, *w)) return 1;
+    const int32_t n = polygon->count;
+    if (n < 32) {
+        const PolyVertex* v = polygon->head;
+        for (int32_t i = 0; i < n; ++i, v = v->next) {
+            const PolyVertex* w = v->next;
+            for (int32_t j = i + 1; j < n; ++j, w = w->next)
+                if (SamePointLoose(*v, *w)) return 1;
+        }
+        return 0;
     }
+    // Points in x order: a point can only be loosely the same as those
+    // following it while their x difference stays within the test's 0.00021
+    // (the rounded difference grows with x). A NaN coordinate meets nothing.
+    std::vector<XY> pts;
+    pts.reserve(static_cast<std::size_t>(n));
+    const PolyVertex* v = polygon->head;
+    for (int32_t i = 0; i < n; ++i, v = v->next)
+        if (!std::isnan(v->x) && !std::isnan(v->y)) pts.push_back({v->x, v->y});
+    std::sort(pts.begin(), pts.end(), [](const XY& a, const XY& b) { return a.x < b.x; });
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j].x - pts[i].x <= 0.00021; ++j)
+            if (SamePointLoose(pts[i], pts[j])) return 1;
     return 0;
 }
 

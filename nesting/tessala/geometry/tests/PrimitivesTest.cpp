@@ -172,6 +172,45 @@ TEST_F(PrimitivesTest, TurnedPointsBoxIsThePointByPointChainToTheBit) {
     EXPECT_EQ(checked, 9 * 6 * 24);
 }
 
+TEST_F(PrimitivesTest, DuplicateVerticesAreAnyLooselySamePair) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> spread(-400, 400), unit(0, 1);
+    // Offsets of a second point from a first: inside and just outside the
+    // 0.00021 per axis and the 0.00021 radius, on each axis and diagonally.
+    const std::vector<XY> offsets = {{0, 0},          {0.0002, 0},      {0.00021, 0},     {0.000211, 0},
+                                     {0, -0.00021},   {0, 0.000211},    {0.00014, 0.00014}, {0.00015, 0.00015},
+                                     {-0.0002, 0.00005}, {0.00021, 0.00021}};
+    int duplicates = 0, checked = 0;
+    for (const std::size_t n : {8u, 31u, 32u, 33u, 120u, 400u}) {
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            for (const double scale : {1.0, 1e-3, 5e5}) {
+                Pts pts(n);
+                for (XY& p : pts) p = {spread(rng) * scale, spread(rng) * scale};
+                // The pair at random places in the ring; a run of points on
+                // one x in between, so that the x window holds many.
+                const std::size_t a = static_cast<std::size_t>(unit(rng) * n) % n;
+                const std::size_t b = (a + 1 + static_cast<std::size_t>(unit(rng) * (n - 1))) % n;
+                pts[b] = {pts[a].x + offsets[k].x, pts[a].y + offsets[k].y};
+                for (std::size_t i = 0; i < n / 4; ++i)
+                    if (i != a && i != b) pts[i].x = pts[a].x + 0.0001 * ((i % 3) - 1);
+                bool want = false;
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = i + 1; j < n; ++j)
+                        want = want || SamePointLoose(pts[i], pts[j]);
+                NestPolygon* poly = MakePolygon(pts);
+                EXPECT_EQ(HasDuplicateVertex(poly), want ? 1 : 0)
+                    << "n " << n << " offset " << k << " scale " << scale;
+                FreePolygonList(poly);
+                duplicates += want;
+                ++checked;
+            }
+        }
+    }
+    // Both answers occur.
+    EXPECT_GT(duplicates, 0);
+    EXPECT_LT(duplicates, checked);
+}
+
 TEST_F(PrimitivesTest, ContourAreas) {
     NestContour* circle = ContourOf({{0, 0, -2}});
     EXPECT_NEAR(ContourSignedArea(circle), -4 * M_PI, 1e-12);
