@@ -485,7 +485,7 @@ public:
         middle += '*';
         out_ += stars + "\n" + middle + "\n" + stars + "\n";
     }
-    // The outline elements are most of the dump: their numbers are written
+    // The outline elements and sheets are most of the dump: their numbers are written
     // by to_chars, which gives printf's "%d" and "%lf" digits, unless the
     // locale's decimal point is not the C one (printf would follow it).
     void Element(const ProfileElement* e, bool withCode) {
@@ -525,6 +525,25 @@ public:
             else
                 Line("LINE - %lf %lf %lf %lf", e->x, e->y, e->offsetX, e->offsetY);
         }
+    }
+    // A stock sheet: one line per sheet size, most of the rest of the dump.
+    void Sheet(const StockSheet* sheet) {
+        if (!plainPoint_) {
+            Line("width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf", sheet->usableY,
+                 sheet->usableX, sheet->quantity, sheet->priority, sheet->grainAngle);
+            return;
+        }
+        out_ += "width = ";
+        Fixed(sheet->usableY);
+        out_ += ", height = ";
+        Fixed(sheet->usableX);
+        out_ += ", qty = ";
+        Number(sheet->quantity);
+        out_ += ", priority = ";
+        Number(sheet->priority);
+        out_ += ", grain_dir = ";
+        Fixed(sheet->grainAngle);
+        out_ += '\n';
     }
     std::string Take() { return std::move(out_); }
 
@@ -592,9 +611,7 @@ std::string InputDumpText() {
     const InputStore& s = Input();
     DumpWriter w;
     w.Banner("stock sheet");
-    for (const StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next)
-        w.Line("width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf", sheet->usableY,
-               sheet->usableX, sheet->quantity, sheet->priority, sheet->grainAngle);
+    for (const StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next) w.Sheet(sheet);
     w.Empty();
 
     w.Banner("irstock / skeleton sheet");
