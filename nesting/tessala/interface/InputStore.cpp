@@ -1,6 +1,7 @@
 // Input store operations and input.dat (see InputStore.h).
 #include "nesting/tessala/interface/InputStore.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -565,10 +566,14 @@ private:
     // nearest with ties to even as printf rounds; false for others.
     bool FixedExact(double v) {
         if (!std::isfinite(v) || std::fabs(v) >= 9007199254.0) return false;
-        int exp = 0;
-        const double frac = std::frexp(std::fabs(v), &exp);  // |v| = frac * 2^exp, frac in [0.5, 1)
-        const auto mant = static_cast<unsigned __int128>(std::ldexp(frac, 53));  // exact
-        const int shift = 53 - exp;  // |v| = mant / 2^shift
+        // |v| = mant / 2^shift from the fields of the double; zero as 0 / 2^53,
+        // subnormals (all below the last decimal) left to the library.
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+        const int field = static_cast<int>((bits >> 52) & 0x7ff);
+        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+        if (field == 0 && fraction != 0) return false;
+        const unsigned __int128 mant = field == 0 ? 0 : (fraction | (std::uint64_t{1} << 52));
+        const int shift = field == 0 ? 53 : 1075 - field;
         if (shift < 0 || shift > 120) return false;
         const unsigned __int128 scaled = mant * 1000000u;
         unsigned __int128 q = shift == 0 ? scaled : scaled >> shift;
