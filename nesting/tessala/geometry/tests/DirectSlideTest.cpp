@@ -361,5 +361,77 @@ TEST_F(DirectSlideTest, SignedSlideDistance) {
     for (NestPolygon* p : {a, right, left, above}) FreePolygonList(p);
 }
 
+// Fixtures where the corner farthest along the motion lies outside the band
+// both outlines share across it (so the slide cannot start from the ring's
+// own extreme), where two corners share that extreme with one inside and
+// one outside the band (either listed first), and a pair so large that its
+// area is no finite number; every form of the slide (polygons, arrays,
+// prepared outlines) along both axes gives the distance by construction.
+TEST_F(DirectSlideTest, ExtremeCornersOutsideTheSharedBand) {
+    struct Case {
+        const char* name;
+        Pts fixed, moving;
+        double distance;
+    };
+    // A notch on the left of the moving outline: corners (3, 2) and (3, 6)
+    // lead; only the first lies level with the fixed bar.
+    const Pts notch = {{3, 2}, {8, 1}, {8, 7}, {3, 6}, {5, 4}};
+    const Pts notchFromTop = {{3, 6}, {5, 4}, {3, 2}, {8, 1}, {8, 7}};
+    const double big = 1e154;
+    auto scaled = [big](Pts p) {
+        for (XY& q : p) q = {q.x * big, q.y * big};
+        return p;
+    };
+    const std::vector<Case> cases = {
+        // The moving outline's arm reaches over the square: its leading
+        // corners (x 3) lie above it, the side at x 6 meets x 4.
+        {"moving lead above", Rect(0, 0, 4, 4), {{6, 1}, {9, 1}, {9, 6}, {3, 6}, {3, 5}, {6, 5}}, 2},
+        // The fixed outline's arm reaches out above the moving box: its
+        // trailing corners (x 7) lie above it, its side at x 4 is met.
+        {"fixed trail above", {{0, 0}, {4, 0}, {4, 3}, {1, 3}, {1, 5}, {7, 5}, {7, 6}, {0, 6}}, Rect(9, 0.5, 11, 2.5),
+         5},
+        {"tied lead, level one first", Rect(0, 0, 1, 4), notch, 2},
+        {"tied lead, high one first", Rect(0, 0, 1, 4), notchFromTop, 2},
+        {"no finite area", scaled(Rect(0, 0, 4, 4)), scaled(Rect(6, 2, 8, 6)), 2 * big},
+    };
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const bool alongX = axis == 0;
+            const Pts a = alongX ? c.fixed : Rotated(c.fixed, M_PI / 2);
+            const Pts b = alongX ? c.moving : Rotated(c.moving, M_PI / 2);
+            const std::string where = std::string(c.name) + (alongX ? " x" : " y");
+            const double tolerance = 1e-9 * c.distance;
+            NestPolygon* pa = MakePolygon(a);
+            NestPolygon* pb = MakePolygon(b);
+            EXPECT_NEAR(Direct(pa, pb, alongX), c.distance, tolerance) << where;
+            FreePolygonList(pa);
+            FreePolygonList(pb);
+            SlideOutline oa, ob;
+            oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
+            ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+            EXPECT_NEAR(SlideDistanceBetween(oa, 0, 0, ob, 0, 0, alongX), c.distance, tolerance) << where;
+            if (a.size() == b.size()) {
+                const double arrays = alongX ? SlideDistanceArraysX(ArraysOf(a), ArraysOf(b), a.size())
+                                             : SlideDistanceArraysY(ArraysOf(a), ArraysOf(b), a.size());
+                EXPECT_NEAR(arrays, c.distance, tolerance) << where;
+            }
+        }
+    }
+}
+
+// Outlines that lie apart across the motion give the offset of their low
+// sides, to the bit: with zeros of both signs at b's least x, the first
+// one listed is that side (here -0, which the offset keeps).
+TEST_F(DirectSlideTest, OffsetOfOutlinesApartKeepsTheFirstOfEqualZeros) {
+    const Pts a = Rect(0, 0, 1, 1);
+    const Pts b = {{2, 10}, {2, 12}, {-0.0, 12}, {0.0, 11}, {0.0, 10}};
+    SlideOutline oa, ob;
+    oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
+    ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+    const double d = SlideDistanceBetween(oa, 0.0, 0, ob, -0.0, 0, true);
+    EXPECT_EQ(d, 0);
+    EXPECT_TRUE(std::signbit(d));
+}
+
 }  // namespace
 }  // namespace tsltest
