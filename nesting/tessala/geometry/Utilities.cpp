@@ -1,6 +1,7 @@
 // Shared geometry services (see Utilities.h).
 #include "nesting/tessala/geometry/Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,65 @@ void GetArraysBox(const CoordArrays& a, int32_t n, NestBox* box) {
     GetArraysRange(a.x, n, &x0, &x1);
     GetArraysRange(a.y, n, &y0, &y1);
     SetBox(x0, y0, x1, y1, box);
+}
+
+namespace {
+
+TurnedBox TurnedPointsBoxInOrder(const XY* pts, std::size_t n, double c, double s) {
+    TurnedBox b;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = pts[i].x * c - pts[i].y * s, y = pts[i].x * s + pts[i].y * c;
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+    }
+    return b;
+}
+
+}  // namespace
+
+TurnedBox TurnedPointsBox(const XY* pts, std::size_t n, double c, double s) {
+#if defined(__SSE2__)
+    // Two points a step, lane by lane: minpd(e, m) is e < m ? e : m, as
+    // std::min(m, e). Lanes can only disagree with the point order on
+    // which zero an extreme of zero is; such boxes are taken in order.
+    static_assert(sizeof(XY) == 2 * sizeof(double));
+    const __m128d vc = _mm_set1_pd(c), vs = _mm_set1_pd(s);
+    __m128d x0 = _mm_set1_pd(1e300), y0 = x0, x1 = _mm_set1_pd(-1e300), y1 = x1;
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m128d p = _mm_loadu_pd(&pts[i].x), q = _mm_loadu_pd(&pts[i + 1].x);
+        const __m128d px = _mm_unpacklo_pd(p, q), py = _mm_unpackhi_pd(p, q);
+        const __m128d x = _mm_sub_pd(_mm_mul_pd(px, vc), _mm_mul_pd(py, vs));
+        const __m128d y = _mm_add_pd(_mm_mul_pd(px, vs), _mm_mul_pd(py, vc));
+        x0 = _mm_min_pd(x, x0);
+        x1 = _mm_max_pd(x, x1);
+        y0 = _mm_min_pd(y, y0);
+        y1 = _mm_max_pd(y, y1);
+    }
+    double l[2], h[2], m[2], k[2];
+    _mm_storeu_pd(l, x0);
+    _mm_storeu_pd(h, x1);
+    _mm_storeu_pd(m, y0);
+    _mm_storeu_pd(k, y1);
+    TurnedBox b;
+    b.minX = std::min(l[0], l[1]);
+    b.maxX = std::max(h[0], h[1]);
+    b.minY = std::min(m[0], m[1]);
+    b.maxY = std::max(k[0], k[1]);
+    if (i < n) {
+        const double x = pts[i].x * c - pts[i].y * s, y = pts[i].x * s + pts[i].y * c;
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+    }
+    if (b.minX == 0 || b.maxX == 0 || b.minY == 0 || b.maxY == 0) return TurnedPointsBoxInOrder(pts, n, c, s);
+    return b;
+#else
+    return TurnedPointsBoxInOrder(pts, n, c, s);
+#endif
 }
 
 void RotateArrays(CoordArrays& a, int32_t n, double angle) {
@@ -604,12 +664,28 @@ void RemoveRedundantVerticesList(NestPolygon* list) {
 }
 
 int HasDuplicateVertex(const NestPolygon* polygon) {
-    const PolyVertex* v = polygon->head;
-    for (int32_t i = 0; i < polygon->count; ++i, v = v->next) {
-        const PolyVertex* w = v->next;
-        for (int32_t j = i + 1; j < polygon->count; ++j, w = w->next)
-            if (SamePointLoose(*v, *w)) return 1;
+    const int32_t n = polygon->count;
+    if (n < 32) {
+        const PolyVertex* v = polygon->head;
+        for (int32_t i = 0; i < n; ++i, v = v->next) {
+            const PolyVertex* w = v->next;
+            for (int32_t j = i + 1; j < n; ++j, w = w->next)
+                if (SamePointLoose(*v, *w)) return 1;
+        }
+        return 0;
     }
+    // Points in x order: a point can only be loosely the same as those
+    // following it while their x difference stays within the test's 0.00021
+    // (the rounded difference grows with x). A NaN coordinate meets nothing.
+    std::vector<XY> pts;
+    pts.reserve(static_cast<std::size_t>(n));
+    const PolyVertex* v = polygon->head;
+    for (int32_t i = 0; i < n; ++i, v = v->next)
+        if (!std::isnan(v->x) && !std::isnan(v->y)) pts.push_back({v->x, v->y});
+    std::sort(pts.begin(), pts.end(), [](const XY& a, const XY& b) { return a.x < b.x; });
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j].x - pts[i].x <= 0.00021; ++j)
+            if (SamePointLoose(pts[i], pts[j])) return 1;
     return 0;
 }
 

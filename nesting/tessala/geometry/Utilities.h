@@ -51,6 +51,13 @@ void GetArraysRange(const std::vector<double>& v, int32_t n, double* lo, double*
 void AlignArraysToEdge(int kind, CoordArrays& a, int32_t count, int32_t index,
                        NestPlacement* placement);
 void RotateArrays(CoordArrays& a, int32_t n, double angle);
+// The box of n points turned by cosine c and sine s (x c - y s, x s + y c),
+// each extreme as std::min/std::max take it from 1e300/-1e300 point by
+// point (NaNs passed over, of equal zeros the first kept).
+struct TurnedBox {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+};
+TurnedBox TurnedPointsBox(const XY* pts, std::size_t n, double c, double s);
 
 // ---- Distances ------------------------------------------------------------------------
 

@@ -51,11 +51,42 @@ void StartAtLowest(Ring& r) {
     std::rotate(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(lo), r.end());
 }
 
-// Area between the chord from path[0] to path.back() and the path.
-double ChordArea(const Ring& path) {
-    if (path.size() < 3) return 0;
-    return std::fabs(Area(path));
+// One term of Area's sum, the edge from p to q.
+double AreaTerm(const XY& p, const XY& q) { return (q.y + p.y) * (q.x - p.x) / 2; }
+
+// The area between the chord from a path's first point to its last and the
+// path is |Area| of the path closed (0 below three points). For a, b, c:
+double ChordArea3(const XY& a, const XY& b, const XY& c) {
+    double s = 0;
+    s += AreaTerm(a, b);
+    s += AreaTerm(b, c);
+    s += AreaTerm(c, a);
+    return std::fabs(s);
 }
+
+// A path whose chord area is kept as it grows: the sum of its edges' terms
+// in path order, so closing it (with or without one more point) adds the
+// same terms in the same order as Area over the whole path.
+struct Stretch {
+    XY front{}, back{};
+    std::size_t size = 0;
+    double edges = 0;
+    void Start(const XY& p) {
+        front = back = p;
+        size = 1;
+        edges = 0;
+    }
+    void Add(const XY& p) {
+        edges += AreaTerm(back, p);
+        back = p;
+        ++size;
+    }
+    double Chord() const { return size < 3 ? 0 : std::fabs(edges + AreaTerm(back, front)); }
+    // The chord area of the path with w appended.
+    double ChordWith(const XY& w) const {
+        return size + 1 < 3 ? 0 : std::fabs((edges + AreaTerm(back, w)) + AreaTerm(w, front));
+    }
+};
 
 int TurnClass(const XY& p, const XY& v, const XY& n) {
     const double c = (v.x - p.x) * (n.y - v.y) - (v.y - p.y) * (n.x - v.x);
@@ -85,7 +116,7 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
             if (Len(p, v) > maxEdge || Len(v, next(i)) > maxEdge) {
                 out.push_back(v);
             } else {
-                const double area = ChordArea({p, v, next(i)});
+                const double area = ChordArea3(p, v, next(i));
                 if (area <= budget)
                     budget -= area;
                 else
@@ -93,34 +124,31 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
             }
         } else if (cls[i] == 1) {
             // Chords over right-turning corners, stretch by stretch.
-            Ring stretch{out.back()};
+            Stretch stretch;
+            stretch.Start(out.back());
             for (std::size_t k = i; k + 1 <= j; ++k) {
                 const XY& v = r[k];
-                stretch.push_back(v);
+                stretch.Add(v);
                 const XY& w = next(k);
-                Ring test = stretch;
-                test.push_back(w);
                 const double le = Len(r[(k + n - 1) % n], v), lo = Len(v, w);
-                const bool ends = le > maxEdge || lo > maxEdge || Len(stretch.front(), w) > maxEdge ||
-                                  ChordArea(test) > budget || std::fmax(le, lo) > ratio * std::fmin(le, lo);
+                const bool ends = le > maxEdge || lo > maxEdge || Len(stretch.front, w) > maxEdge ||
+                                  stretch.ChordWith(w) > budget || std::fmax(le, lo) > ratio * std::fmin(le, lo);
                 if (ends) {
-                    budget -= ChordArea(stretch);
+                    budget -= stretch.Chord();
                     out.push_back(v);
-                    stretch = {v};
+                    stretch.Start(v);
                 }
             }
             // The run's last vertex but one, then its end point.
             if (j > i) {
-                Ring test = stretch;
-                test.push_back(r[j]);
                 const XY& before = r[j - 1];
                 const bool kept = !out.empty() && out.back().x == before.x && out.back().y == before.y;
                 if (!kept) {
-                    if (Len(before, r[j]) > maxEdge || ChordArea(test) > budget) {
+                    if (Len(before, r[j]) > maxEdge || stretch.ChordWith(r[j]) > budget) {
                         out.push_back(before);
-                        budget -= ChordArea(stretch);
+                        budget -= stretch.Chord();
                     } else {
-                        budget -= ChordArea(test);
+                        budget -= stretch.ChordWith(r[j]);
                     }
                 }
             }
@@ -147,7 +175,7 @@ Ring WalkRuns(const Ring& r, double budget, double maxEdge, double ratio) {
                     !LineIntersectionChecked(a0.x, a0.y, a1.x, a1.y, b0.x, b0.y, b1.x, b1.y, &x, 0))
                     x = b0;
                 const double before = Len(a1, b0), after = Len(b0, b1);
-                const double tri = ChordArea({a1, x, b0});
+                const double tri = ChordArea3(a1, x, b0);
                 const double ux = a0.x - x.x, uy = a0.y - x.y, vx = b1.x - x.x, vy = b1.y - x.y;
                 const double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, (ux * vx + uy * vy) /
                                                                                  (std::hypot(ux, uy) * std::hypot(vx, vy) + 1e-300))));

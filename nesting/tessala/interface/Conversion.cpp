@@ -65,14 +65,12 @@ struct Extent {
 
 Extent TurnedExtent(const std::vector<XY>& pts, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
+    const TurnedBox b = TurnedPointsBox(pts.data(), pts.size(), c, s);
     Extent e;
-    for (const XY& p : pts) {
-        const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
-        e.minX = std::min(e.minX, x);
-        e.maxX = std::max(e.maxX, x);
-        e.minY = std::min(e.minY, y);
-        e.maxY = std::max(e.maxY, y);
-    }
+    e.minX = b.minX;
+    e.minY = b.minY;
+    e.maxX = b.maxX;
+    e.maxY = b.maxY;
     return e;
 }
 

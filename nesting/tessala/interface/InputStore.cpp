@@ -1,6 +1,7 @@
 // Input store operations and input.dat (see InputStore.h).
 #include "nesting/tessala/interface/InputStore.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <clocale>
@@ -485,7 +486,7 @@ public:
         middle += '*';
         out_ += stars + "\n" + middle + "\n" + stars + "\n";
     }
-    // The outline elements are most of the dump: their numbers are written
+    // The outline elements and sheets are most of the dump: their numbers are written
     // by to_chars, which gives printf's "%d" and "%lf" digits, unless the
     // locale's decimal point is not the C one (printf would follow it).
     void Element(const ProfileElement* e, bool withCode) {
@@ -526,6 +527,25 @@ public:
                 Line("LINE - %lf %lf %lf %lf", e->x, e->y, e->offsetX, e->offsetY);
         }
     }
+    // A stock sheet: one line per sheet size, most of the rest of the dump.
+    void Sheet(const StockSheet* sheet) {
+        if (!plainPoint_) {
+            Line("width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf", sheet->usableY,
+                 sheet->usableX, sheet->quantity, sheet->priority, sheet->grainAngle);
+            return;
+        }
+        out_ += "width = ";
+        Fixed(sheet->usableY);
+        out_ += ", height = ";
+        Fixed(sheet->usableX);
+        out_ += ", qty = ";
+        Number(sheet->quantity);
+        out_ += ", priority = ";
+        Number(sheet->priority);
+        out_ += ", grain_dir = ";
+        Fixed(sheet->grainAngle);
+        out_ += '\n';
+    }
     std::string Take() { return std::move(out_); }
 
 private:
@@ -546,10 +566,14 @@ private:
     // nearest with ties to even as printf rounds; false for others.
     bool FixedExact(double v) {
         if (!std::isfinite(v) || std::fabs(v) >= 9007199254.0) return false;
-        int exp = 0;
-        const double frac = std::frexp(std::fabs(v), &exp);  // |v| = frac * 2^exp, frac in [0.5, 1)
-        const auto mant = static_cast<unsigned __int128>(std::ldexp(frac, 53));  // exact
-        const int shift = 53 - exp;  // |v| = mant / 2^shift
+        // |v| = mant / 2^shift from the fields of the double; zero as 0 / 2^53,
+        // subnormals (all below the last decimal) left to the library.
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+        const int field = static_cast<int>((bits >> 52) & 0x7ff);
+        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+        if (field == 0 && fraction != 0) return false;
+        const unsigned __int128 mant = field == 0 ? 0 : (fraction | (std::uint64_t{1} << 52));
+        const int shift = field == 0 ? 53 : 1075 - field;
         if (shift < 0 || shift > 120) return false;
         const unsigned __int128 scaled = mant * 1000000u;
         unsigned __int128 q = shift == 0 ? scaled : scaled >> shift;
@@ -592,9 +616,7 @@ std::string InputDumpText() {
     const InputStore& s = Input();
     DumpWriter w;
     w.Banner("stock sheet");
-    for (const StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next)
-        w.Line("width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf", sheet->usableY,
-               sheet->usableX, sheet->quantity, sheet->priority, sheet->grainAngle);
+    for (const StockSheet* sheet = s.stockSheets; sheet; sheet = sheet->next) w.Sheet(sheet);
     w.Empty();
 
     w.Banner("irstock / skeleton sheet");

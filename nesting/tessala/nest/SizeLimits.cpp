@@ -10,6 +10,7 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
 
 namespace tsl {
@@ -64,15 +65,9 @@ void EdgeSides(const NestPolygon* p, double* least, double* most) {
     for (std::size_t i = 0; i < n; ++i) pts[i] = {xs[i], ys[i]};
     const std::vector<XY> ext = ExtremePointCandidates(pts);
     auto measure = [&](double c, double s) {
-        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-        for (const XY& p : ext) {
-            const double x = p.x * c + p.y * s, y = p.y * c - p.x * s;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-        const double w = x1 - x0, h = y1 - y0;
+        // x c + y s and y c - x s are the turn by -s to the bit.
+        const TurnedBox b = TurnedPointsBox(ext.data(), ext.size(), c, -s);
+        const double w = b.maxX - b.minX, h = b.maxY - b.minY;
         *least = std::min(*least, std::min(w, h));
         *most = std::max(*most, std::max(w, h));
     };

@@ -266,9 +266,26 @@ TEST_F(InputStoreTest, DumpedElementsCarryPrintfDigits) {
         expected += line;
     }
     EndPart();
+    // Stock sheets carry the same digits (sizes a sheet can have, the grain
+    // any value; quantities and priorities of every sign and size).
+    std::string sheets;
+    const int32_t counts[] = {1, 0, 7, 2147483647, 12, 300};
+    const int32_t priorities[] = {1, -1, 0, -2147483647 - 1, 99, 5};
+    for (int i = 0; i < n; ++i) {
+        const double y = std::fabs(values[i]) + 1, x = std::fabs(values[(i + 7) % n]) + 1 + i,
+                     grain = values[(i + 3) % n];
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        const int32_t q = counts[i % 6], pr = priorities[i % 6];
+        AddStockSheet(q, y, x, pr, grain);
+        std::snprintf(line, sizeof line, "width = %lf, height = %lf, qty = %d, priority = %d, grain_dir = %lf\n", y,
+                      x, q, pr, grain);
+        sheets += line;
+    }
     const std::string dump = InputDumpText();
     const std::size_t from = dump.find("<< START PATTERN >>\n\n") + 21;
     ASSERT_EQ(dump.substr(from, expected.size()), expected);
+    const std::size_t sheetsFrom = dump.find("*\n", dump.find("stock sheet")) + 2 + 90;
+    EXPECT_EQ(dump.substr(sheetsFrom, sheets.size()), sheets);
 }
 
 TEST_F(InputStoreTest, CloseOpenRecordsLeavesTheClusterOpen) {

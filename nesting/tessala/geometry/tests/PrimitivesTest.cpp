@@ -125,6 +125,92 @@ TEST_F(PrimitivesTest, ArraysBoxIsTheMinMaxChainToTheBit) {
     EXPECT_EQ(checked, 13 * 8 * 12);
 }
 
+TEST_F(PrimitivesTest, TurnedPointsBoxIsThePointByPointChainToTheBit) {
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> value(-50, 50);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    // Turns where products are exact zeros of either sign, and general ones.
+    const std::vector<std::pair<double, double>> turns = {
+        {1, 0}, {1, -0.0}, {0, 1}, {-1, 0}, {std::cos(0.3), std::sin(0.3)}, {std::cos(-2.1), std::sin(-2.1)}};
+    int checked = 0;
+    for (std::size_t n = 1; n <= 9; ++n) {
+        for (const auto& [c, s] : turns) {
+            for (int trial = 0; trial < 24; ++trial) {
+                std::vector<XY> pts(n);
+                for (XY& p : pts) {
+                    // Same-signed runs, so that a zero is an extreme.
+                    const double x = value(rng), y = value(rng);
+                    p.x = trial % 3 == 0 ? std::fabs(x) : trial % 3 == 1 ? -std::fabs(x) : x;
+                    p.y = trial % 2 ? std::fabs(y) : -std::fabs(y);
+                }
+                // Zeros of both signs, a NaN and an infinity at varying places.
+                const std::array<double, 4> put = {0.0, -0.0, trial % 4 == 3 ? nan : 0.0, trial % 8 == 5 ? inf : -0.0};
+                for (std::size_t k = 0; k < put.size() && trial >= 6; ++k) {
+                    XY& p = pts[(trial + 3 * k) % n];
+                    (k % 2 ? p.y : p.x) = put[k];
+                    if (trial % 5 == 0) p.y = p.x;
+                }
+                TurnedBox want;
+                for (const XY& p : pts) {
+                    const double x = p.x * c - p.y * s, y = p.x * s + p.y * c;
+                    want.minX = std::min(want.minX, x);
+                    want.maxX = std::max(want.maxX, x);
+                    want.minY = std::min(want.minY, y);
+                    want.maxY = std::max(want.maxY, y);
+                }
+                const TurnedBox got = TurnedPointsBox(pts.data(), n, c, s);
+                EXPECT_TRUE(same(got.minX, want.minX) && same(got.maxX, want.maxX) && same(got.minY, want.minY) &&
+                            same(got.maxY, want.maxY))
+                    << "n " << n << " turn " << c << "," << s << " trial " << trial << ": " << got.minX << " "
+                    << got.maxX << " " << got.minY << " " << got.maxY << " against " << want.minX << " " << want.maxX
+                    << " " << want.minY << " " << want.maxY;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 9 * 6 * 24);
+}
+
+TEST_F(PrimitivesTest, DuplicateVerticesAreAnyLooselySamePair) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> spread(-400, 400), unit(0, 1);
+    // Offsets of a second point from a first: inside and just outside the
+    // 0.00021 per axis and the 0.00021 radius, on each axis and diagonally.
+    const std::vector<XY> offsets = {{0, 0},          {0.0002, 0},      {0.00021, 0},     {0.000211, 0},
+                                     {0, -0.00021},   {0, 0.000211},    {0.00014, 0.00014}, {0.00015, 0.00015},
+                                     {-0.0002, 0.00005}, {0.00021, 0.00021}};
+    int duplicates = 0, checked = 0;
+    for (const std::size_t n : {8u, 31u, 32u, 33u, 120u, 400u}) {
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            for (const double scale : {1.0, 1e-3, 5e5}) {
+                Pts pts(n);
+                for (XY& p : pts) p = {spread(rng) * scale, spread(rng) * scale};
+                // The pair at random places in the ring; a run of points on
+                // one x in between, so that the x window holds many.
+                const std::size_t a = static_cast<std::size_t>(unit(rng) * n) % n;
+                const std::size_t b = (a + 1 + static_cast<std::size_t>(unit(rng) * (n - 1))) % n;
+                pts[b] = {pts[a].x + offsets[k].x, pts[a].y + offsets[k].y};
+                for (std::size_t i = 0; i < n / 4; ++i)
+                    if (i != a && i != b) pts[i].x = pts[a].x + 0.0001 * ((i % 3) - 1);
+                bool want = false;
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = i + 1; j < n; ++j)
+                        want = want || SamePointLoose(pts[i], pts[j]);
+                NestPolygon* poly = MakePolygon(pts);
+                EXPECT_EQ(HasDuplicateVertex(poly), want ? 1 : 0)
+                    << "n " << n << " offset " << k << " scale " << scale;
+                FreePolygonList(poly);
+                duplicates += want;
+                ++checked;
+            }
+        }
+    }
+    // Both answers occur.
+    EXPECT_GT(duplicates, 0);
+    EXPECT_LT(duplicates, checked);
+}
+
 TEST_F(PrimitivesTest, ContourAreas) {
     NestContour* circle = ContourOf({{0, 0, -2}});
     EXPECT_NEAR(ContourSignedArea(circle), -4 * M_PI, 1e-12);
