@@ -1,8 +1,8 @@
-// The smaller and the larger of two doubles exactly as the C library's
-// fmin and fmax give them here (a NaN yields the other operand; of two equal
-// values, zeros of either sign included, the second), but inline: the box of
-// a polygon is taken many thousand times per pair search and each library
-// call costs more than the comparison.
+// The smaller and the larger of two doubles as fmin and fmax define them
+// (a NaN yields the other operand), with the choice the C library leaves
+// open fixed: of two equal values, zeros of either sign included, the
+// second. Inline: the box of a polygon is taken many thousand times per pair
+// search and each library call costs more than the comparison.
 #pragma once
 
 #include <cmath>
