@@ -114,6 +114,20 @@ struct Ring {
             l = h = y;
             xl = xh = x;
         }
+        // One corner: its area product and the extremes.
+        auto one = [&](int32_t i) {
+            const double vx = sx[i], vy = sy[i];
+            area2 += px * vy - vx * py;
+            px = vx;
+            py = vy;
+            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
+            xs[i] = x;
+            ys[i] = y;
+            l = y < l ? y : l;
+            h = y > h ? y : h;
+            xl = x < xl ? x : xl;
+            xh = x > xh ? x : xh;
+        };
 #if defined(__SSE2__)
         // Two corners at a time: the area's products of both in one step
         // (each lane the same products as one at a time; they are summed
@@ -147,19 +161,7 @@ struct Ring {
         xh = std::max(low(mostX), high(mostX));
         l = std::min(low(leastY), high(leastY));
         h = std::max(low(mostY), high(mostY));
-        for (; i <= n; ++i) {
-            const double vx = sx[i], vy = sy[i];
-            area2 += px * vy - vx * py;
-            px = vx;
-            py = vy;
-            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
-            xs[i] = x;
-            ys[i] = y;
-            l = y < l ? y : l;
-            h = y > h ? y : h;
-            xl = x < xl ? x : xl;
-            xh = x > xh ? x : xh;
-        }
+        for (; i <= n; ++i) one(i);
         if (xl == 0) {
             // One at a time the first of the least values stays.
             int32_t k = 1;
@@ -167,19 +169,7 @@ struct Ring {
             xl = xs[k];
         }
 #else
-        for (int32_t i = 2; i <= n; ++i) {
-            const double vx = sx[i], vy = sy[i];
-            area2 += px * vy - vx * py;
-            px = vx;
-            py = vy;
-            const double x = alongX ? vx : vy, y = alongX ? vy : -vx;
-            xs[i] = x;
-            ys[i] = y;
-            l = y < l ? y : l;
-            h = y > h ? y : h;
-            xl = x < xl ? x : xl;
-            xh = x > xh ? x : xh;
-        }
+        for (int32_t i = 2; i <= n; ++i) one(i);
 #endif
         r->lo = l;
         r->hi = h;
