@@ -175,15 +175,6 @@ TEST_F(DirectSlideTest, SlidesEndAtTheFirstBlockingContactAndNeverInAnOverlap) {
     EXPECT_LT(differ, 5);
 }
 
-CoordArrays ArraysOf(const Pts& p) {
-    CoordArrays a(static_cast<int32_t>(p.size()) + 2);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        a.x[i + 1] = p[i].x;
-        a.y[i + 1] = p[i].y;
-    }
-    return a;
-}
-
 // The slides of prepared outlines at translations and of coordinate arrays
 // give what the slide of the polygons placed there gives, for either copy
 // sliding, along both axes, far from the origin and with either
@@ -200,8 +191,8 @@ TEST_F(DirectSlideTest, PreparedOutlinesAndArraysSlideAsThePlacedPolygons) {
         // Prepared where they stand less a translation each, placed back.
         const double ax = far(rng), ay = far(rng), bx = far(rng), by = far(rng);
         SlideOutline oa, ob;
-        oa.Assign(ArraysOf(Moved(a, -ax, -ay)), static_cast<int32_t>(a.size()));
-        ob.Assign(ArraysOf(Moved(b, -bx, -by)), static_cast<int32_t>(b.size()));
+        oa.Assign(ClosedArrays(Moved(a, -ax, -ay)), static_cast<int32_t>(a.size()));
+        ob.Assign(ClosedArrays(Moved(b, -bx, -by)), static_cast<int32_t>(b.size()));
         NestPolygon* pa = MakePolygon(a);
         NestPolygon* pb = MakePolygon(b);
         const std::string where = "round " + std::to_string(round) + " family " + std::to_string(f);
@@ -211,8 +202,8 @@ TEST_F(DirectSlideTest, PreparedOutlinesAndArraysSlideAsThePlacedPolygons) {
             EXPECT_NEAR(SlideDistanceBetween(oa, ax, ay, ob, bx, by, alongX), want, 1e-7) << where << " " << axis;
             EXPECT_NEAR(SlideDistanceBetween(ob, bx, by, oa, ax, ay, alongX), back, 1e-7) << where << " " << axis;
             if (a.size() == b.size()) {
-                const double arrays = alongX ? SlideDistanceArraysX(ArraysOf(a), ArraysOf(b), a.size())
-                                             : SlideDistanceArraysY(ArraysOf(a), ArraysOf(b), a.size());
+                const double arrays = alongX ? SlideDistanceArraysX(ClosedArrays(a), ClosedArrays(b), a.size())
+                                             : SlideDistanceArraysY(ClosedArrays(a), ClosedArrays(b), a.size());
                 EXPECT_EQ(arrays, want) << where << " " << axis;
             }
             slid += std::fabs(want) > 1e-6 ? 1 : 0;
@@ -240,8 +231,8 @@ TEST_F(DirectSlideTest, SlidesFromContactAndWithAThreshold) {
         Pts a, b;
         MakePair(rng, f, &a, &b);
         SlideOutline oa, ob;
-        oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
-        ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+        oa.Assign(ClosedArrays(a), static_cast<int32_t>(a.size()));
+        ob.Assign(ClosedArrays(b), static_cast<int32_t>(b.size()));
         for (int axis = 0; axis < 2; ++axis) {
             const bool alongX = axis == 0;
             const double full = SlideDistanceBetween(oa, 0, 0, ob, 0, 0, alongX);
@@ -281,8 +272,8 @@ TEST_F(DirectSlideTest, SlidesFromContactAndWithAThreshold) {
     const Pts fixed = {{-10, -2}, {-8e-5, -2}, {-8e-5, 1}, {-5, 1}, {-5, 4}, {0.00098, 4}, {0.00098, 6}, {-10, 6}};
     const Pts moving = {{0, 0}, {10, -1}, {10, 6}, {0.001, 5}, {5, 2.5}};
     SlideOutline of, om;
-    of.Assign(ArraysOf(fixed), static_cast<int32_t>(fixed.size()));
-    om.Assign(ArraysOf(moving), static_cast<int32_t>(moving.size()));
+    of.Assign(ClosedArrays(fixed), static_cast<int32_t>(fixed.size()));
+    om.Assign(ClosedArrays(moving), static_cast<int32_t>(moving.size()));
     EXPECT_NEAR(SlideDistanceBetween(of, 0, 0, om, 0, 0, true), 2e-5, 1e-9);
     EXPECT_LE(std::fabs(SlideDistanceBetween(of, 0, 0, om, 0, 0, true, settle)), settle);
     NestPolygon* pf = MakePolygon(fixed);
@@ -407,12 +398,12 @@ TEST_F(DirectSlideTest, ExtremeCornersOutsideTheSharedBand) {
             FreePolygonList(pa);
             FreePolygonList(pb);
             SlideOutline oa, ob;
-            oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
-            ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+            oa.Assign(ClosedArrays(a), static_cast<int32_t>(a.size()));
+            ob.Assign(ClosedArrays(b), static_cast<int32_t>(b.size()));
             EXPECT_NEAR(SlideDistanceBetween(oa, 0, 0, ob, 0, 0, alongX), c.distance, tolerance) << where;
             if (a.size() == b.size()) {
-                const double arrays = alongX ? SlideDistanceArraysX(ArraysOf(a), ArraysOf(b), a.size())
-                                             : SlideDistanceArraysY(ArraysOf(a), ArraysOf(b), a.size());
+                const double arrays = alongX ? SlideDistanceArraysX(ClosedArrays(a), ClosedArrays(b), a.size())
+                                             : SlideDistanceArraysY(ClosedArrays(a), ClosedArrays(b), a.size());
                 EXPECT_NEAR(arrays, c.distance, tolerance) << where;
             }
         }
@@ -426,8 +417,8 @@ TEST_F(DirectSlideTest, OffsetOfOutlinesApartKeepsTheFirstOfEqualZeros) {
     const Pts a = Rect(0, 0, 1, 1);
     const Pts b = {{2, 10}, {2, 12}, {-0.0, 12}, {0.0, 11}, {0.0, 10}};
     SlideOutline oa, ob;
-    oa.Assign(ArraysOf(a), static_cast<int32_t>(a.size()));
-    ob.Assign(ArraysOf(b), static_cast<int32_t>(b.size()));
+    oa.Assign(ClosedArrays(a), static_cast<int32_t>(a.size()));
+    ob.Assign(ClosedArrays(b), static_cast<int32_t>(b.size()));
     const double d = SlideDistanceBetween(oa, 0.0, 0, ob, -0.0, 0, true);
     EXPECT_EQ(d, 0);
     EXPECT_TRUE(std::signbit(d));

@@ -41,6 +41,19 @@ inline Pts PointsOf(const tsl::NestPolygon* p) {
     return r;
 }
 
+// A ring as coordinate arrays from element 1, closed by its first point
+// again after the last.
+inline tsl::CoordArrays ClosedArrays(const Pts& p) {
+    tsl::CoordArrays a(static_cast<int32_t>(p.size()) + 2);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        a.x[i + 1] = p[i].x;
+        a.y[i + 1] = p[i].y;
+    }
+    a.x[p.size() + 1] = p[0].x;
+    a.y[p.size() + 1] = p[0].y;
+    return a;
+}
+
 inline Pts Rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 inline Pts Reversed(Pts p) { return Pts(p.rbegin(), p.rend()); }
 inline Pts Moved(Pts p, double dx, double dy) {

@@ -46,15 +46,8 @@ Pts MitreOffset(const Pts& r, double d) {
 }
 
 CoordArrays Closed(const Pts& r, int32_t* n) {
-    CoordArrays a(static_cast<int32_t>(r.size()) + 2);
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        a.x[i + 1] = r[i].x;
-        a.y[i + 1] = r[i].y;
-    }
-    a.x[r.size() + 1] = r[0].x;
-    a.y[r.size() + 1] = r[0].y;
     *n = static_cast<int32_t>(r.size()) + 1;
-    return a;
+    return ClosedArrays(r);
 }
 
 TEST_F(OffsetTest, LoopRemovalFindsTheCrossingsOfThePairWalk) {

@@ -136,17 +136,6 @@ TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     EXPECT_LT(hole->area, 100 - 16);
 }
 
-CoordArrays ArraysOf(const Pts& p) {
-    CoordArrays a(static_cast<int32_t>(p.size()) + 2);
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        a.x[i + 1] = p[i].x;
-        a.y[i + 1] = p[i].y;
-    }
-    a.x[p.size() + 1] = p[0].x;
-    a.y[p.size() + 1] = p[0].y;
-    return a;
-}
-
 Pts PtsOf(const CoordArrays& a, int32_t n) {
     Pts p;
     for (int32_t i = 1; i <= n; ++i) p.push_back({a.x[i], a.y[i]});
@@ -154,12 +143,12 @@ Pts PtsOf(const CoordArrays& a, int32_t n) {
 }
 
 TEST_F(ShapesTest, VertexReduction) {
-    CoordArrays rect = ArraysOf({{0, 0}, {5, 0}, {10, 0}, {10, 2}, {10, 4}, {5, 4}, {0, 4}, {0, 2}});
+    CoordArrays rect = ClosedArrays({{0, 0}, {5, 0}, {10, 0}, {10, 2}, {10, 4}, {5, 4}, {0, 4}, {0, 2}});
     int32_t n = 9;
     ASSERT_EQ(LimitVertexCount(rect, &n, 1), 1);
     EXPECT_EQ(n, 4);
     const Pts circle = RegularPolygon(100, 50);
-    CoordArrays c = ArraysOf(circle);
+    CoordArrays c = ClosedArrays(circle);
     n = 101;
     ASSERT_EQ(LimitVertexCount(c, &n, 1), 1);
     // Pairs of corners merge while the edges stay below 0.08 of the box side.
@@ -170,10 +159,10 @@ TEST_F(ShapesTest, VertexReduction) {
     // With the ratio at 0.005 nothing is reduced: 400 points stay too many.
     Geo().approx.ratioB = 0.005;
     const Pts many = RegularPolygon(400, 50);
-    CoordArrays m = ArraysOf(many);
+    CoordArrays m = ClosedArrays(many);
     n = 401;
     EXPECT_EQ(LimitVertexCount(m, &n, 1), 0);
-    CoordArrays few = ArraysOf(RegularPolygon(50, 50));
+    CoordArrays few = ClosedArrays(RegularPolygon(50, 50));
     n = 51;
     ASSERT_EQ(LimitVertexCount(few, &n, 1), 1);
     EXPECT_EQ(n, 50);
