@@ -344,25 +344,28 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
             if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
         return improved;
     };
-    if (fills(out.best)) {
-        // Under a time limit one seeded fill per thread until the deadline,
-        // sharing the fullest layout; under a trial limit alone one fill
-        // with a budget of moves from the limit, so the layout does not
-        // depend on the thread count.
+    // The sheet fill: under a time limit one seeded run per thread until
+    // `until`, sharing the fullest layout; under a trial limit alone one
+    // run with a budget of moves from the limit, so the layout does not
+    // depend on the thread count. True when it laid more.
+    int fillPatience = 0;
+    auto runFill = [&](double until) {
         FillLimits fl;
-        fl.deadline = deadline;
+        fl.deadline = until;
+        fl.patience = fillPatience;
         if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
-        const int runs = deadline > 0 && lim.trials <= 0 ? threads : 1;
+        const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
         std::vector<FillOutcome> fill(static_cast<std::size_t>(runs));
         SharedFill shared;
         if (runs > 1) fl.shared = &shared;
         const Trial from = out.best;
+        ++round;
         RunOnWorkers(
             runs,
             [&](int k) {
                 try {
                     FillLimits mine = fl;
-                    mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + 0xf111ull + static_cast<uint64_t>(k));
+                    mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + round * 613 + static_cast<uint64_t>(k));
                     fill[static_cast<std::size_t>(k)] = FillSheet(pr, from, mine, stop);
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(failureLock);
@@ -372,13 +375,38 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
             },
             stop, poll);
         if (failure) std::rethrow_exception(failure);
+        // The best run wins; of equal ones the first.
+        bool improved = false;
+        for (const FillOutcome& f : fill) {
+            fillPatience = std::max(fillPatience, f.patience);
+            if (f.improved && Better(f.best, out.best)) out.best = f.best, improved = true;
+        }
+        return improved;
+    };
+    if (fills(out.best)) {
+        if (deadline <= 0) {
+            runFill(0);
+        } else {
+            // Slices of fill while they lay more; after one that does not,
+            // a shorter slice of trials (whose better layout, if any, the
+            // next slice goes on from): where the fill cannot add a copy,
+            // other bottom-left orders still may.
+            const double slice = kSeparationSlice * lim.seconds;
+            bool filling = true;
+            while (!stop && Now() < deadline && fills(out.best)) {
+                const double until = std::min(deadline, Now() + (filling ? slice : 0.5 * slice));
+                if (filling) {
+                    if (!runFill(until)) filling = false;
+                } else {
+                    if (!runTrials(until)) break;
+                    filling = true;
+                }
+            }
+        }
         if (stop) {
             out.stopped = true;
             return out;
         }
-        // The best fill wins; of equal ones the first.
-        for (const FillOutcome& f : fill)
-            if (f.improved && Better(f.best, out.best)) out.best = f.best;
         if (laysAll(out.best)) shorten();
     }
     if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;

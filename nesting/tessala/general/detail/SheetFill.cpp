@@ -55,7 +55,7 @@ public:
     }
 
     FillOutcome Run() {
-        int patience = kFirstPatience;
+        int patience = std::clamp(lim_.patience, kFirstPatience, kMostPatience);
         std::vector<char> failed(pr_.types.size(), 0);
         int64_t cycleStart = sep_.Moves();
         while (!sep_.Spent()) {
@@ -104,6 +104,7 @@ public:
             out_.best = t;
         }
         out_.moves = sep_.Moves();
+        out_.patience = patience;
         return out_;
     }
 

@@ -45,6 +45,9 @@ struct FillLimits {
     // Shared with the fills running beside this one; none: alone (the
     // layout then depends on the seed and the moves only).
     SharedFill* shared = nullptr;
+    // The patience of the first tries (0: the least); a fill that goes on
+    // from where one ended starts from that one's.
+    int patience = 0;
 };
 
 struct FillOutcome {
@@ -52,6 +55,7 @@ struct FillOutcome {
     bool improved = false;
     int64_t moves = 0;
     int32_t added = 0;  // copies added (an exchange counts as none)
+    int patience = 0;   // of the last tries
 };
 
 // True when the phase can work on the problem from `start`: some copy is
