@@ -155,9 +155,10 @@ private:
         return {o, x, y};
     }
 
-    // One exchange of a laid single copy for a larger left-over one that
-    // the room it frees lets fit by area, the left-over type the largest
-    // of those, the laid copy drawn at random. With `probe`, only whether
+    // One exchange of a laid single copy for a larger left-over one of no
+    // lower priority that the room it frees lets fit by area, the
+    // left-over type the first in the order tried, the laid copy drawn at
+    // random. With `probe`, only whether
     // there is such a pair.
     bool Exchange(int patience, std::vector<char>& failed, bool probe) {
         std::vector<int> smaller;
@@ -167,7 +168,9 @@ private:
             for (std::size_t j = 0; j < placed_.size(); ++j) {
                 const Orientation& o = pr_.orientations[placed_[j].orientation];
                 const double a = pr_.types[o.type].area;
-                if (o.copies == 1 && o.type != t && a < pr_.types[t].area - tie_ && Fits(t, a))
+                // Never a copy more urgent than the one that takes its place.
+                if (o.copies == 1 && o.type != t && a < pr_.types[t].area - tie_ && Fits(t, a) &&
+                    pr_.types[o.type].priority >= pr_.types[t].priority)
                     smaller.push_back(static_cast<int>(j));
             }
             if (smaller.empty()) continue;

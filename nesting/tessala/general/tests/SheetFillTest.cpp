@@ -98,6 +98,27 @@ TEST(SheetFill, PlacesMoreThanTheTrialsAlone) {
     }
 }
 
+TEST(SheetFill, ExchangesALaidCopyForALargerOne) {
+    // Three unit squares laid in an L in a 2 x 3 sheet leave no room for
+    // the 2 x 2 square, whose area alone exceeds what is free: only taking
+    // out a unit square lets it in, and the two left fill the last row.
+    g::Problem pr = SheetOf(2, 3, {{MakePoly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 1}, {MakePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 3}}, {0});
+    g::Trial start;
+    start.placed = {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}};
+    start.complete = true;
+    g::MeasureTrial(pr, start);
+    std::atomic<bool> stop{false};
+    g::FillLimits fl;
+    fl.moves = 5000;
+    const g::FillOutcome fill = g::FillSheet(pr, start, fl, stop);
+    EXPECT_NEAR(fill.best.placedArea, 6, 1e-9);
+    ExpectExact(pr, fill.best, "exchanged");
+    // A more urgent unit square is never taken out for it.
+    pr.types[1].priority = -1;
+    const g::FillOutcome kept = g::FillSheet(pr, start, fl, stop);
+    EXPECT_FALSE(kept.improved);
+}
+
 TEST(SheetFill, SameLayoutWhateverTheThreadCount) {
     const g::Problem pr = Tetrominoes();
     std::vector<g::Placed> first;
