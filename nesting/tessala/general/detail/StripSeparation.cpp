@@ -157,8 +157,9 @@ public:
     // with the cleared layout in `placed`, when no overlap is left within
     // `patience` rounds without progress and `moves` moves.
     bool ClearSheet(std::vector<Placed>& placed, int fresh, int patience, int64_t moves) {
-        // A hair inside the sheet: the bottom-left settling adds as much.
-        length_ = pr_.length - tol_;
+        // The sheet itself: the trials lay copies up to its edge (within
+        // their tolerance, which the exact test allows as well).
+        length_ = pr_.length;
         copies_.clear();
         for (const Placed& q : placed) copies_.push_back(CopyOf(q));
         n_ = static_cast<int>(copies_.size());
@@ -175,6 +176,12 @@ public:
             cleared = !Spent() && Separate();
         }
         moveCap_ = 0;
+        // The bottom-left settling lays copies in a strip a tolerance
+        // longer than it is given: none may end beyond the sheet by more
+        // than the trials' own tolerance.
+        if (cleared)
+            for (const Copy& c : copies_)
+                if (c.y + pr_.orientations[c.orientation].poly.maxY > pr_.length + tol_) cleared = false;
         if (!cleared) return false;
         placed.clear();
         for (const Copy& c : copies_) placed.push_back({c.orientation, c.x, c.y});
