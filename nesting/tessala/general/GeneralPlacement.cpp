@@ -268,7 +268,11 @@ general::SearchLimits LimitsForSheet(double sheetArea, const Prepared& pr) {
             const PartType* pt = r->partType;
             if (pt && pt->outline) toNest += std::fabs(pt->outline->area) * CopiesAvailable(pt);
         }
-        const double share = toNest > 0 ? std::min(1.0, sheetArea / toNest) : 1;
+        // The area left fills as many sheets as it takes at the fill the
+        // sheets so far reached, not as many as its area alone: sheets that
+        // come out part full would otherwise leave the last ones no time.
+        const double full = m.budget.sheetArea > 0 ? std::clamp(m.budget.laidArea / m.budget.sheetArea, 0.05, 1.0) : 1.0;
+        const double share = toNest > 0 ? std::min(1.0, sheetArea * full / toNest) : 1;
         lim.seconds = std::max(0.0, left) * share;
         // Nothing left of the budget: the base trial alone.
         if (m.road > 0) {
@@ -462,6 +466,15 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     m.budget.spent += general::Now() - began;
     m.budget.trials += out.trials;
     ++m.budget.sheets;
+    // Road A's layout is laid again by road B; the long parts only open a sheet.
+    if (m.road != 1 && !m.longPartsFirst) {
+        for (const general::Placed& q : out.best.placed) {
+            const general::Orientation& o = pr.problem.orientations[q.orientation];
+            const PartType* pt = pr.types[o.type];
+            if (pt && pt->outline) m.budget.laidArea += std::fabs(pt->outline->area) * o.copies;
+        }
+        m.budget.sheetArea += w * l;
+    }
     m.trialRecords += out.trials;
     // A stop during the trials ends the run here, on the engine's thread.
     if (out.stopped) PumpMessages();

@@ -41,6 +41,9 @@ struct PlaceBudget {
     double spent = 0;          // seconds the searches have used
     int64_t trials = 0;        // trials run in this run
     int32_t sheets = 0;        // sheets the placer filled
+    // Part area the searches laid and the area of their sheets: how full a
+    // sheet comes out in this run.
+    double laidArea = 0, sheetArea = 0;
 };
 PlaceBudget& PlaceBudgetState();
 

@@ -3,8 +3,9 @@
 // a seed under a trial limit.
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
-#include "nesting/tessala/general/detail/StripSeparation.h"
 #include "nesting/tessala/general/detail/SeededRandom.h"
+#include "nesting/tessala/general/detail/SheetFill.h"
+#include "nesting/tessala/general/detail/StripSeparation.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,9 @@ constexpr double kSeparationSlice = 0.1;
 // copy and trial of the limit (its budget then depends on the limit and the
 // job alone, not on the clock).
 constexpr int64_t kMovesPerCopyTrial = 5;
+// The same for the sheet fill, whose tries each start from a cleared
+// layout and so spend more moves to clear one more copy.
+constexpr int64_t kFillMovesPerCopyTrial = 10;
 
 }  // namespace
 
@@ -201,6 +205,9 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         for (const Placed& q : t.placed) n += pr.orientations[q.orientation].copies;
         return t.complete && n >= copies;
     };
+    // Copies left over once the trials' share of the time is used are
+    // added by the sheet fill, where the separation may run.
+    auto fills = [&](const Trial& t) { return pr.separate && CanFill(pr, t); };
     Problem shorter = pr;
     const Problem* target = &pr;
     bool fresh = false;  // the current genome is not yet judged on the target
@@ -227,7 +234,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         while (true) {
             if (lim.trials > 0 && out.trials >= lim.trials) break;
             if (deadline > 0 && Now() >= deadline) break;
-            if (until < deadline && Now() >= until && laysAll(out.best)) break;
+            if (until < deadline && Now() >= until && (laysAll(out.best) || fills(out.best))) break;
             int size = kBatch;
             if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
             std::vector<Genome> batch;
@@ -337,6 +344,71 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
             if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
         return improved;
     };
+    // The sheet fill: under a time limit one seeded run per thread until
+    // `until`, sharing the fullest layout; under a trial limit alone one
+    // run with a budget of moves from the limit, so the layout does not
+    // depend on the thread count. True when it laid more.
+    int fillPatience = 0;
+    auto runFill = [&](double until) {
+        FillLimits fl;
+        fl.deadline = until;
+        fl.patience = fillPatience;
+        if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
+        const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
+        std::vector<FillOutcome> fill(static_cast<std::size_t>(runs));
+        SharedFill shared;
+        if (runs > 1) fl.shared = &shared;
+        const Trial from = out.best;
+        ++round;
+        RunOnWorkers(
+            runs,
+            [&](int k) {
+                try {
+                    FillLimits mine = fl;
+                    mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + round * 613 + static_cast<uint64_t>(k));
+                    fill[static_cast<std::size_t>(k)] = FillSheet(pr, from, mine, stop);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                }
+            },
+            stop, poll);
+        if (failure) std::rethrow_exception(failure);
+        // The best run wins; of equal ones the first.
+        bool improved = false;
+        for (const FillOutcome& f : fill) {
+            fillPatience = std::max(fillPatience, f.patience);
+            if (f.improved && Better(f.best, out.best)) out.best = f.best, improved = true;
+        }
+        return improved;
+    };
+    if (fills(out.best)) {
+        if (deadline <= 0) {
+            runFill(0);
+        } else {
+            // Slices of fill while they lay more; after one that does not,
+            // a shorter slice of trials (whose better layout, if any, the
+            // next slice goes on from): where the fill cannot add a copy,
+            // other bottom-left orders still may.
+            const double slice = kSeparationSlice * lim.seconds;
+            bool filling = true;
+            while (!stop && Now() < deadline && fills(out.best)) {
+                const double until = std::min(deadline, Now() + (filling ? slice : 0.5 * slice));
+                if (filling) {
+                    if (!runFill(until)) filling = false;
+                } else {
+                    if (!runTrials(until)) break;
+                    filling = true;
+                }
+            }
+        }
+        if (stop) {
+            out.stopped = true;
+            return out;
+        }
+        if (laysAll(out.best)) shorten();
+    }
     if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;
     if (deadline <= 0) {
         runSeparation(0);

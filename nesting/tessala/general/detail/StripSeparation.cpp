@@ -151,7 +151,51 @@ public:
         return out_;
     }
 
+    // The sheet fill's use of the separator (see SheetSeparator): the
+    // copies of `placed` moved apart in the problem's whole sheet, the last
+    // `fresh` of them first to where they overlap the rest least. True,
+    // with the cleared layout in `placed`, when no overlap is left within
+    // `patience` rounds without progress and `moves` moves.
+    bool ClearSheet(std::vector<Placed>& placed, int fresh, int patience, int64_t moves) {
+        // The sheet itself: the trials lay copies up to its edge (within
+        // their tolerance, which the exact test allows as well).
+        length_ = pr_.length;
+        copies_.clear();
+        for (const Placed& q : placed) copies_.push_back(CopyOf(q));
+        n_ = static_cast<int>(copies_.size());
+        moveCap_ = moves_ + std::max<int64_t>(1, moves);
+        bool cleared = false;
+        if (!Spent()) {
+            overlap_.assign(static_cast<std::size_t>(n_) * n_, 0);
+            obstacle_.assign(static_cast<std::size_t>(n_), 0);
+            weight_.assign(static_cast<std::size_t>(n_) * n_, 1);
+            for (int i = 0; i < n_; ++i) UpdateRow(i);
+            for (int i = std::max(0, n_ - fresh); i < n_; ++i)
+                for (int k = 0; k < kFreshMoves && !Spent(); ++k) Move(i);
+            patience_ = patience;
+            cleared = !Spent() && Separate();
+        }
+        moveCap_ = 0;
+        // The bottom-left settling lays copies in a strip a tolerance
+        // longer than it is given: none may end beyond the sheet by more
+        // than the trials' own tolerance.
+        if (cleared)
+            for (const Copy& c : copies_)
+                if (c.y + pr_.orientations[c.orientation].poly.maxY > pr_.length + tol_) cleared = false;
+        if (!cleared) return false;
+        placed.clear();
+        for (const Copy& c : copies_) placed.push_back({c.orientation, c.x, c.y});
+        return true;
+    }
+
+    int64_t Moves() const { return moves_; }
+    bool Done() { return Spent(); }
+
 private:
+    // A copy new to the sheet is moved this often before the others give
+    // way: each move looks at fresh samples of the whole sheet.
+    static constexpr int kFreshMoves = 4;
+
     Copy CopyOf(const Placed& q) const {
         Copy c;
         c.orientation = q.orientation;
@@ -230,6 +274,7 @@ private:
     bool Spent() {
         if (stop_.load(std::memory_order_relaxed)) return true;
         if (lim_.moves > 0 && moves_ >= lim_.moves) return true;
+        if (moveCap_ > 0 && moves_ >= moveCap_) return true;
         return lim_.deadline > 0 && Now() > lim_.deadline;
     }
 
@@ -612,6 +657,7 @@ private:
     std::vector<double> overlap_, obstacle_, weight_;
     std::vector<double> line_;  // places along a line, for Line
     int64_t moves_ = 0;
+    int64_t moveCap_ = 0;  // the sheet fill's bound on one clearing; 0: none
     int patience_ = kFirstPatience;
     SeparationOutcome out_;
 };
@@ -650,6 +696,32 @@ SeparationOutcome SeparateStrip(const Problem& pr, const Trial& start, const Sep
     }
     Separator s(pr, start, lim, stop);
     return s.Run();
+}
+
+struct SheetSeparator::Core {
+    Core(const Problem& pr, const SeparationLimits& l, const std::atomic<bool>& stop) : lim(l), s(pr, Trial{}, lim, stop) {}
+    SeparationLimits lim;  // before the separator, which keeps a reference
+    Separator s;
+};
+
+SheetSeparator::SheetSeparator(const Problem& problem, const SeparationLimits& limits, const std::atomic<bool>& stop)
+    : core_(std::make_unique<Core>(problem, limits, stop)) {}
+
+SheetSeparator::~SheetSeparator() = default;
+
+bool SheetSeparator::Clear(std::vector<Placed>& placed, int fresh, int patience, int64_t moves) {
+    return core_->s.ClearSheet(placed, fresh, patience, moves);
+}
+
+int64_t SheetSeparator::Moves() const { return core_->s.Moves(); }
+
+bool SheetSeparator::Spent() { return core_->s.Done(); }
+
+bool CanSeparateInSheet(const Problem& pr, std::size_t copies) {
+    if (copies < 1 || copies > kMostCopies || pr.orientations.size() > kMostOrientations) return false;
+    for (const Orientation& o : pr.orientations)
+        if (o.poly.v.size() < 3) return false;
+    return pr.width > 0 && pr.length > 0;
 }
 
 }  // namespace tsl::general

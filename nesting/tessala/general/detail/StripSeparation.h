@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -69,5 +70,34 @@ bool CanSeparate(const Problem& problem, const Trial& start);
 // seed when only `moves` bounds it.
 SeparationOutcome SeparateStrip(const Problem& problem, const Trial& start, const SeparationLimits& limits,
                                 const std::atomic<bool>& stop);
+
+// The separator's core for layouts in the problem's fixed sheet (its whole
+// width and length), used by the sheet fill (SheetFill.h). One instance
+// keeps its no-fit polygons and its random stream across calls; the limits
+// bound all its calls together.
+class SheetSeparator {
+public:
+    SheetSeparator(const Problem& problem, const SeparationLimits& limits, const std::atomic<bool>& stop);
+    ~SheetSeparator();
+    SheetSeparator(const SheetSeparator&) = delete;
+    SheetSeparator& operator=(const SheetSeparator&) = delete;
+
+    // Moves the copies of `placed` (which may overlap) apart, the last
+    // `fresh` first to where they overlap the rest least. True, with the
+    // cleared layout (confirmed on the outlines) in `placed`, when no overlap
+    // is left within `patience` rounds without progress and `moves` moves;
+    // false leaves `placed` as it was.
+    bool Clear(std::vector<Placed>& placed, int fresh, int patience, int64_t moves);
+    int64_t Moves() const;
+    // The limits are spent or the stop is set.
+    bool Spent();
+
+private:
+    struct Core;
+    std::unique_ptr<Core> core_;
+};
+
+// True when the separator can work on `copies` copies in the problem's sheet.
+bool CanSeparateInSheet(const Problem& problem, std::size_t copies);
 
 }  // namespace tsl::general
