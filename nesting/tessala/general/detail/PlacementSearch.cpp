@@ -166,21 +166,31 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     std::exception_ptr failure;
     std::mutex failureLock;
 
-    // Runs the genomes on the worker threads; the calling thread polls.
+    // Runs body(0) .. body(runs - 1) on worker threads while this thread
+    // polls; the first failure stops every run and is thrown here.
+    auto fanOut = [&](int runs, const std::function<void(int)>& body) {
+        RunOnWorkers(
+            runs,
+            [&](int k) {
+                try {
+                    body(k);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(failureLock);
+                    if (!failure) failure = std::current_exception();
+                    stop = true;
+                }
+            },
+            stop, poll);
+        if (failure) std::rethrow_exception(failure);
+    };
+
+    // Runs the genomes on the worker threads.
     auto runBatch = [&](const Problem& on, const std::vector<Genome>& batch, double until) {
         std::vector<Trial> results(batch.size());
         std::atomic<std::size_t> next{0};
-        auto work = [&]() {
-            try {
-                for (std::size_t k; (k = next.fetch_add(1)) < batch.size();)
-                    results[k] = RunTrial(on, batch[k], stop, until);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-            }
-        };
-        RunOnWorkers(std::min<int>(threads, static_cast<int>(batch.size())), [&](int) { work(); }, stop, poll);
+        fanOut(std::min<int>(threads, static_cast<int>(batch.size())), [&](int) {
+            for (std::size_t k; (k = next.fetch_add(1)) < batch.size();) results[k] = RunTrial(on, batch[k], stop, until);
+        });
         return results;
     };
 
@@ -188,7 +198,6 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     {
         // The base trial always completes unless the user stops the run.
         std::vector<Trial> r = runBatch(pr, {current}, 0);
-        if (failure) std::rethrow_exception(failure);
         out.best = r[0];
         out.trials = 1;
     }
@@ -258,7 +267,6 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
                 batch.push_back(Mutate(pr, current, rng));
             }
             std::vector<Trial> r = runBatch(*target, batch, deadline);
-            if (failure) std::rethrow_exception(failure);
             if (stop) return false;
             int winner = -1, improved = -1;
             for (int k = 0; k < size; ++k) {
@@ -323,21 +331,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         SharedStrip shared;
         if (runs > 1) sl.shared = &shared;
         ++round;
-        RunOnWorkers(
-            runs,
-            [&](int k) {
-                try {
-                    SeparationLimits mine = sl;
-                    mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
-                    sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                }
-            },
-            stop, poll);
-        if (failure) std::rethrow_exception(failure);
+        fanOut(runs, [&](int k) {
+            SeparationLimits mine = sl;
+            mine.seed = Mix(lim.seed * 0x2545f4914f6cdd1dull + round * 977 + static_cast<uint64_t>(k));
+            sep[static_cast<std::size_t>(k)] = SeparateStrip(pr, out.best, mine, stop);
+        });
         // The best run wins; of equal ones the first.
         bool improved = false;
         for (const SeparationOutcome& s : sep)
@@ -360,21 +358,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (runs > 1) fl.shared = &shared;
         const Trial from = out.best;
         ++round;
-        RunOnWorkers(
-            runs,
-            [&](int k) {
-                try {
-                    FillLimits mine = fl;
-                    mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + round * 613 + static_cast<uint64_t>(k));
-                    fill[static_cast<std::size_t>(k)] = FillSheet(pr, from, mine, stop);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                }
-            },
-            stop, poll);
-        if (failure) std::rethrow_exception(failure);
+        fanOut(runs, [&](int k) {
+            FillLimits mine = fl;
+            mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + round * 613 + static_cast<uint64_t>(k));
+            fill[static_cast<std::size_t>(k)] = FillSheet(pr, from, mine, stop);
+        });
         // The best run wins; of equal ones the first.
         bool improved = false;
         for (const FillOutcome& f : fill) {
