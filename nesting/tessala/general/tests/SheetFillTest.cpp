@@ -13,68 +13,29 @@
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/SheetFill.h"
 #include "nesting/tessala/general/tests/PolyFixtures.h"
+#include "nesting/tessala/general/tests/SeparationFixtures.h"
 
 namespace g = tsl::general;
 
 namespace {
 
+using tsl::general::testing::ExpectClear;
 using tsl::general::testing::MakePoly;
-
-struct Part {
-    g::Poly outline;
-    int count = 1;
-};
-
-// A width x length sheet, one part type per entry, at the given quarter turns.
-g::Problem SheetOf(double width, double length, const std::vector<Part>& parts, const std::vector<int>& quarters) {
-    g::Problem pr;
-    pr.width = width;
-    pr.length = length;
-    pr.separate = true;
-    for (const Part& part : parts) {
-        g::TypeInfo t;
-        t.count = part.count;
-        t.area = part.outline.area;
-        for (int q : quarters) {
-            g::Poly p = part.outline;
-            for (int k = 0; k < q; ++k)
-                for (g::Pt& c : p.v) c = {-c.y, c.x};
-            g::Normalise(p);
-            g::Orientation o;
-            o.type = static_cast<int>(pr.types.size());
-            o.angle = 90.0 * q;
-            o.poly = p;
-            t.orientations.push_back(static_cast<int>(pr.orientations.size()));
-            pr.orientations.push_back(o);
-        }
-        pr.types.push_back(t);
-    }
-    return pr;
-}
+using tsl::general::testing::PartCopies;
+using tsl::general::testing::ProblemOf;
 
 // Four T and four L tetrominoes (unit cells) for a 4 x 8 sheet, which they
 // fill exactly; bottom-left orders leave at least one over.
 g::Problem Tetrominoes() {
     const g::Poly t = MakePoly({{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
     const g::Poly l = MakePoly({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}});
-    return SheetOf(4, 8, {{t, 4}, {l, 4}}, {0, 1, 2, 3});
+    return ProblemOf(4, 8, {{t, 4}, {l, 4}}, {0, 1, 2, 3});
 }
 
 // Inside the sheet, clear of each other by the exact outline test, no type
 // laid more often than it has copies.
 void ExpectExact(const g::Problem& pr, const g::Trial& t, const std::string& what) {
-    std::vector<int> seen(pr.types.size(), 0);
-    for (std::size_t i = 0; i < t.placed.size(); ++i) {
-        const g::Placed& a = t.placed[i];
-        ++seen[static_cast<std::size_t>(pr.orientations[a.orientation].type)];
-        const g::Poly pa = g::Translated(pr.orientations[a.orientation].poly, a.x, a.y);
-        EXPECT_TRUE(pa.minX >= -1e-9 && pa.maxX <= pr.width + 1e-9 && pa.minY >= -1e-9 && pa.maxY <= pr.length + 1e-9)
-            << what << " copy " << i;
-        for (std::size_t j = i + 1; j < t.placed.size(); ++j) {
-            const g::Placed& b = t.placed[j];
-            EXPECT_FALSE(g::Overlaps(pa, pr.orientations[b.orientation].poly, b.x, b.y)) << what << " " << i << " " << j;
-        }
-    }
+    const std::vector<int> seen = ExpectClear(pr, t, pr.length, what);
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_LE(seen[k], pr.types[k].count) << what << " type " << k;
 }
 
@@ -102,7 +63,7 @@ TEST(SheetFill, ExchangesALaidCopyForALargerOne) {
     // Three unit squares laid in an L in a 2 x 3 sheet leave no room for
     // the 2 x 2 square, whose area alone exceeds what is free: only taking
     // out a unit square lets it in, and the two left fill the last row.
-    g::Problem pr = SheetOf(2, 3, {{MakePoly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 1}, {MakePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 3}}, {0});
+    g::Problem pr = ProblemOf(2, 3, {{MakePoly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 1}, {MakePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 3}}, {0});
     g::Trial start;
     start.placed = {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}};
     start.complete = true;
@@ -146,7 +107,7 @@ TEST(SheetFill, StopEndsTheFill) {
     // Four 2 x 2 squares fill a 5 x 5 sheet, a fifth and sixth fit by area
     // alone: the fill never runs out of tries, only the stop (the deadline
     // is far) ends it.
-    const g::Problem pr = SheetOf(5, 5, {{MakePoly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 6}}, {0});
+    const g::Problem pr = ProblemOf(5, 5, {{MakePoly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 6}}, {0});
     std::atomic<bool> stop{false};
     const g::Trial base = g::RunTrial(pr, g::BaseGenome(pr), stop);
     ASSERT_EQ(base.placed.size(), 4u);

@@ -12,38 +12,22 @@
 #include "nesting/tessala/general/detail/BottomLeft.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
 #include "nesting/tessala/general/tests/PolyFixtures.h"
+#include "nesting/tessala/general/tests/SeparationFixtures.h"
 
 namespace g = tsl::general;
 
 namespace {
 
+using tsl::general::testing::ExpectClear;
 using tsl::general::testing::MakePoly;
+using tsl::general::testing::PartCopies;
+using tsl::general::testing::ProblemOf;
 
 // One part type per outline, one copy each, at the given quarter turns.
-g::Problem StripOf(double width, const std::vector<g::Poly>& parts, std::vector<int> quarters) {
-    g::Problem pr;
-    pr.width = width;
-    pr.length = 1000;
-    pr.separate = true;
-    for (const g::Poly& part : parts) {
-        g::TypeInfo t;
-        t.count = 1;
-        t.area = part.area;
-        for (int q : quarters) {
-            g::Poly p = part;
-            for (int k = 0; k < q; ++k)
-                for (g::Pt& c : p.v) c = {-c.y, c.x};
-            g::Normalise(p);
-            g::Orientation o;
-            o.type = static_cast<int>(pr.types.size());
-            o.angle = 90.0 * q;
-            o.poly = p;
-            t.orientations.push_back(static_cast<int>(pr.orientations.size()));
-            pr.orientations.push_back(o);
-        }
-        pr.types.push_back(t);
-    }
-    return pr;
+g::Problem StripOf(double width, const std::vector<g::Poly>& parts, const std::vector<int>& quarters) {
+    std::vector<PartCopies> one;
+    for (const g::Poly& p : parts) one.push_back({p, 1});
+    return ProblemOf(width, 1000, one, quarters);
 }
 
 g::Poly Rect(double w, double h) { return MakePoly({{0, 0}, {w, 0}, {w, h}, {0, h}}); }
@@ -69,19 +53,7 @@ g::Problem Tetrominoes() {
 // its used length and clear of the others by the exact outline test.
 void ExpectExact(const g::Problem& pr, const g::Trial& t, const std::string& what) {
     ASSERT_EQ(t.placed.size(), pr.types.size()) << what;
-    std::vector<int> seen(pr.types.size(), 0);
-    for (std::size_t i = 0; i < t.placed.size(); ++i) {
-        const g::Placed& a = t.placed[i];
-        ++seen[static_cast<std::size_t>(pr.orientations[a.orientation].type)];
-        const g::Poly pa = g::Translated(pr.orientations[a.orientation].poly, a.x, a.y);
-        EXPECT_TRUE(pa.minX >= -1e-9 && pa.maxX <= pr.width + 1e-9 && pa.minY >= -1e-9 && pa.maxY <= t.usedLength + 1e-9)
-            << what << " copy " << i;
-        for (std::size_t j = i + 1; j < t.placed.size(); ++j) {
-            const g::Placed& b = t.placed[j];
-            EXPECT_FALSE(g::Overlaps(pa, pr.orientations[b.orientation].poly, b.x, b.y)) << what << " " << i << " " << j;
-        }
-    }
-    for (int s : seen) EXPECT_EQ(s, 1) << what;
+    for (int s : ExpectClear(pr, t, t.usedLength, what)) EXPECT_EQ(s, 1) << what;
 }
 
 }  // namespace
