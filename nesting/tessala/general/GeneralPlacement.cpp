@@ -326,7 +326,7 @@ void BookTrial(StockSheet* sheet, const Prepared& pr, const general::Trial& t, S
         b->next = boxes;
         boxes = b;
     }
-    NestPolygon* pieces = BoxFreeAreaPolygons(&whole, boxes);
+    NestPolygon* pieces = BoxFreeAreaWithoutIslands(&whole, boxes, pr.swap ? 2 : 1);
     FreeBoxList(boxes);
     FreePolygonList(e.freeArea);
     e.freeArea = nullptr;

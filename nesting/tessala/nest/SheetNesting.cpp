@@ -548,7 +548,7 @@ void FillSingleTypeRemainder(StockSheet* sheet, SheetNest* nest) {
             b->next = boxes;
             boxes = b;
         }
-    NestPolygon* pieces = BoxFreeAreaPolygons(&whole, boxes);
+    NestPolygon* pieces = BoxFreeAreaWithoutIslands(&whole, boxes, d);
     FreeBoxList(boxes);
     FreePolygonList(e.freeArea);
     TakeFreeAreaPiece(sheet, &pieces);

@@ -151,4 +151,32 @@ NestPolygon* BoxFreeAreaPolygons(const NestBox* sheet, BoxNode* boxes) {
     return result;
 }
 
+NestPolygon* BoxFreeAreaWithoutIslands(const NestBox* sheet, BoxNode* boxes, int32_t direction) {
+    NestPolygon* pieces = BoxFreeAreaPolygons(sheet, boxes);
+    // Rings run with the free side on the right: a free region's boundary
+    // clockwise, a covered island's counter-clockwise.
+    BoxNode* shadows = nullptr;
+    for (const NestPolygon* p = pieces; p; p = p->next) {
+        if (PolygonSignedArea2(p) <= 0) continue;
+        NestBox b;
+        GetPolygonBox(p, &b);
+        BoxNode* s = NewBoxNode();
+        if (direction == 2) SetBox(sheet->minX, b.minY, b.maxX, b.maxY, &s->box);
+        else SetBox(b.minX, sheet->minY, b.maxX, b.maxY, &s->box);
+        s->next = shadows;
+        shadows = s;
+    }
+    if (!shadows) return pieces;
+    FreePolygonList(pieces);
+    // A reached-back box touches the sheet's edge, so nothing joined to it
+    // is an island any more.
+    BoxNode* tail = shadows;
+    while (tail->next) tail = tail->next;
+    tail->next = boxes;
+    pieces = BoxFreeAreaPolygons(sheet, shadows);
+    tail->next = nullptr;
+    FreeBoxList(shadows);
+    return pieces;
+}
+
 }  // namespace tsl

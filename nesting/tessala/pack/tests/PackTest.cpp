@@ -147,6 +147,62 @@ TEST_F(Pack, BoxFreeAreaMatchesARaster) {
     EXPECT_NEAR(whole->area, 8000, 1e-9);
 }
 
+// Kept as a free-area list (outer rings only), the free area must not
+// cover a box that free cells surround: the one piece reaching the far
+// corner would otherwise take the parts under it as free.
+TEST_F(Pack, BoxFreeAreaWithoutIslandsCoversEveryBox) {
+    NestBox sheet;
+    SetBox(0, 0, 100, 80, &sheet);
+    struct Case {
+        int32_t direction;
+        double shadowX, shadowY;  // reached back to the start edge: covered
+        double openX, openY;      // beside the box across the direction: free
+    };
+    for (const Case& c : {Case{1, 55, 10, 30, 50}, Case{2, 30, 50, 55, 10}}) {
+        SCOPED_TRACE(c.direction);
+        BoxNode* boxes = Node(0, 0, 20, 80);       // along the start side
+        AppendBoxNode(&boxes, Node(50, 40, 60, 60));  // free all round
+        AppendBoxNode(&boxes, Node(70, 10, 75, 15));  // free all round
+        NestPolygon* plain = BoxFreeAreaPolygons(&sheet, boxes);
+        int plainIslands = 0;
+        for (const NestPolygon* p = plain; p; p = p->next) plainIslands += PolygonSignedArea2(p) > 0;
+        EXPECT_EQ(plainIslands, 2);
+        NestPolygon* free = BoxFreeAreaWithoutIslands(&sheet, boxes, c.direction);
+        ASSERT_NE(free, nullptr);
+        // The sheet filling keeps the one ring that reaches the far corner.
+        const NestPolygon* kept = nullptr;
+        for (const NestPolygon* p = free; p; p = p->next)
+            for (const PolyVertex* v = p->head; v; v = v->next == p->head ? nullptr : v->next)
+                if (v->x == 100 && v->y == 80) kept = p;
+        ASSERT_NE(kept, nullptr);
+        auto isFree = [&](double x, double y) { return PointInPolygonXY(kept, x, y) != 0; };
+        for (const NestPolygon* p = free; p; p = p->next) EXPECT_LT(PolygonSignedArea2(p), 0) << "no island ring";
+        EXPECT_FALSE(isFree(55, 50));
+        EXPECT_FALSE(isFree(72, 12));
+        EXPECT_FALSE(isFree(c.shadowX, c.shadowY));
+        EXPECT_TRUE(isFree(c.openX, c.openY));
+        EXPECT_TRUE(isFree(90, 70));
+        // The caller's boxes are not changed.
+        int n = 0;
+        for (BoxNode* b = boxes; b; b = b->next) ++n;
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(boxes->next->box.minX, 50);
+        FreePolygonList(plain);
+        FreePolygonList(free);
+        FreeBoxList(boxes);
+    }
+    // With no island the free area is the plain one.
+    BoxNode* edge = Node(0, 0, 20, 80);
+    NestPolygon* a = BoxFreeAreaPolygons(&sheet, edge);
+    NestPolygon* b = BoxFreeAreaWithoutIslands(&sheet, edge, 1);
+    ASSERT_TRUE(a && b && !a->next && !b->next);
+    EXPECT_EQ(a->count, b->count);
+    EXPECT_NEAR(a->area, b->area, 1e-9);
+    FreePolygonList(a);
+    FreePolygonList(b);
+    FreeBoxList(edge);
+}
+
 NestPolygon* MakePoly(const std::vector<std::pair<double, double>>& pts, double dx, double dy) {
     NestPolygon* p = NewPolygon();
     for (const auto& [x, y] : pts) {
