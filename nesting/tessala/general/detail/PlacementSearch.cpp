@@ -22,8 +22,12 @@ constexpr double kTie = 1e-6;
 // How much shorter than the best layout the strip is made once every copy
 // is laid.
 constexpr double kShortenStep = 0.005;
-// Under a time limit, the share of it left to the separation phase once
-// the trials have laid every copy.
+// Under a time limit, the share of it left to the sheet fill or the
+// separation once the trials have used theirs. Before the separation the
+// trials' share is divided by the root of the thread count: a batch runs
+// one trial per thread, so with more threads the bottom-left search gets
+// as far sooner, and the separation, which shortens the strip in rare
+// steps, makes more of the time.
 constexpr double kSeparationShare = 0.7;
 // The share of the time limit the separation runs at a time.
 constexpr double kSeparationSlice = 0.1;
@@ -235,15 +239,19 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     // Under a time limit the trials hand over to the separation phase once
     // they have laid every copy and used their share of the time.
     const double trialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
+    const double laidTrialsEnd =
+        pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) / std::sqrt(threads) : deadline;
     constexpr int kBatch = 8;
     uint64_t generation = 0;
-    // Batches of trials until `until` (once every copy is laid; the
-    // deadline in any case) or the trial limit; false when stopped.
-    auto runTrials = [&](double until) {
+    // Batches of trials until `untilLaid` once every copy is laid, until
+    // `untilFill` once the sheet fill can take over (the deadline in any
+    // case) or the trial limit; false when stopped.
+    auto runTrials = [&](double untilLaid, double untilFill) {
         while (true) {
             if (lim.trials > 0 && out.trials >= lim.trials) break;
             if (deadline > 0 && Now() >= deadline) break;
-            if (until < deadline && Now() >= until && (laysAll(out.best) || fills(out.best))) break;
+            if (untilLaid < deadline && Now() >= untilLaid && laysAll(out.best)) break;
+            if (untilFill < deadline && Now() >= untilFill && fills(out.best)) break;
             int size = kBatch;
             if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
             std::vector<Genome> batch;
@@ -311,7 +319,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         }
         return true;
     };
-    if (!runTrials(trialsEnd)) {
+    if (!runTrials(laidTrialsEnd, trialsEnd)) {
         out.stopped = true;
         return out;
     }
@@ -386,7 +394,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
                 if (filling) {
                     if (!runFill(until)) filling = false;
                 } else {
-                    if (!runTrials(until)) break;
+                    if (!runTrials(until, until)) break;
                     filling = true;
                 }
             }
@@ -401,19 +409,20 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     if (deadline <= 0) {
         runSeparation(0);
     } else {
-        // Slices of separation while they shorten the strip; after one that
-        // does not, a shorter slice of trials (whose new best, if any, the
-        // next slice starts from).
+        // Slices of separation to the deadline, each from the shortest strip
+        // so far with fresh seeds. Trials between them would only repeat
+        // the bottom-left lengths the separation has long left behind: a
+        // slice that shortens nothing is followed by another, unless it
+        // ended early (no shorter strip can hold the copies), when the
+        // trials have the rest.
         const double slice = kSeparationSlice * lim.seconds;
-        bool separating = true;
         while (!stop && Now() < deadline) {
-            const double until = std::min(deadline, Now() + (separating ? slice : 0.5 * slice));
-            if (separating) {
-                if (runSeparation(until)) shorten();
-                else separating = false;
-            } else {
-                if (!runTrials(until)) break;
-                separating = true;
+            const double until = std::min(deadline, Now() + slice);
+            if (runSeparation(until)) {
+                shorten();
+            } else if (Now() < until - 0.05 * slice) {
+                runTrials(deadline, deadline);
+                break;
             }
         }
     }

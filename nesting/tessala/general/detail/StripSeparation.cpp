@@ -50,6 +50,13 @@ constexpr double kObstacleWeight = 10;
 // More than what the clearance of slanted edges adds to a no-fit polygon
 // beyond the boxes of its two outlines.
 constexpr double kReach = 0.05;
+// In a shrinking strip any overlap weighs at least half of this share of
+// the copies' mean size (the root of their area). A strip cut just below a
+// tight layout otherwise settles into many slight overlaps that cost almost
+// nothing, spread over pairs that take turns, so no pair's weight grows
+// enough to move a copy out of the way; with the floor, each overlapping
+// pair counts, and fewer of them is better.
+constexpr double kOverlapFloor = 0.03;
 
 struct Copy {
     int orientation = 0;
@@ -65,9 +72,16 @@ struct Spot {
 
 class Separator {
 public:
-    Separator(const Problem& pr, const Trial& start, const SeparationLimits& lim, const std::atomic<bool>& stop)
+    // `floored`: overlaps weigh at least the floor (the strip's own runs).
+    Separator(const Problem& pr, const Trial& start, const SeparationLimits& lim, const std::atomic<bool>& stop,
+              bool floored)
         : pr_(pr), lim_(lim), stop_(stop), rng_{Mix(lim.seed ^ 0x5eb0a7a7ull)} {
         PrepareNoFit(pr);
+        if (floored && !pr.orientations.empty()) {
+            double size = 0;
+            for (const Orientation& o : pr.orientations) size += std::sqrt(std::max(0.0, o.poly.area));
+            floor_ = kOverlapFloor * size / static_cast<double>(pr.orientations.size());
+        }
         nOrient_ = static_cast<int>(pr.orientations.size());
         nObst_ = static_cast<int>(pr.obstacles.size());
         fits_.resize(static_cast<std::size_t>(nOrient_ + nObst_) * static_cast<std::size_t>(nOrient_));
@@ -333,6 +347,13 @@ private:
         return best > t ? best : 0;
     }
 
+    // What an overlap `d` deep weighs: itself, or with the floor, from half
+    // the floor for the slightest up to itself at the floor's depth.
+    double Weighed(double d) const {
+        if (d <= 0 || d >= floor_) return d;
+        return floor_ * floor_ / (2 * floor_ - d);
+    }
+
     void Range(int o, double& x0, double& x1, double& y0, double& y1) const {
         const Poly& p = pr_.orientations[o].poly;
         x0 = -p.minX, x1 = pr_.width - p.maxX;
@@ -347,7 +368,7 @@ private:
     double Eval(int i, int o, double x, double y, double cutoff) {
         double s = 0;
         for (int k = 0; k < nObst_; ++k) {
-            s += kObstacleWeight * Depth(Fit(nOrient_ + k, o), x, y);
+            s += kObstacleWeight * Weighed(Depth(Fit(nOrient_ + k, o), x, y));
             if (s >= cutoff) return s;
         }
         const Poly& p = pr_.orientations[o].poly;
@@ -359,7 +380,7 @@ private:
             // Apart by their boxes: no overlap, and no no-fit polygon to fetch.
             const Poly& q = pr_.orientations[c.orientation].poly;
             if (c.x + q.minX > x1 || c.x + q.maxX < x0 || c.y + q.minY > y1 || c.y + q.maxY < y0) continue;
-            const double d = Depth(Fit(c.orientation, o), x - c.x, y - c.y);
+            const double d = Weighed(Depth(Fit(c.orientation, o), x - c.x, y - c.y));
             if (d <= 0) continue;
             s += Weight(i, j) * d;
             if (s >= cutoff) return s;
@@ -371,12 +392,12 @@ private:
     void UpdateRow(int i) {
         const Copy& c = copies_[i];
         double obst = 0;
-        for (int k = 0; k < nObst_; ++k) obst += Depth(Fit(nOrient_ + k, c.orientation), c.x, c.y);
+        for (int k = 0; k < nObst_; ++k) obst += Weighed(Depth(Fit(nOrient_ + k, c.orientation), c.x, c.y));
         obstacle_[i] = obst;
         for (int j = 0; j < n_; ++j) {
             if (j == i) continue;
             const Copy& d = copies_[j];
-            Pair(i, j) = Pair(j, i) = Depth(Fit(d.orientation, c.orientation), c.x - d.x, c.y - d.y);
+            Pair(i, j) = Pair(j, i) = Weighed(Depth(Fit(d.orientation, c.orientation), c.x - d.x, c.y - d.y));
         }
     }
 
@@ -649,6 +670,7 @@ private:
     Rng rng_;
     int nOrient_ = 0, nObst_ = 0, n_ = 0;
     double tol_ = kContact;
+    double floor_ = 0;  // see kOverlapFloor; 0: none
     std::vector<std::shared_ptr<const NoFit>> fits_;
     std::size_t held_ = 0;
     std::vector<Copy> best_, copies_, cleared_;
@@ -694,12 +716,12 @@ SeparationOutcome SeparateStrip(const Problem& pr, const Trial& start, const Sep
         out.best = start;
         return out;
     }
-    Separator s(pr, start, lim, stop);
+    Separator s(pr, start, lim, stop, true);
     return s.Run();
 }
 
 struct SheetSeparator::Core {
-    Core(const Problem& pr, const SeparationLimits& l, const std::atomic<bool>& stop) : lim(l), s(pr, Trial{}, lim, stop) {}
+    Core(const Problem& pr, const SeparationLimits& l, const std::atomic<bool>& stop) : lim(l), s(pr, Trial{}, lim, stop, false) {}
     SeparationLimits lim;  // before the separator, which keeps a reference
     Separator s;
 };

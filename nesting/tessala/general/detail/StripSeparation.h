@@ -8,7 +8,8 @@
 // angle (from its type's list) where it overlaps the others least, looked
 // for by samples, along lines through the copy and by a descent. Overlap is the depth of the copy's reference
 // point inside the exact no-fit polygons the placer uses (the deepest of
-// their convex pieces), weighted per pair; pairs that stay in overlap
+// their convex pieces; in the strip, any overlap counts at least a small
+// floor), weighted per pair; pairs that stay in overlap
 // weigh more and more (guided local search), so the copies that block a
 // fit are the ones that give way. A strip with no overlap left, confirmed
 // by the exact outline test, is the new best and is cut again; a strip
