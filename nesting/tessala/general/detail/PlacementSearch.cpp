@@ -236,9 +236,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         return out;
     }
     if (lim.seconds <= 0 && lim.trials <= 0) return out;
-    // Under a time limit the trials hand over to the separation phase once
-    // they have laid every copy and used their share of the time.
-    const double trialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
+    // Under a time limit the trials hand over to the sheet fill once it can
+    // take over and they have used their share of the time, and to the
+    // separation once they have laid every copy and used their (smaller
+    // with more threads) share.
+    const double fillTrialsEnd = pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) : deadline;
     const double laidTrialsEnd =
         pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) / std::sqrt(threads) : deadline;
     constexpr int kBatch = 8;
@@ -319,7 +321,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         }
         return true;
     };
-    if (!runTrials(laidTrialsEnd, trialsEnd)) {
+    if (!runTrials(laidTrialsEnd, fillTrialsEnd)) {
         out.stopped = true;
         return out;
     }
