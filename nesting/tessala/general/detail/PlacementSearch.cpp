@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,14 @@ constexpr double kShortenStep = 0.005;
 constexpr double kSeparationShare = 0.7;
 // The share of the time limit the separation runs at a time.
 constexpr double kSeparationSlice = 0.1;
+// How much shorter than the best layout the strip of a refill is, taken
+// in turn: the first a cut the separation could not clear, the second one
+// larger, the third a smaller one (any shorter strip is a new start).
+constexpr double kRefillCuts[] = {0.02, 0.03, 0.01};
+// The share of the time limit a refill runs: half a slice of separation,
+// which a refill that lays every copy seldom needs and one that cannot
+// would spend to no end.
+constexpr double kRefillSlice = 0.05;
 // Under a trial limit, the moves of one copy the separation may make per
 // copy and trial of the limit (its budget then depends on the limit and the
 // job alone, not on the clock).
@@ -381,6 +390,49 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         }
         return improved;
     };
+    // The refill: a strip shorter than the best by `cut`, laid bottom-left
+    // once per thread, in the current order and in variations of it, and
+    // the copies each layout leaves over added by the sheet fill on its
+    // thread until `until` (each on its own: their left-over copies differ,
+    // and one that takes another's fuller layout gives that up). True when
+    // some run laid every copy. Where the separation is stuck below a
+    // layout whose rows all end together (rows of equally long copies),
+    // cutting that layout keeps its rows; a layout built anew in the
+    // shorter strip has others.
+    auto runRefill = [&](double until, double cut) {
+        Problem tight = pr;
+        tight.length = out.best.usedLength * (1 - cut);
+        ++round;
+        std::vector<Genome> starts{current};
+        for (int k = 1; k < threads; ++k) {
+            Rng rng{Mix(lim.seed * 0x51ed27c5ull + round * 131 + static_cast<uint64_t>(k))};
+            starts.push_back(Mutate(pr, current, rng));
+        }
+        const std::vector<Trial> laid = runBatch(tight, starts, until);
+        if (stop) return false;
+        FillLimits fl;
+        fl.deadline = until;
+        std::vector<FillOutcome> fill(static_cast<std::size_t>(threads));
+        fanOut(threads, [&](int k) {
+            const Trial& from = laid[static_cast<std::size_t>(k)];
+            if (!from.complete || !CanFill(tight, from)) return;
+            FillLimits mine = fl;
+            mine.seed = Mix(lim.seed * 0x7f4a7c159e3779b9ull + round * 389 + static_cast<uint64_t>(k));
+            fill[static_cast<std::size_t>(k)] = FillSheet(tight, from, mine, stop);
+        });
+        // The best layout of every copy wins (a bottom-left one may already
+        // lay them all); of equal ones the first.
+        bool improved = false;
+        auto offer = [&](Trial t) {
+            MeasureTrial(pr, t);
+            if (laysAll(t) && Better(t, out.best)) out.best = t, improved = true;
+        };
+        for (std::size_t k = 0; k < fill.size(); ++k) {
+            if (laid[k].complete) offer(laid[k]);
+            if (fill[k].improved) offer(fill[k].best);
+        }
+        return improved;
+    };
     if (fills(out.best)) {
         if (deadline <= 0) {
             runFill(0);
@@ -414,17 +466,25 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         // Slices of separation to the deadline, each from the shortest strip
         // so far with fresh seeds. Trials between them would only repeat
         // the bottom-left lengths the separation has long left behind: a
-        // slice that shortens nothing is followed by another, unless it
-        // ended early (no shorter strip can hold the copies), when the
-        // trials have the rest.
+        // slice that shortens nothing is followed by a slice of refill and
+        // then by separation again, unless it ended early (no shorter strip
+        // can hold the copies), when the trials have the rest.
         const double slice = kSeparationSlice * lim.seconds;
+        bool refill = false;
+        std::size_t refills = 0;
         while (!stop && Now() < deadline) {
             const double until = std::min(deadline, Now() + slice);
-            if (runSeparation(until)) {
+            if (refill) {
+                const double refillUntil = std::min(deadline, Now() + kRefillSlice * lim.seconds);
+                if (runRefill(refillUntil, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
+                refill = false;
+            } else if (runSeparation(until)) {
                 shorten();
             } else if (Now() < until - 0.05 * slice) {
                 runTrials(deadline, deadline);
                 break;
+            } else {
+                refill = true;
             }
         }
     }
