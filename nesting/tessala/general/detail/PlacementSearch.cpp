@@ -361,6 +361,17 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
             if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
         return improved;
     };
+    // One sheet fill per start, side by side on the problem `on`, run k
+    // seeded from `base` + k.
+    auto fillEach = [&](const Problem& on, const std::vector<Trial>& from, const FillLimits& fl, uint64_t base) {
+        std::vector<FillOutcome> fill(from.size());
+        fanOut(static_cast<int>(from.size()), [&](int k) {
+            FillLimits mine = fl;
+            mine.seed = Mix(base + static_cast<uint64_t>(k));
+            fill[static_cast<std::size_t>(k)] = FillSheet(on, from[static_cast<std::size_t>(k)], mine, stop);
+        });
+        return fill;
+    };
     // The sheet fill: under a time limit one seeded run per thread until
     // `until`, sharing the fullest layout; under a trial limit alone one
     // run with a budget of moves from the limit, so the layout does not
@@ -372,16 +383,11 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         fl.patience = fillPatience;
         if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
         const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
-        std::vector<FillOutcome> fill(static_cast<std::size_t>(runs));
         SharedFill shared;
         if (runs > 1) fl.shared = &shared;
-        const Trial from = out.best;
         ++round;
-        fanOut(runs, [&](int k) {
-            FillLimits mine = fl;
-            mine.seed = Mix(lim.seed * 0x9e3779b97f4a7c15ull + round * 613 + static_cast<uint64_t>(k));
-            fill[static_cast<std::size_t>(k)] = FillSheet(pr, from, mine, stop);
-        });
+        const std::vector<FillOutcome> fill = fillEach(pr, std::vector<Trial>(static_cast<std::size_t>(runs), out.best), fl,
+                                                       lim.seed * 0x9e3779b97f4a7c15ull + round * 613);
         // The best run wins; of equal ones the first.
         bool improved = false;
         for (const FillOutcome& f : fill) {
@@ -412,14 +418,7 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         if (stop) return false;
         FillLimits fl;
         fl.deadline = until;
-        std::vector<FillOutcome> fill(static_cast<std::size_t>(threads));
-        fanOut(threads, [&](int k) {
-            const Trial& from = laid[static_cast<std::size_t>(k)];
-            if (!from.complete || !CanFill(tight, from)) return;
-            FillLimits mine = fl;
-            mine.seed = Mix(lim.seed * 0x7f4a7c159e3779b9ull + round * 389 + static_cast<uint64_t>(k));
-            fill[static_cast<std::size_t>(k)] = FillSheet(tight, from, mine, stop);
-        });
+        const std::vector<FillOutcome> fill = fillEach(tight, laid, fl, lim.seed * 0x7f4a7c159e3779b9ull + round * 389);
         // The best layout of every copy wins (a bottom-left one may already
         // lay them all); of equal ones the first.
         bool improved = false;
