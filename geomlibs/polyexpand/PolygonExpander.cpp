@@ -23,6 +23,8 @@ void PolygonExpander::Compute() {
   for (const OffsetSegment& s : chain) detail::FlattenSegment(s, arcAccuracy, flat);
   detail::JoinedLines joined = detail::OffsetEdges(flat, arcAccuracy, lineType);
   detail::AssembleOutline(joined, result);
+  // A success clears the code: a host that asks after a good outline must
+  // not be told about the failure of an earlier one.
   lastError = 0;
 }
 

@@ -75,6 +75,9 @@ CMatrix3D CMatrix3D::CreateTransfMatrix(tabVector3D v) {
   return r;
 }
 
+// The reflection in the plane through the origin with normal n, I - 2nn'/|n|²:
+// a point on the plane stays, the normal turns round. Positive off-diagonal
+// terms with any diagonal would not be a reflection at all.
 CMatrix3D CMatrix3D::CreateMirrorMatrix(tabVector3D n) {
   CMatrix3D r;
   const double l2 = n.x * n.x + n.y * n.y + n.z * n.z;

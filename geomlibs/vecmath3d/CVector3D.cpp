@@ -31,6 +31,10 @@ CVector3D CVector3D::operator*(tabVector3D v) const {
 
 double CVector3D::operator|(tabVector3D v) const { return x * v.x + y * v.y + z * v.z; }
 
+// A vector is a direction: the rotation block turns it, the translation row
+// and the w division would move it and change its length (a unit normal
+// moved by a placement is no longer a unit normal), so neither is applied.
+// Points (CPoint3D) take the full row-vector transform.
 CVector3D CVector3D::operator*(const tagMatrix3D& m) const {
   const auto& a = m.m;
   return {x * a[0][0] + y * a[1][0] + z * a[2][0], x * a[0][1] + y * a[1][1] + z * a[2][1],
@@ -44,6 +48,8 @@ double CVector3D::GetLengthXY() const { return std::sqrt(x * x + y * y); }
 double CVector3D::GetLengthYZ() const { return std::sqrt(y * y + z * z); }
 double CVector3D::GetLengthZX() const { return std::sqrt(z * z + x * x); }
 
+// The zero vector has no direction; it stays the zero vector rather than
+// three NaNs that would poison every later product it takes part in.
 CVector3D CVector3D::GetNormal() const {
   const double len = GetLength();
   return len > 0.0 ? *this / len : CVector3D();

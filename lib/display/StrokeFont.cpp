@@ -2,6 +2,7 @@
 // glyph by glyph, and the pen that turns strokes into segments.
 #include "lib/display/StrokeFont.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -24,6 +25,11 @@ constexpr int kMaxField = 11;
 // Composites nested deeply enough could multiply their parts beyond any
 // text; past this many pending codes further parts are dropped.
 constexpr std::size_t kMaxPendingCodes = 1u << 20;
+// The largest glyph a font may expand to, composites included. A real
+// stroke font's largest glyph has a few hundred strokes; this leaves room
+// for symbol glyphs built from many parts while keeping one glyph's
+// drawing bounded.
+constexpr long kMaxGlyphStrokes = 10000;
 
 // Point words read by a stroke of a type and count.
 int StrokeWords(int type, int n) {
@@ -279,6 +285,39 @@ bool StrokeFont::Load(std::FILE* f, int lastFont, const char* fileName) {
         if (!acyclic(comp.slot)) {
             line = comp.line;
             return fail("a composite glyph that contains itself");
+        }
+    }
+    // A composite may name the same part many times, and parts may be
+    // composites again: the strokes a glyph expands to can double with each
+    // level, so 26 small lines can make one letter of millions of strokes.
+    // Count what every glyph expands to, once per glyph, and refuse a font
+    // whose glyph is larger than any real stroke font's.
+    std::vector<long> strokes(static_cast<std::size_t>(slots) + 1, -1);
+    std::function<long(int)> expanded = [&](int slot) -> long {
+        long& memo = strokes[static_cast<std::size_t>(slot)];
+        if (memo >= 0) return memo;
+        long total = 0;
+        const int e1 = entry(slot);
+        const int end = std::abs(entry(slot + 1));
+        if (e1 < 0) {
+            for (int p = -e1; p < end && total <= kMaxGlyphStrokes; ++p) {
+                const int part = slotOf(static_cast<std::uint16_t>(t.wordCache[static_cast<std::size_t>(p)]));
+                if (part) total += expanded(part);
+            }
+        } else if (e1 > 0) {
+            for (int p = e1; p < end; ++total) {
+                const std::int16_t w = t.wordCache[static_cast<std::size_t>(p)];
+                p += 1 + StrokeWords((w >> 8) & 0xF, (w >> 12) & 0xF);
+            }
+        }
+        memo = std::min(total, kMaxGlyphStrokes + 1);
+        return memo;
+    };
+    for (const Composite& comp : composites) {
+        if (expanded(comp.slot) > kMaxGlyphStrokes) {
+            line = comp.line;
+            return fail("a composite glyph that expands to more than " + std::to_string(kMaxGlyphStrokes) +
+                        " strokes");
         }
     }
     return true;

@@ -71,8 +71,11 @@ void Transform3d::Classify(int form) {
 int Transform3d::Set(double r11, double r12, double r13, double r21, double r22, double r23, double r31, double r32,
                      double r33, double t1, double t2, double t3, int form) {
     form_ = form;
-    // Every value is stored, also the parts the new type ignores, so that
-    // Matrix and operator* never see stale values.
+    // Every value is stored, also the parts the new type ignores. Leaving
+    // the old rotation in place when the identity is set would make Matrix
+    // answer a rotation for a transformation that does nothing, and
+    // operator* (which multiplies the stored values whatever the type)
+    // would turn its product by it: a plainly wrong result.
     const double r[9] = {r11, r12, r13, r21, r22, r23, r31, r32, r33};
     for (int i = 0; i < 9; ++i) r_[i] = r[i];
     t_[0] = t1, t_[1] = t2, t_[2] = t3;
@@ -140,6 +143,7 @@ void Transform3d::SetForm(int form) {
 int Transform3d::SetRotationValues(double r11, double r12, double r13, double r21, double r22, double r23, double r31,
                                    double r32, double r33) {
     if (form_ < 10) form_ = 0;
+    // The identity is stored too, for the reason given at Set.
     const double r[9] = {r11, r12, r13, r21, r22, r23, r31, r32, r33};
     for (int i = 0; i < 9; ++i) r_[i] = r[i];
     if (IdentityRotation()) {
@@ -165,6 +169,7 @@ int Transform3d::SetRotation(const Matrix3d& m) {
 }
 
 int Transform3d::SetTranslationXYZ(double t1, double t2, double t3) {
+    // A zero translation is stored too, for the reason given at Set.
     t_[0] = t1, t_[1] = t2, t_[2] = t3;
     if (ZeroTranslation()) {
         if (type_ == TRANSLATION_TM) {

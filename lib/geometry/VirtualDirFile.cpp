@@ -255,12 +255,12 @@ int VirtualDirFile::AddEntry(const char* name, std::string* fileName) {
     const std::size_t records = bytes.size() / kRec;
     const std::size_t listed = StandingRecord(bytes, name);
     if (listed < records) {
-        // A second record of one long name would be passed over by every
-        // read: refuse it, and say where the listed data lives.
+        // Storing a data set again under its long name: the listed file is
+        // the one to write, and no second record is added (every read would
+        // pass it over).
         const char* listedFile = bytes.data() + listed * kRec + VirtualDirRecord::NameField;
         if (fileName) *fileName = listedFile;
-        Fail(std::string("the name \"") + name + "\" is already listed, as " + listedFile);
-        return 0;
+        return 1;
     }
 
     std::string shortName;
@@ -377,8 +377,10 @@ void GenerateShortName(const char* name, std::string& out) {
                 if (out.size() == 11) break;
                 if (IsFileNameChar(static_cast<unsigned char>(c))) out.push_back(c);
             }
-            InsertExtensionDot(out);
         }
+        // Either way an 8.3 name: a dot-less name of 9-12 characters passes
+        // the short-name test but still needs its dot.
+        InsertExtensionDot(out);
         if (!out.empty()) return;
     }
     out = TemporaryName("", "cv");

@@ -36,7 +36,9 @@ int ScreenDevice::PenStyleOfKind(std::int32_t kind) {
 int ScreenDevice::SetPen(std::int32_t kind, std::int32_t width, std::uint32_t color) {
     const int style = PenStyleOfKind(kind);
     // While printing the printer's pen is left as it is; an entity of a
-    // style that draws nothing is not printed either.
+    // style that draws nothing is not printed either. Phantom lines (kind 3)
+    // get a pen on the screen, so they are printed too: answering 0 for them
+    // alone would leave off the page what the screen shows.
     if (Printing()) return style < 0 ? 0 : 1;
     if (style < 0 || !window_) return 0;
 
@@ -69,6 +71,11 @@ int ScreenDevice::SetPenByCode(std::int16_t style, double width, std::int32_t co
 }
 
 int ScreenDevice::DrawMarker(std::int32_t x, std::int32_t y, std::uint32_t code) {
+    // A marker needs a pen of ours: before any is set the window's own pen
+    // would draw it in whatever colour that has. Black is a colour like any
+    // other, so the test is "a pen was set", not "the stored colour is not
+    // 0" (that read black as "no pen" and hid every black marker).
+    if (!gavePen_ && drawingCode_ != kInvertCode && !Printing()) return 1;
     // The codes whose palette colour is element 9 get the small cross.
     const bool small = drawingCode_ == 3 || drawingCode_ == 8 || drawingCode_ == 14 || drawingCode_ == 19;
     const std::int32_t d = small ? 2 : 4;

@@ -185,6 +185,27 @@ TEST_F(StrokeFontTest, FilesOutsideTheLayoutAreRefusedWithTheirLine) {
     EXPECT_NE(tooMany.LoadError().find("more than 32767 words"), std::string::npos);
 }
 
+// issue 76: composites of composites doubled a glyph with every line, so a
+// 26-line font made "Z" 2^25 glyphs long; the loader bounds the expansion.
+TEST_F(StrokeFontTest, ACompositeExpandingBeyondAnyRealGlyphIsRefusedWithItsLine) {
+    auto doubling = [](int levels) {
+        std::string text = "x\nL 65;T 1;N 1;W 10;X 0;Y -50;X 1;Y -50;\n";
+        for (int c = 66; c < 66 + levels; ++c)
+            text += "L -" + std::to_string(c) + ";K " + std::to_string(c - 1) + ";K " + std::to_string(c - 1) + ";\n";
+        return text;
+    };
+    // Ten levels: "K" is 1024 copies of "A", a large but real glyph.
+    StrokeFont fits = Font(doubling(10));
+    ASSERT_TRUE(fits.Loaded()) << fits.LoadError();
+    EXPECT_GE(Draw(fits, "K").size(), 1024u);
+    // Letter 65 + 14 is the first past 10,000 strokes: its line is 16.
+    StrokeFont deep = Font(doubling(25));
+    EXPECT_FALSE(deep.Loaded());
+    EXPECT_NE(deep.LoadError().find("test.txt line 16: a composite glyph that expands to more than"),
+              std::string::npos)
+        << deep.LoadError();
+}
+
 TEST_F(StrokeFontTest, CompositesDrawTheirPartsInOrder) {
     StrokeFont font = Font(std::string(kTwo) + "L -67;K 66;K 65;\n");
     ASSERT_TRUE(font.Loaded()) << font.LoadError();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/geometry/VirtualDirFile.h"
@@ -79,6 +80,13 @@ TEST_F(VirtualDirTest, GenerateShortNames) {
     EXPECT_EQ(out, "Steel2mm.90d");
     GenerateShortName("TABLE1.DAT", out);
     EXPECT_EQ(out, "TABLE1.DAT");
+    // issue 76: a dot-less name of 9-12 file-name characters passes the
+    // short-name test and still gets the 8.3 dot.
+    for (auto [name, expected] : {std::pair{"ABCDEFGHIJK", "ABCDEFGH.IJK"}, std::pair{"ABCDEFGHI", "ABCDEFGH.I"},
+                                  std::pair{"ABCDEFGHIJKL", "ABCDEFGH.IJK"}, std::pair{"ABCDEFGH", "ABCDEFGH"}}) {
+        GenerateShortName(name, out);
+        EXPECT_EQ(out, expected) << name;
+    }
     for (const char* none : {"...", static_cast<const char*>(nullptr)}) {
         GenerateShortName(none, out);
         ASSERT_EQ(out.size(), 8u);
@@ -124,11 +132,10 @@ TEST_F(VirtualDirTest, AddLookUpRemoveWithCollidingShortNames) {
     EXPECT_EQ(fs::file_size(dir), 3u * 34u);
 
     const std::string before = Bytes(dir);
-    // A listed name is refused, naming the record, and gives its file name.
-    EXPECT_EQ(d.AddEntry("Steel 2mm 90deg B", &again), 0);
+    // issue 76: a listed name is found, not refused: success with the file
+    // its data lives in, and no second record.
+    EXPECT_EQ(d.AddEntry("Steel 2mm 90deg B", &again), 1);
     EXPECT_EQ(again, b);
-    EXPECT_NE(d.LastError().find("\"Steel 2mm 90deg B\" is already listed, as Steel2mm.900"), std::string::npos)
-        << d.LastError();
     EXPECT_EQ(Bytes(dir), before) << "a listed name changes nothing";
 
     std::string found;
