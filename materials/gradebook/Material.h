@@ -100,6 +100,9 @@ public:
     // Material database queries.
     int GetAllMaterial(CStringList& names, CArray<double, double>& strengths, int& count, int unit);
     int GetAllMaterial(CStringList* names);
+    // These two fill caller arrays with a row for every material type (or
+    // every built-in one); the forms with a capacity answer 0 when more
+    // types are there than fit, keeping the first capacity of them.
     int GetAllMaterial(CString* names, double* strengths, int& count, int unit);
     int GetAllMaterial(CString* names, double* strengths, int& count, int unit, int capacity);
     int GetDefaultMaterial(CString* names, double* strengths, int& count, int unit);

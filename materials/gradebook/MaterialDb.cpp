@@ -3,6 +3,7 @@
 #include "materials/gradebook/detail/MaterialDb.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -198,35 +199,37 @@ int Material::GetAllMaterial(CStringList* names) {
     return names->GetCount();
 }
 
+namespace {
+// The material types into the caller's arrays (the built-in ones only, on
+// request): 0 when more rows are there than the capacity (the arrays then
+// hold the first capacity of them), else 1.
+int FillTypes(Material& m, CString* names, double* strengths, int& count, int unit, int capacity,
+              bool builtInOnly) {
+    count = 0;
+    DbQuery q(m.DatabasePath(), kTypes);
+    for (; q.AtRow(); q.MoveNext()) {
+        if (builtInOnly && !SameNoCase(q.Text("MTLjismtlx"), "NONE")) continue;
+        if (count >= capacity) return 0;
+        names[count] = m.TrimString(q.Text("MTLmtlk").c_str());
+        strengths[count] = InUnit(q.Single("MTLtnsx"), unit);
+        ++count;
+    }
+    return 1;
+}
+}  // namespace
+
+// The caller's arrays hold a row for every material type: each row is taken.
 int Material::GetAllMaterial(CString* names, double* strengths, int& count, int unit) {
-    return GetAllMaterial(names, strengths, count, unit, 32);
+    return FillTypes(*this, names, strengths, count, unit, INT_MAX, false);
 }
-
 int Material::GetAllMaterial(CString* names, double* strengths, int& count, int unit, int capacity) {
-    count = 0;
-    DbQuery q(m_dbPath, kTypes);
-    for (; q.AtRow() && count < capacity; q.MoveNext()) {
-        names[count] = TrimString(q.Text("MTLmtlk").c_str());
-        strengths[count] = InUnit(q.Single("MTLtnsx"), unit);
-        ++count;
-    }
-    return 1;
+    return FillTypes(*this, names, strengths, count, unit, capacity, false);
 }
-
 int Material::GetDefaultMaterial(CString* names, double* strengths, int& count, int unit) {
-    return GetDefaultMaterial(names, strengths, count, unit, 32);
+    return FillTypes(*this, names, strengths, count, unit, INT_MAX, true);
 }
-
 int Material::GetDefaultMaterial(CString* names, double* strengths, int& count, int unit, int capacity) {
-    count = 0;
-    DbQuery q(m_dbPath, kTypes);
-    for (; q.AtRow() && count < capacity; q.MoveNext()) {
-        if (!SameNoCase(q.Text("MTLjismtlx"), "NONE")) continue;
-        names[count] = TrimString(q.Text("MTLmtlk").c_str());
-        strengths[count] = InUnit(q.Single("MTLtnsx"), unit);
-        ++count;
-    }
-    return 1;
+    return FillTypes(*this, names, strengths, count, unit, capacity, true);
 }
 
 double Material::GetTensileStrength(char* materialType, int unit) {

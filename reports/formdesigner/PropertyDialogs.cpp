@@ -354,11 +354,14 @@ BOOL CTableControlPropertyDlg::OnInitDialog() {
     m_columns.SubclassDlgItem(IDC_COLUMNS, this);
     const DlgCombo formats(this, IDC_TABLE_FORMAT);
     if (const fdb::CReportAttr* type = CurrentType()) {
-        for (int id : type->GetTableCol()) {
-            const fdb::CTableAttr* t = fdb::CProductAttrMgr::Instance()->GetTableAttr(id);
-            if (!t) continue;
-            std::string name;
-            t->GetName(name);
+        // One row per table type of the report type, in its order, so that
+        // a row is the report type's table index; a type the catalogue does
+        // not describe shows its number.
+        const int rows = static_cast<int>(type->GetTableCol().size());
+        for (int row = 0; row < rows; ++row) {
+            const int id = type->GetTableIDByIndex(row);
+            std::string name = std::to_string(id);
+            if (const fdb::CTableAttr* t = fdb::CProductAttrMgr::Instance()->GetTableAttr(id)) t->GetName(name);
             formats.AddString(name);
             m_typeIds.push_back(id);
         }
@@ -380,14 +383,14 @@ void CTableControlPropertyDlg::OnTextFont() { ChooseFont(this, m_text); }
 
 void CTableControlPropertyDlg::OnOK() {
     const int row = DlgCombo(this, IDC_TABLE_FORMAT).GetCurSel();
-    const int newType = row >= 0 && row < static_cast<int>(m_typeIds.size()) ? m_typeIds[row] : m_table->InqTableType();
+    const fdb::CReportAttr* type = CurrentType();
+    const int typeAtRow = type && row >= 0 ? type->GetTableIDByIndex(row) : -1;
+    const int newType = typeAtRow != -1 ? typeAtRow : m_table->InqTableType();
     std::vector<int> checked;
     if (const fdb::CTableAttr* t = fdb::CProductAttrMgr::Instance()->GetTableAttr(newType)) {
-        int i = 0;
-        for (const auto& c : t->GetColumnCol()) {
-            if (m_columns.GetCheck(i)) checked.push_back(c.first);
-            ++i;
-        }
+        const int rows = static_cast<int>(t->GetColumnCol().size());
+        for (int i = 0; i < rows; ++i)
+            if (m_columns.GetCheck(i)) checked.push_back(t->GetColumnIDByIndex(i));
     }
     ApplyTableColumns(m_table, newType, checked);
     m_table->SetHeadInfoFont(m_head);

@@ -10,6 +10,9 @@ namespace fdb {
 CFDDrawTool::~CFDDrawTool() = default;
 LONG CFDDrawTool::OnCommand(UINT, win::LPARAM) { return 0; }
 
+// Rounded to the nearest unit both ways: truncating (850 print units to 1020
+// view units and back to 849) moved every control by a unit at each save and
+// load, so a template crept across the page as it was edited.
 int CFDDrawTool::CordConvert_PrintToView(int v) { return static_cast<int>(std::lround(v * kViewScale)); }
 int CFDDrawTool::CordConvert_ViewToPrint(int v) { return static_cast<int>(std::lround(v / kViewScale)); }
 

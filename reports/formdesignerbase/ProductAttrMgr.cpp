@@ -45,14 +45,14 @@ void ReadReport(const Node& n, CReportAttr& r) {
     if (flag.size() > 1) f |= static_cast<unsigned short>(static_cast<unsigned char>(flag[1]) << 8);
     r.SetReportTypeFlag(f);
     EachElement(n, "DataObj", [&](const Node& d) {
-        EachElement(d, "DataItem", [&](const Node& i) { r.DataCol().emplace_back(IntAttr(i, "nid"), TextAttr(i, "name")); });
+        EachElement(d, "DataItem", [&](const Node& i) { r.AddData(IntAttr(i, "nid"), TextAttr(i, "name")); });
     });
     EachElement(n, "PictureObj", [&](const Node& d) {
         EachElement(d, "PictureItem",
-                    [&](const Node& i) { r.PictureCol().emplace_back(IntAttr(i, "nid"), TextAttr(i, "name")); });
+                    [&](const Node& i) { r.AddPicture(IntAttr(i, "nid"), TextAttr(i, "name")); });
     });
     EachElement(n, "TableObj", [&](const Node& d) {
-        EachElement(d, "TableInstance", [&](const Node& i) { r.TableCol().push_back(IntAttr(i, "typeid")); });
+        EachElement(d, "TableInstance", [&](const Node& i) { r.AddTable(IntAttr(i, "typeid")); });
     });
 }
 }  // namespace
@@ -77,7 +77,7 @@ int CProductAttrMgr::LoadProductAttrFile(const char* path) {
             attr.SetID(IntAttr(t, "nid"));
             attr.SetName(TextAttr(t, "displayname"));
             EachElement(t, "Column",
-                        [&](const Node& col) { attr.ColumnCol().emplace_back(IntAttr(col, "nid"), TextAttr(col, "name")); });
+                        [&](const Node& col) { attr.AddColumn(IntAttr(col, "nid"), TextAttr(col, "name")); });
             m_tables.push_back(std::move(attr));
         });
     });
@@ -153,27 +153,47 @@ void CReportAttr::GetDataById(int id, std::string& name) const {
             return;
         }
 }
-int CReportAttr::GetDataIndexByID(int id) const {
+namespace {
+
+// Position of the first entry whose id is the given one, or -1.
+template <typename List, typename IdOf>
+int IndexOfId(const List& list, int id, IdOf idOf) {
     int i = 0;
-    for (const auto& d : m_data) {
-        if (d.first == id) return i;
+    for (const auto& e : list) {
+        if (idOf(e) == id) return i;
         ++i;
     }
     return -1;
 }
-int CReportAttr::GetPictureIDByIndex(int index) const {
+
+// The id at a position, or -1 outside the list.
+template <typename List, typename IdOf>
+int IdAtIndex(const List& list, int index, IdOf idOf) {
     if (index < 0) return -1;
-    for (const auto& d : m_pictures)
-        if (index-- == 0) return d.first;
+    for (const auto& e : list)
+        if (index-- == 0) return idOf(e);
     return -1;
 }
-int CReportAttr::GetPictureIndexByID(int id) const {
-    int i = 0;
-    for (const auto& d : m_pictures) {
-        if (d.first == id) return i;
-        ++i;
-    }
-    return -1;
+
+int IdOfPair(const IdName& e) { return e.first; }
+int IdOfInt(int e) { return e; }
+
+}  // namespace
+
+int CReportAttr::GetDataIndexByID(int id) const { return IndexOfId(m_data, id, IdOfPair); }
+int CReportAttr::GetPictureIDByIndex(int index) const { return IdAtIndex(m_pictures, index, IdOfPair); }
+int CReportAttr::GetPictureIndexByID(int id) const { return IndexOfId(m_pictures, id, IdOfPair); }
+int CReportAttr::GetTableIDByIndex(int index) const { return IdAtIndex(m_tables, index, IdOfInt); }
+int CReportAttr::GetTableIndexByID(int id) const { return IndexOfId(m_tables, id, IdOfInt); }
+
+int CTableAttr::GetColumnIndexByID(int id) const { return IndexOfId(m_columns, id, IdOfPair); }
+int CTableAttr::GetColumnIDByIndex(int index) const { return IdAtIndex(m_columns, index, IdOfPair); }
+void CTableAttr::GetColumnByID(int id, std::string& name) const {
+    for (const auto& c : m_columns)
+        if (c.first == id) {
+            name = c.second;
+            return;
+        }
 }
 
 }  // namespace fdb

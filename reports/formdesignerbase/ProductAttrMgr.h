@@ -23,9 +23,6 @@ public:
     const std::list<IdName>& GetDataCol() const { return m_data; }
     const std::list<IdName>& GetPictureCol() const { return m_pictures; }
     const std::list<int>& GetTableCol() const { return m_tables; }
-    std::list<IdName>& DataCol() { return m_data; }
-    std::list<IdName>& PictureCol() { return m_pictures; }
-    std::list<int>& TableCol() { return m_tables; }
     int IsSupportData() const { return !m_data.empty(); }
     int IsSupportPicture() const { return !m_pictures.empty(); }
     int IsSupportTable() const { return !m_tables.empty(); }
@@ -34,6 +31,16 @@ public:
     int GetDataIndexByID(int id) const;
     int GetPictureIDByIndex(int index) const;
     int GetPictureIndexByID(int id) const;
+    // The table type at a position (-1 outside the list), the position of a
+    // table type (-1 when not listed).
+    int GetTableIDByIndex(int index) const;
+    int GetTableIndexByID(int id) const;
+    void AddData(int id, const std::string& name) { m_data.emplace_back(id, name); }
+    void AddPicture(int id, const std::string& name) { m_pictures.emplace_back(id, name); }
+    void AddTable(int id) { m_tables.push_back(id); }
+    void ClearAllData() { m_data.clear(); }
+    void ClearAllPicture() { m_pictures.clear(); }
+    void ClearAllTable() { m_tables.clear(); }
 
 private:
     int m_id = 0;
@@ -51,7 +58,13 @@ public:
     void GetName(std::string& name) const { name = m_name; }
     void SetName(const std::string& name) { m_name = name; }
     const std::list<IdName>& GetColumnCol() const { return m_columns; }
-    std::list<IdName>& ColumnCol() { return m_columns; }
+    // Position of the first column of an id (-1 when none); its name (left
+    // unchanged when none); the id at a position (-1 outside the list).
+    int GetColumnIndexByID(int id) const;
+    void GetColumnByID(int id, std::string& name) const;
+    int GetColumnIDByIndex(int index) const;
+    void AddColumn(int id, const std::string& name) { m_columns.emplace_back(id, name); }
+    void Clear() { m_columns.clear(); }
 
 private:
     int m_id = 0;

@@ -5,15 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/AfxGdi.h"
 #include "reports/formdesignerbase/RectShape.h"
 
 namespace fdb {
 
+// The engine's table tool draws the header row: the names of the columns,
+// wrapped into as many lines as the widest needs, in grey cells on screen.
+// A host derives from it to draw the table's rows as well.
 class FDB_API CTableControlOutPutTool {
 public:
+    CTableControlOutPutTool() = default;
+    CTableControlOutPutTool(const CTableControlOutPutTool&) = delete;
+    CTableControlOutPutTool& operator=(const CTableControlOutPutTool&) = delete;
     virtual ~CTableControlOutPutTool();
+    // The name shown for a column whose id is -1; the engine answers "NULL".
     virtual std::string GetColumnName(int columnIndex);
+    // Null brush, transparent background; in mode 0 the table's rectangle;
+    // the header in the head font; the DC as it was.
     virtual void Draw(win::CDC* dc, int mode);
+    // The header row in r (y growing upward: r.bottom is its top); answers
+    // its number of text lines. Mode -1 measures only.
+    int DrawHeader(win::HDC dc, int mode, const CRect& r);
+    int DrawHeader(win::HDC dc, int mode) { return DrawHeader(dc, mode, rect); }
+    // Select the head or text font for drawing in a mode; answer the font
+    // selected before.
+    win::CFont* SelectHeaderFont(win::CDC* dc, int mode);
+    win::CFont* SelectTextFont(win::CDC* dc, int mode);
 
     CRect rect{0, 0, 0, 0};
     int tableType = 0;
@@ -21,6 +39,12 @@ public:
     std::vector<float> widthScales;
     LOGFONT headFont;
     LOGFONT textFont;
+
+private:
+    // The name shown for column i: its catalogue description, or the
+    // host's name for a column of id -1.
+    std::string ShownName(int i);
+    win::CFont headShown_, textShown_;
 };
 
 class FDB_API CTableControl : public CRectShape {
@@ -63,6 +87,9 @@ public:
 
     static void SetToolPointer(CTableControlOutPutTool* tool);
     static CTableControlOutPutTool* InqToolPointer();
+    // The description of a column of a table type in the product catalogue
+    // (empty when the catalogue does not list it).
+    static std::string GetDescripTextFromColumnID2(int tableType, int columnId);
 
 private:
     int m_divide = 1;

@@ -194,7 +194,6 @@ bool CDieClearance::Init(MacMfrData* maker, Tool* tool, int millimetres) {
 INT_PTR CDieClearance::DoModal() {
     res::LinkResources();
     InitCommonControls();
-    if (m_maker) m_savedStandard = m_maker->dieClearances;
     return CDialog::DoModal();
 }
 
@@ -236,9 +235,10 @@ void CDieClearance::OnOK() {
 }
 
 void CDieClearance::OnCancel() {
-    // Nothing of this run stays: the standard list goes back as it was.
+    // Cancel applies nothing to the tools. The maker's standard list was
+    // edited in the catalogue as each value was committed, and those edits
+    // stay for the next opening: the user maintains that list here.
     m_list.ValueEdit().Hide();
-    if (m_maker && (m_mode == 0 || m_mode == 1)) m_maker->dieClearances = m_savedStandard;
     CDialog::OnCancel();
 }
 

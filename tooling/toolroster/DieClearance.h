@@ -77,7 +77,6 @@ private:
     std::vector<CatalogTool>* m_tools = nullptr;
     Tool* m_tool = nullptr;
     int m_millimetres = 0;
-    std::vector<float> m_savedStandard;  // the maker's list when the dialog opened
     CDiesListCtrl m_list;
 };
 

@@ -152,7 +152,9 @@ bool ReadTurretXml(const std::string& path) {
             for (long j = 0; j < st.GetLength(); ++j) {
                 const Node e = st.GetItem(j);
                 if (!e.IsElement() || e.GetNodeName() != "Station") continue;
-                // Every station starts from a fresh record.
+                // Every station starts from a fresh record: one left from the
+                // station before would hand a field the file leaves out the
+                // previous station's value.
                 auto s = std::make_unique<CTurretLayout>(0);
                 ReadStation(e, *s);
                 (s->m_flag & kSubStation ? subs : mains).push_back(std::move(s));

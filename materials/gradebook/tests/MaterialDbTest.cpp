@@ -100,8 +100,22 @@ TEST_F(MaterialDb, Queries) {
     ASSERT_EQ(count, 8);
     EXPECT_EQ(names[6], "WIDE");  // cut at its first blank
     EXPECT_EQ(strengths[6], 1000 / Material::kStrengthUnit);
-    m.GetAllMaterial(names, strengths, count, 1, 3);
+    EXPECT_EQ(m.GetAllMaterial(names, strengths, count, 1, 3), 0) << "more types than the capacity";
     EXPECT_EQ(count, 3);  // never past the caller's capacity
+    EXPECT_EQ(m.GetAllMaterial(names, strengths, count, 1, 8), 1);
+
+    // issue 75: the forms without a capacity stopped at 32 rows; every
+    // material type is returned.
+    for (int i = 0; i < 40; ++i)
+        Exec("INSERT INTO TB_MATRL VALUES ('T" + std::to_string(i) + "', 1000, 0, 0, 0, 'NONE');");
+    std::vector<CString> many(64);
+    std::vector<double> manyStrengths(64);
+    EXPECT_EQ(m.GetAllMaterial(many.data(), manyStrengths.data(), count, 0), 1);
+    EXPECT_EQ(count, 48);
+    EXPECT_EQ(many[47].str(), "T39");
+    EXPECT_EQ(m.GetDefaultMaterial(many.data(), manyStrengths.data(), count, 0), 1);
+    EXPECT_EQ(count, 47);  // the seven of before and the forty added
+    for (int i = 0; i < 40; ++i) Exec("DELETE FROM TB_MATRL WHERE MTLmtlk = 'T" + std::to_string(i) + "';");
 
     CStringList list;
     list.AddTail("before");

@@ -4,6 +4,8 @@
 // screenshot.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -450,16 +452,51 @@ TEST_F(Designer, PropertyDialogsRefuseADataControlWithoutAVariable) {
     EXPECT_FLOAT_EQ(line->InqPenThickness(), 0.25f);
 }
 
+// issue 75: the screenshot shows what was drawn: the rectangle's four sides
+// where the user dragged it, its inside empty, and the label's text in its box.
 TEST_F(Designer, ScreenshotOfTheDesignedPage) {
-    DrawRect(CPoint(120, 480), CPoint(300, 600));
+    // Inside the part of the page the view shows when it opens.
+    DrawRect(CPoint(250, 1000), CPoint(430, 1120));
     Command(fdes::ID_DRAW_TEXT);
-    Drag(CPoint(360, 600), CPoint(600, 540));
+    Drag(CPoint(470, 1120), CPoint(710, 1060));
+    Sel().clear();
+    view->Invalidate();
     ::win::UpdateWindow(frame->m_hWnd);
     dialogscript::Pump();
     const std::string png = std::filesystem::current_path().string() + "/formdesigner.png";
     std::string error;
     ASSERT_TRUE(SaveWindowImage(frame->m_hWnd, png, &error)) << error;
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    const std::string viewPng = std::filesystem::current_path().string() + "/formdesigner-view.png";
+    ASSERT_TRUE(SaveWindowImage(view->m_hWnd, viewPng, &error)) << error;
+    const QImage image(QString::fromStdString(viewPng));
+    ASSERT_FALSE(image.isNull());
+    // Dark pixels within 2 of a client point.
+    auto dark = [&](CPoint c) {
+        int n = 0;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (image.valid(c.x + dx, c.y + dy) && qGray(image.pixel(c.x + dx, c.y + dy)) < 128) ++n;
+        return n;
+    };
+    // Where the shapes ended up (the drag snaps to the grid).
+    ASSERT_EQ(Page()->InqPatternList().size(), 2u);
+    const CRect r = Page()->InqPatternList().front()->InqRect();
+    const CRect l = Page()->InqPatternList().back()->InqRect();
+    const CPoint a = view->PageToClient(r.TopLeft()), b = view->PageToClient(r.BottomRight());
+    const CPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+    EXPECT_GT(dark(CPoint(a.x, mid.y)), 0) << "left side";
+    EXPECT_GT(dark(CPoint(b.x, mid.y)), 0) << "right side";
+    EXPECT_GT(dark(CPoint(mid.x, a.y)), 0) << "one end";
+    EXPECT_GT(dark(CPoint(mid.x, b.y)), 0) << "the other end";
+    EXPECT_EQ(dark(mid), 0) << "the inside stays empty";
+    // The label's box holds text: dark pixels in its inside.
+    const CPoint la = view->PageToClient(CPoint(l.left + 5, l.top + 5)),
+                 lb = view->PageToClient(CPoint(l.right - 5, l.bottom - 5));
+    int ink = 0;
+    for (int x = std::min(la.x, lb.x); x < std::max(la.x, lb.x); ++x)
+        for (int y = std::min(la.y, lb.y); y < std::max(la.y, lb.y); ++y)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 128) ++ink;
+    EXPECT_GT(ink, 20) << "the label's text";
 }
 
 TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {

@@ -387,8 +387,10 @@ bool ParseImage(const Bytes& image, CPageSet& pages, ReportSettings& s, std::str
     const std::uint32_t total = r.ReadU32();
     const std::uint32_t version = r.ReadU32();
     if (!r.Ok() || magic != "FD") return error = "not a report template (no FD mark)", false;
-    if (total != image.size() || total < 23 || std::memcmp(image.data() + total - 3, "END", 3) != 0)
-        return error = "the file's length does not match its header (truncated or extended)", false;
+    // The header's length ends the template: bytes after it (a line feed an
+    // editor or a transfer added) are not part of it and are left unread.
+    if (total > image.size() || total < 23 || std::memcmp(image.data() + total - 3, "END", 3) != 0)
+        return error = "the file's length does not match its header (truncated)", false;
     if (version > kRepVersion) return error = "format version " + std::to_string(version) + " is newer than 1102", false;
     const std::size_t end = total - 3;
     if (headerLen < 20 || headerLen > end) return error = "bad file header length", false;

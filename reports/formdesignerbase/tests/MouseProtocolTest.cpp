@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "reports/formdesignerbase/Group.h"
 #include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/Page.h"
+#include "reports/formdesignerbase/ProductAttrMgr.h"
 #include "reports/formdesignerbase/Rectangle.h"
 #include "reports/formdesignerbase/ReportController.h"
 #include "reports/formdesignerbase/TableControl.h"
@@ -354,6 +356,69 @@ TEST_F(Protocol, LabelLinesAreCutAtTheBoxAndAmpersandsShowAsThemselves) {
     plain.SetRect(CRect(50, 300, 550, 500));
     plain.Draw(&e.dc, 1);
     EXPECT_GT(d.Ink(0, 0, 600, 600), e.Ink(0, 0, 600, 600) + 20);
+}
+
+// issue 75: the table tool drew nothing, so every table was an empty box.
+// Printed (mode 2, no grey), the header shows each column's catalogue name
+// in its own cell, wrapped into as many lines as the longest needs, and
+// nothing below the header.
+TEST_F(Protocol, TableHeaderShowsEveryColumnNameWrappedInItsCell) {
+    Canvas c;
+    CTableControl::SetToolPointer(new CTableControlOutPutTool);
+    CTableControlOutPutTool* tool = CTableControl::InqToolPointer();
+    CTableControl table;
+    table.SetRect(CRect(50, 100, 550, 500));
+    // The average character width of the head font as printed.
+    win::TEXTMETRIC tm{};
+    {
+        tool->headFont = table.InqHeadInfoFont();
+        win::CFont* before = tool->SelectHeaderFont(&c.dc, 2);
+        win::GetTextMetrics(c.mem, &tm);
+        c.dc.SelectObject(before);
+    }
+    const int average = static_cast<int>(tm.tmAveCharWidth), line = static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
+    ASSERT_GT(average, 0);
+    // Widths 100, 250 and 150: names needing one, three and two lines.
+    const std::string one(static_cast<std::size_t>(100 / average), 'N');
+    const std::string three(static_cast<std::size_t>(2 * (250 / average) + 1), 'M');
+    const std::string two(static_cast<std::size_t>(150 / average + 1), 'W');
+    CTableAttr attr;
+    attr.SetID(900);
+    attr.SetName("Parts");
+    attr.AddColumn(1, one);
+    attr.AddColumn(2, three);
+    attr.AddColumn(3, two);
+    CProductAttrMgr::Instance()->AddTableAttr(attr);
+    table.SetTableType(900);
+    table.InqColumnIDList() = {1, 2, 3};
+    table.InqWidthScaleList() = {0.2f, 0.5f, 0.3f};
+    table.Draw(&c.dc, 2);
+    {
+        win::CFont* before = tool->SelectHeaderFont(&c.dc, 2);
+        EXPECT_EQ(tool->DrawHeader(c.mem, -1), 3) << "as high as the column that needs most lines";
+        c.dc.SelectObject(before);
+    }
+    const int top = 500;
+    auto band = [&](int x0, int x1, int k) { return c.Ink(x0 + 4, top - (k + 1) * line + 2, x1 - 4, top - k * line - 2); };
+    EXPECT_GT(band(50, 150, 0), 10) << "first name, one line";
+    EXPECT_EQ(band(50, 150, 1), 0);
+    for (int k = 0; k < 3; ++k) EXPECT_GT(band(150, 400, k), 10) << "second name, line " << k;
+    EXPECT_GT(band(400, 550, 0), 10) << "third name, first line";
+    EXPECT_GT(band(400, 550, 1), 0) << "third name, its rest";
+    EXPECT_EQ(band(400, 550, 2), 0);
+    EXPECT_EQ(c.Ink(52, 102, 548, top - 3 * line - 3), 0) << "nothing below the header";
+    // In the work view (mode 0) the header cells are grey and the table has its frame.
+    Canvas v;
+    table.Draw(&v.dc, 0);
+    EXPECT_GT(v.Ink(52, top - line + 2, 148, top - 2), 100 * (line - 4) / 2) << "grey cells";
+    EXPECT_GT(v.Ink(45, 100, 55, 300), 0) << "the table's left side";
+    CProductAttrMgr::Instance()->ClearTableAttr();
+    CTableControl::SetToolPointer(nullptr);
+    // Without a tool the table shows nothing but its handles.
+    Canvas bare;
+    table.SetState(0);
+    table.Draw(&bare.dc, 0);
+    EXPECT_EQ(bare.Ink(0, 0, 600, 600), 0);
 }
 
 TEST_F(Protocol, GroupIdsShiftAndSelectByIndex) {

@@ -275,8 +275,6 @@ TEST_F(Fixture, RefusedFilesKeepThePreviousDocument) {
     const Bytes good = File(kShip, 1102, Block(1), {Page({BoxBody(1, 1, 2, 3, 4, 'N', 0, 0.25f, 0, 0)})});
     auto truncated = good;
     truncated.resize(good.size() - 10);
-    auto overLong = good;
-    overLong.push_back(0);
     auto wrongMagic = good;
     wrongMagic[4] = 'X';
     auto newer = File(kShip, 1103, Block(1), {Page({})});
@@ -285,7 +283,7 @@ TEST_F(Fixture, RefusedFilesKeepThePreviousDocument) {
     auto hugeText = File(kShip, 1102, Block(1), {Page({}, Band('N', 'C', 'C', "", 'N', 'C', 'M'))});
     hugeText[20 + 40 + 12 + 4 + 3] = 0xFF;  // text length past the record
     const std::vector<std::pair<const char*, Bytes>> cases = {
-        {"empty", {}}, {"truncated", truncated}, {"over-long", overLong}, {"wrong magic", wrongMagic},
+        {"empty", {}}, {"truncated", truncated}, {"wrong magic", wrongMagic},
         {"newer version", newer}, {"record past end", recordPastEnd}, {"text past record", hugeText}};
     CPage* before = doc->InqPageSet()->InqCurrentPage();
     for (const auto& [name, bytes] : cases) {
@@ -297,6 +295,22 @@ TEST_F(Fixture, RefusedFilesKeepThePreviousDocument) {
         EXPECT_EQ(Page0()->InqPatternList().size(), 1u) << name;
     }
     EXPECT_EQ(doc->LoadFromFile(Path("missing.rep").c_str()), 0);
+}
+
+// issue 75: a template with bytes after its declared length (a line feed
+// appended on the way) was refused; the header's length ends the template.
+TEST_F(Fixture, BytesAfterTheDeclaredLengthAreLeftUnread) {
+    const Bytes good = File(kShip, 1102, Block(1), {Page({BoxBody(1, 1, 2, 3, 4, 'N', 0, 0.25f, 0, 0)})});
+    ASSERT_EQ(doc->LoadFromBytes(good), 1) << doc->LastError();
+    const Bytes asLoaded = Saved();
+    for (const Bytes& tail : {Bytes{'\n'}, Bytes{'\r', '\n'}, Bytes(100, 0)}) {
+        Bytes extended = good;
+        extended.insert(extended.end(), tail.begin(), tail.end());
+        ASSERT_EQ(doc->LoadFromBytes(extended), 1) << doc->LastError();
+        EXPECT_EQ(doc->InqPageSet()->InqPageCount(), 1);
+        ASSERT_EQ(Page0()->InqPatternList().size(), 1u);
+        EXPECT_EQ(Saved(), asLoaded) << "the same template as without the tail";
+    }
 }
 
 TEST_F(Fixture, SaveFailuresReportAndKeepDirty) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -408,7 +409,8 @@ TEST_F(Windows, DieClearancesTypedInMillimetresDeletedAndApplied) {
     EXPECT_EQ(tools[1].dieClearances, std::set<float>{0.5f});
     EXPECT_TRUE(tools[2].dieClearances.empty());
 
-    // Cancel puts the standard list back as it was when the dialog opened.
+    // issue 75: Cancel applies nothing to the tools, and the edits of the
+    // maker's standard list stay for the next opening.
     CDieClearance again(nullptr, 0);
     again.Init(&vorda, &tools, 0);
     ds::WhenRunning([&](win::HWND h) {
@@ -421,8 +423,21 @@ TEST_F(Windows, DieClearancesTypedInMillimetresDeletedAndApplied) {
         ds::Click(h, win::IDCANCEL);
     });
     EXPECT_EQ(again.DoModal(), win::IDCANCEL);
-    EXPECT_EQ(vorda.dieClearances, (std::vector<float>{0.006f, 0.008f, 0.1f}));
-    EXPECT_EQ(tools[0].dieClearances, (std::set<float>{0.008f, 0.1f}));
+    ASSERT_EQ(vorda.dieClearances.size(), 3u);
+    EXPECT_EQ(std::count(vorda.dieClearances.begin(), vorda.dieClearances.end(), 0.006f), 0) << "the edited value";
+    EXPECT_EQ(std::count(vorda.dieClearances.begin(), vorda.dieClearances.end(), 0.008f), 1);
+    EXPECT_EQ(std::count(vorda.dieClearances.begin(), vorda.dieClearances.end(), 0.1f), 1);
+    EXPECT_EQ(tools[0].dieClearances, (std::set<float>{0.008f, 0.1f})) << "no tool changed";
+    CDieClearance third(nullptr, 0);
+    third.Init(&vorda, &tools, 0);
+    std::vector<CString> shown;
+    ds::WhenRunning([&](win::HWND h) {
+        CDiesListCtrl& list = third.List();
+        for (int row = 0; row < list.GetItemCount(); ++row) shown.push_back(list.GetItemText(row, 1));
+        ds::Click(h, win::IDCANCEL);
+    });
+    third.DoModal();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), CString("5.000")), 1) << "shown again at the next opening";
 }
 
 TEST_F(Windows, AddDieClearancesKeepsSixValuesOnTheHostsTool) {
