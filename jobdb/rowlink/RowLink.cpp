@@ -165,6 +165,13 @@ public:
         }
         std::string error;
         if (!conn->Run(sql, v, t, out, error)) {
+            // A statement stopped in its time (or out of memory, or on a full
+            // disk) ends the file back-end's transaction: say so, and count no
+            // level that is gone.
+            if (level > 0 && !conn->InTransaction()) {
+                level = 0;
+                error += "; the open transaction was rolled back";
+            }
             Fail(error);
             return false;
         }
@@ -514,9 +521,10 @@ public:
         // one transaction with the check: a second user's stale copy never
         // overwrites the first user's change.
         const bool checked = mode_ == Mode::Edit && !key_.empty();
+        const int outer = db_->level;
         if (checked && !db_->Begin()) return Bad();
         auto abandon = [&] {
-            if (checked) db_->Rollback();
+            if (checked && db_->level > outer) db_->Rollback();
             return false;
         };
         if (checked && !StillAsRead()) return abandon();
@@ -548,9 +556,10 @@ public:
         const std::string sql = "DELETE FROM " + db_->conn->Quote(result_.columns[0].table) + Where(values, types) +
                                 Returning();
         const bool checked = !key_.empty();
+        const int outer = db_->level;
         if (checked && !db_->Begin()) return Bad();
         auto abandon = [&] {
-            if (checked) db_->Rollback();
+            if (checked && db_->level > outer) db_->Rollback();
             return false;
         };
         if (checked && !StillAsRead()) return abandon();

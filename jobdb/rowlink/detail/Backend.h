@@ -78,6 +78,8 @@ public:
     virtual ~Connection() = default;
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
+    // Whether a transaction is open (a failed statement may have ended it).
+    virtual bool InTransaction() const = 0;
     // Runs one statement; rows (if any) go to out. Values are bound in order;
     // each is given with the VARIANT type of the column it goes into
     // (VT_EMPTY: as it is).

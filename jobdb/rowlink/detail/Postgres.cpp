@@ -47,6 +47,9 @@ public:
     Postgres(PGconn* c, const Limits& limits) : conn_(c), limits_(limits) {}
     ~Postgres() override { Close(); }
     bool IsOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+    bool InTransaction() const override {
+        return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN;
+    }
     void Close() override {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
@@ -101,6 +104,7 @@ public:
                             break;
                         }
                         std::vector<std::optional<std::string>> row(static_cast<std::size_t>(n));
+                        bytes += sizeof row + 16;  // the row's own block
                         for (int c = 0; c < n; ++c) {
                             bytes += sizeof(VARIANT) + sizeof(row[0]);
                             if (PQgetisnull(r, i, c)) continue;

@@ -48,6 +48,7 @@ public:
     }
     ~Sqlite() override { Close(); }
     bool IsOpen() const override { return db_ != nullptr; }
+    bool InTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
     void Close() override {
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -108,6 +109,7 @@ public:
                 break;
             }
             std::vector<Var> row(static_cast<std::size_t>(n));
+            bytes += sizeof row + 16;  // the row's own block
             for (int c = 0; c < n; ++c) {
                 Read(st, c, out->columns[std::size_t(c)].vt, row[std::size_t(c)].get());
                 bytes += ValueBytes(row[std::size_t(c)].get());
