@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "jobdb/schema/Schema.h"
 #include "platform/core/Ascii.h"
 #include "platform/core/Process.h"
+#include "platform/core/Profile.h"
 
 namespace {
 
@@ -513,6 +515,36 @@ TEST_F(RowLinkFile, AnOutsideReaderNeverTakesTheLogFromAnOpenConnection) {
     EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "rows written and acknowledged were lost";
     sqlite3_finalize(st);
     sqlite3_close(raw);
+}
+
+// A statement that runs past MaxQuerySeconds is stopped; a write stopped so
+// ends the transaction it was in, and the adapter says so instead of
+// counting a level that is gone.
+TEST_F(RowLinkFile, AStatementStoppedInItsTimeFailsAndEndsItsTransaction) {
+    const char* was = std::getenv("KORVEN_ROOT");
+    const std::string saved = was ? was : "";
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "1"));
+    CDataBaseAdapter db;
+    ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(db.BeginTrans(), 1);
+    ASSERT_EQ(db.Execute(u"INSERT INTO t VALUES (1)"), 1);
+    EXPECT_EQ(db.Execute(u"INSERT INTO t WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                         u"SELECT x FROM c WHERE x < 0"),
+              0);
+    const std::string e = Described();
+    EXPECT_NE(e.find("MaxQuerySeconds"), std::string::npos) << e;
+    EXPECT_NE(e.find("rolled back"), std::string::npos) << e;
+    EXPECT_EQ(db.CommitTrans(), 0);
+    EXPECT_NE(Described().find("no transaction"), std::string::npos);
+    ASSERT_EQ(db.BeginTrans(), 1);
+    ASSERT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
+    EXPECT_EQ(db.CommitTrans(), 1);
+    CRecordSetAdapter rs(&db);
+    ASSERT_EQ(rs.Open(u"SELECT x FROM t"), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 1u);  // the first insert went with its transaction
+    if (was) ::setenv("KORVEN_ROOT", saved.c_str(), 1);
+    else ::unsetenv("KORVEN_ROOT");
 }
 
 TEST_F(RowLinkFile, UnknownSwitchValueDoesNothing) {
