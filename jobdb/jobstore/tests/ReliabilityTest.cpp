@@ -40,8 +40,14 @@ std::vector<int> Servers(const std::string& runtime) {
     for (const auto& e : fs::directory_iterator("/proc", ec)) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream cmd(e.path() / "cmdline", std::ios::binary), env(e.path() / "environ", std::ios::binary);
-        std::string c((std::istreambuf_iterator<char>(cmd)), {}), v((std::istreambuf_iterator<char>(env)), {});
+        std::string c, v;
+        try {  // a process that ends while it is read fails the read
+            std::ifstream cmd(e.path() / "cmdline", std::ios::binary), env(e.path() / "environ", std::ios::binary);
+            c.assign(std::istreambuf_iterator<char>(cmd), {});
+            v.assign(std::istreambuf_iterator<char>(env), {});
+        } catch (const std::exception&) {
+            continue;
+        }
         if (c.find("/JobStore") == std::string::npos || c.find("-Embedding") == std::string::npos) continue;
         if (v.find("XDG_RUNTIME_DIR=" + runtime + std::string(1, '\0')) == std::string::npos) continue;
         pids.push_back(std::stoi(name));
@@ -129,6 +135,7 @@ protected:
                     "SELECT count(*) FROM \"order\""};
         else
             argv = {"sqlite3", "-cmd", ".timeout 5000", where, "SELECT count(*) FROM [Order]"};
+        argv.insert(argv.begin(), {"sh", "-c", "\"$@\" > /dev/null", "sh"});  // its count is not wanted
         EXPECT_EQ(plat::WaitProgram(plat::StartProgram(argv)), 0) << "the outside reader";
     }
 
@@ -183,8 +190,14 @@ void JobStoreCrash::RunOnce(unsigned seed, int seconds) {
     std::fflush(stdout);
     const auto start = Clock::now();
     auto at = [&](double s) { std::this_thread::sleep_until(start + std::chrono::milliseconds(long(s * 1000))); };
+    // The clients run until told to stop (a file "stop"), at most a minute
+    // past the run: a loaded machine may take longer over the outside steps.
+    struct StopAtEnd {
+        std::string file;
+        ~StopAtEnd() { std::ofstream(file) << "stop\n"; }  // also when a check ends the run early
+    } stopAtEnd{t + "/stop"};
     std::vector<int> clients;
-    for (int i = 1; i <= 8; ++i) clients.push_back(plat::StartProgram(client(i, seconds)));
+    for (int i = 1; i <= 8; ++i) clients.push_back(plat::StartProgram(client(i, seconds + 60)));
 
     // Others open the database while the server writes to it.
     at(0.2 * seconds);
@@ -205,8 +218,19 @@ void JobStoreCrash::RunOnce(unsigned seed, int seconds) {
     ::kill(servers[0], SIGKILL);
     std::vector<std::string> logs;
     for (int i = 1; i <= 9; ++i) logs.push_back(t + "/client" + std::to_string(i) + ".log");
-    std::size_t atKill = 0;
-    for (const auto& [k, n] : LoggedKeys(logs)) atKill += std::size_t(n);
+    auto loggedLines = [&] {
+        std::size_t lines = 0;
+        for (const auto& [k, n] : LoggedKeys(logs)) lines += std::size_t(n);
+        return lines;
+    };
+    const std::size_t atKill = loggedLines();
+    // The clients go on with a new server for the rest of the run, and at
+    // least until they wrote some more.
+    at(seconds);
+    const auto moreBy = Clock::now() + std::chrono::seconds(20);
+    while (loggedLines() < atKill + 20 && Clock::now() < moreBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ofstream(t + "/stop") << "stop\n";
     for (int pid : clients) EXPECT_EQ(plat::WaitProgram(pid), 0);
     AwaitServersGone(t, std::chrono::seconds(10));
 

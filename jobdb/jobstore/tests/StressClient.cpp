@@ -3,12 +3,14 @@
 // away it creates its objects again (a new server starts) and goes on.
 //   JobStoreStressClient ID SOURCE LOG SECONDS [server]
 // SOURCE is a database file, or with "server" a PostgreSQL server setting.
+// It ends after SECONDS, or sooner once a file "stop" is in LOG's folder.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -65,7 +67,11 @@ int main(int argc, char** argv) {
     s.server = argc == 6;
     LONG next = id * 1000000;
     int reconnects = 0, disconnects = 0;
+    const std::filesystem::path stop = std::filesystem::path(argv[3]).parent_path() / "stop";
+    int round = 0;
     while (std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (++round % 8 == 0 && std::filesystem::exists(stop, ec)) break;
         if (!s.rs && !s.Make(db)) {
             ++reconnects;
             s.Drop();
