@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "jobdb/schema/Schema.h"
@@ -113,19 +112,32 @@ public:
 
 bool OpenExisting(Db& d, const std::string& path, std::string& error) {
     d.name = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": the database file is missing or cannot be read";
+    std::error_code ec;
+    const std::string missing = path + ": the database file is missing or cannot be read";
+    if (!fs::is_regular_file(path, ec)) {
+        error = missing;
         return false;
     }
+    // Only SQLite opens the file: closing a descriptor of our own would drop
+    // every lock SQLite holds on it in this process.
+    if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (d.db && (sqlite3_errcode(d.db) & 0xff) == SQLITE_CANTOPEN) {
+            error = missing;
+            return false;
+        }
+        return d.Fail(error, "cannot open");
+    }
+    // The header, read through SQLite's own descriptor.
     char head[20] = {};
-    in.read(head, sizeof head);
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(d.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods &&
+        file->pMethods->xFileSize(file, &size) == SQLITE_OK && size > 0)
+        file->pMethods->xRead(file, head, int(sizeof head), 0);  // a short read fills with zeros
     if (std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0) {
         error = path + ": a Microsoft Access (Jet) database; convert it to SQLite first (mdbtools)";
         return false;
     }
-    if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return d.Fail(error, "cannot open");
     sqlite3_busy_timeout(d.db, 0);
     // Reading the schema proves it is a database before anything changes.
     return d.Query("SELECT count(*) FROM sqlite_schema", {}, nullptr, error);

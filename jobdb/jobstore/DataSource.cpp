@@ -69,6 +69,10 @@ HRESULT CDBDataSource::InterfaceSupportsErrorInfo(REFIID riid) { return riid == 
 HRESULT CDBDataSource::Missing(const char* what) { return Failure(std::string("the data source ") + what); }
 
 HRESULT CDBDataSource::ConfigureConnectString(BSTR source, LONG lProvide, LONG lDBType) {
+    return Contained([&] { return Configure(source, lProvide, lDBType); });
+}
+
+HRESULT CDBDataSource::Configure(BSTR source, LONG lProvide, LONG lDBType) {
     const std::u16string text(plat::com::View(source));
     if (text.size() > kMaxDataSource)
         return Failure("the data source is longer than 256 characters; the configuration is unchanged",
@@ -96,6 +100,10 @@ HRESULT CDBDataSource::ConfigureConnectString(BSTR source, LONG lProvide, LONG l
 }
 
 HRESULT CDBDataSource::Open() {
+    return Contained([&] { return OpenNow(); });
+}
+
+HRESULT CDBDataSource::OpenNow() {
     if (!config_.set || (!config_.server && config_.path.empty())) {
         opened_ = false;
         return Missing("has no connection configured");
@@ -121,8 +129,10 @@ HRESULT CDBDataSource::Close() {
 HRESULT CDBDataSource::Execute(BSTR sql) {
     if (!config_.set) return Missing("has no connection configured");
     if (FAILED(Open())) return E_FAIL;
-    const std::u16string text(plat::com::View(sql));
-    return adapter_->Execute(text.c_str()) ? S_OK : E_FAIL;
+    return Contained([&] {
+        const std::u16string text(plat::com::View(sql));
+        return adapter_->Execute(text.c_str()) ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT CDBDataSource::ReleaseADOInterface() { return S_OK; }

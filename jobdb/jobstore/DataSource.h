@@ -46,6 +46,8 @@ private:
         CServerSpec spec;
     };
     win::HRESULT Missing(const char* what);
+    win::HRESULT Configure(win::BSTR source, win::LONG lProvide, win::LONG lDBType);
+    win::HRESULT OpenNow();
 
     win::ULONG refs_ = 0;
     Config config_;

@@ -70,8 +70,10 @@ public:
         return win::S_OK;
     }
     win::HRESULT Open(win::BSTR sql) override {
-        if (!Ready()) return win::E_FAIL;
-        return adapter_->Open(std::u16string(plat::com::View(sql))) ? win::S_OK : win::E_FAIL;
+        return Contained([&] {
+            if (!Ready()) return win::E_FAIL;
+            return adapter_->Open(std::u16string(plat::com::View(sql))) ? win::S_OK : win::E_FAIL;
+        });
     }
     win::HRESULT Close() override {
         if (!adapter_) return win::S_FALSE;
@@ -108,9 +110,11 @@ public:
     win::HRESULT OpenSchema(win::LONG schema, win::BSTR text, win::LONG* result) override {
         if (!result) return win::E_POINTER;
         *result = 0;
-        if (!Ready()) return win::E_FAIL;
-        *result = adapter_->OpenSchema(int(schema), std::u16string(plat::com::View(text)));
-        return win::S_OK;
+        return Contained([&] {
+            if (!Ready()) return win::E_FAIL;
+            *result = adapter_->OpenSchema(int(schema), std::u16string(plat::com::View(text)));
+            return win::S_OK;
+        });
     }
     win::HRESULT Requery() override { return Act([&] { adapter_->Requery(); }); }
     win::HRESULT AddNew() override { return Act([&] { adapter_->AddNew(); }); }
@@ -134,6 +138,17 @@ public:
     win::HRESULT GetProperty(const char* field, plat::com::PropKind kind, void* out) {
         if (!out) return win::E_POINTER;
         ZeroOut(kind, out);
+        return Contained([&] { return GetPropertyOf(field, kind, out); });
+    }
+    win::HRESULT PutProperty(const char* field, plat::com::PropKind kind, const void* in) {
+        return Contained([&] { return PutPropertyOf(field, kind, in); });
+    }
+
+protected:
+    bool lenientGetters_ = false;  // missing fields read as null or 0
+
+private:
+    win::HRESULT GetPropertyOf(const char* field, plat::com::PropKind kind, void* out) {
         if (!adapter_) return NoAdapter();
         win::VARIANT key = Key(field), v;
         win::VariantInit(&v);
@@ -148,7 +163,7 @@ public:
         win::VariantClear(&v);
         return hr;
     }
-    win::HRESULT PutProperty(const char* field, plat::com::PropKind kind, const void* in) {
+    win::HRESULT PutPropertyOf(const char* field, plat::com::PropKind kind, const void* in) {
         if (!adapter_) return NoAdapter();
         win::VARIANT key = Key(field), v;
         win::VariantInit(&v);
@@ -177,11 +192,6 @@ public:
         return SUCCEEDED(adapter_->LastResult()) ? win::S_OK : win::E_FAIL;
     }
 
-protected:
-    bool lenientGetters_ = false;  // missing fields read as null or 0
-
-private:
-
     win::HRESULT NoAdapter() { return Failure("the record set was never opened"); }
 
     // Creates the adapter on the data source's connection the first time.
@@ -196,8 +206,10 @@ private:
     template <class Fn>
     win::HRESULT Act(Fn fn) {
         if (!adapter_) return NoAdapter();
-        fn();
-        return SUCCEEDED(adapter_->LastResult()) ? win::S_OK : win::E_FAIL;  // RowLink left the message
+        return Contained([&] {
+            fn();
+            return SUCCEEDED(adapter_->LastResult()) ? win::S_OK : win::E_FAIL;  // RowLink left the message
+        });
     }
 
     static win::VARIANT Key(const char* field) {

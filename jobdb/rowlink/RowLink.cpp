@@ -4,6 +4,8 @@
 #include "jobdb/rowlink/RowLink.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -25,6 +27,54 @@ HRESULT Fail(const std::string& message) {
     const std::u16string d = plat::com::Utf16(message);
     CAdapterErrorInfo(E_FAIL, GUID_NULL, kSource, d.c_str(), nullptr, 0).Report();
     return E_FAIL;
+}
+
+// No exception leaves an adapter: running out of memory (or any other
+// failure) in one call is that call's failure, with its text, and never the
+// end of the server that every client shares.
+void FailFromException(std::exception_ptr e) noexcept {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory: the call needed more memory than the server could give; nothing was changed");
+    } catch (const std::exception& x) {
+        Fail(std::string("the call failed: ") + x.what());
+    } catch (...) {
+        Fail("the call failed");
+    }
+}
+
+template <class R, class F>
+R Guard(R failed, F&& f) noexcept {
+    try {
+        return f();
+    } catch (...) {
+        FailFromException(std::current_exception());
+    }
+    return failed;
+}
+
+// The same value, as a record set reads it: the same type and contents (a
+// value read in another type is compared in the type it was read in).
+bool SameValue(const VARIANT& was, const VARIANT& now) {
+    if (was.vt != now.vt) {
+        if (was.vt == VT_NULL || now.vt == VT_NULL || was.vt == VT_EMPTY || now.vt == VT_EMPTY) return false;
+        Var converted;
+        if (FAILED(VariantChangeType(&converted.get(), &now, 0, was.vt))) return false;
+        return converted.get().vt == was.vt && SameValue(was, converted.get());
+    }
+    switch (was.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return true;
+    case VT_I2: return was.iVal == now.iVal;
+    case VT_I4: return was.lVal == now.lVal;
+    case VT_BOOL: return was.boolVal == now.boolVal;
+    case VT_R4: return was.fltVal == now.fltVal || (was.fltVal != was.fltVal && now.fltVal != now.fltVal);
+    case VT_R8: return was.dblVal == now.dblVal || (was.dblVal != was.dblVal && now.dblVal != now.dblVal);
+    case VT_DATE: return was.date == now.date;
+    case VT_BSTR: return plat::com::View(was.bstrVal) == plat::com::View(now.bstrVal);
+    default: return false;
+    }
 }
 
 bool KnownSwitch() { return CDataBaseAdapter::m_DBType == 0 || CDataBaseAdapter::m_DBType == 1; }
@@ -66,15 +116,16 @@ public:
         Close();
         std::string error;
         if (backEnd_ == 1) {
-            conn = OpenSqlite(plat::MapPath(text).string(), error);
+            conn = OpenSqlite(plat::MapPath(text).string(), rowlink::detail::LimitsFromSettings(), error);
         } else {
             const std::string provider = plat::LowerAscii(ConnectionValue(text, "Provider"));
             const std::string source = ConnectionValue(text, "Data Source");
             if (provider == "sqloledb") {
                 ServerSpec spec;
-                if (ParseServerSpec(source, spec, error)) conn = OpenPostgres(spec, error);
+                if (ParseServerSpec(source, spec, error))
+                    conn = OpenPostgres(spec, rowlink::detail::LimitsFromSettings(), error);
             } else if (provider.rfind("microsoft.jet.oledb", 0) == 0 || provider.rfind("microsoft.ace.oledb", 0) == 0) {
-                conn = OpenSqlite(plat::MapPath(source).string(), error);
+                conn = OpenSqlite(plat::MapPath(source).string(), rowlink::detail::LimitsFromSettings(), error);
             } else {
                 error = "unknown provider '" + provider + "' in the connection text";
             }
@@ -88,7 +139,7 @@ public:
     bool OpenFile(const std::string& path) {
         Close();
         std::string error;
-        conn = OpenSqlite(plat::MapPath(path).string(), error);
+        conn = OpenSqlite(plat::MapPath(path).string(), LimitsFromSettings(), error);
         if (!conn) Fail(error);
         return conn != nullptr;
     }
@@ -96,7 +147,7 @@ public:
         Close();
         std::string error;
         if (backEnd_ != 0) error = "a database server is reached through ADO only";
-        else conn = OpenPostgres(spec, error);
+        else conn = OpenPostgres(spec, LimitsFromSettings(), error);
         if (!conn) Fail(error);
         return conn != nullptr;
     }
@@ -114,6 +165,13 @@ public:
         }
         std::string error;
         if (!conn->Run(sql, v, t, out, error)) {
+            // A statement stopped in its time (or out of memory, or on a full
+            // disk) ends the file back-end's transaction: say so, and count no
+            // level that is gone.
+            if (level > 0 && !conn->InTransaction()) {
+                level = 0;
+                error += "; the open transaction was rolled back";
+            }
             Fail(error);
             return false;
         }
@@ -392,6 +450,28 @@ public:
                " LIMIT 1)";
     }
 
+    // Whether the current row, read again by its key (and locked on the
+    // server), still holds every value this record set read.
+    bool StillAsRead() {
+        const auto& c = *db_->conn;
+        const auto& cols = result_.columns;
+        std::string list;
+        for (std::size_t i = 0; i < cols.size(); ++i) list += (i ? ", " : "") + c.Quote(cols[i].origin);
+        std::vector<const VARIANT*> values;
+        std::vector<VARTYPE> types;
+        const std::string sql =
+            "SELECT " + list + " FROM " + c.Quote(cols[0].table) + Where(values, types) + c.LockRows();
+        Result now;
+        if (!db_->Run(sql, values, types, &now)) return Bad();
+        if (now.rows.empty()) return Bad("the row to change is no longer in the table");
+        const auto& was = result_.rows[std::size_t(pos_)];
+        for (std::size_t i = 0; i < cols.size() && i < now.rows[0].size(); ++i)
+            if (!SameValue(was[i].get(), now.rows[0][i].get()))
+                return Bad("the row was changed by another user since it was read (the field " + names_[i] +
+                           "); nothing was written: read it again (Requery) and repeat the change");
+        return true;
+    }
+
     void TakeReturned(Result& r, std::vector<Var>& into) {
         // The row as the database now holds it, in the result's types.
         for (std::size_t i = 0; i < into.size() && i < r.rows[0].size(); ++i) {
@@ -437,9 +517,21 @@ public:
             }
             sql = "UPDATE " + c.Quote(cols[0].table) + " SET " + sets + Where(values, types) + Returning();
         }
+        // A keyed row is changed only while it still holds what was read, in
+        // one transaction with the check: a second user's stale copy never
+        // overwrites the first user's change.
+        const bool checked = mode_ == Mode::Edit && !key_.empty();
+        const int outer = db_->level;
+        if (checked && !db_->Begin()) return Bad();
+        auto abandon = [&] {
+            if (checked && db_->level > outer) db_->Rollback();
+            return false;
+        };
+        if (checked && !StillAsRead()) return abandon();
         Result r;
-        if (!db_->Run(sql, values, types, &r)) return Bad();
-        if (r.rows.size() != 1) return Bad("the row to change is no longer in the table");
+        if (!db_->Run(sql, values, types, &r)) return Bad(), abandon();
+        if (r.rows.size() != 1) return Bad("the row to change is no longer in the table"), abandon();
+        if (checked && !db_->Commit()) return Bad(), abandon();
         if (mode_ == Mode::Add) {
             std::vector<Var> row(cols.size());
             TakeReturned(r, row);
@@ -463,9 +555,18 @@ public:
         std::vector<VARTYPE> types;
         const std::string sql = "DELETE FROM " + db_->conn->Quote(result_.columns[0].table) + Where(values, types) +
                                 Returning();
+        const bool checked = !key_.empty();
+        const int outer = db_->level;
+        if (checked && !db_->Begin()) return Bad();
+        auto abandon = [&] {
+            if (checked && db_->level > outer) db_->Rollback();
+            return false;
+        };
+        if (checked && !StillAsRead()) return abandon();
         Result r;
-        if (!db_->Run(sql, values, types, &r)) return Bad();
-        if (r.rows.size() != 1) return Bad("the row to delete is no longer in the table");
+        if (!db_->Run(sql, values, types, &r)) return Bad(), abandon();
+        if (r.rows.size() != 1) return Bad("the row to delete is no longer in the table"), abandon();
+        if (checked && !db_->Commit()) return Bad(), abandon();
         deleted_[std::size_t(pos_)] = 1;  // stays current until the next move
         --live_;
         return Ok();
@@ -547,18 +648,20 @@ int CDataBaseAdapter::BackEnd() const { return m_db->backEnd_; }
 
 int CDataBaseAdapter::Open(std::u16string connection) {
     if (!KnownSwitch()) return 0;
-    return m_db->Open(plat::com::Utf8(std::u16string_view(connection))) ? 1 : 0;
+    return Guard(0, [&] { return m_db->Open(plat::com::Utf8(std::u16string_view(connection))) ? 1 : 0; });
 }
 
 int CDataBaseAdapter::OpenFile(const std::u16string& path) {
     if (!KnownSwitch()) return 0;
     if (path.find(u'\0') != std::u16string::npos) return Fail("a file name cannot hold a NUL character"), 0;
-    return m_db->OpenFile(plat::com::Utf8(std::u16string_view(path))) ? 1 : 0;
+    return Guard(0, [&] { return m_db->OpenFile(plat::com::Utf8(std::u16string_view(path))) ? 1 : 0; });
 }
 
 int CDataBaseAdapter::OpenServer(const CServerSpec& s) {
     if (!KnownSwitch()) return 0;
-    return m_db->OpenServer(rowlink::detail::ServerSpec{s.host, s.port, s.dbname, s.user, s.sslmode}) ? 1 : 0;
+    return Guard(0, [&] {
+        return m_db->OpenServer(rowlink::detail::ServerSpec{s.host, s.port, s.dbname, s.user, s.sslmode}) ? 1 : 0;
+    });
 }
 
 bool CDataBaseAdapter::ParseServer(const std::u16string& text, CServerSpec& server, std::string& error) {
@@ -578,24 +681,26 @@ int CDataBaseAdapter::Execute(const char16_t* sql) {
     if (!KnownSwitch()) return 0;
     if (!sql) return Fail("no SQL text"), 0;
     if (!m_db->IsOpen()) return Fail("the database is not open"), 0;
-    return m_db->Run(m_db->conn->Rewrite(plat::com::Utf8(std::u16string_view(sql))), {}, {}, nullptr) ? 1 : 0;
+    return Guard(0, [&] {
+        return m_db->Run(m_db->conn->Rewrite(plat::com::Utf8(std::u16string_view(sql))), {}, {}, nullptr) ? 1 : 0;
+    });
 }
 
 LONG CDataBaseAdapter::BeginTrans() {
     if (!KnownSwitch()) return 0;
-    const LONG level = m_db->Begin();
+    const LONG level = Guard(LONG(0), [&] { return m_db->Begin(); });
     if (level == 0) return 0;
     return m_db->backEnd_ == 0 ? level : 1;
 }
 
 LONG CDataBaseAdapter::CommitTrans() {
     if (!KnownSwitch()) return -1;
-    return m_db->Commit() ? 1 : 0;
+    return Guard(0, [&] { return m_db->Commit() ? 1 : 0; });
 }
 
 LONG CDataBaseAdapter::RollbackTrans() {
     if (!KnownSwitch()) return -1;
-    return m_db->Rollback() ? 1 : 0;
+    return Guard(0, [&] { return m_db->Rollback() ? 1 : 0; });
 }
 
 // ---- CRecordSetAdapter
@@ -610,9 +715,21 @@ CRecordSetAdapter& CRecordSetAdapter::operator=(const CRecordSetAdapter& other) 
 
 HRESULT CRecordSetAdapter::LastResult() const { return m_rs->last; }
 
+template <class R, class F>
+R CRecordSetAdapter::Guarded(R failed, F&& f) noexcept {
+    bool thrown = true;
+    const R r = Guard(failed, [&] {
+        R v = f();
+        thrown = false;
+        return v;
+    });
+    if (thrown) m_rs->last = E_FAIL;
+    return r;
+}
+
 int CRecordSetAdapter::Open(std::u16string sql) {
     if (!KnownSwitch()) return 0;
-    return m_rs->Open(plat::com::Utf8(std::u16string_view(sql))) ? 1 : 0;
+    return Guarded(0, [&] { return m_rs->Open(plat::com::Utf8(std::u16string_view(sql))) ? 1 : 0; });
 }
 
 void CRecordSetAdapter::Close() {
@@ -631,16 +748,16 @@ int CRecordSetAdapter::IsBOF() { return KnownSwitch() && m_rs->IsBOF() ? 1 : 0; 
 int CRecordSetAdapter::IsEOF() { return KnownSwitch() && m_rs->IsEOF() ? 1 : 0; }
 
 void CRecordSetAdapter::MoveFirst() {
-    if (KnownSwitch()) m_rs->Move(0);
+    if (KnownSwitch()) Guarded(false, [&] { return m_rs->Move(0); });
 }
 void CRecordSetAdapter::MoveNext() {
-    if (KnownSwitch()) m_rs->Move(1);
+    if (KnownSwitch()) Guarded(false, [&] { return m_rs->Move(1); });
 }
 void CRecordSetAdapter::MovePrev() {
-    if (KnownSwitch()) m_rs->Move(2);
+    if (KnownSwitch()) Guarded(false, [&] { return m_rs->Move(2); });
 }
 void CRecordSetAdapter::MoveLast() {
-    if (KnownSwitch()) m_rs->Move(3);
+    if (KnownSwitch()) Guarded(false, [&] { return m_rs->Move(3); });
 }
 
 ULONG CRecordSetAdapter::GetRecordCount() { return KnownSwitch() ? ULONG(m_rs->Count()) : 0; }
@@ -648,21 +765,21 @@ LONG CRecordSetAdapter::GetFieldCount() { return KnownSwitch() ? LONG(m_rs->Fiel
 
 int CRecordSetAdapter::OpenSchema(int schema, std::u16string) {
     if (!KnownSwitch() || m_rs->backEnd_ == 1) return 0;
-    return m_rs->OpenSchema(schema) ? 1 : 0;
+    return Guarded(0, [&] { return m_rs->OpenSchema(schema) ? 1 : 0; });
 }
 
-int CRecordSetAdapter::Requery() { return KnownSwitch() && m_rs->Requery() ? 1 : 0; }
-int CRecordSetAdapter::AddNew() { return KnownSwitch() && m_rs->AddNew() ? 1 : 0; }
-int CRecordSetAdapter::Delete() { return KnownSwitch() && m_rs->Delete() ? 1 : 0; }
+int CRecordSetAdapter::Requery() { return KnownSwitch() && Guarded(false, [&] { return m_rs->Requery(); }) ? 1 : 0; }
+int CRecordSetAdapter::AddNew() { return KnownSwitch() && Guarded(false, [&] { return m_rs->AddNew(); }) ? 1 : 0; }
+int CRecordSetAdapter::Delete() { return KnownSwitch() && Guarded(false, [&] { return m_rs->Delete(); }) ? 1 : 0; }
 void CRecordSetAdapter::Edit() {
-    if (KnownSwitch()) m_rs->BeginEdit();
+    if (KnownSwitch()) Guarded(false, [&] { return m_rs->BeginEdit(); });
 }
-int CRecordSetAdapter::Update() { return KnownSwitch() && m_rs->Update() ? 1 : 0; }
+int CRecordSetAdapter::Update() { return KnownSwitch() && Guarded(false, [&] { return m_rs->Update(); }) ? 1 : 0; }
 
 LONG CRecordSetAdapter::BeginTrans() {
     if (!KnownSwitch() || m_rs->backEnd_ == 1) return 0;
     if (!m_rs->db_) return m_rs->Bad("the record set has no connection"), 0;
-    const LONG level = m_rs->db_->Begin();
+    const LONG level = Guarded(LONG(0), [&] { return m_rs->db_->Begin(); });
     m_rs->last = level ? S_OK : E_FAIL;
     return level;
 }
@@ -670,16 +787,20 @@ LONG CRecordSetAdapter::BeginTrans() {
 LONG CRecordSetAdapter::CommitTrans() {
     if (!KnownSwitch() || m_rs->backEnd_ == 1) return 0;
     if (!m_rs->db_) return m_rs->Bad("the record set has no connection"), E_POINTER;
-    m_rs->last = m_rs->db_->Commit() ? S_OK : E_FAIL;
+    m_rs->last = Guarded(false, [&] { return m_rs->db_->Commit(); }) ? S_OK : E_FAIL;
     return m_rs->last;
 }
 
 LONG CRecordSetAdapter::RollbackTrans() {
     if (!KnownSwitch() || m_rs->backEnd_ == 1) return 0;
     if (!m_rs->db_) return m_rs->Bad("the record set has no connection"), E_POINTER;
-    m_rs->last = m_rs->db_->Rollback() ? S_OK : E_FAIL;
+    m_rs->last = Guarded(false, [&] { return m_rs->db_->Rollback(); }) ? S_OK : E_FAIL;
     return m_rs->last;
 }
 
-void CRecordSetAdapter::GetFieldValue(VARIANT key, VARIANT* value) { m_rs->Get(key, value); }
-void CRecordSetAdapter::SetFieldValue(VARIANT key, VARIANT value) { m_rs->Set(key, value); }
+void CRecordSetAdapter::GetFieldValue(VARIANT key, VARIANT* value) {
+    Guarded(false, [&] { return m_rs->Get(key, value); });
+}
+void CRecordSetAdapter::SetFieldValue(VARIANT key, VARIANT value) {
+    Guarded(false, [&] { return m_rs->Set(key, value); });
+}

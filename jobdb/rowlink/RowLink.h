@@ -6,13 +6,16 @@
 // with the server provider is PostgreSQL.
 //
 // Results are read whole when a record set opens (the full count is known at
-// once, no lock is kept between calls); names match without regard to case,
-// and a field that two joined tables both have is named "Table.Field". Writes
-// of a single-table result become INSERT, UPDATE and DELETE statements with
-// every value bound and every name one of the result's own columns. Every
-// failure returns the failure result and leaves error information (source
-// "JobStore", the database's message) on the calling thread; no exception
-// leaves an adapter.
+// once, no lock is kept between calls), within the bounds of WIN.INI
+// [JobStore] (MaxResultRows, MaxResultMB, MaxQuerySeconds): a result over one
+// fails that Open alone. Names match without regard to case, and a field that
+// two joined tables both have is named "Table.Field". Writes of a
+// single-table result become INSERT, UPDATE and DELETE statements with every
+// value bound and every name one of the result's own columns; a keyed row is
+// changed or deleted only while it still holds what was read (another user's
+// change since is never overwritten). Every failure returns the failure
+// result and leaves error information (source "JobStore", the database's
+// message) on the calling thread; no exception leaves an adapter.
 #pragma once
 
 #include <memory>
@@ -126,5 +129,8 @@ public:
     win::HRESULT LastResult() const;
 
 private:
+    // Runs one operation; an exception is the operation's failure.
+    template <class R, class F>
+    R Guarded(R failed, F&& f) noexcept;
     std::shared_ptr<rowlink::detail::RecordSet> m_rs;
 };

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "jobdb/jobdbmigrate/Migrator.h"
+#include "platform/core/Process.h"
 #include "platform/core/tests/TempRoot.h"
 
 extern char** environ;
@@ -184,6 +188,53 @@ TEST_F(JobDbMigrate, CreateWritesTheCurrentSchemaAndTheProfileNamesTheFolder) {
     r = Migrate({"--create"}, Root() / "err");
     EXPECT_EQ(r.code, 1);  // never over an existing pair
     EXPECT_NE(r.err.find("exists"), std::string::npos);
+}
+
+// issue 67: the migrator opened and closed a stream on each database file
+// beside its SQLite connection, which dropped every SQLite lock of the
+// process on that file; a program that ran it beside its own connection then
+// had its write-ahead log taken away by the next outside reader.
+TEST_F(JobDbMigrate, MigratingLeavesTheLocksOfTheProcesssOtherConnections) {
+    if (plat::FindProgram("sqlite3").empty()) GTEST_SKIP() << "the sqlite3 program is not installed";
+    std::string error;
+    ASSERT_TRUE(jobdbmigrate::Create(dir_.string(), error)) << error;
+    const fs::path file = dir_ / "quillor.sch";
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A connection of this process writes before and after a migration in
+        // the same process and an outside read; then the process dies.
+        sqlite3* db = nullptr;
+        std::string e;
+        char c = 0;
+        const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "INSERT INTO Operation (Description) VALUES ('first')", nullptr, nullptr,
+                                     nullptr) == SQLITE_OK &&
+                        jobdbmigrate::Migrate(dir_.string(), e);
+        if (::write(up[1], ok ? "1" : "0", 1) != 1 || ::read(down[0], &c, 1) != 1) ::_exit(1);
+        const bool ok2 =
+            sqlite3_exec(db, "INSERT INTO Operation (Description) VALUES ('second')", nullptr, nullptr, nullptr) ==
+            SQLITE_OK;
+        if (::write(up[1], ok2 ? "1" : "0", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(plat::WaitProgram(plat::StartProgram(
+                  {"sqlite3", "-cmd", ".timeout 5000", file.string(), "SELECT count(*) FROM Operation"})),
+              0);
+    ASSERT_EQ(::write(down[1], "g", 1), 1);
+    ASSERT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+    EXPECT_EQ(Query(file, "SELECT Description FROM Operation ORDER BY 1"), (Rows{{"first"}, {"second"}}))
+        << "a committed row was lost";
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Reading 10,000 rows of 10 fields through the socket, one call per field
-// (goal: 2,000 rows per second or more on one core), and the latency of one
-// call.
+// (goal: 2,000 rows per second or more on one core), the latency of one
+// call, and the rows eight clients at once write per second (each client a
+// process of its own, the benchmark program started again as a client).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "jobdb/jobstore/JobStore.h"
 #include "jobdb/schema/Schema.h"
@@ -112,9 +117,83 @@ void BM_OneCall(benchmark::State& state) {
     }
 }
 
+const CLSID kDataSource = {0x1DCDEE12, 0x1666, 0x4A9E, {0xAC, 0x00, 0xD8, 0xEE, 0x68, 0x1C, 0xEE, 0x72}};
+const CLSID kOrderRS = {0x71D88953, 0x925A, 0x4B97, {0x89, 0xD6, 0x81, 0xE0, 0x5A, 0x83, 0xD1, 0x2A}};
+
+// One writing client: inserts orders for a while through its own data
+// source and writes how many Update accepted.
+int WriteClient(int id, const std::string& db, double seconds, const std::string& out) {
+    CoInitialize(nullptr);
+    IDBDataSource* ds = nullptr;
+    IOrderRS* rs = nullptr;
+    long rows = 0;
+    if (SUCCEEDED(CoCreateInstance(kDataSource, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                                   reinterpret_cast<void**>(&ds))) &&
+        SUCCEEDED(CoCreateInstance(kOrderRS, nullptr, CLSCTX_LOCAL_SERVER, IID_IOrderRS, reinterpret_cast<void**>(&rs)))) {
+        BSTR path = plat::com::AllocBstr(std::string_view(db));
+        BSTR sql = plat::com::AllocBstr(std::string_view("SELECT * FROM [Order] WHERE [OrderID] = -1"));
+        const bool open = SUCCEEDED(ds->ConfigureConnectString(path, 0, 1)) && SUCCEEDED(ds->Open()) &&
+                          SUCCEEDED(rs->AssociateWithDB(ds)) && SUCCEEDED(rs->Open(sql));
+        SysFreeString(path);
+        SysFreeString(sql);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        LONG key = id * 1000000;
+        while (open && std::chrono::steady_clock::now() < end) {
+            HRESULT hr = rs->AddNew();
+            if (SUCCEEDED(hr)) hr = rs->put_OrderID(++key);
+            if (SUCCEEDED(hr)) hr = rs->put_CustomerID(id);
+            if (SUCCEEDED(hr)) hr = rs->Update();
+            rows += hr == S_OK;
+        }
+    }
+    if (rs) rs->Release();
+    if (ds) ds->Release();
+    CoUninitialize();
+    std::ofstream(out) << rows << "\n";
+    return 0;
+}
+
+void BM_RowsWrittenByEightClients(benchmark::State& state) {
+    if (!F().rs) {
+        state.SkipWithError("JobStore could not be started");
+        return;
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    long total = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const std::string db = F().root + "/writes" + std::to_string(++run) + ".sch";
+        sqlite3* raw = nullptr;
+        sqlite3_open(db.c_str(), &raw);
+        sqlite3_exec(raw, jobdb::schema::ScheduleScript(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        std::vector<int> pids;
+        for (int i = 1; i <= 8; ++i)
+            pids.push_back(plat::StartProgram({self, "--write-client", std::to_string(i), db, "2",
+                                               db + ".client" + std::to_string(i)}));
+        for (int pid : pids) plat::WaitProgram(pid);
+        for (int i = 1; i <= 8; ++i) {
+            long n = 0;
+            std::ifstream(db + ".client" + std::to_string(i)) >> n;
+            total += n;
+        }
+    }
+    state.SetItemsProcessed(total);  // rows written per second by all eight
+}
+
 BENCHMARK(BM_ReadRowsFieldByField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RowsWrittenByEightClients)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--write-client")
+        return WriteClient(std::atoi(argv[2]), argv[3], std::atof(argv[4]), argv[5]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -20,6 +20,7 @@
 #include "platform/core/Ascii.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Process.h"
+#include "platform/core/Profile.h"
 
 namespace {
 
@@ -554,6 +555,103 @@ TEST_P(JobStore, SchemaRequeryAndRecordSetTransactions) {
     ASSERT_EQ(rs->Requery(), S_OK);
     rs->GetRecordCount(&count);
     EXPECT_EQ(count, Server() ? 1 : 2);
+}
+
+// issue 67: two clients editing one keyed row: the second, from its stale
+// copy, silently overwrote the first one's change.
+TEST_P(JobStore, TwoClientsOneKeyedRowTheStaleUpdateIsRefused) {
+    Bstr ins("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')");
+    ASSERT_EQ(ds_->Execute(ins.b), S_OK);
+    ComPtr<IDBDataSource> second = NewSource();  // the second client's own connection
+    auto a = RecordSet<ICustomerRS>("CustomerRS", IID_ICustomerRS);
+    ComPtr<ICustomerRS> b;
+    ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                               b.PutVoid()),
+              S_OK);
+    ASSERT_EQ(b->AssociateWithDB(second.Get()), S_OK);
+    Bstr one("SELECT * FROM [Customer] WHERE [CustomerID] = 1");
+    ASSERT_EQ(a->Open(one.b), S_OK);
+    ASSERT_EQ(b->Open(one.b), S_OK);
+    Bstr byA("changed by A"), byB("changed by B from a stale row");
+    ASSERT_EQ(a->Edit(), S_OK);
+    ASSERT_EQ(a->put_CustomerName(byA.b), S_OK);
+    ASSERT_EQ(a->Update(), S_OK) << plat::com::TakeError().description;
+    ASSERT_EQ(b->Edit(), S_OK);
+    ASSERT_EQ(b->put_CustomerName(byB.b), S_OK);
+    EXPECT_EQ(b->Update(), E_FAIL);
+    const auto e = plat::com::TakeError();
+    EXPECT_EQ(e.source, "JobStore");
+    EXPECT_NE(e.description.find("changed by another user"), std::string::npos) << e.description;
+    auto check = RecordSet<ICustomerRS>("CustomerRS", IID_ICustomerRS);
+    ASSERT_EQ(check->Open(one.b), S_OK);
+    BSTR got = nullptr;
+    ASSERT_EQ(check->get_CustomerName(&got), S_OK);
+    EXPECT_EQ(plat::com::Utf8(got), "changed by A");  // the first writer's change stays
+    SysFreeString(got);
+    if (!Server()) {
+        EXPECT_EQ(Stored("Customer", "CustomerName"), "changed by A");
+    }
+    // Read again, B's change goes through.
+    ASSERT_EQ(b->Requery(), S_OK);
+    ASSERT_EQ(b->Edit(), S_OK);
+    ASSERT_EQ(b->put_CustomerName(byB.b), S_OK);
+    EXPECT_EQ(b->Update(), S_OK) << plat::com::TakeError().description;
+}
+
+// issue 67: one client's query ended the server for every client (its result
+// was read whole with no bound, and running out of memory was not caught).
+TEST_P(JobStore, AQueryOverItsBoundFailsForItsCallerAloneAndTheServerGoesOn) {
+    // The other client: a record set open before and used after.
+    Bstr ins("INSERT INTO [Customer] ([CustomerName]) VALUES ('Acme')");
+    ASSERT_EQ(ds_->Execute(ins.b), S_OK);
+    auto kept = RecordSet<ICustomerRS>("CustomerRS", IID_ICustomerRS);
+    Bstr all("SELECT * FROM [Customer]");
+    ASSERT_EQ(kept->Open(all.b), S_OK);
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxResultRows", "20000"));
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxResultMB", "4"));
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "2"));
+    ComPtr<IDBDataSource> caller = NewSource();  // opened under the bounds
+    ComPtr<ICustomerRS> rs;
+    ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                               rs.PutVoid()),
+              S_OK);
+    ASSERT_EQ(rs->AssociateWithDB(caller.Get()), S_OK);
+    const std::string pad = Server() ? "lpad(x::text, 200, '0')" : "printf('%0200d', x)";
+    const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+    struct Case {
+        std::string sql, says;
+    };
+    const Case cases[] = {
+        {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20001) SELECT x AS CustomerID FROM c",
+         "MaxResultRows"},
+        {endless + "SELECT x AS CustomerID, " + pad + " AS CustomerName FROM c", "MaxResultMB"},  // the runaway query
+        {endless + "SELECT count(*) FROM c", Server() ? "statement timeout" : "MaxQuerySeconds"},
+    };
+    for (const Case& c : cases) {
+        Bstr sql(c.sql);
+        EXPECT_EQ(rs->Open(sql.b), E_FAIL) << c.sql;
+        const auto e = plat::com::TakeError();
+        EXPECT_EQ(e.source, "JobStore");
+        EXPECT_NE(e.description.find(c.says), std::string::npos) << e.description;
+        // The caller's connection goes on, and so do the other client's objects.
+        ASSERT_EQ(rs->Open(all.b), S_OK) << plat::com::TakeError().description;
+        ASSERT_EQ(kept->MoveFirst(), S_OK) << "the server ended";
+        BSTR got = nullptr;
+        ASSERT_EQ(kept->get_CustomerName(&got), S_OK);
+        EXPECT_EQ(plat::com::Utf8(got), "Acme");
+        SysFreeString(got);
+    }
+    ASSERT_EQ(kept->AddNew(), S_OK);
+    Bstr name("Brill");
+    ASSERT_EQ(kept->put_CustomerName(name.b), S_OK);
+    EXPECT_EQ(kept->Update(), S_OK) << plat::com::TakeError().description;
+    // Under the bound every row comes.
+    Bstr fits("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) SELECT x AS "
+              "CustomerID FROM c");
+    ASSERT_EQ(rs->Open(fits.b), S_OK) << plat::com::TakeError().description;
+    LONG count = 0;
+    EXPECT_EQ(rs->GetRecordCount(&count), S_OK);
+    EXPECT_EQ(count, 20000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, JobStore, ::testing::Values("file", "server"),

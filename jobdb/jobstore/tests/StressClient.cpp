@@ -1,13 +1,16 @@
 // One client of the reliability test: inserts orders with unique keys for a
 // while and logs each key once Update answered S_OK. When the server goes
 // away it creates its objects again (a new server starts) and goes on.
-//   JobStoreStressClient ID DATABASE LOG SECONDS
+//   JobStoreStressClient ID SOURCE LOG SECONDS [server]
+// SOURCE is a database file, or with "server" a PostgreSQL server setting.
+// It ends after SECONDS, or sooner once a file "stop" is in LOG's folder.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -31,13 +34,14 @@ struct Session {
         rs = nullptr;
         ds = nullptr;
     }
+    bool server = false;
     bool Make(const std::string& db) {
         Drop();
         if (FAILED(CoCreateInstance(kDataSource, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
                                     reinterpret_cast<void**>(&ds))))
             return false;
         BSTR path = plat::com::AllocBstr(std::string_view(db));
-        HRESULT hr = ds->ConfigureConnectString(path, 0, 1);
+        HRESULT hr = server ? ds->ConfigureConnectString(path, 1, 0) : ds->ConfigureConnectString(path, 0, 1);
         SysFreeString(path);
         if (FAILED(hr) || FAILED(ds->Open())) return false;
         if (FAILED(CoCreateInstance(kOrderRS, nullptr, CLSCTX_LOCAL_SERVER, IID_IOrderRS, reinterpret_cast<void**>(&rs))))
@@ -53,16 +57,21 @@ struct Session {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) return 2;
+    if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "server")) return 2;
     const int id = std::atoi(argv[1]);
     const std::string db = argv[2];
     const int log = ::open(argv[3], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[4]));
     CoInitialize(nullptr);
     Session s;
+    s.server = argc == 6;
     LONG next = id * 1000000;
     int reconnects = 0, disconnects = 0;
+    const std::filesystem::path stop = std::filesystem::path(argv[3]).parent_path() / "stop";
+    int round = 0;
     while (std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (++round % 8 == 0 && std::filesystem::exists(stop, ec)) break;
         if (!s.rs && !s.Make(db)) {
             ++reconnects;
             s.Drop();

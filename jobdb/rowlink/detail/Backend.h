@@ -50,6 +50,24 @@ struct Column {
     win::VARTYPE vt = win::VT_EMPTY;  // the declared type's VARIANT type; VT_EMPTY: as stored
 };
 
+// What one statement may take, so that no query can exhaust the server that
+// all clients share: the rows and bytes of its result (the values as held in
+// memory), and its running time. A statement over a bound fails with a text
+// that names the setting.
+struct Limits {
+    std::size_t rows = 1000000;
+    std::size_t bytes = std::size_t(256) << 20;
+    int seconds = 60;
+};
+// From WIN.INI [JobStore]: MaxResultRows, MaxResultMB, MaxQuerySeconds (a
+// value of 0 or less, or none, keeps the default).
+Limits LimitsFromSettings();
+// The bytes a value takes in a result.
+std::size_t ValueBytes(const win::VARIANT& v);
+std::string RowBoundText(const Limits& limits);
+std::string ByteBoundText(const Limits& limits);
+std::string TimeBoundText(const Limits& limits);
+
 struct Result {
     std::vector<Column> columns;
     std::vector<std::vector<Var>> rows;
@@ -60,6 +78,8 @@ public:
     virtual ~Connection() = default;
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
+    // Whether a transaction is open (a failed statement may have ended it).
+    virtual bool InTransaction() const = 0;
     // Runs one statement; rows (if any) go to out. Values are bound in order;
     // each is given with the VARIANT type of the column it goes into
     // (VT_EMPTY: as it is).
@@ -71,6 +91,9 @@ public:
     virtual std::string Placeholder(int index) const = 0;  // 1-based
     virtual std::string RowIdentity() const = 0;          // "rowid", "ctid"
     virtual std::string NullSafeEquals() const = 0;       // "IS", "IS NOT DISTINCT FROM"
+    // What locks the rows a SELECT reads until the transaction ends ("" where
+    // the write lock of the whole file does it).
+    virtual std::string LockRows() const = 0;
     // The clients' SQL in this back-end's dialect.
     virtual std::string Rewrite(const std::string& sql) const = 0;
     // The tables and columns of the database (for OpenSchema).
@@ -85,14 +108,14 @@ std::string QuoteIdentifier(const std::string& identifier);
 bool TextColumn(Connection& db, const std::string& sql, const std::string& value, std::vector<std::string>& column,
                 std::string& error);
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& path, std::string& error);
+std::unique_ptr<Connection> OpenSqlite(const std::string& path, const Limits& limits, std::string& error);
 
 struct ServerSpec {
     std::string host, port, dbname, user, sslmode;
 };
 // host[:port][/dbname], or host=, port=, dbname=, user=, sslmode= words.
 bool ParseServerSpec(const std::string& text, ServerSpec& spec, std::string& error);
-std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& error);
+std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, const Limits& limits, std::string& error);
 
 // Declared SQL column types to VARIANT types: VARCHAR BSTR, INTEGER I4,
 // SMALLINT I2, YESNO BOOL, SINGLE R4, DOUBLE R8, DATETIME DATE.
@@ -102,9 +125,11 @@ win::VARTYPE TypeOfDeclared(const std::string& declared);
 std::string DateText(double oleDate);
 bool ParseDateText(const std::string& text, double& oleDate);
 
-// The server dialect: bracketed names become lower-case quoted names (the
-// clients' names have no case), schema types become the server's, outside
-// string literals.
+// The server dialect: bracketed and quoted names become lower-case quoted
+// names (the clients' names have no case), schema types become the
+// server's. The text is read as the server's lexer reads it: literals of
+// every form ('..', E'..' with backslash escapes, $tag$..$tag$) and comments
+// (--, nested /* */) stay exactly as written.
 std::string RewriteForServer(const std::string& sql);
 
 }  // namespace rowlink::detail

@@ -5,6 +5,7 @@
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
 #include "platform/core/Crt.h"
+#include "platform/core/Profile.h"
 
 namespace rowlink::detail {
 
@@ -31,6 +32,38 @@ std::string QuoteIdentifier(const std::string& id) {
         q += c;
     }
     return q + "\"";
+}
+
+Limits LimitsFromSettings() {
+    Limits l;
+    const int rows = win::GetProfileInt("JobStore", "MaxResultRows", 0);
+    const int mb = win::GetProfileInt("JobStore", "MaxResultMB", 0);
+    const int seconds = win::GetProfileInt("JobStore", "MaxQuerySeconds", 0);
+    if (rows > 0) l.rows = std::size_t(rows);
+    if (mb > 0) l.bytes = std::size_t(mb) << 20;
+    if (seconds > 0) l.seconds = seconds;
+    return l;
+}
+
+std::size_t ValueBytes(const VARIANT& v) {
+    std::size_t n = sizeof(VARIANT);
+    if (v.vt == VT_BSTR && v.bstrVal) n += SysStringByteLen(v.bstrVal) + 6;
+    return n;
+}
+
+std::string RowBoundText(const Limits& l) {
+    return "the result has more than " + std::to_string(l.rows) +
+           " rows, the most one query may return (setting MaxResultRows of [JobStore]); narrow the query";
+}
+
+std::string ByteBoundText(const Limits& l) {
+    return "the result is larger than " + std::to_string(l.bytes >> 20) +
+           " MB, the most one query may return (setting MaxResultMB of [JobStore]); narrow the query";
+}
+
+std::string TimeBoundText(const Limits& l) {
+    return "the statement ran longer than " + std::to_string(l.seconds) +
+           " seconds, the most one statement may take (setting MaxQuerySeconds of [JobStore]); it was stopped";
 }
 
 bool TextColumn(Connection& db, const std::string& sql, const std::string& value, std::vector<std::string>& column,
@@ -112,40 +145,116 @@ bool ParseDateText(const std::string& text, double& ole) {
     return true;
 }
 
+namespace {
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+
+// Where the text that starts at i ends (one past it) when it is a literal or
+// a comment as the server's lexer reads it; i itself when it is neither.
+std::size_t SkipLiteralOrComment(const std::string& s, std::size_t i) {
+    const std::size_t n = s.size();
+    const bool wordBefore = i > 0 && (IsWordChar(s[i - 1]) || s[i - 1] == '$');
+    const char c = s[i];
+    auto quoted = [&](std::size_t open, bool backslash) {
+        std::size_t j = open + 1;
+        while (j < n) {
+            if (backslash && s[j] == '\\') j += 2;
+            else if (s[j] == '\'' && j + 1 < n && s[j + 1] == '\'') j += 2;
+            else if (s[j] == '\'') return j + 1;
+            else ++j;
+        }
+        return n;  // unterminated: the rest is the literal
+    };
+    if (c == '\'') return quoted(i, false);
+    if (!wordBefore && (c == 'e' || c == 'E') && i + 1 < n && s[i + 1] == '\'') return quoted(i + 1, true);
+    if (!wordBefore && (c == 'u' || c == 'U') && i + 2 < n && s[i + 1] == '&' && s[i + 2] == '\'')
+        return quoted(i + 2, false);
+    if (!wordBefore && (c == 'b' || c == 'B' || c == 'x' || c == 'X' || c == 'n' || c == 'N') && i + 1 < n &&
+        s[i + 1] == '\'')
+        return quoted(i + 1, false);
+    if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+        const std::size_t e = s.find('\n', i);
+        return e == std::string::npos ? n : e;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+        int depth = 0;  // the server's block comments nest
+        std::size_t j = i;
+        while (j < n) {
+            if (s[j] == '/' && j + 1 < n && s[j + 1] == '*') ++depth, j += 2;
+            else if (s[j] == '*' && j + 1 < n && s[j + 1] == '/') {
+                j += 2;
+                if (--depth == 0) return j;
+            } else {
+                ++j;
+            }
+        }
+        return n;
+    }
+    if (c == '$' && !wordBefore) {
+        // $tag$ ... $tag$ with an empty tag or one of letters, digits and _
+        // that does not begin with a digit ($1 is a parameter).
+        std::size_t j = i + 1;
+        if (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) return i;
+        while (j < n && IsWordChar(s[j])) ++j;
+        if (j >= n || s[j] != '$') return i;
+        const std::string tag = s.substr(i, j + 1 - i);
+        const std::size_t e = s.find(tag, j + 1);
+        return e == std::string::npos ? n : e + tag.size();
+    }
+    return i;
+}
+
+}  // namespace
+
 std::string RewriteForServer(const std::string& sql) {
-    // Type words of schema statements.
-    std::string head = plat::LowerAscii(plat::TrimBlanks(sql).substr(0, 12));
+    // Type words of schema statements; the first word after any comments.
+    std::size_t first = 0;
+    while (first < sql.size()) {
+        if (plat::IsBlank(sql[first])) {
+            ++first;
+            continue;
+        }
+        const bool comment = sql.compare(first, 2, "--") == 0 || sql.compare(first, 2, "/*") == 0;
+        if (!comment) break;
+        first = SkipLiteralOrComment(sql, first);
+    }
+    const std::string head = plat::LowerAscii(std::string_view(sql).substr(first, 12));
     const bool ddl = head.rfind("create table", 0) == 0 || head.rfind("alter table", 0) == 0;
     std::string out;
     out.reserve(sql.size() + 16);
     std::size_t i = 0;
-    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     while (i < sql.size()) {
         const char c = sql[i];
-        if (c == '\'') {  // a literal stays as written
-            std::size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == '\'' && j + 1 < sql.size() && sql[j + 1] == '\'') j += 2;
-                else if (sql[j] == '\'') break;
-                else ++j;
-            }
-            out.append(sql, i, j + 1 - i);
-            i = j + 1;
+        const std::size_t skip = SkipLiteralOrComment(sql, i);
+        if (skip != i) {  // a literal or a comment stays as written
+            out.append(sql, i, skip - i);
+            i = skip;
         } else if (c == '[' || c == '"') {
-            const char close = c == '[' ? ']' : '"';
-            std::size_t j = sql.find(close, i + 1);
-            if (j == std::string::npos) j = sql.size();
-            std::string name = plat::LowerAscii(std::string_view(sql).substr(i + 1, j - i - 1));
+            // A name: up to ']', or up to the '"' that is not doubled.
+            std::string name;
+            std::size_t j = i + 1;
+            if (c == '[') {
+                const std::size_t e = sql.find(']', j);
+                name = sql.substr(j, (e == std::string::npos ? sql.size() : e) - j);
+                j = e == std::string::npos ? sql.size() : e + 1;
+            } else {
+                while (j < sql.size()) {
+                    if (sql[j] == '"' && j + 1 < sql.size() && sql[j + 1] == '"') name += '"', j += 2;
+                    else if (sql[j] == '"') break;
+                    else name += sql[j++];
+                }
+                j = j < sql.size() ? j + 1 : j;
+            }
             out += '"';
-            for (char ch : name) {
+            for (char ch : plat::LowerAscii(name)) {
                 if (ch == '"') out += '"';
                 out += ch;
             }
             out += '"';
-            i = j + 1;
-        } else if (ddl && isWord(c) && (i == 0 || !isWord(sql[i - 1]))) {
+            i = j;
+        } else if (ddl && IsWordChar(c) && (i == 0 || !IsWordChar(sql[i - 1]))) {
             std::size_t j = i;
-            while (j < sql.size() && isWord(sql[j])) ++j;
+            while (j < sql.size() && IsWordChar(sql[j])) ++j;
             const std::string word = plat::LowerAscii(std::string_view(sql).substr(i, j - i));
             if (word == "yesno") out += "yesno";  // a domain over smallint: -1/0
             else if (word == "single") out += "real";

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -43,9 +44,12 @@ std::string Message(PGconn* c, PGresult* r = nullptr) {
 
 class Postgres final : public Connection {
 public:
-    explicit Postgres(PGconn* c) : conn_(c) {}
+    Postgres(PGconn* c, const Limits& limits) : conn_(c), limits_(limits) {}
     ~Postgres() override { Close(); }
     bool IsOpen() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+    bool InTransaction() const override {
+        return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE && PQtransactionStatus(conn_) != PQTRANS_UNKNOWN;
+    }
     void Close() override {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
@@ -65,47 +69,92 @@ public:
             ptrs[i] = isNull ? nullptr : texts[i].c_str();
         }
         EnsureYesNo(sql);
-        PGresult* r = PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
-        const ExecStatusType s = PQresultStatus(r);
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-            error = Message(conn_, r);
+        // Rows come one at a time, so that a result over the bound is
+        // stopped on the server instead of being read whole first.
+        if (!PQsendQueryParams(conn_, sql.c_str(), int(values.size()), nullptr, ptrs.data(), nullptr, nullptr, 0)) {
+            error = Message(conn_);
+            return false;
+        }
+        PQsetSingleRowMode(conn_);
+        std::vector<std::vector<std::optional<std::string>>> received;
+        std::vector<Column> columns;
+        std::vector<std::pair<Oid, int>> origins;
+        std::size_t bytes = 0;
+        std::string failure, bound;
+        bool described = false;
+        while (PGresult* r = PQgetResult(conn_)) {
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_SINGLE_TUPLE || s == PGRES_TUPLES_OK) {
+                if (out && !described) {
+                    described = true;
+                    const int n = PQnfields(r);
+                    for (int c = 0; c < n; ++c) {
+                        Column col;
+                        col.name = PQfname(r, c);
+                        col.vt = TypeOfOid(PQftype(r, c));
+                        columns.push_back(std::move(col));
+                        origins.emplace_back(PQftable(r, c), PQftablecol(r, c));
+                    }
+                }
+                if (out && bound.empty() && failure.empty()) {
+                    const int n = PQnfields(r);
+                    for (int i = 0; i < PQntuples(r) && bound.empty(); ++i) {
+                        if (received.size() >= limits_.rows) {
+                            bound = RowBoundText(limits_);
+                            break;
+                        }
+                        std::vector<std::optional<std::string>> row(static_cast<std::size_t>(n));
+                        bytes += sizeof row + 16;  // the row's own block
+                        for (int c = 0; c < n; ++c) {
+                            bytes += sizeof(VARIANT) + sizeof(row[0]);
+                            if (PQgetisnull(r, i, c)) continue;
+                            row[std::size_t(c)].emplace(PQgetvalue(r, i, c), std::size_t(PQgetlength(r, i, c)));
+                            bytes += 2 * std::size_t(PQgetlength(r, i, c)) + 6;
+                        }
+                        if (bytes > limits_.bytes) bound = ByteBoundText(limits_);
+                        else received.push_back(std::move(row));
+                    }
+                    if (!bound.empty()) {
+                        received.clear();
+                        received.shrink_to_fit();
+                        Cancel();  // the rest is not wanted
+                    }
+                }
+            } else if (s != PGRES_COMMAND_OK && failure.empty()) {
+                failure = Message(conn_, r);
+            }
             PQclear(r);
+        }
+        if (!bound.empty() || !failure.empty()) {
+            error = !bound.empty() ? bound : failure;
             return false;
         }
         if (out) {
-            out->columns.clear();
+            out->columns = std::move(columns);
             out->rows.clear();
-            const int n = PQnfields(r);
-            for (int c = 0; c < n; ++c) {
-                Column col;
-                col.name = PQfname(r, c);
-                col.vt = TypeOfOid(PQftype(r, c));
-                const Oid table = PQftable(r, c);
-                const int attr = PQftablecol(r, c);
+            for (std::size_t c = 0; c < out->columns.size(); ++c) {
+                Column& col = out->columns[c];
+                const Oid table = origins[c].first;
+                const int attr = origins[c].second;
                 if (table != InvalidOid && attr > 0) {
                     std::string type;
                     Origin(table, attr, col.table, col.origin, type);
                     if (type == "yesno") col.vt = VT_BOOL;  // stored -1/0, as in the database files
                     if (type == "datetime") col.vt = VT_DATE;  // stored as the OLE date
                 }
-                out->columns.push_back(std::move(col));
             }
-            const int rows = PQntuples(r);
-            out->rows.reserve(std::size_t(rows));
-            for (int i = 0; i < rows; ++i) {
-                std::vector<Var> row(static_cast<std::size_t>(n));
-                for (int c = 0; c < n; ++c) {
-                    VARIANT& v = row[std::size_t(c)].get();
-                    if (PQgetisnull(r, i, c)) {
-                        v.vt = VT_NULL;
-                        continue;
-                    }
-                    Read(PQgetvalue(r, i, c), out->columns[std::size_t(c)].vt, v);
+            out->rows.reserve(received.size());
+            for (auto& t : received) {
+                std::vector<Var> row(t.size());
+                for (std::size_t c = 0; c < t.size(); ++c) {
+                    VARIANT& v = row[c].get();
+                    if (!t[c]) v.vt = VT_NULL;
+                    else Read(t[c]->c_str(), out->columns[c].vt, v);
                 }
+                t.clear();
                 out->rows.push_back(std::move(row));
             }
         }
-        PQclear(r);
         return true;
     }
 
@@ -121,6 +170,7 @@ public:
     std::string Placeholder(int i) const override { return "$" + std::to_string(i); }
     std::string RowIdentity() const override { return "ctid"; }
     std::string NullSafeEquals() const override { return "IS NOT DISTINCT FROM"; }
+    std::string LockRows() const override { return " FOR UPDATE"; }
     std::string Rewrite(const std::string& sql) const override { return RewriteForServer(sql); }
 
     bool Tables(Result& out, std::string& error) override {
@@ -137,6 +187,14 @@ public:
     }
 
 private:
+    void Cancel() {
+        if (PGcancel* c = PQgetCancel(conn_)) {
+            char buf[256];
+            PQcancel(c, buf, int(sizeof buf));
+            PQfreeCancel(c);
+        }
+    }
+
     // The table and column a result column comes from, and the column's
     // declared type name (a domain such as yesno stays visible here).
     void Origin(Oid table, int attr, std::string& tableName, std::string& column, std::string& type) {
@@ -240,6 +298,7 @@ private:
     }
 
     PGconn* conn_;
+    Limits limits_;
     std::map<std::pair<Oid, int>, std::array<std::string, 3>> origins_;
     bool yesNoReady_ = false;
 };
@@ -301,7 +360,7 @@ bool ParseServerSpec(const std::string& text, ServerSpec& spec, std::string& err
     return true;
 }
 
-std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& error) {
+std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, const Limits& limits, std::string& error) {
     std::vector<const char*> keys, values;
     auto add = [&](const char* k, const std::string& v) {
         if (v.empty()) return;
@@ -316,9 +375,12 @@ std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& er
     keys.push_back("client_encoding");
     values.push_back("UTF8");
     // ISO dates; a lock held by another session fails almost at once instead
-    // of stalling the single-threaded server.
+    // of stalling the single-threaded server, and so does a statement that
+    // runs past its time.
+    const std::string options = "-c DateStyle=ISO,YMD -c lock_timeout=50 -c statement_timeout=" +
+                                std::to_string(limits.seconds * 1000);
     keys.push_back("options");
-    values.push_back("-c DateStyle=ISO,YMD -c lock_timeout=50");
+    values.push_back(options.c_str());
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -327,7 +389,7 @@ std::unique_ptr<Connection> OpenPostgres(const ServerSpec& spec, std::string& er
         if (c) PQfinish(c);
         return nullptr;
     }
-    return std::make_unique<Postgres>(c);
+    return std::make_unique<Postgres>(c, limits);
 }
 
 }  // namespace rowlink::detail

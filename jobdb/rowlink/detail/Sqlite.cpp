@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <chrono>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -41,9 +41,14 @@ bool OnlyTrivia(const char* p) {
 
 class Sqlite final : public Connection {
 public:
-    explicit Sqlite(sqlite3* db) : db_(db) {}
+    Sqlite(sqlite3* db, const Limits& limits) : db_(db), limits_(limits) {
+        // A statement that runs past its time is interrupted: the server has
+        // one thread for all clients.
+        sqlite3_progress_handler(db_, 20000, &Sqlite::Progress, this);
+    }
     ~Sqlite() override { Close(); }
     bool IsOpen() const override { return db_ != nullptr; }
+    bool InTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
     void Close() override {
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -55,10 +60,12 @@ public:
             error = "the database is not open";
             return false;
         }
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits_.seconds);
+        timedOut_ = false;
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
+            error = timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
             return false;
         }
         if (!st) {
@@ -93,16 +100,33 @@ public:
             }
         }
         int rc;
+        std::size_t bytes = 0;
+        std::string bound;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!out) continue;
+            if (out->rows.size() >= limits_.rows) {
+                bound = RowBoundText(limits_);
+                break;
+            }
             std::vector<Var> row(static_cast<std::size_t>(n));
-            for (int c = 0; c < n; ++c) Read(st, c, out->columns[std::size_t(c)].vt, row[std::size_t(c)].get());
+            bytes += sizeof row + 16;  // the row's own block
+            for (int c = 0; c < n; ++c) {
+                Read(st, c, out->columns[std::size_t(c)].vt, row[std::size_t(c)].get());
+                bytes += ValueBytes(row[std::size_t(c)].get());
+            }
+            if (bytes > limits_.bytes) {
+                bound = ByteBoundText(limits_);
+                break;
+            }
             out->rows.push_back(std::move(row));
         }
-        if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+        if (!bound.empty() || rc != SQLITE_DONE) {
+            error = !bound.empty() ? bound : timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
             sqlite3_finalize(st);
-            if (out) out->rows.clear();
+            if (out) {
+                out->rows.clear();
+                out->rows.shrink_to_fit();
+            }
             return false;
         }
         sqlite3_finalize(st);
@@ -117,6 +141,7 @@ public:
     std::string Placeholder(int i) const override { return "?" + std::to_string(i); }
     std::string RowIdentity() const override { return "rowid"; }
     std::string NullSafeEquals() const override { return "IS"; }
+    std::string LockRows() const override { return ""; }
     std::string Rewrite(const std::string& sql) const override { return sql; }
 
     bool Tables(Result& out, std::string& error) override {
@@ -229,12 +254,22 @@ private:
         }
     }
 
+    static int Progress(void* self) {
+        auto* s = static_cast<Sqlite*>(self);
+        if (std::chrono::steady_clock::now() < s->deadline_) return 0;
+        s->timedOut_ = true;
+        return 1;
+    }
+
     sqlite3* db_;
+    Limits limits_;
+    std::chrono::steady_clock::time_point deadline_{};
+    bool timedOut_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, std::string& error) {
+std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, const Limits& limits, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path path = fs::absolute(pathText, ec);  // never read as a URI
@@ -242,28 +277,52 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, std::string&
         error = "no database file was given";
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the database file " + path.string() + ": it does not exist or cannot be read";
+    const std::string missing = "cannot open the database file " + path.string() +
+                                ": it does not exist or cannot be read";
+    if (!fs::is_regular_file(path, ec)) {
+        error = missing;
         return nullptr;
     }
+    // The file is opened by SQLite alone. Closing any other descriptor of it
+    // in this process would drop the POSIX locks SQLite holds on it for every
+    // connection of the process, and another process could then take the
+    // write-ahead log away from under the server.
+    sqlite3* db = nullptr;
+    // Opening never creates a file.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const int rc = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+        error = (rc & 0xff) == SQLITE_CANTOPEN ? missing : db ? sqlite3_errmsg(db) : "out of memory";
+        if (db) sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // The header, read through SQLite's own descriptor.
     char head[32] = {};
-    in.read(head, sizeof head);
+    sqlite3_int64 size = 0;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        error = missing;
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    if (size > 0) {
+        const int rc = file->pMethods->xRead(file, head, int(sizeof head), 0);  // a short read fills with zeros
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) {
+            error = missing;
+            sqlite3_close_v2(db);
+            return nullptr;
+        }
+    }
     if (std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0) {
         error = path.string() +
                 " is a Microsoft Access (Jet) database; convert it to SQLite first (for example with the "
                 "mdbtools package)";
+        sqlite3_close_v2(db);
         return nullptr;
     }
-    if (in.gcount() > 0 && std::memcmp(head, "SQLite format 3", 16) != 0) {
+    if (size > 0 && std::memcmp(head, "SQLite format 3", 16) != 0) {
         error = path.string() + " is not an SQLite database";
-        return nullptr;
-    }
-    sqlite3* db = nullptr;
-    // Opening never creates a file.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : "out of memory";
-        if (db) sqlite3_close_v2(db);
+        sqlite3_close_v2(db);
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
@@ -277,7 +336,7 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, std::string&
         return nullptr;
     }
     sqlite3_set_authorizer(db, Authorize, nullptr);
-    return std::make_unique<Sqlite>(db);
+    return std::make_unique<Sqlite>(db, limits);
 }
 
 }  // namespace rowlink::detail

@@ -17,6 +17,8 @@ public:
     const std::string& Error() const { return error_; }
     // A fresh, empty database; its name.
     std::string NewDatabase();
+    // The path of one of the server's programs (psql, createdb ...).
+    std::string Program(const std::string& name) const { return bin_ + "/" + name; }
     void Stop();
 
 private:

@@ -1,9 +1,13 @@
 // RowLink on a database made from the schema script, the same cases on the
 // file back-end (SQLite) and on a throwaway PostgreSQL server.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +16,8 @@
 #include "jobdb/rowlink/tests/PgServer.h"
 #include "jobdb/schema/Schema.h"
 #include "platform/core/Ascii.h"
+#include "platform/core/Process.h"
+#include "platform/core/Profile.h"
 
 namespace {
 
@@ -66,8 +72,8 @@ protected:
             const std::string name = pg.NewDatabase();
             ASSERT_FALSE(name.empty());
             db_ = std::make_unique<CDataBaseAdapter>(0);
-            ASSERT_EQ(db_->Open(plat::com::Utf16("Provider='sqloledb';Data Source='host=" + pg.Host() +
-                                                 " user=postgres dbname=" + name + "';")),
+            server_ = "host=" + pg.Host() + " user=postgres dbname=" + name;
+            ASSERT_EQ(db_->Open(plat::com::Utf16("Provider='sqloledb';Data Source='" + server_ + "';")),
                       1)
                 << Described();
             for (const auto& s : jobdb::schema::Statements(jobdb::schema::ScheduleScript()))
@@ -109,6 +115,7 @@ protected:
 
     std::unique_ptr<CDataBaseAdapter> db_;
     fs::path dir_, file_;
+    std::string server_;
 };
 
 TEST_P(RowLink, TypesRoundTripAndTextsConvertIntoNumbers) {
@@ -300,6 +307,108 @@ TEST_P(RowLink, FailuresCarryTheDatabasesMessage) {
     EXPECT_EQ(rs.OpenSchema(20, u""), Server() ? 1 : 0);   // the table list, under ADO only
 }
 
+// issue 67: a stale copy of a keyed row silently overwrote another user's change.
+TEST_P(RowLink, AStaleCopyOfAKeyedRowIsNeitherWrittenNorDeleted) {
+    ASSERT_EQ(Exec("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')"), 1) << Described();
+    ASSERT_EQ(Exec("INSERT INTO [Part] ([PartID], [PartNumber], [Rotation_Angle]) VALUES (4, 'P-4', 0.1)"), 1)
+        << Described();
+    CRecordSetAdapter first(db_.get()), second(db_.get()), part(db_.get());
+    ASSERT_EQ(first.Open(U("SELECT * FROM [Customer] WHERE [CustomerID] = 1")), 1);
+    ASSERT_EQ(second.Open(U("SELECT * FROM [Customer] WHERE [CustomerID] = 1")), 1);
+    first.Edit();
+    Set(first, "CustomerName", Arg("Acme (by the first)"));
+    ASSERT_EQ(first.Update(), 1) << Described();
+    first.Edit();  // its own change is what it read now
+    Set(first, "CustomerName", Arg("Acme Ltd (by the first)"));
+    ASSERT_EQ(first.Update(), 1) << Described();
+
+    second.Edit();
+    Set(second, "CustomerName", Arg("Acme (by the second, from a stale copy)"));
+    EXPECT_EQ(second.Update(), 0);
+    EXPECT_EQ(second.LastResult(), E_FAIL);
+    auto e = plat::com::TakeError();
+    EXPECT_EQ(e.source, "JobStore");
+    EXPECT_NE(e.description.find("changed by another user"), std::string::npos) << e.description;
+    EXPECT_EQ(second.Delete(), 0);  // nor deleted
+    EXPECT_NE(Described().find("changed by another user"), std::string::npos);
+
+    CRecordSetAdapter check(db_.get());
+    ASSERT_EQ(check.Open(U("SELECT [CustomerName] FROM [Customer] WHERE [CustomerID] = 1")), 1);
+    ASSERT_EQ(check.GetRecordCount(), 1u);
+    VARIANT v = Get(check, "CustomerName");
+    EXPECT_EQ(plat::com::Utf8(v.bstrVal), "Acme Ltd (by the first)");
+    VariantClear(&v);
+
+    // Read again, the change goes through; a single stored from SQL (0.1 is
+    // no float) is the same value as read, so its row is not taken as changed.
+    ASSERT_EQ(second.Requery(), 1);
+    second.Edit();
+    Set(second, "CustomerName", Arg("Acme Group"));
+    EXPECT_EQ(second.Update(), 1) << Described();
+    ASSERT_EQ(part.Open(U("SELECT * FROM [Part] WHERE [PartID] = 4")), 1);
+    part.Edit();
+    Set(part, "PartNumber", Arg("P-4b"));
+    EXPECT_EQ(part.Update(), 1) << Described();
+    ASSERT_EQ(part.Delete(), 1) << Described();
+    // Inside the caller's transaction the check is a savepoint of it.
+    ASSERT_EQ(db_->BeginTrans(), 1);
+    second.Edit();
+    Set(second, "CustomerName", Arg("Acme Holding"));
+    EXPECT_EQ(second.Update(), 1) << Described();
+    EXPECT_EQ(db_->RollbackTrans(), 1);
+    ASSERT_EQ(check.Requery(), 1);
+    v = Get(check, "CustomerName");
+    EXPECT_EQ(plat::com::Utf8(v.bstrVal), "Acme Group");
+    VariantClear(&v);
+}
+
+// issue 67: a result was read whole with no bound, and one query could take
+// the server's memory; a result over the bound fails that call alone.
+TEST_P(RowLink, AResultOverItsBoundFailsAndTheConnectionGoesOn) {
+    struct Case {
+        rowlink::detail::Limits limits;
+        const char* sql;
+        const char* setting;
+    };
+    rowlink::detail::Limits rows, bytes, time;
+    rows.rows = 100;
+    bytes.bytes = 1 << 20;
+    time.seconds = 1;
+    const std::string pad = Server() ? "lpad(x::text, 200, '0')" : "printf('%0200d', x)";
+    const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+    const std::string over = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 101) SELECT x FROM c";
+    const std::string wide = endless + "SELECT x, " + pad + " AS pad FROM c";
+    const std::string count = endless + "SELECT count(*) FROM c";
+    for (const Case& c : {Case{rows, over.c_str(), "MaxResultRows"}, Case{bytes, wide.c_str(), "MaxResultMB"},
+                          Case{time, count.c_str(), Server() ? "statement timeout" : "MaxQuerySeconds"}}) {
+        std::string error;
+        std::unique_ptr<rowlink::detail::Connection> conn;
+        if (Server()) {
+            rowlink::detail::ServerSpec spec;
+            ASSERT_TRUE(rowlink::detail::ParseServerSpec(server_, spec, error));
+            conn = rowlink::detail::OpenPostgres(spec, c.limits, error);
+        } else {
+            conn = rowlink::detail::OpenSqlite(file_.string(), c.limits, error);
+        }
+        ASSERT_TRUE(conn) << error;
+        rowlink::detail::Result r;
+        EXPECT_FALSE(conn->Run(c.sql, {}, {}, &r, error)) << c.sql;
+        EXPECT_NE(error.find(c.setting), std::string::npos) << error;
+        EXPECT_TRUE(r.rows.empty());
+        ASSERT_TRUE(conn->Run("SELECT 1 AS one", {}, {}, &r, error)) << error;  // the connection goes on
+        EXPECT_EQ(r.rows.size(), 1u);
+    }
+    // Under the bound all rows come.
+    rowlink::detail::Result r;
+    std::string error;
+    auto conn = Server() ? nullptr : rowlink::detail::OpenSqlite(file_.string(), rows, error);
+    if (conn) {
+        const std::string just = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100) SELECT x FROM c";
+        ASSERT_TRUE(conn->Run(just, {}, {}, &r, error)) << error;
+        EXPECT_EQ(r.rows.size(), 100u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, RowLink, ::testing::Values("file", "server"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -360,6 +469,84 @@ TEST_F(RowLinkFile, AttachExtensionsAndLockWaitsAreRefused) {
     EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
 }
 
+// issue 67: opening the file dropped SQLite's lock on it (a stream on the file
+// was closed beside the connection), so an outside reader deleted the log the
+// connection went on writing, and what it wrote then was lost at a crash.
+TEST_F(RowLinkFile, AnOutsideReaderNeverTakesTheLogFromAnOpenConnection) {
+    if (plat::FindProgram("sqlite3").empty()) GTEST_SKIP() << "the sqlite3 program is not installed";
+    const fs::path file = dir_ / "a.db";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The server's side: two connections to the file, as two clients' data
+        // sources, writing before and after the outside read; then it dies.
+        CDataBaseAdapter first, second;
+        char c = 0;
+        const bool ok = first.Open(plat::com::Utf16(file.string())) == 1 &&
+                        second.Open(plat::com::Utf16(file.string())) == 1 &&
+                        first.Execute(u"INSERT INTO t VALUES (1)") == 1;
+        if (::write(up[1], ok ? "1" : "0", 1) != 1 || ::read(down[0], &c, 1) != 1) ::_exit(1);
+        const bool ok2 = second.Execute(u"INSERT INTO t VALUES (2)") == 1;
+        if (::write(up[1], ok2 ? "1" : "0", 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(plat::WaitProgram(plat::StartProgram({"sqlite3", "-cmd", ".timeout 5000", file.string(), "SELECT count(*) FROM t"})), 0);
+    EXPECT_TRUE(fs::exists(file.string() + "-wal")) << "the outside reader took the log away";
+    ASSERT_EQ(::write(down[1], "g", 1), 1);
+    ASSERT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT count(*) FROM t", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "rows written and acknowledged were lost";
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+// A statement that runs past MaxQuerySeconds is stopped; a write stopped so
+// ends the transaction it was in, and the adapter says so instead of
+// counting a level that is gone.
+TEST_F(RowLinkFile, AStatementStoppedInItsTimeFailsAndEndsItsTransaction) {
+    const char* was = std::getenv("KORVEN_ROOT");
+    const std::string saved = was ? was : "";
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "1"));
+    CDataBaseAdapter db;
+    ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(db.BeginTrans(), 1);
+    ASSERT_EQ(db.Execute(u"INSERT INTO t VALUES (1)"), 1);
+    EXPECT_EQ(db.Execute(u"INSERT INTO t WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                         u"SELECT x FROM c WHERE x < 0"),
+              0);
+    const std::string e = Described();
+    EXPECT_NE(e.find("MaxQuerySeconds"), std::string::npos) << e;
+    EXPECT_NE(e.find("rolled back"), std::string::npos) << e;
+    EXPECT_EQ(db.CommitTrans(), 0);
+    EXPECT_NE(Described().find("no transaction"), std::string::npos);
+    ASSERT_EQ(db.BeginTrans(), 1);
+    ASSERT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
+    EXPECT_EQ(db.CommitTrans(), 1);
+    CRecordSetAdapter rs(&db);
+    ASSERT_EQ(rs.Open(u"SELECT x FROM t"), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 1u);  // the first insert went with its transaction
+    if (was) ::setenv("KORVEN_ROOT", saved.c_str(), 1);
+    else ::unsetenv("KORVEN_ROOT");
+}
+
 TEST_F(RowLinkFile, UnknownSwitchValueDoesNothing) {
     CDataBaseAdapter db;
     CDataBaseAdapter::m_DBType = 5;
@@ -401,4 +588,29 @@ TEST(RowLinkDialect, ServerRewriteKeepsLiteralsAndFoldsNames) {
               "SELECT 'it''s [x] single' AS yesno");
 }
 
+
+// issue 67: only '...' literals were kept, so brackets inside an E'..\'..'
+// literal, a dollar-quoted text or a comment with an apostrophe were rewritten.
+TEST(RowLinkDialect, ServerRewriteReadsTheTextAsTheServersLexerDoes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{"SELECT E'it\\'s [x]' AS [A]", "SELECT E'it\\'s [x]' AS \"a\""},
+             Case{"SELECT e'\\\\' AS [A], '[b]' AS [B]", "SELECT e'\\\\' AS \"a\", '[b]' AS \"b\""},
+             Case{"SELECT $$it's [x]$$, $tag$ $$ [y] $tag$ FROM [T]", "SELECT $$it's [x]$$, $tag$ $$ [y] $tag$ FROM \"t\""},
+             Case{"SELECT [A] -- it's [x]\nFROM [T]", "SELECT \"a\" -- it's [x]\nFROM \"t\""},
+             Case{"SELECT /* it's /* [x] */ [y] */ [A]", "SELECT /* it's /* [x] */ [y] */ \"a\""},
+             Case{"SELECT \"Say \"\"Hi\"\"\" FROM [T]", "SELECT \"say \"\"hi\"\"\" FROM \"t\""},
+             Case{"SELECT [x] FROM [T] WHERE [y] = $1", "SELECT \"x\" FROM \"t\" WHERE \"y\" = $1"},
+             Case{"SELECT name' FROM [T]", "SELECT name' FROM [T]"},  // one literal to the end
+             Case{"SELECT U&'d\\0061t[a]' AS [Z], X'1F' AS [W]", "SELECT U&'d\\0061t[a]' AS \"z\", X'1F' AS \"w\""},
+             Case{"-- it's a comment\nCREATE TABLE [T] ([F] YESNO, [G] SINGLE)",
+                  "-- it's a comment\nCREATE TABLE \"t\" (\"f\" yesno, \"g\" real)"},
+             Case{"CREATE TABLE [T] ([F] VARCHAR(9) DEFAULT 'single double')",
+                  "CREATE TABLE \"t\" (\"f\" VARCHAR(9) DEFAULT 'single double')"},
+         })
+        EXPECT_EQ(rowlink::detail::RewriteForServer(c.in), c.out) << c.in;
+}
 }  // namespace
