@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "platform/com/LocalServer.h"
@@ -213,7 +216,30 @@ bool ServerSession::Handle(const std::uint8_t* data, std::size_t size, std::stri
         // The object may end during the call (it releases itself): keep it.
         IUnknown* keep = it->second.identity;
         keep->AddRef();
-        hr = entry->invoke(itf, slot, args.data());
+        // A call that throws fails alone: its client gets the error, and the
+        // server goes on for every other client.
+        const char* thrown = nullptr;
+        std::string what;
+        try {
+            hr = entry->invoke(itf, slot, args.data());
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+            thrown = "the call ran out of memory";
+        } catch (const std::exception& x) {
+            hr = E_FAIL;
+            what = std::string("the call failed: ") + x.what();
+            thrown = what.c_str();
+        } catch (...) {
+            hr = E_UNEXPECTED;
+            thrown = "the call failed with an unknown error";
+        }
+        if (thrown) {
+            ClearArgs(m, args.data());
+            keep->Release();
+            const ErrorTexts failed{true, GUID_NULL, "COM", thrown, "", 0};
+            Reply(out, hr, nullptr, &failed);
+            return true;
+        }
         ErrorTexts e = TakeError();
         Writer body;
         for (int i = 0; i < m.paramCount; ++i) {

@@ -306,6 +306,26 @@ TEST_F(LocalServer, ErrorInformationArrivesWithTheFailure) {
     EXPECT_FALSE(plat::com::TakeError().present);  // a good call leaves none
 }
 
+// A method that throws fails for its caller with the reason, and the
+// server, with this client's objects, goes on.
+TEST_F(LocalServer, AMethodThatThrowsFailsAloneAndTheServerGoesOn) {
+    auto s = Create();
+    ASSERT_TRUE(s);
+    LONG pid = 0;
+    ASSERT_EQ(s->ServerPid(&pid), S_OK);
+    BSTR text = plat::com::AllocBstr(std::string_view("throw"));
+    EXPECT_EQ(s->Fail(text), E_FAIL);
+    SysFreeString(text);
+    auto e = plat::com::TakeError();
+    ASSERT_TRUE(e.present);
+    EXPECT_NE(e.description.find("thrown by the sample"), std::string::npos) << e.description;
+    LONG r = 0, after = 0;
+    EXPECT_EQ(s->Add(2, 3, &r), S_OK);
+    EXPECT_EQ(r, 5);
+    ASSERT_EQ(s->ServerPid(&after), S_OK);
+    EXPECT_EQ(after, pid) << "the same server";
+}
+
 TEST_F(LocalServer, KilledClientFreesItsObjectsAndTheServerThenEnds) {
     int fd = -1;
     const pid_t client = StartPiped({kBin + "/ComTestClient", "hold"}, fd);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <new>
 
 namespace comsample {
@@ -62,6 +63,8 @@ public:
         return S_OK;
     }
     HRESULT Fail(BSTR text) override {
+        // "throw" stands for a method whose code throws instead of failing.
+        if (plat::com::Utf8(text) == "throw") throw std::runtime_error("thrown by the sample");
         plat::com::SetError(IID_IComSample, "ComSample", plat::com::Utf8(text));
         return E_FAIL;
     }
