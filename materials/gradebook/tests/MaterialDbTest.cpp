@@ -222,8 +222,10 @@ void AnswerCreateDialog(int pick, std::string* shown = nullptr) {
                              reinterpret_cast<win::LPARAM>(win::GetDlgItem(h, 1639)));
             if (shown) *shown += "|" + dialogscript::FieldText(h, 1637);
         }
-        win::SimulateKeyPress(win::VK_ESCAPE);  // cannot be cancelled
+        // The dialog cannot be cancelled: Esc leaves it open, to be answered.
+        win::SimulateKeyPress(win::VK_ESCAPE);
         dialogscript::Pump();
+        EXPECT_TRUE(win::IsWindow(h) && win::IsWindowVisible(h)) << "Esc closed the create-material dialog";
         dialogscript::Click(h, win::IDOK);
     });
 }

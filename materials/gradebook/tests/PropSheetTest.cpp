@@ -1,9 +1,12 @@
 // The material property sheet run headless with scripted input, on a
 // fixture tree and a database served by a real JobStore.
 #include <gtest/gtest.h>
+
+#include <QImage>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -282,21 +285,55 @@ TEST_F(Sheet, BuiltInAndCurrentTypesAreKept) {
     EXPECT_TRUE(fs::exists(FelPath("AL-1", "AIR")));
 }
 
+// Rows of cells in a column of a screenshot (x0..x1): runs of scan lines
+// where the grid's pale cell colour covers at least a quarter of the span
+// (a cell's text takes less, the lines between rows all of it).
+int CellRowsAcross(const QImage& image, int x0, int x1, int top, int bottom) {
+    int rows = 0;
+    bool inRow = false;
+    for (int y = std::max(0, top); y <= std::min(bottom, image.height() - 1); ++y) {
+        int cell = 0, all = 0;
+        for (int x = std::max(0, x0); x <= std::min(x1, image.width() - 1); ++x, ++all) {
+            const QRgb p = image.pixel(x, y);
+            cell += qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) < 235;
+        }
+        const bool row = all > 0 && 4 * cell >= all;
+        if (row && !inRow) ++rows;
+        inRow = row;
+    }
+    return rows;
+}
+
+// issue 75: the screenshots show the sheet as a user sees it: on the table
+// page a row of cells per thickness of CRS-1 (two), on the types page a row
+// per material type (six).
 TEST_F(Sheet, ScreenshotsOfBothPages) {
     char reserved[] = "", type[] = "CRS-1";
     CMaterialPropSheet sheet(1, reserved, 1.0, type, kDecimals, 1, nullptr, 90, 8);
     const std::string table = (root_ / "table.png").string(), types = (root_ / "types.png").string();
     bool a = false, b = false;
+    RECT sheetRect{}, tableGrid{}, typeGrid{};
     Run(sheet, [&](HWND h) {
         dialogscript::Pump();
+        win::GetWindowRect(h, &sheetRect);
+        win::GetWindowRect(sheet.TablePage().Grid(0)->m_hWnd, &tableGrid);
         a = SaveWindowImage(h, table);
         sheet.SetActivePage(1);
         dialogscript::Pump();
+        win::GetWindowRect(sheet.TypePage().Grid()->m_hWnd, &typeGrid);
         b = SaveWindowImage(h, types);
     });
-    EXPECT_TRUE(a && b);
-    EXPECT_GT(fs::file_size(table), 1000u);
-    EXPECT_GT(fs::file_size(types), 1000u);
+    ASSERT_TRUE(a && b);
+    const QImage tableImage(QString::fromStdString(table)), typesImage(QString::fromStdString(types));
+    ASSERT_FALSE(tableImage.isNull() || typesImage.isNull());
+    auto local = [&](const RECT& r) {
+        return RECT{r.left - sheetRect.left, r.top - sheetRect.top, r.right - sheetRect.left, r.bottom - sheetRect.top};
+    };
+    const RECT tg = local(tableGrid), yg = local(typeGrid);
+    // The first V-width column lies just right of the thickness column.
+    EXPECT_EQ(CellRowsAcross(tableImage, tg.left + 40, tg.left + 72, tg.top, tg.bottom), 2);
+    // The strength column, right of the middle of the types grid.
+    EXPECT_EQ(CellRowsAcross(typesImage, yg.left + (yg.right - yg.left) * 6 / 10, yg.right - 10, yg.top, yg.bottom), 6);
     const char* keep = std::getenv("GRADEBOOK_SCREENSHOTS");
     if (keep && *keep) {
         fs::copy_file(table, fs::path(keep) / "gradebook-table.png", fs::copy_options::overwrite_existing);

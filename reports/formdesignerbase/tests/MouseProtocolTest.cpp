@@ -25,6 +25,7 @@
 #include "reports/formdesignerbase/ReportController.h"
 #include "reports/formdesignerbase/TableControl.h"
 #include "reports/formdesignerbase/TextLabel.h"
+#include "reports/formdesignerbase/ZentrovaDataControl.h"
 
 using namespace fdb;
 using win::CDocument;
@@ -419,6 +420,47 @@ TEST_F(Protocol, TableHeaderShowsEveryColumnNameWrappedInItsCell) {
     table.SetState(0);
     table.Draw(&bare.dc, 0);
     EXPECT_EQ(bare.Ink(0, 0, 600, 600), 0);
+}
+
+// A data control shows its item's catalogue name in the work view and the
+// host's value when printed, where its alignment puts it; without a tool,
+// only its box.
+TEST_F(Protocol, DataControlsShowTheNameOnScreenAndTheHostsValueInPrint) {
+    struct HostTool : CZentrovaDataTypeTool {
+        char* GetVariableTextFromDataTypeID(int id) override {
+            value = id == 5 ? "WWWWWWWW" : "";
+            return value.data();
+        }
+        std::string value;
+    };
+    CReportAttr type;
+    type.SetReportTypeID(doc->InqReportType());
+    type.AddData(5, "MMMMMMMM");
+    CProductAttrMgr::Instance()->AddReportAttr(type);
+    CZentrovaDataControl data;
+    data.SetDataType(5);
+    data.SetPenStyle(5);  // no frame: only text makes ink
+    data.SetOpaque(0);
+    data.SetRect(CRect(50, 300, 550, 400));
+    auto inkOf = [&](int mode, int align, int x0, int x1) {
+        Canvas c;
+        data.SetAlignMode(align);
+        data.Draw(&c.dc, mode);
+        return c.Ink(x0, 300, x1, 400);
+    };
+    CZentrovaDataControl::SetToolPointer(nullptr);
+    EXPECT_EQ(inkOf(0, 0, 0, 600), 0) << "no tool, no text";
+    CZentrovaDataControl::SetToolPointer(new CZentrovaDataTypeTool);
+    EXPECT_GT(inkOf(0, 0, 50, 300), 20) << "the name, left-aligned";
+    EXPECT_EQ(inkOf(0, 0, 300, 600), 0);
+    EXPECT_EQ(inkOf(2, 0, 0, 600), 0) << "the engine's tool has no values to print";
+    CZentrovaDataControl::SetToolPointer(new HostTool);
+    EXPECT_GT(inkOf(2, 2, 300, 550), 20) << "the host's value, right-aligned";
+    EXPECT_EQ(inkOf(2, 2, 0, 300), 0);
+    data.SetDataType(6);
+    EXPECT_EQ(inkOf(2, 0, 0, 600), 0) << "an empty value prints nothing";
+    CZentrovaDataControl::SetToolPointer(nullptr);
+    CProductAttrMgr::Instance()->ClearReportAttr();
 }
 
 TEST_F(Protocol, GroupIdsShiftAndSelectByIndex) {

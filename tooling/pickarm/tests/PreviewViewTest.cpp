@@ -2,6 +2,7 @@
 // unloading preview through a fake host.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/win/AfxGdi.h"
@@ -71,6 +72,47 @@ TEST(WorldDeviceTest, CirclesFilledOrHollow) {
     d.DrawRect(TkRect(10, 10, 20, 20));
     EXPECT_EQ(w.Pixel(10, 90), kBlack);
     EXPECT_EQ(w.Pixel(10, 15), kWhite);
+}
+
+// issue 75: arcs through every drawing path (the platform arc for a large
+// arc, the ellipse for a full turn, chords for a small or clipped one) ink
+// only pixels on their circle and within their sweep, in either direction.
+TEST(WorldDeviceTest, ArcsInkTheirCircleWithinTheirSweep) {
+    constexpr float kPi = 3.14159265f;
+    struct Case {
+        const char* what;
+        float r, a, s;
+        int quadrants;  // bit q set: quadrant q (counter-clockwise from +x) holds ink
+    } cases[] = {
+        {"a quarter from 0", 30, 0, kPi / 2, 1},
+        {"a quarter clockwise from the half turn", 30, kPi, -kPi / 2, 2},
+        {"three quarters", 30, kPi / 2, 3 * kPi / 2, 2 | 4 | 8},
+        {"a whole turn", 30, 0, 2 * kPi, 15},
+        {"a small quarter", 2, 0, kPi / 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow w(200, 200);
+        TkWorldDevice d(w.Wnd(), w.dc);
+        d.SetWorld(TkRect(0, 0, 100, 100));  // two pixels a unit
+        d.SetPen(kBlack, kWhite, false);
+        d.DrawArc(TkPoint(50, 50), c.r, c.a, c.s);
+        const win::POINT centre = d.WorldToDevice(TkPoint(50, 50));
+        const double radius = 2.0 * c.r;
+        int inked = 0, off = 0, seen = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (w.Pixel(x, y) != kBlack) continue;
+                ++inked;
+                const double dx = x - centre.x, dy = centre.y - y;  // y up
+                if (std::fabs(std::hypot(dx, dy) - radius) > 2.5) ++off;
+                // Pixels on the axes belong to both neighbours: count only clear ones.
+                if (std::fabs(dx) > 2 && std::fabs(dy) > 2) seen |= 1 << ((dx > 0 ? (dy > 0 ? 0 : 3) : (dy > 0 ? 1 : 2)));
+            }
+        EXPECT_GT(inked, c.r > 5 ? 40 : 2);
+        EXPECT_EQ(off, 0) << "pixels off the circle";
+        EXPECT_EQ(seen, c.quadrants) << "quadrants with ink";
+    }
 }
 
 // Two arms; arm 1 has a model 0 cup and a model 1 cup, arm 2 three cups.
