@@ -290,6 +290,21 @@ for name, route, path in igs:
     source_box = built if built else reference.get(name, (None, None))[1]
     check(same_box(box, source_box, 2 * TOL), "%s: box %s, the source's %s" % (label, box, source_box))
 
+# ---- the suite's own IGES readers read the same files ---------------------
+for name in BUILT:
+    records, want, box = BUILT[name]
+    for route, path, _ in outputs.get(name, []):
+        if not path.endswith(".igs"):
+            continue
+        label = "%s (%s)" % (os.path.basename(path), route)
+        rc, out, err = host("import-drawing", path, os.path.join(WORK, "back.imp"))
+        got = dict(l.split(": ", 1) for l in out.splitlines() if ": " in l)
+        check(rc == 0 and all(int(got.get(k.lower() + "s", -1)) == n for k, n in want.items()),
+              "%s: import-drawing reads %s, built %s %s" % (label, out.replace("\n", "; "), want, err))
+        rc, out, err = host("cadread", path, os.path.join(WORK, "back.prt"))
+        check(rc == 0 and "extents: %g %g" % (box[2] - box[0], box[3] - box[1]) in out,
+              "%s: cadread reads %s %s" % (label, out.replace("\n", "; "), err))
+
 # ---- failed exports -------------------------------------------------------
 # issue 73: export-drawing wrote an empty drawing for an empty part and exited 0.
 empty = os.path.join(WORK, "empty.prt")
