@@ -171,6 +171,17 @@ TEST_F(ExportTest, MillimetresAreComputedInSinglePrecision) {
     EXPECT_NE(igs.find("100,0.000000,0.000000,0.000000,27.940001,0.000000,"), std::string::npos);
 }
 
+// A centred rectangle at (40, 90), 20 by 10, turned by 0.5: its corners
+// as float arithmetic gives them (cosf, sinf, every product and sum rounded
+// to float; worked out apart from the loader). In doubles narrowed once the
+// corner (33.621304, 80.817833) and the far one x 46.378696 would differ.
+TEST_F(ExportTest, ShapeCornersAreComputedInSinglePrecision) {
+    const std::string dxf = Export(PartBytes({{14, 0, 40, 90, {20, 10, 0.5f}}}), "corners.dxf");
+    for (const char* v : {"33.621304", "80.817825", "51.172955", "90.406334", "46.378700", "99.182159", "28.827049",
+                          "89.593651"})
+        EXPECT_NE(dxf.find(std::string("\r\n") + v + "\r\n"), std::string::npos) << v;
+}
+
 // issue 73: the arcs an ellipse record is fitted with were worked out in doubles and narrowed.
 TEST_F(ExportTest, EllipsePiecesAreFittedInSinglePrecision) {
     // An ellipse 7.3 by 3.1 turned by 0.3, in 12 pieces about (11.7, 5.9).
