@@ -7,7 +7,7 @@ arcs turning both ways, circles, holes, a dashed line, a point, a
 rectangle) and parts read by `host cadread` from drawings ezdxf writes
 (lines, arcs, circles, holes, text, a dimension, blocks inserted twice).
 
-Routes: `host export-drawing` (DXF, metric DXF, IGES, CADL not judged),
+Routes: `host export-drawing` (DXF and IGES, in inches and in millimetres),
 `host cadwrite` (DXF, IGES), FormatBridge pd and pdd (DXF) and OutWriter
 run by script (DXF, IGES).
 
@@ -140,9 +140,10 @@ for name, (path, kind, _, _) in sorted(inputs.items()):
         out = os.path.join(OUT, "%s.ed.%s" % (name, ext))
         rc, _, err = host("export-drawing", path, out, "--inch")
         routed(name, "export-drawing", out, 1.0, rc, err)
-    out = os.path.join(OUT, "%s.edmm.dxf" % name)
-    rc, _, err = host("export-drawing", path, out, "--metric")
-    routed(name, "export-drawing --metric", out, 25.4, rc, err)
+    for ext in ("dxf", "igs"):
+        out = os.path.join(OUT, "%s.edmm.%s" % (name, ext))
+        rc, _, err = host("export-drawing", path, out, "--metric")
+        routed(name, "export-drawing --metric", out, 25.4, rc, err)
     if kind == "prt":
         for ext in ("dxf", "igs"):
             out = os.path.join(OUT, "%s.cw.%s" % (name, ext))
@@ -223,6 +224,7 @@ for name in sorted(outputs):
 # ---- IGES: Open CASCADE --------------------------------------------------
 
 igs = [(name, route, path) for name in sorted(outputs) for route, path, _ in outputs[name] if path.endswith(".igs")]
+# (the box is compared in inches, so every unit of file is judged alike)
 tcl = ["proc judge {f} {",
        "  puts \"@@FILE $f\"",
        "  if {[catch {igesread $f a *} e]} { puts \"@@READFAIL $e\"; return }",
@@ -261,13 +263,11 @@ for line in raw.splitlines():
 
 
 def written_entities(path):
-    """Entities of the file besides its matrices, and whether it is in inches."""
+    """Entities of the file besides its matrices."""
     lines = open(path, errors="replace").read().splitlines()
     d = [l for l in lines if len(l) >= 73 and l[72] == "D"]
     types = [int(d[i][0:8]) for i in range(0, len(d), 2)]
-    g = "".join(l[:72] for l in lines if len(l) >= 73 and l[72] == "G")
-    inch = ",1,2HIN," in g
-    return sum(1 for t in types if t != 124), inch
+    return sum(1 for t in types if t != 124)
 
 
 for name, route, path in igs:
@@ -277,12 +277,11 @@ for name, route, path in igs:
             label, r and r.get("readfail"))):
         continue
     check(not r["fails"], "%s: load check fails %s" % (label, r["fails"][:3]))
-    entities, inch = written_entities(path)
+    entities = written_entities(path)
     check(r["items"] == entities and r["shapes"] == entities,
           "%s: %d entities written, %d transferred, %d shapes" % (label, entities, r["items"], r["shapes"]))
-    # DRAW works in millimetres.
-    unit = 25.4 if inch else 1.0
-    box = [v / unit for v in r["box"]]
+    # DRAW works in millimetres whatever the file's unit: back to inches.
+    box = [v / 25.4 for v in r["box"]]
     box = (box[0], box[1], box[3], box[4])
     _, _, want, built = inputs[name]
     circles = want.get("CIRCLE", 0) if want else reference.get(name, ({}, None))[0].get("CIRCLE", 0)
@@ -293,7 +292,7 @@ for name, route, path in igs:
 # ---- the suite's own IGES readers read the same files ---------------------
 for name in BUILT:
     records, want, box = BUILT[name]
-    for route, path, _ in outputs.get(name, []):
+    for route, path, scale in outputs.get(name, []):
         if not path.endswith(".igs"):
             continue
         label = "%s (%s)" % (os.path.basename(path), route)
@@ -302,7 +301,7 @@ for name in BUILT:
         check(rc == 0 and all(int(got.get(k.lower() + "s", -1)) == n for k, n in want.items()),
               "%s: import-drawing reads %s, built %s %s" % (label, out.replace("\n", "; "), want, err))
         rc, out, err = host("cadread", path, os.path.join(WORK, "back.prt"))
-        check(rc == 0 and "extents: %g %g" % (box[2] - box[0], box[3] - box[1]) in out,
+        check(rc == 0 and "extents: %g %g" % ((box[2] - box[0]) * scale, (box[3] - box[1]) * scale) in out,
               "%s: cadread reads %s %s" % (label, out.replace("\n", "; "), err))
 
 # ---- failed exports -------------------------------------------------------
