@@ -50,6 +50,11 @@ public:
     bool Arc(double cx, double cy, double r, double start, double sweep) override {
         return l_.AddArc(cx, cy, r, start, sweep);
     }
+    bool ArcThrough(float x1, float y1, float x2, float y2, float x3, float y3) override {
+        double a[5];
+        if (l_.store_ && l_.store_->ArcThrough(x1, y1, x2, y2, x3, y3, a)) return l_.AddArc(a[0], a[1], a[2], a[3], a[4]);
+        return SegmentSink::ArcThrough(x1, y1, x2, y2, x3, y3);
+    }
 
 private:
     CamPartLoader& l_;

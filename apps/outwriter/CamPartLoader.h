@@ -39,6 +39,13 @@ public:
     virtual void Line(double x1, double y1, double x2, double y2, std::int32_t flag) = 0;
     virtual void Arc(double cx, double cy, double r, double start, double sweep) = 0;
     virtual std::int32_t Count() const = 0;
+    // The arc through three points in the store's own precision, as centre
+    // x, y, radius, start and sweep in out; false leaves it to the loader's
+    // kernel (doubles).
+    virtual bool ArcThrough(float /*x1*/, float /*y1*/, float /*x2*/, float /*y2*/, float /*x3*/, float /*y3*/,
+                            double /*out*/[5]) {
+        return false;
+    }
 };
 
 // The record rules in which the loaders of the suite differ.

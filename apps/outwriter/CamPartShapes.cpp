@@ -24,6 +24,11 @@ float AngleOf(const ShapeArgs& a, int index) { return a.rotate ? a.angle : a.p[i
 
 }  // namespace
 
+bool SegmentSink::ArcThrough(float x1, float y1, float x2, float y2, float x3, float y3) {
+    const Arc2d arc(Point2d(x1, y1), Point2d(x2, y2), Point2d(x3, y3));
+    return Arc(arc.Loc().x(), arc.Loc().y(), arc.Radius(), arc.StartAng(), arc.MoveAng());
+}
+
 bool AddCircleRecord(SegmentSink& s, const ShapeArgs& a) {
     const P2 c{a.x, a.y};
     return A(s, c, a.p[0], 0.0f, kPiF) && A(s, c, a.p[0], kPiF, kPiF);
@@ -156,8 +161,7 @@ bool AddEllipse(SegmentSink& s, const ShapeArgs& a) {
         if (flatY || flatX) {
             if (!L(s, p, q)) return false;
         } else {
-            const Arc2d arc(Point2d(p.x, p.y), Point2d(m.x, m.y), Point2d(q.x, q.y));
-            if (!s.Arc(arc.Loc().x(), arc.Loc().y(), arc.Radius(), arc.StartAng(), arc.MoveAng())) return false;
+            if (!s.ArcThrough(p.x, p.y, m.x, m.y, q.x, q.y)) return false;
         }
         p = q;
         t = t + step;

@@ -17,6 +17,9 @@ public:
     // An arc about (cx, cy) of radius r from angle start (radians) sweeping
     // sweep (signed, counter-clockwise positive).
     virtual bool Arc(double cx, double cy, double r, double start, double sweep) = 0;
+    // The arc through three points (an ellipse piece), worked out by the
+    // sink's own geometry: by default the kernel's Arc2d in doubles.
+    virtual bool ArcThrough(float x1, float y1, float x2, float y2, float x3, float y3);
 };
 
 // Flag word bits of a record.

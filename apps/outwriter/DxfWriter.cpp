@@ -75,7 +75,24 @@ private:
     double angleTol_;
 };
 
+bool HasDashedLine(imp::GeomList& list, int start, int count) {
+    bool dashed = false;
+    WalkElements(list, start, count, [&](int kind) {
+        dashed = kind == imp::GLINE && list.GetS() == 2;
+        return !dashed;
+    });
+    return dashed;
+}
+
 }  // namespace
+
+const char* const kLineTypeTables[] = {
+    "  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE", " 70", "     2",
+    "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "     0", "  3", "Solid line", " 72", "    65", " 73", "     0",
+    " 40", "0.0",
+    "  0", "LTYPE", "  2", "DASHED", " 70", "     0", "  3", "Dashed __ __ __ __", " 72", "    65", " 73", "     2",
+    " 40", "0.75", " 49", "0.5", " 49", "-0.25",
+    "  0", "ENDTAB", "  0", "ENDSEC", nullptr};
 
 int WriteDxf(imp::GeomList& list, std::FILE* out, int start, int count, ExportContext& ctx,
              DxfDimensionSource* dimensions) {
@@ -95,6 +112,11 @@ int WriteDxf(imp::GeomList& list, std::FILE* out, int start, int count, ExportCo
         if (!dimensions->WriteBlocks(out)) return failed("the dimension blocks cannot be written");
         if (!(o.Line("  0") && o.Line("ENDSEC"))) return failed("write failed");
     }
+    // The header template defines the line types; without it the table
+    // is written when a line needs it.
+    if (!dims && HasDashedLine(list, start, count))
+        for (const char* const* l = kLineTypeTables; *l; ++l)
+            if (!o.Line(*l)) return failed("write failed");
     if (!(o.Line("  0") && o.Line("SECTION") && o.Line("  2") && o.Line("ENTITIES"))) return failed("write failed");
     bool ok = true;
     WalkElements(list, start, count, [&](int kind) {

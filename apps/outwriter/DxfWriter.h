@@ -1,6 +1,8 @@
 // The DXF writer: a geometry list as an ASCII DXF drawing of LINE, ARC,
 // CIRCLE and POINT entities on layer 0, CR LF line ends. Without dimensions
-// the file is one ENTITIES section and EOF (no header, tables or blocks).
+// the file is one ENTITIES section and EOF (no header or blocks); when it
+// holds dashed lines a TABLES section with the line-type table that defines
+// DASHED comes first, so that every line type used is defined.
 #pragma once
 
 #include <cstdio>
@@ -21,6 +23,11 @@ public:
     virtual bool WriteBlocks(std::FILE* out) = 0;
     virtual bool WriteDimensions(std::FILE* out) = 0;
 };
+
+// The lines of the TABLES section that defines the line types the writers
+// use (CONTINUOUS and DASHED, as the header template has them), each to
+// be followed by a line end; ends with a null.
+extern const char* const kLineTypeTables[];
 
 // Writes the whole stream from element `start` through `count` records
 // (0: all). 1 on success, also after a stop (the file then ends after the

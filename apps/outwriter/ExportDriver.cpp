@@ -191,6 +191,11 @@ bool ExportFile(const std::string& inputPath, const std::string& outputPath, con
     UseExporterTolerances();
     auto list = std::make_unique<imp::GeomList>();
     if (!LoadDrawing(inputPath, in, *list, options, ctx, &ctx.error)) return false;
+    // As the exporter's window refuses it: an empty drawing is no export.
+    if (list->GetCount() == 0) {
+        ctx.error = inputPath + ": No relevant data was found within the exported file";
+        return false;
+    }
     if (in == InputKind::Part && out == OutputKind::Dxf) return ConvertPartToDxf(inputPath, outputPath, ctx);
     JoinHalfCircles(list);
     return WriteDrawing(*list, out, outputPath, ctx);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -105,11 +106,13 @@ bool IgesWriter::Put(std::string_view s) {
 }
 
 
-bool IgesWriter::Open(std::FILE* out, double scale, double coordTolerance, double /*angleTolerance*/,
+bool IgesWriter::Open(std::FILE* out, double scale, double coordTolerance, double angleTolerance,
                       const std::string& startText, const std::string& baseName, std::time_t when) {
     out_ = out;
     scale_ = scale;
     coordTolerance_ = coordTolerance;
+    // A tolerance that is no number or not above 0 still finds the exact turn.
+    angleTolerance_ = angleTolerance > 0.0 ? angleTolerance : 1e-9;
     precision_ = PrecisionFor(coordTolerance);
     // The parameter section waits in a file of our own: made exclusively,
     // so no other file of that name is ever written or read.
@@ -139,10 +142,24 @@ bool IgesWriter::Open(std::FILE* out, double scale, double coordTolerance, doubl
                                    paramDelim_, paramDelim_, paramDelim_, unit, paramDelim_);
     g2 += plat::FormatC(unit == 1 ? "2HIN%c" : "2HMM%c", paramDelim_);
     g2 += plat::FormatC("%c%c", paramDelim_, paramDelim_);
-    g2 += plat::FormatC("13H%02d%02d%02d.%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                        t.tm_sec);
-    g2 += plat::FormatC("%c%f%c", paramDelim_, coordTolerance_ * scale_, recordDelim_);
-    return Put(Pad(g2, 72) + plat::FormatC("G%7d\r\n", ++globalCount_));
+    const std::string date = plat::FormatC("13H%02d%02d%02d.%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1, t.tm_mday,
+                                           t.tm_hour, t.tm_min, t.tm_sec);
+    g2 += date;
+    g2 += plat::FormatC("%c%f%c", paramDelim_, coordTolerance_ * scale_, paramDelim_);
+    if (!Put(Pad(g2, 72) + plat::FormatC("G%7d\r\n", ++globalCount_))) return false;
+    // The parameters after the resolution, which readers of the full
+    // section require: no known maximum coordinate (0.0), no author and no
+    // organisation, version flag 11 (the entities written are those of
+    // IGES 5.3), no drafting standard, and the time of writing again as
+    // the time the model was last changed.
+    std::string g3 = plat::FormatC("0.0%c%c%c11%c0%c", paramDelim_, paramDelim_, paramDelim_, paramDelim_, paramDelim_);
+    g3 += date;
+    g3 += recordDelim_;
+    return Put(Pad(g3, 72) + plat::FormatC("G%7d\r\n", ++globalCount_));
+}
+
+bool IgesWriter::IsFullTurn(double sweep) const {
+    return std::fabs(std::fabs(sweep) - 2.0 * M_PI) < angleTolerance_;
 }
 
 bool IgesWriter::WriteParameters(int type, const double* values, int count, const char* tail, int directory,
@@ -226,7 +243,8 @@ bool IgesWriter::WritePoint(const Point3d& p) {
     return d.WriteLine2(*this);
 }
 
-bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal) {
+bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal,
+                          bool full) {
     Vector3d n = normal;
     n.Normalize();
     if (!space_ || !(n.x() == spaceNormal_.x() && n.y() == spaceNormal_.y() && n.z() == spaceNormal_.z())) {
@@ -239,10 +257,13 @@ bool IgesWriter::WriteArc(const Point3d& start, const Point3d& centre, const Poi
     const Point3d s = space.ToLocal(start), c = space.ToLocal(centre), e = space.ToLocal(end);
     const double k = valuesScaled_ ? 1.0 : scale_;
     const double local[7] = {c.z() * k, c.x() * k, c.y() * k, s.x() * k, s.y() * k, e.x() * k, e.y() * k};
-    return WriteArcInPlane(n, r, local);
+    return WriteArcInPlane(n, r, local, full);
 }
 
-bool IgesWriter::WriteArcInPlane(const Vector3d& n, const double r[12], const double local[7]) {
+bool IgesWriter::WriteArcInPlane(const Vector3d& n, const double r[12], const double given[7], bool full) {
+    double local[7];
+    std::copy(given, given + 7, local);
+    if (full) local[5] = local[3], local[6] = local[4];
     int matrix = matrices_.Find(n);
     if (matrix == 0) {
         IgesDirEntry m;
@@ -315,8 +336,8 @@ int WriteIges(imp::GeomList& list, std::FILE* out, const std::string& baseName, 
             ok = w.WriteLine(list.GetPoint(), list.GetSecondPoint(), list.GetS() == 1);
         } else if (kind == imp::GARC) {
             const Point3d s = list.GetPoint(), c = list.GetSecondPoint();
-            const Vector3d n = list.ArcAxis();
-            ok = w.WriteArc(s, c, list.GetSecondPoint(), n);
+            const Vector3d n = list.ArcAxis();  // its length is the sweep
+            ok = w.WriteArc(s, c, list.GetSecondPoint(), n, w.IsFullTurn(n.Length()));
         } else {
             ok = w.WritePoint(list.GetPoint());
         }

@@ -68,12 +68,20 @@ public:
               const std::string& baseName, std::time_t when);
     bool WriteLine(const Point3d& start, const Point3d& end, bool solid);
     bool WritePoint(const Point3d& p);
-    bool WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal);
+    // A full circle (`full`) is written with its end on its start: an arc
+    // of IGES runs from start to end, so an end computed a rounding off the
+    // start would make other readers see an arc of next to no sweep.
+    bool WriteArc(const Point3d& start, const Point3d& centre, const Point3d& end, const Vector3d& normal,
+                  bool full = false);
     // An arc whose plane the caller has worked out: the unit `normal` finds
     // or records its entity 124, whose parameters are `matrix` (R11 R12 R13
     // T1, R21 R22 R23 T2, R31 R32 R33 T3); `local` holds the centre's height,
-    // then the centre, start and end x and y in the plane, written as given.
-    bool WriteArcInPlane(const Vector3d& normal, const double matrix[12], const double local[7]);
+    // then the centre, start and end x and y in the plane, written as given
+    // (for a full circle the end is the start's).
+    bool WriteArcInPlane(const Vector3d& normal, const double matrix[12], const double local[7], bool full = false);
+    // Whether an arc of this sweep (radians, either sense) is a full circle
+    // within the angle tolerance given to Open.
+    bool IsFullTurn(double sweep) const;
     // The caller hands every coordinate already in the file's units (a
     // writer of another precision scales in its own); the scale given to
     // Open then only names the units.
@@ -110,6 +118,7 @@ private:
     int startCount_ = 0, globalCount_ = 0, dirCount_ = 0, paramCount_ = 0;
     int lineCount_ = 0, arcCount_ = 0;
     double coordTolerance_ = 1e-5;
+    double angleTolerance_ = 1e-5;
     bool ok_ = true;
     std::string error_;
 };

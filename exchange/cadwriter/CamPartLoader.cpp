@@ -9,7 +9,8 @@
 
 namespace cadwriter {
 
-// The walk's segments, narrowed to the floats they were computed from.
+// The walk's segments, narrowed to the floats they were computed from; the
+// arcs it fits through three points are worked out here, in floats.
 class RingStore : public outwriter::SegmentStore {
 public:
     explicit RingStore(CamPartLoader& l) : l_(l) {}
@@ -25,6 +26,38 @@ public:
         l_.flags_.push_back(0);
     }
     std::int32_t Count() const override { return l_.ring_.Count(); }
+    // The kernel's arc through three points in floats: the centre solved
+    // relative to the first point, the middle point choosing the sense;
+    // points in a line (determinant below the squared coordinate
+    // tolerance) leave the default arc about the origin.
+    bool ArcThrough(float x1, float y1, float x2, float y2, float x3, float y3, double out[5]) override {
+        float cx = 0, cy = 0, r = 0, start = -kPi, sweep = kTwoPi;
+        if (!(std::fabs((y1 - y2) * (x1 - x3) - (x1 - x2) * (y1 - y3)) < ExportPolicy::KernelCoordSq())) {
+            const float u2 = x2 - x1, v2 = y2 - y1, u3 = x3 - x1, v3 = y3 - y1;
+            const float b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3;
+            const float d = 2.0f * (u2 * v3 - v2 * u3);
+            const float ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
+            cx = x1 + ux, cy = y1 + uy;
+            r = std::sqrt(ux * ux + uy * uy);
+            auto angleOf = [&](float x, float y) {
+                float a = std::atan2(y - cy, x - cx);
+                if (a < 0.0f) a = a + kTwoPi;
+                return a;
+            };
+            const float a1 = angleOf(x1, y1), a2 = angleOf(x2, y2), a3 = angleOf(x3, y3);
+            auto sign = [](float v) { return v < 0.0f ? -1 : 1; };
+            if (sign(a3 - a2) == sign(a2 - a1))
+                sweep = a3 - a1;
+            else if (a3 > a1)
+                sweep = a3 - kTwoPi - a1;
+            else
+                sweep = a3 + kTwoPi - a1;
+            start = a1;
+        }
+        const float v[5] = {cx, cy, r, start, sweep};
+        for (int i = 0; i < 5; ++i) out[i] = v[i];
+        return true;
+    }
 
 private:
     CamPartLoader& l_;

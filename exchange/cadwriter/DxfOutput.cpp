@@ -1,5 +1,6 @@
 // The DXF writer of the export job: one ENTITIES section of LINE, ARC,
-// CIRCLE and POINT on layer 0, lines of style 2 with the DASHED line type,
+// CIRCLE and POINT on layer 0, lines of style 2 with the DASHED line type
+// (defined by a TABLES section in front when the file has such lines),
 // numbers computed in single precision and widened only to be printed.
 // Lines end with CR LF; "EOF" ends the file without one.
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/outwriter/DxfWriter.h"
 #include "apps/outwriter/ElementWalk.h"
 #include "exchange/cadwriter/LoadExp.h"
 
@@ -70,6 +72,15 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
         return o.Line(cx) && o.Number(p.x * factor, coord) && o.Line(cy) && o.Number(p.y * factor, coord) &&
                o.Line(cz) && o.Number(p.z * factor, coord);
     };
+    // Dashed lines name a line type: the table that defines it comes first.
+    bool dashed = false;
+    outwriter::WalkElements(list, firstElement, static_cast<int>(lastElement), [&](int kind) {
+        dashed = kind == floatgeom::GLINE && list.CurrentAttributes().style == 2;
+        return !dashed;
+    });
+    if (dashed)
+        for (const char* const* l = outwriter::kLineTypeTables; *l; ++l)
+            if (!o.Line(*l)) return 0;
     if (!(o.Line("  0") && o.Line("SECTION") && o.Line("  2") && o.Line("ENTITIES"))) return 0;
     bool ok = true;
     outwriter::WalkElements(list, firstElement, static_cast<int>(lastElement), [&](int kind) {

@@ -19,9 +19,10 @@ const char* const kStartText = "  This IGES file was created by the QUORVELIN 3-
 ::Point3d Wide(const Point3d& p, float scale) { return ::Point3d(p.x * scale, p.y * scale, p.z * scale); }
 
 // The arc in the plane of its normal: the matrix of that plane and the
-// scaled centre height, centre, start and end in it.
+// scaled centre height, centre, start and end in it (a full circle ends on
+// its start).
 bool WriteArc(outwriter::IgesWriter& w, const Point3d& start, const Point3d& centre, const Point3d& end,
-              const Vector3d& normal, float scale) {
+              const Vector3d& normal, float scale, bool full) {
     const Vector3d n = Unit3d(normal);
     const Space plane(Point3d(0, 0, 0), n);
     double r[12];
@@ -32,7 +33,7 @@ bool WriteArc(outwriter::IgesWriter& w, const Point3d& start, const Point3d& cen
     const float local[7] = {c.z * scale, c.x * scale, c.y * scale, s.x * scale, s.y * scale, e.x * scale, e.y * scale};
     double wide[7];
     for (int i = 0; i < 7; ++i) wide[i] = local[i];
-    return w.WriteArcInPlane(::Vector3d(n.x, n.y, n.z), r, wide);
+    return w.WriteArcInPlane(::Vector3d(n.x, n.y, n.z), r, wide, full);
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ int CLoadExp::WriteIges(std::FILE* out, int firstElement, std::uint32_t lastElem
         } else if (kind == floatgeom::GARC) {
             const Point3d start = list.GetPoint(), centre = list.GetSecondPoint();
             const std::unique_ptr<Arc3d> arc(list.MakeArc3d());  // moves the second point to the arc's end
-            ok = WriteArc(w, start, centre, list.GetSecondPoint(), arc->Normal, scale);
+            ok = WriteArc(w, start, centre, list.GetSecondPoint(), arc->Normal, scale, w.IsFullTurn(arc->Angle));
         } else {
             ok = w.WritePoint(Wide(list.GetPoint(), scale));
         }

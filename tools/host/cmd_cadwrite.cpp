@@ -6,13 +6,39 @@
 //
 // The library's message boxes are printed to stderr ("message: TEXT") and
 // answered OK. Prints "exported: OUTPUT" and exits 0 when the export returned
-// 1; else exits 1.
+// 1; else exits 1 with the reason when it is known (an output of another
+// kind, or the part as the library's loader reads it).
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <ostream>
+#include <string>
 
+#include "apps/outwriter/CamPartLoader.h"
+#include "lib/importgeom/GeomList.h"
+#include "platform/core/Paths.h"
 #include "platform/win/Dialog.h"
 #include "tools/host/Command.h"
 
 namespace {
+
+// Why the library could not export: the library's message only says that
+// the save failed, so the reason is found again here, by the rules of the
+// library's part loader (PartDowngrade from the program's folder).
+std::string WhyNotExported(const std::string& part, const std::string& output) {
+    std::string ext = std::filesystem::path(output).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".dxf" && ext != ".igs" && ext != ".dwg") return output + ": not a .dxf, .dwg or .igs output";
+    imp::GeomList unused;
+    outwriter::CamPartLoader loader(part, unused, 0);
+    loader.SetRules(outwriter::LoaderRules{true, true});
+    loader.SetDowngradeFolder(plat::ExecutableFolder());
+    int code = 0;
+    if (!loader.Load(&code)) return loader.Message().empty() ? part + ": the part cannot be loaded" : loader.Message();
+    if (loader.Ring().Count() == 0) return part + ": the part holds no geometry";
+    if (ext == ".dwg") return "the drawing library wrote no DWG";
+    return "";
+}
 
 int Run(host::Context& ctx, const host::Args& args) {
     win::HMODULE h = ctx.Library("CadWriter.dll");
@@ -29,7 +55,9 @@ int Run(host::Context& ctx, const host::Args& args) {
     const int result = cadWriter(args[0].c_str(), args[1].c_str());
     win::SetMessageBoxHook(nullptr);
     if (result != 1) {
-        ctx.err << "error: " << args[0] << " was not exported to " << args[1] << "\n";
+        const std::string why = WhyNotExported(args[0], args[1]);
+        ctx.err << "error: " << args[0] << " was not exported to " << args[1] << (why.empty() ? "" : ": " + why)
+                << "\n";
         return host::kFailed;
     }
     ctx.out << "exported: " << args[1] << "\n";

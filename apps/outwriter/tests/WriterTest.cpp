@@ -3,6 +3,8 @@
 // and the precision rule.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -102,8 +104,8 @@ TEST_F(Writers, EmptyListGoldens) {
     EXPECT_EQ(Written(Dxf, list, ctx), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF");
     EXPECT_EQ(Written(Cadl, list, ctx), "");
     const std::string iges = Written(Iges, list, ctx);
-    ASSERT_EQ(iges.size(), 4u * 82u);
-    EXPECT_EQ(iges.substr(3 * 82), "S      1G      2D      0P      0" + std::string(40, ' ') + "T      1\r\n");
+    ASSERT_EQ(iges.size(), 5u * 82u);
+    EXPECT_EQ(iges.substr(4 * 82), "S      1G      3D      0P      0" + std::string(40, ' ') + "T      1\r\n");
     EXPECT_EQ(iges.substr(82, 51), "1H,,1H;,,5HPANEL,22HQuorvelin 3-D Exporter,4HV1.0,3");
 }
 
@@ -123,22 +125,96 @@ TEST_F(Writers, IgesOneLine) {
     AddLine(list, {0, 0, 0}, {1, 2, 3});
     const std::string s = Written(Iges, list, ctx);
     auto line = [&](int i) { return s.substr(static_cast<std::size_t>(i) * 82, 82); };
-    EXPECT_EQ(line(3), "     110       1       0       1       1       0       0       000000000D      1\r\n");
-    EXPECT_EQ(line(4), "     110       1       5       1       0       0       0LINE           1D      2\r\n");
-    EXPECT_EQ(line(5), std::string("110,0.0000,0.0000,0.0000,1.0000,2.0000,3.0000;") + std::string(18, ' ') +
+    EXPECT_EQ(line(4), "     110       1       0       1       1       0       0       000000000D      1\r\n");
+    EXPECT_EQ(line(5), "     110       1       5       1       0       0       0LINE           1D      2\r\n");
+    EXPECT_EQ(line(6), std::string("110,0.0000,0.0000,0.0000,1.0000,2.0000,3.0000;") + std::string(18, ' ') +
                            "       1P      1\r\n");
+}
+
+// issue 73: the global section stopped after the resolution (19 parameters); readers of the full section need 25.
+TEST_F(Writers, IgesGlobalSectionHasTheTrailingParameters) {
+    imp::GeomList list;
+    const std::string s = Written(Iges, list, ctx);
+    std::string global;
+    for (std::size_t at = 0; at + 82 <= s.size(); at += 82)
+        if (s[at + 72] == 'G') global += s.substr(at, 72);
+    // The date of writing stands twice: as the file's time and as the model's.
+    const std::size_t date = global.find("13H");
+    ASSERT_NE(date, std::string::npos);
+    const std::string stamp = global.substr(date, 16);
+    EXPECT_NE(global.find(",0.001000,"), std::string::npos) << global;
+    EXPECT_NE(global.find("0.0,,,11,0," + stamp + ";"), std::string::npos) << global;
+    // Parameters: every delimiter outside the Hollerith strings, plus the last.
+    int parameters = 1;
+    for (std::size_t i = 0; i < global.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(global[i]))) {
+            std::size_t j = i;
+            while (j < global.size() && std::isdigit(static_cast<unsigned char>(global[j]))) ++j;
+            if (j < global.size() && global[j] == 'H' && (i == 0 || global[i - 1] == ',' || global[i - 1] == ' ')) {
+                i = j + std::stoul(global.substr(i, j - i));
+                continue;
+            }
+            i = j - 1;
+        } else if (global[i] == ',') {
+            ++parameters;
+        } else if (global[i] == ';') {
+            break;
+        }
+    }
+    EXPECT_EQ(parameters, 25) << global;
+}
+
+// issue 73: a full circle whose sweep came in as the float turn was written with its end 1e-6 off its start.
+TEST_F(Writers, IgesFullCircleEndsOnItsStart) {
+    ctx.coordTolerance = 0.00001;
+    imp::GeomList list;
+    AddArc(list, {185, 15, 0}, {189, 15, 0}, 1, static_cast<double>(6.2831855f));
+    AddArc(list, {12.7, 15.3, 0}, {16, 15.3, 0}, -1, 2 * M_PI);
+    AddArc(list, {0, 0, 0}, {6, 0, 0}, 1, 0.5);  // an arc keeps its end
+    const std::string s = Written(Iges, list, ctx);
+    std::vector<std::vector<std::string>> arcs;
+    std::string data;
+    for (std::size_t at = 0; at + 82 <= s.size(); at += 82) {
+        if (s[at + 72] != 'P') continue;
+        data += s.substr(at, 64);
+        const std::size_t end = data.find(';');
+        if (end == std::string::npos) continue;
+        std::vector<std::string> fields;
+        std::string field;
+        for (char c : data.substr(0, end)) {
+            if (c == ',') fields.push_back(field), field.clear();
+            else if (c != ' ') field += c;
+        }
+        fields.push_back(field);
+        if (fields[0] == "100") arcs.push_back(fields);
+        data.clear();
+    }
+    ASSERT_EQ(arcs.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(arcs[i][6], arcs[i][4]) << i;  // the same text
+        EXPECT_EQ(arcs[i][7], arcs[i][5]) << i;
+    }
+    EXPECT_EQ(arcs[0][4], "189.000000");
+    EXPECT_EQ(arcs[0][5], "15.000000");
+    EXPECT_NE(arcs[2][7], arcs[2][5]);
 }
 
 TEST_F(Writers, DashedLineGoldens) {
     imp::GeomList list;
     AddLine(list, {0, 0, 0}, {1, 2, 0}, 2);
+    // issue 73: DASHED was used without a line-type table defining it.
     EXPECT_EQ(Written(Dxf, list, ctx),
-              Crlf({"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE", "  8", "0", "  6", "DASHED", " 10", "0.0000",
+              Crlf({"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE", " 70", "     2",
+                    "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "     0", "  3", "Solid line", " 72", "    65",
+                    " 73", "     0", " 40", "0.0", "  0", "LTYPE", "  2", "DASHED", " 70", "     0", "  3",
+                    "Dashed __ __ __ __", " 72", "    65", " 73", "     2", " 40", "0.75", " 49", "0.5", " 49",
+                    "-0.25", "  0", "ENDTAB", "  0", "ENDSEC",
+                    "  0", "SECTION", "  2", "ENTITIES", "  0", "LINE", "  8", "0", "  6", "DASHED", " 10", "0.0000",
                     " 20", "0.0000", " 30", "0.0000", " 11", "1.0000", " 21", "2.0000", " 31", "0.0000", "  0",
                     "ENDSEC", "  0", "EOF"},
                    false));
     EXPECT_EQ(Written(Cadl, list, ctx), "LINE 0.0000, 0.0000, 0.0000, 1.0000, 2.0000, 0.0000, 1, 1, 2, 0, 0\r\n");
-    EXPECT_EQ(Written(Iges, list, ctx).substr(3 * 82, 82),
+    EXPECT_EQ(Written(Iges, list, ctx).substr(4 * 82, 82),
               "     110       1       0       2       1       0       0       000000000D      1\r\n");
 }
 
@@ -226,10 +302,10 @@ TEST_F(Writers, IgesMatricesFontsAndSubscripts) {
                     Param("0.0000,-0.0000,-1.0000,0.0000,0;", 11, 8),
                     Param("100,0.0000,2.0000,-1.0000,3.0000,-1.0000,2.0000,0.0000;", 13, 9),
                     Param("110,0.0000,0.0000,0.0000,0.0000,0.0000,1.0000;", 15, 10),
-                    "S      1G      2D     16P     10                                        T      1"};
+                    "S      1G      3D     16P     10                                        T      1"};
     std::string golden;
     for (const std::string& r : want) golden += r + "\r\n";
-    EXPECT_EQ(s.substr(3 * 82), golden);
+    EXPECT_EQ(s.substr(4 * 82), golden);
 }
 
 TEST_F(Writers, PointLastInTheListIsWritten) {

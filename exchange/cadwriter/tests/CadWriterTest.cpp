@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -96,12 +97,12 @@ protected:
         EXPECT_EQ(RunExport(in.c_str(), out.c_str()), 1) << testing::PrintToString(messages_);
         return ReadAll(out);
     }
+    // The golden files are written by hand from the part's own numbers; a
+    // missing one is a failure, never made from the output under test.
+    // issue 73: a missing golden file used to be written by the code under test.
     void ExpectGolden(const std::string& actual, const char* name) {
         const fs::path golden = fs::path(CADWRITER_GOLDEN) / name;
-        if (!fs::exists(golden)) {
-            std::ofstream(golden, std::ios::binary) << actual;
-            FAIL() << "golden file written, check it: " << golden;
-        }
+        ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden;
         EXPECT_EQ(actual, ReadAll(golden)) << name;
     }
     fs::path dir_;
@@ -168,6 +169,60 @@ TEST_F(ExportTest, MillimetresAreComputedInSinglePrecision) {
     const std::string igs = Export(part, "single.igs");
     EXPECT_NE(igs.find("110,0.000000,0.000000,0.000000,27.940001,0.000000,0.000000;"), std::string::npos);
     EXPECT_NE(igs.find("100,0.000000,0.000000,0.000000,27.940001,0.000000,"), std::string::npos);
+}
+
+// A centred rectangle at (40, 90), 20 by 10, turned by 0.5: its corners
+// as float arithmetic gives them (cosf, sinf, every product and sum rounded
+// to float; worked out apart from the loader). In doubles narrowed once the
+// corner (33.621304, 80.817833) and the far one x 46.378696 would differ.
+TEST_F(ExportTest, ShapeCornersAreComputedInSinglePrecision) {
+    const std::string dxf = Export(PartBytes({{14, 0, 40, 90, {20, 10, 0.5f}}}), "corners.dxf");
+    for (const char* v : {"33.621304", "80.817825", "51.172955", "90.406334", "46.378700", "99.182159", "28.827049",
+                          "89.593651"})
+        EXPECT_NE(dxf.find(std::string("\r\n") + v + "\r\n"), std::string::npos) << v;
+}
+
+// issue 73: the arcs an ellipse record is fitted with were worked out in doubles and narrowed.
+TEST_F(ExportTest, EllipsePiecesAreFittedInSinglePrecision) {
+    // An ellipse 7.3 by 3.1 turned by 0.3, in 12 pieces about (11.7, 5.9).
+    const fs::path in = Write("ellipse.prt", PartBytes({{25, 0, 11.7f, 5.9f, {7.3f, 3.1f, 0.3f, 12}}}));
+    GeomList list;
+    CamPartLoader loader(in.string(), list, 0);
+    ASSERT_EQ(loader.Read(), 1) << loader.Message();
+    // The pieces as the record gives them, each arc through its start, its
+    // middle and its end, all in floats.
+    const float ax = 7.3f / 2.0f, by = 3.1f / 2.0f, ang = 0.3f, step = 2.0f * kPi / 12.0f;
+    auto at = [&](float t) {
+        const float lx = ax * std::cos(t), ly = by * std::sin(t), c = std::cos(ang), s = std::sin(ang);
+        return Point2d(11.7f + lx * c - ly * s, 5.9f + lx * s + ly * c);
+    };
+    std::vector<std::array<float, 5>> want;
+    float t = 0.0f;
+    for (int k = 0; k < 12; ++k, t = t + step) {
+        const Point2d p = at(t), m = at(t + step / 2.0f), q = at(t + step);
+        const float u2 = m.x - p.x, v2 = m.y - p.y, u3 = q.x - p.x, v3 = q.y - p.y;
+        const float b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3, d = 2.0f * (u2 * v3 - v2 * u3);
+        const float ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
+        const float cx = p.x + ux, cy = p.y + uy;
+        auto angle = [&](const Point2d& a) {
+            float v = std::atan2(a.y - cy, a.x - cx);
+            return v < 0.0f ? v + kTwoPi : v;
+        };
+        const float a1 = angle(p), a2 = angle(m), a3 = angle(q);
+        const bool straight = (a3 - a2 < 0.0f) == (a2 - a1 < 0.0f);
+        const float sweep = straight ? a3 - a1 : a3 > a1 ? a3 - kTwoPi - a1 : a3 + kTwoPi - a1;
+        want.push_back({cx, cy, std::sqrt(ux * ux + uy * uy), a1, sweep});
+    }
+    Seg2dRing& ring = loader.Ring();
+    ASSERT_EQ(ring.Count(), 12);
+    ring.First();
+    for (int k = 0; k < 12; ++k) {
+        const auto seg = ring.Next();
+        ASSERT_EQ(seg->Type(), floatgeom::kSeg2dArc) << k;
+        const auto* arc = static_cast<const Arc2d*>(seg.get());
+        const std::array<float, 5> got = {arc->Loc().x, arc->Loc().y, arc->Radius(), arc->StartAng(), arc->MoveAng()};
+        EXPECT_EQ(got, want[static_cast<std::size_t>(k)]) << "piece " << k;
+    }
 }
 
 TEST_F(ExportTest, OutputExtensionChoosesTheTarget) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """CadWriter's files judged by outside readers, through `host cadwrite`:
-- ezdxf reads and audits every DXF (the only fix allowed: the DASHED line
-  type the file uses without declaring it); Open CASCADE's DRAW reads every
+- ezdxf reads and audits every DXF with neither errors nor fixes (the
+  DASHED line type the file uses is defined in it); Open CASCADE's DRAW reads every
   IGES with the counts of 110, 100, 124 and 116 written and the expected
   box, in inches and in millimetres;
 - end to end: a DXF written by ezdxf goes through `host cadread` (CadReader's
@@ -67,7 +67,7 @@ for units, scale in ((None, 1.0), ("0", 25.4)):
     dxf = os.path.join(WORK, f"sample_{tag}.dxf")
     rc, out, err = host("cadwrite", sample, dxf, units=units)
     if check(rc == 0, f"cadwrite {dxf}: {err}"):
-        doc = audit(dxf, fixes_allowed=("linetype dashed",))
+        doc = audit(dxf, fixes_allowed=())
         check(counts(doc) == {"CIRCLE": 1, "LINE": 1, "POINT": 1, "ARC": 2}, f"{dxf}: {counts(doc)}")
         line = next(e for e in doc.modelspace() if e.dxftype() == "LINE")
         check(abs(line.dxf.end.x - 4 * scale) < TOL and line.dxf.linetype.upper() in ("DASHED", "BYLAYER"),
@@ -107,7 +107,7 @@ if check(rc == 0 and os.path.exists(road), f"cadread: {err}"):
     back = os.path.join(WORK, "road_back.dxf")
     rc, out, err = host("cadwrite", road, back)
     if check(rc == 0, f"cadwrite road: {err}"):
-        doc = audit(back, fixes_allowed=("linetype dashed",))
+        doc = audit(back, fixes_allowed=())
 
         def samples(space):
             pts = []

@@ -79,6 +79,13 @@ private:
 
 double Degrees(double r) { return r * 180.0 / kPi; }
 
+// An angle in radians as degrees in [0, 360).
+double DegreesInTurn(double r) {
+    double d = std::fmod(Degrees(r), 360.0);
+    if (d < 0) d += 360.0;
+    return d >= 360.0 ? 0.0 : d;
+}
+
 }  // namespace
 
 std::string WriteR12(const CPatternCollection& pc, const CDimCollection* dims) {
@@ -99,6 +106,7 @@ std::string WriteR12(const CPatternCollection& pc, const CDimCollection* dims) {
     for (const auto& e : pc.circles) use(e);
     for (const auto& e : pc.ellipses) use(e);
     for (const auto& e : pc.rectangles) use(e);
+    for (const auto& e : pc.triangles) use(e);
     const std::vector<Dim>* dimList = dims ? &dims->GetList() : nullptr;
     if (dimList)
         for (const Dim& d : *dimList) {
@@ -154,11 +162,18 @@ std::string WriteR12(const CPatternCollection& pc, const CDimCollection* dims) {
         o.Real(11, l.x + l.dx), o.Real(21, l.y + l.dy), o.Real(31, 0);
     }
     for (const DrawArc& a : pc.arcs) {
-        double start = std::fmod(a.start, 2 * kPi);
-        if (start < 0) start += 2 * kPi;
+        // A sweep of a full turn or more draws the whole circle.
+        if (std::fabs(a.sweep) >= 2 * kPi) {
+            o.Pair(0, "CIRCLE"), o.Attributes(a);
+            o.Real(10, a.cx), o.Real(20, a.cy), o.Real(30, 0), o.Real(40, a.radius);
+            continue;
+        }
+        // DXF arcs run counter-clockwise from 50 to 51: a clockwise sweep
+        // starts at its other end.
+        const double from = a.sweep < 0 ? a.start + a.sweep : a.start;
         o.Pair(0, "ARC"), o.Attributes(a);
         o.Real(10, a.cx), o.Real(20, a.cy), o.Real(30, 0), o.Real(40, a.radius);
-        o.Real(50, Degrees(start)), o.Real(51, Degrees(start + a.sweep));
+        o.Real(50, DegreesInTurn(from)), o.Real(51, DegreesInTurn(from + std::fabs(a.sweep)));
     }
     for (const DrawCircle& c : pc.circles) {
         o.Pair(0, "CIRCLE"), o.Attributes(c);
@@ -175,6 +190,18 @@ std::string WriteR12(const CPatternCollection& pc, const CDimCollection* dims) {
             xy[2 * i + 1] = e.cy + s * u + c * v;
         }
         o.Polyline(e, xy, kVertices);
+    }
+    for (const DrawTriangle& t : pc.triangles) {
+        // Base a centred on the reference point, apex at height b, turned
+        // by the angle about the reference point (the part file's triangle).
+        const double c = std::cos(t.angle), s = std::sin(t.angle);
+        const double local[6] = {-t.a / 2, 0, t.a / 2, 0, 0, t.b};
+        double xy[6];
+        for (int i = 0; i < 3; ++i) {
+            xy[2 * i] = t.x + c * local[2 * i] - s * local[2 * i + 1];
+            xy[2 * i + 1] = t.y + s * local[2 * i] + c * local[2 * i + 1];
+        }
+        o.Polyline(t, xy, 3);
     }
     for (const DrawRectangle& r : pc.rectangles) {
         double c = std::cos(r.angle), s = std::sin(r.angle);

@@ -2,6 +2,9 @@
 //   drawport_probe read DRAWING [apart]   prints every element, a line each
 //   drawport_probe copy DRAWING OUT.dxf   reads and writes back as R12
 //   drawport_probe tables DRAWING         prints the layer and line-type tables
+//   drawport_probe synth OUT.dxf          writes a collection filled here: a line,
+//       arcs starting below 0 and sweeping past 360 degrees, a circle, an
+//       ellipse, a rectangle, a triangle and a point
 //   drawport_probe batch LIST OUTDIR      for each drawing named in LIST (a path a
 //       line): read, write back as OUTDIR/<n>.dxf, read that again and compare;
 //       prints "ok N", "refused N: TEXT" or "differs N: WHAT" per drawing
@@ -117,6 +120,32 @@ int main(int argc, char** argv) {
         for (const Layer& l : layers.GetList()) std::printf("LAYER\t%s\t%s\t%d\n", l.name.c_str(), l.lineType.c_str(), l.visible);
         for (const LineType& t : types.GetList()) std::printf("LTYPE\t%s\t%s\n", t.name.c_str(), t.description.c_str());
         return 0;
+    }
+    if (std::strcmp(mode, "synth") == 0) {
+        DrawLine l;
+        l.x = 0, l.y = 0, l.dx = 100, l.dy = 0;
+        pc.lines.push_back(l);
+        DrawArc a;
+        a.cx = 20, a.cy = 20, a.radius = 5, a.start = -M_PI / 4, a.sweep = 3 * M_PI / 2;  // -45 sweeping 270
+        pc.arcs.push_back(a);
+        a.cx = 40, a.start = 3 * M_PI / 2, a.sweep = M_PI;  // 270 through 360 to 90
+        pc.arcs.push_back(a);
+        DrawCircle c;
+        c.cx = 60, c.cy = 20, c.radius = 4;
+        pc.circles.push_back(c);
+        DrawEllipse e;
+        e.cx = 80, e.cy = 20, e.axis1 = 10, e.axis2 = 6;
+        pc.ellipses.push_back(e);
+        DrawRectangle r;
+        r.x = 10, r.y = 40, r.width = 20, r.height = 10;
+        pc.rectangles.push_back(r);
+        DrawTriangle t;
+        t.x = 50, t.y = 40, t.a = 10, t.b = 8;
+        pc.triangles.push_back(t);
+        DrawPoint p;
+        p.x = 90, p.y = 50;
+        pc.points.push_back(p);
+        return write(&pc, &dims, argv[2], "R12", "") == 1 ? 0 : Fail(lastError);
     }
     if (std::strcmp(mode, "batch") == 0 && argc > 3) {
         std::FILE* list = std::fopen(argv[2], "r");

@@ -17,6 +17,7 @@ import subprocess
 import sys
 
 import ezdxf
+import ezdxf.bbox
 from ezdxf import path as ezpath
 from judges import Grid, audit, check, exploded, failures, librecad_drawings
 
@@ -181,6 +182,32 @@ for name, doc, extra in drawing_cases():
     if out is not None and name.startswith("curves"):
         lines = [ln for ln in out.splitlines() if ln.startswith("S\t")]
         check(bool(lines) == bool(extra), f"{name}: spline lines kept apart only when asked ({len(lines)})")
+
+# ---- a collection filled by hand, written ----------------------------------
+# issue 73: the triangle was not written and an arc from -45 degrees sweeping 270 ended at 585 degrees.
+synth = os.path.join(WORK, "synth.dxf")
+r = probe("synth", synth)
+if check(r.returncode == 0, f"synth: {r.stderr}"):
+    doc = ezdxf.readfile(synth)
+    auditor = doc.audit()
+    check(not auditor.has_errors and not auditor.fixes,
+          f"synth: audit {[str(m.message) for m in auditor.errors + auditor.fixes]}")
+    kinds = {}
+    for e in doc.modelspace():
+        kinds[e.dxftype()] = kinds.get(e.dxftype(), 0) + 1
+    check(kinds == {"LINE": 1, "ARC": 2, "CIRCLE": 1, "POLYLINE": 3, "POINT": 1}, f"synth: entities {kinds}")
+    arcs = [e for e in doc.modelspace() if e.dxftype() == "ARC"]
+    for e in arcs:
+        check(0 <= e.dxf.start_angle < 360 and 0 <= e.dxf.end_angle < 360,
+              f"synth: arc angles {e.dxf.start_angle} {e.dxf.end_angle}")
+    ends = sorted((round(e.dxf.start_angle, 6), round(e.dxf.end_angle, 6)) for e in arcs)
+    check(ends == [(270.0, 90.0), (315.0, 225.0)], f"synth: arc ends {ends}")
+    polys = [sorted((round(v.dxf.location.x, 6), round(v.dxf.location.y, 6)) for v in e.vertices)
+             for e in doc.modelspace() if e.dxftype() == "POLYLINE"]
+    check([(45.0, 40.0), (50.0, 48.0), (55.0, 40.0)] in polys, f"synth: no triangle among {polys}")
+    box = ezdxf.bbox.extents(doc.modelspace())
+    check(abs(box.extmin.x) < 1e-9 and abs(box.extmax.x - 100) < 1e-9 and abs(box.extmax.y - 50) < 1e-9,
+          f"synth: extents {box.extmin} {box.extmax}")
 
 # ---- librecad-data ------------------------------------------------------------
 
