@@ -189,7 +189,7 @@ void ModifyBendDialog::Init() {
         c->SetCheck(0);
         c->Disable();
     }
-    if (!std::filesystem::exists(BendLookup::BendingFolder() / "VIRTUAL.DIR")) search_->Hide();
+    if (!std::filesystem::exists(BendLookup::DirectoryFile(BendLookup::BendingFolder()))) search_->Hide();
 }
 
 int ModifyBendDialog::ReadFields(double* angle, double* radius, double* factor, double* deduction,
