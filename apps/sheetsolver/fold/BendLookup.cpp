@@ -63,14 +63,19 @@ int BendLookup::Lookup(double thickness, double outsideRadius, double angle, dou
     return 1;
 }
 
+std::filesystem::path BendLookup::DirectoryFile(const std::filesystem::path& folder) {
+    return plat::JoinInside(folder, "VIRTUAL.DIR");
+}
+
 int BendLookup::SearchTables(const char* material, const char* punch, const char* die, double vOpeningWidth,
                              double vOpeningAngle, double thickness, double angle, double outsideRadius,
                              double unitFactor) {
     const double sweep = std::fabs(angle);
     const double degrees = 180.0 * sweep / kPi;
     const std::filesystem::path folder = BendingFolder();
-    // Read only: a lookup never creates the directory file.
-    std::FILE* dir = std::fopen((folder / "VIRTUAL.DIR").c_str(), "rb");
+    // Read only: a lookup never creates the directory file. Its name is
+    // found in any letter case, as the table names it lists are.
+    std::FILE* dir = std::fopen(DirectoryFile(folder).c_str(), "rb");
     if (!dir) return 0;
     unsigned char record[VirtualDirRecord::Size];
     std::string name, fileName;

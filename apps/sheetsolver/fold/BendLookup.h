@@ -32,6 +32,9 @@ public:
 
     // The bending folder, mapped to the host's file system.
     static std::filesystem::path BendingFolder();
+    // The folder's directory file, VIRTUAL.DIR in whatever letter case it
+    // was written.
+    static std::filesystem::path DirectoryFile(const std::filesystem::path& folder);
 
     const AppSettings* Settings;
     double LastThickness = 0.0;

@@ -29,11 +29,13 @@ constexpr int kDecimal = 1, kSignedDecimal = 4;
 constexpr std::int32_t kBadAngle = 2056, kBadRadius = 2057, kRadiusBelowThickness = 2058, kBadFactor = 2059,
                        kLeavesFlange = 2060, kCrossesBend = 2061, kFailed = 2062, kNoTable = 2106,
                        kTableFound = 2107, kWorking = 2178, kNoMaterial = 2190, kDeductionName = 2246,
-                       kAllowanceName = 2247, kOutOfRange = 2248;
+                       kAllowanceName = 2247, kOutOfRange = 2248, kZeroAngle = 2254;
 
 // The texts as the users have always read them.
 const plat::StringEntry kStrings[] = {
     {2056, "Value for bend angle should be between 0 and 360 degrees!"},
+    {2254, "A bend angle of 0 degrees is not allowed: it leaves no bend. Enter an angle above 0 and up to 360 "
+           "degrees!"},
     {2057, "Value for bend radius should be positive!"},
     {2058, "Value for radius outside bend should be greather than material thickness!"},
     {2059, "Value for nutral axis should be between 0 and 1 !"},
@@ -189,7 +191,7 @@ void ModifyBendDialog::Init() {
         c->SetCheck(0);
         c->Disable();
     }
-    if (!std::filesystem::exists(BendLookup::BendingFolder() / "VIRTUAL.DIR")) search_->Hide();
+    if (!std::filesystem::exists(BendLookup::DirectoryFile(BendLookup::BendingFolder()))) search_->Hide();
 }
 
 int ModifyBendDialog::ReadFields(double* angle, double* radius, double* factor, double* deduction,
@@ -200,7 +202,13 @@ int ModifyBendDialog::ReadFields(double* angle, double* radius, double* factor, 
     const double T = part_ ? part_->Thickness() : 0.0;
     double v = 0;
     if (angle) {
-        if (ReadNumber(angle_, &v) && v >= 0 && v <= 360) {
+        const bool read = ReadNumber(angle_, &v);
+        if (read && v == 0) {
+            // A zero angle would flatten the bend away; said as it is, not
+            // as a bend that leaves its flanges.
+            Message(kZeroAngle);
+            result = 0;
+        } else if (read && v > 0 && v <= 360) {
             *angle = v * kPi / 180;
         } else {
             Message(kBadAngle);

@@ -158,6 +158,10 @@ bool OperationVisitor::ReshapeAll() {
     return true;
 }
 
+void OperationVisitor::Report() {
+    if (progress_) progress_->Progress(6, counter_);
+}
+
 int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) {
     if (mode_ == 1) {
         // Only the flange tree of the part: loose records after the root
@@ -165,8 +169,16 @@ int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* 
         if (id != 1 && record->Parent() == 0) return 1;
         exportPieces_.push_back(id);
         if (record->Type() == kBendType) {
-            if (progress_) progress_->Progress(6, counter_);
-            ++counter_;
+            // One report per join, counted as the joins go: the first bend of
+            // flange 1 joins flange 1 (counted at the start), every other bend
+            // is one more, and its child flange another, so the count ends at
+            // the number of flange records and the export shows 100 %.
+            if (record->Parent() != 1) ++counter_;
+            Report();
+            if (record->Child()) {
+                ++counter_;
+                Report();
+            }
             ExportBend(db, id, record);
         }
         return 2;
@@ -601,7 +613,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     exportFlange_ = 0;
     exportFigure_ = 0;
     status_ = 1;
-    counter_ = 1;
+    // Flange 1 and its first join are counted before the first bend.
+    counter_ = 2;
     exportPieces_.clear();
     exportLines_.clear();
     Reset(kBeginFlange);
@@ -626,11 +639,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
     }
-    // Every piece of the pattern must have joined into one outline.
-    if (joined.subs.size() != 1 && refs.size() > 1) {
-        flat->SetCurrent(&el, &fig, &fl);
-        return 0;
-    }
+    // Pieces that could not be joined stay sub-figures of their own: the
+    // export goes on with them rather than failing the whole part.
     for (fold_detail::Sub& s : joined.subs) {
         s.type = 10;
         s.mark = 0;

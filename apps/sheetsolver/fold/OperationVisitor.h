@@ -58,6 +58,8 @@ private:
         int pointMode;
     };
     void ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
+    // Reports the export's join count (stage 6) to the progress receiver.
+    void Report();
     // Moves a flat flange and everything below it.
     void MoveSubtree(std::int32_t flange, double dx, double dy);
     bool Escaped(int what);

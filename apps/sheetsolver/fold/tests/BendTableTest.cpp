@@ -237,6 +237,20 @@ TEST_F(BendTableTest, LookupFailures) {
     EXPECT_EQ(lookup.Lookup(1, 3, kPi / 2, &k), 1);
 }
 
+// issue 74: a directory file written in lower case was not found, so the
+// bend tables were never searched, though the names they list match in any
+// letter case.
+TEST_F(BendTableTest, TheDirectoryFileIsFoundInAnyLetterCase) {
+    Write("first.tab", TableText(TableSpec{}));
+    Directory({{"FIRST", "FIRST.TAB"}});
+    fs::rename(folder_ / "VIRTUAL.DIR", folder_ / "virtual.dir");
+    BendLookup lookup(settings_.get());
+    double k = 0;
+    EXPECT_EQ(lookup.Lookup(1, 3, kPi / 4, &k), 1);
+    EXPECT_STREQ(lookup.TableName(), "FIRST");
+    EXPECT_EQ(BendLookup::DirectoryFile(folder_), folder_ / "virtual.dir");
+}
+
 TEST_F(BendTableTest, FolderWithoutSeparatorAndRowListEdits) {
     Write("first.tab", TableText(TableSpec{}));
     Directory({{"FIRST", "first.tab"}});

@@ -3,6 +3,9 @@
 // length, the refolded part's box, and the files that are refused.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -142,6 +146,32 @@ TEST_F(PartTextReaderTest, AFullCircleCutOutReachesTheFlatPattern) {
     ASSERT_EQ(p.subs.size(), 1u);
     ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
     EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 64, 1e-9);
+}
+
+// issue 74: the export's progress was reported once per bend, counted from
+// 1, so a part of two bends ended at 40 %; counted per join it reaches the
+// number of flange records.
+TEST_F(PartTextReaderTest, ExportProgressReachesAllFlangeRecords) {
+    struct Receiver : EscapeChecker {
+        std::vector<std::int32_t> counts;
+        int Progress(int code, std::int32_t n) override {
+            if (code == 6) counts.push_back(n);
+            return 1;
+        }
+    } progress;
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/samples/parts/bracket.3d");
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(Load(text), 0);
+    const std::int32_t total = static_cast<std::int32_t>(part.FlatDb()->Count(4));
+    ASSERT_EQ(total, 5) << "three flanges and two bends";
+    OperationVisitor op(&part, &progress);
+    ASSERT_NE(op.CollectFlatLoops(1, 0, 0, 0), 0u);
+    ASSERT_FALSE(progress.counts.empty());
+    EXPECT_TRUE(std::is_sorted(progress.counts.begin(), progress.counts.end()));
+    EXPECT_EQ(progress.counts.back() * 100 / total, 100);
 }
 
 TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
