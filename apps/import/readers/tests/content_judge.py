@@ -33,6 +33,16 @@ Rules (the suite's own conversions, documented here):
      compared by their extents only, within the chord tolerance 0.05.
   R  The CadReader roads record a closed polyline of four right angles as
      one rectangle: it counts as four lines.
+  J  The CadReader roads join collinear lines that touch or overlap into
+     one, and arcs of one circle that meet into one (a full turn a
+     circle), and keep points that coincide once. Their line counts lie
+     between ezdxf's lines joined as far as they may be (every line with
+     every other, 0.01 in offset and ends, 0.0021 rad in direction) and
+     not joined at all (line styles, rectangles and single-precision keys
+     keep pieces apart); their arcs between ezdxf's arcs joined with 0.01
+     and with 1e-6; their points between the distinct points and all.
+  S  CadReader's own reader works in single precision: lines shorter than
+     0.01 may be joined into their neighbours or dropped.
   Z  A zero-length line may be dropped; an arc or circle of radius below
      0.001 may be dropped (import-drawing warns) or drawn as up to 16
      chords of no length per turn (the DrawPort road).
@@ -120,6 +130,8 @@ def truth(path, nested_once):
             return None
     lines = arcs = points = 0
     zero_lines = zero_arcs = polyfaces = 0
+    segs, arcspans, spots = [], [], set()
+    tiny_lines = 0
     plain = True
     geometry = []
     for e in exploded(doc.modelspace(), nested_once):
@@ -133,18 +145,42 @@ def truth(path, nested_once):
             if (e.dxf.end - e.dxf.start).magnitude < 1e-9:
                 zero_lines += 1
             lines += 1
+            seg = ((e.dxf.start.x, e.dxf.start.y), (e.dxf.end.x, e.dxf.end.y))
+            if math.dist(*seg) < 0.01:
+                tiny_lines += 1
+            segs.append(seg)
         elif t in ("ARC", "CIRCLE"):
             if e.dxf.radius < 0.001:
                 zero_arcs += 1
                 continue
             arcs += 1
+            try:
+                c = e.construction_tool() if t == "ARC" else None
+                ocs = e.ocs()
+                centre = ocs.to_wcs(e.dxf.center)
+                if t == "CIRCLE":
+                    arcspans.append((centre.x, centre.y, e.dxf.radius, 0.0, 360.0))
+                else:
+                    a0, a1 = c.start_angle, c.end_angle
+                    if e.dxf.extrusion.z < 0:
+                        a0, a1 = 180.0 - a1, 180.0 - a0  # seen from above
+                    arcspans.append((centre.x, centre.y, e.dxf.radius, a0 % 360.0, (a1 - a0) % 360.0 or 360.0))
+            except Exception:
+                plain = False
         elif t == "POINT":
             points += 1
+            spots.add((round(e.dxf.location.x, 6), round(e.dxf.location.y, 6)))
         else:
             plain = False
         geometry.append(e)
     ext = extents(geometry, bbox)
-    return {"counts": (lines, arcs, points) if plain else None, "extents": ext, "zero_lines": zero_lines,
+    joined = None
+    if plain:
+        # Lines joined as far as may be, and not at all (rule J).
+        joined = [(join_lines(segs, 1e-2, 0.002094), join_arcs(arcspans, 1e-2)),
+                  (lines, join_arcs(arcspans, 1e-6))]
+    return {"counts": (lines, arcs, points) if plain else None, "joined": joined, "extents": ext,
+            "zero_lines": zero_lines, "tiny_lines": tiny_lines, "spots": len(spots),
             "zero_arcs": zero_arcs, "polyfaces": polyfaces, "plain": plain,
             "empty": not geometry}
 
@@ -173,6 +209,66 @@ def extents(geometry, bbox):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
+def join_lines(segs, tol, angle):
+    """The number of lines left when collinear lines that touch or overlap
+    are joined (rule J)."""
+    groups = {}
+    for (x0, y0), (x1, y1) in segs:
+        dx, dy = x1 - x0, y1 - y0
+        length = math.hypot(dx, dy)
+        if length < 1e-9:
+            groups.setdefault(("zero", round(x0 / tol), round(y0 / tol)), []).append((0.0, 0.0))
+            continue
+        ux, uy = dx / length, dy / length
+        if ux < -1e-12 or (abs(ux) <= 1e-12 and uy < 0):
+            ux, uy = -ux, -uy
+        offset = x0 * uy - y0 * ux
+        a, b = x0 * ux + y0 * uy, x1 * ux + y1 * uy
+        key = (round(math.atan2(uy, ux) / angle), round(offset / max(tol, 1e-9 * abs(offset))))
+        groups.setdefault(key, []).append((min(a, b), max(a, b)))
+    n = 0
+    for pieces in groups.values():
+        end = None
+        for a, b in sorted(pieces):
+            if end is None or a > end + tol:
+                n += 1
+                end = b
+            else:
+                end = max(end, b)
+    return n
+
+
+def join_arcs(spans, tol):
+    """The number of arcs and circles left when arcs of one circle that
+    meet are joined (rule J)."""
+    groups = {}
+    for cx, cy, r, a0, sweep in spans:
+        key = (round(cx / tol), round(cy / tol), round(r / tol))
+        groups.setdefault(key, []).append((a0, sweep))
+    n = 0
+    step = math.degrees(tol) if tol > 1e-5 else 1e-4
+    for pieces in groups.values():
+        if any(s >= 360.0 - 0.06 for _, s in pieces):
+            n += 1
+            continue
+        ivs = sorted(pieces)
+        runs = []
+        for a, s in ivs:
+            if runs and a <= runs[-1][1] + step:
+                runs[-1][1] = max(runs[-1][1], a + s)
+            else:
+                runs.append([a, a + s])
+        # Runs that wrap past 360 join the first one.
+        if len(runs) > 1 and runs[-1][1] >= runs[0][0] + 360.0 - step:
+            runs[0][0] = runs[-1][0] - 360.0
+            runs.pop()
+        if len(runs) == 1 and runs[0][1] - runs[0][0] >= 360.0 - 0.06:
+            n += 1
+        else:
+            n += len(runs)
+    return n
+
+
 # ---------------------------------------------------------------- comparison
 
 def tolerance(t, extra=0.0):
@@ -188,10 +284,18 @@ def judge_counts(name, reader, t, got, rules):
         return None
     lines, arcs, points = t["counts"]
     gl, ga, gp = got
-    lo_lines = lines - t["zero_lines"]
-    hi_lines = lines + (16 * t["zero_arcs"] if "Z16" in rules else 0)
-    if not (lo_lines <= gl <= hi_lines) or ga != arcs or gp != points:
-        return f"counts: ezdxf lines {lines} arcs {arcs} points {points}, {reader} {gl} {ga} {gp}"
+    lo_lines, hi_lines, lo_arcs, hi_arcs = lines - t["zero_lines"], lines, arcs, arcs
+    if "J" in rules:
+        (lo_lines, lo_arcs), (hi_lines, hi_arcs) = t["joined"]
+        lo_lines -= t["zero_lines"]
+    if "Z16" in rules:
+        hi_lines += 16 * t["zero_arcs"]
+    if "S" in rules:
+        lo_lines -= t["tiny_lines"]
+    lo_points = t["spots"] if "J" in rules else points
+    if not (lo_lines <= gl <= hi_lines) or not (lo_arcs <= ga <= hi_arcs) or not (lo_points <= gp <= points):
+        joined = f" (joined {lo_lines}..{hi_lines} and {lo_arcs}..{hi_arcs})" if "J" in rules else ""
+        return f"counts: ezdxf lines {lines} arcs {arcs} points {points}{joined}, {reader} {gl} {ga} {gp}"
     return None
 
 
@@ -203,6 +307,8 @@ def judge_extents(name, reader, t, got, size_only, extra=0.0):
     tol = tolerance(t, extra)
     lo_x, lo_y, hi_x, hi_y = t["extents"]
     if size_only:
+        # A size takes the chord error of both of its sides.
+        tol = tolerance(t, extra) + (0.0 if t["plain"] else CHORD)
         w, h = got
         if abs(w - (hi_x - lo_x)) > tol or abs(h - (hi_y - lo_y)) > tol:
             return f"size: ezdxf {hi_x - lo_x:.6g} x {hi_y - lo_y:.6g}, {reader} {w:.6g} x {h:.6g}"
@@ -342,7 +448,7 @@ def dxf(host, probe, importer, bridge, work, part):
             width, height, kinds = read_part(part_path)
             parts[(mode, path)] = part_path
             got = part_counts(kinds)
-            for why in (judge_counts(path, reader, t, got, "Z16"),
+            for why in (judge_counts(path, reader, t, got, "Z16 J" + (" S" if mode == "own" else "")),
                         judge_extents(path, reader, t, (width, height) if kinds else None, True, 1e-4)):
                 if why:
                     differ(path, reader, why)
@@ -381,7 +487,7 @@ def importer_program(importer, env, work, sample, truths, differ):
     script = os.path.join(work, "importer.script")
     with open(script, "w") as f:
         for p in sample:
-            f.write("import dxf %s 3d inch\ninfo\n" % p)
+            f.write("answer no\nimport dxf %s 3d inch\ninfo\n" % p)
     p = subprocess.run([importer, "--script", script], capture_output=True, text=True, env=env, timeout=1500)
     refused = {line.split("script: ", 1)[1].rsplit(" was not imported", 1)[0]
                for line in p.stderr.splitlines() if line.startswith("script: ") and "was not imported" in line}
@@ -510,7 +616,7 @@ def iges(host, probe, importer, exe, work):
     script = os.path.join(work, "importer-iges.script")
     with open(script, "w") as f:
         for path in files:
-            f.write("import iges %s 3d inch\ninfo\n" % path)
+            f.write("answer no\nimport iges %s 3d inch\ninfo\n" % path)
     p = subprocess.run([importer, "--script", script], capture_output=True, text=True, env=env, timeout=900)
     refused = {line.split("script: ", 1)[1].rsplit(" was not imported", 1)[0]
                for line in p.stderr.splitlines() if line.startswith("script: ") and "was not imported" in line}
