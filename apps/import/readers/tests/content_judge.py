@@ -507,7 +507,7 @@ def importer_program(importer, env, work, sample, truths, differ):
         t = truths[path]
         ok = path not in refused
         block = None
-        if ok or loaded:
+        if ok or loaded or len(blocks) == len(sample):
             block = blocks[at] if at < len(blocks) else None
             at += 1
         loaded = loaded or ok
@@ -558,13 +558,15 @@ def iges(host, probe, importer, exe, work):
     for k, f in enumerate(files):
         tcl.append("if {[catch {igesread %s a%d *; set b [bounding a%d]; puts \"BOX %d $b\"} e]} "
                    "{puts \"BOX %d none\"}; unset -nocomplain a%d" % (f, k, k, k, k, k))
-    out = draw(work, "xstep read.iges.bspline.continuity 0\n" + "\n".join(tcl), exe=exe)
+    out = draw(work, "\n".join(tcl), exe=exe)
     boxes = {}
     for line in out.splitlines():
         w = line.split()
         if len(w) >= 2 and w[0] == "BOX":
             k = int(w[1])
             boxes[k] = [float(x) for x in w[2:8]] if len(w) >= 8 else None
+    check(len(boxes) == len(files) and sum(b is not None for b in boxes.values()) > len(files) // 2,
+          f"OCCT gave {sum(b is not None for b in boxes.values())} boxes for {len(files)} files")
     print(f"OCCT read {len(files)} IGES files at {time.time() - started:.1f} s")
     root = os.path.join(work, "root")
     os.makedirs(os.path.join(root, "c", "MORVALEN", "PARTS"), exist_ok=True)
@@ -625,7 +627,7 @@ def iges(host, probe, importer, exe, work):
     for k, path in enumerate(files):
         ok = path not in refused
         block = None
-        if ok or loaded:
+        if ok or loaded or len(blocks) == len(files):
             block = blocks[at] if at < len(blocks) else None
             at += 1
         loaded = loaded or ok
