@@ -113,7 +113,10 @@ bool ImpDxf::NextPair(Pair& p) {
     const std::string c = Trimmed(input_->Line());
     const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
     if (r.ec != std::errc() || r.ptr != c.data() + c.size() || code < -32768 || code > 32767) {
-        // A group code that is not a number: the pairs are out of step.
+        // A group code that is not a number: the pairs are out of step,
+        // unless it is the last line, cut short with the file.
+        input_->ReadLine();
+        if (input_->Status() == Impfile::kEndOfFile) return false;
         Refuse();
         return false;
     }

@@ -391,6 +391,12 @@ TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
         EXPECT_TRUE(w.Has("ends inside LINE")) << (w.texts.empty() ? "" : w.texts[0]);
     }
     {
+        // The file cut inside a group code line.
+        const Read r = Import(Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "11 1", "0 ENDSEC"}, false) + "  ");
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(r.lines, 1);
+    }
+    {
         // A polyline without its SEQEND is not complete.
         const Read r = Import(Dxf({"0 LINE", "11 1", "0 POLYLINE", "0 VERTEX", "10 0", "0 VERTEX", "10 5"}, false));
         EXPECT_FALSE(r.refused);
