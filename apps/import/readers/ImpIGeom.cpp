@@ -75,7 +75,8 @@ int ImpIGeom::Process() {
             SplineCurve spline(static_cast<int>(groups.size()), t.back(), static_cast<int>(ctype),
                                static_cast<int>(h), static_cast<int>(ndim));
             Attributes(spline);
-            for (std::size_t i = 0; i < groups.size(); ++i) spline.AddSegment(t[std::min(i, t.size() - 1)], groups[i].data());
+            for (std::size_t i = 0; i < groups.size(); ++i)
+                spline.AddSegment(t[std::min(i, t.size() - 1)], groups[i].data());
             spline.AddToList(list, mode, conv_.Bulge());
             break;
         }
@@ -227,8 +228,8 @@ int ImpICcrv::Process() {
         if (!joins[i] && i + 1 < parts.size() && parts[i + 1].chains == 1) {
             // A chain's first member: its end must reach the next member.
             const Part& q = parts[i + 1];
-            if (!meets(p.last, q.first) && !meets(p.last, q.last) && (meets(p.first, q.first) || meets(p.first, q.last)))
-                p.reverse = true;
+            const bool endMeets = meets(p.last, q.first) || meets(p.last, q.last);
+            if (!endMeets && (meets(p.first, q.first) || meets(p.first, q.last))) p.reverse = true;
         }
     }
     GeomList& list = *output_.geometry;

@@ -184,8 +184,8 @@ TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
 // gave a polyface mesh and a file without 0/EOF no word.
 TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
     const fs::path drawing = dir_ / "square.dxf";
-    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n5\n20\n0\n10\n5\n"
-                              "20\n5\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n7\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n5\n20\n0\n"
+                              "10\n5\n20\n5\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n7\n0\nENDSEC\n0\nEOF\n";
     ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
     HostRun r = Host({"cadread", "--own", drawing.string()});
     EXPECT_EQ(r.status, 1);
@@ -205,8 +205,8 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
 
     const fs::path mesh = dir_ / "mesh.dxf";
     std::ofstream(mesh) << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n70\n192\n10\n0\n"
-                           "0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n20\n1\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n"
-                           "0\nSEQEND\n0\nENDSEC\n";
+                           "0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n20\n1\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n"
+                           "73\n3\n0\nSEQEND\n0\nENDSEC\n";
     r = Host({"import-drawing", mesh.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning: " + mesh.string() + ": POLYLINE on line 6 is a polyface mesh"), std::string::npos)

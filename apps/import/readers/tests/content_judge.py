@@ -613,7 +613,8 @@ def iges(host, probe, importer, exe, work):
         w, h = (float(x) for x in s["extents"].split())
         diag = math.dist(box[:3], box[3:])
         if abs(w - (box[3] - box[0])) > 0.01 * diag or abs(h - (box[4] - box[1])) > 0.01 * diag:
-            diffs.append((path, "cadread", f"size {w:.6g} x {h:.6g}, OCCT {box[3] - box[0]:.6g} x {box[4] - box[1]:.6g}"))
+            diffs.append((path, "cadread",
+                          f"size {w:.6g} x {h:.6g}, OCCT {box[3] - box[0]:.6g} x {box[4] - box[1]:.6g}"))
     # The importer program, all files in one run.
     script = os.path.join(work, "importer-iges.script")
     with open(script, "w") as f:
