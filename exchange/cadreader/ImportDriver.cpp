@@ -1,5 +1,7 @@
 #include "exchange/cadreader/ImportDriver.h"
 
+#include <cstdio>
+
 #include "exchange/cadreader/annotation/ImpDrawing.h"
 #include "exchange/cadreader/geometry/GeomListPatterns.h"
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
@@ -222,6 +224,8 @@ int LoadWithOwnReaders(int type, const char* path) {
     Thrown().clear();
     const ImportRun run = RunImportDriver(type, path, 0, 0, 1, Converter::Destination(path, nullptr, false), 1);
     Thrown() = run.thrown;
+    // No window to show it in: the calling program's error stream says why.
+    if (!run.thrown.empty()) std::fprintf(stderr, "CadReader: %s: %s\n", path, run.thrown.c_str());
     return run.result;
 }
 

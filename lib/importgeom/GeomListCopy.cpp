@@ -62,8 +62,27 @@ int GeomList::CopyOut(GeomList& dest, int n, const Transform3d* t, double k, con
         return t ? t->TransformPoint(p) : p;
     };
     auto placeVector = [&](const Vector3d& v) {
-        const Vector3d w = VectorToWorld(v * static_cast<double>(sign));
+        Vector3d w = VectorToWorld(v * static_cast<double>(sign));
+        if (sv) {
+            // An arc's axis turns with the cofactor of the scaling: the
+            // sense follows the scaling of the arc's own plane only.
+            const Vector3d c(w.x() * sv->y() * sv->z(), w.y() * sv->x() * sv->z(), w.z() * sv->x() * sv->y());
+            const double lc = c.Length();
+            if (lc > 0.0) w = c * (w.Length() / lc);
+        }
         return t ? t->TransformVector(w) : w;
+    };
+    // Whether the scaling keeps an arc (start a, centre c, axis v, all
+    // local) a circular arc: its plane scaled alike in every direction.
+    auto keepsArc = [&](const Point3d& a, const Point3d& c, const Vector3d& v) {
+        if (!sv) return true;
+        const Vector3d n = VectorToWorld(v), x = PointToWorld(a) - PointToWorld(c);
+        if (!(n.Length() > 0.0) || !(x.Length() > 0.0)) return false;
+        const Vector3d u1 = x / x.Length(), u2 = Cross3d(n / n.Length(), u1);
+        const Vector3d s1(u1.x() * sv->x(), u1.y() * sv->y(), u1.z() * sv->z());
+        const Vector3d s2(u2.x() * sv->x(), u2.y() * sv->y(), u2.z() * sv->z());
+        const double l1 = s1.Length(), l2 = s2.Length();
+        return l1 > 0.0 && std::fabs(l1 - l2) <= 1e-9 * l1 && std::fabs(Dot3d(s1, s2)) <= 1e-9 * l1 * l2;
     };
     const double widthFactor = sv ? 1.0 : k;
     dest.EndChain();
@@ -93,7 +112,17 @@ int GeomList::CopyOut(GeomList& dest, int n, const Transform3d* t, double k, con
         }
         GeomRecord v;
         if (!records_.ReadNext(v)) return 0;
-        if (deviation >= 0.0) {
+        bool keep = deviation >= 0.0;
+        if (!keep) {
+            // A scaling that is not uniform may still leave the arc's plane
+            // alike in every direction (a planar arc scaled in z): the
+            // arc stays one.
+            GeomRecord centre;
+            const int at = records_.Position();
+            if (records_.ReadNext(centre)) keep = keepsArc(p.Point(), centre.Point(), v.Vector());
+            records_.SetPosition(at);
+        }
+        if (keep) {
             if (!dest.AddRecord(out)) return 0;
             GeomRecord vo = v;
             vo.SetPoint(placeVector(v.Vector()));
@@ -152,8 +181,9 @@ int GeomList::CopyInto(GeomList& dest, int n, const Transform3d* chain, double s
 
 int GeomList::CopyIntoScaled(GeomList& dest, int n, double chordDeviation, double sx, double sy, double sz,
                              const Transform3d* chain) {
-    int sign = ContinueSign(OrientationSign(), chain_, chain);
-    if (sx * sy * sz <= 0.0) sign = -sign;
+    // The sense of each kept arc follows the scaling of its own plane (the
+    // cofactor, in CopyOut), not the sign of the whole scaling.
+    const int sign = ContinueSign(OrientationSign(), chain_, chain);
     const Vector3d sv(sx, sy, sz);
     const double f = ArcScaleFactor(ArcScaleFactor(chordDeviation, &sv), &scale_);
     return CopyOut(dest, n, chain, 1.0, &sv, f, sign);

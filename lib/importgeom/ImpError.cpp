@@ -34,7 +34,7 @@ constexpr CodeText kTexts[] = {
     {9, 1850, "Math Error: Wrong arc tangent data! Cannot import the file."},
     {10, 1851, "IGES parameters for Conic Arc are illegal! Entity ignored."},
     {11, 1852, "Program ran out of extended memory! Cannot import the file."},
-    {12, 1853, "Cannot compute moving angle for an importerd arc. Entity ignored!"},
+    {12, 1853, "Cannot compute moving angle for an imported arc. Entity ignored!"},
 };
 constexpr const char* kGeneric = "Generic error";
 
@@ -126,6 +126,14 @@ void ImpError::Report(int quit) const {
 }
 
 void SetErrorReporter(ErrorReporter reporter) { Reporter() = std::move(reporter); }
+
+void ReportWarning(const char* module, const std::string& text) {
+    if (Reporter()) {
+        Reporter()(module ? module : "", 0, text, false);
+    } else {
+        std::fprintf(stderr, "Warning! %s\n", text.c_str());
+    }
+}
 
 bool ImportFatal() { return g_fatal; }
 void ClearImportFatal() {

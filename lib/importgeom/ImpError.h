@@ -43,6 +43,11 @@ using ErrorReporter = std::function<void(const char* module, int code, const std
 // "Error! TEXT" to stderr.
 void SetErrorReporter(ErrorReporter reporter);
 
+// A warning in words of its own (code 0, never fatal): what a reader left
+// out of a drawing and why, naming the file and the entity. The default
+// reporter writes "Warning! TEXT" to stderr.
+void ReportWarning(const char* module, const std::string& text);
+
 // The fatal mark of the running import: set by a report with the quit flag,
 // read and cleared by the driver.
 bool ImportFatal();

@@ -64,14 +64,18 @@ int SplineCurve::AddToList(GeomList& list, int mode, double tolerance) {
     Point3d p0 = Evaluate(breaks_[0], 1);
     if (!list.StartPolyline(PointToWorld(p0), mode, number)) return 0;
     Point3d p1 = p0;
-    for (int i = 1; i <= segments_; ++i) {
+    // Pieces of no length at the end (the terminal point data of an IGES
+    // parametric spline) add nothing.
+    int last = segments_;
+    while (last > 1 && !(breaks_[static_cast<std::size_t>(last)] > breaks_[static_cast<std::size_t>(last - 1)])) --last;
+    for (int i = 1; i <= last; ++i) {
         const double t0 = breaks_[static_cast<std::size_t>(i - 1)], t1 = breaks_[static_cast<std::size_t>(i)];
         p1 = Evaluate(t1, i);
         const bool ok = detail::Subdivide(
             t0, t1, p0, p1, tolerance, [&](double t) { return Evaluate(t, i); },
             [&](const Point3d& p) { return list.PolylinePoint(PointToWorld(p)) != 0; });
         if (!ok) return 0;
-        if (i < segments_ && !list.PolylinePoint(PointToWorld(p1))) return 0;
+        if (i < last && !list.PolylinePoint(PointToWorld(p1))) return 0;
         p0 = p1;
     }
     return list.EndPolyline(PointToWorld(p1), mode);

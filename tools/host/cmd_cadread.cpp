@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -115,6 +116,15 @@ int Run(host::Context& ctx, const host::Args& all) {
     }
     if (own) {
         const std::string part = DefaultPart(args[0]);
+        // The library writes into the default part folder and cannot make
+        // it: a missing folder is no fault of the drawing.
+        const std::string folder = part.substr(0, part.find_last_of("\\/") + 1);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(plat::MapPath(folder), ec)) {
+            ctx.err << "error: the part folder '" << folder << "' does not exist (" << plat::MapPath(folder).string()
+                    << ")\n";
+            return host::kFailed;
+        }
         if (load(type, args[0].c_str()) != 1) {
             ctx.err << "error: the drawing '" << args[0] << "' cannot be converted\n";
             return host::kFailed;

@@ -104,7 +104,13 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     imp::ClearImportFatal();
     imp::SetErrorReporter([&ctx](const char*, int code, const std::string& msg, bool quit) {
-        if (!quit) ctx.err << "warning: " << code << " " << msg << "\n";
+        if (quit) return;
+        // Code 0: a warning in words of its own (what was left out and why).
+        if (code == 0) {
+            ctx.err << "warning: " << msg << "\n";
+        } else {
+            ctx.err << "warning: " << code << " " << msg << "\n";
+        }
     });
     struct Restore {
         ~Restore() {

@@ -108,18 +108,24 @@ bool ImpDxf::NextPair(Pair& p) {
     if (finished_) return false;
     input_->ReadLine();
     if (input_->Status() != Impfile::kOk) return false;
+    ++lineNo_;
     long long code = 0;
     const std::string c = Trimmed(input_->Line());
     const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
     if (r.ec != std::errc() || r.ptr != c.data() + c.size() || code < -32768 || code > 32767) {
-        // A group code that is not a number: the pairs are out of step.
+        // A group code that is not a number: the pairs are out of step,
+        // unless it is the last line, cut short with the file.
+        input_->ReadLine();
+        if (input_->Status() == Impfile::kEndOfFile) return false;
         Refuse();
         return false;
     }
     input_->ReadLine();
     if (input_->Status() != Impfile::kOk) return false;
+    ++lineNo_;
     p.code = static_cast<int>(code);
     p.value = input_->Line();
+    p.line = lineNo_;
     if (p.value.size() > 65536) {
         Refuse();
         return false;
@@ -132,7 +138,14 @@ double ImpDxf::Real(const Pair& p) const {
     const char* b = s.c_str();
     if (*b == '+') ++b;
     double v = 0.0;
-    const auto r = std::from_chars(b, s.c_str() + s.size(), v, std::chars_format::general);
+    const char* end = s.c_str() + s.size();
+    const auto r = std::from_chars(b, end, v, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr + 1 < end && *r.ptr == ',' && r.ptr[1] >= '0' && r.ptr[1] <= '9' &&
+        badNumber_.empty()) {
+        // "2,5" is a decimal comma, not 2: the drawing cannot be read right.
+        badNumber_ = "line " + std::to_string(p.line) + ": group " + std::to_string(p.code) +
+                     ": number expected, not \"" + s.substr(0, 40) + "\" (a decimal comma)";
+    }
     return (r.ec == std::errc() && std::isfinite(v)) ? v : 0.0;
 }
 
@@ -156,8 +169,10 @@ int ImpDxf::LayerNumber(const std::string& name) {
     return n;
 }
 
-void ImpDxf::Refuse() {
-    SetStatus(ImpError("Impfile", 2).Text());
+void ImpDxf::Warn(const std::string& what) const { ReportWarning("ImpDxf", input_->Path() + ": " + what); }
+
+void ImpDxf::Refuse(const std::string& why) {
+    SetStatus(why.empty() ? ImpError("Impfile", 2).Text() : input_->Path() + ": " + why);
     finished_ = true;
     if (geometry_) {
         geometry_->Rewind();
@@ -185,6 +200,7 @@ void ImpDxf::SkipEntity() {
 
 template <class F>
 void ImpDxf::Pairs(Attr& a, F&& handle) {
+    a.layer = defaultLayer_;
     Pair p;
     while (NextPair(p)) {
         if (p.code == 0) {
@@ -204,18 +220,43 @@ void ImpDxf::Pairs(Attr& a, F&& handle) {
             default: handle(p); break;
         }
     }
+    // The file ended inside the entity: what it holds is not complete.
+    if (!finished_) cut_ = true;
 }
 
 int ImpDxf::Read() {
     if (finished_) return 1;
+    const int result = Step();
+    if (!badNumber_.empty() && !HasStatus()) {
+        Refuse(badNumber_);
+        return 1;
+    }
+    if (cut_ && !finished_) {
+        // The end of the file came inside an entity; the rest is kept.
+        Warn("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
+             " on line " + std::to_string(entityLine_) + " without 0/EOF; that entity is left out");
+        finished_ = true;
+        if (geometry_) geometry_->EndChain();
+        return 1;
+    }
+    return result;
+}
+
+int ImpDxf::Step() {
     Pair p;
     lastKeyword_.clear();
     if (!NextPair(p)) {
-        // The input ended before 0/EOF: a truncated drawing gives nothing.
-        if (!finished_) Refuse();
+        // The input ended before 0/EOF: what was read up to here stays.
+        if (!finished_) {
+            Warn("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
+                 "; it is read up to its end");
+            finished_ = true;
+            if (geometry_) geometry_->EndChain();
+        }
         return 1;
     }
     if (p.code != 0) return 0;
+    entityLine_ = p.line;
     const std::string k = plat::LowerAscii(Trimmed(p.value));
     auto entity = [&](const char* name) { lastKeyword_ = name; };
     if (k == "eof") {
@@ -267,11 +308,8 @@ int ImpDxf::Read() {
         ReadInsert();
         return 0;
     }
-    // In the BLOCKS section only a block's own entities are drawn (into it).
-    if (section_ == 88 && !blockOpen_) {
-        SkipEntity();
-        return 0;
-    }
+    // Entities of the BLOCKS section outside a block are drawn like those
+    // of ENTITIES (target_ is the drawing's own list there).
     if (k == "line" || k == "3dline") {
         entity(k == "line" ? "LINE" : "3DLINE");
         ReadLine(k);
@@ -313,7 +351,7 @@ int ImpDxf::Read() {
 }
 
 void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode) {
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     GeomElem line(s, e);
     line.Set(1.0, a.style, a.layer, 1.0, nullptr);
@@ -332,7 +370,7 @@ void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, con
 
 void ImpDxf::EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, double sx, double sy, double ex,
                      double ey, double z, int mode) {
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     GeomArc arc(cx, cy, sx, sy, ex, ey, z);
     arc.Set(1.0, a.style, a.layer, 1.0, m);
@@ -349,7 +387,7 @@ void ImpDxf::EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, 
 
 void ImpDxf::EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, const Point3d& p1, double bulge,
                        double z, int mode) {
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();
     const double d = std::hypot(dx, dy);
     if (d <= kLengthTolerance) return;
@@ -392,7 +430,7 @@ void ImpDxf::ReadPoint() {
     Pairs(a, [&](const Pair& p) {
         if (p.code == 10 || p.code == 20 || p.code == 30) v[(p.code - 10) / 10] = Real(p);
     });
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     // In world coordinates: no extrusion applies to a point.
     const std::uint32_t attr = target_->SetAttributes(1.0, a.style, a.layer);
@@ -587,12 +625,21 @@ void ImpDxf::ReadPolyline() {
         v.push_back(x);
         if (v.size() > 10000000) break;
     }
-    if (!haveNext_ && !finished_ && input_->Status() != Impfile::kOk) return;
+    if (!haveNext_ && !finished_ && input_->Status() != Impfile::kOk) {
+        cut_ = true;  // no SEQEND before the end of the file
+        return;
+    }
     const bool world = (flags & (8 | 16 | 64)) != 0;
     Transform3d m = world ? Transform3d() : ArbitraryAxisMatrix(a.extrusion);
     if (!world)
         for (Vertex& x : v) x.p.SetZ(elevation);
-    if (flags & 64) return;  // polyface meshes: their faces are not read
+    if (flags & 64) {
+        // Polyface meshes: their faces are not read.
+        if (!cut_)
+            Warn("POLYLINE on line " + std::to_string(entityLine_) +
+                 " is a polyface mesh; its faces are not read and it is left out");
+        return;
+    }
     if (flags & 16) {
         // A mesh of M rows of N vertices: lines along rows and columns.
         if (mCount <= 0 || nCount <= 0 || static_cast<std::size_t>(mCount * nCount) > v.size()) return;
@@ -696,16 +743,20 @@ void ImpDxf::ReadBlock() {
         if (p.code == 2) name = Trimmed(p.value);
         if (p.code == 10 || p.code == 20 || p.code == 30) b[(p.code - 10) / 10] = Real(p);
     });
-    if (section_ != 88 || name.empty()) return;
+    // The header's layer is the layer of every later entity that names none.
+    defaultLayer_ = a.layer;
+    if (section_ != 88 || name.empty() || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     // A block header while another is open drops the open one's further
-    // entities; a name defined twice keeps the later definition.
-    Block& block = blocks_[name];
+    // entities. The first definition of a name is the one inserted: a later
+    // one is read into a block nobody inserts.
+    const auto [it, fresh] = blocks_.try_emplace(BlockKey(name));
+    Block& block = fresh ? it->second : discarded_;
     block.base = Point3d(b[0], b[1], b[2]);
     block.geometry = std::make_unique<GeomList>();
     block.drawing = std::make_unique<ImpDrawing>();
     block.inserts.clear();
-    openBlock_ = name;
+    openBlock_ = fresh ? BlockKey(name) : std::string();
     blockOpen_ = true;
     target_ = block.geometry.get();
 }
@@ -733,10 +784,10 @@ void ImpDxf::ReadInsert() {
     });
     ins.at = Point3d(at[0], at[1], at[2]);
     ins.extrusion = a.extrusion;
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     if (section_ == 88) {
-        if (blockOpen_) blocks_[openBlock_].inserts.push_back(ins);
+        if (blockOpen_) OpenBlock().inserts.push_back(ins);
         return;
     }
     std::vector<std::string> expanding;
@@ -752,8 +803,10 @@ void ImpDxf::ReadInsert() {
                      [](GeomList& from, GeomList& to) { from.CopyInto(to, 0, nullptr, 1.0); });
 }
 
+ImpDxf::Block& ImpDxf::OpenBlock() { return openBlock_.empty() ? discarded_ : blocks_[openBlock_]; }
+
 ImpDrawing* ImpDxf::TargetDrawing() {
-    if (section_ == 88 && blockOpen_) return blocks_[openBlock_].drawing.get();
+    if (section_ == 88 && blockOpen_) return OpenBlock().drawing.get();
     return drawing_.get();
 }
 
@@ -804,65 +857,68 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
         AddDimension(dim, *out.drawing);
         return out;
     }
-    const auto it = blocks_.find(ins.name);
+    const auto it = blocks_.find(BlockKey(ins.name));
     if (it == blocks_.end() || depth >= 32) return out;
-    if (std::find(expanding.begin(), expanding.end(), ins.name) != expanding.end()) return out;
+    if (std::find(expanding.begin(), expanding.end(), it->first) != expanding.end()) return out;
+    // A zero component flattens the insert along its axis (LibreCAD writes
+    // a z scale of 0 for its 2-D inserts); all three zero leave nothing.
     const Vector3d& S = ins.scale;
-    if (S.x() == 0.0 || S.y() == 0.0 || S.z() == 0.0) return out;
+    if (S.x() == 0.0 && S.y() == 0.0 && S.z() == 0.0) return out;
     const Block& block = it->second;
-    // The block's content in its own coordinates: its geometry and notes,
-    // then its nested inserts placed in it.
-    GeomList content;
+    // The block's own geometry, which an array repeats in every cell; its
+    // notes and its nested inserts, which are placed once.
+    GeomList own, nested;
     ImpDrawing notes;
-    block.geometry->CopyInto(content, 0, nullptr, 1.0);
+    block.geometry->CopyInto(own, 0, nullptr, 1.0);
     if (block.drawing) MergeDrawing(*block.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
             from.CopyInto(to, 0, nullptr, 1.0);
         });
-    expanding.push_back(ins.name);
-    for (const Insert& nested : block.inserts) {
-        Placed sub = Instance(nested, depth + 1, expanding);
-        if (sub.geometry && sub.geometry->GetCount() > 0) sub.geometry->CopyInto(content, 0, nullptr, 1.0);
+    expanding.push_back(it->first);
+    for (const Insert& inner : block.inserts) {
+        Placed sub = Instance(inner, depth + 1, expanding);
+        if (sub.geometry && sub.geometry->GetCount() > 0) sub.geometry->CopyInto(nested, 0, nullptr, 1.0);
         if (sub.drawing) MergeDrawing(*sub.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
                 from.CopyInto(to, 0, nullptr, 1.0);
             });
-        if (content.GetCount() > kMaxRecords) break;
+        if (nested.GetCount() > kMaxRecords) break;
     }
     expanding.pop_back();
     const long cells = static_cast<long>(ins.columns) * ins.rows;
     const bool hasNotes = notes.HasData() || (notes.Geometry() && notes.Geometry()->GetCount() > 0);
-    if (content.GetCount() == 0 && !hasNotes) return out;
-    const double records = static_cast<double>(content.GetCount()) +
+    if (own.GetCount() == 0 && nested.GetCount() == 0 && !hasNotes) return out;
+    const double records = static_cast<double>(own.GetCount()) * static_cast<double>(cells) + nested.GetCount() +
                            (notes.Geometry() ? notes.Geometry()->GetCount() : 0) + notes.Notes().Count();
-    if (records * static_cast<double>(cells) > kMaxRecords) {
+    if (records > kMaxRecords) {
         ImpError("ImpDxf", 3).Report(0);
         return out;
     }
-    // Per point: the base subtracted (and the array cell added, in block
-    // units), scaled, rotated, moved to the insertion point, then the
+    // Per point: the base subtracted, scaled, the array cell added (along
+    // the block's axes, after the scaling, so that a zero scale leaves the
+    // cells apart), rotated, moved to the insertion point, then the
     // extrusion's frame.
     const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
     const MatrixT local(c, -s, 0, s, c, 0, 0, 0, 1, ins.at.x(), ins.at.y(), ins.at.z());
     const MatrixT ext = ArbitraryAxisMatrix(ins.extrusion).Matrix();
     const MatrixT scaling(S.x(), 0, 0, 0, S.y(), 0, 0, 0, S.z(), 0, 0, 0);
-    Transform3d place(ext * local, 0);
+    Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x(), -block.base.y(), -block.base.z(), 0);
     out.geometry = std::make_unique<GeomList>();
     if (hasNotes) out.drawing = std::make_unique<ImpDrawing>();
+    auto placeAt = [&](GeomList& from, GeomList& to, double dx, double dy) {
+        const MatrixT cell(1, 0, 0, 0, 1, 0, 0, 0, 1, dx, dy, 0);
+        Transform3d place(ext * local * cell, 0);
+        from.SetChain(&shift);
+        from.CopyIntoScaled(to, 0, tolerance_, S.x(), S.y(), S.z(), &place);
+        from.SetChain(nullptr);
+    };
     for (int r = 0; r < ins.rows; ++r)
-        for (int col = 0; col < ins.columns; ++col) {
-            Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x() + col * ins.columnSpacing / S.x(),
-                              -block.base.y() + r * ins.rowSpacing / S.y(), -block.base.z(), 0);
-            auto placeGeometry = [&](GeomList& from, GeomList& to) {
-                from.SetChain(&shift);
-                from.CopyIntoScaled(to, 0, tolerance_, S.x(), S.y(), S.z(), &place);
-                from.SetChain(nullptr);
-            };
-            placeGeometry(content, *out.geometry);
-            if (hasNotes) {
-                // Every cell carries the block's notes and dimensions too.
-                const Transform3d cell(ext * local * scaling * shift.Matrix(), 0);
-                MergeDrawing(notes, *out.drawing, &cell, placeGeometry);
-            }
-        }
+        for (int col = 0; col < ins.columns; ++col)
+            placeAt(own, *out.geometry, col * ins.columnSpacing, r * ins.rowSpacing);
+    if (nested.GetCount() > 0) placeAt(nested, *out.geometry, 0.0, 0.0);
+    if (hasNotes) {
+        const Transform3d first(ext * local * scaling * shift.Matrix(), 0);
+        MergeDrawing(notes, *out.drawing, &first,
+                     [&](GeomList& from, GeomList& to) { placeAt(from, to, 0.0, 0.0); });
+    }
     return out;
 }
 
@@ -876,7 +932,7 @@ ImpDxf::Placed ImpDxf::DimensionContent(const Insert& dim, int depth, std::vecto
     as.rotation = 0.0;
     as.scale = Vector3d(1, 1, 1);
     as.columns = as.rows = 1;
-    const auto it = blocks_.find(dim.name);
+    const auto it = blocks_.find(BlockKey(dim.name));
     if (it == blocks_.end()) return {};
     const Point3d base = it->second.base;
     as.at = base;  // cancels the base the expansion subtracts
@@ -899,10 +955,10 @@ void ImpDxf::ReadDimension() {
     });
     dim.at = Point3d(at[0], at[1], at[2]);
     dim.extrusion = a.extrusion;
-    if (!a.visible) return;
+    if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     if (section_ == 88) {
-        if (blockOpen_) blocks_[openBlock_].inserts.push_back(dim);
+        if (blockOpen_) OpenBlock().inserts.push_back(dim);
         return;
     }
     std::vector<std::string> expanding;
@@ -932,7 +988,7 @@ void ImpDxf::ReadText() {
         }
     });
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (!a.visible || text.empty()) return;
+    if (!a.visible || text.empty() || cut_) return;
     ImpDrawing* target = TargetDrawing();
     if (target == nullptr) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));

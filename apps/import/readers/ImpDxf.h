@@ -3,7 +3,10 @@
 // entity (or passes over one pair of something it does not read) and turns
 // the geometric entities into lines, arcs and points of a geometry list.
 // Keywords match the whole value, without regard to case; the drawing ends
-// at the pair 0/EOF, and a file that ends before it is refused as truncated.
+// at the pair 0/EOF. A file that ends before it keeps what was read up to
+// its end (an entity cut by the end is left out), with a warning.
+// A number written with a decimal comma ("2,5") refuses the drawing with
+// its line; other values that are no number read as 0.
 //
 // Read here: LINE, 3DLINE, POINT, ARC, CIRCLE, TRACE, SOLID, 3DFACE,
 // ELLIPSE, LWPOLYLINE, MLINE, POLYLINE (with VERTEX and SEQEND; bulges, closed
@@ -16,6 +19,15 @@
 // list by name and record range. An insert of a block already being expanded up the chain adds nothing,
 // nesting stops at 32 levels, and an expansion beyond 10^7 records is
 // skipped with a warning.
+//
+// Blocks are known by the first 19 characters of their names, and the
+// first definition of a name is the one used. A scale component of 0
+// flattens the insert along that axis (the arcs of a planar block stay
+// arcs while their plane is scaled alike). An array repeats the block's
+// own geometry in every cell; its notes and nested inserts are placed once.
+// The layer of a BLOCK header becomes the layer of every later entity that
+// names none. Entities of the BLOCKS section outside a block definition are
+// drawn like those of ENTITIES. Polyface meshes are left out with a warning.
 #pragma once
 
 #include <memory>
@@ -63,8 +75,10 @@ private:
     struct Pair {
         int code = 0;
         std::string value;
+        long line = 0;  // of the value, 1-based
     };
     bool NextPair(Pair& p);
+    int Step();
     void PushBack(const Pair& p) {
         next_ = p;
         haveNext_ = true;
@@ -72,7 +86,10 @@ private:
     double Real(const Pair& p) const;
     long Int(const Pair& p) const;
     int LayerNumber(const std::string& name);
-    void Refuse();
+    void Refuse(const std::string& why = std::string());
+    void Warn(const std::string& what) const;
+    // Blocks are told apart by the first 19 characters of their names.
+    static std::string BlockKey(const std::string& name) { return name.substr(0, 19); }
     void SkipEntity();
 
     void ReadLine(const std::string& kind);
@@ -141,6 +158,8 @@ private:
     template <class F>
     static void MergeDrawing(ImpDrawing& from, ImpDrawing& to, const Transform3d* chain, F&& place);
     ImpDrawing* TargetDrawing();
+    // The block being defined (a discarded later definition included).
+    Block& OpenBlock();
     void ListInstance(const std::string& name, GeomList* list, int start, int count);
 
     std::unique_ptr<GeomList> geometry_;
@@ -164,6 +183,12 @@ private:
     bool haveNext_ = false;
     bool finished_ = false;
     bool sawEof_ = false;
+    long lineNo_ = 0;          // lines read so far
+    long entityLine_ = 0;      // line of the keyword of the entity being read
+    bool cut_ = false;         // the file ended inside an entity
+    int defaultLayer_ = 1;     // of an entity without group 8 (the last BLOCK header's)
+    mutable std::string badNumber_;  // the first comma decimal met
+    Block discarded_;          // a later definition of a name already defined
     std::string lastKeyword_;
     double tolerance_ = 0.05;
 };

@@ -7,6 +7,7 @@
 #include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpDrawing.h"
 #include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/readers/Impiges.h"
 #include "apps/import/readers/detail/IgesText.h"
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
@@ -95,7 +96,7 @@ void ImpItem::LoadMatrix() {
 }
 
 bool ImpItem::Parameters(detail::IgesFields& f) {
-    if (!conv_.Record(entry_.parameterPointer, entry_.parameterLines, f)) return false;
+    if (!conv_.Record(entry_, f)) return false;
     f.Skip();  // the type number
     return true;
 }
@@ -341,8 +342,9 @@ done:
 
 // The walker.
 
-ImpIConv::ImpIConv(const ImpIGlobal& global, ImpIDir& directory, const std::vector<std::string>& parameterLines)
-    : global_(global), directory_(directory), parameter_(parameterLines) {
+ImpIConv::ImpIConv(const ImpIGlobal& global, ImpIDir& directory, const std::vector<std::string>& parameterLines,
+                   std::string source)
+    : global_(global), directory_(directory), parameter_(parameterLines), source_(std::move(source)) {
     if (auto* m = directory_.List(kIgesMatrix)) {
         for (const ImpIDirEntry& e : *m) matrices_.push_back(ReadMatrix(e));
         m->clear();
@@ -385,10 +387,19 @@ bool ImpIConv::Enter(std::int32_t sequence) {
     return true;
 }
 
-bool ImpIConv::Record(std::int32_t line, int lines, detail::IgesFields& out) {
+void ImpIConv::Warn(const ImpIDirEntry& e, const std::string& what) const {
+    ReportWarning("Impiges", (source_.empty() ? std::string() : source_ + ": ") + "entity " + std::to_string(e.type) +
+                                 " (" + IgesEntityTypeName(e) + ") at directory line " + std::to_string(e.sequence) +
+                                 ": " + what);
+}
+
+bool ImpIConv::Record(const ImpIDirEntry& e, detail::IgesFields& out) {
+    const std::int32_t line = e.parameterPointer;
+    const int lines = e.parameterLines;
     const auto total = static_cast<std::int64_t>(parameter_.size());
     if (line < 1 || line > total) {
-        damaged_ = true;
+        Warn(e, "its parameter data pointer " + std::to_string(line) +
+                    " lies outside the Parameter section; the entity is left out");
         return false;
     }
     // The data columns of the record's lines; more lines are taken when
@@ -397,14 +408,20 @@ bool ImpIConv::Record(std::int32_t line, int lines, detail::IgesFields& out) {
     std::int64_t next = line;
     const std::int64_t first = std::max<std::int64_t>(1, std::min<std::int64_t>(lines, total - line + 1));
     for (std::int64_t i = 0; i < first; ++i) text += parameter_[static_cast<std::size_t>(next++ - 1)].substr(0, 64);
+    const std::string own = text;
     for (;;) {
         if (out.Split(text, 0, global_.fieldDelimiter, global_.recordDelimiter)) return true;
-        if (next > total) {
-            damaged_ = true;
-            return false;
-        }
+        if (next > total) break;
         text += parameter_[static_cast<std::size_t>(next++ - 1)].substr(0, 64);
     }
+    // No record delimiter up to the end of the section: the record's own
+    // lines are read as far as they go.
+    if (out.Split(own + global_.recordDelimiter, 0, global_.fieldDelimiter, global_.recordDelimiter)) {
+        Warn(e, "its parameter data ends without a record delimiter; fields that cannot be read are taken as 0");
+        return true;
+    }
+    Warn(e, "its parameter data cannot be read; the entity is left out");
+    return false;
 }
 
 ImpIMatrix ImpIConv::ReadMatrix(const ImpIDirEntry& e) {
@@ -413,7 +430,7 @@ ImpIMatrix ImpIConv::ReadMatrix(const ImpIDirEntry& e) {
     m.next = e.matrixPointer;
     m.form = e.fullForm == 1 ? 1 : 0;
     detail::IgesFields f;
-    if (!Record(e.parameterPointer, e.parameterLines, f)) return m;
+    if (!Record(e, f)) return m;
     f.Skip();
     for (int row = 0; row < 3; ++row) {
         for (int c = 0; c < 3; ++c) m.r[row * 3 + c] = f.Real();

@@ -163,7 +163,9 @@ private:
 
 class ImpIConv {
 public:
-    ImpIConv(const ImpIGlobal& global, ImpIDir& directory, const std::vector<std::string>& parameterLines);
+    // source names the drawing in warnings.
+    ImpIConv(const ImpIGlobal& global, ImpIDir& directory, const std::vector<std::string>& parameterLines,
+             std::string source = std::string());
     ~ImpIConv();
 
     // One entry; non-zero while something was processed, 0 at the end.
@@ -186,9 +188,13 @@ public:
     ImpIRefs& Refs() { return refs_; }
     ImpBlocks* Blocks() { return blocks_.get(); }
     ImpIDir& Directory() { return directory_; }
-    // The parameter record that starts at Parameter line n; false when it
-    // cannot be read (the file is then damaged).
-    bool Record(std::int32_t line, int lines, detail::IgesFields& out);
+    // The parameter record of an entry. A record whose pointer lies outside
+    // the Parameter section is not read (false); one without its record
+    // delimiter is read from its own lines, unreadable fields as 0. Both are
+    // reported as warnings naming the entity; the rest of the drawing stays.
+    bool Record(const ImpIDirEntry& entry, detail::IgesFields& out);
+    // A warning about one entity of the drawing.
+    void Warn(const ImpIDirEntry& entry, const std::string& what) const;
     // Entities being converted up the chain (cycle and depth guard).
     bool Enter(std::int32_t sequence);
     void Leave() { active_.pop_back(); }
@@ -214,6 +220,7 @@ private:
     std::vector<std::int32_t> active_;
     bool damaged_ = false;
     double bulge_ = 0.05;
+    std::string source_;
 };
 
 }  // namespace imp

@@ -23,7 +23,7 @@ struct OwnedChain {
 
 bool ImpIDim::Open(std::int32_t pointer, ImpIDirEntry& e, detail::IgesFields& f) {
     if (!conv_.Refs().Find(pointer, e)) return false;
-    if (!conv_.Record(e.parameterPointer, e.parameterLines, f)) return false;
+    if (!conv_.Record(e, f)) return false;
     f.Skip();
     return true;
 }

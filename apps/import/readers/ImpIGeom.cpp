@@ -1,7 +1,10 @@
 // IGES geometry entities as wireframe elements: arcs, lines, points, conic
 // arcs, parametric and rational B-spline curves, copious data and composite
 // curves.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "apps/import/readers/BSplineCurve.h"
@@ -59,23 +62,28 @@ int ImpIGeom::Process() {
             for (double& v : t) v = f.Real();
             for (std::size_t i = 1; i < t.size(); ++i)
                 if (!(t[i] > t[i - 1])) return 0;
-            SplineCurve spline(static_cast<int>(n), t.back(), static_cast<int>(ctype), static_cast<int>(h),
-                               static_cast<int>(ndim));
-            Attributes(spline);
-            // N pieces from the breakpoints; the terminal data group that
-            // follows them is not a piece.
-            for (long i = 0; i < n; ++i) {
-                double k[12];
+            // N + 1 coefficient groups: the N pieces and the terminal point
+            // data at T(N+1), a piece of no length. A file that leaves the
+            // terminal group out still gives its N pieces.
+            std::vector<std::array<double, 12>> groups(static_cast<std::size_t>(n));
+            for (auto& k : groups)
                 for (double& v : k) v = f.Real();
-                spline.AddSegment(t[static_cast<std::size_t>(i)], k);
+            if (!f.AtEnd()) {
+                groups.emplace_back();
+                for (double& v : groups.back()) v = f.Real();
             }
+            SplineCurve spline(static_cast<int>(groups.size()), t.back(), static_cast<int>(ctype),
+                               static_cast<int>(h), static_cast<int>(ndim));
+            Attributes(spline);
+            for (std::size_t i = 0; i < groups.size(); ++i)
+                spline.AddSegment(t[std::min(i, t.size() - 1)], groups[i].data());
             spline.AddToList(list, mode, conv_.Bulge());
             break;
         }
         case 116: {
+            // The model scale is not applied to points.
             const double x = f.Real(), y = f.Real(), z = f.Real();
-            const double s = conv_.Global().scale;
-            const Point3d p = transform_.TransformPoint(Point3d(x * s, y * s, z * s));
+            const Point3d p = transform_.TransformPoint(Point3d(x, y, z));
             list.EndChain();
             const std::uint32_t a =
                 list.SetAttributes(conv_.Global().LineWidth(entry_.lineWeight), entry_.lineFont, entry_.level);
@@ -142,6 +150,32 @@ int ImpIGeom::Process() {
     return list.GetCount() != before ? 1 : 0;
 }
 
+namespace {
+
+// The first start and the last end of the elements of a list, and how many
+// chains they form.
+int ChainEnds(GeomList& list, Point3d& first, Point3d& last) {
+    int chains = 0, kind = list.NextElement(1);
+    bool any = false;
+    for (; kind != GDONE; kind = list.NextElement(0)) {
+        if (kind == GSINGLE_ELEMENT) {
+            ++chains;
+            continue;
+        }
+        if (kind != GLINE && kind != GARC) return 0;
+        if (!any) first = list.GetPoint();
+        any = true;
+        if (kind == GARC) {
+            list.GetSecondPoint();  // the centre
+            list.ArcAxis();
+        }
+        last = list.GetSecondPoint();
+    }
+    return any ? std::max(chains, 1) : 0;
+}
+
+}  // namespace
+
 int ImpICcrv::Process() {
     detail::IgesFields f;
     if (!Parameters(f)) return 0;
@@ -149,19 +183,69 @@ int ImpICcrv::Process() {
     const long n = f.Int();
     std::vector<std::int32_t> members;
     for (long i = 0; i < n && !f.AtEnd(); ++i) members.push_back(static_cast<std::int32_t>(f.Int()));
-    int result = 0;
+    // Each member on its own first, then joined into one chain where one
+    // ends at the next one's start (a member may run against the direction
+    // its entity is stored in). Points, unresolved pointers and other kinds
+    // of entity are skipped.
+    struct Part {
+        std::unique_ptr<GeomList> list;
+        Point3d first, last;
+        int chains = 0;
+        bool reverse = false;
+    };
+    std::vector<Part> parts;
     for (std::int32_t m : members) {
         ImpIDirEntry e;
         if (!conv_.Refs().Find(m, e) || e.kind != kIgesGeometry || e.type == 116) continue;
         if (!conv_.Enter(e.sequence)) continue;
-        // Each member is a chain of its own: a member may run against the
-        // direction its entity is stored in, and chains that meet at their
-        // ends are joined again by the figure grouping.
-        if (ImpIGeom(conv_, e, output_, 3).Process()) result = 1;
+        Part part;
+        part.list = std::make_unique<GeomList>();
+        ImpIGeom(conv_, e, ImpIOutput{part.list.get(), output_.drawing}, 3).Process();
         conv_.Leave();
+        part.list->EndChain();
+        part.chains = ChainEnds(*part.list, part.first, part.last);
+        // Anything but lines and arcs is kept as it came.
+        if (part.chains == 0 && part.list->GetCount() > 0) part.chains = 2;
+        if (part.chains > 0) parts.push_back(std::move(part));
+    }
+    const double tol = std::max(CoordTolerance(), 1e-6);
+    auto meets = [&](const Point3d& a, const Point3d& b) { return Distance3d(a, b) <= tol; };
+    auto end = [](const Part& p) { return p.reverse ? p.first : p.last; };
+    // Which way each member runs, and whether it continues the one before.
+    std::vector<bool> joins(parts.size(), false);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Part& p = parts[i];
+        if (p.chains != 1) continue;
+        if (i > 0 && parts[i - 1].chains == 1) {
+            const Point3d e = end(parts[i - 1]);
+            if (meets(p.first, e)) {
+                joins[i] = true;
+            } else if (meets(p.last, e)) {
+                p.reverse = true;
+                joins[i] = true;
+            }
+        }
+        if (!joins[i] && i + 1 < parts.size() && parts[i + 1].chains == 1) {
+            // A chain's first member: its end must reach the next member.
+            const Part& q = parts[i + 1];
+            const bool endMeets = meets(p.last, q.first) || meets(p.last, q.last);
+            if (!endMeets && (meets(p.first, q.first) || meets(p.first, q.last))) p.reverse = true;
+        }
+    }
+    GeomList& list = *output_.geometry;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Part& p = parts[i];
+        if (p.chains != 1) {
+            p.list->CopyInto(list, 0, nullptr, 1.0);
+            continue;
+        }
+        const bool opens = !joins[i];
+        const bool closes = i + 1 >= parts.size() || !joins[i + 1];
+        const int mode = opens ? (closes ? CHAIN_SINGLE : CHAIN_FIRST) : (closes ? CHAIN_LAST : CHAIN_INTERIOR);
+        p.list->AppendChain(list, 1, mode, p.reverse ? 1 : 0);
     }
     EndOutput(nullptr, 1.0, 1);
-    return result;
+    return parts.empty() ? 0 : 1;
 }
 
 int ImpICups::Process() {

@@ -6,7 +6,7 @@
 
 namespace imp {
 
-Impfile::Impfile(const std::string& path) {
+Impfile::Impfile(const std::string& path) : path_(path) {
     file_ = std::fopen(path.c_str(), "rb");
     status_ = file_ ? kOk : kOpenFailed;
 }

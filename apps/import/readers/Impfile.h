@@ -43,10 +43,13 @@ public:
     void SetStatus(int s) { status_ = s; }
     const std::string& Line() const { return line_; }
     bool IsOpen() const { return file_ != nullptr; }
+    // The path the file was opened with (for messages).
+    const std::string& Path() const { return path_; }
 
 private:
     bool ReadRaw(std::string& out, long& bytes);
 
+    std::string path_;
     std::FILE* file_ = nullptr;
     long position_ = 0;
     int capacity_ = 0;

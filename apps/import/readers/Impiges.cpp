@@ -2,9 +2,12 @@
 // the read steps through the walker.
 #include "apps/import/readers/Impiges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpDrawing.h"
@@ -70,7 +73,11 @@ bool ImpIDir::Read(const std::vector<std::string>& lines) {
         const bool blanked = Columns(l1, 65, 66) != 0;
         const long subordinate = Columns(l1, 67, 68);
         if ((kind == kIgesGeometry || kind == kIgesAnnotation) && blanked && subordinate == 0) kind = kIgesIgnored;
-        if (kind == kIgesIgnored) continue;
+        if (kind == kIgesIgnored) {
+            if (!blanked) ++notRead_[type];
+            continue;
+        }
+        if (kind == kIgesGeometry && subordinate != 0) ++dependent_;
         e.type = type;
         e.kind = kind;
         e.parameterPointer = static_cast<std::int32_t>(Columns(l1, 9, 16));
@@ -121,7 +128,7 @@ Impiges::Impiges(Impfile* input, int includeDimensions, int includeText)
         finished_ = true;
         return;
     }
-    walker_ = std::make_unique<ImpIConv>(global_, *directory_, lines_->Section('P'));
+    walker_ = std::make_unique<ImpIConv>(global_, *directory_, lines_->Section('P'), input_->Path());
     result_ = walker_->Result();
 }
 
@@ -194,7 +201,35 @@ int Impiges::Read() {
     result_.SetUnits(global_.unit);
     walker_->Finish();
     finished_ = true;
+    if (result_.Geometry() && result_.Geometry()->GetCount() == 0) ReportNothingDrawn();
     return 1;
+}
+
+void Impiges::ReportNothingDrawn() const {
+    // An empty wireframe says why: the drawing's entities are of kinds
+    // this reader does not draw (a surface or solid model).
+    std::vector<std::pair<long, int>> kinds;
+    long total = 0;
+    for (const auto& [type, count] : directory_->NotRead()) {
+        if (type == 0 || type == 124 || (type >= 400 && type < 500 && type != 402)) continue;  // no shapes
+        kinds.emplace_back(count, type);
+        total += count;
+    }
+    std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string what = input_->Path() + ": no curve was drawn";
+    if (total > 0) {
+        what += ": the drawing holds " + std::to_string(total) + " entities of types this reader does not draw (";
+        for (std::size_t i = 0; i < kinds.size() && i < 4; ++i) {
+            const std::string name = igesformat::EntityName(kinds[i].second);
+            what += (i ? ", " : "") + std::to_string(kinds[i].first) + " of type " + std::to_string(kinds[i].second) +
+                    (name.empty() ? "" : " " + name);
+        }
+        what += kinds.size() > 4 ? ", ...)" : ")";
+    }
+    if (directory_->Dependent() > 0)
+        what += "; " + std::to_string(directory_->Dependent()) +
+                " curves depend on such entities (surface boundaries) and are not drawn on their own";
+    ReportWarning("Impiges", what);
 }
 
 void Impiges::EntityName(std::string& out) const {

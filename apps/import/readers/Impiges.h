@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +73,15 @@ public:
     void DeleteLists();
     int IncludeDimensions() const { return includeDimensions_; }
     int IncludeText() const { return includeText_; }
+    // Entries of the types no list keeps (surfaces, solids, properties ...),
+    // by type; and the geometry that depends on another entity (drawn only
+    // through it).
+    const std::map<int, long>& NotRead() const { return notRead_; }
+    long Dependent() const { return dependent_; }
 
 private:
+    std::map<int, long> notRead_;
+    long dependent_ = 0;
     std::vector<ImpIDirEntry> lists_[6];
     bool present_[6] = {true, true, true, false, true, true};
     std::unique_ptr<ImpLayerMap> levels_;
@@ -96,6 +104,8 @@ public:
     // is not positive is refused (the old one stays).
     bool SetBulgeFactor(double factor);
     double BulgeFactor() const;
+    // The warning of a drawing that gave no curve at all.
+    void ReportNothingDrawn() const;
 
     const ImpIGlobal& Global() const { return global_; }
     ImpIDir* Directory() { return directory_.get(); }

@@ -517,6 +517,25 @@ TEST_F(App, ABlockDeletionIsNotUndone) {
     EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
 }
 
+// issue 70: an insert whose z scale is 0 (as LibreCAD writes its 2-D
+// inserts) vanished, and a z scale unlike x and y turned its circle into
+// chords.
+TEST_F(App, PlanarInsertsWithAnyZScaleKeepTheirGeometry) {
+    for (const char* z : {"0", "1", "2"}) {
+        const std::string dxf = Pairs({"0 SECTION", "2 BLOCKS", "0 BLOCK", "8 0", "2 B", "10 0", "20 0", "30 0",
+                                       "0 CIRCLE", "10 0", "20 0", "40 3", "0 LINE", "10 -3", "20 0", "11 3", "21 0",
+                                       "0 LINE", "10 0", "20 -3", "11 0", "21 3", "0 ENDBLK", "0 ENDSEC",
+                                       "0 SECTION", "2 ENTITIES", "0 INSERT", "8 0", "2 B", "10 5", "20 5", "30 0",
+                                       "41 1", "42 1", std::string("43 ") + z, "0 ENDSEC"});
+        Script().answer = win::IDNO;  // the drawing before is not saved
+        Import(Write(std::string("z") + z + ".dxf", dxf));
+        ASSERT_TRUE(View().HasGeometry()) << "z scale " << z;
+        const imp::WireframeCounts c = imp::CountElements(*View().Drawing()->Elements());
+        EXPECT_EQ(c.lines, 2) << "z scale " << z;
+        EXPECT_EQ(c.arcs, 1) << "z scale " << z;
+    }
+}
+
 #ifdef IMPORT_PROGRAM
 TEST(Program, ScriptImportsSavesLoadsAndFails) {
     const fs::path dir = fs::temp_directory_path() / ("import-script-" + std::to_string(::getpid()));

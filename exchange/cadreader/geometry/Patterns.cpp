@@ -75,21 +75,35 @@ bool Reaches(float a, float sweep, float target) {
     return false;
 }
 
+// The span of an arc as a start angle within (-pi, pi] and a positive
+// sweep: a clockwise arc (negative sweep, as an arc seen from below comes
+// in before it is normalised) covers the same points from its end.
+void PositiveSpan(float start, float sweep, float& a, float& s) {
+    a = sweep < 0 ? start + sweep : start;
+    s = std::fabs(sweep);
+    while (a > kPi) a -= kTwoPi;
+    while (a <= -kPi) a += kTwoPi;
+}
+
 }  // namespace
 
 ComparablePoint2d pattern_arc::MinCorner() const {
     ComparablePoint2d s = StartPoint(), e = EndPoint();
     float x = std::min(s.x, e.x), y = std::min(s.y, e.y);
-    if (Reaches(start, sweep, kPi)) x = centre.x - radius;
-    if (Reaches(start, sweep, 3 * kPi / 2)) y = centre.y - radius;
+    float a, w;
+    PositiveSpan(start, sweep, a, w);
+    if (Reaches(a, w, kPi)) x = centre.x - radius;
+    if (Reaches(a, w, 3 * kPi / 2)) y = centre.y - radius;
     return ComparablePoint2d(x, y);
 }
 
 ComparablePoint2d pattern_arc::MaxCorner() const {
     ComparablePoint2d s = StartPoint(), e = EndPoint();
     float x = std::max(s.x, e.x), y = std::max(s.y, e.y);
-    if (Reaches(start, sweep, 0)) x = centre.x + radius;
-    if (Reaches(start, sweep, kPi / 2)) y = centre.y + radius;
+    float a, w;
+    PositiveSpan(start, sweep, a, w);
+    if (Reaches(a, w, 0)) x = centre.x + radius;
+    if (Reaches(a, w, kPi / 2)) y = centre.y + radius;
     return ComparablePoint2d(x, y);
 }
 

@@ -40,6 +40,7 @@ bool DxfGroupReader::ReadLine() {
         if (nl) break;
     }
     if (const std::size_t cr = line_.find('\r'); cr != std::string::npos) line_.resize(cr);
+    ++lines_;
     return true;
 }
 
@@ -50,7 +51,8 @@ int DxfGroupReader::ReadCode() {
         Fail();
         return 0;
     }
-    return static_cast<int>(code);
+    code_ = static_cast<int>(code);
+    return code_;
 }
 
 std::string_view DxfGroupReader::ReadValue() {
@@ -58,8 +60,30 @@ std::string_view DxfGroupReader::ReadValue() {
     return line_;
 }
 
-float DxfGroupReader::ReadReal() { return ReadLine() ? dxfformat::ParseReal<float>(line_) : 0.0f; }
-double DxfGroupReader::ReadDouble() { return ReadLine() ? dxfformat::ParseReal<double>(line_) : 0.0; }
+namespace {
+
+// "2,5": a decimal comma, which no number of the format has.
+bool DecimalComma(std::string_view s) {
+    const std::size_t c = s.find(',');
+    return c != std::string_view::npos && c > 0 && c + 1 < s.size() && s[c - 1] >= '0' && s[c - 1] <= '9' &&
+           s[c + 1] >= '0' && s[c + 1] <= '9';
+}
+
+}  // namespace
+
+float DxfGroupReader::ReadReal() { return static_cast<float>(ReadDouble()); }
+
+double DxfGroupReader::ReadDouble() {
+    if (!ReadLine()) return 0.0;
+    if (DecimalComma(line_)) {
+        // Read as its integer part the drawing would come out wrong.
+        problem_ = "line " + std::to_string(lines_) + ": group " + std::to_string(code_) + ": number expected, not \"" +
+                   line_.substr(0, 40) + "\" (a decimal comma)";
+        Fail();
+        return 0.0;
+    }
+    return dxfformat::ParseReal<double>(line_);
+}
 int DxfGroupReader::ReadInteger() { return ReadLine() ? dxfformat::ParseInteger(line_) : 0; }
 
 }  // namespace cadreader

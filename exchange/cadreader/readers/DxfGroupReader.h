@@ -31,6 +31,9 @@ public:
 
     bool AtEnd() const { return end_; }
     bool Failed() const { return failed_; }
+    // Why the reading failed, when a value said it ("line 12: group 10:
+    // number expected, not \"2,5\" ..."); empty otherwise.
+    const std::string& Problem() const { return problem_; }
 
 private:
     bool ReadLine();
@@ -42,6 +45,9 @@ private:
     std::size_t pos_ = 0, size_ = 0;
     std::string line_;
     bool end_ = false, failed_ = false;
+    long lines_ = 0;  // lines read so far
+    int code_ = 0;    // the last group code
+    std::string problem_;
 };
 
 }  // namespace cadreader

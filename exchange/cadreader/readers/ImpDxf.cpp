@@ -127,6 +127,7 @@ int ImpDxf::Read() {
         keyword_.clear();
     }
     if (groups_->Failed()) {
+        if (!groups_->Problem().empty()) throw DxfFormatError{groups_->Problem().c_str()};
         SetError("Impfile", 3);
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "exchange/cadreader/readers/BuildExtrusionTransform.h"
 #include "exchange/floatgeom/Tolerances.h"
@@ -63,6 +64,32 @@ void AddLine(GeomList& target, const Point3d& a, const Point3d& b, std::uint32_t
     target.AddPoint(b, 2, 1, 0);
 }
 
+// The axis of an arc (start r, axis v, centre c) after p when p keeps it
+// circular: the two directions of its plane stretched alike and still
+// square. The axis turns with p's cofactor, so its sense follows the
+// scaling of the plane; none when the arc becomes part of an ellipse.
+std::optional<Vector3d> KeptArcAxis(const DxfPlacement& p, const GeomRecord& r, const GeomRecord& v,
+                                    const GeomRecord& c) {
+    const Vector3d axis(v.x, v.y, v.z), x(r.x - c.x, r.y - c.y, r.z - c.z);
+    const float angle = axis.Length(), radius = x.Length();
+    if (!(angle > 0) || !(radius > 0)) return std::nullopt;
+    const Vector3d u1 = x / radius, u2 = floatgeom::Cross3dT<float, floatgeom::ImportPolicy>(axis / angle, u1);
+    const Vector3d a = p.ApplyVector(u1.x, u1.y, u1.z), b = p.ApplyVector(u2.x, u2.y, u2.z);
+    const float la = a.Length(), lb = b.Length();
+    if (!(la > 0) || std::fabs(la - lb) > 1e-5f * la || std::fabs(floatgeom::Dot3dT<float>(a, b)) > 1e-5f * la * lb)
+        return std::nullopt;
+    const float* m = p.m;
+    const float cof[9] = {m[4] * m[8] - m[5] * m[7], m[5] * m[6] - m[3] * m[8], m[3] * m[7] - m[4] * m[6],
+                          m[2] * m[7] - m[1] * m[8], m[0] * m[8] - m[2] * m[6], m[1] * m[6] - m[0] * m[7],
+                          m[1] * m[5] - m[2] * m[4], m[2] * m[3] - m[0] * m[5], m[0] * m[4] - m[1] * m[3]};
+    const Vector3d w(cof[0] * axis.x + cof[1] * axis.y + cof[2] * axis.z,
+                     cof[3] * axis.x + cof[4] * axis.y + cof[5] * axis.z,
+                     cof[6] * axis.x + cof[7] * axis.y + cof[8] * axis.z);
+    const float lw = w.Length();
+    if (!(lw > 0)) return std::nullopt;
+    return w * (angle / lw);
+}
+
 }  // namespace
 
 int AppendPlaced(GeomList& source, GeomList& target, const DxfPlacement& p, float tolerance) {
@@ -109,7 +136,19 @@ int AppendPlaced(GeomList& source, GeomList& target, const DxfPlacement& p, floa
             ++added;
             continue;
         }
-        // Unequal scales turn the arc into part of an ellipse: chords.
+        if (const auto kept = KeptArcAxis(p, *r, *v, *c)) {
+            // The arc's own plane is scaled alike in every direction (a
+            // planar block scaled in z, or flattened by a z scale of 0).
+            GeomRecord vr;
+            vr.AssignV(*kept, 0);
+            target.AddPoint(p.Apply(r->x, r->y, r->z), 0, 0, n);
+            target.AddVRecord(vr);
+            target.AddPoint(p.Apply(c->x, c->y, c->z), 2, 1, 0);
+            ++added;
+            continue;
+        }
+        // Unequal scales in the arc's plane turn it into part of an ellipse:
+        // chords.
         const Vector3d axis(v->x, v->y, v->z);
         const float angle = axis.Length();
         const Vector3d x(r->x - c->x, r->y - c->y, r->z - c->z);

@@ -8,6 +8,7 @@ namespace cadreader {
 
 bool Impfile::Open(const char* path) {
     Close();
+    path_ = path ? path : "";
     // Binary, so that positions are byte offsets also in CRLF files.
     file_ = path ? std::fopen(path, "rb") : nullptr;
     status_ = file_ ? kGood : kNotOpened;

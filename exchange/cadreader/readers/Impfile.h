@@ -20,6 +20,8 @@ public:
     Impfile& operator=(const Impfile&) = delete;
 
     bool Open(const char* path);
+    // The path last opened (for messages).
+    const std::string& Path() const { return path_; }
     void Close();
     void SetLineLengths(int minLength, int maxLength);
     // The length of the next line at least the minimum long (shorter ones
@@ -47,6 +49,7 @@ public:
     const char* Line() const { return line_; }
 
 private:
+    std::string path_;
     std::FILE* file_ = nullptr;
     long position_ = 0;
     int length_ = 0;

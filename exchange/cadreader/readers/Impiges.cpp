@@ -1,5 +1,6 @@
 #include "exchange/cadreader/readers/Impiges.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "exchange/cadreader/annotation/ImpIDim.h"
@@ -18,6 +19,7 @@ Impiges::Impiges(Impfile* file, int dimensions, int notes)
         Fail("Impfile", 2);
         return;
     }
+    CountShapes();
     directory_ = std::make_unique<IgesDirectory>(dimensions_, notes_);
     directory_->Read(directoryLines_);
     directoryLines_.clear();
@@ -28,6 +30,20 @@ Impiges::Impiges(Impfile* file, int dimensions, int notes)
 }
 
 Impiges::~Impiges() = default;
+
+void Impiges::CountShapes() {
+    // Two lines an entry; blanked entries do not count.
+    for (std::size_t i = 0; i + 1 < directoryLines_.size(); i += 2) {
+        const std::string& l = directoryLines_[i];
+        const int type = static_cast<int>(igesformat::FixedField(l, 1, 8));
+        const bool blanked = igesformat::FixedField(l, 65, 66) != 0;
+        const long subordinate = igesformat::FixedField(l, 67, 68);
+        const int kind = igesformat::KindOfType(type);
+        if (blanked) continue;
+        if (kind == igesformat::kIgnored && type != 0 && type != 124 && !(type >= 400 && type < 500)) ++otherShapes_;
+        if (kind == igesformat::kGeometry && subordinate != 0) ++dependent_;
+    }
+}
 
 void Impiges::Fail(const char* module, int code) {
     SetError(module, code);
@@ -122,6 +138,14 @@ int Impiges::Read() {
     }
     if (more) return 0;
     stores_ = converter_->Stores();
+    if (stores_.list && stores_.list->GetCount() == 0 && (otherShapes_ > 0 || dependent_ > 0)) {
+        // An empty part says why: the drawing is a surface or solid model.
+        std::fprintf(stderr,
+                     "CadReader: %s: no curve was drawn: the drawing holds %ld entities of types this reader does "
+                     "not draw (surfaces, solids)%s\n",
+                     file_->Path().c_str(), otherShapes_,
+                     dependent_ > 0 ? ", and its curves belong to them (surface boundaries)" : "");
+    }
     stores_.units = global_.units;
     blocks_.reset(converter_->TakeBlocks());
     stores_.blocks = blocks_.get();

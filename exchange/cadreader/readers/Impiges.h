@@ -52,8 +52,12 @@ private:
     void Fail(const char* module, int code);
     bool ReadLines();
     bool ReadGlobal();
+    // Counts the entries of kinds no list reads and the curves that depend
+    // on another entity, for the message of an empty part.
+    void CountShapes();
 
     int dimensions_, notes_;
+    long otherShapes_ = 0, dependent_ = 0;
     IgesGlobal global_;
     std::vector<std::string> globalLines_, directoryLines_, parameterLines_;
     IgesParams reader_;

@@ -610,3 +610,47 @@ TEST(OwnDxfHostile, DamagedDrawingsEndCleanly) {
         ASSERT_NE(r.error, "no end") << "seed " << seed << " round " << round;
     }
 }
+
+// issue 70: a z scale unlike x and y (LibreCAD writes 43 = 0 for its 2-D
+// inserts) turned the arcs and circles of a planar block into chords.
+TEST(OwnDxfBlocks, PlanarBlocksKeepTheirArcsUnderAnyZScale) {
+    const std::string block = "0 BLOCK\n2 B\n10 0\n20 0\n30 0\n0 CIRCLE\n10 5\n20 5\n40 3\n"
+                              "0 ARC\n10 0\n20 0\n40 2\n50 0\n51 90\n0 LINE\n10 0\n20 0\n11 10\n21 0\n0 ENDBLK\n";
+    const struct {
+        const char* scales;
+        float arcStartX;  // where the quarter arc begins
+    } cases[] = {{"41 1\n42 1\n43 0\n", 102}, {"41 1\n42 1\n43 2\n", 102}, {"41 1\n42 1\n43 -1\n", 102},
+                 {"41 -1\n42 1\n43 0\n", 98}, {"41 0.5\n42 0.5\n43 1\n", 101}};
+    for (const auto& c : cases) {
+        const Read r = ReadDxf(std::string("0 INSERT\n2 B\n10 100\n20 50\n30 0\n") + c.scales, block);
+        ASSERT_TRUE(r.thrown.empty() && r.error.empty()) << c.scales << r.thrown << r.error;
+        // A circle inside a block comes out as a full arc.
+        ASSERT_EQ(r.arcs.size() + r.circles.size(), 2u) << c.scales;
+        EXPECT_EQ(r.lines.size(), 1u) << c.scales;
+        int quarters = 0;
+        for (const pattern_arc& a : r.arcs) {
+            if (std::fabs(std::fabs(a.sweep) - 2 * kPi) < 1e-3f) {
+                EXPECT_NEAR(a.radius, 3 * std::fabs(c.arcStartX - 100) / 2, 1e-3f) << c.scales;
+                continue;
+            }
+            ++quarters;
+            // The quarter arc keeps its two ends whichever way it is stored.
+            const ComparablePoint2d s = a.StartPoint(), e = a.EndPoint();
+            const bool atStart = std::fabs(s.x - c.arcStartX) < 1e-3f || std::fabs(e.x - c.arcStartX) < 1e-3f;
+            EXPECT_TRUE(atStart) << c.scales << s.x << " " << e.x;
+            EXPECT_NEAR(std::fabs(a.sweep), kPi / 2, 1e-4f) << c.scales;
+        }
+        EXPECT_EQ(quarters, 1) << c.scales;
+    }
+}
+
+// issue 70: "2,5" was read as 2; a decimal comma refuses the drawing with
+// the line it is on.
+TEST(OwnDxfHostile, DecimalCommaIsRefusedWithItsLine) {
+    const Read r = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20 0\n11 2,5\n21 0\n0 ENDSEC\n0 EOF\n"));
+    EXPECT_EQ(r.thrown, "line 12: group 11: number expected, not \"2,5\" (a decimal comma)");
+    // Text that is no number at all still reads as 0.
+    const Read t = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n11 1\n0 ENDSEC\n0 EOF\n"));
+    EXPECT_TRUE(t.thrown.empty()) << t.thrown;
+    EXPECT_EQ(t.lines.size(), 1u);
+}

@@ -96,6 +96,27 @@ TEST(Patterns, NormaliseAndExtents) {
     }
 }
 
+// issue 70: a clockwise arc (an IGES arc under a matrix that turns it over)
+// reached the part's extents from the wrong side: a slot of 240 x 60 was
+// recorded 200 x 60.
+TEST(Patterns, ClockwiseArcsReachTheirOwnSide) {
+    // The right half of a circle of radius 30 about (300, 100), stored from
+    // (300, 130) clockwise to (300, 70).
+    pattern_arc right = Arc(300, 100, 30, kPi / 2, -kPi);
+    EXPECT_NEAR(right.MaxCorner().x, 330, 1e-3);
+    EXPECT_NEAR(right.MinCorner().x, 300, 1e-3);
+    EXPECT_NEAR(right.MinCorner().y, 70, 1e-3);
+    EXPECT_NEAR(right.MaxCorner().y, 130, 1e-3);
+    // The left half, from (100, 70) clockwise to (100, 130).
+    pattern_arc left = Arc(100, 100, 30, -kPi / 2, -kPi);
+    EXPECT_NEAR(left.MinCorner().x, 70, 1e-3);
+    EXPECT_NEAR(left.MaxCorner().x, 100, 1e-3);
+    // Normalised, the same arcs give the same corners.
+    right.Normalise();
+    EXPECT_NEAR(right.MaxCorner().x, 330, 1e-3);
+    EXPECT_NEAR(right.MinCorner().x, 300, 1e-3);
+}
+
 TEST(Patterns, RecogniserSetsCountsAndMoves) {
     cadreader::PatternRecogniser r;
     pattern_circle c;

@@ -177,3 +177,41 @@ TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
 }
 
 }  // namespace
+
+// issue 70: the drawing commands name what is wrong. `cadread --own` blamed
+// the drawing for a missing part folder; `prt-dump` refused the part files
+// `cadread` writes (the newer layout, version word 80); import-drawing
+// gave a polyface mesh and a file without 0/EOF no word.
+TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
+    const fs::path drawing = dir_ / "square.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n90\n3\n70\n0\n10\n0\n20\n0\n10\n5\n20\n0\n"
+                              "10\n5\n20\n5\n0\nLINE\n10\n0\n20\n0\n11\n0\n21\n7\n0\nENDSEC\n0\nEOF\n";
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    HostRun r = Host({"cadread", "--own", drawing.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the part folder 'C:\\MORVALEN\\PARTS\\' does not exist"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << r.err;
+    fs::create_directories(dir_ / "c" / "MORVALEN" / "PARTS");
+    r = Host({"cadread", "--own", drawing.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    const fs::path part = dir_ / "square.prt";
+    r = Host({"cadread", drawing.string(), part.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Host({"prt-dump", part.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("file: cadcam (newer layout, version word 80)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("records: 3"), std::string::npos) << r.out;
+
+    const fs::path mesh = dir_ / "mesh.dxf";
+    std::ofstream(mesh) << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n70\n192\n10\n0\n"
+                           "0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n20\n1\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n"
+                           "73\n3\n0\nSEQEND\n0\nENDSEC\n";
+    r = Host({"import-drawing", mesh.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: " + mesh.string() + ": POLYLINE on line 6 is a polyface mesh"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("warning: " + mesh.string() + ": the drawing ends without 0/EOF"), std::string::npos)
+        << r.err;
+    ::unsetenv("KORVEN_ROOT");
+}

@@ -349,21 +349,37 @@ TEST(DxfAnnotationTest, TextBecomesAStandAloneNote) {
     EXPECT_EQ(Import(text, 1, 0).drawing->Notes().Count(), 0);
 }
 
-TEST(DxfAnnotationTest, InsertArrayCarriesBlockNotesInEveryCell) {
+// issue 70: an array repeats only the block's own geometry; its notes and
+// nested inserts are placed once, in the first cell.
+TEST(DxfAnnotationTest, InsertArrayRepeatsOnlyTheBlocksOwnGeometry) {
     const std::string text =
-        Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "10 0", "20 0", "0 LINE", "10 0", "20 0", "11 1", "21 0",
-             "0 TEXT", "10 1", "20 1", "1 hi", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 INSERT", "2 B",
-             "10 100", "20 0", "41 2", "42 2", "43 2", "70 3", "44 5", "0 INSERT", "2 NONE", "0 ENDSEC"});
+        Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 INNER", "10 0", "20 0", "0 CIRCLE", "10 0", "20 0", "40 0.25",
+             "0 ENDBLK", "0 BLOCK", "2 B", "10 0", "20 0", "0 LINE", "10 0", "20 0", "11 1", "21 0", "0 TEXT", "10 1",
+             "20 1", "1 hi", "0 INSERT", "2 INNER", "10 0", "20 3", "0 ENDBLK", "0 ENDSEC", "0 SECTION",
+             "2 ENTITIES", "0 INSERT", "2 B", "10 100", "20 0", "41 2", "42 2", "43 2", "70 3", "44 5", "0 INSERT",
+             "2 NONE", "0 ENDSEC"});
     Imported r = Import(text);
-    EXPECT_EQ(Elements(r.geometry.get()), 3);
-    ASSERT_EQ(r.drawing->Notes().Count(), 3);
-    // The cells lie 5 apart; each note's placement takes it to its cell.
-    for (int i = 1; i <= 3; ++i) {
-        auto note = ImpINlst::Read(i, *r.drawing);
-        const Point3d at = note->Placement().TransformPoint(note->Start());
-        EXPECT_NEAR(at.x(), 102.0 + 5.0 * (i - 1), 1e-9) << i;
-        EXPECT_NEAR(at.y(), 2.0, 1e-9) << i;
+    EXPECT_EQ(Elements(r.geometry.get()), 4) << "three lines, one circle";
+    ASSERT_EQ(r.drawing->Notes().Count(), 1);
+    auto note = ImpINlst::Read(1, *r.drawing);
+    const Point3d at = note->Placement().TransformPoint(note->Start());
+    EXPECT_NEAR(at.x(), 102.0, 1e-9);
+    EXPECT_NEAR(at.y(), 2.0, 1e-9);
+    // The cells lie 5 apart; the nested circle sits in the first one.
+    GeomList& g = *r.geometry;
+    g.Rewind();
+    std::vector<double> lineStarts;
+    int circles = 0;
+    for (int k = g.NextElement(0); k != GDONE; k = g.NextElement(0)) {
+        if (k == GLINE) lineStarts.push_back(g.GetPoint().x());
+        if (k == GARC) {
+            ++circles;
+            EXPECT_NEAR(g.GetSecondPoint().x(), 100.0, 1e-9);
+            EXPECT_NEAR(g.GetSecondPoint().y(), 6.0, 1e-9);
+        }
     }
+    EXPECT_EQ(lineStarts, (std::vector<double>{100.0, 105.0, 110.0}));
+    EXPECT_EQ(circles, 1);
     ASSERT_EQ(r.blocks->Count(), 1);  // the undefined block adds no entry
     EXPECT_STREQ(r.blocks->At(1)->name, "B:0");
     EXPECT_EQ(r.blocks->At(1)->start, 1);

@@ -88,9 +88,9 @@ TEST(DxfReaderTest, FormatAndDispatch) {
     EXPECT_FALSE(Import("  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n").refused);
     EXPECT_TRUE(Import("SECTION\n  2\nENTITIES\n").refused);
     EXPECT_TRUE(Import("AutoCAD Binary DXF\r\n\x1a").refused);
-    // Truncated: no 0/EOF.
+    // Cut inside its only entity: nothing complete, nothing refused.
     const Read cut = Import(Dxf({"0 LINE", "10 0", "11 5"}, false));
-    EXPECT_TRUE(cut.refused);
+    EXPECT_FALSE(cut.refused);
     EXPECT_EQ(cut.lines, 0);
     const struct {
         const char* name;
@@ -125,6 +125,11 @@ TEST(DxfReaderTest, FormatAndDispatch) {
          {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 ENDSEC", "0 SECTION",
           "2 ENTITIES", "0 LINE", "11 2", "0 ENDSEC"},
          1, 0, 0, 0},
+        // issue 70: the BLOCKS section draws what lies outside its blocks.
+        {"BLOCKS-section entity outside a block is drawn",
+         {"0 SECTION", "2 BLOCKS", "0 LINE", "11 1", "0 BLOCK", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 CIRCLE",
+          "40 1", "0 INSERT", "2 B", "0 ENDSEC"},
+         1, 0, 1, 0},
     };
     for (const auto& c : cases) {
         const Read r = Import(Dxf(c.pairs));
@@ -232,7 +237,7 @@ TEST(DxfReaderTest, BlocksAndInserts) {
     EXPECT_EQ(with({"0 INSERT", "2 OUTER", "10 1"}).points, 1);
     EXPECT_EQ(with({"0 INSERT", "2 NONE"}).lines, 0);
     EXPECT_EQ(with({"0 INSERT", "2 SELF"}).lines, 1);
-    EXPECT_EQ(with({"0 INSERT", "2 B", "41 0"}).lines, 0);
+    EXPECT_EQ(with({"0 INSERT", "2 B", "41 0", "42 0", "43 0"}).lines, 0);
     std::vector<int> warnings;
     SetErrorReporter([&](const char*, int code, const std::string&, bool) { warnings.push_back(code); });
     const Read huge = with({"0 INSERT", "2 B", "70 10000", "71 10000", "44 1", "45 1", "0 LINE", "11 1"});
@@ -243,4 +248,229 @@ TEST(DxfReaderTest, BlocksAndInserts) {
     const Read mirrored = Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 A", "0 ARC", "10 1", "40 1", "50 0",
                                       "51 90", "0 ENDBLK", "0 ENDSEC", "0 INSERT", "2 A", "41 -1"}));
     EXPECT_EQ(mirrored.arcs, 1);
+}
+
+namespace {
+
+// The warnings a read gives (code 0 texts and coded ones).
+struct Warnings {
+    std::vector<std::string> texts;
+    Warnings() {
+        SetErrorReporter([this](const char*, int code, const std::string& text, bool) {
+            texts.push_back(code == 0 ? text : std::to_string(code) + " " + text);
+        });
+    }
+    ~Warnings() { SetErrorReporter({}); }
+    bool Has(const std::string& part) const {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// A block of a circle of radius 3 and two lines, inserted once with the
+// given scales and rotation (ezdxf's layout of LibreCAD's 2-D inserts).
+std::string ScaledInsert(const std::string& sx, const std::string& sy, const std::string& sz,
+                         const std::string& rotation = "0") {
+    return Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "8 0", "2 B", "10 0", "20 0", "30 0", "0 CIRCLE", "10 5",
+                "20 5", "40 3", "0 ARC", "10 0", "20 0", "40 2", "50 0", "51 90", "0 LINE", "10 0", "20 0", "11 10",
+                "21 0", "0 LINE", "10 0", "20 0", "11 0", "21 10", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES",
+                "0 INSERT", "8 0", "2 B", "10 100", "20 50", "30 0", "41 " + sx, "42 " + sy, "43 " + sz,
+                "50 " + rotation, "0 ENDSEC"});
+}
+
+}  // namespace
+
+// issue 70: inserts with a zero z scale (LibreCAD writes 43 = 0) vanished,
+// and a z scale unlike x and y turned the arcs of a planar block into chords.
+TEST(DxfReaderTest, ZeroAndUnequalScalesKeepPlanarBlocks) {
+    // The audit's z0.dxf: one line in a block inserted at (5, 5) with 43 = 0.
+    const Read z0 = Import(
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+        "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB\n10\n5\n20\n5\n30\n0\n41\n1\n42\n1\n43\n"
+        "0\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(z0.lines, 1);
+    EXPECT_EQ(z0.segments[0], (std::vector<double>{5, 5, 0, 6, 5, 0}));
+    const struct {
+        const char* name;
+        std::string sx, sy, sz, rotation;
+        int lines, arcs, circles;
+        double maxX, maxY;  // the line ends farthest out
+    } cases[] = {
+        {"z scale 1", "1", "1", "1", "0", 2, 1, 1, 110, 60},
+        {"z scale 0", "1", "1", "0", "0", 2, 1, 1, 110, 60},
+        {"z scale 2", "1", "1", "2", "0", 2, 1, 1, 110, 60},
+        {"half size, z 1", "0.5", "0.5", "1", "0", 2, 1, 1, 105, 55},
+        {"mirrored in x, z 0", "-1", "1", "0", "0", 2, 1, 1, 100, 60},
+        {"z scale -1", "1", "1", "-1", "0", 2, 1, 1, 110, 60},
+        {"turned, z 0", "1", "1", "0", "90", 2, 1, 1, 100, 60},
+    };
+    for (const auto& c : cases) {
+        const Read r = Import(ScaledInsert(c.sx, c.sy, c.sz, c.rotation));
+        EXPECT_EQ(r.lines, c.lines) << c.name;
+        EXPECT_EQ(r.arcs, c.arcs) << c.name;
+        EXPECT_EQ(r.circles, c.circles) << c.name;
+        double mx = -1e9, my = -1e9;
+        for (const auto& seg : r.segments) mx = std::max({mx, seg[0], seg[3]}), my = std::max({my, seg[1], seg[4]});
+        EXPECT_NEAR(mx, c.maxX, 1e-6) << c.name;
+        EXPECT_NEAR(my, c.maxY, 1e-6) << c.name;
+        for (const auto& seg : r.segments) EXPECT_NEAR(seg[2], 0.0, 1e-9) << c.name;
+    }
+    // x and y unlike: the arcs are part of an ellipse, drawn as chords.
+    const Read stretched = Import(ScaledInsert("2", "1", "1"));
+    EXPECT_EQ(stretched.arcs + stretched.circles, 0);
+    EXPECT_GT(stretched.lines, 10);
+}
+
+// issue 70: the sense of a kept arc follows the scaling of its own plane:
+// mirrored in x it runs the other way round, flipped in z it does not.
+TEST(DxfReaderTest, ScaledArcsKeepTheirPoints) {
+    auto arcEnds = [](const std::string& sx, const std::string& sz) {
+        const std::string text = Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 A", "0 ARC", "10 0", "40 1", "50 0",
+                                      "51 90", "0 ENDBLK", "0 ENDSEC", "0 INSERT", "2 A", "41 " + sx, "43 " + sz});
+        const std::string path = (std::filesystem::temp_directory_path() / ("dxfarc-" + std::to_string(::getpid())))
+                                     .string();
+        std::ofstream(path, std::ios::binary) << text;
+        Impfile f(path);
+        ImpDxf reader(&f, 1, 1);
+        while (!reader.Read()) {
+        }
+        auto list = reader.TakeGeometry();
+        list->Rewind();
+        int k = list->NextElement(0);
+        while (k != GARC && k != GDONE) k = list->NextElement(0);
+        std::vector<double> out;
+        if (k == GARC) {
+            const Point3d s = list->GetPoint();
+            list->GetSecondPoint();
+            const Vector3d axis = list->ArcAxis();
+            const Point3d e = list->GetSecondPoint();
+            out = {s.x(), s.y(), e.x(), e.y(), axis.Length()};
+        }
+        std::filesystem::remove(path);
+        return out;
+    };
+    for (const char* sz : {"1", "0", "-1", "3"}) {
+        const std::vector<double> plain = arcEnds("1", sz);
+        ASSERT_EQ(plain.size(), 5u) << sz;
+        // From (1, 0) a quarter turn to (0, 1) (degrees are 57.29578 each).
+        EXPECT_NEAR(plain[0], 1, 1e-6) << sz;
+        EXPECT_NEAR(plain[1], 0, 1e-6) << sz;
+        EXPECT_NEAR(plain[2], 0, 1e-6) << sz;
+        EXPECT_NEAR(plain[3], 1, 1e-6) << sz;
+        EXPECT_NEAR(plain[4], std::numbers::pi / 2, 1e-6) << sz;
+        // Mirrored in x: from (-1, 0) to (0, 1), a quarter turn clockwise.
+        const std::vector<double> mirrored = arcEnds("-1", sz);
+        ASSERT_EQ(mirrored.size(), 5u) << sz;
+        EXPECT_NEAR(mirrored[0], -1, 1e-6) << sz;
+        EXPECT_NEAR(mirrored[2], 0, 1e-6) << sz;
+        EXPECT_NEAR(mirrored[3], 1, 1e-6) << sz;
+        EXPECT_NEAR(mirrored[4], std::numbers::pi / 2, 1e-6) << sz;
+    }
+}
+
+// issue 70: a drawing without its final 0/EOF was refused whole; it is
+// read up to its end, and an entity the end cuts short is left out.
+TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
+    const std::string noeof =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDSEC\n";
+    {
+        Warnings w;
+        const Read r = Import(noeof);
+        EXPECT_FALSE(r.refused);
+        ASSERT_EQ(r.lines, 1);
+        EXPECT_EQ(r.segments[0], (std::vector<double>{0, 0, 0, 10, 0, 0}));
+        EXPECT_TRUE(w.Has("without 0/EOF")) << (w.texts.empty() ? "" : w.texts[0]);
+    }
+    {
+        // Cut inside the second line: the first one stays.
+        Warnings w;
+        const Read r = Import(Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "11 1", "0 LINE", "10 3", "20 3"}, false));
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(r.lines, 1);
+        EXPECT_TRUE(w.Has("ends inside LINE")) << (w.texts.empty() ? "" : w.texts[0]);
+    }
+    {
+        // The file cut inside a group code line.
+        const Read r = Import(Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "11 1", "0 ENDSEC"}, false) + "  ");
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(r.lines, 1);
+    }
+    {
+        // A polyline without its SEQEND is not complete.
+        const Read r = Import(Dxf({"0 LINE", "11 1", "0 POLYLINE", "0 VERTEX", "10 0", "0 VERTEX", "10 5"}, false));
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(r.lines, 1);
+    }
+}
+
+// issue 70: "2,5" was read as 2; a decimal comma refuses the drawing with
+// the line it is on.
+TEST(DxfReaderTest, DecimalCommaIsRefusedWithItsLine) {
+    const std::string path = (std::filesystem::temp_directory_path() / ("dxfcomma-" + std::to_string(::getpid())))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << Dxf({"0 LINE", "10 0", "20 0", "11 2,5", "21 0"});
+    Impfile f(path);
+    ImpDxf reader(&f, 1, 1);
+    ASSERT_FALSE(reader.HasStatus());
+    while (!reader.Read()) {
+    }
+    EXPECT_TRUE(reader.HasStatus());
+    EXPECT_NE(reader.Status().find("line 8: group 11: number expected, not \"2,5\""), std::string::npos)
+        << reader.Status();
+    EXPECT_NE(reader.Status().find(path), std::string::npos) << reader.Status();
+    std::filesystem::remove(path);
+    // Other text that is no number still reads as 0.
+    const Read text = Import(Dxf({"0 LINE", "10 x", "11 1,"}));
+    EXPECT_FALSE(text.refused);
+    EXPECT_EQ(text.lines, 1);
+}
+
+// issue 70: block names agree on their first 19 characters, the first
+// definition of a name is the one inserted, and a BLOCK header's layer is
+// the layer of every later entity that names none.
+TEST(DxfReaderTest, BlockNamesFirstDefinitionsAndTheHeadersLayer) {
+    const std::string long1 = "ABCDEFGHIJKLMNOPQRSTUVWXY";  // 25 characters
+    auto read = [&](const std::string& inserted) {
+        return Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 " + long1, "0 LINE", "11 1", "0 ENDBLK", "0 BLOCK",
+                           "2 TWICE", "0 LINE", "11 2", "0 ENDBLK", "0 BLOCK", "2 TWICE", "0 LINE", "11 3", "0 LINE",
+                           "11 4", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 INSERT", "2 " + inserted,
+                           "0 ENDSEC"}));
+    };
+    EXPECT_EQ(read("ABCDEFGHIJKLMNOPQRS").lines, 1) << "19 characters";
+    EXPECT_EQ(read("ABCDEFGHIJKLMNOPQRSZZZ").lines, 1) << "more than 19, the first 19 agree";
+    EXPECT_EQ(read("ABCDEFGHIJKLMNOPQR").lines, 0) << "18 characters";
+    const Read twice = read("TWICE");
+    ASSERT_EQ(twice.lines, 1) << "the first definition";
+    EXPECT_EQ(twice.segments[0][3], 2.0);
+    // Layers: "EDGE" first, then the BLOCK header's "PARTS" for the lines
+    // without group 8 that follow, in the block and after it.
+    std::string path = (std::filesystem::temp_directory_path() / ("dxflayer-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary) << Dxf({"0 LINE", "8 EDGE", "11 1", "0 SECTION", "2 BLOCKS", "0 BLOCK",
+                                                  "8 PARTS", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 ENDSEC",
+                                                  "0 SECTION", "2 ENTITIES", "0 LINE", "11 2", "0 ENDSEC"});
+    Impfile f(path);
+    ImpDxf reader(&f, 1, 1);
+    while (!reader.Read()) {
+    }
+    auto list = reader.TakeGeometry();
+    list->Rewind();
+    std::vector<int> layers;
+    for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0))
+        if (k == GLINE) layers.push_back(static_cast<int>(list->AttributeRecord().L));
+    EXPECT_EQ(layers, (std::vector<int>{1, 2}));
+    std::filesystem::remove(path);
+}
+
+// issue 70: a polyface mesh gave nothing without a word; the reader says
+// what it left out, with the file and the line.
+TEST(DxfReaderTest, PolyfaceMeshIsLeftOutWithAWarning) {
+    Warnings w;
+    const Read r = Import(Dxf({"0 LINE", "11 1", "0 POLYLINE", "70 64", "71 3", "72 1", "0 VERTEX", "70 192", "10 0",
+                               "0 VERTEX", "70 192", "10 1", "0 VERTEX", "70 192", "20 1", "0 VERTEX", "70 128",
+                               "71 1", "72 2", "73 3", "0 SEQEND"}));
+    EXPECT_EQ(r.lines, 1);
+    ASSERT_EQ(w.texts.size(), 1u);
+    EXPECT_NE(w.texts[0].find("POLYLINE on line 6 is a polyface mesh"), std::string::npos) << w.texts[0];
+    EXPECT_NE(w.texts[0].find("dxf-"), std::string::npos) << "names the file: " << w.texts[0];
 }

@@ -322,6 +322,25 @@ TEST(IgesGeometryTest, CompositeCurvesAndCopiousData) {
     EXPECT_EQ(r.lines, 1);
     EXPECT_EQ(r.arcs, 1);
     EXPECT_EQ(r.points, 0);  // the point of a composite curve is skipped
+    // issue 70: the members of a composite curve came out as loose elements;
+    // they are one chain, a member stored against the curve's run turned.
+    const std::vector<Entity> slot{
+        {110, "0.,0.,0.,10.,0.,0.", 0, 0, 1},
+        {100, "0.,10.,2.,10.,0.,10.,4.", 0, 0, 1},
+        {110, "0.,4.,0.,10.,4.,0.", 0, 0, 1},  // runs from x 0 to 10, the curve goes back
+        {116, "5.,5.,0.", 0, 0, 1},
+        {102, "4,1,3,5,7"},
+    };
+    Read chained = Import(Iges(slot));
+    ASSERT_EQ(chained.lines, 2);
+    ASSERT_EQ(chained.arcs, 1);
+    chained.list->Rewind();
+    int starts = 0;
+    for (int k = chained.list->NextElement(0); k != GDONE; k = chained.list->NextElement(0))
+        starts += k == GSINGLE_ELEMENT;
+    EXPECT_EQ(starts, 1) << "one chain";
+    ExpectNear(chained.elements[2].a, 10, 4, 0, "the turned line starts where the arc ends");
+    ExpectNear(chained.elements[2].b, 0, 4, 0, "and ends at the curve's end");
 
     const struct {
         int form;
@@ -414,7 +433,7 @@ TEST(IgesGeometryTest, BSplineChordsStayWithinTheTolerance) {
     }
 }
 
-TEST(IgesDamageTest, DamagedFilesGiveNothing) {
+TEST(IgesDamageTest, DamagedFilesAndDamagedEntities) {
     const std::string good = Iges({{110, "0.,0.,0.,1.,0.,0."}, {110, "0.,0.,0.,0.,1.,0."}});
     ASSERT_EQ(Import(good).lines, 2);
     // The directory's last second line missing.
@@ -424,15 +443,35 @@ TEST(IgesDamageTest, DamagedFilesGiveNothing) {
     Read a = Import(cut);
     EXPECT_TRUE(a.refused);
     EXPECT_EQ(a.status, "File is in the wrong format.");
-    // A parameter pointer past the Parameter section.
+    // issue 70: one damaged entity lost the whole drawing. A parameter
+    // pointer past the Parameter section leaves that entity out...
+    std::vector<std::string> warnings;
+    SetErrorReporter([&](const char*, int, const std::string& text, bool) { warnings.push_back(text); });
     std::string far = good;
     far.replace(far.find("D0000003") - 72 + 8, 8, "      99");
-    EXPECT_TRUE(Import(far).refused);
-    // Parameters that end before their record delimiter.
+    Read f = Import(far);
+    EXPECT_FALSE(f.refused);
+    EXPECT_EQ(f.lines, 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("entity 110 (LINE) at directory line 3: its parameter data pointer 99"),
+              std::string::npos)
+        << warnings[0];
+    // ... and parameters that end without their record delimiter (the
+    // audit's nosemi.igs) are read from their own lines.
+    warnings.clear();
     std::string open = good;
     const std::size_t semi = open.rfind(';');
     open[semi] = ' ';
-    EXPECT_TRUE(Import(open).refused);
+    Read o = Import(open);
+    EXPECT_FALSE(o.refused);
+    ASSERT_EQ(o.lines, 2);
+    ExpectNear(o.elements[1].b, 0, 1, 0, "the open record's line");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("entity 110 (LINE) at directory line 3: its parameter data ends without a record"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("iges-"), std::string::npos) << "names the file: " << warnings[0];
+    SetErrorReporter({});
     // CRLF, trimmed lines and a file without line breaks read alike.
     std::string crlf, trimmed, flat;
     std::istringstream in(good);
@@ -641,4 +680,37 @@ TEST(IgesDirectoryTest, MoreThan32767EntitiesAreAllKept) {
     Read r = Import(Iges(e));
     EXPECT_EQ(r.points, 16501);
     ExpectNear(r.elements.back().a, 1, 1, 1, "the referenced point");
+}
+
+// issue 70: points took the model scale; they are not scaled (the lines
+// are).
+TEST(IgesGeometryTest, PointsDoNotTakeTheModelScale) {
+    const std::string scaled = ",,4Htest,8Htest.igs,4Hnone,4Hnone,32,38,6,308,15,4Htest,2.,1,2HIN,1,0.1,"
+                               "13H260101.000000,1E-06,100.,4Hnone,4Hnone,11,0;";
+    Read r = Import(Iges({{116, "3.,4.,5."}, {110, "0.,0.,0.,1.,0.,0."}}, scaled));
+    ASSERT_EQ(r.points, 1);
+    ASSERT_EQ(r.lines, 1);
+    for (const Element& e : r.elements) {
+        if (e.kind == GSINGLE_POINT) ExpectNear(e.a, 3, 4, 5, "the point as written");
+        if (e.kind == GLINE) ExpectNear(e.b, 2, 0, 0, "the line scaled");
+    }
+}
+
+// issue 70: a file of surfaces only gave an empty wireframe without a word;
+// the reader says what it did not draw.
+TEST(IgesGeometryTest, SurfaceOnlyFileSaysWhatItHolds) {
+    std::vector<std::string> warnings;
+    SetErrorReporter([&](const char*, int, const std::string& text, bool) { warnings.push_back(text); });
+    Read r = Import(Iges({{126, "1,1,0,0,1,0,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.", 0, 0, 1},
+                          {128, "1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.,0.,"
+                                "1.,1.,0.,0.,1.,0.,1."},
+                          {144, "5,1,0,3"},
+                          {142, "0,5,1,3,1"}}));
+    SetErrorReporter({});
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.elements.size(), 0u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("no curve was drawn: the drawing holds 3 entities"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("of type 128"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("1 curves depend on such entities"), std::string::npos) << warnings[0];
 }
