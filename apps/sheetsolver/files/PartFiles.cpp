@@ -1,10 +1,13 @@
 #include "apps/sheetsolver/files/PartFiles.h"
 
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "apps/sheetsolver/files/ImportTextWriter.h"
@@ -47,6 +50,40 @@ struct TextRecord {
 };
 
 double CoordTolerance() { return GlobalToleranceSet ? GlobalToleranceSet->Coord() : 0.001; }
+
+// The words of a wireframe text file, one after the other.
+class Words {
+public:
+    explicit Words(const std::string& text) : text_(text) {}
+    std::string_view Next() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+        const std::size_t start = at_;
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+        return std::string_view(text_).substr(start, at_ - start);
+    }
+
+private:
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+// A record type: a whole decimal number.
+bool TypeWord(std::string_view w, int* out) {
+    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    long long v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (w.empty() || r.ec != std::errc() || r.ptr != w.data() + w.size()) return false;
+    *out = v < -1000000 || v > 1000000 ? 0 : static_cast<int>(v);
+    return true;
+}
+
+// A coordinate: a finite number in decimal notation (no nan, inf or hex).
+bool NumberWord(std::string_view w, double* out) {
+    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    if (w.empty() || w[0] == '+') return false;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), *out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && std::isfinite(*out);
+}
 
 bool WriteBytes(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(p, 1, n, f) == n; }
 bool WriteU32(std::FILE* f, std::uint32_t v) {
@@ -238,21 +275,28 @@ int PartFiles::ReadImported(const std::string& fileName) {
     win::CWnd* owner = window_ ? window_->Owner() : nullptr;
     Status(2028);
     // The whole file is read and checked before the model is touched.
+    std::string text;
+    {
+        char chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    }
+    std::fclose(file);
     std::vector<TextRecord> records;
     EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr;
-    bool wrong = false;
+    // What is wrong with the first bad record, which the message names.
+    std::string wrong;
+    Words words(text);
     for (long pass = 0;; ++pass) {
         if (pass % 10 == 0 && EscapePressed() && esc && esc->ConfirmAbort(3, 1) != 0) {
-            std::fclose(file);
             if (GlobalToleranceSet && settings_) GlobalToleranceSet->SetCoord(settings_->CoordTolerance());
             Status(0);
             return 0;
         }
+        const std::string_view first = words.Next();
+        if (first.empty()) break;
         TextRecord r;
-        const int got = std::fscanf(file, "%d", &r.type);
-        if (got == EOF) break;
-        if (got != 1) {
-            wrong = true;
+        if (!TypeWord(first, &r.type)) {
+            wrong = "not a number";
             break;
         }
         int count = 0;
@@ -261,18 +305,22 @@ int PartFiles::ReadImported(const std::string& fileName) {
         else if (r.type == 2 || (r.type >= 6 && r.type <= 8))
             count = 11;
         if (count == 0) {
-            wrong = true;
+            wrong = "unknown kind " + std::to_string(r.type);
             break;
         }
-        for (int i = 0; i < count && !wrong; ++i)
-            if (std::fscanf(file, "%lf", &r.v[static_cast<std::size_t>(i)]) != 1) wrong = true;
-        if (wrong) break;
+        for (int i = 0; i < count && wrong.empty(); ++i) {
+            const std::string_view w = words.Next();
+            if (w.empty())
+                wrong = "short record";
+            else if (!NumberWord(w, &r.v[static_cast<std::size_t>(i)]))
+                wrong = "not a number";
+        }
+        if (!wrong.empty()) break;
         records.push_back(r);
     }
-    std::fclose(file);
-    if (wrong) {
+    if (!wrong.empty()) {
         Status(0);
-        fd::ErrorBox(owner, fd::Text(2030));
+        fd::ErrorBox(owner, fd::Text(2030) + "\n(record " + std::to_string(records.size() + 1) + ": " + wrong + ")");
         return 0;
     }
 

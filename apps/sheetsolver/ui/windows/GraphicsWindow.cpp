@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -75,6 +76,12 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
     inquire_ = std::make_unique<InquireWindow>(this, document_);
     if (document_) document_->SetInquireWindow(inquire_.get());
     Show(0);
+}
+
+void GraphicsWindow::ApplyBendSettings() {
+    PartChecker* checker = checkDriver_ ? checkDriver_->Checker() : nullptr;
+    const AppSettings* settings = document_ ? document_->Settings() : nullptr;
+    if (checker && settings) checker->SetBendDefaults(settings->NeutralAxisFactor(), settings->ConsiderBendTables());
 }
 
 GraphicsWindow::~GraphicsWindow() {
