@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string_view>
 #include <vector>
 
@@ -359,7 +360,21 @@ int PartFiles::ReadImported(const std::string& fileName) {
         mixed = false;
     };
     const double tol = CoordTolerance();
-    for (const TextRecord& r : records) {
+    // Where a record's geometry starts, as the file gives it.
+    auto startOf = [](const TextRecord& r, Point3d* out) {
+        const auto& v = r.v;
+        if (r.type == 1 || (r.type >= 3 && r.type <= 5)) {
+            *out = Point3d(v[0], v[1], v[2]);
+            return true;
+        }
+        const Vector3d start(v[6], v[7], v[8]);
+        const double len = start.Length();
+        if (len <= 0) return false;
+        *out = Point3d(v[0] + v[6] * v[9] / len, v[1] + v[7] * v[9] / len, v[2] + v[8] * v[9] / len);
+        return true;
+    };
+    for (std::size_t at = 0; at < records.size(); ++at) {
+        const TextRecord& r = records[at];
         Entity3d e;
         bool built = false;
         const auto& v = r.v;
@@ -379,10 +394,24 @@ int PartFiles::ReadImported(const std::string& fileName) {
                     Vector3d axis(v[3], v[4], v[5]);
                     const double alen = axis.Length();
                     if (alen > 0) {
-                        axis = axis * (v[10] / alen);
+                        // The file keeps six decimals of the sweep: a half or
+                        // a whole turn written so is that turn, and an arc
+                        // ends where the next geometry starts when that is
+                        // within the tolerance. Reading what was written then
+                        // gives the same part again, however often it is
+                        // saved and read.
+                        double sweep = v[10];
+                        for (const double turn : {std::numbers::pi, 2 * std::numbers::pi})
+                            if (std::fabs(std::fabs(sweep) - turn) < 1e-6) sweep = std::copysign(turn, sweep);
+                        axis = axis * (sweep / alen);
                         const Point3d centre(v[0], v[1], v[2]);
                         const Point3d s(v[0] + start.x(), v[1] + start.y(), v[2] + start.z());
                         built = e.SetArcByAxis(s, centre, axis) != 0;
+                        Point3d next;
+                        const Point3d* end = built ? e.EndPoint() : nullptr;
+                        if (end && at + 1 < records.size() && startOf(records[at + 1], &next) &&
+                            Distance3d(*end, next) < tol && Distance3d(*end, next) > 0)
+                            e.SetEnds(nullptr, &next);
                     }
                 }
                 if (built && r.type == 6 && !chainOpen)
