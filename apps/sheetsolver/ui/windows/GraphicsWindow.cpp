@@ -184,6 +184,8 @@ void GraphicsWindow::BuildWindow(int kind) {
     w->ZoomAll(false, nullptr);
     w->MakeActive();
     w->Show(0);
+    // Drawn once it is shown, not only when the display asks for a paint.
+    w->Redisplay();
     SetCheck(document_, kind == 1 ? 14014 : 14068, true);
 }
 

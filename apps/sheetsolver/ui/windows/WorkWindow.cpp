@@ -912,6 +912,8 @@ WorkWindow* WorkWindow::CreateChildWindow(const char* title, const Rect2d* box) 
     child->ChangePos(pos);
     child->Show(0);
     child->ApplyWorldWindow();
+    // Drawn once it is shown, with its numbered frame in the parent.
+    child->Redisplay();
     return child;
 }
 
