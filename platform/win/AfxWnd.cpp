@@ -89,10 +89,34 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temporary() {
     return *m;
 }
 
+// The objects whose messages are being handled on this thread, innermost
+// first. A window destroyed inside one of its own messages (a click handler
+// that closes its dialog) loses its handle at once, but its object is let
+// go of (PostNcDestroy, which may delete it) only when the outermost of its
+// messages has returned: the code after a handler still runs on the object.
+struct MessageFrame {
+    CWnd* wnd;
+    MessageFrame* outer;
+    bool releaseDue;
+};
+thread_local MessageFrame* t_messageFrames = nullptr;
+
+MessageFrame* OutermostFrameOf(const CWnd* w, MessageFrame* from) {
+    MessageFrame* found = nullptr;
+    for (MessageFrame* f = from; f; f = f->outer)
+        if (f->wnd == w) found = f;
+    return found;
+}
+
 LRESULT AfxWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     CWnd* w = CWnd::FromHandlePermanent(hwnd);
     if (!w) return DefWindowProc(hwnd, msg, wp, lp);
+    MessageFrame frame{w, t_messageFrames, false};
+    t_messageFrames = &frame;
     const LRESULT r = w->WindowProc(msg, wp, lp);
+    t_messageFrames = frame.outer;
+    // An object deleted by its own handler is not looked at again.
+    if (!frame.wnd) return r;
     if (msg == WM_NCDESTROY) {
         // The object lets go of the window and may delete itself.
         if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == w) {
@@ -101,9 +125,13 @@ LRESULT AfxWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (CWnd::FromHandlePermanent(hwnd) == w) {
             w->Detach();
-            w->PostNcDestroy();
+            if (MessageFrame* outer = OutermostFrameOf(w, frame.outer))
+                outer->releaseDue = true;
+            else
+                w->PostNcDestroy();
         }
     }
+    if (frame.releaseDue && frame.wnd) w->PostNcDestroy();
     return r;
 }
 
@@ -137,6 +165,13 @@ void EnsureAfxClass() {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+    // Deleted inside one of its own messages: the dispatch must not come
+    // back to it.
+    for (MessageFrame* f = t_messageFrames; f; f = f->outer)
+        if (f->wnd == this) {
+            f->wnd = nullptr;
+            f->releaseDue = false;
+        }
     if (m_hWnd && Permanent().count(m_hWnd) && Permanent()[m_hWnd] == this) {
         HWND h = m_hWnd;
         // A window whose object goes first is destroyed with it.

@@ -715,6 +715,10 @@ bool Console::Run(const Words& w) {
         Install();
         Answer(std::to_string(r));
     } else if (c == "key" && n == 2 && Int(w[1], k)) {
+        // A thread has a message queue once it has looked at it: make it
+        // before posting to it, or the key press is refused.
+        win::MSG none;
+        win::PeekMessage(&none, nullptr, 0, 0, win::PM_NOREMOVE);
         Answer(std::to_string(
             win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, static_cast<win::WPARAM>(k), 0)));
     } else if (c == "check" && n == 2 && Int(w[1], k)) {

@@ -36,6 +36,7 @@ int CheckIssue::Load(int code, int* firstResolution) {
     code_ = code;
     messageId_ = 0;
     loadError_.clear();
+    detail_.clear();
     auto fail = [&](const std::string& why) {
         loadError_ = why;
         messageId_ = 0;

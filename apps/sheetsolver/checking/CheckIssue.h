@@ -79,6 +79,10 @@ public:
     const Box3d* Box() const;
     void SetSelection(EntityRef ref) { selection_ = ref; }
     EntityRef Selection() const { return selection_; }
+    // What the check found where it stopped, shown in place of the first
+    // description line; empty for the tables' own text. Load clears it.
+    void SetDetail(const std::string& text) { detail_ = text; }
+    const std::string& Detail() const { return detail_; }
 
 private:
     std::string path_;
@@ -95,4 +99,5 @@ private:
     Box3d* box_ = nullptr;
     EntityRef selection_;
     std::string loadError_;
+    std::string detail_;
 };

@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/fold/GeometryEditor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity3d.h"
@@ -316,6 +317,31 @@ int CheckTableEngine::BuildBendArc(EntityRef op1, EntityRef) {
                     db_->UpdateElement3d(firstOther.Id(), g3.Translated(w));
                 }
                 h.Release(0);
+            }
+            // The two borders begin and end alike: where the other border's
+            // first (then last) contour element is no shifted copy of side
+            // s's, its ends move onto side s's ends shifted across the sheet.
+            const std::int32_t otherBorder = s == 0 ? inner : outer;
+            for (int last = 0; last < 2 && otherBorder > 0; ++last) {
+                ModelCursor ca(1), cb(1);
+                int da = 2, dbDir = 2;
+                const std::int32_t ea = last ? db_->ContourLast(border, &da, &ca) : db_->ContourFirst(border, &da, &ca);
+                const std::int32_t eb =
+                    last ? db_->ContourLast(otherBorder, &dbDir, &cb) : db_->ContourFirst(otherBorder, &dbDir, &cb);
+                if (ea <= 0 || eb <= 0 || ea == eb) continue;
+                ElementHandle ha(db_, ea);
+                Entity3d a, b;
+                const bool readA = ha.Id() > 0 && ha.GetEntity(&a, 0) && a.StartPoint() && a.EndPoint();
+                ha.Release(0);
+                ElementHandle hb(db_, eb);
+                const bool readB = hb.Id() > 0 && hb.GetEntity(&b, 0) && b.StartPoint() && b.EndPoint();
+                hb.Release(0);
+                if (!readA || !readB || a.MatchShifted(b, nullptr, 0)) continue;
+                const Point3d a0 = *a.StartPoint() + o1, a1 = *a.EndPoint() + o1;
+                const Point3d b0 = *b.StartPoint(), b1 = *b.EndPoint();
+                // The ends keep the element's own direction.
+                const bool same = Distance3d(b0, a0) + Distance3d(b1, a1) <= Distance3d(b0, a1) + Distance3d(b1, a0);
+                if (same ? b.SetEnds(&a0, &a1) : b.SetEnds(&a1, &a0)) db_->UpdateElement3d(eb, b);
             }
             db_->SetListener(previous);
             checker_->StoreCounts();

@@ -218,6 +218,7 @@ int CheckTableEngine::Report(int code, EntityRef e1, EntityRef e2) {
     if (mode != 1 || !issue) return 0;
     int first = 1;
     const int loaded = issue->Load(code, &first);
+    if (code == 3001) issue->SetDetail(UndecidedText(e1));
     if (loaded) {
         resolutionMode_ = first;
         issue->AddElement(EntityRef());

@@ -154,6 +154,12 @@ private:
     int Outcome(const ProcedureRow& row, EntityRef op1, EntityRef op2, int* result);
     // The member (class, item) as a reference; empty when outside.
     EntityRef MemberRef(int k, int item);
+    // A vertex the tables hold no decision for: the element it is named by
+    // (the first member at the outer point, else at the inner point, else
+    // the element that ended the outer member) and the text that says
+    // where it is and what does not go on from it.
+    EntityRef UndecidedElement();
+    std::string UndecidedText(EntityRef element);
     void SetMemberRef(int k, int item, EntityRef ref);
     int StageMove(int action);
     int Delete(EntityRef ref, int listened);

@@ -3,6 +3,7 @@
 // branches, and the decoding of operands into class members.
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "platform/core/Crt.h"
 
 namespace {
 
@@ -22,6 +23,30 @@ int ResolutionNumber(int mode) {
 }
 
 }  // namespace
+
+EntityRef CheckTableEngine::UndecidedElement() {
+    if (counts_[0] > 0) return MemberRef(0, 1);
+    if (counts_[1] > 0) return MemberRef(1, 1);
+    const std::int32_t last = checker_ ? checker_->LastEndElement(0) : 0;
+    return last > 0 ? EntityRef(1, last, 0) : EntityRef();
+}
+
+std::string CheckTableEngine::UndecidedText(EntityRef element) {
+    const Point3d at = checker_ ? checker_->EdgeEnd(0) : Point3d();
+    std::string what;
+    if (counts_[0] == 0 && counts_[1] == 0)
+        what = "no geometry goes on from the outer or the inner face";
+    else if (counts_[0] == 0)
+        what = "no geometry goes on along the outer face";
+    else if (counts_[1] == 0)
+        what = "no geometry goes on along the inner face";
+    else
+        what = plat::FormatC("%d geometries go on along the outer face and %d along the inner face", counts_[0],
+                             counts_[1]);
+    const std::string where = element.Id() > 0 ? plat::FormatC("element %d at ", element.Id()) : std::string();
+    return plat::FormatC("At %s(%.4f, %.4f, %.4f) %s; no rule of the check tables fits.", where.c_str(), at.x(),
+                         at.y(), at.z(), what.c_str());
+}
 
 int CheckTableEngine::Decide() {
     if (situations_.empty()) return 0;
@@ -53,7 +78,7 @@ int CheckTableEngine::Decide() {
         const int column = StageColumn(checker_ ? checker_->Stage() : 0);
         const int line = checker_ ? checker_->SideState() : 0;
         if (index < 0 || column < 0 || line < 0 || line >= SituationRow::kLines) {
-            Report(3001, EntityRef(), EntityRef());
+            Report(3001, UndecidedElement(), EntityRef());
             return 0;
         }
         const std::int32_t entry =

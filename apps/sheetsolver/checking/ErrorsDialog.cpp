@@ -127,9 +127,14 @@ void ErrorsDialog::ParkControls() {
 
 void ErrorsDialog::ShowDescription(int first) {
     shownId_ = first;
-    line1_->SetText(cd::Text(static_cast<std::uint32_t>(first), 200).c_str());
+    // The issue's own finding stands in for its first line.
+    auto text = [&](int id) {
+        if (id == firstId_ && issue_ && !issue_->Detail().empty()) return issue_->Detail().substr(0, 200);
+        return cd::Text(static_cast<std::uint32_t>(id), 200);
+    };
+    line1_->SetText(text(first).c_str());
     const bool second = first + 1 < firstId_ + lines_;
-    line2_->SetText(second ? cd::Text(static_cast<std::uint32_t>(first + 1), 200).c_str() : (lines_ > 1 ? " " : ""));
+    line2_->SetText(second ? text(first + 1).c_str() : (lines_ > 1 ? " " : ""));
 }
 
 void ErrorsDialog::ShowIssue(CheckIssue* issue) {

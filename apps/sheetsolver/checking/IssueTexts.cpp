@@ -39,7 +39,7 @@ const plat::StringEntry kIssueTexts[] = {
     {2611, "The edge of the flange does not run along the sheet at this vertex."},
     {2620, "2%s Error %d: Software Error"},
     {2621, "The check tables hold no decision for this situation."},
-    {2622, "Check the tables in the PCHECK_PATH folder."},
+    {2622, "A geometry is missing or extra there: mend the wireframe and start again."},
     {2630, "1%s Error %d: Wrong Intersection with Flange"},
     {2631, "A geometry crosses the face of the flange being built."},
     {2640, "1%s Error %d: Wrong Bend Connection"},

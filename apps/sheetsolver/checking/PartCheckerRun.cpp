@@ -5,6 +5,7 @@
 // check of leftover elements.
 #include <cmath>
 
+#include "apps/sheetsolver/checking/CheckIssue.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/ContourMatcher.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
@@ -142,11 +143,14 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
 // -------------------------------------------------------------------- run
 
 int PartChecker::Dudevu(int action) {
-    if (action == 1 || action == 2048) ResetRun();
+    const bool fresh = action == 1 || action == 2048;
+    if (fresh) ResetRun();
     if (stage_ == 0) {
         stage_ = 1;
     } else if (stage_ == 11) {
-        if (cutOutState_ != 0) cutOutState_ = 4;
+        // A start or Continue runs the cut-out pass again; a resolution goes
+        // back to the check that raised its issue.
+        if (fresh && cutOutState_ != 0) cutOutState_ = 4;
     } else if (db_) {
         const std::int32_t current = stage_ <= 5 ? figureId_ : bendFigureId_;
         int dir = 0;
@@ -207,6 +211,11 @@ int PartChecker::Dudevu(int action) {
 
 int PartChecker::RunStages() {
     NewSearchStamp();
+    // The answer to a leftover element is for the leftover check: a cut-out
+    // pass run before it starts its vertices afresh and must not lose it.
+    const CheckIssue* issue = tables_->Issue();
+    const int leftoverAnswer =
+        issue && issue->Code() == 2016 && tables_->ResolutionMode() != 1 ? tables_->ResolutionMode() : 0;
     int result = 1;
     while (result == 1) {
         if (stage_ <= 5) {
@@ -227,7 +236,10 @@ int PartChecker::RunStages() {
         }
     }
     if (result == 0) return 0;
-    if (cutOutState_ == 1 || cutOutState_ == 5) return tables_->CheckLeftovers() ? -2 : 0;
+    if (cutOutState_ == 1 || cutOutState_ == 5) {
+        if (leftoverAnswer && tables_->ResolutionMode() == 1) tables_->SetResolutionMode(leftoverAnswer);
+        return tables_->CheckLeftovers() ? -2 : 0;
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/sheetsolver/files/PartDocument.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/files/detail/FileTexts.h"
@@ -12,6 +13,7 @@
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/window/Palette.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Resources.h"
@@ -56,9 +58,17 @@ PartDocument::PartDocument(PartModel* model, Menu menu, AppSettings* settings, P
     : menu_(menu), settings_(settings), statusLine_(statusLine), model_(model) {
     selection_ = EntityRef(7, 0, 0);
     // FONTPATH is taken as a prefix: "font.txt" follows it directly.
+    // Without it, the standard place, else the font shipped beside the
+    // program.
     const std::string fontPath = win::GetProfileString(plat::kMorvalenSection, "FONTPATH", "");
-    const std::string file = fontPath.empty() ? "\\korven3d\\morvalen\\font.txt" : fontPath + "font.txt";
-    if (std::FILE* f = fd::Open(file, "r")) {
+    std::string file = fontPath.empty() ? "\\korven3d\\morvalen\\font.txt" : fontPath + "font.txt";
+    std::FILE* f = fd::Open(file, "r");
+    if (!f && fontPath.empty()) {
+        const std::filesystem::path shipped = plat::ExecutableFolder() / "font.txt";
+        f = std::fopen(shipped.c_str(), "r");
+        if (f) file = shipped.string();
+    }
+    if (f) {
         // The loader reads the file to its end and closes it.
         font_ = std::make_unique<StrokeFont>(f, 2, 25.0, 50.0, 0.0, 0, 0, 0, 0, file.c_str());
         if (!font_->Loaded()) font_.reset();

@@ -1,10 +1,14 @@
 #include "apps/sheetsolver/files/PartFiles.h"
 
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "apps/sheetsolver/files/ImportTextWriter.h"
@@ -47,6 +51,40 @@ struct TextRecord {
 };
 
 double CoordTolerance() { return GlobalToleranceSet ? GlobalToleranceSet->Coord() : 0.001; }
+
+// The words of a wireframe text file, one after the other.
+class Words {
+public:
+    explicit Words(const std::string& text) : text_(text) {}
+    std::string_view Next() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+        const std::size_t start = at_;
+        while (at_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+        return std::string_view(text_).substr(start, at_ - start);
+    }
+
+private:
+    const std::string& text_;
+    std::size_t at_ = 0;
+};
+
+// A record type: a whole decimal number.
+bool TypeWord(std::string_view w, int* out) {
+    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    long long v = 0;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (w.empty() || r.ec != std::errc() || r.ptr != w.data() + w.size()) return false;
+    *out = v < -1000000 || v > 1000000 ? 0 : static_cast<int>(v);
+    return true;
+}
+
+// A coordinate: a finite number in decimal notation (no nan, inf or hex).
+bool NumberWord(std::string_view w, double* out) {
+    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    if (w.empty() || w[0] == '+') return false;
+    const auto r = std::from_chars(w.data(), w.data() + w.size(), *out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && std::isfinite(*out);
+}
 
 bool WriteBytes(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(p, 1, n, f) == n; }
 bool WriteU32(std::FILE* f, std::uint32_t v) {
@@ -238,21 +276,28 @@ int PartFiles::ReadImported(const std::string& fileName) {
     win::CWnd* owner = window_ ? window_->Owner() : nullptr;
     Status(2028);
     // The whole file is read and checked before the model is touched.
+    std::string text;
+    {
+        char chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    }
+    std::fclose(file);
     std::vector<TextRecord> records;
     EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr;
-    bool wrong = false;
+    // What is wrong with the first bad record, which the message names.
+    std::string wrong;
+    Words words(text);
     for (long pass = 0;; ++pass) {
         if (pass % 10 == 0 && EscapePressed() && esc && esc->ConfirmAbort(3, 1) != 0) {
-            std::fclose(file);
             if (GlobalToleranceSet && settings_) GlobalToleranceSet->SetCoord(settings_->CoordTolerance());
             Status(0);
             return 0;
         }
+        const std::string_view first = words.Next();
+        if (first.empty()) break;
         TextRecord r;
-        const int got = std::fscanf(file, "%d", &r.type);
-        if (got == EOF) break;
-        if (got != 1) {
-            wrong = true;
+        if (!TypeWord(first, &r.type)) {
+            wrong = "not a number";
             break;
         }
         int count = 0;
@@ -261,18 +306,22 @@ int PartFiles::ReadImported(const std::string& fileName) {
         else if (r.type == 2 || (r.type >= 6 && r.type <= 8))
             count = 11;
         if (count == 0) {
-            wrong = true;
+            wrong = "unknown kind " + std::to_string(r.type);
             break;
         }
-        for (int i = 0; i < count && !wrong; ++i)
-            if (std::fscanf(file, "%lf", &r.v[static_cast<std::size_t>(i)]) != 1) wrong = true;
-        if (wrong) break;
+        for (int i = 0; i < count && wrong.empty(); ++i) {
+            const std::string_view w = words.Next();
+            if (w.empty())
+                wrong = "short record";
+            else if (!NumberWord(w, &r.v[static_cast<std::size_t>(i)]))
+                wrong = "not a number";
+        }
+        if (!wrong.empty()) break;
         records.push_back(r);
     }
-    std::fclose(file);
-    if (wrong) {
+    if (!wrong.empty()) {
         Status(0);
-        fd::ErrorBox(owner, fd::Text(2030));
+        fd::ErrorBox(owner, fd::Text(2030) + "\n(record " + std::to_string(records.size() + 1) + ": " + wrong + ")");
         return 0;
     }
 
@@ -311,7 +360,21 @@ int PartFiles::ReadImported(const std::string& fileName) {
         mixed = false;
     };
     const double tol = CoordTolerance();
-    for (const TextRecord& r : records) {
+    // Where a record's geometry starts, as the file gives it.
+    auto startOf = [](const TextRecord& r, Point3d* out) {
+        const auto& v = r.v;
+        if (r.type == 1 || (r.type >= 3 && r.type <= 5)) {
+            *out = Point3d(v[0], v[1], v[2]);
+            return true;
+        }
+        const Vector3d start(v[6], v[7], v[8]);
+        const double len = start.Length();
+        if (len <= 0) return false;
+        *out = Point3d(v[0] + v[6] * v[9] / len, v[1] + v[7] * v[9] / len, v[2] + v[8] * v[9] / len);
+        return true;
+    };
+    for (std::size_t at = 0; at < records.size(); ++at) {
+        const TextRecord& r = records[at];
         Entity3d e;
         bool built = false;
         const auto& v = r.v;
@@ -331,10 +394,24 @@ int PartFiles::ReadImported(const std::string& fileName) {
                     Vector3d axis(v[3], v[4], v[5]);
                     const double alen = axis.Length();
                     if (alen > 0) {
-                        axis = axis * (v[10] / alen);
+                        // The file keeps six decimals of the sweep: a half or
+                        // a whole turn written so is that turn, and an arc
+                        // ends where the next geometry starts when that is
+                        // within the tolerance. Reading what was written then
+                        // gives the same part again, however often it is
+                        // saved and read.
+                        double sweep = v[10];
+                        for (const double turn : {std::numbers::pi, 2 * std::numbers::pi})
+                            if (std::fabs(std::fabs(sweep) - turn) < 1e-6) sweep = std::copysign(turn, sweep);
+                        axis = axis * (sweep / alen);
                         const Point3d centre(v[0], v[1], v[2]);
                         const Point3d s(v[0] + start.x(), v[1] + start.y(), v[2] + start.z());
                         built = e.SetArcByAxis(s, centre, axis) != 0;
+                        Point3d next;
+                        const Point3d* end = built ? e.EndPoint() : nullptr;
+                        if (end && at + 1 < records.size() && startOf(records[at + 1], &next) &&
+                            Distance3d(*end, next) < tol && Distance3d(*end, next) > 0)
+                            e.SetEnds(nullptr, &next);
                     }
                 }
                 if (built && r.type == 6 && !chainOpen)

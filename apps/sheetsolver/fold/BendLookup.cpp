@@ -7,6 +7,7 @@
 
 #include "apps/sheetsolver/fold/BendTable.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
+#include "apps/sheetsolver/setup/FolderSetting.h"
 #include "lib/geometry/VirtualDirFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -31,16 +32,7 @@ bool FieldText(const unsigned char* field, std::size_t size, std::string& out) {
 BendLookup::BendLookup(const AppSettings* settings) : Settings(settings) {}
 
 std::filesystem::path BendLookup::BendingFolder() {
-    char buf[260] = {};
-    win::GetProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_BENDING_PATH", "", buf, sizeof buf);
-    std::string folder = buf[0] ? buf : kDefaultFolder;
-    // The value is a folder: file names go inside it whether or not it was
-    // written with its closing separator.
-    if (folder.back() != '\\' && folder.back() != '/') {
-        const bool windows = folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':');
-        folder.push_back(windows ? '\\' : '/');
-    }
-    return plat::MapPath(folder);
+    return plat::MapPath(FolderSetting("QXZ_DEFAULT_BENDING_PATH", kDefaultFolder));
 }
 
 int BendLookup::Lookup(double thickness, double outsideRadius, double angle, double* factor) {

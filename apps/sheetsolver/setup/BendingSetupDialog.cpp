@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "apps/sheetsolver/setup/AppSettings.h"
+#include "apps/sheetsolver/setup/FolderSetting.h"
 #include "apps/sheetsolver/setup/ValueEdit.h"
 #include "apps/sheetsolver/setup/detail/SetupDialogSupport.h"
 #include "lib/geometry/VirtualDirFile.h"
@@ -134,10 +135,7 @@ std::string BendingSetupDialog::FormatValue(double value, int decimals) {
 }
 
 std::string BendingSetupDialog::BendingFolder() {
-    std::string folder = win::GetProfileString(plat::kMorvalenSection, "QXZ_DEFAULT_BENDING_PATH", "");
-    if (folder.empty()) folder = "C:\\KORVEN3D\\BENDING\\";
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder;
+    return FolderSetting("QXZ_DEFAULT_BENDING_PATH", "C:\\KORVEN3D\\BENDING\\");
 }
 
 void BendingSetupDialog::EnableCriteria(bool on) {

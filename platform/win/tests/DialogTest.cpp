@@ -520,3 +520,45 @@ TEST_F(Fixture, ComboBoxWrappersFindSelectAndWiden) {
     EXPECT_EQ(combo.GetDroppedWidth(), 100);  // never narrower than the box
     owner.DestroyWindow();
 }
+
+namespace {
+
+// Closes itself in its own click handler, then looks at its window as the
+// code after a handler does; the object goes with its window.
+struct ClosesItself : CDialog {
+    static inline int alive = 0;
+    static inline int noWindowAfterClick = 0;
+    ClosesItself() { ++alive; }
+    ~ClosesItself() override { --alive; }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        if (LOWORD(wp) == IDCANCEL && HIWORD(wp) == 0) DestroyWindow();
+        if (!m_hWnd) {
+            ++noWindowAfterClick;
+            return TRUE;
+        }
+        return CDialog::OnCommand(wp, lp);
+    }
+    void PostNcDestroy() override { delete this; }
+};
+
+}  // namespace
+
+// issue 69: a dialog destroyed inside its own click was deleted before the
+// click's dispatch had returned to it (a use after free, exit 139).
+TEST_F(Fixture, ADialogClosedInItsOwnClickIsDeletedOnlyAfterTheClick) {
+    ClosesItself::alive = ClosesItself::noWindowAfterClick = 0;
+    auto* d = new ClosesItself;
+    ASSERT_TRUE(d->CreateIndirect(&SmallDialog()));
+    d->ShowWindow(SW_SHOW);
+    const HWND h = d->m_hWnd;
+    ClickCancel(h);
+    wintest::Pump();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(ClosesItself::noWindowAfterClick, 1);
+    EXPECT_EQ(ClosesItself::alive, 0) << "deleted once the click has returned";
+    // Outside any message of its own the window and the object go at once.
+    auto* e = new ClosesItself;
+    ASSERT_TRUE(e->CreateIndirect(&SmallDialog()));
+    e->DestroyWindow();
+    EXPECT_EQ(ClosesItself::alive, 0);
+}

@@ -334,6 +334,46 @@ TEST_F(Unfold, DuplicateLineStopsAndDeleteResumes) {
     }
 }
 
+// issue 69: "2016 Dangling Geometry" came back after every answer: the
+// answer was taken for a new start, which re-ran the cut-out pass, and that
+// pass set the answer back to "ask".
+TEST_F(Unfold, AStrayElementIsDeletedOrIgnoredByItsAnswer) {
+    const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge stray;
+    stray.start = Point3d(10, 10, 10);
+    stray.end = Point3d(15, 15, 15);
+    struct Case {
+        const char* what;
+        int answer;
+        int cutOutEvent;  // 0: none; else the cut-out mode switched to before the answer
+        bool strayLeft;
+    } cases[] = {
+        {"Delete", CheckIssue::kDelete, 0, false},
+        {"Ignore", CheckIssue::kIgnore, 0, true},
+        {"Delete after the cut-outs were switched to thin", CheckIssue::kDelete, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.elements.clear();
+        sink_.answer = 0;
+        ASSERT_EQ(Run(p, 0.44, 2, {stray}), 0);
+        ASSERT_EQ(sink_.codes, std::vector<int>{2016});
+        ASSERT_EQ(sink_.elements.size(), 1u);
+        const std::int32_t strayId = sink_.elements.front().Id();
+        if (c.cutOutEvent) checker_->OnEvent(c.cutOutEvent);
+        sink_.answer = 1;
+        const int result = checker_->Dudevu(c.answer);
+        EXPECT_EQ(sink_.codes, std::vector<int>{2016}) << "the answer settles the issue: it is not asked again";
+        EXPECT_EQ(result, -2);
+        EXPECT_EQ(Live(db_.get(), 1, strayId), c.strayLeft);
+        EXPECT_EQ(Records(9), 2);
+        EXPECT_EQ(Records(11), 1);
+    }
+}
+
 // Undo flanges gives back the wireframe as it was imported: the copies of
 // split lines go, every element loses its code, partner, links and flat
 // twin, and no figure or FLANGE record is left.

@@ -20,12 +20,16 @@
 #include "apps/import/readers/ImpOut.h"
 #include "apps/sheetsolver/checking/CheckIssue.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/CheckerImageBlock.h"
 #include "apps/sheetsolver/checking/IssueTexts.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/files/PartFileWindow.h"
+#include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Arc3d.h"
+#include "lib/geometry/Box3d.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Line3d.h"
@@ -35,6 +39,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
+#include "platform/win/Dialog.h"
 
 namespace {
 
@@ -61,10 +66,12 @@ public:
             auto* issue = static_cast<CheckIssue*>(problem);
             codes.push_back(issue->Code());
             messages.push_back(issue->MessageId());
+            details.push_back(issue->Detail());
         }
         return 0;
     }
     std::vector<int> codes, messages;
+    std::vector<std::string> details;
 };
 
 bool ParseBase(const std::string& text, long* a, long* b) {
@@ -276,36 +283,30 @@ bool WriteFlat(ModelDb* flat, const std::string& path, std::string* error) {
     return true;
 }
 
-bool SaveImage(ModelDb& db, PartChecker& checker, const std::string& path, std::string* error) {
-    plat::AtomicFile file(plat::MapPath(path));
-    std::string why;
-    if (!file.Open(&why)) {
-        *error = path + ": cannot be written (" + why + ")";
-        return false;
+// The part window's side of the model image: the two base lines (kind 1 the
+// outer, kind 0 the inner) and the window's name, as the program writes them.
+struct ImageWindow : PartFileWindow {
+    std::uint32_t refs[2] = {0, 0};
+    win::CWnd* Owner() override { return nullptr; }
+    std::uint32_t Reference(int kind) override { return kind == 0 || kind == 1 ? refs[kind] : 0; }
+    void SetReference(int kind, std::uint32_t id) override {
+        if (kind == 0 || kind == 1) refs[kind] = id;
     }
-    std::FILE* f = file.Stream();
-    const bool ok = db.WriteImage(f, 2, 1) == 1 && std::fseek(f, 0, SEEK_END) == 0 && checker.SaveState(f, 2) == 1;
-    db.EndIdMap();
-    if (!ok) {
-        file.Abandon();
-        *error = path + ": the model image could not be written";
-        return false;
-    }
-    if (!file.Commit(&why)) {
-        *error = path + ": cannot be written (" + why + ")";
-        return false;
-    }
-    return true;
-}
+    void SetReferencesRestored(int) override {}
+    std::string WindowName() override { return "Main Graphics Window"; }
+};
 
-std::string IssueLine(int code, int message) {
+std::string IssueLine(int code, int message, const std::string& detail) {
     const char* title = IssueText(message);
     std::string text;
     int lines = 0;
     if (!title || !CheckIssue::FormatTitle(title, code, &text, &lines)) text = title ? title : "";
     std::string out = "issue " + std::to_string(code) + ": " + text;
     const char* description = IssueText(message + 1);
-    if (description) out += " - " + std::string(description);
+    if (!detail.empty())
+        out += " - " + detail;
+    else if (description)
+        out += " - " + std::string(description);
     return out;
 }
 
@@ -336,23 +337,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::FILE* image = nullptr;
-    int version = 0;
-    if (!o.load.empty()) {
-        image = std::fopen(plat::MapPath(o.load).string().c_str(), "rb");
-        version = image ? db->ReadImage(image) : -1;
-        if (version < 1) {
-            if (image) std::fclose(image);
-            std::fprintf(stderr, "sheetsolver-unfold: %s: not a model image\n", o.load.c_str());
-            return 1;
-        }
-    }
-
     PartModel model(db.get(), flat.get());
     Sink sink;
     PartChecker checker(&model, &sink, folder);
     checker.SetBendDefaults(o.k, 0);
     checker.OnEvent(o.cutouts);
+    // Model images are read and written by the program's own part files.
+    win::SetMessageBoxHook([](win::HWND, const std::string& text, const std::string&, unsigned) {
+        std::fprintf(stderr, "sheetsolver-unfold: %s\n", text.c_str());
+        return 1;
+    });
+    ImageWindow window;
+    CheckerImageBlock block(&checker);
+    sheetfiles::PartFiles files(&window, nullptr, nullptr, &model, &block);
     int result = 0;
     if (!o.part.empty()) {
         if (o.outer > static_cast<long>(ids.size()) || o.inner > static_cast<long>(ids.size())) {
@@ -365,18 +362,18 @@ int main(int argc, char** argv) {
                          "therefore are inappropriate for base flange. Select other geometries!\n");
             return 1;
         }
+        window.refs[1] = static_cast<std::uint32_t>(ids[o.outer - 1]);
+        window.refs[0] = static_cast<std::uint32_t>(ids[o.inner - 1]);
         result = checker.Dudevu(1);
     } else {
-        const int loaded = checker.LoadState(image, version);
-        std::fclose(image);
-        if (loaded != 1) {
-            std::fprintf(stderr, "sheetsolver-unfold: %s: the checker block is damaged\n", o.load.c_str());
+        if (!files.LoadModel(o.load)) {
+            std::fprintf(stderr, "sheetsolver-unfold: %s: not a model image\n", o.load.c_str());
             return 1;
         }
-        // The image keeps the models, not the part's thickness: it is the
-        // distance between the two base lines, the first members of the
-        // base flange's outer and inner outline.
-        {
+        // An image of version 1 keeps no thickness: it is the distance
+        // between the two base lines, the first members of the base
+        // flange's outer and inner outline.
+        if (model.Thickness() <= 0) {
             FlangeHandle root(db.get(), 1);
             const EntityRef face = root.Id() > 0 ? root.Buffer().FirstFigure() : EntityRef();
             root.Release(0);
@@ -419,15 +416,23 @@ int main(int argc, char** argv) {
     double fw = 0, fh = 0;
     const bool hasFlat = FlatSize(flat.get(), &fw, &fh);
     std::printf("result %d\n", result);
+    {
+        const Box3d& box = db->Extent();
+        std::printf("thickness %.4f\npart box %.4f %.4f %.4f %.4f %.4f %.4f\n", model.Thickness(), box.Min().x(),
+                    box.Min().y(), box.Min().z(), box.Max().x(), box.Max().y(), box.Max().z());
+    }
     for (const std::string& l : flanges) std::printf("%s\n", l.c_str());
     for (const std::string& l : bends) std::printf("%s\n", l.c_str());
     if (hasFlat) std::printf("flat pattern %.4f x %.4f\n", std::min(fw, fh), std::max(fw, fh));
     for (std::size_t i = 0; i < sink.codes.size(); ++i)
-        std::printf("%s\n", IssueLine(sink.codes[i], sink.messages[i]).c_str());
+        std::printf("%s\n", IssueLine(sink.codes[i], sink.messages[i], sink.details[i]).c_str());
 
     bool ok = true;
     if (!o.flat.empty() && !WriteFlat(flat.get(), o.flat, &error)) ok = false;
-    if (ok && !o.save.empty() && !SaveImage(*db, checker, o.save, &error)) ok = false;
+    if (ok && !o.save.empty() && !files.SaveModel(o.save)) {
+        error = o.save + ": the model image could not be written";
+        ok = false;
+    }
     if (ok && !o.json.empty()) {
         std::ostringstream j;
         j << "{\n  \"result\": " << result << ",\n  \"flanges\": " << nFlanges << ",\n  \"bends\": " << nBends

@@ -7,12 +7,14 @@
 //     [--eye X,Y,Z --up X,Y,Z --centre X,Y,Z --scale S] [--hidden]
 //     [--thickness on|off] [--cutouts on|off] [--colors on|off]
 //     [--units in|mm] [--dim linear P1 P2 DIR TEXT] [--note TEXT P]
-//     [--texts] [--bench N]
+//     [--texts] [--bench N] [--info]
 //
 // The view's Z axis points from the scene toward the eye direction, Y is
 // up made perpendicular to it, X = Y x Z; without --centre and --scale the
 // model is fitted. --bench N prints the build time and the mean of N
-// redraws in milliseconds.
+// redraws in milliseconds. --info prints the part's thickness, the box of
+// its geometry and the size of its flat pattern.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineView.h"
 #include "apps/sheetsolver/files/PartFiles.h"
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -34,6 +37,8 @@
 #include "apps/sheetsolver/setup/ColorTable.h"
 #include "lib/display/FontPath.h"
 #include "lib/display/StrokeFont.h"
+#include "lib/geometry/Box3d.h"
+#include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
 #include "platform/win/Dialog.h"
@@ -46,7 +51,7 @@ int Usage() {
     std::cerr << "usage: sheetsolver-render PART (.3d, .mdl or .imp) --out OUT.png [--size WxH]\n"
                  "  [--eye X,Y,Z --up X,Y,Z --centre X,Y,Z --scale S] [--hidden]\n"
                  "  [--thickness on|off] [--cutouts on|off] [--colors on|off] [--units in|mm]\n"
-                 "  [--dim linear P1 P2 DIR TEXT] [--note TEXT P] [--texts] [--bench N]\n";
+                 "  [--dim linear P1 P2 DIR TEXT] [--note TEXT P] [--texts] [--bench N] [--info]\n";
     return 2;
 }
 
@@ -131,6 +136,7 @@ struct Options {
     std::string noteText;
     Point3d noteAt;
     int bench = 0;
+    bool info = false;
 };
 
 int Parse(int argc, char** argv, Options* o) {
@@ -164,6 +170,9 @@ int Parse(int argc, char** argv, Options* o) {
             continue;
         } else if (a == "--hidden") {
             o->hidden = true;
+            continue;
+        } else if (a == "--info") {
+            o->info = true;
             continue;
         } else if (a == "--texts") {
             o->texts = true;
@@ -281,6 +290,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     ModelDb* db = part.ModelDb();
+    if (o.info) {
+        // The part as read: thickness, the box of its 3D geometry and the
+        // size of its flat pattern (developed here when the file has none).
+        const Box3d& box = db->Extent();
+        std::printf("thickness %.4f\npart box %.4f %.4f %.4f %.4f %.4f %.4f\n", part.Thickness(), box.Min().x(),
+                    box.Min().y(), box.Min().z(), box.Max().x(), box.Max().y(), box.Max().z());
+        ModelDb* flat = part.FlatDb();
+        if (flat && !flat->HasRecords(1) && db->HasRecords(4))
+            DudevuProcessor(&part).Dudevu(settings.ConsiderBendTables());
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (std::uint32_t i = 1; flat && i <= flat->Count(1); ++i) {
+            Entity2d e;
+            if (!flat->ReadElementEntity2d(&e, static_cast<std::int32_t>(i), 0, nullptr) || !e.StartPoint()) continue;
+            for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                const Point2d q = e.PointAt(t);
+                x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+                y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+            }
+        }
+        if (x1 >= x0)
+            std::printf("flat pattern %.4f x %.4f\n", std::min(x1 - x0, y1 - y0), std::max(x1 - x0, y1 - y0));
+    }
 
     HiddenLineView view(o.width, o.height);
     const bool viewOk = o.haveCentre ? view.SetView(o.centre, o.eye, o.up, o.scale)

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "apps/sheetsolver/setup/FolderSetting.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Resources.h"
@@ -85,21 +86,11 @@ int Question(win::CWnd* owner, const std::string& text, bool withCancel) {
 }
 
 std::string ProfileFolder(const char* key, const char* fallback) {
-    std::string folder = win::GetProfileString(plat::kMorvalenSection, key, "");
-    if (folder.empty()) folder = fallback;
-    // The closing separator in the folder's own style: a POSIX folder from
-    // WIN.INI must not end in a backslash, or the file after it is not found.
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-        folder += folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos ? '/' : '\\';
-    return folder;
+    return FolderSetting(key, fallback);
 }
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    if (last == '\\' || last == '/') return folder + name;
-    return folder + (folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos ? "/" : "\\") +
-           name;
+    return FolderWithSeparator(folder) + name;
 }
 
 std::filesystem::path Mapped(const std::string& name) { return plat::MapPath(name); }

@@ -21,6 +21,7 @@
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/win/Menu.h"
 
@@ -57,8 +58,16 @@ TEST_F(DocumentTest, AutomaticSaveFollowsTheSettingOnTheClock) {
     line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
     part.ModelDb()->AddElement3d(line, 0, 0);
     PartDocument document(&part, nullptr, &settings, nullptr);
-    ASSERT_EQ(boxes.size(), 1u) << "no font.txt here";
-    EXPECT_EQ(boxes[0].rfind("Plianta Warning: Cannot find the file font.txt.", 0), 0u);
+    // issue 69: without FONTPATH the font shipped beside the program is
+    // used; only without one there the start says it is missing.
+    if (fs::is_regular_file(plat::ExecutableFolder() / "font.txt")) {
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_NE(document.Font(), nullptr);
+    } else {
+        ASSERT_EQ(boxes.size(), 1u) << "no font.txt here";
+        EXPECT_EQ(boxes[0].rfind("Plianta Warning: Cannot find the file font.txt.", 0), 0u);
+    }
+    boxes.clear();
     const fs::path saved = OnC("cfg/AUTOSAVE.MDL");
     Entity2d none;
 

@@ -141,9 +141,19 @@ TEST_F(PartFilesTest, AWrongRecordOrAMissingFileLeavesThePartAsItWas) {
         const char* text;
         const char* box;
     } cases[] = {
-        {"1 0 0 0 1 0 0\n9 0 0 0 1 0 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!"},
-        {"1 0 0 0 1 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!"},
-        {"1 0 0 0 1 0 0\nx\n", "Error: Loaded file is in wrong format. File cannot be loaded!"},
+        {"1 0 0 0 1 0 0\n9 0 0 0 1 0 0\n",
+         "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 2: unknown kind 9)"},
+        {"1 0 0 0 1 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: short record)"},
+        {"1 0 0 0 1 0 0\nx\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 2: not a number)"},
+        // issue 69: numbers are finite decimals; nan, inf, hex and values
+        // beyond a double were taken into the model (and saved).
+        {"1 nan 0 0 1 0 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: not a number)"},
+        {"1 0 0 0 1 0 0\n2 0 0 0 0 0 1 inf 0 0 1 1\n",
+         "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 2: not a number)"},
+        {"1 0 0 0 1 0 0\n1 0 0 0 1 0 0\n1 0x10 0 0 1 0 0\n",
+         "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 3: not a number)"},
+        {"1 0 0 0 1 1e400 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: not a number)"},
+        {"0x1 0 0 0 1 0 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: not a number)"},
         {nullptr, "Error: Failed to aceess file: C:\\work\\missing.imp. Please check the problem."},
     };
     for (const Case& c : cases) {
@@ -193,6 +203,31 @@ TEST_F(PartFilesTest, WireframeLoadSaveLoadKeepsTheRecords) {
     const std::vector<double> a = Numbers(first), b = Numbers(Read(OnC("work/again.imp")));
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 2e-6) << i;
+}
+
+// issue 69: every load and save moved arc centres and the line after an arc
+// by about 1e-6 (30 -> 29.999999 -> 29.999998).
+TEST_F(PartFilesTest, APartSavedAndReadTenTimesIsUnchanged) {
+    const std::string part =
+        "3 0 0 0 30 0 0\n"
+        "2 30 10 0 0 0 1 0 -10 0 10 1.5707963267948966\n"
+        "5 40 10 0 0 20 0\n"
+        "2 50 50 0 0 0 1 5 0 0 5 3.14159265358979\n"
+        "2 70 50 0 0 0 1 5 0 0 5 6.283185307179586\n"
+        "2 -20 7 3 0.6 0 0.8 0.8 0 -0.6 4 2.2\n";
+    Write(OnC("work/c0.imp"), part);
+    std::vector<std::string> saved;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(files.ReadImported("C:\\work\\c" + std::to_string(i) + ".imp"), 1) << i;
+        ASSERT_EQ(files.SaveText("C:\\work\\c" + std::to_string(i + 1) + ".imp", 0), 1) << i;
+        saved.push_back(Read(OnC("work/c" + std::to_string(i + 1) + ".imp")));
+    }
+    const std::vector<double> first = Numbers(saved[0]);
+    ASSERT_EQ(first.size(), 6u * 12u - 2 * 5u) << saved[0];
+    EXPECT_NEAR(first[8], 30, 1e-9) << "the arc's centre: " << saved[0];
+    EXPECT_NEAR(first[20], 40, 1e-9) << "the line after the arc starts at its end";
+    EXPECT_NEAR(first[21], 10, 1e-9);
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(saved[i], saved[0]) << "cycle " << i + 1;
 }
 
 // A 3D model made by hand: the writer's chain records of figures that end

@@ -1,18 +1,12 @@
 // Settings folder lookup.
 #include "apps/sheetsolver/setup/detail/SettingsPath.h"
 
+#include "apps/sheetsolver/setup/FolderSetting.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Profile.h"
 
 namespace setup_detail {
 
-std::string SettingsFolderText() {
-    char value[260];
-    win::GetProfileString(plat::kMorvalenSection, "PCHECK_PATH", "", value, sizeof value);
-    std::string folder = value[0] ? value : "C:\\KORVEN3D\\SYS\\";
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder;
-}
+std::string SettingsFolderText() { return FolderSetting("PCHECK_PATH", "C:\\KORVEN3D\\SYS\\"); }
 
 std::filesystem::path SettingsFile(const char* name) { return plat::MapPath(SettingsFolderText() + name); }
 

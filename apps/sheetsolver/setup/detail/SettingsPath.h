@@ -9,7 +9,7 @@
 namespace setup_detail {
 
 // The folder text with a separator at its end, whether or not the profile
-// value has one (either "\" or "/" counts).
+// value has one (FolderSetting's rule).
 std::string SettingsFolderText();
 // The mapped path of a file in that folder.
 std::filesystem::path SettingsFile(const char* name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sheetsolver/setup/FolderSetting.h"
 #include "apps/sheetsolver/setup/tests/SetupTestSupport.h"
 #include "platform/core/tests/ProgramRun.h"
 
@@ -40,6 +41,34 @@ TEST_F(SettingsCommandTest, FirstStartWritesBothFilesAndListsEveryMember) {
     EXPECT_EQ(Bytes(ConfigFile("datai.cfg")).size(), 849u);
     const std::string colors = Text(ConfigFile("colors.cfg"));
     EXPECT_EQ(std::count(colors.begin(), colors.end(), '\n'), 15);
+}
+
+// issue 69: a Linux folder without its closing separator sent the files to
+// "/x/cfg\datai.cfg", which the path mapping put under the root's drive c.
+// Every folder setting takes the file inside it, with or without the
+// separator, in the value's own style.
+TEST_F(SettingsCommandTest, AFolderWithoutItsSeparatorHoldsTheFiles) {
+    const fs::path linux = root_ / "linux cfg";
+    for (const std::string& value : {linux.string(), linux.string() + "/"}) {
+        fs::remove_all(linux);
+        fs::remove_all(root_ / "c");
+        Profile("PCHECK_PATH", value.c_str());
+        const HostRun r = Host({});
+        ASSERT_EQ(r.status, 0) << value << ": " << r.err;
+        EXPECT_TRUE(fs::is_regular_file(linux / "datai.cfg")) << value;
+        EXPECT_TRUE(fs::is_regular_file(linux / "colors.cfg")) << value;
+        EXPECT_FALSE(fs::exists(root_ / "c")) << value << ": nothing under the drive";
+    }
+    Profile("PCHECK_PATH", "C:\\cfg");
+    const HostRun windows = Host({});
+    ASSERT_EQ(windows.status, 0) << windows.err;
+    EXPECT_TRUE(fs::is_regular_file(ConfigFile("datai.cfg")));
+    struct Case {
+        const char *folder, *joined;
+    };
+    for (const Case& c : {Case{"/x/cfg", "/x/cfg/"}, Case{"/x/cfg/", "/x/cfg/"}, Case{"C:\\cfg", "C:\\cfg\\"},
+                          Case{"C:", "C:\\"}, Case{"cfg", "cfg\\"}, Case{"C:/a/b", "C:/a/b\\"}, Case{"", ""}})
+        EXPECT_EQ(FolderWithSeparator(c.folder), c.joined) << c.folder;
 }
 
 TEST_F(SettingsCommandTest, AssignmentsAreSavedAndRead) {

@@ -23,8 +23,11 @@ void DeleteCommandObjects(bool withDialog) {
         CoordinateSystemDialog* d = o.coordinates;
         o.coordinates = nullptr;
         d->DrawPickedPoints(false);
-        d->DestroyWindow();
-        delete d;
+        // A shown dialog goes with its window.
+        if (d->GetSafeHwnd())
+            d->DestroyWindow();
+        else
+            delete d;
     }
 }
 

@@ -106,6 +106,7 @@ CoordinateSystemDialog::CoordinateSystemDialog(win::CWnd* parent, WorkWindow* wi
 }
 
 CoordinateSystemDialog::~CoordinateSystemDialog() {
+    if (Objects().coordinates == this) Objects().coordinates = nullptr;
     for (auto& group : fields_)
         for (ValueEdit*& f : group) delete f;
     delete okay_;
@@ -392,13 +393,14 @@ int CoordinateSystemDialog::ControlClicked(ControlEvent e) {
     return 1;
 }
 
+// The dialog goes with its window (PostNcDestroy); when that happens inside
+// one of its own messages, after the message has returned.
 void CoordinateSystemDialog::Finish(int result) {
     shell::SetHelpContext(-1);
     WorkWindow* window = window_;
     if (Objects().coordinates == this) Objects().coordinates = nullptr;
     DestroyWindow();
     if (window) window->CoordinateDialogClosed(result);
-    delete this;
 }
 
 void CoordinateSystemDialog::CloseBox() {
@@ -408,7 +410,8 @@ void CoordinateSystemDialog::CloseBox() {
     if (Objects().coordinates == this) Objects().coordinates = nullptr;
     DestroyWindow();
     if (window) window->CoordinateDialogClosed(0);
-    delete this;
 }
+
+void CoordinateSystemDialog::PostNcDestroy() { delete this; }
 
 }  // namespace commands

@@ -57,6 +57,7 @@ public:
     int FocusChanged(ControlEvent e) override;
     int KeyDown(KeyEvent e) override;
     int Closing(WinEvent e) override;
+    void PostNcDestroy() override;
 
     AxisTriad* Edited() const { return edited_; }
     int CurrentField() const { return currentField_; }

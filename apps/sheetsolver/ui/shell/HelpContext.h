@@ -19,6 +19,8 @@ bool ContextHelpEnabled();
 
 // [Morvalen] APPPATH joined with "pl.hlp" (separator-aware), or "pl.hlp".
 std::string HelpFilePath();
+// Whether a help file (or its page) is installed where HelpFilePath names it.
+bool HelpFileInstalled();
 
 // F1 (virtual key 112) with no character and no flag opens the help file
 // at the recorded context, owned by the window. True when it did.

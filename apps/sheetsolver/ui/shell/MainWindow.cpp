@@ -364,6 +364,7 @@ void CMainWindow::RunFrameCommand(unsigned id) {
     case 14053: {
         BendingSetupDialog dialog(this, 3300, settings_);
         dialog.Execute(0);
+        if (dialog.Result() && graphicsWindow_) graphicsWindow_->ApplyBendSettings();
         break;
     }
     case 14054: {
@@ -377,7 +378,13 @@ void CMainWindow::RunFrameCommand(unsigned id) {
         if (dialog.Result() && document_) document_->RefreshWindows(1, 1, 1);
         break;
     }
-    case 14074: win::WinHelp(m_hWnd, HelpFilePath().c_str(), win::HELP_CONTENTS, 0); break;
+    case 14074:
+        if (HelpFileInstalled())
+            win::WinHelp(m_hWnd, HelpFilePath().c_str(), win::HELP_CONTENTS, 0);
+        else
+            win::MessageBox(m_hWnd, ("No help file is installed: " + HelpFilePath() + " was not found.").c_str(),
+                            wt::Text(2021).c_str(), win::MB_OK | win::MB_ICONEXCLAMATION);
+        break;
     case 14076: win::WinHelp(m_hWnd, nullptr, win::HELP_HELPONHELP, 0); break;
     case 14077: {
         const std::string autosave = sheetfiles::PartDocument::AutoSaveFile();

@@ -9,8 +9,11 @@
 
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/files/PartFiles.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/ui/shell/MainWindow.h"
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
+#include "lib/geometry/Box3d.h"
 #include "lib/geometry/View3d.h"
 #include "platform/core/Crt.h"
 #include "platform/win/Dialog.h"
@@ -425,6 +428,18 @@ bool ScriptRunner::Run(const std::string& line) {
         }
         return Fail("press: the dialog \"" + TextOf(static_cast<win::HWND>(open.back())) + "\" has no button " +
                     text);
+    }
+    if (name == "part-info") {
+        // The part as the model holds it: its sheet thickness and the box
+        // of its 3D geometry.
+        PartModel* model = frame_->Model();
+        ModelDb* db = model ? model->ModelDb() : nullptr;
+        if (!db) return Fail("part-info: no part");
+        const Box3d& box = db->Extent();
+        out_ << plat::FormatC("thickness %.4f\npart box %.4f %.4f %.4f %.4f %.4f %.4f\n", model->Thickness(),
+                              box.Min().x(), box.Min().y(), box.Min().z(), box.Max().x(), box.Max().y(),
+                              box.Max().z());
+        return true;
     }
     if (name == "wait") {
         Wait();

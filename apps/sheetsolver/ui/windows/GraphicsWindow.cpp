@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/shell/CommandTable.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
@@ -75,6 +76,12 @@ GraphicsWindow::GraphicsWindow(win::CWnd* frame, sheetfiles::PartDocument* docum
     inquire_ = std::make_unique<InquireWindow>(this, document_);
     if (document_) document_->SetInquireWindow(inquire_.get());
     Show(0);
+}
+
+void GraphicsWindow::ApplyBendSettings() {
+    PartChecker* checker = checkDriver_ ? checkDriver_->Checker() : nullptr;
+    const AppSettings* settings = document_ ? document_->Settings() : nullptr;
+    if (checker && settings) checker->SetBendDefaults(settings->NeutralAxisFactor(), settings->ConsiderBendTables());
 }
 
 GraphicsWindow::~GraphicsWindow() {
@@ -163,16 +170,22 @@ void GraphicsWindow::BuildWindow(int kind) {
                              kind == 1 ? 1 : 2, 9, 0x44C40000u);
     const IntRect client = ClientArea();
     const int width = client.Right() / 4;
+    // The flat window stands left of the CAD/CAM window: a flat window
+    // opened beside it goes to its left, a CAD/CAM window takes the right
+    // edge and moves the flat window over.
     WorkWindow* other = kind == 1 ? CamWorkWindow() : FlatWorkWindow();
-    const int x = client.Right() - width - (other ? other->Size().Width() : 0);
+    const int x = client.Right() - width - (kind == 1 && other ? other->Size().Width() : 0);
     // Above the Errors dialog's band while it is open.
     const int band = checkDriver_ && checkDriver_->DialogOpen() ? checkDriver_->ErrorsDialog()->Size().Height() : 0;
+    if (kind == 3 && other) other->ChangePos(IntPoint(x - other->Size().Width(), client.Bottom() + band));
     w->ChangeSize(Extent(width, client.Top() - band));
     w->ChangePos(IntPoint(x, client.Bottom() + band));
     document_->AddWindow(w, nullptr);
     w->ZoomAll(false, nullptr);
     w->MakeActive();
     w->Show(0);
+    // Drawn once it is shown, not only when the display asks for a paint.
+    w->Redisplay();
     SetCheck(document_, kind == 1 ? 14014 : 14068, true);
 }
 

@@ -51,6 +51,9 @@ public:
     // The picked references drawn in their colours (3 outer, 6 inner).
     void HighlightBaseFlangeLines();
     PartCheckDriver* CheckDriver() const { return checkDriver_.get(); }
+    // The Bending Setup's neutral axis factor and bend-table choice given to
+    // the part checker, for the unfolds that follow.
+    void ApplyBendSettings();
     InquireWindow* Inquiry() const { return inquire_.get(); }
 
     // What the part files need of the part window.

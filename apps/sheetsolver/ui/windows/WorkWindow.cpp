@@ -739,8 +739,10 @@ void WorkWindow::MakeActive() {
 
 void WorkWindow::Activate() {
     TakeFrameMenu();
-    CheckItem(document_, 14069, false);
-    CheckItem(document_, 14070, true);
+    // The marks follow the window's own coordinate system.
+    const bool local = localAxes_ != nullptr;
+    CheckItem(document_, 14069, local);
+    CheckItem(document_, 14070, !local);
     CheckItem(document_, 14026, hiddenLines_ && hiddenLineModel_);
     if (document_ && document_->PartWindow() != this && Handle()) {
         win::FlashWindow(Handle(), TRUE);
@@ -910,6 +912,8 @@ WorkWindow* WorkWindow::CreateChildWindow(const char* title, const Rect2d* box) 
     child->ChangePos(pos);
     child->Show(0);
     child->ApplyWorldWindow();
+    // Drawn once it is shown, with its numbered frame in the parent.
+    child->Redisplay();
     return child;
 }
 

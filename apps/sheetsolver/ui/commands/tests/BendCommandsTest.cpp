@@ -31,6 +31,7 @@
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/PromptWind.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/DialogScript.h"
 
 namespace {
 
@@ -293,7 +294,8 @@ TEST_F(Bends, TheFlatWindowMovesInItsPlaneAndReadsNoZ) {
         EXPECT_TRUE(win::IsWindowEnabled(win::GetDlgItem(dialog->Handle(),
                                                          commands::CoordinateSystemDialog::kFields[group][0])));
     }
-    dialog->ControlClicked(ControlEvent(nullptr, commands::CoordinateSystemDialog::kCancel));
+    dialogscript::Click(dialog->Handle(), commands::CoordinateSystemDialog::kCancel);
+    EXPECT_EQ(commands::Objects().coordinates, nullptr);
 }
 
 TEST_F(Bends, ArcCornerAsksForTheRadiusAgainWhenItIsTooLarge) {

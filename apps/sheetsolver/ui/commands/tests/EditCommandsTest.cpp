@@ -33,6 +33,7 @@
 #include "lib/window/PromptWind.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/DialogScript.h"
 
 namespace {
 
@@ -359,7 +360,12 @@ struct Coordinates : Edits {
     void Focus(int group, int k = 0) {
         dialog->FocusChanged(ControlEvent(nullptr, commands::CoordinateSystemDialog::kFields[group][k], 1));
     }
-    void Click(int id) { dialog->ControlClicked(ControlEvent(nullptr, static_cast<std::uint32_t>(id))); }
+    // issue 69: Okay and Cancel delete the dialog inside its own click; the
+    // click goes through the button as the user's does.
+    void Click(int id) {
+        dialogscript::Click(dialog->Handle(), id);
+        Run("wait");
+    }
     static void ExpectVector(const Vector3d& v, double x, double y, double z) {
         EXPECT_NEAR(v.x(), x, 1e-9);
         EXPECT_NEAR(v.y(), y, 1e-9);

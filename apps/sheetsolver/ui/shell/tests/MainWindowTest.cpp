@@ -245,6 +245,22 @@ TEST_F(Frame, HelpOpensAtTheContextOfTheLastCommand) {
     EXPECT_EQ(shown[2], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{1315}));
 }
 
+// issue 69: Help Index did nothing and said nothing without a help file.
+TEST_F(Frame, HelpIndexSaysWhenNoHelpFileIsInstalled) {
+    {
+        std::ofstream ini(root / "win.ini", std::ios::app);
+        ini << "APPPATH=" << (root / "nohelp").string() << "\n";
+    }
+    int shown = 0;
+    win::SetHelpViewer([&](const std::string&, unsigned, std::uintptr_t) { ++shown; });
+    messages.clear();
+    frame->HandleCommand(CommandEvent(0, 14074));
+    win::SetHelpViewer(nullptr);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("No help file is installed", 0), 0u) << messages[0];
+}
+
 TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
     ASSERT_TRUE(Load("hat.imp"));
     frame->HandleCommand(CommandEvent(0, 14014));
@@ -255,10 +271,27 @@ TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
     EXPECT_TRUE(frame->CanClose());
 }
 
+// Pixels of a window's client area that differ from its corner's colour,
+// on a grid of every other pixel.
+int DrawnPixels(win::HWND h) {
+    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
+    win::RECT r;
+    win::GetClientRect(h, &r);
+    const win::HDC dc = win::GetDC(h);
+    const win::COLORREF back = win::GetPixel(dc, r.right - 2, r.bottom - 2);
+    int n = 0;
+    for (int y = 0; y < r.bottom; y += 2)
+        for (int x = 0; x < r.right; x += 2) n += win::GetPixel(dc, x, y) != back;
+    win::ReleaseDC(h, dc);
+    return n;
+}
+
 TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     std::filesystem::copy_file(kSource + "/samples/parts/angle_bracket.3d", root / "angle_bracket.3d");
     ASSERT_TRUE(frame->OpenPath((root / "angle_bracket.3d").string()));
     EXPECT_TRUE(Grayed(14068));
+    frame->HandleCommand(CommandEvent(0, 14014));
+    ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
     const std::string out = (root / "bracket.prt").string();
     win::SetModalHook([&](win::HWND dialog) {
         win::SetModalHook(nullptr);
@@ -274,6 +307,14 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     ASSERT_NE(frame->Graphics()->CamWorkWindow(), nullptr);
     EXPECT_EQ(frame->Graphics()->CamWorkWindow()->DisplayMode(), 2);
     EXPECT_TRUE(frame->Graphics()->CamWorkWindow()->Database()->HasRecords(1));
+    // issue 69: the CAD/CAM window opened blank, left of the flat window.
+    const win::HWND cam = frame->Graphics()->CamWorkWindow()->Handle();
+    const win::HWND flat = frame->Graphics()->FlatWorkWindow()->Handle();
+    EXPECT_GT(DrawnPixels(cam), 100) << "the pattern is drawn as the window opens";
+    win::RECT camRect, flatRect;
+    win::GetWindowRect(cam, &camRect);
+    win::GetWindowRect(flat, &flatRect);
+    EXPECT_LE(flatRect.right, camRect.left + 1) << "the flat window stands left of the CAD/CAM window";
     frame->Document()->SetActiveWindow(frame->Graphics(), 1);
     frame->HandleCommand(CommandEvent(0, 14068));
     EXPECT_EQ(frame->Graphics()->CamWorkWindow(), nullptr);
