@@ -1,7 +1,9 @@
 // Whole nesting runs of one part type in true-shape mode, through the
 // exported calls as a host makes them; every layout is judged by the
 // independent validator (Boost.Geometry) on what the inquiries report.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,12 +35,17 @@ struct Job {
     int nestExtension = 0;
     int groupMode = -1;  // the NEST_CONTROL mode written into quill.sys (-1: as shipped)
     std::string placeControl;  // the PLACE_CONTROL lines (empty: as shipped)
+    int corner = 1;            // NSetSheetInfo's start corner
+    int grid = 0;              // NSetSheetInfo's grid option
+    double utlLowLimit = 0;
+    std::vector<std::pair<double, double>> moreSheets;  // further sizes (x, y), one of each
 };
 
 struct Result {
     int code = 0;
     std::vector<Layout> layouts;
     std::string sym;
+    std::string log;  // quill.err
     int nested = 0, required = 0;
 };
 
@@ -71,10 +78,13 @@ Result RunJob(const Job& job) {
     }
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
-    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    NSetSheetInfo(job.corner, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95,
+                  job.grid);
     NSetIntermediateFileFlag(job.intermediateFiles);
     NSetNestExtension(job.nestExtension);
+    if (job.utlLowLimit > 0) NSetUtlLowLimit(job.utlLowLimit);
     NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (const auto& [x, y] : job.moreSheets) NAddStockSheet(1, y, x, 1, -999);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
                  p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
@@ -97,6 +107,7 @@ Result RunJob(const Job& job) {
     }
     NEndNest();
     if (Exists(dirs.Work() / "default.sym")) r.sym = ReadFile(dirs.Work() / "default.sym");
+    if (Exists(dirs.Sys() / "quill.err")) r.log = ReadFile(dirs.Sys() / "quill.err");
     return r;
 }
 
@@ -259,16 +270,89 @@ TEST(NestRun, SheetPassesWithSmallPartsRationedKeepEveryCopyOnce) {
 
 TEST(NestRun, QuantityBookkeepingIsExact) {
     // More parts than the sheets hold: what is nested plus what is left is
-    // the quantity, and the run ends with the parts-left warning.
+    // the quantity; the parts-left warning goes to the log and the run
+    // still completes.
     Job job;
     job.sheets = 1;
     job.intermediateFiles = 1;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 130, {0})};
     const Result r = RunJob(job);
-    EXPECT_EQ(r.code, 400);
+    // issue 66: a completed run with parts left answers -1, not warning 400.
+    EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.nested, 100);
     EXPECT_EQ(r.required, 130);
     ExpectValid(r, job);
+}
+
+// issue 66: every start corner nests inside the host's sheet, from its own
+// corner. The borders are those of the nesting frame, which the start
+// corner turns over the host's sheet: seen by the host they come round
+// with the turn.
+TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
+    struct Case {
+        int corner;           // NSetSheetInfo's numbering
+        double border[4];     // left, right, bottom, top as the host sees them
+        bool right, top;      // the corner the layout starts from
+    } cases[] = {
+        {1, {10, 20, 5, 15}, false, false},
+        {2, {15, 5, 10, 20}, true, false},
+        {3, {5, 15, 20, 10}, false, true},
+        {4, {20, 10, 15, 5}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        Job job;
+        job.corner = c.corner;
+        job.sheetX = 600;
+        job.sheetY = 300;
+        job.sheets = 5;
+        job.intermediateFiles = 1;
+        job.sheet.spacing = 2;
+        const double given[4] = {10, 20, 5, 15};
+        std::copy(std::begin(given), std::end(given), job.sheet.border);
+        // Fixed angles: the host must get its parts back at those angles.
+        job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 12, {0}),
+                     Polygon("TRI", {{0, 0}, {80, 0}, {0, 40}}, 10, {0, kPi})};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, 22);
+        EXPECT_EQ(r.required, 22);
+        ASSERT_FALSE(r.layouts.empty());
+        JobSheet host = job.sheet;
+        std::copy(std::begin(c.border), std::end(c.border), host.border);
+        for (std::size_t i = 0; i < r.layouts.size(); ++i) {
+            const Layout& l = r.layouts[i];
+            EXPECT_EQ(l.width, 600) << "layout " << i + 1;
+            EXPECT_EQ(l.height, 300) << "layout " << i + 1;
+            Layout onHostSheet = l;
+            onHostSheet.width = 600;
+            onHostSheet.height = 300;
+            EXPECT_EQ(CheckLayout(onHostSheet, job.parts, host), "") << "layout " << i + 1;
+            // The parts lie against the two borders of the start corner.
+            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            for (const PlacedPart& p : l.parts) {
+                const TestPart& part = p.name == "RECT" ? job.parts[0] : job.parts[1];
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(part, p), b);
+                minX = std::min(minX, b.min_corner().x());
+                maxX = std::max(maxX, b.max_corner().x());
+                minY = std::min(minY, b.min_corner().y());
+                maxY = std::max(maxY, b.max_corner().y());
+            }
+            if (c.right) EXPECT_NEAR(maxX, 600 - c.border[1], 1.01) << "layout " << i + 1;
+            else EXPECT_NEAR(minX, c.border[0], 1.01) << "layout " << i + 1;
+            if (c.top) EXPECT_NEAR(maxY, 300 - c.border[3], 1.01) << "layout " << i + 1;
+            else EXPECT_NEAR(minY, c.border[2], 1.01) << "layout " << i + 1;
+        }
+        // The layout file reports the host's sheet as well.
+        const std::vector<Layout> fromSym = ReadSymLayouts(r.sym);
+        ASSERT_EQ(fromSym.size(), r.layouts.size());
+        for (const Layout& l : fromSym) {
+            EXPECT_EQ(l.width, 600);
+            EXPECT_EQ(l.height, 300);
+            EXPECT_EQ(CheckLayout(l, job.parts, host, false), "");
+        }
+    }
 }
 
 TEST(NestRun, OnlySecondQuantitiesLeftNestNothing) {
