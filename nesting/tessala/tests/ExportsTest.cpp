@@ -129,7 +129,7 @@ TEST_F(Exports, NamesThatAreNoPlainFileNameAreRefusedAndTouchNoFile) {
     // A replay file takes the same calls.
     tsltest::WriteFile(victim, "keep\n");
     const std::filesystem::path tsl = job.Work() / "names.tsl";
-    tsltest::WriteFile(tsl, "8 1 100 100\n7 1 ../victim\n1 0 0 10 0 1\n1 10 0 0 10 1\n1 10 10 -10 -10 1\n");
+    tsltest::WriteFile(tsl, "8 1 100 100\n7 1 ../victim\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 -10\n");
     ASSERT_EQ(Init(), -1);
     EXPECT_EQ(NReadTsl(tsl.string().c_str()), 116);
     EXPECT_EQ(NStartNest(nullptr, 0), 116);
