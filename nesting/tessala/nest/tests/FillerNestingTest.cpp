@@ -163,9 +163,10 @@ TEST_F(Filler, PositionClassesAgainstTheSheetAndTheUsedExtent) {
     }
 }
 
-// Fills a sheet with a plate in its corner from the points the filler
-// finds; every placed outline lies inside the sheet, apart from the others.
-TEST_F(Filler, FillsTheFreeAreaBesideAPlacedPlateWithValidPlacements) {
+// Fills a sheet from the points the filler finds: a plate in the corner
+// first, then what fits beside it; every placed outline lies inside the
+// sheet, apart from the others, and every copy is booked once.
+TEST_F(Filler, FillsTheFreeAreaBesideAPlateWithValidPlacements) {
     AddStockSheet(1, 300, 600, 1, kNoGrain);
     Part("PLATE", 1, Box(0, 0, 250, 180));
     Part("RECT", 12, Box(0, 0, 100, 50), {0, kPi / 2});
@@ -174,24 +175,13 @@ TEST_F(Filler, FillsTheFreeAreaBesideAPlacedPlateWithValidPlacements) {
     EngineState& e = Engine();
     StockSheet* sheet = e.stockSheets;
     e.currentSheet = sheet;
-    PartType* plate = Named("PLATE");
-    SheetNest* nest = NewSheetNest();
-    PlacedItem* first = MakePlacedItem(plate->shapesByKind[0]);
-    first->placements->x = -plate->shapesByKind[0]->box.minX;
-    first->placements->y = -plate->shapesByKind[0]->box.minY;
-    ConsumeShapeParts(plate->shapesByKind[0]);
-    nest->items = first;
+    e.freeArea = SheetRectPolygon(sheet);
+    ResetUsedExtent();
     Geo().limits.smallestPartSide = 40;
     Geo().limits.smallestPartArea = 1000;
-    NestPolygon* free = FreeAreaOfSheetNest(sheet, nest, false, false);
-    ASSERT_NE(free, nullptr);
-    FreePolygonList(free->next);
-    free->next = nullptr;
-    e.freeArea = free;
-    ResetUsedExtent();
-    ExtendUsedExtent(nest->items);
+    SheetNest* nest = NewSheetNest();
     PartRef* list = nullptr;
-    for (const char* name : {"RECT", "TRI"}) {
+    for (const char* name : {"TRI", "RECT", "PLATE"}) {
         PartRef* r = NewPartRef();
         r->partType = Named(name);
         r->next = list;
@@ -200,11 +190,12 @@ TEST_F(Filler, FillsTheFreeAreaBesideAPlacedPlateWithValidPlacements) {
     ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
     int placed = 0;
     EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
-    // The band beside the plate takes copies of both part types.
+    EXPECT_EQ(Named("PLATE")->quantityLeft, 0);
+    // The room beside the plate takes copies of both other part types.
     EXPECT_GT(placed, 8);
     EXPECT_LT(Named("RECT")->quantityLeft, 12);
     EXPECT_LT(Named("TRI")->quantityLeft, 8);
-    int booked = 1 + (12 - Named("RECT")->quantityLeft) + (8 - Named("TRI")->quantityLeft);
+    const int booked = 1 + (12 - Named("RECT")->quantityLeft) + (8 - Named("TRI")->quantityLeft);
     EXPECT_EQ(placed, booked) << "every placed copy is booked once";
     FreePartRefList(list);
     FreeSheetNestList(nest);
@@ -295,6 +286,7 @@ NestPolygon* ClockwiseRing(const std::vector<std::pair<double, double>>& c) {
 // issue 66: an enclosed piece of the nest belongs only to the free polygon
 // of the stock it lies in, also when the box of another one holds it.
 TEST_F(Filler, FreeAreaOfAnIrregularStockGivesEachFreePieceOnce) {
+    AddStockSheet(1, 500, 500, 1, kNoGrain);
     Part("BAR", 2, Box(0, 0, 160, 20));
     Part("POST", 2, Box(0, 0, 20, 120));
     Prepare();
