@@ -33,6 +33,10 @@ void PreNestPartHoles();
 void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
 // 1 when a nest was made (it is the stock's newest nest).
 int NestIrregularStock(IrStock* stock, PartRef* parts);
+// Copies of a stock's free polygons with their narrow gaps closed, in
+// rounds of a growing tolerance while long polygons remain, clockwise and
+// ordered by their boxes along x (d 2) or y (d 1).
+NestPolygon* SimplifiedFreePolygons(const NestPolygon* free, int d);
 void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t groupPacking);
 // 1 when only filler copies are left to nest on an x by y sheet: with the
 // flag, when some part type of the list has second quantity left; else,

@@ -335,4 +335,37 @@ TEST_F(Filler, FreeAreaOfAnIrregularStockGivesEachFreePieceOnce) {
     FreeIrStockList(stock);
 }
 
+
+TEST_F(Filler, FreePolygonsOfAStockAreOrderedByTheirBoxesAlongTheDirection) {
+    Geo().limits.smallestPartSide = 50;
+    Engine().params.partSpacing = 0;
+    // A large piece on the right, low, and a small one on the left, high.
+    NestPolygon* free = ClockwiseRing(Box(300, 0, 300, 300));
+    AppendPolygon(&free, ClockwiseRing(Box(0, 150, 100, 100)));
+    const double total = 300.0 * 300 + 100.0 * 100;
+    struct Case {
+        int d;
+        double firstMinX;
+    } cases[] = {{2, 0}, {1, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        NestPolygon* out = SimplifiedFreePolygons(free, c.d);
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(out->next, nullptr);
+        EXPECT_EQ(out->next->next, nullptr);
+        NestBox first;
+        GetPolygonBox(out, &first);
+        EXPECT_NEAR(first.minX, c.firstMinX, 1e-6);
+        double area = 0;
+        for (const NestPolygon* p = out; p; p = p->next) {
+            EXPECT_LT(PolygonSignedArea2(p), 0) << "clockwise";
+            area += std::fabs(PolygonSignedArea2(p)) / 2;
+        }
+        EXPECT_NEAR(area, total, 1.0);
+        FreePolygonList(out);
+    }
+    EXPECT_NE(free->next, nullptr) << "the stock's own polygons stay";
+    FreePolygonList(free);
+}
+
 }  // namespace
