@@ -38,6 +38,7 @@ struct Point {
 struct Candidate {
     FillerBest rank;
     NestShape* shape = nullptr;
+    int slot = 0;  // the shape's grain slot
     NestPlacement at;
 };
 
@@ -335,10 +336,36 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         for (PartRef* r = parts; r && e.freeArea; r = r->next) {
             PartType* pt = r->partType;
             std::vector<Point> setAside;  // points where no shape of the part type may stand
+            // The repeat step: the last shape of this part type once more,
+            // one box further along the fill, while its placements are kept.
+            NestShape* lastShape = nullptr;
+            int lastSlot = 0;
+            NestBox lastBox;
             for (int guard = 0; guard < 100000 && e.freeArea && HasQuantity(pt); ++guard) {
                 Candidate best;
                 const std::vector<NestBox> boxes = PlacementBoxes(nest->items);
-                for (std::size_t n = 0; n < pts.size();) {
+                if (lastShape && ShapeUsable(lastShape, lastSlot, pt)) {
+                    const Point q = gFillDirection == 1 ? Point{lastBox.maxX, lastBox.minY}
+                                                        : Point{lastBox.minX, lastBox.maxY};
+                    Candidate c;
+                    if (q.x <= W && q.y <= L && PointInPolygonXY(e.freeArea, q.x, q.y) &&
+                        TryShapeAtPoint(lastShape, q, sheet, &c)) {
+                        // Accepted in the near half of the used extent, or
+                        // where it grows the extent by less than a tenth.
+                        const NestBox& u = UsedExtent();
+                        const double w = lastShape->box.width, h = lastShape->box.height;
+                        const bool ok = gFillDirection == 2
+                                            ? c.rank.px <= 0.5 * u.maxX || c.rank.py + h <= u.maxY + 0.9 * h
+                                            : c.rank.py <= 0.5 * u.maxY || c.rank.px + w <= u.maxX + 0.9 * w;
+                        if (ok) {
+                            c.slot = lastSlot;
+                            best = c;
+                        }
+                    }
+                    lastShape = nullptr;  // a rejected step goes to the full search
+                }
+                const bool repeated = best.shape != nullptr;
+                for (std::size_t n = 0; n < pts.size() && !repeated;) {
                     const Point p = pts[n];
                     if (p.x > W || p.y > L || PointBuried(p, boxes)) {
                         pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(n));
@@ -365,6 +392,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                             const FillerBest& k = c.rank;
                             if (IsBetterFillerCandidate(k.a, k.b, k.cls, i, k.px, k.py, best.rank)) {
                                 c.rank.order = i;
+                                c.slot = slot;
                                 best = c;
                                 improved = true;
                             }
@@ -413,6 +441,9 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                 if (b.maxY > u.maxY && b.maxY - u.maxY > 0.1 * b.height) gMarkY = b.minY;
                 SetBox(u.minX, u.minY, std::max(u.maxX, b.maxX), std::max(u.maxY, b.maxY), &u);
                 NextCornerPoints(pts, b, PlacementBoxes(nest->items));
+                lastShape = best.shape;
+                lastSlot = best.slot;
+                lastBox = b;
                 if (regions) NestIntoRegions(&regions, nest);
             }
             for (const Point& q : setAside) AddPoint(pts, q.x, q.y);
