@@ -11,6 +11,7 @@
 #include "nesting/tessala/engine/Language.h"
 #include "nesting/tessala/engine/Results.h"
 #include "nesting/tessala/engine/TextUtil.h"
+#include "nesting/tessala/geometry/GeometryState.h"
 
 namespace tsl {
 namespace {
@@ -84,6 +85,9 @@ void PlacementLines(std::string& out, const NestLayout* l, double x0) {
             if (e.gridNesting)
                 AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg,
                              pt->colour, en->holeId, en->level, en->itemNo, en->strategy);
+            else if (Geo().control.otherReportOption != 0)  // the strategy column asked for
+                AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg,
+                             pt->colour, en->holeId, en->level, en->strategy);
             else
                 AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg, pt->colour,
                              en->holeId, en->level);

@@ -35,6 +35,7 @@ struct Job {
     int nestExtension = 0;
     int groupMode = -1;  // the NEST_CONTROL mode written into quill.sys (-1: as shipped)
     std::string placeControl;  // the PLACE_CONTROL lines (empty: as shipped)
+    int otherReportOption = -1;  // the first OTHER_CONTROL line of quill.sys (-1: as shipped)
     int corner = 1;            // NSetSheetInfo's start corner
     int grid = 0;              // NSetSheetInfo's grid option
     double utlLowLimit = 0;
@@ -68,6 +69,14 @@ Result RunJob(const Job& job) {
         EXPECT_NE(at, std::string::npos);
         const std::size_t line = at + std::string("@NEST_CONTROL\n").size();
         sys.replace(line, sys.find('\n', line) - line, std::to_string(job.groupMode));
+        WriteFile(dirs.Sys() / "quill.sys", sys);
+    }
+    if (job.otherReportOption >= 0) {
+        std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@OTHER_CONTROL\n");
+        EXPECT_NE(at, std::string::npos);
+        const std::size_t line = at + std::string("@OTHER_CONTROL\n").size();
+        sys.replace(line, sys.find('\n', line) - line, std::to_string(job.otherReportOption));
         WriteFile(dirs.Sys() / "quill.sys", sys);
     }
     if (!job.placeControl.empty()) {
@@ -352,6 +361,36 @@ TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
             EXPECT_EQ(l.height, 300);
             EXPECT_EQ(CheckLayout(l, job.parts, host, false), "");
         }
+    }
+}
+
+// The report option of quill.sys adds the placing strategy to every
+// placement line of the layout file outside grid mode.
+TEST(NestRun, TheReportOptionAddsTheStrategyColumn) {
+    for (const int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        Job job;
+        job.intermediateFiles = 1;
+        job.otherReportOption = option;
+        job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 7, {0})};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        std::istringstream in(r.sym);
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            if (line.size() < 2 || line[0] != '(' || line[1] == '&') continue;
+            std::istringstream words(line.substr(1, line.size() - 2));
+            std::vector<std::string> w;
+            for (std::string t; words >> t;) w.push_back(t);
+            EXPECT_EQ(w.size(), option ? 8u : 7u) << line;
+            if (option) EXPECT_GT(std::stoi(w.back()), 0) << "a strategy number: " << line;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 7);
+        const std::vector<Layout> fromSym = ReadSymLayouts(r.sym);
+        ASSERT_EQ(fromSym.size(), 1u);
+        EXPECT_EQ(CheckLayout(fromSym[0], job.parts, job.sheet, false), "");
     }
 }
 
