@@ -2,6 +2,8 @@
 // exported calls as a host makes them; every layout is judged by the
 // independent validator (Boost.Geometry) on what the inquiries report.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -317,6 +319,7 @@ TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
         job.sheets = 5;
         job.intermediateFiles = 1;
         job.sheet.spacing = 2;
+        job.placeControl = "0\n3\n1\n1\n";  // a few trials on one thread, not a timed search
         const double given[4] = {10, 20, 5, 15};
         std::copy(std::begin(given), std::end(given), job.sheet.border);
         // Fixed angles: the host must get its parts back at those angles.
@@ -353,13 +356,38 @@ TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
             if (c.top) EXPECT_NEAR(maxY, 300 - c.border[3], 1.01) << "layout " << i + 1;
             else EXPECT_NEAR(minY, c.border[2], 1.01) << "layout " << i + 1;
         }
-        // The layout file reports the host's sheet as well.
+        // The layout file reports the host's sheet as well, and the used
+        // rectangle of each layout on it holds the layout's parts.
         const std::vector<Layout> fromSym = ReadSymLayouts(r.sym);
         ASSERT_EQ(fromSym.size(), r.layouts.size());
-        for (const Layout& l : fromSym) {
+        std::vector<std::array<double, 4>> used;
+        std::istringstream in(r.sym);
+        for (std::string line; std::getline(in, line);) {
+            std::array<double, 4> u{};
+            if (std::sscanf(line.c_str(), "USED_RECT (%lf %lf) (%lf %lf)", &u[0], &u[1], &u[2], &u[3]) == 4)
+                used.push_back(u);
+        }
+        ASSERT_EQ(used.size(), fromSym.size());
+        for (std::size_t i = 0; i < fromSym.size(); ++i) {
+            const Layout& l = fromSym[i];
             EXPECT_EQ(l.width, 600);
             EXPECT_EQ(l.height, 300);
             EXPECT_EQ(CheckLayout(l, job.parts, host, false), "");
+            const double x0 = 1.1 * 600 * static_cast<double>(i);
+            const double ux0 = used[i][0] - x0, uy0 = used[i][1], ux1 = used[i][2] - x0, uy1 = used[i][3];
+            EXPECT_GE(ux0, -1e-3);
+            EXPECT_GE(uy0, -1e-3);
+            EXPECT_LE(ux1, 600 + 1e-3);
+            EXPECT_LE(uy1, 300 + 1e-3);
+            for (const PlacedPart& p : l.parts) {
+                const TestPart& part = p.name == "RECT" ? job.parts[0] : job.parts[1];
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(part, p), b);
+                EXPECT_TRUE(b.min_corner().x() > ux0 - 1.01 && b.max_corner().x() < ux1 + 1.01 &&
+                            b.min_corner().y() > uy0 - 1.01 && b.max_corner().y() < uy1 + 1.01)
+                    << "layout " << i + 1 << ": " << p.name << " at " << p.x << ", " << p.y << " outside the used rectangle ("
+                    << ux0 << " " << uy0 << ") (" << ux1 << " " << uy1 << ")";
+            }
         }
     }
 }
