@@ -422,6 +422,9 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                 if (!PressItemIntoFreeArea(item, sheet, &dx, &dy, &regions, gFillDirection == 2 ? 1 : 2, 0)) {
                     ReturnShapeParts(best.shape);
                     FreePlacedItemList(item);
+                    // A repeat step that cannot be pressed in leaves the
+                    // full point search to the next round.
+                    if (repeated) continue;
                     putBack();
                     break;
                 }
