@@ -429,11 +429,23 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     break;
                 }
                 if (!HasQuantity(pt)) putBack();
-                item->strategy = 4;
-                item->next = nest->items;
-                nest->items = item;
                 NestBox b;
                 GetPlacedShapeBox(&b, best.shape, item->placements);
+                // A copy of the shape the filler placed last joins that
+                // item; another shape starts an item of its own in front.
+                PlacedItem* first = nest->items;
+                if (first && first->shape == best.shape && first->strategy == 4) {
+                    NestPlacement** tail = &first->placements;
+                    while (*tail) tail = &(*tail)->next;
+                    *tail = item->placements;
+                    item->placements = nullptr;
+                    ++first->copies;
+                    FreePlacedItemList(item);
+                } else {
+                    item->strategy = 4;
+                    item->next = nest->items;
+                    nest->items = item;
+                }
                 AddPoint(pts, b.minX, b.maxY);
                 AddPoint(pts, b.maxX, b.minY);
                 // The used extent grows by the box; where it stuck out by

@@ -197,6 +197,16 @@ TEST_F(Filler, FillsTheFreeAreaBesideAPlateWithValidPlacements) {
     EXPECT_LT(Named("TRI")->quantityLeft, 8);
     const int booked = 1 + (12 - Named("RECT")->quantityLeft) + (8 - Named("TRI")->quantityLeft);
     EXPECT_EQ(placed, booked) << "every placed copy is booked once";
+    // Copies of one shape placed in a row share an item.
+    int items = 0, placements = 0;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        int n = 0;
+        for (const NestPlacement* p = it->placements; p; p = p->next) ++n;
+        EXPECT_EQ(it->copies, n);
+        ++items;
+        placements += n;
+    }
+    EXPECT_LT(items, placements);
     FreePartRefList(list);
     FreeSheetNestList(nest);
 }
