@@ -151,6 +151,48 @@ NestPolygon* ByBoxPosition(NestPolygon* list, int d) {
     return out;
 }
 
+double AbsArea(const NestPolygon* p) { return std::fabs(PolygonSignedArea2(p)) / 2; }
+
+// Joins into the clockwise region *d every clockwise piece of *pieces whose
+// union with it is about the two areas together (they lie side by side):
+// I + H / 2 < J < 1.01 (H + I) for areas I of the region, H of the piece
+// and J of the union; the scan starts again after each join.
+void JoinAdjacentPieces(NestPolygon** d, NestPolygon** pieces) {
+    for (bool again = true; again;) {
+        again = false;
+        for (NestPolygon** at = pieces; *at; at = &(*at)->next) {
+            NestPolygon* piece = *at;
+            const double I = AbsArea(*d), H = AbsArea(piece);
+            NestPolygon* a = CopyPolygon(*d);
+            NestPolygon* b = CopyPolygon(piece);
+            if (IsPolygonClockwise(a)) ReversePolygon(a);
+            if (IsPolygonClockwise(b)) ReversePolygon(b);
+            int status = 0;
+            NestPolygon* u = MergePolygons(&a, &b, 0, &status);
+            if (!u || status != 2) {
+                FreePolygonList(u);
+                continue;
+            }
+            FreePolygonList(u->next);
+            u->next = nullptr;
+            const double J = AbsArea(u);
+            if (!(I + 0.5 * H < J && J < 1.01 * (H + I))) {
+                FreePolygonList(u);
+                continue;
+            }
+            if (!IsPolygonClockwise(u)) ReversePolygon(u);
+            ComputePolygonArea(u);
+            FreePolygonList(*d);
+            *d = u;
+            *at = piece->next;
+            piece->next = nullptr;
+            FreePolygonList(piece);
+            again = true;
+            break;
+        }
+    }
+}
+
 bool AnyLong(const NestPolygon* list) {
     for (; list; list = list->next)
         if (list->count > 355) return true;
@@ -251,11 +293,21 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
             outside = nullptr;
         }
         NestPolygon* pieces = UsablePieces(outside);
+        // What the rectangle's nest left free joins the pieces beside it
+        // into one region, and is nested first.
+        NestPolygon* joined = left;
+        left = joined ? joined->next : nullptr;
+        if (joined) joined->next = nullptr;
+        if (joined) JoinAdjacentPieces(&joined, &pieces);
         for (NestPolygon* q = left; q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;
             pieces = InsertPolygonByArea(pieces, q);
             q = n;
+        }
+        if (joined) {
+            joined->next = pieces;
+            pieces = joined;
         }
         for (NestPolygon* q = pieces; q;) {
             NestPolygon* n = q->next;
