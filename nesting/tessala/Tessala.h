@@ -21,7 +21,8 @@
  *
  * Results of the job calls and of the NAdd/NEnd calls:
  *   -1  success (or, for an input call, the call was taken or ignored by the
- *       input rules);
+ *       input rules); for NStartNest a completed run, also one that left
+ *       parts unnested or warned otherwise (warnings go to quill.err only);
  *    0  the user stopped the run from the progress dialog;
  *   >0  the number of the fatal error that ended the call. Its text is logged
  *       to quill.err in the system directory (see the message file

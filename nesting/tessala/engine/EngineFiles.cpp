@@ -20,6 +20,20 @@ FilePtr OpenEngineFile(const std::string& path, const char* mode) {
 std::string SystemFilePath(const char* name) { return Engine().systemDirectory + name; }
 std::string WorkFilePath(const char* name) { return Engine().workDirectory + name; }
 
+bool IsWorkFileName(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return plat::IsPlainFileName(name);
+}
+
+std::string WorkFileOf(std::string_view prefix, std::string_view name, std::string_view extension) {
+    std::string file;
+    file.reserve(prefix.size() + name.size() + extension.size());
+    file.append(prefix).append(name).append(extension);
+    if (!IsWorkFileName(name) || !IsWorkFileName(file)) return {};
+    return Engine().workDirectory + file;
+}
+
 bool EngineFileExists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(plat::MapPath(path), ec);

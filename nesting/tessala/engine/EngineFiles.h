@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tsl {
 
@@ -27,6 +28,13 @@ FilePtr OpenEngineFile(const std::string& path, const char* mode);
 // The system directory's file of that name, as a text.
 std::string SystemFilePath(const char* name);
 std::string WorkFilePath(const char* name);
+// True when a name from the host may name a file of the work directory: a
+// plain file name (no separator, drive, "." or "..") without control bytes.
+bool IsWorkFileName(std::string_view name);
+// The work directory's file prefix + name + extension for a part or stock
+// name; empty (which no file call opens, writes or deletes) when the name
+// is not a work file name.
+std::string WorkFileOf(std::string_view prefix, std::string_view name, std::string_view extension);
 bool EngineFileExists(const std::string& path);
 void DeleteEngineFile(const std::string& path);
 

@@ -216,20 +216,27 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
     // Rows of equal angle, mirror mark and y, evenly spaced in x.
     PlacementRun* runs = nullptr;
     PlacementRun* run = nullptr;
+    double lastX = 0;  // x of the current run's last placement
     for (const NestPlacement* p = sorted; p; p = p->next) {
         bool joined = false;
         if (run && Tied(p->angle, run->angle, kAngleTie) && p->mirrored == run->mirrored &&
             Tied(p->y, run->y, kCoordTie)) {
+            // Each step is measured from the last placement, so a row whose
+            // steps drift by less than the tie stays one row.
             if (run->count == 1) {
                 run->stepX = p->x - run->x;
                 run->count = 2;
                 joined = true;
-            } else if (Tied(p->x - (run->x + (run->count - 1) * run->stepX), run->stepX, kCoordTie)) {
+            } else if (Tied(p->x - lastX, run->stepX, kCoordTie)) {
                 ++run->count;
                 joined = true;
             }
         }
-        if (joined) continue;
+        if (joined) {
+            lastX = p->x;
+            continue;
+        }
+        lastX = p->x;
         run = NewPlacementRun();
         run->x = p->x;
         run->y = p->y;

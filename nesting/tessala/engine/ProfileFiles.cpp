@@ -77,12 +77,12 @@ std::string ProfileFileText(const std::string& prefix, const std::string& base,
 }
 
 void WriteVecFile(const PartType* pt) {
-    WriteOrFail(WorkFilePath((std::string(pt->name) + ".vec").c_str()),
+    WriteOrFail(WorkFileOf("", pt->name, ".vec"),
                 ProfileFileText("", pt->name, pt->outsideContour, pt->holes, false), 150);
 }
 
 void WriteCutVecFile(const PartType* pt) {
-    WriteOrFail(WorkFilePath(("_T" + std::string(pt->name) + ".vec").c_str()),
+    WriteOrFail(WorkFileOf("_T", pt->name, ".vec"),
                 ProfileFileText("_T", pt->name, pt->cutContour, pt->holes, true), 150);
 }
 
@@ -100,7 +100,7 @@ void WriteStkFile(const IrStock* stock) {
         if (n > 0) AppendFormat(out, "%c %s %d\n", '@', "Hole", n);
         WriteContour(out, c);
     }
-    WriteOrFail(WorkFilePath((std::string(stock->name) + ".stk").c_str()), out, 150);
+    WriteOrFail(WorkFileOf("", stock->name, ".stk"), out, 150);
 }
 
 void MirrorPoint(double* x, double* y, double px, double py, double a) {
@@ -166,8 +166,8 @@ void MirrorFile(const std::string& from, const std::string& to, double px, doubl
 
 void MirrorVecFile(PartType* pt, double a) {
     const std::string name = pt->name;
-    const std::string to = WorkFilePath(("_M" + name + ".vec").c_str());
-    MirrorFile(WorkFilePath((name + ".vec").c_str()), to, pt->pivotX, pt->pivotY, a, false);
+    const std::string to = WorkFileOf("_M", name, ".vec");
+    MirrorFile(WorkFileOf("", name, ".vec"), to, pt->pivotX, pt->pivotY, a, false);
     if (!pt->mirrorContour) {
         pt->mirrorContour = ReadProfileFile(to);
         if (!pt->mirrorContour && !EngineFileExists(to)) ReportError(142, to);
@@ -176,14 +176,14 @@ void MirrorVecFile(PartType* pt, double a) {
 
 void MirrorCutVecFile(const PartType* pt, double a) {
     const std::string name = pt->name;
-    MirrorFile(WorkFilePath(("_T" + name + ".vec").c_str()),
-               WorkFilePath(("_T_M" + name + ".vec").c_str()), pt->pivotX, pt->pivotY, a, false);
+    MirrorFile(WorkFileOf("_T", name, ".vec"),
+               WorkFileOf("_T_M", name, ".vec"), pt->pivotX, pt->pivotY, a, false);
 }
 
 void MirrorVclFile(const PartType* pt) {
     if (!pt->leadinJoined) return;
     const std::string name = pt->name;
-    MirrorFile(WorkFilePath((name + ".vcl").c_str()), WorkFilePath(("_M" + name + ".vcl").c_str()),
+    MirrorFile(WorkFileOf("", name, ".vcl"), WorkFileOf("_M", name, ".vcl"),
                pt->pivotX, pt->pivotY, M_PI / 2, true);
 }
 

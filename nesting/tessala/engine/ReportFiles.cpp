@@ -11,6 +11,8 @@
 #include "nesting/tessala/engine/Language.h"
 #include "nesting/tessala/engine/Results.h"
 #include "nesting/tessala/engine/TextUtil.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Primitives.h"
 
 namespace tsl {
 namespace {
@@ -84,6 +86,9 @@ void PlacementLines(std::string& out, const NestLayout* l, double x0) {
             if (e.gridNesting)
                 AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg,
                              pt->colour, en->holeId, en->level, en->itemNo, en->strategy);
+            else if (Geo().control.otherReportOption != 0)  // the strategy column asked for
+                AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg,
+                             pt->colour, en->holeId, en->level, en->strategy);
             else
                 AppendFormat(out, "(%s%s %lf %lf %lf %d %d %d)\n", m, pt->name, p->x + x0, p->y, deg, pt->colour,
                              en->holeId, en->level);
@@ -137,9 +142,17 @@ std::string SymText(bool grids) {
     for (const SheetLayout& sl : SheetLayoutsInOrder()) {
         const NestLayout* l = sl.layout;
         if (l->repeat <= 0) continue;
-        const double minX = p.borderLeft + x0, minY = p.borderBottom;
-        AppendFormat(out, "%s (%lf %lf) (%lf %lf)\n", S(15).c_str(), minX, minY, minX + l->extent.width,
-                     minY + l->extent.height);
+        // The used rectangle on the host's sheet: the extent from the
+        // frame's corner within the borders, turned for the start corner.
+        const bool quarter = p.startCorner == 2 || p.startCorner == 4;
+        NestBox used;
+        const double frameW = quarter ? l->extent.height : l->extent.width;
+        const double frameH = quarter ? l->extent.width : l->extent.height;
+        SetBox(p.borderLeft, p.borderBottom, p.borderLeft + frameW, p.borderBottom + frameH, &used);
+        TurnBoxToHost(&used, p.startCorner, quarter ? sl.sheet->usableY : sl.sheet->usableX,
+                      quarter ? sl.sheet->usableX : sl.sheet->usableY);
+        AppendFormat(out, "%s (%lf %lf) (%lf %lf)\n", S(15).c_str(), used.minX + x0, used.minY, used.maxX + x0,
+                     used.maxY);
         AppendFormat(out, "%s (%lf %lf) x %d\n", S(16).c_str(), sl.sheet->usableY, sl.sheet->usableX, l->repeat);
         AppendFormat(out, "%s %.2lf\n", S(17).c_str(), l->usedArea);
         if (grids) GridLines(out, l, x0);

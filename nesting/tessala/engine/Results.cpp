@@ -79,9 +79,19 @@ void ToHostPlacements(PartEntry* entries, double dx, double dy, double turn, dou
     }
 }
 
-void MoveRectangles(NestLayout* layout, double dx, double dy) {
-    for (BoxNode* b = layout->rectangles; b; b = b->next)
+void TurnBoxToHost(NestBox* box, int32_t corner, double fullX, double fullY) {
+    const double turn = CornerTurnOf(corner);
+    double x0 = box->minX, y0 = box->minY, x1 = box->maxX, y1 = box->maxY;
+    TurnBack(&x0, &y0, turn, fullX, fullY);
+    TurnBack(&x1, &y1, turn, fullX, fullY);
+    SetBox(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), box);
+}
+
+void MoveRectangles(NestLayout* layout, double dx, double dy, int32_t corner, double fullX, double fullY) {
+    for (BoxNode* b = layout->rectangles; b; b = b->next) {
         SetBox(b->box.minX + dx, b->box.minY + dy, b->box.maxX + dx, b->box.maxY + dy, &b->box);
+        TurnBoxToHost(&b->box, corner, fullX, fullY);
+    }
 }
 
 void FinishResults() {
@@ -110,8 +120,10 @@ void FinishResults() {
             l->extent.width = std::fmax(x.maxX - x.minX - p.partGap, 0);
             l->extent.height = std::fmax(x.maxY - x.minY - p.partGap, 0);
             l->extent.area = l->extent.width * l->extent.height;
+            // Its width and height as the host sees the sheet.
+            if (corner == 2 || corner == 4) std::swap(l->extent.width, l->extent.height);
             ToHostPlacements(l->entries, dl, db, turn, fullX, fullY);
-            MoveRectangles(l, dl, db);
+            MoveRectangles(l, dl, db, corner, fullX, fullY);
         }
         if (corner == 2 || corner == 4) std::swap(s->usableX, s->usableY);
         s->usableX += corner == 2 || corner == 4 ? db + dt : dl + dr;

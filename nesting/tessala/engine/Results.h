@@ -27,7 +27,12 @@ void FinishResults();
 // (dx, dy) in the engine's frame and turned back by `cornerTurn` within a
 // sheet of full engine extents fullX x fullY.
 void ToHostPlacements(PartEntry* entries, double dx, double dy, double cornerTurn, double fullX, double fullY);
-void MoveRectangles(NestLayout* layout, double dx, double dy);
+// A box of the nesting frame turned into the host's frame for the start
+// corner (the frame's full extents fullX, fullY).
+void TurnBoxToHost(NestBox* box, int32_t corner, double fullX, double fullY);
+// The free rectangles moved by the margins and turned into the host's frame.
+void MoveRectangles(NestLayout* layout, double dx, double dy, int32_t corner = 1, double fullX = 0,
+                    double fullY = 0);
 // Into [0, 2pi), a quarter-turn multiple within 0.00001 (or 0.0001 degrees) exact.
 double SnapResultAngle(double angle);
 

@@ -224,10 +224,13 @@ void ConvertStockSheets() {
     for (StockSheet* s = e.stockSheets; s; s = s->next) {
         s->width = s->usableX;
         s->length = s->usableY;
-        double& alongX = quarter ? s->usableY : s->usableX;
-        double& other = quarter ? s->usableX : s->usableY;
-        alongX = alongX - (p.borderLeft + p.borderRight) + p.partGap;
-        other = other - (p.borderBottom + p.borderTop) + p.partGap;
+        // The usable sizes are those of the nesting frame: a quarter turn
+        // lays the sheet's y size along x. The left and right borders
+        // narrow the frame's x extent, bottom and top its y extent.
+        const double alongX = quarter ? s->length : s->width;
+        const double alongY = quarter ? s->width : s->length;
+        s->usableX = alongX - (p.borderLeft + p.borderRight) + p.partGap;
+        s->usableY = alongY - (p.borderBottom + p.borderTop) + p.partGap;
         s->quantityLeft = s->quantity;
         e.largestStockArea = std::max(e.largestStockArea, s->usableX * s->usableY);
     }

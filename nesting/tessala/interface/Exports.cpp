@@ -80,18 +80,19 @@ int32_t NStartNest(TslErrorCallback callback, int32_t showProgress) {
     ClearStopRequest();
     ProgressFrontEnd* front = CurrentProgressFrontEnd();
     bool ran = false;
+    // The run's own result is not passed on: a run that completes answers
+    // -1 even when it warned (parts left, a sheet size rejected); only the
+    // abort path of a fatal error or a stop changes the answer.
     if (showProgress != 0 && front) {
-        GuardedNestRun run([] { SetApiResult(RunNest()); });
+        GuardedNestRun run([] { RunNest(); });
         front->RunModal(run);
         run.Wait();
         ran = run.Begun();
     }
     // No dialog asked for, none attached, or it could not be shown.
-    if (!ran) RunOnWorkerThread([] { SetApiResult(RunNest()); });
+    if (!ran) RunOnWorkerThread([] { RunNest(); });
     const int32_t result = ApiResult();
-    // The callback reports a run that ended by an error, not a warning
-    // such as the parts-left result of a completed run.
-    if (result > 0 && callback && EngineAborted()) callback(result);
+    if (result > 0 && callback) callback(result);
     return result;
 }
 

@@ -33,6 +33,14 @@ void CheckName(const char* call, const char* what, std::string_view name) {
     }
 }
 
+// Part and stock names also name their intermediate files in the work
+// directory (name.vec, name.vcl, name.stk): a name that could reach outside
+// it, or that holds control bytes, is refused before the store changes.
+void CheckFileName(const char* call, std::string_view name) {
+    if (!name.empty() && !IsWorkFileName(name))
+        ReportError(116, std::string(call) + ": name is not a plain file name (no separator, \"..\" or control character)");
+}
+
 std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 // Values the engine computes with must be numbers; a quantity counts parts.
@@ -194,6 +202,7 @@ void AddStockSheet(int32_t quantity, double ySize, double xSize, int32_t priorit
 void AddIrStockSheet(const char* name, int32_t quantity, int32_t priority, double grain) {
     const std::string_view n = View(name);
     CheckName("NAddIrStockSheet", "name", n);
+    CheckFileName("NAddIrStockSheet", n);
     CheckFinite("NAddIrStockSheet", {grain});
     CheckQuantity("NAddIrStockSheet", "quantity", quantity);
     CloseIrStock();
@@ -268,6 +277,7 @@ void AddPart(const char* name, int32_t quantity, int32_t fillerQuantity, int32_t
              int32_t mirror) {
     const std::string_view n = View(name);
     CheckName("NAddPart", "name", n);
+    CheckFileName("NAddPart", n);
     if (angleCount > kMaxAngles) ReportError(116, "NAddPart: more than 750 angles");
     if (angleCount > 0 && !angles) ReportError(116, "NAddPart: no angle array for the angle count");
     CheckQuantity("NAddPart", "quantity", quantity);

@@ -1258,7 +1258,7 @@ void BuildIrStockGeometry(IrStockInput* input, IrStock* stock) {
 // ---- Debug files -------------------------------------------------------------------
 
 void WritePartLoopsFile(const InputPart* part, bool write) {
-    const std::string path = WorkFilePath((std::string(part->name) + ".vcl").c_str());
+    const std::string path = WorkFileOf("", part->name, ".vcl");
     DeleteEngineFile(path);
     if (!write || !part->outline) return;
     std::string out;

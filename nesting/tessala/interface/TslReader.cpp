@@ -19,7 +19,6 @@
 #include "nesting/tessala/interface/InputStore.h"
 #include "nesting/tessala/interface/Settings.h"
 #include "nesting/tessala/replay/TslReplay.h"
-#include "platform/core/Paths.h"
 
 namespace tsl {
 
@@ -90,7 +89,7 @@ int32_t ReadTslFile(const std::string& path) {
     EngineState& e = Engine();
     // The job name names the report files: only a plain file name is taken.
     std::string job = BaseName(path);
-    e.jobName = plat::IsPlainFileName(job) ? job : std::string();
+    e.jobName = IsWorkFileName(job) ? job : std::string();
     e.statusText.clear();
     std::string full = path;
     if (!ContainsNoCase(full, ".tsl")) full += ".tsl";

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/nest/FillerNesting.h"
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
@@ -34,13 +36,14 @@ struct Point {
 };
 
 struct Candidate {
-    int cls = 25;
-    double a = 1e7, b = 1e7;
+    FillerBest rank;
     NestShape* shape = nullptr;
+    int slot = 0;  // the shape's grain slot
     NestPlacement at;
 };
 
 int gFillDirection = 1;
+double gMarkX = 0, gMarkY = 0;  // the overhang marks
 
 void AddPoint(std::vector<Point>& pts, double x, double y) {
     for (const Point& p : pts)
@@ -53,14 +56,87 @@ void AddPoint(std::vector<Point>& pts, double x, double y) {
     });
 }
 
-// Where a shape's box, ending at (x2, y2), lies against the sheet and the
-// used extent: 11 within, 14 near, 17 beyond it; 20/21 sticking out over
-// the sheet's side/end (to be slid back); 0 out.
+bool BoxesOverlap(const NestBox& a, const NestBox& b, double tol) {
+    return a.minX + tol < b.maxX && b.minX + tol < a.maxX && a.minY + tol < b.maxY && b.minY + tol < a.maxY;
+}
+
+// The boxes of every placement of the items: for shapes of more than one
+// part the placed outline and second outline first, then the shape box.
+std::vector<NestBox> PlacementBoxes(const PlacedItem* items) {
+    std::vector<NestBox> boxes;
+    for (const PlacedItem* it = items; it; it = it->next)
+        for (const NestPlacement* p = it->placements; p; p = p->next) {
+            NestBox b;
+            GetPlacedShapeBox(&b, it->shape, p);
+            boxes.push_back(b);
+        }
+    return boxes;
+}
+
+// A corner is a start point only when the square of the smallest part side
+// standing on it is free of every other placement's box.
+bool CornerSquareFree(double x, double y, const std::vector<NestBox>& boxes, std::size_t own) {
+    const double s = Geo().limits.smallestPartSide;
+    NestBox sq;
+    SetBox(x, y, x + s, y + s, &sq);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (k != own && BoxesOverlap(sq, boxes[k], 0.0001)) return false;
+    return true;
+}
+
+// A point whose square of the smallest part side lies inside a placed box
+// beyond it can never take a shape.
+bool PointBuried(const Point& p, const std::vector<NestBox>& boxes) {
+    const double s = Geo().limits.smallestPartSide;
+    for (const NestBox& b : boxes) {
+        if (!(b.maxX - 0.0001 > p.x && b.maxY - 0.0001 > p.y)) continue;
+        const double x = p.x + s, y = p.y + s;
+        if (b.minX - 0.0001 < x && x < b.maxX + 0.0001 && b.minY - 0.0001 < y && y < b.maxY + 0.0001) return true;
+    }
+    return false;
+}
+
+// A shape whose box placed at the point would overlap a placed box beyond
+// the point is not tried there.
+bool BoxBlocked(const Point& p, double w, double h, const std::vector<NestBox>& boxes) {
+    for (const NestBox& b : boxes) {
+        if (!(b.maxX - 0.0001 > p.x && b.maxY - 0.0001 > p.y)) continue;
+        if (b.minX + 0.0001 < p.x + w && b.minY + 0.0001 < p.y + h) return true;
+    }
+    return false;
+}
+
+// The points the placement of box (x0, y0)-(x1, y1) opens: below its right
+// side on the used extent's bottom, and beside it at the right end of what
+// lies above it.
+void NextCornerPoints(std::vector<Point>& pts, const NestBox& placed, const std::vector<NestBox>& boxes) {
+    const NestBox& u = UsedExtent();
+    double lowX = u.minX, top = u.maxY;
+    for (const NestBox& b : boxes) {
+        if (!(b.minY > placed.maxY && b.minY < top)) continue;
+        if (placed.minX < b.maxX && b.maxX < placed.maxX) {
+            lowX = b.maxX;
+            top = b.minY;
+        }
+    }
+    AddPoint(pts, placed.maxX, u.minY);
+    if (u.minX < lowX) AddPoint(pts, lowX, placed.maxY);
+}
+
+}  // namespace
+
+void SetFillDirection(int32_t direction) { gFillDirection = direction == 2 ? 2 : 1; }
+
+void SetFillerOverhangMarks(double x, double y) {
+    gMarkX = x;
+    gMarkY = y;
+}
+
 int ClassifyFillerPosition(double x2, double y2, double w, double h, double W, double L) {
     const NestBox& u = UsedExtent();
     double f, r;
-    if (gFillDirection == 1) f = u.maxY - 0.1 * h, r = u.maxY + 0.1 * h;
-    else f = u.maxX - 0.1 * w, r = u.maxX + 0.1 * w;
+    if (gFillDirection == 1) f = gMarkY - 0.1 * h, r = u.maxY + 0.1 * h;
+    else f = gMarkX - 0.1 * w, r = u.maxX + 0.1 * w;
     if (y2 > L + 0.7 * h || x2 > W + 0.7 * w) return 0;
     if (!(x2 <= W) && !(y2 <= L)) return 0;
     if (gFillDirection == 2) {
@@ -76,14 +152,65 @@ int ClassifyFillerPosition(double x2, double y2, double w, double h, double W, d
     return 17;
 }
 
-bool Better(const Candidate& c, const Candidate& best) {
-    if (best.cls == 25) return true;
-    // Candidates that must slide back count as growing the extent.
-    auto rank = [](int k) { return k >= 20 ? 17 : k; };
-    if (rank(c.cls) != rank(best.cls)) return rank(c.cls) < rank(best.cls);
-    if (gFillDirection == 2) return c.a < best.a - 0.0001 || (std::fabs(c.a - best.a) <= 0.0001 && c.b < best.b - 0.0001);
-    return c.b < best.b - 0.0001 || (std::fabs(c.b - best.b) <= 0.0001 && c.a < best.a - 0.0001);
+int IsBetterFillerCandidate(double a, double b, int32_t t, int32_t i, double px, double py, const FillerBest& best) {
+    const int32_t T = best.cls;
+    if (T == 25) return 1;
+    const bool columns = gFillDirection == 2;
+    if (columns) {
+        if (t == 21 && T == 20) return 1;
+        if (t == 20 && T == 21) return 0;
+    } else {
+        if (t == 20 && T == 21) return 1;
+        if (t == 21 && T == 20) return 0;
+    }
+    auto inside = [](int32_t k) { return k == 11 || k == 14 || k == 17; };
+    auto over = [](int32_t k) { return k == 20 || k == 21; };
+    const bool mixed = (inside(t) && over(T)) || (over(t) && inside(T));
+    if (t != T && !mixed) return t < T ? 1 : 0;
+    if (std::fabs(px - best.px) < 0.001 && std::fabs(py - best.py) < 0.001) {
+        if (i < best.order) return 1;
+        if (i > best.order) return 0;
+    }
+    const double A = best.a, B = best.b;
+    double V = 0, R = 0;
+    auto growth = [&] {
+        const NestBox& u = UsedExtent();
+        const double M = u.maxX * u.maxY;
+        R = std::max(u.maxY, B) * std::max(u.maxX, A) - M;
+        V = std::max(u.maxY, b) * std::max(u.maxX, a) - M;
+        if (R != 0 && A != 0 && B != 0 && std::fabs(R - V) / R < 0.25) {
+            if (columns) V += ((a - A) / A) * R + 0.9 * R * ((b - B) / B);
+            else V += ((b - B) / B) * R + 0.9 * R * ((a - A) / A);
+        }
+    };
+    if (mixed) {
+        growth();
+    } else {
+        switch (t) {
+            case 11:
+                if (columns) V = a, R = A;
+                else V = b, R = B;
+                break;
+            case 14:
+                if (columns) V = b + (px - best.px), R = B;
+                else V = a + (py - best.py), R = A;
+                break;
+            case 17: growth(); break;
+            case 20:
+                if (columns) V = b, R = B;
+                else V = b + (a - A), R = B;
+                break;
+            case 21:
+                if (columns) V = a + (b - B), R = A;
+                else V = a, R = A;
+                break;
+            default: ReportError(652, "PV2");
+        }
+    }
+    return R - 0.0001 > V ? 1 : 0;
 }
+
+namespace {
 
 // The shape at the point slid toward -x and -y inside the free area; its
 // far corner is (a, b). False when it cannot stand there.
@@ -124,10 +251,13 @@ bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, Cand
     const bool inside = WithinRing(free, o) && ob.maxX <= W + 0.0001 && ob.maxY <= L + 0.0001;
     FreePolygonList(o);
     if (!inside) return false;
-    out->cls = ClassifyFillerPosition(ob.maxX, ob.maxY, w, h, W, L);
-    if (out->cls == 0) out->cls = 17;
-    out->a = ob.maxX;
-    out->b = ob.maxY;
+    // The class is that of the shape standing at the point; the slide
+    // gives the far corner and the point the candidate is measured by.
+    out->rank.cls = cls;
+    out->rank.a = ob.maxX;
+    out->rank.b = ob.maxY;
+    out->rank.px = ob.minX;
+    out->rank.py = ob.minY;
     out->shape = s;
     out->at = at;
     return true;
@@ -139,6 +269,28 @@ bool ShapeUsable(const NestShape* s, int slot, const PartType* pt) {
 
 bool HasQuantity(const PartType* pt) {
     return pt->quantityLeft > 0 || (Engine().useSecondQuantity && pt->extraLeft > 0);
+}
+
+// The shapes of one entry of the part type's order list, in the order they
+// are tried: a pair row's three column pairs for the entries 2, 4 and 6,
+// else the single shapes g and g + 1; in each pair the narrower first for
+// columns and the wider first for rows. Each with its grain slot.
+std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g) {
+    std::vector<std::pair<NestShape*, int>> out;
+    auto pair = [&](NestShape* a, int sa, NestShape* b, int sb) {
+        if (a && b && (gFillDirection == 2 ? b->box.width < a->box.width : b->box.width > a->box.width)) {
+            std::swap(a, b);
+            std::swap(sa, sb);
+        }
+        if (a) out.push_back({a, sa});
+        if (b) out.push_back({b, sb});
+    };
+    if (g > 0 && g < 8) {
+        for (int j = 0; j < 6; j += 2) pair(pt->pairShapes[g][j], j, pt->pairShapes[g][j + 1], j + 1);
+    } else if (g >= 0 && g + 1 < 10) {
+        pair(pt->shapesByKind[g], g, pt->shapesByKind[g + 1], g + 1);
+    }
+    return out;
 }
 
 }  // namespace
@@ -160,15 +312,15 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         if (ss.fillStart) AddPoint(pts, ss.fillStart->x, ss.fillStart->y);
         AddPoint(pts, u0.minX, u0.maxY);
         AddPoint(pts, u0.maxX, u0.minY);
-        for (const PlacedItem* it = nest->items; it; it = it->next)
-            for (const NestPlacement* p = it->placements; p; p = p->next) {
-                NestBox b;
-                GetPlacedShapeBox(&b, it->shape, p);
-                AddPoint(pts, b.minX, b.maxY);
-                AddPoint(pts, b.maxX, b.minY);
-            }
+        const std::vector<NestBox> boxes = PlacementBoxes(nest->items);
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const NestBox& b = boxes[k];
+            if (CornerSquareFree(b.minX, b.maxY, boxes, k)) AddPoint(pts, b.minX, b.maxY);
+            if (CornerSquareFree(b.maxX, b.minY, boxes, k)) AddPoint(pts, b.maxX, b.minY);
+        }
         for (const PointNode* p = sheet->points; p; p = p->next) AddPoint(pts, p->x, p->y);
     }
+    gMarkX = gMarkY = 0;
     const int32_t secondOnEntry = e.useSecondQuantity;
     e.useSecondQuantity = 0;
     SaveRestoreState(0, e.runPartList);
@@ -183,41 +335,133 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         }
         for (PartRef* r = parts; r && e.freeArea; r = r->next) {
             PartType* pt = r->partType;
+            std::vector<Point> setAside;  // points where no shape of the part type may stand
+            // The repeat step: the last shape of this part type once more,
+            // one box further along the fill, while its placements are kept.
+            NestShape* lastShape = nullptr;
+            int lastSlot = 0;
+            NestBox lastBox;
             for (int guard = 0; guard < 100000 && e.freeArea && HasQuantity(pt); ++guard) {
                 Candidate best;
-                for (const Point& p : pts) {
-                    if (p.x > W || p.y > L) continue;
+                const std::vector<NestBox> boxes = PlacementBoxes(nest->items);
+                if (lastShape && ShapeUsable(lastShape, lastSlot, pt)) {
+                    const Point q = gFillDirection == 1 ? Point{lastBox.maxX, lastBox.minY}
+                                                        : Point{lastBox.minX, lastBox.maxY};
+                    Candidate c;
+                    if (q.x <= W && q.y <= L && PointInPolygonXY(e.freeArea, q.x, q.y) &&
+                        TryShapeAtPoint(lastShape, q, sheet, &c)) {
+                        // Accepted in the near half of the used extent, or
+                        // where it grows the extent by less than a tenth.
+                        const NestBox& u = UsedExtent();
+                        const double w = lastShape->box.width, h = lastShape->box.height;
+                        const bool ok = gFillDirection == 2
+                                            ? c.rank.px <= 0.5 * u.maxX || c.rank.py + h <= u.maxY + 0.9 * h
+                                            : c.rank.py <= 0.5 * u.maxY || c.rank.px + w <= u.maxX + 0.9 * w;
+                        if (ok) {
+                            c.slot = lastSlot;
+                            best = c;
+                        }
+                    }
+                    lastShape = nullptr;  // a rejected step goes to the full search
+                }
+                const bool repeated = best.shape != nullptr;
+                for (std::size_t n = 0; n < pts.size() && !repeated;) {
+                    const Point p = pts[n];
+                    if (p.x > W || p.y > L || PointBuried(p, boxes)) {
+                        pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(n));
+                        continue;
+                    }
+                    ++n;
                     if (!PointInPolygonXY(e.freeArea, p.x, p.y)) continue;
-                    for (int k = 0; k < 10; ++k) {
-                        NestShape* s = pt->shapesByKind[k];
-                        if (!ShapeUsable(s, k, pt)) continue;
-                        Candidate c;
-                        if (TryShapeAtPoint(s, p, sheet, &c) && Better(c, best)) best = c;
+                    bool enabled = false;
+                    // The order list, stopping after the first entry that
+                    // improved the best candidate.
+                    for (int entry = 0; entry < 5; ++entry) {
+                        const int g = pt->shapeOrder[2 * entry];
+                        bool improved = false;
+                        int32_t order = 2 * entry;
+                        for (const auto& [shape, slot] : EntryShapes(pt, g)) {
+                            const int32_t i = order++;
+                            if (!ShapeUsable(shape, slot, pt)) continue;
+                            const double w = shape->box.width, h = shape->box.height;
+                            if (ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L) == 0) continue;
+                            if (BoxBlocked(p, w, h, boxes)) continue;
+                            enabled = true;
+                            Candidate c;
+                            if (!TryShapeAtPoint(shape, p, sheet, &c)) continue;
+                            const FillerBest& k = c.rank;
+                            if (IsBetterFillerCandidate(k.a, k.b, k.cls, i, k.px, k.py, best.rank)) {
+                                c.rank.order = i;
+                                c.slot = slot;
+                                best = c;
+                                improved = true;
+                            }
+                        }
+                        if (improved) break;
+                    }
+                    if (!enabled) {
+                        setAside.push_back(p);
+                        pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(n - 1));
+                        --n;
                     }
                 }
-                if (!best.shape) break;
+                auto putBack = [&] {
+                    for (const Point& q : setAside) AddPoint(pts, q.x, q.y);
+                    setAside.clear();
+                };
+                if (!best.shape) {
+                    putBack();
+                    break;
+                }
                 PlacedItem* item = MakePlacedItem(best.shape);
                 *item->placements = best.at;
                 item->placements->next = nullptr;
+                if (!best.shape->members || !best.shape->members->partType) ReportError(652, "PV1");
                 ConsumeShapeParts(best.shape);
                 double dx = 0, dy = 0;
                 if (!PressItemIntoFreeArea(item, sheet, &dx, &dy, &regions, gFillDirection == 2 ? 1 : 2, 0)) {
                     ReturnShapeParts(best.shape);
                     FreePlacedItemList(item);
+                    // A repeat step that cannot be pressed in leaves the
+                    // full point search to the next round.
+                    if (repeated) continue;
+                    putBack();
                     break;
                 }
-                item->strategy = 4;
-                item->next = nest->items;
-                nest->items = item;
+                if (!HasQuantity(pt)) putBack();
                 NestBox b;
                 GetPlacedShapeBox(&b, best.shape, item->placements);
+                // A copy of the shape the filler placed last joins that
+                // item; another shape starts an item of its own in front.
+                PlacedItem* first = nest->items;
+                if (first && first->shape == best.shape && first->strategy == 4) {
+                    NestPlacement** tail = &first->placements;
+                    while (*tail) tail = &(*tail)->next;
+                    *tail = item->placements;
+                    item->placements = nullptr;
+                    ++first->copies;
+                    FreePlacedItemList(item);
+                } else {
+                    item->strategy = 4;
+                    item->next = nest->items;
+                    nest->items = item;
+                }
                 AddPoint(pts, b.minX, b.maxY);
                 AddPoint(pts, b.maxX, b.minY);
-                AddPoint(pts, b.maxX, UsedExtent().minY);
+                // The used extent grows by the box; where it stuck out by
+                // more than a tenth of its size, the overhang marks move to
+                // its near side.
                 NestBox& u = UsedExtent();
+                if (b.maxX > u.maxX && b.maxX - u.maxX > 0.1 * b.width) gMarkX = b.minX;
+                if (b.maxY > u.maxY && b.maxY - u.maxY > 0.1 * b.height) gMarkY = b.minY;
                 SetBox(u.minX, u.minY, std::max(u.maxX, b.maxX), std::max(u.maxY, b.maxY), &u);
+                NextCornerPoints(pts, b, PlacementBoxes(nest->items));
+                lastShape = best.shape;
+                lastSlot = best.slot;
+                lastBox = b;
                 if (regions) NestIntoRegions(&regions, nest);
             }
+            for (const Point& q : setAside) AddPoint(pts, q.x, q.y);
         }
     }
     FreeRegionList(regions);

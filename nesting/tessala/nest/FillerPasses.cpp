@@ -90,6 +90,21 @@ void FillCopies(SheetNest** list, SheetNest* nest, FreeAreas&& freeAreas, bool f
 
 }  // namespace
 
+int FillerOnlyForSheet(int32_t flag, const PartRef* list, double x, double y) {
+    if (flag) return AnyFillerQtyLeft(list);
+    int32_t fitting = 0;
+    bool second = false, main = false;
+    for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (pt->quantityLeft + pt->extraLeft <= 0 || !PartFitsSheet(pt, x, y)) continue;
+        ++fitting;
+        second |= pt->extraLeft > 0;
+        main |= pt->quantityLeft > 0;
+    }
+    if (fitting < 2) return second ? 1 : 0;
+    return second && !main ? 1 : 0;
+}
+
 void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
     if (!sheet || !nest || !nest->items) return;
     EngineState& e = Engine();

@@ -6,7 +6,9 @@
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/StockChoice.h"
 
@@ -23,6 +25,25 @@ int32_t CopiesOf(const NestShape* s, const PartType* pt) {
     }
     if (s->kind == 8) return s->members->partType == pt ? 4 : 0;
     return n;
+}
+
+// A copy of a region list: kinds, counts, angles and polygons; the holes
+// they stand for are shared.
+NestRegion* CopyRegions(const NestRegion* list) {
+    NestRegion* out = nullptr;
+    NestRegion** tail = &out;
+    for (const NestRegion* r = list; r; r = r->next) {
+        NestRegion* c = NewRegion();
+        c->kind = r->kind;
+        c->count = r->count;
+        c->priority = r->priority;
+        c->angles = CopyValueList(r->angles);
+        for (const NestPolygon* p = r->polygons; p; p = p->next) AppendPolygon(&c->polygons, CopyPolygon(p));
+        c->hole = r->hole;
+        *tail = c;
+        tail = &c->next;
+    }
+    return out;
 }
 
 void Unite(NestBox& box, bool& empty, const NestBox& b) {
@@ -50,6 +71,8 @@ void FlatEndTrim(StockSheet* stock) {
     if (s->repeat >= 2) {
         SheetNest* copy = NewSheetNest();
         copy->items = DupPlacedItemList(s->items);
+        copy->regions = CopyRegions(s->regions);
+        copy->rectangles = CopyBoxList(s->rectangles);
         copy->extent = s->extent;
         copy->number = s->number + 1;
         copy->repeat = 1;

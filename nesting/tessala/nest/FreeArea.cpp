@@ -7,6 +7,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/OverlapTest.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/FlatEnd.h"
@@ -119,11 +120,13 @@ NestPolygon* FreeAreaOfSheetNest(const StockSheet* sheet, const SheetNest* nest,
 NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) {
     NestPolygon* list = SortByBoxX(PlacedOutlines(nest, true));
     NestPolygon *outer = nullptr, *enclosed = nullptr;
-    if (!list || !UnionPolygonList(list, &outer, &enclosed, Geo().limits.smallestPartSide) || !outer) {
-        NestPolygon* copy = nullptr;
-        for (const NestPolygon* f = stock->outline; f; f = f->next)
-            if (PolygonSignedArea2(f) < 0) AppendPolygon(&copy, CopyPolygon(f));
-        return copy;
+    // Nothing is known to be free when the parts' outlines cannot be united:
+    // the stock's own free polygons would hand out area the parts cover.
+    if (!list) return nullptr;
+    if (!UnionPolygonList(list, &outer, &enclosed, Geo().limits.smallestPartSide) || !outer) {
+        FreePolygonList(outer);
+        FreePolygonList(enclosed);
+        return nullptr;
     }
     FreePolygonList(outer->next);
     outer->next = nullptr;
@@ -131,23 +134,31 @@ NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) 
     NestPolygon* result = nullptr;
     for (const NestPolygon* f = stock->outline; f; f = f->next) {
         if (PolygonSignedArea2(f) >= 0) continue;  // obstacles
-        NestBox fb;
-        GetPolygonBox(f, &fb);
+        // An enclosed piece belongs to this free polygon when the two share
+        // area; one that only touches it, or lies in another free polygon,
+        // has no part of it here (the shared area of two pieces is never
+        // above the smaller one's, so overlapping is the whole test).
+        NestPolygon* fccw = CopyPolygon(f);
+        Orient(fccw, false);
         for (NestPolygon* e = enclosed; e; e = e->next) {
-            NestBox eb;
-            GetPolygonBox(e, &eb);
-            if (BoxesApart(&fb, &eb)) continue;
             NestPolygon* c = CopyPolygon(e);
+            Orient(c, false);
+            const int state = PolygonOverlapState(c, fccw);
+            if (state != 1) {
+                FreePolygonList(c);
+                continue;
+            }
             Orient(c, true);
             result = InsertPolygonByArea(result, c);
         }
+        FreePolygonList(fccw);
         const double fArea = std::fabs(PolygonSignedArea2(f)) / 2;
         if (outer->area >= fArea) continue;
         NestPolygon* fc = CopyPolygon(f);
         NestPolygon* oc = CopyPolygon(outer);
         int status = 0;
         NestPolygon* pieces = MergePolygons(&fc, &oc, 1, &status);
-        if (pieces && pieces->area <= fArea - 0.5 * outer->area) {
+        if (!pieces || pieces->area <= fArea - 0.5 * outer->area) {
             for (NestPolygon* p = pieces; p;) {
                 NestPolygon* n = p->next;
                 p->next = nullptr;

@@ -132,7 +132,110 @@ int NestRectangle(IrStock* stock, PartRef* parts, NestPolygon* m, double angle, 
     return any;
 }
 
+// Every polygon of the list with at least three corners, clockwise, by the
+// position of its box (x for columns, y for rows); the list is consumed.
+NestPolygon* ByBoxPosition(NestPolygon* list, int d) {
+    NestPolygon* out = nullptr;
+    for (NestPolygon* q = list; q;) {
+        NestPolygon* n = q->next;
+        q->next = nullptr;
+        if (q->count >= 3) {
+            if (!IsPolygonClockwise(q)) ReversePolygon(q);
+            ComputePolygonArea(q);
+            out = d == 2 ? InsertPolygonByBoxX(out, q) : InsertPolygonByBoxY(out, q);
+        } else {
+            FreePolygonList(q);
+        }
+        q = n;
+    }
+    return out;
+}
+
+double AbsArea(const NestPolygon* p) { return std::fabs(PolygonSignedArea2(p)) / 2; }
+
+// Joins into the clockwise region *d every clockwise piece of *pieces whose
+// union with it is about the two areas together (they lie side by side):
+// I + H / 2 < J < 1.01 (H + I) for areas I of the region, H of the piece
+// and J of the union; the scan starts again after each join.
+void JoinAdjacentPieces(NestPolygon** d, NestPolygon** pieces) {
+    for (bool again = true; again;) {
+        again = false;
+        for (NestPolygon** at = pieces; *at; at = &(*at)->next) {
+            NestPolygon* piece = *at;
+            const double I = AbsArea(*d), H = AbsArea(piece);
+            NestPolygon* a = CopyPolygon(*d);
+            NestPolygon* b = CopyPolygon(piece);
+            if (IsPolygonClockwise(a)) ReversePolygon(a);
+            if (IsPolygonClockwise(b)) ReversePolygon(b);
+            int status = 0;
+            NestPolygon* u = MergePolygons(&a, &b, 0, &status);
+            if (!u || status != 2) {
+                FreePolygonList(u);
+                continue;
+            }
+            FreePolygonList(u->next);
+            u->next = nullptr;
+            const double J = AbsArea(u);
+            if (!(I + 0.5 * H < J && J < 1.01 * (H + I))) {
+                FreePolygonList(u);
+                continue;
+            }
+            if (!IsPolygonClockwise(u)) ReversePolygon(u);
+            ComputePolygonArea(u);
+            FreePolygonList(*d);
+            *d = u;
+            *at = piece->next;
+            piece->next = nullptr;
+            FreePolygonList(piece);
+            again = true;
+            break;
+        }
+    }
+}
+
+bool AnyLong(const NestPolygon* list) {
+    for (; list; list = list->next)
+        if (list->count > 355) return true;
+    return false;
+}
+
 }  // namespace
+
+// The stock's free polygons simplified for nesting. The tolerance starts
+// at l = max(2 x spacing, f x smallest part side), f 0.2 when the first
+// polygon has more than twice the simplification vertex limit, else 0.05,
+// and grows by l a round while long polygons (above 355 corners) remain,
+// up to min(20 l, smallest part side).
+NestPolygon* SimplifiedFreePolygons(const NestPolygon* free, int d) {
+    EngineState& e = Engine();
+    GeometryState& g = Geo();
+    SizeLimits& lim = g.limits;
+    NestPolygon* list = nullptr;
+    for (const NestPolygon* p = free; p; p = p->next)
+        if (p->count >= 3) AppendPolygon(&list, CopyPolygon(p));
+    if (!list) return nullptr;
+    const double f = list->count > 2 * g.control.simplifyVertexLimit ? 0.2 : 0.05;
+    const double step = std::max(2 * e.params.partSpacing, f * lim.smallestPartSide);
+    const double keep = lim.narrowLimit;
+    const double limit = std::min(20 * step, lim.smallestPartSide);
+    lim.narrowLimit = step;
+    for (int round = 1;; ++round) {
+        NestPolygon* next = nullptr;
+        for (NestPolygon* q = list; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (!IsPolygonClockwise(q)) ReversePolygon(q);
+            if ((round == 1 || q->count > 355) && step > 0) AppendPolygon(&next, SimplifyPolygon(q, 0));
+            else AppendPolygon(&next, q);
+            q = n;
+        }
+        list = ByBoxPosition(next, d);
+        lim.narrowLimit += step;
+        if (!(step > 0) || lim.narrowLimit > limit || !AnyLong(list)) break;
+    }
+    lim.narrowLimit = keep;
+    return list;
+}
 
 int NestIrregularStock(IrStock* stock, PartRef* parts) {
     EngineState& e = Engine();
@@ -141,35 +244,12 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
     for (const PartRef* r = e.runPartList; r; r = r->next)
         if (r->partType->angleMode != 8) allAnyAngle = 0;
     SizeLimits& lim = Geo().limits;
-    // The free polygons, simplified where long.
-    NestPolygon* polys = nullptr;
-    {
-        const double step = std::max(2 * e.params.partSpacing, 0.05 * lim.smallestPartSide);
-        const double keep = lim.narrowLimit;
-        for (const NestPolygon* p = stock->outline; p; p = p->next) {
-            if (p->count < 3) continue;
-            NestPolygon* c = CopyPolygon(p);
-            if (!IsPolygonClockwise(c)) ReversePolygon(c);
-            NestPolygon* pieces = c;
-            if (c->count > 355) {
-                lim.narrowLimit = step;
-                pieces = SimplifyPolygon(c, 0);
-                lim.narrowLimit = keep;
-            }
-            for (NestPolygon* q = pieces; q;) {
-                NestPolygon* n = q->next;
-                q->next = nullptr;
-                if (q->count >= 3) {
-                    if (!IsPolygonClockwise(q)) ReversePolygon(q);
-                    ComputePolygonArea(q);
-                    polys = InsertPolygonByArea(polys, q);
-                } else {
-                    FreePolygonList(q);
-                }
-                q = n;
-            }
-        }
-    }
+    // The free polygons, simplified in rounds: the first round every one,
+    // later rounds only the long ones, each with a wider tolerance, and
+    // kept in the order of their boxes along the nesting direction.
+    const int32_t nd = e.params.packingDirection;
+    const int d = nd == 3 ? (stock->box.height - 0.0001 >= stock->box.width ? 1 : 2) : (nd == 2 ? 2 : 1);
+    NestPolygon* polys = SimplifiedFreePolygons(stock->outline, d);
     if (!polys) return 0;
     StockSheet* keptSheet = e.currentSheet;
     SheetNest* result = NewSheetNest();
@@ -213,11 +293,21 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
             outside = nullptr;
         }
         NestPolygon* pieces = UsablePieces(outside);
+        // What the rectangle's nest left free joins the pieces beside it
+        // into one region, and is nested first.
+        NestPolygon* joined = left;
+        left = joined ? joined->next : nullptr;
+        if (joined) joined->next = nullptr;
+        if (joined) JoinAdjacentPieces(&joined, &pieces);
         for (NestPolygon* q = left; q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;
             pieces = InsertPolygonByArea(pieces, q);
             q = n;
+        }
+        if (joined) {
+            joined->next = pieces;
+            pieces = joined;
         }
         for (NestPolygon* q = pieces; q;) {
             NestPolygon* n = q->next;

@@ -33,7 +33,17 @@ void PreNestPartHoles();
 void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
 // 1 when a nest was made (it is the stock's newest nest).
 int NestIrregularStock(IrStock* stock, PartRef* parts);
+// Copies of a stock's free polygons with their narrow gaps closed, in
+// rounds of a growing tolerance while long polygons remain, clockwise and
+// ordered by their boxes along x (d 2) or y (d 1).
+NestPolygon* SimplifiedFreePolygons(const NestPolygon* free, int d);
 void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t groupPacking);
+// 1 when only filler copies are left to nest on an x by y sheet: with the
+// flag, when some part type of the list has second quantity left; else,
+// over the run's part types that fit and have copies left, when one of
+// fewer than two has second copies, or some of two or more has second
+// copies while none has main ones.
+int FillerOnlyForSheet(int32_t flag, const PartRef* list, double x, double y);
 void FillIrStockRemnant(IrStock* stock, SheetNest* nest);
 
 }  // namespace tsl

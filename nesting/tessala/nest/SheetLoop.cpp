@@ -142,10 +142,11 @@ int AnyStockLeft(const StockSheet* list) {
 
 double FullSheetArea(const StockSheet* s) {
     const NestParameters& p = Engine().params;
-    const bool quarter = p.startCorner == 2 || p.startCorner == 4;
-    const double lr = p.borderLeft + p.borderRight, bt = p.borderBottom + p.borderTop;
-    const double x = s->usableX - p.partGap + (quarter ? bt : lr);
-    const double y = s->usableY - p.partGap + (quarter ? lr : bt);
+    // The usable sizes lie in the nesting frame, which the conversion
+    // narrowed by the left and right borders along x whatever the start
+    // corner: adding them back gives the sheet the host gave.
+    const double x = s->usableX - p.partGap + p.borderLeft + p.borderRight;
+    const double y = s->usableY - p.partGap + p.borderBottom + p.borderTop;
     return x * y;
 }
 

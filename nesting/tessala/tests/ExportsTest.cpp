@@ -93,6 +93,68 @@ TEST_F(Exports, AnInputErrorReturnsItsNumberLogsItAndLeavesTheLibraryUsable) {
     EXPECT_NE(Input().parts, nullptr);
 }
 
+// issue 66: part and stock names name files in the work directory; one that
+// is not a plain file name is refused at the call and reaches no file.
+TEST_F(Exports, NamesThatAreNoPlainFileNameAreRefusedAndTouchNoFile) {
+    const std::filesystem::path victim = job.Work().parent_path() / "victim.vcl";
+    const std::string bad[] = {"../victim", "sub/P", "sub\\P", "..", ".", "c:P", "P\x01", "P\nQ", "P\x7f"};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(name);
+        tsltest::WriteFile(victim, "keep\n");
+        ASSERT_EQ(Init(), -1);
+        NSetIntermediateFileFlag(1);
+        EXPECT_EQ(NAddPart(name.c_str(), 1, 0, 0, nullptr, 0, 1, -999, 0), 116);
+        EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("NAddPart: name is not a plain file name"),
+                  std::string::npos);
+        ASSERT_EQ(Init(), -1);
+        EXPECT_EQ(NAddIrStockSheet(name.c_str(), 1, 1, -999), 116);
+        EXPECT_EQ(NEndNest(), -1);
+        EXPECT_EQ(tsltest::ReadFile(victim), "keep\n");
+    }
+    // Names that only look odd are plain file names and nest.
+    for (const char* name : {"..P", "P Q", "P.1", "P-~#"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Init(), -1);
+        NSetIntermediateFileFlag(1);
+        NAddStockSheet(1, 100, 100, 1, -999);
+        EXPECT_EQ(NAddPart(name, 1, 0, 0, nullptr, 0, 1, -999, 0), -1);
+        NAddLine(0, 0, 10, 0, 1);
+        NAddLine(10, 0, 0, 10, 1);
+        NAddLine(10, 10, -10, -10, 1);
+        EXPECT_EQ(NEndPart(), -1);
+        EXPECT_EQ(NStartNest(nullptr, 0), -1);
+        EXPECT_TRUE(tsltest::Exists(job.Work() / (std::string(name) + ".vec")));
+        EXPECT_EQ(NEndNest(), -1);
+    }
+    // A replay file takes the same calls.
+    tsltest::WriteFile(victim, "keep\n");
+    const std::filesystem::path tsl = job.Work() / "names.tsl";
+    tsltest::WriteFile(tsl, "8 1 100 100\n7 1 ../victim\n1 1 0 0 10 0\n1 1 10 0 0 10\n1 1 10 10 -10 -10\n");
+    ASSERT_EQ(Init(), -1);
+    EXPECT_EQ(NReadTsl(tsl.string().c_str()), 116);
+    EXPECT_EQ(NStartNest(nullptr, 0), 116);
+    EXPECT_EQ(tsltest::ReadFile(victim), "keep\n");
+}
+
+// issue 66: a run that completes with parts left answers -1; the warning
+// is logged and reaches no callback.
+TEST_F(Exports, ACompletedRunWithPartsLeftAnswersMinusOne) {
+    ASSERT_EQ(Init(), -1);
+    NSetIntermediateFileFlag(1);
+    NAddStockSheet(1, 100, 100, 1, -999);
+    NAddPart("P", 3, 0, 0, nullptr, 0, 1, -999, 0);
+    NAddLine(0, 0, 90, 0, 1);
+    NAddLine(90, 0, 0, 90, 1);
+    NAddLine(90, 90, -90, 0, 1);
+    NAddLine(0, 90, 0, -90, 1);
+    NEndPart();
+    EXPECT_EQ(NStartNest(RecordCallback, 0), -1);
+    EXPECT_TRUE(g_callbacks.empty());
+    EXPECT_EQ(NGetTotalSheetNo(), 1);
+    EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("400"), std::string::npos);
+    EXPECT_EQ(NStartNest(RecordCallback, 0), -1) << "a second start runs nothing and answers the same";
+}
+
 TEST_F(Exports, AnInitErrorIsReportedAndAnotherInitWorks) {
     std::filesystem::rename(job.Sys() / "quill.ini", job.Root() / "quill.ini");
     EXPECT_EQ(Init(), 141);

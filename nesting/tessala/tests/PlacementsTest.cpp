@@ -103,6 +103,28 @@ TEST_F(PlacementsTest, RowTolerance) {
     }
 }
 
+// issue 66: a placement joins a row by its distance from the row's last
+// placement, so a step that drifts by less than the tie stays one row.
+TEST_F(PlacementsTest, RowStepIsMeasuredFromTheLastPlacement) {
+    struct Case {
+        std::vector<double> xs;
+        std::vector<int> rows;  // placements per row, in x order
+    } cases[] = {
+        {{0, 5, 10.00015, 15.0003, 20.00045}, {5}},
+        {{0, 5, 10.00015, 15.00045}, {3, 1}},  // the last step is 5.0003: too far
+        {{0, 5, 10, 15.0001, 20.0002}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xs.back());
+        std::vector<NestPlacement*> items;
+        for (double x : c.xs) items.push_back(Make(x, 0));
+        NestPlacement* list = List(items);
+        std::vector<int> rows;
+        for (PlacementGrid* g = BuildPlacementGrids(list); g; g = g->next) rows.push_back(g->countX * g->countY);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(PlacementsTest, DifferentAnglesAndMirrorsNeverShareAGrid) {
     NestPlacement* list = List({Make(0, 0), Make(5, 0), Make(10, 0, 1.0), Make(15, 0, 0, 1)});
     int grids = 0;

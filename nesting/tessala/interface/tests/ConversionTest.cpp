@@ -81,8 +81,14 @@ protected:
 TEST_F(Conversion, UsableSheetSizesFollowBordersSpacingAndStartCorner) {
     struct Case {
         int32_t hostCorner;  // NSetSheetInfo's numbering
-        double usableX, usableY;
-    } cases[] = {{1, 2972, 1482}, {3, 2982, 1472}};
+        double usableX, usableY;  // along the nesting frame's x and y
+    } cases[] = {
+        {1, 2972, 1482},
+        // issue 66: a quarter-turned sheet is nested with its y size along x.
+        {3, 1472, 2982},
+        {2, 1472, 2982},
+        {4, 2972, 1482},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hostCorner);
         Reset();
@@ -97,6 +103,7 @@ TEST_F(Conversion, UsableSheetSizesFollowBordersSpacingAndStartCorner) {
         EXPECT_DOUBLE_EQ(Engine().stockSheets->usableX, c.usableX);
         EXPECT_DOUBLE_EQ(Engine().stockSheets->usableY, c.usableY);
         EXPECT_DOUBLE_EQ(Engine().stockSheets->width, 3000);
+        EXPECT_DOUBLE_EQ(Engine().stockSheets->length, 1500);
         EXPECT_EQ(Input().parts, nullptr) << "the input store is emptied";
     }
 }

@@ -276,14 +276,18 @@ TEST_F(ProfileFiles, HostileOutlinesEndInAnErrorNumber) {
         std::string error;
         const bool written = WriteTslFile(tsl, &error);
         anyWritten = anyWritten || written;
+        // A completed run answers -1 also when it warned; it then has its
+        // layouts. Anything else is an error number.
         const int32_t direct = NStartNest(nullptr, 0);
-        EXPECT_GT(direct, 0) << "an error number, never success without a layout";
+        if (direct == -1) EXPECT_GT(NGetTotalSheetNo(), 0) << "never success without a layout";
+        else EXPECT_GT(direct, 0) << "an error number";
         NEndNest();
         if (written) {
             ASSERT_EQ(Init(), -1);
             const int32_t read = NReadTsl(tsl.c_str());
             const int32_t replayed = read == -1 ? NStartNest(nullptr, 0) : read;
-            EXPECT_GT(replayed, 0);
+            if (replayed == -1) EXPECT_GT(NGetTotalSheetNo(), 0) << "never success without a layout";
+            else EXPECT_GT(replayed, 0);
             NEndNest();
         }
     }

@@ -1,7 +1,11 @@
 // Whole nesting runs of one part type in true-shape mode, through the
 // exported calls as a host makes them; every layout is judged by the
 // independent validator (Boost.Geometry) on what the inquiries report.
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,12 +37,18 @@ struct Job {
     int nestExtension = 0;
     int groupMode = -1;  // the NEST_CONTROL mode written into quill.sys (-1: as shipped)
     std::string placeControl;  // the PLACE_CONTROL lines (empty: as shipped)
+    int otherReportOption = -1;  // the first OTHER_CONTROL line of quill.sys (-1: as shipped)
+    int corner = 1;            // NSetSheetInfo's start corner
+    int grid = 0;              // NSetSheetInfo's grid option
+    double utlLowLimit = 0;
+    std::vector<std::pair<double, double>> moreSheets;  // further sizes (x, y), one of each
 };
 
 struct Result {
     int code = 0;
     std::vector<Layout> layouts;
     std::string sym;
+    std::string log;  // quill.err
     int nested = 0, required = 0;
 };
 
@@ -63,6 +73,14 @@ Result RunJob(const Job& job) {
         sys.replace(line, sys.find('\n', line) - line, std::to_string(job.groupMode));
         WriteFile(dirs.Sys() / "quill.sys", sys);
     }
+    if (job.otherReportOption >= 0) {
+        std::string sys = ReadFile(dirs.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@OTHER_CONTROL\n");
+        EXPECT_NE(at, std::string::npos);
+        const std::size_t line = at + std::string("@OTHER_CONTROL\n").size();
+        sys.replace(line, sys.find('\n', line) - line, std::to_string(job.otherReportOption));
+        WriteFile(dirs.Sys() / "quill.sys", sys);
+    }
     if (!job.placeControl.empty()) {
         std::string sys = ReadFile(dirs.Sys() / "quill.sys");
         const std::size_t at = sys.find("@PLACE_CONTROL\n");
@@ -71,10 +89,13 @@ Result RunJob(const Job& job) {
     }
     EXPECT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
     const JobSheet& s = job.sheet;
-    NSetSheetInfo(1, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95, 0);
+    NSetSheetInfo(job.corner, 3, 0, s.spacing, s.border[0], s.border[1], s.border[2], s.border[3], 1, 0.95,
+                  job.grid);
     NSetIntermediateFileFlag(job.intermediateFiles);
     NSetNestExtension(job.nestExtension);
+    if (job.utlLowLimit > 0) NSetUtlLowLimit(job.utlLowLimit);
     NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
+    for (const auto& [x, y] : job.moreSheets) NAddStockSheet(1, y, x, 1, -999);
     for (const TestPart& p : job.parts) {
         NAddPart(p.name.c_str(), p.quantity, p.filler, static_cast<int>(p.angles.size()),
                  p.angles.empty() ? nullptr : p.angles.data(), 0, 1, -999, 0);
@@ -97,6 +118,7 @@ Result RunJob(const Job& job) {
     }
     NEndNest();
     if (Exists(dirs.Work() / "default.sym")) r.sym = ReadFile(dirs.Work() / "default.sym");
+    if (Exists(dirs.Sys() / "quill.err")) r.log = ReadFile(dirs.Sys() / "quill.err");
     return r;
 }
 
@@ -259,16 +281,145 @@ TEST(NestRun, SheetPassesWithSmallPartsRationedKeepEveryCopyOnce) {
 
 TEST(NestRun, QuantityBookkeepingIsExact) {
     // More parts than the sheets hold: what is nested plus what is left is
-    // the quantity, and the run ends with the parts-left warning.
+    // the quantity; the parts-left warning goes to the log and the run
+    // still completes.
     Job job;
     job.sheets = 1;
     job.intermediateFiles = 1;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 130, {0})};
     const Result r = RunJob(job);
-    EXPECT_EQ(r.code, 400);
+    // issue 66: a completed run with parts left answers -1, not warning 400.
+    EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.nested, 100);
     EXPECT_EQ(r.required, 130);
     ExpectValid(r, job);
+}
+
+// issue 66: every start corner nests inside the host's sheet, from its own
+// corner. The borders are those of the nesting frame, which the start
+// corner turns over the host's sheet: seen by the host they come round
+// with the turn.
+TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
+    struct Case {
+        int corner;           // NSetSheetInfo's numbering
+        double border[4];     // left, right, bottom, top as the host sees them
+        bool right, top;      // the corner the layout starts from
+    } cases[] = {
+        {1, {10, 20, 5, 15}, false, false},
+        {2, {15, 5, 10, 20}, true, false},
+        {3, {5, 15, 20, 10}, false, true},
+        {4, {20, 10, 15, 5}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        Job job;
+        job.corner = c.corner;
+        job.sheetX = 600;
+        job.sheetY = 300;
+        job.sheets = 5;
+        job.intermediateFiles = 1;
+        job.sheet.spacing = 2;
+        job.placeControl = "0\n3\n1\n1\n";  // a few trials on one thread, not a timed search
+        const double given[4] = {10, 20, 5, 15};
+        std::copy(std::begin(given), std::end(given), job.sheet.border);
+        // Fixed angles: the host must get its parts back at those angles.
+        job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 12, {0}),
+                     Polygon("TRI", {{0, 0}, {80, 0}, {0, 40}}, 10, {0, kPi})};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        EXPECT_EQ(r.nested, 22);
+        EXPECT_EQ(r.required, 22);
+        ASSERT_FALSE(r.layouts.empty());
+        JobSheet host = job.sheet;
+        std::copy(std::begin(c.border), std::end(c.border), host.border);
+        for (std::size_t i = 0; i < r.layouts.size(); ++i) {
+            const Layout& l = r.layouts[i];
+            EXPECT_EQ(l.width, 600) << "layout " << i + 1;
+            EXPECT_EQ(l.height, 300) << "layout " << i + 1;
+            Layout onHostSheet = l;
+            onHostSheet.width = 600;
+            onHostSheet.height = 300;
+            EXPECT_EQ(CheckLayout(onHostSheet, job.parts, host), "") << "layout " << i + 1;
+            // The parts lie against the two borders of the start corner.
+            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            for (const PlacedPart& p : l.parts) {
+                const TestPart& part = p.name == "RECT" ? job.parts[0] : job.parts[1];
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(part, p), b);
+                minX = std::min(minX, b.min_corner().x());
+                maxX = std::max(maxX, b.max_corner().x());
+                minY = std::min(minY, b.min_corner().y());
+                maxY = std::max(maxY, b.max_corner().y());
+            }
+            if (c.right) EXPECT_NEAR(maxX, 600 - c.border[1], 1.01) << "layout " << i + 1;
+            else EXPECT_NEAR(minX, c.border[0], 1.01) << "layout " << i + 1;
+            if (c.top) EXPECT_NEAR(maxY, 300 - c.border[3], 1.01) << "layout " << i + 1;
+            else EXPECT_NEAR(minY, c.border[2], 1.01) << "layout " << i + 1;
+        }
+        // The layout file reports the host's sheet as well, and the used
+        // rectangle of each layout on it holds the layout's parts.
+        const std::vector<Layout> fromSym = ReadSymLayouts(r.sym);
+        ASSERT_EQ(fromSym.size(), r.layouts.size());
+        std::vector<std::array<double, 4>> used;
+        std::istringstream in(r.sym);
+        for (std::string line; std::getline(in, line);) {
+            std::array<double, 4> u{};
+            if (std::sscanf(line.c_str(), "USED_RECT (%lf %lf) (%lf %lf)", &u[0], &u[1], &u[2], &u[3]) == 4)
+                used.push_back(u);
+        }
+        ASSERT_EQ(used.size(), fromSym.size());
+        for (std::size_t i = 0; i < fromSym.size(); ++i) {
+            const Layout& l = fromSym[i];
+            EXPECT_EQ(l.width, 600);
+            EXPECT_EQ(l.height, 300);
+            EXPECT_EQ(CheckLayout(l, job.parts, host, false), "");
+            const double x0 = 1.1 * 600 * static_cast<double>(i);
+            const double ux0 = used[i][0] - x0, uy0 = used[i][1], ux1 = used[i][2] - x0, uy1 = used[i][3];
+            EXPECT_GE(ux0, -1e-3);
+            EXPECT_GE(uy0, -1e-3);
+            EXPECT_LE(ux1, 600 + 1e-3);
+            EXPECT_LE(uy1, 300 + 1e-3);
+            for (const PlacedPart& p : l.parts) {
+                const TestPart& part = p.name == "RECT" ? job.parts[0] : job.parts[1];
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(part, p), b);
+                EXPECT_TRUE(b.min_corner().x() > ux0 - 1.01 && b.max_corner().x() < ux1 + 1.01 &&
+                            b.min_corner().y() > uy0 - 1.01 && b.max_corner().y() < uy1 + 1.01)
+                    << "layout " << i + 1 << ": " << p.name << " at " << p.x << ", " << p.y << " outside the used rectangle ("
+                    << ux0 << " " << uy0 << ") (" << ux1 << " " << uy1 << ")";
+            }
+        }
+    }
+}
+
+// The report option of quill.sys adds the placing strategy to every
+// placement line of the layout file outside grid mode.
+TEST(NestRun, TheReportOptionAddsTheStrategyColumn) {
+    for (const int option : {0, 1}) {
+        SCOPED_TRACE(option);
+        Job job;
+        job.intermediateFiles = 1;
+        job.otherReportOption = option;
+        job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 7, {0})};
+        const Result r = RunJob(job);
+        EXPECT_EQ(r.code, -1);
+        std::istringstream in(r.sym);
+        std::string line;
+        int lines = 0;
+        while (std::getline(in, line)) {
+            if (line.size() < 2 || line[0] != '(' || line[1] == '&') continue;
+            std::istringstream words(line.substr(1, line.size() - 2));
+            std::vector<std::string> w;
+            for (std::string t; words >> t;) w.push_back(t);
+            EXPECT_EQ(w.size(), option ? 8u : 7u) << line;
+            if (option) EXPECT_GT(std::stoi(w.back()), 0) << "a strategy number: " << line;
+            ++lines;
+        }
+        EXPECT_EQ(lines, 7);
+        const std::vector<Layout> fromSym = ReadSymLayouts(r.sym);
+        ASSERT_EQ(fromSym.size(), 1u);
+        EXPECT_EQ(CheckLayout(fromSym[0], job.parts, job.sheet, false), "");
+    }
 }
 
 TEST(NestRun, OnlySecondQuantitiesLeftNestNothing) {

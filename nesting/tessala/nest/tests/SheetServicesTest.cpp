@@ -438,12 +438,29 @@ TEST_F(FlatEnd, RepeatedLastNestIsSplit) {
     AppendPlacedItem(&items, Place(f, {{0, 400}}));
     ReversePlacedItems(&items);
     nest->items = items;
+    // A hole region and a free rectangle of the layout.
+    nest->regions = NewRegion();
+    nest->regions->kind = 2;
+    NestBox hole;
+    SetBox(10, 10, 40, 30, &hole);
+    nest->regions->polygons = BoxToPolygon(&hole);
+    nest->rectangles = NewBoxNode();
+    SetBox(200, 0, 400, 100, &nest->rectangles->box);
     sheet->nests = nest;
     FlatEndTrim(sheet);
     EXPECT_EQ(nest->repeat, 2);
     ASSERT_NE(nest->next, nullptr);
     EXPECT_EQ(nest->next->repeat, 1);
     EXPECT_EQ(nest->next->number, 5);
+    // issue 66: the split copy takes the layout's regions and free rectangles with it.
+    ASSERT_NE(nest->next->regions, nullptr);
+    EXPECT_NE(nest->next->regions, nest->regions);
+    EXPECT_EQ(nest->next->regions->kind, 2);
+    ASSERT_NE(nest->next->regions->polygons, nullptr);
+    EXPECT_NE(nest->next->regions->polygons, nest->regions->polygons);
+    ASSERT_NE(nest->next->rectangles, nullptr);
+    EXPECT_EQ(nest->next->rectangles->box.maxX, 400);
+    EXPECT_NE(nest->next->rectangles, nest->rectangles);
     EXPECT_EQ(CountPlacedParts(nest->next->items), 2) << "the trimmed single copy";
     EXPECT_EQ(CountPlacedParts(nest->items), 3) << "the repeated layout keeps its filler";
     EXPECT_EQ(f->extraLeft, 3);

@@ -1,0 +1,464 @@
+// The filler nesting and the free area of a nested stock, called directly on
+// converted jobs: the candidate ranking by its class table, and fills whose
+// placed outlines the independent layout validator judges.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/FillerNesting.h"
+#include "nesting/tessala/nest/FreeArea.h"
+#include "nesting/tessala/nest/IrStockPrep.h"
+#include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/PartPrep.h"
+#include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+#include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsl;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Outline(const std::vector<std::pair<double, double>>& c, int32_t kind = 1) {
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const auto& a = c[i];
+        const auto& b = c[(i + 1) % c.size()];
+        AddLine(a.first, a.second, b.first - a.first, b.second - a.second, kind);
+    }
+}
+
+std::vector<std::pair<double, double>> Box(double x, double y, double w, double h) {
+    return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+}
+
+class Filler : public tsltest::CleanEngine {
+protected:
+    void SetUp() override {
+        CleanEngine::SetUp();
+        ASSERT_EQ(tsltest::ErrorOf([&] { InitNestWorker(job.SysText(), job.WorkText()); }), -1);
+        SetSheetInfo(1, 3, 0, 0, 0, 0, 0, 0, 1, 0.95, 0);
+    }
+    void Part(const char* name, int32_t qty, const std::vector<std::pair<double, double>>& outline,
+              std::vector<double> angles = {0}) {
+        AddPart(name, qty, 0, static_cast<int32_t>(angles.size()), angles.data(), 0, 1, kNoGrain, 0);
+        Outline(outline);
+        EndPart();
+    }
+    void Prepare() {
+        ASSERT_EQ(tsltest::ErrorOf([] {
+                      ApplySettings();
+                      PrepareNestInput();
+                      InitSingleShapes(Engine().runPartList);
+                      SetShapeSearchOrder(Engine().runPartList);
+                  }),
+                  -1);
+    }
+    static PartType* Named(const char* name) {
+        for (PartRef* r = Engine().allParts; r; r = r->next)
+            if (std::string(r->partType->name) == name) return r->partType;
+        return nullptr;
+    }
+    // Every placed outline of the nest as a part of its own, placed where
+    // it lies: the validator checks overlaps and the sheet's bounds.
+    static std::string Judge(const SheetNest* nest, double W, double L, int* count) {
+        std::vector<tsltest::TestPart> parts;
+        tsltest::Layout layout;
+        layout.width = W;
+        layout.height = L;
+        NestPolygon* placed = PlacedOutlines(nest, false);
+        int n = 0;
+        for (NestPolygon* p = placed; p; p = p->next, ++n) {
+            tsltest::TestPart t;
+            t.name = "P" + std::to_string(n);
+            const PolyVertex* v = p->head;
+            do {
+                t.outline.push_back({v->x, v->y});
+                v = v->next;
+            } while (v != p->head);
+            parts.push_back(t);
+            layout.parts.push_back({t.name, 0, 0, 0, false});
+        }
+        FreePolygonList(placed);
+        *count = n;
+        return tsltest::CheckLayout(layout, parts, tsltest::JobSheet{}, false);
+    }
+    tsltest::TempJob job;
+};
+
+TEST_F(Filler, CandidatesAreRankedByTheirClassTable) {
+    UsedExtent() = NestBox{};
+    SetBox(0, 0, 100, 100, &UsedExtent());
+    SetFillerOverhangMarks(0, 0);
+    FillerBest none;
+    struct Case {
+        const char* what;
+        int32_t direction;
+        FillerBest best;
+        double a, b;
+        int32_t cls, order;
+        double px, py;
+        int better;
+    } cases[] = {
+        {"anything beats none", 2, none, 1e6, 1e6, 17, 11, 500, 500, 1},
+        // Columns: sliding back from the end beats sliding back from the side, whatever the size.
+        {"21 over 20 in columns", 2, {20, 10, 10, 3, 0, 0}, 900, 900, 21, 5, 50, 50, 1},
+        {"20 under 21 in columns", 2, {21, 900, 900, 3, 0, 0}, 10, 10, 20, 5, 50, 50, 0},
+        {"20 over 21 in rows", 1, {21, 10, 10, 3, 0, 0}, 900, 900, 20, 5, 50, 50, 1},
+        {"the smaller class inside", 2, {14, 10, 10, 3, 0, 0}, 900, 900, 11, 5, 50, 50, 1},
+        {"the larger class inside", 2, {11, 900, 900, 3, 0, 0}, 10, 10, 14, 5, 50, 50, 0},
+        // At one point the order number decides before any size.
+        {"same point, earlier shape", 2, {11, 10, 10, 6, 20, 20}, 90, 90, 11, 4, 20.0005, 20, 1},
+        {"same point, later shape", 2, {11, 90, 90, 4, 20, 20}, 10, 10, 11, 6, 20, 20.0005, 0},
+        {"class 11 in columns: the nearer end in x", 2, {11, 50, 10, 3, 0, 0}, 40, 90, 11, 5, 30, 0, 1},
+        {"class 11 in columns: a farther end in x", 2, {11, 50, 90, 3, 0, 0}, 60, 10, 11, 5, 30, 0, 0},
+        {"class 11 in rows: the nearer end in y", 1, {11, 10, 50, 3, 0, 0}, 90, 40, 11, 5, 0, 30, 1},
+        {"class 14 in columns: end in y plus the shift in x", 2, {14, 10, 60, 3, 0, 0}, 10, 50, 14, 5, 20, 0, 0},
+        {"class 14 in columns: a lower end that stays", 2, {14, 10, 60, 3, 0, 0}, 10, 50, 14, 5, 5, 0, 1},
+        {"class 20 in columns: the lower end", 2, {20, 10, 60, 3, 0, 0}, 300, 50, 20, 5, 10, 0, 1},
+        {"class 21 in rows: the nearer end in x", 1, {21, 60, 10, 3, 0, 0}, 50, 300, 21, 5, 10, 0, 1},
+        // Beyond the used extent against sliding back: the growth of the used area.
+        {"less growth wins across 17 and 20", 2, {20, 300, 50, 3, 0, 0}, 120, 60, 17, 5, 10, 0, 1},
+        {"more growth loses across 17 and 20", 2, {20, 120, 60, 3, 0, 0}, 300, 50, 17, 5, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFillDirection(c.direction);
+        EXPECT_EQ(IsBetterFillerCandidate(c.a, c.b, c.cls, c.order, c.px, c.py, c.best), c.better);
+    }
+    SetFillDirection(2);
+    EXPECT_EQ(tsltest::ErrorOf([] { IsBetterFillerCandidate(1, 1, 12, 0, 0, 0, FillerBest{12, 5, 5, 0, 50, 50}); }),
+              652);
+}
+
+TEST_F(Filler, PositionClassesAgainstTheSheetAndTheUsedExtent) {
+    UsedExtent() = NestBox{};
+    SetBox(0, 0, 300, 100, &UsedExtent());
+    SetFillerOverhangMarks(200, 0);
+    SetFillDirection(2);  // columns, growing in x; f = 200 - 5, r = 300 + 5
+    struct Case {
+        double x2, y2;
+        int cls;
+    } cases[] = {
+        {150, 50, 11},   // ends before the overhang mark
+        {250, 50, 14},   // ends within a tenth of its width past the used extent
+        {400, 50, 17},   // beyond the used extent
+        {1030, 50, 20},  // over the side by less than 0.7 of its width
+        {1080, 50, 0},   // over by more: never a candidate
+        {250, 520, 21},  // over the end while inside the used extent
+        {400, 520, 0},   // over the end beyond the used extent
+        {1010, 510, 0},  // over both
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x2);
+        EXPECT_EQ(ClassifyFillerPosition(c.x2, c.y2, 50, 50, 1000, 500), c.cls) << c.y2;
+    }
+}
+
+// Fills a sheet from the points the filler finds: a plate in the corner
+// first, then what fits beside it; every placed outline lies inside the
+// sheet, apart from the others, and every copy is booked once.
+TEST_F(Filler, FillsTheFreeAreaBesideAPlateWithValidPlacements) {
+    AddStockSheet(1, 300, 600, 1, kNoGrain);
+    Part("PLATE", 1, Box(0, 0, 250, 180));
+    Part("RECT", 12, Box(0, 0, 100, 50), {0, kPi / 2});
+    Part("TRI", 8, {{0, 0}, {80, 0}, {0, 40}}, {0, kPi});
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    e.freeArea = SheetRectPolygon(sheet);
+    ResetUsedExtent();
+    Geo().limits.smallestPartSide = 40;
+    Geo().limits.smallestPartArea = 1000;
+    SheetNest* nest = NewSheetNest();
+    PartRef* list = nullptr;
+    for (const char* name : {"TRI", "RECT", "PLATE"}) {
+        PartRef* r = NewPartRef();
+        r->partType = Named(name);
+        r->next = list;
+        list = r;
+    }
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
+    int placed = 0;
+    EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+    EXPECT_EQ(Named("PLATE")->quantityLeft, 0);
+    // The room beside the plate takes copies of both other part types.
+    EXPECT_GT(placed, 8);
+    EXPECT_LT(Named("RECT")->quantityLeft, 12);
+    EXPECT_LT(Named("TRI")->quantityLeft, 8);
+    const int booked = 1 + (12 - Named("RECT")->quantityLeft) + (8 - Named("TRI")->quantityLeft);
+    EXPECT_EQ(placed, booked) << "every placed copy is booked once";
+    // Copies of one shape placed in a row share an item.
+    int items = 0, placements = 0;
+    for (const PlacedItem* it = nest->items; it; it = it->next) {
+        int n = 0;
+        for (const NestPlacement* p = it->placements; p; p = p->next) ++n;
+        EXPECT_EQ(it->copies, n);
+        ++items;
+        placements += n;
+    }
+    EXPECT_LT(items, placements);
+    FreePartRefList(list);
+    FreeSheetNestList(nest);
+}
+
+TEST_F(Filler, AnEmptySheetStartsFromItsCorner) {
+    AddStockSheet(1, 200, 400, 1, kNoGrain);
+    Part("RECT", 3, Box(0, 0, 100, 50));
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    e.freeArea = SheetRectPolygon(sheet);
+    ResetUsedExtent();
+    Geo().limits.smallestPartSide = 50;
+    SheetNest* nest = NewSheetNest();
+    PartRef* list = NewPartRef();
+    list->partType = Named("RECT");
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
+    int placed = 0;
+    EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+    EXPECT_EQ(placed, 3);
+    NestBox box;
+    GetPlacedItemsBox(nest->items, &box);
+    EXPECT_NEAR(box.minX, 0, 1e-6);
+    EXPECT_NEAR(box.minY, 0, 1e-6);
+    FreePartRefList(list);
+    FreeSheetNestList(nest);
+}
+
+
+TEST_F(Filler, FillerOnlyForSheetCountsTheFittingPartTypes) {
+    AddStockSheet(1, 300, 600, 1, kNoGrain);
+    AddPart("SPARE", 0, 2, 0, nullptr, 0, 1, kNoGrain, 0);
+    Outline(Box(0, 0, 50, 50));
+    EndPart();
+    Part("MAIN", 3, Box(0, 0, 60, 40));
+    Part("HUGE", 1, Box(0, 0, 550, 280));
+    Prepare();
+    PartType* spare = Named("SPARE");
+    PartType* main = Named("MAIN");
+    PartType* huge = Named("HUGE");
+    PartRef* list = Engine().runPartList;
+    // Two fitting part types, one with main copies left: not only fillers.
+    EXPECT_EQ(FillerOnlyForSheet(0, list, 600, 300), 0);
+    // The main part type is used up: only filler copies are left.
+    main->quantityLeft = 0;
+    huge->quantityLeft = 0;
+    EXPECT_EQ(FillerOnlyForSheet(0, list, 600, 300), 1);
+    // One fitting part type (the others do not fit a small sheet) with
+    // only second copies: 1; with main copies of its own as well: still 1.
+    main->quantityLeft = 3;
+    EXPECT_EQ(FillerOnlyForSheet(0, list, 55, 55), 1);
+    spare->quantityLeft = 1;
+    EXPECT_EQ(FillerOnlyForSheet(0, list, 55, 55), 1);
+    spare->extraLeft = 0;
+    EXPECT_EQ(FillerOnlyForSheet(0, list, 55, 55), 0);
+    // The flag asks only for second copies anywhere in the list.
+    EXPECT_EQ(FillerOnlyForSheet(1, list, 1, 1), 0);
+    main->extraLeft = 1;
+    EXPECT_EQ(FillerOnlyForSheet(1, list, 1, 1), 1);
+}
+
+namespace bg = boost::geometry;
+
+tsltest::BgPolygon ToBoost(const NestPolygon* p) {
+    tsltest::BgPolygon b;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) b.outer().push_back({v->x, v->y});
+    bg::correct(b);
+    return b;
+}
+
+NestPolygon* ClockwiseRing(const std::vector<std::pair<double, double>>& c) {
+    NestPolygon* p = NewPolygon();
+    for (const auto& [x, y] : c) {
+        PolyVertex* v = NewVertex();
+        v->x = x;
+        v->y = y;
+        AppendVertex(p, v);
+    }
+    p->count = static_cast<int32_t>(c.size());
+    if (PolygonSignedArea2(p) > 0) ReversePolygon(p);
+    ComputePolygonArea(p);
+    return p;
+}
+
+// issue 66: an enclosed piece of the nest belongs only to the free polygon
+// of the stock it lies in, also when the box of another one holds it.
+TEST_F(Filler, FreeAreaOfAnIrregularStockGivesEachFreePieceOnce) {
+    AddStockSheet(1, 500, 500, 1, kNoGrain);
+    Part("BAR", 2, Box(0, 0, 160, 20));
+    Part("POST", 2, Box(0, 0, 20, 120));
+    Prepare();
+    Geo().limits.smallestPartSide = 20;
+    Geo().limits.smallestPartArea = 100;
+    // Two free polygons: a square and an L round it whose box holds the square.
+    IrStock* stock = NewIrStock();
+    stock->outline = ClockwiseRing(Box(0, 0, 200, 200));
+    AppendPolygon(&stock->outline,
+                  ClockwiseRing({{250, 0}, {500, 0}, {500, 450}, {0, 450}, {0, 250}, {250, 250}}));
+    // A frame of four parts in the square, closing a pocket of 120 x 120.
+    SheetNest* nest = NewSheetNest();
+    auto place = [&](const char* name, double x, double y) {
+        NestShape* s = Named(name)->shapesByKind[0];
+        PlacedItem* it = MakePlacedItem(s);
+        it->placements->x = x - s->box.minX;
+        it->placements->y = y - s->box.minY;
+        AppendPlacedItem(&nest->items, it);
+    };
+    place("BAR", 0, 0);
+    place("BAR", 0, 140);
+    place("POST", 0, 20);
+    place("POST", 140, 20);
+    NestPolygon* pieces = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { pieces = FreeAreaOfIrStockNest(stock, nest); }), -1);
+    std::vector<tsltest::BgPolygon> got;
+    double total = 0;
+    for (const NestPolygon* p = pieces; p; p = p->next) {
+        EXPECT_LT(PolygonSignedArea2(p), 0) << "clockwise";
+        got.push_back(ToBoost(p));
+        total += bg::area(got.back());
+    }
+    // The pocket, the square less the frame, and the L.
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_NEAR(total, 120 * 120 + (200 * 200 - 160 * 160) + (500 * 450 - 250 * 250), 50);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (std::size_t j = i + 1; j < got.size(); ++j) {
+            std::vector<tsltest::BgPolygon> common;
+            bg::intersection(got[i], got[j], common);
+            double a = 0;
+            for (const auto& c : common) a += bg::area(c);
+            EXPECT_LT(a, 1.0) << "pieces " << i << " and " << j << " share area";
+        }
+    FreePolygonList(pieces);
+    FreeSheetNestList(nest);
+    FreeIrStockList(stock);
+}
+
+
+TEST_F(Filler, FreePolygonsOfAStockAreOrderedByTheirBoxesAlongTheDirection) {
+    Geo().limits.smallestPartSide = 50;
+    Engine().params.partSpacing = 0;
+    // A large piece on the right, low, and a small one on the left, high.
+    NestPolygon* free = ClockwiseRing(Box(300, 0, 300, 300));
+    AppendPolygon(&free, ClockwiseRing(Box(0, 150, 100, 100)));
+    const double total = 300.0 * 300 + 100.0 * 100;
+    struct Case {
+        int d;
+        double firstMinX;
+    } cases[] = {{2, 0}, {1, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        NestPolygon* out = SimplifiedFreePolygons(free, c.d);
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(out->next, nullptr);
+        EXPECT_EQ(out->next->next, nullptr);
+        NestBox first;
+        GetPolygonBox(out, &first);
+        EXPECT_NEAR(first.minX, c.firstMinX, 1e-6);
+        double area = 0;
+        for (const NestPolygon* p = out; p; p = p->next) {
+            EXPECT_LT(PolygonSignedArea2(p), 0) << "clockwise";
+            area += std::fabs(PolygonSignedArea2(p)) / 2;
+        }
+        EXPECT_NEAR(area, total, 1.0);
+        FreePolygonList(out);
+    }
+    EXPECT_NE(free->next, nullptr) << "the stock's own polygons stay";
+    FreePolygonList(free);
+}
+
+
+// What the direct call of the irregular-stock nesting placed, as rings.
+std::vector<std::vector<std::pair<double, double>>> g_irPlaced;
+int g_irMade = -1;
+
+void NestTheFirstIrStock(PartRef* list) {
+    IrStock* stock = Engine().irStocks;
+    g_irMade = NestIrregularStock(stock, list);
+    if (g_irMade != 1) return;
+    NestPolygon* placed = PlacedOutlines(stock->nests, false);
+    for (const NestPolygon* p = placed; p; p = p->next) {
+        g_irPlaced.emplace_back();
+        const PolyVertex* v = p->head;
+        for (int32_t i = 0; i < p->count; ++i, v = v->next) g_irPlaced.back().push_back({v->x, v->y});
+    }
+    FreePolygonList(placed);
+    // Nothing is left for the rest of the run to nest.
+    for (PartRef* r = list; r; r = r->next) r->partType->quantityLeft = r->partType->extraLeft = 0;
+}
+
+// The nesting of one irregular stock with two holes, called on the run's
+// prepared part list: every placed outline lies in the stock, clear of its
+// holes and of the other outlines.
+TEST(IrStockNesting, AStockWithHolesIsNestedAroundThem) {
+    tsltest::TempJob dirs;
+    // A few placement trials on one thread rather than a timed search.
+    const std::string sys = tsltest::ReadFile(dirs.Sys() / "quill.sys");
+    const std::size_t at = sys.find("@PLACE_CONTROL\n");
+    ASSERT_NE(at, std::string::npos);
+    tsltest::WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n3\n1\n1\n");
+    ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+    NSetSheetInfo(1, 3, 0, 0, 0, 0, 0, 0, 1, 0.95, 0);
+    const std::vector<std::pair<double, double>> outline = Box(0, 0, 600, 400);
+    const std::vector<std::vector<std::pair<double, double>>> holes = {Box(200, 150, 60, 80), Box(400, 50, 50, 70)};
+    NAddIrStockSheet("STOCK", 1, 1, -999);
+    Outline(outline, 1);
+    for (const auto& h : holes) Outline(h, 0);
+    NEndIrStockSheet();
+    const double angles[] = {0, kPi / 2};
+    NAddPart("RECT", 30, 0, 2, angles, 0, 1, -999, 0);
+    Outline(Box(0, 0, 80, 40));
+    NEndPart();
+    NAddPart("TRI", 10, 0, 2, angles, 0, 1, -999, 0);
+    Outline({{0, 0}, {60, 0}, {0, 30}});
+    NEndPart();
+    g_irPlaced.clear();
+    g_irMade = -1;
+    SetShapesReadyHook(NestTheFirstIrStock);
+    NStartNest(nullptr, 0);
+    SetShapesReadyHook(nullptr);
+    NEndNest();
+    ASSERT_EQ(g_irMade, 1);
+    EXPECT_GT(g_irPlaced.size(), 20u);
+    tsltest::BgPolygon stock;
+    for (const auto& [x, y] : outline) stock.outer().push_back({x, y});
+    for (const auto& h : holes) {
+        stock.inners().emplace_back();
+        for (const auto& [x, y] : h) stock.inners().back().push_back({x, y});
+    }
+    bg::correct(stock);
+    bg::model::multi_polygon<tsltest::BgPolygon> grown;
+    bg::strategy::buffer::distance_symmetric<double> d(1e-3);
+    bg::strategy::buffer::side_straight side;
+    bg::strategy::buffer::join_miter join;
+    bg::strategy::buffer::end_flat end;
+    bg::strategy::buffer::point_square point;
+    bg::buffer(stock, grown, d, side, join, end, point);
+    std::vector<tsltest::TestPart> parts;
+    tsltest::Layout layout;
+    layout.width = 600;
+    layout.height = 400;
+    for (std::size_t i = 0; i < g_irPlaced.size(); ++i) {
+        tsltest::TestPart t;
+        t.name = "P" + std::to_string(i);
+        t.outline = g_irPlaced[i];
+        parts.push_back(t);
+        layout.parts.push_back({t.name, 0, 0, 0, false});
+        EXPECT_TRUE(bg::within(tsltest::PlacedOutline(t, {}), grown)) << "outline " << i << " leaves the stock";
+    }
+    EXPECT_EQ(tsltest::CheckLayout(layout, parts, tsltest::JobSheet{}, false), "");
+}
+
+}  // namespace
