@@ -166,7 +166,7 @@ bool ShapeHasPassQuantity(const NestShape* s, int pass) {
 }  // namespace
 
 void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPolygon* kIn, const ValueNode* angles,
-                    SheetNest* result) {
+                    SheetNest* result, const NestPolygon* obstacles) {
     if (!aIn || !bIn || !kIn || !result || IsSmallPolygon(kIn)) return;
     EngineState& e = Engine();
     NestPolygon* a = ClockwiseCopy(aIn);
@@ -181,6 +181,12 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
         for (const NestPlacement* p = it->placements; p; p = p->next)
             if (it->shape)
                 for (NestPolygon* o : CopyOutlinesAt(it->shape, p)) placedSheet.push_back(o);
+    for (const NestPolygon* o = obstacles; o; o = o->next) {
+        NestPolygon* c = CopyPolygon(o);
+        c->next = nullptr;
+        if (IsPolygonClockwise(c)) ReversePolygon(c);
+        placedSheet.push_back(c);
+    }
     PartRef* list = AreaPartList();
     for (int pass = 1; pass <= 2; ++pass) {
         double lastAngle = 0;
