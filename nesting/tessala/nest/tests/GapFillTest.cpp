@@ -24,7 +24,7 @@ struct FileRun {
     JobOutcome outcome;
 };
 
-FileRun RunFile(const std::string& name, int nestMode, double seconds = 2, int threads = 1) {
+FileRun RunFile(const std::string& name, int nestMode, double seconds = 0.5, int threads = 1) {
     FileRun r;
     const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
     EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
