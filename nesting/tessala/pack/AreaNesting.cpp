@@ -549,8 +549,13 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         NestPolygon* r = BoxToPolygon(&grown);
         if (IsPolygonClockwise(r)) ReversePolygon(r);
         RotatePolygonXY(r, hx, hy, -theta);
-        NestPolygon* m = CutOutlineFromPiece(CopyPolygon(area), r);
-        FreePolygonList(r);
+        NestPolygon* a = CopyPolygon(area);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&a, &r, 1, &status);
+        if (status != 2) {
+            FreePolygonList(m);
+            m = nullptr;
+        }
         for (NestPolygon* q = m; q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;

@@ -16,7 +16,6 @@
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
-#include "nesting/tessala/pack/AreaNesting.h"
 
 namespace tsl {
 namespace {
@@ -102,9 +101,17 @@ void CutByMerge(const StockSheet* sheet, NestPolygon* placed, NestRegion** regio
     for (NestPolygon* f = e.freeArea; f;) {
         NestPolygon* next = f->next;
         f->next = nullptr;
-        // Apart, the free polygon stays as it was; around the placed outline
-        // it is cut across, so that no free piece keeps it inside.
-        NestPolygon* pieces = CutOutlineFromPiece(f, placed);
+        NestPolygon* copy = CopyPolygon(placed);
+        NestPolygon* keepF = CopyPolygon(f);
+        int status = 0;
+        NestPolygon* pieces = MergePolygons(&f, &copy, 1, &status);
+        if (status != 2) {
+            // Apart: the free polygon stays as it was.
+            FreePolygonList(pieces);
+            pieces = keepF;
+        } else {
+            FreePolygonList(keepF);
+        }
         for (NestPolygon* p = pieces; p;) {
             NestPolygon* pn = p->next;
             p->next = nullptr;
