@@ -10,7 +10,7 @@ FUZZ_TIME   ?= 60
 
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps test demo bench fuzz clean
+.PHONY: all deps test demo bench fuzz soak clean
 
 all: demo
 
@@ -36,6 +36,14 @@ demo: deps $(DEMO_BUILD)/build.ninja
 bench: deps $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS)
 	for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+
+# The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test
+# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500).
+SOAK_SEED  ?= 100
+SOAK_COUNT ?= 200
+soak: deps $(TEST_BUILD)/build.ninja
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak
+	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

@@ -29,6 +29,7 @@
 
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/interface/TslReader.h"
+#include "nesting/tessala/nest/tests/JobRunner.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -46,121 +47,9 @@ using tsltest::TestPart;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// ---- A small JSON reader for the instance files ----------------------------------------
+using Instance = tsltest::EsicupInstance;
 
-struct Json {
-    enum Kind { Null, Number, String, Array, Object } kind = Null;
-    double number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> fields;
-    const Json& operator[](const std::string& k) const {
-        static const Json none;
-        auto it = fields.find(k);
-        return it == fields.end() ? none : it->second;
-    }
-};
-
-class JsonReader {
-public:
-    explicit JsonReader(const std::string& s) : s_(s) {}
-    Json Value() {
-        Skip();
-        Json j;
-        if (at_ >= s_.size()) return j;
-        const char c = s_[at_];
-        if (c == '{') {
-            j.kind = Json::Object;
-            ++at_;
-            for (Skip(); at_ < s_.size() && s_[at_] != '}'; Skip()) {
-                const std::string key = Value().text;
-                Skip();
-                if (at_ < s_.size() && s_[at_] == ':') ++at_;
-                j.fields[key] = Value();
-                Skip();
-                if (at_ < s_.size() && s_[at_] == ',') ++at_;
-            }
-            ++at_;
-        } else if (c == '[') {
-            j.kind = Json::Array;
-            ++at_;
-            for (Skip(); at_ < s_.size() && s_[at_] != ']'; Skip()) {
-                j.items.push_back(Value());
-                Skip();
-                if (at_ < s_.size() && s_[at_] == ',') ++at_;
-            }
-            ++at_;
-        } else if (c == '"') {
-            j.kind = Json::String;
-            for (++at_; at_ < s_.size() && s_[at_] != '"'; ++at_) {
-                if (s_[at_] == '\\' && at_ + 1 < s_.size()) ++at_;
-                j.text += s_[at_];
-            }
-            ++at_;
-        } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            while (at_ < s_.size() && std::isalpha(static_cast<unsigned char>(s_[at_]))) ++at_;
-        } else {
-            j.kind = Json::Number;
-            char* end = nullptr;
-            j.number = std::strtod(s_.c_str() + at_, &end);
-            at_ = static_cast<std::size_t>(end - s_.c_str());
-        }
-        return j;
-    }
-
-private:
-    void Skip() {
-        while (at_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[at_]))) ++at_;
-    }
-    const std::string& s_;
-    std::size_t at_ = 0;
-};
-
-struct Instance {
-    std::string name;
-    double height = 0;
-    double scale = 1;
-    std::vector<TestPart> parts;
-    double partArea = 0;  // one copy of each demand
-    double summedLength = 0;
-};
-
-bool LoadInstance(const fs::path& file, Instance& in) {
-    const std::string text = tsltest::ReadFile(file);
-    if (text.empty()) return false;
-    JsonReader reader(text);
-    const Json root = reader.Value();
-    in.name = root["name"].text.empty() ? file.stem().string() : root["name"].text;
-    const double h = root["strip_height"].number;
-    if (h <= 0) return false;
-    in.scale = 1;
-    while (h * in.scale < 1000) in.scale *= 10;
-    in.height = h * in.scale;
-    int n = 0;
-    for (const Json& item : root["items"].items) {
-        TestPart p;
-        p.name = "P" + std::to_string(++n);
-        p.quantity = static_cast<int>(item["demand"].number);
-        for (const Json& a : item["allowed_orientations"].items) p.angles.push_back(a.number * kPi / 180);
-        const Json& data = item["shape"]["data"];
-        for (const Json& pt : data.items)
-            if (pt.items.size() >= 2) p.outline.push_back({pt.items[0].number * in.scale, pt.items[1].number * in.scale});
-        if (p.outline.size() > 1 && p.outline.front() == p.outline.back()) p.outline.pop_back();
-        double a2 = 0, minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-        for (std::size_t i = 0; i < p.outline.size(); ++i) {
-            const auto& u = p.outline[i];
-            const auto& v = p.outline[(i + 1) % p.outline.size()];
-            a2 += u.first * v.second - v.first * u.second;
-            minX = std::min(minX, u.first), maxX = std::max(maxX, u.first);
-            minY = std::min(minY, u.second), maxY = std::max(maxY, u.second);
-        }
-        if (a2 < 0) std::reverse(p.outline.begin(), p.outline.end());
-        in.partArea += std::fabs(a2) / 2 * p.quantity;
-        in.summedLength += std::max(maxX - minX, maxY - minY) * p.quantity;
-        in.parts.push_back(std::move(p));
-    }
-    return !in.parts.empty();
-}
+bool LoadInstance(const fs::path& file, Instance& in) { return tsltest::LoadEsicupInstance(file, in); }
 
 // ---- Runs through the exports ----------------------------------------------------------------
 

@@ -48,7 +48,7 @@ struct ApproxSettings {
     double ratioC = 0.02;      // ApproxRatioC (not used)
     double valueD = 0.08;      // ApproxValueD
     double valueE = 3.0;       // ApproxValueE
-    double valueF = 0;         // ApproxValueF
+    double valueF = 0;         // ApproxValueF: the long-edge share of the self-pair edges
 };
 
 // The control sections of quill.sys.

@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/InnerRect.h"
 #include "nesting/tessala/geometry/NarrowGaps.h"
+#include "nesting/tessala/geometry/OverlapTest.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -127,6 +128,16 @@ int PlaceOneBlock(NestPolygon** areas, int32_t minPriority, ValueNode* angles, S
                 if (o->area > area->area + 0.0001) return false;
                 if (!BoxFitsEitherWay(&s->box, &areaBox)) return false;
                 if (LayoutBlockInArea(area, s, &left, &at)) {
+                    if (st.obstacles) {
+                        NestPolygon* placed = PlacedShapeOutline(s, &at);
+                        const int hit = OverlapsAnyOutline(placed, st.obstacles);
+                        FreePolygonList(placed);
+                        if (hit) {
+                            FreePolygonList(left);
+                            left = nullptr;
+                            return false;
+                        }
+                    }
                     laid = s;
                     cursor = r;
                     return true;
@@ -195,6 +206,24 @@ int AreaExtraOn() { return PlaceRun().extraQtyMode || Engine().useSecondQuantity
 PartRef* AreaPartList() {
     PartRef* l = PlaceRun().sheetPartList;
     return l ? l : Engine().runPartList;
+}
+
+int OverlapsAnyOutline(NestPolygon* outline, const NestPolygon* list) {
+    if (!outline) return 0;
+    NestBox ob;
+    GetPolygonBox(outline, &ob);
+    for (const NestPolygon* o = list; o; o = o->next) {
+        NestBox b;
+        GetPolygonBox(o, &b);
+        if (BoxesApart(&ob, &b)) continue;
+        NestPolygon* c = CopyPolygon(o);
+        c->next = nullptr;
+        if (IsPolygonClockwise(c)) ReversePolygon(c);
+        const int r = PolygonOverlapState(outline, c);
+        FreePolygonList(c);
+        if (r == 1) return 1;
+    }
+    return 0;
 }
 
 void PopArea(NestPolygon** areas) {
@@ -285,33 +314,100 @@ NestPolygon* PlacedItemOutlines(const PlacedItem* items) {
     return out;
 }
 
+namespace {
+
+// A counter-clockwise rectangle.
+NestPolygon* CounterClockwiseBox(double x0, double y0, double x1, double y1) {
+    NestBox b;
+    SetBox(x0, y0, x1, y1, &b);
+    NestPolygon* p = BoxToPolygon(&b);
+    if (IsPolygonClockwise(p)) ReversePolygon(p);
+    return p;
+}
+
+// One free piece less one outline: the pieces that remain (clockwise, in
+// any order) or null. A piece holding the outline without touching it
+// would keep it as a hole, which a free polygon cannot hold: the piece is
+// then cut in two across the outline first, so that each half meets it.
+NestPolygon* CutOneFromPiece(NestPolygon* f, const NestPolygon* outline, int depth);
+
+NestPolygon* CutPieceAcross(NestPolygon* f, const NestPolygon* outline, int depth) {
+    NestBox pb, ob;
+    GetPolygonBox(f, &pb);
+    GetPolygonBox(outline, &ob);
+    const double at = (ob.minX + ob.maxX) / 2;
+    const double m = 1 + pb.width + pb.height;
+    NestPolygon* halves = nullptr;
+    for (int side = 0; side < 2; ++side) {
+        // The half left of `at` is the piece less the box beyond it, and so
+        // on; each half then meets the outline along the cut.
+        NestPolygon* beyond = side == 0 ? CounterClockwiseBox(at, pb.minY - m, pb.maxX + m, pb.maxY + m)
+                                        : CounterClockwiseBox(pb.minX - m, pb.minY - m, at, pb.maxY + m);
+        NestPolygon* half = CutOneFromPiece(CopyPolygon(f), beyond, depth + 1);
+        FreePolygonList(beyond);
+        for (NestPolygon* h = half; h;) {
+            NestPolygon* n = h->next;
+            h->next = nullptr;
+            AppendPolygon(&halves, CutOneFromPiece(h, outline, depth + 1));
+            h = n;
+        }
+    }
+    FreePolygonList(f);
+    return halves;
+}
+
+NestPolygon* CutOneFromPiece(NestPolygon* f, const NestPolygon* outline, int depth) {
+    NestBox pb, ob;
+    GetPolygonBox(f, &pb);
+    GetPolygonBox(outline, &ob);
+    if (BoxesApart(&pb, &ob)) return f;
+    NestPolygon* keep = CopyPolygon(f);
+    NestPolygon* o = CopyPolygon(outline);
+    int status = 0;
+    NestPolygon* m = MergePolygons(&f, &o, 1, &status);
+    // A counter-clockwise ring in the merge is a part of the outline that
+    // the piece's ring does not reach: the piece would lie around it.
+    bool enclosed = false;
+    for (const NestPolygon* q = m; q && !enclosed; q = q->next) enclosed = q->count >= 3 && !IsPolygonClockwise(q);
+    if (status != 2) {
+        // Apart: the piece stays. Otherwise the piece holds the outline (or
+        // the merge failed although the two meet).
+        const bool meet = PointInPolygon(keep, outline->head) || PointInPolygon(outline, keep->head);
+        if (!meet) {
+            FreePolygonList(m);
+            return keep;
+        }
+        enclosed = true;
+    }
+    if (enclosed) {
+        FreePolygonList(m);
+        // A piece lying inside the outline is taken whole; one holding it is
+        // cut across. Free area is never handed out twice: a cut that does
+        // not come out drops the piece.
+        if (depth >= 4 || PointInPolygon(outline, keep->head)) {
+            FreePolygonList(keep);
+            return nullptr;
+        }
+        return CutPieceAcross(keep, outline, depth);
+    }
+    FreePolygonList(keep);
+    return m;
+}
+
+}  // namespace
+
+NestPolygon* CutOutlineFromPiece(NestPolygon* piece, const NestPolygon* outline) {
+    if (!piece) return nullptr;
+    if (!outline || outline->count < 3) return piece;
+    return CutOneFromPiece(piece, outline, 0);
+}
+
 void CutOutlineFromPieces(NestPolygon** pieces, const NestPolygon* outline) {
     NestPolygon* result = nullptr;
     for (NestPolygon* f = *pieces; f;) {
         NestPolygon* next = f->next;
         f->next = nullptr;
-        NestPolygon* keep = CopyPolygon(f);
-        NestPolygon* o = CopyPolygon(outline);
-        int status = 0;
-        NestPolygon* m = MergePolygons(&f, &o, 1, &status);
-        if (status != 2) {
-            FreePolygonList(m);
-            // Apart: the piece stays. A cut that failed although the two
-            // meet drops the piece: free area is never handed out twice.
-            NestBox pb, ob;
-            GetPolygonBox(keep, &pb);
-            GetPolygonBox(outline, &ob);
-            const bool meet = !BoxesApart(&pb, &ob) &&
-                              (PointInPolygon(keep, outline->head) || PointInPolygon(outline, keep->head));
-            if (meet) {
-                FreePolygonList(keep);
-                m = nullptr;
-            } else {
-                m = keep;
-            }
-        } else {
-            FreePolygonList(keep);
-        }
+        NestPolygon* m = CutOutlineFromPiece(f, outline);
         for (NestPolygon* q = m; q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;

@@ -36,6 +36,9 @@ struct AreaNestingState {
     int32_t regionNesting = 0;            // NestRegionList collects the placed outlines
     NestPolygon* collected = nullptr;     // owned while regionNesting is set
     int32_t depth = 0;                    // recursion guard of NestIntoArea
+    // Referred: outlines already on the sheet (sheet frame) that no block
+    // may overlap, set by a caller whose areas do not show them all.
+    const NestPolygon* obstacles = nullptr;
 };
 
 AreaNestingState& AreaNesting();
@@ -62,6 +65,9 @@ void FillAreaByBlocks(NestPolygon** areas, int32_t minPriority, ValueNode* angle
 // Part-in-part into the holes of a shape just laid as a block.
 void NestIntoShapeHoles(NestShape* shape, SheetNest* nest);
 void PopArea(NestPolygon** areas);
+// 1 when the outline overlaps one of the list's outlines (touching is not
+// overlapping).
+int OverlapsAnyOutline(NestPolygon* outline, const NestPolygon* list);
 
 // An inner rectangle found in a frame turned by a multiple of a quarter
 // turn, expressed upright in the area's frame (angle 0).
@@ -69,7 +75,12 @@ void UprightInnerRect(const NestPolygon* area, double* angle, NestBox* rect);
 // The placed outlines of the items (every placement), in one list.
 NestPolygon* PlacedItemOutlines(const PlacedItem* items);
 // Cuts the outline (counter-clockwise) out of every free polygon of the
-// list; pieces a part could not use are dropped.
+// list; pieces a part could not use are dropped. A piece around the outline
+// (not touching it) is cut in two across it, so no piece keeps it inside.
 void CutOutlineFromPieces(NestPolygon** pieces, const NestPolygon* outline);
+// One free polygon (consumed) less the outline: the pieces left, as the
+// merge gives them (clockwise free pieces, unfiltered), the piece itself
+// when the two are apart, none when the outline covers it.
+NestPolygon* CutOutlineFromPiece(NestPolygon* piece, const NestPolygon* outline);
 
 }  // namespace tsl

@@ -106,9 +106,9 @@ bool Clear(NestPolygon* o, const std::vector<Placed>& placed) {
 }
 
 // The largest candidate shift toward -x (-y) of o, at most limit, that
-// leaves o inside k and clear of the placed outlines.
-bool InsideShift(NestPolygon* k, std::vector<NestPolygon*>& os, const std::vector<Placed>& placed, int axis,
-                 double limit, double* shift) {
+// leaves o inside k and clear of the placed outlines and the guards.
+bool InsideShift(NestPolygon* k, std::vector<NestPolygon*>& os, const std::vector<Placed>& placed,
+                 const std::vector<Placed>& guards, int axis, double limit, double* shift) {
     std::vector<double> cands;
     for (NestPolygon* o : os) {
         NestSweep* s = NewSweep();
@@ -132,7 +132,7 @@ bool InsideShift(NestPolygon* k, std::vector<NestPolygon*>& os, const std::vecto
         for (std::size_t i = 0; i < os.size(); ++i) {
             if (axis == 1) MovePolygonX(os[i], -c);
             else MovePolygonY(os[i], -c);
-            if (good) good = WithinRing(k, os[i]) && Clear(os[i], placed);
+            if (good) good = WithinRing(k, os[i]) && Clear(os[i], placed) && Clear(os[i], guards);
             CopyPolygonCoords(os[i], base[i]);
         }
         if (good) {
@@ -166,7 +166,7 @@ bool ShapeHasPassQuantity(const NestShape* s, int pass) {
 }  // namespace
 
 void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPolygon* kIn, const ValueNode* angles,
-                    SheetNest* result) {
+                    SheetNest* result, const NestPolygon* obstacles) {
     if (!aIn || !bIn || !kIn || !result || IsSmallPolygon(kIn)) return;
     EngineState& e = Engine();
     NestPolygon* a = ClockwiseCopy(aIn);
@@ -181,6 +181,15 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
         for (const NestPlacement* p = it->placements; p; p = p->next)
             if (it->shape)
                 for (NestPolygon* o : CopyOutlinesAt(it->shape, p)) placedSheet.push_back(o);
+    // The obstacles only judge where a copy comes to lie: a copy enters k
+    // from beyond it, across whatever lies outside k, and must not stop there.
+    std::vector<NestPolygon*> guardSheet;
+    for (const NestPolygon* o = obstacles; o; o = o->next) {
+        NestPolygon* c = CopyPolygon(o);
+        c->next = nullptr;
+        if (IsPolygonClockwise(c)) ReversePolygon(c);
+        guardSheet.push_back(c);
+    }
     PartRef* list = AreaPartList();
     for (int pass = 1; pass <= 2; ++pass) {
         double lastAngle = 0;
@@ -203,11 +212,16 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
             RotatePolygonXY(kt, px, py, theta);
             NestBox kb;
             GetPolygonBox(kt, &kb);
-            std::vector<Placed> placed;
+            std::vector<Placed> placed, guards;
             for (NestPolygon* o : placedSheet) {
                 NestPolygon* c = CopyPolygon(o);
                 RotatePolygonXY(c, px, py, theta);
                 placed.push_back({c});
+            }
+            for (NestPolygon* o : guardSheet) {
+                NestPolygon* c = CopyPolygon(o);
+                RotatePolygonXY(c, px, py, theta);
+                guards.push_back({c});
             }
             bool any = false;
             double recordedTop = -1e300;
@@ -254,7 +268,7 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                             }
                             const double slide = FreeSlide(os, placed, 1);
                             double shift = 0;
-                            if (!InsideShift(kt, os, placed, 1, slide, &shift)) {
+                            if (!InsideShift(kt, os, placed, guards, 1, slide, &shift)) {
                                 FreeAll(os);
                                 break;
                             }
@@ -316,6 +330,7 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                 }
             }
             for (Placed& p : placed) FreePolygonList(p.outline);
+            for (Placed& p : guards) FreePolygonList(p.outline);
             FreePolygonList(kt);
             if (any || j == 1) {
                 used = true;
@@ -324,6 +339,7 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
         }
     }
     for (NestPolygon* o : placedSheet) FreePolygonList(o);
+    for (NestPolygon* o : guardSheet) FreePolygonList(o);
     FreePolygonList(a);
     FreePolygonList(k);
     (void)e;

@@ -13,8 +13,10 @@ namespace tsl {
 // a: the polygon whose edges give the row directions; b: turned and
 // restored with the others, otherwise unused; k: the container (every
 // placed outline lies inside it). None of them is changed. angles as for
-// NestIntoArea. The items go to result (count 1, placedBy 5).
+// NestIntoArea. The items go to result (count 1, placedBy 5). obstacles: a
+// list of outlines already placed on the sheet (sheet frame) that no copy
+// may overlap, as k alone may not show them all.
 void NestAlongEdges(const NestPolygon* a, const NestPolygon* b, const NestPolygon* k, const ValueNode* angles,
-                    SheetNest* result);
+                    SheetNest* result, const NestPolygon* obstacles = nullptr);
 
 }  // namespace tsl

@@ -9,6 +9,7 @@
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/GroupRefinement.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -185,9 +186,7 @@ void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, Plac
                 for (NestPolygon* f = area; f;) {
                     NestPolygon* next = f->next;
                     f->next = nullptr;
-                    NestPolygon* cc = CopyPolygon(c);
-                    int status = 0;
-                    NestPolygon* m = MergePolygons(&f, &cc, 1, &status);
+                    NestPolygon* m = CutOutlineFromPiece(f, c);
                     for (NestPolygon* q = m; q;) {
                         NestPolygon* qn = q->next;
                         q->next = nullptr;
@@ -415,9 +414,7 @@ int PairBlockFill(SheetNest* result, const NestBox& rect, PartType* P, int32_t q
                     for (NestPolygon* f = area; f;) {
                         NestPolygon* next = f->next;
                         f->next = nullptr;
-                        NestPolygon* cc = CopyPolygon(o);
-                        int st = 0;
-                        for (NestPolygon* q = MergePolygons(&f, &cc, 1, &st); q;) {
+                        for (NestPolygon* q = CutOutlineFromPiece(f, o); q;) {
                             NestPolygon* qn = q->next;
                             q->next = nullptr;
                             if (q->count >= 3 && IsPolygonClockwise(q)) {

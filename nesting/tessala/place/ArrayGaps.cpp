@@ -6,6 +6,7 @@
 #include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/Envelope.h"
 #include "nesting/tessala/geometry/GeometryState.h"
+#include "nesting/tessala/geometry/OverlapTest.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
@@ -15,6 +16,7 @@
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
 #include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/pack/GroupRefinement.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 #include "nesting/tessala/place/PlaceState.h"
 
@@ -150,10 +152,15 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
     AddCopyOutlines(block2, &outlines);
     NestPolygon* pieces = BoxToPolygon(extent);
     if (!IsPolygonClockwise(pieces)) ReversePolygon(pieces);
+    // The copies stay obstacles of every gap's nesting: a gap is a free
+    // piece of the box, and whatever is nested into it is tested against
+    // every copy as well.
+    NestPolygon* obstacles = nullptr;
     for (NestPolygon* o : outlines) {
         if (pieces) CutOutlineFromPieces(&pieces, o);
-        FreePolygonList(o);
+        AppendPolygon(&obstacles, o);
     }
+    outlines.clear();
     std::vector<NestPolygon*> holes, pockets;
     for (NestPolygon* p = pieces; p;) {
         NestPolygon* n = p->next;
@@ -195,15 +202,20 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
                 if (Engine().groupPacking) {
                     NestPolygon* copy = CopyPolygon(gap);
                     SheetNest* made = nullptr;
+                    AreaNestingState& area = AreaNesting();
+                    const NestPolygon* keptObstacles = area.obstacles;
+                    area.obstacles = obstacles;
                     FillAreaByBlocks(&copy, -1, &zero, &made);
+                    area.obstacles = keptObstacles;
                     if (made) MergeSheetNestInto(result, made);
                 } else {
-                    NestAlongEdges(gap, gap, gap, &zero, result);
+                    NestAlongEdges(gap, gap, gap, &zero, result, obstacles);
                 }
                 items = result->items;
                 result->items = nullptr;
                 FreeSheetNestList(result);
             }
+            DropItemsOnOutlines(&items, obstacles);
             if (!items) {
                 last = gap->area;
                 previous = nullptr;
@@ -224,6 +236,30 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
     run.sheetPartList = kept;
     for (NestPolygon* p : holes) FreePolygonList(p);
     for (NestPolygon* p : pockets) FreePolygonList(p);
+    FreePolygonList(obstacles);
+}
+
+void DropItemsOnOutlines(PlacedItem** items, const NestPolygon* outlines) {
+    if (!items || !outlines) return;
+    PlacedItem** slot = items;
+    while (PlacedItem* it = *slot) {
+        std::vector<NestPolygon*> own;
+        AddCopyOutlines(it, &own);
+        bool hit = false;
+        for (NestPolygon* o : own) {
+            if (!hit && OverlapsAnyOutline(o, outlines)) hit = true;
+            FreePolygonList(o);
+        }
+        if (!hit) {
+            slot = &it->next;
+            continue;
+        }
+        // Its copies go back to their part type.
+        ReturnItemQuantity(it);
+        *slot = it->next;
+        it->next = nullptr;
+        FreePlacedItemList(it);
+    }
 }
 
 NestContour* UnionContourLists(const NestContour* a, const NestContour* b, int fallback) {

@@ -21,6 +21,11 @@ struct ArrayCounts;
 void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, const NestBox* extent,
                    PlacedItem** out);
 
+// Drops from the list every item one of whose member outlines overlaps an
+// outline of the list `outlines` (touching is allowed); its copies are
+// given back to their part types.
+void DropItemsOnOutlines(PlacedItem** items, const NestPolygon* outlines);
+
 // The union of two contour lists (copies; the inputs stay): every outer
 // piece and the holes the union encloses. When the merge gives nothing and
 // `fallback` is 1, the envelope union of the two copies instead. The caller

@@ -342,7 +342,9 @@ PlaceCandidate* BuildShapeCandidates(PartType* pt, int convex) {
             S[i] = (i ? S[i - 1] : 0) + sorted[i];
             Z += S[i];
         }
-        const double want = 0.6 * Z;  // no share of long edges is configured
+        // The share of the summed lengths the long edges take: 0.6, raised by
+        // 0.04 per step of the control file's long-edge value.
+        const double want = (0.6 + 0.04 * Geo().approx.valueF) * Z;
         int32_t k = 0;
         double sum = 0;
         for (int32_t i = n - 1; i >= 0 && sum < want; --i, ++k) sum += S[i];

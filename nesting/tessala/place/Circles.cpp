@@ -17,6 +17,7 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/EdgeRows.h"
+#include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
@@ -235,8 +236,13 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     int32_t Wn = pt->quantityLeft;
     if (Wn < 1) Wn = pt->extraLeft;
     else if (PlaceRun().extraQtyMode == 1 && Wn < TotalOf(lay) && pt->extraLeft >= 1) {
-        const double usedS = ((IMod(Wn, u + v) > 0 ? 1 : 0) + 2 * IDiv(Wn, u + v) - 1) * lay.H + 2 * R;
-        const double fw = F ? A : A, fl = F ? S : std::max(0.0, S - usedS);
+        // The rectangle the wanted circles leave free: beside them along the
+        // rows when the layout fills across its rows, else beyond its rows.
+        const int32_t r = lay.rows1 + lay.rows2;
+        const double usedA = std::max((IDiv(IMod(Wn, r), rows1) + IDiv(Wn, r) - 1) * lay.X + 2 * R,
+                                      (IDiv(Wn, r) - 1) * lay.X + 2 * R + lay.D);
+        const double usedS = (IDiv(IMod(Wn, u + v), v) + 2 * IDiv(Wn, u + v) - 1) * lay.H + 2 * R;
+        const double fw = F ? std::max(0.0, A - usedA) : A, fl = F ? S : std::max(0.0, S - usedS);
         if (!OtherPartFitsRect(pt, alongX ? fw : fl, alongX ? fl : fw)) Wn += pt->extraLeft;
     }
     if (Wn < 1) ReportError(652, "N1-C1");
@@ -264,16 +270,47 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
             }
         }
         if (grid || group) {
-            // A partial line is dropped.
-            auto dropPartial = [](std::vector<int32_t>& counts) {
+            // A partial line is dropped: across the rows the extra circle of
+            // the first rows of a set (every row of it then holds as many as
+            // its shortest); along them the shorter row, unless it is all the
+            // circles wanted.
+            auto dropPartial = [&](std::vector<int32_t>& counts, int32_t wanted) {
                 if (counts.empty()) return;
-                const int32_t full = *std::max_element(counts.begin(), counts.end());
+                const int32_t most = *std::max_element(counts.begin(), counts.end());
+                const int32_t least = *std::min_element(counts.begin(), counts.end());
+                if (most == least) return;
                 for (int32_t& k : counts)
-                    if (k < full) k = 0;
+                    if (F) k = least;
+                    else if (k < most && k < wanted) k = 0;
             };
-            dropPartial(lay.count1);
-            dropPartial(lay.count2);
+            dropPartial(lay.count1, Wn);
+            int32_t first = 0;
+            for (int32_t k : lay.count1) first += std::max(0, k);
+            dropPartial(lay.count2, Wn - first);
         }
+    }
+    if (grid && !lay.square) {
+        // The two sets end alike: as many rows each, as many circles a row.
+        auto rowsHolding = [](const std::vector<int32_t>& counts) {
+            int32_t n = 0;
+            for (int32_t k : counts)
+                if (k > 0) ++n;
+            return n;
+        };
+        const int32_t n1 = rowsHolding(lay.count1), n2 = rowsHolding(lay.count2);
+        if (n1 > 0 && n2 > 0) {
+            const int32_t rows = std::min(n1, n2);
+            const int32_t each = std::min(lay.count1[0], lay.count2[0]);
+            lay.rows1 = lay.rows2 = rows;
+            lay.count1.assign(rows, each);
+            lay.count2.assign(rows, each);
+        } else {
+            // A set without circles is emptied.
+            if (n1 == 0) lay.rows1 = 0, lay.count1.clear();
+            if (n2 == 0) lay.rows2 = 0, lay.count2.clear();
+        }
+        const int32_t perPair = (lay.count1.empty() ? 0 : lay.count1[0]) + (lay.count2.empty() ? 0 : lay.count2[0]);
+        if (lay.rows1 + lay.rows2 == 1 || perPair == 1) lay.square = true;
     }
     // The circles' centres (along the rows, across them).
     struct Centre {
@@ -320,8 +357,10 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     std::vector<std::pair<double, double>> at;
     for (const Centre& c : centres) {
         double x = rowsAlongX ? c.along : c.across, y = rowsAlongX ? c.across : c.along;
-        if (grid) x += r1 - R, y += r1 - R;
+        // The test is made on the grown sheet, where the spaced circles lie;
+        // the shift in grid mode then brings the parts onto the sheet itself.
         if (x - R < -0.0001 || y - R < -0.0001 || x + R > W + 0.0001 || y + R > L + 0.0001) continue;
+        if (grid) x += r1 - R, y += r1 - R;
         at.push_back({x, y});
     }
     if (static_cast<int32_t>(at.size()) > Wn) at.resize(Wn);
@@ -338,6 +377,8 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     const int32_t count = static_cast<int32_t>(at.size());
     item->copies = count;
     item->strategy = group ? 6 : grid ? 7 : 1;
+    // In grid mode the circle rows are one block only when they cut in common.
+    item->arrayMode = grid ? (pt->commonCutType != 0 ? 1 : 0) : 1;
     pt->quantityLeft -= count;
     if (pt->quantityLeft < 0) {
         pt->extraLeft += pt->quantityLeft;
@@ -373,7 +414,6 @@ int FillCircleGaps(SheetNest* result) {
         if (!IsPolygonClockwise(pieces)) ReversePolygon(pieces);
         for (NestPolygon* o = outlines; o && pieces; o = o->next) CutOutlineFromPieces(&pieces, o);
     }
-    FreePolygonList(outlines);
     const int any = pieces ? 1 : 0;
     ValueNode zero;
     for (NestPolygon* p = pieces; p;) {
@@ -388,7 +428,7 @@ int FillCircleGaps(SheetNest* result) {
         SheetNest* made = nullptr;
         if (e.gridNesting) {
             made = NewSheetNest();
-            NestAlongEdges(p, p, p, nullptr, made);
+            NestAlongEdges(p, p, p, nullptr, made, outlines);
             FreePolygonList(p);
         } else {
             NestPolygon* slot = p;
@@ -398,6 +438,8 @@ int FillCircleGaps(SheetNest* result) {
         for (SheetNest* m = made; m;) {
             SheetNest* next = m->next;
             m->next = nullptr;
+            // Whatever lands on a circle is given back.
+            DropItemsOnOutlines(&m->items, outlines);
             AppendPlacedItem(&result->items, m->items);
             m->items = nullptr;
             FreeSheetNestList(m);
@@ -405,6 +447,7 @@ int FillCircleGaps(SheetNest* result) {
         }
         p = n;
     }
+    FreePolygonList(outlines);
     run.sheetPartList = kept;
     return any;
 }

@@ -163,7 +163,7 @@ LatticeFrame FrameOf(const PlaceCandidate* c, double angle) {
 // handed to `visit`, which returns false to stop.
 template <class Visit>
 int32_t WalkLattice(double W, double L, const LatticeFrame& f, LatticeSpacingResult s, int direction, double shift,
-                    bool accumulate, double* found, Visit&& visit) {
+                    double* found, Visit&& visit) {
     const double p = s.pitch;
     if (p <= 1e-9) return 0;
     const bool dir2 = direction == 2;
@@ -173,7 +173,7 @@ int32_t WalkLattice(double W, double L, const LatticeFrame& f, LatticeSpacingRes
     double start[2], h[2];
     for (int j = 0; j < f.members; ++j) {
         start[j] = dir2 ? f.B[j].minY - f.O.minY : f.B[j].minX - f.O.minX;
-        if (!accumulate) start[j] += shift;
+        start[j] += shift;
         h[j] = dir2 ? f.B[j].height : f.B[j].width;
     }
     int32_t count = 0;
@@ -185,7 +185,6 @@ int32_t WalkLattice(double W, double L, const LatticeFrame& f, LatticeSpacingRes
             const double far = (dir2 ? f.B[j].maxX - f.O.minX : f.B[j].maxY - f.O.minY) + X;
             if (!(far < across + 0.0001)) continue;
             any = true;
-            if (accumulate) start[j] += shift;
             if (found && std::trunc(start[j] / p) != std::trunc(start[j] / p + 0.001)) *found = p - start[j];
             start[j] -= std::trunc(start[j] / p) * p;
             if (start[j] + h[j] < along + 0.0001)
@@ -210,9 +209,9 @@ int32_t CountLatticeCopies(double W, double L, const PlaceCandidate* c, int dire
     const LatticeFrame f = FrameOf(c, s.angle);
     auto all = [](double, const double*, const int32_t*) { return true; };
     double found = 0;
-    int32_t n = WalkLattice(W, L, f, s, direction, 0, false, &found, all);
+    int32_t n = WalkLattice(W, L, f, s, direction, 0, &found, all);
     if (found > 0.0001) {
-        const int32_t n2 = WalkLattice(W, L, f, s, direction, found, false, nullptr, all);
+        const int32_t n2 = WalkLattice(W, L, f, s, direction, found, nullptr, all);
         n = std::max(n, n2);
     } else {
         found = 0;
@@ -290,8 +289,10 @@ SheetNest* LayOutLattice(const StockSheet* sheet, const PlaceCandidate* c, Latti
         }
         return laid < count;
     };
-    WalkLattice(sheet->width, sheet->length, f, s, direction, shift > 0.0001 ? shift : 0, shift > 0.0001, nullptr,
-                visit);
+    // The shift moves every column's start once, as the count took it: added
+    // again per column it would change the column offset measured between
+    // neighbours and bring them closer than the spacing.
+    WalkLattice(sheet->width, sheet->length, f, s, direction, shift > 0.0001 ? shift : 0, nullptr, visit);
     pt->quantityLeft -= laid;
     for (int j = 0; j < f.members; ++j) {
         if (!items[j]->placements) {

@@ -187,7 +187,7 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
                 shared = std::min(shared, a);
             }
             const double d = shared > 1e-6 ? 0 : bg::distance(polys[i], polys[j]);
-            if (shared > 1e-3 || (sheet.spacing > 0 && d < gap))
+            if (shared > sheet.overlap || (sheet.spacing > 0 && d < gap))
                 why << "parts " << i << " (" << placedOf[i]->name << " at " << placedOf[i]->x << ", " << placedOf[i]->y
                     << ") and " << j << " (" << placedOf[j]->name << " at " << placedOf[j]->x << ", " << placedOf[j]->y
                     << ") overlap or come closer than the spacing (shared " << shared << ", gap " << d << "); ";

@@ -28,6 +28,7 @@ struct TestPart {
     std::vector<double> angles;                        // empty: any angle
     int quantity = 0;
     int filler = 0;
+    double radius = 0;  // > 0: a disc about (radius, radius), outline its chords
 };
 
 struct PlacedPart {
@@ -46,6 +47,7 @@ struct Layout {
 struct JobSheet {
     double border[4] = {0, 0, 0, 0};  // left, right, bottom, top
     double spacing = 0;
+    double overlap = 1e-3;  // the shared area two parts may have (touching, rounding)
 };
 
 // The layouts the inquiries of the finished run report.

@@ -624,3 +624,84 @@ TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
     EXPECT_EQ(sq->quantityLeft, 0);
     EXPECT_EQ(sq->extraLeft, 0);
 }
+
+// issue 65: an outline lying inside a free piece without touching its ring
+// left the piece whole, so the gap filling took the outline for free area.
+TEST_F(AreaPack, CutOutlineTakesAnOutlineInsideThePieceOut) {
+    struct Case {
+        const char* what;
+        double x0, y0;     // the 100 x 100 square's corner in the 1000 x 1000 piece
+        double freeArea;   // what the pieces hold after the cut
+    };
+    const Case cases[] = {
+        {"strictly inside", 450, 450, 990000},
+        {"near a corner, apart", 1, 1, 990000},
+        {"touching an edge", 450, 0, 990000},
+        {"at a corner", 0, 0, 990000},
+        {"beyond the piece", 2000, 0, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestPolygon* pieces = PolyOf({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}});
+        const Ring square = {{c.x0, c.y0}, {c.x0 + 100, c.y0}, {c.x0 + 100, c.y0 + 100}, {c.x0, c.y0 + 100}};
+        NestPolygon* outline = PolyOf(square);
+        ASSERT_EQ(tsltest::ErrorOf([&] { CutOutlineFromPieces(&pieces, outline); }), -1);
+        double area = 0, shared = 0;
+        for (const NestPolygon* p = pieces; p; p = p->next) {
+            const BPoly b = ToBoost(p);
+            area += bg::area(b);
+            std::vector<BPoly> common;
+            bg::intersection(b, ToBoost(square), common);
+            for (const BPoly& q : common) shared += bg::area(q);
+        }
+        EXPECT_NEAR(area, c.freeArea, 1e-3);
+        EXPECT_LT(shared, 1e-6);
+        FreePolygonList(pieces);
+        FreePolygonList(outline);
+    }
+    // A piece lying inside the outline is used up.
+    NestPolygon* inner = PolyOf({{10, 10}, {10, 20}, {20, 20}, {20, 10}});
+    NestPolygon* around = PolyOf({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    CutOutlineFromPieces(&inner, around);
+    EXPECT_EQ(inner, nullptr);
+    FreePolygonList(inner);
+    FreePolygonList(around);
+}
+
+// issue 65: copies of an array that do not touch one another; whatever the
+// gaps take lies clear of every copy.
+TEST_F(AreaPack, ArrayGapsOfCopiesApartTakeNothingOnTheCopies) {
+    Part("U", 12, kU);
+    Part("SMALL", 60, {{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+    Prepare();
+    PartType* u = Engine().runPartList->partType;
+    if (std::string(u->name) != "U") u = Engine().runPartList->next->partType;
+    NestShape* s = u->shapesByKind[0];
+    PlacedItem* block = NewPlacedItem();
+    block->shape = s;
+    block->itemNo = 3;
+    // Pitches 150 x 80: every copy stands 10 and 30 clear of its neighbours.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            NestPlacement* p = NewPlacement();
+            p->x = i * 150 - s->box.minX;
+            p->y = j * 80 - s->box.minY;
+            p->next = block->placements;
+            block->placements = p;
+            ConsumeShapeParts(s);
+        }
+    block->copies = 12;
+    ArrayCounts counts;
+    counts.rows[0] = 3;
+    counts.columns[0] = 4;
+    NestBox extent;
+    SetBox(0, 0, 590, 210, &extent);
+    PlacedItem* gaps = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillArrayGaps(&counts, block, nullptr, &extent, &gaps); }), -1);
+    PlacedItem* all = DupPlacedItemList(gaps);
+    PrependPlacedItems(&all, DupPlacedItemList(block));
+    ExpectSound(all, ToBoost(Ring{{0, 0}, {590, 0}, {590, 210}, {0, 210}}));
+    FreePlacedItemList(all);
+    FreePlacedItemList(gaps);
+    FreePlacedItemList(block);
+}

@@ -796,3 +796,50 @@ TEST_F(PlaceSearchTest, TwoCopyPitchBoundNeverExceedsTheLinePitch) {
 
 }  // namespace
 }  // namespace tsltest
+
+namespace tsltest {
+namespace {
+
+// The control file's long-edge value widens the share of long edges the
+// self-pair search starts from: more edges, more pair candidates.
+TEST_F(PlaceSearchTest, LongEdgeShareWidensTheEdgesOfTheSelfPairSearch) {
+    // A comb of 30 teeth of unequal widths and heights: 122 edges, counter-
+    // clockwise from the lower left corner, the teeth walked from the right.
+    std::vector<double> widths, heights;
+    double X = 0;
+    for (int i = 0; i < 30; ++i) {
+        widths.push_back(6 + (i % 5) * 2);
+        heights.push_back(40 + (i % 3) * 10);
+        X += widths.back();
+    }
+    Pts ccw = {{0, -30}, {X, -30}};
+    double xr = X;
+    for (int i = 29; i >= 0; --i) {
+        const double w = widths[static_cast<std::size_t>(i)], h = heights[static_cast<std::size_t>(i)];
+        ccw.push_back({xr, h});
+        ccw.push_back({xr - w / 2, h});
+        ccw.push_back({xr - w / 2, 0});
+        if (i > 0) ccw.push_back({xr - w, 0});
+        xr -= w;
+    }
+    auto candidates = [&](double share) {
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        Geo().approx.valueF = share;
+        PartType* pt = Part(ccw, 20, {0, M_PI});
+        Engine().params.pair = 1;
+        Engine().singlePartType = 0;
+        PlaceModule().sheet = Sheet(3000, 1500);
+        PlaceCandidate* list = BuildShapeCandidates(pt, 0);
+        int n = 0;
+        for (const PlaceCandidate* c = list; c; c = c->next) ++n;
+        return n;
+    };
+    const int plain = candidates(0), wide = candidates(10);
+    EXPECT_GT(wide, plain);
+    Geo().approx.valueF = 0;
+}
+
+}  // namespace
+}  // namespace tsltest

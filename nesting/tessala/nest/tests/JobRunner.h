@@ -1,0 +1,85 @@
+// Whole nesting jobs for the tests, the soak and the benchmark: the ESICUP
+// instances beside the project read into test parts, a job of test parts
+// run through the exports as a host makes the calls (with the system file's
+// nest and search settings of the job's own), the jobs of .tsl replay files
+// with their part outlines read back for the validator, and the judgement
+// of a finished run (validator, clamps, counts).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nesting/tessala/nest/tests/LayoutValidator.h"
+
+namespace tsltest {
+
+// ---- ESICUP instances ----------------------------------------------------------------
+
+struct EsicupInstance {
+    std::string name;
+    double height = 0;  // strip height, scaled
+    double scale = 1;   // a power of ten bringing the height to 1000 or more
+    std::vector<TestPart> parts;  // P1, P2, ... with the demand as quantity
+    double partArea = 0;          // one copy of each demand
+    double summedLength = 0;      // the parts' longer box sides, summed over the demand
+};
+
+// The folder of the instances (TESSALA_ESICUP_DIR of the build, or the
+// environment variable of that name).
+std::filesystem::path EsicupDir();
+bool LoadEsicupInstance(const std::filesystem::path& file, EsicupInstance& out);
+
+// ---- Jobs through the exports -------------------------------------------------------
+
+struct Clamp {
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+
+struct Job {
+    double sheetX = 1000, sheetY = 500;
+    int sheets = 10;
+    JobSheet sheet;
+    std::vector<TestPart> parts;
+    std::vector<Clamp> clamps;
+    int startCorner = 1;
+    int direction = 3;
+    int gridOption = 0;
+    int partInPart = 0;
+    int nestMode = -1;  // the first NEST_CONTROL value (2: group packing); -1 as shipped
+    // PLACE_CONTROL: seconds, trial limit, threads, seed; time < 0 as shipped.
+    double time = -1;
+    int trials = 0, threads = 1, seed = 1;
+};
+
+struct JobOutcome {
+    int code = 0;
+    std::vector<Layout> layouts;
+    int nested = 0, required = 0;
+};
+
+JobOutcome RunJob(const Job& job);
+
+// A .tsl replay file run as it stands but for the system file's nest mode
+// and search settings (those of `settings`); `parts` and `sheet` of the
+// result describe the file's parts and sheet for the validator (arcs as
+// chords of sagitta 0.01, boundary code 0 as holes).
+struct TslJob {
+    Job settings;
+    std::vector<TestPart> parts;
+    JobSheet sheet;
+};
+bool ReadTslJob(const std::string& text, TslJob& out);
+JobOutcome RunTslJob(const std::filesystem::path& file, const Job& settings);
+
+// Sheets used (repeats counted) and parts on them.
+int SheetsUsed(const JobOutcome& r);
+int PartsPlaced(const JobOutcome& r);
+
+// Empty when every layout is sound (validator), no part reaches into a
+// clamp, the parts on the sheets are as many as the run reports nested and
+// no more than required; else what is wrong.
+std::string JudgeOutcome(const JobOutcome& r, const std::vector<TestPart>& parts, const JobSheet& sheet,
+                         const std::vector<Clamp>& clamps = {});
+
+}  // namespace tsltest

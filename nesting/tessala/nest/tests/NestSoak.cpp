@@ -1,0 +1,241 @@
+// tessala_nest_soak: whole nesting jobs made from the ESICUP pieces beside
+// the project, one job per seed, in every mode of the engine in turn (true
+// shape, grid option 1, any angle, group packing forced, part-in-part,
+// circles, clamps, the four start corners, one and several part types).
+// Every layout is judged by the independent validator (Boost.Geometry): no
+// overlap beyond a millionth of the mean part area, every part inside the
+// sheet less its borders, no two parts closer than the spacing less 0.001,
+// only allowed angles, no part in a clamp, and the parts on the sheets as
+// many as the run reports. Any violation, or a run ending in an error,
+// fails the program.
+//
+//   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
+//
+// Without --seed the fixed seed list runs (each mode twice); with it
+// the seeds N .. N+M-1 (M = --count, default 1). Every line names its seed
+// and mode, so that a failing job is run again with --seed alone.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "nesting/tessala/nest/tests/JobRunner.h"
+
+namespace {
+
+using namespace tsltest;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Mode {
+    const char* name;
+    int gridOption;
+    bool anyAngle;
+    bool groupPacking;
+    bool partInPart;
+    bool circles;
+    bool clamps;
+    bool several;
+    int startCorner;
+};
+
+// Every mode the engine has, each with one and several part types where
+// that makes a difference, the start corners spread over them.
+const Mode kModes[] = {
+    {"true shape, one type", 0, false, false, false, false, false, false, 1},
+    {"true shape, several types", 0, false, false, false, false, false, true, 2},
+    {"grid, one type", 1, false, false, false, false, false, false, 1},
+    {"grid, several types", 1, false, false, false, false, false, true, 3},
+    {"any angle, one type", 0, true, false, false, false, false, false, 4},
+    {"any angle, several types", 0, true, false, false, false, false, true, 1},
+    {"group packing, several types", 0, false, true, false, false, false, true, 1},
+    {"group packing any angle, several types", 0, true, true, false, false, false, true, 2},
+    {"group packing, one type", 0, false, true, false, false, false, false, 3},
+    {"part-in-part, true shape", 0, false, false, true, false, false, true, 1},
+    {"part-in-part, grid", 1, false, false, true, false, false, true, 4},
+    {"circles and parts, true shape", 0, false, false, false, true, false, true, 1},
+    {"circles, grid", 1, false, false, false, true, false, false, 2},
+    {"clamps, grid", 1, false, false, false, false, true, true, 1},
+    {"clamps, true shape", 0, false, false, false, false, true, true, 3},
+    {"grid, one type, corner 2", 1, false, false, false, false, false, false, 2},
+    {"grid, one type, corner 4", 1, false, false, false, false, false, false, 4},
+    {"true shape, several types, corner 3", 0, false, false, false, false, false, true, 3},
+};
+constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
+
+const char* const kInstances[] = {"albano", "dagli", "fu", "jakobs1", "jakobs2", "mao",
+                                  "marques", "shapes0", "shapes1", "shirts"};
+
+struct Box {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    double W() const { return maxX - minX; }
+    double H() const { return maxY - minY; }
+};
+
+Box BoxOf(const TestPart& p) {
+    Box b;
+    for (const auto& [x, y] : p.outline) {
+        b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+    }
+    return b;
+}
+
+TestPart Square(const std::string& name, double side, double holeSide) {
+    TestPart p;
+    p.name = name;
+    p.outline = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    if (holeSide > 0) {
+        const double a = (side - holeSide) / 2, b = a + holeSide;
+        p.holes.push_back({{a, a}, {a, b}, {b, b}, {b, a}});
+    }
+    return p;
+}
+
+TestPart Disc(const std::string& name, double r) {
+    TestPart p;
+    p.name = name;
+    p.radius = r;
+    // The validator's outline: chords of sagitta at most 0.01, inside the circle.
+    const int n = std::max(16, static_cast<int>(std::ceil(kPi / std::acos(1 - 0.01 / r))));
+    for (int k = 0; k < n; ++k) p.outline.push_back({r + r * std::cos(2 * kPi * k / n), r + r * std::sin(2 * kPi * k / n)});
+    return p;
+}
+
+struct Generated {
+    Job job;
+    std::string what;
+};
+
+bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
+    std::mt19937 rng(seed * 7919u + 17u);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string name = kInstances[pick(10)];
+    EsicupInstance in;
+    if (!LoadEsicupInstance(EsicupDir() / (name + ".json"), in)) {
+        std::fprintf(stderr, "tessala_nest_soak: cannot read %s from %s\n", name.c_str(), EsicupDir().c_str());
+        return false;
+    }
+    Job& job = g.job;
+    job = Job{};
+    job.sheetY = in.height;
+    job.sheetX = 2 * in.height;
+    job.sheets = 6;
+    job.gridOption = mode.gridOption;
+    job.startCorner = mode.startCorner;
+    job.nestMode = mode.groupPacking ? 2 : -1;
+    job.partInPart = mode.partInPart ? 1 : 0;
+    job.sheet.spacing = pick(3) == 0 ? 0 : 5;
+    // One border all round: which side is which follows the start corner.
+    const double border = pick(2) ? 10 : 0;
+    for (double& b : job.sheet.border) b = border;
+    // Part types: distinct pieces of the instance, small enough for the sheet.
+    std::vector<int> order(in.parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::shuffle(order.begin(), order.end(), rng);
+    const int types = mode.several ? 3 + pick(3) : 1;
+    double meanSide = 0;
+    for (int i : order) {
+        if (static_cast<int>(job.parts.size()) >= types) break;
+        TestPart p = in.parts[static_cast<std::size_t>(i)];
+        const Box b = BoxOf(p);
+        if (std::max(b.W(), b.H()) > 0.45 * in.height) continue;
+        p.quantity = mode.several ? 2 + pick(7) : 8 + pick(30);
+        if (mode.anyAngle) p.angles.clear();
+        meanSide += std::max(b.W(), b.H());
+        job.parts.push_back(std::move(p));
+    }
+    if (job.parts.empty()) return false;
+    meanSide /= static_cast<double>(job.parts.size());
+    if (mode.partInPart) {
+        // A frame whose hole takes the other parts.
+        const double hole = 1.6 * meanSide;
+        TestPart f = Square("FRAME", hole * 1.3, hole);
+        f.quantity = 2;
+        f.angles = {0, kPi / 2};
+        job.parts.insert(job.parts.begin(), f);
+    }
+    if (mode.circles) {
+        TestPart d = Disc("DISC", 0.2 * meanSide + 10 * pick(10));
+        d.quantity = mode.several ? 6 + pick(10) : 10 + pick(60);
+        if (!mode.several) job.parts.clear();
+        job.parts.insert(job.parts.begin(), d);
+    }
+    if (mode.clamps) {
+        // Two clamps along the sheet's lower edge.
+        const double w = 0.05 * job.sheetX, h = 0.03 * job.sheetY;
+        job.clamps.push_back({0.2 * job.sheetX, 0, 0.2 * job.sheetX + w, h});
+        job.clamps.push_back({0.6 * job.sheetX, 0, 0.6 * job.sheetX + w, h});
+    }
+    double area = 0;
+    int count = 0;
+    for (const TestPart& p : job.parts) {
+        area += NetArea(p) * p.quantity;
+        count += p.quantity;
+    }
+    // Overlap beyond a millionth of the mean part area.
+    job.sheet.overlap = 1e-6 * area / std::max(1, count);
+    g.what = name + ", " + std::to_string(job.parts.size()) + " type(s), " + std::to_string(count) + " parts, spacing " +
+             std::to_string(static_cast<int>(job.sheet.spacing)) + ", corner " + std::to_string(job.startCorner);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long first = -1, count = 1;
+    double time = 0.5;
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--seed") first = std::atol(value());
+        else if (a == "--count") count = std::atol(value());
+        else if (a == "--time") time = std::atof(value());
+        else if (a == "--quiet") quiet = true;
+        else {
+            std::fprintf(stderr, "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n");
+            return 2;
+        }
+    }
+    if (count < 1 || first < -1 || !(time > 0)) {
+        std::fprintf(stderr, "tessala_nest_soak: --seed needs N >= 0, --count M >= 1, --time S > 0\n");
+        return 2;
+    }
+    // The fixed list: two seeds per mode, each job in the mode of its place.
+    std::vector<unsigned> seeds;
+    if (first < 0)
+        for (int k = 0; k < 2 * kModeCount; ++k) seeds.push_back(static_cast<unsigned>(k + 1));
+    else
+        for (long k = 0; k < count; ++k) seeds.push_back(static_cast<unsigned>(first + k));
+    int failed = 0, jobs = 0;
+    for (unsigned seed : seeds) {
+        const Mode& mode = kModes[(seed - 1) % kModeCount];
+        Generated g;
+        if (!MakeJob(seed, mode, g)) {
+            std::printf("seed %u (%s): no job could be made\n", seed, mode.name);
+            ++failed;
+            continue;
+        }
+        g.job.time = time;
+        g.job.seed = static_cast<int>(seed);
+        const auto t0 = std::chrono::steady_clock::now();
+        const JobOutcome r = RunJob(g.job);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::string why = r.code == -1 ? "" : "the run ended with " + std::to_string(r.code) + "; ";
+        why += JudgeOutcome(r, g.job.parts, g.job.sheet, g.job.clamps);
+        ++jobs;
+        if (!why.empty()) ++failed;
+        if (!quiet || !why.empty())
+            std::printf("seed %u (%s; %s): %d of %d nested on %d sheet(s), %.1f s: %s\n", seed, mode.name,
+                        g.what.c_str(), r.nested, r.required, SheetsUsed(r), seconds,
+                        why.empty() ? "valid" : why.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("tessala_nest_soak: %d job(s), %d with violations\n", jobs, failed);
+    return failed ? 1 : 0;
+}
