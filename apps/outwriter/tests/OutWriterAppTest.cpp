@@ -228,6 +228,31 @@ TEST_F(App, TheExportDialogChecksTheNameAndNeverTouchesARefusedFile) {
     EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
 }
 
+TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {
+    // issue 71: Alt+S during an export replaced the target with a cut file
+    // and still said "Failed to allocate or access the output file".
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    const fs::path out = root / "panel.igs";
+    std::ofstream(out) << "OLD CONTENT\n";
+    boxes.clear();
+    Script().file = out.string();
+    win::PostMessage(frame->Handle(), win::WM_SYSKEYDOWN, 'S', 0);
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(kCmdExport, 0), 0);
+    Pump();
+    for (const Box& b : boxes) EXPECT_EQ(b.text.find("Failed to allocate"), std::string::npos) << b.text;
+    EXPECT_TRUE(View().LastExportOk());
+    // A whole IGES file: its last line is the terminate section.
+    const std::string bytes = ReadFile(out);
+    ASSERT_NE(bytes, "OLD CONTENT\n");
+    const std::size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
+    const std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+    ASSERT_GE(last.size(), 73u) << last;
+    EXPECT_EQ(last[72], 'T') << last;
+    // Stopped short of the drawing: the drop question still comes.
+    EXPECT_FALSE(View().IsExported());
+}
+
 TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
     const fs::path bad = root / "bad.prt";
     std::ofstream(bad) << "not a part";

@@ -494,9 +494,11 @@ void ExportWindow::ExportDrawing() {
         ok = outwriter::ConvertPartToDxf(filePath_, out, ctx);
     else
         ok = outwriter::WriteDrawing(*drawing_, static_cast<outwriter::OutputKind>(kind), out, ctx);
-    if (ok && ctx.interrupted) ok = false;
     if (ok) {
-        exported_ = 1;
+        // A stop by the user is no failure: the file holds every entity up
+        // to the last one written. Only a whole drawing counts as exported,
+        // so dropping a drawing whose export was stopped still asks.
+        exported_ = ctx.interrupted ? 0 : 1;
         exportOk_ = true;
     } else {
         Fail(Text(kStrError), Text(kStrOutputFailed) + (ctx.error.empty() ? "" : "\n" + ctx.error), 0);
