@@ -178,14 +178,11 @@ int ExportWindow::DrawElements(imp::GeomList& list, int start, int count) {
             viewkit::DrawLine3d(*this, l->StartPoint(), l->EndPoint());
             if (marked && previous) ChangePen(previous);
         } else if (kind == imp::GARC) {
+            // The arc as built: making it moves the list's second point to
+            // the arc's end, so the centre and axis are not read again.
             std::unique_ptr<Arc3d> a(list.MakeArc3d());
             if (!a) return true;
-            const Point3d centre = list.GetSecondPoint();
-            const Vector3d axis = list.ArcAxis();
-            Vector3d n = axis;
-            const double angle = axis.Length();
-            if (angle > 0) n = n * (1.0 / angle);
-            viewkit::DrawArc3d(*this, centre, list.GetPoint(), n, angle);
+            viewkit::DrawArc3d(*this, a->Loc(), a->StartPoint(), a->Normal(), a->Angle());
         } else if (kind == imp::GSINGLE_POINT) {
             viewkit::DrawPoint3d(*this, list.GetPoint());
         }
