@@ -348,4 +348,21 @@ TEST(Program, AScriptedExportGivesTheBytesOfTheHostsExport) {
     fs::remove_all(root);
 }
 
+TEST(Program, APartOnTheCommandLineIsLoadedAtStart) {
+    // issue 71: the .prt given on the command line was ignored.
+    const fs::path root = fs::temp_directory_path() / ("outwriter-arg-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path script = root / "s.script";
+    std::ofstream(script) << "export " << (root / "arg.igs").string() << "\nquit\n";
+    std::string err;
+    EXPECT_EQ(RunProgram({OUTWRITER_PROGRAM, kPanel, "--script", script.string()}, root, &err), 0) << err;
+    EXPECT_TRUE(fs::exists(root / "arg.igs")) << err;
+    // A part that is not there: said, and the program goes on without it.
+    std::ofstream(script) << "export " << (root / "none.igs").string() << "\nquit\n";
+    EXPECT_EQ(RunProgram({OUTWRITER_PROGRAM, (root / "missing.prt").string(), "--script", script.string()}, root, &err), 1);
+    EXPECT_FALSE(fs::exists(root / "none.igs"));
+    fs::remove_all(root);
+}
+
 }  // namespace

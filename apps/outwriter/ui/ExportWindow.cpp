@@ -343,7 +343,7 @@ void ExportWindow::ShowLoadedDrawing() {
     }
 }
 
-void ExportWindow::LoadCamPart() {
+void ExportWindow::LoadCamPart(const std::string& given) {
     failed_ = false;
     bool cancelled = false;
     DropDrawing(&cancelled);
@@ -352,9 +352,11 @@ void ExportWindow::LoadCamPart() {
     SetCaptionFor("");
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     metric_ = units.empty() || units[0] == '1' ? 0 : 1;
-    ChoosePartFile chooser(this);
-    std::string path;
-    if (!chooser.GetChosenPath(&path)) return;
+    std::string path = given;
+    if (path.empty()) {
+        ChoosePartFile chooser(this);
+        if (!chooser.GetChosenPath(&path)) return;
+    }
     filePath_ = path;
     ShowPrompt(kStrLoadingPart);
     std::FILE* f = std::fopen(plat::MapPath(path).string().c_str(), "r");

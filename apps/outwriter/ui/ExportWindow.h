@@ -38,7 +38,9 @@ public:
     void Layout();
 
     // The drivers of the three main commands.
-    void LoadCamPart();
+    // Without a path the user chooses the part; with one (the program's
+    // command line) that part is loaded.
+    void LoadCamPart(const std::string& given = {});
     void LoadDrawingFile();
     void ExportDrawing();
     // 0: keep the drawing (Yes exports it first, Cancel does nothing);
