@@ -311,6 +311,31 @@ TEST_F(FetchApp, APartThatCannotBeReadLeavesTheWindowEmpty) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(FetchApp, APartNamedOnTheCommandLineThatCannotBeReadIsSaid) {
+    // issue 71: a missing, random or empty part on the command line gave an
+    // empty window and no message.
+    const fs::path random = root / "random.prt", empty = root / "empty.prt";
+    std::ofstream(random, std::ios::binary) << "Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
+    std::ofstream(empty, std::ios::binary) << "";
+    for (const fs::path& p : {root / "missing.prt", random, empty}) {
+        SCOPED_TRACE(p.string());
+        boxes.clear();
+        Start(p.string());
+        EXPECT_FALSE(View().HasSegments());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error!");
+        EXPECT_EQ(boxes[0].text, "Cannot open VORDA CAD/CAM file !");
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+    }
+    // A part handed over by name that is not in the store stays silent.
+    HandOver("NOPART");
+    boxes.clear();
+    Start();
+    EXPECT_FALSE(View().HasSegments());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(FetchApp, AViewsFileThatCannotBeWrittenIsSaid) {
     win::WriteProfileString("Morvalen", "TMP", "C:\\NOWHERE\\");
     Start();

@@ -249,7 +249,7 @@ int FetchView::WriteViewsFile() {
     return 0;
 }
 
-int FetchView::LoadPart(const std::string& given) {
+int FetchView::LoadPart(const std::string& given, bool named) {
     std::string path = given;
     const bool chosen = path.empty();
     if (chosen) {
@@ -279,8 +279,9 @@ int FetchView::LoadPart(const std::string& given) {
             // A part that could not be read leaves the window empty.
             ring_.RemoveAll();
             Clear();
-            // Every failure of a chosen file is said, a cut file too.
-            if (chosen)
+            // Every failure of a chosen or named file is said, a cut file
+            // too; a part handed over by another program fails silently.
+            if (chosen || named)
                 ErrorBox(Text(code == partbridge::kWrongVersion ? kStrVersion : kStrCannotOpen).c_str(), this).Show();
         }
     }

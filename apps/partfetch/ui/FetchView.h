@@ -66,7 +66,9 @@ public:
     // tool bar.
     void Relayout();
     // Empty path: the file dialog. 1 when a part was loaded.
-    int LoadPart(const std::string& path);
+    // named: the path was given on the program's command line, whose
+    // failures are said as those of a chosen file.
+    int LoadPart(const std::string& path, bool named = false);
     void ZoomAll();
     void ZoomIn();
     void ZoomOut();
