@@ -253,6 +253,33 @@ TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {
     EXPECT_FALSE(View().IsExported());
 }
 
+TEST_F(App, ZoomInAndPanFollowTheMouse) {
+    // issue 71: Zoom In and Pan did nothing with the mouse.
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    const int h = View().ClientArea().Top(), wd = View().ClientArea().Right();
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        win::PostMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x0, y0));
+        win::PostMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM((x0 + x1) / 2, (y0 + y1) / 2));
+        win::PostMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(x1, y1));
+        win::PostMessage(View().Handle(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(x1, y1));
+        Pump();
+    };
+    const Rect2d before = View().GetWorldWindow();
+    Menu(kCmdZoomIn);
+    drag(wd / 4, h / 4, wd / 2, h / 2);
+    const Rect2d zoomed = View().GetWorldWindow();
+    EXPECT_LT(zoomed.Width(), before.Width() * 0.75) << "the box zooms in";
+    Menu(kCmdPan);
+    const double x0 = View().ProjectPoint(Point3d(0, 0, 0)).x();
+    drag(wd / 2, h / 2, wd / 2 + 100, h / 2);
+    const Rect2d panned = View().GetWorldWindow();
+    EXPECT_NEAR(panned.Width(), zoomed.Width(), 1e-6 * zoomed.Width());
+    // The picture follows the mouse: a point of the part moves 100 pixels right.
+    const double moved = View().ProjectPoint(Point3d(0, 0, 0)).x() - x0;
+    EXPECT_NEAR(moved, 100 * zoomed.Width() / wd, 0.02 * zoomed.Width());
+}
+
 TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
     const fs::path bad = root / "bad.prt";
     std::ofstream(bad) << "not a part";

@@ -34,6 +34,8 @@ public:
     int MouseButtonUp(MouseEvent e) override;
     int MouseMove(MouseEvent e) override;
     int Paint(PaintEvent e) override;
+    // The window's mouse messages become the library's mouse events.
+    win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     // The prompt line along the bottom of the frame and this window above it.
     void Layout();
 
