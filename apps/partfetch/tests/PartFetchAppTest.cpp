@@ -219,6 +219,32 @@ TEST_F(FetchApp, ToggleLineTypeRedrawsThePickedLine) {
     EXPECT_EQ(ViewsFile(), views) << "the views file is written at load time only";
 }
 
+TEST_F(FetchApp, ZoomInAndToggleFollowTheMouse) {
+    // issue 71: Zoom In and Toggle Line Type picks did nothing with the mouse.
+    Start(part);
+    ASSERT_TRUE(View().HasSegments());
+    const int h = View().ClientArea().Top();
+    auto post = [&](unsigned message, const IntPoint& p) {
+        win::PostMessage(View().Handle(), message, message == win::WM_LBUTTONUP ? 0 : win::MK_LBUTTON,
+                         win::MAKELPARAM(p.X(), h - p.Y()));
+    };
+    Menu(kCmdToggle);
+    const IntPoint near = View().WorldToPixel(Point2d(100, 2));
+    post(win::WM_LBUTTONDOWN, near);
+    post(win::WM_LBUTTONUP, near);
+    Pump();
+    EXPECT_EQ(View().Picker()->LastPicked(), 1);
+    EXPECT_EQ(View().Reader().LineType(1), 1);
+    Menu(kCmdZoomIn);
+    const Rect2d before = View().GetWorldWindow();
+    const IntPoint p = View().WorldToPixel(Point2d(20, 10)), q = View().WorldToPixel(Point2d(120, 60));
+    post(win::WM_LBUTTONDOWN, p);
+    post(win::WM_MOUSEMOVE, q);
+    post(win::WM_LBUTTONUP, q);
+    Pump();
+    EXPECT_LT(View().GetWorldWindow().Width(), before.Width() * 0.7);
+}
+
 TEST_F(FetchApp, AfterAZoomBoxAClickChangesNothing) {
     Start(part);
     Menu(kCmdZoomIn);

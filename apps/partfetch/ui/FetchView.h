@@ -61,6 +61,8 @@ public:
     int MouseButtonUp(MouseEvent e) override;
     int MouseMove(MouseEvent e) override;
     int Paint(PaintEvent e) override;
+    // The window's mouse messages become the library's mouse events.
+    win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
 
     // The part window above the prompt line, the top 25 pixels left to the
     // tool bar.
