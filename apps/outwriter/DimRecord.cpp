@@ -264,18 +264,27 @@ int DimRecord::DrawLinear(View3dWindow* window, std::FILE* file) const {
         P[5] = Point2d(P[4].x() + (u5 - u4) * d.x(), P[4].y() + (u5 - u4) * d.y());
         P[7] = Point2d(P[6].x() + (u7 - u6) * d.x(), P[6].y() + (u7 - u6) * d.y());
     }
+    // A part the gap takes whole collapses onto its start and is not written.
+    if (!keep5) P[5] = P[4];
+    if (!keep7) P[7] = P[6];
+    return WriteLinear(file, P, static_cast<float>(value));
+}
+
+int DimRecord::WriteLinear(std::FILE* file, const Point2d P[12], float value) const {
+    if (!file) return 0;
+    const auto same = [](const Point2d& a, const Point2d& b) { return a.x() == b.x() && a.y() == b.y(); };
     if (!DxfWriteSegment(file, P[0], P[1]) || !DxfWriteSegment(file, P[2], P[3])) return 0;
-    if (keep5 && !DxfWriteSegment(file, P[4], P[5])) return 0;
-    if (keep7 && !DxfWriteSegment(file, P[6], P[7])) return 0;
+    if (!same(P[4], P[5]) && !DxfWriteSegment(file, P[4], P[5])) return 0;
+    if (!same(P[6], P[7]) && !DxfWriteSegment(file, P[6], P[7])) return 0;
     if (!DxfWriteSolid(file)) return 0;
     DxfWritePointPair(file, P[8], P[9], 10, 11);
     DxfWritePointPair(file, P[4], P[4], 12, 13);
     if (!DxfWriteSolid(file)) return 0;
     DxfWritePointPair(file, P[10], P[11], 10, 11);
     DxfWritePointPair(file, P[6], P[6], 12, 13);
-    const std::string text = plat::FormatC("%.*f", 4, static_cast<double>(static_cast<float>(value)));
-    const double w2 = DimTextWidth(text, h);
-    return DxfWriteText(file, *this, Point2d(t.x() - w2, t.y() - h / 2), t, text);
+    const std::string text = plat::FormatC("%.*f", 4, static_cast<double>(value));
+    const double w = DimTextWidth(text, textHeight);
+    return DxfWriteText(file, *this, Point2d(textPt.x() - w, textPt.y() - textHeight / 2), textPt, text);
 }
 
 int DimRecord::DrawOrWrite(View3dWindow* window, std::FILE* file, const DimTextList* texts) const {

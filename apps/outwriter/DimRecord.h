@@ -47,6 +47,12 @@ public:
     void VerticalPoints(Point2d pts[12]) const;
     // False when p1 equals p2 (no direction).
     bool AlignedPoints(Point2d pts[12]) const;
+    // Writes a linear dimension from its twelve points to DXF: the witness
+    // lines P0-P1 and P2-P3, the dimension line parts P4-P5 and P6-P7 (one
+    // whose ends coincide is left out), the arrows as SOLIDs (barbs P8, P9
+    // and tip P4; barbs P10, P11 and tip P6) and the value with four
+    // decimals centred on the text point. 1, or 0 when a write failed.
+    int WriteLinear(std::FILE* file, const Point2d P[12], float value) const;
 
     // Arrow point, shoulder start and shoulder end of the leader kinds.
     void LeaderPoints(Point2d q[3]) const;

@@ -1,12 +1,14 @@
 // OutWriter: loads a CAD/CAM part (.prt), a wireframe (.imp) or a text
 // part (.3d), shows it and writes it as an IGES, DXF or CADL drawing.
-//   OutWriter [--script FILE]
-// With a script the program runs it headless and ends with its status.
+//   OutWriter [PART.prt] [--script FILE]
+// A part on the command line is loaded at start. With a script the program
+// runs it headless and ends with its status.
 #include <iostream>
 #include <string>
 
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/ScriptRunner.h"
+#include "apps/outwriter/ui/ScriptState.h"
 #include "platform/win/Afx.h"
 #include "platform/win/Dialog.h"
 
@@ -22,9 +24,11 @@ public:
 
     BOOL InitInstance() override {
         outwriter_ui::OutWriterResourcesLinked();
-        std::string script;
-        for (std::size_t i = 0; i < m_args.size(); ++i)
-            if (m_args[i] == "--script" && i + 1 < m_args.size()) script = m_args[i + 1];
+        std::string script, part;
+        for (std::size_t i = 0; i < m_args.size(); ++i) {
+            if (m_args[i] == "--script" && i + 1 < m_args.size()) script = m_args[++i];
+            else if (!m_args[i].empty() && m_args[i][0] != '-') part = m_args[i];
+        }
         frame_ = new outwriter_ui::CMainWindow;
         if (!frame_->Ready()) {
             win::MessageBox(nullptr, "There is not enough memory for the part's record stores.", "ERROR!!",
@@ -32,6 +36,15 @@ public:
             std::cerr << "OutWriter: the record stores cannot be made\n";
             status_ = 1;
             return FALSE;
+        }
+        if (!part.empty() && frame_->MainView()) {
+            // A script's message boxes answer by script; without one the
+            // load's messages are shown as for a part chosen in the dialog.
+            if (!script.empty()) {
+                outwriter_ui::Script().active = true;
+                outwriter_ui::InstallScriptMessageBoxes();
+            }
+            frame_->OpenPart(part);
         }
         if (!script.empty()) {
             status_ = outwriter_ui::RunScript(*frame_, script, std::cerr);

@@ -243,10 +243,12 @@ std::vector<TextSpan> TextSpans(const imp::GeomList& list) {
         const imp::GeomRecord* v = list.RecordAt(m + 1);
         const imp::GeomRecord* c = list.RecordAt(m + 2);
         if (!a || !v || !c) break;
-        const int end = static_cast<int>(std::lround(v->Vector().Length()));
-        if (end < m + 2 || end > count) break;
-        spans.push_back({a->Point(), c->Point(), m + 3, end});
-        m = end + 1;
+        // The marker holds the number of the next text's first record (one
+        // past the list's end for the last text).
+        const int next = static_cast<int>(std::lround(v->Vector().Length()));
+        if (next < m + 3 || next > count + 1) break;
+        spans.push_back({a->Point(), c->Point(), m + 3, next - 1});
+        m = next;
     }
     return spans;
 }

@@ -23,6 +23,7 @@
 #include "apps/import/core/AnnotationGeometry.h"
 #include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpLayerMap.h"
+#include "apps/import/ui/GeomPainter.h"
 #include "apps/import/ui/ImportIds.h"
 #include "apps/import/ui/ImportScript.h"
 #include "apps/import/ui/InquireWindow.h"
@@ -142,6 +143,31 @@ protected:
             for (int x = 0; x < r.Right(); ++x) n += win::GetPixel(dc, x, y) == colour;
         win::ReleaseDC(View().Handle(), dc);
         return n;
+    }
+    // Pixels of the main view that differ from its background (the colour of
+    // its top left corner), inside the view's pixel box [x0, x1) x [y0, y1).
+    long Inked(int x0, int y0, int x1, int y1) {
+        Pump();
+        win::HDC dc = win::GetDC(View().Handle());
+        const IntRect r = View().ClientArea();
+        const win::COLORREF background = win::GetPixel(dc, 0, 0);
+        long n = 0;
+        for (int y = std::max(0, y0); y < std::min(y1, r.Top()); ++y)
+            for (int x = std::max(0, x0); x < std::min(x1, r.Right()); ++x) n += win::GetPixel(dc, x, y) != background;
+        win::ReleaseDC(View().Handle(), dc);
+        return n;
+    }
+    // Inked pixels of the drawing's box [x0, x1] x [y0, y1] (z = 0) as the view shows it.
+    long InkedWorld(double x0, double y0, double x1, double y1) {
+        const int h = View().ClientArea().Top();
+        auto at = [&](double x, double y) {
+            const Point3d v = View().ProjectPoint(Point3d(x, y, 0));
+            const IntPoint p = View().WorldToPixel(Point2d(v.x(), v.y()));
+            return std::pair<int, int>(p.X(), h - p.Y());
+        };
+        const auto [ax, ay] = at(x0, y0);
+        const auto [bx, by] = at(x1, y1);
+        return Inked(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
     }
     // A click on the drawing's point (x, y, 0) as the view shows it.
     void ClickWorld(double x, double y) {
@@ -447,7 +473,8 @@ TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
     ASSERT_NE(View().AnnotationList(), nullptr);
     EXPECT_GT(View().AnnotationList()->GetCount(), 0);
     ASSERT_NE(View().TextList(), nullptr);
-    EXPECT_GE(importer::TextSpans(*View().TextList()).size(), 1u);
+    // issue 71: every text of the list is found, the dimension's and the note's.
+    EXPECT_EQ(importer::TextSpans(*View().TextList()).size(), 2u);
     const long before = Pixels(kRed) + Pixels(kGreen);
     // Dimensions and notes off on every layer: only the line stays.
     Menu(kCmdLayers);
@@ -457,6 +484,77 @@ TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
     const long lineOnly = Pixels(kRed) + Pixels(kGreen);
     EXPECT_LT(lineOnly, before);
     EXPECT_GT(lineOnly, 0);
+}
+
+TEST_F(App, EveryNoteOfADrawingIsDrawnAndNothingElse) {
+    // issue 71: only the first note was drawn, with a stray large circle.
+    const std::string dxf = Pairs({"0 SECTION", "2 ENTITIES", "0 LINE", "8 0", "10 0", "20 0", "30 0", "11 100",
+                                   "21 0", "31 0", "0 LINE", "8 0", "10 0", "20 0", "30 0", "11 0", "21 50", "31 0",
+                                   "0 TEXT", "8 0", "10 10", "20 20", "30 0", "40 5", "1 FIRST", "0 TEXT", "8 0",
+                                   "10 40", "20 20", "30 0", "40 5", "1 SECOND", "0 TEXT", "8 0", "10 70", "20 20",
+                                   "30 0", "40 5", "1 THIRD", "0 ENDSEC"});
+    Import(Write("notes.dxf", dxf), 1);
+    ASSERT_TRUE(View().HasGeometry());
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    ASSERT_NE(View().TextList(), nullptr);
+    const std::vector<importer::TextSpan> spans = importer::TextSpans(*View().TextList());
+    ASSERT_EQ(spans.size(), 3u);
+    // The spans are the texts' strokes, one after the other, to the list's end.
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_LE(spans[k].first, spans[k].last) << k;
+        if (k + 1 < spans.size()) {
+            EXPECT_EQ(spans[k + 1].first, spans[k].last + 4) << k;
+        }
+    }
+    EXPECT_EQ(spans.back().last, View().TextList()->GetCount());
+    // Each text inks its own place; above the texts the view stays empty.
+    for (double x : {10.0, 40.0, 70.0}) EXPECT_GT(InkedWorld(x, 19, x + 25, 26), 20) << x;
+    EXPECT_EQ(InkedWorld(5, 30, 95, 48), 0);
+}
+
+TEST_F(App, GroupPatternsDecidesHowTheFileIsWritten) {
+    // issue 71: File > Group Patterns had no effect on the written file.
+    Import(Write("sq.dxf", Dxf({{0, 0, 10, 0, 0}, {10, 0, 10, 5, 0}, {10, 5, 0, 5, 0}, {0, 5, 0, 0, 0}})), 1);
+    ASSERT_TRUE(View().HasGeometry());
+    ASSERT_EQ(CMainWindow::groupPatterns, 1);
+    auto slurp = [](const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), {});
+    };
+    Script().file = (root / "on.prt").string();
+    Menu(kCmdSaveAs);
+    Menu(kCmdGroupPatterns);
+    EXPECT_FALSE(frame->MenuChecked(kCmdGroupPatterns));
+    Script().file = (root / "off.prt").string();
+    Menu(kCmdSaveAs);
+    Menu(kCmdGroupPatterns);  // back as it was for the other tests
+    EXPECT_TRUE(frame->MenuChecked(kCmdGroupPatterns));
+    Script().file = (root / "on2.prt").string();
+    Menu(kCmdSaveAs);
+    Script().file.reset();
+    ASSERT_TRUE(fs::exists(root / "on.prt") && fs::exists(root / "off.prt") && fs::exists(root / "on2.prt"));
+    EXPECT_NE(slurp(root / "on.prt"), slurp(root / "off.prt"));
+    EXPECT_EQ(slurp(root / "on.prt"), slurp(root / "on2.prt"));
+}
+
+TEST_F(App, ElementsWithoutAWidthOfTheirOwnAreDrawnThin) {
+    // issue 71: every DXF element (width 1) was stroked ~130 px wide, so the
+    // bracket showed as solid blobs.
+    Import(kSource + "/samples/drawings/bracket.dxf");
+    ASSERT_TRUE(View().HasGeometry());
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    const IntRect r = View().ClientArea();
+    const long inked = Inked(0, 0, r.Right(), r.Top());
+    EXPECT_GT(inked, 0);
+    EXPECT_LT(static_cast<double>(inked) / (static_cast<double>(r.Right()) * r.Top()), 0.04) << inked;
+    // The pen: 1 px for no width of its own, never more than the element's
+    // width at the view's scale, never so wide the drawing is unreadable.
+    struct Case { double width, world; int pixels; };
+    for (const Case& c : {Case{1.0, 10.0, 1}, Case{0.0, 10.0, 1}, Case{2.0, 2000.0, 1}, Case{3.0, 1000.0, 3},
+                          Case{1.5, 0.01, 6}, Case{5.0, 0.0, 1}})
+        EXPECT_EQ(GeomPainter::PenPixels(c.width, 1000, 900, c.world), c.pixels) << c.width << " " << c.world;
 }
 
 TEST_F(App, ZoomBoxShowsTheZoomWindowOnceAndPrintWritesAPdf) {

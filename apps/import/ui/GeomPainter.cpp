@@ -1,5 +1,6 @@
 #include "apps/import/ui/GeomPainter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/import/readers/ImpLayerMap.h"
@@ -21,11 +22,22 @@ importer::Rgb GeomPainter::ColorOf(int code) const {
     return colors_.Color(n);
 }
 
+int GeomPainter::PenPixels(double width, int clientWidth, int clientHeight, double worldWidth) {
+    // A width of 1 or less is what the readers give an element that carries
+    // no width of its own (every DXF element): the thinnest pen.
+    if (!(width > 1.0) || !(worldWidth > 0.0) || clientWidth <= 0) return 1;
+    // Otherwise the element's width at the view's scale, rounded down, but
+    // never so wide that the drawing turns into blobs.
+    const double scaled = clientWidth * width / worldWidth;
+    const int readable = std::max(1, std::min(clientWidth, clientHeight) / 150);
+    if (!(scaled < readable)) return readable;
+    return std::max(1, static_cast<int>(scaled));
+}
+
 Pen* GeomPainter::SelectPen(int code, int style, double width) {
     if (code != kErase && !styled_) return nullptr;
-    const double worldWidth = window_->GetWorldWindow().Width();
-    int pixels = worldWidth > 0 ? static_cast<int>(window_->ClientArea().Right() * std::max(0.0, width) / worldWidth) : 1;
-    if (pixels < 1) pixels = 1;
+    const IntRect client = window_->ClientArea();
+    const int pixels = PenPixels(width, client.Right(), client.Top(), window_->GetWorldWindow().Width());
     const importer::Rgb c = ColorOf(code);
     auto pen = std::make_unique<Pen>(style == 1 ? 0 : 2, pixels, Color(c.r, c.g, c.b));
     Pen* old = window_->ChangePen(pen.get());

@@ -32,6 +32,9 @@ public:
     // The pen selected, null when none was (unstyled and not erasing).
     Pen* SelectPen(int code, int style, double width);
     void RestorePen(int code);
+    // The pen width in pixels for an element width (world units) in a view
+    // of clientWidth x clientHeight pixels showing worldWidth units across.
+    static int PenPixels(double width, int clientWidth, int clientHeight, double worldWidth);
     void DrawLine(const Line3d& line);
     void DrawArc(const Arc3d& arc);
     void DrawPoint(const Point3d& p);

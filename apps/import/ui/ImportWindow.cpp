@@ -14,6 +14,7 @@
 #include "apps/import/ui/ImportControlsDialog.h"
 #include "apps/import/ui/ImportIds.h"
 #include "apps/import/ui/ImportScript.h"
+#include "apps/import/ui/MainWindow.h"
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Rect2d.h"
 #include "lib/geometry/View3d.h"
@@ -605,7 +606,8 @@ void ImportWindow::RemoveDuplicateGeometry() {
 void ImportWindow::SaveDrawing(int withDialog) {
     if (!HasGeometry()) return;
     failed_ = false;
-    const int group = 1;
+    // File > Group Patterns decides whether the patterns are written grouped.
+    const int group = CMainWindow::groupPatterns;
     const bool twoD = fileType_ == importer::kFile2d;
     std::string path;
     ImportScript& script = Script();

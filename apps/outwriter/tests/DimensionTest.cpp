@@ -101,6 +101,26 @@ TEST(LinearDimension, TheHorizontalWorkedExample) {
     EXPECT_EQ(all.find(" 50\n"), std::string::npos) << "no rotation for kind 1";
 }
 
+TEST(LinearDimension, WriteLinearWritesTheTwelvePointsAsTheyAre) {
+    // issue 71: the DXF writer of the linear kinds exists under its own name.
+    const DimRecord r = Linear(1, {0, 0}, {10, 0}, {5, 5});
+    Point2d P[12];
+    for (int i = 0; i < 12; ++i) P[i] = Point2d(i, 2 * i);
+    P[7] = P[6];  // a part the gap took whole
+    const auto dxf = Lines([&](std::FILE* f) { EXPECT_EQ(r.WriteLinear(f, P, 12.5f), 1); });
+    const auto lines = LineEntities(dxf);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], (std::vector<double>{0, 0, 1, 2}));
+    EXPECT_EQ(lines[1], (std::vector<double>{2, 4, 3, 6}));
+    EXPECT_EQ(lines[2], (std::vector<double>{4, 8, 5, 10}));
+    std::string all;
+    for (const auto& l : dxf) all += l + "\n";
+    EXPECT_NE(all.find(" 10\n8.0000\n 20\n16.0000\n 30\n0.0\n 11\n9.0000\n 21\n18.0000\n 31\n0.0\n 12\n4.0000\n 22\n8.0000"),
+              std::string::npos) << all;
+    EXPECT_NE(all.find("  1\n12.5000\n"), std::string::npos) << "four decimals";
+    EXPECT_EQ(r.WriteLinear(nullptr, P, 1.0f), 0);
+}
+
 TEST(LinearDimension, StubsLoseOnlyWhatTheTextCoversAndNeverTurnRound) {
     struct Case {
         int type;

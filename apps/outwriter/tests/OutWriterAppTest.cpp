@@ -228,6 +228,58 @@ TEST_F(App, TheExportDialogChecksTheNameAndNeverTouchesARefusedFile) {
     EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
 }
 
+TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {
+    // issue 71: Alt+S during an export replaced the target with a cut file
+    // and still said "Failed to allocate or access the output file".
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    const fs::path out = root / "panel.igs";
+    std::ofstream(out) << "OLD CONTENT\n";
+    boxes.clear();
+    Script().file = out.string();
+    win::PostMessage(frame->Handle(), win::WM_SYSKEYDOWN, 'S', 0);
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(kCmdExport, 0), 0);
+    Pump();
+    for (const Box& b : boxes) EXPECT_EQ(b.text.find("Failed to allocate"), std::string::npos) << b.text;
+    EXPECT_TRUE(View().LastExportOk());
+    // A whole IGES file: its last line is the terminate section.
+    const std::string bytes = ReadFile(out);
+    ASSERT_NE(bytes, "OLD CONTENT\n");
+    const std::size_t lastLine = bytes.rfind('\n', bytes.size() >= 2 ? bytes.size() - 2 : 0);
+    const std::string last = bytes.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+    ASSERT_GE(last.size(), 73u) << last;
+    EXPECT_EQ(last[72], 'T') << last;
+    // Stopped short of the drawing: the drop question still comes.
+    EXPECT_FALSE(View().IsExported());
+}
+
+TEST_F(App, ZoomInAndPanFollowTheMouse) {
+    // issue 71: Zoom In and Pan did nothing with the mouse.
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    const int h = View().ClientArea().Top(), wd = View().ClientArea().Right();
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        win::PostMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x0, y0));
+        win::PostMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM((x0 + x1) / 2, (y0 + y1) / 2));
+        win::PostMessage(View().Handle(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(x1, y1));
+        win::PostMessage(View().Handle(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(x1, y1));
+        Pump();
+    };
+    const Rect2d before = View().GetWorldWindow();
+    Menu(kCmdZoomIn);
+    drag(wd / 4, h / 4, wd / 2, h / 2);
+    const Rect2d zoomed = View().GetWorldWindow();
+    EXPECT_LT(zoomed.Width(), before.Width() * 0.75) << "the box zooms in";
+    Menu(kCmdPan);
+    const double x0 = View().ProjectPoint(Point3d(0, 0, 0)).x();
+    drag(wd / 2, h / 2, wd / 2 + 100, h / 2);
+    const Rect2d panned = View().GetWorldWindow();
+    EXPECT_NEAR(panned.Width(), zoomed.Width(), 1e-6 * zoomed.Width());
+    // The picture follows the mouse: a point of the part moves 100 pixels right.
+    const double moved = View().ProjectPoint(Point3d(0, 0, 0)).x() - x0;
+    EXPECT_NEAR(moved, 100 * zoomed.Width() / wd, 0.02 * zoomed.Width());
+}
+
 TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
     const fs::path bad = root / "bad.prt";
     std::ofstream(bad) << "not a part";
@@ -320,6 +372,23 @@ TEST(Program, AScriptedExportGivesTheBytesOfTheHostsExport) {
                   root),
               0);
     EXPECT_EQ(ReadFile(root / "c.dxf"), ReadFile(root / "d.dxf"));
+    fs::remove_all(root);
+}
+
+TEST(Program, APartOnTheCommandLineIsLoadedAtStart) {
+    // issue 71: the .prt given on the command line was ignored.
+    const fs::path root = fs::temp_directory_path() / ("outwriter-arg-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path script = root / "s.script";
+    std::ofstream(script) << "export " << (root / "arg.igs").string() << "\nquit\n";
+    std::string err;
+    EXPECT_EQ(RunProgram({OUTWRITER_PROGRAM, kPanel, "--script", script.string()}, root, &err), 0) << err;
+    EXPECT_TRUE(fs::exists(root / "arg.igs")) << err;
+    // A part that is not there: said, and the program goes on without it.
+    std::ofstream(script) << "export " << (root / "none.igs").string() << "\nquit\n";
+    EXPECT_EQ(RunProgram({OUTWRITER_PROGRAM, (root / "missing.prt").string(), "--script", script.string()}, root, &err), 1);
+    EXPECT_FALSE(fs::exists(root / "none.igs"));
     fs::remove_all(root);
 }
 

@@ -178,14 +178,11 @@ int ExportWindow::DrawElements(imp::GeomList& list, int start, int count) {
             viewkit::DrawLine3d(*this, l->StartPoint(), l->EndPoint());
             if (marked && previous) ChangePen(previous);
         } else if (kind == imp::GARC) {
+            // The arc as built: making it moves the list's second point to
+            // the arc's end, so the centre and axis are not read again.
             std::unique_ptr<Arc3d> a(list.MakeArc3d());
             if (!a) return true;
-            const Point3d centre = list.GetSecondPoint();
-            const Vector3d axis = list.ArcAxis();
-            Vector3d n = axis;
-            const double angle = axis.Length();
-            if (angle > 0) n = n * (1.0 / angle);
-            viewkit::DrawArc3d(*this, centre, list.GetPoint(), n, angle);
+            viewkit::DrawArc3d(*this, a->Loc(), a->StartPoint(), a->Normal(), a->Angle());
         } else if (kind == imp::GSINGLE_POINT) {
             viewkit::DrawPoint3d(*this, list.GetPoint());
         }
@@ -234,6 +231,30 @@ void ExportWindow::DumpDrawing() {
     if (!drawing_) return;
     drawing_->Rewind();
     drawing_->Dump(0);
+}
+
+win::LRESULT ExportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    // The library's mouse events: y grows upwards from the client bottom.
+    const auto at = [&] {
+        return IntPoint(static_cast<short>(win::LOWORD(lParam)),
+                        ClientArea().Top() - static_cast<short>(win::HIWORD(lParam)));
+    };
+    switch (message) {
+    case win::WM_LBUTTONDOWN:
+        win::SetCapture(Handle());
+        MouseButtonDown(MouseEvent(0, at()));
+        return 0;
+    case win::WM_MOUSEMOVE:
+        if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
+        return 0;
+    case win::WM_LBUTTONUP:
+        if (win::GetCapture() == Handle()) {
+            MouseButtonUp(MouseEvent(0, at()));
+            win::ReleaseCapture();
+        }
+        return 0;
+    default: return View3dWindow::WindowProc(message, wParam, lParam);
+    }
 }
 
 int ExportWindow::MouseButtonDown(MouseEvent e) {
@@ -346,7 +367,7 @@ void ExportWindow::ShowLoadedDrawing() {
     }
 }
 
-void ExportWindow::LoadCamPart() {
+void ExportWindow::LoadCamPart(const std::string& given) {
     failed_ = false;
     bool cancelled = false;
     DropDrawing(&cancelled);
@@ -355,9 +376,11 @@ void ExportWindow::LoadCamPart() {
     SetCaptionFor("");
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     metric_ = units.empty() || units[0] == '1' ? 0 : 1;
-    ChoosePartFile chooser(this);
-    std::string path;
-    if (!chooser.GetChosenPath(&path)) return;
+    std::string path = given;
+    if (path.empty()) {
+        ChoosePartFile chooser(this);
+        if (!chooser.GetChosenPath(&path)) return;
+    }
     filePath_ = path;
     ShowPrompt(kStrLoadingPart);
     std::FILE* f = std::fopen(plat::MapPath(path).string().c_str(), "r");
@@ -494,9 +517,11 @@ void ExportWindow::ExportDrawing() {
         ok = outwriter::ConvertPartToDxf(filePath_, out, ctx);
     else
         ok = outwriter::WriteDrawing(*drawing_, static_cast<outwriter::OutputKind>(kind), out, ctx);
-    if (ok && ctx.interrupted) ok = false;
     if (ok) {
-        exported_ = 1;
+        // A stop by the user is no failure: the file holds every entity up
+        // to the last one written. Only a whole drawing counts as exported,
+        // so dropping a drawing whose export was stopped still asks.
+        exported_ = ctx.interrupted ? 0 : 1;
         exportOk_ = true;
     } else {
         Fail(Text(kStrError), Text(kStrOutputFailed) + (ctx.error.empty() ? "" : "\n" + ctx.error), 0);

@@ -34,11 +34,15 @@ public:
     int MouseButtonUp(MouseEvent e) override;
     int MouseMove(MouseEvent e) override;
     int Paint(PaintEvent e) override;
+    // The window's mouse messages become the library's mouse events.
+    win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
     // The prompt line along the bottom of the frame and this window above it.
     void Layout();
 
     // The drivers of the three main commands.
-    void LoadCamPart();
+    // Without a path the user chooses the part; with one (the program's
+    // command line) that part is loaded.
+    void LoadCamPart(const std::string& given = {});
     void LoadDrawingFile();
     void ExportDrawing();
     // 0: keep the drawing (Yes exports it first, Cancel does nothing);

@@ -130,7 +130,9 @@ BOOL CMainWindow::OnCommand(win::WPARAM wParam, win::LPARAM lParam) {
     return ChildAppWindow::OnCommand(wParam, lParam);
 }
 
-void CMainWindow::RunLoad(unsigned id) {
+void CMainWindow::OpenPart(const std::string& path) { RunLoad(kCmdLoadPart, path); }
+
+void CMainWindow::RunLoad(unsigned id, const std::string& part) {
     ExportWindow& w = *mainWindow_;
     win::HMENU m = win::GetMenu(Handle());
     const unsigned other = id == kCmdLoadDrawing ? kCmdLoadPart : kCmdLoadDrawing;
@@ -142,7 +144,7 @@ void CMainWindow::RunLoad(unsigned id) {
     if (id == kCmdLoadDrawing)
         w.LoadDrawingFile();
     else
-        w.LoadCamPart();
+        w.LoadCamPart(part);
     // A Yes to "was not exported" kept the old drawing and asks for its
     // export; after a load that replaced it the flag is clear.
     if (w.IsExported()) {

@@ -33,6 +33,8 @@ public:
 
     void ExportCommand(const CommandEvent& e);
     void UpdateExportMenus();
+    // The Load CAD/CAM PART command for a part named on the command line.
+    void OpenPart(const std::string& path);
     BOOL OnCommand(win::WPARAM wParam, win::LPARAM lParam) override;
     int Resize(ResizeEvent e) override;
     // The tool bar's buttons mirror their menu items.
@@ -49,7 +51,7 @@ public:
 private:
     bool MenuEnabled(unsigned id) const;
     bool MenuChecked(unsigned id) const;
-    void RunLoad(unsigned id);
+    void RunLoad(unsigned id, const std::string& part = {});
 
     std::unique_ptr<ExportWindow> mainWindow_;
     win::CToolBar toolbar_;

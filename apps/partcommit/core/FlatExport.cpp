@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -460,15 +461,24 @@ int FlatExport::Export(std::FILE* f) {
 }
 
 int CommitFlatPart(Part& part, bool partRead, const std::string& target, ExportView& view, std::string* why) {
-    if (!partRead || !part.Root()) {
-        if (why) *why = "the part was not read whole";
-        return kTxtSaveFailed;
+    // The target is opened first: one that cannot be written (a folder, or
+    // a folder that is not there) is an open failure whatever the part.
+    const std::filesystem::path path = plat::MapPath(target);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (why) *why = target + " is a folder";
+        return kTxtOpenFailed;
     }
-    plat::AtomicFile file(plat::MapPath(target));
+    plat::AtomicFile file(path);
     std::string error;
     if (!file.Open(&error)) {
         if (why) *why = error;
         return kTxtOpenFailed;
+    }
+    if (!partRead || !part.Root()) {
+        file.Abandon();
+        if (why) *why = "the part was not read whole";
+        return kTxtSaveFailed;
     }
     FlatExport exporter(part, view);
     if (!exporter.Export(file.Stream())) {

@@ -86,7 +86,8 @@ private:
 // target, renamed over it when the export succeeded, then the hand-over
 // file names the saved part. 0 when saved, else the message to show:
 // kTxtSaveFailed (the part was not read whole, or the export failed; the
-// target is left as it was) or kTxtOpenFailed (no temporary can be made).
+// target is left as it was) or kTxtOpenFailed (the target is a folder or no
+// temporary can be made beside it).
 int CommitFlatPart(Part& part, bool partRead, const std::string& target, ExportView& view,
                    std::string* why = nullptr);
 

@@ -151,6 +151,23 @@ TEST_F(CommitApp, NothingIsWrittenWhenThereIsNothingToWrite) {
     }
 }
 
+TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
+    // issue 71: a folder as the target said "Error saving" instead of
+    // "Error opening VORDA CAD/CAM file !".
+    fs::create_directories(root / "c" / "parts" / "DIR.prt");
+    for (const std::string& part3d : {Slurp(kBracket), Header(1)}) {
+        std::ofstream(root / "c" / "work" / "part.3d") << part3d;
+        boxes.clear();
+        CommitScript().file = std::string("C:\\PARTS\\DIR.prt");
+        frame->RunExport();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error!: Error opening VORDA CAD/CAM file !");
+        EXPECT_TRUE(fs::is_directory(root / "c" / "parts" / "DIR.prt"));
+        EXPECT_TRUE(fs::is_empty(root / "c" / "parts" / "DIR.prt"));
+        EXPECT_FALSE(fs::exists(root / "c" / "mrv" / "parm" / "CURRENTF.ILE"));
+    }
+}
+
 int RunProgram(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -219,6 +219,32 @@ TEST_F(FetchApp, ToggleLineTypeRedrawsThePickedLine) {
     EXPECT_EQ(ViewsFile(), views) << "the views file is written at load time only";
 }
 
+TEST_F(FetchApp, ZoomInAndToggleFollowTheMouse) {
+    // issue 71: Zoom In and Toggle Line Type picks did nothing with the mouse.
+    Start(part);
+    ASSERT_TRUE(View().HasSegments());
+    const int h = View().ClientArea().Top();
+    auto post = [&](unsigned message, const IntPoint& p) {
+        win::PostMessage(View().Handle(), message, message == win::WM_LBUTTONUP ? 0 : win::MK_LBUTTON,
+                         win::MAKELPARAM(p.X(), h - p.Y()));
+    };
+    Menu(kCmdToggle);
+    const IntPoint near = View().WorldToPixel(Point2d(100, 2));
+    post(win::WM_LBUTTONDOWN, near);
+    post(win::WM_LBUTTONUP, near);
+    Pump();
+    EXPECT_EQ(View().Picker()->LastPicked(), 1);
+    EXPECT_EQ(View().Reader().LineType(1), 1);
+    Menu(kCmdZoomIn);
+    const Rect2d before = View().GetWorldWindow();
+    const IntPoint p = View().WorldToPixel(Point2d(20, 10)), q = View().WorldToPixel(Point2d(120, 60));
+    post(win::WM_LBUTTONDOWN, p);
+    post(win::WM_MOUSEMOVE, q);
+    post(win::WM_LBUTTONUP, q);
+    Pump();
+    EXPECT_LT(View().GetWorldWindow().Width(), before.Width() * 0.7);
+}
+
 TEST_F(FetchApp, AfterAZoomBoxAClickChangesNothing) {
     Start(part);
     Menu(kCmdZoomIn);
@@ -308,6 +334,31 @@ TEST_F(FetchApp, APartThatCannotBeReadLeavesTheWindowEmpty) {
     boxes.clear();
     FetchScript().file.reset();
     Menu(kCmdOpen);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FetchApp, APartNamedOnTheCommandLineThatCannotBeReadIsSaid) {
+    // issue 71: a missing, random or empty part on the command line gave an
+    // empty window and no message.
+    const fs::path random = root / "random.prt", empty = root / "empty.prt";
+    std::ofstream(random, std::ios::binary) << "Lorem ipsum dolor sit amet, consectetur adipiscing elit.";
+    std::ofstream(empty, std::ios::binary) << "";
+    for (const fs::path& p : {root / "missing.prt", random, empty}) {
+        SCOPED_TRACE(p.string());
+        boxes.clear();
+        Start(p.string());
+        EXPECT_FALSE(View().HasSegments());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Error!");
+        EXPECT_EQ(boxes[0].text, "Cannot open VORDA CAD/CAM file !");
+        theApp.m_pMainWnd = nullptr;
+        frame.reset();
+    }
+    // A part handed over by name that is not in the store stays silent.
+    HandOver("NOPART");
+    boxes.clear();
+    Start();
+    EXPECT_FALSE(View().HasSegments());
     EXPECT_TRUE(boxes.empty());
 }
 

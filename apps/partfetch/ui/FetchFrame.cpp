@@ -79,7 +79,7 @@ FetchFrame::FetchFrame(const std::string& startPath)
     Show(0);
     view_->Relayout();
     UpdateMenus();
-    view_->LoadPart(current);
+    view_->LoadPart(current, !startPath.empty());
     UpdateMenus();
     // The part's name comes back with the next Open.
     SetCaption(Text(kStrTitle).c_str());

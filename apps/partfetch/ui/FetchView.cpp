@@ -249,7 +249,7 @@ int FetchView::WriteViewsFile() {
     return 0;
 }
 
-int FetchView::LoadPart(const std::string& given) {
+int FetchView::LoadPart(const std::string& given, bool named) {
     std::string path = given;
     const bool chosen = path.empty();
     if (chosen) {
@@ -279,13 +279,38 @@ int FetchView::LoadPart(const std::string& given) {
             // A part that could not be read leaves the window empty.
             ring_.RemoveAll();
             Clear();
-            // Every failure of a chosen file is said, a cut file too.
-            if (chosen)
+            // Every failure of a chosen or named file is said, a cut file
+            // too; a part handed over by another program fails silently.
+            if (chosen || named)
                 ErrorBox(Text(code == partbridge::kWrongVersion ? kStrVersion : kStrCannotOpen).c_str(), this).Show();
         }
     }
     RestorePrompt();
     return loaded;
+}
+
+win::LRESULT FetchView::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    // The library's mouse events: y grows upwards from the client bottom.
+    const auto at = [&] {
+        return IntPoint(static_cast<short>(win::LOWORD(lParam)),
+                        ClientArea().Top() - static_cast<short>(win::HIWORD(lParam)));
+    };
+    switch (message) {
+    case win::WM_LBUTTONDOWN:
+        win::SetCapture(Handle());
+        MouseButtonDown(MouseEvent(0, at()));
+        return 0;
+    case win::WM_MOUSEMOVE:
+        if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
+        return 0;
+    case win::WM_LBUTTONUP:
+        if (win::GetCapture() == Handle()) {
+            MouseButtonUp(MouseEvent(0, at()));
+            win::ReleaseCapture();
+        }
+        return 0;
+    default: return ViewWindow::WindowProc(message, wParam, lParam);
+    }
 }
 
 int FetchView::MouseButtonDown(MouseEvent e) {

@@ -61,12 +61,16 @@ public:
     int MouseButtonUp(MouseEvent e) override;
     int MouseMove(MouseEvent e) override;
     int Paint(PaintEvent e) override;
+    // The window's mouse messages become the library's mouse events.
+    win::LRESULT WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
 
     // The part window above the prompt line, the top 25 pixels left to the
     // tool bar.
     void Relayout();
     // Empty path: the file dialog. 1 when a part was loaded.
-    int LoadPart(const std::string& path);
+    // named: the path was given on the program's command line, whose
+    // failures are said as those of a chosen file.
+    int LoadPart(const std::string& path, bool named = false);
     void ZoomAll();
     void ZoomIn();
     void ZoomOut();
