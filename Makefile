@@ -36,6 +36,7 @@ demo: deps $(DEMO_BUILD)/build.ninja
 bench: deps $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS)
 	for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).
