@@ -8,7 +8,7 @@ generated drawing of M MB (50 by default) with ezdxf.readfile and with each
 reader of the suite that BUILD_DIR (build-release by default) holds:
 host import-drawing, host cadread, FormatBridge (dp), the importer program
 headless (import --script) and DrawPort called directly (drawport_probe).
-Prints per drawing the best wall time of N runs, the ratio to ezdxf's time
+Prints per drawing the best wall time of N runs (at least 3 below 5 MB), the ratio to ezdxf's time
 (below 1: faster than ezdxf) and the peak resident memory of each process.
 ezdxf's time is that of readfile alone, inside an interpreter already
 started; the suite's times are whole processes, start-up included.
@@ -160,12 +160,13 @@ def main():
     totals = {n: [0.0, 0.0] for n, _ in readers}
     for d in drawings:
         mb = os.path.getsize(d) / 1e6
-        et, em = ezdxf_time(d, reps)
+        et, em = ezdxf_time(d, reps if mb > 5 else max(reps, 3))
         if et is None:
             continue
         cells = []
         for name, cmd in readers:
-            t, m, st = run(cmd(d), env, reps)
+            # Small drawings take the best of three at least: one run is mostly noise.
+            t, m, st = run(cmd(d), env, reps if mb > 5 else max(reps, 3))
             totals[name][0] += t
             totals[name][1] += et
             mark = "" if st == 0 else "!"
