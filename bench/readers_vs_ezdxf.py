@@ -65,8 +65,9 @@ def generate(path, megabytes, loose=False):
         w.write("0\nENDSEC\n0\nEOF\n")
 
 
-def run(cmd, env, reps):
-    """Best wall time of reps runs, the largest peak RSS (kB) and the last exit status."""
+def run(cmd, env, reps, cpu=None):
+    """Best wall time of reps runs, the largest peak RSS (kB) and the last exit status;
+    the best processor time (user + system) goes into cpu[0] when a list is given."""
     best, peak, status = None, 0, 0
     for _ in range(reps):
         t0 = time.perf_counter()
@@ -76,6 +77,9 @@ def run(cmd, env, reps):
         status = os.waitstatus_to_exitcode(st)
         best = dt if best is None else min(best, dt)
         peak = max(peak, usage.ru_maxrss)
+        if cpu is not None:
+            spent = usage.ru_utime + usage.ru_stime
+            cpu[0] = spent if cpu[0] is None else min(cpu[0], spent)
     return best, peak, status
 
 
@@ -182,11 +186,14 @@ def main():
         for n in (50000, 200000):
             path = os.path.join(work, f"loose-{n}.dxf")
             generate(path, n, loose=True)
-            g, gm, _ = run([host, "import-drawing", "--binary", os.path.join(work, "g.prt"), path], env, max(reps, 3))
+            gc, ngc = [None], [None]
+            g, gm, _ = run([host, "import-drawing", "--binary", os.path.join(work, "g.prt"), path], env,
+                           max(reps, 3), gc)
             ng, ngm, _ = run([host, "import-drawing", "--no-group", "--binary", os.path.join(work, "n.prt"), path],
-                             env, max(reps, 3))
-            print(f"  {n:7} lines: grouped {g:6.2f} s {gm / 1024:6.1f} MB, --no-group {ng:6.2f} s "
-                  f"{ngm / 1024:6.1f} MB, grouping {g - ng:6.2f} s")
+                             env, max(reps, 3), ngc)
+            print(f"  {n:7} lines: grouped {g:6.2f} s ({gc[0]:.2f} s cpu) {gm / 1024:6.1f} MB, "
+                  f"--no-group {ng:6.2f} s ({ngc[0]:.2f} s cpu) {ngm / 1024:6.1f} MB, "
+                  f"grouping {gc[0] - ngc[0]:6.2f} s cpu")
     shutil.rmtree(work, ignore_errors=True)
 
 
