@@ -2,6 +2,8 @@
 // links; the listings.
 #include "lib/importgeom/FigureList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "lib/importgeom/ImpTypes.h"
@@ -117,16 +119,16 @@ int FigureList::AddFigure(int adr, const Point3d& bmin, const Point3d& bmax, con
     LinkWithRecent(n, r);
     Point3d lo = outerMin_, hi = outerMax_;
     int node = 1;
+    std::vector<int> path;  // the nodes above the one that takes the box, root first
     for (int level = 1;; ++level) {
         TreeNode current = *nodes_.At(node);
         if (level > maxLevel_) break;
         const int son = Classify(lo, hi, bmin, bmax);
         if (son == 0) break;
+        path.push_back(node);
         if (current.N[son - 1] > 0) {
-            if (LinkInNode(current, n, r)) *nodes_.At(node) = current;
             node = current.N[son - 1];
         } else {
-            LinkInNode(current, n, r);
             current.SetEnd(0);
             const int created = nodes_.Count() + 1;
             current.N[son - 1] = created;
@@ -140,30 +142,7 @@ int FigureList::AddFigure(int adr, const Point3d& bmin, const Point3d& bmax, con
             node = created;
         }
     }
-    if (!r.Complete()) {
-        // Every node below the one that takes the box, itself included, each
-        // after its sons.
-        std::vector<std::pair<int, int>> stack{{node, 0}};
-        while (!stack.empty()) {
-            auto& [k, nextSon] = stack.back();
-            const TreeNode* t = nodes_.At(k);
-            bool descended = false;
-            while (t && nextSon < 8) {
-                const int son = t->N[nextSon++];
-                if (son > 0) {
-                    stack.push_back({son, 0});
-                    descended = true;
-                    break;
-                }
-            }
-            if (descended) continue;
-            const int visit = stack.back().first;
-            stack.pop_back();
-            TreeNode copy = *nodes_.At(visit);
-            if (LinkInNode(copy, n, r)) *nodes_.At(visit) = copy;
-            if (r.Complete()) break;
-        }
-    }
+    LinkInTree(n, r, path, node);
     TreeNode& holder = *nodes_.At(node);
     if (r.Complete()) {
         if (holder.F > 0) records_.At(holder.F)->link.N = n;
@@ -183,7 +162,181 @@ int FigureList::AddFigure(int adr, const Point3d& bmin, const Point3d& bmax, con
     if (boundary) r.adr = -r.adr;
     FigureRecord rec;
     rec.link = r;
-    return records_.Append(rec) ? 1 : 0;
+    if (!records_.Append(rec)) return 0;
+    GridInsert(n, r);
+    return 1;
+}
+
+namespace {
+
+// Grid cells are sixteen tolerances wide, centred on the multiples of their
+// width (a flat drawing's z = 0 falls in one cell), and a query reaches one
+// and a half tolerances to each side, so an end within the tolerance of the
+// asked point is always in a cell asked (the division, the shift and floor
+// all round monotonically) and most queries ask one cell.
+constexpr double kCellTolerances = 16.0, kReachTolerances = 1.5;
+
+std::int64_t CellIndex(double v, double size) {
+    const double q = std::floor(v / size + 0.5), limit = 4503599627370496.0;  // 2^52
+    return static_cast<std::int64_t>(std::clamp(q, -limit, limit));
+}
+
+std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 31)) + static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+bool Finite(const Point3d& p) { return !std::isnan(p.x()) && !std::isnan(p.y()) && !std::isnan(p.z()); }
+
+}  // namespace
+
+void FigureList::GridInsert(int n, const FigureLink& r) {
+    if (r.Complete() || !(gridTolerance_ > 0.0) || gridTolerance_ != CoordTolerance()) return;
+    const double size = gridTolerance_ * kCellTolerances;
+    for (int atEnd = 0; atEnd < 2; ++atEnd) {
+        if ((atEnd ? r.f : r.s) != 0) continue;
+        const Point3d& p = atEnd ? r.F : r.S;
+        if (!Finite(p)) continue;  // never within a tolerance of anything
+        std::int32_t* head =
+            GridCell(CellKey(CellIndex(p.x(), size), CellIndex(p.y(), size), CellIndex(p.z(), size)), true);
+        ends_.push_back({n, atEnd, *head});
+        *head = static_cast<std::int32_t>(ends_.size() - 1);
+    }
+}
+
+std::int32_t* FigureList::GridCell(std::uint64_t key, bool create) {
+    if (create && (cellsUsed_ + 1) * 2 > cellHeads_.size()) {
+        // Grown to twice its size, every used cell moved over.
+        const std::size_t size = cellHeads_.empty() ? 1024 : cellHeads_.size() * 2;
+        std::vector<std::uint64_t> keys(size);
+        std::vector<std::int32_t> heads(size, -2);
+        for (std::size_t i = 0; i < cellHeads_.size(); ++i) {
+            if (cellHeads_[i] == -2) continue;
+            std::size_t j = cellKeys_[i] & (size - 1);
+            while (heads[j] != -2) j = (j + 1) & (size - 1);
+            keys[j] = cellKeys_[i];
+            heads[j] = cellHeads_[i];
+        }
+        cellKeys_.swap(keys);
+        cellHeads_.swap(heads);
+    }
+    if (cellHeads_.empty()) return nullptr;
+    const std::size_t mask = cellHeads_.size() - 1;
+    for (std::size_t j = key & mask;; j = (j + 1) & mask) {
+        if (cellHeads_[j] == -2) {
+            if (!create) return nullptr;
+            cellKeys_[j] = key;
+            cellHeads_[j] = -1;
+            ++cellsUsed_;
+            return &cellHeads_[j];
+        }
+        if (cellKeys_[j] == key) return &cellHeads_[j];
+    }
+}
+
+void FigureList::GridRebuild(double tolerance) {
+    cellKeys_.clear();
+    cellHeads_.clear();
+    ends_.clear();
+    cellsUsed_ = 0;
+    gridTolerance_ = tolerance;
+    for (int k = 1; k <= records_.Count(); ++k) {
+        const FigureRecord* rec = records_.At(k);
+        if (rec && !rec->isInfo) GridInsert(k, rec->link);
+    }
+}
+
+void FigureList::LinkInTree(int n, FigureLink& r, const std::vector<int>& path, int holder) {
+    if (r.Complete()) return;
+    const double tol = CoordTolerance();
+    if (!(tol > 0.0)) return;  // no distance is below it
+    if (tol != gridTolerance_) GridRebuild(tol);
+    const double size = tol * kCellTolerances, reach = tol * kReachTolerances;
+    // Every partner with a free end near a free end of r; stale entries
+    // (ends linked since, chains complete) leave the grid as they are met.
+    std::vector<int> found;
+    for (int atEnd = 0; atEnd < 2; ++atEnd) {
+        if ((atEnd ? r.f : r.s) != 0) continue;
+        const Point3d& p = atEnd ? r.F : r.S;
+        if (!Finite(p)) continue;
+        const std::int64_t x0 = CellIndex(p.x() - reach, size), x1 = CellIndex(p.x() + reach, size);
+        const std::int64_t y0 = CellIndex(p.y() - reach, size), y1 = CellIndex(p.y() + reach, size);
+        const std::int64_t z0 = CellIndex(p.z() - reach, size), z1 = CellIndex(p.z() + reach, size);
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                for (std::int64_t z = z0; z <= z1; ++z) {
+                    std::int32_t* link = GridCell(CellKey(x, y, z), false);
+                    while (link && *link >= 0) {
+                        const EndRef& e = ends_[static_cast<std::size_t>(*link)];
+                        const FigureRecord* rec = records_.At(e.record);
+                        const bool live = rec && !rec->isInfo && !rec->link.Complete() &&
+                                          (e.atEnd ? rec->link.f : rec->link.s) == 0;
+                        if (!live) {
+                            *link = e.next;  // unthreaded for good
+                            continue;
+                        }
+                        if (rec->link.L == r.L && rec->link.V > 0) found.push_back(e.record);
+                        link = &ends_[static_cast<std::size_t>(*link)].next;
+                    }
+                }
+    }
+    if (found.empty()) return;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    // The scan's order: the nodes above the holder from the root down, then
+    // the holder's subtree with each node after its sons (sons in their
+    // order), and within a node the newer chains first. Chains in other
+    // nodes are not reached.
+    struct Candidate {
+        int record;
+        int group;                // 0 above the holder, 1 in its subtree
+        int depth;                // group 0: place on the path
+        std::vector<int> route;   // group 1: son indices from the holder down
+    };
+    std::vector<Candidate> order;
+    for (int k : found) {
+        const int v = records_.At(k)->link.V;
+        Candidate c{k, -1, 0, {}};
+        std::vector<int> sons;
+        for (int t = v, guard = 0; t > 0 && guard < 64; ++guard) {
+            if (t == holder) {
+                c.group = 1;
+                c.route.assign(sons.rbegin(), sons.rend());
+                break;
+            }
+            const TreeNode* node = nodes_.At(t);
+            if (!node) break;
+            sons.push_back(node->Son());
+            t = node->L;
+        }
+        if (c.group < 0) {
+            const auto at = std::find(path.begin(), path.end(), v);
+            if (at == path.end()) continue;
+            c.group = 0;
+            c.depth = static_cast<int>(at - path.begin());
+        }
+        order.push_back(std::move(c));
+    }
+    std::sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.group == 0) {
+            if (a.depth != b.depth) return a.depth < b.depth;
+        } else if (a.route != b.route) {
+            const std::size_t common = std::min(a.route.size(), b.route.size());
+            for (std::size_t i = 0; i < common; ++i)
+                if (a.route[i] != b.route[i]) return a.route[i] < b.route[i];
+            return a.route.size() > b.route.size();  // a node's sons before the node
+        }
+        return a.record > b.record;
+    });
+    for (const Candidate& c : order) {
+        LinkPair(r, n, records_.At(c.record)->link, c.record);
+        if (r.Complete()) return;
+    }
 }
 
 int FigureList::SetNode(int n, int son, int level, int end, int parent, int s, int tail, int sonIndex, int sonValue) {
@@ -270,6 +423,7 @@ int FigureList::Rewind() {
 }
 
 int FigureList::Compact() {
+    gridTolerance_ = 0.0;  // numbers change; rebuilt when next asked
     for (int i = records_.Count(); i >= 1; --i)
         if (records_.At(i)->First() == 0) records_.Erase(i);
     return Rewind();

@@ -5,6 +5,9 @@
 // added just before it (drawings mostly list an outline in order) and in a
 // region tree of the box tree's cell rule. Afterwards the writer follows the
 // links and overwrites the records, from the first on, with FigureInfo.
+// Partners are looked up in a hash grid of the free chain ends and then
+// tried in the order a scan of the tree's nodes would reach them, so the
+// links are those of the scan while the cost stays linear in the chains.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +88,24 @@ public:
 
 private:
     int LinkPair(FigureLink& r, int n, FigureLink& o, int k);
+    // The partners the scan of the visited nodes would meet, linked in its order.
+    void LinkInTree(int n, FigureLink& r, const std::vector<int>& path, int holder);
+    void GridInsert(int n, const FigureLink& r);
+    void GridRebuild(double tolerance);
+
+    // The grid: an open-addressed table of cells, each the head of a list of
+    // ends threaded through one array (no allocation per cell).
+    struct EndRef {
+        std::int32_t record;
+        std::int32_t atEnd;  // 0 the start, 1 the end
+        std::int32_t next;   // next end of the cell, -1 none
+    };
+    std::int32_t* GridCell(std::uint64_t key, bool create);
+    std::vector<std::uint64_t> cellKeys_;
+    std::vector<std::int32_t> cellHeads_;  // -2 unused slot, -1 empty cell, else an index in ends_
+    std::vector<EndRef> ends_;
+    std::size_t cellsUsed_ = 0;
+    double gridTolerance_ = 0.0;  // the tolerance the grid was built for; 0 none
 
     detail::RecordStore<FigureRecord> records_;
     detail::RecordStore<TreeNode> nodes_;

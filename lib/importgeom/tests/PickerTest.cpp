@@ -163,6 +163,93 @@ TEST(FigureListTest, LinksEnds) {
 }
 
 // A shuffled, partly reversed outline links into one closed walk.
+// issue 77: partners come from a grid of free ends, yet each end takes the
+// partner the region tree's scan reaches first: the nodes above the new
+// chain's node from the root down, then its subtree with sons before their
+// node, newer chains first within a node; never simply the nearest or newest.
+TEST(FigureListTest, PartnerIsTheFirstTheTreeScanReaches) {
+    const double t = CoordTolerance();
+    const Point3d lo(0, 0, 0), hi(100, 100, 0);
+    auto add = [](FigureList& f, Point3d s, Point3d e) {
+        const Point3d mn(std::min(s.x(), e.x()), std::min(s.y(), e.y()), 0);
+        const Point3d mx(std::max(s.x(), e.x()), std::max(s.y(), e.y()), 0);
+        return f.AddFigure(f.Count() + 1, mn, mx, s, e, 0.0, 1);
+    };
+    // Chains 1 and 2 end near (40, 40), one 0.45 tolerances to its left, the
+    // other 0.7 to its right (too far apart to link each other); seven open
+    // chains elsewhere follow, out of reach of the recent-chains check.
+    // Chains in the root straddle the middle; those ending at (30, 30) sit two
+    // levels down in the lower left quarter.
+    struct Case {
+        const char* what;
+        Point3d first[2], second[2], last;
+        int expected;  // the start link of chain 10, which starts at (40, 40)
+    };
+    const Point3d left(40 - 0.45 * t, 40, 0), right(40 + 0.7 * t, 40, 0);
+    const Case cases[] = {
+        {"root before the deeper ancestor, nearer and newer", {right, {60, 60, 0}}, {left, {30, 30, 0}}, {45, 45, 0}, 1},
+        {"the subtree before the node that holds the chain", {left, {30, 30, 0}}, {right, {60, 60, 0}}, {60, 30, 0}, 1},
+        {"newer before nearer in one node", {left, {60, 60, 0}}, {right, {60, 20, 0}}, {60, 45, 0}, 2},
+        {"an end matched against the end", {{30, 30, 0}, left}, {right, {60, 20, 0}}, {60, 45, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FigureList f(lo, hi, 5, 0);
+        add(f, c.first[0], c.first[1]);
+        add(f, c.second[0], c.second[1]);
+        EXPECT_EQ(f.GetLink(1, 2), 0);
+        for (int i = 0; i < 7; ++i) add(f, {70.0 + 2 * i, 70, 0}, {70.0 + 2 * i, 71, 0});
+        add(f, {40, 40, 0}, c.last);
+        EXPECT_EQ(f.GetLink(1, 10), c.expected);
+    }
+    // Far-off and undefined coordinates: ends beyond the grid's reach still
+    // link, an end without a value links nothing and harms nothing.
+    const double far = 1e17, nan = std::numeric_limits<double>::quiet_NaN();
+    FigureList f(Point3d(-far * 2, -1, 0), Point3d(far * 2, 1, 0), 5, 0);
+    add(f, {far, 0, 0}, {far + 1000, 0.5, 0});
+    for (int i = 0; i < 8; ++i) add(f, {-far + 100.0 * i, -0.5, 0}, {-far + 100.0 * i + 1, -0.5, 0});
+    add(f, {far + 1000, 0.5, 0}, {far + 2000, 0, 0});
+    EXPECT_EQ(f.GetLink(2, 1), 10);
+    f.AddFigure(f.Count() + 1, Point3d(0, 0, 0), Point3d(1, 1, 0), Point3d(nan, 0, 0), Point3d(far, 0, 0), 0.0, 1);
+    EXPECT_EQ(f.GetLink(1, 11), 0);
+    EXPECT_EQ(f.GetLink(2, 11), 1);  // the free start of chain 1
+}
+
+// issue 77: on thousands of chains whose ends meet in threes and fours (the
+// grid's cells shared, ends used up), every link is answered from the other
+// side and joins ends within the tolerance.
+TEST(FigureListTest, LinksOfACrowdedDrawingAreMutual) {
+    const double t = CoordTolerance();
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> cell(0, 60);
+    std::uniform_real_distribution<double> jitter(-0.3 * t, 0.3 * t);
+    FigureList f(Point3d(-1, -1, 0), Point3d(61, 61, 0), 6, 0);
+    std::vector<std::pair<Point3d, Point3d>> ends;
+    for (int n = 1; n <= 6000; ++n) {
+        const Point3d s(cell(rng) + jitter(rng), cell(rng) + jitter(rng), 0);
+        const Point3d e(cell(rng) + jitter(rng), cell(rng) + jitter(rng), 0);
+        const Point3d mn(std::min(s.x(), e.x()), std::min(s.y(), e.y()), 0);
+        const Point3d mx(std::max(s.x(), e.x()), std::max(s.y(), e.y()), 0);
+        f.AddFigure(n, mn, mx, s, e, 0.0, n % 3);
+        ends.emplace_back(s, e);
+    }
+    int links = 0;
+    for (int n = 1; n <= 6000; ++n) {
+        for (int which = 1; which <= 2; ++which) {
+            const int v = f.GetLink(which, n);
+            if (v == 0) continue;
+            ++links;
+            const int k = std::abs(v);
+            ASSERT_EQ(n % 3, k % 3);
+            EXPECT_EQ(f.GetLink(v > 0 ? 1 : 2, k), which == 1 ? n : -n) << n << " " << which;
+            const Point3d& mine = which == 1 ? ends[n - 1].first : ends[n - 1].second;
+            const Point3d& its = v > 0 ? ends[k - 1].first : ends[k - 1].second;
+            EXPECT_LT(Distance3d(mine, its), t);
+        }
+    }
+    EXPECT_GT(links, 1000);
+}
+
 TEST(FigureListTest, ShuffledOutlineFollowsIntoOneChain) {
     const int n = 60;
     std::vector<std::pair<Point3d, Point3d>> pieces;
