@@ -137,7 +137,8 @@ void CheckChildren(WindowRec* dlg, const std::string& where, std::vector<LayoutF
     for (std::size_t i = 0; i < kids.size(); ++i) {
         WindowRec* a = kids[i];
         const QRect ra = RectOf(a);
-        if (ra.isEmpty()) continue;
+        // Too small to be seen (a focus target a few pixels wide).
+        if (ra.width() < 4 || ra.height() < 4) continue;
         if (!inside.contains(ra))
             add({IdOf(a), 0,
                  Quoted(a) + ": reaches outside the dialog (" + std::to_string(ra.left()) + "," +
@@ -151,7 +152,7 @@ void CheckChildren(WindowRec* dlg, const std::string& where, std::vector<LayoutF
         for (std::size_t j = i + 1; j < kids.size(); ++j) {
             WindowRec* b = kids[j];
             const QRect rb = RectOf(b);
-            if (rb.isEmpty() || !ra.intersects(rb)) continue;
+            if (rb.width() < 4 || rb.height() < 4 || !ra.intersects(rb)) continue;
             if ((IsContainer(a) && ra.contains(rb)) || (IsContainer(b) && rb.contains(ra))) continue;
             add({IdOf(a), IdOf(b), Quoted(a) + " overlaps " + Quoted(b)});
         }
@@ -185,7 +186,8 @@ std::vector<LayoutFault> CheckTemplateLayout(const DialogTemplate& t, HWND* show
         frame = CreateDialogIndirectParam(nullptr, &host, nullptr, nullptr, 0);
         copy.x = 0;
         copy.y = 0;
-        copy.style |= WS_VISIBLE;
+        // A page's caption names its tab; the page shows none.
+        copy.style = (copy.style & ~WS_CAPTION) | WS_VISIBLE;
         dlg = frame ? CreateDialogIndirectParam(nullptr, &copy, frame, nullptr, 0) : nullptr;
     } else {
         dlg = CreateDialogIndirectParam(nullptr, &copy, nullptr, nullptr, 0);
