@@ -4,6 +4,8 @@
 // and the lines of its text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,8 +58,10 @@ void WhenShown(const std::string& name, const std::function<void()>& open,
     EXPECT_TRUE(seen) << name << " never showed";
 }
 
+// A control's pixels, through a file of the test's own (not a dialog's picture).
 QImage Picture(HWND control) {
-    const std::string path = ShotPath("part");
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("layout-part-" + std::to_string(::getpid()) + ".png")).string();
     EXPECT_TRUE(SaveWindowImage(control, path));
     return QImage(QString::fromStdString(path));
 }
