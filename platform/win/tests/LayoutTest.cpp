@@ -262,3 +262,32 @@ TEST_F(Fixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
     DestroyWindow(first);
     DestroyWindow(second);
 }
+
+// issue 72: every program's print went to <root>/print/print.pdf, without a
+// word; a PDF is named after its document in the user's documents folder.
+TEST_F(Fixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("layout-home-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home / "Documents");
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    SetPrintTarget(PrintTarget::PdfFile);
+    const int before = PrintFilesWritten();
+    HDC dc = CreatePrinterDC();
+    ASSERT_NE(dc, nullptr);
+    DOCINFO info{};
+    info.lpszDocName = "Plianta :: hat";
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    EXPECT_EQ(PrintFilesWritten(), before + 1);
+    EXPECT_EQ(LastPrintFile(), (home / "Documents" / "Plianta -- hat.pdf").string());
+    EXPECT_TRUE(std::filesystem::exists(home / "Documents" / "Plianta -- hat.pdf"));
+    SetPrintTarget(PrintTarget::Automatic);
+    if (oldHome) ::setenv("HOME", saved.c_str(), 1);
+    std::filesystem::remove_all(home);
+}
