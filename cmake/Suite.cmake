@@ -39,6 +39,34 @@ function(suite_test)
   suite_isolate_tests()
 endfunction()
 
+# suite_dialog_layout_test(PROGRAM name LIBS lib... [SOURCES setup.cpp] [MODULES module...])
+# The layout check of a program's dialogs (platform/win/testing/
+# DialogLayoutTest.cpp): the libraries holding its resources are linked
+# whole, so that every registration is in; MODULES names the resource
+# modules looked at ("-" for the program's own, the default), loaded by
+# name when a library registers them; SOURCES may define
+# DialogLayoutSetup() for resources registered on demand. The pictures of
+# the dialogs go to <build>/dialog-shots/.
+function(suite_dialog_layout_test)
+  cmake_parse_arguments(L "" "PROGRAM" "LIBS;SOURCES;MODULES" ${ARGN})
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  set(whole "")
+  foreach(lib IN LISTS L_LIBS)
+    list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  if(NOT L_MODULES)
+    set(L_MODULES "-")
+  endif()
+  list(JOIN L_MODULES "," modules)
+  set(name ${L_PROGRAM}_dialog_layout_tests)
+  suite_test(NAME ${name} SOURCES ${PROJECT_SOURCE_DIR}/platform/win/testing/DialogLayoutTest.cpp ${L_SOURCES}
+    LIBS ${whole} platform_win)
+  target_compile_definitions(${name} PRIVATE LAYOUT_PROGRAM="${L_PROGRAM}" LAYOUT_MODULES="${modules}"
+    LAYOUT_SHOTS="${PROJECT_BINARY_DIR}/dialog-shots")
+endfunction()
+
 # suite_isolate_tests(): every test of the calling folder gets a runtime
 # folder of its own (XDG_RUNTIME_DIR), made by the `suite_runtime_folders`
 # fixture. The locks of the program family, the window registry and the

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "lib/window/PromptWind.h"
 #include "platform/win/AfxWnd.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Print.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ struct PrintJobState {
     win::HDC dc = nullptr;
     bool printing = false;
     int savedMapMode = win::MM_TEXT;
+    win::HWND owner = nullptr;
+    int filesBefore = 0;
 };
 
 PrintJobState& Job() {
@@ -25,6 +29,23 @@ PrintJobState& Job() {
 void ReportPrinterFailure(win::CWnd* owner) {
     win::MessageBox(owner ? owner->GetSafeHwnd() : nullptr,
                     "Fail to Get Current Device Printer\nPlease recheck WIN.INI file", "PRINT ERROR", 18);
+}
+
+// A job printed into a file says where the file is, in the prompt line of
+// the window that printed.
+void ShowPrintedFile(win::HWND owner) {
+    win::HWND top = owner && win::IsWindow(owner) ? win::GetAncestorTopLevel(owner) : nullptr;
+    if (!top) return;
+    PromptWind* line = nullptr;
+    win::EnumChildWindows(
+        top,
+        [](win::HWND h, win::LPARAM data) -> BOOL {
+            auto* found = reinterpret_cast<PromptWind**>(data);
+            if (auto* p = dynamic_cast<PromptWind*>(win::CWnd::FromHandlePermanent(h)); p && !*found) *found = p;
+            return TRUE;
+        },
+        reinterpret_cast<win::LPARAM>(&line));
+    if (line) line->ShowText(("Printed to " + win::LastPrintFile()).c_str());
 }
 
 }  // namespace
@@ -73,6 +94,8 @@ int StartPrinting(win::CWnd* owner, std::int32_t width, std::int32_t height) {
     win::SetViewportExtEx(dc, pw, -ph, nullptr);
     job.dc = dc;
     job.printing = true;
+    job.owner = owner ? owner->GetSafeHwnd() : nullptr;
+    job.filesBefore = win::PrintFilesWritten();
     return 1;
 }
 
@@ -112,6 +135,7 @@ void EndPrinting() {
     win::DeleteDC(job.dc);
     job.dc = nullptr;
     job.printing = false;
+    if (win::PrintFilesWritten() != job.filesBefore) ShowPrintedFile(job.owner);
 }
 
 bool IsPrinting() { return Job().printing; }

@@ -123,6 +123,17 @@ const char* FindStringAnywhere(std::uint32_t id) {
 
 const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id) { return LookupAnywhere(kind, id); }
 
+std::vector<std::pair<std::uint32_t, const void*>> ListResources(std::string_view module, ResourceKind kind) {
+    std::vector<std::pair<std::uint32_t, const void*>> ids;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    auto m = r.modules.find(ModuleKey(module));
+    if (m == r.modules.end()) return ids;
+    for (const auto& [key, data] : m->second.entries)
+        if (key.first == kind && data) ids.emplace_back(key.second, data);
+    return ids;
+}
+
 void SetResourceModule(win::HMODULE module) { TheRegistry().current.store(module); }
 win::HMODULE ResourceModule() { return TheRegistry().current.load(); }
 

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Module.h"
 
@@ -56,6 +58,9 @@ const void* FindResource(win::HMODULE module, ResourceKind kind, std::uint32_t i
 // registration order (the way a class library searches its chain of modules).
 const char* FindStringAnywhere(std::uint32_t id);
 const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id);
+// The resources of one kind a module registered, by increasing id (for tools
+// that look at every resource, as a resource editor lists a module's dialogs).
+std::vector<std::pair<std::uint32_t, const void*>> ListResources(std::string_view module, ResourceKind kind);
 
 // The module searched first by FindStringAnywhere (and CString::LoadString).
 void SetResourceModule(win::HMODULE module);

@@ -47,7 +47,7 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) {
     // The basic colours: small buttons named by their number, shown as swatches.
     for (int i = 0; i < 48; ++i)
         m_template.items.push_back(DlgPushButton("", COLOR_BOX1 + i, static_cast<short>(6 + (i % 8) * 18),
-                                                 static_cast<short>(6 + (i / 8) * 14), 16, 12));
+                                                 static_cast<short>(6 + (i / 8) * 14), 16, 12, BS_OWNERDRAW));
     m_template.items.push_back(DlgLText("&Red:", -1, 160, 8, 30, 10));
     m_template.items.push_back(DlgEditText(COLOR_RED_EDIT, 192, 6, 30, 12, ES_NUMBER));
     m_template.items.push_back(DlgLText("&Green:", -1, 160, 24, 30, 10));
@@ -82,6 +82,24 @@ BOOL CColorDialog::OnInitDialog() {
     }
     SetCurrentColor(m_cc.rgbResult);
     return TRUE;
+}
+
+// A swatch is drawn in its colour, framed (its text names the colour).
+LRESULT CColorDialog::WindowProc(UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_DRAWITEM) {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        const int id = static_cast<int>(d->CtlID);
+        if (id >= COLOR_BOX1 && id < COLOR_BOX1 + 48) {
+            HBRUSH fill = CreateSolidBrush(BasicColor(id - COLOR_BOX1));
+            FillRect(d->hDC, &d->rcItem, fill);
+            DeleteObject(fill);
+            HBRUSH frame = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            FrameRect(d->hDC, &d->rcItem, frame);
+            DeleteObject(frame);
+            return TRUE;
+        }
+    }
+    return CDialog::WindowProc(message, wp, lp);
 }
 
 BOOL CColorDialog::OnCommand(WPARAM wp, LPARAM lp) {

@@ -52,6 +52,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     CHOOSECOLOR m_cc;
     static COLORREF BasicColor(int index);  // 0..47
 

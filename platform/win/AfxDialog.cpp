@@ -343,8 +343,8 @@ INT_PTR CFileDialog::DoModal() {
     frame.caption = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (m_bOpenFileDialog ? "Open" : "Save As");
     frame.cx = std::max<short>(280, child.cx);
     frame.cy = static_cast<short>(150 + childH);
-    frame.items = {DlgLText("Look &in:", 0x0443, 7, 7, 36, 8),
-                   DlgLText("", kFolderText, 45, 7, 228, 8, SS_NOPREFIX),
+    frame.items = {DlgLText("Look &in:", -1, 7, 7, 36, 8),
+                   DlgLText("", kFolderText, 45, 7, 228, 8, SS_NOPREFIX | SS_PATHELLIPSIS),
                    DlgListBox(lst1, 7, 20, 266, 76),
                    DlgLText("File &name:", stc3, 7, 102, 50, 8),
                    DlgEditText(edt1, 62, 100, 156, 12, ES_AUTOHSCROLL),

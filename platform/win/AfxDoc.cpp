@@ -294,12 +294,16 @@ BOOL CView::RunPrintLoop(BOOL direct, BOOL preview) {
         ::win::SetWindowOrgEx(h, 0, 0, nullptr);
         ::win::SetViewportOrgEx(h, 0, 0, nullptr);
     }
+    const int before = PrintFilesWritten();
     if (ok)
-        ::win::EndDoc(h);
+        ok = ::win::EndDoc(h) > 0;
     else
         ::win::AbortDoc(h);
     OnEndPrinting(&dc, &info);
     dc.Detach();
+    // A job printed into a file says where the file is.
+    if (ok && !preview && PrintFilesWritten() != before)
+        if (CFrameWnd* frame = GetParentFrame()) frame->SetMessageText(("Printed to " + LastPrintFile()).c_str());
     if (ok && preview) m_preview = LastPrintedPages();
     return ok ? TRUE : FALSE;
 }
@@ -907,7 +911,21 @@ void CStatusBar::GetPaneInfo(int i, UINT& id, UINT& style, int& width) const {
 
 BOOL CStatusBar::SetPaneText(int i, LPCSTR text, BOOL update) {
     if (i < 0 || i >= GetCount()) return FALSE;
-    m_panes[static_cast<std::size_t>(i)].text = text ? text : "";
+    Pane& pane = m_panes[static_cast<std::size_t>(i)];
+    pane.text = text ? text : "";
+    // A fixed pane too narrow for its text grows to show it whole; the
+    // stretching pane gives the room.
+    if (!(pane.style & SBPS_STRETCH) && m_hWnd && !pane.text.empty()) {
+        HDC dc = ::win::GetDC(m_hWnd);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE s{};
+        GetTextExtentPoint32(dc, pane.text.c_str(), static_cast<int>(pane.text.size()), &s);
+        ::win::ReleaseDC(m_hWnd, dc);
+        if (s.cx + 8 > pane.width) {
+            pane.width = s.cx + 8;
+            Invalidate();
+        }
+    }
     if (update && m_hWnd) {
         CRect r;
         GetItemRect(i, &r);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -53,6 +54,7 @@ struct ControlData {
     // List and combo boxes
     std::vector<std::intptr_t> itemData;
     int droppedWidth = 0;
+    int dropHeight = 0;  // a drop-down combo's height with its list open
     // Buttons
     int check = BST_UNCHECKED;  // for buttons that do not check themselves
     bool isDefault = false;
@@ -125,6 +127,65 @@ QString MnemonicHtml(const QString& s) {
     return out;
 }
 
+// The text as it shows without mnemonics: "&x" is x, "&&" one ampersand.
+QString WithoutMnemonics(const QString& s) {
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+// Text with no mnemonics as rich text: a line break stays one.
+QString PlainHtml(const QString& s) {
+    QString t = s;
+    t.remove('\r');
+    return t.toHtmlEscaped().replace('\n', "<br>");
+}
+
+// A static text control: the text wraps as the control's style says, and
+// a text that cannot fit the control (a long folder name in a one-line
+// label) is shown elided in the middle, with the whole text as its tool tip.
+class TextLabel : public QLabel {
+public:
+    TextLabel(QWidget* parent, bool noPrefix, bool wrap) : QLabel(parent), noPrefix_(noPrefix), wrap_(wrap) {
+        setWordWrap(wrap);
+    }
+    void SetWindowText(const QString& text) {
+        full_ = text;
+        Relayout();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        Relayout();
+    }
+
+private:
+    void Relayout() {
+        const QString shown = noPrefix_ ? full_ : WithoutMnemonics(full_);
+        const QFontMetrics fm(font());
+        const int w = width(), h = height();
+        const int flags = wrap_ ? Qt::TextWordWrap : 0;
+        const QRect need = fm.boundingRect(QRect(0, 0, std::max(1, w), 100000), flags, shown);
+        const bool fits = w <= 0 || h <= 0 || (need.width() <= w && need.height() <= h);
+        if (fits || shown.contains('\n') || h >= 2 * fm.lineSpacing()) {
+            setTextFormat(Qt::RichText);
+            setText(noPrefix_ ? PlainHtml(full_) : MnemonicHtml(full_));
+            setToolTip(fits ? QString() : shown);
+            return;
+        }
+        setTextFormat(Qt::PlainText);
+        setText(fm.elidedText(shown, Qt::ElideMiddle, w));
+        setToolTip(shown);
+    }
+    QString full_;
+    bool noPrefix_;
+    bool wrap_;
+};
+
 QLineEdit* Line(WindowRec* w) { return qobject_cast<QLineEdit*>(ControlWidget(w)); }
 QPlainTextEdit* Multi(WindowRec* w) { return qobject_cast<QPlainTextEdit*>(ControlWidget(w)); }
 QListWidget* List(WindowRec* w) { return qobject_cast<QListWidget*>(ControlWidget(w)); }
@@ -186,6 +247,19 @@ bool OwnerDrawn(const WindowRec* w) {
     return false;
 }
 
+// A list row is one line of the font, as the system's list boxes have it;
+// an owner-drawn list is offered the same height.
+int ListRowHeight() { return QFontMetrics(DefaultGuiFont()).height(); }
+
+// A plain list's rows, all of ListRowHeight.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        return QSize(QStyledItemDelegate::sizeHint(o, i).width(), ListRowHeight());
+    }
+};
+
 // WM_MEASUREITEM once, the first time the height is needed (after the
 // control's object, if any, has been attached).
 int ItemHeight(WindowRec* w) {
@@ -195,11 +269,11 @@ int ItemHeight(WindowRec* w) {
         MEASUREITEMSTRUCT m;
         m.CtlType = w->kind == ControlKind::ComboBox ? ODT_COMBOBOX : ODT_LISTBOX;
         m.CtlID = static_cast<UINT>(w->ctrlId);
-        m.itemHeight = 16;
+        m.itemHeight = static_cast<UINT>(ListRowHeight());
         SendMessage(w->parent->hwnd, WM_MEASUREITEM, m.CtlID, reinterpret_cast<LPARAM>(&m));
-        if (d.itemHeight <= 0) d.itemHeight = m.itemHeight > 0 ? static_cast<int>(m.itemHeight) : 16;
+        if (d.itemHeight <= 0) d.itemHeight = m.itemHeight > 0 ? static_cast<int>(m.itemHeight) : ListRowHeight();
     }
-    return d.itemHeight > 0 ? d.itemHeight : 16;
+    return d.itemHeight > 0 ? d.itemHeight : ListRowHeight();
 }
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
@@ -827,7 +901,7 @@ LRESULT ListMessage(WindowRec* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled)
         return 0;
     }
     case LB_GETITEMHEIGHT:
-        return OwnerDrawn(w) ? ItemHeight(w) : 16;
+        return OwnerDrawn(w) ? ItemHeight(w) : ListRowHeight();
     case LB_SETITEMHEIGHT:
         if (!OwnerDrawn(w) || LOWORD(lp) == 0) return err;
         d.measured = true;
@@ -1170,7 +1244,14 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
         if (t == SS_BLACKFRAME || t == SS_BLACKRECT) {
             l->setFrameStyle(QFrame::Box | QFrame::Plain);
         } else if (t == SS_ICON) {
-            // The icon is drawn by the program or left empty.
+            // A standard icon by its number ("#32513" shows the error icon);
+            // any other is drawn by the program or left empty.
+            const std::string& name = w->text;
+            const auto id = name.size() > 1 && name[0] == '#' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0ul;
+            if (id >= 32512 && id <= 32517) {
+                l->setPixmap(QPixmap::fromImage(StandardIconImage(id)));
+                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
         } else if (t == SS_BITMAP) {
             l->setAlignment((w->style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
             ControlData& d = Data(w);
@@ -1178,12 +1259,13 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
             d.ownsBitmap = d.bitmap != nullptr;
             ShowBitmap(l, d.bitmap);
         } else {
-            l->setTextFormat(Qt::RichText);
-            l->setText((w->style & SS_NOPREFIX) ? text.toHtmlEscaped() : MnemonicHtml(text));
-            l->setWordWrap(t != SS_LEFTNOWORDWRAP && t != SS_SIMPLE);
+            delete l;
+            auto* tl = new TextLabel(parent, (w->style & SS_NOPREFIX) != 0, t != SS_LEFTNOWORDWRAP && t != SS_SIMPLE);
             Qt::Alignment a = Qt::AlignTop;
             a |= t == SS_CENTER ? Qt::AlignHCenter : (t == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft);
-            l->setAlignment(a);
+            tl->setAlignment(a);
+            tl->SetWindowText(text);
+            l = tl;
         }
         if (w->style & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         result = l;
@@ -1195,8 +1277,10 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
         if (w->style & LBS_OWNERDRAWFIXED) {
             Data(w);
             l->setItemDelegate(new OwnerDrawDelegate(hwnd, ODT_LISTBOX, l));
-            l->setUniformItemSizes(true);
+        } else {
+            l->setItemDelegate(new RowDelegate(l));
         }
+        l->setUniformItemSizes(true);
         l->viewport()->setMouseTracking(true);
         l->viewport()->setFocusPolicy(Qt::NoFocus);
         // The selection, not Qt's current row: a list taking the focus moves
@@ -1262,6 +1346,17 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
     return result;
 }
 
+// A drop-down combo box is one edit line high, the font's height and its
+// frame; the height its maker gives (a dialog template's, a MoveWindow's) is
+// that of the opened list, which drops over the dialog.
+int ControlWindowHeight(WindowRec* w, int requested) {
+    if (w->kind != ControlKind::ComboBox || (w->style & 3) == CBS_SIMPLE) return requested;
+    Data(w).dropHeight = requested;
+    return ClosedComboHeight();
+}
+
+int ClosedComboHeight() { return QFontMetrics(DefaultGuiFont()).height() + 8; }
+
 void ControlTextChanged(WindowRec* w) {
     QWidget* c = ControlWidget(w);
     if (!c) return;
@@ -1269,7 +1364,10 @@ void ControlTextChanged(WindowRec* w) {
     if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(t);
     if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(t);
     if ((w->style & SS_TYPEMASK) == SS_BITMAP && w->kind == ControlKind::Static) return;  // shows its bitmap
-    if (auto* l = qobject_cast<QLabel*>(c)) l->setText((w->style & SS_NOPREFIX) ? t.toHtmlEscaped() : MnemonicHtml(t));
+    if (auto* tl = dynamic_cast<TextLabel*>(c))
+        tl->SetWindowText(t);
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText((w->style & SS_NOPREFIX) ? PlainHtml(t) : MnemonicHtml(t));
 }
 
 void ControlRepaint(WindowRec* w) {

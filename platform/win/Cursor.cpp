@@ -51,6 +51,53 @@ QImage PlainIcon() {
 }
 }  // namespace
 
+// The standard message icons as a user knows them: a red disc with a white
+// cross for an error, a yellow triangle with "!" for a warning, blue discs
+// with "?" and "i" for a question and an information; the application icon
+// is the plain square.
+QImage detail::StandardIconImage(std::uintptr_t id) {
+    if (id < 32513 || id > 32516) return PlainIcon();
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto sign = [&](const QString& s, QColor ink, int top) {
+        QFont f = DefaultGuiFont();
+        f.setBold(true);
+        f.setPixelSize(22);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRect(0, top, 32, 32 - top), Qt::AlignHCenter | Qt::AlignVCenter, s);
+    };
+    switch (id) {
+    case 32513: {  // error
+        p.setPen(QPen(QColor(128, 0, 0), 1));
+        p.setBrush(QColor(220, 30, 30));
+        p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
+        p.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
+        break;
+    }
+    case 32515: {  // warning
+        const QPointF tri[3] = {QPointF(16, 2), QPointF(30.5, 29), QPointF(1.5, 29)};
+        p.setPen(QPen(QColor(120, 90, 0), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(250, 200, 30));
+        p.drawPolygon(tri, 3);
+        sign("!", Qt::black, 6);
+        break;
+    }
+    default: {  // question, information
+        p.setPen(QPen(QColor(0, 40, 120), 1));
+        p.setBrush(QColor(30, 90, 200));
+        p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+        sign(id == 32514 ? "?" : "i", Qt::white, 0);
+        break;
+    }
+    }
+    return img;
+}
+
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (!name) return nullptr;
     const auto id = reinterpret_cast<std::uintptr_t>(name);
@@ -82,7 +129,7 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
         if (!c) {
             c = new HCURSOR__;
             c->shape = -1;
-            c->image = PlainIcon();
+            c->image = StandardIconImage(id);
         }
         return c;
     }

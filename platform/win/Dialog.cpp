@@ -637,21 +637,24 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const short left = icon ? 36 : 8;
     const short nButtons = static_cast<short>(bb.buttons.size());
     const short buttonsW = static_cast<short>(nButtons * 54 - 4);
-    const short width = static_cast<short>(std::max<int>(left + textW + 8, buttonsW + 16));
+    // Wide enough for its caption beside the close box, too.
+    const short captionW = static_cast<short>((fm.horizontalAdvance(QString::fromUtf8(c.data(), static_cast<int>(c.size()))) * 4 + bx - 1) / bx + 40);
+    const short width = static_cast<short>(std::max({left + textW + 8, buttonsW + 16, static_cast<int>(captionW)}));
     DialogTemplate dt;
     dt.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | (bb.escape ? WS_SYSMENU : 0);
     dt.caption = c;
     dt.cx = width;
     dt.cy = static_cast<short>(std::max<int>(textH, 24) + 34);
     if (icon) {
-        const char* symbol = "i";
+        // The standard icon by its number, as a resource names it.
+        const char* name = "#32516";
         switch (type & MB_ICONMASK) {
-        case MB_ICONSTOP: symbol = "X"; break;
-        case MB_ICONQUESTION: symbol = "?"; break;
-        case MB_ICONEXCLAMATION: symbol = "!"; break;
+        case MB_ICONSTOP: name = "#32513"; break;
+        case MB_ICONQUESTION: name = "#32514"; break;
+        case MB_ICONEXCLAMATION: name = "#32515"; break;
         default: break;
         }
-        dt.items.push_back(DlgCText(symbol, -1, 8, 8, 20, 20, SS_SUNKEN | SS_NOPREFIX));
+        dt.items.push_back(DlgControl(name, -1, "STATIC", SS_ICON | WS_VISIBLE, 8, 8, 21, 20));
     }
     dt.items.push_back(DlgLText(t, 0xFFFF, left, 8, textW, textH, SS_NOPREFIX));
     int def = 0;

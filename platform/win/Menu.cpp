@@ -541,6 +541,65 @@ DialogItemTemplate DlgControl(std::string text, int id, std::string className, D
     return t;
 }
 
+std::vector<unsigned char> ToolbarStripBitmap(const std::vector<std::vector<std::string>>& pictures) {
+    auto colour = [](char c) -> std::uint32_t {  // 0xRRGGBB
+        switch (c) {
+        case 'k': return 0x000000;
+        case 'm': return 0x800000;
+        case 'v': return 0x008000;
+        case 'o': return 0x808000;
+        case 'n': return 0x000080;
+        case 'p': return 0x800080;
+        case 't': return 0x008080;
+        case 'g': return 0x808080;
+        case 'r': return 0xFF0000;
+        case 'e': return 0x00FF00;
+        case 'y': return 0xFFFF00;
+        case 'b': return 0x0000FF;
+        case 'f': return 0xFF00FF;
+        case 'c': return 0x00FFFF;
+        case 'w': return 0xFFFFFF;
+        default: return 0xC0C0C0;
+        }
+    };
+    const int h = pictures.empty() ? 0 : static_cast<int>(pictures.front().size());
+    int cw = 0;
+    for (const auto& p : pictures)
+        for (const std::string& row : p) cw = std::max(cw, static_cast<int>(row.size()));
+    const int w = cw * static_cast<int>(pictures.size());
+    const int row = (w * 3 + 3) / 4 * 4;
+    const auto image = static_cast<std::uint32_t>(row * h), file = 54 + image;
+    std::vector<unsigned char> b(file, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, file);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, image);
+    for (std::size_t p = 0; p < pictures.size(); ++p)
+        for (int y = 0; y < h; ++y) {
+            const std::string& text = y < static_cast<int>(pictures[p].size()) ? pictures[p][static_cast<std::size_t>(y)]
+                                                                                 : std::string();
+            for (int x = 0; x < cw; ++x) {
+                const std::uint32_t c = colour(x < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(x)] : '.');
+                // Bottom-up rows, blue green red.
+                unsigned char* px = &b[54 + static_cast<std::size_t>((h - 1 - y) * row) +
+                                       static_cast<std::size_t>((static_cast<int>(p) * cw + x) * 3)];
+                px[0] = static_cast<unsigned char>(c);
+                px[1] = static_cast<unsigned char>(c >> 8);
+                px[2] = static_cast<unsigned char>(c >> 16);
+            }
+        }
+    return b;
+}
+
 void RegisterMenu(std::string_view module, UINT id, const MenuTemplate* menu) {
     plat::RegisterResource(module, plat::ResourceKind::Menu, id, menu);
 }

@@ -32,13 +32,41 @@ PrintTarget g_target = PrintTarget::Automatic;
 std::string g_targetArg;
 std::vector<PrintedPage> g_lastPages;
 std::string g_lastFile;
+int g_filesWritten = 0;
+
+// A document's name as a file name: what a file name cannot hold becomes a
+// dash; the document without a name takes the title of the window printing.
+std::string PdfName(const std::string& docName) {
+    std::string name = docName;
+    if (name.empty()) {
+        HWND top = GetActiveWindow();
+        if (top) top = GetAncestorTopLevel(top);
+        name = top ? GetWindowTextString(top) : std::string();
+    }
+    for (char& c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            static_cast<unsigned char>(c) < 32)
+            c = '-';
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.' || name.back() == '-')) name.pop_back();
+    while (!name.empty() && (name.front() == ' ' || name.front() == '.' || name.front() == '-')) name.erase(name.begin());
+    return name.empty() || !plat::IsPlainFileName(name) ? "print" : name;
+}
+
+// The user's documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents), else
+// the print folder of the data root.
+fs::path PdfFolder() {
+    std::error_code ec;
+    if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d && *d && fs::is_directory(d, ec)) return d;
+    if (const char* home = std::getenv("HOME"); home && *home && fs::is_directory(fs::path(home) / "Documents", ec))
+        return fs::path(home) / "Documents";
+    const fs::path folder = plat::RootFolder() / "print";
+    plat::EnsureFolder(folder);
+    return folder;
+}
 
 std::string DefaultPdfPath(const std::string& docName) {
     if (const char* env = std::getenv("KORVEN_PRINT_PDF"); env && *env) return env;
-    std::string name = docName.empty() || !plat::IsPlainFileName(docName) ? "print" : docName;
-    const fs::path folder = plat::RootFolder() / "print";
-    plat::EnsureFolder(folder);
-    return (folder / (name + ".pdf")).string();
+    return (PdfFolder() / (PdfName(docName) + ".pdf")).string();
 }
 
 class PdfJob final : public PrintJob {
@@ -79,6 +107,7 @@ public:
         fs::rename(temp_, path_, ec);
         if (ec) return false;
         g_lastFile = path_;
+        ++g_filesWritten;
         return true;
     }
     void Abort() override {
@@ -273,6 +302,7 @@ HDC CreatePreviewDC() {
 
 std::vector<PrintedPage> LastPrintedPages() { return g_lastPages; }
 std::string LastPrintFile() { return g_lastFile; }
+int PrintFilesWritten() { return g_filesWritten; }
 
 namespace {
 INT_PTR PrintDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {

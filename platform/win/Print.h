@@ -31,7 +31,7 @@ BOOL PrintDlg(PRINTDLG* pd);
 
 enum class PrintTarget {
     Automatic,  // CUPS's default printer when there is one, else a PDF file
-    PdfFile,    // the file given (empty: <root>/print/<document>.pdf)
+    PdfFile,    // the file given (empty: <document>.pdf in the user's documents folder, else in <root>/print)
     Cups,       // the named CUPS printer (empty: the default one)
     Images,     // pages kept as images (and written as PNG files when a path is given)
 };
@@ -48,7 +48,9 @@ struct PrintedPage {
     std::vector<COLORREF> pixels;
 };
 std::vector<PrintedPage> LastPrintedPages();
-// The file the last finished PDF job wrote.
+// The file the last finished PDF job wrote, and how many such files were
+// written (a caller tells a new one by the count).
 std::string LastPrintFile();
+int PrintFilesWritten();
 
 }  // namespace win

@@ -101,6 +101,15 @@ struct BitmapTemplate {
     std::size_t size = 0;
 };
 
+// A tool bar strip drawn as text, as the bytes of a 24-bit .bmp file for a
+// BitmapTemplate: the pictures side by side in order, each given as its rows
+// (top first) of one character per pixel in the classic sixteen colours:
+//   k black  m maroon  v green  o olive  n navy  p purple  t teal  g grey
+//   . silver (the button face)  r red  e lime  y yellow  b blue  f fuchsia
+//   c aqua  w white
+// Every picture has the same size; an unknown character is the face.
+std::vector<unsigned char> ToolbarStripBitmap(const std::vector<std::vector<std::string>>& pictures);
+
 // Registration under a module ("" = the program). The data must outlive the
 // process (static objects).
 void RegisterMenu(std::string_view module, UINT id, const MenuTemplate* menu);

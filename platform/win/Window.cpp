@@ -332,7 +332,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         if (x == CW_USEDEFAULT) x = y = 0;
         if (width == CW_USEDEFAULT) width = height = 0;
     }
-    w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+    w->rect = RECT{x, y, x + std::max(0, width), y + ControlWindowHeight(w, std::max(0, height))};
     {
         std::lock_guard lock(g_tableMutex);
         w->localId = g_nextLocalId++;
@@ -801,7 +801,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (size) {
         r.right = r.left + std::max(0, cx);
-        r.bottom = r.top + std::max(0, cy);
+        r.bottom = r.top + ControlWindowHeight(w, std::max(0, cy));
     }
     const bool moved = r.left != w->rect.left || r.top != w->rect.top;
     const bool resized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
@@ -1037,7 +1037,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
         }
         if (!wasVisible) InvalidateAll(w, true);
-        if (top && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) SetActiveWindow(hwnd);
+        // Showing a window already shown changes nothing: it is not
+        // activated nor raised over the windows shown after it.
+        if (top && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && (!wasVisible || restore)) SetActiveWindow(hwnd);
         break;
     }
     }

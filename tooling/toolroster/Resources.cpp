@@ -65,8 +65,9 @@ const DialogTemplate kMakerPageTemplate{
     WS_CHILD | WS_CAPTION | DS_CONTROL, 0, 0, 0, 418, 214, "Tool Setup",
     {DlgLText("Please choose a manufacturer  which you want to setup tool inventory for.", -1, 7, 7, 400, 8),
      DlgLText("Available Manufacturers", -1, 7, 26, 100, 8), DlgComboBox(kMakerList, 7, 38, 140, 14, kDrop),
-     DlgControl("#5008", kVordaImage, "STATIC", kPicture, 170, 26, 160, 120),
-     DlgControl("#5009", kTrelsaImage, "STATIC", kPicture, 170, 26, 160, 120),
+     // One maker's picture shows at a time (the page shows the chosen one).
+     DlgControl("#5008", kVordaImage, "STATIC", SS_BITMAP, 170, 26, 160, 120),
+     DlgControl("#5009", kTrelsaImage, "STATIC", SS_BITMAP, 170, 26, 160, 120),
      DlgControl("#5006", kProductImage, "STATIC", kPicture, 170, 26, 160, 120)}};
 const plat::ResourceRegistrar kMakerPageReg(kModule, plat::ResourceKind::Dialog, kMakerPage, &kMakerPageTemplate);
 

@@ -74,12 +74,136 @@ const AccelTemplate kAccelTemplate{{
     {kCtrl, 'P', static_cast<WORD>(kCmdPan)},
 }};
 
+// The tool bar's pictures, 16 x 15, in the order of its buttons (the letters
+// are colours, see win::ToolbarStripBitmap).
+const std::vector<std::vector<std::string>> kToolbarPictures = {
+    {// Load Imported or Dudevued File: an open folder
+     "................",
+     "................",
+     "................",
+     "................",
+     ".kkkkk..........",
+     "kkkkkkkkkkkkk...",
+     "kwwwwwwwwwwwk...",
+     "kyyyyyyyyyyyk...",
+     "kyykkkkkkkkkkkkk",
+     "kykoooooooooooko",
+     "kykoooooooooook.",
+     "kkoooooooooook..",
+     "kkooooooooookk..",
+     "kkkkkkkkkkkkk...",
+     "................",
+    },
+    {// Load CAD/CAM Part: a folder and a part
+     "........kkkkkkkk",
+     "........kwwwwwwk",
+     "........knnnnnnk",
+     "........knnwwnnk",
+     "........knnnnnnk",
+     ".kkkkk..kwwwwwwk",
+     "kkkkkkkkkkkkkkkk",
+     "kwwwwwwwwwwwk...",
+     "kyyyyyyyyyyyk...",
+     "kyykkkkkkkkkkkkk",
+     "kykoooooooooooko",
+     "kykoooooooooook.",
+     "kkoooooooooook..",
+     "kkooooooooookk..",
+     "kkkkkkkkkkkkk...",
+    },
+    {// Export: a page sent on
+     "................",
+     "kkkkkkkk........",
+     "kwwwwwkwk.......",
+     "kwwwwwkwwk......",
+     "kwwwwwkkkk..m...",
+     "kwnnnnnwwk..mm..",
+     "kwwwwwwwwk..mmm.",
+     "kwnnnnnmmmmmmmmm",
+     "kwwwwwwmmmmmmmmm",
+     "kwnnnnnwwk..mmm.",
+     "kwwwwwwwwk..mm..",
+     "kwwwwwwwwk..m...",
+     "kwwwwwwwwk......",
+     "kkkkkkkkkk......",
+     "................",
+    },
+    {// Inch: a rule marked in
+     "................",
+     "................",
+     ".....n..........",
+     "........nn......",
+     ".....n..n.n.....",
+     ".....n..n.n.....",
+     ".....n..n.n.....",
+     "................",
+     "................",
+     "kkkkkkkkkkkkkkkk",
+     "kykyykyykyykyykk",
+     "kykyykyykyykyykk",
+     "kyyyyyyyyyyyyyyk",
+     "kyyyyyyyyyyyyyyk",
+     "kkkkkkkkkkkkkkkk",
+    },
+    {// Metric: a rule marked mm
+     "................",
+     "................",
+     "................",
+     "..nnnn...nnnn...",
+     "..n.n.n..n.n.n..",
+     "..n.n.n..n.n.n..",
+     "..n.n.n..n.n.n..",
+     "..n.n.n..n.n.n..",
+     "................",
+     "kkkkkkkkkkkkkkkk",
+     "kkckckckckckckck",
+     "kcccccccccccccck",
+     "kcccccccccccccck",
+     "kcccccccccccccck",
+     "kkkkkkkkkkkkkkkk",
+    },
+    {// Zoom In: a magnifier with a plus
+     "................",
+     ".....kkk........",
+     "...kkkkkkk......",
+     "..kkwwwwwkk.....",
+     "..kwwwnwwwk.....",
+     ".kkwwwnwwwkk....",
+     ".kkwnnnnnwkk....",
+     ".kkwwwnwwwkk....",
+     "..kwwwnwwwk.....",
+     "..kkwwwwwkk.....",
+     "...kkkkkkmm.....",
+     ".....kkk..mm....",
+     "...........mm...",
+     "............mm..",
+     ".............k..",
+    },
+    {// Zoom All: a magnifier over a whole frame
+     "................",
+     ".....kkk........",
+     "...kkkkkkk......",
+     "..kkwwwwwkk.....",
+     "..kwnnnnnwk.....",
+     ".kkwnwwwnwkk....",
+     ".kkwnwwwnwkk....",
+     ".kkwnwwwnwkk....",
+     "..kwnnnnnwk.....",
+     "..kkwwwwwkk.....",
+     "...kkkkkkmm.....",
+     ".....kkk..mm....",
+     "...........mm...",
+     "............mm..",
+     ".............k..",
+    },
+};
+const std::vector<unsigned char> kToolbarStrip = ToolbarStripBitmap(kToolbarPictures);
+const BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};
 const ToolbarTemplate kToolbarTemplate{16, 15,
                                        {kCmdLoadDrawing, kCmdLoadPart, kCmdExport, kCmdInch, kCmdMetric, kCmdZoomIn,
                                         kCmdZoomAll},
                                        {},
-                                       {"document-open", "document-import", "document-save-as", "", "", "zoom-in",
-                                        "zoom-fit-best"}};
+                                       {}};
 
 const IconTemplate kIconTemplate{};
 
@@ -123,6 +247,7 @@ struct Registrar {
         RegisterMenu("", kMenu, &kMenuTemplate);
         RegisterAccelerators("", kAccelerators, &kAccelTemplate);
         RegisterToolbar("", kToolbar, &kToolbarTemplate);
+        RegisterBitmap("", kToolbar, &kToolbarBitmap);
         RegisterIcon("", kIcon, &kIconTemplate);
         RegisterDialog("", kAboutDialog, &kAboutTemplate);
         RegisterDialog("", kExportDialog, &kExportPanel);

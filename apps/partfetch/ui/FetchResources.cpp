@@ -58,11 +58,98 @@ const AccelTemplate kAccelTemplate{{
     {kCtrl, 'V', static_cast<WORD>(kCmdVersion)},
 }};
 
-const ToolbarTemplate kToolbarTemplate{16, 15,
-                                       {kCmdOpen, kCmdToggle, kCmdZoomIn, kCmdZoomAll, kCmdPrint},
-                                       {},
-                                       {"document-open", "format-justify-fill", "zoom-in", "zoom-fit-best",
-                                        "document-print"}};
+// The tool bar's pictures, 16 x 15, in the order of its buttons (the letters
+// are colours, see win::ToolbarStripBitmap).
+const std::vector<std::vector<std::string>> kToolbarPictures = {
+    {// Open: an open folder
+     "................",
+     "................",
+     "................",
+     "................",
+     ".kkkkk..........",
+     "kkkkkkkkkkkkk...",
+     "kwwwwwwwwwwwk...",
+     "kyyyyyyyyyyyk...",
+     "kyykkkkkkkkkkkkk",
+     "kykoooooooooooko",
+     "kykoooooooooook.",
+     "kkoooooooooook..",
+     "kkooooooooookk..",
+     "kkkkkkkkkkkkk...",
+     "................",
+    },
+    {// Toggle Line Type: solid, dotted and dashed lines
+     "................",
+     "................",
+     "................",
+     ".kkkkkkkkkkkkkk.",
+     ".kkkkkkkkkkkkkk.",
+     "................",
+     "................",
+     ".nn..nn..nn..nn.",
+     ".nn..nn..nn..nn.",
+     "................",
+     "................",
+     ".rrr..rrr..rrr..",
+     ".rrr..rrr..rrr..",
+     "................",
+     "................",
+    },
+    {// Zoom In: a magnifier with a plus
+     "................",
+     ".....kkk........",
+     "...kkkkkkk......",
+     "..kkwwwwwkk.....",
+     "..kwwwnwwwk.....",
+     ".kkwwwnwwwkk....",
+     ".kkwnnnnnwkk....",
+     ".kkwwwnwwwkk....",
+     "..kwwwnwwwk.....",
+     "..kkwwwwwkk.....",
+     "...kkkkkkmm.....",
+     ".....kkk..mm....",
+     "...........mm...",
+     "............mm..",
+     ".............k..",
+    },
+    {// Zoom All: a magnifier over a whole frame
+     "................",
+     ".....kkk........",
+     "...kkkkkkk......",
+     "..kkwwwwwkk.....",
+     "..kwnnnnnwk.....",
+     ".kkwnwwwnwkk....",
+     ".kkwnwwwnwkk....",
+     ".kkwnwwwnwkk....",
+     "..kwnnnnnwk.....",
+     "..kkwwwwwkk.....",
+     "...kkkkkkmm.....",
+     ".....kkk..mm....",
+     "...........mm...",
+     "............mm..",
+     ".............k..",
+    },
+    {// Print: a printer
+     "................",
+     "....kkkkkkkk....",
+     "....kwwwwwwk....",
+     "....kggggggk....",
+     "....kwwwwwwk....",
+     ".kkkkkkkkkkkkkk.",
+     ".kwwwwwwwwwwwwk.",
+     ".kggggggggggggk.",
+     ".kgggggggggeegk.",
+     ".kggggggggggggk.",
+     ".kkkkkkkkkkkkkk.",
+     "...kwwwwwwwwk...",
+     "...kggggggggk...",
+     "...kkkkkkkkkk...",
+     "................",
+    },
+};
+const std::vector<unsigned char> kToolbarStrip = ToolbarStripBitmap(kToolbarPictures);
+const BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};
+const ToolbarTemplate kToolbarTemplate{16, 15, {kCmdOpen, kCmdToggle, kCmdZoomIn, kCmdZoomAll, kCmdPrint}, {}, {}};
 
 const IconTemplate kIconTemplate{};
 
@@ -83,6 +170,7 @@ struct Registrar {
         RegisterMenu("", kMenuStandard, &kStandardMenu);
         RegisterAccelerators("", kAccelerators, &kAccelTemplate);
         RegisterToolbar("", kToolbar, &kToolbarTemplate);
+        RegisterBitmap("", kToolbar, &kToolbarBitmap);
         RegisterIcon("", kIcon, &kIconTemplate);
         RegisterDialog("", kAboutDialog, &kAboutTemplate);
     }

@@ -10,6 +10,8 @@
 #include "lib/window/ResString.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Resources.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Message.h"
 #include "platform/win/WinDefs.h"
 #include "platform/win/WinResources.h"
 #include "platform/win/Window.h"
@@ -31,17 +33,19 @@ const win::DialogTemplate kTemplate = [] {
     DialogTemplate d;
     d.caption = "Colors Setup Window";
     d.cx = 300;
-    d.cy = 196;
+    d.cy = 168;
+    // The list holds its fifteen rows exactly (a row is 8 units, one line of
+    // the font), so that the swatches drawn beside it keep to its rows.
     d.items = {
         DlgLText("Screen &Element", -1, 8, 6, 100, 8),
-        DlgListBox(D::kElementList, 8, 18, 110, 150, LBS_NOTIFY),
+        DlgListBox(D::kElementList, 8, 18, 110, 15 * 8 + 2, LBS_NOTIFY),
         DlgLText("Color &Palette", -1, 190, 6, 80, 8),
-        DlgDefPushButton(" &Save ", D::kSave, 8, 176, 50, 14, WS_GROUP),
-        DlgPushButton(" &Cancel ", D::kCancel, 128, 176, 24, 14),
-        DlgPushButton(" &Reset ", D::kReset, 64, 176, 50, 14),
-        DlgPushButton(" &Default ", D::kDefault, 180, 176, 50, 14),
-        DlgPushButton("&P_working", D::kPaletteTarget, 240, 176, 1, 1),
-        DlgPushButton("&E_working", D::kElementTarget, 244, 176, 1, 1),
+        DlgDefPushButton(" &Save ", D::kSave, 8, 148, 50, 14, WS_GROUP),
+        DlgPushButton(" &Cancel ", D::kCancel, 120, 148, 50, 14),
+        DlgPushButton(" &Reset ", D::kReset, 64, 148, 50, 14),
+        DlgPushButton(" &Default ", D::kDefault, 176, 148, 50, 14),
+        DlgPushButton("&P_working", D::kPaletteTarget, 240, 148, 1, 1),
+        DlgPushButton("&E_working", D::kElementTarget, 244, 148, 1, 1),
     };
     return d;
 }();
@@ -118,9 +122,13 @@ ColorSetupDialog::ColorSetupDialog(win::CWnd* frame, std::uint32_t resourceId, P
     const IntPoint listPos = elementList_->GetPos();
     const Extent listSize = elementList_->Size();
     swatchOrigin_ = IntPoint(listPos.X() + listSize.Width(), listPos.Y() + 1);
-    cellWidth_ = cancelButton_->Size().Width();
-    cellHeight_ = listSize.Height() / 15;
-    const std::int32_t left = cancelButton_->GetPos().X() + static_cast<std::int32_t>(1.2 * cellWidth_);
+    // A cell is 24 units wide; a swatch row is a list row high.
+    win::RECT cell{128, 0, 128 + 24, 0};
+    win::MapDialogRect(Handle(), &cell);
+    cellWidth_ = cell.right - cell.left;
+    const auto rowHeight = win::SendMessage(win::GetDlgItem(Handle(), kElementList), win::LB_GETITEMHEIGHT, 0, 0);
+    cellHeight_ = rowHeight > 0 ? static_cast<std::int32_t>(rowHeight) : listSize.Height() / 15;
+    const std::int32_t left = cell.left + static_cast<std::int32_t>(1.2 * cellWidth_);
     const std::int32_t top = listPos.Y() + 14 * cellHeight_;
     const std::int32_t width = listSize.Width() + cellWidth_ / 2;
     const std::int32_t height = listSize.Height() - 2 * cellHeight_;
@@ -302,6 +310,16 @@ int ColorSetupDialog::KeyDown(KeyEvent e) {
     return 1;
 }
 
+// The table the dialog opened with comes back: a cancelled choice does not
+// stay in force.
+void ColorSetupDialog::Cancel() {
+    *settings_->ColorTable() = opened_;
+    Close(0);
+}
+
+// Esc cancels, as the Cancel button does.
+void ColorSetupDialog::OnCancel() { Cancel(); }
+
 int ColorSetupDialog::ControlClicked(ControlEvent e) {
     switch (e.Id()) {
     case kSave:
@@ -309,10 +327,7 @@ int ColorSetupDialog::ControlClicked(ControlEvent e) {
         Close(1);
         break;
     case kCancel:
-        // The table the dialog opened with comes back: a cancelled choice
-        // does not stay in force.
-        *settings_->ColorTable() = opened_;
-        Close(0);
+        Cancel();
         break;
     case kReset:
         selectedCell_ = 0;

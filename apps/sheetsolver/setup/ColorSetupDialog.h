@@ -59,6 +59,7 @@ public:
     int KeyDown(KeyEvent e) override;
     int ControlClicked(ControlEvent e) override;
     int SelectionChanged(ControlEvent e) override;
+    void OnCancel() override;
 
     void SelectCell(int cell);
     void DrawFrame(const IntPoint& origin, const Extent& size, const Pen* pen);
@@ -75,6 +76,7 @@ public:
     Extent Gap() const { return {gapX_, gapY_}; }
 
 private:
+    void Cancel();
     void Prompt(std::uint32_t id);
     void RefocusPalette();
 

@@ -117,6 +117,7 @@ BrushObject* StockBrush(int index);
 FontObject* StockFont(int index);
 QFont DefaultGuiFont();
 QFont FixedFont();  // the bundled DejaVu Sans Mono, 13 pixels
+QImage StandardIconImage(std::uintptr_t id);  // IDI_*: the drawn message icons (Cursor.cpp)
 QColor ToQColor(COLORREF c);
 COLORREF FromQRgb(QRgb c);
 

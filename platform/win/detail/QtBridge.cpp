@@ -658,11 +658,14 @@ WinWidget::WinWidget(WindowRec* r, QWidget* parent, Qt::WindowFlags flags) : QWi
     }
     client->setProperty(kClientProp, QVariant::fromValue<qulonglong>(reinterpret_cast<qulonglong>(rec->hwnd)));
     if (rec->IsChild() && (rec->style & WS_CAPTION) == WS_CAPTION) {
+        // A child window is never the active window: its caption starts
+        // drawn inactive, until its program highlights it (FlashWindow).
+        rec->captionDrawnActive = false;
         caption = new QWidget(this);
         caption->setAutoFillBackground(true);
         QPalette pal = caption->palette();
-        pal.setColor(QPalette::Window, QColor(0, 0, 128));
-        pal.setColor(QPalette::WindowText, Qt::white);
+        pal.setColor(QPalette::Window, QColor(128, 128, 128));
+        pal.setColor(QPalette::WindowText, QColor(212, 208, 200));
         caption->setPalette(pal);
         auto* lay = new QHBoxLayout(caption);
         lay->setContentsMargins(4, 0, 1, 0);

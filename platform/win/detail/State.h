@@ -254,6 +254,10 @@ void RaiseWidget(WindowRec* w);
 void FlushImages();
 QWidget* ClientWidget(WindowRec* w);
 QWidget* ControlWidget(WindowRec* w);
+// The height a control's window takes for the one asked (a closed combo box
+// is one line high); Controls.cpp.
+int ControlWindowHeight(WindowRec* w, int requested);
+int ClosedComboHeight();
 QSize ScreenSize();
 void SetCursorPosUi(int x, int y);
 POINT CursorPosUi();

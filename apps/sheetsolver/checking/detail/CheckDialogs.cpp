@@ -55,6 +55,10 @@ const DialogTemplate kErrorsTemplate = [] {
         DlgPushButton("&Select", 3073, 4, 60, 40, 14),
         DlgPushButton("Resol&ve", 3074, 4, 60, 40, 14),
     };
+    // The answer buttons start hidden: the dialog lays out in a row the
+    // ones an issue offers.
+    for (DialogItemTemplate& it : d.items)
+        if (it.id >= 3066 && it.id <= 3074) it.style &= ~WS_VISIBLE;
     return d;
 }();
 

@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/setup/ColorSetupDialog.h"
 #include "apps/sheetsolver/setup/tests/SetupTestSupport.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
@@ -161,3 +162,38 @@ TEST_F(ColorDialogTest, CancelRestoresTheOpeningTableAndDefaultWritesAtOnce) {
 }
 
 }  // namespace
+
+// issue 72: the swatches stepped by the list's height over fifteen (~17 px)
+// while its rows were ~14 px apart, so they drifted from the names; Cancel
+// was narrower than the other buttons and Esc did not close the window.
+TEST_F(ColorDialogTest, SwatchesKeepToTheListRowsAndEscCancels) {
+    AppSettings settings;
+    ASSERT_EQ(settings.SaveColors(), 1);
+    const ColorTable opening = *settings.ColorTable();
+    ColorSetupDialog dialog(nullptr, ColorSetupDialog::kResourceId, nullptr, &settings);
+    HWND list = GetDlgItem(dialog.Handle(), ColorSetupDialog::kElementList);
+    ASSERT_NE(list, nullptr);
+    // Each element's row, in the list's client coordinates, against the step
+    // of the swatches drawn beside it.
+    RECT first{}, last{};
+    SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessage(list, LB_GETITEMRECT, 14, reinterpret_cast<LPARAM>(&last));
+    EXPECT_EQ(dialog.CellSize().Height(), first.bottom - first.top);
+    EXPECT_EQ(last.top - first.top, 14 * dialog.CellSize().Height());
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_GE(client.bottom, last.bottom) << "the fifteenth row shows whole";
+    EXPECT_LT(client.bottom - last.bottom, dialog.CellSize().Height()) << "and no sixteenth fits";
+    RECT cancel{}, save{};
+    GetWindowRect(GetDlgItem(dialog.Handle(), ColorSetupDialog::kCancel), &cancel);
+    GetWindowRect(GetDlgItem(dialog.Handle(), ColorSetupDialog::kSave), &save);
+    EXPECT_EQ(cancel.right - cancel.left, save.right - save.left);
+    WhenRunning([&](HWND) {
+        ChooseElement(dialog, 1);
+        dialog.SelectCell(10);
+        SimulateKeyPress(VK_ESCAPE);
+        for (int i = 0; i < 4; ++i) PumpPendingMessages();
+    });
+    EXPECT_EQ(dialog.Execute(0), 0) << "Esc ends the window as Cancel does";
+    EXPECT_EQ(settings.ColorTable()->GetColor(3), opening.GetColor(3));
+}
