@@ -228,6 +228,9 @@ bool PartConverter::Check() {
 int PartConverter::HasV(std::int64_t n, int depth) {
     const std::int64_t count = static_cast<std::int64_t>(part_.elements.size());
     if (n < 1 || n > count) return 2;
+    // The lines the V shapes placed so far are elements too (a group may
+    // name them), and they reach no V shape.
+    if (static_cast<std::size_t>(n) > vState_.size()) return 2;
     std::uint8_t& state = vState_[static_cast<std::size_t>(n - 1)];
     if (state == 1) return Fail("a group or array contains itself"), -1;
     if (state >= 2) return state;

@@ -3,7 +3,10 @@
 // to its line end (a carriage return dropped); only its first 4096
 // characters are kept. A group code that is no integer or whose magnitude
 // is 65536 or more, and a read error, leave the input in status 3: the
-// import fails rather than stepping on without end.
+// import fails rather than stepping on without end. So does a real value
+// that is a number but no finite one, or one of a magnitude past
+// kMostReal: nothing drawn reaches that far, and the geometry's
+// arithmetic would overflow on it. BadNumberLine() names its line.
 #pragma once
 
 #include <string>
@@ -17,6 +20,7 @@ namespace cadreader {
 class DxfGroupReader {
 public:
     static constexpr std::size_t kKeep = 4096;
+    static constexpr double kMostReal = 1e12;
 
     explicit DxfGroupReader(Impfile* file);
 
@@ -31,17 +35,21 @@ public:
 
     bool AtEnd() const { return end_; }
     bool Failed() const { return failed_; }
+    // The line (from 1) of the real value that failed the input; 0 if none.
+    std::size_t BadNumberLine() const { return badNumberLine_; }
 
 private:
     bool ReadLine();
     bool Fill();
     void Fail();
+    double CheckedReal();
 
     Impfile* file_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, size_ = 0;
     std::string line_;
     bool end_ = false, failed_ = false;
+    std::size_t lineNumber_ = 0, badNumberLine_ = 0;
 };
 
 }  // namespace cadreader

@@ -127,7 +127,8 @@ int ImpDxf::Read() {
         keyword_.clear();
     }
     if (groups_->Failed()) {
-        SetError("Impfile", 3);
+        const std::size_t line = groups_->BadNumberLine();
+        SetError("Impfile", 3, line ? "line " + std::to_string(line) + ": a number out of range" : std::string());
         return 1;
     }
     return file_->Status() == Impfile::kEndOfFile || groups_->AtEnd() ? 1 : 0;
