@@ -405,7 +405,8 @@ bool PartConverter::Emit(const PatternRecord& e, std::int64_t number) {
     r.kind = static_cast<std::uint8_t>(e.type);
     r.indexA = 0;
     r.indexB = 0;
-    r.link = static_cast<std::uint16_t>(e.link - 1);
+    // Kept to 16 bits as the older layout stores it; no overflow at INT32_MIN.
+    r.link = static_cast<std::uint16_t>(static_cast<std::int64_t>(e.link) - 1);
     std::uint16_t word = static_cast<std::uint16_t>(e.flags & 0xFFFF);
     if (e.flags & kKeepC)
         word |= 0x8000;
