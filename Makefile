@@ -1,6 +1,8 @@
 # Two commands do all set-up on a fresh Debian 12 machine:
 #   make demo   install packages, build, run the main job on bundled samples
-#   make test   install packages, build (with sanitizers), run every test
+#   make test   install packages, build (with sanitizers), run every test;
+#               then build the release tree as make demo ships it and run
+#               the road tests (label `road`) on it too
 JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 TEST_BUILD  ?= build
@@ -10,7 +12,7 @@ FUZZ_TIME   ?= 60
 
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps test demo bench fuzz soak clean
+.PHONY: all deps test demo bench fuzz fuzz-build soak clean
 
 all: demo
 
@@ -21,13 +23,19 @@ $(TEST_BUILD)/build.ninja: | deps
 	$(CMAKE) -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
-test: deps $(TEST_BUILD)/build.ninja
+test: deps $(TEST_BUILD)/build.ninja $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all road_tests
+	cd $(DEMO_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -L road
 
-$(DEMO_BUILD)/build.ninja: | deps
-	$(CMAKE) -S . -B $(DEMO_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=OFF
+# The release tree: what make demo ships. Its tests are configured but only
+# the road tests' executables are built, by make test (road_tests), so the
+# demo builds no test executable. Reconfigured when this file changes, so a
+# tree from before keeps up with these settings.
+$(DEMO_BUILD)/build.ninja: Makefile | deps
+	$(CMAKE) -S . -B $(DEMO_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=ON -DSUITE_TESTS_ON_DEMAND=ON
 
 demo: deps $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS)
@@ -53,9 +61,12 @@ $(FUZZ_BUILD)/build.ninja: | deps
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSUITE_SANITIZE=ON -DSUITE_FUZZ=ON \
 	  -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
 
-fuzz: deps $(FUZZ_BUILD)/build.ninja
-	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+fuzz: fuzz-build
 	bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)
+
+# The fuzz targets built, not run (CI: a fuzz build that breaks cannot land).
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 clean:
 	rm -rf $(TEST_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)

@@ -15,6 +15,61 @@ function(suite_test_flags target)
   endif()
 endfunction()
 
+# suite_unloadable(target): nothing in the library pins it in memory, so
+# freeing it unloads it and drops its tables. GCC gives the objects of
+# inline variables and of static locals of inline functions unique symbols
+# (STB_GNU_UNIQUE), which keep a library loaded for good; -fno-gnu-unique
+# makes them weak. Clang never makes unique symbols (and refuses the flag).
+function(suite_unloadable target)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+endfunction()
+
+# suite_road(TESTS name... | FOLDER [NEEDS target...])
+# Marks tests that exercise a whole road (host scripts, programs run headless
+# on the samples, whole nesting jobs, outside judges of written files) with
+# the CTest label `road`: `make test` runs them on the release tree too
+# (build-release, the build `make demo` ships), where the optimiser, not the
+# sanitizers, decides what the code does. FOLDER marks every test of the
+# calling folder (at its end). In the release tree (SUITE_TESTS_ON_DEMAND)
+# test executables are left out of the default build and the target
+# road_tests builds those of the road tests: a test named like its
+# executable brings it; NEEDS names any other test executable they run.
+function(suite_road)
+  cmake_parse_arguments(R "FOLDER" "" "TESTS;NEEDS" ${ARGN})
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  foreach(n IN LISTS R_NEEDS)
+    add_dependencies(road_tests ${n})
+  endforeach()
+  if(R_FOLDER)
+    cmake_language(DEFER CALL _suite_road_folder)
+  endif()
+  _suite_road_tests(${R_TESTS})
+endfunction()
+
+# Tests a folder left out (no outside judge installed) are passed over.
+function(_suite_road_tests)
+  foreach(t IN LISTS ARGN)
+    if(NOT TEST ${t})
+      continue()
+    endif()
+    set_property(TEST ${t} APPEND PROPERTY LABELS road)
+    if(TARGET ${t})
+      add_dependencies(road_tests ${t})
+    endif()
+  endforeach()
+endfunction()
+
+function(_suite_road_folder)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  _suite_road_tests(${tests})
+endfunction()
+
+if(SUITE_TESTS AND NOT TARGET road_tests)
+  add_custom_target(road_tests)
+endif()
+
 # suite_test(NAME name [OPTIMIZED] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
 # One GoogleTest executable registered with CTest as one test.
 function(suite_test)
@@ -23,6 +78,7 @@ function(suite_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  _suite_on_demand(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # Test sources are mostly gtest macro expansions: optimising them under the
   # sanitizers costs three to four times the compile time and gains nothing
@@ -65,6 +121,13 @@ function(suite_dialog_layout_test)
     LIBS ${whole} platform_win)
   target_compile_definitions(${name} PRIVATE LAYOUT_PROGRAM="${L_PROGRAM}" LAYOUT_MODULES="${modules}"
     LAYOUT_SHOTS="${PROJECT_BINARY_DIR}/dialog-shots")
+endfunction()
+
+# A test executable of the release tree is built only when asked for.
+function(_suite_on_demand target)
+  if(SUITE_TESTS_ON_DEMAND)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # suite_isolate_tests(): every test of the calling folder gets a runtime
@@ -151,6 +214,7 @@ function(suite_fuzz)
     add_dependencies(fuzz_all ${target})
   elseif(SUITE_TESTS)
     add_executable(${target} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    _suite_on_demand(${target})
   else()
     return()
   endif()

@@ -228,6 +228,9 @@ bool PartConverter::Check() {
 int PartConverter::HasV(std::int64_t n, int depth) {
     const std::int64_t count = static_cast<std::int64_t>(part_.elements.size());
     if (n < 1 || n > count) return 2;
+    // The lines the V shapes placed so far are elements too (a group may
+    // name them), and they reach no V shape.
+    if (static_cast<std::size_t>(n) > vState_.size()) return 2;
     std::uint8_t& state = vState_[static_cast<std::size_t>(n - 1)];
     if (state == 1) return Fail("a group or array contains itself"), -1;
     if (state >= 2) return state;
@@ -402,7 +405,8 @@ bool PartConverter::Emit(const PatternRecord& e, std::int64_t number) {
     r.kind = static_cast<std::uint8_t>(e.type);
     r.indexA = 0;
     r.indexB = 0;
-    r.link = static_cast<std::uint16_t>(e.link - 1);
+    // Kept to 16 bits as the older layout stores it; no overflow at INT32_MIN.
+    r.link = static_cast<std::uint16_t>(static_cast<std::int64_t>(e.link) - 1);
     std::uint16_t word = static_cast<std::uint16_t>(e.flags & 0xFFFF);
     if (e.flags & kKeepC)
         word |= 0x8000;

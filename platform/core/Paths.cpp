@@ -1,6 +1,7 @@
 // Windows path mapping onto the root folder, with case-insensitive lookup of
 // existing entries, and the small path helpers around it.
 #include "platform/core/Paths.h"
+#include "platform/core/RuntimeDir.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -102,15 +103,13 @@ fs::path RootFolder() {
     return HomeFolder() / ".local" / "share" / "korven";
 }
 
-fs::path RuntimeFolder() {
-    std::string xdg = EnvOr("XDG_RUNTIME_DIR");
-    fs::path folder;
-    if (!xdg.empty() && xdg.front() == '/') {
-        folder = fs::path(xdg) / "korven";
-        ::mkdir(folder.c_str(), 0700);
-        return folder;
-    }
-    folder = "/tmp/korven-" + std::to_string(getuid());
+namespace {
+
+// The runtime folder when the session gives none: /tmp/korven-<uid>, or
+// ~/.cache/korven-run when someone else owns that name in the shared /tmp;
+// mode 0700 either way, as a runtime folder must be.
+fs::path PrivateRuntimeBase() {
+    fs::path folder = "/tmp/korven-" + std::to_string(getuid());
     ::mkdir(folder.c_str(), 0700);
     // In the shared /tmp another user could have made the folder first:
     // only a real folder of ours is used for locks.
@@ -119,8 +118,31 @@ fs::path RuntimeFolder() {
         folder = HomeFolder() / ".cache" / "korven-run";
         std::error_code ec;
         fs::create_directories(folder, ec);
+        ::chmod(folder.c_str(), 0700);
     }
     return folder;
+}
+
+bool HasRuntimeDir() {
+    const std::string xdg = EnvOr("XDG_RUNTIME_DIR");
+    return !xdg.empty() && xdg.front() == '/';
+}
+
+}  // namespace
+
+fs::path RuntimeFolder() {
+    // The same folder whether or not EnsureRuntimeDir set the variable.
+    fs::path folder = (HasRuntimeDir() ? fs::path(EnvOr("XDG_RUNTIME_DIR")) : PrivateRuntimeBase()) / "korven";
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+void EnsureRuntimeDir() {
+    static const bool once = [] {
+        if (!HasRuntimeDir()) ::setenv("XDG_RUNTIME_DIR", PrivateRuntimeBase().c_str(), 1);
+        return true;
+    }();
+    (void)once;
 }
 
 fs::path TempFolder() {

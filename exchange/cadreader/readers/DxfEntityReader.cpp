@@ -103,6 +103,9 @@ int DxfEntityReader::TestLineType(const std::string& name) const {
 }
 
 bool DxfEntityReader::Check(Common& c) {
+    // An entity cut short by a failed input (a number out of range) is
+    // refused with the input.
+    if (groups_.Failed()) return false;
     const char* layer = c.layerName.c_str();
     if (!g_layList.IsLayerVisible(layer)) return false;
     const bool inventor = bInventor != 0;

@@ -1,10 +1,30 @@
 #include "exchange/cadreader/readers/DxfGroupReader.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "lib/dxfformat/DxfFormat.h"
 
 namespace cadreader {
+
+namespace {
+
+// A real value line (the text rules of dxfformat::ParseReal) that is a
+// number but none a double holds: "1e999", "inf", "nan".
+bool NumberPastTheDoubles(std::string_view line) {
+    std::string_view s = dxfformat::TrimBlanks(line);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    char buf[64];
+    if (s.empty() || s.size() >= sizeof buf) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = (s[i] == 'D' || s[i] == 'd') ? 'E' : s[i];
+    double v = 0;
+    const auto r = std::from_chars(buf, buf + s.size(), v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) return true;
+    return r.ec == std::errc() && !std::isfinite(v);
+}
+
+}  // namespace
 
 DxfGroupReader::DxfGroupReader(Impfile* file) : file_(file), buffer_(1 << 16) { line_.reserve(kKeep); }
 
@@ -82,7 +102,15 @@ double DxfGroupReader::ReadDouble() {
         Fail();
         return 0.0;
     }
-    return dxfformat::ParseReal<double>(line_);
+    // Text that is no number reads as 0, as DXF readers do; a number that
+    // is not finite, lies past what a double holds or past kMostReal fails
+    // the input before it reaches any geometry.
+    const double v = dxfformat::ParseReal<double>(line_);
+    if (v != 0.0 ? std::fabs(v) <= kMostReal : !NumberPastTheDoubles(line_)) return v;
+    problem_ = "line " + std::to_string(lines_) + ": a number out of range (group " + std::to_string(code_) + ": \"" +
+               line_.substr(0, 40) + "\")";
+    Fail();
+    return 0.0;
 }
 int DxfGroupReader::ReadInteger() { return ReadLine() ? dxfformat::ParseInteger(line_) : 0; }
 

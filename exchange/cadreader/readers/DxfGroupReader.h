@@ -3,7 +3,10 @@
 // to its line end (a carriage return dropped); only its first 4096
 // characters are kept. A group code that is no integer or whose magnitude
 // is 65536 or more, and a read error, leave the input in status 3: the
-// import fails rather than stepping on without end.
+// import fails rather than stepping on without end. So does a real value
+// that is a number but no finite one, or one of a magnitude past
+// kMostReal: nothing drawn reaches that far, and the geometry's
+// arithmetic would overflow on it. Problem() names its line.
 #pragma once
 
 #include <string>
@@ -17,6 +20,7 @@ namespace cadreader {
 class DxfGroupReader {
 public:
     static constexpr std::size_t kKeep = 4096;
+    static constexpr double kMostReal = 1e12;
 
     explicit DxfGroupReader(Impfile* file);
 
@@ -39,6 +43,7 @@ private:
     bool ReadLine();
     bool Fill();
     void Fail();
+    double CheckedReal();
 
     Impfile* file_;
     std::vector<char> buffer_;

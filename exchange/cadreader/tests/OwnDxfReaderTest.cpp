@@ -553,6 +553,32 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
     EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).error.empty());
 }
 
+// issue 78: a number past float range reached the line joining as infinity and NaN.
+TEST(OwnDxfHostile, NumbersOutOfRangeRefuseTheDrawingAtTheirLine) {
+    // Line 14 holds the end point's y: 4 lines open the section, the
+    // entity's name and three pairs come before it.
+    struct Case {
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {"1e46", true},   {"-1e13", true}, {"1e999", true}, {"inf", true}, {"nan", true},  {"-1D300", true},
+        {"1e11", false},  {"-2.5E3", false}, {"1e-999", true}, {"x", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        const Read r = ReadDxf(std::string("0 LINE\n10 0\n20 0\n11 1\n21 ") + c.value + "\n");
+        if (c.refused) {
+            EXPECT_NE(r.error.find("line 14: a number out of range"), std::string::npos) << c.value << ": " << r.error;
+            EXPECT_TRUE(r.lines.empty()) << c.value;
+        } else {
+            EXPECT_TRUE(r.error.empty()) << c.value << ": " << r.error;
+            EXPECT_EQ(r.lines.size(), 1u) << c.value;
+        }
+    }
+    // In a polyline's vertices as in the entity's own groups.
+    const Read r = ReadDxf("0 POLYLINE\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 1e40\n20 1\n0 SEQEND\n");
+    EXPECT_NE(r.error.find("line 16: a number out of range"), std::string::npos) << r.error;
+}
+
 // ---- the driver and the exports
 
 TEST(OwnDxfDriver, ExportsWriteOrRefuseWholeFiles) {

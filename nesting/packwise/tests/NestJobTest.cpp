@@ -178,6 +178,31 @@ TEST_F(NestJob, PartInPartFillsHoles) {
   EXPECT_EQ(r.nested.at("TILE.prt"), 9);
 }
 
+// issue 68: the release build's leftover fill placed none of the chips (the boundary tracer was miscompiled).
+TEST_F(NestJob, LeftoverFillPlacesEveryChipBesideTheSlantedEdges) {
+  for (int fill : {1, 0}) {
+    SetUp();
+    QX_SetFillGridSpace(fill);
+    in = {};
+    Stock(1, 80.01, 40.01);
+    TestPart tri;
+    tri.name = "TRI.prt";
+    tri.outline = {{0, 0}, {40, 0}, {0, 40}};
+    tri.quantity = 2;
+    tri.angles = {0};
+    Part(tri);
+    Part(RectPart("CHIP.prt", 5, 5, 6));
+    const ValidationResult r = Run();
+    ASSERT_EQ(r.sheets, 1) << "fill " << fill;
+    EXPECT_EQ(r.nested.at("TRI.prt"), 2) << "fill " << fill;
+    // The two triangles' block covers the sheet: only the waste beside their
+    // slanted edges holds the chips, and only the leftover fill puts them there.
+    const int chips = r.nested.count("CHIP.prt") ? r.nested.at("CHIP.prt") : 0;
+    EXPECT_EQ(chips, fill ? 6 : 0);
+    TearDown();
+  }
+}
+
 TEST_F(NestJob, PairPatternsOfTriangles) {
   Sheet(1, 1, 0, 0.5, 0);
   Stock(1, 200, 100);

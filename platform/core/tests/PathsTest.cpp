@@ -1,6 +1,14 @@
 // Path mapping onto the root folder and the path helpers.
 #include "platform/core/Paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/RuntimeDir.h"
+
 #include "platform/core/tests/TempRoot.h"
 
 namespace plat {
@@ -105,6 +113,25 @@ TEST(PathNames, SplitAndJoinLikeTheRuntime) {
 TEST(PathNames, ExecutableFolderHoldsThisTest) {
     EXPECT_TRUE(fs::exists(ExecutablePath()));
     EXPECT_EQ(ExecutablePath().parent_path(), ExecutableFolder());
+}
+
+// issue 68: Qt warned "XDG_RUNTIME_DIR not set" on every start of a program.
+TEST(RuntimeDir, APrivateFolderStandsInWhenTheSessionGivesNone) {
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::filesystem::path before = RuntimeFolder();
+    EnsureRuntimeDir();
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(set, nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(set, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    // Locks stay where programs started without the variable look for them.
+    EXPECT_EQ(RuntimeFolder(), before);
+    if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "platform/core/RuntimeDir.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/Objects.h"
@@ -498,6 +499,8 @@ void EnsureUi() {
         // working, invisible; tests rely on it.
         if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Qt warns on every start without a runtime folder.
+        plat::EnsureRuntimeDir();
         static int argc = 1;
         static char name[] = "korven";
         static char* argv[] = {name, nullptr};

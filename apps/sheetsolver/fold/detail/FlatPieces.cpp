@@ -188,14 +188,20 @@ struct StartIndex {
         return static_cast<std::int64_t>(static_cast<std::uint64_t>(i) * 73856093ULL ^
                                          static_cast<std::uint64_t>(j) * 19349663ULL);
     }
-    void Add(const Point2d& p, int id) {
-        map[Key(static_cast<std::int64_t>(std::floor(p.x() / cell)), static_cast<std::int64_t>(std::floor(p.y() / cell)))]
-            .push_back(id);
+    // The cell of a coordinate; coordinates past what a cell number holds
+    // (and NaN) share the outermost cells, which the look-ups still search.
+    std::int64_t CellOf(double v) const {
+        constexpr double kMost = 4e18;
+        const double c = std::floor(v / cell);
+        if (!(c > -kMost)) return static_cast<std::int64_t>(-kMost);
+        if (c > kMost) return static_cast<std::int64_t>(kMost);
+        return static_cast<std::int64_t>(c);
     }
+    void Add(const Point2d& p, int id) { map[Key(CellOf(p.x()), CellOf(p.y()))].push_back(id); }
     template <class F>
     void Near(const Point2d& p, F f) const {
-        const auto i = static_cast<std::int64_t>(std::floor(p.x() / cell));
-        const auto j = static_cast<std::int64_t>(std::floor(p.y() / cell));
+        const std::int64_t i = CellOf(p.x());
+        const std::int64_t j = CellOf(p.y());
         for (std::int64_t a = i - 1; a <= i + 1; ++a)
             for (std::int64_t b = j - 1; b <= j + 1; ++b) {
                 auto it = map.find(Key(a, b));
