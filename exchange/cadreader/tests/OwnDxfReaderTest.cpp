@@ -567,16 +567,16 @@ TEST(OwnDxfHostile, NumbersOutOfRangeRefuseTheDrawingAtTheirLine) {
     for (const Case& c : cases) {
         const Read r = ReadDxf(std::string("0 LINE\n10 0\n20 0\n11 1\n21 ") + c.value + "\n");
         if (c.refused) {
-            EXPECT_NE(r.error.find("line 14: a number out of range"), std::string::npos) << c.value << ": " << r.error;
+            EXPECT_NE(r.thrown.find("line 14: a number out of range"), std::string::npos) << c.value << ": " << r.thrown;
             EXPECT_TRUE(r.lines.empty()) << c.value;
         } else {
-            EXPECT_TRUE(r.error.empty()) << c.value << ": " << r.error;
+            EXPECT_TRUE(r.error.empty() && r.thrown.empty()) << c.value << ": " << r.error << r.thrown;
             EXPECT_EQ(r.lines.size(), 1u) << c.value;
         }
     }
     // In a polyline's vertices as in the entity's own groups.
     const Read r = ReadDxf("0 POLYLINE\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 1e40\n20 1\n0 SEQEND\n");
-    EXPECT_NE(r.error.find("line 16: a number out of range"), std::string::npos) << r.error;
+    EXPECT_NE(r.thrown.find("line 16: a number out of range"), std::string::npos) << r.thrown;
 }
 
 // ---- the driver and the exports
