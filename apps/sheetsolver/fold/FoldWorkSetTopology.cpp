@@ -131,13 +131,29 @@ bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Pi
         }
         if (fold_detail::JoinMany({&fw, &fill, &rv}, false, &result) == 0) return false;
     } else {
+        // The two cuts would each see every figure the piece holds: they
+        // are taken out first and follow the side they lie on (those in the
+        // band that goes stay where they are).
+        Piece bare = src;
+        std::vector<fold_detail::Figure> kept = fold_detail::TakeKept(&bare);
         CutLine upper{cut.origin + h, cut.dir}, lower{cut.origin - h, cut.dir};
         Piece f1, r1, f2, r2;
-        if (fold_detail::SplitPiece(src, upper, nullptr, 3, 3, &tags, &f1, &r1) == 0) return false;
-        if (fold_detail::SplitPiece(src, lower, nullptr, 3, 3, &tags, &f2, &r2) == 0) return false;
+        if (fold_detail::SplitPiece(bare, upper, nullptr, 3, 3, &tags, &f1, &r1) == 0) return false;
+        if (fold_detail::SplitPiece(bare, lower, nullptr, 3, 3, &tags, &f2, &r2) == 0) return false;
         fold_detail::Translate(&r1, h * -1.0);
         fold_detail::Translate(&f2, h);
         if (fold_detail::JoinMany({&r1, &f2}, true, &result) == 0) return false;
+        const double tol = fold_detail::Tol();
+        for (fold_detail::Figure& f : kept) {
+            Point2d at;
+            if (!f.Anchor(&at)) continue;
+            const double side = cut.Side(at);
+            if (side > half + tol)
+                f.Translate(h * -1.0);
+            else if (side < -half - tol)
+                f.Translate(h);
+        }
+        fold_detail::PlaceKept(std::move(kept), &result);
     }
     *out = result;
     return true;
@@ -277,7 +293,10 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
     if (into != A && into != B) {
         Piece existing;
         if (fold_detail::ReadPiece(model_, into, &existing))
+        {
             for (Sub& s : existing.subs) joined.subs.insert(joined.subs.begin(), s);
+            joined.kept.insert(joined.kept.end(), existing.kept.begin(), existing.kept.end());
+        }
     }
     fold_detail::WritePiece(model_, into, &joined, 0);
     return status_ = 0;
@@ -320,6 +339,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
     result.type = a.type;
     for (Piece& p : parts)
         for (Sub& s : p.subs) result.subs.push_back(s);
+    for (const Piece* p : {&a, &b}) result.kept.insert(result.kept.end(), p->kept.begin(), p->kept.end());
     fold_detail::WritePiece(model_, (target == 0 || target == A) ? A : target, &result, 0);
     return status_ = 0;
 }

@@ -13,6 +13,7 @@
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Bend.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -290,6 +291,8 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             int t = 0;
             if (fold_detail::SplitPiece(*piece, l, &sel, 1, 1, &t, &fw, &rv) == 0) return;
             fold_detail::Piece& kept = keepForward ? fw : rv;
+            // What lay on the trimmed run-on stays with the flange.
+            fold_detail::MoveKept(keepForward ? &rv : &fw, &kept);
             for (fold_detail::Sub& s : kept.subs)
                 for (fold_detail::Edge& e : s.outline)
                     if (e.tag) {
@@ -379,6 +382,9 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         fw2 = rv1;
     }
     if (fw1.Empty() || fw2.Empty() || (K && rv2.Empty())) return done(3);
+    // Without a child the material past the far line is not written: what
+    // it holds stays in the strip.
+    if (!K && cutFar) fold_detail::MoveKept(&rv2, &fw2);
     SetPieceTypes(&fw1, kFlangeType);
     SetPieceTypes(&fw2, kBendType);
     SetPieceTypes(&rv2, kFlangeType);
@@ -653,11 +659,32 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             for (fold_detail::Edge& e : h) e.partner = e.tag = 0;
     }
     status_ = 0;
-    const std::int32_t id = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    std::int32_t id = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!id || !fold_detail::WritePiece(flat, id, &joined, kFlangeType)) {
         if (id) fold_detail::DropFlange(flat, id);
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
+    }
+    if (groupPatterns) {
+        // Grouped patterns: a copy of the outline in which every polyline
+        // figure is the one line or arc it fits (those that fit none stay).
+        const std::int32_t fitted = fold_detail::AppendLooseFlange(flat, kFlangeType);
+        bool copied = false;
+        if (fitted) {
+            ModelCursor at(1);
+            if (flat->Read(4, fitted, &at) == fitted) {
+                ModelWalker copier(flat, &at);
+                copied = copier.Copy(EntityRef(4, id, 0), EntityRef(4, id, 0), 1, 1) != 0;
+                flat->Read(4, fitted, &at);
+                flat->Flush(4, &at);
+            }
+        }
+        if (copied) {
+            fold_detail::DropFlange(flat, id);
+            id = fitted;
+        } else if (fitted) {
+            fold_detail::DropFlange(flat, fitted);
+        }
     }
     {
         // Collinear pieces of the joined outline become one element.

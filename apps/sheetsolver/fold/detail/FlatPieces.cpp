@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSubFlange = 10, kSubBend = 12, kWidth = 13, kBorOt = 14, kBorIn = 15, kCutOt = 16, kCutIn = 17,
-              kContur = 18;
+              kContur = 18, kPolyL = 21;
 
 double Cross(const Vector2d& a, const Vector2d& b) { return a.x() * b.y() - a.y() * b.x(); }
 double Dot(const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); }
@@ -337,9 +338,36 @@ void PlaceWidth(std::vector<Sub>* subs, const Edge& w) {
 class PieceReader : public ModelVisitor {
 public:
     explicit PieceReader(fold_detail::Piece* p) : piece_(p) { Reset(kEntity | kElements | kBeginFigure | kEndFigure); }
-    int BeginFigure(ModelDb*, std::int32_t, FigureRecord* r, int) override {
+    int BeginFigure(ModelDb*, std::int32_t id, FigureRecord* r, int) override {
         const int type = r->Type();
-        if (type == kBorIn || type == kCutIn) return 1;
+        if (!keptStack_.empty()) {
+            // Inside a kept figure everything is kept as it is.
+            Figure* parent = keptStack_.back();
+            parent->figures.push_back(Describe(r, parent->slot));
+            parent->order.push_back(1);
+            keptStack_.push_back(&parent->figures.back());
+            stack_.push_back(kKeptFrame);
+            return 2;
+        }
+        if (type == kPolyL && loop_ && !width_) {
+            // A polyline in a loop: its edges are part of the loop.
+            if (groupDepth_++ == 0) {
+                group_ = id;
+                groupType_ = type;
+                groupFlagC_ = r->FlagC();
+                groupMark_ = r->Mark();
+            }
+            stack_.push_back(kGroupFrame);
+            return 2;
+        }
+        const bool isSub = type == kSubFlange || type == kSubBend;
+        const bool structural = groupDepth_ == 0 && !width_ &&
+                                (isSub || type == kBorOt || type == kCutOt || type == kContur || type == kWidth) &&
+                                !(isSub && InLoopFigure());
+        if (!structural) {
+            KeepFrom(r);
+            return 2;
+        }
         if (type == kSubFlange || type == kSubBend) {
             Sub s;
             s.type = type;
@@ -347,6 +375,7 @@ public:
             piece_->subs.push_back(s);
             loop_ = nullptr;
             width_ = false;
+            ++subDepth_;
         } else if (type == kBorOt) {
             loop_ = &CurrentSub()->outline;
             CurrentSub()->borderFlagC = r->FlagC();
@@ -365,8 +394,17 @@ public:
         if (stack_.empty()) return 2;
         const int type = stack_.back();
         stack_.pop_back();
+        if (type == kKeptFrame) {
+            keptStack_.pop_back();
+            return 2;
+        }
+        if (type == kGroupFrame) {
+            if (--groupDepth_ == 0) group_ = 0;
+            return 2;
+        }
         if (type == kBorOt || type == kContur) loop_ = nullptr;
         if (type == kWidth) width_ = false;
+        if (type == kSubFlange || type == kSubBend) --subDepth_;
         return 2;
     }
     int VisitElement(ModelDb*, std::int32_t id, ElementRecord* r, void* entity, int) override {
@@ -376,6 +414,17 @@ public:
         e.pointMode = r->PointMode();
         e.source = id;
         e.partner = r->Partner(&e.partnerMode);
+        if (!keptStack_.empty()) {
+            keptStack_.back()->elements.push_back(e);
+            keptStack_.back()->order.push_back(0);
+            return 2;
+        }
+        if (group_) {
+            e.group = group_;
+            e.groupType = groupType_;
+            e.groupFlagC = groupFlagC_;
+            e.groupMark = groupMark_;
+        }
         if (width_)
             CurrentSub()->width.push_back(e);
         else if (loop_ && e.geom.StartPoint() && e.geom.Type() != Entity2d::POINT && e.geom.Type() != Entity2d::DONE)
@@ -384,6 +433,40 @@ public:
     }
 
 private:
+    static constexpr int kKeptFrame = -1, kGroupFrame = -2;
+    static Figure Describe(const FigureRecord* r, int slot) {
+        Figure f;
+        f.type = r->Type();
+        f.flagC = r->FlagC();
+        f.mark = r->Mark();
+        f.reversed = r->Reversed();
+        f.slot = slot;
+        return f;
+    }
+    // A figure the edits carry along as it is, held where it lay.
+    void KeepFrom(const FigureRecord* r) {
+        int slot = kInFlange;
+        std::vector<Figure>* into = &piece_->kept;
+        if (subDepth_ > 0 || InLoopFigure()) {
+            into = &CurrentSub()->kept;
+            slot = kInSub;
+            for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+                if (*it == kBorOt) slot = kInBorder;
+                else if (*it == kCutOt) slot = kInCuts;
+                else if (*it == kContur) slot = kInContour;
+                else continue;
+                break;
+            }
+        }
+        into->push_back(Describe(r, slot));
+        keptStack_.push_back(&into->back());
+        stack_.push_back(kKeptFrame);
+    }
+    bool InLoopFigure() const {
+        for (int t : stack_)
+            if (t == kBorOt || t == kCutOt || t == kContur || t == kWidth) return true;
+        return false;
+    }
     Sub* CurrentSub() {
         if (piece_->subs.empty()) {
             Sub s;
@@ -394,8 +477,13 @@ private:
     }
     fold_detail::Piece* piece_;
     std::vector<int> stack_;
+    std::vector<Figure*> keptStack_;
     Loop* loop_ = nullptr;
     bool width_ = false;
+    int subDepth_ = 0;  // sub-figures read into one another count as a sequence
+    int groupDepth_ = 0;
+    std::int32_t group_ = 0;
+    int groupType_ = 0, groupFlagC_ = 0, groupMark_ = 0;
 };
 
 void Normalise(fold_detail::Piece* p) {
@@ -404,8 +492,71 @@ void Normalise(fold_detail::Piece* p) {
         for (Loop& h : s.cutouts)
             if (LoopArea(h) > 0) h = Reversed(h);
     }
+    // A sub-figure without an outline is no material, but what it holds
+    // stays with the flange.
+    std::vector<Figure> orphans;
+    for (Sub& s : p->subs)
+        if (s.outline.empty())
+            for (Figure& f : s.kept) orphans.push_back(std::move(f));
     p->subs.erase(std::remove_if(p->subs.begin(), p->subs.end(), [](const Sub& s) { return s.outline.empty(); }),
                   p->subs.end());
+    for (Figure& f : orphans) {
+        if (p->subs.empty()) f.slot = kInFlange;
+        (p->subs.empty() ? p->kept : p->subs.front().kept).push_back(std::move(f));
+    }
+}
+
+// The sub-figure of the list the point lies in (in its material first, then
+// anywhere inside its outline), or null.
+Sub* SubAt(const std::vector<Sub*>& subs, const Point2d& p) {
+    Sub* best = nullptr;
+    for (int pass = 0; pass < 2 && !best; ++pass)
+        for (Sub* s : subs) {
+            bool in = PointInLoop(s->outline, p);
+            if (!in)
+                for (const Edge& e : s->outline)
+                    if (OnEdge(e, p)) {
+                        in = true;
+                        break;
+                    }
+            if (!in) continue;
+            if (pass == 0)
+                for (const Loop& h : s->cutouts)
+                    if (PointInLoop(h, p)) in = false;
+            if (in && (!best || LoopArea(s->outline) < LoopArea(best->outline))) best = s;
+        }
+    return best;
+}
+
+// Each figure to the sub-figure of subs it lies in, else to fallback (or
+// the piece's own list when there is none).
+void Distribute(std::vector<Figure>* figures, const std::vector<Sub*>& subs, Sub* fallback,
+                fold_detail::Piece* piece) {
+    for (Figure& f : *figures) {
+        Point2d at;
+        Sub* to = f.Anchor(&at) ? SubAt(subs, at) : nullptr;
+        if (!to) to = fallback;
+        if (!to && !subs.empty()) to = subs.front();
+        if (to) {
+            if (f.slot == kInFlange) f.slot = kInSub;
+            to->kept.push_back(std::move(f));
+        } else {
+            f.slot = kInFlange;
+            piece->kept.push_back(std::move(f));
+        }
+    }
+    figures->clear();
+}
+
+// The loop rotated so that it does not begin inside a polyline.
+void StartOutsideGroup(Loop* loop) {
+    const std::size_t n = loop->size();
+    if (n < 2 || !loop->front().group || loop->front().group != loop->back().group) return;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((*loop)[k].group != (*loop)[k - 1].group) {
+            std::rotate(loop->begin(), loop->begin() + static_cast<std::ptrdiff_t>(k), loop->end());
+            return;
+        }
 }
 
 }  // namespace
@@ -463,6 +614,27 @@ Loop Reversed(const Loop& loop) {
     return out;
 }
 
+bool Figure::Anchor(Point2d* at) const {
+    std::size_t e = 0, f = 0;
+    for (char k : order) {
+        if (k == 0) {
+            if (e < elements.size() && elements[e].geom.StartPoint()) {
+                *at = *elements[e].geom.StartPoint();
+                return true;
+            }
+            ++e;
+        } else if (f < figures.size() && figures[f++].Anchor(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Figure::Translate(const Vector2d& v) {
+    for (Edge& e : elements) e.geom = e.geom.Translated(v);
+    for (Figure& f : figures) f.Translate(v);
+}
+
 void Translate(fold_detail::Piece* p, const Vector2d& v) {
     auto move = [&](Edge& e) { e.geom = e.geom.Translated(v); };
     for (Sub& s : p->subs) {
@@ -470,7 +642,31 @@ void Translate(fold_detail::Piece* p, const Vector2d& v) {
         for (Loop& h : s.cutouts)
             for (Edge& e : h) move(e);
         for (Edge& e : s.width) move(e);
+        for (Figure& f : s.kept) f.Translate(v);
     }
+    for (Figure& f : p->kept) f.Translate(v);
+}
+
+std::vector<Figure> TakeKept(fold_detail::Piece* p) {
+    std::vector<Figure> all;
+    for (Sub& s : p->subs) {
+        for (Figure& f : s.kept) all.push_back(std::move(f));
+        s.kept.clear();
+    }
+    for (Figure& f : p->kept) all.push_back(std::move(f));
+    p->kept.clear();
+    return all;
+}
+
+void MoveKept(fold_detail::Piece* from, fold_detail::Piece* into) { PlaceKept(TakeKept(from), into); }
+
+void PlaceKept(std::vector<Figure> figures, fold_detail::Piece* into) {
+    std::vector<Sub*> subs;
+    for (Sub& s : into->subs) subs.push_back(&s);
+    std::vector<Figure> flangeLevel, rest;
+    for (Figure& f : figures) (f.slot == kInFlange ? flangeLevel : rest).push_back(std::move(f));
+    for (Figure& f : flangeLevel) into->kept.push_back(std::move(f));
+    Distribute(&rest, subs, nullptr, into);
 }
 
 bool ReadPiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* out) {
@@ -524,10 +720,58 @@ bool WritePiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* p, int typ
         e.written = db->AddElement2d(e.geom, e.pointMode, 1);
         if (!e.written) ok = false;
     };
+    // Each figure is closed when written: what follows comes after it.
+    std::function<void(Figure&)> keptFigure = [&](Figure& f) {
+        figure(f.type, f.mark, f.flagC);
+        if (!ok) return;
+        if (f.reversed) db->Cursor()->GetFigureBuffer()->SetReversed(f.reversed);
+        std::size_t e = 0, k = 0;
+        for (char item : f.order) {
+            if (item == 0 && e < f.elements.size())
+                element(f.elements[e++]);
+            else if (item == 1 && k < f.figures.size())
+                keptFigure(f.figures[k++]);
+        }
+        db->Flush(2);
+    };
+    // A loop's edges, those of one polyline inside a figure of their own.
+    auto loop = [&](Loop& l) {
+        StartOutsideGroup(&l);
+        std::int32_t open = 0;
+        for (Edge& e : l) {
+            if (e.group != open) {
+                if (open) db->Flush(2);
+                open = e.group;
+                if (open) figure(e.groupType, e.groupMark, e.groupFlagC);
+            }
+            element(e);
+        }
+        if (open) db->Flush(2);
+    };
+    auto keptIn = [&](Sub& s, int slot, const Loop* contour) {
+        for (Figure& f : s.kept) {
+            if (f.slot != slot) continue;
+            if (slot == kInContour) {
+                // In the cut-out it lies in, else in the CUT_OT.
+                Point2d at;
+                const Loop* home = nullptr;
+                if (f.Anchor(&at))
+                    for (const Loop& h : s.cutouts)
+                        if (PointInLoop(h, at) ||
+                            std::any_of(h.begin(), h.end(), [&](const Edge& x) { return OnEdge(x, at); })) {
+                            home = &h;
+                            break;
+                        }
+                if (home != contour) continue;
+            }
+            keptFigure(f);
+        }
+    };
     for (Sub& s : p->subs) {
         figure(s.type, s.mark, 0);
         figure(kBorOt, 0, s.borderFlagC);
-        for (Edge& e : s.outline) element(e);
+        loop(s.outline);
+        keptIn(s, kInBorder, nullptr);
         db->Flush(2);
         if (s.hasWidth) {
             figure(kWidth, 0, 0);
@@ -537,13 +781,18 @@ bool WritePiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* p, int typ
         figure(kCutOt, 0, 0);
         for (Loop& h : s.cutouts) {
             figure(kContur, 0, s.cutFlagC);
-            for (Edge& e : h) element(e);
+            loop(h);
+            keptIn(s, kInContour, &h);
             db->Flush(2);
         }
-        if (!s.cutouts.empty()) db->Flush(2);  // up to the closed CUT_OT
-        db->Flush(2);                          // closes it / up to the sub-figure
-        if (s.cutouts.empty()) db->Flush(2);
+        keptIn(s, kInCuts, nullptr);
+        keptIn(s, kInContour, nullptr);  // those whose cut-out is gone
+        db->Flush(2);  // up to the closed CUT_OT / closes it
+        keptIn(s, kInSub, nullptr);
+        keptIn(s, kInFlange, nullptr);
+        db->Flush(2);  // up to the sub-figure
     }
+    for (Figure& f : p->kept) keptFigure(f);
     db->Read(4, flange);
     db->Flush(4);
     // Unchanged elements keep their partners across other records.
@@ -631,6 +880,8 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
     forward->type = reverse->type = src.type;
     forward->subs.clear();
     reverse->subs.clear();
+    forward->kept.clear();
+    reverse->kept.clear();
     int cuts = 0;
     const Vector2d n = line.normal();
     for (const Sub& sub : src.subs) {
@@ -703,6 +954,7 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
         cuts += subCuts;
         faces = GroupLoops(TraceLoops(edges));
         for (Sub& f : faces) {
+            f.kept.clear();
             f.type = sub.type;
             f.borderFlagC = sub.borderFlagC;
             f.cutFlagC = sub.cutFlagC;
@@ -710,6 +962,23 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
         }
         std::vector<Sub> fw, rv;
         for (Sub& f : faces) (sideOf(f.outline) < 0 ? fw : rv).push_back(std::move(f));
+        {
+            // What the sub-figure held goes with the material it lies on.
+            std::vector<Sub*> all;
+            for (Sub& f : fw) all.push_back(&f);
+            for (Sub& f : rv) all.push_back(&f);
+            for (const Figure& k : sub.kept) {
+                Point2d at;
+                const bool anchored = k.Anchor(&at);
+                Sub* to = anchored ? SubAt(all, at) : nullptr;
+                if (!to) {
+                    const bool fwd = !anchored || line.Side(at) <= 0;
+                    std::vector<Sub>& side = (fwd && !fw.empty()) || rv.empty() ? fw : rv;
+                    if (!side.empty()) to = &side.front();
+                }
+                if (to) to->kept.push_back(k);
+            }
+        }
         for (const Edge& w : sub.width) {
             const double v = line.Side(w.S());
             if (v <= tol) {
@@ -729,6 +998,11 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
             for (Sub& f : rv) f.hasWidth = true;
         for (Sub& f : fw) forward->subs.push_back(std::move(f));
         for (Sub& f : rv) reverse->subs.push_back(std::move(f));
+    }
+    for (const Figure& k : src.kept) {
+        Point2d at;
+        const bool fwd = !k.Anchor(&at) || line.Side(at) <= 0;
+        (fwd ? forward : reverse)->kept.push_back(k);
     }
     return cuts;
 }
@@ -859,6 +1133,7 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
     }
     out->type = a.type;
     out->subs.clear();
+    out->kept.clear();
     if (count == 0) return 0;
     std::vector<Edge> rest;
     std::vector<int> types;
@@ -888,13 +1163,22 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
     if (width)
         for (Sub& f : faces) f.hasWidth = true;
     out->subs = std::move(faces);
+    std::vector<Figure> kept;
+    for (const fold_detail::Piece* p : pieces) {
+        for (const Sub& s : p->subs)
+            for (const Figure& f : s.kept) kept.push_back(f);
+        for (const Figure& f : p->kept) out->kept.push_back(f);
+    }
+    std::vector<Sub*> targets;
+    for (Sub& f : out->subs) targets.push_back(&f);
+    Distribute(&kept, targets, nullptr, out);
     return count;
 }
 
 void MergeNeighbours(Loop* loop) {
     const double angTol = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;
     auto merge = [&](const Edge& a, const Edge& b, Edge* out) {
-        if (!Near(a.E(), b.S())) return false;
+        if (!Near(a.E(), b.S()) || a.group != b.group) return false;
         if (a.IsLine() && b.IsLine()) {
             if (a.IsBendLine() || b.IsBendLine()) return false;
             const Vector2d da = Unit(Sub2(a.E(), a.S())), db = Unit(Sub2(b.E(), b.S()));

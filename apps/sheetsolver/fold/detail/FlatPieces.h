@@ -26,6 +26,13 @@ struct Edge {
     int partnerMode = 0;
     int tag = 0;               // pairs the two copies of a new bend line
     std::int32_t written = 0;  // the element id after WritePiece
+    // The polyline figure (POLY_L) of the loop the edge was read in: its id
+    // (0 for none) and what its record carried. Neighbouring edges of one
+    // polyline are written back into one such figure.
+    std::int32_t group = 0;
+    int groupType = 0;
+    int groupFlagC = 0;
+    int groupMark = 0;
     Point2d S() const;
     Point2d E() const;
     bool IsLine() const { return geom.Type() == Entity2d::LINE; }
@@ -33,6 +40,28 @@ struct Edge {
 };
 
 using Loop = std::vector<Edge>;
+
+// Where a figure the edits do not reshape lay: directly in its sub-figure,
+// in the outline's BOR_OT, in the CUT_OT, in a cut-out's CONTUR, or
+// directly in the flange.
+enum Slot : int { kInSub = 0, kInBorder = 1, kInCuts = 2, kInContour = 3, kInFlange = 4 };
+
+// A figure other than the outline kinds (a text, a polyline outside the
+// loops, any other kind) with everything it holds, in its order: the edits
+// carry it along with the material it lies on and write it back as it was.
+struct Figure {
+    int type = 7;
+    int flagC = 0;
+    int mark = 0;
+    int reversed = 0;
+    int slot = kInSub;
+    std::vector<Edge> elements;
+    std::vector<Figure> figures;
+    std::vector<char> order;  // 0 the next element, 1 the next figure
+    // The first point it holds, for the side it goes to.
+    bool Anchor(Point2d* at) const;
+    void Translate(const Vector2d& v);
+};
 
 struct Sub {
     int type = 10;  // SUBFLN or SUBBND
@@ -43,11 +72,13 @@ struct Sub {
     std::vector<Loop> cutouts;
     bool hasWidth = false;
     std::vector<Edge> width;
+    std::vector<Figure> kept;
 };
 
 struct Piece {
     int type = 9;  // FLANGE or BEND
     std::vector<Sub> subs;
+    std::vector<Figure> kept;  // figures directly in the flange
     bool Empty() const { return subs.empty(); }
 };
 
@@ -100,6 +131,15 @@ int SplitPiece(const Piece& src, const CutLine& line, const std::vector<Point2d>
 int JoinPieces(const Piece& a, const Piece& b, bool align, Piece* out);
 // The same over any number of pieces at once (shared lines of two of them).
 int JoinMany(const std::vector<const Piece*>& pieces, bool align, Piece* out);
+
+// The kept figures of the piece, taken out of it (their slots kept).
+std::vector<Figure> TakeKept(Piece* p);
+// Every kept figure of from goes to the sub-figure of into it lies in (the
+// first one when it lies in none); from keeps none.
+void MoveKept(Piece* from, Piece* into);
+// The kept figures, each to the sub-figure it lies in (else the first
+// one); figures of the flange level stay there.
+void PlaceKept(std::vector<Figure> figures, Piece* into);
 
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);

@@ -1,0 +1,277 @@
+// What the flat-pattern edits keep besides the outline: text figures with
+// their points, polyline figures in the loops (nested as they were), and
+// the grouped patterns of the export, where a polyline that fits an arc is
+// exported as that arc.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/fold/tests/FigureList.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+
+namespace {
+
+using foldtest::FigureEntry;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class FigureKeepingTest : public foldtest::FoldTest {
+protected:
+    PartModel part{nullptr, nullptr};
+    ModelDb* flat = nullptr;
+
+    void SetUp() override {
+        FoldTest::SetUp();
+        part.SetThickness(1);
+        flat = part.SetFlatDb(nullptr);
+    }
+    void Type(int t) { flat->Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr); }
+    void Figure(int t) {
+        flat->Append(2);
+        Type(t);
+    }
+    void Line(double x0, double y0, double x1, double y1, int pointMode = 1) {
+        Entity2d e;
+        e.SetLine(Point2d(x0, y0), Point2d(x1, y1));
+        e.SetLayer(1);
+        flat->AddElement2d(e, pointMode, 1);
+    }
+    void Dot(double x, double y) {
+        Entity2d p;
+        p.SetPoint(Point2d(x, y));
+        flat->AddElement2d(p, 0, 1);
+    }
+    // A loose record after the root.
+    std::int32_t Loose(int type) { return fold_detail::AppendLooseFlange(flat, type); }
+
+    // The strip of the probe: one SUBBND 0..50 x 0..6 whose right side is a
+    // polyline of three pieces, and a text figure with one point at (10, 5).
+    std::int32_t ProbeStrip() {
+        flat->Append(4);
+        const int t = 11;
+        flat->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &t);
+        const std::int32_t id = flat->Cursor()->FlangeId();
+        Figure(12);
+        Figure(14);
+        Line(0, 0, 50, 0, 2);
+        Figure(21);
+        Line(50, 0, 50, 2);
+        Line(50, 2, 50, 4);
+        Line(50, 4, 50, 6);
+        flat->Flush(2);  // the polyline closed, the outline goes on after it
+        Line(50, 6, 0, 6, 3);
+        Line(0, 6, 0, 0);
+        flat->Flush(2);  // up to the closed outline
+        Figure(19);
+        Dot(10, 5);
+        flat->Flush(2);
+        flat->Flush(2);  // up to the sub-figure
+        flat->Flush(4);
+        flat->Flush(4);
+        return id;
+    }
+    std::vector<FigureEntry> List(std::int32_t flange) { return foldtest::ListFigures(*flat, flange); }
+};
+
+// The figures of a kind, with their paths.
+std::vector<FigureEntry> OfType(const std::vector<FigureEntry>& all, int type) {
+    std::vector<FigureEntry> out;
+    for (const FigureEntry& f : all)
+        if (f.type == type) out.push_back(f);
+    return out;
+}
+
+// The sum of the lengths of the elements of the polyline figures; each must
+// lie in a BOR_OT and on x = 50.
+double PolylineLengthOnTheRightSide(const std::vector<FigureEntry>& all) {
+    double length = 0;
+    for (const FigureEntry& f : OfType(all, 21)) {
+        EXPECT_EQ(f.Parent(), 14) << f.path;
+        for (const auto& [a, b] : f.segments) {
+            EXPECT_NEAR(a.x(), 50, 1e-9);
+            EXPECT_NEAR(b.x(), 50, 1e-9);
+            length += std::hypot(b.x() - a.x(), b.y() - a.y());
+        }
+    }
+    return length;
+}
+
+TEST_F(FigureKeepingTest, EveryStripEditKeepsTheTextAndThePolyline) {
+    struct Case {
+        const char* name;
+        double w;           // the resize across y 3; 0 with into: the copy
+        bool into;          // the result goes to a distinct record
+        double textY;       // where the text point ends up
+        double polyline;    // the length left of the polyline
+        double lo, hi;      // the y range it spans
+    };
+    const Case cases[] = {
+        {"copy into another record", 0, true, 5, 6, 0, 6},
+        {"widened by 2", 2, false, 6, 6, -1, 7},
+        {"narrowed by 2", -2, false, 4, 4, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        part.SetFlatDb(nullptr);
+        flat = part.FlatDb();
+        const std::int32_t F = ProbeStrip();
+        const std::vector<FigureEntry> before = List(F);
+        ASSERT_EQ(OfType(before, 19).size(), 1u);
+        ASSERT_EQ(OfType(before, 21).size(), 1u);
+        const std::int32_t T = c.into ? Loose(11) : F;
+        FoldWorkSet ws(flat);
+        Entity2d line;
+        line.SetLine(Point2d(-1, 3), Point2d(51, 3));
+        ASSERT_EQ(ws.ResizeBendStrip(F, &line, c.w, c.into ? T : 0), 0);
+        const std::vector<FigureEntry> after = List(T);
+        if (c.into) {
+            EXPECT_EQ(foldtest::Signature(after), foldtest::Signature(before)) << "the copy is the figure list as it was";
+            EXPECT_EQ(foldtest::Signature(List(F)), foldtest::Signature(before)) << "the source is left as it was";
+        }
+        const auto texts = OfType(after, 19);
+        ASSERT_EQ(texts.size(), 1u) << "the text figure is kept";
+        EXPECT_EQ(texts[0].path, "12/19") << "in its sub-figure";
+        ASSERT_EQ(texts[0].points.size(), 1u);
+        EXPECT_NEAR(texts[0].points[0].x(), 10, 1e-9);
+        EXPECT_NEAR(texts[0].points[0].y(), c.textY, 1e-9) << "it moves with its side of the strip";
+        ASSERT_FALSE(OfType(after, 21).empty()) << "the polyline is not flattened into the outline";
+        EXPECT_NEAR(PolylineLengthOnTheRightSide(after), c.polyline, 1e-9);
+        double lo = 1e9, hi = -1e9;
+        for (const FigureEntry& f : OfType(after, 21))
+            for (const auto& [a, b] : f.segments) {
+                lo = std::min({lo, a.y(), b.y()});
+                hi = std::max({hi, a.y(), b.y()});
+            }
+        EXPECT_NEAR(lo, c.lo, 1e-9);
+        EXPECT_NEAR(hi, c.hi, 1e-9);
+    }
+}
+
+TEST_F(FigureKeepingTest, SplitAndJoinCarryTheFiguresWithTheirMaterial) {
+    const std::int32_t F = ProbeStrip();
+    const std::int32_t A = Loose(9), B = Loose(11);
+    FoldWorkSet ws(flat);
+    // Across the strip at x 30: the text stays left of it, the polyline
+    // (on x 50) goes right.
+    Entity2d across;
+    across.SetLine(Point2d(30, -1), Point2d(30, 7));  // +y: the forward piece is x > 30
+    ASSERT_EQ(ws.SplitFlange(&across, F, A, B, 2, 1), 0);
+    const auto right = List(A), left = List(B);
+    EXPECT_TRUE(OfType(right, 19).empty());
+    ASSERT_EQ(OfType(left, 19).size(), 1u);
+    EXPECT_EQ(OfType(left, 19)[0].Parent(), 12) << "in the strip piece's sub-figure";
+    EXPECT_TRUE(OfType(left, 21).empty());
+    ASSERT_EQ(OfType(right, 21).size(), 1u);
+    EXPECT_NEAR(PolylineLengthOnTheRightSide(right), 6, 1e-9);
+    // Joined back along the cut: one outline, one polyline, one text.
+    ASSERT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0);
+    const auto joined = List(A);
+    EXPECT_EQ(OfType(joined, 19).size(), 1u);
+    EXPECT_EQ(OfType(joined, 21).size(), 1u);
+    EXPECT_NEAR(PolylineLengthOnTheRightSide(joined), 6, 1e-9);
+
+    // Along the strip (y 3) through the polyline: each side keeps its part
+    // of it, and the join keeps both parts, one after the other.
+    const std::int32_t G = ProbeStrip(), C = Loose(9), D = Loose(11);
+    Entity2d along;
+    along.SetLine(Point2d(-1, 3), Point2d(51, 3));  // +x: the forward piece is below
+    ASSERT_EQ(ws.SplitFlange(&along, G, C, D, 2, 1), 0);
+    const auto below = List(C), above = List(D);
+    EXPECT_NEAR(PolylineLengthOnTheRightSide(below), 3, 1e-9);
+    EXPECT_NEAR(PolylineLengthOnTheRightSide(above), 3, 1e-9);
+    ASSERT_EQ(OfType(above, 19).size(), 1u) << "the text at y 5 goes with the upper side";
+    ASSERT_EQ(ws.JoinFlanges(C, D, 0, 1, 0, 0), 0);
+    const auto back = List(C);
+    EXPECT_EQ(OfType(back, 21).size(), 2u) << "each side's part stays a polyline of its own";
+    EXPECT_NEAR(PolylineLengthOnTheRightSide(back), 6, 1e-9);
+    EXPECT_EQ(OfType(back, 19).size(), 1u);
+}
+
+// An L bracket whose base flange carries a slot cut-out made of two lines
+// and two polyline half circles, a text figure and a text at flange level.
+class RealPartFigures : public foldtest::FoldTest {
+protected:
+    PartModel part{nullptr, nullptr};
+    foldtest::BuiltPart built;
+
+    // A fresh part each time; the slot lies well inside the base flange.
+    void Make() {
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(50, 30, kPi / 2, 3, 1, 0.4), &built));
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.BuildFlat(), 0);
+        const foldtest::Extent e = foldtest::FlatExtent(*part.FlatDb(), 1);
+        ASSERT_GT(e.count, 0);
+        const Point2d centre((e.xmin + e.xmax) / 2, (e.ymin + e.ymax) / 2);
+        foldtest::AddSlotAndTexts(*part.FlatDb(), 1, Point2d(centre.x() - 2, centre.y()), 4, 2, 18);
+    }
+};
+
+TEST_F(RealPartFigures, BendEditsKeepEveryFigure) {
+    Make();
+    const std::vector<FigureEntry> before = foldtest::ListFigures(*part.FlatDb(), 1);
+    ASSERT_EQ(OfType(before, 21).size(), 2u);
+    ASSERT_EQ(OfType(before, 19).size(), 2u);
+    struct Case {
+        const char* name;
+        double radius, factor;
+        int keep;
+    };
+    for (const Case& c : {Case{"factor, flanges move", 3, 0.2, 0}, Case{"radius, flanges kept", 5, 0.4, 1}}) {
+        SCOPED_TRACE(c.name);
+        Make();
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], c.radius, 0, kPi / 2, c.factor, c.keep, 0, 0, 0, 0), 0);
+        const std::vector<FigureEntry> after = foldtest::ListFigures(*part.FlatDb(), 1);
+        EXPECT_EQ(foldtest::Signature(OfType(after, 21)), foldtest::Signature(OfType(before, 21)))
+            << "the slot's polylines, nested and placed as they were";
+        EXPECT_EQ(foldtest::Signature(OfType(after, 19)), foldtest::Signature(OfType(before, 19)))
+            << "both texts, with their points";
+    }
+}
+
+TEST_F(RealPartFigures, GroupedPatternsExportTheSlotAsTwoArcs) {
+    struct Case {
+        int group;
+        int arcs, slotLines;
+    };
+    for (const Case c : {Case{1, 2, 2}, Case{0, 0, 2 + 2 * 18}}) {
+        SCOPED_TRACE(c.group);
+        Make();
+        OperationVisitor op(&part, nullptr);
+        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, c.group);
+        ASSERT_NE(id, 0u);
+        const std::vector<FigureEntry> out = foldtest::ListFigures(*part.FlatDb(), static_cast<std::int32_t>(id));
+        int arcs = 0, slotLines = 0;
+        double sweep = 0;
+        for (const FigureEntry& f : out) {
+            if (f.path.find("/18") == std::string::npos) continue;  // the cut-out's own elements
+            arcs += f.arcs;
+            sweep += f.sweep;
+            slotLines += static_cast<int>(f.segments.size()) - f.arcs;
+        }
+        EXPECT_EQ(arcs, c.arcs);
+        EXPECT_EQ(slotLines, c.slotLines);
+        if (c.group) {
+            EXPECT_NEAR(sweep, 2 * kPi, 1e-6) << "two half circles";
+            EXPECT_TRUE(OfType(out, 21).empty()) << "no polyline left";
+        }
+        EXPECT_EQ(OfType(out, 19).size(), 2u) << "the texts are exported too";
+    }
+}
+
+}  // namespace

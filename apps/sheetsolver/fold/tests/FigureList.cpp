@@ -1,0 +1,154 @@
+#include "apps/sheetsolver/fold/tests/FigureList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+
+namespace foldtest {
+
+namespace {
+
+class Lister : public ModelVisitor {
+public:
+    explicit Lister(std::vector<FigureEntry>* out) : out_(out) {
+        Reset(kEntity | kElements | kBeginFigure | kEndFigure);
+    }
+    int BeginFigure(ModelDb*, std::int32_t, FigureRecord* r, int) override {
+        if (!open_.empty()) ++(*out_)[open_.back()].items;
+        FigureEntry e;
+        e.type = r->Type();
+        e.path = (open_.empty() ? std::string() : (*out_)[open_.back()].path + "/") + std::to_string(e.type);
+        out_->push_back(e);
+        open_.push_back(out_->size() - 1);
+        return 2;
+    }
+    int EndFigure(ModelDb*, std::int32_t, FigureRecord*, int) override {
+        if (!open_.empty()) open_.pop_back();
+        return 2;
+    }
+    int VisitElement(ModelDb*, std::int32_t, ElementRecord*, void* entity, int) override {
+        if (open_.empty() || !entity) return 2;
+        FigureEntry& f = (*out_)[open_.back()];
+        ++f.items;
+        const Entity2d& g = *static_cast<const Entity2d*>(entity);
+        if (g.Type() == Entity2d::POINT) {
+            if (g.StartPoint()) f.points.push_back(*g.StartPoint());
+            return 2;
+        }
+        if (!g.StartPoint()) return 2;
+        f.segments.push_back({*g.StartPoint(), g.EndPoint() ? *g.EndPoint() : *g.StartPoint()});
+        if (Entity2d::IsArc(g.Type())) {
+            ++f.arcs;
+            f.sweep += std::fabs(g.Angle());
+        }
+        return 2;
+    }
+
+private:
+    std::vector<FigureEntry>* out_;
+    std::vector<std::size_t> open_;
+};
+
+std::string Num(double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.6f", std::fabs(v) < 5e-7 ? 0.0 : v);
+    return b;
+}
+
+}  // namespace
+
+int FigureEntry::Parent() const {
+    const std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return 0;
+    const std::size_t before = path.rfind('/', cut - 1);
+    return std::stoi(path.substr(before == std::string::npos ? 0 : before + 1, cut));
+}
+
+std::vector<FigureEntry> ListFigures(ModelDb& flat, std::int32_t flange) {
+    std::vector<FigureEntry> out;
+    Lister lister(&out);
+    std::int32_t el = 0, fig = 0, fl = 0;
+    flat.GetCurrent(&el, &fig, &fl, 1);
+    flat.WalkFlange(&lister, flange, flange, 2);
+    flat.SetCurrent(&el, &fig, &fl);
+    return out;
+}
+
+std::vector<std::string> Signature(const std::vector<FigureEntry>& figures) {
+    std::vector<std::string> out;
+    for (const FigureEntry& f : figures) {
+        if (f.type == 16 && f.items == 0) continue;
+        std::string s = f.path + ":";
+        for (const Point2d& p : f.points) s += " p(" + Num(p.x()) + "," + Num(p.y()) + ")";
+        for (const auto& [a, b] : f.segments)
+            s += " (" + Num(a.x()) + "," + Num(a.y()) + ")-(" + Num(b.x()) + "," + Num(b.y()) + ")";
+        out.push_back(s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void AddSlotAndTexts(ModelDb& flat, std::int32_t flange, const Point2d& c, double len, double r, int n) {
+    constexpr double kPi = 3.14159265358979323846;
+    std::int32_t sub = 0, cut = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(2)) && !cut; ++id) {
+        FigureHandle h(&flat, id);
+        if (h.Id() <= 0 || flat.OwningFlange(2, id, nullptr) != flange) continue;
+        const int type = h.Buffer().Type();
+        if (!sub && (type == 10 || type == 12)) sub = id;
+        if (sub && type == 16 && static_cast<std::int32_t>(h.Buffer().Parent().Index()) == sub) cut = id;
+    }
+    if (!sub || !cut) return;
+    auto figure = [&](int t) {
+        flat.Append(2);
+        const int flagC = 1;
+        flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, &flagC);
+    };
+    auto line = [&](const Point2d& a, const Point2d& b) {
+        Entity2d e;
+        e.SetLine(a, b);
+        e.SetLayer(4);
+        flat.AddElement2d(e, 1, 1);
+    };
+    auto dot = [&](const Point2d& p) {
+        Entity2d e;
+        e.SetPoint(p);
+        flat.AddElement2d(e, 0, 1);
+    };
+    const Point2d right(c.x() + len, c.y());
+    auto half = [&](const Point2d& m, double from) {
+        figure(21);
+        for (int i = 0; i < n; ++i) {
+            const double a0 = from - kPi * i / n, a1 = from - kPi * (i + 1) / n;
+            line(Point2d(m.x() + r * std::cos(a0), m.y() + r * std::sin(a0)),
+                 Point2d(m.x() + r * std::cos(a1), m.y() + r * std::sin(a1)));
+        }
+        flat.Flush(2);
+    };
+    flat.ReadLast(2, cut);
+    figure(18);
+    line(Point2d(c.x(), c.y() + r), Point2d(right.x(), right.y() + r));
+    half(right, kPi / 2);
+    line(Point2d(right.x(), right.y() - r), Point2d(c.x(), c.y() - r));
+    half(c, -kPi / 2);
+    flat.Flush(2);
+    flat.ReadLast(2, sub);
+    figure(19);
+    dot(Point2d(c.x() + len / 2, c.y() + 2 * r));
+    flat.Flush(2);
+    flat.ReadLast(4, flange);
+    figure(19);
+    dot(Point2d(c.x() + len / 2, c.y() - 2 * r));
+    flat.Flush(2);
+    flat.Read(4, flange);
+    flat.Flush(4);
+}
+
+}  // namespace foldtest
