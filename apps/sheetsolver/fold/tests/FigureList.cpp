@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Entity3d.h"
 
 namespace foldtest {
 
@@ -95,32 +96,26 @@ std::vector<std::string> Signature(const std::vector<FigureEntry>& figures) {
     return out;
 }
 
-void AddSlotAndTexts(ModelDb& flat, std::int32_t flange, const Point2d& c, double len, double r, int n) {
+namespace {
+
+// The slot and the texts through the given element writers.
+template <class LineFn, class DotFn>
+void SlotAndTexts(ModelDb& db, std::int32_t flange, const Point2d& c, double len, double r, int n, LineFn line,
+                  DotFn dot) {
     constexpr double kPi = 3.14159265358979323846;
     std::int32_t sub = 0, cut = 0;
-    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(2)) && !cut; ++id) {
-        FigureHandle h(&flat, id);
-        if (h.Id() <= 0 || flat.OwningFlange(2, id, nullptr) != flange) continue;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db.Count(2)) && !cut; ++id) {
+        FigureHandle h(&db, id);
+        if (h.Id() <= 0 || db.OwningFlange(2, id, nullptr) != flange) continue;
         const int type = h.Buffer().Type();
         if (!sub && (type == 10 || type == 12)) sub = id;
         if (sub && type == 16 && static_cast<std::int32_t>(h.Buffer().Parent().Index()) == sub) cut = id;
     }
     if (!sub || !cut) return;
     auto figure = [&](int t) {
-        flat.Append(2);
+        db.Append(2);
         const int flagC = 1;
-        flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, &flagC);
-    };
-    auto line = [&](const Point2d& a, const Point2d& b) {
-        Entity2d e;
-        e.SetLine(a, b);
-        e.SetLayer(4);
-        flat.AddElement2d(e, 1, 1);
-    };
-    auto dot = [&](const Point2d& p) {
-        Entity2d e;
-        e.SetPoint(p);
-        flat.AddElement2d(e, 0, 1);
+        db.Cursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, &flagC);
     };
     const Point2d right(c.x() + len, c.y());
     auto half = [&](const Point2d& m, double from) {
@@ -130,25 +125,58 @@ void AddSlotAndTexts(ModelDb& flat, std::int32_t flange, const Point2d& c, doubl
             line(Point2d(m.x() + r * std::cos(a0), m.y() + r * std::sin(a0)),
                  Point2d(m.x() + r * std::cos(a1), m.y() + r * std::sin(a1)));
         }
-        flat.Flush(2);
+        db.Flush(2);
     };
-    flat.ReadLast(2, cut);
+    db.ReadLast(2, cut);
     figure(18);
     line(Point2d(c.x(), c.y() + r), Point2d(right.x(), right.y() + r));
     half(right, kPi / 2);
     line(Point2d(right.x(), right.y() - r), Point2d(c.x(), c.y() - r));
     half(c, -kPi / 2);
-    flat.Flush(2);
-    flat.ReadLast(2, sub);
+    db.Flush(2);
+    db.ReadLast(2, sub);
     figure(19);
     dot(Point2d(c.x() + len / 2, c.y() + 2 * r));
-    flat.Flush(2);
-    flat.ReadLast(4, flange);
+    db.Flush(2);
+    db.ReadLast(4, flange);
     figure(19);
     dot(Point2d(c.x() + len / 2, c.y() - 2 * r));
-    flat.Flush(2);
-    flat.Read(4, flange);
-    flat.Flush(4);
+    db.Flush(2);
+    db.Read(4, flange);
+    db.Flush(4);
+}
+
+}  // namespace
+
+void AddSlotAndTexts(ModelDb& flat, std::int32_t flange, const Point2d& c, double len, double r, int n) {
+    SlotAndTexts(
+        flat, flange, c, len, r, n,
+        [&](const Point2d& a, const Point2d& b) {
+            Entity2d e;
+            e.SetLine(a, b);
+            e.SetLayer(4);
+            flat.AddElement2d(e, 1, 1);
+        },
+        [&](const Point2d& p) {
+            Entity2d e;
+            e.SetPoint(p);
+            flat.AddElement2d(e, 0, 1);
+        });
+}
+
+void AddSlotAndTexts3d(ModelDb& model, std::int32_t flange, const Point2d& c, double len, double r, int n) {
+    SlotAndTexts(
+        model, flange, c, len, r, n,
+        [&](const Point2d& a, const Point2d& b) {
+            Entity3d e;
+            e.SetLine(Point3d(a.x(), a.y(), 0), Point3d(b.x(), b.y(), 0));
+            model.AddElement3d(e, 1, 1);
+        },
+        [&](const Point2d& p) {
+            Entity3d e;
+            e.SetPoint(Point3d(p.x(), p.y(), 0));
+            model.AddElement3d(e, 0, 1);
+        });
 }
 
 }  // namespace foldtest

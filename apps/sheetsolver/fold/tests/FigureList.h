@@ -36,5 +36,8 @@ std::vector<std::string> Signature(const std::vector<FigureEntry>& figures);
 // and two half circles as polylines of n pieces, clockwise), a text figure
 // with one point inside the sub-figure and another directly in the flange.
 void AddSlotAndTexts(ModelDb& flat, std::int32_t flange, const Point2d& c, double len, double r, int n);
+// The same in a 3D model on the plane z = 0 of a flange lying there (its
+// CONTUR marked as a cut through the sheet).
+void AddSlotAndTexts3d(ModelDb& model, std::int32_t flange, const Point2d& c, double len, double r, int n);
 
 }  // namespace foldtest
