@@ -273,7 +273,8 @@ int ReadFlange(std::FILE* f, int* id, int* parentId, Point2d* point1, Vector2d* 
 }
 
 
-int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries, PartTreeHeader* fields) {
+int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries, PartTreeHeader* fields,
+                 const std::function<bool()>& stop) {
     if (entries) entries->clear();
     PartTreeHeader local;
     PartTreeHeader& h = fields ? *fields : local;
@@ -330,5 +331,6 @@ int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries, 
         ids.push_back(id);
         flanges.push_back(added);
         if (entries) entries->push_back({id, parentId, added, p1, p2, v1, v2, state});
+        if (stop && stop()) return -2;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Bend.h"
@@ -87,6 +88,7 @@ struct PartTreeHeader {
 // file that is not accepted (flanges read before the fault stay in the
 // tree): a bad header or record, more than 100 flange records, or a parent
 // id that names no flange read before. The records read go to *entries in
-// file order when it is given.
+// file order when it is given. stop, when given, is asked after every flange
+// read; when it answers true reading ends there with -2 (the user's Esc).
 int ReadPartTree(std::FILE* f, Part* part, std::vector<PartTreeEntry>* entries = nullptr,
-                 PartTreeHeader* header = nullptr);
+                 PartTreeHeader* header = nullptr, const std::function<bool()>& stop = {});

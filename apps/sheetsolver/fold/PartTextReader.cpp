@@ -77,7 +77,13 @@ PartTextReader::~PartTextReader() {
 int PartTextReader::Load(std::FILE* file) {
     if (!file || !part_ || !owner_ || !owner_->ModelDb()) return -1;
     std::vector<PartTreeEntry> entries;
-    if (ReadPartTree(file, part_.get(), &entries) != 0) return -1;
+    // Esc is polled after every flange read; a confirmed stop leaves the
+    // model untouched.
+    EscapeChecker* esc = GlobalToleranceSet ? GlobalToleranceSet->AbortCheck() : nullptr;
+    const int read = ReadPartTree(file, part_.get(), &entries, nullptr,
+                                  [esc] { return esc && esc->Check(1, 27) && esc->ConfirmAbort(3, 1); });
+    if (read == -2) return -2;
+    if (read != 0) return -1;
     // Every outline must start with its outer boundary and every loop hold
     // a segment; anything else is refused before the model is touched.
     for (const PartTreeEntry& e : entries) {

@@ -263,6 +263,21 @@ TEST_F(PartRecordReaderTest, FlangesNamingARepeatedIdHangUnderTheFirst) {
     EXPECT_EQ(first2->FirstChild()->Parent(), first2);
 }
 
+TEST_F(PartRecordReaderTest, AStopAskedAfterEachFlangeEndsTheReadThere) {
+    const std::string text = std::string(kHeader) + FlangeRecord(1, 0) + FlangeRecord(2, 1) + FlangeRecord(3, 2);
+    for (int stopAt : {1, 2, 3}) {
+        SCOPED_TRACE(stopAt);
+        Text t(text);
+        Part part;
+        int asked = 0;
+        EXPECT_EQ(ReadPartTree(t.f, &part, nullptr, nullptr, [&] { return ++asked == stopAt; }), -2);
+        EXPECT_EQ(asked, stopAt) << "asked once per flange read";
+        int n = 0;
+        if (part.Root()) Part::Walk(part.Root(), [&](Flange*) { return ++n, 0; });
+        EXPECT_EQ(n, stopAt) << "the flanges read before the stop stay in the tree";
+    }
+}
+
 TEST_F(PartRecordReaderTest, MoreThanAHundredFlangesAreRefused) {
     std::string text = std::string(kHeader) + FlangeRecord(0, 0);
     for (int i = 1; i < 100; ++i) text += FlangeRecord(i, 0);

@@ -25,6 +25,7 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Bend.h"
 #include "lib/geometry/Entity3d.h"
+#include "platform/win/Message.h"
 
 namespace {
 
@@ -212,6 +213,28 @@ TEST_F(PartTextReaderTest, RefusedFilesWriteNothing) {
         EXPECT_EQ(Load(empty), 0);
         EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
     }
+}
+
+TEST_F(PartTextReaderTest, EscWhileReadingStopsBeforeTheModelIsTouched) {
+    // Esc waits in the queue; the checker polls on every second call, so
+    // the poll after the second flange read finds it. Stopped then, the
+    // part model has not been written at all.
+    const double q = kPi / 2;
+    const std::string text =
+        Header(1) + Root(100) + FlangeText(2, 1, "0 0 0 -1 100 0 0 -1", q, 3, 1, 0.44, Rect(40, 60)) + "}\n";
+    EscapeChecker esc;
+    tolerances_.SetAbortCheck(&esc);
+    win::MSG m;
+    win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE);  // this thread's queue exists
+    win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, 27, 0);
+    EXPECT_EQ(Load(text), -2);
+    tolerances_.SetAbortCheck(nullptr);
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
+    // Without Esc the same text loads.
+    part.SetModelDb(nullptr);
+    EXPECT_EQ(Load(text), 0);
+    EXPECT_NE(part.ModelDb()->HasRecords(4), 0);
 }
 
 TEST_F(PartTextReaderTest, ChangeThicknessRefusesRadiiBelowIt) {
