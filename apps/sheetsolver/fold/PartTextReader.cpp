@@ -1,6 +1,7 @@
 #include "apps/sheetsolver/fold/PartTextReader.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "apps/sheetsolver/fold/OperationVisitor.h"
@@ -21,6 +22,8 @@
 #include "lib/geometry/Part.h"
 #include "lib/geometry/PartRecordReader.h"
 #include "lib/geometry/PatRingStore.h"
+#include "lib/geometry/PatternInstance2d.h"
+#include "lib/geometry/Frame2d.h"
 #include "lib/geometry/PlaneFrame3d.h"
 #include "lib/geometry/ToleranceSet.h"
 
@@ -36,17 +39,40 @@ const ToleranceSet& Tol() {
 
 bool Near(const Point3d& a, const Point3d& b) { return Tol().Near3d(&a, &b) != 0; }
 
-// Every loop of an outline in order (the outer boundary first); the members
-// taken out of a multi-loop are kept alive with them.
-struct LoopList {
-    std::vector<std::unique_ptr<Pattern2d>> keep;
-    std::vector<const Loop2d*> loops;
+// Every loop of an outline in order (the outer boundary first), each with
+// the placement of the instance it came from; the members taken out of a
+// multi-loop and the patterns of instances are kept alive with them.
+struct PlacedLoop {
+    const Loop2d* loop;
+    std::optional<Frame2d> placement;
+    // A segment of the loop, relocated so that the placement's origin goes
+    // to (0, 0) and its direction to (1, 0).
+    std::unique_ptr<Seg2d> SegmentAt(StoreHandle h) const {
+        std::unique_ptr<Seg2d> s = loop->SegmentAt(h);
+        if (s && placement) s->Relocate(placement->Origin(), placement->Direction(), Point2d(0, 0), Vector2d(1, 0));
+        return s;
+    }
 };
 
-void Loops(const Pattern2d* p, LoopList* out) {
+struct LoopList {
+    std::vector<std::unique_ptr<Pattern2d>> keep;
+    std::vector<PlacedLoop> loops;
+};
+
+// By the pattern's type: a loop, an instance (a copy placed by the outer
+// placement, its pattern built with the copy's frame as placement) or the
+// members of a multi-loop; other types are skipped.
+void Loops(const Pattern2d* p, const std::optional<Frame2d>& placement, LoopList* out) {
     if (!p) return;
     if (p->Type() == 0) {
-        out->loops.push_back(static_cast<const Loop2d*>(p));
+        out->loops.push_back({static_cast<const Loop2d*>(p), placement});
+    } else if (p->Type() == 1) {
+        PatternInstance2d copy(*static_cast<const PatternInstance2d*>(p));
+        if (placement) copy.Place(*placement);
+        std::unique_ptr<Pattern2d> pattern = copy.Pattern();
+        const Pattern2d* raw = pattern.get();
+        out->keep.push_back(std::move(pattern));
+        Loops(raw, copy.Frame(), out);
     } else if (p->Type() == 2) {
         const auto* m = static_cast<const MultiLoop2d*>(p);
         StoreHandle h = m->Head();
@@ -54,7 +80,7 @@ void Loops(const Pattern2d* p, LoopList* out) {
             std::unique_ptr<Pattern2d> member = m->At(h);
             const Pattern2d* raw = member.get();
             out->keep.push_back(std::move(member));
-            Loops(raw, out);
+            Loops(raw, placement, out);
         }
     }
 }
@@ -89,10 +115,10 @@ int PartTextReader::Load(std::FILE* file) {
     for (const PartTreeEntry& e : entries) {
         LoopList list;
         const Pattern2d* p = e.flange->SecondPattern() ? e.flange->SecondPattern() : e.flange->Outline();
-        Loops(p, &list);
-        if (list.loops.empty() || list.loops.front()->Kind() != 0) return -1;
-        for (const Loop2d* l : list.loops)
-            if (l->Count() <= 0) return -1;
+        Loops(p, std::nullopt, &list);
+        if (list.loops.empty() || list.loops.front().loop->Kind() != 0) return -1;
+        for (const PlacedLoop& l : list.loops)
+            if (l.loop->Count() <= 0) return -1;
     }
     if (!part_->Root()) return 0;
     const int r = BuildModel(part_->Root());
@@ -103,6 +129,8 @@ int PartTextReader::Load(std::FILE* file) {
     }
     return r;
 }
+
+int PartTextReader::BuildTree() { return part_ && part_->Root() ? BuildModel(part_->Root()) : 0; }
 
 int PartTextReader::BuildModel(Flange* root) {
     if (!root) return 0;
@@ -172,8 +200,8 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
     const Vector3d off = Tol().EqualCoord(t, 0.0) ? Vector3d(0, 0, 0) : n * t;
     const Pattern2d* pattern = f->SecondPattern() ? f->SecondPattern() : f->Outline();
     LoopList list;
-    Loops(pattern, &list);
-    const std::vector<const Loop2d*>& loops = list.loops;
+    Loops(pattern, std::nullopt, &list);
+    const std::vector<PlacedLoop>& loops = list.loops;
 
     auto line = [&](ModelCursor* c, const Point3d& a, const Point3d& b, int pm) {
         Entity3d e;
@@ -196,11 +224,12 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
         owner_->SetThickness(t);
         // The root's reference frame: the end and direction of the last
         // line of its outer loops.
-        for (const Loop2d* loop : loops) {
+        for (const PlacedLoop& placed : loops) {
+            const Loop2d* loop = placed.loop;
             if (loop->Kind() != 0) continue;
             StoreHandle h = loop->Head();
             for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
-                std::unique_ptr<Seg2d> s = loop->SegmentAt(h);
+                std::unique_ptr<Seg2d> s = placed.SegmentAt(h);
                 if (!s || s->Type() != Line2d::LineType) continue;
                 const Point3d S = frame.ToWorld(s->StartPoint()), E = frame.ToWorld(s->EndPoint());
                 k2Frame = E;
@@ -218,11 +247,12 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
         const Point3d A1base = f->Point1World();
         const Point3d B0 = part_->BendGeometry(f);
         bool bendFrame = false;
-        for (const Loop2d* loop : loops) {
+        for (const PlacedLoop& placed : loops) {
+            const Loop2d* loop = placed.loop;
             if (loop->Kind() != 0) continue;
             StoreHandle h = loop->Head();
             for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
-                std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
+                std::unique_ptr<Seg2d> seg = placed.SegmentAt(h);
                 if (!seg || seg->Type() != Line2d::LineType) continue;
                 const Point3d S = frame.ToWorld(seg->StartPoint()), E = frame.ToWorld(seg->EndPoint());
                 const Vector3d D = E - S;
@@ -289,7 +319,8 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
     ModelCursor outer(1), inner(1), width(1), cutOt(1), cutIn(1);
     std::int32_t sub = 0;
     firstLoop_ = 1;
-    for (const Loop2d* loop : loops) {
+    for (const PlacedLoop& placed : loops) {
+        const Loop2d* loop = placed.loop;
         ModelCursor* c1;
         ModelCursor* c2;
         ModelCursor cont1(1), cont2(1);
@@ -345,7 +376,7 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
         }
         StoreHandle h = loop->Head();
         for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
-            std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
+            std::unique_ptr<Seg2d> seg = placed.SegmentAt(h);
             if (!seg) continue;  // a segment that starts where it ends has no shape in a loop
             const Point3d S = frame.ToWorld(seg->StartPoint());
             if (seg->Type() == Arc2d::ArcType) {

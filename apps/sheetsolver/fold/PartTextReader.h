@@ -28,6 +28,10 @@ public:
     int Load(std::FILE* file);
 
     Part* Tree() const { return part_.get(); }
+    // Writes the tree as it now stands into the model, as Load does once the
+    // file is read (a flange's second pattern, when set, instead of its
+    // outline): the model builder's result.
+    int BuildTree();
 
 private:
     int BuildModel(Flange* root);

@@ -25,6 +25,14 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Bend.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/geometry/Flange.h"
+#include "lib/geometry/Part.h"
+#include "lib/geometry/Frame2d.h"
+#include "lib/geometry/PatternInstance2d.h"
+#include "lib/geometry/Arc2d.h"
+#include "lib/geometry/Line2d.h"
+#include "lib/geometry/Loop2d.h"
+#include "lib/geometry/MultiLoop2d.h"
 #include "platform/win/Message.h"
 
 namespace {
@@ -235,6 +243,50 @@ TEST_F(PartTextReaderTest, EscWhileReadingStopsBeforeTheModelIsTouched) {
     part.SetModelDb(nullptr);
     EXPECT_EQ(Load(text), 0);
     EXPECT_NE(part.ModelDb()->HasRecords(4), 0);
+}
+
+TEST_F(PartTextReaderTest, AnInstanceOfACutOutIsBuiltWhereItsPlacementPutsIt) {
+    // The root's second pattern: its rectangle and an instance of a round
+    // cut-out stored about (0, 0), placed with the frame at (-30, -20): the
+    // placement's origin goes to (0, 0), so the hole lies at (30, 20).
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string text = Header(1) + Root(100) + "}\n";
+    std::fputs(text.c_str(), f);
+    std::rewind(f);
+    PartTextReader reader(&part);
+    ASSERT_EQ(reader.Load(f), 0);
+    std::fclose(f);
+    auto* outline = new MultiLoop2d;
+    Loop2d outer;
+    outer.SetKind(0);
+    const Point2d c[4] = {Point2d(0, 0), Point2d(100, 0), Point2d(100, 60), Point2d(0, 60)};
+    for (int i = 0; i < 4; ++i) outer.Append(Line2d(c[i], c[(i + 1) % 4]));
+    outline->Add(outer);
+    Loop2d hole;
+    hole.SetKind(1);
+    hole.Append(Arc2d(Point2d(0, 0), 5, 0, kPi));
+    hole.Append(Arc2d(Point2d(0, 0), 5, kPi, kPi));
+    outline->Add(PatternInstance2d(hole, Frame2d(Point2d(-30, -20), Vector2d(1, 0))));
+    reader.Tree()->Root()->SetSecondPattern(outline);
+    part.SetModelDb(nullptr);
+    part.SetFlatDb(nullptr);
+    ASSERT_EQ(reader.BuildTree(), 0);
+    fold_detail::Piece p;
+    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), 1, &p));
+    ASSERT_EQ(p.subs.size(), 1u);
+    ASSERT_EQ(p.subs[0].cutouts.size(), 1u) << "the instance's loop is a cut-out of the flange";
+    EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 25, 1e-6);
+    // The flat pattern keeps the root's own frame: the hole is measured
+    // from the four sides, 30 and 70 across, 20 and 40 along.
+    const Entity2d& arc = p.subs[0].cutouts[0].front().geom;
+    ASSERT_NE(arc.Center(), nullptr);
+    std::vector<double> sides;
+    for (const fold_detail::Edge& e : p.subs[0].outline) sides.push_back(e.geom.Distance(*arc.Center()));
+    std::sort(sides.begin(), sides.end());
+    ASSERT_EQ(sides.size(), 4u);
+    const double expected[4] = {20, 30, 40, 70};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sides[static_cast<std::size_t>(i)], expected[i], 1e-9);
 }
 
 TEST_F(PartTextReaderTest, ChangeThicknessRefusesRadiiBelowIt) {
