@@ -278,7 +278,7 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     return status_;
 }
 
-int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int) {
+int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit) {
     if (A == 0 || B == 0 || A == B) return status_ = 1;
     status_ = 0;
     Piece a, b, joined;
@@ -298,6 +298,7 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
             joined.kept.insert(joined.kept.end(), existing.kept.begin(), existing.kept.end());
         }
     }
+    if (fit) fold_detail::FitPolylines(model_, &joined);
     fold_detail::WritePiece(model_, into, &joined, 0);
     return status_ = 0;
 }
@@ -340,6 +341,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
     for (Piece& p : parts)
         for (Sub& s : p.subs) result.subs.push_back(s);
     for (const Piece* p : {&a, &b}) result.kept.insert(result.kept.end(), p->kept.begin(), p->kept.end());
+    if (fit) fold_detail::FitPolylines(model_, &result);
     fold_detail::WritePiece(model_, (target == 0 || target == A) ? A : target, &result, 0);
     return status_ = 0;
 }

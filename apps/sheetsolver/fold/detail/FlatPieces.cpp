@@ -1175,6 +1175,69 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
     return count;
 }
 
+int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
+    if (!db) return 0;
+    std::int32_t scratch = 0;
+    int fitted = 0;
+    auto fitLoop = [&](Loop* loop) {
+        StartOutsideGroup(loop);
+        Loop out;
+        for (std::size_t i = 0; i < loop->size();) {
+            std::size_t j = i;
+            while (j < loop->size() && (*loop)[i].group && (*loop)[j].group == (*loop)[i].group) ++j;
+            if (j == i) {
+                out.push_back((*loop)[i++]);
+                continue;
+            }
+            // The run as a polyline of its own, fitted there.
+            if (!scratch) scratch = AppendLooseFlange(db, 9);
+            bool done = false;
+            if (scratch && db->Read(4, scratch) == scratch) {
+                const std::int32_t fig = db->Append(2);
+                if (fig) {
+                    const int type = 21;
+                    db->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+                    for (std::size_t k = i; k < j; ++k) db->AddElement2d((*loop)[k].geom, 1, 1);
+                    db->Flush(2);
+                    db->Read(4, scratch);
+                    db->Flush(4);
+                    ModelWalker w(db, nullptr);
+                    const EntityRef ref(2, fig, 0);
+                    Entity2d g;
+                    if (w.FitEntity(&ref, &g) && g.StartPoint()) {
+                        Edge e = (*loop)[i];
+                        e.geom = g;
+                        const Point2d s = (*loop)[i].S(), t = (*loop)[j - 1].E();
+                        if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
+                        if (Near(e.S(), s) && Near(e.E(), t)) {
+                            e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
+                            e.pointMode = 1;
+                            e.source = e.partner = 0;
+                            e.geom.SetLayer((*loop)[i].geom.Layer());
+                            out.push_back(e);
+                            done = true;
+                            ++fitted;
+                        }
+                    }
+                }
+            }
+            if (!done)
+                for (std::size_t k = i; k < j; ++k) out.push_back((*loop)[k]);
+            i = j;
+        }
+        *loop = std::move(out);
+    };
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    for (Sub& s : p->subs) {
+        fitLoop(&s.outline);
+        for (Loop& h : s.cutouts) fitLoop(&h);
+    }
+    db->SetCurrent(&el, &fig, &fl);
+    if (scratch) DropFlange(db, scratch);
+    return fitted;
+}
+
 void MergeNeighbours(Loop* loop) {
     const double angTol = GlobalToleranceSet ? GlobalToleranceSet->Angle() : 1e-6;
     auto merge = [&](const Edge& a, const Edge& b, Edge* out) {

@@ -141,6 +141,11 @@ void MoveKept(Piece* from, Piece* into);
 // one); figures of the flange level stay there.
 void PlaceKept(std::vector<Figure> figures, Piece* into);
 
+// Every run of neighbouring edges of one polyline in the piece's loops
+// made the one line or arc it fits (ModelWalker::FitEntity over a scratch
+// record of db); runs that fit nothing stay. The number of runs fitted.
+int FitPolylines(ModelDb* db, Piece* p);
+
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 

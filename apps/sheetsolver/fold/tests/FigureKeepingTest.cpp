@@ -200,6 +200,63 @@ TEST_F(FigureKeepingTest, SplitAndJoinCarryTheFiguresWithTheirMaterial) {
     EXPECT_EQ(OfType(back, 19).size(), 1u);
 }
 
+TEST_F(FigureKeepingTest, AJoinWithFittingMakesEachPolylineTheElementItFits) {
+    // A plate 0..40 x 0..20 with a slot of polyline half circles, and a
+    // strip above it sharing the bend line y 20.
+    auto plate = [&](int type, double y0, double y1, int lowMode, int highMode) {
+        flat->Read(4, 1);
+        flat->Flush(4);
+        const std::int32_t id = Loose(type);
+        flat->Read(4, id);
+        Figure(type == 11 ? 12 : 10);
+        Figure(14);
+        Line(0, y0, 40, y0, lowMode);
+        Line(40, y0, 40, y1);
+        Line(40, y1, 0, y1, highMode);
+        Line(0, y1, 0, y0);
+        flat->Flush(2);
+        Figure(16);
+        flat->Flush(2);
+        flat->Flush(2);
+        flat->Read(4, id);
+        flat->Flush(4);
+        return id;
+    };
+    flat->Append(4);
+    flat->Flush(4);
+    flat->Flush(4);
+    struct Case {
+        int fit;
+        int polylines, arcs;
+    };
+    for (const Case c : {Case{1, 0, 2}, Case{0, 2, 0}}) {
+        SCOPED_TRACE(c.fit);
+        const std::int32_t A = plate(9, 0, 20, 1, 3), B = plate(11, 20, 24, 2, 1);
+        foldtest::AddSlotAndTexts(*flat, A, Point2d(12, 10), 10, 3, 18);
+        FoldWorkSet ws(flat);
+        ASSERT_EQ(ws.JoinPair(A, B, 0, 0, c.fit), 0);
+        const auto joined = List(A);
+        EXPECT_EQ(OfType(joined, 21).size(), static_cast<std::size_t>(c.polylines));
+        int arcs = 0;
+        double sweep = 0;
+        for (const FigureEntry& f : joined)
+            if (f.type == 18) {
+                arcs += f.arcs;
+                sweep += f.sweep;
+            }
+        EXPECT_EQ(arcs, c.arcs);
+        if (c.fit) {
+            EXPECT_NEAR(sweep, 2 * kPi, 1e-6) << "two half circles";
+            for (const FigureEntry& f : joined)
+                if (f.type == 18) EXPECT_EQ(f.segments.size(), 4u) << "two lines and two arcs";
+        }
+        EXPECT_EQ(OfType(joined, 19).size(), 2u) << "the texts stay";
+        fold_detail::Piece p;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, A, &p));
+        EXPECT_NEAR(fold_detail::PieceArea(p), 40 * 24 - (10 * 6 + kPi * 9), c.fit ? 1e-6 : 0.2);
+    }
+}
+
 // An L bracket whose base flange carries a slot cut-out made of two lines
 // and two polyline half circles, a text figure and a text at flange level.
 class RealPartFigures : public foldtest::FoldTest {
