@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSubFlange = 10, kSubBend = 12, kWidth = 13, kBorOt = 14, kBorIn = 15, kCutOt = 16, kCutIn = 17,
-              kContur = 18, kPolyL = 21;
+              kContur = 18, kPolyE = 20, kPolyL = 21, kPolyA = 22;
 
 double Cross(const Vector2d& a, const Vector2d& b) { return a.x() * b.y() - a.y() * b.x(); }
 double Dot(const Vector2d& a, const Vector2d& b) { return a.x() * b.x() + a.y() * b.y(); }
@@ -349,7 +349,7 @@ public:
             stack_.push_back(kKeptFrame);
             return 2;
         }
-        if (type == kPolyL && loop_ && !width_) {
+        if ((type == kPolyE || type == kPolyL || type == kPolyA) && loop_ && !width_) {
             // A polyline in a loop: its edges are part of the loop.
             if (groupDepth_++ == 0) {
                 group_ = id;
@@ -1184,7 +1184,10 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
         Loop out;
         for (std::size_t i = 0; i < loop->size();) {
             std::size_t j = i;
-            while (j < loop->size() && (*loop)[i].group && (*loop)[j].group == (*loop)[i].group) ++j;
+            // Only POLY_L figures are fitted.
+            while (j < loop->size() && (*loop)[i].group && (*loop)[i].groupType == kPolyL &&
+                   (*loop)[j].group == (*loop)[i].group)
+                ++j;
             if (j == i) {
                 out.push_back((*loop)[i++]);
                 continue;

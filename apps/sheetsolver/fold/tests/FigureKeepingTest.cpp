@@ -59,7 +59,7 @@ protected:
 
     // The strip of the probe: one SUBBND 0..50 x 0..6 whose right side is a
     // polyline of three pieces, and a text figure with one point at (10, 5).
-    std::int32_t ProbeStrip() {
+    std::int32_t ProbeStrip(int polylineType = 21) {
         flat->Append(4);
         const int t = 11;
         flat->Cursor()->GetFlangeBuffer()->SetFields(nullptr, &t);
@@ -67,7 +67,7 @@ protected:
         Figure(12);
         Figure(14);
         Line(0, 0, 50, 0, 2);
-        Figure(21);
+        Figure(polylineType);
         Line(50, 0, 50, 2);
         Line(50, 2, 50, 4);
         Line(50, 4, 50, 6);
@@ -157,6 +157,25 @@ TEST_F(FigureKeepingTest, EveryStripEditKeepsTheTextAndThePolyline) {
             }
         EXPECT_NEAR(lo, c.lo, 1e-9);
         EXPECT_NEAR(hi, c.hi, 1e-9);
+    }
+}
+
+TEST_F(FigureKeepingTest, APolylineOfEveryKindInALoopStaysPartOfTheOutline) {
+    for (int type : {20, 21, 22}) {
+        SCOPED_TRACE(type);
+        part.SetFlatDb(nullptr);
+        flat = part.FlatDb();
+        const std::int32_t F = ProbeStrip(type);
+        FoldWorkSet ws(flat);
+        Entity2d line;
+        line.SetLine(Point2d(-1, 3), Point2d(51, 3));
+        ASSERT_EQ(ws.ResizeBendStrip(F, &line, 2, 0), 0);
+        fold_detail::Piece p;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, F, &p));
+        EXPECT_NEAR(fold_detail::PieceArea(p), 50 * 8, 1e-9) << "its edges still close the outline";
+        const auto after = List(F);
+        ASSERT_FALSE(OfType(after, type).empty());
+        for (const FigureEntry& f : OfType(after, type)) EXPECT_EQ(f.Parent(), 14);
     }
 }
 
