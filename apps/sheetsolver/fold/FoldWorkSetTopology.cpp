@@ -315,27 +315,48 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
         if (to != from) fold_detail::WritePiece(model_, to, &copy, 0);
         return status_ = 2;
     }
-    // Piece by piece: any two that share bend lines are merged until none do.
-    std::vector<Piece> parts;
-    for (const Piece* p : {&a, &b})
-        for (const Sub& s : p->subs) {
+    // Piece by piece, in four passes: a's pieces with b's marked ones (the
+    // inner loops of a split), b's with a's marked ones, a's with all of
+    // b's, and a's with the ones after them. A merged piece lives on in
+    // the one it joined.
+    auto explode = [](const Piece& p) {
+        std::vector<Piece> out;
+        for (const Sub& s : p.subs) {
             Piece one;
-            one.type = p->type;
+            one.type = p.type;
             one.subs.push_back(s);
-            parts.push_back(one);
+            out.push_back(one);
         }
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (std::size_t i = 0; i < parts.size() && !merged; ++i)
-            for (std::size_t j = i + 1; j < parts.size() && !merged; ++j) {
-                Piece out;
-                if (fold_detail::JoinPieces(parts[i], parts[j], retry != 0, &out) == 0) continue;
-                parts[i] = out;
-                parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
-                merged = true;
+        return out;
+    };
+    std::vector<Piece> la = explode(a), lb = explode(b);
+    std::vector<char> liveA(la.size(), 1), liveB(lb.size(), 1);
+    auto join = [&](Piece& x, Piece& y) {
+        Piece out;
+        if (fold_detail::JoinPieces(x, y, retry != 0, &out) == 0) return false;
+        x = out;
+        return true;
+    };
+    auto marked = [](const Piece& p) { return !p.subs.empty() && p.subs.front().mark != 0; };
+    auto pass = [&](std::vector<Piece>& xs, std::vector<char>& liveX, std::vector<Piece>& ys,
+                    std::vector<char>& liveY, bool markedOnly, bool following) {
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!liveX[i]) continue;
+            for (std::size_t j = following ? i + 1 : 0; j < ys.size(); ++j) {
+                if (!liveY[j] || (markedOnly && !marked(ys[j]))) continue;
+                if (join(xs[i], ys[j])) liveY[j] = 0;
             }
-    }
+        }
+    };
+    pass(la, liveA, lb, liveB, true, false);
+    pass(lb, liveB, la, liveA, true, false);
+    pass(la, liveA, lb, liveB, false, false);
+    pass(la, liveA, la, liveA, false, true);
+    std::vector<Piece> parts;
+    for (std::size_t j = 0; j < lb.size(); ++j)
+        if (liveB[j]) parts.push_back(lb[j]);
+    for (std::size_t i = 0; i < la.size(); ++i)
+        if (liveA[i]) parts.push_back(la[i]);
     Piece result;
     result.type = a.type;
     for (Piece& p : parts)

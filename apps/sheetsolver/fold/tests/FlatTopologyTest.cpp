@@ -335,6 +335,20 @@ TEST_F(FlatTopologyTest, JoinFlangesPieceByPiece) {
     EXPECT_EQ(ws.JoinFlanges(A, A, 0, 1, 1, 0), 1);
 }
 
+TEST_F(FlatTopologyTest, JoinFlangesMergesAStripWithThePiecesOnBothItsSides) {
+    // a1 | b1 | a2: the strip joins a1 first, and the later pass over a's
+    // own pieces then takes a2 in across the strip's other line.
+    FoldWorkSet ws(&flat);
+    const Shape a1{Rect(0, 0, 10, 10), {}, {1, 3, 1, 1}}, a2{Rect(14, 0, 24, 10), {}, {1, 1, 1, 3}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 2, 1, 2}};
+    const std::int32_t A = Flange(9, {a1, a2}), B = Flange(11, {b1});
+    ASSERT_EQ(ws.JoinFlanges(A, B, 0, 1, 0, 0), 0);
+    const fold_detail::Piece j = Read(A);
+    ASSERT_EQ(j.subs.size(), 1u) << "one outline of all three";
+    EXPECT_NEAR(fold_detail::PieceArea(j), 240, 1e-9);
+    EXPECT_TRUE(BendLines(A).empty()) << "both shared lines are gone";
+}
+
 TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     // A strip 0..20 along x, 0..4 across, bend lines on y 0 and y 4.
     const Shape strip{Rect(0, 0, 20, 4), {}, {2, 1, 3, 1}};
