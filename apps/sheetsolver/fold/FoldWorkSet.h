@@ -63,10 +63,13 @@ public:
     int PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark);
     // Joins B into A along shared bend lines; the result goes to A (target 0
     // or A), B or the target (appended). retry: lines that overlap only in
-    // part are aligned first.
+    // part are aligned first. fit: each polyline (POLY_L) of the result
+    // becomes the one arc or line it fits.
     int JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit);
-    // The same for flanges of any number of pieces, piece by piece (multi 1);
-    // pieces that touch nothing stay separate sub-figures of the result.
+    // The same for flanges of any number of pieces, piece by piece (multi 1)
+    // in four passes (b's marked pieces into a's, a's marked ones into b's,
+    // all of b's into a's, a's into each other); pieces that touch nothing
+    // stay separate sub-figures of the result.
     int JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target, int multi, int retry, int fit);
     // Widens (w > 0) or narrows a bend strip by |w| across the line, which
     // runs through it parallel to its bend lines; the result goes to T (0: F).
