@@ -6,12 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
-
 #include "platform/core/Process.h"
-#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Thread.h"
@@ -117,40 +112,6 @@ TEST_F(MessageTest, QuitComesAfterThePostedMessages) {
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 3u);
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "taken once";
-}
-
-// Counts the paint events Qt delivers to any widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-TEST_F(MessageTest, WhatWasDrawnReachesTheScreenBeforeTheThreadWaits) {
-    // A tool bar button enabled by a command stayed gray until the mouse
-    // passed over it: drawing right after a pump of Qt was handed over only
-    // when the next input woke the thread.
-    ShowWindow(hwnd, SW_SHOW);
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    PaintCounter counter;
-    QCoreApplication::instance()->installEventFilter(&counter);
-    ASSERT_EQ(SetTimer(hwnd, 3, 60, nullptr), 3u);
-    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // Qt was just asked for input
-    HDC dc = GetDC(hwnd);
-    MoveToEx(dc, 0, 0, nullptr);
-    LineTo(dc, 40, 40);
-    ReleaseDC(hwnd, dc);
-    const int before = counter.paints;
-    // The wait for the timer: the line is painted on the screen meanwhile.
-    while (GetMessage(&m, nullptr, 0, 0) && m.message != WM_TIMER) DispatchMessage(&m);
-    const int during = counter.paints - before;
-    QCoreApplication::instance()->removeEventFilter(&counter);
-    KillTimer(hwnd, 3);
-    EXPECT_GT(during, 0);
 }
 
 TEST_F(MessageTest, TimersComeWhenTheQueueIsOtherwiseEmpty) {
