@@ -24,6 +24,7 @@ ON_WM_KEYDOWN()
 ON_WM_SYSKEYDOWN()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -199,6 +200,37 @@ void ChildAppWindow::OnActivate(UINT state, win::CWnd*, BOOL) {
 
 int ChildAppWindow::ClientHeight() const { return window_detail::ClientHeightOf(m_hWnd); }
 
+void ChildAppWindow::OnPaint() {
+    win::PAINTSTRUCT ps;
+    win::BeginPaint(m_hWnd, &ps);
+    win::RECT r;
+    win::GetClientRect(m_hWnd, &r);
+    Paint(PaintEvent(r.left, r.top, r.right, r.bottom));
+    win::EndPaint(m_hWnd, &ps);
+}
+
+bool ChildAppWindow::TranslateLeftButton(UINT message, win::LPARAM lParam) {
+    const auto at = [&] {
+        return IntPoint(static_cast<short>(win::LOWORD(lParam)), ClientHeight() - static_cast<short>(win::HIWORD(lParam)));
+    };
+    switch (message) {
+    case win::WM_LBUTTONDOWN:
+        win::SetCapture(m_hWnd);
+        MouseButtonDown(MouseEvent(0, at()));
+        return true;
+    case win::WM_MOUSEMOVE:
+        if (win::GetCapture() == m_hWnd) MouseMove(MouseEvent(0, at()));
+        return true;
+    case win::WM_LBUTTONUP:
+        if (win::GetCapture() == m_hWnd) {
+            MouseButtonUp(MouseEvent(0, at()));
+            win::ReleaseCapture();
+        }
+        return true;
+    default: return false;
+    }
+}
+
 IntRect ChildAppWindow::ClientArea() const { return window_detail::ClientAreaOf(m_hWnd); }
 
 void ChildAppWindow::SetFocus() {
@@ -260,6 +292,15 @@ IntPoint ChildAppWindow::ChangePos(const IntPoint& p) {
     win::SetWindowPos(m_hWnd, nullptr, p.X(), h - p.Y() - frameHeight, 0, 0,
                       win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
     return {0, 0};
+}
+
+void ChildAppWindow::PlaceAt(const ChildAppWindow& other, int x, int y) {
+    if (!m_hWnd || !other.m_hWnd) return;
+    win::POINT p{x, y};
+    win::ClientToScreen(other.m_hWnd, &p);
+    win::HWND parent = win::GetParent(m_hWnd);
+    if (parent && (GetStyle() & win::WS_CHILD)) win::ScreenToClient(parent, &p);
+    win::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
 }
 
 Extent ChildAppWindow::Size() const { return window_detail::FrameSizeOf(m_hWnd); }

@@ -1,8 +1,8 @@
 // ChildAppWindow: the base of every window a classic program draws in, on
 // the platform's frame window. It speaks library coordinates (y up from the
 // bottom of the client area; window positions counted from the bottom of
-// the parent's client area, or of the screen), turns key, system-key, size
-// and activation messages into calls of its event operations, and draws
+// the parent's client area, or of the screen), turns key, system-key, size,
+// paint and activation messages into calls of its event operations, and draws
 // with the window's own device context, which keeps the selected pen.
 #pragma once
 
@@ -73,6 +73,10 @@ public:
     bool IsVisible() const;
     IntPoint GetPos() const { return {0, 0}; }
     IntPoint ChangePos(const IntPoint& p);
+    // Moves the frame's top-left corner to (x, y) of another window's client
+    // area, in its pixels from the client's left and top, whether this
+    // window is a child or a top-level window of its own.
+    void PlaceAt(const ChildAppWindow& other, int x, int y);
     Extent ChangeSize(const Extent& e);
     Extent Size() const;
     // 0 normal, 1 maximised, 2 minimised; other values do nothing.
@@ -120,9 +124,21 @@ protected:
     void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
     void OnSize(UINT type, int cx, int cy);
     void OnActivate(UINT state, win::CWnd* other, BOOL minimized);
+    // The erased window is drawn again by Paint, so that whatever the
+    // platform uncovers or a Repaint invalidates shows its content.
+    void OnPaint();
 
     // The client height in pixels, 0 without a window.
     int ClientHeight() const;
+
+    // The left button as the event operations: a press captures the mouse
+    // and calls MouseButtonDown; moves while captured call MouseMove; the
+    // release of the capture calls MouseButtonUp and frees the mouse; y is
+    // counted up from the client bottom. True when the message was one of
+    // these three (it is then handled, answer 0). A window that wants the
+    // mouse so calls it first from its WindowProc; the base leaves mouse
+    // messages to the platform.
+    bool TranslateLeftButton(UINT message, win::LPARAM lParam);
 
 private:
     void CreateFrame(win::CWnd* parent, std::uint32_t style, bool ownClass);

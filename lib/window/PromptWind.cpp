@@ -50,22 +50,31 @@ int PromptWind::Paint(PaintEvent) {
             line.resize(kLineWidth, ' ');
         }
     }
+    // The text shown last wins over the message set before it.
+    if (!shownText_.empty()) {
+        PaintText(BlankLine().c_str(), IntPoint(2, 2));
+        PaintText(shownText_.c_str(), IntPoint(2, 2));
+        return 1;
+    }
     PaintText(line.empty() ? BlankLine().c_str() : line.c_str(), IntPoint(2, 2));
     return 1;
 }
 
 void PromptWind::ShowText(const char* text) {
+    shownText_ = text ? text : "";
     PaintText(BlankLine().c_str(), IntPoint(2, 2));
-    PaintText(text ? text : "", IntPoint(2, 2));
+    PaintText(shownText_.c_str(), IntPoint(2, 2));
 }
 
 void PromptWind::RestoreDefault() {
     current_ = default_;
+    shownText_.clear();
     Repaint();
 }
 
 void PromptWind::Clear() {
     current_ = 0;
+    shownText_.clear();
     PaintText(BlankLine().c_str(), IntPoint(2, 2));
     Repaint();
 }

@@ -320,7 +320,12 @@ bool CFileDialog::FrameCommand(int id, int code) {
     if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
         std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", path.c_str());
     }
-    if (OnFileNameOK()) return true;  // the program refused the name
+    if (OnFileNameOK()) {
+        // The program refused the name (and said why): the name box keeps
+        // the focus, so the next keys correct the name.
+        if (HWND edit = ::win::GetDlgItem(m_frame, edt1)) ::win::SetFocus(edit);
+        return true;
+    }
     ::win::EndDialog(m_frame, IDOK);
     return true;
 }

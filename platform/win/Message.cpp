@@ -359,6 +359,11 @@ void WaitCore() {
     ThreadQueue& q = CurrentQueue();
     const int timeout = NextTimerWait(q);
     if (q.ui) {
+        // What was painted since the last flush reaches the screen before
+        // the thread sleeps; else it would wait for the next input (a tool
+        // bar button enabled after a command stayed gray until the mouse
+        // passed over it).
+        FlushImages();
         PumpUi(true, timeout);
         return;
     }

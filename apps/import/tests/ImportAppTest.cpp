@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +29,7 @@
 #include "apps/import/ui/ImportIds.h"
 #include "apps/import/ui/ImportScript.h"
 #include "apps/import/ui/InquireWindow.h"
+#include "apps/import/ui/LayersWindow.h"
 #include "apps/import/ui/MainWindow.h"
 #include "apps/import/ui/ScriptRunner.h"
 #include "lib/importgeom/WireframeInfo.h"
@@ -178,6 +181,52 @@ protected:
         win::SendMessage(View().Handle(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
         win::SendMessage(View().Handle(), win::WM_LBUTTONUP, 0, at);
         Pump();
+    }
+
+    // A press and release at a client point of a window, through the
+    // platform's input as a user's click.
+    void Click(win::HWND hwnd, int x, int y) {
+        win::SimulateMouse(hwnd, win::WM_LBUTTONDOWN, x, y, win::MK_LBUTTON);
+        win::SimulateMouse(hwnd, win::WM_LBUTTONUP, x, y);
+        Pump();
+    }
+    // A click in the middle of a child control.
+    void ClickControl(win::HWND control) {
+        ASSERT_NE(control, nullptr);
+        win::RECT r;
+        win::GetClientRect(control, &r);
+        Click(control, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    }
+    // The top of a child window's frame in its parent's client area.
+    static int FrameTopInParent(win::HWND child) {
+        win::RECT r;
+        win::GetWindowRect(child, &r);
+        win::POINT p{r.left, r.top};
+        win::ScreenToClient(win::GetParent(child), &p);
+        return p.y;
+    }
+    // Client pixels of any window differing from the colour at (1, 1) of
+    // its client area, or of one colour.
+    static long WindowPixels(win::HWND hwnd, std::optional<win::COLORREF> colour = std::nullopt) {
+        Pump();
+        win::RECT r;
+        win::GetClientRect(hwnd, &r);
+        win::HDC dc = win::GetDC(hwnd);
+        const win::COLORREF background = win::GetPixel(dc, 1, 1);
+        long n = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) {
+                const win::COLORREF c = win::GetPixel(dc, x, y);
+                n += colour ? c == *colour : c != background;
+            }
+        win::ReleaseDC(hwnd, dc);
+        return n;
+    }
+    // The view's client pixel of the drawing's point (x, y, 0).
+    win::POINT PixelOf(double x, double y) {
+        const Point3d v = View().ProjectPoint(Point3d(x, y, 0));
+        const IntPoint p = View().WorldToPixel(Point2d(v.x(), v.y()));
+        return {p.X(), View().ClientArea().Top() - p.Y()};
     }
 
     fs::path root;
@@ -632,6 +681,252 @@ TEST_F(App, PlanarInsertsWithAnyZScaleKeepTheirGeometry) {
         EXPECT_EQ(c.lines, 2) << "z scale " << z;
         EXPECT_EQ(c.arcs, 1) << "z scale " << z;
     }
+}
+
+TEST_F(App, TheLayersWindowSwitchesALayerByAClickOnItsCheckBox) {
+    // The Layers window showed no headers, buttons or rows and took no input.
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    const long red = Pixels(kRed), green = Pixels(kGreen);
+    ASSERT_GT(red, 0);
+    ASSERT_GT(green, 0);
+    Menu(kCmdLayers);
+    ASSERT_NE(View().Layers(), nullptr);
+    LayersWindow& layers = *View().Layers();
+    const win::HWND w = layers.Handle();
+    Pump();
+    ASSERT_TRUE(win::IsWindowVisible(w));
+    EXPECT_EQ(FrameTopInParent(w), 0) << "at the top of the view";
+    ASSERT_EQ(layers.LayerCount(), 2);
+    // Headers, column buttons, row labels and boxes by their ids.
+    const char* headers[] = {"A - Display All Items", "G - Geometries", "D - Dimensions", "N - Text Notes",
+                             "S - Don't Save Layer"};
+    const char* columns[] = {"A", "G", "D", "N", "S"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(w, 5000 + i)), headers[i]);
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(w, 5031 + i)), columns[i]);
+    }
+    EXPECT_NE(win::GetDlgItem(w, 5006), nullptr);
+    EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(w, 5006))) << "every row fits";
+    auto box = [&](int layer, int column) { return win::GetDlgItem(w, 5039 + 30 * column + layer); };
+    auto checked = [&](int layer, int column) {
+        return win::SendMessage(box(layer, column), win::BM_GETCHECK, 0, 0) == win::BST_CHECKED;
+    };
+    for (int k = 1; k <= 2; ++k) {
+        char label[4];
+        std::snprintf(label, sizeof label, "%2d", k);
+        EXPECT_EQ(win::GetWindowTextString(win::GetDlgItem(w, 5009 + k)), label);
+        for (int j = 0; j < 4; ++j) EXPECT_TRUE(checked(k, j)) << k << " " << j;
+        EXPECT_FALSE(checked(k, 4)) << k;
+    }
+    // Each row's colour box shows its layer's colour.
+    const win::COLORREF colours[] = {kRed, kGreen};
+    for (int k = 1; k <= 2; ++k) {
+        const win::RECT c = layers.ColorBox(k);
+        ASSERT_LT(c.left, c.right);
+        win::HDC dc = win::GetDC(w);
+        EXPECT_EQ(win::GetPixel(dc, (c.left + c.right) / 2, (c.top + c.bottom) / 2), colours[k - 1]) << k;
+        win::ReleaseDC(w, dc);
+    }
+
+    // A click on G of layer 2 switches its geometry off (and A with it);
+    // the next redraw of the view leaves out exactly its pixels.
+    ClickControl(box(2, LayerRow::G));
+    EXPECT_FALSE(checked(2, LayerRow::G));
+    EXPECT_FALSE(checked(2, LayerRow::A));
+    EXPECT_TRUE(checked(1, LayerRow::G));
+    Menu(kCmdZoomAll);
+    EXPECT_EQ(Pixels(kGreen), 0);
+    EXPECT_EQ(Pixels(kRed), red);
+    // The column button S: no layer is kept or shown; again: all are.
+    ClickControl(win::GetDlgItem(w, 5035));
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_TRUE(checked(k, LayerRow::S)) << k;
+        EXPECT_FALSE(checked(k, LayerRow::G)) << k;
+    }
+    Menu(kCmdZoomAll);
+    EXPECT_EQ(Pixels(kRed) + Pixels(kGreen), 0);
+    ClickControl(win::GetDlgItem(w, 5035));
+    for (int k = 1; k <= 2; ++k)
+        for (int j = 0; j < 4; ++j) EXPECT_TRUE(checked(k, j)) << k << " " << j;
+    Menu(kCmdZoomAll);
+    EXPECT_EQ(Pixels(kRed), red);
+    EXPECT_EQ(Pixels(kGreen), green);
+}
+
+TEST_F(App, TheLayersWindowScrollsTheRowsThatDoNotFit) {
+    std::vector<Line> lines;
+    for (int k = 0; k < 30; ++k) lines.push_back({0, double(k), 10, double(k), 100 + k});
+    Import(Write("many.dxf", Dxf(lines)));
+    Menu(kCmdLayers);
+    ASSERT_NE(View().Layers(), nullptr);
+    LayersWindow& layers = *View().Layers();
+    ASSERT_EQ(layers.LayerCount(), 30);
+    // Smaller, as a user drags its frame: some rows no longer fit.
+    layers.ChangeSize(Extent(layers.Size().Width(), 320));
+    Pump();
+    const win::HWND w = layers.Handle(), bar = win::GetDlgItem(w, 5006);
+    const int visible = layers.VisibleRows();
+    ASSERT_GT(visible, 0);
+    ASSERT_LT(visible, 30);
+    EXPECT_TRUE(win::IsWindowEnabled(bar));
+    auto shown = [&](int layer) { return win::IsWindowVisible(win::GetDlgItem(w, 5009 + layer)) != FALSE; };
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(visible + 1));
+    // The bar's messages as the bar sends them: a page down moves one row,
+    // the end of the scroll sets the row from the thumb.
+    auto scroll = [&](unsigned code, int pos = 0) {
+        win::PostMessage(w, win::WM_VSCROLL, win::MAKEWPARAM(code, pos), reinterpret_cast<win::LPARAM>(bar));
+        Pump();
+    };
+    scroll(win::SB_PAGEDOWN);
+    EXPECT_EQ(layers.FirstRow(), 1);
+    EXPECT_FALSE(shown(1));
+    EXPECT_TRUE(shown(2));
+    int lo = 0, hi = 0;
+    win::GetScrollRange(bar, win::SB_CTL, &lo, &hi);
+    const int q = hi / 30;
+    scroll(win::SB_ENDSCROLL);
+    EXPECT_EQ(layers.FirstRow(), win::GetScrollPos(bar, win::SB_CTL) / q);
+    // The top row of the view is always placed at the rows' top: the label
+    // of the first visible layer sits where layer 1's sat.
+    scroll(win::SB_THUMBPOSITION, 0);
+    scroll(win::SB_ENDSCROLL);
+    EXPECT_EQ(layers.FirstRow(), 0);
+    EXPECT_TRUE(shown(1));
+    // A click on the bar's lower end scrolls as well.
+    win::RECT br;
+    win::GetClientRect(bar, &br);
+    Click(bar, br.right / 2, br.bottom - 3);
+    for (int i = 0; i < 30 && layers.FirstRow() == 0; ++i) Click(bar, br.right / 2, br.bottom - 3);
+    EXPECT_GT(layers.FirstRow(), 0);
+    // A box of a scrolled-in row still switches its own layer.
+    const int last = layers.FirstRow() + 1;
+    ASSERT_TRUE(shown(last));
+    ClickControl(win::GetDlgItem(w, 5039 + 30 * LayerRow::D + last));
+    EXPECT_FALSE(layers.Row(last).State(LayerRow::D));
+    EXPECT_TRUE(layers.Row(1).State(LayerRow::D));
+}
+
+TEST_F(App, TheInquireWindowShowsItsReportAtTheTopOfTheView) {
+    // The Inquire window was empty on a display (only the headless run
+    // printed the lines) and opened below the view's top.
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    Menu(kCmdInquire);
+    const win::POINT p = PixelOf(25, 0);
+    Click(View().Handle(), p.x, p.y);
+    ASSERT_NE(View().Picker(), nullptr);
+    ASSERT_NE(View().Picker()->Inquiry(), nullptr);
+    const win::HWND w = View().Picker()->Inquiry()->Handle();
+    ASSERT_TRUE(win::IsWindowVisible(w));
+    EXPECT_EQ(FrameTopInParent(w), 0);
+    EXPECT_EQ(View().Picker()->Inquiry()->Lines()[0].text, "LINE");
+    // The text is on the window, and stays after the window is uncovered.
+    const long inked = WindowPixels(w);
+    EXPECT_GT(inked, 100);
+    win::InvalidateRect(w, nullptr, TRUE);
+    EXPECT_EQ(WindowPixels(w), inked);
+}
+
+TEST_F(App, TheBlocksListNamesTheBlocksInUseWithDeleteDisabled) {
+    // The list was empty though block HOLE is inserted twice, and Delete was
+    // enabled before any name was chosen.
+    Import(kSource + "/samples/drawings/bracket.dxf");
+    ASSERT_TRUE(View().HasGeometry());
+    Script().active = false;  // the dialog itself, answered below
+    std::vector<std::string> names;
+    bool deleteEnabled = true, deleteAfterPick = false;
+    win::SetModalHook([&](win::HWND d) {
+        const win::HWND list = win::GetDlgItem(d, kBlocksList);
+        const int n = static_cast<int>(win::SendMessage(list, win::LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[64] = {};
+            win::SendMessage(list, win::LB_GETTEXT, static_cast<win::WPARAM>(i), reinterpret_cast<win::LPARAM>(text));
+            names.push_back(text);
+        }
+        deleteEnabled = win::IsWindowEnabled(win::GetDlgItem(d, kBlocksDelete)) != FALSE;
+        if (n > 0) {
+            // A click on the first name enables Delete.
+            win::RECT item{};
+            win::SendMessage(list, win::LB_GETITEMRECT, 0, reinterpret_cast<win::LPARAM>(&item));
+            win::SimulateMouse(list, win::WM_LBUTTONDOWN, item.left + 5, (item.top + item.bottom) / 2, win::MK_LBUTTON);
+            win::SimulateMouse(list, win::WM_LBUTTONUP, item.left + 5, (item.top + item.bottom) / 2);
+            win::PumpPendingMessages();
+            deleteAfterPick = win::IsWindowEnabled(win::GetDlgItem(d, kBlocksDelete)) != FALSE;
+        }
+        // Exit.
+        const win::HWND exitButton = win::GetDlgItem(d, win::IDOK);
+        win::RECT r;
+        win::GetClientRect(exitButton, &r);
+        win::SimulateMouse(exitButton, win::WM_LBUTTONDOWN, r.right / 2, r.bottom / 2, win::MK_LBUTTON);
+        win::SimulateMouse(exitButton, win::WM_LBUTTONUP, r.right / 2, r.bottom / 2);
+    });
+    Menu(kCmdBlocks);
+    win::SetModalHook(nullptr);
+    Script().active = true;
+    ASSERT_FALSE(names.empty());
+    std::string all;
+    for (const std::string& n : names) all += "[" + n + "]";
+    // The reader keeps each insert of HOLE as a block of its own.
+    ASSERT_EQ(names.size(), 2u) << all;
+    for (const std::string& n : names) EXPECT_EQ(n.rfind("HOLE", 0), 0u) << all;
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_TRUE(deleteAfterPick);
+}
+
+TEST_F(App, AZoomBoxLeavesTheViewDrawnAndTheZoomWindowShowsTheDrawing) {
+    // After a Zoom In box the view stayed blank until Zoom All, and the Zoom
+    // Window stayed empty.
+    Import(Write("sq.dxf", SquareAndLine()));
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    const Rect2d before = View().GetWorldWindow();
+    Menu(kCmdZoomIn);
+    const win::POINT a = PixelOf(-1, -1), b = PixelOf(12, 11);
+    const win::HWND v = View().Handle();
+    win::SimulateMouse(v, win::WM_LBUTTONDOWN, a.x, a.y, win::MK_LBUTTON);
+    win::SimulateMouse(v, win::WM_MOUSEMOVE, (a.x + b.x) / 2, (a.y + b.y) / 2, win::MK_LBUTTON);
+    win::SimulateMouse(v, win::WM_MOUSEMOVE, b.x, b.y, win::MK_LBUTTON);
+    win::SimulateMouse(v, win::WM_LBUTTONUP, b.x, b.y);
+    Pump();
+    EXPECT_LT(View().GetWorldWindow().Width(), before.Width() * 0.75);
+    // The square fills more of the view than before, and is drawn.
+    EXPECT_GT(Pixels(kRed), 0);
+    const win::POINT corner = PixelOf(10, 10);
+    EXPECT_GT(Inked(corner.x - 3, corner.y - 3, corner.x + 4, corner.y + 4), 0);
+    // The Zoom Window opened by itself and shows the whole drawing (in its
+    // one pen) with the view's box (red) on it.
+    ASSERT_EQ(View().ZoomShown(), 1);
+    const win::HWND z = View().ZoomView()->Handle();
+    EXPECT_TRUE(win::IsWindowVisible(z));
+    const long box = WindowPixels(z, kRed), drawing = WindowPixels(z) - box;
+    EXPECT_GT(box, 0);
+    EXPECT_GT(drawing, 40);
+}
+
+TEST_F(App, DeletingAnElementErasesOnlyItAndUndoDrawsItBack) {
+    // Deleting erased neighbouring geometry, and Undo did not redraw it.
+    // A square (red) with a line (green) across its bottom edge.
+    Import(Write("cross.dxf", Dxf({{0, 0, 10, 0, 0}, {10, 0, 10, 10, 0}, {10, 10, 0, 10, 0}, {0, 10, 0, 0, 0},
+                                   {5, -5, 5, 5, 5}})));
+    Menu(kCmdTop);
+    Menu(kCmdZoomAll);
+    const long red = Pixels(kRed), green = Pixels(kGreen);
+    ASSERT_GT(red, 0);
+    ASSERT_GT(green, 0);
+    Menu(kCmdDelete);
+    const win::POINT p = PixelOf(2, 0);
+    Click(View().Handle(), p.x, p.y);
+    EXPECT_EQ(View().ElementsDeleted(), 1);
+    EXPECT_LT(Pixels(kRed), red);
+    EXPECT_GT(Pixels(kRed), 0);
+    EXPECT_EQ(Pixels(kGreen), green) << "the crossing line is whole";
+    Menu(kCmdUndo);
+    EXPECT_EQ(Pixels(kRed), red);
+    EXPECT_EQ(Pixels(kGreen), green);
 }
 
 #ifdef IMPORT_PROGRAM

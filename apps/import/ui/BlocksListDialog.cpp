@@ -11,15 +11,14 @@
 
 namespace importer_ui {
 
+// The dialog is made by the base's constructor, before this class's
+// overrides take part, so the list is filled here and not at the dialog's
+// initialisation.
 BlocksListDialog::BlocksListDialog(ImportWindow* owner, unsigned resourceId)
-    : DialogWindow(owner, resourceId), owner_(owner) {}
-
-BOOL BlocksListDialog::OnInitDialog() {
-    DialogWindow::OnInitDialog();
+    : DialogWindow(owner, resourceId), owner_(owner) {
     list_ = std::make_unique<ListBox>(this, kBlocksList);
     if (win::CWnd* d = GetDlgItem(kBlocksDelete)) d->EnableWindow(FALSE);
     Fill();
-    return TRUE;
 }
 
 void BlocksListDialog::Fill() {

@@ -15,7 +15,6 @@ class ImportWindow;
 class BlocksListDialog : public DialogWindow {
 public:
     BlocksListDialog(ImportWindow* owner, unsigned resourceId);
-    BOOL OnInitDialog() override;
     int ControlClicked(ControlEvent e) override;
     int SelectionChanged(ControlEvent e) override;
     int Closing(WinEvent e) override;

@@ -854,8 +854,16 @@ bool ImportWindow::DeleteBlock(int n) {
     return true;
 }
 
+void ImportWindow::RedrawViews() {
+    Refresh();
+    if (zoomShown_ && zoomWindow_) zoomWindow_->Repaint();
+}
+
 void ImportWindow::UndoDeletion() {
-    if (picker_ && picker_->UndoDelete()) return;
+    if (picker_ && picker_->UndoDelete()) {
+        RedrawViews();
+        return;
+    }
     elementsDeleted_ = 0;
     win::MessageBox(GetSafeHwnd(), Text(kStrNoUndo).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
 }
@@ -891,18 +899,8 @@ int ImportWindow::ScrollPosition(int p, unsigned code, int thumb) {
 }
 
 win::LRESULT ImportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-    // The library's mouse events: y grows upwards from the client bottom.
-    const auto at = [&] {
-        return IntPoint(static_cast<short>(win::LOWORD(lParam)), ClientArea().Top() - static_cast<short>(win::HIWORD(lParam)));
-    };
+    if (TranslateLeftButton(message, lParam)) return 0;
     switch (message) {
-    case win::WM_LBUTTONDOWN:
-        win::SetCapture(Handle());
-        MouseButtonDown(MouseEvent(0, at()));
-        return 0;
-    case win::WM_MOUSEMOVE:
-        if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
-        return 0;
     case win::WM_HSCROLL:
     case win::WM_VSCROLL: {
         // The bars turn the view about its axes once the scrolling ends.
@@ -921,12 +919,6 @@ win::LRESULT ImportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPA
         }
         return View3dWindow::WindowProc(message, wParam, lParam);
     }
-    case win::WM_LBUTTONUP:
-        if (win::GetCapture() == Handle()) {
-            MouseButtonUp(MouseEvent(0, at()));
-            win::ReleaseCapture();
-        }
-        return 0;
     default: return View3dWindow::WindowProc(message, wParam, lParam);
     }
 }
@@ -994,6 +986,9 @@ int ImportWindow::MouseButtonUp(MouseEvent e) {
             } else {
                 picker_->DeleteSelection();
                 elementsDeleted_ = 1;
+                // Erasing draws over whatever crosses the element: the
+                // views are drawn again from what is left.
+                RedrawViews();
                 ShowPrompt(kStrSelectDelete);
             }
         }

@@ -85,6 +85,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     void ShowLayers();
+    // The main view drawn again, and the Zoom Window when it is shown.
+    void RedrawViews();
     void Unselect();
     void ShowBlocks();
     void UndoDeletion();

@@ -13,7 +13,8 @@ InquireWindow::InquireWindow(ChildAppWindow* owner, int startUnits, int currentU
     SetCaption(ResString(kStrInquire, 40).Text());
     const Extent a = GetTextExtent("A");
     ChangeSize(Extent(38 * a.Width(), 12 * a.Height()));
-    if (owner) ChangePos(IntPoint(0, owner->ClientArea().Top() - 12 * a.Height()));
+    // At the owner's top left.
+    if (owner) PlaceAt(*owner, 0, 0);
 }
 
 void InquireWindow::ClearLines() {

@@ -27,6 +27,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
+#include "platform/win/Window.h"
 #include "platform/win/testing/AppLoop.h"
 
 namespace outwriter_ui {
@@ -226,6 +227,89 @@ TEST_F(App, TheExportDialogChecksTheNameAndNeverTouchesARefusedFile) {
     EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
     dialog.SetDefaultFileName("BRACKET.prt");
     EXPECT_EQ(dialog.FileName(), "BRACKET.dxf");
+}
+
+// A click in the middle of a control, and the loop of the dialog run.
+void ClickControl(win::HWND control) {
+    win::RECT r;
+    win::GetClientRect(control, &r);
+    win::SimulateMouse(control, win::WM_LBUTTONDOWN, r.right / 2, r.bottom / 2, win::MK_LBUTTON);
+    win::SimulateMouse(control, win::WM_LBUTTONUP, r.right / 2, r.bottom / 2);
+    win::PumpPendingMessages();
+}
+
+TEST_F(App, TheExportDialogSavesAtTheFirstSaveAndKeepsTheNameBoxFocused) {
+    // issue 71: after a change of "Files of type" the first Save was
+    // swallowed; after "Invalid file name" the focus left the name box.
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    for (const char* key : {"IGESPATH", "DXFPATH", "CADLPATH"})
+        win::WriteProfileString("Morvalen", key, (root.string() + "/").c_str());
+    std::ofstream(root / "notes.txt") << "not a drawing";
+    Script().active = false;  // the dialog itself, driven below
+    std::string nameAfterTypeChange;
+    win::SetModalHook([&](win::HWND d) {
+        const win::HWND name = win::GetDlgItem(d, win::edt1), combo = win::GetDlgItem(d, win::cmb1);
+        // "Files of type": DXF, as the combo tells its dialog.
+        win::SendMessage(combo, win::CB_SETCURSEL, 1, 0);
+        win::SendMessage(d, win::WM_COMMAND, win::MAKEWPARAM(win::cmb1, win::CBN_SELCHANGE),
+                         reinterpret_cast<win::LPARAM>(combo));
+        nameAfterTypeChange = win::GetWindowTextString(name);
+        ClickControl(win::GetDlgItem(d, win::IDOK));
+        // Were that Save swallowed, this Cancel would end the dialog with
+        // nothing written; after a working Save it finds no dialog.
+        const win::HWND cancel = win::GetDlgItem(d, win::IDCANCEL);
+        win::SimulateMouse(cancel, win::WM_LBUTTONDOWN, 5, 5, win::MK_LBUTTON);
+        win::SimulateMouse(cancel, win::WM_LBUTTONUP, 5, 5);
+    });
+    Menu(kCmdExport);
+    EXPECT_EQ(nameAfterTypeChange, "panel.dxf");
+    EXPECT_TRUE(View().LastExportOk());
+    EXPECT_TRUE(fs::exists(root / "panel.dxf"));
+
+    // A file picked from the list with the wrong extension: refused, and the
+    // next keys go to the name box.
+    bool focusInName = false;
+    std::string typed;
+    boxes.clear();
+    win::SetModalHook([&](win::HWND d) {
+        const win::HWND name = win::GetDlgItem(d, win::edt1), list = win::GetDlgItem(d, win::lst1);
+        win::SetWindowText(name, "*.txt");
+        ClickControl(win::GetDlgItem(d, win::IDOK));
+        int index = -1;
+        const int n = static_cast<int>(win::SendMessage(list, win::LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n && index < 0; ++i) {
+            char text[260] = {};
+            win::SendMessage(list, win::LB_GETTEXT, static_cast<win::WPARAM>(i), reinterpret_cast<win::LPARAM>(text));
+            if (std::string(text) == "notes.txt") index = i;
+        }
+        if (index < 0) {
+            ADD_FAILURE() << "notes.txt is not listed (" << n << " entries)";
+            ClickControl(win::GetDlgItem(d, win::IDCANCEL));
+            return;
+        }
+        win::SendMessage(list, win::LB_SETTOPINDEX, static_cast<win::WPARAM>(index), 0);
+        win::RECT item{};
+        win::SendMessage(list, win::LB_GETITEMRECT, static_cast<win::WPARAM>(index), reinterpret_cast<win::LPARAM>(&item));
+        win::SimulateMouse(list, win::WM_LBUTTONDOWN, item.left + 5, (item.top + item.bottom) / 2, win::MK_LBUTTON);
+        win::SimulateMouse(list, win::WM_LBUTTONUP, item.left + 5, (item.top + item.bottom) / 2);
+        win::PumpPendingMessages();
+        ClickControl(win::GetDlgItem(d, win::IDOK));
+        focusInName = win::GetFocus() == name;
+        win::SetWindowText(name, "");
+        win::SimulateText("typed.dxf");
+        win::PumpPendingMessages();
+        typed = win::GetWindowTextString(name);
+        ClickControl(win::GetDlgItem(d, win::IDCANCEL));
+    });
+    Menu(kCmdExport);
+    win::SetModalHook(nullptr);
+    Script().active = true;
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Invalid file name, Please check the problem!");
+    EXPECT_TRUE(focusInName);
+    EXPECT_EQ(typed, "typed.dxf");
+    EXPECT_FALSE(fs::exists(root / "typed.dxf"));
 }
 
 TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {

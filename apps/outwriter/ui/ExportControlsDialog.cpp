@@ -169,10 +169,6 @@ bool ExportControlsDialog::CheckName(const std::string& path) {
 }
 
 BOOL ExportControlsDialog::OnFileNameOK() {
-    if (kindChanged_) {
-        kindChanged_ = false;
-        return TRUE;
-    }
     return CheckName(GetPathName().GetString()) ? FALSE : TRUE;
 }
 
@@ -181,9 +177,23 @@ void ExportControlsDialog::OnTypeChange() {
     SetKind(k);
     fileSpec_ = g_lastFolder[kind_].empty() ? win::GetProfileString("Morvalen", kKeys[kind_], "") : g_lastFolder[kind_];
     fileSpec_ += pattern_;
-    if (FrameHwnd()) SetControlText(win::edt1, fileSpec_.c_str());
     SetDefaultFileName(proposed_);
-    kindChanged_ = true;
+    if (!FrameHwnd()) return;
+    // The list already shows the new kind's files. The name box keeps a
+    // typed name with the new kind's extension, else shows the proposal,
+    // so that the next Save saves; only without either the pattern.
+    char typed[260] = {};
+    win::GetDlgItemText(FrameHwnd(), win::edt1, typed, sizeof typed);
+    std::string name = typed;
+    if (name.find_first_of("*?") != std::string::npos) name.clear();
+    if (!name.empty()) {
+        const std::string ext = ExtensionOf(name);
+        name = name.substr(0, name.size() - ext.size()) + pattern_.substr(1);
+    } else {
+        name = fileName_.empty() ? fileSpec_ : fileName_;
+    }
+    if (name != fileSpec_) fileName_ = name;
+    SetControlText(win::edt1, name.c_str());
 }
 
 void ExportControlsDialog::OnFolderChange() {

@@ -48,7 +48,6 @@ private:
     std::string proposed_;
     std::string chosen_;
     std::string defExt_;
-    bool kindChanged_ = false;
     win::CWnd* parent_;
     char buffer_[260] = {};
 };

@@ -234,27 +234,8 @@ void ExportWindow::DumpDrawing() {
 }
 
 win::LRESULT ExportWindow::WindowProc(UINT message, win::WPARAM wParam, win::LPARAM lParam) {
-    // The library's mouse events: y grows upwards from the client bottom.
-    const auto at = [&] {
-        return IntPoint(static_cast<short>(win::LOWORD(lParam)),
-                        ClientArea().Top() - static_cast<short>(win::HIWORD(lParam)));
-    };
-    switch (message) {
-    case win::WM_LBUTTONDOWN:
-        win::SetCapture(Handle());
-        MouseButtonDown(MouseEvent(0, at()));
-        return 0;
-    case win::WM_MOUSEMOVE:
-        if (win::GetCapture() == Handle()) MouseMove(MouseEvent(0, at()));
-        return 0;
-    case win::WM_LBUTTONUP:
-        if (win::GetCapture() == Handle()) {
-            MouseButtonUp(MouseEvent(0, at()));
-            win::ReleaseCapture();
-        }
-        return 0;
-    default: return View3dWindow::WindowProc(message, wParam, lParam);
-    }
+    if (TranslateLeftButton(message, lParam)) return 0;
+    return View3dWindow::WindowProc(message, wParam, lParam);
 }
 
 int ExportWindow::MouseButtonDown(MouseEvent e) {

@@ -23,6 +23,7 @@
 #include "platform/core/Profile.h"
 #include "platform/win/Afx.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Window.h"
 
 namespace partcommit_ui {
@@ -166,6 +167,54 @@ TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
         EXPECT_TRUE(fs::is_empty(root / "c" / "parts" / "DIR.prt"));
         EXPECT_FALSE(fs::exists(root / "c" / "mrv" / "parm" / "CURRENTF.ILE"));
     }
+}
+
+// Client pixels of a window in one colour, every second row and column.
+long PixelsOf(win::HWND hwnd, win::COLORREF colour) {
+    win::RECT r;
+    win::GetClientRect(hwnd, &r);
+    win::HDC dc = win::GetDC(hwnd);
+    long n = 0;
+    for (int y = 0; y < r.bottom; y += 2)
+        for (int x = 0; x < r.right; x += 2) n += win::GetPixel(dc, x, y) == colour;
+    win::ReleaseDC(hwnd, dc);
+    return n;
+}
+
+TEST_F(CommitApp, ThePatternAndThePromptStayInViewThroughThePause) {
+    // issue 71: the flat pattern was never visible during the pause (the
+    // first repaint erased it), and the prompt line showed no text.
+    const win::COLORREF blue = win::RGB(0, 0, 255), black = win::RGB(0, 0, 0);
+    int stage = 0;
+    long drawn = 0, afterRepaint = 0, promptText = 0;
+    std::string promptShown;
+    // The clock of the pause: 100 ms a look. Once the pattern is seen, the
+    // view and the prompt line are uncovered (as by another window going
+    // away); at the next look, after the pause has run the loop, both must
+    // show their content again.
+    plat::SetTickSource([&] {
+        CommitView* v = frame->View();
+        if (v && stage < 2) {
+            if (stage == 0 && (drawn = PixelsOf(v->Handle(), blue)) > 0) {
+                win::InvalidateRect(v->Handle(), nullptr, TRUE);
+                win::InvalidateRect(v->PromptLine()->Handle(), nullptr, TRUE);
+                stage = 1;
+            } else if (stage == 1) {
+                afterRepaint = PixelsOf(v->Handle(), blue);
+                promptText = PixelsOf(v->PromptLine()->Handle(), black);
+                promptShown = v->PromptLine()->ShownText();
+                stage = 2;
+            }
+        }
+        return ticks += 100;
+    });
+    CommitScript().file = "C:\\PARTS\\BRACKET1.prt";
+    EXPECT_EQ(frame->RunExport(), 0);
+    ASSERT_EQ(stage, 2);
+    EXPECT_GT(drawn, 50);
+    EXPECT_EQ(afterRepaint, drawn);
+    EXPECT_FALSE(promptShown.empty());
+    EXPECT_GT(promptText, 10) << promptShown;
 }
 
 int RunProgram(const std::string& command) {

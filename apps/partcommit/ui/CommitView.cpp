@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "apps/partcommit/core/CommitText.h"
+#include "apps/partcommit/core/FlatGeometry.h"
 #include "apps/partcommit/core/PartStore.h"
 #include "apps/partcommit/core/PartTextFile.h"
 #include "apps/partfetch/core/SegRingGeometry.h"
@@ -90,6 +91,7 @@ void CommitView::Prompt(const std::string& text) {
 }
 
 void CommitView::Draw(const Seg2d& s, partbridge::ExportPen pen) {
+    if (auto copy = partbridge::CloneSeg(s)) drawn_.emplace_back(std::move(copy), pen);
     Pen* use = &boundary_;
     switch (pen) {
     case partbridge::ExportPen::Erase: use = &erase_; break;
@@ -99,6 +101,18 @@ void CommitView::Draw(const Seg2d& s, partbridge::ExportPen pen) {
     Pen* previous = ChangePen(use);
     partbridge::PrintSeg2d(*this, s);
     ChangePen(previous);
+}
+
+int CommitView::Paint(PaintEvent) {
+    for (const auto& [seg, pen] : drawn_) {
+        Pen* use = &boundary_;
+        if (pen == partbridge::ExportPen::Erase) use = &erase_;
+        else if (pen == partbridge::ExportPen::Construction) use = &construction_;
+        Pen* previous = ChangePen(use);
+        partbridge::PrintSeg2d(*this, *seg);
+        ChangePen(previous);
+    }
+    return 1;
 }
 
 void CommitView::ShowExtent(const Rect2d& r) {
@@ -161,6 +175,7 @@ int CommitView::Run(const std::string& given) {
             win::SetActiveWindow(frame_->Handle());
         }
         Clear();
+        drawn_.clear();
         message = partbridge::CommitFlatPart(*part_, read, target, *this);
         // The drawn pattern stays in view for a moment.
         if (message != partbridge::kTxtOpenFailed) Pause(2500);

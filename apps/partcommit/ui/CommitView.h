@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/partcommit/core/FlatExport.h"
 #include "lib/geometry/Part.h"
@@ -43,6 +45,9 @@ public:
     void Prompt(const std::string& text) override;
     void Draw(const Seg2d& s, partbridge::ExportPen pen) override;
     void ShowExtent(const Rect2d& r) override;
+    // The pattern drawn so far, again: whatever uncovers or repaints the
+    // window during the pause still shows it.
+    int Paint(PaintEvent e) override;
 
     const std::string& WorkFolder() const { return workFolder_; }
     const std::string& CurrentFile() const { return currentFile_; }
@@ -58,6 +63,8 @@ private:
     std::unique_ptr<Part> part_;
     std::string workFolder_;
     std::string currentFile_;
+    // What Draw drew, in order, erasures included.
+    std::vector<std::pair<std::unique_ptr<Seg2d>, partbridge::ExportPen>> drawn_;
     Pen erase_{0, 1, Color(255, 255, 255)};
     Pen boundary_{0, 1, Color(0, 0, 255)};
     Pen construction_{2, 1, Color(0, 0, 0)};

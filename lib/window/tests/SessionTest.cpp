@@ -312,6 +312,85 @@ TEST_F(SessionTest, MouseEventsReachTheHandlerInLibraryCoordinates) {
     EXPECT_EQ(recorder->seen, expected);
 }
 
+// A window that takes the left button through the base's translation and
+// paints a mark at every paint.
+class TrackingWindow : public ChildAppWindow {
+public:
+    TrackingWindow(CWnd* parent, int kind) : ChildAppWindow(parent, WS_CHILD | WS_VISIBLE, kind) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (TranslateLeftButton(message, lParam)) return 0;
+        return ChildAppWindow::WindowProc(message, wParam, lParam);
+    }
+    int MouseButtonDown(MouseEvent e) override { return Note("down", e); }
+    int MouseMove(MouseEvent e) override { return Note("move", e); }
+    int MouseButtonUp(MouseEvent e) override { return Note("up", e); }
+    int Paint(PaintEvent) override {
+        ++paints;
+        PaintText("PAINTED", IntPoint(2, 2));
+        return 1;
+    }
+    std::vector<Seen> seen;
+    int paints = 0;
+
+private:
+    int Note(const char* what, MouseEvent e) {
+        seen.push_back({what, e.Button(), e.Position().X(), e.Position().Y()});
+        return 1;
+    }
+};
+
+TEST_F(SessionTest, TheLeftButtonDragsWithCaptureAndEveryRepaintPaints) {
+    TrackingWindow w(frame, 4);
+    w.ChangeSize(Extent(200, 150));
+    w.ChangePos(IntPoint(250, 10));
+    w.Show(0);
+    AppPump();
+    const int h = w.ClientArea().Top();
+    // Moves count only while the button is down; the release frees the mouse.
+    SimulateMouse(w.Handle(), WM_MOUSEMOVE, 3, 3);
+    SimulateMouse(w.Handle(), WM_LBUTTONDOWN, 5, 6, MK_LBUTTON);
+    SimulateMouse(w.Handle(), WM_MOUSEMOVE, 20, 30, MK_LBUTTON);
+    SimulateMouse(w.Handle(), WM_LBUTTONUP, 40, 50);
+    SimulateMouse(w.Handle(), WM_MOUSEMOVE, 60, 70);
+    AppPump();
+    const std::vector<Seen> expected{{"down", 0, 5, h - 6}, {"move", 0, 20, h - 30}, {"up", 0, 40, h - 50}};
+    EXPECT_EQ(w.seen, expected);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // An invalidated window is erased and drawn again by its Paint.
+    const int before = w.paints;
+    HDC dc = GetDC(w.Handle());
+    const RECT all{0, 0, 200, 150};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    ReleaseDC(w.Handle(), dc);
+    InvalidateRect(w.Handle(), nullptr, TRUE);
+    AppPump();
+    EXPECT_GT(w.paints, before);
+    int dark = 0;
+    dc = GetDC(w.Handle());
+    for (int y = h - 20; y < h; ++y)
+        for (int x = 0; x < 80; ++x) dark += GetPixel(dc, x, y) == RGB(0, 0, 0);
+    ReleaseDC(w.Handle(), dc);
+    EXPECT_GT(dark, 10) << "the text of the paint";
+}
+
+TEST_F(SessionTest, PlaceAtPutsTheFrameCornerOnAnotherWindowsClientPoint) {
+    // A child, and a window of its own (kind 3 is overlapped) owned by the
+    // view: both land on the view's client point.
+    for (int kind : {4, 3}) {
+        TrackingWindow w(view, kind);
+        w.ChangeSize(Extent(80, 60));
+        w.PlaceAt(*view, 30, 40);
+        RECT r;
+        GetWindowRect(w.Handle(), &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(view->Handle(), &p);
+        EXPECT_EQ(p.x, 30) << kind;
+        EXPECT_EQ(p.y, 40) << kind;
+    }
+}
+
 TEST_F(SessionTest, KeyTranslationTable) {
     const struct {
         UINT vk;
