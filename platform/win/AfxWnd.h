@@ -327,6 +327,9 @@ public:
     HICON SetIcon(HICON icon, BOOL big) {
         return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
     }
+    HICON GetIcon(BOOL big) const {
+        return reinterpret_cast<HICON>(::win::SendMessage(m_hWnd, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+    }
     int SetScrollPos(int bar, int pos, BOOL redraw = TRUE) { return ::win::SetScrollPos(m_hWnd, bar, pos, redraw); }
     int GetScrollPos(int bar) const { return ::win::GetScrollPos(m_hWnd, bar); }
     void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE) { ::win::SetScrollRange(m_hWnd, bar, min, max, redraw); }

@@ -61,6 +61,8 @@ int QtKeyOf(UINT vk) {
 }
 
 QWidget* KeyTarget() {
+    // An open popup menu has the keyboard, as it grabs it on the desktop.
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
     HWND f = GetFocus();
     if (!f) f = GetActiveWindow();
     WindowRec* w = FromHandle(f);

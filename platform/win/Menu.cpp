@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include <QApplication>
 #include <QMenu>
@@ -86,23 +88,86 @@ void ApplyState(QAction* a, const MenuEntry& e) {
     a->setText(QtText(e.text));
 }
 
-void FillMenu(QMenu* qm, HMENU menu, HWND owner);
+// Personalised menus: the basic commands, the commands chosen from menus,
+// and the popups to be shown whole at their next opening.
+struct Personal {
+    std::mutex lock;
+    std::vector<UINT> basic;
+    std::set<UINT> used;
+    std::set<HMENU> whole;
+};
+Personal& ThePersonal() {
+    static auto* p = new Personal;
+    return *p;
+}
+void NoteChosen(UINT id) {
+    Personal& p = ThePersonal();
+    std::lock_guard<std::mutex> g(p.lock);
+    if (!p.basic.empty()) p.used.insert(id);
+}
+// Whether this opening of the popup is personalised; a popup asked to show
+// whole is so once.
+bool TakePersonalised(HMENU menu) {
+    Personal& p = ThePersonal();
+    std::lock_guard<std::mutex> g(p.lock);
+    if (p.basic.empty()) return false;
+    return p.whole.erase(menu) == 0;
+}
 
-void ConnectPopup(QMenu* qm, HMENU menu, HWND owner, HMENU parent, int index) {
+void FillMenu(QMenu* qm, HMENU menu, HWND owner, bool personal = false);
+
+// Leaves out what a personalised popup does not show: commands neither basic
+// nor chosen before, and the separators that no longer separate anything.
+// With anything left out, an expand item at the end opens the popup whole.
+void Personalise(QMenu* qm, HMENU menu) {
+    bool hidden = false;
+    QAction* lastSeparator = nullptr;
+    bool anyShown = false;
+    for (QAction* a : qm->actions()) {
+        if (a->isSeparator()) {
+            a->setVisible(anyShown && !lastSeparator);
+            if (a->isVisible()) lastSeparator = a;
+            continue;
+        }
+        if (!a->menu() && a->data().isValid() && !IsMenuCommandShown(a->data().toUInt())) {
+            a->setVisible(false);
+            hidden = true;
+            continue;
+        }
+        anyShown = true;
+        lastSeparator = nullptr;
+    }
+    if (lastSeparator) lastSeparator->setVisible(false);
+    if (!hidden) return;
+    QAction* expand = qm->addAction(QString::fromUtf8(kMenuExpandText));
+    expand->setToolTip(QStringLiteral("Show the whole menu"));
+    QObject::connect(expand, &QAction::triggered, [qm, menu] {
+        const QPoint at = qm->pos();
+        {
+            Personal& p = ThePersonal();
+            std::lock_guard<std::mutex> g(p.lock);
+            p.whole.insert(menu);
+        }
+        // Opened again once this click is over, at the same place.
+        QMetaObject::invokeMethod(qm, [qm, at] { qm->popup(at); }, Qt::QueuedConnection);
+    });
+}
+
+void ConnectPopup(QMenu* qm, HMENU menu, HWND owner, HMENU parent, int index, bool personal) {
     QObject::connect(qm, &QMenu::aboutToHide, [owner] {
         // The menu closed: no item is highlighted any more.
         SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     });
-    QObject::connect(qm, &QMenu::aboutToShow, [qm, menu, owner, parent, index] {
+    QObject::connect(qm, &QMenu::aboutToShow, [qm, menu, owner, parent, index, personal] {
         // The program sets the item states now, as it does on the system.
         if (!parent || parent == GetMenu(owner)) SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(owner)), 0);
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(static_cast<WORD>(index), 0));
         qm->clear();
-        FillMenu(qm, menu, owner);
+        FillMenu(qm, menu, owner, personal && TakePersonalised(menu));
     });
 }
 
-void FillMenu(QMenu* qm, HMENU menu, HWND owner) {
+void FillMenu(QMenu* qm, HMENU menu, HWND owner, bool personal) {
     for (std::size_t i = 0; i < menu->items.size(); ++i) {
         const MenuEntry& e = menu->items[i];
         if (e.flags & MF_SEPARATOR) {
@@ -110,14 +175,17 @@ void FillMenu(QMenu* qm, HMENU menu, HWND owner) {
         } else if (e.sub) {
             QMenu* sub = qm->addMenu(QtText(e.text));
             sub->setEnabled(!(e.flags & (MF_GRAYED | MF_DISABLED)));
-            FillMenu(sub, e.sub, owner);
-            ConnectPopup(sub, e.sub, owner, menu, static_cast<int>(i));
+            FillMenu(sub, e.sub, owner, personal);
+            ConnectPopup(sub, e.sub, owner, menu, static_cast<int>(i), personal);
         } else {
             QAction* a = qm->addAction(QtText(e.text));
             ApplyState(a, e);
             a->setData(e.id);
             const UINT id = e.id;
-            QObject::connect(a, &QAction::triggered, [owner, id] { PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+            QObject::connect(a, &QAction::triggered, [owner, id] {
+                NoteChosen(id);
+                PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            });
             // Highlighting an item tells the owner (a status bar shows its prompt).
             const UINT flags = e.flags;
             QObject::connect(a, &QAction::hovered, [owner, id, flags, menu] {
@@ -126,6 +194,7 @@ void FillMenu(QMenu* qm, HMENU menu, HWND owner) {
             });
         }
     }
+    if (personal) Personalise(qm, menu);
 }
 
 }  // namespace
@@ -143,7 +212,7 @@ void BuildMenuBar(QMenuBar* bar, HMENU menu, HWND owner) {
             QMenu* qm = bar->addMenu(QtText(e.text));
             qm->setEnabled(!(e.flags & (MF_GRAYED | MF_DISABLED)));
             FillMenu(qm, e.sub, owner);
-            ConnectPopup(qm, e.sub, owner, menu, static_cast<int>(i));
+            ConnectPopup(qm, e.sub, owner, menu, static_cast<int>(i), true);
         } else {
             // A command on the bar itself.
             QAction* a = bar->addAction(QtText(e.text));
@@ -360,6 +429,28 @@ std::function<UINT(HMENU)>& PopupMenuChooser() {
     return chooser;
 }
 }  // namespace detail
+
+void SetBasicMenuCommands(std::vector<UINT> ids) {
+    Personal& p = ThePersonal();
+    std::lock_guard<std::mutex> g(p.lock);
+    p.basic = std::move(ids);
+    if (p.basic.empty()) p.used.clear();
+    p.whole.clear();
+}
+
+const std::vector<UINT>& GetBasicMenuCommands() { return ThePersonal().basic; }
+
+bool IsMenuCommandShown(UINT id) {
+    Personal& p = ThePersonal();
+    std::lock_guard<std::mutex> g(p.lock);
+    return p.basic.empty() || std::find(p.basic.begin(), p.basic.end(), id) != p.basic.end() || p.used.count(id);
+}
+
+void ResetMenuCommandUsage() {
+    Personal& p = ThePersonal();
+    std::lock_guard<std::mutex> g(p.lock);
+    p.used.clear();
+}
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     if (!menu) return FALSE;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <vector>
+
 #include "platform/win/WinDefs.h"
 
 namespace win {
@@ -41,6 +43,20 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // The menu that holds the command (searching submenus) and the item's
 // position there; nullptr when none.
 HMENU FindMenuItem(HMENU menu, UINT id, int* position);
+
+// Personalised menus, process-wide. Once basic commands are set, a menu
+// opened from a window's menu bar shows only the basic commands and those
+// chosen from a menu since, and ends in an expand item that opens it again
+// whole; an empty list shows every item (the default). The hidden items
+// stay commands of the menu: accelerators and SimulateMenuCommand reach them.
+void SetBasicMenuCommands(std::vector<UINT> ids);
+const std::vector<UINT>& GetBasicMenuCommands();
+// Whether a personalised menu shows the command (basic, or chosen before).
+bool IsMenuCommandShown(UINT id);
+// Forgets which commands were chosen.
+void ResetMenuCommandUsage();
+// The expand item's text.
+inline constexpr const char* kMenuExpandText = "\xC2\xBB";
 
 // The colours of every menu bar and popup of the process (the kit's looks):
 // face, text, and the highlighted item's background and text.

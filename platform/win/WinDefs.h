@@ -1073,8 +1073,11 @@ inline LPCSTR const IDI_QUESTION = MAKEINTRESOURCE(32514);
 inline LPCSTR const IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
 inline LPCSTR const IDI_ASTERISK = MAKEINTRESOURCE(32516);
 inline constexpr UINT WM_SETICON = 0x0080;
+inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
+// WM_GETICON: the small icon, else the big one.
+inline constexpr WPARAM ICON_SMALL2 = 2;
 
 // Print dialog flags.
 inline constexpr DWORD PD_ALLPAGES = 0x00000000;

@@ -580,6 +580,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         (wParam == ICON_BIG ? w->iconBig : w->iconSmall) = reinterpret_cast<HICON>(lParam);
         return reinterpret_cast<LRESULT>(old);
     }
+    case WM_GETICON:
+        if (wParam == ICON_BIG) return reinterpret_cast<LRESULT>(w->iconBig);
+        if (wParam == ICON_SMALL2 && !w->iconSmall) return reinterpret_cast<LRESULT>(w->iconBig);
+        return reinterpret_cast<LRESULT>(w->iconSmall);
     default:
         return 0;
     }

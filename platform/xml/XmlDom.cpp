@@ -4,6 +4,8 @@
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -169,12 +171,24 @@ bool Document::Load(std::string_view path) {
     std::string shown(path);
     if (mapped.string() != shown) shown += " (" + mapped.string() + ")";
 
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_directory(mapped, ec)) {
+        m_error = shown + ": a folder, not a file";
+        return false;
+    }
     std::ifstream in(mapped, std::ios::binary);
     if (path.empty() || !in) {
         m_error = shown + ": cannot open the file";
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The stream library reports a failed read by throwing, whatever the
+    // stream's exception mask says.
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        in.setstate(std::ios::badbit);
+    }
     if (in.bad()) {
         m_error = shown + ": cannot read the file";
         return false;
@@ -204,6 +218,22 @@ bool Document::Load(std::string_view path) {
         m_error = message.str();
         m_document->reset();
         return false;
+    }
+    // pugixml takes several top-level elements; a document has one root
+    // element, as every other XML reader holds.
+    int roots = 0;
+    for (const pugi::xml_node n : m_document->children()) {
+        if (n.type() == pugi::node_element) ++roots;
+        if (roots > 1) {
+            long line, column;
+            Position(bytes, n.offset_debug(), line, column);
+            std::ostringstream message;
+            message << shown << ": not well-formed XML at line " << line << ", column " << column << ": "
+                    << "a second root element";
+            m_error = message.str();
+            m_document->reset();
+            return false;
+        }
     }
     if (!m_document->document_element()) {
         m_error = shown + ": the document has no root element";

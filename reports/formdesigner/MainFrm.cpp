@@ -46,8 +46,12 @@ CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME))) SetIcon(icon, FALSE);
     CBCGPVisualManager::SetDefaultManager(nullptr);
     CToolBar::SetAltCustomization(TRUE);
+    // Personalised menus open with these and what the user has chosen since.
+    SetBasicMenuCommands({ID_VIEW_TOOLBARS, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_APP_EXIT, ID_EDIT_CUT,
+                          ID_APP_ABOUT, ID_VIEW_TOOLBAR, ID_VIEW_CUSTOMIZE});
     const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
     // Layout, standard, edit and draw bars, each with its own child id.
     struct Bar {

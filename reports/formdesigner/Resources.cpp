@@ -3,6 +3,7 @@
 #include "reports/formdesigner/Resources.h"
 
 #include "platform/core/Resources.h"
+#include "platform/win/ToolbarPictures.h"
 #include "platform/win/WinResources.h"
 #include "reports/formdesigner/Resource.h"
 
@@ -168,23 +169,7 @@ const std::vector<std::vector<std::string>> kStandardPictures = {
      "...kkkkkkkkkk...",
      "................",
     },
-    {// Open: an open folder
-     "................",
-     "................",
-     "................",
-     "................",
-     ".kkkkk..........",
-     "kkkkkkkkkkkkk...",
-     "kwwwwwwwwwwwk...",
-     "kyyyyyyyyyyyk...",
-     "kyykkkkkkkkkkkkk",
-     "kykoooooooooooko",
-     "kykoooooooooook.",
-     "kkoooooooooook..",
-     "kkooooooooookk..",
-     "kkkkkkkkkkkkk...",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::Open),  // Open
     {// Save: a diskette
      "................",
      ".kkkkkkkkkkkkkk.",
@@ -202,23 +187,7 @@ const std::vector<std::vector<std::string>> kStandardPictures = {
      ".knnkgggnngknnk.",
      ".kkkkkkkkkkkkkk.",
     },
-    {// Save As: a diskette and a pen
-     "..............k.",
-     ".............kyy",
-     "............kyyk",
-     "kkkkkkkkkkkkyyk.",
-     "knkwwwwwknkyyk..",
-     "knkgggggkkyyk...",
-     "knkwwwwwkyyk....",
-     "knkggggkyyk.....",
-     "knkkkkkkknk.....",
-     "knnkkkkknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "kkkkkkkkkkk.....",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::SaveAs),  // Save As
     {// About: an information sign
      "................",
      ".....nnnnnn.....",
@@ -616,6 +585,8 @@ const CursorTemplate kCursorHorizontal{IDC_UPARROW};
 const CursorTemplate kCursorVertical{IDC_UPARROW};
 const CursorTemplate kCursorMove{IDC_SIZEALL};
 const IconTemplate kIcon{};
+// The frame's small icon, a resource of its own.
+const IconTemplate kSmallIcon{};
 
 DialogTemplate Dialog(std::string caption, short cx, short cy, std::vector<DialogItemTemplate> items) {
     DialogTemplate d;
@@ -745,7 +716,7 @@ void RegisterDesignerResources() {
     RegisterBitmap("", IDR_LAYOUT, &kLayoutBitmap);
     RegisterBitmap("", IDR_EDIT, &kEditBitmap);
     RegisterIcon("", IDR_FORMDETYPE, &kIcon);
-    RegisterIcon("", IDR_MAINFRAME, &kIcon);
+    RegisterIcon("", IDR_MAINFRAME, &kSmallIcon);
     RegisterCursor("", IDC_CURSOR_DRAW, &kCursorDraw);
     RegisterCursor("", IDC_CURSOR_170, &kCursorDiagUp);
     RegisterCursor("", IDC_CURSOR_169, &kCursorDiagDown);

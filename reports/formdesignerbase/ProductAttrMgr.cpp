@@ -71,25 +71,38 @@ int CProductAttrMgr::LoadProductAttrFile(const char* path) {
     if (!path || !doc.Load(path)) return 0;
     const Node root = doc.GetDocumentElement();
     if (!root) return 0;
-    EachElement(root, "TableCollection", [&](const Node& c) {
-        EachElement(c, "Table", [&](const Node& t) {
-            CTableAttr attr;
-            attr.SetID(IntAttr(t, "nid"));
-            attr.SetName(TextAttr(t, "displayname"));
-            EachElement(t, "Column",
-                        [&](const Node& col) { attr.AddColumn(IntAttr(col, "nid"), TextAttr(col, "name")); });
-            m_tables.push_back(std::move(attr));
-        });
-    });
-    EachElement(root, "ReportCollection", [&](const Node& c) {
-        EachElement(c, "Report", [&](const Node& n) {
-            CReportAttr attr;
-            ReadReport(n, attr);
-            m_reports.push_back(std::move(attr));
-        });
-    });
+    // One pass over the root's children in document order. A child the list
+    // cannot hand out ends the reading: what was read before it stays, and
+    // the answer (-1) tells the caller the catalogue may be incomplete.
+    int result = 1;
+    const auto children = root.GetChildNodes();
+    for (long i = 0; i < children.GetLength(); ++i) {
+        const Node c = children.GetItem(i);
+        if (!c) {
+            result = -1;
+            break;
+        }
+        if (!c.IsElement()) continue;
+        const std::string name = c.GetNodeName();
+        if (name == "TableCollection") {
+            EachElement(c, "Table", [&](const Node& t) {
+                CTableAttr attr;
+                attr.SetID(IntAttr(t, "nid"));
+                attr.SetName(TextAttr(t, "displayname"));
+                EachElement(t, "Column",
+                            [&](const Node& col) { attr.AddColumn(IntAttr(col, "nid"), TextAttr(col, "name")); });
+                m_tables.push_back(std::move(attr));
+            });
+        } else if (name == "ReportCollection") {
+            EachElement(c, "Report", [&](const Node& n) {
+                CReportAttr attr;
+                ReadReport(n, attr);
+                m_reports.push_back(std::move(attr));
+            });
+        }
+    }
     m_assembled = 1;
-    return 1;
+    return result;
 }
 
 CTableAttr* CProductAttrMgr::GetTableAttr(int id) {

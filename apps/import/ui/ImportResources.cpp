@@ -5,6 +5,7 @@
 #include "apps/import/ui/ImportIds.h"
 #include "lib/viewkit/SavePromptDialog.h"
 #include "platform/core/Resources.h"
+#include "platform/win/ToolbarPictures.h"
 #include "platform/win/WinResources.h"
 
 namespace importer_ui {
@@ -171,74 +172,10 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      "kvvwwvwwvvwwwvvk",
      "kkkkkkkkkkkkkkkk",
     },
-    {// Load: an open folder
-     "................",
-     "................",
-     "................",
-     "................",
-     ".kkkkk..........",
-     "kkkkkkkkkkkkk...",
-     "kwwwwwwwwwwwk...",
-     "kyyyyyyyyyyyk...",
-     "kyykkkkkkkkkkkkk",
-     "kykoooooooooooko",
-     "kykoooooooooook.",
-     "kkoooooooooook..",
-     "kkooooooooookk..",
-     "kkkkkkkkkkkkk...",
-     "................",
-    },
-    {// Save As: a diskette and a pen
-     "..............k.",
-     ".............kyy",
-     "............kyyk",
-     "kkkkkkkkkkkkyyk.",
-     "knkwwwwwknkyyk..",
-     "knkgggggkkyyk...",
-     "knkwwwwwkyyk....",
-     "knkggggkyyk.....",
-     "knkkkkkkknk.....",
-     "knnkkkkknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "kkkkkkkkkkk.....",
-     "................",
-    },
-    {// Inch: a rule marked in
-     "................",
-     "................",
-     ".....n..........",
-     "........nn......",
-     ".....n..n.n.....",
-     ".....n..n.n.....",
-     ".....n..n.n.....",
-     "................",
-     "................",
-     "kkkkkkkkkkkkkkkk",
-     "kykyykyykyykyykk",
-     "kykyykyykyykyykk",
-     "kyyyyyyyyyyyyyyk",
-     "kyyyyyyyyyyyyyyk",
-     "kkkkkkkkkkkkkkkk",
-    },
-    {// Millimeter: a rule marked mm
-     "................",
-     "................",
-     "................",
-     "..nnnn...nnnn...",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "................",
-     "kkkkkkkkkkkkkkkk",
-     "kkckckckckckckck",
-     "kcccccccccccccck",
-     "kcccccccccccccck",
-     "kcccccccccccccck",
-     "kkkkkkkkkkkkkkkk",
-    },
+    win::ToolbarPicture(win::ToolCommand::Open),  // Load
+    win::ToolbarPicture(win::ToolCommand::SaveAs),  // Save As
+    win::ToolbarPicture(win::ToolCommand::Inch),  // Inch
+    win::ToolbarPicture(win::ToolCommand::Metric),  // Millimeter
     {// 2-D: a flat square
      ".....kk..kk.....",
      ".......k.k.k....",
@@ -290,40 +227,8 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      "...knnnnnnnnn...",
      "..knnnnnnnnn....",
     },
-    {// Inquire: the pointer on a line, asking
-     "................",
-     "............nn..",
-     "...........nn...",
-     "..........nn....",
-     ".........nn.....",
-     "...k....nn......",
-     "...kk..nn.......",
-     "...kwknn....r...",
-     "...kwwk....rr...",
-     "...kwwwk.....r..",
-     "...kwwwwk...r...",
-     "..nkwwkkk.......",
-     ".nnkk.kwk...r...",
-     "nn.k...kwk......",
-     ".......kk.......",
-    },
-    {// Print: a printer
-     "................",
-     "....kkkkkkkk....",
-     "....kwwwwwwk....",
-     "....kggggggk....",
-     "....kwwwwwwk....",
-     ".kkkkkkkkkkkkkk.",
-     ".kwwwwwwwwwwwwk.",
-     ".kggggggggggggk.",
-     ".kgggggggggeegk.",
-     ".kggggggggggggk.",
-     ".kkkkkkkkkkkkkk.",
-     "...kwwwwwwwwk...",
-     "...kggggggggk...",
-     "...kkkkkkkkkk...",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::Inquire),  // Inquire
+    win::ToolbarPicture(win::ToolCommand::Print),  // Print
 };
 const std::vector<unsigned char> kToolbarStrip = ToolbarStripBitmap(kToolbarPictures);
 const BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};

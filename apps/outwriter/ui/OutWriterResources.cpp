@@ -4,6 +4,7 @@
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "lib/viewkit/SavePromptDialog.h"
 #include "platform/core/Resources.h"
+#include "platform/win/ToolbarPictures.h"
 #include "platform/win/WinResources.h"
 
 namespace outwriter_ui {
@@ -77,23 +78,7 @@ const AccelTemplate kAccelTemplate{{
 // The tool bar's pictures, 16 x 15, in the order of its buttons (the letters
 // are colours, see win::ToolbarStripBitmap).
 const std::vector<std::vector<std::string>> kToolbarPictures = {
-    {// Load Imported or Dudevued File: an open folder
-     "................",
-     "................",
-     "................",
-     "................",
-     ".kkkkk..........",
-     "kkkkkkkkkkkkk...",
-     "kwwwwwwwwwwwk...",
-     "kyyyyyyyyyyyk...",
-     "kyykkkkkkkkkkkkk",
-     "kykoooooooooooko",
-     "kykoooooooooook.",
-     "kkoooooooooook..",
-     "kkooooooooookk..",
-     "kkkkkkkkkkkkk...",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::Open),  // Load Imported or Dudevued File
     {// Load CAD/CAM Part: a folder and a part
      "........kkkkkkkk",
      "........kwwwwwwk",
@@ -128,74 +113,10 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      "kkkkkkkkkk......",
      "................",
     },
-    {// Inch: a rule marked in
-     "................",
-     "................",
-     ".....n..........",
-     "........nn......",
-     ".....n..n.n.....",
-     ".....n..n.n.....",
-     ".....n..n.n.....",
-     "................",
-     "................",
-     "kkkkkkkkkkkkkkkk",
-     "kykyykyykyykyykk",
-     "kykyykyykyykyykk",
-     "kyyyyyyyyyyyyyyk",
-     "kyyyyyyyyyyyyyyk",
-     "kkkkkkkkkkkkkkkk",
-    },
-    {// Metric: a rule marked mm
-     "................",
-     "................",
-     "................",
-     "..nnnn...nnnn...",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "..n.n.n..n.n.n..",
-     "................",
-     "kkkkkkkkkkkkkkkk",
-     "kkckckckckckckck",
-     "kcccccccccccccck",
-     "kcccccccccccccck",
-     "kcccccccccccccck",
-     "kkkkkkkkkkkkkkkk",
-    },
-    {// Zoom In: a magnifier with a plus
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwwwnwwwk.....",
-     ".kkwwwnwwwkk....",
-     ".kkwnnnnnwkk....",
-     ".kkwwwnwwwkk....",
-     "..kwwwnwwwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
-    {// Zoom All: a magnifier over a whole frame
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwnnnnnwk.....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     "..kwnnnnnwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
+    win::ToolbarPicture(win::ToolCommand::Inch),  // Inch
+    win::ToolbarPicture(win::ToolCommand::Metric),  // Metric
+    win::ToolbarPicture(win::ToolCommand::ZoomIn),  // Zoom In
+    win::ToolbarPicture(win::ToolCommand::ZoomAll),  // Zoom All
 };
 const std::vector<unsigned char> kToolbarStrip = ToolbarStripBitmap(kToolbarPictures);
 const BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};

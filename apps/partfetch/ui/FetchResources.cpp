@@ -3,6 +3,7 @@
 #include "apps/partfetch/ui/FetchIds.h"
 #include "apps/partfetch/ui/FetchScript.h"
 #include "platform/core/Resources.h"
+#include "platform/win/ToolbarPictures.h"
 #include "platform/win/WinResources.h"
 
 namespace partfetch_ui {
@@ -61,23 +62,7 @@ const AccelTemplate kAccelTemplate{{
 // The tool bar's pictures, 16 x 15, in the order of its buttons (the letters
 // are colours, see win::ToolbarStripBitmap).
 const std::vector<std::vector<std::string>> kToolbarPictures = {
-    {// Open: an open folder
-     "................",
-     "................",
-     "................",
-     "................",
-     ".kkkkk..........",
-     "kkkkkkkkkkkkk...",
-     "kwwwwwwwwwwwk...",
-     "kyyyyyyyyyyyk...",
-     "kyykkkkkkkkkkkkk",
-     "kykoooooooooooko",
-     "kykoooooooooook.",
-     "kkoooooooooook..",
-     "kkooooooooookk..",
-     "kkkkkkkkkkkkk...",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::Open),  // Open
     {// Toggle Line Type: solid, dotted and dashed lines
      "................",
      "................",
@@ -95,57 +80,9 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      "................",
      "................",
     },
-    {// Zoom In: a magnifier with a plus
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwwwnwwwk.....",
-     ".kkwwwnwwwkk....",
-     ".kkwnnnnnwkk....",
-     ".kkwwwnwwwkk....",
-     "..kwwwnwwwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
-    {// Zoom All: a magnifier over a whole frame
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwnnnnnwk.....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     "..kwnnnnnwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
-    {// Print: a printer
-     "................",
-     "....kkkkkkkk....",
-     "....kwwwwwwk....",
-     "....kggggggk....",
-     "....kwwwwwwk....",
-     ".kkkkkkkkkkkkkk.",
-     ".kwwwwwwwwwwwwk.",
-     ".kggggggggggggk.",
-     ".kgggggggggeegk.",
-     ".kggggggggggggk.",
-     ".kkkkkkkkkkkkkk.",
-     "...kwwwwwwwwk...",
-     "...kggggggggk...",
-     "...kkkkkkkkkk...",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::ZoomIn),  // Zoom In
+    win::ToolbarPicture(win::ToolCommand::ZoomAll),  // Zoom All
+    win::ToolbarPicture(win::ToolCommand::Print),  // Print
 };
 const std::vector<unsigned char> kToolbarStrip = ToolbarStripBitmap(kToolbarPictures);
 const BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};

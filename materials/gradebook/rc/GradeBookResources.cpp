@@ -84,10 +84,11 @@ const DialogTemplate kMaterialInfo{
      DlgLText("CurThickness:", -1, 140, 27, 50, 8), DlgEditText(6018, 192, 25, 60, 12, WS_DISABLED),
      DlgLText("Thinckness                                                     V_Width", -1, 7, 44, 380, 8),
      DlgControl("", 6008, "STATIC", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 7, 54, 386, 170),
-     DlgPushButton("Add_Angle", 6004, 7, 232, 58, 14), DlgPushButton("Add_Thickness", 6001, 71, 232, 58, 14),
-     DlgPushButton("Add_VWidth", 6006, 135, 232, 58, 14), DlgPushButton("Delete_Angle", 6005, 205, 232, 58, 14),
-     DlgPushButton("Delete_Thickness", 6003, 269, 232, 58, 14),
-     DlgPushButton("Delete_VWidth", 6007, 333, 232, 58, 14)}};
+     // Each button as wide as its label needs in the bundled font.
+     DlgPushButton("Add_Angle", 6004, 7, 232, 56, 14), DlgPushButton("Add_Thickness", 6001, 67, 232, 60, 14),
+     DlgPushButton("Add_VWidth", 6006, 131, 232, 56, 14), DlgPushButton("Delete_Angle", 6005, 197, 232, 60, 14),
+     DlgPushButton("Delete_Thickness", 6003, 261, 232, 68, 14),
+     DlgPushButton("Delete_VWidth", 6007, 333, 232, 60, 14)}};
 const plat::ResourceRegistrar kMaterialInfoReg(kModule, plat::ResourceKind::Dialog, 6001, &kMaterialInfo);
 
 // The value-entry dialog.

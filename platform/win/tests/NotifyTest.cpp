@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
+#include <QMenu>
 
 #include "platform/win/Afx.h"
 #include "platform/win/Screenshot.h"
@@ -70,6 +72,77 @@ TEST(NonClient, MenuBarClickIsQueuedInOrderAsHtMenu) {
     ASSERT_EQ(g_log.size(), 1u);
     EXPECT_EQ(g_log[0].msg, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(LOWORD(g_log[0].wParam), 101);
+    DestroyWindow(f);
+}
+
+// The items a user sees in the open popup menu, in order.
+std::vector<std::string> ShownItems() {
+    std::vector<std::string> out;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return out;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+}
+
+// Personalised menus: only the basic commands and those chosen before, the
+// rest behind the expand item, which opens the menu whole; a command chosen
+// there shows from then on. Driven by clicks on the menu bar and keys.
+TEST(PersonalMenus, BasicAndChosenCommandsShowTheRestBehindTheExpandItem) {
+    g_log.clear();
+    HWND f = MakeFrame();
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 200, "&New");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, 201, "Page &Setup");
+    AppendMenu(file, MF_STRING, 202, "&Print");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, 203, "E&xit");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    HMENU plain = GetMenu(f);
+    SetMenu(f, bar);
+    DestroyMenu(plain);
+    wintest::Pump();
+    SetBasicMenuCommands({200, 203});
+    auto open = [&] {
+        EXPECT_TRUE(SimulateNonClientClick(f, HTMENU, 0));
+        wintest::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; });
+    };
+    auto key = [](UINT vk) {
+        SimulateKeyPress(vk);
+        wintest::Pump();
+    };
+    const std::string more = kMenuExpandText;
+
+    open();
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"&New", "-", "E&xit", more}));
+    // Up from the top takes the last item: the expand item opens the menu whole.
+    key(VK_UP);
+    key(VK_RETURN);
+    wintest::PumpUntil([] { return ShownItems().size() == 6; });
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"&New", "-", "Page &Setup", "&Print", "-", "E&xit"}));
+    // Print, chosen from the whole menu, runs and shows from now on.
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_RETURN);
+    wintest::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    wintest::Pump();
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.back().msg, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(LOWORD(g_log.back().wParam), 202);
+    open();
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"&New", "-", "&Print", "-", "E&xit", more}));
+    key(VK_ESCAPE);
+    wintest::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
+
+    // Without basic commands every item shows and there is nothing to expand.
+    SetBasicMenuCommands({});
+    open();
+    EXPECT_EQ(ShownItems(), (std::vector<std::string>{"&New", "-", "Page &Setup", "&Print", "-", "E&xit"}));
+    key(VK_ESCAPE);
+    wintest::PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
     DestroyWindow(f);
 }
 

@@ -3,6 +3,7 @@
 // the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/core/tests/TempRoot.h"
@@ -94,6 +95,18 @@ TEST_F(XmlDom, LoadErrorsNameTheFile) {
     EXPECT_FALSE(doc.Load("c:\\absent\\spec.xml"));
     EXPECT_NE(doc.GetError().find("c:\\absent\\spec.xml"), std::string::npos) << doc.GetError();
     EXPECT_NE(doc.GetError().find("cannot open"), std::string::npos) << doc.GetError();
+
+    // A document has one root element: a second one is refused, where it stands.
+    EXPECT_FALSE(doc.Load(Write("fragment.xml", "<A/>\n<B/>")));
+    EXPECT_NE(doc.GetError().find("not well-formed XML at line 2"), std::string::npos) << doc.GetError();
+    EXPECT_NE(doc.GetError().find("a second root element"), std::string::npos) << doc.GetError();
+    EXPECT_TRUE(doc.Load(Write("framed.xml", "<?xml version=\"1.0\"?>\n<!-- c -->\n<A/>\n<!-- d -->\n")));
+
+    // A folder of that name: refused with a message, not an exception of the read.
+    const auto folder = Root() / "folder.xml";
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(doc.Load(folder.string()));
+    EXPECT_NE(doc.GetError().find("a folder, not a file"), std::string::npos) << doc.GetError();
 
     EXPECT_FALSE(doc.Load(""));
     ASSERT_TRUE(doc.Load(Write("ok.xml", "<Ok/>"))) << "a document loads again after a failure";

@@ -362,6 +362,15 @@ TEST_F(Designer, ClosingWithChangesAsksAndCancelKeepsTheDesignerOpen) {
     EXPECT_TRUE(IsWindow(frame->m_hWnd));
 }
 
+// The frame wears its small icon (128), a resource of its own beside the
+// document type's icon.
+TEST_F(Designer, TheFrameHasTheSmallIconOfItsOwnResource) {
+    const HICON small = LoadIcon(nullptr, MAKEINTRESOURCE(fdes::IDR_MAINFRAME));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(frame->GetIcon(FALSE), small);
+    EXPECT_NE(LoadIcon(nullptr, MAKEINTRESOURCE(fdes::IDR_FORMDETYPE)), small);
+}
+
 TEST_F(Designer, NewReportTypeAndHeaderFooterDialogs) {
     // OK with no row chosen says so and stays open.
     dialogscript::WhenRunning([](HWND dlg) {

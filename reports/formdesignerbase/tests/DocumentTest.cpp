@@ -163,6 +163,48 @@ TEST(ProductAttrMgr, ReadsTheCatalogueAndAnswersLookups) {
     CProductAttrMgr::Release();
 }
 
+// A catalogue the program cannot use answers 0, so that start-up ends, and
+// leaves the lists and the assembly state as they were; a file it can read
+// answers 1 even where a collection holds nothing it knows.
+TEST(ProductAttrMgr, LoadAnswersZeroForAFileItCannotUseAndKeepsWhatItHad) {
+    CProductAttrMgr::Release();
+    const auto dir = std::filesystem::temp_directory_path() / ("fdb-cats-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "a-folder.xml");
+    struct Case {
+        const char* name;
+        const char* text;  // nullptr: no file of that name
+        int result;
+        std::size_t reports;  // after the load, from one report before it
+    };
+    const Case cases[] = {
+        {"missing.xml", nullptr, 0, 1},
+        {"a-folder.xml", nullptr, 0, 1},
+        {"empty.xml", "", 0, 1},
+        {"comment-only.xml", "<?xml version=\"1.0\"?><!-- no root -->", 0, 1},
+        {"cut-short.xml", "<Vars><ReportCollection><Report typeid=\"9\"/>", 0, 1},
+        {"two-roots.xml", "<Vars/><Vars/>", 0, 1},
+        {"no-collections.xml", "<Vars><Other/>text</Vars>", 1, 1},
+        {"unknown-children.xml", "<Vars><ReportCollection><Odd/></ReportCollection></Vars>", 1, 1},
+        {"one-report.xml", "<Vars><ReportCollection><Report typeid=\"9\"/></ReportCollection></Vars>", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProductAttrMgr::Release();
+        CProductAttrMgr* m = CProductAttrMgr::Instance();
+        CReportAttr before;
+        before.SetReportTypeID(5);
+        m->AddReportAttr(before);
+        const auto path = dir / c.name;
+        if (c.text) std::ofstream(path) << c.text;
+        EXPECT_EQ(m->LoadProductAttrFile(path.string().c_str()), c.result);
+        EXPECT_EQ(m->GetAssemblyState(), c.result != 0 ? 1 : 0);
+        EXPECT_EQ(m->GetReportAttrCol().size(), c.reports);
+        EXPECT_EQ(m->GetDefaultReportType(), 5) << "the report already there stays first";
+    }
+    CProductAttrMgr::Release();
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 #include "platform/win/AfxGdi.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Resources.h"
+#include "platform/win/ToolbarPictures.h"
 #include "platform/win/WinResources.h"
 
 namespace shell {
@@ -92,40 +93,8 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      "kkooooooooookk..",
      "kkkkkkkkkkkkk...",
     },
-    {// Load File: an open folder
-     "................",
-     "................",
-     "................",
-     "................",
-     ".kkkkk..........",
-     "kkkkkkkkkkkkk...",
-     "kwwwwwwwwwwwk...",
-     "kyyyyyyyyyyyk...",
-     "kyykkkkkkkkkkkkk",
-     "kykoooooooooooko",
-     "kykoooooooooook.",
-     "kkoooooooooook..",
-     "kkooooooooookk..",
-     "kkkkkkkkkkkkk...",
-     "................",
-    },
-    {// Save As: a diskette and a pen
-     "..............k.",
-     ".............kyy",
-     "............kyyk",
-     "kkkkkkkkkkkkyyk.",
-     "knkwwwwwknkyyk..",
-     "knkgggggkkyyk...",
-     "knkwwwwwkyyk....",
-     "knkggggkyyk.....",
-     "knkkkkkkknk.....",
-     "knnkkkkknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "knnknngknnk.....",
-     "kkkkkkkkkkk.....",
-     "................",
-    },
+    win::ToolbarPicture(win::ToolCommand::Open),  // Load File
+    win::ToolbarPicture(win::ToolCommand::SaveAs),  // Save As
     {// Export to CAD/CAM: a page sent on
      "................",
      "kkkkkkkk........",
@@ -160,23 +129,7 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      ".......r........",
      "................",
     },
-    {// Inquire: the pointer on a line, asking
-     "................",
-     "............nn..",
-     "...........nn...",
-     "..........nn....",
-     ".........nn.....",
-     "...k....nn......",
-     "...kk..nn.......",
-     "...kwknn....r...",
-     "...kwwk....rr...",
-     "...kwwwk.....r..",
-     "...kwwwwk...r...",
-     "..nkwwkkk.......",
-     ".nnkk.kwk...r...",
-     "nn.k...kwk......",
-     ".......kk.......",
-    },
+    win::ToolbarPicture(win::ToolCommand::Inquire),  // Inquire
     {// Add Line: a line and a plus
      ".............v..",
      "...........vvvvv",
@@ -296,40 +249,8 @@ const std::vector<std::vector<std::string>> kToolbarPictures = {
      ".nnnnnnnnn.r.r..",
      "................",
     },
-    {// Zoom In: a magnifier with a plus
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwwwnwwwk.....",
-     ".kkwwwnwwwkk....",
-     ".kkwnnnnnwkk....",
-     ".kkwwwnwwwkk....",
-     "..kwwwnwwwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
-    {// Zoom All: a magnifier over a whole frame
-     "................",
-     ".....kkk........",
-     "...kkkkkkk......",
-     "..kkwwwwwkk.....",
-     "..kwnnnnnwk.....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     ".kkwnwwwnwkk....",
-     "..kwnnnnnwk.....",
-     "..kkwwwwwkk.....",
-     "...kkkkkkmm.....",
-     ".....kkk..mm....",
-     "...........mm...",
-     "............mm..",
-     ".............k..",
-    },
+    win::ToolbarPicture(win::ToolCommand::ZoomIn),  // Zoom In
+    win::ToolbarPicture(win::ToolCommand::ZoomAll),  // Zoom All
 };
 const std::vector<unsigned char> kToolbarStrip = win::ToolbarStripBitmap(kToolbarPictures);
 const win::BitmapTemplate kToolbarBitmap{"", kToolbarStrip.data(), kToolbarStrip.size()};
