@@ -87,10 +87,10 @@ TEST(GapFill, GroupPackingOfCongruentPartTypesLeavesNoOverlap) {
     EXPECT_EQ(r.outcome.nested, Required(r.job));
 }
 
-// Still open: after group packing one pair of shirts comes 4.9983 apart
-// with spacing 5: the engine's own items of that column stand 5 apart, the
-// layout the host reads has them 0.0017 closer.
-TEST(GapFill, DISABLED_GroupPackingKeepsTheSpacingOfCompactedColumns) {
+// issue 65: a column of shirts pressed toward the sheet's start was folded
+// into one grid line of its first step, and the host read its top pair
+// 4.9983 apart with spacing 5.
+TEST(GapFill, GroupPackingKeepsTheSpacingOfCompactedColumns) {
     const FileRun r = RunFile("multi2_shirts_any_g0.tsl", 2);
     ExpectSound(r);
 }
