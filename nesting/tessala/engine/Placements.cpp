@@ -15,6 +15,10 @@ namespace {
 constexpr double kAngleTie = 0.000001;
 constexpr double kCoordOrder = 0.000199;
 constexpr double kCoordTie = 0.000201;
+// A grid stands for its placements at x0 + i stepX, y0 + j stepY: a row or
+// a stack whose steps drift joins only while every copy stays this close to
+// that spot, so the layout read back keeps the spacing within 0.001.
+constexpr double kGridDrift = 0.0005;
 
 int CompareCoord(double a, double b) {
     const double d = a - b;
@@ -227,7 +231,8 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
                 run->stepX = p->x - run->x;
                 run->count = 2;
                 joined = true;
-            } else if (Tied(p->x - lastX, run->stepX, kCoordTie)) {
+            } else if (Tied(p->x - lastX, run->stepX, kCoordTie) &&
+                       Tied(p->x, run->x + run->count * run->stepX, kGridDrift)) {
                 ++run->count;
                 joined = true;
             }
@@ -254,12 +259,14 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
         bool joined = false;
         if (grid && Tied(r->angle, grid->angle, kAngleTie) && r->mirrored == grid->mirrored &&
             Tied(r->x, grid->x, kCoordTie) && r->count == grid->countX &&
-            Tied(r->stepX, grid->stepX, kCoordTie)) {
+            Tied(r->stepX, grid->stepX, kCoordTie) &&
+            Tied(r->x + (r->count - 1) * r->stepX, grid->x + (grid->countX - 1) * grid->stepX, kCoordTie)) {
             if (grid->countY == 1) {
                 grid->stepY = r->y - grid->y;
                 grid->countY = 2;
                 joined = true;
-            } else if (Tied(r->y - lastRowY, grid->stepY, kCoordTie)) {
+            } else if (Tied(r->y - lastRowY, grid->stepY, kCoordTie) &&
+                       Tied(r->y, grid->y + grid->countY * grid->stepY, kGridDrift)) {
                 ++grid->countY;
                 joined = true;
             }

@@ -430,7 +430,9 @@ void ExpandRepeatedLayouts() {
 void TransferPlacement(const PartType* lead, const PartType* target, NestPlacement* p) {
     const PolyVertex* l0 = lead->outline->head;
     const PolyVertex* lk = l0;
-    for (int32_t i = 1; i < target->matchVertex; ++i) lk = lk->next;
+    // matchVertex is the index, from 0, of the lead's corner on which the
+    // target's first corner lies (as SameOutline stores it).
+    for (int32_t i = 0; i < target->matchVertex; ++i) lk = lk->next;
     const PolyVertex* lk1 = lk->next;
     const PolyVertex* t0 = target->outline->head;
     const PolyVertex* t1 = t0->next;

@@ -3,6 +3,7 @@
 #include "nesting/tessala/engine/Placements.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "nesting/tessala/tests/EngineTestSupport.h"
@@ -122,6 +123,52 @@ TEST_F(PlacementsTest, RowStepIsMeasuredFromTheLastPlacement) {
         std::vector<int> rows;
         for (PlacementGrid* g = BuildPlacementGrids(list); g; g = g->next) rows.push_back(g->countX * g->countY);
         EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// issue 65: a stack of shirts whose lower rows had been pressed 0.0013 down
+// was folded into one grid of the first step, so the host read its top row
+// 0.0017 off and two parts closer than the spacing. Every copy a grid
+// stands for must stay where it was placed, whatever the steps drift.
+TEST_F(PlacementsTest, AGridStandsForEveryPlacementWhereItLies) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> at;
+    };
+    std::vector<Case> cases(3);
+    cases[0].what = "stack: pressed rows below, rows at the plain pitch above";
+    for (int k = 0; k < 16; ++k) cases[0].at.push_back({0, k < 7 ? 0.0002 + k * 105.0002 : 0.0015 + k * 105});
+    cases[1].what = "row whose every step is 0.00015 long";
+    for (int k = 0; k < 12; ++k) cases[1].at.push_back({k * 5.00015, 0});
+    cases[2].what = "rows of 20 whose steps differ by 0.00015";
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 20; ++k) cases[2].at.push_back({k * (j == 1 ? 5.00015 : 5.0), j * 7.0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<NestPlacement*> items;
+        for (const auto& [x, y] : c.at) items.push_back(Make(x, y));
+        std::vector<std::pair<double, double>> read;
+        for (PlacementGrid* g = BuildPlacementGrids(List(items)); g; g = g->next)
+            for (int i = 0; i < g->countX; ++i)
+                for (int j = 0; j < g->countY; ++j) read.push_back({g->x + i * g->stepX, g->y + j * g->stepY});
+        ASSERT_EQ(read.size(), c.at.size());
+        // Each placement has a copy of the grids within the drift allowed
+        // (0.0005 along a row or stack, the 0.0002 tie across it).
+        std::vector<bool> used(read.size(), false);
+        for (const auto& [x, y] : c.at) {
+            std::size_t best = read.size();
+            double off = 1e9;
+            for (std::size_t k = 0; k < read.size(); ++k) {
+                const double d = std::fmax(std::fabs(read[k].first - x), std::fabs(read[k].second - y));
+                if (!used[k] && d < off) {
+                    off = d;
+                    best = k;
+                }
+            }
+            ASSERT_LT(best, read.size());
+            used[best] = true;
+            EXPECT_LT(off, 0.00071) << x << ", " << y;
+        }
     }
 }
 

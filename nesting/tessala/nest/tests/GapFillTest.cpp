@@ -79,15 +79,20 @@ TEST(GapFill, GroupPackingOfSeveralPartTypesIsSound) {
     }
 }
 
-// Still open (issue 65): after group packing a later search of the sheet
-// lays a column of triangles on a column of squares (jakobs2), and one pair
-// of shirts comes 4.9983 apart with spacing 5.
-TEST(GapFill, DISABLED_GroupPackingLeavesNoLaterOverlapOrShortSpacing) {
-    for (const char* name : {"multi2_jakobs2_any_g0.tsl", "multi2_shirts_any_g0.tsl"}) {
-        SCOPED_TRACE(name);
-        const FileRun r = RunFile(name, 2);
-        ExpectSound(r);
-    }
+// issue 65: a part type congruent to an earlier one (jakobs2's upturned
+// triangles) was handed back one corner off, onto the squares beside it.
+TEST(GapFill, GroupPackingOfCongruentPartTypesLeavesNoOverlap) {
+    const FileRun r = RunFile("multi2_jakobs2_any_g0.tsl", 2);
+    ExpectSound(r);
+    EXPECT_EQ(r.outcome.nested, Required(r.job));
+}
+
+// issue 65: a column of shirts pressed toward the sheet's start was folded
+// into one grid line of its first step, and the host read its top pair
+// 4.9983 apart with spacing 5.
+TEST(GapFill, GroupPackingKeepsTheSpacingOfCompactedColumns) {
+    const FileRun r = RunFile("multi2_shirts_any_g0.tsl", 2);
+    ExpectSound(r);
 }
 
 // issue 65: the any-angle lattice moved every column by a further start

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "nesting/tessala/nest/tests/JobRunner.h"
@@ -42,6 +43,9 @@ struct Mode {
     bool clamps;
     bool several;
     int startCorner;
+    // Twins of some part types: the same outline turned and given from
+    // another corner, which the engine nests as one type with its twin.
+    bool congruent = false;
 };
 
 // Every mode the engine has, each with one and several part types where
@@ -67,6 +71,8 @@ const Mode kModes[] = {
     {"grid, one type, corner 2", 1, false, false, false, false, false, false, 2},
     {"grid, one type, corner 4", 1, false, false, false, false, false, false, 4},
     {"true shape, several types, corner 3", 0, false, false, false, false, false, true, 3},
+    {"any angle, congruent types", 0, true, false, false, false, false, true, 1, true},
+    {"group packing any angle, congruent types", 0, true, true, false, false, false, true, 3, true},
 };
 constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
 
@@ -167,6 +173,35 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
     }
     if (job.parts.empty()) return false;
     meanSide /= static_cast<double>(job.parts.size());
+    if (mode.congruent) {
+        // The first two types get a twin: turned by quarter turns about the
+        // origin, moved back to it, its corners started at a later one.
+        const std::size_t n = std::min<std::size_t>(2, job.parts.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            TestPart t = job.parts[i];
+            const double a = kPi / 2 * (1 + pick(3)), c = std::cos(a), sn = std::sin(a);
+            auto turn = [&](std::vector<std::pair<double, double>>& ring) {
+                for (auto& [x, y] : ring) std::tie(x, y) = std::make_pair(x * c - y * sn, x * sn + y * c);
+            };
+            turn(t.outline);
+            for (auto& h : t.holes) turn(h);
+            const Box b = BoxOf(t);
+            auto back = [&](std::vector<std::pair<double, double>>& ring) {
+                for (auto& [x, y] : ring) {
+                    x -= b.minX;
+                    y -= b.minY;
+                }
+            };
+            back(t.outline);
+            for (auto& h : t.holes) back(h);
+            std::rotate(t.outline.begin(), t.outline.begin() + 1 + pick(static_cast<int>(t.outline.size()) - 1),
+                        t.outline.end());
+            t.name += "T";
+            t.quantity = 2 + pick(6);
+            t.angles.clear();
+            job.parts.push_back(std::move(t));
+        }
+    }
     if (mode.partInPart) {
         // A frame whose hole takes the other parts.
         const double hole = 1.6 * meanSide;
