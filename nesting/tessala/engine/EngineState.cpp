@@ -22,6 +22,15 @@ EngineState& Engine() {
     return state;
 }
 
+double& ClampSideBorder(NestParameters& p) {
+    switch (p.startCorner) {
+        case 2: return p.borderRight;
+        case 3: return p.borderTop;
+        case 4: return p.borderLeft;
+        default: return p.borderBottom;
+    }
+}
+
 void ResetEngine() {
     Engine() = EngineState{};
     // The tuning values of quill.sys and quill.tol are engine values too: a

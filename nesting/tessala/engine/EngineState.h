@@ -136,12 +136,19 @@ struct EngineState {
     double smallestBoxSide = 0;      // least smaller box side of the part types
     double smallestCutBoxSide = 0;   // the same on the cut outlines
     double smallestConvertedArea = 0;  // least outline area of the run list
+    // The clamp-side border (ClampSideBorder) before the clamps raised it.
     double bottomBorderBeforeClamps = 0;
 
     EngineState();
 };
 
 EngineState& Engine();
+
+// The border of the nesting frame that lies along the host's lower sheet
+// edge, where the clamps stand: the bottom border from start corner 1, the
+// right one from 2, the top one from 3 and the left one from 4 (the frame
+// is the host's sheet turned so that the start corner is its lower left).
+double& ClampSideBorder(NestParameters& p);
 
 // Every engine value back to its start value, the geometry code's settings
 // and limits included (ResetGeometryState). The pool is not touched: the

@@ -124,16 +124,12 @@ void AddItemOutlines(const PlacedItem* items, bool swap, std::vector<Poly>& out)
     }
 }
 
-void AddClampStrips(const StockSheet* sheet, bool swap, std::vector<Poly>& out) {
+void AddClampStrips(const StockSheet*, bool swap, std::vector<Poly>& out) {
     const SheetNestingState& st = SheetState();
     if (!st.haveClampStrip) return;
     const ClampStrip& c = st.clampStrip;
-    const int32_t corner = Engine().params.startCorner;
     for (const PointNode* p = c.points; p; p = p->next) {
-        double x0 = p->x, y0 = p->y, x1 = p->x + c.width, y1 = p->y + c.depth;
-        // The strip lies along the edge its start corner names.
-        if (corner == 2) x1 = sheet->usableX, x0 = x1 - c.width;
-        if (corner == 3) y1 = sheet->usableY, y0 = y1 - c.depth;
+        const double x0 = p->x, y0 = p->y, x1 = p->x + c.width, y1 = p->y + c.depth;
         Poly r;
         r.v = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
         if (swap)
@@ -450,6 +446,8 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     if (pr.problem.types.empty()) return;
     AddItemOutlines(nest->items, swap, pr.problem.obstacles);
     AddClampStrips(sheet, swap, pr.problem.obstacles);
+    for (const NestPolygon* k = SheetState().keepOut; k; k = k->next)
+        if (k->count >= 3) pr.problem.obstacles.push_back(FromPolygon(k, swap));
     // Copies may be moved apart in a shorter strip where the outlines alone
     // decide the layout: not where holes of the parts take other parts, nor
     // in grid mode, whose blocks follow rules of their own.

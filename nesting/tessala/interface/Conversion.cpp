@@ -204,10 +204,13 @@ void GroupClamps() {
         corner->y = c->ymin;
         AppendTo(g->corners, corner);
     }
-    e.bottomBorderBeforeClamps = p.borderBottom;
+    // The clamps stand along the host's lower edge, whichever corner the
+    // nesting starts from: the frame border on that side keeps parts off them.
+    double& border = ClampSideBorder(p);
+    e.bottomBorderBeforeClamps = border;
     const NestClamp* first = Input().clamps;
-    if (first && p.gridOption == 0 && first->ymax - first->ymin > p.borderBottom + 0.0001)
-        p.borderBottom = first->ymax - first->ymin;
+    if (first && p.gridOption == 0 && first->ymax - first->ymin > border + 0.0001)
+        border = first->ymax - first->ymin;
 }
 
 void ConvertStockSheets() {

@@ -5,6 +5,8 @@
 // quantities allow to take the same filler stay one nest; the others are
 // split off, bare, into a nest of their own in front of it and filled next.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Results.h"
@@ -14,6 +16,7 @@
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/StockChoice.h"
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -88,6 +91,56 @@ void FillCopies(SheetNest** list, SheetNest* nest, FreeAreas&& freeAreas, bool f
     run.sheetPartList = kept;
 }
 
+// The band the clamps raised the clamp-side border over, less the clamps
+// (the clamp strip's rectangles): clockwise rectangles in the nesting
+// area's coordinates, just outside it along the clamp side. The main
+// layout keeps off the band; the filler parts may use it between the
+// clamps. None without clamps or when they raised no border.
+NestPolygon* ClampBandPieces(const StockSheet* sheet) {
+    EngineState& e = Engine();
+    const double raised = ClampSideBorder(e.params) - e.bottomBorderBeforeClamps;
+    if (!e.clampGroups || !(raised > 0.0001)) return nullptr;
+    const double W = sheet->usableX, L = sheet->usableY;
+    const int32_t corner = e.params.startCorner;
+    const bool alongX = corner == 1 || corner == 3;
+    NestBox band;
+    switch (corner) {
+        case 2: SetBox(W, 0, W + raised, L, &band); break;
+        case 3: SetBox(0, L, W, L + raised, &band); break;
+        case 4: SetBox(-raised, 0, 0, L, &band); break;
+        default: SetBox(0, -raised, W, 0, &band); break;
+    }
+    // The stretches of the band the clamps take, along it.
+    std::vector<std::pair<double, double>> taken;
+    for (const ClampGroup* g = e.clampGroups; g; g = g->next)
+        for (const NestPlacement* c = g->corners; c; c = c->next) {
+            NestBox b;
+            if (!ClampFrameBox(g, c, sheet, &b)) continue;
+            if (!(b.minX < band.maxX && band.minX < b.maxX && b.minY < band.maxY && band.minY < b.maxY)) continue;
+            taken.push_back(alongX ? std::make_pair(b.minX, b.maxX) : std::make_pair(b.minY, b.maxY));
+        }
+    std::sort(taken.begin(), taken.end());
+    NestPolygon* out = nullptr;
+    double from = alongX ? band.minX : band.minY;
+    const double end = alongX ? band.maxX : band.maxY;
+    auto piece = [&](double a, double b) {
+        if (!(b - a > 0.0001)) return;
+        NestBox r;
+        if (alongX) SetBox(a, band.minY, b, band.maxY, &r);
+        else SetBox(band.minX, a, band.maxX, b, &r);
+        NestPolygon* q = BoxToPolygon(&r);
+        if (!IsPolygonClockwise(q)) ReversePolygon(q);
+        ComputePolygonArea(q);
+        AppendPolygon(&out, q);
+    };
+    for (const auto& [a, b] : taken) {
+        piece(from, std::min(a, end));
+        from = std::max(from, b);
+    }
+    piece(from, end);
+    return out;
+}
+
 }  // namespace
 
 int FillerOnlyForSheet(int32_t flag, const PartRef* list, double x, double y) {
@@ -114,7 +167,9 @@ void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
         &sheet->nests, nest,
         [&](SheetNest* n) {
             const bool lastSheet = !AnyPartLeft(e.runPartList) && n->repeat == 1;
-            return FreeAreaOfSheetNest(sheet, n, true, lastSheet);
+            NestPolygon* areas = FreeAreaOfSheetNest(sheet, n, true, lastSheet);
+            AppendPolygon(&areas, ClampBandPieces(sheet));
+            return areas;
         },
         true);
     e.currentSheet = keptSheet;

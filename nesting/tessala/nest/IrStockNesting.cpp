@@ -6,6 +6,7 @@
 // by the area nesting.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -15,10 +16,12 @@
 #include "nesting/tessala/geometry/NarrowGaps.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
+#include "nesting/tessala/nest/FreeArea.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/pack/AreaNesting.h"
+#include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
 namespace tsl {
@@ -199,6 +202,151 @@ bool AnyLong(const NestPolygon* list) {
     return false;
 }
 
+bool HasVertexAt(const NestPolygon* p, double x, double y) {
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next)
+        if (std::fabs(v->x - x) < 0.0001 && std::fabs(v->y - y) < 0.0001) return true;
+    return false;
+}
+
+bool BoxesMeet(const NestBox& a, const NestBox& b) {
+    return a.minX + 0.0001 < b.maxX && b.minX + 0.0001 < a.maxX && a.minY + 0.0001 < b.maxY &&
+           b.minY + 0.0001 < a.maxY;
+}
+
+// The corner polygon of a box-shaped stock nested from the stock's corner
+// on a temporary sheet of the stock's box: the strip beside what the
+// polygon leaves out at the corner, then, from the corners of the stock's
+// holes, the rest. Every pass keeps out of the holes and of what the
+// earlier ones placed. The items join the result in the stock's frame.
+void NestCornerPolygon(IrStock* stock, PartRef* parts, const NestPolygon* m, int d, SheetNest* result) {
+    EngineState& e = Engine();
+    SheetNestingState& ss = SheetState();
+    const NestBox box = stock->box;
+    const double x0 = box.minX, y0 = box.minY, X = box.maxX, Y = box.maxY;
+    StockSheet* keptSheet = e.currentSheet;
+    NestPolygon* keptFree = e.freeArea;
+    const NestBox keptUsed = UsedExtent();
+    PointNode* keptStart = ss.fillStart;
+    const NestPolygon* keptKeepOut = ss.keepOut;
+    const int32_t keptGroup = e.groupPacking, keptSingle = e.singlePartType;
+
+    // The leftover and the used extent in the temporary sheet's frame.
+    e.freeArea = CopyPolygon(m);
+    if (!IsPolygonClockwise(e.freeArea)) ReversePolygon(e.freeArea);
+    double u = x0, v = y0;
+    const PolyVertex* q = m->head;
+    for (int32_t i = 0; i < m->count; ++i, q = q->next) {
+        auto at = [&](double x, double y) { return std::fabs(q->x - x) < 0.0001 && std::fabs(q->y - y) < 0.0001; };
+        if (at(X, Y) || at(X, y0) || at(x0, Y)) continue;
+        u = std::max(u, q->x);
+        v = std::max(v, q->y);
+    }
+    MovePolygon(e.freeArea, -x0, -y0);
+    ComputePolygonArea(e.freeArea);
+    NestBox& used = UsedExtent();
+    SetBox(0, 0, u - x0, v - y0, &used);
+    PointNode start;
+    if (d == 2) start.x = used.width;
+    else start.y = used.height;
+    ss.fillStart = &start;
+    e.groupPacking = 0;
+    if (used.area > 0.0001) e.singlePartType = 0;
+    StockSheet* temp = NewStockSheet();
+    temp->width = temp->usableX = box.width;
+    temp->length = temp->usableY = box.height;
+    temp->quantity = temp->quantityLeft = 1;
+    temp->grainAngle = stock->grainAngle;
+    e.currentSheet = temp;
+    // The holes of the stock in the temporary sheet's frame.
+    NestPolygon* holes = nullptr;
+    for (const NestHole* h = stock->holes; h; h = h->next) {
+        if (!h->outline || h->outline->count < 3) continue;
+        NestPolygon* c = CopyPolygon(h->outline);
+        MovePolygon(c, -x0, -y0);
+        AppendPolygon(&holes, c);
+    }
+    SplitPartsForSheet(temp, parts);
+    SheetNest* strip = NewSheetNest();
+    NestLeftoverStrip(temp, strip, d);
+    FreeSheetLists();
+    DropItemsOnOutlines(&strip->items, holes);
+
+    if (e.freeArea) {
+        // Start points at the holes' corners whose square of the smallest
+        // part side meets no other hole and nothing placed.
+        std::vector<NestBox> taken;
+        for (const NestPolygon* h = holes; h; h = h->next) {
+            NestBox b;
+            GetPolygonBox(h, &b);
+            taken.push_back(b);
+        }
+        const std::size_t holeCount = taken.size();
+        for (const PlacedItem* it = strip->items; it; it = it->next)
+            for (const NestPlacement* p = it->placements; p; p = p->next) {
+                NestBox b;
+                GetPlacedShapeBox(&b, it->shape, p);
+                taken.push_back(b);
+            }
+        const double side = Geo().limits.smallestPartSide;
+        auto squareFree = [&](double x, double y, std::size_t own) {
+            NestBox sq;
+            SetBox(x, y, x + side, y + side, &sq);
+            for (std::size_t k = 0; k < taken.size(); ++k)
+                if (k != own && BoxesMeet(sq, taken[k])) return false;
+            return true;
+        };
+        PointNode** tail = &temp->points;
+        auto add = [&](double x, double y) {
+            PointNode* n = NewPointNode();
+            n->x = x;
+            n->y = y;
+            *tail = n;
+            tail = &n->next;
+        };
+        for (std::size_t k = 0; k < holeCount; ++k) {
+            const NestBox& h = taken[k];
+            if (squareFree(h.minX, h.maxY, k))
+                add(std::max(0.0, h.minX + 0.0001), std::min(temp->usableY, h.maxY + 0.0001));
+            if (squareFree(h.maxX, h.minY, k))
+                add(std::min(temp->usableX, h.maxX + 0.0001), std::max(0.0, h.minY + 0.0001));
+        }
+        // The corner pass keeps out of the holes and of the strip's parts.
+        NestPolygon* keepOut = PlacedOutlines(strip, false);
+        for (NestPolygon* h = holes; h; h = h->next) AppendPolygon(&keepOut, CopyPolygon(h));
+        ss.keepOut = keepOut;
+        ss.cornerPass = 1;
+        SplitPartsForSheet(temp, parts);
+        SheetResult res;
+        SheetNest* made = NestOneSheet(temp, nullptr, &res);
+        FreeSheetLists();
+        ss.cornerPass = 0;
+        ss.keepOut = keptKeepOut;
+        // Paths that do not see the keep-out polygons lose what lies on them.
+        if (made) {
+            DropItemsOnOutlines(&made->items, keepOut);
+            if (made->items) MergeSheetNestInto(strip, made);
+            else FreeSheetNestList(made);
+        }
+        FreePolygonList(keepOut);
+    }
+    FreePolygonList(holes);
+    FreePolygonList(e.freeArea);
+    e.freeArea = keptFree;
+    e.currentSheet = keptSheet;
+    UsedExtent() = keptUsed;
+    ss.fillStart = keptStart;
+    e.groupPacking = keptGroup;
+    e.singlePartType = keptSingle;
+    FreeStockSheetList(temp);
+    if (strip->items) {
+        MovePlacedItem(strip->items, x0, y0);
+        MergeSheetNestInto(result, strip);
+    } else {
+        FreeSheetNestList(strip);
+    }
+}
+
 }  // namespace
 
 // The stock's free polygons simplified for nesting. The tolerance starts
@@ -251,6 +399,10 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
     const int d = nd == 3 ? (stock->box.height - 0.0001 >= stock->box.width ? 1 : 2) : (nd == 2 ? 2 : 1);
     NestPolygon* polys = SimplifiedFreePolygons(stock->outline, d);
     if (!polys) return 0;
+    if (stock->rectangular) {
+        FreePolygonList(polys);
+        return NestIrStockByCorner(stock, parts);
+    }
     StockSheet* keptSheet = e.currentSheet;
     SheetNest* result = NewSheetNest();
     PlaceRunState& run = PlaceRun();
@@ -317,6 +469,40 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
             q = n;
         }
     }
+    run.sheetPartList = keptList;
+    e.currentSheet = keptSheet;
+    FreePolygonList(polys);
+    if (!result->items) {
+        FreeSheetNestList(result);
+        return 0;
+    }
+    NestBox b;
+    GetPlacedItemsBox(result->items, &b);
+    result->extent = b;
+    UsedExtent() = b;
+    PushSheetNest(&stock->nests, result);
+    --stock->quantityLeft;
+    return 1;
+}
+
+int NestIrStockByCorner(IrStock* stock, PartRef* parts) {
+    EngineState& e = Engine();
+    if (!stock || stock->quantityLeft <= 0 || !stock->outline) return 0;
+    const int32_t nd = e.params.packingDirection;
+    const int d = nd == 3 ? (stock->box.height - 0.0001 >= stock->box.width ? 1 : 2) : (nd == 2 ? 2 : 1);
+    NestPolygon* polys = SimplifiedFreePolygons(stock->outline, d);
+    if (!polys) return 0;
+    StockSheet* keptSheet = e.currentSheet;
+    SheetNest* result = NewSheetNest();
+    PlaceRunState& run = PlaceRun();
+    PartRef* keptList = run.sheetPartList;
+    run.sheetPartList = e.runPartList;
+    const double X = stock->box.maxX, Y = stock->box.maxY;
+    // The polygons away from the far corner first, each nested whole.
+    for (NestPolygon* m = polys; m; m = m->next)
+        if (!HasVertexAt(m, X, Y) && AnyMain(e.runPartList)) NestPieceWhole(CopyPolygon(m), result);
+    for (NestPolygon* m = polys; m; m = m->next)
+        if (HasVertexAt(m, X, Y) && AnyMain(e.runPartList)) NestCornerPolygon(stock, parts, m, d, result);
     run.sheetPartList = keptList;
     e.currentSheet = keptSheet;
     FreePolygonList(polys);

@@ -203,7 +203,17 @@ void PrepareIrStockPolygons(IrStock* stock) {
         }
         ProgressStep(Engine().progressCount);
     }
-    for (NestPolygon* h : holes) FreePolygonList(h);
+    // The obstacles stay with the stock as its holes: a nest of its free
+    // polygons through a temporary sheet keeps out of them.
+    FreeHoleList(stock->holes);
+    stock->holes = nullptr;
+    NestHole** tail = &stock->holes;
+    for (NestPolygon* h : holes) {
+        NestHole* kept = NewHole();
+        kept->outline = h;
+        *tail = kept;
+        tail = &kept->next;
+    }
     if (!free) ReportError(652, "IR-3");
     stock->outline = free;
     GetPolygonListBox(free, &stock->box);

@@ -33,6 +33,11 @@ void PreNestPartHoles();
 void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
 // 1 when a nest was made (it is the stock's newest nest).
 int NestIrregularStock(IrStock* stock, PartRef* parts);
+// A box-shaped stock (NestIrregularStock hands it over): its polygons away
+// from the stock's far corner nested whole, the corner polygon on a
+// temporary sheet of the stock's box from the stock's corner, keeping out
+// of the holes. The same answer as NestIrregularStock.
+int NestIrStockByCorner(IrStock* stock, PartRef* parts);
 // Copies of a stock's free polygons with their narrow gaps closed, in
 // rounds of a growing tolerance while long polygons remain, clockwise and
 // ordered by their boxes along x (d 2) or y (d 1).

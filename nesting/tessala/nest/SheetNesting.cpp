@@ -165,35 +165,56 @@ int AreaLeft(double x, double y, bool withSecond) {
 int AreaLeftFittingSheet(double x, double y) { return AreaLeft(x, y, false); }
 int TotalAreaLeftFittingSheet(double x, double y) { return AreaLeft(x, y, true); }
 
+int ClampFrameBox(const ClampGroup* g, const NestPlacement* c, const StockSheet* sheet, NestBox* box) {
+    if (!g || !c || !sheet) return 0;
+    const NestParameters& p = Engine().params;
+    const double h = p.partGap / 2;
+    // The frame's whole sheet, and where its nesting area begins.
+    const double fx = sheet->usableX + p.borderLeft + p.borderRight - p.partGap;
+    const double fy = sheet->usableY + p.borderBottom + p.borderTop - p.partGap;
+    const double ox = p.borderLeft - h, oy = p.borderBottom - h;
+    // The clamp on the host's sheet, and its corners turned into the frame.
+    const double hx0 = c->x, hy0 = c->y, hx1 = c->x + g->width, hy1 = c->y + g->height;
+    double x0, y0, x1, y1;
+    switch (p.startCorner) {
+        case 2: x0 = fx - hy1, x1 = fx - hy0, y0 = hx0, y1 = hx1; break;
+        case 3: x0 = fx - hx1, x1 = fx - hx0, y0 = fy - hy1, y1 = fy - hy0; break;
+        case 4: x0 = hy0, x1 = hy1, y0 = fy - hx1, y1 = fy - hx0; break;
+        default: x0 = hx0, x1 = hx1, y0 = hy0, y1 = hy1; break;
+    }
+    SetBox(x0 - ox, y0 - oy, x1 - ox, y1 - oy, box);
+    return 1;
+}
+
 void PrepareClampStrips(StockSheet* sheet) {
     SheetNestingState& st = SheetState();
     if (st.haveClampStrip) FreePointList(st.clampStrip.points);
     st.clampStrip = ClampStrip{};
     st.haveClampStrip = 0;
-    const NestParameters& p = Engine().params;
+    NestParameters& p = Engine().params;
     const double half = p.partSpacing / 2;
-    const double l = p.borderLeft - half, r = p.borderRight - half, t = p.borderTop - half;
+    const double border = ClampSideBorder(p);
     const int32_t corner = p.startCorner;
+    // The host's sheet width, along the frame's y for a quarter turn.
+    const double hostWidth = corner == 2 || corner == 4
+                                 ? sheet->usableY + p.borderBottom + p.borderTop - p.partGap
+                                 : sheet->usableX + p.borderLeft + p.borderRight - p.partGap;
     for (const ClampGroup* g = Engine().clampGroups; g; g = g->next) {
-        if (!(std::fabs(g->xstk) < 0.0001 || std::fabs(g->xstk - sheet->width) < 0.0001)) continue;
-        if (!(g->height > p.borderBottom - half + 0.0001)) continue;
+        if (!(std::fabs(g->xstk) < 0.0001 || std::fabs(g->xstk - hostWidth) < 0.0001)) continue;
+        // A clamp that stays inside the border takes nothing of the area.
+        if (!(g->height > border - half + 0.0001)) continue;
         ClampStrip made;
-        ClampStrip* strip = &made;
-        strip->width = g->width;
-        strip->depth = g->height + half - p.borderBottom;
         for (const NestPlacement* c = g->corners; c; c = c->next) {
+            NestBox b;
+            if (!ClampFrameBox(g, c, sheet, &b)) continue;
             PointNode* n = NewPointNode();
-            const double pos = c->x;
-            switch (corner) {
-                case 2: n->x = sheet->length - g->height - t; n->y = pos - l; break;
-                case 3: n->x = sheet->width - g->width - pos - r; n->y = sheet->length - g->height - t; break;
-                case 4: n->x = 0; n->y = sheet->width - g->width - pos - r; break;
-                default: n->x = pos - l; n->y = 0; break;
-            }
-            if (corner == 2 || corner == 4) InsertPointByY(strip->points, n);
-            else InsertPointByX(strip->points, n);
+            n->x = b.minX;
+            n->y = b.minY;
+            made.width = b.maxX - b.minX;
+            made.depth = b.maxY - b.minY;
+            if (corner == 2 || corner == 4) InsertPointByY(made.points, n);
+            else InsertPointByX(made.points, n);
         }
-        if (corner == 2 || corner == 4) std::swap(strip->width, strip->depth);
         // A later clamp that qualifies replaces the strip of an earlier one.
         if (st.haveClampStrip) FreePointList(st.clampStrip.points);
         st.clampStrip = made;
@@ -429,8 +450,9 @@ void NestLeftoverStrip(StockSheet* sheet, SheetNest* nest, int d) {
     SheetNest* made = NewSheetNest();
     NestPolygon* placed = nullptr;
     NestRegionList(&regions, made, &placed);
+    // The merge takes the nest over.
     if (made->items) MergeSheetNestInto(nest, made);
-    FreeSheetNestList(made);
+    else FreeSheetNestList(made);
     MergeEachIntoArea(&e.freeArea, placed);
     if (placed && e.freeArea) {
         SizeLimits& g = Geo().limits;

@@ -20,6 +20,9 @@ struct SheetResult {
     int32_t nested = 0;  // 1 when the nest holds at least one placed item
 };
 
+// The clamps of the sheet as the frame sees them: each point is the lower
+// left corner of a clamp's rectangle in the nesting area's coordinates,
+// width and depth its extents along the frame's x and y.
 struct ClampStrip {
     double width = 0, depth = 0;
     PointNode* points = nullptr;  // owned
@@ -36,6 +39,9 @@ struct SheetNestingState {
     int32_t areaLeftFitting = 0;
     int32_t irStockRectPass = 0;  // set around the rectangles of an irregular stock
     int32_t cornerPass = 0;
+    // Polygons in the sheet's coordinates that no part may cover (the holes
+    // of an irregular stock nested through a temporary sheet); not owned.
+    const NestPolygon* keepOut = nullptr;
     int32_t slideAgainstLeftover = 1;
     double smallestMainPartSide = 0;
     // Copies the sheet loop holds back from this sheet (a rationed pass):
@@ -61,6 +67,11 @@ int StartPointInLeftover(double limit, double step);
 void TakeCornerPolygon(StockSheet* sheet, NestPolygon** list);
 
 void PrepareClampStrips(StockSheet* sheet);
+// The rectangle of one clamp of a group (its corner as the host gave it,
+// on the host's sheet) in the coordinates of the sheet's nesting area: the
+// frame the start corner turns the sheet into, its origin where the area
+// begins. 0 without a clamp or a sheet.
+int ClampFrameBox(const ClampGroup* group, const NestPlacement* clamp, const StockSheet* sheet, NestBox* box);
 int SheetNestDirection(const StockSheet* sheet);
 NestPolygon* SheetRectPolygon(const StockSheet* sheet);
 void ResetUsedExtent();

@@ -13,6 +13,7 @@
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
+#include "nesting/tessala/nest/SheetNesting.h"
 
 namespace tsl {
 namespace {
@@ -306,7 +307,10 @@ int ClampSlideDistanceY(PlacedItem* m, double* d, double limit) { return ClampSl
 int ClampZoneBox(const NestPlacement* c, bool last, NestBox* box) {
     const ClampView v = View();
     const bool around = last && Engine().params.nestAroundClamp;
-    const double cx = c->x, cy = c->y;
+    // The clamp's corner as the frame of the start corner sees it.
+    NestBox at;
+    if (!ClampFrameBox(Engine().clampGroups, c, Engine().currentSheet, &at)) return 0;
+    const double cx = at.minX, cy = at.minY;
     switch (v.edge) {
         case 1: SetBox(0, cy, v.zx, around ? v.L : cy + v.zy, box); return 1;
         case 2: SetBox(v.W - v.zx, cy, v.W, around ? v.L : cy + v.zy, box); return 1;

@@ -664,7 +664,16 @@ ClampBand Band() {
             if (e.params.startCorner == 2 || e.params.startCorner == 4) std::swap(b.zx, b.zy);
         }
         b.any = true;
-        for (const NestPlacement* c = g->corners; c; c = c->next) b.clamps.push_back(*c);
+        // Each clamp's corner as the frame of the start corner sees it.
+        for (const NestPlacement* c = g->corners; c; c = c->next) {
+            NestBox at;
+            if (!ClampFrameBox(e.clampGroups, c, e.currentSheet, &at)) continue;
+            NestPlacement q = *c;
+            q.x = at.minX;
+            q.y = at.minY;
+            q.next = nullptr;
+            b.clamps.push_back(q);
+        }
     }
     return b;
 }
@@ -936,9 +945,20 @@ void CompactZoneItems(PlacedItem** zoneItems, PlacedItem** clampItems) {
 
 namespace {
 
+// Moves the clamps by d along the frame's x (alongX) or y. The clamps are
+// kept as the host gave them, on the host's sheet, which the start corner
+// turns against the frame.
 void ShiftClamps(bool alongX, double d) {
+    const double fx = alongX ? d : 0, fy = alongX ? 0 : d;
+    double hx = fx, hy = fy;
+    switch (Engine().params.startCorner) {
+        case 2: hx = fy, hy = -fx; break;
+        case 3: hx = -fx, hy = -fy; break;
+        case 4: hx = -fy, hy = fx; break;
+        default: break;
+    }
     for (ClampGroup* g = Engine().clampGroups; g; g = g->next)
-        for (NestPlacement* c = g->corners; c; c = c->next) (alongX ? c->x : c->y) += d;
+        for (NestPlacement* c = g->corners; c; c = c->next) c->x += hx, c->y += hy;
 }
 
 // The rectangles kept beside the strips (A) and beside the clamp band (B),

@@ -383,10 +383,11 @@ TEST_F(Filler, FreePolygonsOfAStockAreOrderedByTheirBoxesAlongTheDirection) {
 // What the direct call of the irregular-stock nesting placed, as rings.
 std::vector<std::vector<std::pair<double, double>>> g_irPlaced;
 int g_irMade = -1;
+int (*g_irNest)(IrStock*, PartRef*) = NestIrregularStock;
 
 void NestTheFirstIrStock(PartRef* list) {
     IrStock* stock = Engine().irStocks;
-    g_irMade = NestIrregularStock(stock, list);
+    g_irMade = g_irNest(stock, list);
     if (g_irMade != 1) return;
     NestPolygon* placed = PlacedOutlines(stock->nests, false);
     for (const NestPolygon* p = placed; p; p = p->next) {
@@ -401,64 +402,75 @@ void NestTheFirstIrStock(PartRef* list) {
 
 // The nesting of one irregular stock with two holes, called on the run's
 // prepared part list: every placed outline lies in the stock, clear of its
-// holes and of the other outlines.
+// holes and of the other outlines. The stock fills its box, so the
+// irregular-stock nesting hands it to the nesting by corner, whose last
+// pass nests a temporary sheet of the whole box; both are called directly.
 TEST(IrStockNesting, AStockWithHolesIsNestedAroundThem) {
-    tsltest::TempJob dirs;
-    // A few placement trials on one thread rather than a timed search.
-    const std::string sys = tsltest::ReadFile(dirs.Sys() / "quill.sys");
-    const std::size_t at = sys.find("@PLACE_CONTROL\n");
-    ASSERT_NE(at, std::string::npos);
-    tsltest::WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n3\n1\n1\n");
-    ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
-    NSetSheetInfo(1, 3, 0, 0, 0, 0, 0, 0, 1, 0.95, 0);
-    const std::vector<std::pair<double, double>> outline = Box(0, 0, 600, 400);
-    const std::vector<std::vector<std::pair<double, double>>> holes = {Box(200, 150, 60, 80), Box(400, 50, 50, 70)};
-    NAddIrStockSheet("STOCK", 1, 1, -999);
-    Outline(outline, 1);
-    for (const auto& h : holes) Outline(h, 0);
-    NEndIrStockSheet();
-    const double angles[] = {0, kPi / 2};
-    NAddPart("RECT", 30, 0, 2, angles, 0, 1, -999, 0);
-    Outline(Box(0, 0, 80, 40));
-    NEndPart();
-    NAddPart("TRI", 10, 0, 2, angles, 0, 1, -999, 0);
-    Outline({{0, 0}, {60, 0}, {0, 30}});
-    NEndPart();
-    g_irPlaced.clear();
-    g_irMade = -1;
-    SetShapesReadyHook(NestTheFirstIrStock);
-    NStartNest(nullptr, 0);
-    SetShapesReadyHook(nullptr);
-    NEndNest();
-    ASSERT_EQ(g_irMade, 1);
-    EXPECT_GT(g_irPlaced.size(), 20u);
-    tsltest::BgPolygon stock;
-    for (const auto& [x, y] : outline) stock.outer().push_back({x, y});
-    for (const auto& h : holes) {
-        stock.inners().emplace_back();
-        for (const auto& [x, y] : h) stock.inners().back().push_back({x, y});
+    const struct {
+        const char* name;
+        int (*nest)(IrStock*, PartRef*);
+    } ways[] = {{"NestIrregularStock", NestIrregularStock}, {"NestIrStockByCorner", NestIrStockByCorner}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        g_irNest = way.nest;
+        tsltest::TempJob dirs;
+        // A few placement trials on one thread rather than a timed search.
+        const std::string sys = tsltest::ReadFile(dirs.Sys() / "quill.sys");
+        const std::size_t at = sys.find("@PLACE_CONTROL\n");
+        ASSERT_NE(at, std::string::npos);
+        tsltest::WriteFile(dirs.Sys() / "quill.sys", sys.substr(0, at) + "@PLACE_CONTROL\n0\n3\n1\n1\n");
+        ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+        NSetSheetInfo(1, 3, 0, 0, 0, 0, 0, 0, 1, 0.95, 0);
+        const std::vector<std::pair<double, double>> outline = Box(0, 0, 600, 400);
+        const std::vector<std::vector<std::pair<double, double>>> holes = {Box(200, 150, 60, 80), Box(400, 50, 50, 70)};
+        NAddIrStockSheet("STOCK", 1, 1, -999);
+        Outline(outline, 1);
+        for (const auto& h : holes) Outline(h, 0);
+        NEndIrStockSheet();
+        const double angles[] = {0, kPi / 2};
+        NAddPart("RECT", 30, 0, 2, angles, 0, 1, -999, 0);
+        Outline(Box(0, 0, 80, 40));
+        NEndPart();
+        NAddPart("TRI", 10, 0, 2, angles, 0, 1, -999, 0);
+        Outline({{0, 0}, {60, 0}, {0, 30}});
+        NEndPart();
+        g_irPlaced.clear();
+        g_irMade = -1;
+        SetShapesReadyHook(NestTheFirstIrStock);
+        NStartNest(nullptr, 0);
+        SetShapesReadyHook(nullptr);
+        NEndNest();
+        ASSERT_EQ(g_irMade, 1);
+        EXPECT_GT(g_irPlaced.size(), 20u);
+        tsltest::BgPolygon stock;
+        for (const auto& [x, y] : outline) stock.outer().push_back({x, y});
+        for (const auto& h : holes) {
+            stock.inners().emplace_back();
+            for (const auto& [x, y] : h) stock.inners().back().push_back({x, y});
+        }
+        bg::correct(stock);
+        bg::model::multi_polygon<tsltest::BgPolygon> grown;
+        bg::strategy::buffer::distance_symmetric<double> d(1e-3);
+        bg::strategy::buffer::side_straight side;
+        bg::strategy::buffer::join_miter join;
+        bg::strategy::buffer::end_flat end;
+        bg::strategy::buffer::point_square point;
+        bg::buffer(stock, grown, d, side, join, end, point);
+        std::vector<tsltest::TestPart> parts;
+        tsltest::Layout layout;
+        layout.width = 600;
+        layout.height = 400;
+        for (std::size_t i = 0; i < g_irPlaced.size(); ++i) {
+            tsltest::TestPart t;
+            t.name = "P" + std::to_string(i);
+            t.outline = g_irPlaced[i];
+            parts.push_back(t);
+            layout.parts.push_back({t.name, 0, 0, 0, false});
+            EXPECT_TRUE(bg::within(tsltest::PlacedOutline(t, {}), grown)) << "outline " << i << " leaves the stock";
+        }
+        EXPECT_EQ(tsltest::CheckLayout(layout, parts, tsltest::JobSheet{}, false), "");
     }
-    bg::correct(stock);
-    bg::model::multi_polygon<tsltest::BgPolygon> grown;
-    bg::strategy::buffer::distance_symmetric<double> d(1e-3);
-    bg::strategy::buffer::side_straight side;
-    bg::strategy::buffer::join_miter join;
-    bg::strategy::buffer::end_flat end;
-    bg::strategy::buffer::point_square point;
-    bg::buffer(stock, grown, d, side, join, end, point);
-    std::vector<tsltest::TestPart> parts;
-    tsltest::Layout layout;
-    layout.width = 600;
-    layout.height = 400;
-    for (std::size_t i = 0; i < g_irPlaced.size(); ++i) {
-        tsltest::TestPart t;
-        t.name = "P" + std::to_string(i);
-        t.outline = g_irPlaced[i];
-        parts.push_back(t);
-        layout.parts.push_back({t.name, 0, 0, 0, false});
-        EXPECT_TRUE(bg::within(tsltest::PlacedOutline(t, {}), grown)) << "outline " << i << " leaves the stock";
-    }
-    EXPECT_EQ(tsltest::CheckLayout(layout, parts, tsltest::JobSheet{}, false), "");
+    g_irNest = NestIrregularStock;
 }
 
 }  // namespace

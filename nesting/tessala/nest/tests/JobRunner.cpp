@@ -198,6 +198,7 @@ JobOutcome RunJob(const Job& job) {
     const JobSheet& s = job.sheet;
     NSetSheetInfo(job.startCorner, job.direction, job.partInPart, s.spacing, s.border[0], s.border[1], s.border[2],
                   s.border[3], 1, 0.95, job.gridOption);
+    NSetIntermediateFileFlag(job.intermediateFiles);
     NAddStockSheet(job.sheets, job.sheetY, job.sheetX, 1, -999);
     for (const Clamp& c : job.clamps) NAddClamp(c.xmin, c.ymin, c.xmax, c.ymax, 0);
     for (const TestPart& p : job.parts) {

@@ -50,6 +50,7 @@ struct Job {
     // PLACE_CONTROL: seconds, trial limit, threads, seed; time < 0 as shipped.
     double time = -1;
     int trials = 0, threads = 1, seed = 1;
+    int intermediateFiles = 0;  // NSetIntermediateFileFlag
 };
 
 struct JobOutcome {

@@ -29,11 +29,22 @@ bool AngleAllowed(const TestPart& part, double a) {
 }
 
 void ExpandGrid(const std::string& text, Layout& l) {
-    std::istringstream in(text);
-    std::string name;
-    double x, y, deg, sx, sy;
-    int cx, cy;
-    in >> name >> x >> y >> deg >> sx >> sy >> cx >> cy;
+    // "name x y angle stepX stepY countX countY itemNo mark minX minY maxX
+    // maxY level": the name may hold spaces, the fourteen numbers are the
+    // last fourteen words.
+    constexpr std::size_t kNumbers = 14;
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    if (w.size() < kNumbers + 1) return;
+    std::string name = w[0];
+    for (std::size_t k = 1; k + kNumbers < w.size(); ++k) name += " " + w[k];
+    std::string numbers;
+    for (std::size_t k = w.size() - kNumbers; k < w.size(); ++k) numbers += w[k] + " ";
+    std::istringstream in(numbers);
+    double x = 0, y = 0, deg = 0, sx = 0, sy = 0;
+    int cx = 0, cy = 0;
+    in >> x >> y >> deg >> sx >> sy >> cx >> cy;
     bool mirrored = false;
     if (name.rfind("_M", 0) == 0) {
         mirrored = true;

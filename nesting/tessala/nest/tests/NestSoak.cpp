@@ -1,7 +1,8 @@
 // tessala_nest_soak: whole nesting jobs made from the ESICUP pieces beside
 // the project, one job per seed, in every mode of the engine in turn (true
 // shape, grid option 1, any angle, group packing forced, part-in-part,
-// circles, clamps, the four start corners, one and several part types).
+// circles, clamps, the four start corners, one and several part types,
+// part names with odd characters).
 // Every layout is judged by the independent validator (Boost.Geometry): no
 // overlap beyond a millionth of the mean part area, every part inside the
 // sheet less its borders, no two parts closer than the spacing less 0.001,
@@ -64,10 +65,12 @@ const Mode kModes[] = {
     {"part-in-part, grid", 1, false, false, true, false, false, true, 4},
     {"circles and parts, true shape", 0, false, false, false, true, false, true, 1},
     {"circles, grid", 1, false, false, false, true, false, false, 2},
+    // Clamps stand along the host's lower edge, whichever corner the nesting
+    // starts from.
     {"clamps, grid", 1, false, false, false, false, true, true, 1},
-    // Clamps stand along the host's lower edge; with another start corner
-    // the engine does not yet keep parts off them (a known gap).
-    {"clamps, true shape", 0, false, false, false, false, true, true, 1},
+    {"clamps, grid, corner 3", 1, false, false, false, false, true, true, 3},
+    {"clamps, true shape, corner 2", 0, false, false, false, false, true, true, 2},
+    {"clamps, true shape, corner 4", 0, false, false, false, false, true, true, 4},
     {"grid, one type, corner 2", 1, false, false, false, false, false, false, 2},
     {"grid, one type, corner 4", 1, false, false, false, false, false, false, 4},
     {"true shape, several types, corner 3", 0, false, false, false, false, false, true, 3},
@@ -172,6 +175,16 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
         job.parts.push_back(std::move(p));
     }
     if (job.parts.empty()) return false;
+    // Every other job names its parts with the odd characters a plain file
+    // name may hold (spaces, punctuation, UTF-8); every fourth also writes
+    // the intermediate files, whose names are made of the part names.
+    if (seed % 2 == 0) {
+        static const char* const kOdd[] = {"Blech 1 (rev. A)", "#2 & co; x=y", "Teil-\xc3\xa4\xc3\x9f 3",
+                                           "..hidden.", "[4] {5} $6! ~7 'q' +8", "%d%s @9,10"};
+        for (std::size_t i = 0; i < job.parts.size(); ++i)
+            job.parts[i].name = kOdd[i % std::size(kOdd)] + std::string(i < std::size(kOdd) ? "" : "-" + std::to_string(i));
+        job.intermediateFiles = seed % 4 == 0 ? 1 : 0;
+    }
     meanSide /= static_cast<double>(job.parts.size());
     if (mode.congruent) {
         // The first two types get a twin: turned by quarter turns about the
