@@ -3,6 +3,7 @@
 // unsaved part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,12 @@
 #include "platform/win/Help.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/AppLoop.h"
+#include "platform/win/testing/DialogScript.h"
+
+#include <QImage>
 
 namespace {
 
@@ -178,6 +184,53 @@ TEST_F(Frame, CloseWithAnUnsavedCheckedPartAsksAndCancelVetoes) {
     EXPECT_NE(messages[0].find("Current part was not saved"), std::string::npos);
     answer = win::IDNO;
     EXPECT_TRUE(frame->ConfirmDiscard());
+}
+
+// The rows of ink in a picture: for each band of rows holding dark pixels,
+// the rightmost dark column.
+std::vector<int> InkBands(const QImage& img) {
+    std::vector<int> bands;
+    bool inBand = false;
+    for (int y = 0; y < img.height(); ++y) {
+        int right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) right = x;
+        if (right >= 0 && !inBand) bands.push_back(right);
+        if (right >= 0) bands.back() = std::max(bands.back(), right);
+        inBand = right >= 0;
+    }
+    return bands;
+}
+
+// issue 72 (seen through this question): the box lost the "\n" of its text
+// and read "Current part was not saved!! Do / you want to save your part?".
+TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
+    ASSERT_TRUE(Load("hat.imp"));
+    frame->Model()->SetChangeLevels(3, 3);
+    win::SetMessageBoxHook(nullptr);  // the question itself, as the user sees it
+    const std::string shot = (root / "question.png").string();
+    bool asked = false;
+    dialogscript::WhenRunning([&](win::HWND box) {
+        asked = true;
+        dialogscript::Pump();
+        const win::HWND text = win::GetDlgItem(box, 0xFFFF);
+        ASSERT_NE(text, nullptr);
+        char shown[128] = {};
+        win::GetWindowText(text, shown, sizeof shown);
+        EXPECT_STREQ(shown, "Current part was not saved!!\nDo you want to save your part?");
+        EXPECT_TRUE(win::SaveWindowImage(text, shot));
+        dialogscript::Click(box, win::IDCANCEL);
+    });
+    win::PostMessage(frame->Handle(), win::WM_CLOSE, 0, 0);
+    apploop::Pump(theApp);
+    win::SetModalHook(nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(win::IsWindow(frame->Handle())) << "Cancel keeps the program open";
+    // Two lines, broken where the text breaks: the first, "...saved!!", is
+    // the shorter one. Lost, the first line would run on into "Do".
+    const std::vector<int> bands = InkBands(QImage(QString::fromStdString(shot)));
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_LT(bands[0], bands[1]);
 }
 
 TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
