@@ -325,9 +325,10 @@ TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
 }
 
 // Pixels of a window's client area that differ from its corner's colour,
-// on a grid of every other pixel.
+// on a grid of every other pixel. Read as they are, with no paint message
+// dispatched first: what a window shows without waiting for the display to
+// ask for a paint.
 int DrawnPixels(win::HWND h) {
-    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
     win::RECT r;
     win::GetClientRect(h, &r);
     const win::HDC dc = win::GetDC(h);
@@ -343,8 +344,9 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     std::filesystem::copy_file(kSource + "/samples/parts/angle_bracket.3d", root / "angle_bracket.3d");
     ASSERT_TRUE(frame->OpenPath((root / "angle_bracket.3d").string()));
     EXPECT_TRUE(Grayed(14068));
-    frame->HandleCommand(CommandEvent(0, 14014));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14014, 0), 0);
     ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_GT(DrawnPixels(frame->Graphics()->FlatWorkWindow()->Handle()), 100) << "the pattern as the window opens";
     const std::string out = (root / "bracket.prt").string();
     win::SetModalHook([&](win::HWND dialog) {
         win::SetModalHook(nullptr);
@@ -352,7 +354,7 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
         win::SimulateKeyPress(win::VK_RETURN);
     });
     answer = win::IDYES;
-    frame->HandleCommand(CommandEvent(0, 14036));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14036, 0), 0);
     win::SetModalHook(nullptr);
     EXPECT_TRUE(std::filesystem::exists(out));
     ASSERT_FALSE(Grayed(14068)) << (messages.empty() ? "" : messages.back());
@@ -364,6 +366,8 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     const win::HWND cam = frame->Graphics()->CamWorkWindow()->Handle();
     const win::HWND flat = frame->Graphics()->FlatWorkWindow()->Handle();
     EXPECT_GT(DrawnPixels(cam), 100) << "the pattern is drawn as the window opens";
+    apploop::Pump(theApp);
+    EXPECT_GT(DrawnPixels(cam), 100) << "and stays drawn";
     win::RECT camRect, flatRect;
     win::GetWindowRect(cam, &camRect);
     win::GetWindowRect(flat, &flatRect);
