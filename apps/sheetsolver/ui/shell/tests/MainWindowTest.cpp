@@ -307,7 +307,7 @@ TEST_F(Frame, HelpIndexSaysWhenNoHelpFileIsInstalled) {
     int shown = 0;
     win::SetHelpViewer([&](const std::string&, unsigned, std::uintptr_t) { ++shown; });
     messages.clear();
-    frame->HandleCommand(CommandEvent(0, 14074));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14074, 0), 0);
     win::SetHelpViewer(nullptr);
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(messages.size(), 1u);

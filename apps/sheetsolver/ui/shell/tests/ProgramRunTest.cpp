@@ -234,6 +234,15 @@ TEST_F(Programs, ThePartSavedAfterAnUnfoldKeepsEveryRecord) {
     EXPECT_EQ(Geometry(At("again.imp")), loaded);
 }
 
+// issue 69: without FONTPATH (the scratch root has no win.ini) every start
+// said "Cannot find the file font.txt" although the font lies beside the
+// program.
+TEST_F(Programs, TheFontBesideTheProgramServesWithoutAFontPath) {
+    const Ran r = Solver(Data("l90.imp") + " --part-info --quit");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("font.txt"), std::string::npos) << r.out;
+}
+
 // issue 69: the neutral-axis factor set in Bending Setup reached the part
 // checker only after a restart.
 TEST_F(Programs, BendingSetupTakesEffectForTheNextUnfold) {
