@@ -177,7 +177,20 @@ bool ImportTextWriter::Fresh(std::int32_t id, const Entity3d& e) {
     std::string a = text(s), b = t ? text(t) : std::string();
     if (b < a) std::swap(a, b);
     std::string key = std::to_string(EntityTypes::IsArc(e.Type()) ? 2 : e.Type()) + ":" + a + b;
-    if (EntityTypes::IsArc(e.Type()) && e.Center()) key += text(e.Center());
+    // An arc also by its middle: the two halves of a hole share centre and ends.
+    const Point3d* c = e.Center();
+    const Vector3d* axis = e.Direction();
+    if (EntityTypes::IsArc(e.Type()) && c && axis && axis->Length() > 0) {
+        const double len = axis->Length();
+        const double half = (e.Type() == EntityTypes::CIRCLE ? kFullTurn : len) / 2;
+        const double nx = axis->x() / len, ny = axis->y() / len, nz = axis->z() / len;
+        const double vx = s->x() - c->x(), vy = s->y() - c->y(), vz = s->z() - c->z();
+        const double k = std::cos(half), q = std::sin(half), d = (nx * vx + ny * vy + nz * vz) * (1 - k);
+        const Point3d middle(c->x() + vx * k + (ny * vz - nz * vy) * q + nx * d,
+                             c->y() + vy * k + (nz * vx - nx * vz) * q + ny * d,
+                             c->z() + vz * k + (nx * vy - ny * vx) * q + nz * d);
+        key += text(c) + text(&middle);
+    }
     return shapes_.insert(key).second;
 }
 

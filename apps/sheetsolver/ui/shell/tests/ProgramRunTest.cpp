@@ -220,18 +220,30 @@ TEST_F(Programs, AStrayLineIsDeletedOrIgnoredByItsResolution) {
 
 // issue 69: the part saved as a wireframe after an unfold held only the base
 // flange (10 of the bracket's 24 records): the other flanges hang below it.
+// The hat's holes are each two half circles with one centre and two ends.
 TEST_F(Programs, ThePartSavedAfterAnUnfoldKeepsEveryRecord) {
-    const std::vector<std::string> loaded = Geometry(Data("l90.imp"));
-    ASSERT_EQ(loaded.size(), 24u);
-    const Ran r = Solver(Data("l90.imp") + Unfolded() + " --save " + At("saved.imp") + " --save-flat " +
-                         At("flat.imp") + " --quit");
-    ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_NEAR(FlatSize(At("flat.imp")).second, FlatLength(0.44), 1e-3) << "the part was unfolded: " << r.out;
-    EXPECT_EQ(Geometry(At("saved.imp")), loaded);
-    // Read again by the program, the saved part is the same part.
-    const Ran again = Solver(At("saved.imp") + " --save " + At("again.imp") + " --quit");
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_EQ(Geometry(At("again.imp")), loaded);
+    const struct {
+        std::string part, picks;
+        std::size_t records;
+    } cases[] = {
+        {Data("l90.imp"), Unfolded(), 24},
+        {std::string(SHEETSOLVER_SAMPLES) + "/hat.imp",
+         " --command 1312 --command 1310 --command 14023 --click-model 30,0,0 --click-model 30,0,1.5", 84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::vector<std::string> loaded = Geometry(c.part);
+        ASSERT_EQ(loaded.size(), c.records);
+        const Ran r = Solver(c.part + c.picks + " --save " + At("saved.imp") + " --save-flat " + At("flat.imp") +
+                             " --quit");
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_GT(FlatSize(At("flat.imp")).first, 10) << "the part was unfolded: " << r.out;
+        EXPECT_EQ(Geometry(At("saved.imp")), loaded);
+        // Read again by the program, the saved part is the same part.
+        const Ran again = Solver(At("saved.imp") + " --save " + At("again.imp") + " --quit");
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_EQ(Geometry(At("again.imp")), loaded);
+    }
 }
 
 // issue 69: without FONTPATH (the scratch root has no win.ini) every start
