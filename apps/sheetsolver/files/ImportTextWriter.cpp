@@ -88,10 +88,12 @@ void ImportTextWriter::WriteModel() {
         pending_.reset();
         // A flange is walked with the flanges under it: after an unfold
         // every flange but the base one hangs below it.
-        if (top.Table() == 4)
+        inFlanges_ = top.Table() == 4;
+        if (inFlanges_)
             db->WalkFlange(this, top.Id(), 0, 0);
         else
             db->WalkFigure(this, EntityRef(2, top.Id(), 0), EntityRef(2, top.Id(), 0), 0, 0);
+        inFlanges_ = false;
         // A walk cut short leaves its last element pending.
         if (pending_) {
             state_ = 5;
@@ -159,12 +161,13 @@ int ImportTextWriter::EndFigure(ModelDb*, std::int32_t, FigureRecord*, int) {
 }
 
 // After an unfold a bend's contour holds its own copies of the tangent
-// lines of the flanges beside it: the part has one record for each.
+// lines of the flanges beside it: the part has one record for each. Outside
+// the flanges every element is a record of the part as it was read.
 bool ImportTextWriter::Fresh(std::int32_t id, const Entity3d& e) {
     if (!written_.insert(id).second) return false;
     const Point3d* s = e.StartPoint();
     const Point3d* t = e.EndPoint();
-    if (!s) return true;
+    if (!s || !inFlanges_) return true;
     auto text = [](const Point3d* p) {
         auto round = [](double v) {
             const double q = std::round(v * 1e6) / 1e6;
