@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -39,6 +41,8 @@ void ImportTextWriter::Write() {
         status_ = -1;
         return;
     }
+    written_.clear();
+    shapes_.clear();
     if (flat_)
         WriteFlat();
     else
@@ -60,7 +64,7 @@ void ImportTextWriter::WriteModel() {
     ModelDb* db = model_->ModelDb();
     if (!db) return;
     Reset(kModelWalk);
-    std::set<std::uint32_t> written;
+    std::set<std::uint32_t> walked;
     const auto count = static_cast<std::int32_t>(db->Count(1));
     for (std::int32_t id = 1; id <= count && status_ == 0; ++id) {
         Entity3d entity;
@@ -74,18 +78,22 @@ void ImportTextWriter::WriteModel() {
         if (top.Table() == 1) {
             state_ = 0;
             pending_.reset();
-            WriteEntity(&entity);
+            if (Fresh(id, entity)) WriteEntity(&entity);
             continue;
         }
         const std::uint32_t key = (static_cast<std::uint32_t>(top.Table() == 4 ? 4 : 2) << 24) |
                                   static_cast<std::uint32_t>(top.Id());
-        if (!written.insert(key).second) continue;
+        if (!walked.insert(key).second) continue;
         state_ = 0;
         pending_.reset();
-        if (top.Table() == 4)
-            db->WalkFlange(this, top.Id(), top.Id(), 0);
+        // A flange is walked with the flanges under it: after an unfold
+        // every flange but the base one hangs below it.
+        inFlanges_ = top.Table() == 4;
+        if (inFlanges_)
+            db->WalkFlange(this, top.Id(), 0, 0);
         else
             db->WalkFigure(this, EntityRef(2, top.Id(), 0), EntityRef(2, top.Id(), 0), 0, 0);
+        inFlanges_ = false;
         // A walk cut short leaves its last element pending.
         if (pending_) {
             state_ = 5;
@@ -116,8 +124,9 @@ int ImportTextWriter::BeginFigure(ModelDb* db, std::int32_t id, FigureRecord* re
     return 2;
 }
 
-int ImportTextWriter::VisitElement(ModelDb*, std::int32_t, ElementRecord* record, void* entity, int) {
+int ImportTextWriter::VisitElement(ModelDb*, std::int32_t id, ElementRecord* record, void* entity, int) {
     if (!entity) return 2;
+    if (!flat_ && !Fresh(id, *static_cast<const Entity3d*>(entity))) return 2;
     if (flat_) {
         const auto* e = static_cast<const Entity2d*>(entity);
         const int type = e->Type();
@@ -149,6 +158,43 @@ int ImportTextWriter::EndFigure(ModelDb*, std::int32_t, FigureRecord*, int) {
     pending_.reset();
     state_ = 0;
     return 2;
+}
+
+// After an unfold a bend's contour holds its own copies of the tangent
+// lines of the flanges beside it: the part has one record for each. Outside
+// the flanges every element is a record of the part as it was read.
+bool ImportTextWriter::Fresh(std::int32_t id, const Entity3d& e) {
+    if (!written_.insert(id).second) return false;
+    const Point3d* s = e.StartPoint();
+    const Point3d* t = e.EndPoint();
+    if (!s || !inFlanges_) return true;
+    auto text = [](const Point3d* p) {
+        auto round = [](double v) {
+            const double q = std::round(v * 1e6) / 1e6;
+            return q == 0 ? 0.0 : q;  // one text for +0 and -0
+        };
+        char b[96];
+        std::snprintf(b, sizeof b, "%.6f %.6f %.6f;", round(p->x()), round(p->y()), round(p->z()));
+        return std::string(b);
+    };
+    std::string a = text(s), b = t ? text(t) : std::string();
+    if (b < a) std::swap(a, b);
+    std::string key = std::to_string(EntityTypes::IsArc(e.Type()) ? 2 : e.Type()) + ":" + a + b;
+    // An arc also by its middle: the two halves of a hole share centre and ends.
+    const Point3d* c = e.Center();
+    const Vector3d* axis = e.Direction();
+    if (EntityTypes::IsArc(e.Type()) && c && axis && axis->Length() > 0) {
+        const double len = axis->Length();
+        const double half = (e.Type() == EntityTypes::CIRCLE ? kFullTurn : len) / 2;
+        const double nx = axis->x() / len, ny = axis->y() / len, nz = axis->z() / len;
+        const double vx = s->x() - c->x(), vy = s->y() - c->y(), vz = s->z() - c->z();
+        const double k = std::cos(half), q = std::sin(half), d = (nx * vx + ny * vy + nz * vz) * (1 - k);
+        const Point3d middle(c->x() + vx * k + (ny * vz - nz * vy) * q + nx * d,
+                             c->y() + vy * k + (nz * vx - nx * vz) * q + ny * d,
+                             c->z() + vz * k + (nx * vy - ny * vx) * q + nz * d);
+        key += text(c) + text(&middle);
+    }
+    return shapes_.insert(key).second;
 }
 
 void ImportTextWriter::WriteEntity(const Entity3d* entity) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Entity3d.h"
@@ -41,6 +43,15 @@ private:
     // 0 alone, 3 first of a chain, 4 inside, 5 last: the record types.
     int state_ = 0;
     int status_ = 0;
+    // Whether an element is still to be written: it was not, nor (in the
+    // flanges) an element of the same geometry.
+    bool Fresh(std::int32_t id, const Entity3d& e);
+
+    // The elements written so far, by id and by their ends (and centre).
+    std::set<std::int32_t> written_;
+    std::set<std::string> shapes_;
+    // Walking the flanges of an unfolded part.
+    bool inFlanges_ = false;
 };
 
 }  // namespace sheetfiles

@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
 #include "apps/sheetsolver/checking/tests/CheckTestSupport.h"
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
+#include "apps/sheetsolver/fold/tests/BentPartFixture.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
 
 namespace {
@@ -437,6 +438,86 @@ TEST_F(InterpreterTest, BuildersAddTheirElementAndMember) {
     EXPECT_TRUE(*e.EndPoint() == Point3d(1, 0, 1));
     EXPECT_TRUE(*e.Center() == Point3d(0, 0, 1));
     EXPECT_EQ(T()->Act(38, EntityRef(), EntityRef()), 0) << "needs an element";
+}
+
+
+// The ends of a border's first (last = 0) or last contour element.
+std::pair<Point3d, Point3d> ContourEnds(ModelDb* db, std::int32_t border, bool last) {
+    int dir = 2;
+    const std::int32_t id = last ? db->ContourLast(border, &dir) : db->ContourFirst(border, &dir);
+    Entity3d e;
+    if (id <= 0 || db->ReadElementEntity3d(&e, id, 0, nullptr) <= 0 || !e.StartPoint() || !e.EndPoint()) return {};
+    return {*e.StartPoint(), *e.EndPoint()};
+}
+
+bool SameEnds(const std::pair<Point3d, Point3d>& a, const std::pair<Point3d, Point3d>& b) {
+    auto near = [](const Point3d& p, const Point3d& q) { return Distance3d(p, q) < 1e-6; };
+    return (near(a.first, b.first) && near(a.second, b.second)) || (near(a.first, b.second) && near(a.second, b.first));
+}
+
+std::string Ends(const std::pair<Point3d, Point3d>& e) {
+    char b[160];
+    std::snprintf(b, sizeof b, "(%g %g %g)-(%g %g %g)", e.first.x(), e.first.y(), e.first.z(), e.second.x(),
+                  e.second.y(), e.second.z());
+    return b;
+}
+
+// The bend arc on a sharp corner: the corner of a 20 x 30 plate, thickness
+// 1, whose thickness line starts at the face point. The inner border's first
+// line runs past the outer's; after the corner is arced the inner border
+// begins and ends as the outer one does, one thickness across.
+TEST_F(InterpreterTest, ABendArcOnASharpCornerReEndsTheOtherBorder) {
+    foldtest::PartSpec spec = foldtest::LBracket(30, 10, 1.5707963267948966, 2, 1, 0.5);
+    spec.flanges.resize(1);
+    foldtest::BuiltPart built;
+    ASSERT_TRUE(foldtest::BuildPart(*model_, spec, &built));
+    Make({});
+    std::int32_t corner = 0, outer = 0, inner = 0, sub = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db_->Count(1)); ++id) {
+        Entity3d e;
+        if (db_->ReadElementEntity3d(&e, id, 0, nullptr) <= 0 || e.Type() != Entity3d::LINE) continue;
+        if (Distance3d(*e.StartPoint(), Point3d(0, 0, 0)) < 1e-9 && Distance3d(*e.EndPoint(), Point3d(0, 0, 1)) < 1e-9)
+            corner = id;
+    }
+    ASSERT_NE(corner, 0);
+    EntityRef width, parent;
+    db_->GetParent(&width, EntityRef(1, corner, 0));
+    db_->GetParent(&parent, width);
+    sub = parent.Id();
+    ASSERT_EQ(db_->FindChildFigures(sub, 14, &outer, 15, &inner), 1);
+    ASSERT_NE(outer, 0);
+    ASSERT_NE(inner, 0);
+    // The inner border's first line runs 1 past the outer's far end.
+    int dir = 2;
+    const std::int32_t longer = db_->ContourFirst(inner, &dir);
+    Entity3d e;
+    ASSERT_GT(db_->ReadElementEntity3d(&e, longer, 0, nullptr), 0);
+    ASSERT_TRUE(SameEnds({*e.StartPoint(), *e.EndPoint()}, {Point3d(0, 0, 1), Point3d(20, 0, 1)}));
+    e.SetLine(Point3d(0, 0, 1), Point3d(21, 0, 1));
+    ASSERT_NE(db_->UpdateElement3d(longer, e), 0);
+    checker_->SetFlange(built.flange[0], sub);
+    checker_->EdgeEnd(0) = Point3d(0, 0, 0);
+    checker_->EdgeEnd(1) = Point3d(0, 0, 1);
+    const Vector3d axis(0, 0, 1), side(1, 0, 0);
+    const Point3d at(0, 0, 0);
+    T()->OwnBendSearch()->SetTarget(1.0, &axis, &at, &side);
+    T()->OwnPlane()->SetFrame(&axis, &at, nullptr);
+    T()->SetSideFlag(0);
+    EXPECT_EQ(T()->Act(38, EntityRef(1, corner, 0), EntityRef()), 1);
+    // The corner is arced on both faces: the outer border now begins 1
+    // along its first line and ends with the corner's arc.
+    const auto outerFirst = ContourEnds(db_.get(), outer, false), outerLast = ContourEnds(db_.get(), outer, true);
+    EXPECT_TRUE(SameEnds(outerFirst, {Point3d(1, 0, 0), Point3d(20, 0, 0)})) << Ends(outerFirst);
+    EXPECT_TRUE(SameEnds(outerLast, {Point3d(0, 1, 0), Point3d(1, 0, 0)})) << Ends(outerLast);
+    // The inner border begins and ends as the outer one, one thickness up.
+    const Vector3d up(0, 0, 1);
+    const auto innerFirst = ContourEnds(db_.get(), inner, false), innerLast = ContourEnds(db_.get(), inner, true);
+    EXPECT_TRUE(SameEnds(innerFirst, {outerFirst.first + up, outerFirst.second + up})) << Ends(innerFirst);
+    EXPECT_TRUE(SameEnds(innerLast, {outerLast.first + up, outerLast.second + up})) << Ends(innerLast);
+    // The checker's points moved to the new flange end.
+    EXPECT_GT(Distance3d(checker_->EdgeEnd(0), Point3d(0, 0, 0)), 0.5);
+    EXPECT_LT(Distance3d(checker_->EdgeEnd(1), checker_->EdgeEnd(0) + up), 1e-9);
+    EXPECT_LT(Distance3d(checker_->BasePoint(1), checker_->BasePoint(0) + up), 1e-9);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // unsaved part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,12 @@
 #include "platform/win/Help.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/AppLoop.h"
+#include "platform/win/testing/DialogScript.h"
+
+#include <QImage>
 
 namespace {
 
@@ -180,6 +186,53 @@ TEST_F(Frame, CloseWithAnUnsavedCheckedPartAsksAndCancelVetoes) {
     EXPECT_TRUE(frame->ConfirmDiscard());
 }
 
+// The rows of ink in a picture: for each band of rows holding dark pixels,
+// the rightmost dark column.
+std::vector<int> InkBands(const QImage& img) {
+    std::vector<int> bands;
+    bool inBand = false;
+    for (int y = 0; y < img.height(); ++y) {
+        int right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 100) right = x;
+        if (right >= 0 && !inBand) bands.push_back(right);
+        if (right >= 0) bands.back() = std::max(bands.back(), right);
+        inBand = right >= 0;
+    }
+    return bands;
+}
+
+// issue 72 (seen through this question): the box lost the "\n" of its text
+// and read "Current part was not saved!! Do / you want to save your part?".
+TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
+    ASSERT_TRUE(Load("hat.imp"));
+    frame->Model()->SetChangeLevels(3, 3);
+    win::SetMessageBoxHook(nullptr);  // the question itself, as the user sees it
+    const std::string shot = (root / "question.png").string();
+    bool asked = false;
+    dialogscript::WhenRunning([&](win::HWND box) {
+        asked = true;
+        dialogscript::Pump();
+        const win::HWND text = win::GetDlgItem(box, 0xFFFF);
+        ASSERT_NE(text, nullptr);
+        char shown[128] = {};
+        win::GetWindowText(text, shown, sizeof shown);
+        EXPECT_STREQ(shown, "Current part was not saved!!\nDo you want to save your part?");
+        EXPECT_TRUE(win::SaveWindowImage(text, shot));
+        dialogscript::Click(box, win::IDCANCEL);
+    });
+    win::PostMessage(frame->Handle(), win::WM_CLOSE, 0, 0);
+    apploop::Pump(theApp);
+    win::SetModalHook(nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(win::IsWindow(frame->Handle())) << "Cancel keeps the program open";
+    // Two lines, broken where the text breaks: the first, "...saved!!", is
+    // the shorter one. Lost, the first line would run on into "Do".
+    const std::vector<int> bands = InkBands(QImage(QString::fromStdString(shot)));
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_LT(bands[0], bands[1]);
+}
+
 TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
     ASSERT_TRUE(Load("hat.imp"));
     frame->Model()->SetChangeLevels(3, 3);
@@ -254,7 +307,7 @@ TEST_F(Frame, HelpIndexSaysWhenNoHelpFileIsInstalled) {
     int shown = 0;
     win::SetHelpViewer([&](const std::string&, unsigned, std::uintptr_t) { ++shown; });
     messages.clear();
-    frame->HandleCommand(CommandEvent(0, 14074));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14074, 0), 0);
     win::SetHelpViewer(nullptr);
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(messages.size(), 1u);
@@ -272,9 +325,10 @@ TEST_F(Frame, ClosingWhileTheFlatWindowIsActiveClosesOnlyThatWindow) {
 }
 
 // Pixels of a window's client area that differ from its corner's colour,
-// on a grid of every other pixel.
+// on a grid of every other pixel. Read as they are, with no paint message
+// dispatched first: what a window shows without waiting for the display to
+// ask for a paint.
 int DrawnPixels(win::HWND h) {
-    for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
     win::RECT r;
     win::GetClientRect(h, &r);
     const win::HDC dc = win::GetDC(h);
@@ -290,8 +344,9 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     std::filesystem::copy_file(kSource + "/samples/parts/angle_bracket.3d", root / "angle_bracket.3d");
     ASSERT_TRUE(frame->OpenPath((root / "angle_bracket.3d").string()));
     EXPECT_TRUE(Grayed(14068));
-    frame->HandleCommand(CommandEvent(0, 14014));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14014, 0), 0);
     ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
+    EXPECT_GT(DrawnPixels(frame->Graphics()->FlatWorkWindow()->Handle()), 100) << "the pattern as the window opens";
     const std::string out = (root / "bracket.prt").string();
     win::SetModalHook([&](win::HWND dialog) {
         win::SetModalHook(nullptr);
@@ -299,7 +354,7 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
         win::SimulateKeyPress(win::VK_RETURN);
     });
     answer = win::IDYES;
-    frame->HandleCommand(CommandEvent(0, 14036));
+    win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14036, 0), 0);
     win::SetModalHook(nullptr);
     EXPECT_TRUE(std::filesystem::exists(out));
     ASSERT_FALSE(Grayed(14068)) << (messages.empty() ? "" : messages.back());
@@ -311,6 +366,8 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     const win::HWND cam = frame->Graphics()->CamWorkWindow()->Handle();
     const win::HWND flat = frame->Graphics()->FlatWorkWindow()->Handle();
     EXPECT_GT(DrawnPixels(cam), 100) << "the pattern is drawn as the window opens";
+    apploop::Pump(theApp);
+    EXPECT_GT(DrawnPixels(cam), 100) << "and stays drawn";
     win::RECT camRect, flatRect;
     win::GetWindowRect(cam, &camRect);
     win::GetWindowRect(flat, &flatRect);

@@ -6,6 +6,7 @@
 // flat pattern is 45 by 25 + 18 + pi/2 * (3 + K * 2).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +131,48 @@ bool HasStrayLine(const std::string& path) {
     return false;
 }
 
+// The geometry of a wireframe text file, one text per line or arc, sorted:
+// a line by its two ends, an arc by its centre, radius and two ends, each
+// end rounded to 1e-4 and the ends in either order, so a chain record and a
+// record of its own, or an arc written from its other end, read alike.
+std::vector<std::string> Geometry(const std::string& path) {
+    auto point = [](double x, double y, double z) {
+        auto round = [](double v) {
+            const double q = std::round(v * 1e4) / 1e4;
+            return q == 0 ? 0.0 : q;  // no "-0.0000"
+        };
+        char b[96];
+        std::snprintf(b, sizeof b, "(%.4f %.4f %.4f)", round(x), round(y), round(z));
+        return std::string(b);
+    };
+    std::vector<std::string> out;
+    for (const auto& r : Records(path)) {
+        std::string a, b, head;
+        if (r.size() == 7 && r[0] >= 1 && r[0] <= 5 && r[0] != 2) {
+            head = "line ";
+            a = point(r[1], r[2], r[3]);
+            b = point(r[1] + r[4], r[2] + r[5], r[3] + r[6]);
+        } else if (r.size() == 12 && r[0] == 2) {
+            // The end: the start vector turned about the unit axis by the sweep.
+            const double nx = r[4], ny = r[5], nz = r[6], vx = r[7], vy = r[8], vz = r[9], c = std::cos(r[11]),
+                         s = std::sin(r[11]);
+            const double kx = ny * vz - nz * vy, ky = nz * vx - nx * vz, kz = nx * vy - ny * vx;
+            const double dot = nx * vx + ny * vy + nz * vz;
+            char rad[32];
+            std::snprintf(rad, sizeof rad, " r %.4f ", r[10]);
+            head = "arc " + point(r[1], r[2], r[3]) + rad;
+            a = point(r[1] + vx, r[2] + vy, r[3] + vz);
+            b = point(r[1] + vx * c + kx * s + nx * dot * (1 - c), r[2] + vy * c + ky * s + ny * dot * (1 - c),
+                      r[3] + vz * c + kz * s + nz * dot * (1 - c));
+        } else {
+            head = "record of " + std::to_string(r.size()) + " numbers";
+        }
+        out.push_back(head + std::min(a, b) + std::max(a, b));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -173,6 +216,43 @@ TEST_F(Programs, AStrayLineIsDeletedOrIgnoredByItsResolution) {
     ASSERT_EQ(ignored.status, 0) << ignored.out;
     EXPECT_EQ(Count(ignored.out, "Error 2016"), 1) << ignored.out;
     EXPECT_TRUE(HasStrayLine(At("ignored.imp"))) << "the stray line stays";
+}
+
+// issue 69: the part saved as a wireframe after an unfold held only the base
+// flange (10 of the bracket's 24 records): the other flanges hang below it.
+// The hat's holes are each two half circles with one centre and two ends.
+TEST_F(Programs, ThePartSavedAfterAnUnfoldKeepsEveryRecord) {
+    const struct {
+        std::string part, picks;
+        std::size_t records;
+    } cases[] = {
+        {Data("l90.imp"), Unfolded(), 24},
+        {std::string(SHEETSOLVER_SAMPLES) + "/hat.imp",
+         " --command 1312 --command 1310 --command 14023 --click-model 30,0,0 --click-model 30,0,1.5", 84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::vector<std::string> loaded = Geometry(c.part);
+        ASSERT_EQ(loaded.size(), c.records);
+        const Ran r = Solver(c.part + c.picks + " --save " + At("saved.imp") + " --save-flat " + At("flat.imp") +
+                             " --quit");
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_GT(FlatSize(At("flat.imp")).first, 10) << "the part was unfolded: " << r.out;
+        EXPECT_EQ(Geometry(At("saved.imp")), loaded);
+        // Read again by the program, the saved part is the same part.
+        const Ran again = Solver(At("saved.imp") + " --save " + At("again.imp") + " --quit");
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_EQ(Geometry(At("again.imp")), loaded);
+    }
+}
+
+// issue 69: without FONTPATH (the scratch root has no win.ini) every start
+// said "Cannot find the file font.txt" although the font lies beside the
+// program.
+TEST_F(Programs, TheFontBesideTheProgramServesWithoutAFontPath) {
+    const Ran r = Solver(Data("l90.imp") + " --part-info --quit");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("font.txt"), std::string::npos) << r.out;
 }
 
 // issue 69: the neutral-axis factor set in Bending Setup reached the part

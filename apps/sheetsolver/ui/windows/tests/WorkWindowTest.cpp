@@ -29,6 +29,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
+#include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -267,6 +268,36 @@ TEST_F(Windows, ViewCommandsWithoutPicksGiveTheArmedModeBack) {
     g->Command(14006);
     EXPECT_EQ(g->Mode(), 14006);
     EXPECT_EQ(g->PreviousMode(), 14007);
+}
+
+// issue 69: a new Work Window stayed blank, and its frame in the part
+// window unseen, until Redraw. The box is dragged by posted mouse messages
+// and only they are dispatched: the window's picture is there before any
+// paint message.
+TEST_F(Windows, ANewWorkWindowIsDrawnAsItOpens) {
+    Run("key Ctrl+W");
+    const win::HWND h = g->Handle();
+    win::SimulateMouse(h, win::WM_LBUTTONDOWN, 100, 100, win::MK_LBUTTON);
+    for (int step = 1; step <= 4; ++step)
+        win::SimulateMouse(h, win::WM_MOUSEMOVE, 100 + 50 * step, 100 + 40 * step, win::MK_LBUTTON);
+    win::SimulateMouse(h, win::WM_LBUTTONUP, 300, 260);
+    win::MSG m;
+    while (win::PeekMessage(&m, nullptr, win::WM_MOUSEFIRST, win::WM_MOUSELAST, win::PM_REMOVE)) {
+        win::TranslateMessage(&m);
+        win::DispatchMessage(&m);
+    }
+    WorkWindow* child = g->FirstChild();
+    ASSERT_NE(child, nullptr);
+    win::RECT r;
+    win::GetClientRect(child->Handle(), &r);
+    const win::HDC dc = win::GetDC(child->Handle());
+    const win::COLORREF back = win::GetPixel(dc, r.right - 2, r.bottom - 2);
+    int drawn = 0;
+    for (int y = 0; y < r.bottom; y += 2)
+        for (int x = 0; x < r.right; x += 2) drawn += win::GetPixel(dc, x, y) != back;
+    win::ReleaseDC(child->Handle(), dc);
+    EXPECT_GT(drawn, 100) << "the part's edges in the new window";
+    EXPECT_TRUE(child->FrameDrawn()) << "its region framed in the part window";
 }
 
 TEST_F(Windows, InquirePicksWhereTheModelPointIsShownAndTheCloseBoxClosesAChild) {
