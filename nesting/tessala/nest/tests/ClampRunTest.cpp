@@ -112,4 +112,42 @@ TEST(ClampRun, FillerPartsTakeTheBandBetweenTheClamps) {
     }
 }
 
+// A plate that leaves room beside it: the main nest takes the chips' second
+// quantities too, and the last sheet's flat end gives back the chips beyond
+// the plate. Guards a fault seen once while the clamp band was built: every
+// chip booked, fewer on the sheet. The sheet shows what the run reports.
+TEST(ClampRun, ChipsBookedAreTheChipsOnTheSheetWhenThePlateLeavesRoom) {
+    const double sizes[][2] = {{400, 200}, {500, 300}, {600, 296}, {776, 200}};
+    for (const auto& size : sizes)
+        for (int corner = 1; corner <= 4; ++corner) {
+            SCOPED_TRACE("plate " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", start corner " +
+                         std::to_string(corner));
+            Job job;
+            job.sheetX = 800;
+            job.sheetY = 400;
+            job.sheets = 1;
+            job.startCorner = corner;
+            job.time = 0.2;
+            job.trials = 3;
+            job.sheet.spacing = 4;
+            const double given[4] = {10, 10, 10, 10};
+            std::copy(std::begin(given), std::end(given), job.sheet.border);
+            job.clamps = {{150, 0, 210, 60}, {520, 0, 580, 60}};
+            TestPart plate = Part("PLATE", {{0, 0}, {size[0], 0}, {size[0], size[1]}, {0, size[1]}}, 1);
+            TestPart chip = Part("CHIP", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 1);
+            chip.filler = 30;
+            job.parts = {plate, chip};
+            const JobOutcome r = RunJob(job);
+            EXPECT_EQ(r.code, -1);
+            ASSERT_EQ(r.layouts.size(), 1u);
+            int plates = 0, chips = 0;
+            for (const PlacedPart& p : r.layouts[0].parts) (p.name == "PLATE" ? plates : chips) += 1;
+            EXPECT_EQ(plates, 1);
+            EXPECT_GE(chips, 1);
+            JobOutcome judged = r;
+            judged.required += chip.filler;
+            EXPECT_EQ(JudgeOutcome(judged, job.parts, OnHostSheet(job.sheet, corner), job.clamps), "");
+        }
+}
+
 }  // namespace
