@@ -14,6 +14,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/interface/Progress.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/NestDriver.h"
 #include "nesting/tessala/nest/PlacedItems.h"
@@ -517,6 +518,100 @@ void FillRectWithGroup(PartRef* parts, StockSheet* sheet, BoxNode* rect, BoxNode
     run.sheetPartList = keptList;
 }
 
+// The search nests on the sheet grown by its slack, so that a part which
+// fits to within rounding is kept; small steps between placements can add
+// up until an item lies in that slack. Each item that reaches beyond `limit`
+// on the axis (0 x, 1 y) is pushed back by its overrun and pushes on the
+// items in its way towards the origin: an item whose box lies behind the
+// pusher's goes only as far as the boxes would meet, one whose outline the
+// moved pusher would cross goes as far as the pusher. When the pushes would
+// carry an item past the origin, nothing is moved.
+bool ItemsCross(const PlacedItem* a, double da, const PlacedItem* b, double db, int axis) {
+    if (!a->shape || !b->shape) return true;
+    for (const NestPlacement* pa = a->placements; pa; pa = pa->next)
+        for (const NestPlacement* pb = b->placements; pb; pb = pb->next) {
+            NestPlacement qa = *pa, qb = *pb;
+            (axis == 0 ? qa.x : qa.y) -= da;
+            (axis == 0 ? qb.x : qb.y) -= db;
+            if (ShapesOverlap(a->shape, &qa, b->shape, &qb)) return true;
+        }
+    return false;
+}
+
+bool PullItemInside(PlacedItem* items, std::size_t seed, int axis, double limit) {
+    std::vector<PlacedItem*> list;
+    std::vector<NestBox> box;
+    for (PlacedItem* it = items; it; it = it->next) {
+        NestBox b;
+        GetPlacedItemBox(it, &b);
+        list.push_back(it);
+        box.push_back(b);
+    }
+    const std::size_t n = list.size();
+    const double eps = 1e-7;
+    auto lo = [&](const NestBox& b) { return axis == 0 ? b.minX : b.minY; };
+    auto hi = [&](const NestBox& b) { return axis == 0 ? b.maxX : b.maxY; };
+    auto crossLo = [&](const NestBox& b) { return axis == 0 ? b.minY : b.minX; };
+    auto crossHi = [&](const NestBox& b) { return axis == 0 ? b.maxY : b.maxX; };
+    std::vector<double> d(n, 0.0);
+    if (seed >= n || hi(box[seed]) <= limit) return true;
+    d[seed] = hi(box[seed]) - limit;
+    // Relax until no pusher asks more of an item (each pass only raises d).
+    for (std::size_t pass = 0;; ++pass) {
+        if (pass > 4 * n) return false;
+        bool changed = false;
+        for (std::size_t m = 0; m < n; ++m) {
+            if (d[m] <= 0) continue;
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j == m || d[j] >= d[m]) continue;
+                if (!(crossLo(box[j]) < crossHi(box[m]) - eps && crossLo(box[m]) < crossHi(box[j]) - eps)) continue;
+                const double mLo = lo(box[m]) - d[m], jHi = hi(box[j]) - d[j];
+                if (jHi <= mLo + eps || lo(box[j]) - d[j] >= hi(box[m]) - d[m] - eps) continue;
+                double need = d[m];
+                if (hi(box[j]) <= lo(box[m]) + eps) need = hi(box[j]) - mLo;
+                else if (!ItemsCross(list[m], d[m], list[j], d[j], axis)) continue;
+                if (need > d[j] + 1e-12) {
+                    d[j] = std::fmin(need, d[m]);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (d[i] > 0 && lo(box[i]) - d[i] < -1e-9) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (d[i] <= 0) continue;
+        PlacedItem* next = list[i]->next;
+        list[i]->next = nullptr;
+        MovePlacedItem(list[i], axis == 0 ? -d[i] : 0, axis == 0 ? 0 : -d[i]);
+        list[i]->next = next;
+    }
+    return true;
+}
+
+// Every item brought inside (0..limitX, 0..limitY); an item that cannot be
+// pushed in without crossing another is taken off and its parts given back
+// to be nested elsewhere.
+void PullItemsInside(PlacedItem** items, double limitX, double limitY) {
+    for (int axis = 0; axis < 2; ++axis) {
+        const double limit = axis == 0 ? limitX : limitY;
+        std::size_t k = 0;
+        for (PlacedItem** at = items; *at;) {
+            if (PullItemInside(*items, k, axis, limit)) {
+                at = &(*at)->next;
+                ++k;
+                continue;
+            }
+            PlacedItem* gone = *at;
+            *at = gone->next;
+            gone->next = nullptr;
+            ReturnItemQuantity(gone);
+            FreePlacedItemList(gone);
+        }
+    }
+}
+
 }  // namespace
 
 int32_t& RegroupPending() {
@@ -937,6 +1032,8 @@ void GroupPackSheet(PartRef* parts, StockSheet* sheet, SheetNest* result) {
     FreePolygonList(envelope);
     UsedExtent() = keptUsed;
     PrependPlacedItems(&result->items, collected);
+    // The layout lies on the sheet itself, without the search's slack.
+    PullItemsInside(&result->items, sizeX - 0.0025, sizeY - 0.0025);
     NestBox all;
     GetPlacedItemsBox(result->items, &all);
     UsedExtent() = all;

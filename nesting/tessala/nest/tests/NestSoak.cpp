@@ -12,7 +12,8 @@
 //
 //   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
 //
-// Without --seed the fixed seed list runs (each mode twice); with it
+// Without --seed the fixed seed list runs (each mode twice, and the seeds
+// of faults found by longer runs); with it
 // the seeds N .. N+M-1 (M = --count, default 1). Every line names its seed
 // and mode, so that a failing job is run again with --seed alone.
 #include <algorithm>
@@ -270,11 +271,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessala_nest_soak: --seed needs N >= 0, --count M >= 1, --time S > 0\n");
         return 2;
     }
-    // The fixed list: two seeds per mode, each job in the mode of its place.
+    // The fixed list: two seeds per mode, each job in the mode of its place,
+    // and the seeds of faults found by longer runs.
+    // 7000: group packing let a row of parts run into the sheet's search slack.
+    const unsigned kFound[] = {7000};
     std::vector<unsigned> seeds;
-    if (first < 0)
+    if (first < 0) {
         for (int k = 0; k < 2 * kModeCount; ++k) seeds.push_back(static_cast<unsigned>(k + 1));
-    else
+        seeds.insert(seeds.end(), std::begin(kFound), std::end(kFound));
+    } else
         for (long k = 0; k < count; ++k) seeds.push_back(static_cast<unsigned>(first + k));
     int failed = 0, jobs = 0;
     for (unsigned seed : seeds) {
