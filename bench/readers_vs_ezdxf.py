@@ -9,7 +9,10 @@ reader of the suite that BUILD_DIR (build-release by default) holds:
 host import-drawing, host cadread, FormatBridge (dp), the importer program
 headless (import --script) and DrawPort called directly (drawport_probe).
 Prints per drawing the best wall time of N runs (at least 3 below 5 MB), the ratio to ezdxf's time
-(below 1: faster than ezdxf) and the peak resident memory of each process.
+(below 1: faster than ezdxf) and the peak resident memory of each process,
+and at the end the ratios of processor time (user + system) too: on a
+machine shared with other work the wall times swell with the load, the
+processor times much less.
 ezdxf's time is that of readfile alone, inside an interpreter already
 started; the suite's times are whole processes, start-up included.
 --grouping adds the figure grouping figures: host import-drawing --binary
@@ -84,24 +87,28 @@ def run(cmd, env, reps, cpu=None):
 
 
 EZDXF = ("import ezdxf, sys, time, resource\n"
-         "t = time.perf_counter(); ezdxf.readfile(sys.argv[1]); t = time.perf_counter() - t\n"
-         "print(t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n")
+         "c = time.process_time(); t = time.perf_counter(); ezdxf.readfile(sys.argv[1])\n"
+         "t = time.perf_counter() - t; c = time.process_time() - c\n"
+         "print(t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss, c)\n")
 
 
 # ezdxf is the distribution's package (python3-ezdxf): the system interpreter.
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
-def ezdxf_time(path, reps):
+def ezdxf_time(path, reps, cpu=None):
+    """Best wall time of readfile, the peak RSS (kB); the best processor time into cpu[0]."""
     best, peak = None, 0
     for _ in range(reps):
         out = subprocess.run([PYTHON, "-c", EZDXF, path], capture_output=True, text=True)
         if out.returncode != 0:
             print(f"ezdxf refused {path}: {out.stderr.strip().splitlines()[-1:]}")
             return None, 0
-        t, m = out.stdout.split()
+        t, m, c = out.stdout.split()
         best = float(t) if best is None else min(best, float(t))
         peak = max(peak, int(m))
+        if cpu is not None:
+            cpu[0] = float(c) if cpu[0] is None else min(cpu[0], float(c))
     return best, peak
 
 
@@ -159,27 +166,32 @@ def main():
         print("not built (left out):", ", ".join(sorted(missing)))
 
     print(f"{'drawing':34} {'MB':>6} {'ezdxf s':>8} {'MB':>5}  " +
-          "  ".join(f"{n:>20}" for n, _ in readers))
-    print(" " * 61 + "  ".join(f"{'ratio   s     MB':>20}" for _ in readers))
-    totals = {n: [0.0, 0.0] for n, _ in readers}
+          "  ".join(f"{n:>26}" for n, _ in readers))
+    print(" " * 61 + "  ".join(f"{'ratio   s     MB   cpu':>26}" for _ in readers))
+    totals = {n: [0.0, 0.0, 0.0, 0.0] for n, _ in readers}
     for d in drawings:
         mb = os.path.getsize(d) / 1e6
-        et, em = ezdxf_time(d, reps if mb > 5 else max(reps, 3))
+        ec = [None]
+        et, em = ezdxf_time(d, reps if mb > 5 else max(reps, 3), ec)
         if et is None:
             continue
         cells = []
         for name, cmd in readers:
             # Small drawings take the best of three at least: one run is mostly noise.
-            t, m, st = run(cmd(d), env, reps if mb > 5 else max(reps, 3))
+            c = [None]
+            t, m, st = run(cmd(d), env, reps if mb > 5 else max(reps, 3), c)
             totals[name][0] += t
             totals[name][1] += et
+            totals[name][2] += c[0]
+            totals[name][3] += ec[0]
             mark = "" if st == 0 else "!"
-            cells.append(f"{t / et:6.2f}{mark:1}{t:6.2f} {m / 1024:6.1f}")
-        print(f"{os.path.basename(d)[:34]:34} {mb:6.2f} {et:8.3f} {em / 1024:5.0f}  " + "  ".join(f"{c:>20}" for c in cells))
+            cells.append(f"{t / et:6.2f}{mark:1}{t:6.2f} {m / 1024:6.1f} {c[0] / ec[0]:5.2f}")
+        print(f"{os.path.basename(d)[:34]:34} {mb:6.2f} {et:8.3f} {em / 1024:5.0f}  " + "  ".join(f"{c:>26}" for c in cells))
     print("time ratio over all drawings (suite / ezdxf; ! = the reader refused the drawing):")
-    for name, (t, e) in totals.items():
+    for name, (t, e, c, ce) in totals.items():
         if e > 0:
-            print(f"  {name:16} {t / e:6.3f}  ({t:.2f} s against {e:.2f} s)")
+            print(f"  {name:16} {t / e:6.3f}  ({t:.2f} s against {e:.2f} s); processor time "
+                  f"{c / ce:6.3f}  ({c:.2f} s against {ce:.2f} s)")
 
     if grouping and os.path.exists(host):
         print("figure grouping (host import-drawing --binary), loose lines:")

@@ -35,9 +35,8 @@ public:
     Impfile* File() const { return file_; }
 
 protected:
-    // The message of an error of the module tag and code, and where the
-    // input failed when that is known.
-    void SetError(const char* module, int code, const std::string& place = {});
+    // The message of an error of the module tag and code.
+    void SetError(const char* module, int code);
 
     Impfile* file_;
     ImpStores stores_;
