@@ -57,20 +57,13 @@ function(_suite_unity_folder dir)
   endforeach()
 endfunction()
 
-# The linker: ld.lld (package lld) links the sanitizer tree's many test
-# executables and shared libraries in a fraction of GNU ld's time; gold
-# (binutils) where lld is missing. -DSUITE_LINKER=bfd keeps GNU ld.
-include(CheckLinkerFlag)
-if(NOT DEFINED SUITE_LINKER)
-  foreach(candidate lld gold)
-    check_linker_flag(CXX -fuse-ld=${candidate} SUITE_LINKER_${candidate})
-    if(SUITE_LINKER_${candidate})
-      set(SUITE_LINKER ${candidate})
-      break()
-    endif()
-  endforeach()
-  set(SUITE_LINKER "${SUITE_LINKER}" CACHE STRING "Linker given to -fuse-ld (empty: the compiler's own)")
-endif()
-if(SUITE_LINKER AND NOT SUITE_LINKER STREQUAL "bfd")
+# The linker: the compiler's own (GNU ld) unless SUITE_LINKER names another
+# for -fuse-ld. ld.lld links faster but writes GCC's unique symbols
+# (STB_GNU_UNIQUE) as plain globals: a library whose inline variables pin it
+# in memory with GNU ld is unloaded by FreeLibrary under lld, and a handler
+# it left behind runs after it is gone (platform_win_module_tests crashes at
+# exit). Linking is a small share of the build's time, so the default stays.
+set(SUITE_LINKER "" CACHE STRING "Linker given to -fuse-ld (empty: the compiler's own)")
+if(SUITE_LINKER)
   add_link_options(-fuse-ld=${SUITE_LINKER})
 endif()
