@@ -22,19 +22,19 @@ struct ModuleResources {
 // One registry per process: a resource-only library registers its tables
 // from its own copy of the platform, and the library that loaded it finds
 // them by its handle.
-struct Registry {
+struct ResourceRegistry {
     std::mutex mutex;
     std::map<std::string, ModuleResources> modules;
     std::vector<std::string> order;  // keys in first-registration order
     std::atomic<win::HMODULE> current{nullptr};
 };
 
-Registry& TheRegistry() {
-    static Registry& r = ProcessWide<Registry>("plat.resources.1");
+ResourceRegistry& TheRegistry() {
+    static ResourceRegistry& r = ProcessWide<ResourceRegistry>("plat.resources.1");
     return r;
 }
 
-ModuleResources& ModuleFor(Registry& r, const std::string& key) {
+ModuleResources& ModuleFor(ResourceRegistry& r, const std::string& key) {
     auto it = r.modules.find(key);
     if (it == r.modules.end()) {
         it = r.modules.emplace(key, ModuleResources{}).first;
@@ -44,7 +44,7 @@ ModuleResources& ModuleFor(Registry& r, const std::string& key) {
 }
 
 const void* Lookup(const std::string& key, ResourceKind kind, std::uint32_t id) {
-    Registry& r = TheRegistry();
+    ResourceRegistry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     auto m = r.modules.find(key);
     if (m == r.modules.end()) return nullptr;
@@ -71,7 +71,7 @@ const void* LookupAnywhere(ResourceKind kind, std::uint32_t id) {
         if (const void* p = Lookup(own, kind, id)) return p;
     std::vector<std::string> order;
     {
-        Registry& r = TheRegistry();
+        ResourceRegistry& r = TheRegistry();
         std::lock_guard<std::mutex> guard(r.mutex);
         order = r.order;
     }
@@ -86,13 +86,13 @@ const void* LookupAnywhere(ResourceKind kind, std::uint32_t id) {
 void RegisterResource(std::string_view module, ResourceKind kind, std::uint32_t id, const void* data) {
     const std::string key = ModuleKey(module);
     detail::ModuleForKey(key, true);  // the module now has a handle by name
-    Registry& r = TheRegistry();
+    ResourceRegistry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     ModuleFor(r, key).entries[{kind, id}] = data;
 }
 
 void UnregisterResource(std::string_view module, ResourceKind kind, std::uint32_t id, const void* data) {
-    Registry& r = TheRegistry();
+    ResourceRegistry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     auto m = r.modules.find(ModuleKey(module));
     if (m == r.modules.end()) return;
@@ -125,7 +125,7 @@ const void* FindResourceAnywhere(ResourceKind kind, std::uint32_t id) { return L
 
 std::vector<std::pair<std::uint32_t, const void*>> ListResources(std::string_view module, ResourceKind kind) {
     std::vector<std::pair<std::uint32_t, const void*>> ids;
-    Registry& r = TheRegistry();
+    ResourceRegistry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.mutex);
     auto m = r.modules.find(ModuleKey(module));
     if (m == r.modules.end()) return ids;

@@ -7,7 +7,7 @@
 namespace win {
 
 namespace {
-constexpr int kTabHeight = 20;
+constexpr int kTabWndHeight = 20;
 
 void EnsureTabWndClass() {
     static bool done = false;
@@ -116,9 +116,9 @@ void CBCGPTabWnd::RecalcLayout() {
     CRect c;
     GetClientRect(&c);
     if (m_location == LOCATION_BOTTOM)
-        c.bottom -= kTabHeight;
+        c.bottom -= kTabWndHeight;
     else
-        c.top += kTabHeight;
+        c.top += kTabWndHeight;
     if (CWnd* w = GetActiveWnd(); w && w->m_hWnd) w->MoveWindow(c.left, c.top, c.Width(), std::max<LONG>(0, c.Height()));
     Invalidate();
 }
@@ -133,8 +133,8 @@ BOOL CBCGPTabWnd::GetTabRect(int index, RECT* rect) const {
     for (int i = 0; i < index; ++i) x += TabWidth(dc, m_tabs[static_cast<std::size_t>(i)].label);
     const int w = TabWidth(dc, m_tabs[static_cast<std::size_t>(index)].label);
     ::win::ReleaseDC(m_hWnd, dc);
-    const int top = m_location == LOCATION_BOTTOM ? c.bottom - kTabHeight : 0;
-    *rect = RECT{x, top, x + w, top + kTabHeight};
+    const int top = m_location == LOCATION_BOTTOM ? c.bottom - kTabWndHeight : 0;
+    *rect = RECT{x, top, x + w, top + kTabWndHeight};
     return TRUE;
 }
 

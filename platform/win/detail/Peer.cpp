@@ -53,7 +53,7 @@ fs::path Folder() {
     return f;
 }
 
-std::uint32_t OwnPid() { return static_cast<std::uint32_t>(::getpid()); }
+std::uint32_t ThisPid() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::string Escape(const std::string& s) {
     std::string out;
@@ -108,8 +108,8 @@ void Cleanup() {
     if (!g_listening) return;
     std::error_code ec;
     const fs::path f = Folder();
-    fs::remove(f / (std::to_string(OwnPid()) + ".win"), ec);
-    fs::remove(f / (std::to_string(OwnPid()) + ".sock"), ec);
+    fs::remove(f / (std::to_string(ThisPid()) + ".win"), ec);
+    fs::remove(f / (std::to_string(ThisPid()) + ".sock"), ec);
 }
 
 bool ReadAll(int fd, void* buf, std::size_t n) {
@@ -160,13 +160,13 @@ void Serve(int client) {
         return;
     }
     auto* s = new SentMsg;
-    s->hwnd = MakeHandle(OwnPid(), req.localId);
+    s->hwnd = MakeHandle(ThisPid(), req.localId);
     s->message = req.message;
     s->wParam = static_cast<WPARAM>(req.wParam);
     s->lParam = static_cast<LPARAM>(req.lParam);
     const Request r = req;
     s->action = [r]() -> LRESULT {
-        HWND h = MakeHandle(OwnPid(), r.localId);
+        HWND h = MakeHandle(ThisPid(), r.localId);
         WindowRec* w = FromHandle(h);
         if (!w || w->IsChild() || w->destroying) return 0;
         switch (r.kind) {
@@ -293,7 +293,7 @@ bool Request1(HWND hwnd, RequestKind kind, UINT msg, WPARAM wp, LPARAM lp, LRESU
 void EnsurePeerListener() {
     if (g_listening.exchange(true)) return;
     g_uiThread = CurrentThreadId();
-    const fs::path sock = Folder() / (std::to_string(OwnPid()) + ".sock");
+    const fs::path sock = Folder() / (std::to_string(ThisPid()) + ".sock");
     std::error_code ec;
     fs::remove(sock, ec);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -335,7 +335,7 @@ void PublishTopLevels() {
     const std::string text = os.str();
     if (text == g_lastPublished) return;
     g_lastPublished = text;
-    const fs::path file = Folder() / (std::to_string(OwnPid()) + ".win");
+    const fs::path file = Folder() / (std::to_string(ThisPid()) + ".win");
     if (!any) {
         std::error_code ec;
         fs::remove(file, ec);
@@ -363,7 +363,7 @@ std::vector<ForeignWindowInfo> ForeignTopLevels() {
         const std::string stem = p.stem().string();
         char* end = nullptr;
         const unsigned long pid = std::strtoul(stem.c_str(), &end, 10);
-        if (!end || *end || pid == 0 || pid == OwnPid()) continue;
+        if (!end || *end || pid == 0 || pid == ThisPid()) continue;
         if (!Alive(static_cast<std::uint32_t>(pid))) {
             std::error_code rm;
             fs::remove(p, rm);
