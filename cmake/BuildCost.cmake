@@ -19,8 +19,14 @@
 # to see a compile error without its batch).
 set(SUITE_UNITY ON CACHE STRING "Unity builds: ON (the listed folders), ALL, OFF")
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# No folder is listed yet. A folder whose static libraries are linked into
+# several shared objects must not join before each .so takes only what it
+# uses: a batch is one object in the archive, so a .so that needs one of its
+# sources takes the whole batch, and two .so files then both define the
+# batch's globals (ASan's odr-violation on classCWnd in libQXFDGdiHelp.so and
+# libFormDesignerBase.so when platform was batched) or a resource module
+# takes code it was kept apart from.
 set(SUITE_UNITY_FOLDERS
-  platform
 )
 if(SUITE_UNITY STREQUAL "ALL")
   set(CMAKE_UNITY_BUILD ON)

@@ -35,11 +35,15 @@ bool ParseInt(std::string_view w, long long& out) {
     return r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
+// Nothing drawn reaches past kMostReal: a number beyond it is a damaged
+// record, and let through it overflows every writer's fields downstream.
+constexpr double kMostReal = 1e12;
+
 bool ParseReal(std::string_view w, double& out) {
     if (!w.empty() && w.front() == '+') w.remove_prefix(1);
     if (w.empty()) return false;
     const auto r = std::from_chars(w.data(), w.data() + w.size(), out, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size() && std::isfinite(out);
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && std::isfinite(out) && std::fabs(out) <= kMostReal;
 }
 
 Vector3d Sub(const Point3d& a, const Point3d& b) { return {a.x() - b.x(), a.y() - b.y(), a.z() - b.z()}; }

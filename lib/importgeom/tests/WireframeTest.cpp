@@ -72,6 +72,9 @@ TEST(WireframeReaderTest, RulesAndRecords) {
         {"whole kind for the exporter", "65537 0 0 0 1 0 0\n", WireframeRule::Exporter, false, 0, 0, 0},
         {"signs and exponents", "1 -0.000000 +1e0 0. 1 -0 0\n", WireframeRule::Importer, true, 1, 1, 0},
         {"non-finite", "1 nan 0 0 1 0 0\n", WireframeRule::Importer, false, 0, 0, 0},
+        // A coordinate of 3e80 loaded, then no export could write it.
+        {"past any drawing", "1 0 0 0 3e80 0 0\n", WireframeRule::Exporter, false, 0, 0, 0},
+        {"largest drawn", "1 0 0 0 1e12 0 0\n", WireframeRule::Exporter, true, 1, 1, 0},
         {"sweep beyond a turn", "2 0 0 0 0 0 1 1 0 0 1 6288385\n", WireframeRule::Importer, false, 0, 0, 0},
         {"degenerate arc is a point", "3 0 0 0 1 0 0\n8 1 0 0 0 0 0 0 0 0 0 0\n", WireframeRule::Importer, true, 1,
          2, 0},

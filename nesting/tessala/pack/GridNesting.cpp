@@ -654,9 +654,12 @@ struct ClampBand {
     std::vector<NestPlacement> clamps;
 };
 
-ClampBand Band() {
+// The clamps as the frame of the start corner sees them on `sheet` (the
+// sheet being nested when none is named).
+ClampBand Band(const StockSheet* sheet = nullptr) {
     ClampBand b;
     const EngineState& e = Engine();
+    if (!sheet) sheet = e.currentSheet;
     for (const ClampGroup* g = e.clampGroups; g; g = g->next) {
         if (!b.any) {
             b.zx = g->width;
@@ -667,7 +670,7 @@ ClampBand Band() {
         // Each clamp's corner as the frame of the start corner sees it.
         for (const NestPlacement* c = g->corners; c; c = c->next) {
             NestBox at;
-            if (!ClampFrameBox(e.clampGroups, c, e.currentSheet, &at)) continue;
+            if (!ClampFrameBox(e.clampGroups, c, sheet, &at)) continue;
             NestPlacement q = *c;
             q.x = at.minX;
             q.y = at.minY;
@@ -851,7 +854,7 @@ void FillClampSide(const StockSheet* sheet, PartRef* parts, PlacedItem** zoneIte
 
 
 BoxNode* ClampGapRects(const StockSheet* sheet) {
-    const ClampBand band = Band();
+    const ClampBand band = Band(sheet);
     if (!band.any) return nullptr;
     const int32_t edge = ClampEdge();
     const bool alongX = edge == 3 || edge == 4;
@@ -883,7 +886,7 @@ BoxNode* ClampGapRects(const StockSheet* sheet) {
 
 void FillClampGaps(const StockSheet* sheet, PartRef* parts, const BoxNode* gaps, PlacedItem** clampItems,
                    PlacedItem* existing, int32_t qtyMode) {
-    const ClampBand band = Band();
+    const ClampBand band = Band(sheet);
     if (!band.any) return;
     const int32_t edge = ClampEdge();
     const bool alongX = edge == 3 || edge == 4;
