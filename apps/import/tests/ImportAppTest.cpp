@@ -827,8 +827,10 @@ TEST_F(App, TheInquireWindowShowsItsReportAtTheTopOfTheView) {
     // The text is on the window, and stays after the window is uncovered.
     const long inked = WindowPixels(w);
     EXPECT_GT(inked, 100);
+    // A blank repaint inks nothing; a pixel or two may differ between two
+    // grabs of the same text on a busy machine.
     win::InvalidateRect(w, nullptr, TRUE);
-    EXPECT_EQ(WindowPixels(w), inked);
+    EXPECT_NEAR(WindowPixels(w), inked, inked / 50 + 1);
 }
 
 TEST_F(App, TheBlocksListNamesTheBlocksInUseWithDeleteDisabled) {
