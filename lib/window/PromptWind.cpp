@@ -9,7 +9,6 @@
 IMPLEMENT_DYNCREATE(PromptWind, ChildAppWindow)
 
 BEGIN_MESSAGE_MAP(PromptWind, ChildAppWindow)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -31,14 +30,6 @@ BOOL PromptWind::PreCreateWindow(win::CREATESTRUCT& cs) {
     return ChildAppWindow::PreCreateWindow(cs);
 }
 
-void PromptWind::OnPaint() {
-    win::PAINTSTRUCT ps;
-    win::BeginPaint(m_hWnd, &ps);
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    Paint(PaintEvent(r.left, r.top, r.right, r.bottom));
-    win::EndPaint(m_hWnd, &ps);
-}
 
 int PromptWind::Paint(PaintEvent) {
     std::string line;

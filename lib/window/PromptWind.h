@@ -39,9 +39,6 @@ public:
 
     static constexpr int kLineWidth = 130;
 
-protected:
-    void OnPaint();
-
 private:
     std::int32_t default_ = 0;
     std::int32_t current_ = 0;

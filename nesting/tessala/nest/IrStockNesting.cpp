@@ -347,6 +347,22 @@ void NestCornerPolygon(IrStock* stock, PartRef* parts, const NestPolygon* m, int
     }
 }
 
+// A stock's nest kept when it holds an item, with its extent, and one
+// stock of the quantity used; an empty nest is freed.
+int BookStockNest(IrStock* stock, SheetNest* result) {
+    if (!result->items) {
+        FreeSheetNestList(result);
+        return 0;
+    }
+    NestBox b;
+    GetPlacedItemsBox(result->items, &b);
+    result->extent = b;
+    UsedExtent() = b;
+    PushSheetNest(&stock->nests, result);
+    --stock->quantityLeft;
+    return 1;
+}
+
 }  // namespace
 
 // The stock's free polygons simplified for nesting. The tolerance starts
@@ -472,17 +488,7 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
     run.sheetPartList = keptList;
     e.currentSheet = keptSheet;
     FreePolygonList(polys);
-    if (!result->items) {
-        FreeSheetNestList(result);
-        return 0;
-    }
-    NestBox b;
-    GetPlacedItemsBox(result->items, &b);
-    result->extent = b;
-    UsedExtent() = b;
-    PushSheetNest(&stock->nests, result);
-    --stock->quantityLeft;
-    return 1;
+    return BookStockNest(stock, result);
 }
 
 int NestIrStockByCorner(IrStock* stock, PartRef* parts) {
@@ -506,17 +512,7 @@ int NestIrStockByCorner(IrStock* stock, PartRef* parts) {
     run.sheetPartList = keptList;
     e.currentSheet = keptSheet;
     FreePolygonList(polys);
-    if (!result->items) {
-        FreeSheetNestList(result);
-        return 0;
-    }
-    NestBox b;
-    GetPlacedItemsBox(result->items, &b);
-    result->extent = b;
-    UsedExtent() = b;
-    PushSheetNest(&stock->nests, result);
-    --stock->quantityLeft;
-    return 1;
+    return BookStockNest(stock, result);
 }
 
 }  // namespace tsl

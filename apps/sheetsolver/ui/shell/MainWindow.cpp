@@ -99,7 +99,6 @@ int AboutDialog::ControlClicked(ControlEvent e) {
 // ---- the frame ------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMainWindow, ChildAppWindow)
-ON_WM_PAINT()
 ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_INITMENU()
@@ -214,14 +213,6 @@ int CMainWindow::CommandCount(unsigned id) const { return id < kMaxCommand ? cou
 
 // ---- layout -----------------------------------------------------------------------------
 
-void CMainWindow::OnPaint() {
-    win::PAINTSTRUCT ps;
-    win::BeginPaint(m_hWnd, &ps);
-    win::RECT r;
-    win::GetClientRect(m_hWnd, &r);
-    Paint(PaintEvent(r.left, r.top, r.right, r.bottom));
-    win::EndPaint(m_hWnd, &ps);
-}
 
 int CMainWindow::Paint(PaintEvent) {
     const int s = 2 * GetTextExtent("A").Height();

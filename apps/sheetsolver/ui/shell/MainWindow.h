@@ -84,7 +84,6 @@ public:
     int CommandCount(unsigned id) const;
 
 protected:
-    void OnPaint();
     void OnClose();
     void OnSize(UINT type, int cx, int cy);
     void OnInitMenu(win::CMenu*) {}
