@@ -2,11 +2,17 @@
 #include "nesting/tessala/nest/StockChoice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Errors.h"
+#include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/NestDriver.h"
+#include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 
 namespace tsl {
@@ -25,7 +31,56 @@ void ForEachPartType(void (*f)(PartType*)) {
         if (r->partType) f(r->partType);
 }
 
+double RegionArea(const NestRegion* r) {
+    if (r->hole && r->hole->outline) return std::fabs(PolygonSignedArea2(r->hole->outline)) / 2;
+    double a = 0;
+    for (const NestPolygon* p = r->polygons; p; p = p->next) a += std::fabs(PolygonSignedArea2(p)) / 2;
+    return a;
+}
+
+// The hole regions of a repeated nest, largest first, for the holes of one
+// more copy of its layout. Leftover pieces are left out: what a repeat
+// nests must not change the layout the repeat count stands for.
+NestRegion* HoleRegionsByArea(const NestRegion* regions) {
+    std::vector<NestRegion*> copies;
+    for (const NestRegion* r = regions; r; r = r->next) {
+        if (!r->hole || r->count <= 0) continue;
+        NestRegion* c = NewRegion();
+        c->kind = r->kind;
+        c->count = r->count;
+        c->priority = r->priority;
+        c->angles = CopyValueList(r->angles);
+        c->hole = r->hole;
+        copies.push_back(c);
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const NestRegion* a, const NestRegion* b) { return RegionArea(a) > RegionArea(b); });
+    NestRegion* out = nullptr;
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        (*it)->next = out;
+        out = *it;
+    }
+    return out;
+}
+
+// The holes of the copy a repeat added take their parts as the first
+// copy's holes did: a hole that holds a nest repeats it.
+void NestRepeatRegions(const SheetNest* nest) {
+    if (!nest->regions) return;
+    NestRegion* regions = HoleRegionsByArea(nest->regions);
+    if (regions) NestIntoRegions(&regions, nullptr);
+    FreeRegionList(regions);
+}
+
 }  // namespace
+
+void RejectFirstPart(PartRef** list) {
+    PartRef* r = *list;
+    if (!r) return;
+    *list = r->next;
+    r->next = nullptr;
+    FreePartRefList(r);
+}
 
 void DropExhaustedParts(PartRef** list) {
     PartRef** link = list;
@@ -112,19 +167,19 @@ StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state) {
     while (rest) {
         PartRef* r = rest;
         if (haveFirst && r->partType->priority > firstPriority) break;
+        ResetStockStates();
+        if (!MarkSheetsForPart(r->partType)) {
+            RejectFirstPart(&rest);
+            continue;
+        }
+        if (!haveFirst) {
+            firstPriority = r->partType->priority;
+            haveFirst = true;
+        }
         rest = rest->next;
         r->next = nullptr;
-        ResetStockStates();
-        if (MarkSheetsForPart(r->partType)) {
-            if (!haveFirst) {
-                firstPriority = r->partType->priority;
-                haveFirst = true;
-            }
-            *keptTail = r;
-            keptTail = &r->next;
-        } else {
-            FreePartRefList(r);
-        }
+        *keptTail = r;
+        keptTail = &r->next;
     }
     if (!kept) {
         *list = rest;
@@ -248,9 +303,11 @@ int32_t RepeatSheetNest(StockSheet* sheet, SheetNest* nest) {
         if (RepeatNestWithin(nest, &budget) == 0) break;
         --sheet->quantityLeft;
         ++made;
-        // The nest's regions are nested again on each repeat once the
-        // region nesting exists; until then a repeat copies the layout.
-        if (e.groupProgress) ProgressStep(e.progressCount);
+        NestRepeatRegions(nest);
+        if (e.groupProgress) {
+            e.progressCount += CountPlacedParts(nest->items);
+            ProgressStep(e.progressCount);
+        }
     }
     return made;
 }
@@ -262,6 +319,7 @@ int32_t RepeatIrStockNest(IrStock* stock, SheetNest* nest) {
         if (RepeatNestWithin(nest, &budget) == 0) break;
         --stock->quantityLeft;
         ++made;
+        NestRepeatRegions(nest);
     }
     return made;
 }

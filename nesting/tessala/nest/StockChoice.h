@@ -21,6 +21,9 @@ struct SheetLoopState {
 
 StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state);
 void DropExhaustedParts(PartRef** list);
+// Takes the first part type off the list and frees its reference: a part
+// type that fits no sheet leaves the run.
+void RejectFirstPart(PartRef** list);
 int MarkSheetsForPart(const PartType* pt);
 StockSheet* ChooseStockBySize(double need, const PartType* pt);
 double NeededAreaForRun();

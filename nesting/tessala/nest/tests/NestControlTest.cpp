@@ -17,11 +17,13 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/FinalLayouts.h"
+#include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/SheetLoop.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SingleTrials.h"
+#include "nesting/tessala/nest/StockChoice.h"
 #include "nesting/tessala/pack/ClusterParts.h"
 #include "nesting/tessala/pack/HoleSets.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -360,6 +362,53 @@ TEST_F(CleanEngine, AHoleSetOfThreeOnARepeatOfFiveSplitsThreeAndTwo) {
     EXPECT_NEAR(a->entries->next->placements->x, 60, 1e-9);
     EXPECT_EQ(b->entries->next, nullptr);
     EXPECT_EQ(set->count, 0);
+}
+
+// Each further sheet of a repeated layout has the holes its pairs enclose
+// filled as the first sheet's are: the hole's nest is repeated once per
+// pair item of every repeat while the quantities last.
+TEST_F(CleanEngine, ARepeatedSheetFillsTheHolesItsPairsEnclose) {
+    PartType* frame = AddPart("FRAME", 100, 50, 10, 8);
+    PartType* tab = AddPart("TAB", 20, 20, 4, 8);
+    NestShape* pair = NewNestShape();
+    pair->kind = 2;
+    SetBox(0, 0, 100, 130, &pair->box);
+    NestPlacement* m1 = NewPlacement();
+    NestPlacement* m2 = NewPlacement();
+    m2->x = 100;
+    m2->y = 130;
+    m2->angle = kPi;
+    pair->members = MakePartEntry(frame, 2, AppendPlacement(m1, m2));
+    NestHole* hole = NewHole();
+    hole->outline = Rect(10, 50, 90, 80);
+    pair->holes = hole;
+    frame->shapesByKind[2] = pair;
+    // The first sheet: one pair, one tab in its hole.
+    SheetNest* inHole = NewSheetNest();
+    inHole->items = MakePlacedItem(tab->shapesByKind[0]);
+    inHole->items->placements->x = 20;
+    inHole->items->placements->y = 55;
+    hole->nests = inHole;
+    frame->quantityLeft = 8;
+    tab->quantityLeft = 3;
+    StockSheet* sheet = NewStockSheet();
+    sheet->usableX = sheet->usableY = 1000;
+    sheet->quantity = 4;
+    sheet->quantityLeft = 3;
+    Engine().stockSheets = sheet;
+    SheetNest* nest = NewSheetNest();
+    nest->items = MakePlacedItem(pair);
+    NestIntoItemHoles(2, nest->items, &nest->regions);
+    ASSERT_NE(nest->regions, nullptr);
+    EXPECT_EQ(RepeatSheetNest(sheet, nest), 3);
+    EXPECT_EQ(nest->repeat, 4);
+    EXPECT_EQ(frame->quantityLeft, 2);
+    EXPECT_EQ(tab->quantityLeft, 0) << "a tab for the hole of every repeat";
+    EXPECT_EQ(inHole->repeat, 4);
+    EXPECT_EQ(sheet->quantityLeft, 0);
+    ASSERT_NE(nest->regions, nullptr) << "the nest keeps its regions for the next repeat";
+    EXPECT_EQ(nest->regions->count, 1);
+    FreeSheetNestList(nest);
 }
 
 TEST_F(CleanEngine, ClusterPartTypesWrapAndUnwrapToTheMemberPlacements) {
