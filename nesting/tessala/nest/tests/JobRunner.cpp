@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/interface/TslReader.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -113,6 +114,11 @@ void SetSystemFile(const TempJob& dirs, const Job& job) {
     WriteFile(dirs.Sys() / "quill.sys", sys);
 }
 
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 JobOutcome Collect(int code) {
     JobOutcome r;
     r.code = code;
@@ -123,6 +129,12 @@ JobOutcome Collect(int code) {
         NInqTotalNestedPartNoInJob(j, &nested, &required, name);
         r.nested += nested;
         r.required += required;
+    }
+    // The engine's own books, read before the job is ended.
+    for (const tsl::PartRef* p = tsl::Engine().allParts; p; p = p->next) {
+        const tsl::PartType* t = p->partType;
+        if (!t) continue;
+        r.booked[Upper(t->name)] += (t->quantity - t->quantityLeft) + (t->extraQuantity - t->extraLeft);
     }
     return r;
 }
@@ -315,9 +327,25 @@ int PartsPlaced(const JobOutcome& r) {
     return n;
 }
 
+std::string BookedAgainstPlaced(const JobOutcome& r) {
+    std::map<std::string, int> placed;
+    for (const Layout& l : r.layouts)
+        for (const PlacedPart& p : l.parts) placed[Upper(p.name)] += l.repeat;
+    std::ostringstream why;
+    for (const auto& [name, n] : r.booked) {
+        const auto at = placed.find(name);
+        const int on = at == placed.end() ? 0 : at->second;
+        if (on != n) why << name << ": " << n << " booked, " << on << " on the sheets; ";
+    }
+    for (const auto& [name, n] : placed)
+        if (!r.booked.count(name)) why << name << ": " << n << " on the sheets of no part type; ";
+    return why.str();
+}
+
 std::string JudgeOutcome(const JobOutcome& r, const std::vector<TestPart>& parts, const JobSheet& sheet,
                          const std::vector<Clamp>& clamps) {
     std::ostringstream why;
+    why << BookedAgainstPlaced(r);
     for (std::size_t i = 0; i < r.layouts.size(); ++i) {
         const std::string w = CheckLayout(r.layouts[i], parts, sheet);
         if (!w.empty()) why << "layout " << i + 1 << ": " << w;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct JobOutcome {
     int code = 0;
     std::vector<Layout> layouts;
     int nested = 0, required = 0;
+    // What the engine booked as nested per part type name (upper case):
+    // quantity and second quantity less what is left of them after the run.
+    std::map<std::string, int> booked;
 };
 
 JobOutcome RunJob(const Job& job);
@@ -76,10 +80,13 @@ JobOutcome RunTslJob(const std::filesystem::path& file, const Job& settings);
 // Sheets used (repeats counted) and parts on them.
 int SheetsUsed(const JobOutcome& r);
 int PartsPlaced(const JobOutcome& r);
+// "" when each part type has as many copies on the sheets as were booked.
+std::string BookedAgainstPlaced(const JobOutcome& r);
 
 // Empty when every layout is sound (validator), no part reaches into a
 // clamp, the parts on the sheets are as many as the run reports nested and
-// no more than required; else what is wrong.
+// no more than required, and each part type has as many copies on the
+// sheets as the engine booked; else what is wrong.
 std::string JudgeOutcome(const JobOutcome& r, const std::vector<TestPart>& parts, const JobSheet& sheet,
                          const std::vector<Clamp>& clamps = {});
 
