@@ -25,7 +25,9 @@ namespace tsl {
 namespace {
 
 // The filler items for the free areas (consumed), in the nest's frame.
-PlacedItem* FillFreeAreas(NestPolygon* areas) {
+// `settle`, when given, may move the items one area took, within it.
+template <class Settle>
+PlacedItem* FillFreeAreas(NestPolygon* areas, Settle&& settle) {
     static ValueNode zero;
     zero = ValueNode{};
     PlacedItem* items = nullptr;
@@ -33,6 +35,8 @@ PlacedItem* FillFreeAreas(NestPolygon* areas) {
         NestPolygon* n = a->next;
         a->next = nullptr;
         if (a->count > 3) RemoveRedundantVertices(a);
+        NestBox area;
+        GetPolygonBox(a, &area);
         SheetNest* made = nullptr;
         NestPolygon* slot = a;
         NestIntoArea(&slot, -1, &zero, &made);
@@ -40,6 +44,7 @@ PlacedItem* FillFreeAreas(NestPolygon* areas) {
         for (SheetNest* m = made; m;) {
             SheetNest* next = m->next;
             m->next = nullptr;
+            if (m->items) settle(m->items, area);
             PrependPlacedItems(&items, m->items);
             m->items = nullptr;
             FreeSheetNestList(m);
@@ -50,16 +55,19 @@ PlacedItem* FillFreeAreas(NestPolygon* areas) {
     return items;
 }
 
-template <class FreeAreas>
-void FillCopies(SheetNest** list, SheetNest* nest, FreeAreas&& freeAreas, bool flatEndRule) {
+PlacedItem* FillFreeAreas(NestPolygon* areas) {
+    return FillFreeAreas(areas, [](PlacedItem*, const NestBox&) {});
+}
+
+template <class FreeAreas, class Fill>
+void FillCopies(SheetNest** list, SheetNest* nest, FreeAreas&& freeAreas, Fill&& fill, bool flatEndRule) {
     EngineState& e = Engine();
     PlaceRunState& run = PlaceRun();
     PartRef* kept = run.sheetPartList;
     run.sheetPartList = e.runPartList;
     int32_t left = nest->repeat;
     while (left > 0 && nest) {
-        NestPolygon* areas = freeAreas(nest);
-        PlacedItem* filler = FillFreeAreas(areas);
+        PlacedItem* filler = fill(freeAreas(nest));
         if (!filler) break;
         --left;
         ResetNestedCounts();
@@ -141,13 +149,71 @@ NestPolygon* ClampBandPieces(const StockSheet* sheet) {
     return out;
 }
 
+// The items one piece of the clamp band took, each moved across the band
+// until it stands against the clamp side (the sheet's edge beyond the
+// band) or against an item nearer to it, so that the gap the band leaves
+// lies toward the layout. Along the band they keep their place, so they
+// stay between the clamps. Moves are measured on the boxes of the
+// outlines the area nesting kept inside the piece.
+void SettleAgainstClampSide(PlacedItem* items, const NestBox& piece, int32_t corner) {
+    const bool moveX = corner == 2 || corner == 4;
+    const double sign = corner == 2 || corner == 3 ? 1 : -1;
+    struct Held {
+        PlacedItem* item;
+        NestBox box;
+    };
+    std::vector<Held> held;
+    for (PlacedItem* it = items; it; it = it->next) {
+        PlacedItem* next = it->next;
+        it->next = nullptr;
+        NestPolygon* outlines = PlacedItemOutlines(it);
+        it->next = next;
+        if (!outlines) continue;
+        NestBox b;
+        GetPolygonListBox(outlines, &b);
+        FreePolygonList(outlines);
+        held.push_back({it, b});
+    }
+    // Along the move: the side facing the clamp side and the far one.
+    auto nearSide = [&](const NestBox& b) { return moveX ? (sign > 0 ? b.maxX : -b.minX) : (sign > 0 ? b.maxY : -b.minY); };
+    auto farSide = [&](const NestBox& b) { return moveX ? (sign > 0 ? b.minX : -b.maxX) : (sign > 0 ? b.minY : -b.maxY); };
+    auto across = [&](const NestBox& a, const NestBox& b) {
+        return moveX ? a.minY + 0.0001 < b.maxY && b.minY + 0.0001 < a.maxY
+                     : a.minX + 0.0001 < b.maxX && b.minX + 0.0001 < a.maxX;
+    };
+    const double edge = nearSide(piece);
+    // The ones nearest the clamp side first, so that each finds the
+    // others in their final places.
+    std::stable_sort(held.begin(), held.end(),
+                     [&](const Held& a, const Held& b) { return nearSide(a.box) > nearSide(b.box); });
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        Held& h = held[i];
+        double room = edge - nearSide(h.box);
+        for (std::size_t j = 0; j < held.size(); ++j) {
+            if (j == i || !across(h.box, held[j].box)) continue;
+            const double d = farSide(held[j].box) - nearSide(h.box);
+            if (d > -0.0001) room = std::min(room, d);
+        }
+        if (!(room > 0.0001)) continue;
+        const double d = sign * room;
+        // The move helpers move the rest of a list too.
+        PlacedItem* next = h.item->next;
+        h.item->next = nullptr;
+        if (moveX) MovePlacedItemX(h.item, d);
+        else MovePlacedItemY(h.item, d);
+        h.item->next = next;
+        if (moveX) SetBox(h.box.minX + d, h.box.minY, h.box.maxX + d, h.box.maxY, &h.box);
+        else SetBox(h.box.minX, h.box.minY + d, h.box.maxX, h.box.maxY + d, &h.box);
+    }
+}
+
 }  // namespace
 
 int FillerOnlyForSheet(int32_t flag, const PartRef* list, double x, double y) {
     if (flag) return AnyFillerQtyLeft(list);
     int32_t fitting = 0;
     bool second = false, main = false;
-    for (const PartRef* r = Engine().runPartList; r; r = r->next) {
+    for (const PartRef* r = list; r; r = r->next) {
         const PartType* pt = r->partType;
         if (pt->quantityLeft + pt->extraLeft <= 0 || !PartFitsSheet(pt, x, y)) continue;
         ++fitting;
@@ -167,9 +233,17 @@ void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
         &sheet->nests, nest,
         [&](SheetNest* n) {
             const bool lastSheet = !AnyPartLeft(e.runPartList) && n->repeat == 1;
-            NestPolygon* areas = FreeAreaOfSheetNest(sheet, n, true, lastSheet);
-            AppendPolygon(&areas, ClampBandPieces(sheet));
-            return areas;
+            return FreeAreaOfSheetNest(sheet, n, true, lastSheet);
+        },
+        [&](NestPolygon* areas) {
+            PlacedItem* items = FillFreeAreas(areas);
+            // The band beside the clamps last; what it takes stands
+            // against the clamp side, clear of the layout.
+            PlacedItem* band = FillFreeAreas(ClampBandPieces(sheet), [&](PlacedItem* made, const NestBox& piece) {
+                SettleAgainstClampSide(made, piece, e.params.startCorner);
+            });
+            PrependPlacedItems(&items, band);
+            return items;
         },
         true);
     e.currentSheet = keptSheet;
@@ -178,7 +252,8 @@ void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
 void FillIrStockRemnant(IrStock* stock, SheetNest* nest) {
     if (!stock || !nest || !nest->items) return;
     FillCopies(
-        &stock->nests, nest, [&](SheetNest* n) { return FreeAreaOfIrStockNest(stock, n); }, false);
+        &stock->nests, nest, [&](SheetNest* n) { return FreeAreaOfIrStockNest(stock, n); },
+        [](NestPolygon* areas) { return FillFreeAreas(areas); }, false);
 }
 
 }  // namespace tsl

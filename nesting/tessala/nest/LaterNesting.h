@@ -45,7 +45,7 @@ NestPolygon* SimplifiedFreePolygons(const NestPolygon* free, int d);
 void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t groupPacking);
 // 1 when only filler copies are left to nest on an x by y sheet: with the
 // flag, when some part type of the list has second quantity left; else,
-// over the run's part types that fit and have copies left, when one of
+// over the list's part types that fit and have copies left, when one of
 // fewer than two has second copies, or some of two or more has second
 // copies while none has main ones.
 int FillerOnlyForSheet(int32_t flag, const PartRef* list, double x, double y);

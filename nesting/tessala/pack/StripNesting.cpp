@@ -320,18 +320,7 @@ PlacedItem* BuildStripForPartType(int dir, PartRef* list, PartType* pt, int cls,
 }
 
 bool ExtraQtyWanted(int savedMode, double w, double l) {
-    const PartRef* list = AreaPartList();
-    if (savedMode == 1) return AnyFillerQtyLeft(list) != 0;
-    int fitting = 0;
-    bool someExtra = false, someMain = false;
-    for (const PartRef* r = list; r; r = r->next) {
-        const PartType* pt = r->partType;
-        if (pt->quantityLeft + pt->extraLeft <= 0 || !PartFitsSheet(pt, w, l)) continue;
-        ++fitting;
-        if (pt->extraLeft > 0) someExtra = true;
-        if (pt->quantityLeft > 0) someMain = true;
-    }
-    return someExtra && (fitting < 2 || !someMain);
+    return FillerOnlyForSheet(savedMode == 1 ? 1 : 0, AreaPartList(), w, l) != 0;
 }
 
 void SetExtraMode(int mode) {

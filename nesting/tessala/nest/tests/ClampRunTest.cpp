@@ -73,7 +73,7 @@ TEST(ClampRun, EveryStartCornerKeepsThePartsOffTheClampsOnTheHostsLowerEdge) {
 
 // The band beside the clamps, between the sheet's own border and the border
 // the clamps raised, is left to the filler parts: they fill it between the
-// clamps, from every start corner.
+// clamps against the clamp side, from every start corner.
 TEST(ClampRun, FillerPartsTakeTheBandBetweenTheClamps) {
     for (int corner = 1; corner <= 4; ++corner) {
         SCOPED_TRACE("start corner " + std::to_string(corner));
@@ -100,13 +100,17 @@ TEST(ClampRun, FillerPartsTakeTheBandBetweenTheClamps) {
         JobOutcome judged = r;
         judged.required += chip.filler;
         EXPECT_EQ(JudgeOutcome(judged, job.parts, OnHostSheet(job.sheet, corner), job.clamps), "");
-        // Chips wholly in the band: below the clamps' top on the host's sheet.
+        // Chips wholly in the band: below the clamps' top on the host's
+        // sheet, and standing on the sheet's border along the clamp side,
+        // whichever corner the nesting started from.
         int inBand = 0;
         for (const PlacedPart& p : r.layouts[0].parts) {
             if (p.name != "CHIP") continue;
             bg::model::box<BgPoint> b;
             bg::envelope(PlacedOutline(chip, p), b);
-            if (b.max_corner().y() <= 60 + 1e-6) ++inBand;
+            if (b.max_corner().y() > 60 + 1e-6) continue;
+            ++inBand;
+            EXPECT_LT(b.min_corner().y(), given[2] + job.sheet.spacing) << "a chip at x " << b.min_corner().x();
         }
         EXPECT_GE(inBand, 3);
     }
