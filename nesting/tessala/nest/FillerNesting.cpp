@@ -7,6 +7,8 @@
 // part type is tried again until no point takes it.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -40,6 +42,7 @@ struct Candidate {
     NestShape* shape = nullptr;
     int slot = 0;  // the shape's grain slot
     NestPlacement at;
+    Point from{0, 0};  // the point the shape was tried at, before its slides
 };
 
 int gFillDirection = 1;
@@ -121,6 +124,44 @@ void NextCornerPoints(std::vector<Point>& pts, const NestBox& placed, const std:
     }
     AddPoint(pts, placed.maxX, u.minY);
     if (u.minX < lowX) AddPoint(pts, lowX, placed.maxY);
+}
+
+// The point followers: a corner point of a placed box goes with the box's
+// slide, but stops on the first placed box in its way (the box of sw x sh
+// standing on the point, stretched over the slide, finds them). A point
+// that ends on such a box's side is a corner the next shape may take.
+void FollowPointY(Point& p, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
+    if (!(s > 0)) {
+        p.y -= s;
+        return;
+    }
+    bool any = false;
+    double top = 0;
+    for (const NestBox& b : boxes) {
+        if (!(b.minX + 0.0001 < p.x + sw && p.x + 0.0001 < b.maxX)) continue;
+        if (!(b.minY + 0.0001 < p.y + sh && p.y - s + 0.0001 < b.maxY)) continue;
+        top = any ? std::max(top, b.maxY) : b.maxY;
+        any = true;
+    }
+    if (!any || top <= p.y - s) p.y -= s;
+    else if (top < p.y || std::fabs(p.y - top) < 0.05 * sh) p.y = top + 0.0001;
+}
+
+void FollowPointX(Point& p, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
+    if (!(s > 0)) {
+        p.x -= s;
+        return;
+    }
+    bool any = false;
+    double right = 0;
+    for (const NestBox& b : boxes) {
+        if (!(b.minY + 0.0001 < p.y + sh && p.y + 0.0001 < b.maxY)) continue;
+        if (!(b.minX + 0.0001 < p.x + sw && p.x - s + 0.0001 < b.maxX)) continue;
+        right = any ? std::max(right, b.maxX) : b.maxX;
+        any = true;
+    }
+    if (!any || right <= p.x - s) p.x -= s;
+    else if (right < p.x || std::fabs(p.x - right) < 0.05 * sw) p.x = right + 0.0001;
 }
 
 }  // namespace
@@ -260,6 +301,7 @@ bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, Cand
     out->rank.py = ob.minY;
     out->shape = s;
     out->at = at;
+    out->from = p;
     return true;
 }
 
@@ -271,11 +313,63 @@ bool HasQuantity(const PartType* pt) {
     return pt->quantityLeft > 0 || (Engine().useSecondQuantity && pt->extraLeft > 0);
 }
 
+// The box of the smallest single shape still to place from the list (the
+// followers measure the room a point keeps by it); the given box when
+// none is left.
+NestBox SmallestFillerShape(const PartRef* list, const NestBox& fallback) {
+    NestBox best = fallback;
+    bool any = false;
+    for (const PartRef* r = list; r; r = r->next) {
+        const PartType* pt = r->partType;
+        if (!pt || !HasQuantity(pt)) continue;
+        for (int i = 0; i < 10; ++i) {
+            const NestShape* s = pt->shapesByKind[i];
+            if (!s || !s->outline || !ShapeGrainAllows(s, i)) continue;
+            if (!any || s->box.width * s->box.height < best.width * best.height) best = s->box;
+            any = true;
+        }
+    }
+    return best;
+}
+
+// Copies of single shapes turned a quarter further, made while a filler
+// run tries them: the ones a placement took stay with its items, the
+// others are freed when the run ends.
+class TurnedCopies {
+public:
+    TurnedCopies() = default;
+    TurnedCopies(const TurnedCopies&) = delete;
+    TurnedCopies& operator=(const TurnedCopies&) = delete;
+    ~TurnedCopies() {
+        for (const auto& [key, shape] : made_)
+            if (!placed_.count(shape)) FreeNestShape(shape);
+    }
+    NestShape* Of(NestShape* s) {
+        auto at = made_.find(s);
+        if (at != made_.end()) return at->second;
+        NestShape* t = TurnShape90(s);
+        made_[s] = t;
+        return t;
+    }
+    void Placed(const NestShape* s) {
+        for (const auto& [key, shape] : made_)
+            if (shape == s) placed_.insert(shape);
+    }
+
+private:
+    std::map<const NestShape*, NestShape*> made_;
+    std::set<const NestShape*> placed_;
+};
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+
 // The shapes of one entry of the part type's order list, in the order they
 // are tried: a pair row's three column pairs for the entries 2, 4 and 6,
-// else the single shapes g and g + 1; in each pair the narrower first for
-// columns and the wider first for rows. Each with its grain slot.
-std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g) {
+// else the single shapes g and g + 1 and, when g + 1 may turn a quarter
+// further, its turned copy last; in each pair the narrower first for
+// columns and the wider first for rows. Each with its grain slot (the
+// turned copy stands half a turn from g, so it has g's).
+std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g, TurnedCopies& turned) {
     std::vector<std::pair<NestShape*, int>> out;
     auto pair = [&](NestShape* a, int sa, NestShape* b, int sb) {
         if (a && b && (gFillDirection == 2 ? b->box.width < a->box.width : b->box.width > a->box.width)) {
@@ -288,7 +382,9 @@ std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g) {
     if (g > 0 && g < 8) {
         for (int j = 0; j < 6; j += 2) pair(pt->pairShapes[g][j], j, pt->pairShapes[g][j + 1], j + 1);
     } else if (g >= 0 && g + 1 < 10) {
-        pair(pt->shapesByKind[g], g, pt->shapesByKind[g + 1], g + 1);
+        NestShape* next = pt->shapesByKind[g + 1];
+        pair(pt->shapesByKind[g], g, next, g + 1);
+        if (next && next->outline && ShapeAllowsAngle(next, kQuarterTurn)) out.push_back({turned.Of(next), g});
     }
     return out;
 }
@@ -321,6 +417,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         for (const PointNode* p = sheet->points; p; p = p->next) AddPoint(pts, p->x, p->y);
     }
     gMarkX = gMarkY = 0;
+    TurnedCopies turned;
     const int32_t secondOnEntry = e.useSecondQuantity;
     e.useSecondQuantity = 0;
     SaveRestoreState(0, e.runPartList);
@@ -380,7 +477,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                         const int g = pt->shapeOrder[2 * entry];
                         bool improved = false;
                         int32_t order = 2 * entry;
-                        for (const auto& [shape, slot] : EntryShapes(pt, g)) {
+                        for (const auto& [shape, slot] : EntryShapes(pt, g, turned)) {
                             const int32_t i = order++;
                             if (!ShapeUsable(shape, slot, pt)) continue;
                             const double w = shape->box.width, h = shape->box.height;
@@ -428,6 +525,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     putBack();
                     break;
                 }
+                turned.Placed(best.shape);
                 if (!HasQuantity(pt)) putBack();
                 NestBox b;
                 GetPlacedShapeBox(&b, best.shape, item->placements);
@@ -446,8 +544,23 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     item->next = nest->items;
                     nest->items = item;
                 }
-                AddPoint(pts, b.minX, b.maxY);
-                AddPoint(pts, b.maxX, b.minY);
+                // The two corners of the box where it was tried follow its
+                // slides, along the fill's own direction first.
+                {
+                    const NestBox small = SmallestFillerShape(parts, b);
+                    const double sx = best.from.x - b.minX, sy = best.from.y - b.minY;
+                    Point corners[2] = {{best.from.x, best.from.y + b.height}, {best.from.x + b.width, best.from.y}};
+                    for (Point& c : corners) {
+                        if (gFillDirection == 2) {
+                            FollowPointX(c, sx, small.width, small.height, boxes);
+                            FollowPointY(c, sy, small.width, small.height, boxes);
+                        } else {
+                            FollowPointY(c, sy, small.width, small.height, boxes);
+                            FollowPointX(c, sx, small.width, small.height, boxes);
+                        }
+                        AddPoint(pts, c.x, c.y);
+                    }
+                }
                 // The used extent grows by the box; where it stuck out by
                 // more than a tenth of its size, the overhang marks move to
                 // its near side.

@@ -294,8 +294,8 @@ NestPolygon* ClockwiseRing(const std::vector<std::pair<double, double>>& c) {
     return p;
 }
 
-// issue 66: an enclosed piece of the nest belongs only to the free polygon
-// of the stock it lies in, also when the box of another one holds it.
+// An enclosed piece of the nest belongs only to the free polygon of the
+// stock it lies in, also when the box of another one holds it.
 TEST_F(Filler, FreeAreaOfAnIrregularStockGivesEachFreePieceOnce) {
     AddStockSheet(1, 500, 500, 1, kNoGrain);
     Part("BAR", 2, Box(0, 0, 160, 20));
@@ -471,6 +471,52 @@ TEST(IrStockNesting, AStockWithHolesIsNestedAroundThem) {
         EXPECT_EQ(tsltest::CheckLayout(layout, parts, tsltest::JobSheet{}, false), "");
     }
     g_irNest = NestIrregularStock;
+}
+
+// A notched plate whose notch must take a block of the sheet's corner:
+// only the plate turned by half a turn fits, a quarter turn beyond the
+// turned single shape.
+TEST_F(Filler, AShapeIsTriedTurnedAQuarterBeyondItsTurnedCopy) {
+    AddStockSheet(1, 100, 100, 1, kNoGrain);
+    // Unturned, the notch is at the top left; half a turn puts it at the
+    // bottom right, over the block.
+    Part("NOTCHED", 1, {{0, 0}, {90, 0}, {90, 90}, {40, 90}, {40, 60}, {0, 60}}, {0, kPi / 2, kPi});
+    Prepare();
+    AddTurnedShapes(Engine().runPartList);
+    PartType* pt = Named("NOTCHED");
+    ASSERT_NE(pt->shapesByKind[1], nullptr);
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    ASSERT_NEAR(sheet->usableX, 100, 1e-9);
+    ASSERT_NEAR(sheet->usableY, 100, 1e-9);
+    // The sheet less a block of 40 x 30 at its lower right.
+    e.freeArea = ClockwiseRing({{0, 0}, {60, 0}, {60, 30}, {100, 30}, {100, 100}, {0, 100}});
+    ResetUsedExtent();
+    Geo().limits.smallestPartSide = 60;
+    SheetNest* nest = NewSheetNest();
+    PartRef* list = NewPartRef();
+    list->partType = pt;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
+    int placed = 0;
+    EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+    ASSERT_EQ(placed, 1);
+    EXPECT_EQ(pt->quantityLeft, 0);
+    NestPolygon* outlines = PlacedOutlines(nest, false);
+    tsltest::BgPolygon block;
+    for (const auto& [x, y] : Box(60, 0, 40, 30)) block.outer().push_back({x, y});
+    bg::correct(block);
+    std::vector<tsltest::BgPolygon> common;
+    bg::intersection(ToBoost(outlines), block, common);
+    double area = 0;
+    for (const auto& q : common) area += bg::area(q);
+    EXPECT_LT(area, 1e-6) << "the plate keeps off the block";
+    FreePolygonList(outlines);
+    const PartEntry* m = nest->items->shape->members;
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(std::cos(m->placements->angle), -1, 1e-9) << "half a turn";
+    FreePartRefList(list);
+    FreeSheetNestList(nest);
 }
 
 }  // namespace
