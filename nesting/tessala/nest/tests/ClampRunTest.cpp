@@ -154,4 +154,42 @@ TEST(ClampRun, ChipsBookedAreTheChipsOnTheSheetWhenThePlateLeavesRoom) {
         }
 }
 
+// What the engine books as nested is what stands on the sheets, over a
+// sweep of plate sizes against the clamps from every start corner, with
+// sheets to spare so that layouts repeat and the flat end gives back.
+TEST(ClampRun, BookedCopiesAreTheCopiesOnTheSheetsOverAPlateSweep) {
+    const double sizes[][2] = {{120, 80},  {250, 150}, {330, 310}, {390, 120}, {450, 330},
+                               {520, 260}, {610, 90},  {700, 320}, {760, 180}, {776, 326}};
+    int runs = 0;
+    for (const auto& size : sizes)
+        for (int corner = 1; corner <= 4; ++corner) {
+            SCOPED_TRACE("plate " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", start corner " +
+                         std::to_string(corner));
+            Job job;
+            job.sheetX = 800;
+            job.sheetY = 400;
+            job.sheets = 3;
+            job.startCorner = corner;
+            job.time = 0.1;
+            job.trials = 2;
+            job.sheet.spacing = 4;
+            const double given[4] = {10, 10, 10, 10};
+            std::copy(std::begin(given), std::end(given), job.sheet.border);
+            job.clamps = {{150, 0, 210, 60}, {520, 0, 580, 60}};
+            TestPart plate = Part("PLATE", {{0, 0}, {size[0], 0}, {size[0], size[1]}, {0, size[1]}}, 2);
+            TestPart chip = Part("CHIP", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 6);
+            chip.filler = 20;
+            job.parts = {plate, chip};
+            const JobOutcome r = RunJob(job);
+            EXPECT_EQ(r.code, -1);
+            EXPECT_FALSE(r.booked.empty());
+            EXPECT_EQ(BookedAgainstPlaced(r), "");
+            JobOutcome judged = r;
+            judged.required += chip.filler;
+            EXPECT_EQ(JudgeOutcome(judged, job.parts, OnHostSheet(job.sheet, corner), job.clamps), "");
+            ++runs;
+        }
+    EXPECT_EQ(runs, 40);
+}
+
 }  // namespace
