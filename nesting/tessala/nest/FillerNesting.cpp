@@ -126,47 +126,43 @@ void NextCornerPoints(std::vector<Point>& pts, const NestBox& placed, const std:
     if (u.minX < lowX) AddPoint(pts, lowX, placed.maxY);
 }
 
-// The point followers: a corner point of a placed box goes with the box's
-// slide, but stops on the first placed box in its way (the box of sw x sh
-// standing on the point, stretched over the slide, finds them). A point
-// that ends on such a box's side is a corner the next shape may take.
-void FollowPointY(Point& p, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
+}  // namespace
+
+void SetFillDirection(int32_t direction) { gFillDirection = direction == 2 ? 2 : 1; }
+
+void FollowPointY(double x, double& y, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
     if (!(s > 0)) {
-        p.y -= s;
+        y -= s;
         return;
     }
     bool any = false;
     double top = 0;
     for (const NestBox& b : boxes) {
-        if (!(b.minX + 0.0001 < p.x + sw && p.x + 0.0001 < b.maxX)) continue;
-        if (!(b.minY + 0.0001 < p.y + sh && p.y - s + 0.0001 < b.maxY)) continue;
+        if (!(b.minX + 0.0001 < x + sw && x + 0.0001 < b.maxX)) continue;
+        if (!(b.minY + 0.0001 < y + sh && y - s + 0.0001 < b.maxY)) continue;
         top = any ? std::max(top, b.maxY) : b.maxY;
         any = true;
     }
-    if (!any || top <= p.y - s) p.y -= s;
-    else if (top < p.y || std::fabs(p.y - top) < 0.05 * sh) p.y = top + 0.0001;
+    if (!any || top <= y - s) y -= s;
+    else if (top < y || std::fabs(y - top) < 0.05 * sh) y = top + 0.0001;
 }
 
-void FollowPointX(Point& p, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
+void FollowPointX(double& x, double y, double s, double sw, double sh, const std::vector<NestBox>& boxes) {
     if (!(s > 0)) {
-        p.x -= s;
+        x -= s;
         return;
     }
     bool any = false;
     double right = 0;
     for (const NestBox& b : boxes) {
-        if (!(b.minY + 0.0001 < p.y + sh && p.y + 0.0001 < b.maxY)) continue;
-        if (!(b.minX + 0.0001 < p.x + sw && p.x - s + 0.0001 < b.maxX)) continue;
+        if (!(b.minY + 0.0001 < y + sh && y + 0.0001 < b.maxY)) continue;
+        if (!(b.minX + 0.0001 < x + sw && x - s + 0.0001 < b.maxX)) continue;
         right = any ? std::max(right, b.maxX) : b.maxX;
         any = true;
     }
-    if (!any || right <= p.x - s) p.x -= s;
-    else if (right < p.x || std::fabs(p.x - right) < 0.05 * sw) p.x = right + 0.0001;
+    if (!any || right <= x - s) x -= s;
+    else if (right < x || std::fabs(x - right) < 0.05 * sw) x = right + 0.0001;
 }
-
-}  // namespace
-
-void SetFillDirection(int32_t direction) { gFillDirection = direction == 2 ? 2 : 1; }
 
 void SetFillerOverhangMarks(double x, double y) {
     gMarkX = x;
@@ -552,11 +548,11 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     Point corners[2] = {{best.from.x, best.from.y + b.height}, {best.from.x + b.width, best.from.y}};
                     for (Point& c : corners) {
                         if (gFillDirection == 2) {
-                            FollowPointX(c, sx, small.width, small.height, boxes);
-                            FollowPointY(c, sy, small.width, small.height, boxes);
+                            FollowPointX(c.x, c.y, sx, small.width, small.height, boxes);
+                            FollowPointY(c.x, c.y, sy, small.width, small.height, boxes);
                         } else {
-                            FollowPointY(c, sy, small.width, small.height, boxes);
-                            FollowPointX(c, sx, small.width, small.height, boxes);
+                            FollowPointY(c.x, c.y, sy, small.width, small.height, boxes);
+                            FollowPointX(c.x, c.y, sx, small.width, small.height, boxes);
                         }
                         AddPoint(pts, c.x, c.y);
                     }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "nesting/tessala/engine/Records.h"
 
 namespace tsl {
 
@@ -30,5 +33,14 @@ int ClassifyFillerPosition(double x2, double y2, double w, double h, double W, d
 // px, py) is better than `best`. Classes 12, 13, 15, 16, 18 and 19 do not
 // exist: internal error 652 "PV2".
 int IsBetterFillerCandidate(double a, double b, int32_t t, int32_t i, double px, double py, const FillerBest& best);
+
+// The point followers: a corner point of a placed box goes with the box's
+// slide by s toward -y (-x), but stops on the first placed box in its way,
+// found by the box of sw x sh standing on the point stretched over the
+// slide: just above that box's top (right side) when it lies below the
+// point or within a twentieth of sh (sw) of it; a box that stands higher
+// than that holds the point where it is.
+void FollowPointY(double x, double& y, double s, double sw, double sh, const std::vector<NestBox>& boxes);
+void FollowPointX(double& x, double y, double s, double sw, double sh, const std::vector<NestBox>& boxes);
 
 }  // namespace tsl

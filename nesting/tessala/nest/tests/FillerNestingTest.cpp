@@ -164,6 +164,41 @@ TEST_F(Filler, PositionClassesAgainstTheSheetAndTheUsedExtent) {
     }
 }
 
+// A corner point follows its box's slide until a placed box stops it.
+TEST_F(Filler, CornerPointsFollowTheSlideUntilAPlacedBoxStopsThem) {
+    auto box = [](double x0, double y0, double x1, double y1) {
+        NestBox b;
+        SetBox(x0, y0, x1, y1, &b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        double x, y, s;
+        std::vector<NestBox> boxes;
+        double y1;
+    } cases[] = {
+        {"nothing in the way", 0, 100, 50, {}, 50},
+        {"onto the top of a lower box", 110, 100, 80, {box(100, 0, 200, 40)}, 40.0001},
+        {"a box below the slide's end", 110, 100, 50, {box(100, 0, 200, 40)}, 50},
+        {"a box beside the point's room", 60, 100, 80, {box(100, 0, 200, 40)}, 20},
+        {"a higher box holds the point", 110, 100, 30, {box(100, 0, 200, 120)}, 100},
+        {"a top within a twentieth of the room", 110, 100, 30, {box(100, 0, 200, 101)}, 101.0001},
+        {"the highest of two tops", 110, 100, 90, {box(100, 0, 200, 30), box(120, 40, 130, 60)}, 60.0001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double y = c.y;
+        FollowPointY(c.x, y, c.s, 30, 30, c.boxes);
+        EXPECT_NEAR(y, c.y1, 1e-9);
+        // The same along x with the axes exchanged.
+        std::vector<NestBox> turned;
+        for (const NestBox& b : c.boxes) turned.push_back(box(b.minY, b.minX, b.maxY, b.maxX));
+        double x = c.y;
+        FollowPointX(x, c.x, c.s, 30, 30, turned);
+        EXPECT_NEAR(x, c.y1, 1e-9);
+    }
+}
+
 // Fills a sheet from the points the filler finds: a plate in the corner
 // first, then what fits beside it; every placed outline lies inside the
 // sheet, apart from the others, and every copy is booked once.
