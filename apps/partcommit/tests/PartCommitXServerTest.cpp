@@ -13,6 +13,7 @@
 #include <string>
 
 #include "apps/partcommit/core/PartStore.h"
+#include "apps/partcommit/tests/CommitTestSupport.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "platform/core/Process.h"
 #include "platform/core/Profile.h"
@@ -49,19 +50,8 @@ std::uint32_t RealMs() {
     return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A window's client pixels of one colour, every second row and column: as
-// the window painted them, and as the screen shows them.
-long PaintedPixels(win::HWND hwnd, win::COLORREF colour) {
-    win::RECT r;
-    win::GetClientRect(hwnd, &r);
-    win::HDC dc = win::GetDC(hwnd);
-    long n = 0;
-    for (int y = 0; y < r.bottom; y += 2)
-        for (int x = 0; x < r.right; x += 2) n += win::GetPixel(dc, x, y) == colour;
-    win::ReleaseDC(hwnd, dc);
-    return n;
-}
-
+// A window's client pixels of one colour as the screen shows them, every
+// second row and column.
 long ShownPixels(const xtest::ScreenImage& shot, win::HWND hwnd, win::COLORREF colour) {
     win::RECT r;
     win::GetClientRect(hwnd, &r);
@@ -76,14 +66,7 @@ long ShownPixels(const xtest::ScreenImage& shot, win::HWND hwnd, win::COLORREF c
 TEST(CommitOnADisplay, ThePatternAndThePromptAreOnTheScreenThroughThePause) {
     ASSERT_TRUE(g_display.Ready()) << g_display.Error();
     CommitResourcesLinked();
-    const fs::path root = fs::temp_directory_path() / ("partcommit-x-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    for (const char* d : {"c/work", "c/parts", "c/mrv/parm", "c/mrv/parts"}) fs::create_directories(root / d);
-    ::setenv("KORVEN_ROOT", root.c_str(), 1);
-    ::unsetenv("PARMDIR");
-    win::WriteProfileString("Morvalen", "TMP", "C:\\WORK\\");
-    win::WriteProfileString("Morvalen", "MRVPATH", "C:\\MRV\\");
-    partbridge::ForgetSetupFolder();
+    const fs::path root = partcommit_test::MakeScratchRoot("partcommit-x-" + std::to_string(::getpid()));
     std::ofstream(root / "c" / "work" / "part.3d") << Slurp(kSource + "/samples/partbridge/bracket.3d");
     CommitScript() = CommitScriptState{};
     CommitScript().active = true;
@@ -107,7 +90,7 @@ TEST(CommitOnADisplay, ThePatternAndThePromptAreOnTheScreenThroughThePause) {
         if (now - start < 2000) return now;
         looked = true;
         const xtest::ScreenImage shot = g_display.Grab();
-        painted = PaintedPixels(v->Handle(), blue);
+        painted = partcommit_test::PixelsOf(v->Handle(), blue);
         shown = ShownPixels(shot, v->Handle(), blue);
         promptShown = ShownPixels(shot, v->PromptLine()->Handle(), black);
         promptText = v->PromptLine()->ShownText();

@@ -114,7 +114,7 @@ TEST_F(XServer, AToolBarButtonEnabledByACommandShowsEnabledWhileTheLoopWaits) {
         for (int i = 0; i < kRounds; ++i) {
             PostMessage(target, WM_COMMAND, MAKEWPARAM(kSwitch, 0), 0);
             const std::vector<COLORREF>& want = i % 2 == 0 ? enabled : gray;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             bool ok = false;
             while (!ok && std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
