@@ -101,6 +101,20 @@ protected:
         const UINT s = win::GetMenuState(win::GetMenu(frame->Handle()), id, win::MF_BYCOMMAND);
         return !(s & (win::MF_GRAYED | win::MF_DISABLED));
     }
+    // The state of the menu bar's own entry, by its title ("&Zoom").
+    bool BarEntryEnabled(const std::string& title) {
+        win::HMENU m = win::GetMenu(frame->Handle());
+        for (int i = 0; i < win::GetMenuItemCount(m); ++i) {
+            char text[64] = {};
+            win::GetMenuString(m, static_cast<UINT>(i), text, sizeof text, win::MF_BYPOSITION);
+            if (title == text) {
+                const UINT s = win::GetMenuState(m, static_cast<UINT>(i), win::MF_BYPOSITION);
+                return !(s & (win::MF_GRAYED | win::MF_DISABLED));
+            }
+        }
+        ADD_FAILURE() << "no menu " << title;
+        return false;
+    }
     FetchView& View() { return *frame->View(); }
     void Click(const IntPoint& p) {
         View().MouseButtonDown(MouseEvent(0, p));
@@ -146,6 +160,10 @@ TEST_F(FetchApp, WithoutAPartOnlyOpenIsEnabledAndTheDesignerMenuHasNoHelp) {
         for (unsigned id : {kCmdPrint, kCmdZoomIn, kCmdZoomOut, kCmdZoomAll, kCmdToggle, kCmdPan})
             EXPECT_FALSE(Enabled(id)) << id;
         EXPECT_TRUE(Enabled(kCmdOpen));
+        // The bar's entries agree: Zoom, holding only part commands, is as
+        // gray as Pan and Toggle Line Type.
+        for (const char* title : {"&Zoom", "&Pan", "&Toggle Line Type"}) EXPECT_FALSE(BarEntryEnabled(title)) << title;
+        EXPECT_TRUE(BarEntryEnabled("&File"));
         for (unsigned id : {kCmdToggle, kCmdZoomIn, kCmdZoomAll, kCmdPrint})
             EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(id)) << id;
         EXPECT_TRUE(frame->ToolBar().IsButtonEnabled(kCmdOpen));
@@ -180,6 +198,7 @@ TEST_F(FetchApp, TheHandOverChoosesTheFirstPart) {
         FetchScript().dialogs = 0;
         Start();
         EXPECT_EQ(View().HasSegments(), c.loads);
+        EXPECT_EQ(BarEntryEnabled("&Zoom"), c.loads);
         EXPECT_EQ(FetchScript().dialogs, c.loads ? 0 : 1);
         // The title drops the part's name at the end of the start-up.
         EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - ");
