@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,51 @@ TEST_F(FetchApp, PanMovesThePictureWithTheMouse) {
     const Rect2d w = View().GetWorldWindow();
     Click(IntPoint(80, 80));
     EXPECT_DOUBLE_EQ(View().GetWorldWindow().X1(), w.X1()) << "a click without movement";
+}
+
+TEST_F(FetchApp, SmallHolesAreDrawnRound) {
+    // Small holes were hexagons: five-pixel chords at a scale rounded down
+    // to whole pixels per unit. A wide plate with holes of a few pixels: the
+    // largest distance from a point of a hole to the nearest ink stays
+    // within what the pixel grid alone leaves (about a pixel).
+    prt::CamPartWriter w;
+    w.SetExtents(400, 240);
+    const float lines[4][4] = {{0, 0, 400, 0}, {400, 0, 0, 240}, {400, 240, -400, 0}, {0, 240, 0, -240}};
+    for (const auto& l : lines) {
+        const float v[4] = {l[2], l[3], 0, 0};
+        w.Add(4, 0, l[0], l[1], v);
+    }
+    const float radii[] = {3, 4, 6, 9};
+    for (int i = 0; i < 4; ++i)
+        w.Add(1, 0, 40.0f + 50.0f * static_cast<float>(i), 60, std::span<const float>(&radii[i], 1));
+    const std::string holes = (root / "c" / "mrv" / "parts" / "HOLES.prt").string();
+    std::string error;
+    ASSERT_TRUE(w.Save(holes, &error)) << error;
+    Start(holes);
+    ASSERT_TRUE(View().HasSegments());
+    Pump();
+    const double perPixel = View().PixelToWorldLength(1);
+    const Rect2d world = View().GetWorldWindow();
+    const int h = View().ClientArea().Top();
+    win::HDC dc = win::GetDC(View().Handle());
+    for (int i = 0; i < 4; ++i) {
+        const double px = (40.0 + 50.0 * i - world.X1()) / perPixel, py = (60.0 - world.Y1()) / perPixel;
+        const double R = radii[i] / perPixel;
+        double worst = 0;
+        for (int k = 0; k < 120; ++k) {
+            const double a = 2 * M_PI * k / 120, x = px + R * std::cos(a), y = py + R * std::sin(a);
+            double nearest = 5;
+            for (int u = static_cast<int>(x) - 4; u <= static_cast<int>(x) + 4; ++u)
+                for (int v = static_cast<int>(y) - 4; v <= static_cast<int>(y) + 4; ++v) {
+                    const win::COLORREF c = win::GetPixel(dc, u, h - v);
+                    if (win::GetRValue(c) + win::GetGValue(c) + win::GetBValue(c) < 300)
+                        nearest = std::min(nearest, std::hypot(u - x, v - y));
+                }
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, 1.5) << "hole of " << R << " pixels";
+    }
+    win::ReleaseDC(View().Handle(), dc);
 }
 
 TEST_F(FetchApp, PrintPutsThePartOnAPage) {
