@@ -1,5 +1,6 @@
 #include "lib/viewkit/ViewDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -14,6 +15,10 @@ namespace viewkit {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// How far (pixels) a chord of an arc may lie from it, and the most chords of
+// a full turn, which keeps a huge arc through the view bounded.
+constexpr double kChordTolerance = 0.25;
+constexpr double kMostChordsPerTurn = 2048.0;
 
 double g_zeroTolerance = 0.0001;
 StrokeObserver g_observer;
@@ -106,6 +111,24 @@ void DrawLine3d(View3dWindow& w, const Point3d& start, const Point3d& end) {
     ViewLineTo(w, Point2d(b.x(), b.y()));
 }
 
+int SmoothArcChords(double pixelRadius, double sweep, int least) {
+    const double a = std::fabs(sweep), r = pixelRadius;
+    if (!(a > 0.0) || !(r > kChordTolerance) || !std::isfinite(a) || !std::isfinite(r)) return least;
+    // A chord spanning the angle t lies r (1 - cos(t / 2)) inside its arc:
+    // the widest angle whose chord stays within the tolerance.
+    const double widest = 4.0 * std::asin(std::sqrt(kChordTolerance / (2.0 * r)));
+    double n = std::ceil(a / widest - 1e-9);
+    n = std::min(n, std::ceil(kMostChordsPerTurn * a / kTwoPi));
+    n = std::min(n, 1e6);
+    return std::max(least, static_cast<int>(n));
+}
+
+double PixelsPerUnit(const ViewWindow& w) {
+    const double perPixel = w.PixelToWorldLength(1);
+    if (!(perPixel > 0.0) || !std::isfinite(perPixel)) return std::max(1, w.WorldToPixelLength(1.0));
+    return std::clamp(1.0 / perPixel, 1e-9, 1e9);
+}
+
 void DrawArc3d(View3dWindow& w, const Point3d& centre, const Point3d& start, const Vector3d& normal, double angle) {
     const double a = std::fabs(angle);
     if (!(a >= GlobalAngleTolerance)) return;
@@ -122,7 +145,10 @@ void DrawArc3d(View3dWindow& w, const Point3d& centre, const Point3d& start, con
     double nd = std::min(nLen, nTurn);
     if (!(nd >= 1.0)) nd = 1.0;
     if (nd > 1e6) nd = 1e6;
-    const int n = static_cast<int>(nd);
+    // Five-pixel chords at a scale rounded down to whole pixels make a
+    // diamond of a small hole and cut a small rounded corner off: the
+    // count grows until the chords follow the arc at the view's own scale.
+    const int n = SmoothArcChords(PixelsPerUnit(w) * r, a, static_cast<int>(nd));
     const double step = angle / n;
     const Vector3d u = v * (1.0 / r);
     const Vector3d wv = Cross3d(normal, u);

@@ -28,9 +28,18 @@ void DrawPoint3d(View3dWindow& w, const Point3d& p);
 // Skipped when the projected start lies farther outside the visible area
 // than the line's L1 length; the window clips the rest.
 void DrawLine3d(View3dWindow& w, const Point3d& start, const Point3d& end);
-// A polyline of about 5-pixel segments, at most 40 per turn, at least one;
+// A polyline of about 5-pixel segments, at most 40 per turn, at least one,
+// and more where that many would stray from a small arc (SmoothArcChords);
 // a negative angle turns clockwise about the normal.
 void DrawArc3d(View3dWindow& w, const Point3d& centre, const Point3d& start, const Vector3d& normal, double angle);
+
+// The chords that draw an arc of the radius in pixels over the sweep
+// (radians, either sign) with none of them farther than a quarter pixel
+// from the arc: never fewer than `least`, at most 2048 per turn.
+int SmoothArcChords(double pixelRadius, double sweep, int least);
+// Pixels per world unit of the window's scale as it is, not rounded to
+// whole pixels (WorldToPixelLength rounds down); at least 1e-9.
+double PixelsPerUnit(const ViewWindow& w);
 // XOR outline on the window itself (never printed): drawing it twice
 // restores the pixels.
 void DrawRubberBox(ViewWindow& w, const Rect2d& box);

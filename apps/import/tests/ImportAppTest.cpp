@@ -907,6 +907,19 @@ TEST_F(App, AZoomBoxLeavesTheViewDrawnAndTheZoomWindowShowsTheDrawing) {
     const long box = WindowPixels(z, kRed), drawing = WindowPixels(z) - box;
     EXPECT_GT(box, 0);
     EXPECT_GT(drawing, 40);
+    // Both redraws are over: the prompt line is blank again, no text on it.
+    EXPECT_EQ(View().Prompt()->Message(), 0);
+    EXPECT_EQ(WindowPixels(View().Prompt()->Handle()), 0);
+    // A second box, with the Zoom Window already shown, ends the same way.
+    Menu(kCmdZoomIn);
+    EXPECT_GT(WindowPixels(View().Prompt()->Handle()), 0) << "the zoom prompt is shown";
+    const win::POINT c = PixelOf(2, 2), d = PixelOf(8, 8);
+    win::SimulateMouse(v, win::WM_LBUTTONDOWN, c.x, c.y, win::MK_LBUTTON);
+    win::SimulateMouse(v, win::WM_MOUSEMOVE, d.x, d.y, win::MK_LBUTTON);
+    win::SimulateMouse(v, win::WM_LBUTTONUP, d.x, d.y);
+    Pump();
+    EXPECT_EQ(View().Prompt()->Message(), 0);
+    EXPECT_EQ(WindowPixels(View().Prompt()->Handle()), 0);
 }
 
 TEST_F(App, DeletingAnElementErasesOnlyItAndUndoDrawsItBack) {

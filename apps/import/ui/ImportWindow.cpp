@@ -265,9 +265,10 @@ void ImportWindow::Redraw(View3dWindow* window, GeomPainter* painter, int progre
     if (painter != zoomPainter_.get()) {
         if (drawing_->Items() && drawing_->Items()->HasData()) BuildAnnotationLists(progress);
         if (!stopped_ && picker_ && picker_->Record()) picker_->Highlight(kHighlight);
-        if (!stopped_) ClearPrompt();
     }
     if (zoomShown_ && window == this) zoomWindow_->OnTargetViewChanged();
+    // Every display that ends, the Zoom Window's too, takes its prompt away.
+    if (!stopped_) ClearPrompt();
     busy_ = false;
 }
 

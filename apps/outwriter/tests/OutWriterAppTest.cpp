@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/outwriter/tests/PartFixture.h"
 #include "apps/outwriter/ui/ExportControlsDialog.h"
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
@@ -24,6 +26,7 @@
 #include "platform/core/Profile.h"
 #include "platform/win/Afx.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
@@ -362,6 +365,71 @@ TEST_F(App, ZoomInAndPanFollowTheMouse) {
     // The picture follows the mouse: a point of the part moves 100 pixels right.
     const double moved = View().ProjectPoint(Point3d(0, 0, 0)).x() - x0;
     EXPECT_NEAR(moved, 100 * zoomed.Width() / wd, 0.02 * zoomed.Width());
+}
+
+// How far the drawing of an arc strays from it, in pixels: the largest
+// distance from a point of the arc (every half pixel along the middle 80 % of
+// its sweep) to the nearest inked pixel. The arc as the view shows it (top
+// view, a world point landing on the pixel nearest to it).
+double ArcStray(ExportWindow& view, double cx, double cy, double r, double start, double sweep) {
+    const double perPixel = view.PixelToWorldLength(1);
+    const Rect2d w = view.GetWorldWindow();
+    const int h = view.ClientArea().Top();
+    const Point3d c = view.ProjectPoint(Point3d(cx, cy, 0));
+    const double px = (c.x() - w.X1()) / perPixel, py = (c.y() - w.Y1()) / perPixel, R = r / perPixel;
+    win::HDC dc = win::GetDC(view.Handle());
+    double worst = 0;
+    const int n = std::max(8, static_cast<int>(std::fabs(sweep) * R * 2));
+    for (int k = 0; k <= n; ++k) {
+        const double a = start + sweep * (0.1 + 0.8 * k / n);
+        const double x = px + R * std::cos(a), y = py + R * std::sin(a);
+        double nearest = 5;
+        for (int i = static_cast<int>(x) - 4; i <= static_cast<int>(x) + 4; ++i)
+            for (int j = static_cast<int>(y) - 4; j <= static_cast<int>(y) + 4; ++j) {
+                const win::COLORREF col = win::GetPixel(dc, i, h - j);
+                if (win::GetRValue(col) + win::GetGValue(col) + win::GetBValue(col) < 300)
+                    nearest = std::min(nearest, std::hypot(i - x, j - y));
+            }
+        worst = std::max(worst, nearest);
+    }
+    win::ReleaseDC(view.Handle(), dc);
+    return worst;
+}
+
+TEST_F(App, SmallArcsAreDrawnRoundAtTheViewsScale) {
+    // Small holes were drawn as diamonds and a rounded rectangle's corners
+    // cut off: an arc's chords were five pixels long at the scale rounded
+    // down to whole pixels per unit. A plate with holes and rounded corners
+    // of a few pixels, shown whole: the drawing follows every arc.
+    const fs::path part = root / "holes.prt";
+    owtest::WritePart(part, {{3, 0, 0, 0, {225, 135, 0}},
+                             {1, 0, 20, 20, {2.5f}},
+                             {1, 0, 40, 20, {3.5f}},
+                             {1, 0, 65, 20, {6}},
+                             {1, 0, 110, 30, {15}},
+                             {20, 0, 60, 90, {60, 40, 0, 4}},
+                             {20, 0, 150, 90, {60, 40, 0, 10}}});
+    LoadPart(part.string());
+    ASSERT_TRUE(View().HasGeometry());
+    Pump();
+    const double perPixel = View().PixelToWorldLength(1);
+    struct Arc {
+        double cx, cy, r, start, sweep;
+    };
+    const double q = M_PI / 2;
+    const Arc arcs[] = {{20, 20, 2.5, 0, 2 * M_PI},      {40, 20, 3.5, 0, 2 * M_PI},
+                        {65, 20, 6, 0, 2 * M_PI},        {110, 30, 15, 0, 2 * M_PI},
+                        {60 + 26, 90 + 16, 4, 0, q},     {60 - 26, 90 + 16, 4, q, q},
+                        {60 - 26, 90 - 16, 4, 2 * q, q}, {60 + 26, 90 - 16, 4, 3 * q, q},
+                        {150 + 20, 90 + 10, 10, 0, q},   {150 - 20, 90 + 10, 10, q, q},
+                        {150 - 20, 90 - 10, 10, 2 * q, q}, {150 + 20, 90 - 10, 10, 3 * q, q}};
+    for (const Arc& a : arcs) {
+        const double stray = ArcStray(View(), a.cx, a.cy, a.r, a.start, a.sweep);
+        // The pixel grid alone leaves a smooth curve up to about a pixel from
+        // its ink; a hole drawn as a diamond strays twice that.
+        EXPECT_LE(stray, 1.5) << "arc at (" << a.cx << ", " << a.cy << ") of " << a.r / perPixel
+                              << " pixels from " << a.start;
+    }
 }
 
 TEST_F(App, LoadFailuresNameTheFileAndTheReason) {

@@ -17,6 +17,7 @@
 
 #include "apps/partcommit/core/PartStore.h"
 #include "apps/partcommit/tests/TextParts.h"
+#include "apps/partcommit/tests/CommitTestSupport.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "lib/prtfile/CamPartFile.h"
 #include "platform/core/Process.h"
@@ -32,6 +33,7 @@ int CommitResourcesLinked();
 
 using namespace partcommit_ui;
 using namespace textparts;
+using partcommit_test::PixelsOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,14 +52,7 @@ class CommitApp : public ::testing::Test {
 protected:
     void SetUp() override {
         CommitResourcesLinked();
-        root = fs::temp_directory_path() / ("partcommit-app-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        for (const char* d : {"c/work", "c/parts", "c/mrv/parm", "c/mrv/parts"}) fs::create_directories(root / d);
-        ::setenv("KORVEN_ROOT", root.c_str(), 1);
-        ::unsetenv("PARMDIR");
-        win::WriteProfileString("Morvalen", "TMP", "C:\\WORK\\");
-        win::WriteProfileString("Morvalen", "MRVPATH", "C:\\MRV\\");
-        partbridge::ForgetSetupFolder();
+        root = partcommit_test::MakeScratchRoot("partcommit-app-" + std::to_string(::getpid()));
         CommitScript() = CommitScriptState{};
         CommitScript().active = true;
         // The pause after the export passes at once.
@@ -167,18 +162,6 @@ TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
         EXPECT_TRUE(fs::is_empty(root / "c" / "parts" / "DIR.prt"));
         EXPECT_FALSE(fs::exists(root / "c" / "mrv" / "parm" / "CURRENTF.ILE"));
     }
-}
-
-// Client pixels of a window in one colour, every second row and column.
-long PixelsOf(win::HWND hwnd, win::COLORREF colour) {
-    win::RECT r;
-    win::GetClientRect(hwnd, &r);
-    win::HDC dc = win::GetDC(hwnd);
-    long n = 0;
-    for (int y = 0; y < r.bottom; y += 2)
-        for (int x = 0; x < r.right; x += 2) n += win::GetPixel(dc, x, y) == colour;
-    win::ReleaseDC(hwnd, dc);
-    return n;
 }
 
 TEST_F(CommitApp, ThePatternAndThePromptStayInViewThroughThePause) {

@@ -60,10 +60,12 @@ void CommitView::Relayout() {
     const int h = GetTextExtent("A").Height();
     const IntRect c = frame_->ClientArea();
     const int W = c.Right(), H = c.Top();
-    ChangePos(IntPoint(0, 2 * h));
+    // A position counts from the bottom of the frame to the window's
+    // bottom edge, so it is set once the window has its new height.
     ChangeSize(Extent(W, std::max(1, H - 2 * h)));
-    prompt_->ChangePos(IntPoint(0, 0));
+    ChangePos(IntPoint(0, 2 * h));
     prompt_->ChangeSize(Extent(W, 2 * h));
+    prompt_->ChangePos(IntPoint(0, 0));
 }
 
 void CommitView::ReadSettings() {

@@ -130,17 +130,23 @@ int PointOutsideLoop(const SegList& loop, const Point2d& p) {
 
 int PointOutsideLoop(const Loop2d& loop, const Point2d& p) { return PointOutsideLoop(LoopSegments(loop), p); }
 
-std::vector<Point2d> ArcChordPoints(const Rect2d& world, int pixelsPerUnit, const Point2d& m, double a, double s,
+std::vector<Point2d> ArcChordPoints(const Rect2d& world, double pixelsPerUnit, const Point2d& m, double a, double s,
                                     double r) {
     std::vector<Point2d> pts;
     if (std::fabs(s) < 1.7453292519943296e-05 || r < kTol) return pts;
     const double x1 = std::min(world.X1(), world.X2()), x2 = std::max(world.X1(), world.X2());
     const double y1 = std::min(world.Y1(), world.Y2()), y2 = std::max(world.Y1(), world.Y2());
     if (m.x() + r <= x1 || m.x() - r >= x2 || m.y() + r <= y1 || m.y() - r >= y2) return pts;
-    const double len = std::max(1, pixelsPerUnit) * r * std::fabs(s);
+    // The length in whole pixels per unit, as the window's pixel length
+    // rounds down, decides whether the arc is drawn and its 5-pixel chords.
+    const double whole = std::clamp(std::trunc(pixelsPerUnit), 1.0, 15000.0);
+    const double len = whole * r * std::fabs(s);
     if (len < 3) return pts;
     int n = static_cast<int>(std::min(std::trunc(len / 5), std::trunc(std::fabs(s) * 80 / kTwoPi)));
     if (n == 0) n = 1;
+    // Those alone make a hexagon of a small hole: more, until the chords
+    // follow the arc at the scale as it is.
+    n = viewkit::SmoothArcChords(std::max(0.0, pixelsPerUnit) * r, s, n);
     const double ux = std::cos(a), uy = std::sin(a);
     pts.emplace_back(m.x() + r * ux, m.y() + r * uy);
     const double dc = std::cos(s / n), ds = std::sin(s / n);
@@ -155,7 +161,7 @@ std::vector<Point2d> ArcChordPoints(const Rect2d& world, int pixelsPerUnit, cons
 }
 
 void DrawArc2d(ViewWindow& w, const Point2d& centre, double start, double sweep, double radius) {
-    const auto pts = ArcChordPoints(w.GetWorldWindow(), w.WorldToPixelLength(1.0), centre, start, sweep, radius);
+    const auto pts = ArcChordPoints(w.GetWorldWindow(), viewkit::PixelsPerUnit(w), centre, start, sweep, radius);
     if (pts.empty()) return;
     viewkit::ViewMoveTo(w, pts.front());
     for (std::size_t i = 1; i < pts.size(); ++i) viewkit::ViewLineTo(w, pts[i]);

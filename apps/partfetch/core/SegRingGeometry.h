@@ -38,9 +38,9 @@ int PointOutsideLoop(const Loop2d& loop, const Point2d& p);
 int IntersectSegLine(const Seg2d& s, const Point2d& p, const Vector2d& d, double t[2]);
 
 // The chord points of an arc as drawn in a world window at `pixelsPerUnit`
-// pixels per world unit: empty when nothing is drawn, else the start point
-// and one point per chord.
-std::vector<Point2d> ArcChordPoints(const Rect2d& world, int pixelsPerUnit, const Point2d& centre, double start,
+// pixels per world unit (the scale as it is, not rounded): empty when
+// nothing is drawn, else the start point and one point per chord.
+std::vector<Point2d> ArcChordPoints(const Rect2d& world, double pixelsPerUnit, const Point2d& centre, double start,
                                     double sweep, double radius);
 void DrawArc2d(ViewWindow& w, const Point2d& centre, double start, double sweep, double radius);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,20 @@ protected:
         const UINT s = win::GetMenuState(win::GetMenu(frame->Handle()), id, win::MF_BYCOMMAND);
         return !(s & (win::MF_GRAYED | win::MF_DISABLED));
     }
+    // The state of the menu bar's own entry, by its title ("&Zoom").
+    bool BarEntryEnabled(const std::string& title) {
+        win::HMENU m = win::GetMenu(frame->Handle());
+        for (int i = 0; i < win::GetMenuItemCount(m); ++i) {
+            char text[64] = {};
+            win::GetMenuString(m, static_cast<UINT>(i), text, sizeof text, win::MF_BYPOSITION);
+            if (title == text) {
+                const UINT s = win::GetMenuState(m, static_cast<UINT>(i), win::MF_BYPOSITION);
+                return !(s & (win::MF_GRAYED | win::MF_DISABLED));
+            }
+        }
+        ADD_FAILURE() << "no menu " << title;
+        return false;
+    }
     FetchView& View() { return *frame->View(); }
     void Click(const IntPoint& p) {
         View().MouseButtonDown(MouseEvent(0, p));
@@ -146,6 +161,10 @@ TEST_F(FetchApp, WithoutAPartOnlyOpenIsEnabledAndTheDesignerMenuHasNoHelp) {
         for (unsigned id : {kCmdPrint, kCmdZoomIn, kCmdZoomOut, kCmdZoomAll, kCmdToggle, kCmdPan})
             EXPECT_FALSE(Enabled(id)) << id;
         EXPECT_TRUE(Enabled(kCmdOpen));
+        // The bar's entries agree: Zoom, holding only part commands, is as
+        // gray as Pan and Toggle Line Type.
+        for (const char* title : {"&Zoom", "&Pan", "&Toggle Line Type"}) EXPECT_FALSE(BarEntryEnabled(title)) << title;
+        EXPECT_TRUE(BarEntryEnabled("&File"));
         for (unsigned id : {kCmdToggle, kCmdZoomIn, kCmdZoomAll, kCmdPrint})
             EXPECT_FALSE(frame->ToolBar().IsButtonEnabled(id)) << id;
         EXPECT_TRUE(frame->ToolBar().IsButtonEnabled(kCmdOpen));
@@ -180,6 +199,7 @@ TEST_F(FetchApp, TheHandOverChoosesTheFirstPart) {
         FetchScript().dialogs = 0;
         Start();
         EXPECT_EQ(View().HasSegments(), c.loads);
+        EXPECT_EQ(BarEntryEnabled("&Zoom"), c.loads);
         EXPECT_EQ(FetchScript().dialogs, c.loads ? 0 : 1);
         // The title drops the part's name at the end of the start-up.
         EXPECT_EQ(win::GetWindowTextString(frame->Handle()), "Load From VORDA CAD/CAM - ");
@@ -285,6 +305,51 @@ TEST_F(FetchApp, PanMovesThePictureWithTheMouse) {
     const Rect2d w = View().GetWorldWindow();
     Click(IntPoint(80, 80));
     EXPECT_DOUBLE_EQ(View().GetWorldWindow().X1(), w.X1()) << "a click without movement";
+}
+
+TEST_F(FetchApp, SmallHolesAreDrawnRound) {
+    // Small holes were hexagons: five-pixel chords at a scale rounded down
+    // to whole pixels per unit. A wide plate with holes of a few pixels: the
+    // largest distance from a point of a hole to the nearest ink stays
+    // within what the pixel grid alone leaves (about a pixel).
+    prt::CamPartWriter w;
+    w.SetExtents(400, 240);
+    const float lines[4][4] = {{0, 0, 400, 0}, {400, 0, 0, 240}, {400, 240, -400, 0}, {0, 240, 0, -240}};
+    for (const auto& l : lines) {
+        const float v[4] = {l[2], l[3], 0, 0};
+        w.Add(4, 0, l[0], l[1], v);
+    }
+    const float radii[] = {3, 4, 6, 9};
+    for (int i = 0; i < 4; ++i)
+        w.Add(1, 0, 40.0f + 50.0f * static_cast<float>(i), 60, std::span<const float>(&radii[i], 1));
+    const std::string holes = (root / "c" / "mrv" / "parts" / "HOLES.prt").string();
+    std::string error;
+    ASSERT_TRUE(w.Save(holes, &error)) << error;
+    Start(holes);
+    ASSERT_TRUE(View().HasSegments());
+    Pump();
+    const double perPixel = View().PixelToWorldLength(1);
+    const Rect2d world = View().GetWorldWindow();
+    const int h = View().ClientArea().Top();
+    win::HDC dc = win::GetDC(View().Handle());
+    for (int i = 0; i < 4; ++i) {
+        const double px = (40.0 + 50.0 * i - world.X1()) / perPixel, py = (60.0 - world.Y1()) / perPixel;
+        const double R = radii[i] / perPixel;
+        double worst = 0;
+        for (int k = 0; k < 120; ++k) {
+            const double a = 2 * M_PI * k / 120, x = px + R * std::cos(a), y = py + R * std::sin(a);
+            double nearest = 5;
+            for (int u = static_cast<int>(x) - 4; u <= static_cast<int>(x) + 4; ++u)
+                for (int v = static_cast<int>(y) - 4; v <= static_cast<int>(y) + 4; ++v) {
+                    const win::COLORREF c = win::GetPixel(dc, u, h - v);
+                    if (win::GetRValue(c) + win::GetGValue(c) + win::GetBValue(c) < 300)
+                        nearest = std::min(nearest, std::hypot(u - x, v - y));
+                }
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, 1.5) << "hole of " << R << " pixels";
+    }
+    win::ReleaseDC(View().Handle(), dc);
 }
 
 TEST_F(FetchApp, PrintPutsThePartOnAPage) {

@@ -76,9 +76,10 @@ TEST(ArcChordsTest, ChordCountsAndEnds) {
     ASSERT_EQ(full.size(), 81u);
     EXPECT_NEAR(full.back().x(), 100, 1e-9);
     EXPECT_NEAR(full.back().y(), 0, 1e-9);
-    // A quarter of radius 10: 15.7 pixels give 3 chords, ending at (0, 10).
+    // A quarter of radius 10: 3 chords of 5 pixels would cut it by 0.7
+    // pixels; 4 follow it, ending at (0, 10).
     auto quarter = ArcChordPoints(world, 1, Point2d(0, 0), 0, kPi / 2, 10);
-    ASSERT_EQ(quarter.size(), 4u);
+    ASSERT_EQ(quarter.size(), 5u);
     EXPECT_NEAR(quarter.back().x(), 0, 1e-9);
     EXPECT_NEAR(quarter.back().y(), 10, 1e-9);
     // Clockwise sweeps go the other way.
@@ -91,6 +92,11 @@ TEST(ArcChordsTest, ChordCountsAndEnds) {
     EXPECT_TRUE(ArcChordPoints(world, 1, Point2d(700, 0), 0, 1, 100).empty());
     // A short arc of more than 3 pixels is one chord.
     EXPECT_EQ(ArcChordPoints(world, 1, Point2d(0, 0), 0, 0.4, 10).size(), 2u);
+    // The scale as it is: at 1.9 pixels per unit a hole of radius 2.5 has
+    // 4.75 pixels and 10 chords, not the 3 of whole pixels (a triangle).
+    EXPECT_EQ(ArcChordPoints(world, 1.9, Point2d(0, 0), 0, 2 * kPi, 2.5).size(), 11u);
+    // Whole pixels still decide what is too short to draw.
+    EXPECT_TRUE(ArcChordPoints(world, 1.9, Point2d(0, 0), 0, 0.2, 10).empty());
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ void FetchFrame::UpdateMenus() {
     if (m && view_) {
         const UINT state = view_->HasSegments() ? win::MF_ENABLED : (win::MF_GRAYED | win::MF_DISABLED);
         for (unsigned id : kPartCommands) win::EnableMenuItem(m, id, win::MF_BYCOMMAND | state);
+        // The Zoom menu holds part commands only: with none of them
+        // available its title is gray like Pan and Toggle Line Type beside it.
+        int at = 0;
+        if (win::HMENU zoom = win::FindMenuItem(m, kCmdZoomAll, &at))
+            for (int i = 0; i < win::GetMenuItemCount(m); ++i)
+                if (win::GetSubMenu(m, i) == zoom) win::EnableMenuItem(m, static_cast<UINT>(i), win::MF_BYPOSITION | state);
         win::EnableMenuItem(m, kCmdOpen, win::MF_BYCOMMAND | win::MF_ENABLED);
         win::DrawMenuBar(Handle());
     }

@@ -71,10 +71,39 @@ TEST_F(TopView, ArcSegmentsFollowTheSizeOnScreenAndTheTurn) {
         DrawArc3d(*window, Point3d(0, 0, 0), Point3d(c.radius, 0, 0), Vector3d(0, 0, 1), c.angle);
         EXPECT_EQ(rec.Lines(), c.segments) << "r " << c.radius << " angle " << c.angle;
     }
-    // 5-pixel segments decide for a small circle: 2 pi * 10 / 5 = 12.
+    // A small circle: 5-pixel segments (2 pi * 10 / 5 = 12) would lie a
+    // third of a pixel inside it; 15 keep within a quarter pixel.
     Recorder rec;
     DrawArc3d(*window, Point3d(0, 0, 0), Point3d(10, 0, 0), Vector3d(0, 0, 1), 2 * M_PI);
-    EXPECT_EQ(rec.Lines(), 12);
+    EXPECT_EQ(rec.Lines(), 15);
+}
+
+TEST_F(TopView, ASmallArcFollowsTheScaleAsItIsNotTheWholePixels) {
+    // 1.9 pixels per unit: whole pixels (1) would give each half of a
+    // circle of radius 4 two chords, a diamond; its 7.6 pixels need 7.
+    window->SetWorldWindow(Rect2d(-100 / 1.9, -50 / 1.9, 100 / 1.9, 50 / 1.9));
+    ASSERT_EQ(window->WorldToPixelLength(1.0), 1);
+    Recorder rec;
+    DrawArc3d(*window, Point3d(0, 0, 0), Point3d(4, 0, 0), Vector3d(0, 0, 1), M_PI);
+    EXPECT_EQ(rec.Lines(), 7);
+}
+
+TEST(SmoothArcChordsTest, AQuarterPixelFromTheArcBoundedPerTurn) {
+    struct Case {
+        double radius, sweep;
+        int least, chords;
+    } cases[] = {
+        {10, 2 * M_PI, 1, 15},        // 0.448 radians per chord
+        {10, -M_PI / 2, 1, 4},        // either sign
+        {10, 2 * M_PI, 80, 80},       // never fewer than asked
+        {0.2, 2 * M_PI, 1, 1},        // within the tolerance: as asked
+        {0.0, 1.0, 3, 3},             // nothing to follow
+        {1e12, 2 * M_PI, 1, 2048},    // a huge arc: bounded per turn
+        {1e12, 1e300, 1, 1000000},    // and in all
+        {NAN, 1.0, 2, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmoothArcChords(c.radius, c.sweep, c.least), c.chords) << c.radius << " " << c.sweep;
 }
 
 TEST_F(TopView, ANegativeAngleTurnsClockwiseFromTheStartPoint) {
