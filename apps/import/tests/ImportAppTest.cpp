@@ -522,7 +522,7 @@ TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
     ASSERT_NE(View().AnnotationList(), nullptr);
     EXPECT_GT(View().AnnotationList()->GetCount(), 0);
     ASSERT_NE(View().TextList(), nullptr);
-    // issue 71: every text of the list is found, the dimension's and the note's.
+    // Every text of the list is found, the dimension's and the note's.
     EXPECT_EQ(importer::TextSpans(*View().TextList()).size(), 2u);
     const long before = Pixels(kRed) + Pixels(kGreen);
     // Dimensions and notes off on every layer: only the line stays.
@@ -536,7 +536,7 @@ TEST_F(App, AnnotationAndTextAreDrawnByTheirLayerSwitches) {
 }
 
 TEST_F(App, EveryNoteOfADrawingIsDrawnAndNothingElse) {
-    // issue 71: only the first note was drawn, with a stray large circle.
+    // Only the first note was drawn, with a stray large circle.
     const std::string dxf = Pairs({"0 SECTION", "2 ENTITIES", "0 LINE", "8 0", "10 0", "20 0", "30 0", "11 100",
                                    "21 0", "31 0", "0 LINE", "8 0", "10 0", "20 0", "30 0", "11 0", "21 50", "31 0",
                                    "0 TEXT", "8 0", "10 10", "20 20", "30 0", "40 5", "1 FIRST", "0 TEXT", "8 0",
@@ -563,7 +563,7 @@ TEST_F(App, EveryNoteOfADrawingIsDrawnAndNothingElse) {
 }
 
 TEST_F(App, GroupPatternsDecidesHowTheFileIsWritten) {
-    // issue 71: File > Group Patterns had no effect on the written file.
+    // File > Group Patterns had no effect on the written file.
     Import(Write("sq.dxf", Dxf({{0, 0, 10, 0, 0}, {10, 0, 10, 5, 0}, {10, 5, 0, 5, 0}, {0, 5, 0, 0, 0}})), 1);
     ASSERT_TRUE(View().HasGeometry());
     ASSERT_EQ(CMainWindow::groupPatterns, 1);
@@ -588,7 +588,7 @@ TEST_F(App, GroupPatternsDecidesHowTheFileIsWritten) {
 }
 
 TEST_F(App, ElementsWithoutAWidthOfTheirOwnAreDrawnThin) {
-    // issue 71: every DXF element (width 1) was stroked ~130 px wide, so the
+    // Every DXF element (width 1) was stroked ~130 px wide, so the
     // bracket showed as solid blobs.
     Import(kSource + "/samples/drawings/bracket.dxf");
     ASSERT_TRUE(View().HasGeometry());
@@ -664,7 +664,7 @@ TEST_F(App, ABlockDeletionIsNotUndone) {
     EXPECT_EQ(imp::CountElements(*View().Drawing()->Elements()).lines, 1);
 }
 
-// issue 70: an insert whose z scale is 0 (as LibreCAD writes its 2-D
+// An insert whose z scale is 0 (as LibreCAD writes its 2-D
 // inserts) vanished, and a z scale unlike x and y turned its circle into
 // chords.
 TEST_F(App, PlanarInsertsWithAnyZScaleKeepTheirGeometry) {

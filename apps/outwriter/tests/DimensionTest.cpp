@@ -102,7 +102,7 @@ TEST(LinearDimension, TheHorizontalWorkedExample) {
 }
 
 TEST(LinearDimension, WriteLinearWritesTheTwelvePointsAsTheyAre) {
-    // issue 71: the DXF writer of the linear kinds exists under its own name.
+    // The DXF writer of the linear kinds exists under its own name.
     const DimRecord r = Linear(1, {0, 0}, {10, 0}, {5, 5});
     Point2d P[12];
     for (int i = 0; i < 12; ++i) P[i] = Point2d(i, 2 * i);

@@ -242,7 +242,7 @@ void ClickControl(win::HWND control) {
 }
 
 TEST_F(App, TheExportDialogSavesAtTheFirstSaveAndKeepsTheNameBoxFocused) {
-    // issue 71: after a change of "Files of type" the first Save was
+    // After a change of "Files of type" the first Save was
     // swallowed; after "Invalid file name" the focus left the name box.
     LoadPart(kPanel);
     ASSERT_TRUE(View().HasGeometry());
@@ -316,7 +316,7 @@ TEST_F(App, TheExportDialogSavesAtTheFirstSaveAndKeepsTheNameBoxFocused) {
 }
 
 TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {
-    // issue 71: Alt+S during an export replaced the target with a cut file
+    // Alt+S during an export replaced the target with a cut file
     // and still said "Failed to allocate or access the output file".
     LoadPart(kPanel);
     ASSERT_TRUE(View().HasGeometry());
@@ -341,7 +341,7 @@ TEST_F(App, AnInterruptedExportIsAWholeFileUpToTheLastEntity) {
 }
 
 TEST_F(App, ZoomInAndPanFollowTheMouse) {
-    // issue 71: Zoom In and Pan did nothing with the mouse.
+    // Zoom In and Pan did nothing with the mouse.
     LoadPart(kPanel);
     ASSERT_TRUE(View().HasGeometry());
     const int h = View().ClientArea().Top(), wd = View().ClientArea().Right();
@@ -528,7 +528,7 @@ TEST(Program, AScriptedExportGivesTheBytesOfTheHostsExport) {
 }
 
 TEST(Program, APartOnTheCommandLineIsLoadedAtStart) {
-    // issue 71: the .prt given on the command line was ignored.
+    // The .prt given on the command line was ignored.
     const fs::path root = fs::temp_directory_path() / ("outwriter-arg-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);

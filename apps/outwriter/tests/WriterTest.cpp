@@ -131,7 +131,7 @@ TEST_F(Writers, IgesOneLine) {
                            "       1P      1\r\n");
 }
 
-// issue 73: the global section stopped after the resolution (19 parameters); readers of the full section need 25.
+// The global section stopped after the resolution (19 parameters); readers of the full section need 25.
 TEST_F(Writers, IgesGlobalSectionHasTheTrailingParameters) {
     imp::GeomList list;
     const std::string s = Written(Iges, list, ctx);
@@ -164,7 +164,7 @@ TEST_F(Writers, IgesGlobalSectionHasTheTrailingParameters) {
     EXPECT_EQ(parameters, 25) << global;
 }
 
-// issue 73: a full circle whose sweep came in as the float turn was written with its end 1e-6 off its start.
+// A full circle whose sweep came in as the float turn was written with its end 1e-6 off its start.
 TEST_F(Writers, IgesFullCircleEndsOnItsStart) {
     ctx.coordTolerance = 0.00001;
     imp::GeomList list;
@@ -202,7 +202,7 @@ TEST_F(Writers, IgesFullCircleEndsOnItsStart) {
 TEST_F(Writers, DashedLineGoldens) {
     imp::GeomList list;
     AddLine(list, {0, 0, 0}, {1, 2, 0}, 2);
-    // issue 73: DASHED was used without a line-type table defining it.
+    // DASHED was used without a line-type table defining it.
     EXPECT_EQ(Written(Dxf, list, ctx),
               Crlf({"  0", "SECTION", "  2", "TABLES", "  0", "TABLE", "  2", "LTYPE", " 70", "     2",
                     "  0", "LTYPE", "  2", "CONTINUOUS", " 70", "     0", "  3", "Solid line", " 72", "    65",

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""issue 71: OutWriter drew arcs wrongly (S-curves for circles, a hole as two
+"""OutWriter drew arcs wrongly (S-curves for circles, a hole as two
 half arcs). OutWriter's and PartFetch's pictures of the same part must agree:
 each program shows the part in its top view fitted to its window; both
 screenshots are scaled to the drawing's inked box and compared cell by cell.

@@ -148,7 +148,7 @@ TEST_F(CommitApp, NothingIsWrittenWhenThereIsNothingToWrite) {
 }
 
 TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
-    // issue 71: a folder as the target said "Error saving" instead of
+    // A folder as the target said "Error saving" instead of
     // "Error opening VORDA CAD/CAM file !".
     fs::create_directories(root / "c" / "parts" / "DIR.prt");
     for (const std::string& part3d : {Slurp(kBracket), Header(1)}) {
@@ -165,7 +165,7 @@ TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
 }
 
 TEST_F(CommitApp, ThePatternAndThePromptStayInViewThroughThePause) {
-    // issue 71: the flat pattern was never visible during the pause (the
+    // The flat pattern was never visible during the pause (the
     // first repaint erased it), and the prompt line showed no text.
     const win::COLORREF blue = win::RGB(0, 0, 255), black = win::RGB(0, 0, 0);
     int stage = 0;

@@ -240,7 +240,7 @@ TEST_F(FetchApp, ToggleLineTypeRedrawsThePickedLine) {
 }
 
 TEST_F(FetchApp, ZoomInAndToggleFollowTheMouse) {
-    // issue 71: Zoom In and Toggle Line Type picks did nothing with the mouse.
+    // Zoom In and Toggle Line Type picks did nothing with the mouse.
     Start(part);
     ASSERT_TRUE(View().HasSegments());
     const int h = View().ClientArea().Top();
@@ -403,7 +403,7 @@ TEST_F(FetchApp, APartThatCannotBeReadLeavesTheWindowEmpty) {
 }
 
 TEST_F(FetchApp, APartNamedOnTheCommandLineThatCannotBeReadIsSaid) {
-    // issue 71: a missing, random or empty part on the command line gave an
+    // A missing, random or empty part on the command line gave an
     // empty window and no message.
     const fs::path random = root / "random.prt", empty = root / "empty.prt";
     std::ofstream(random, std::ios::binary) << "Lorem ipsum dolor sit amet, consectetur adipiscing elit.";

@@ -57,7 +57,7 @@ protected:
     std::string drawing_;
 };
 
-// issue 73: a host that named g_layList got an unconstructed copy of its own and crashed in ReadLayers.
+// A host that named g_layList got an unconstructed copy of its own and crashed in ReadLayers.
 TEST_F(LinkedHost, TheLayerListTheHostNamesIsTheLibrarys) {
     ASSERT_TRUE(g_layList.ReadLayers(drawing_.c_str()));
     ASSERT_NE(g_layList.GetLayByName("A"), nullptr);

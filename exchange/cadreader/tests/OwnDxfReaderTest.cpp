@@ -480,7 +480,7 @@ TEST(OwnDxfBlocks, InsertsArraysNestingAndOrder) {
     EXPECT_TRUE(HasLine(r, 10, 2, 10, 3));
 
     // 3 columns and 2 rows, spacing 5 and 4: six copies, the block nested
-    // in it with each (issue 42: the array repeats nested blocks too).
+    // in it with each (the array repeats nested blocks too).
     const std::string blocks = "0 BLOCK\n2 N\n10 0\n20 0\n0 CIRCLE\n10 100\n20 100\n40 1\n0 ENDBLK\n"
                                "0 BLOCK\n2 A\n10 0\n20 0\n0 LINE\n10 0\n20 0\n11 1\n21 0\n"
                                "0 INSERT\n2 N\n10 0\n20 0\n0 ENDBLK\n";
@@ -553,7 +553,7 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
     EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).error.empty());
 }
 
-// issue 78: a number past float range reached the line joining as infinity and NaN.
+// A number past float range reached the line joining as infinity and NaN.
 TEST(OwnDxfHostile, NumbersOutOfRangeRefuseTheDrawingAtTheirLine) {
     // Line 14 holds the end point's y: 4 lines open the section, the
     // entity's name and three pairs come before it.
@@ -637,7 +637,7 @@ TEST(OwnDxfHostile, DamagedDrawingsEndCleanly) {
     }
 }
 
-// issue 70: a z scale unlike x and y (LibreCAD writes 43 = 0 for its 2-D
+// A z scale unlike x and y (LibreCAD writes 43 = 0 for its 2-D
 // inserts) turned the arcs and circles of a planar block into chords.
 TEST(OwnDxfBlocks, PlanarBlocksKeepTheirArcsUnderAnyZScale) {
     const std::string block = "0 BLOCK\n2 B\n10 0\n20 0\n30 0\n0 CIRCLE\n10 5\n20 5\n40 3\n"
@@ -670,7 +670,7 @@ TEST(OwnDxfBlocks, PlanarBlocksKeepTheirArcsUnderAnyZScale) {
     }
 }
 
-// issue 70: "2,5" was read as 2; a decimal comma refuses the drawing with
+// "2,5" was read as 2; a decimal comma refuses the drawing with
 // the line it is on.
 TEST(OwnDxfHostile, DecimalCommaIsRefusedWithItsLine) {
     const Read r = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20 0\n11 2,5\n21 0\n0 ENDSEC\n0 EOF\n"));

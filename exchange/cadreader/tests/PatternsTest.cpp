@@ -96,7 +96,7 @@ TEST(Patterns, NormaliseAndExtents) {
     }
 }
 
-// issue 70: a clockwise arc (an IGES arc under a matrix that turns it over)
+// A clockwise arc (an IGES arc under a matrix that turns it over)
 // reached the part's extents from the wrong side: a slot of 240 x 60 was
 // recorded 200 x 60.
 TEST(Patterns, ClockwiseArcsReachTheirOwnSide) {

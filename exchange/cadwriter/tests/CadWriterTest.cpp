@@ -99,7 +99,7 @@ protected:
     }
     // The golden files are written by hand from the part's own numbers; a
     // missing one is a failure, never made from the output under test.
-    // issue 73: a missing golden file used to be written by the code under test.
+    // A missing golden file used to be written by the code under test.
     void ExpectGolden(const std::string& actual, const char* name) {
         const fs::path golden = fs::path(CADWRITER_GOLDEN) / name;
         ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden;
@@ -182,7 +182,7 @@ TEST_F(ExportTest, ShapeCornersAreComputedInSinglePrecision) {
         EXPECT_NE(dxf.find(std::string("\r\n") + v + "\r\n"), std::string::npos) << v;
 }
 
-// issue 73: the arcs an ellipse record is fitted with were worked out in doubles and narrowed.
+// The arcs an ellipse record is fitted with were worked out in doubles and narrowed.
 TEST_F(ExportTest, EllipsePiecesAreFittedInSinglePrecision) {
     // An ellipse 7.3 by 3.1 turned by 0.3, in 12 pieces about (11.7, 5.9).
     const fs::path in = Write("ellipse.prt", PartBytes({{25, 0, 11.7f, 5.9f, {7.3f, 3.1f, 0.3f, 12}}}));

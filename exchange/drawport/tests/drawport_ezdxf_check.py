@@ -184,7 +184,7 @@ for name, doc, extra in drawing_cases():
         check(bool(lines) == bool(extra), f"{name}: spline lines kept apart only when asked ({len(lines)})")
 
 # ---- a collection filled by hand, written ----------------------------------
-# issue 73: the triangle was not written and an arc from -45 degrees sweeping 270 ended at 585 degrees.
+# The triangle was not written and an arc from -45 degrees sweeping 270 ended at 585 degrees.
 synth = os.path.join(WORK, "synth.dxf")
 r = probe("synth", synth)
 if check(r.returncode == 0, f"synth: {r.stderr}"):

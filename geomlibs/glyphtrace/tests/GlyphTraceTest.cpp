@@ -212,7 +212,7 @@ TEST(GlyphTrace, TextRulesAndCodePages) {
   EXPECT_EQ(z.GetContourCount(), 2u);
 
   // Windows-1252: 0xE9 is one character (e acute: two contours) and does
-  // not swallow the "O" after it (issue 40).
+  // not swallow the "O" after it.
   GlyphOutline e;
   e.TextOutA(dc.dc, 0, 0, 0.0, "\xE9O", 2);
   EXPECT_EQ(e.GetContourCount(), 3u + 2u);  // e, its accent, then O

@@ -33,7 +33,7 @@ TEST(VecMath3d, PointsAndVectors) {
   EXPECT_EQ(CVector3D(0.00005, 0, 0).IsZeroLength(), 1);
   const CVector3D n = CVector3D(3, 0, 4).GetNormal();
   EXPECT_DOUBLE_EQ(n.x, 0.6);
-  // A zero vector has no direction and stays zero (issue 40).
+  // A zero vector has no direction and stays zero.
   CVector3D zero;
   zero.Normalize();
   EXPECT_EQ(zero.x, 0);
@@ -46,7 +46,7 @@ TEST(VecMath3d, PointsAndVectors) {
 TEST(VecMath3d, Matrices) {
   const CMatrix3D move = CMatrix3D::CreateTransfMatrix({1, 2, 3});
   ExpectPoint(CPoint3D(1, 1, 1) * move, 2, 3, 4);
-  // A direction ignores the translation row (issue 40).
+  // A direction ignores the translation row.
   const CVector3D v = CVector3D(1, 1, 1) * move;
   ExpectPoint({v.x, v.y, v.z}, 1, 1, 1);
   ExpectPoint(CPoint3D(1, 2, 3) * CMatrix3D::CreateScaleMatrix(2), 2, 4, 6);
@@ -127,7 +127,7 @@ TEST(VecMath3d, MirrorAndFreeFunctions) {
   EXPECT_EQ(_IsOrthogonal({1, 0, 0}, {0.001, 5, 0}), 0);
   EXPECT_DOUBLE_EQ(_AngleBetween({1, 0, 0}, {0, 2, 0}), kPi / 2);
   EXPECT_DOUBLE_EQ(_AngleBetween({1, 0, 0}, {3, 0, 0}), 0);
-  EXPECT_DOUBLE_EQ(_AngleBetween({1, 0, 0}, {-1, 0, 0}), kPi);  // opposite: half a turn (issue 40)
+  EXPECT_DOUBLE_EQ(_AngleBetween({1, 0, 0}, {-1, 0, 0}), kPi);  // opposite: half a turn
   EXPECT_NEAR(_AngleBetween({1, 1, 0}, {-1, 0, 0}), 3 * kPi / 4, 1e-12);
 }
 

@@ -190,7 +190,7 @@ TEST_F(JobDbMigrate, CreateWritesTheCurrentSchemaAndTheProfileNamesTheFolder) {
     EXPECT_NE(r.err.find("exists"), std::string::npos);
 }
 
-// issue 67: the migrator opened and closed a stream on each database file
+// The migrator opened and closed a stream on each database file
 // beside its SQLite connection, which dropped every SQLite lock of the
 // process on that file; a program that ran it beside its own connection then
 // had its write-ahead log taken away by the next outside reader.

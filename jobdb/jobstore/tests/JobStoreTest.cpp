@@ -557,7 +557,7 @@ TEST_P(JobStore, SchemaRequeryAndRecordSetTransactions) {
     EXPECT_EQ(count, Server() ? 1 : 2);
 }
 
-// issue 67: two clients editing one keyed row: the second, from its stale
+// Two clients editing one keyed row: the second, from its stale
 // copy, silently overwrote the first one's change.
 TEST_P(JobStore, TwoClientsOneKeyedRowTheStaleUpdateIsRefused) {
     Bstr ins("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')");
@@ -598,7 +598,7 @@ TEST_P(JobStore, TwoClientsOneKeyedRowTheStaleUpdateIsRefused) {
     EXPECT_EQ(b->Update(), S_OK) << plat::com::TakeError().description;
 }
 
-// issue 67: one client's query ended the server for every client (its result
+// One client's query ended the server for every client (its result
 // was read whole with no bound, and running out of memory was not caught).
 TEST_P(JobStore, AQueryOverItsBoundFailsForItsCallerAloneAndTheServerGoesOn) {
     // The other client: a record set open before and used after.

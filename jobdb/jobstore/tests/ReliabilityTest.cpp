@@ -252,7 +252,7 @@ void JobStoreCrash::RunOnce(unsigned seed, int seconds) {
     fs::remove_all(t, ec);
 }
 
-// issue 67: the file back-end dropped SQLite's lock on every open, so an
+// The file back-end dropped SQLite's lock on every open, so an
 // outside reader, a second server or JobDbMigrate took the log away from the
 // server, and the rows it acknowledged afterwards were lost at a crash; the
 // final read also ignored "database is locked" and reported every row lost.

@@ -307,7 +307,7 @@ TEST_P(RowLink, FailuresCarryTheDatabasesMessage) {
     EXPECT_EQ(rs.OpenSchema(20, u""), Server() ? 1 : 0);   // the table list, under ADO only
 }
 
-// issue 67: a stale copy of a keyed row silently overwrote another user's change.
+// A stale copy of a keyed row silently overwrote another user's change.
 TEST_P(RowLink, AStaleCopyOfAKeyedRowIsNeitherWrittenNorDeleted) {
     ASSERT_EQ(Exec("INSERT INTO [Customer] ([CustomerID], [CustomerName]) VALUES (1, 'Acme')"), 1) << Described();
     ASSERT_EQ(Exec("INSERT INTO [Part] ([PartID], [PartNumber], [Rotation_Angle]) VALUES (4, 'P-4', 0.1)"), 1)
@@ -362,7 +362,7 @@ TEST_P(RowLink, AStaleCopyOfAKeyedRowIsNeitherWrittenNorDeleted) {
     VariantClear(&v);
 }
 
-// issue 67: a result was read whole with no bound, and one query could take
+// A result was read whole with no bound, and one query could take
 // the server's memory; a result over the bound fails that call alone.
 TEST_P(RowLink, AResultOverItsBoundFailsAndTheConnectionGoesOn) {
     struct Case {
@@ -469,7 +469,7 @@ TEST_F(RowLinkFile, AttachExtensionsAndLockWaitsAreRefused) {
     EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
 }
 
-// issue 67: opening the file dropped SQLite's lock on it (a stream on the file
+// Opening the file dropped SQLite's lock on it (a stream on the file
 // was closed beside the connection), so an outside reader deleted the log the
 // connection went on writing, and what it wrote then was lost at a crash.
 TEST_F(RowLinkFile, AnOutsideReaderNeverTakesTheLogFromAnOpenConnection) {
@@ -589,7 +589,7 @@ TEST(RowLinkDialect, ServerRewriteKeepsLiteralsAndFoldsNames) {
 }
 
 
-// issue 67: only '...' literals were kept, so brackets inside an E'..\'..'
+// Only '...' literals were kept, so brackets inside an E'..\'..'
 // literal, a dollar-quoted text or a comment with an apostrophe were rewritten.
 TEST(RowLinkDialect, ServerRewriteReadsTheTextAsTheServersLexerDoes) {
     struct Case {

@@ -185,7 +185,7 @@ TEST_F(StrokeFontTest, FilesOutsideTheLayoutAreRefusedWithTheirLine) {
     EXPECT_NE(tooMany.LoadError().find("more than 32767 words"), std::string::npos);
 }
 
-// issue 76: composites of composites doubled a glyph with every line, so a
+// Composites of composites doubled a glyph with every line, so a
 // 26-line font made "Z" 2^25 glyphs long; the loader bounds the expansion.
 TEST_F(StrokeFontTest, ACompositeExpandingBeyondAnyRealGlyphIsRefusedWithItsLine) {
     auto doubling = [](int levels) {

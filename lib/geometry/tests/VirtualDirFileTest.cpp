@@ -80,7 +80,7 @@ TEST_F(VirtualDirTest, GenerateShortNames) {
     EXPECT_EQ(out, "Steel2mm.90d");
     GenerateShortName("TABLE1.DAT", out);
     EXPECT_EQ(out, "TABLE1.DAT");
-    // issue 76: a dot-less name of 9-12 file-name characters passes the
+    // A dot-less name of 9-12 file-name characters passes the
     // short-name test and still gets the 8.3 dot.
     for (auto [name, expected] : {std::pair{"ABCDEFGHIJK", "ABCDEFGH.IJK"}, std::pair{"ABCDEFGHI", "ABCDEFGH.I"},
                                   std::pair{"ABCDEFGHIJKL", "ABCDEFGH.IJK"}, std::pair{"ABCDEFGH", "ABCDEFGH"}}) {
@@ -132,7 +132,7 @@ TEST_F(VirtualDirTest, AddLookUpRemoveWithCollidingShortNames) {
     EXPECT_EQ(fs::file_size(dir), 3u * 34u);
 
     const std::string before = Bytes(dir);
-    // issue 76: a listed name is found, not refused: success with the file
+    // A listed name is found, not refused: success with the file
     // its data lives in, and no second record.
     EXPECT_EQ(d.AddEntry("Steel 2mm 90deg B", &again), 1);
     EXPECT_EQ(again, b);

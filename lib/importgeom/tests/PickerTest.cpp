@@ -163,7 +163,7 @@ TEST(FigureListTest, LinksEnds) {
 }
 
 // A shuffled, partly reversed outline links into one closed walk.
-// issue 77: partners come from a grid of free ends, yet each end takes the
+// Partners come from a grid of free ends, yet each end takes the
 // partner the region tree's scan reaches first: the nodes above the new
 // chain's node from the root down, then its subtree with sons before their
 // node, newer chains first within a node; never simply the nearest or newest.
@@ -215,7 +215,7 @@ TEST(FigureListTest, PartnerIsTheFirstTheTreeScanReaches) {
     EXPECT_EQ(f.GetLink(2, 11), 1);  // the free start of chain 1
 }
 
-// issue 77: on thousands of chains whose ends meet in threes and fours (the
+// On thousands of chains whose ends meet in threes and fours (the
 // grid's cells shared, ends used up), every link is answered from the other
 // side and joins ends within the tolerance.
 TEST(FigureListTest, LinksOfACrowdedDrawingAreMutual) {

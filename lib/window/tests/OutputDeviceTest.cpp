@@ -130,7 +130,7 @@ TEST_F(DeviceTest, PensByCodeAndColourGoThroughThePalette) {
 // Issue 6: a marker drawn in black is drawn.
 TEST_F(DeviceTest, MarkersAreCrossesAlsoInBlack) {
     ScreenDevice device(window.get(), &palette);
-    // issue 76: before any pen is set a marker draws nothing.
+    // Before any pen is set a marker draws nothing.
     EXPECT_EQ(device.DrawMarker(50, 50, 0), 1);
     EXPECT_EQ(CountColor(0x000000), 0) << "no pen set yet";
     ASSERT_EQ(device.SetPen(1, 1, 0x000000), 1);

@@ -104,7 +104,7 @@ TEST_F(MaterialDb, Queries) {
     EXPECT_EQ(count, 3);  // never past the caller's capacity
     EXPECT_EQ(m.GetAllMaterial(names, strengths, count, 1, 8), 1);
 
-    // issue 75: the forms without a capacity stopped at 32 rows; every
+    // The forms without a capacity stopped at 32 rows; every
     // material type is returned.
     for (int i = 0; i < 40; ++i)
         Exec("INSERT INTO TB_MATRL VALUES ('T" + std::to_string(i) + "', 1000, 0, 0, 0, 'NONE');");

@@ -304,7 +304,7 @@ int CellRowsAcross(const QImage& image, int x0, int x1, int top, int bottom) {
     return rows;
 }
 
-// issue 75: the screenshots show the sheet as a user sees it: on the table
+// The screenshots show the sheet as a user sees it: on the table
 // page a row of cells per thickness of CRS-1 (two), on the types page a row
 // per material type (six).
 TEST_F(Sheet, ScreenshotsOfBothPages) {

@@ -75,7 +75,7 @@ bool CQXPath::IsCounterclockwise() const {
   if (std::fabs(f - 6.283185307179586) >= kEqualTol && f > 3.141592652589793) return true;
   // Only a spike (the path turning straight back at the extreme vertex)
   // leaves the turn undecided; the direction test then settles it. Applied
-  // to any right turn it called clockwise paths counterclockwise (issue 38).
+  // to any right turn it called clockwise paths counterclockwise.
   const bool spike = f < kEqualTol || std::fabs(f - 6.283185307179586) < kEqualTol;
   return spike && out < 5.497787143782138 && in > 3.9269908169872414;
 }

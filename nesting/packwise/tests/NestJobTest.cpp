@@ -178,7 +178,7 @@ TEST_F(NestJob, PartInPartFillsHoles) {
   EXPECT_EQ(r.nested.at("TILE.prt"), 9);
 }
 
-// issue 68: the release build's leftover fill placed none of the chips (the boundary tracer was miscompiled).
+// The release build's leftover fill placed none of the chips (the boundary tracer was miscompiled).
 TEST_F(NestJob, LeftoverFillPlacesEveryChipBesideTheSlantedEdges) {
   for (int fill : {1, 0}) {
     SetUp();

@@ -263,7 +263,7 @@ TEST(Placer, LeftoverFillUsesTheWasteBetweenCopies) {
   // The triangles' block covers the sheet; the chips fit only beside the
   // slanted edges.
   EXPECT_EQ(run(0), 0);
-  // issue 68: built by g++ 12 at -O1+ without -fno-ipa-modref the trace of the waste was broken and 0 were placed.
+  // Built by g++ 12 at -O1+ without -fno-ipa-modref the trace of the waste was broken and 0 were placed.
   EXPECT_EQ(run(1), 6);
 }
 

@@ -93,7 +93,7 @@ TEST_F(Exports, AnInputErrorReturnsItsNumberLogsItAndLeavesTheLibraryUsable) {
     EXPECT_NE(Input().parts, nullptr);
 }
 
-// issue 66: part and stock names name files in the work directory; one that
+// Part and stock names name files in the work directory; one that
 // is not a plain file name is refused at the call and reaches no file.
 TEST_F(Exports, NamesThatAreNoPlainFileNameAreRefusedAndTouchNoFile) {
     const std::filesystem::path victim = job.Work().parent_path() / "victim.vcl";
@@ -136,7 +136,7 @@ TEST_F(Exports, NamesThatAreNoPlainFileNameAreRefusedAndTouchNoFile) {
     EXPECT_EQ(tsltest::ReadFile(victim), "keep\n");
 }
 
-// issue 66: a run that completes with parts left answers -1; the warning
+// A run that completes with parts left answers -1; the warning
 // is logged and reaches no callback.
 TEST_F(Exports, ACompletedRunWithPartsLeftAnswersMinusOne) {
     ASSERT_EQ(Init(), -1);

@@ -104,7 +104,7 @@ TEST_F(PlacementsTest, RowTolerance) {
     }
 }
 
-// issue 66: a placement joins a row by its distance from the row's last
+// A placement joins a row by its distance from the row's last
 // placement, so a step that drifts by less than the tie stays one row.
 TEST_F(PlacementsTest, RowStepIsMeasuredFromTheLastPlacement) {
     struct Case {
@@ -126,7 +126,7 @@ TEST_F(PlacementsTest, RowStepIsMeasuredFromTheLastPlacement) {
     }
 }
 
-// issue 65: a stack of shirts whose lower rows had been pressed 0.0013 down
+// A stack of shirts whose lower rows had been pressed 0.0013 down
 // was folded into one grid of the first step, so the host read its top row
 // 0.0017 off and two parts closer than the spacing. Every copy a grid
 // stands for must stay where it was placed, whatever the steps drift.

@@ -115,7 +115,7 @@ TEST(PathNames, ExecutableFolderHoldsThisTest) {
     EXPECT_EQ(ExecutablePath().parent_path(), ExecutableFolder());
 }
 
-// issue 68: Qt warned "XDG_RUNTIME_DIR not set" on every start of a program.
+// Qt warned "XDG_RUNTIME_DIR not set" on every start of a program.
 TEST(RuntimeDir, APrivateFolderStandsInWhenTheSessionGivesNone) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";

@@ -35,7 +35,7 @@ std::vector<std::string> Modules() {
     return out;
 }
 
-// issue 72: closed combo boxes at their list's height covered their
+// Closed combo boxes at their list's height covered their
 // neighbours, labels were cut short and templates overlapped.
 TEST(DialogLayout, EveryDialogTemplateIsLaidOutAsDrawn) {
     if (DialogLayoutSetup) DialogLayoutSetup();
@@ -74,7 +74,7 @@ std::string CellPixels(win::HDC dc, int x0, int w, int h) {
     return out;
 }
 
-// issue 72: buttons without a picture showed a generated letter ("I", "S",
+// Buttons without a picture showed a generated letter ("I", "S",
 // "L R T B"), others a theme's picture scaled down pale; every button of
 // every tool bar has a picture of its own in the program's strip.
 TEST(ToolbarPictures, EveryButtonHasABitmapOfItsOwn) {

@@ -543,7 +543,7 @@ struct ClosesItself : CDialog {
 
 }  // namespace
 
-// issue 69: a dialog destroyed inside its own click was deleted before the
+// A dialog destroyed inside its own click was deleted before the
 // click's dispatch had returned to it (a use after free, exit 139).
 TEST_F(Fixture, ADialogClosedInItsOwnClickIsDeletedOnlyAfterTheClick) {
     ClosesItself::alive = ClosesItself::noWindowAfterClick = 0;

@@ -77,7 +77,7 @@ HWND FirstChildOfClass(HWND dlg, const char* cls, DWORD type) {
 
 }  // namespace
 
-// issue 72: the Print dialog's closed Printer combo covered OK and Cancel,
+// The Print dialog's closed Printer combo covered OK and Cancel,
 // every file dialog's "Files of type" reached past the dialog's edge.
 TEST_F(Fixture, TheLayersDialogsAreLaidOutAsDrawn) {
     WhenShown("print", [] {
@@ -107,7 +107,7 @@ TEST_F(Fixture, TheLayersDialogsAreLaidOutAsDrawn) {
         });
 }
 
-// issue 72: a closed combo box is one line high, wherever its maker puts it.
+// A closed combo box is one line high, wherever its maker puts it.
 TEST_F(Fixture, AClosedComboBoxIsOneLineHigh) {
     DialogTemplate t;
     t.cx = 200;
@@ -133,7 +133,7 @@ TEST_F(Fixture, AClosedComboBoxIsOneLineHigh) {
     DestroyWindow(dlg);
 }
 
-// issue 72: the icons were a boxed letter; they are drawn as a user knows
+// The icons were a boxed letter; they are drawn as a user knows
 // them (red for an error, yellow for a warning, blue for a question and an
 // information).
 TEST_F(Fixture, MessageBoxIconsAreDrawn) {
@@ -163,7 +163,7 @@ TEST_F(Fixture, MessageBoxIconsAreDrawn) {
     }
 }
 
-// issue 72: "\n" in a message box's text was shown as a blank.
+// "\n" in a message box's text was shown as a blank.
 TEST_F(Fixture, MessageBoxTextKeepsItsLineBreaks) {
     WhenShown("messagebox_lines", [] { MessageBox(nullptr, "First line\nSecond line\nThird", "Lines", MB_OK); },
               [](HWND box) {
@@ -183,7 +183,7 @@ TEST_F(Fixture, MessageBoxTextKeepsItsLineBreaks) {
               });
 }
 
-// issue 72: a one-line label too short for its text (a long folder name)
+// A one-line label too short for its text (a long folder name)
 // showed the text's first piece; it shows both ends, the whole in its tip.
 TEST_F(Fixture, ALabelTooShortIsElidedInTheMiddle) {
     DialogTemplate t;
@@ -210,7 +210,7 @@ TEST_F(Fixture, ALabelTooShortIsElidedInTheMiddle) {
     DestroyWindow(dlg);
 }
 
-// issue 72: a child window's caption started highlighted, so a program that
+// A child window's caption started highlighted, so a program that
 // highlights the one it activates showed two captions active at once.
 TEST_F(Fixture, AChildCaptionStartsInactiveUntilItsProgramHighlightsIt) {
     HWND top = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 140, nullptr, nullptr, nullptr, nullptr);
@@ -239,7 +239,7 @@ TEST_F(Fixture, AChildCaptionStartsInactiveUntilItsProgramHighlightsIt) {
     DestroyWindow(top);
 }
 
-// issue 72: showing a window already shown raised it over the window shown
+// Showing a window already shown raised it over the window shown
 // after it (the Inquire window over its line data window).
 TEST_F(Fixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
     HWND first = CreateWindowEx(0, "STATIC", "first", WS_POPUP | WS_CAPTION, 10, 10, 200, 100, nullptr, nullptr, nullptr,
@@ -263,7 +263,7 @@ TEST_F(Fixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
     DestroyWindow(second);
 }
 
-// issue 72: every program's print went to <root>/print/print.pdf, without a
+// Every program's print went to <root>/print/print.pdf, without a
 // word; a PDF is named after its document in the user's documents folder.
 TEST_F(Fixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) {
     const std::filesystem::path home =

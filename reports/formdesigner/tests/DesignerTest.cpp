@@ -461,7 +461,7 @@ TEST_F(Designer, PropertyDialogsRefuseADataControlWithoutAVariable) {
     EXPECT_FLOAT_EQ(line->InqPenThickness(), 0.25f);
 }
 
-// issue 75: the screenshot shows what was drawn: the rectangle's four sides
+// The screenshot shows what was drawn: the rectangle's four sides
 // where the user dragged it, its inside empty, and the label's text in its box.
 TEST_F(Designer, ScreenshotOfTheDesignedPage) {
     // Inside the part of the page the view shows when it opens.

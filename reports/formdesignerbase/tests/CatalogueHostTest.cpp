@@ -1,7 +1,7 @@
 // A host's use of the product attribute catalogue, compiled against the
 // exported header and linked against libFormDesignerBase.so alone: it fills
 // a catalogue by the Add calls, reads it back by index and id, clears it.
-// issue 75: ten of these members were missing, so such a host did not build.
+// Ten of these members were missing, so such a host did not build.
 #include <gtest/gtest.h>
 
 #include <string>

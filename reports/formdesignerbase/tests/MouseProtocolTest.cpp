@@ -359,7 +359,7 @@ TEST_F(Protocol, LabelLinesAreCutAtTheBoxAndAmpersandsShowAsThemselves) {
     EXPECT_GT(d.Ink(0, 0, 600, 600), e.Ink(0, 0, 600, 600) + 20);
 }
 
-// issue 75: the table tool drew nothing, so every table was an empty box.
+// The table tool drew nothing, so every table was an empty box.
 // Printed (mode 2, no grey), the header shows each column's catalogue name
 // in its own cell, wrapped into as many lines as the longest needs, and
 // nothing below the header.

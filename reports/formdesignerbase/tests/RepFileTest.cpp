@@ -297,7 +297,7 @@ TEST_F(Fixture, RefusedFilesKeepThePreviousDocument) {
     EXPECT_EQ(doc->LoadFromFile(Path("missing.rep").c_str()), 0);
 }
 
-// issue 75: a template with bytes after its declared length (a line feed
+// A template with bytes after its declared length (a line feed
 // appended on the way) was refused; the header's length ends the template.
 TEST_F(Fixture, BytesAfterTheDeclaredLengthAreLeftUnread) {
     const Bytes good = File(kShip, 1102, Block(1), {Page({BoxBody(1, 1, 2, 3, 4, 'N', 0, 0.25f, 0, 0)})});

@@ -206,7 +206,7 @@ double StoredThickness(RunTimeEstimateServer& s) {
 }
 
 TEST(RunTimeEstimateServer, ThicknessIsConvertedOncePerEstimate) {
-    // Regression (issue 10): each inch estimate multiplied the stored
+    // Regression: each inch estimate multiplied the stored
     // thickness by 25.4 again, and a G06 changed it for every later estimate.
     RunTimeEstimateServer s;
     ASSERT_TRUE(s.LoadMachineSpecs(0, kData + "/flat_spec.xml"));
@@ -243,7 +243,7 @@ TEST(RunTimeEstimateServer, FailuresAreReported) {
     EXPECT_FALSE(s.InitCycleTimer("NO-SUCH-MACHINE"));
     EXPECT_TRUE(s.InitCycleTimer("RQ"));
 
-    // Regression (issue 10): an unreadable program was an estimate of zero
+    // Regression: an unreadable program was an estimate of zero
     // reported as success.
     EXPECT_FALSE(Estimate(s, kData + "/no_such_program.nc", 1, t));
     EXPECT_DOUBLE_EQ(t.total, -1);

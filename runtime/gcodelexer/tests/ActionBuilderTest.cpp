@@ -28,7 +28,7 @@ TEST(ActionBuilder, MacrosRecordReplayAndLookAhead) {
     EXPECT_EQ(p.Text(2, "Next_NC_Code"), "XY");
     EXPECT_EQ(p.Text(3, "Next_NC_Code"), "W1");
     EXPECT_EQ(p.Text(5, "Next_NC_Code"), "M30");
-    // Regression (issue 10): the program's last action looked ahead to the
+    // Regression: the program's last action looked ahead to the
     // program's first code.
     EXPECT_EQ(p.Text(6, "Next_NC_Code"), "NCNULL");
     EXPECT_EQ(p.Text(0, "Pre_NC_Code"), "NCNULL");
@@ -174,7 +174,7 @@ TEST(ActionBuilder, ToolAndMultiTapLookAhead) {
 TEST(ActionBuilder, ModeCodes) {
     auto p = Parse({"G92 X0 Y0", "X10. Y10.", "X20. Y10.", "M12", "M503", "M13", "M501", "M288", "M289"});
     ASSERT_EQ(p.Codes(), (Strings{"G92", "XY", "XY", "M12", "KnockOut", "M13", "M501", "M288", "M289"}));
-    // Regression (issue 10): M12 wrote its action twice, advancing the head
+    // Regression: M12 wrote its action twice, advancing the head
     // position history by two steps.
     EXPECT_EQ(p.Text(3, "PreStartPoint"), p.Text(2, "Start_Point"));
     EXPECT_TRUE(p.Flag(3, "Nibbling_Mode"));

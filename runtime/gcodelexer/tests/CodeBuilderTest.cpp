@@ -161,7 +161,7 @@ TEST(CodeBuilder, ModalContinuation) {
     EXPECT_EQ(Sequence({"G01 X1. Y1.", "(NEXT)", "X2."}), (std::vector<int>{1, -1, 3000}));
     EXPECT_EQ(Sequence({"G02 X1. Y1. I1. J0.", "X2. Y2. I1. J0."}), (std::vector<int>{2, 2}));
     EXPECT_EQ(Sequence({"G00 X1 Y1", "X200"}), (std::vector<int>{0, 0}));
-    // Regression (issue 10): G90/G91 on a motion line used to end the
+    // Regression: G90/G91 on a motion line used to end the
     // motion code's continuation, turning the next coordinate line into a hit.
     EXPECT_EQ(Sequence({"G90 G01 X1. Y1.", "X2."}), (std::vector<int>{1, 1}));
     EXPECT_EQ(Sequence({"G91 G03 X1. Y1. R5.", "X2. R5."}), (std::vector<int>{3, 3}));
@@ -171,7 +171,7 @@ TEST(CodeBuilder, ModalContinuation) {
 }
 
 TEST(CodeBuilder, ContinuedG00ReadsAsG00) {
-    // Regression (issue 10): a continued G00 read its coordinates in whole
+    // Regression: a continued G00 read its coordinates in whole
     // units while the G00 line itself used the unit divisor.
     CNCCodeBuilder b;
     b.UnitMode() = 1;

@@ -59,7 +59,7 @@ TEST(Cycles, HoleWithFlats) {
     ASSERT_EQ(one.Codes(), (Strings{"G00", "M103", "G01", "G03", "G01", "M104"}));
     EXPECT_NEAR(X(one, 2), -8, 1e-9);
     EXPECT_NEAR(Y(one, 2), 6, 1e-9);
-    // Regression (issue 10): the long arc sent with R -10 was given the
+    // Regression: the long arc sent with R -10 was given the
     // length of the short one.
     EXPECT_NEAR(one.Num(3, "Cutting_Move_Distance"), 10 * (2 * kPi - 2 * std::asin(0.8)), 1e-9);
     EXPECT_NEAR(one.Num(4, "Cutting_Move_Distance"), 16, 1e-9);
@@ -74,7 +74,7 @@ TEST(Cycles, PolygonClosesForAnyNumberOfSides) {
         const std::string code = "G114 X0. Y0. I10. J" + std::to_string(sides);
         auto p = Parse({code});
         ASSERT_EQ(p.size(), static_cast<std::size_t>(sides) + 5) << code;
-        // Regression (issue 10): with whole-degree steps a 7-sided polygon
+        // Regression: with whole-degree steps a 7-sided polygon
         // did not close. Every side is as long as the next.
         const double side = 2 * 10 * std::tan(kPi / sides);
         for (int k = 1; k < sides; ++k) EXPECT_NEAR(p.Num(3 + k, "Cutting_Move_Distance"), side, 1e-9) << code;

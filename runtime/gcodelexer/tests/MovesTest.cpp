@@ -32,7 +32,7 @@ TEST(Moves, ArcLengthsAndCentres) {
         {{"G02 X2. Y0. R2."}, 2 * kPi / 6 * 2, 2},
         {{"G02 I5."}, 10 * kPi, 5},                              // no end point: a full circle
         {{"G03 X2. Y0. R0.5"}, 0.5 * kPi, 0.5},                  // R below half the chord
-        // Regression (issue 10): a negative R asks for the long arc; its
+        // Regression: a negative R asks for the long arc; its
         // length was that of the short one.
         {{"G02 X2. Y0. R-2."}, 2 * (2 * kPi - kPi / 3), -2},
         // An arc given by its centre has the length of its own sweep, also

@@ -134,7 +134,7 @@ TEST(Parser, DwellThatIsNoTimeIsAnErrorForItsBlock) {
 }
 
 TEST(Parser, UnreadableProgramIsAnErrorTheCallerSees) {
-    // Regression (issue 10): a missing file gave an empty action list and no
+    // Regression: a missing file gave an empty action list and no
     // sign of failure.
     IGcodeLexer* parser = nullptr;
     CreateParser(&parser);
@@ -155,7 +155,7 @@ TEST(Parser, UnreadableProgramIsAnErrorTheCallerSees) {
 }
 
 TEST(Parser, ReadOnlyProgramIsRead) {
-    // Regression (issue 10): the file was opened for writing too, so a
+    // Regression: the file was opened for writing too, so a
     // read-only program gave nothing.
     const auto file = WriteProgram("readonly.nc", {"G92 X0 Y0", "X1. Y1."});
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);

@@ -86,7 +86,7 @@ TEST(Patterns, ArcNibblingIsThreeActions) {
     EXPECT_EQ(p[2].GetRepeatCount(), 15);  // 17 hits in all
     EXPECT_EQ(p[3].GetRepeatCount(), 1);
     EXPECT_NEAR(p.Num(3, "Cur_X_Start_Coordinate"), 50 * std::cos(16 * step / 180 * 3.141592653589793), 1e-9);
-    // Regression (issue 10): the index angle of the later actions added an
+    // Regression: the index angle of the later actions added an
     // angle in radians to one in degrees.
     EXPECT_NEAR(p.Num(2, "Cur_NC_C_Value"), step, 1e-9);
     EXPECT_NEAR(p.Num(3, "Cur_NC_C_Value"), 16 * step, 1e-9);

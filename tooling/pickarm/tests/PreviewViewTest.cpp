@@ -74,7 +74,7 @@ TEST(WorldDeviceTest, CirclesFilledOrHollow) {
     EXPECT_EQ(w.Pixel(10, 15), kWhite);
 }
 
-// issue 75: arcs through every drawing path (the platform arc for a large
+// Arcs through every drawing path (the platform arc for a large
 // arc, the ellipse for a full turn, chords for a small or clipped one) ink
 // only pixels on their circle and within their sweep, in either direction.
 TEST(WorldDeviceTest, ArcsInkTheirCircleWithinTheirSweep) {

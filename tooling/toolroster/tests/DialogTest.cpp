@@ -409,7 +409,7 @@ TEST_F(Windows, DieClearancesTypedInMillimetresDeletedAndApplied) {
     EXPECT_EQ(tools[1].dieClearances, std::set<float>{0.5f});
     EXPECT_TRUE(tools[2].dieClearances.empty());
 
-    // issue 75: Cancel applies nothing to the tools, and the edits of the
+    // Cancel applies nothing to the tools, and the edits of the
     // maker's standard list stay for the next opening.
     CDieClearance again(nullptr, 0);
     again.Init(&vorda, &tools, 0);

@@ -178,7 +178,7 @@ TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
 
 }  // namespace
 
-// issue 70: the drawing commands name what is wrong. `cadread --own` blamed
+// The drawing commands name what is wrong. `cadread --own` blamed
 // the drawing for a missing part folder; `prt-dump` refused the part files
 // `cadread` writes (the newer layout, version word 80); import-drawing
 // gave a polyface mesh and a file without 0/EOF no word.

@@ -305,7 +305,7 @@ for name in BUILT:
               "%s: cadread reads %s %s" % (label, out.replace("\n", "; "), err))
 
 # ---- failed exports -------------------------------------------------------
-# issue 73: export-drawing wrote an empty drawing for an empty part and exited 0.
+# Export-drawing wrote an empty drawing for an empty part and exited 0.
 empty = os.path.join(WORK, "empty.prt")
 with open(empty, "wb") as f:
     f.write(part([]))
@@ -318,7 +318,7 @@ for ext in ("dxf", "igs", "cdl"):
         f.write("older")
     rc, _, err = host("export-drawing", empty, out)
     check(rc != 0 and open(out).read() == "older", "export-drawing of an empty part replaced the older .%s" % ext)
-# issue 73: cadwrite only said " erro when save dxf file" for a part it could not load.
+# Cadwrite only said " erro when save dxf file" for a part it could not load.
 newer = os.path.join(WORK, "newer.prt")
 with open(newer, "wb") as f:
     f.write(struct.pack("<H", 31) + part([(4, 0, 0, 0, [1, 0])])[2:])

@@ -349,7 +349,7 @@ TEST(DxfAnnotationTest, TextBecomesAStandAloneNote) {
     EXPECT_EQ(Import(text, 1, 0).drawing->Notes().Count(), 0);
 }
 
-// issue 70: an array repeats only the block's own geometry; its notes and
+// An array repeats only the block's own geometry; its notes and
 // nested inserts are placed once, in the first cell.
 TEST(DxfAnnotationTest, InsertArrayRepeatsOnlyTheBlocksOwnGeometry) {
     const std::string text =

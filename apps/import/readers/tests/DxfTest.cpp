@@ -125,7 +125,7 @@ TEST(DxfReaderTest, FormatAndDispatch) {
          {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 ENDSEC", "0 SECTION",
           "2 ENTITIES", "0 LINE", "11 2", "0 ENDSEC"},
          1, 0, 0, 0},
-        // issue 70: the BLOCKS section draws what lies outside its blocks.
+        // The BLOCKS section draws what lies outside its blocks.
         {"BLOCKS-section entity outside a block is drawn",
          {"0 SECTION", "2 BLOCKS", "0 LINE", "11 1", "0 BLOCK", "2 B", "0 LINE", "11 1", "0 ENDBLK", "0 CIRCLE",
           "40 1", "0 INSERT", "2 B", "0 ENDSEC"},
@@ -281,7 +281,7 @@ std::string ScaledInsert(const std::string& sx, const std::string& sy, const std
 
 }  // namespace
 
-// issue 70: inserts with a zero z scale (LibreCAD writes 43 = 0) vanished,
+// Inserts with a zero z scale (LibreCAD writes 43 = 0) vanished,
 // and a z scale unlike x and y turned the arcs of a planar block into chords.
 TEST(DxfReaderTest, ZeroAndUnequalScalesKeepPlanarBlocks) {
     // The audit's z0.dxf: one line in a block inserted at (5, 5) with 43 = 0.
@@ -322,7 +322,7 @@ TEST(DxfReaderTest, ZeroAndUnequalScalesKeepPlanarBlocks) {
     EXPECT_GT(stretched.lines, 10);
 }
 
-// issue 70: the sense of a kept arc follows the scaling of its own plane:
+// The sense of a kept arc follows the scaling of its own plane:
 // mirrored in x it runs the other way round, flipped in z it does not.
 TEST(DxfReaderTest, ScaledArcsKeepTheirPoints) {
     auto arcEnds = [](const std::string& sx, const std::string& sz) {
@@ -369,7 +369,7 @@ TEST(DxfReaderTest, ScaledArcsKeepTheirPoints) {
     }
 }
 
-// issue 70: a drawing without its final 0/EOF was refused whole; it is
+// A drawing without its final 0/EOF was refused whole; it is
 // read up to its end, and an entity the end cuts short is left out.
 TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
     const std::string noeof =
@@ -404,7 +404,7 @@ TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
     }
 }
 
-// issue 70: "2,5" was read as 2; a decimal comma refuses the drawing with
+// "2,5" was read as 2; a decimal comma refuses the drawing with
 // the line it is on.
 TEST(DxfReaderTest, DecimalCommaIsRefusedWithItsLine) {
     const std::string path = (std::filesystem::temp_directory_path() / ("dxfcomma-" + std::to_string(::getpid())))
@@ -426,7 +426,7 @@ TEST(DxfReaderTest, DecimalCommaIsRefusedWithItsLine) {
     EXPECT_EQ(text.lines, 1);
 }
 
-// issue 70: block names agree on their first 19 characters, the first
+// Block names agree on their first 19 characters, the first
 // definition of a name is the one inserted, and a BLOCK header's layer is
 // the layer of every later entity that names none.
 TEST(DxfReaderTest, BlockNamesFirstDefinitionsAndTheHeadersLayer) {
@@ -462,7 +462,7 @@ TEST(DxfReaderTest, BlockNamesFirstDefinitionsAndTheHeadersLayer) {
     std::filesystem::remove(path);
 }
 
-// issue 70: a polyface mesh gave nothing without a word; the reader says
+// A polyface mesh gave nothing without a word; the reader says
 // what it left out, with the file and the line.
 TEST(DxfReaderTest, PolyfaceMeshIsLeftOutWithAWarning) {
     Warnings w;

@@ -322,7 +322,7 @@ TEST(IgesGeometryTest, CompositeCurvesAndCopiousData) {
     EXPECT_EQ(r.lines, 1);
     EXPECT_EQ(r.arcs, 1);
     EXPECT_EQ(r.points, 0);  // the point of a composite curve is skipped
-    // issue 70: the members of a composite curve came out as loose elements;
+    // The members of a composite curve came out as loose elements;
     // they are one chain, a member stored against the curve's run turned.
     const std::vector<Entity> slot{
         {110, "0.,0.,0.,10.,0.,0.", 0, 0, 1},
@@ -443,7 +443,7 @@ TEST(IgesDamageTest, DamagedFilesAndDamagedEntities) {
     Read a = Import(cut);
     EXPECT_TRUE(a.refused);
     EXPECT_EQ(a.status, "File is in the wrong format.");
-    // issue 70: one damaged entity lost the whole drawing. A parameter
+    // One damaged entity lost the whole drawing. A parameter
     // pointer past the Parameter section leaves that entity out...
     std::vector<std::string> warnings;
     SetErrorReporter([&](const char*, int, const std::string& text, bool) { warnings.push_back(text); });
@@ -682,7 +682,7 @@ TEST(IgesDirectoryTest, MoreThan32767EntitiesAreAllKept) {
     ExpectNear(r.elements.back().a, 1, 1, 1, "the referenced point");
 }
 
-// issue 70: points took the model scale; they are not scaled (the lines
+// Points took the model scale; they are not scaled (the lines
 // are).
 TEST(IgesGeometryTest, PointsDoNotTakeTheModelScale) {
     const std::string scaled = ",,4Htest,8Htest.igs,4Hnone,4Hnone,32,38,6,308,15,4Htest,2.,1,2HIN,1,0.1,"
@@ -696,7 +696,7 @@ TEST(IgesGeometryTest, PointsDoNotTakeTheModelScale) {
     }
 }
 
-// issue 70: a file of surfaces only gave an empty wireframe without a word;
+// A file of surfaces only gave an empty wireframe without a word;
 // the reader says what it did not draw.
 TEST(IgesGeometryTest, SurfaceOnlyFileSaysWhatItHolds) {
     std::vector<std::string> warnings;

@@ -334,7 +334,7 @@ TEST_F(Unfold, DuplicateLineStopsAndDeleteResumes) {
     }
 }
 
-// issue 69: "2016 Dangling Geometry" came back after every answer: the
+// "2016 Dangling Geometry" came back after every answer: the
 // answer was taken for a new start, which re-ran the cut-out pass, and that
 // pass set the answer back to "ask".
 TEST_F(Unfold, AStrayElementIsDeletedOrIgnoredByItsAnswer) {

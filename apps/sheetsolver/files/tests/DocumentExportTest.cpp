@@ -58,7 +58,7 @@ TEST_F(DocumentTest, AutomaticSaveFollowsTheSettingOnTheClock) {
     line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
     part.ModelDb()->AddElement3d(line, 0, 0);
     PartDocument document(&part, nullptr, &settings, nullptr);
-    // issue 69: without FONTPATH the font shipped beside the program is
+    // Without FONTPATH the font shipped beside the program is
     // used; only without one there the start says it is missing.
     if (fs::is_regular_file(plat::ExecutableFolder() / "font.txt")) {
         EXPECT_TRUE(boxes.empty()) << boxes[0];

@@ -145,7 +145,7 @@ TEST_F(PartFilesTest, AWrongRecordOrAMissingFileLeavesThePartAsItWas) {
          "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 2: unknown kind 9)"},
         {"1 0 0 0 1 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: short record)"},
         {"1 0 0 0 1 0 0\nx\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 2: not a number)"},
-        // issue 69: numbers are finite decimals; nan, inf, hex and values
+        // Numbers are finite decimals; nan, inf, hex and values
         // beyond a double were taken into the model (and saved).
         {"1 nan 0 0 1 0 0\n", "Error: Loaded file is in wrong format. File cannot be loaded!\n(record 1: not a number)"},
         {"1 0 0 0 1 0 0\n2 0 0 0 0 0 1 inf 0 0 1 1\n",
@@ -205,7 +205,7 @@ TEST_F(PartFilesTest, WireframeLoadSaveLoadKeepsTheRecords) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 2e-6) << i;
 }
 
-// issue 69: every load and save moved arc centres and the line after an arc
+// Every load and save moved arc centres and the line after an arc
 // by about 1e-6 (30 -> 29.999999 -> 29.999998).
 TEST_F(PartFilesTest, APartSavedAndReadTenTimesIsUnchanged) {
     const std::string part =

@@ -157,7 +157,7 @@ TEST_F(PartTextReaderTest, AFullCircleCutOutReachesTheFlatPattern) {
     EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 64, 1e-9);
 }
 
-// issue 74: the export's progress was reported once per bend, counted from
+// The export's progress was reported once per bend, counted from
 // 1, so a part of two bends ended at 40 %; counted per join it reaches the
 // number of flange records.
 TEST_F(PartTextReaderTest, ExportProgressReachesAllFlangeRecords) {

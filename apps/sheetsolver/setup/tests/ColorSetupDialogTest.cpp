@@ -163,7 +163,7 @@ TEST_F(ColorDialogTest, CancelRestoresTheOpeningTableAndDefaultWritesAtOnce) {
 
 }  // namespace
 
-// issue 72: the swatches stepped by the list's height over fifteen (~17 px)
+// The swatches stepped by the list's height over fifteen (~17 px)
 // while its rows were ~14 px apart, so they drifted from the names; Cancel
 // was narrower than the other buttons and Esc did not close the window.
 TEST_F(ColorDialogTest, SwatchesKeepToTheListRowsAndEscCancels) {

@@ -43,7 +43,7 @@ TEST_F(SettingsCommandTest, FirstStartWritesBothFilesAndListsEveryMember) {
     EXPECT_EQ(std::count(colors.begin(), colors.end(), '\n'), 15);
 }
 
-// issue 69: a Linux folder without its closing separator sent the files to
+// A Linux folder without its closing separator sent the files to
 // "/x/cfg\datai.cfg", which the path mapping put under the root's drive c.
 // Every folder setting takes the file inside it, with or without the
 // separator, in the value's own style.

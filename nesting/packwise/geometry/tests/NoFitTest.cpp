@@ -61,7 +61,7 @@ TEST(PackwiseUnion, TwoAndMany) {
   UnionOfTwo(Box(0, 0, 1, 1), Box(5, 0, 6, 1), out);
   EXPECT_TRUE(test::SameRing(out, Box(0, 0, 6, 1))) << test::Describe(out);
   // A square in the notch of an L, touching nothing: the box check passes,
-  // but the square would be lost (issue 38); the hull of both stands in.
+  // but the square would be lost; the hull of both stands in.
   const CQXPolygon L{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}};
   UnionOfTwo(L, Box(7, 7, 10, 10), out);
   EXPECT_TRUE(test::SameRing(out, Box(0, 0, 10, 10))) << test::Describe(out);
@@ -76,7 +76,7 @@ TEST(PackwiseUnion, TwoAndMany) {
   UnionOfMany({Box(0, 0, 4, 4), Box(3, 0, 7, 4), Box(6, 0, 10, 4)}, out);
   EXPECT_TRUE(test::SameRing(out, Box(0, 0, 10, 4))) << test::Describe(out);
   // Apart: the trace from the least corner finds only the first square,
-  // which leaves the second out; the hull of all stands in (issue 38).
+  // which leaves the second out; the hull of all stands in.
   UnionOfMany({Box(0, 0, 1, 1), Box(5, 5, 6, 6)}, out);
   EXPECT_NEAR(out.Area(), 11, 1e-9);
   CQXPolygon none = Box(0, 0, 1, 1);

@@ -71,7 +71,7 @@ TEST(PackwisePath, CloseAndOrientation) {
   CQXPath spike{{0, 0}, {10, 1}, {10, 2}};
   EXPECT_TRUE(spike.IsCounterclockwise());
   // Clockwise, entering the least vertex from above right and leaving
-  // upward: the spike rule alone once called this counterclockwise (issue 38).
+  // upward: the spike rule alone once called this counterclockwise.
   CQXPath cwSteep{{-35.86019, -15.744031}, {-42.885915, -23.470857}, {-41.699465, -13.919226},
                   {-40.418023, -12.805784}, {-39.366989, -12.982608}};
   EXPECT_FALSE(cwSteep.IsCounterclockwise());
@@ -177,7 +177,7 @@ TEST(PackwiseHull, Cases) {
       {"vertical segment", {{3, 5}, {3, 1}, {3, 9}, {3, 2}}, CQXPolygon{{3, 1}, {3, 9}}},
       {"one point thrice", {{2, 2}, {2, 2}, {2, 2}}, CQXPolygon{{2, 2}, {2, 2}}},
       // Several points tie for farthest from the first edge; the one split at
-      // must not stay as a vertex on the top edge (issue 38).
+      // must not stay as a vertex on the top edge.
       {"tied farthest points", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {5, 0}, {6, 0}, {6, 1}, {5, 1}}, Box(0, 0, 6, 1)},
       {"triangle given clockwise", {{0, 0}, {0, 4}, {4, 0}}, CQXPolygon{{0, 0}, {4, 0}, {0, 4}}},
   };

@@ -77,7 +77,7 @@ TEST(PackwiseSwept, AlongLine) {
   EXPECT_TRUE(test::SameRing(out, Box(2, 2, 3, 3))) << test::Describe(out);
   // Two spikes on a bar moving right by 4: the lower spike's tip bounds the
   // area along its own path, which the two extreme vertices' paths miss
-  // (issue 38). Bar 14, left spike 4 + 4 x 4, right spike 2 + 4 x 2.
+  //. Bar 14, left spike 4 + 4 x 4, right spike 2 + 4 x 2.
   const CQXPolygon spikes{{0, 0}, {10, 0}, {10, 1}, {9, 1}, {8, 3}, {7, 1}, {3, 1}, {2, 5}, {1, 1}, {0, 1}};
   SweptAlongLine(spikes, {0, 0}, {4, 0}, out, 1e-9);
   EXPECT_NEAR(out.Area(), 44, 1e-9) << test::Describe(out);

@@ -84,7 +84,7 @@ TEST_F(Conversion, UsableSheetSizesFollowBordersSpacingAndStartCorner) {
         double usableX, usableY;  // along the nesting frame's x and y
     } cases[] = {
         {1, 2972, 1482},
-        // issue 66: a quarter-turned sheet is nested with its y size along x.
+        // A quarter-turned sheet is nested with its y size along x.
         {3, 1472, 2982},
         {2, 1472, 2982},
         {4, 2972, 1482},

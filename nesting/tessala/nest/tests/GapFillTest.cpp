@@ -49,7 +49,7 @@ void ExpectSound(const FileRun& r) {
     EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, r.job.sheet), "");
 }
 
-// issue 65: copies of a grid-mode array that touch no other copy stayed free
+// Copies of a grid-mode array that touch no other copy stayed free
 // area, and the gap filling laid a second copy onto one (9 reported, 8 seen).
 TEST(GapFill, GridArrayOfDiamondsKeepsEveryCopyApart) {
     const FileRun r = RunFile("grid_diamond_q9.tsl", -1);
@@ -58,7 +58,7 @@ TEST(GapFill, GridArrayOfDiamondsKeepsEveryCopyApart) {
     EXPECT_EQ(PartsPlaced(r.outcome), 9);
 }
 
-// issue 65: in group packing the gaps of two-block arrays took crosses and
+// In group packing the gaps of two-block arrays took crosses and
 // squares on top of the array's own copies.
 TEST(GapFill, GroupPackingGapsTakeNothingOnTopOfTheArray) {
     for (const char* name : {"gp_shapes1.tsl", "gp_jakobs1.tsl"}) {
@@ -69,7 +69,7 @@ TEST(GapFill, GroupPackingGapsTakeNothingOnTopOfTheArray) {
     }
 }
 
-// issue 65: several part types in group packing had parts laid on the
+// Several part types in group packing had parts laid on the
 // copies of an array by its gap filling.
 TEST(GapFill, GroupPackingOfSeveralPartTypesIsSound) {
     for (const char* name : {"multi2_mao_fix_g0.tsl", "multi2_shapes1_fix_g0.tsl"}) {
@@ -79,7 +79,7 @@ TEST(GapFill, GroupPackingOfSeveralPartTypesIsSound) {
     }
 }
 
-// issue 65: a part type congruent to an earlier one (jakobs2's upturned
+// A part type congruent to an earlier one (jakobs2's upturned
 // triangles) was handed back one corner off, onto the squares beside it.
 TEST(GapFill, GroupPackingOfCongruentPartTypesLeavesNoOverlap) {
     const FileRun r = RunFile("multi2_jakobs2_any_g0.tsl", 2);
@@ -87,7 +87,7 @@ TEST(GapFill, GroupPackingOfCongruentPartTypesLeavesNoOverlap) {
     EXPECT_EQ(r.outcome.nested, Required(r.job));
 }
 
-// issue 65: a column of shirts pressed toward the sheet's start was folded
+// A column of shirts pressed toward the sheet's start was folded
 // into one grid line of its first step, and the host read its top pair
 // 4.9983 apart with spacing 5.
 TEST(GapFill, GroupPackingKeepsTheSpacingOfCompactedColumns) {
@@ -95,7 +95,7 @@ TEST(GapFill, GroupPackingKeepsTheSpacingOfCompactedColumns) {
     ExpectSound(r);
 }
 
-// issue 65: the any-angle lattice moved every column by a further start
+// The any-angle lattice moved every column by a further start
 // shift, so neighbouring columns came 4.959 apart with spacing 5.
 TEST(GapFill, AnyAngleLatticeKeepsTheSpacing) {
     const FileRun r = RunFile("lattice_spacing.tsl", -1);
@@ -103,7 +103,7 @@ TEST(GapFill, AnyAngleLatticeKeepsTheSpacing) {
     EXPECT_EQ(r.outcome.nested, 60);
 }
 
-// issue 65: in grid mode the circles' on-sheet test was made after the shift
+// In grid mode the circles' on-sheet test was made after the shift
 // onto the sheet, which dropped the first row and the first circle of rows.
 TEST(GapFill, GridModeCirclesTakeTheirRowsAsTrueShapeDoes) {
     const FileRun many = RunFile("grid_circles_q200.tsl", -1);

@@ -288,14 +288,14 @@ TEST(NestRun, QuantityBookkeepingIsExact) {
     job.intermediateFiles = 1;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 130, {0})};
     const Result r = RunJob(job);
-    // issue 66: a completed run with parts left answers -1, not warning 400.
+    // A completed run with parts left answers -1, not warning 400.
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.nested, 100);
     EXPECT_EQ(r.required, 130);
     ExpectValid(r, job);
 }
 
-// issue 66: every start corner nests inside the host's sheet, from its own
+// Every start corner nests inside the host's sheet, from its own
 // corner. The borders are those of the nesting frame, which the start
 // corner turns over the host's sheet: seen by the host they come round
 // with the turn.

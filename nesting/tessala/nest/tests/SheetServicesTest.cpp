@@ -452,7 +452,7 @@ TEST_F(FlatEnd, RepeatedLastNestIsSplit) {
     ASSERT_NE(nest->next, nullptr);
     EXPECT_EQ(nest->next->repeat, 1);
     EXPECT_EQ(nest->next->number, 5);
-    // issue 66: the split copy takes the layout's regions and free rectangles with it.
+    // The split copy takes the layout's regions and free rectangles with it.
     ASSERT_NE(nest->next->regions, nullptr);
     EXPECT_NE(nest->next->regions, nest->regions);
     EXPECT_EQ(nest->next->regions->kind, 2);

@@ -625,7 +625,7 @@ TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
     EXPECT_EQ(sq->extraLeft, 0);
 }
 
-// issue 65: an outline lying inside a free piece without touching its ring
+// An outline lying inside a free piece without touching its ring
 // left the piece whole, so the gap filling took the outline for free area.
 TEST_F(AreaPack, CutOutlineTakesAnOutlineInsideThePieceOut) {
     struct Case {
@@ -668,7 +668,7 @@ TEST_F(AreaPack, CutOutlineTakesAnOutlineInsideThePieceOut) {
     FreePolygonList(around);
 }
 
-// issue 65: copies of an array that do not touch one another; whatever the
+// Copies of an array that do not touch one another; whatever the
 // gaps take lies clear of every copy.
 TEST_F(AreaPack, ArrayGapsOfCopiesApartTakeNothingOnTheCopies) {
     Part("U", 12, kU);

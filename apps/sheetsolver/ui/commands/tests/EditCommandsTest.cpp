@@ -360,7 +360,7 @@ struct Coordinates : Edits {
     void Focus(int group, int k = 0) {
         dialog->FocusChanged(ControlEvent(nullptr, commands::CoordinateSystemDialog::kFields[group][k], 1));
     }
-    // issue 69: Okay and Cancel delete the dialog inside its own click; the
+    // Okay and Cancel delete the dialog inside its own click; the
     // click goes through the button as the user's does.
     void Click(int id) {
         dialogscript::Click(dialog->Handle(), id);

@@ -202,7 +202,7 @@ std::vector<int> InkBands(const QImage& img) {
     return bands;
 }
 
-// issue 72 (seen through this question): the box lost the "\n" of its text
+// Seen through this question: the box lost the "\n" of its text
 // and read "Current part was not saved!! Do / you want to save your part?".
 TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
     ASSERT_TRUE(Load("hat.imp"));
@@ -298,7 +298,7 @@ TEST_F(Frame, HelpOpensAtTheContextOfTheLastCommand) {
     EXPECT_EQ(shown[2], std::make_pair(static_cast<unsigned>(win::HELP_CONTEXT), std::uintptr_t{1315}));
 }
 
-// issue 69: Help Index did nothing and said nothing without a help file.
+// Help Index did nothing and said nothing without a help file.
 TEST_F(Frame, HelpIndexSaysWhenNoHelpFileIsInstalled) {
     {
         std::ofstream ini(root / "win.ini", std::ios::app);
@@ -362,7 +362,7 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     ASSERT_NE(frame->Graphics()->CamWorkWindow(), nullptr);
     EXPECT_EQ(frame->Graphics()->CamWorkWindow()->DisplayMode(), 2);
     EXPECT_TRUE(frame->Graphics()->CamWorkWindow()->Database()->HasRecords(1));
-    // issue 69: the CAD/CAM window opened blank, left of the flat window.
+    // The CAD/CAM window opened blank, left of the flat window.
     const win::HWND cam = frame->Graphics()->CamWorkWindow()->Handle();
     const win::HWND flat = frame->Graphics()->FlatWorkWindow()->Handle();
     EXPECT_GT(DrawnPixels(cam), 100) << "the pattern is drawn as the window opens";

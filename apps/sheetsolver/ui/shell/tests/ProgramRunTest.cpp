@@ -179,7 +179,7 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// issue 69: Okay and Cancel of Define View and of Local Coordinate System
+// Okay and Cancel of Define View and of Local Coordinate System
 // deleted the dialog inside its own click, and the dispatch then used it
 // (exit 139).
 TEST_F(Programs, TheCoordinateSystemDialogClosesByItsButtons) {
@@ -199,7 +199,7 @@ TEST_F(Programs, TheCoordinateSystemDialogClosesByItsButtons) {
         << kept.out;
 }
 
-// issue 69: "2016 Dangling Geometry" came back after every Delete and Ignore
+// "2016 Dangling Geometry" came back after every Delete and Ignore
 // (the resolution was taken for a new start and re-ran the cut-out pass).
 TEST_F(Programs, AStrayLineIsDeletedOrIgnoredByItsResolution) {
     const std::string picks = Data("l90_stray.imp") + Unfolded() + " --dialogs";
@@ -218,7 +218,7 @@ TEST_F(Programs, AStrayLineIsDeletedOrIgnoredByItsResolution) {
     EXPECT_TRUE(HasStrayLine(At("ignored.imp"))) << "the stray line stays";
 }
 
-// issue 69: the part saved as a wireframe after an unfold held only the base
+// The part saved as a wireframe after an unfold held only the base
 // flange (10 of the bracket's 24 records): the other flanges hang below it.
 // The hat's holes are each two half circles with one centre and two ends.
 TEST_F(Programs, ThePartSavedAfterAnUnfoldKeepsEveryRecord) {
@@ -246,7 +246,7 @@ TEST_F(Programs, ThePartSavedAfterAnUnfoldKeepsEveryRecord) {
     }
 }
 
-// issue 69: without FONTPATH (the scratch root has no win.ini) every start
+// Without FONTPATH (the scratch root has no win.ini) every start
 // said "Cannot find the file font.txt" although the font lies beside the
 // program.
 TEST_F(Programs, TheFontBesideTheProgramServesWithoutAFontPath) {
@@ -255,7 +255,7 @@ TEST_F(Programs, TheFontBesideTheProgramServesWithoutAFontPath) {
     EXPECT_EQ(r.out.find("font.txt"), std::string::npos) << r.out;
 }
 
-// issue 69: the neutral-axis factor set in Bending Setup reached the part
+// The neutral-axis factor set in Bending Setup reached the part
 // checker only after a restart.
 TEST_F(Programs, BendingSetupTakesEffectForTheNextUnfold) {
     const Ran r = Solver(Data("l90.imp") + " --command 14053 --key 0.3 --press Save" + Unfolded() + " --save-flat " +
@@ -266,7 +266,7 @@ TEST_F(Programs, BendingSetupTakesEffectForTheNextUnfold) {
     EXPECT_NEAR(size.second, FlatLength(0.3), 1e-3) << r.out;
 }
 
-// issue 69: the headless unfold wrote its model image without the thickness
+// The headless unfold wrote its model image without the thickness
 // and the window's block, so neither the program nor the render tool read it
 // (and the program's images were refused by the tool).
 TEST_F(Programs, EachProgramsModelImageIsReadByTheOtherTwo) {
@@ -307,7 +307,7 @@ TEST_F(Programs, EachProgramsModelImageIsReadByTheOtherTwo) {
     }
 }
 
-// issue 69: a situation the tables hold no decision for (here a missing
+// A situation the tables hold no decision for (here a missing
 // edge) was offered Continue, which raised it again for ever.
 TEST_F(Programs, AnUndecidedVertexEndsTheRunOnceAndNamesItsPlace) {
     std::ifstream in(Data("l90.imp"));

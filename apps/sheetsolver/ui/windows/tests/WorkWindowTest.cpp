@@ -270,7 +270,7 @@ TEST_F(Windows, ViewCommandsWithoutPicksGiveTheArmedModeBack) {
     EXPECT_EQ(g->PreviousMode(), 14007);
 }
 
-// issue 69: a new Work Window stayed blank, and its frame in the part
+// A new Work Window stayed blank, and its frame in the part
 // window unseen, until Redraw. The box is dragged by posted mouse messages
 // and only they are dispatched: the window's picture is there before any
 // paint message.
