@@ -237,7 +237,7 @@ TEST_F(BendTableTest, LookupFailures) {
     EXPECT_EQ(lookup.Lookup(1, 3, kPi / 2, &k), 1);
 }
 
-// issue 74: a directory file written in lower case was not found, so the
+// A directory file written in lower case was not found, so the
 // bend tables were never searched, though the names they list match in any
 // letter case.
 TEST_F(BendTableTest, TheDirectoryFileIsFoundInAnyLetterCase) {

@@ -136,7 +136,7 @@ TEST_F(ModifyBendDialogTest, FieldChecksAndTheSideSwitch) {
         EXPECT_EQ(dialog.ReadFields(&a, nullptr, nullptr, nullptr, nullptr, 1), 0);
         ASSERT_EQ(doc.messages.size(), 1u);
         EXPECT_EQ(doc.messages[0], "2056");
-        // issue 74: a zero angle is refused as such, not as a bend past its flanges.
+        // A zero angle is refused as such, not as a bend past its flanges.
         Type(d, ModifyBendDialog::kAngle, "0");
         doc.messages.clear();
         EXPECT_EQ(dialog.ReadFields(&a, nullptr, nullptr, nullptr, nullptr, 1), 0);
