@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
@@ -21,6 +22,7 @@
 
 namespace {
 
+using foldtest::FigureEntry;
 using Poly = std::vector<Point2d>;
 
 struct Shape {
@@ -603,6 +605,98 @@ TEST_F(FlatTopologyTest, CopiesTheOutlineBetweenTwoCrossings) {
     EXPECT_NEAR(out.subs[0].outline[0].S().y(), 4, 1e-9) << "starts at the first crossing";
     EXPECT_NEAR(out.subs[0].outline[2].E().x(), 0, 1e-9);
     EXPECT_NEAR(out.subs[0].outline[2].E().y(), 4, 1e-9) << "ends at the second";
+}
+
+}  // namespace
+
+namespace {
+
+// The join walk itself: flange A walked in mode 0 into an empty target T
+// beside strip B, then T in mode 1. A carries a slot cut-out with polyline
+// half circles and two texts (one in its sub-figure, one in the flange),
+// B a cut-out of its own.
+class JoinWalkTest : public FlatTopologyTest {
+protected:
+    const Point2d zero{0, 0};
+    std::int32_t A = 0, B = 0, T = 0;
+    Entity2d joined;
+
+    void Make(const Shape& strip) {
+        A = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}}});
+        foldtest::AddSlotAndTexts(flat, A, Point2d(5, 5), 6, 2, 6);
+        B = Flange(11, {strip});
+        T = Empty(9);
+    }
+    // The first pass; its result point.
+    Point2d Join() {
+        std::int32_t none = 0;
+        flat.SetCurrent(&none, &none, &none);
+        ModelCursor cursor(1);
+        flat.Read(4, T, &cursor);
+        SplitLineVisitor join(&flat, nullptr, &zero, &zero, B, T, &joined, &cursor, 0);
+        EXPECT_EQ(flat.WalkFlange(&join, A, A, 2), 1);
+        flat.Flush(4, &cursor);
+        return *join.ResultPoint();
+    }
+    void SecondPass() {
+        ModelCursor cursor(1);
+        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor, 1);
+        flat.WalkFlange(&second, T, T, 2);
+    }
+    static std::vector<FigureEntry> Of(const std::vector<FigureEntry>& all, int type) {
+        std::vector<FigureEntry> out;
+        for (const FigureEntry& f : all)
+            if (f.type == type) out.push_back(f);
+        return out;
+    }
+};
+
+TEST_F(JoinWalkTest, OneSharedBendLineGivesOneOutlineOfBothWithoutIt) {
+    Make({Rect(0, 10, 20, 14), {Rect(14, 11, 18, 13)}, {2, 1, 3, 1}});
+    const std::vector<FigureEntry> before = foldtest::ListFigures(flat, A);
+    const double sum = Area(A) + Area(B);
+    const Point2d r = Join();
+    EXPECT_EQ(r.x(), 1.0);
+    EXPECT_EQ(r.y(), 1.0);
+    EXPECT_NEAR(joined.StartPoint()->x(), 20, 1e-12) << "the joined line is A's";
+    EXPECT_NEAR(joined.EndPoint()->x(), 0, 1e-12);
+    // The outline: A's without the shared line, then B's without its partner.
+    const std::vector<FigureEntry> first = foldtest::ListFigures(flat, T);
+    const std::vector<FigureEntry> borders = Of(first, 14);
+    ASSERT_EQ(borders.size(), 1u);
+    const std::vector<std::pair<Point2d, Point2d>> expected = {
+        {Point2d(0, 10), Point2d(0, 0)},   {Point2d(0, 0), Point2d(20, 0)},   {Point2d(20, 0), Point2d(20, 10)},
+        {Point2d(20, 10), Point2d(20, 14)}, {Point2d(20, 14), Point2d(0, 14)}, {Point2d(0, 14), Point2d(0, 10)}};
+    ASSERT_EQ(borders[0].segments.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(borders[0].segments[i].first.x(), expected[i].first.x(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].first.y(), expected[i].first.y(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].second.x(), expected[i].second.x(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].second.y(), expected[i].second.y(), 1e-9);
+    }
+    // A's cut-out, its polylines and both texts came along as they were.
+    for (int type : {18, 19, 21})
+        EXPECT_EQ(foldtest::Signature(Of(first, type)), foldtest::Signature(Of(before, type))) << type;
+
+    SecondPass();
+    const fold_detail::Piece p = Read(T);
+    ASSERT_EQ(p.subs.size(), 1u);
+    EXPECT_EQ(p.subs[0].cutouts.size(), 2u) << "A's slot and B's cut-out";
+    EXPECT_NEAR(fold_detail::PieceArea(p), sum, 1e-9);
+    std::vector<fold_detail::Edge> lines = BendLines(T);
+    ASSERT_EQ(lines.size(), 1u) << "only B's far line is left";
+    EXPECT_NEAR(lines[0].S().y(), 14, 1e-9);
+    EXPECT_NEAR(Area(A) + Area(B), sum, 1e-9) << "A and B are left as they were";
+}
+
+TEST_F(JoinWalkTest, WithoutASharedBendLineEveryFigureOfAIsCopiedUnchanged) {
+    Make({Rect(0, 12, 20, 16), {}, {2, 1, 3, 1}});
+    const Point2d r = Join();
+    EXPECT_EQ(r.x(), 0.0) << "the input point is kept";
+    EXPECT_EQ(r.y(), 0.0);
+    EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, T)), foldtest::Signature(foldtest::ListFigures(flat, A)));
+    EXPECT_NEAR(Area(T), Area(A), 1e-9);
 }
 
 }  // namespace
