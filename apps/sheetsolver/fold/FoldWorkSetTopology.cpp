@@ -221,63 +221,6 @@ int FoldWorkSet::BuildSide(const Entity2d* line, std::int32_t F, std::int32_t N,
     return status_ = 0;
 }
 
-int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark) {
-    status_ = 0;
-    successors_->Clear();
-    elements_->Clear();
-    points_->Clear();
-    CutLine l1, l2;
-    if (!line1 || !line2 || !fold_detail::MakeCutLine(*line1, &l1) || !fold_detail::MakeCutLine(*line2, &l2))
-        return status_ = 5;
-    Piece p;
-    if (!fold_detail::ReadPiece(model_, F, &p)) return status_ = 1;
-    const double tol = fold_detail::Tol();
-    // The reference line counts only the elements not marked yet.
-    std::vector<fold_detail::Crossing> ref;
-    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, l2)) {
-        ElementHandle h(model_, c.element);
-        if (h.Id() <= 0 || h.Buffer().PointMode() != 0) continue;
-        if (mark) h.Buffer().SetPointMode(1);
-        ref.push_back(c);
-    }
-    if (ref.size() < 2) return status_ = 1;
-    const double lo = ref.front().t, hi = ref[1].t;
-    const double d = std::fabs(l2.Side(l1.origin));
-    const double sideSign = l2.Side(l1.origin) >= 0 ? 1.0 : -1.0;
-    // A bend line lying in the strip between the two lines.
-    auto inStrip = [&](const Point2d& q) {
-        const double across = l2.Side(q) * sideSign;
-        const double along = l2.Abscissa(q);
-        return across > tol && across < d - tol && along > lo + tol && along < hi - tol;
-    };
-    for (const Sub& s : p.subs) {
-        auto check = [&](const Loop& loop) {
-            for (const Edge& e : loop) {
-                if (!e.IsBendLine()) continue;
-                if (inStrip(e.S()) || inStrip(e.E()) ||
-                    inStrip(Point2d((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2)))
-                    return true;
-            }
-            return false;
-        };
-        bool hit = check(s.outline);
-        for (const Loop& h : s.cutouts) hit = hit || check(h);
-        if (hit) return status_ = 4;
-    }
-    std::vector<fold_detail::Crossing> cross = fold_detail::Crossings(p, l1);
-    if (cross.size() < 2) return status_ = 3;
-    for (const fold_detail::Crossing& c : cross) {
-        const double along = l2.Abscissa(c.point);
-        if (along < lo - tol || along > hi + tol) continue;
-        std::int32_t e = c.element;
-        ::Point2d q = c.point;
-        elements_->Append(&e);
-        points_->Append(&q);
-    }
-    if (elements_->Count() < 2) return status_ = 3;
-    return status_;
-}
-
 int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit) {
     if (A == 0 || B == 0 || A == B) return status_ = 1;
     status_ = 0;

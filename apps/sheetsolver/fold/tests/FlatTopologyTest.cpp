@@ -1,6 +1,7 @@
 // The flat pattern's topology edits on hand-made pieces: cuts along a line
 // (rectangles, a U, cut-outs on one side and crossed), joins along shared
 // bend lines, strip resizes and the strip crossing checks.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -697,6 +698,89 @@ TEST_F(JoinWalkTest, WithoutASharedBendLineEveryFigureOfAIsCopiedUnchanged) {
     EXPECT_EQ(r.y(), 0.0);
     EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, T)), foldtest::Signature(foldtest::ListFigures(flat, A)));
     EXPECT_NEAR(Area(T), Area(A), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The strip between line 2 (y 1, crossing the piece's two sides, point
+// mode 0) and line 1 (y 5) along a piece whose lower edge has a notch
+// (8..12, up to y 3 or 4) with a bend line at its top.
+TEST_F(FlatTopologyTest, StripPreparationWalksTheContourBetweenTheCrossingsOfLine2) {
+    struct Case {
+        const char* name;
+        Poly outline;
+        std::vector<int> modes;
+        int code;
+    };
+    const Case cases[] = {
+        {"a bend line parallel to line 2, met going forward from the first crossing",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 3), Point2d(12, 0), Point2d(20, 0), Point2d(20, 10),
+          Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 0},
+         0},
+        {"the same line met going back from the second crossing",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 3), Point2d(12, 0), Point2d(20, 0), Point2d(20, 2),
+          Point2d(20, 10), Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 1, 0},
+         4},
+        {"a bend line across the strip at an angle",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 4), Point2d(12, 0), Point2d(20, 0), Point2d(20, 10),
+          Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 0},
+         4},
+        {"a bend line beyond line 1",
+         {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(12, 10), Point2d(12, 7), Point2d(8, 7), Point2d(8, 10),
+          Point2d(0, 10)},
+         {1, 0, 1, 1, 2, 1, 1, 0},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, {{c.outline, {}, c.modes}});
+        FoldWorkSet ws(&flat);
+        const Entity2d line1 = Line(-5, 5, 25, 5), line2 = Line(-5, 1, 25, 1);
+        ASSERT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 0), c.code);
+        if (c.code != 0) continue;
+        // The two sides' crossings of line 1 are kept, nothing else.
+        ASSERT_EQ(ws.IndexList()->Count(), 2);
+        std::vector<double> xs;
+        for (int i = 1; i <= 2; ++i) {
+            ::Point2d p;
+            ws.PointList()->Read(&p, i);
+            EXPECT_NEAR(p.y(), 5, 1e-9);
+            xs.push_back(p.x());
+        }
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs[0], 0, 1e-9);
+        EXPECT_NEAR(xs[1], 20, 1e-9);
+        EXPECT_EQ(ws.SuccessorList()->Count(), 0);
+    }
+}
+
+// Line 2 crossing a cut-out: the pair is taken on the cut-out itself, and
+// a line 1 that runs through the cut-out keeps the crossings between.
+TEST_F(FlatTopologyTest, StripPreparationPairsTheCrossingsOfACutOut) {
+    const Shape s{Rect(0, 0, 30, 10), {Rect(10, 0.5, 20, 8)}, {1, 0, 1, 0}};
+    const std::int32_t F = Flange(9, {s});
+    {
+        // The cut-out's sides crossed by line 2 carry point mode 0 too.
+        const fold_detail::Piece p = Read(F);
+        for (const auto& e : p.subs[0].cutouts[0])
+            if (std::fabs(e.S().x() - e.E().x()) < 1e-9) {
+                ElementHandle h(&flat, e.source);
+                h.Buffer().SetPointMode(0);
+            }
+    }
+    FoldWorkSet ws(&flat);
+    const Entity2d line1 = Line(-5, 5, 35, 5), line2 = Line(-5, 1, 35, 1);
+    ASSERT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 1), 0);
+    EXPECT_EQ(ws.IndexList()->Count(), 4) << "both sides and both sides of the cut-out";
+    // With mark 1 the crossed elements are marked: a second call finds no
+    // element of line 2 left.
+    FoldWorkSet again(&flat);
+    EXPECT_EQ(again.PrepareStripCrossings(&line1, &line2, F, 0), 1);
 }
 
 }  // namespace
