@@ -461,6 +461,7 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     const std::int32_t first = others ? 2 : bend;
     const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
     int reshaped = 0;
+    std::int32_t lastBend = 0, lastChild = 0;
     const double Rs = A0 < 0 ? R0 + T : R0;
     for (std::int32_t i = first; i <= last; ++i) {
         std::int32_t twin = 0;
@@ -500,6 +501,8 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         status_ = ReshapeBend(Q ? Q : twin, Rn, An, NAn, 0, keep);
         if (status_ != 0) break;
         ++reshaped;
+        lastBend = twin;
+        lastChild = Q;
         if (Escaped(4)) {
             // The edit is dropped: the flat pattern is made again from the
             // unchanged part.
@@ -509,9 +512,23 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         }
     }
     if (status_ == 0) {
-        model->Reset(7);
+        std::int32_t P = 0;
+        if (!others && lastBend) {
+            FlangeHandle b(flat, lastBend);
+            if (b.Id() > 0) P = static_cast<std::int32_t>(b.Buffer().Parent());
+        }
         FoldProcessor fold(target_);
-        if (!fold.Fold()) status_ = 1;
+        if (P > 0) {
+            // One bend changed: only the flange it hangs on and what hangs
+            // below it are folded again; the rest of the part stays as it is.
+            if (keep)
+                fold.FoldFrom(P, lastChild ? lastChild : 0);
+            else if (!fold.FoldFrom(P, 0))
+                status_ = 1;
+        } else {
+            model->Reset(7);
+            if (!fold.Fold()) status_ = 1;
+        }
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
         // in this call are undone by making the pattern again.

@@ -2,12 +2,15 @@
 // strip by partnered bend lines, bend changes with and without keeping the
 // flange positions (and their refusals), the filters of a change to every
 // bend, and the export outline with its mold lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
@@ -20,6 +23,7 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "lib/geometry/Bend.h"
+#include "lib/geometry/Entity3d.h"
 #include "platform/win/Message.h"
 
 namespace {
@@ -331,6 +335,61 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
     PartModel empty(nullptr, nullptr);
     OperationVisitor none(&empty, nullptr);
     EXPECT_EQ(none.CollectFlatLoops(1, 0, 0, 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D elements as sorted text: type and ends rounded to 1e-6.
+std::vector<std::string> Elements3d(ModelDb& m) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0 || !e.StartPoint()) continue;
+        const Point3d s = *e.StartPoint(), t = e.EndPoint() ? *e.EndPoint() : s;
+        char b[200];
+        std::snprintf(b, sizeof b, "%d %.6f %.6f %.6f %.6f %.6f %.6f", e.Type(), s.x(), s.y(), s.z(), t.x(), t.y(),
+                      t.z());
+        out.push_back(b);
+    }
+    std::sort(out.begin(), out.end());
+    for (std::string& s : out)
+        for (const char* z : {"-0.000000"})
+            for (std::size_t at = s.find(z); at != std::string::npos; at = s.find(z)) s.replace(at, 9, "0.000000");
+    return out;
+}
+
+// A single bend's edit refolds the subtree of the flange it hangs on: the
+// 3D records of the flanges before it are left as they were (a style given
+// to them stays), and what is refolded is what a fold of the whole flat
+// pattern gives.
+TEST_F(ModelOperationsTest, ABendEditRefoldsOnlyTheSubtreeOfTheBendsParent) {
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        Make(foldtest::ZStair(3, 20, 3, 1, 0.4));
+        ModelDb& m = *part.ModelDb();
+        std::vector<std::int32_t> root;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+            ElementHandle h(&m, id);
+            if (h.Id() <= 0 || m.OwningFlange(1, id, nullptr) != 1) continue;
+            h.Buffer().SetLineStyle(4);
+            root.push_back(id);
+        }
+        ASSERT_FALSE(root.empty());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend.back(), 4, 0, kHalf, 0.3, keep, 0, 0, 0, 0), 0);
+        for (std::int32_t id : root) {
+            ElementHandle h(&m, id);
+            ASSERT_GT(h.Id(), 0);
+            EXPECT_EQ(h.Buffer().LineStyle(), 4) << "element " << id << " of the root flange, untouched";
+        }
+        const std::vector<std::string> edited = Elements3d(m);
+        m.Reset(7);
+        FoldProcessor whole(&part);
+        ASSERT_EQ(whole.Fold(), 1);
+        EXPECT_EQ(edited, Elements3d(m)) << "the same part as a fold of the whole pattern";
+    }
 }
 
 }  // namespace
