@@ -393,3 +393,56 @@ TEST_F(ModelOperationsTest, ABendEditRefoldsOnlyTheSubtreeOfTheBendsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeping the flanges while the radius grows so much that the old strip
+// would have to narrow past nothing (its allowance plus the change of the
+// flat length is negative): the strip is turned over, laid at its new
+// width, the flanges beside it end shorter, and the part keeps its outside
+// dimensions.
+TEST_F(ModelOperationsTest, AStripTurnedOverByTheKeptFlangesTakesItsNewWidth) {
+    const double t = 1, r = 3, k = 0.4;
+    for (const foldtest::PartSpec& spec :
+         {foldtest::LBracket(60, 40, kHalf, r, t, k), foldtest::UChannel(40, 60, 40, r, t, k)}) {
+        SCOPED_TRACE(spec.flanges.size());
+        Make(spec);
+        const double length = FlatLength(), area = FlatArea();
+        const foldtest::Box box = Box();
+        const double R = 20;
+        const double dBA = Allowance(kHalf, R, k) - Allowance(kHalf, r, k);
+        const double dOS = std::tan(kHalf / 2) * (R - r);
+        ASSERT_LT(Allowance(kHalf, r, k) + dBA - 2 * dOS, 0) << "the old strip cannot narrow that far";
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], R, 0, kHalf, k, 1, 0, 0, 0, 0), 0);
+        ExpectSameBox(Box(), box);
+        EXPECT_NEAR(FlatLength() - length, dBA - 2 * dOS, 1e-9);
+        EXPECT_NEAR(FlatArea() - area, (dBA - 2 * dOS) * 20, 1e-8);
+        const std::int32_t bend = FlatBend(built.bend[1]);
+        // As long as the bend line (20) one way, the new allowance the other.
+        const foldtest::Extent s = foldtest::FlatExtent(*part.FlatDb(), bend);
+        const double across = std::fabs(s.Width() - 20) < 1e-9 ? s.Height() : s.Width();
+        EXPECT_NEAR(s.Width() + s.Height() - across, 20, 1e-9);
+        EXPECT_NEAR(across, Allowance(kHalf, R, k), 1e-9);
+        double Rb = 0, Ab = 0, NAb = 0;
+        {
+            FlangeHandle h(part.FlatDb(), bend);
+            h.Buffer().GetBendValues(&Rb, &Ab, &NAb);
+        }
+        EXPECT_DOUBLE_EQ(Rb, R);
+        // Bounded by two bend lines, each mated with the flange beside it.
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), bend, &strip));
+        ASSERT_EQ(strip.subs.size(), 1u);
+        FlangeHandle b(part.FlatDb(), bend);
+        int mated = 0;
+        for (const fold_detail::Edge& e : strip.subs[0].outline) {
+            if (!e.IsBendLine()) continue;
+            const std::int32_t owner = part.FlatDb()->OwningFlange(1, e.partner, nullptr);
+            mated += owner == static_cast<std::int32_t>(e.pointMode == 2 ? b.Buffer().Parent() : b.Buffer().Child());
+        }
+        EXPECT_EQ(mated, 2);
+    }
+}
+
+}  // namespace
