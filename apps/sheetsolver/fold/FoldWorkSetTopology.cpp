@@ -159,68 +159,6 @@ bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Pi
     return true;
 }
 
-int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode,
-                             int collect) {
-    if (F == 0 || A == B) return status_ = 1;
-    CutLine cut;
-    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
-    Piece src;
-    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 3;
-    successors_->Clear();
-    if (collect) {
-        elements_->Clear();
-        points_->Clear();
-        for (const fold_detail::Crossing& c : fold_detail::Crossings(src, cut)) {
-            std::int32_t e = c.element;
-            ::Point2d p = c.point;
-            elements_->Append(&e);
-            points_->Append(&p);
-        }
-    }
-    if (elements_->Count() == 0) return status_ = 3;
-    std::vector<::Point2d> chosen;
-    for (int i = 1; i <= points_->Count(); ++i) {
-        ::Point2d p;
-        points_->Read(&p, i);
-        chosen.push_back(p);
-    }
-    SortCrossings(*line);
-    Piece fw, rv;
-    int tags = 0;
-    const int cuts = fold_detail::SplitPiece(src, cut, collect ? nullptr : &chosen, 3, 2, &tags, &fw, &rv);
-    if (cuts == 0) return status_ = 3;
-    SetTypes(&fw, sideCode == 2 ? kFlange : kBend);
-    SetTypes(&rv, sideCode == 2 ? kBend : kFlange);
-    std::vector<Piece*> written;
-    if (A) {
-        fold_detail::WritePiece(model_, A, &fw, fw.type);
-        written.push_back(&fw);
-    }
-    if (B) {
-        fold_detail::WritePiece(model_, B, &rv, rv.type);
-        written.push_back(&rv);
-    }
-    fold_detail::LinkTags(model_, written);
-    return status_ = 0;
-}
-
-int FoldWorkSet::BuildSide(const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass) {
-    CutLine cut;
-    if (F == 0 || N == 0) return status_ = 1;
-    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
-    Piece src, fw, rv;
-    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 3;
-    int tags = 0;
-    if (fold_detail::SplitPiece(src, cut, nullptr, 3, 2, &tags, &fw, &rv) == 0) return status_ = 3;
-    Piece& side = firstPass ? fw : rv;
-    const bool flangeSide = (sideCode == 2) == (firstPass != 0);
-    SetTypes(&side, flangeSide ? kFlange : kBend);
-    for (Sub& s : side.subs)
-        for (Edge& e : s.outline) e.tag = 0;
-    fold_detail::WritePiece(model_, N, &side, side.type);
-    return status_ = 0;
-}
-
 int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit) {
     if (A == 0 || B == 0 || A == B) return status_ = 1;
     status_ = 0;

@@ -323,6 +323,25 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         if (id != argA_ && id != argB_) Append(e, record->PointMode());
         return 2;
     case 12: {
+        {
+            // A cut-out the cut runs through is traced in the loops: its
+            // mark keeps the side builder from copying it whole as well.
+            std::int32_t el = 0, fig = 0, fl = 0;
+            db->GetCurrent(&el, &fig, &fl, 1);
+            EntityRef up = record->Parent();
+            for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
+                FigureHandle h(db, static_cast<std::int32_t>(up.Index()));
+                if (h.Id() <= 0) break;
+                const int t = h.Buffer().Type();
+                if (t == kContur) {
+                    if (h.Buffer().Mark() != 1) h.Buffer().SetMark(1);
+                    break;
+                }
+                if (t != kPolyL) break;
+                up = h.Buffer().Parent();
+            }
+            db->SetCurrent(&el, &fig, &fl);
+        }
         Entity2d c = e;
         if (id == argA_) {
             c.SetEnds(&pointA_, nullptr);

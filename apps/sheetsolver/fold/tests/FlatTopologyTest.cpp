@@ -220,7 +220,11 @@ TEST_F(FlatTopologyTest, CutOnlyBetweenThePreparedCrossings) {
     ws.PointList()->Clear();
     for (double x : {0.0, 10.0}) {
         Point2d p(x, 5);
-        std::int32_t e = 1;
+        std::int32_t e = 0;
+        const fold_detail::Piece piece = Read(F);
+        for (const fold_detail::Edge& edge : piece.subs[0].outline)
+            if (std::fabs(edge.S().x() - x) < 1e-9 && std::fabs(edge.E().x() - x) < 1e-9) e = edge.source;
+        ASSERT_GT(e, 0);
         ws.PointList()->Append(&p);
         ws.IndexList()->Append(&e);
     }
@@ -781,6 +785,77 @@ TEST_F(FlatTopologyTest, StripPreparationPairsTheCrossingsOfACutOut) {
     // element of line 2 left.
     FoldWorkSet again(&flat);
     EXPECT_EQ(again.PrepareStripCrossings(&line1, &line2, F, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The cut traced on the model: a rectangle (0..20 x 0..10) with thickness
+// points at its corners and one on the cut, a cut-out wholly below the
+// line (y 4) and one the line runs through.
+TEST_F(FlatTopologyTest, TheCutTracesEachSideFromTheCrossings) {
+    const Poly below = {Point2d(2, 1), Point2d(2, 3), Point2d(6, 3), Point2d(6, 1)};
+    const Poly crossed = {Point2d(12, 2), Point2d(12, 8), Point2d(16, 8), Point2d(16, 2)};
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {below, crossed}, {}}});
+    std::int32_t sub = 0, crossedFigure = 0;
+    {
+        FlangeHandle h(&flat, F);
+        sub = static_cast<std::int32_t>(h.Buffer().FirstFigure().Index());
+    }
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(2)); ++id) {
+        FigureHandle h(&flat, id);
+        if (h.Id() > 0 && h.Buffer().Type() == 18 && flat.OwningFlange(2, id, nullptr) == F) crossedFigure = id;
+    }
+    ASSERT_GT(crossedFigure, 0);
+    flat.ReadLast(2, sub);
+    flat.Append(2);
+    const int width = 13;
+    flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &width, nullptr, nullptr);
+    for (const Point2d& p : {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(0, 10), Point2d(10, 4)}) {
+        Entity2d e;
+        e.SetPoint(p);
+        flat.AddElement2d(e, 1, 1);
+    }
+    flat.Flush(2);
+    flat.Read(4, F);
+    flat.Flush(4);
+    const double area = Area(F);
+    const std::uint32_t records = flat.Count(4);
+
+    const std::int32_t A = Empty(9), B = Empty(9);
+    FoldWorkSet ws(&flat);
+    const Entity2d line = Line(-5, 4, 25, 4);
+    ASSERT_EQ(ws.SplitFlange(&line, F, A, B, 2, 1), 0);
+    EXPECT_NEAR(Area(A) + Area(B), area, 1e-9);
+    EXPECT_NEAR(Area(A), 20 * 4 - 8 - 4 * 2, 1e-9) << "below: less the whole cut-out and the crossed one's half";
+    const fold_detail::Piece fw = Read(A), rv = Read(B);
+    ASSERT_EQ(fw.subs.size(), 1u);
+    ASSERT_EQ(rv.subs.size(), 1u);
+    EXPECT_EQ(fw.subs[0].cutouts.size(), 1u) << "the cut-out below, copied whole";
+    EXPECT_EQ(rv.subs[0].cutouts.size(), 0u);
+    EXPECT_EQ(fw.subs[0].outline.size(), 8u) << "three sides, the crossed cut-out's lower half, two cut segments";
+    EXPECT_EQ(BendLines(A).size(), 2u);
+    {
+        FigureHandle h(&flat, crossedFigure);
+        EXPECT_EQ(h.Buffer().Mark(), 0) << "the crossed cut-out's mark is cleared again";
+    }
+    // The thickness points of each side, the one on the cut on both.
+    auto points = [&](const fold_detail::Piece& p) {
+        std::vector<std::pair<double, double>> v;
+        for (const fold_detail::Edge& e : p.subs[0].width) v.push_back({e.S().x(), e.S().y()});
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(points(fw), (std::vector<std::pair<double, double>>{{0, 0}, {10, 4}, {20, 0}}));
+    EXPECT_EQ(points(rv), (std::vector<std::pair<double, double>>{{0, 10}, {10, 4}, {20, 10}}));
+    // The working records are gone again.
+    std::uint32_t live = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+        FlangeHandle h(&flat, id);
+        live += h.RawId() > 0;
+    }
+    EXPECT_LE(live, records + 2) << "only A and B were added";
 }
 
 }  // namespace
