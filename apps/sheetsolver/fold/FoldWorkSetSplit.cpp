@@ -152,6 +152,40 @@ std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
 
 }  // namespace
 
+void fold_detail::GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace) {
+    int type = kFlange;
+    {
+        FlangeHandle h(db, from);
+        if (h.RawId() <= 0) return;
+        type = h.Buffer().Type();
+    }
+    {
+        FlangeHandle h(db, to);
+        if (h.RawId() <= 0) return;
+        const EntityRef first = h.Buffer().FirstFigure(), last = h.Buffer().LastFigure();
+        if (replace) h.Buffer().SetFields(nullptr, &type);
+        h.Release(1);
+        if (replace && first.Index() != 0 && last.Index() != 0) {
+            ModelWalker w(db, nullptr);
+            w.Unlink(first, last);
+            w.Delete(first, last, 1);
+        }
+    }
+    // Each top figure moves with everything under it: a new figure at the
+    // end of the target takes its place.
+    for (std::int32_t f : Children(db, 4, from)) {
+        ModelCursor c(1);
+        db->ReadLast(4, to, &c);
+        if (c.FigureId() == 0) db->Read(4, to, &c);
+        if (!db->Append(2, &c)) continue;
+        const std::int32_t g = c.FigureId();
+        db->Flush(2, &c);
+        db->Flush(4, &c);
+        ModelWalker move(db, nullptr);
+        move.Replace(2, g, f);
+    }
+}
+
 void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* points, IntLst* bendLines,
                             const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass) {
     if (!model_ || !line || !F || !N) return;
@@ -462,37 +496,7 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
     // Each new piece gives its figures to its target; a piece without a
     // target is dropped.
     auto place = [&](std::int32_t N, std::int32_t target) {
-        if (!target) {
-            fold_detail::DropFlange(db, N);
-            return;
-        }
-        int type = kFlange;
-        {
-            FlangeHandle h(db, N);
-            type = h.Buffer().Type();
-        }
-        {
-            FlangeHandle h(db, target);
-            const EntityRef first = h.Buffer().FirstFigure(), last = h.Buffer().LastFigure();
-            h.Buffer().SetFields(nullptr, &type);
-            h.Release(1);
-            if (first.Index() != 0 && last.Index() != 0) {
-                ModelWalker w(db, nullptr);
-                w.Unlink(first, last);
-                w.Delete(first, last, 1);
-            }
-        }
-        for (std::int32_t f : Children(db, 4, N)) {
-            ModelCursor c(1);
-            db->ReadLast(4, target, &c);
-            if (c.FigureId() == 0) db->Read(4, target, &c);
-            if (!db->Append(2, &c)) continue;
-            const std::int32_t g = c.FigureId();
-            db->Flush(2, &c);
-            db->Flush(4, &c);
-            ModelWalker move(db, nullptr);
-            move.Replace(2, g, f);
-        }
+        if (target) fold_detail::GiveFigures(db, N, target, true);
         fold_detail::DropFlange(db, N);
     };
     // F's own figures are dropped with it when F is no target: both sides

@@ -159,31 +159,6 @@ bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Pi
     return true;
 }
 
-int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, int retry, int fit) {
-    if (A == 0 || B == 0 || A == B) return status_ = 1;
-    status_ = 0;
-    Piece a, b, joined;
-    if (!fold_detail::ReadPiece(model_, A, &a) || !fold_detail::ReadPiece(model_, B, &b)) return status_ = 8;
-    int shared = fold_detail::JoinPieces(a, b, false, &joined);
-    if (shared == 0 && retry) shared = fold_detail::JoinPieces(a, b, true, &joined);
-    if (shared == 0) {
-        flag_ = 0;
-        return status_ = 8;
-    }
-    std::int32_t into = (target == 0 || target == A) ? A : target;
-    if (into != A && into != B) {
-        Piece existing;
-        if (fold_detail::ReadPiece(model_, into, &existing))
-        {
-            for (Sub& s : existing.subs) joined.subs.insert(joined.subs.begin(), s);
-            joined.kept.insert(joined.kept.end(), existing.kept.begin(), existing.kept.end());
-        }
-    }
-    if (fit) fold_detail::FitPolylines(model_, &joined);
-    fold_detail::WritePiece(model_, into, &joined, 0);
-    return status_ = 0;
-}
-
 int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target, int multi, int retry, int fit) {
     if (A == 0 || B == 0 || A == B) return status_ = 1;
     if (!multi) return JoinPair(A, B, target, retry, fit);

@@ -147,6 +147,15 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
     ws->SortCrossings(probe);
     std::int32_t x = 0;
     ws->IndexList()->Read(&x, 1);
+    Point2d hit(0, 0);
+    ws->PointList()->Read(&hit, 1);
+    if (argB_ != 1 && !Same(&hit, &m)) {
+        // The facing outline does not run along the bend line: nothing to
+        // align with (a piece that only faces it from afar stays apart).
+        ws->IndexList()->Clear();
+        ws->PointList()->Clear();
+        return 2;
+    }
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
     Entity2d xe;
@@ -166,8 +175,27 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
         e.SetLine(a, b);
         model_->AddElement2d(e, pm, 1, &c);
     };
+    // Where the bend line lies strictly inside x: x is cut at both its ends
+    // and the middle piece becomes the facing bend line.
+    const double xl = std::hypot(xt.x() - xs.x(), xt.y() - xs.y());
+    auto along = [&](const Point2d& q) {
+        return xl > 0 ? ((q.x() - xs.x()) * (xt.x() - xs.x()) + (q.y() - xs.y()) * (xt.y() - xs.y())) / xl : 0.0;
+    };
+    const double tol = Tol();
+    const bool inside = xe.Type() == Entity2d::LINE && std::fabs(FrameY(xe, s)) < tol &&
+                        std::fabs(FrameY(xe, t)) < tol && along(t) > tol && along(s) > along(t) + tol &&
+                        along(s) < xl - tol;
     // The new element first: appending rewrites x's links.
-    if (Same(&xs, &t) && !Same(&xt, &s)) {
+    if (argB_ != 1 && inside) {
+        int xpm = 1;
+        {
+            ElementHandle h(model_, x);
+            xpm = h.Buffer().PointMode();
+        }
+        after(x, s, xt, xpm);
+        after(x, t, s, pointMode);
+        write(x, xs, t, xpm);
+    } else if (Same(&xs, &t) && !Same(&xt, &s)) {
         after(x, s, xt, 1);
         write(x, xs, s, pointMode);
     } else if (Same(&xt, &s) && !Same(&xs, &t)) {
@@ -256,13 +284,15 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         return 2;
     }
     case 5: {
-        if (!entity_ || !e.StartPoint()) return 2;
+        if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
         const double y = FrameY(*entity_, *e.StartPoint());
         if (y <= 0 || std::fabs(y) < tol) Append(e, std::fabs(y) < tol ? 2 : 1);
         return 2;
     }
     case 6: {
-        if (!entity_ || !e.StartPoint()) return 2;
+        // Thickness points only: an outline element that starts on the line
+        // is no point to drop.
+        if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
         if (std::fabs(FrameY(*entity_, *e.StartPoint())) < tol) {
             db->Detach(id, 1);
             db->DeleteEntity(id, 1);
@@ -788,6 +818,62 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
         SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c, 2);
         model_->WalkFlange(&points, argA_, argA_, 2);
         db->Flush(2, c);
+    }
+    // B's other figures (texts, marks) come along as they are: those of its
+    // sub-figures into the joined one, those of its flange level to the
+    // target's.
+    const std::int32_t target = db->OwningFlange(2, parent, nullptr);
+    auto chain = [&](EntityRef item) {
+        std::vector<std::int32_t> out;
+        for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+            if (item.Table() == 2) {
+                out.push_back(item.Id());
+                FigureHandle h(db, item.Id());
+                if (h.Id() <= 0) break;
+                item = h.Buffer().Next();
+            } else if (item.Table() == 1) {
+                ElementHandle h(db, item.Id());
+                if (h.Id() <= 0) break;
+                item = h.Buffer().Next();
+            } else {
+                break;
+            }
+        }
+        return out;
+    };
+    auto copyInto = [&](std::int32_t figure, int kind, std::int32_t owner) {
+        ModelCursor w(1);
+        db->ReadLast(kind, owner, &w);
+        if (w.FigureId() == 0 && kind == 4) db->Read(4, owner, &w);
+        ModelWalker copy(db, &w);
+        copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+    };
+    EntityRef top;
+    {
+        FlangeHandle b(db, argA_);
+        if (b.RawId() > 0) top = b.Buffer().FirstFigure();
+    }
+    for (std::int32_t f : chain(top)) {
+        int t = 0;
+        EntityRef first;
+        {
+            FigureHandle h(db, f);
+            if (h.Id() <= 0) continue;
+            t = h.Buffer().Type();
+            first = h.Buffer().FirstItem();
+        }
+        if (t == kSubFlange || t == kSubBend) {
+            for (std::int32_t g : chain(first)) {
+                FigureHandle h(db, g);
+                if (h.Id() <= 0) continue;
+                const int u = h.Buffer().Type();
+                h.Release(0);
+                if (u == kBorOt || u == kWidth || u == kCutOt || u == kContur || u == 15 || u == 17) continue;
+                copyInto(g, 2, parent);
+            }
+        } else if (target > 0) {
+            copyInto(f, 4, target);
+        }
     }
     db->SetCurrent(&el, &fig, &fl);
     return 0;

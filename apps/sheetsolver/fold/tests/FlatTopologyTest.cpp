@@ -570,17 +570,34 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         EXPECT_NEAR(Area(A), 240, 1e-9);
     }
     {
-        // Lying inside the edge: the strip's line takes the whole edge, its
-        // sides follow (a trapezoid), and the edge becomes a bend line.
+        // Lying inside the edge: the edge is cut at both ends of the strip's
+        // line and its middle piece faces it as a bend line; the strip keeps
+        // its shape.
         const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 10), Point2d(15, 10), Point2d(15, 14), Point2d(5, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
         SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
         align.WalkFlanges(B, B);
-        EXPECT_NEAR(Area(B), 60, 1e-9);
+        EXPECT_NEAR(Area(B), 40, 1e-9);
+        const fold_detail::Piece aligned = Read(A);
+        EXPECT_EQ(aligned.subs[0].outline.size(), 6u);
+        std::vector<fold_detail::Edge> lines = BendLines(A);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(std::fabs(lines[0].S().x() - lines[0].E().x()), 10, 1e-9) << "as long as the strip's line";
         EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0);
-        EXPECT_NEAR(Area(A), 260, 1e-9);
+        EXPECT_NEAR(Area(A), 240, 1e-9);
+    }
+    {
+        // Facing it from afar (a gap of 2): nothing is aligned.
+        const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+        const std::int32_t B =
+            Flange(11, {{{Point2d(5, 12), Point2d(15, 12), Point2d(15, 16), Point2d(5, 16)}, {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        align.WalkFlanges(B, B);
+        EXPECT_NEAR(Area(B), 40, 1e-9);
+        EXPECT_EQ(Read(A).subs[0].outline.size(), 4u);
     }
 }
 
