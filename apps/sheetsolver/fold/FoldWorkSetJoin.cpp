@@ -8,6 +8,7 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -54,11 +55,24 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         const Point2d* r = join.ResultPoint();
         return r->x() == 1.0 && r->y() == 1.0;
     };
+    // What a given target already held stays; only what the walks add to
+    // it is taken back.
+    EntityRef heldLast;
+    {
+        FlangeHandle h(db, T);
+        heldLast = h.Buffer().LastFigure();
+    }
     auto clearT = [&]() {
         FlangeHandle h(db, T);
-        const EntityRef first = h.Buffer().FirstFigure(), last = h.Buffer().LastFigure();
+        EntityRef first = h.Buffer().FirstFigure();
+        const EntityRef last = h.Buffer().LastFigure();
         h.Release(0);
-        if (first.Index() != 0 && last.Index() != 0) {
+        if (heldLast.Index() != 0) {
+            if (last.Index() == heldLast.Index()) return;
+            FigureHandle held(db, heldLast.Id());
+            first = held.Buffer().Next();
+        }
+        if (first.Index() != 0 && first.Table() == 2 && last.Index() != 0) {
             ModelWalker w(db, nullptr);
             w.Unlink(first, last);
             w.Delete(first, last, 1);

@@ -876,3 +876,31 @@ TEST_F(FlatTopologyTest, TheCutTracesEachSideFromTheCrossings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target of its own (neither A nor B) receives the joined piece after
+// what it holds; a join that fails takes back only what it added.
+TEST_F(FlatTopologyTest, AJoinIntoAnotherRecordAppendsAndAFailedOneLeavesItAsItWas) {
+    const Shape flange{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}};
+    const std::int32_t T = Flange(9, {{Rect(100, 0, 110, 10), {}, {}}});
+    {
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {{Rect(0, 12, 20, 16), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.JoinPair(A, B, T, 1, 0), 8);
+        EXPECT_EQ(Read(T).subs.size(), 1u);
+        EXPECT_NEAR(Area(T), 100, 1e-9) << "what the target held";
+        EXPECT_NEAR(Area(A), 200, 1e-9);
+    }
+    {
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {{Rect(0, 10, 20, 14), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.JoinPair(A, B, T, 0, 0), 0);
+        EXPECT_EQ(Read(T).subs.size(), 2u);
+        EXPECT_NEAR(Area(T), 100 + 280, 1e-9);
+        EXPECT_NEAR(Area(A), 200, 1e-9) << "A and B are left as they were";
+        EXPECT_NEAR(Area(B), 80, 1e-9);
+    }
+}
+
+}  // namespace
