@@ -81,8 +81,8 @@ protected:
                 loop(h, {});
                 flat.Flush(2);
             }
-            if (!s.holes.empty()) flat.Flush(2);
-            flat.Flush(2);
+            flat.Flush(2);  // the CUT_OT closed
+            flat.Flush(2);  // and the sub-figure: the next one follows it
         }
         flat.Read(4, id);
         flat.Flush(4);
@@ -901,6 +901,29 @@ TEST_F(FlatTopologyTest, AJoinIntoAnotherRecordAppendsAndAFailedOneLeavesItAsItW
         EXPECT_NEAR(Area(A), 200, 1e-9) << "A and B are left as they were";
         EXPECT_NEAR(Area(B), 80, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Piece by piece into a record of its own: the result replaces what the
+// target held; A and B are left as they were.
+TEST_F(FlatTopologyTest, JoinFlangesIntoAnotherRecordLeavesBothSourcesAlone) {
+    FoldWorkSet ws(&flat);
+    const Shape a1{Rect(0, 0, 10, 10), {}, {1, 3, 1, 1}}, a2{Rect(50, 0, 60, 10), {}, {}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 1, 1, 2}}, b2{Rect(200, 0, 210, 10), {}, {}};
+    const std::int32_t A = Flange(9, {a1, a2}), B = Flange(11, {b1, b2});
+    const std::int32_t T = Flange(9, {{Rect(300, 0, 310, 10), {}, {}}});
+    const double areaA = Area(A), areaB = Area(B);
+    ASSERT_EQ(ws.JoinFlanges(A, B, T, 1, 0, 0), 0);
+    const fold_detail::Piece j = Read(T);
+    EXPECT_EQ(j.subs.size(), 3u) << "a1 with b1, a2 and b2; the target's own piece is gone";
+    EXPECT_NEAR(fold_detail::PieceArea(j), areaA + areaB, 1e-9);
+    EXPECT_EQ(Read(A).subs.size(), 2u);
+    EXPECT_EQ(Read(B).subs.size(), 2u);
+    EXPECT_NEAR(Area(A), areaA, 1e-9);
+    EXPECT_NEAR(Area(B), areaB, 1e-9);
 }
 
 }  // namespace
