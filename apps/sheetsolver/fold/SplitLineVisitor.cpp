@@ -67,7 +67,32 @@ void SplitLineVisitor::Append(const Entity2d& e, int pointMode) {
     if (e.StartPoint() && e.Type() != Entity2d::POINT && Same(e.StartPoint(), e.EndPoint()) &&
         e.Type() == Entity2d::LINE)
         return;  // never a degenerate piece
-    model_->AddElement2d(e, pointMode, 1, UseCursor());
+    const std::int32_t made = model_->AddElement2d(e, pointMode, 1, UseCursor());
+    if (!made || !copyOf_) return;
+    // A copied bend line stays mated: its partner in the next piece now
+    // names the copy (the element copied is replaced by it).
+    int mode = 0;
+    const std::int32_t partner = copyOf_->Partner(&mode);
+    if (partner <= 0) return;
+    {
+        ElementHandle other(model_, partner);
+        int back = 0;
+        if (other.Id() <= 0 || other.Buffer().Partner(&back) != copyId_) return;
+        other.Buffer().SetPartner(back, made);
+    }
+    {
+        ElementHandle mine(model_, made);
+        if (mine.Id() > 0) mine.Buffer().SetPartner(mode, partner);
+    }
+    ModelCursor* c = UseCursor();
+    if (c->ElementId() == made || c->ElementId() == -made) c->GetElementBuffer()->SetPartner(mode, partner);
+    // The element copied gives up the link: deleting it later must not
+    // unmate the pair.
+    {
+        ElementHandle old(model_, copyId_);
+        if (old.Id() > 0) old.Buffer().SetPartner(0, 0);
+    }
+    copyOf_->SetPartner(0, 0);
 }
 
 int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int) {
@@ -350,9 +375,19 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         }
         return 2;
     case 13:
+        copyOf_ = record;
+        copyId_ = id;
         if (id != argA_ && id != argB_) Append(e, record->PointMode());
+        copyOf_ = nullptr;
         return 2;
     case 12: {
+        // Only a piece that is the whole element takes its partner along.
+        copyOf_ = id != argA_ && id != argB_ ? record : nullptr;
+        copyId_ = id;
+        struct Clear {
+            ElementRecord** p;
+            ~Clear() { *p = nullptr; }
+        } clear{&copyOf_};
         {
             // A cut-out the cut runs through is traced in the loops: its
             // mark keeps the side builder from copying it whole as well.

@@ -86,5 +86,8 @@ private:
     // figure being walked are copied one by one (any figure but an outline
     // or a cut-out).
     std::int32_t targetBorder_ = 0;
+    // The element being copied, whose partner link the copy takes over.
+    ElementRecord* copyOf_ = nullptr;
+    std::int32_t copyId_ = 0;
     std::vector<int> looseFigure_;
 };

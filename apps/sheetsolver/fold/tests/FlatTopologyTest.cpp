@@ -927,3 +927,52 @@ TEST_F(FlatTopologyTest, JoinFlangesIntoAnotherRecordLeavesBothSourcesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece whose top edge (y 10) is mated with the strip above it, cut
+// along y 4 and joined back: at every step the piece's copy of that edge
+// and the strip's edge name each other.
+TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}}});
+    const std::int32_t S = Flange(11, {{Rect(0, 10, 20, 14), {}, {2, 1, 1, 1}}});
+    const std::int32_t top = BendLines(F).at(0).source, strip = BendLines(S).at(0).source;
+    {
+        ElementHandle a(&flat, top);
+        a.Buffer().SetPartner(3, strip);
+    }
+    {
+        ElementHandle b(&flat, strip);
+        b.Buffer().SetPartner(2, top);
+    }
+    ASSERT_EQ([&] {
+        ElementHandle b(&flat, strip);
+        int m = 0;
+        return b.Buffer().Partner(&m);
+    }(), top);
+    auto mateOfStrip = [&]() {
+        ElementHandle b(&flat, strip);
+        int m = 0;
+        return b.Buffer().Partner(&m);
+    };
+    auto expectMated = [&](std::int32_t piece) {
+        std::int32_t edge = 0;
+        for (const fold_detail::Edge& e : BendLines(piece))
+            if (std::fabs(e.S().y() - 10) < 1e-9 && std::fabs(e.E().y() - 10) < 1e-9) edge = e.source;
+        ASSERT_GT(edge, 0) << "the top edge is in the piece";
+        EXPECT_EQ(mateOfStrip(), edge) << "the strip names the copy";
+        ElementHandle h(&flat, edge);
+        int m = 0;
+        EXPECT_EQ(h.Buffer().Partner(&m), strip) << "and the copy the strip";
+    };
+    FoldWorkSet ws(&flat);
+    const std::int32_t B = Empty(11);
+    const Entity2d line = Line(-5, 4, 25, 4);  // +x: F keeps the part below, B the part above
+    ASSERT_EQ(ws.SplitFlange(&line, F, F, B, 2, 1), 0);
+    expectMated(B);
+    ASSERT_EQ(ws.JoinPair(F, B, 0, 0, 0), 0);
+    expectMated(F);
+    EXPECT_NEAR(Area(F), 200, 1e-9);
+}
+
+}  // namespace
