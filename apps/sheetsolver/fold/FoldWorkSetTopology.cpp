@@ -1,7 +1,9 @@
-// The topology edits of the work set: cut, strip crossings, join, strip
-// resize. They read the pieces into memory (detail/FlatPieces), compute the
-// new outlines there and write each result back into its record, which
-// keeps its id, place in the flange tree, frame, values and twin link.
+// The strip resize of the work set and the records it builds on: the
+// strip is read into memory (detail/FlatPieces), widened or narrowed there
+// and written back into its record, which keeps its id, place in the
+// flange tree, frame, values and twin link; the filling strips; the loose
+// records the edits work in. The cut, the join and the strip crossings are
+// walked on the model (FoldWorkSetSplit, FoldWorkSetJoin, FoldWorkSetStrip).
 #include <algorithm>
 #include <cmath>
 #include <vector>
