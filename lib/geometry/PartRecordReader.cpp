@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Part.h"
 #include "platform/core/Crt.h"
 
@@ -178,8 +179,11 @@ Arc2d ReadArc2d(std::FILE* f, int* ok) {
 }
 
 // A sweep of a whole turn (either way): centre, radius, start and sweep.
+// A turn written with few decimals falls a little short of or past 2 pi;
+// its ends still meet, which is what loses it in a loop.
 bool FullTurn(const Arc2d& arc, double* v) {
-    if (std::fabs(std::fabs(arc.MoveAng()) - 6.283185307179586) > 1e-9 || arc.Radius() <= 0) return false;
+    if (!(std::fabs(arc.MoveAng()) > 3.141592653589793) || !(arc.Radius() > GlobalCoordTolerance)) return false;
+    if (!(arc.StartPoint() == arc.EndPoint())) return false;
     v[0] = arc.Loc().x();
     v[1] = arc.Loc().y();
     v[2] = arc.Radius();

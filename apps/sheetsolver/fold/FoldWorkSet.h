@@ -55,8 +55,13 @@ public:
     // of partnered bend lines (point mode 3 forward, 2 reverse). collect 0
     // cuts only between the crossings the lists hold (PrepareStripCrossings).
     int SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode, int collect);
-    // One side of that cut written into N (first pass: the forward side).
-    int BuildSide(const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass);
+    // One side of that cut written into N from the sorted crossings (their
+    // elements, which it uses up, successors and points): the first pass
+    // builds the forward side and lists its bend-line segments in
+    // bendLines, the second (lists and line reversed) the reverse side,
+    // pairing its segments with those listed, last first.
+    void BuildSide(IntLst* crossings, IntLst* successors, Point2dList* points, IntLst* bendLines,
+                   const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass);
     // Keeps in the lists only the crossings of line 1 that border the strip
     // between line 1 and the reference line 2; mark 1 gives the elements line 2
     // crosses with point mode 0 the point mode 1.

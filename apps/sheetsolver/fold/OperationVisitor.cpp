@@ -279,12 +279,9 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
     double lo, hi, uLo, uHi;
     OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
 
-    {
-        // A generated pattern has its flanges run on to the mold lines over
-        // the strip: each piece is cut back to its side of the strip's bend
-        // lines (nothing to cut where they already meet there).
-        const fold_detail::CutLine n1{O, D}, n2{O + U * BAo, D};
-        auto trim = [&](fold_detail::Piece* piece, const fold_detail::CutLine& l, bool keepForward) {
+    // Cuts a piece back to one side of a line across the strip's extent
+    // (nothing to cut where it already ends there).
+    auto trim = [&](fold_detail::Piece* piece, const fold_detail::CutLine& l, bool keepForward) {
             std::vector<Point2d> sel = CrossingsIn(*piece, l, lo, hi);
             if (sel.size() < 2) return;
             fold_detail::Piece fw, rv;
@@ -301,7 +298,12 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
                     }
             kept.type = piece->type;
             *piece = kept;
-        };
+    };
+    {
+        // A generated pattern has its flanges run on to the mold lines over
+        // the strip: each piece is cut back to its side of the strip's bend
+        // lines.
+        const fold_detail::CutLine n1{O, D}, n2{O + U * BAo, D};
         trim(&pP, n1, true);
         trim(&pB, n1, false);
         trim(&pB, n2, true);
@@ -347,10 +349,25 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         if (Across(E1, O, U) <= pLo + tol) return done(3);
         if (K && Across(E2, O, U) >= kHi + shift - tol) return done(3);
     }
-    if (std::fabs(shift) > tol) {
+    if (std::fabs(shift) > tol && uHi - uLo + shift < tol) {
+        // The strip would have to narrow past nothing: it is turned over.
+        // It is laid at its new width between the new bend lines, the
+        // flanges beyond it move by the change of the flat length, and the
+        // flanges beside it give up what lies past the new lines.
+        fold_detail::Piece resized;
+        const Point2d mid = O + U * ((uLo + uHi) / 2);
+        fold_detail::CutLine centre{mid, D};
+        if (!fold_detail::ResizePiece(pB, centre, BAn - (uHi - uLo), &resized)) return done(1);
+        fold_detail::Translate(&resized, U * (std::min(u1, u2) - ((uLo + uHi) / 2 - BAn / 2)));
+        pB = resized;
+        if (K) fold_detail::Translate(&pK, U * shift);
+        trim(&pP, fold_detail::CutLine{E1, D}, true);
+        if (K) trim(&pK, fold_detail::CutLine{E2, D}, false);
+        uLo = std::min(u1, u2);
+        uHi = std::max(u1, u2);
+    } else if (std::fabs(shift) > tol) {
         // The strip takes the change of the flat length in its middle; the
         // flanges beyond it move with it.
-        if (uHi - uLo + shift < tol) return done(1);
         fold_detail::Piece resized;
         const Point2d mid = O + U * ((uLo + uHi) / 2);
         fold_detail::CutLine centre{mid, D};
@@ -461,6 +478,7 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     const std::int32_t first = others ? 2 : bend;
     const std::int32_t last = others ? static_cast<std::int32_t>(model->Count(4)) : bend;
     int reshaped = 0;
+    std::int32_t lastBend = 0, lastChild = 0;
     const double Rs = A0 < 0 ? R0 + T : R0;
     for (std::int32_t i = first; i <= last; ++i) {
         std::int32_t twin = 0;
@@ -500,6 +518,8 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         status_ = ReshapeBend(Q ? Q : twin, Rn, An, NAn, 0, keep);
         if (status_ != 0) break;
         ++reshaped;
+        lastBend = twin;
+        lastChild = Q;
         if (Escaped(4)) {
             // The edit is dropped: the flat pattern is made again from the
             // unchanged part.
@@ -509,9 +529,23 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         }
     }
     if (status_ == 0) {
-        model->Reset(7);
+        std::int32_t P = 0;
+        if (!others && lastBend) {
+            FlangeHandle b(flat, lastBend);
+            if (b.Id() > 0) P = static_cast<std::int32_t>(b.Buffer().Parent());
+        }
         FoldProcessor fold(target_);
-        if (!fold.Fold()) status_ = 1;
+        if (P > 0) {
+            // One bend changed: only the flange it hangs on and what hangs
+            // below it are folded again; the rest of the part stays as it is.
+            if (keep)
+                fold.FoldFrom(P, lastChild ? lastChild : 0);
+            else if (!fold.FoldFrom(P, 0))
+                status_ = 1;
+        } else {
+            model->Reset(7);
+            if (!fold.Fold()) status_ = 1;
+        }
     } else if (reshaped > 0) {
         // A refused reshape changes nothing itself; bends already reshaped
         // in this call are undone by making the pattern again.

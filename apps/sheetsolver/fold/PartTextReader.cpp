@@ -87,6 +87,17 @@ void Loops(const Pattern2d* p, const std::optional<Frame2d>& placement, LoopList
 
 }  // namespace
 
+// The cursors the outline's elements go in through: the current outer
+// loop's two faces and WIDTH, the CUT figures of the flange, and the faces
+// of the cut-out being written.
+struct PartTextReader::OutlineCursors {
+    ModelCursor outer{1}, inner{1}, width{1}, cutOt{1}, cutIn{1};
+    ModelCursor contour{1}, contourInner{1};
+    void Release() {
+        for (ModelCursor* c : {&outer, &inner, &width, &cutOt, &cutIn, &contour, &contourInner}) c->ReleaseAll();
+    }
+};
+
 PartTextReader::PartTextReader(PartModel* owner) : owner_(owner) {
     CreatePatRingStore();
     CreateLoopSegStore();
@@ -314,92 +325,145 @@ int PartTextReader::WriteFlangeRecords(Flange* f) {
     if (!isRoot) db->Cursor()->GetFlangeBuffer()->SetBendValues(A, 0.0, 0.0);
     if (haveFrame) setFrame(k2Frame, n, dFrame);
 
-    // Per outer loop: SUBFLN with BOR_OT, BOR_IN, WIDTH, CUT_OT, CUT_IN; cut-outs
-    // go under the CUT figures of the outer loop before them.
-    ModelCursor outer(1), inner(1), width(1), cutOt(1), cutIn(1);
-    std::int32_t sub = 0;
+    // The outline, loop by loop.
+    OutlineCursors cursors;
+    outline_ = &cursors;
+    frame_ = &frame;
+    normal_ = n;
+    offset_ = off;
     firstLoop_ = 1;
-    for (const PlacedLoop& placed : loops) {
-        const Loop2d* loop = placed.loop;
-        ModelCursor* c1;
-        ModelCursor* c2;
-        ModelCursor cont1(1), cont2(1);
-        if (loop->Kind() == 0) {
-            firstLoop_ = 0;
-            outer.ReleaseAll();
-            inner.ReleaseAll();
-            width.ReleaseAll();
-            cutOt.ReleaseAll();
-            cutIn.ReleaseAll();
-            if (!Append(2, kSubFlange, &sub) || !Append(2, kBorOt, &borOt_)) return 0;
-            db->Flush(2);
-            if (!Append(2, kBorIn, &borIn_)) return 0;
-            db->Flush(2);
-            if (!Append(2, kWidth, &width_)) return 0;
-            db->Flush(2);
-            if (!Append(2, kCutOt, &cutOuter_)) return 0;
-            db->Flush(2);
-            if (!Append(2, kCutIn, &cutInner_)) return 0;
-            db->Flush(2);
-            db->Flush(2);  // the sub-flange closed: the next one goes after it
-            db->Read(2, borOt_, &outer);
-            db->Read(2, borIn_, &inner);
-            db->Read(2, width_, &width);
-            db->Read(2, cutOuter_, &cutOt);
-            db->Read(2, cutInner_, &cutIn);
-            c1 = &outer;
-            c2 = &inner;
-        } else {
-            const int type = kContur;
-            // The CUT cursors' buffers of the previous cut-out are stale (its
-            // elements went in through other cursors): read them again.
-            for (ModelCursor* c : {&cutOt, &cutIn}) {
-                const std::int32_t prev = c->FigureId() < 0 ? -c->FigureId() : c->FigureId();
-                *c->IdSlot(2) = 0;
-                db->Read(2, prev, c);
-                if (prev != cutOuter_ && prev != cutInner_) *c->IdSlot(2) = -prev;
-            }
-            if (!db->Append(2, &cutOt) || !db->Append(2, &cutIn)) {
-                ok_ = false;
-                return 0;
-            }
-            cutOt.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
-            cutIn.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
-            contour_ = cutOt.FigureId();
-            contourInner_ = cutIn.FigureId();
-            db->Flush(2, &cutOt);
-            db->Flush(2, &cutIn);
-            db->Read(2, contour_, &cont1);
-            db->Read(2, contourInner_, &cont2);
-            c1 = &cont1;
-            c2 = &cont2;
-        }
-        StoreHandle h = loop->Head();
-        for (int i = 0; i < loop->Count() && h != NoHandle; ++i, h = loop->Next(h)) {
-            std::unique_ptr<Seg2d> seg = placed.SegmentAt(h);
-            if (!seg) continue;  // a segment that starts where it ends has no shape in a loop
-            const Point3d S = frame.ToWorld(seg->StartPoint());
-            if (seg->Type() == Arc2d::ArcType) {
-                const auto& arc = static_cast<const Arc2d&>(*seg);
-                const Point3d c = frame.ToWorld(arc.Loc());
-                arcAxis(c1, S, c, n * arc.MoveAng());
-                arcAxis(c2, S + off, c + off, n * arc.MoveAng());
-            } else {
-                const Point3d E = frame.ToWorld(seg->EndPoint());
-                line(c1, S, E, 1);
-                line(c2, S + off, E + off, 1);
-            }
-            line(&width, S, S + off, 1);
-        }
-        cont1.ReleaseAll();
-        cont2.ReleaseAll();
-    }
-    outer.ReleaseAll();
-    inner.ReleaseAll();
-    width.ReleaseAll();
-    cutOt.ReleaseAll();
-    cutIn.ReleaseAll();
+    BuildPattern(pattern, std::nullopt);
+    cursors.Release();
+    outline_ = nullptr;
+    frame_ = nullptr;
     db->Read(4, flangeRecord_);
     db->Flush(4);
     return flangeRecord_;
+}
+
+void PartTextReader::BuildPattern(const Pattern2d* pattern, const std::optional<Frame2d>& placement) {
+    if (!pattern || !ok_) return;
+    switch (pattern->Type()) {
+    case 0: BuildLoop(static_cast<const Loop2d*>(pattern), placement); break;
+    case 1: BuildInstance(static_cast<const PatternInstance2d*>(pattern), placement); break;
+    case 2: BuildMultiLoop(static_cast<const MultiLoop2d*>(pattern), placement); break;
+    default: break;  // no outline of its own
+    }
+}
+
+void PartTextReader::BuildMultiLoop(const MultiLoop2d* loops, const std::optional<Frame2d>& placement) {
+    StoreHandle h = loops->Head();
+    for (int i = 0; i < loops->Count() && h != NoHandle && ok_; ++i, h = loops->Next(h)) {
+        std::unique_ptr<Pattern2d> member = loops->At(h);
+        BuildPattern(member.get(), placement);
+    }
+}
+
+void PartTextReader::BuildInstance(const PatternInstance2d* instance, const std::optional<Frame2d>& placement) {
+    // A copy placed by the outer placement; its pattern is built with the
+    // copy's frame as the placement.
+    PatternInstance2d copy(*instance);
+    if (placement) copy.Place(*placement);
+    std::unique_ptr<Pattern2d> pattern = copy.Pattern();
+    BuildPattern(pattern.get(), copy.Frame());
+}
+
+void PartTextReader::BuildLoop(const Loop2d* loop, const std::optional<Frame2d>& placement) {
+    ModelDb* db = owner_->ModelDb();
+    OutlineCursors& c = *outline_;
+    ModelCursor* face;
+    ModelCursor* other;
+    if (loop->Kind() == 0) {
+        // An outer loop: SUBFLN with BOR_OT, BOR_IN, WIDTH, CUT_OT, CUT_IN;
+        // the cut-outs after it go under its CUT figures.
+        firstLoop_ = 0;
+        c.Release();
+        std::int32_t sub = 0;
+        if (!Append(2, kSubFlange, &sub) || !Append(2, kBorOt, &borOt_)) return;
+        db->Flush(2);
+        if (!Append(2, kBorIn, &borIn_)) return;
+        db->Flush(2);
+        if (!Append(2, kWidth, &width_)) return;
+        db->Flush(2);
+        if (!Append(2, kCutOt, &cutOuter_)) return;
+        db->Flush(2);
+        if (!Append(2, kCutIn, &cutInner_)) return;
+        db->Flush(2);
+        db->Flush(2);  // the sub-flange closed: the next one goes after it
+        db->Read(2, borOt_, &c.outer);
+        db->Read(2, borIn_, &c.inner);
+        db->Read(2, width_, &c.width);
+        db->Read(2, cutOuter_, &c.cutOt);
+        db->Read(2, cutInner_, &c.cutIn);
+        face = &c.outer;
+        other = &c.inner;
+    } else {
+        const int type = kContur;
+        // The CUT cursors' buffers of the previous cut-out are stale (its
+        // elements went in through other cursors): read them again.
+        for (ModelCursor* k : {&c.cutOt, &c.cutIn}) {
+            const std::int32_t prev = k->FigureId() < 0 ? -k->FigureId() : k->FigureId();
+            *k->IdSlot(2) = 0;
+            db->Read(2, prev, k);
+            if (prev != cutOuter_ && prev != cutInner_) *k->IdSlot(2) = -prev;
+        }
+        if (!db->Append(2, &c.cutOt) || !db->Append(2, &c.cutIn)) {
+            ok_ = false;
+            return;
+        }
+        c.cutOt.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+        c.cutIn.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
+        contour_ = c.cutOt.FigureId();
+        contourInner_ = c.cutIn.FigureId();
+        db->Flush(2, &c.cutOt);
+        db->Flush(2, &c.cutIn);
+        c.contour.ReleaseAll();
+        c.contourInner.ReleaseAll();
+        db->Read(2, contour_, &c.contour);
+        db->Read(2, contourInner_, &c.contourInner);
+        face = &c.contour;
+        other = &c.contourInner;
+    }
+    StoreHandle h = loop->Head();
+    for (int i = 0; i < loop->Count() && h != NoHandle && ok_; ++i, h = loop->Next(h)) {
+        std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
+        if (!seg) continue;  // a segment that starts where it ends has no shape in a loop
+        // Relocated so that the placement's origin goes to (0, 0) and its
+        // direction to (1, 0).
+        if (placement) seg->Relocate(placement->Origin(), placement->Direction(), Point2d(0, 0), Vector2d(1, 0));
+        BuildSegment(*seg, face, other);
+    }
+    if (loop->Kind() != 0) {
+        c.contour.ReleaseAll();
+        c.contourInner.ReleaseAll();
+    }
+}
+
+void PartTextReader::BuildSegment(const Seg2d& seg, ModelCursor* face, ModelCursor* other) {
+    ModelDb* db = owner_->ModelDb();
+    const PlaneFrame3d& frame = *frame_;
+    auto line = [&](ModelCursor* c, const Point3d& a, const Point3d& b) {
+        Entity3d e;
+        e.SetLine(a, b);
+        if (!db->AddElement3d(e, 1, 1, c)) ok_ = false;
+    };
+    auto arcAxis = [&](ModelCursor* c, const Point3d& s, const Point3d& centre, const Vector3d& axis) {
+        Entity3d e;
+        if (!e.SetArcByAxis(s, centre, axis)) e.SetPoint(centre);
+        if (!db->AddElement3d(e, 1, 1, c)) ok_ = false;
+    };
+    // The edge on the outline's face and on the other face, and the width
+    // line at its start.
+    const Point3d S = frame.ToWorld(seg.StartPoint());
+    if (seg.Type() == Arc2d::ArcType) {
+        const auto& arc = static_cast<const Arc2d&>(seg);
+        const Point3d c = frame.ToWorld(arc.Loc());
+        arcAxis(face, S, c, normal_ * arc.MoveAng());
+        arcAxis(other, S + offset_, c + offset_, normal_ * arc.MoveAng());
+    } else {
+        const Point3d E = frame.ToWorld(seg.EndPoint());
+        line(face, S, E);
+        line(other, S + offset_, E + offset_);
+    }
+    line(&outline_->width, S, S + offset_);
 }

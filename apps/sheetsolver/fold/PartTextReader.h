@@ -11,10 +11,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+
+#include "lib/geometry/Frame2d.h"
+#include "lib/geometry/Vector3d.h"
 
 class Flange;
+class Loop2d;
+class ModelCursor;
+class MultiLoop2d;
 class Part;
 class PartModel;
+class Pattern2d;
+class PatternInstance2d;
+class PlaneFrame3d;
+class Seg2d;
 
 class PartTextReader {
 public:
@@ -34,10 +45,19 @@ public:
     int BuildTree();
 
 private:
+    struct OutlineCursors;
     int BuildModel(Flange* root);
     int BuildFlangeTree(Flange* flange);
     int WriteFlangeRecords(Flange* flange);
     bool Append(int kind, int type, std::int32_t* id);
+    // The outline of the flange being written: a pattern by its type (a
+    // loop, a placed instance of a pattern, the members of a multi-loop),
+    // a loop with its figures, one edge with its other face and width line.
+    void BuildPattern(const Pattern2d* pattern, const std::optional<Frame2d>& placement);
+    void BuildMultiLoop(const MultiLoop2d* loops, const std::optional<Frame2d>& placement);
+    void BuildInstance(const PatternInstance2d* instance, const std::optional<Frame2d>& placement);
+    void BuildLoop(const Loop2d* loop, const std::optional<Frame2d>& placement);
+    void BuildSegment(const Seg2d& segment, ModelCursor* face, ModelCursor* other);
 
     std::unique_ptr<Part> part_;
     PartModel* owner_;
@@ -49,4 +69,9 @@ private:
     std::int32_t borOt_ = 0, borIn_ = 0;
     std::int32_t contour_ = 0, contourInner_ = 0;
     bool ok_ = true;
+    // While an outline is written.
+    OutlineCursors* outline_ = nullptr;
+    const PlaneFrame3d* frame_ = nullptr;
+    Vector3d normal_;
+    Vector3d offset_;
 };

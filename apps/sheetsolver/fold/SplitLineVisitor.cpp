@@ -67,7 +67,32 @@ void SplitLineVisitor::Append(const Entity2d& e, int pointMode) {
     if (e.StartPoint() && e.Type() != Entity2d::POINT && Same(e.StartPoint(), e.EndPoint()) &&
         e.Type() == Entity2d::LINE)
         return;  // never a degenerate piece
-    model_->AddElement2d(e, pointMode, 1, UseCursor());
+    const std::int32_t made = model_->AddElement2d(e, pointMode, 1, UseCursor());
+    if (!made || !copyOf_) return;
+    // A copied bend line stays mated: its partner in the next piece now
+    // names the copy (the element copied is replaced by it).
+    int mode = 0;
+    const std::int32_t partner = copyOf_->Partner(&mode);
+    if (partner <= 0) return;
+    {
+        ElementHandle other(model_, partner);
+        int back = 0;
+        if (other.Id() <= 0 || other.Buffer().Partner(&back) != copyId_) return;
+        other.Buffer().SetPartner(back, made);
+    }
+    {
+        ElementHandle mine(model_, made);
+        if (mine.Id() > 0) mine.Buffer().SetPartner(mode, partner);
+    }
+    ModelCursor* c = UseCursor();
+    if (c->ElementId() == made || c->ElementId() == -made) c->GetElementBuffer()->SetPartner(mode, partner);
+    // The element copied gives up the link: deleting it later must not
+    // unmate the pair.
+    {
+        ElementHandle old(model_, copyId_);
+        if (old.Id() > 0) old.Buffer().SetPartner(0, 0);
+    }
+    copyOf_->SetPartner(0, 0);
 }
 
 int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int) {
@@ -147,6 +172,15 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
     ws->SortCrossings(probe);
     std::int32_t x = 0;
     ws->IndexList()->Read(&x, 1);
+    Point2d hit(0, 0);
+    ws->PointList()->Read(&hit, 1);
+    if (argB_ != 1 && !Same(&hit, &m)) {
+        // The facing outline does not run along the bend line: nothing to
+        // align with (a piece that only faces it from afar stays apart).
+        ws->IndexList()->Clear();
+        ws->PointList()->Clear();
+        return 2;
+    }
     ws->IndexList()->Clear();
     ws->PointList()->Clear();
     Entity2d xe;
@@ -166,8 +200,27 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
         e.SetLine(a, b);
         model_->AddElement2d(e, pm, 1, &c);
     };
+    // Where the bend line lies strictly inside x: x is cut at both its ends
+    // and the middle piece becomes the facing bend line.
+    const double xl = std::hypot(xt.x() - xs.x(), xt.y() - xs.y());
+    auto along = [&](const Point2d& q) {
+        return xl > 0 ? ((q.x() - xs.x()) * (xt.x() - xs.x()) + (q.y() - xs.y()) * (xt.y() - xs.y())) / xl : 0.0;
+    };
+    const double tol = Tol();
+    const bool inside = xe.Type() == Entity2d::LINE && std::fabs(FrameY(xe, s)) < tol &&
+                        std::fabs(FrameY(xe, t)) < tol && along(t) > tol && along(s) > along(t) + tol &&
+                        along(s) < xl - tol;
     // The new element first: appending rewrites x's links.
-    if (Same(&xs, &t) && !Same(&xt, &s)) {
+    if (argB_ != 1 && inside) {
+        int xpm = 1;
+        {
+            ElementHandle h(model_, x);
+            xpm = h.Buffer().PointMode();
+        }
+        after(x, s, xt, xpm);
+        after(x, t, s, pointMode);
+        write(x, xs, t, xpm);
+    } else if (Same(&xs, &t) && !Same(&xt, &s)) {
         after(x, s, xt, 1);
         write(x, xs, s, pointMode);
     } else if (Same(&xt, &s) && !Same(&xs, &t)) {
@@ -235,6 +288,7 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
     const Entity2d& e = *static_cast<const Entity2d*>(entity);
     const double tol = Tol();
     switch (mode_) {
+    case 0: return JoinElement(db, id, record, e);
     case 3:
         if (e.Type() == Entity2d::LINE && (record->PointMode() == 2 || record->PointMode() == 3)) {
             std::int32_t el = 0, fig = 0, fl = 0;
@@ -255,13 +309,15 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         return 2;
     }
     case 5: {
-        if (!entity_ || !e.StartPoint()) return 2;
+        if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
         const double y = FrameY(*entity_, *e.StartPoint());
         if (y <= 0 || std::fabs(y) < tol) Append(e, std::fabs(y) < tol ? 2 : 1);
         return 2;
     }
     case 6: {
-        if (!entity_ || !e.StartPoint()) return 2;
+        // Thickness points only: an outline element that starts on the line
+        // is no point to drop.
+        if (!entity_ || !e.StartPoint() || e.Type() != Entity2d::POINT) return 2;
         if (std::fabs(FrameY(*entity_, *e.StartPoint())) < tol) {
             db->Detach(id, 1);
             db->DeleteEntity(id, 1);
@@ -319,9 +375,38 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
         }
         return 2;
     case 13:
+        copyOf_ = record;
+        copyId_ = id;
         if (id != argA_ && id != argB_) Append(e, record->PointMode());
+        copyOf_ = nullptr;
         return 2;
     case 12: {
+        // Only a piece that is the whole element takes its partner along.
+        copyOf_ = id != argA_ && id != argB_ ? record : nullptr;
+        copyId_ = id;
+        struct Clear {
+            ElementRecord** p;
+            ~Clear() { *p = nullptr; }
+        } clear{&copyOf_};
+        {
+            // A cut-out the cut runs through is traced in the loops: its
+            // mark keeps the side builder from copying it whole as well.
+            std::int32_t el = 0, fig = 0, fl = 0;
+            db->GetCurrent(&el, &fig, &fl, 1);
+            EntityRef up = record->Parent();
+            for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
+                FigureHandle h(db, static_cast<std::int32_t>(up.Index()));
+                if (h.Id() <= 0) break;
+                const int t = h.Buffer().Type();
+                if (t == kContur) {
+                    if (h.Buffer().Mark() != 1) h.Buffer().SetMark(1);
+                    break;
+                }
+                if (t != kPolyL) break;
+                up = h.Buffer().Parent();
+            }
+            db->SetCurrent(&el, &fig, &fl);
+        }
         Entity2d c = e;
         if (id == argA_) {
             c.SetEnds(&pointA_, nullptr);
@@ -367,6 +452,8 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
 int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
+    case 0: return JoinBegin(db, id, record);
+    case 1: return SecondPass(db, id, record);
     case 7:
         if (type != kPolyL) {
             argA_ = argB_ = 0;
@@ -384,14 +471,17 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
             if (db->Append(2, UseCursor())) {
                 const int t = kContur;
                 UseCursor()->GetFigureBuffer()->SetFields(nullptr, &t, nullptr, nullptr);
-                walker.Copy(EntityRef(2, id, 0), EntityRef(2, id, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+                // The cut-out's items, not the figure itself again.
+                if (record->FirstItem().Index() != 0)
+                    walker.Copy(record->FirstItem(), record->LastItem(), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
                 db->Flush(2, UseCursor());
             }
             return 1;
         }
         if (type == kWidth && argA_ == 0 && argB_) {
-            db->Read(2, argB_, UseCursor());
-            walker.Copy(EntityRef(2, id, 0), EntityRef(2, id, 0), 0, 0);
+            db->ReadLast(2, argB_, UseCursor());
+            if (record->FirstItem().Index() != 0) walker.Copy(record->FirstItem(), record->LastItem(), 0, 0);
+            db->Flush(2, UseCursor());
             return 1;
         }
         return 2;
@@ -416,9 +506,10 @@ int SplitLineVisitor::BeginFigure(::ModelDb* db, std::int32_t id, FigureRecord* 
     }
 }
 
-int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t, FigureRecord* record, int) {
+int SplitLineVisitor::EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int) {
     const int type = record->Type();
     switch (mode_) {
+    case 0: return JoinEnd(db, id, record);
     case 7:
         if (type != kPolyL && argA_ != 0 && entity_) {
             // The run that closes the contour: the last element with the first.
@@ -492,4 +583,333 @@ std::int32_t SplitLineVisitor::FindPartner(const Entity2d& entity, std::int32_t 
 
 int SplitLineVisitor::WalkFlanges(std::int32_t first, std::int32_t last) {
     return model_ ? model_->WalkFlange(this, first, last, 2) : 0;
+}
+
+// --- the join (modes 0 and 1) ------------------------------------------------
+
+namespace {
+
+// The outline or cut-out an element runs in: its figure, above any
+// polyline, up to the first BOR_OT or CONTUR.
+std::int32_t ContourOf(::ModelDb* db, std::int32_t element) {
+    EntityRef up;
+    db->GetParent(&up, EntityRef(1, element, 0));
+    for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
+        const auto f = static_cast<std::int32_t>(up.Index());
+        FigureHandle h(db, f);
+        if (h.Id() <= 0) return 0;
+        const int t = h.Buffer().Type();
+        if (t == kBorOt || t == kContur) return f;
+        up = h.Buffer().Parent();
+    }
+    return 0;
+}
+
+// The element before x in its contour, the last one before the first.
+std::int32_t Before(::ModelDb* db, std::int32_t contour, std::int32_t x) {
+    ModelCursor w(1);
+    int dir = 2;
+    std::int32_t p = db->ContourPrevious(contour, x, &dir, &w);
+    if (p <= 0) {
+        dir = 2;
+        p = db->ContourLast(contour, &dir, &w);
+    }
+    return p;
+}
+
+void NewFigure(::ModelDb* db, ModelCursor* c, int type) {
+    if (!db->Append(2, c)) return;
+    const int flagC = 1;
+    c->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, &flagC);
+}
+
+}  // namespace
+
+int SplitLineVisitor::CursorFigureType(std::int32_t* id) {
+    ModelCursor* c = UseCursor();
+    std::int32_t f = c->FigureId() < 0 ? -c->FigureId() : c->FigureId();
+    for (std::uint32_t guard = 0; f != 0 && guard <= model_->Count(2); ++guard) {
+        FigureHandle h(model_, f);
+        if (h.Id() <= 0) break;
+        if (h.Buffer().Type() != kPolyL) {
+            if (id) *id = f;
+            return h.Buffer().Type();
+        }
+        const EntityRef up = h.Buffer().Parent();
+        f = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
+    }
+    if (id) *id = 0;
+    return 0;
+}
+
+void SplitLineVisitor::CopyRange(std::int32_t from, std::int32_t to) {
+    SplitLineVisitor copy(model_, nullptr, nullptr, &pointB_, from, to, nullptr, UseCursor(), 13);
+    model_->WalkRange(&copy, EntityRef(1, from, 0), EntityRef(1, to, from == to ? 1 : 0), 2);
+}
+
+int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord* record, const Entity2d& e) {
+    const int pm = record->PointMode();
+    const bool loose = !looseFigure_.empty() && looseFigure_.back();
+    if (e.Type() == Entity2d::POINT) {
+        // A thickness point on a joined line goes with the line.
+        if (pm != 2) Append(e, pm);
+        return 2;
+    }
+    // Outline and cut-out elements are written by the contour copies below
+    // or whole at the end of their figure; those of any other figure (a
+    // text, a mark) one by one, as they are.
+    if (pm != 2 && pm != 3) {
+        if (loose) Append(e, pm);
+        return 2;
+    }
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    auto restore = [&](int r) {
+        db->SetCurrent(&el, &fig, &fl);
+        return r;
+    };
+    const std::int32_t m = FindPartner(e, id, argA_, 9);
+    if (!m) {
+        if (loose) Append(e, pm);
+        return restore(2);
+    }
+    if (entity_) *entity_ = e;
+    const std::int32_t contour = ContourOf(db, id);
+    if (!contour) return restore(2);
+    // The nearest bend line before this one, of the same point mode and
+    // mated in B (this one itself when it is the only one).
+    std::int32_t found = 0, m2 = 0;
+    const std::int32_t first = Before(db, contour, id);
+    std::int32_t x = first;
+    for (std::uint32_t guard = 0; x > 0 && guard <= db->Count(1); ++guard) {
+        int xm = 0;
+        {
+            ElementHandle h(db, x);
+            if (h.Id() <= 0) break;
+            xm = h.Buffer().PointMode();
+        }
+        Entity2d xe;
+        if (xm == pm && db->ReadElementEntity2d(&xe, x, 0, nullptr) > 0) {
+            m2 = FindPartner(xe, x, argA_, 9);
+            if (m2) {
+                found = x;
+                break;
+            }
+        }
+        x = Before(db, contour, x);
+        if (x == first) break;
+    }
+    if (!found) return restore(2);
+    Entity2d fe;
+    if (db->ReadElementEntity2d(&fe, found, 0, nullptr) <= 0) return restore(2);
+    // Which way the new loop runs: the start of this line seen from the
+    // end of the one found, along it.
+    const Point2d fs = Start(fe), fend = End(fe), vs = Start(e);
+    const double along = (vs.x() - fend.x()) * (fend.x() - fs.x()) + (vs.y() - fend.y()) * (fend.y() - fs.y());
+    bool flipped = false;
+    if ((along > 0 && toggle_ == 1) || (along < 0 && toggle_ == 0)) {
+        toggle_ ^= 1;
+        flipped = true;
+    }
+    ModelCursor* c = UseCursor();
+    if (toggle_ == 0) {
+        // A loop of its own: a cut-out of the target.
+        toggle_ = 1;
+        db->Flush(2, c);
+        db->ReadLast(2, argB_, c);
+        NewFigure(db, c, kContur);
+    } else if (done_ && CursorFigureType(nullptr) == kContur) {
+        db->Flush(2, c);
+        std::int32_t outside = 0;
+        if (!db->FindAncestorFigure(1, id, kBorOt, &outside)) {
+            db->ReadLast(2, argB_, c);
+            NewFigure(db, c, kContur);
+        } else if (targetBorder_) {
+            db->ReadLast(2, targetBorder_, c);
+        }
+    }
+    CopyRange(found, id);
+    CopyRange(m, m2);
+    pointA_ = Point2d(1.0, 1.0);
+    toggle_ = flipped ? 1 : 0;
+    done_ = 1;
+    return restore(2);
+}
+
+int SplitLineVisitor::JoinBegin(::ModelDb* db, std::int32_t, FigureRecord* record) {
+    const int type = record->Type();
+    ModelCursor* c = UseCursor();
+    if (type == kPolyL) {
+        // Its elements go where the enclosing figure's go; the contour
+        // copies carry the polyline figure itself.
+        looseFigure_.push_back(!looseFigure_.empty() && looseFigure_.back());
+        return 2;
+    }
+    looseFigure_.push_back(type != kBorOt && type != kContur);
+    if (type == kCutOt && targetBorder_) {
+        // A's cut-outs go into the target's CUT_OT, after what it holds.
+        db->ReadLast(2, argB_, c);
+        return 2;
+    }
+    if (type != kContur && CursorFigureType(nullptr) == kContur) {
+        // Out of a cut-out the join opened: back to the level of the
+        // target's CUT_OT.
+        std::int32_t cut = 0;
+        std::int32_t f = c->FigureId() < 0 ? -c->FigureId() : c->FigureId();
+        for (std::uint32_t guard = 0; f != 0 && guard <= db->Count(2); ++guard) {
+            FigureHandle h(db, f);
+            if (h.Id() <= 0) break;
+            if (h.Buffer().Type() == kCutOt) {
+                cut = f;
+                break;
+            }
+            const EntityRef up = h.Buffer().Parent();
+            f = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
+        }
+        if (cut) {
+            FigureHandle h(db, cut);
+            const EntityRef up = h.Buffer().Parent();
+            h.Release(0);
+            if (up.Table() == 2 && up.Index() != 0)
+                db->ReadLast(2, static_cast<std::int32_t>(up.Index()), c);
+            else if (up.Table() == 4 && up.Index() != 0)
+                db->ReadLast(4, static_cast<std::int32_t>(up.Index()), c);
+        }
+    }
+    if (!db->Append(2, c)) return 0;
+    record->CopyTo(*c->GetFigureBuffer(), 1);
+    if (type == kBorOt) {
+        // The target's outline, and its CUT_OT right after it.
+        targetBorder_ = c->FigureId();
+        db->Flush(2, c);
+        NewFigure(db, c, kCutOt);
+        argB_ = c->FigureId();
+        db->Flush(2, c);
+        db->Read(2, targetBorder_, c);
+    }
+    return 2;
+}
+
+int SplitLineVisitor::JoinEnd(::ModelDb* db, std::int32_t id, FigureRecord* record) {
+    const int type = record->Type();
+    if (!looseFigure_.empty()) looseFigure_.pop_back();
+    if (type == kPolyL) return 2;
+    ModelCursor* c = UseCursor();
+    const bool fit = pointB_.x() == 2.0 && pointB_.y() == 2.0;
+    std::int32_t into = c->FigureId() > 0 ? c->FigureId() : 0;
+    bool empty = false;
+    if (into) {
+        FigureHandle h(db, into);
+        empty = h.Id() > 0 && h.Buffer().FirstItem().Index() == 0;
+    }
+    if (!done_) {
+        // Nothing joined in it: the figure as it is.
+        if ((type == kContur || (type == kBorOt && empty)) && record->FirstItem().Index() != 0) {
+            ModelWalker walker(db, c);
+            walker.Copy(record->FirstItem(), record->LastItem(), 0, fit);
+        }
+    } else if (type == kContur && empty) {
+        c->GetFigureBuffer()->SetMark(0);
+    }
+    // The walk goes on after a join: A's cut-outs, thickness points and
+    // other figures after its outline are still to be copied.
+    done_ = 0;
+    db->Flush(2, c);
+    (void)id;
+    return 2;
+}
+
+int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* record) {
+    if (record->Type() != kBorOt) return 2;
+    const EntityRef up = record->Parent();
+    if (up.Table() != 2 || up.Index() == 0) return 0;
+    const auto parent = static_cast<std::int32_t>(up.Index());
+    std::int32_t width = 0, cut = 0;
+    db->FindChildFigures(parent, kWidth, &width, kCutOt, &cut);
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    if (!width) {
+        ModelCursor w(1);
+        db->ReadLast(2, parent, &w);
+        NewFigure(db, &w, kWidth);
+        width = w.FigureId();
+        db->Flush(2, &w);
+    }
+    ModelCursor* c = UseCursor();
+    if (!cut) {
+        // The cut-outs need a figure to go in.
+        db->ReadLast(2, parent, c);
+        NewFigure(db, c, kCutOt);
+        cut = c->FigureId();
+    } else {
+        db->Read(2, cut, c);
+    }
+    {
+        SplitLineVisitor cuts(model_, work_, nullptr, &pointB_, id, cut, nullptr, c, 2);
+        model_->WalkFlange(&cuts, argA_, argA_, 2);
+    }
+    db->Flush(2, c);
+    if (width) {
+        SplitLineVisitor points(model_, work_, nullptr, &pointB_, 0, width, nullptr, c, 2);
+        model_->WalkFlange(&points, argA_, argA_, 2);
+        db->Flush(2, c);
+    }
+    // B's other figures (texts, marks) come along as they are: those of its
+    // sub-figures into the joined one, those of its flange level to the
+    // target's.
+    const std::int32_t target = db->OwningFlange(2, parent, nullptr);
+    auto chain = [&](EntityRef item) {
+        std::vector<std::int32_t> out;
+        for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+            if (item.Table() == 2) {
+                out.push_back(item.Id());
+                FigureHandle h(db, item.Id());
+                if (h.Id() <= 0) break;
+                item = h.Buffer().Next();
+            } else if (item.Table() == 1) {
+                ElementHandle h(db, item.Id());
+                if (h.Id() <= 0) break;
+                item = h.Buffer().Next();
+            } else {
+                break;
+            }
+        }
+        return out;
+    };
+    auto copyInto = [&](std::int32_t figure, int kind, std::int32_t owner) {
+        ModelCursor w(1);
+        db->ReadLast(kind, owner, &w);
+        if (w.FigureId() == 0 && kind == 4) db->Read(4, owner, &w);
+        ModelWalker copy(db, &w);
+        copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, pointB_.x() == 2.0 && pointB_.y() == 2.0);
+    };
+    EntityRef top;
+    {
+        FlangeHandle b(db, argA_);
+        if (b.RawId() > 0) top = b.Buffer().FirstFigure();
+    }
+    for (std::int32_t f : chain(top)) {
+        int t = 0;
+        EntityRef first;
+        {
+            FigureHandle h(db, f);
+            if (h.Id() <= 0) continue;
+            t = h.Buffer().Type();
+            first = h.Buffer().FirstItem();
+        }
+        if (t == kSubFlange || t == kSubBend) {
+            for (std::int32_t g : chain(first)) {
+                FigureHandle h(db, g);
+                if (h.Id() <= 0) continue;
+                const int u = h.Buffer().Type();
+                h.Release(0);
+                if (u == kBorOt || u == kWidth || u == kCutOt || u == kContur || u == 15 || u == 17) continue;
+                copyInto(g, 2, parent);
+            }
+        } else if (target > 0) {
+            copyInto(f, 4, target);
+        }
+    }
+    db->SetCurrent(&el, &fig, &fl);
+    return 0;
 }

@@ -1,6 +1,13 @@
 // SplitLineVisitor: the visitor through which the flat pattern's topology
 // edits read and rewrite flange outlines, driven by the model's walks. The
 // mode given at construction selects its job:
+//    0 join: the walked flange A is copied to the cursor's flange (ArgB the
+//      target's CUT_OT once it exists); along each bend line of A that has
+//      a partner in flange ArgA (B) the outlines of A and B are merged, the
+//      shared lines left out (PointA (1, 1) once joined; Entity the last
+//      joined line)
+//    1 join, second pass (walk of the target): B's cut-outs inside the
+//      joined outline and its thickness points are brought in
 //    2 copy the cut-outs lying inside an outline (ArgA a BOR_OT figure) into
 //      the cursor's figure, or (ArgA 0) a WIDTH figure's points into ArgB
 //    3 align the bend lines of the walked flange with the flange ArgA
@@ -16,10 +23,10 @@
 //   11 collect every crossing into the work set's lists
 //   12 copy the outline from the crossing PointA on ArgA to PointB on ArgB
 //   13 copy a contour range without its two boundary elements ArgA, ArgB
-// Modes 0 and 1 (the join's passes) are done by FoldWorkSet's join itself.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Entity2d.h"
@@ -51,6 +58,15 @@ public:
 
 private:
     ModelCursor* UseCursor();
+    int JoinElement(::ModelDb* db, std::int32_t id, ElementRecord* record, const Entity2d& e);
+    int JoinBegin(::ModelDb* db, std::int32_t id, FigureRecord* record);
+    int JoinEnd(::ModelDb* db, std::int32_t id, FigureRecord* record);
+    int SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* record);
+    // The contour range from..to (to == from: the whole loop) without its
+    // two ends appended at the cursor.
+    void CopyRange(std::int32_t from, std::int32_t to);
+    // The type of the cursor's figure, above any polyline (its id in *id).
+    int CursorFigureType(std::int32_t* id);
     void Append(const Entity2d& e, int pointMode);
     int Align(std::int32_t id, const Entity2d& line, int pointMode);
 
@@ -66,4 +82,12 @@ private:
     int toggle_ = 1;
     int done_ = 0;
     std::int32_t firstElement_ = 0;
+    // Mode 0: the target's outline (BOR_OT) and whether the elements of the
+    // figure being walked are copied one by one (any figure but an outline
+    // or a cut-out).
+    std::int32_t targetBorder_ = 0;
+    // The element being copied, whose partner link the copy takes over.
+    ElementRecord* copyOf_ = nullptr;
+    std::int32_t copyId_ = 0;
+    std::vector<int> looseFigure_;
 };

@@ -6,6 +6,7 @@
 // and with grouped patterns the slot is written as the slot it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -129,9 +130,11 @@ TEST_F(FlatEditRoad, EveryFigureSurvivesTheEditsAndTheSlotIsExportedAsASlot) {
         ModelDb& flat = *part.FlatDb();
         const auto unfolded = FlatFigures(part);
         ASSERT_EQ(Count(unfolded, 21, "/18/21"), 2) << "the slot's half circles, polylines in its cut-out";
-        // The unfold takes the text of the sub-flange (a figure directly in
-        // the 3D flange is not part of its pattern).
-        ASSERT_EQ(Count(unfolded, 19, "10/19"), 1) << "the text";
+        // The unfold takes both texts: the one in the sub-flange and the one
+        // placed directly in the flange.
+        ASSERT_EQ(Count(unfolded, 19, "10/19"), 1) << "the text in the sub-flange";
+        ASSERT_EQ(std::count_if(unfolded.begin(), unfolded.end(), [](const auto& f) { return f.path == "19"; }), 1)
+            << "and the text in the flange";
         const auto polylines = foldtest::Signature([&] {
             std::vector<foldtest::FigureEntry> v;
             for (const auto& f : unfolded)

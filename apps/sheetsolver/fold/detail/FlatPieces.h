@@ -156,5 +156,9 @@ bool ResizePiece(const Piece& src, const CutLine& line, double w, Piece* out);
 // root), and its removal.
 std::int32_t AppendLooseFlange(ModelDb* db, int type);
 void DropFlange(ModelDb* db, std::int32_t id);
+// The top figures of one record moved, each with everything under it, to
+// the end of another (replace: whose own figures are deleted first and
+// which takes the first one's type); the first record keeps none.
+void GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace);
 
 }  // namespace fold_detail

@@ -20,7 +20,9 @@
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
 #include "lib/geometry/Entity2d.h"
+#include "lib/geometry/Entity3d.h"
 
 namespace {
 
@@ -347,6 +349,124 @@ TEST_F(RealPartFigures, GroupedPatternsExportTheSlotAsTwoArcs) {
             EXPECT_TRUE(OfType(out, 21).empty()) << "no polyline left";
         }
         EXPECT_EQ(OfType(out, 19).size(), 2u) << "the texts are exported too";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The unfold takes every figure of a 3D flange into its flat twin: a text
+// in the sub-flange and a text placed directly in the flange alike, each
+// with its point where the flange lays it.
+TEST_F(RealPartFigures, TheUnfoldKeepsATextPlacedDirectlyInTheFlange) {
+    part.SetModelDb(nullptr);
+    part.SetFlatDb(nullptr);
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(50, 30, kPi / 2, 3, 1, 0.4), &built));
+    constexpr double r = 2;
+    foldtest::AddSlotAndTexts3d(*part.ModelDb(), built.flange[0], Point2d(6, 15), 10, r, 6);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.BuildFlat(), 0);
+    const std::vector<FigureEntry> flat = foldtest::ListFigures(*part.FlatDb(), 1);
+    const std::vector<FigureEntry> texts = OfType(flat, 19);
+    ASSERT_EQ(texts.size(), 2u);
+    std::vector<std::string> paths;
+    for (const FigureEntry& t : texts) {
+        paths.push_back(t.path);
+        ASSERT_EQ(t.points.size(), 1u) << t.path;
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"10/19", "19"})) << "one in the sub-flange, one in the flange";
+    // Laid flat by the one transform of the flange: 4 r apart as in 3D,
+    // on either side of the slot's middle.
+    const Point2d a = texts[0].points[0], b = texts[1].points[0];
+    EXPECT_NEAR(std::hypot(a.x() - b.x(), a.y() - b.y()), 4 * r, 1e-9);
+    const std::vector<FigureEntry> slots = OfType(flat, 18);
+    ASSERT_EQ(slots.size(), 1u);
+    const FigureEntry& slot = slots[0];
+    ASSERT_FALSE(slot.segments.empty());
+    const Point2d top = slot.segments[0].first;  // the top line's start, r above the left centre
+    const Point2d mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
+    EXPECT_NEAR(std::hypot(mid.x() - top.x(), mid.y() - top.y()), std::hypot(5.0, r), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A text figure directly under each FLANGE record of a bent part, its point
+// in the middle of the flange, is laid flat with the flange: in the flat
+// twin, in the middle of the twin's outline.
+TEST_F(RealPartFigures, TheUnfoldLaysATextOfEveryFlangeOnItsPattern) {
+    part.SetModelDb(nullptr);
+    part.SetFlatDb(nullptr);
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::UChannel(30, 40, 25, 3, 1, 0.4), &built));
+    ModelDb& model = *part.ModelDb();
+    for (std::int32_t flange : built.flange) {
+        SCOPED_TRACE(flange);
+        std::int32_t border = 0;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(model.Count(2)) && !border; ++id) {
+            FigureHandle h(&model, id);
+            if (h.Id() > 0 && h.Buffer().Type() == 14 && model.OwningFlange(2, id, nullptr) == flange &&
+                h.Buffer().FirstItem().Table() == 1)
+                border = id;
+        }
+        ASSERT_GT(border, 0);
+        // The middle of the outline's corners: inside the flange, clear of
+        // its bend line.
+        Point3d sum(0, 0, 0);
+        int corners = 0;
+        {
+            FigureHandle h(&model, border);
+            EntityRef item = h.Buffer().FirstItem();
+            for (int guard = 0; item.Table() == 1 && item.Index() != 0 && guard < 64; ++guard) {
+                const auto id = static_cast<std::int32_t>(item.Index());
+                Entity3d edge;
+                ASSERT_GT(model.ReadElementEntity3d(&edge, id, 0, nullptr), 0);
+                const Point3d s = *edge.StartPoint();
+                sum = Point3d(sum.x() + s.x(), sum.y() + s.y(), sum.z() + s.z());
+                ++corners;
+                ElementHandle e(&model, id);
+                item = e.Buffer().Next();
+            }
+        }
+        ASSERT_EQ(corners, 4) << "a rectangle";
+        model.ReadLast(4, flange);
+        model.Append(2);
+        const int type = 19, flagC = 1;
+        model.Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, &flagC);
+        Entity3d dot;
+        dot.SetPoint(Point3d(sum.x() / 4, sum.y() / 4, sum.z() / 4));
+        model.AddElement3d(dot, 0, 1);
+        model.Flush(2);
+        model.Read(4, flange);
+        model.Flush(4);
+    }
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.BuildFlat(), 0);
+    for (std::int32_t flange : built.flange) {
+        SCOPED_TRACE(flange);
+        std::int32_t twin = 0;
+        {
+            FlangeHandle h(&model, flange);
+            twin = h.Buffer().Ref();
+        }
+        ASSERT_GT(twin, 0);
+        const std::vector<FigureEntry> flat = foldtest::ListFigures(*part.FlatDb(), twin);
+        std::vector<Point2d> points;
+        for (const FigureEntry& f : flat)
+            if (f.type == 19 && f.path == "19") points.insert(points.end(), f.points.begin(), f.points.end());
+        ASSERT_EQ(points.size(), 1u) << "the flange's text, directly in its twin";
+        fold_detail::Piece piece;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), twin, &piece));
+        ASSERT_EQ(piece.subs.size(), 1u);
+        EXPECT_TRUE(fold_detail::PointInLoop(piece.subs[0].outline, points[0])) << "on the flange's pattern";
+        Point2d mid(0, 0);
+        for (const fold_detail::Edge& e : piece.subs[0].outline)
+            mid = Point2d(mid.x() + e.S().x() / piece.subs[0].outline.size(),
+                          mid.y() + e.S().y() / piece.subs[0].outline.size());
+        EXPECT_NEAR(points[0].x(), mid.x(), 1e-6) << "in its middle, as in 3D";
+        EXPECT_NEAR(points[0].y(), mid.y(), 1e-6);
     }
 }
 

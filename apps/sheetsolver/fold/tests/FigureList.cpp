@@ -6,6 +6,7 @@
 
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -103,13 +104,36 @@ template <class LineFn, class DotFn>
 void SlotAndTexts(ModelDb& db, std::int32_t flange, const Point2d& c, double len, double r, int n, LineFn line,
                   DotFn dot) {
     constexpr double kPi = 3.14159265358979323846;
+    // The flange's first sub-figure and its CUT_OT, found along the chains
+    // (records freed by earlier edits are no figures of it).
     std::int32_t sub = 0, cut = 0;
-    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db.Count(2)) && !cut; ++id) {
-        FigureHandle h(&db, id);
-        if (h.Id() <= 0 || db.OwningFlange(2, id, nullptr) != flange) continue;
-        const int type = h.Buffer().Type();
-        if (!sub && (type == 10 || type == 12)) sub = id;
-        if (sub && type == 16 && static_cast<std::int32_t>(h.Buffer().Parent().Index()) == sub) cut = id;
+    {
+        FlangeHandle f(&db, flange);
+        EntityRef item = f.Buffer().FirstFigure();
+        for (int guard = 0; item.Table() == 2 && item.Index() != 0 && !sub && guard < 10000; ++guard) {
+            FigureHandle h(&db, item.Id());
+            if (h.Id() <= 0) break;
+            if (h.Buffer().Type() == 10 || h.Buffer().Type() == 12) sub = item.Id();
+            item = h.Buffer().Next();
+        }
+    }
+    if (sub) {
+        FigureHandle s(&db, sub);
+        EntityRef item = s.Buffer().FirstItem();
+        for (int guard = 0; item.Index() != 0 && !cut && guard < 10000; ++guard) {
+            if (item.Table() == 2) {
+                FigureHandle h(&db, item.Id());
+                if (h.Id() <= 0) break;
+                if (h.Buffer().Type() == 16) cut = item.Id();
+                item = h.Buffer().Next();
+            } else if (item.Table() == 1) {
+                ElementHandle h(&db, item.Id());
+                if (h.Id() <= 0) break;
+                item = h.Buffer().Next();
+            } else {
+                break;
+            }
+        }
     }
     if (!sub || !cut) return;
     auto figure = [&](int t) {

@@ -1,6 +1,7 @@
 // The flat pattern's topology edits on hand-made pieces: cuts along a line
 // (rectangles, a U, cut-outs on one side and crossed), joins along shared
 // bend lines, strip resizes and the strip crossing checks.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
@@ -21,6 +23,7 @@
 
 namespace {
 
+using foldtest::FigureEntry;
 using Poly = std::vector<Point2d>;
 
 struct Shape {
@@ -78,8 +81,8 @@ protected:
                 loop(h, {});
                 flat.Flush(2);
             }
-            if (!s.holes.empty()) flat.Flush(2);
-            flat.Flush(2);
+            flat.Flush(2);  // the CUT_OT closed
+            flat.Flush(2);  // and the sub-figure: the next one follows it
         }
         flat.Read(4, id);
         flat.Flush(4);
@@ -217,7 +220,11 @@ TEST_F(FlatTopologyTest, CutOnlyBetweenThePreparedCrossings) {
     ws.PointList()->Clear();
     for (double x : {0.0, 10.0}) {
         Point2d p(x, 5);
-        std::int32_t e = 1;
+        std::int32_t e = 0;
+        const fold_detail::Piece piece = Read(F);
+        for (const fold_detail::Edge& edge : piece.subs[0].outline)
+            if (std::fabs(edge.S().x() - x) < 1e-9 && std::fabs(edge.E().x() - x) < 1e-9) e = edge.source;
+        ASSERT_GT(e, 0);
         ws.PointList()->Append(&p);
         ws.IndexList()->Append(&e);
     }
@@ -563,17 +570,34 @@ TEST_F(FlatTopologyTest, AlignsABendLineWithThePieceItFaces) {
         EXPECT_NEAR(Area(A), 240, 1e-9);
     }
     {
-        // Lying inside the edge: the strip's line takes the whole edge, its
-        // sides follow (a trapezoid), and the edge becomes a bend line.
+        // Lying inside the edge: the edge is cut at both ends of the strip's
+        // line and its middle piece faces it as a bend line; the strip keeps
+        // its shape.
         const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
         const std::int32_t B =
             Flange(11, {{{Point2d(5, 10), Point2d(15, 10), Point2d(15, 14), Point2d(5, 14)}, {}, {2, 1, 3, 1}}});
         FoldWorkSet ws(&flat);
         SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
         align.WalkFlanges(B, B);
-        EXPECT_NEAR(Area(B), 60, 1e-9);
+        EXPECT_NEAR(Area(B), 40, 1e-9);
+        const fold_detail::Piece aligned = Read(A);
+        EXPECT_EQ(aligned.subs[0].outline.size(), 6u);
+        std::vector<fold_detail::Edge> lines = BendLines(A);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(std::fabs(lines[0].S().x() - lines[0].E().x()), 10, 1e-9) << "as long as the strip's line";
         EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 0);
-        EXPECT_NEAR(Area(A), 260, 1e-9);
+        EXPECT_NEAR(Area(A), 240, 1e-9);
+    }
+    {
+        // Facing it from afar (a gap of 2): nothing is aligned.
+        const std::int32_t A = Flange(9, {{Rect(0, 0, 20, 10), {}, {}}});
+        const std::int32_t B =
+            Flange(11, {{{Point2d(5, 12), Point2d(15, 12), Point2d(15, 16), Point2d(5, 16)}, {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        SplitLineVisitor align(&flat, &ws, nullptr, nullptr, A, 0, nullptr, nullptr, 3);
+        align.WalkFlanges(B, B);
+        EXPECT_NEAR(Area(B), 40, 1e-9);
+        EXPECT_EQ(Read(A).subs[0].outline.size(), 4u);
     }
 }
 
@@ -603,6 +627,352 @@ TEST_F(FlatTopologyTest, CopiesTheOutlineBetweenTwoCrossings) {
     EXPECT_NEAR(out.subs[0].outline[0].S().y(), 4, 1e-9) << "starts at the first crossing";
     EXPECT_NEAR(out.subs[0].outline[2].E().x(), 0, 1e-9);
     EXPECT_NEAR(out.subs[0].outline[2].E().y(), 4, 1e-9) << "ends at the second";
+}
+
+}  // namespace
+
+namespace {
+
+// The join walk itself: flange A walked in mode 0 into an empty target T
+// beside strip B, then T in mode 1. A carries a slot cut-out with polyline
+// half circles and two texts (one in its sub-figure, one in the flange),
+// B a cut-out of its own.
+class JoinWalkTest : public FlatTopologyTest {
+protected:
+    const Point2d zero{0, 0};
+    std::int32_t A = 0, B = 0, T = 0;
+    Entity2d joined;
+
+    void Make(const Shape& strip) {
+        A = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}}});
+        foldtest::AddSlotAndTexts(flat, A, Point2d(5, 5), 6, 2, 6);
+        B = Flange(11, {strip});
+        T = Empty(9);
+    }
+    // The first pass; its result point.
+    Point2d Join() {
+        std::int32_t none = 0;
+        flat.SetCurrent(&none, &none, &none);
+        ModelCursor cursor(1);
+        flat.Read(4, T, &cursor);
+        SplitLineVisitor join(&flat, nullptr, &zero, &zero, B, T, &joined, &cursor, 0);
+        EXPECT_EQ(flat.WalkFlange(&join, A, A, 2), 1);
+        flat.Flush(4, &cursor);
+        return *join.ResultPoint();
+    }
+    void SecondPass() {
+        ModelCursor cursor(1);
+        SplitLineVisitor second(&flat, nullptr, &zero, &zero, B, 0, nullptr, &cursor, 1);
+        flat.WalkFlange(&second, T, T, 2);
+    }
+    static std::vector<FigureEntry> Of(const std::vector<FigureEntry>& all, int type) {
+        std::vector<FigureEntry> out;
+        for (const FigureEntry& f : all)
+            if (f.type == type) out.push_back(f);
+        return out;
+    }
+};
+
+TEST_F(JoinWalkTest, OneSharedBendLineGivesOneOutlineOfBothWithoutIt) {
+    Make({Rect(0, 10, 20, 14), {Rect(14, 11, 18, 13)}, {2, 1, 3, 1}});
+    const std::vector<FigureEntry> before = foldtest::ListFigures(flat, A);
+    const double sum = Area(A) + Area(B);
+    const Point2d r = Join();
+    EXPECT_EQ(r.x(), 1.0);
+    EXPECT_EQ(r.y(), 1.0);
+    EXPECT_NEAR(joined.StartPoint()->x(), 20, 1e-12) << "the joined line is A's";
+    EXPECT_NEAR(joined.EndPoint()->x(), 0, 1e-12);
+    // The outline: A's without the shared line, then B's without its partner.
+    const std::vector<FigureEntry> first = foldtest::ListFigures(flat, T);
+    const std::vector<FigureEntry> borders = Of(first, 14);
+    ASSERT_EQ(borders.size(), 1u);
+    const std::vector<std::pair<Point2d, Point2d>> expected = {
+        {Point2d(0, 10), Point2d(0, 0)},   {Point2d(0, 0), Point2d(20, 0)},   {Point2d(20, 0), Point2d(20, 10)},
+        {Point2d(20, 10), Point2d(20, 14)}, {Point2d(20, 14), Point2d(0, 14)}, {Point2d(0, 14), Point2d(0, 10)}};
+    ASSERT_EQ(borders[0].segments.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(borders[0].segments[i].first.x(), expected[i].first.x(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].first.y(), expected[i].first.y(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].second.x(), expected[i].second.x(), 1e-9);
+        EXPECT_NEAR(borders[0].segments[i].second.y(), expected[i].second.y(), 1e-9);
+    }
+    // A's cut-out, its polylines and both texts came along as they were.
+    for (int type : {18, 19, 21})
+        EXPECT_EQ(foldtest::Signature(Of(first, type)), foldtest::Signature(Of(before, type))) << type;
+
+    SecondPass();
+    const fold_detail::Piece p = Read(T);
+    ASSERT_EQ(p.subs.size(), 1u);
+    EXPECT_EQ(p.subs[0].cutouts.size(), 2u) << "A's slot and B's cut-out";
+    EXPECT_NEAR(fold_detail::PieceArea(p), sum, 1e-9);
+    std::vector<fold_detail::Edge> lines = BendLines(T);
+    ASSERT_EQ(lines.size(), 1u) << "only B's far line is left";
+    EXPECT_NEAR(lines[0].S().y(), 14, 1e-9);
+    EXPECT_NEAR(Area(A) + Area(B), sum, 1e-9) << "A and B are left as they were";
+}
+
+TEST_F(JoinWalkTest, WithoutASharedBendLineEveryFigureOfAIsCopiedUnchanged) {
+    Make({Rect(0, 12, 20, 16), {}, {2, 1, 3, 1}});
+    const Point2d r = Join();
+    EXPECT_EQ(r.x(), 0.0) << "the input point is kept";
+    EXPECT_EQ(r.y(), 0.0);
+    EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, T)), foldtest::Signature(foldtest::ListFigures(flat, A)));
+    EXPECT_NEAR(Area(T), Area(A), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The strip between line 2 (y 1, crossing the piece's two sides, point
+// mode 0) and line 1 (y 5) along a piece whose lower edge has a notch
+// (8..12, up to y 3 or 4) with a bend line at its top.
+TEST_F(FlatTopologyTest, StripPreparationWalksTheContourBetweenTheCrossingsOfLine2) {
+    struct Case {
+        const char* name;
+        Poly outline;
+        std::vector<int> modes;
+        int code;
+    };
+    const Case cases[] = {
+        {"a bend line parallel to line 2, met going forward from the first crossing",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 3), Point2d(12, 0), Point2d(20, 0), Point2d(20, 10),
+          Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 0},
+         0},
+        {"the same line met going back from the second crossing",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 3), Point2d(12, 0), Point2d(20, 0), Point2d(20, 2),
+          Point2d(20, 10), Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 1, 0},
+         4},
+        {"a bend line across the strip at an angle",
+         {Point2d(0, 0), Point2d(8, 0), Point2d(8, 3), Point2d(12, 4), Point2d(12, 0), Point2d(20, 0), Point2d(20, 10),
+          Point2d(0, 10)},
+         {1, 1, 2, 1, 1, 0, 1, 0},
+         4},
+        {"a bend line beyond line 1",
+         {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(12, 10), Point2d(12, 7), Point2d(8, 7), Point2d(8, 10),
+          Point2d(0, 10)},
+         {1, 0, 1, 1, 2, 1, 1, 0},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(9, {{c.outline, {}, c.modes}});
+        FoldWorkSet ws(&flat);
+        const Entity2d line1 = Line(-5, 5, 25, 5), line2 = Line(-5, 1, 25, 1);
+        ASSERT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 0), c.code);
+        if (c.code != 0) continue;
+        // The two sides' crossings of line 1 are kept, nothing else.
+        ASSERT_EQ(ws.IndexList()->Count(), 2);
+        std::vector<double> xs;
+        for (int i = 1; i <= 2; ++i) {
+            ::Point2d p;
+            ws.PointList()->Read(&p, i);
+            EXPECT_NEAR(p.y(), 5, 1e-9);
+            xs.push_back(p.x());
+        }
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs[0], 0, 1e-9);
+        EXPECT_NEAR(xs[1], 20, 1e-9);
+        EXPECT_EQ(ws.SuccessorList()->Count(), 0);
+    }
+}
+
+// Line 2 crossing a cut-out: the pair is taken on the cut-out itself, and
+// a line 1 that runs through the cut-out keeps the crossings between.
+TEST_F(FlatTopologyTest, StripPreparationPairsTheCrossingsOfACutOut) {
+    const Shape s{Rect(0, 0, 30, 10), {Rect(10, 0.5, 20, 8)}, {1, 0, 1, 0}};
+    const std::int32_t F = Flange(9, {s});
+    {
+        // The cut-out's sides crossed by line 2 carry point mode 0 too.
+        const fold_detail::Piece p = Read(F);
+        for (const auto& e : p.subs[0].cutouts[0])
+            if (std::fabs(e.S().x() - e.E().x()) < 1e-9) {
+                ElementHandle h(&flat, e.source);
+                h.Buffer().SetPointMode(0);
+            }
+    }
+    FoldWorkSet ws(&flat);
+    const Entity2d line1 = Line(-5, 5, 35, 5), line2 = Line(-5, 1, 35, 1);
+    ASSERT_EQ(ws.PrepareStripCrossings(&line1, &line2, F, 1), 0);
+    EXPECT_EQ(ws.IndexList()->Count(), 4) << "both sides and both sides of the cut-out";
+    // With mark 1 the crossed elements are marked: a second call finds no
+    // element of line 2 left.
+    FoldWorkSet again(&flat);
+    EXPECT_EQ(again.PrepareStripCrossings(&line1, &line2, F, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The cut traced on the model: a rectangle (0..20 x 0..10) with thickness
+// points at its corners and one on the cut, a cut-out wholly below the
+// line (y 4) and one the line runs through.
+TEST_F(FlatTopologyTest, TheCutTracesEachSideFromTheCrossings) {
+    const Poly below = {Point2d(2, 1), Point2d(2, 3), Point2d(6, 3), Point2d(6, 1)};
+    const Poly crossed = {Point2d(12, 2), Point2d(12, 8), Point2d(16, 8), Point2d(16, 2)};
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {below, crossed}, {}}});
+    std::int32_t sub = 0, crossedFigure = 0;
+    {
+        FlangeHandle h(&flat, F);
+        sub = static_cast<std::int32_t>(h.Buffer().FirstFigure().Index());
+    }
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(2)); ++id) {
+        FigureHandle h(&flat, id);
+        if (h.Id() > 0 && h.Buffer().Type() == 18 && flat.OwningFlange(2, id, nullptr) == F) crossedFigure = id;
+    }
+    ASSERT_GT(crossedFigure, 0);
+    flat.ReadLast(2, sub);
+    flat.Append(2);
+    const int width = 13;
+    flat.Cursor()->GetFigureBuffer()->SetFields(nullptr, &width, nullptr, nullptr);
+    for (const Point2d& p : {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(0, 10), Point2d(10, 4)}) {
+        Entity2d e;
+        e.SetPoint(p);
+        flat.AddElement2d(e, 1, 1);
+    }
+    flat.Flush(2);
+    flat.Read(4, F);
+    flat.Flush(4);
+    const double area = Area(F);
+    const std::uint32_t records = flat.Count(4);
+
+    const std::int32_t A = Empty(9), B = Empty(9);
+    FoldWorkSet ws(&flat);
+    const Entity2d line = Line(-5, 4, 25, 4);
+    ASSERT_EQ(ws.SplitFlange(&line, F, A, B, 2, 1), 0);
+    EXPECT_NEAR(Area(A) + Area(B), area, 1e-9);
+    EXPECT_NEAR(Area(A), 20 * 4 - 8 - 4 * 2, 1e-9) << "below: less the whole cut-out and the crossed one's half";
+    const fold_detail::Piece fw = Read(A), rv = Read(B);
+    ASSERT_EQ(fw.subs.size(), 1u);
+    ASSERT_EQ(rv.subs.size(), 1u);
+    EXPECT_EQ(fw.subs[0].cutouts.size(), 1u) << "the cut-out below, copied whole";
+    EXPECT_EQ(rv.subs[0].cutouts.size(), 0u);
+    EXPECT_EQ(fw.subs[0].outline.size(), 8u) << "three sides, the crossed cut-out's lower half, two cut segments";
+    EXPECT_EQ(BendLines(A).size(), 2u);
+    {
+        FigureHandle h(&flat, crossedFigure);
+        EXPECT_EQ(h.Buffer().Mark(), 0) << "the crossed cut-out's mark is cleared again";
+    }
+    // The thickness points of each side, the one on the cut on both.
+    auto points = [&](const fold_detail::Piece& p) {
+        std::vector<std::pair<double, double>> v;
+        for (const fold_detail::Edge& e : p.subs[0].width) v.push_back({e.S().x(), e.S().y()});
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(points(fw), (std::vector<std::pair<double, double>>{{0, 0}, {10, 4}, {20, 0}}));
+    EXPECT_EQ(points(rv), (std::vector<std::pair<double, double>>{{0, 10}, {10, 4}, {20, 10}}));
+    // The working records are gone again.
+    std::uint32_t live = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+        FlangeHandle h(&flat, id);
+        live += h.RawId() > 0;
+    }
+    EXPECT_LE(live, records + 2) << "only A and B were added";
+}
+
+}  // namespace
+
+namespace {
+
+// A target of its own (neither A nor B) receives the joined piece after
+// what it holds; a join that fails takes back only what it added.
+TEST_F(FlatTopologyTest, AJoinIntoAnotherRecordAppendsAndAFailedOneLeavesItAsItWas) {
+    const Shape flange{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}};
+    const std::int32_t T = Flange(9, {{Rect(100, 0, 110, 10), {}, {}}});
+    {
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {{Rect(0, 12, 20, 16), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.JoinPair(A, B, T, 1, 0), 8);
+        EXPECT_EQ(Read(T).subs.size(), 1u);
+        EXPECT_NEAR(Area(T), 100, 1e-9) << "what the target held";
+        EXPECT_NEAR(Area(A), 200, 1e-9);
+    }
+    {
+        const std::int32_t A = Flange(9, {flange}), B = Flange(11, {{Rect(0, 10, 20, 14), {}, {2, 1, 3, 1}}});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.JoinPair(A, B, T, 0, 0), 0);
+        EXPECT_EQ(Read(T).subs.size(), 2u);
+        EXPECT_NEAR(Area(T), 100 + 280, 1e-9);
+        EXPECT_NEAR(Area(A), 200, 1e-9) << "A and B are left as they were";
+        EXPECT_NEAR(Area(B), 80, 1e-9);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Piece by piece into a record of its own: the result replaces what the
+// target held; A and B are left as they were.
+TEST_F(FlatTopologyTest, JoinFlangesIntoAnotherRecordLeavesBothSourcesAlone) {
+    FoldWorkSet ws(&flat);
+    const Shape a1{Rect(0, 0, 10, 10), {}, {1, 3, 1, 1}}, a2{Rect(50, 0, 60, 10), {}, {}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 1, 1, 2}}, b2{Rect(200, 0, 210, 10), {}, {}};
+    const std::int32_t A = Flange(9, {a1, a2}), B = Flange(11, {b1, b2});
+    const std::int32_t T = Flange(9, {{Rect(300, 0, 310, 10), {}, {}}});
+    const double areaA = Area(A), areaB = Area(B);
+    ASSERT_EQ(ws.JoinFlanges(A, B, T, 1, 0, 0), 0);
+    const fold_detail::Piece j = Read(T);
+    EXPECT_EQ(j.subs.size(), 3u) << "a1 with b1, a2 and b2; the target's own piece is gone";
+    EXPECT_NEAR(fold_detail::PieceArea(j), areaA + areaB, 1e-9);
+    EXPECT_EQ(Read(A).subs.size(), 2u);
+    EXPECT_EQ(Read(B).subs.size(), 2u);
+    EXPECT_NEAR(Area(A), areaA, 1e-9);
+    EXPECT_NEAR(Area(B), areaB, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// A piece whose top edge (y 10) is mated with the strip above it, cut
+// along y 4 and joined back: at every step the piece's copy of that edge
+// and the strip's edge name each other.
+TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
+    const std::int32_t F = Flange(9, {{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}}});
+    const std::int32_t S = Flange(11, {{Rect(0, 10, 20, 14), {}, {2, 1, 1, 1}}});
+    const std::int32_t top = BendLines(F).at(0).source, strip = BendLines(S).at(0).source;
+    {
+        ElementHandle a(&flat, top);
+        a.Buffer().SetPartner(3, strip);
+    }
+    {
+        ElementHandle b(&flat, strip);
+        b.Buffer().SetPartner(2, top);
+    }
+    ASSERT_EQ([&] {
+        ElementHandle b(&flat, strip);
+        int m = 0;
+        return b.Buffer().Partner(&m);
+    }(), top);
+    auto mateOfStrip = [&]() {
+        ElementHandle b(&flat, strip);
+        int m = 0;
+        return b.Buffer().Partner(&m);
+    };
+    auto expectMated = [&](std::int32_t piece) {
+        std::int32_t edge = 0;
+        for (const fold_detail::Edge& e : BendLines(piece))
+            if (std::fabs(e.S().y() - 10) < 1e-9 && std::fabs(e.E().y() - 10) < 1e-9) edge = e.source;
+        ASSERT_GT(edge, 0) << "the top edge is in the piece";
+        EXPECT_EQ(mateOfStrip(), edge) << "the strip names the copy";
+        ElementHandle h(&flat, edge);
+        int m = 0;
+        EXPECT_EQ(h.Buffer().Partner(&m), strip) << "and the copy the strip";
+    };
+    FoldWorkSet ws(&flat);
+    const std::int32_t B = Empty(11);
+    const Entity2d line = Line(-5, 4, 25, 4);  // +x: F keeps the part below, B the part above
+    ASSERT_EQ(ws.SplitFlange(&line, F, F, B, 2, 1), 0);
+    expectMated(B);
+    ASSERT_EQ(ws.JoinPair(F, B, 0, 0, 0), 0);
+    expectMated(F);
+    EXPECT_NEAR(Area(F), 200, 1e-9);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // strip by partnered bend lines, bend changes with and without keeping the
 // flange positions (and their refusals), the filters of a change to every
 // bend, and the export outline with its mold lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/PartTextReader.h"
@@ -20,6 +23,7 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "lib/geometry/Bend.h"
+#include "lib/geometry/Entity3d.h"
 #include "platform/win/Message.h"
 
 namespace {
@@ -331,6 +335,114 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
     PartModel empty(nullptr, nullptr);
     OperationVisitor none(&empty, nullptr);
     EXPECT_EQ(none.CollectFlatLoops(1, 0, 0, 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The 3D elements as sorted text: type and ends rounded to 1e-6.
+std::vector<std::string> Elements3d(ModelDb& m) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0 || !e.StartPoint()) continue;
+        const Point3d s = *e.StartPoint(), t = e.EndPoint() ? *e.EndPoint() : s;
+        char b[200];
+        std::snprintf(b, sizeof b, "%d %.6f %.6f %.6f %.6f %.6f %.6f", e.Type(), s.x(), s.y(), s.z(), t.x(), t.y(),
+                      t.z());
+        out.push_back(b);
+    }
+    std::sort(out.begin(), out.end());
+    for (std::string& s : out)
+        for (const char* z : {"-0.000000"})
+            for (std::size_t at = s.find(z); at != std::string::npos; at = s.find(z)) s.replace(at, 9, "0.000000");
+    return out;
+}
+
+// A single bend's edit refolds the subtree of the flange it hangs on: the
+// 3D records of the flanges before it are left as they were (a style given
+// to them stays), and what is refolded is what a fold of the whole flat
+// pattern gives.
+TEST_F(ModelOperationsTest, ABendEditRefoldsOnlyTheSubtreeOfTheBendsParent) {
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        Make(foldtest::ZStair(3, 20, 3, 1, 0.4));
+        ModelDb& m = *part.ModelDb();
+        std::vector<std::int32_t> root;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+            ElementHandle h(&m, id);
+            if (h.Id() <= 0 || m.OwningFlange(1, id, nullptr) != 1) continue;
+            h.Buffer().SetLineStyle(4);
+            root.push_back(id);
+        }
+        ASSERT_FALSE(root.empty());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend.back(), 4, 0, kHalf, 0.3, keep, 0, 0, 0, 0), 0);
+        for (std::int32_t id : root) {
+            ElementHandle h(&m, id);
+            ASSERT_GT(h.Id(), 0);
+            EXPECT_EQ(h.Buffer().LineStyle(), 4) << "element " << id << " of the root flange, untouched";
+        }
+        const std::vector<std::string> edited = Elements3d(m);
+        m.Reset(7);
+        FoldProcessor whole(&part);
+        ASSERT_EQ(whole.Fold(), 1);
+        EXPECT_EQ(edited, Elements3d(m)) << "the same part as a fold of the whole pattern";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Keeping the flanges while the radius grows so much that the old strip
+// would have to narrow past nothing (its allowance plus the change of the
+// flat length is negative): the strip is turned over, laid at its new
+// width, the flanges beside it end shorter, and the part keeps its outside
+// dimensions.
+TEST_F(ModelOperationsTest, AStripTurnedOverByTheKeptFlangesTakesItsNewWidth) {
+    const double t = 1, r = 3, k = 0.4;
+    for (const foldtest::PartSpec& spec :
+         {foldtest::LBracket(60, 40, kHalf, r, t, k), foldtest::UChannel(40, 60, 40, r, t, k)}) {
+        SCOPED_TRACE(spec.flanges.size());
+        Make(spec);
+        const double length = FlatLength(), area = FlatArea();
+        const foldtest::Box box = Box();
+        const double R = 20;
+        const double dBA = Allowance(kHalf, R, k) - Allowance(kHalf, r, k);
+        const double dOS = std::tan(kHalf / 2) * (R - r);
+        ASSERT_LT(Allowance(kHalf, r, k) + dBA - 2 * dOS, 0) << "the old strip cannot narrow that far";
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(built.bend[1], R, 0, kHalf, k, 1, 0, 0, 0, 0), 0);
+        ExpectSameBox(Box(), box);
+        EXPECT_NEAR(FlatLength() - length, dBA - 2 * dOS, 1e-9);
+        EXPECT_NEAR(FlatArea() - area, (dBA - 2 * dOS) * 20, 1e-8);
+        const std::int32_t bend = FlatBend(built.bend[1]);
+        // As long as the bend line (20) one way, the new allowance the other.
+        const foldtest::Extent s = foldtest::FlatExtent(*part.FlatDb(), bend);
+        const double across = std::fabs(s.Width() - 20) < 1e-9 ? s.Height() : s.Width();
+        EXPECT_NEAR(s.Width() + s.Height() - across, 20, 1e-9);
+        EXPECT_NEAR(across, Allowance(kHalf, R, k), 1e-9);
+        double Rb = 0, Ab = 0, NAb = 0;
+        {
+            FlangeHandle h(part.FlatDb(), bend);
+            h.Buffer().GetBendValues(&Rb, &Ab, &NAb);
+        }
+        EXPECT_DOUBLE_EQ(Rb, R);
+        // Bounded by two bend lines, each mated with the flange beside it.
+        fold_detail::Piece strip;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), bend, &strip));
+        ASSERT_EQ(strip.subs.size(), 1u);
+        FlangeHandle b(part.FlatDb(), bend);
+        int mated = 0;
+        for (const fold_detail::Edge& e : strip.subs[0].outline) {
+            if (!e.IsBendLine()) continue;
+            const std::int32_t owner = part.FlatDb()->OwningFlange(1, e.partner, nullptr);
+            mated += owner == static_cast<std::int32_t>(e.pointMode == 2 ? b.Buffer().Parent() : b.Buffer().Child());
+        }
+        EXPECT_EQ(mated, 2);
+    }
 }
 
 }  // namespace

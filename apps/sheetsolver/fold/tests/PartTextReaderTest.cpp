@@ -145,16 +145,25 @@ TEST_F(PartTextReaderTest, ModelLayoutOfAFlangeWithACutOut) {
 }
 
 TEST_F(PartTextReaderTest, AFullCircleCutOutReachesTheFlatPattern) {
-    // One Arc2d of a whole turn: the loop holds it as two halves.
-    ASSERT_EQ(Load(Header(2) + Root(100, " Loop2d { 1 0 Arc2d { 50 30 8 0 6.283185307179586 } }") + "}\n"), 0);
-    OperationVisitor op(&part, nullptr);
-    const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
-    ASSERT_NE(id, 0u);
-    fold_detail::Piece p;
-    ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(id), &p));
-    ASSERT_EQ(p.subs.size(), 1u);
-    ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
-    EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 64, 1e-9);
+    // One Arc2d of a whole turn, either way, and as a writer printing six
+    // decimals puts it (its ends then meet within the tolerance, not
+    // exactly): the hole is kept whole.
+    for (const char* sweep : {"6.283185307179586", "-6.283185307179586", "6.283185", "-6.283185", "6.2832"}) {
+        SCOPED_TRACE(sweep);
+        part.SetModelDb(nullptr);
+        part.SetFlatDb(nullptr);
+        ASSERT_EQ(Load(Header(2) + Root(100, std::string(" Loop2d { 1 0 Arc2d { 50 30 8 0 ") + sweep + " } }") +
+                       "}\n"),
+                  0);
+        OperationVisitor op(&part, nullptr);
+        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        fold_detail::Piece p;
+        ASSERT_TRUE(fold_detail::ReadPiece(part.FlatDb(), static_cast<std::int32_t>(id), &p));
+        ASSERT_EQ(p.subs.size(), 1u);
+        ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
+        EXPECT_NEAR(fold_detail::PieceArea(p), 100 * 60 - kPi * 64, 1e-3);
+    }
 }
 
 // The export's progress was reported once per bend, counted from

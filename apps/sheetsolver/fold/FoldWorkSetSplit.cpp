@@ -1,0 +1,507 @@
+// The cut of a flat piece along a line, traced on the model: the crossings
+// of the line with the piece's contours, sorted along it with each one's
+// successor on its contour, are walked loop by loop. Each side is built
+// into a new record (forward pass, then the reverse pass from the line
+// reversed): outline pieces between crossings copied by the split-line
+// visitor, the cut written as bend-line segments that pair the two sides,
+// thickness points and untouched cut-outs taken along, a crossed cut-out
+// marked while its halves are traced. The new records then give their
+// figures to the targets, which keep their ids, frames and values.
+#include <cmath>
+#include <vector>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+#include "lib/geometry/IntLst.h"
+#include "lib/geometry/Point2dList.h"
+
+namespace {
+
+constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12;
+constexpr int kWidth = 13, kBorOt = 14, kCutOt = 16, kContur = 18, kPolyL = 21;
+
+std::vector<std::int32_t> Ints(IntLst* l) {
+    std::vector<std::int32_t> v;
+    for (int i = 1; l && i <= l->Count(); ++i) {
+        std::int32_t x = 0;
+        l->Read(&x, i);
+        v.push_back(x);
+    }
+    return v;
+}
+
+std::vector<Point2d> Points(Point2dList* l) {
+    std::vector<Point2d> v;
+    for (int i = 1; l && i <= l->Count(); ++i) {
+        Point2d p(0, 0);
+        l->Read(&p, i);
+        v.push_back(p);
+    }
+    return v;
+}
+
+// Positions count from 0 here; -1 for none.
+int FindLast(const std::vector<std::int32_t>& v, std::int32_t x) {
+    for (int i = static_cast<int>(v.size()) - 1; i >= 0; --i)
+        if (v[static_cast<std::size_t>(i)] == x) return i;
+    return -1;
+}
+
+int FigureType(ModelDb* db, std::int32_t id) {
+    FigureHandle h(db, id);
+    return h.Id() > 0 ? h.Buffer().Type() : 0;
+}
+
+EntityRef ParentOf(ModelDb* db, EntityRef ref) {
+    EntityRef up;
+    db->GetParent(&up, ref);
+    return up;
+}
+
+// The figure of a type an element lies in (above polylines and contours).
+std::int32_t EnclosingOfType(ModelDb* db, std::int32_t element, int type) {
+    EntityRef up = ParentOf(db, EntityRef(1, element, 0));
+    for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
+        const auto f = static_cast<std::int32_t>(up.Index());
+        if (FigureType(db, f) == type) return f;
+        up = ParentOf(db, EntityRef(2, f, 0));
+    }
+    return 0;
+}
+
+// The sub-figure (SUBFLN or SUBBND) an element lies in.
+std::int32_t SubFigureOf(ModelDb* db, std::int32_t element) {
+    const std::int32_t a = EnclosingOfType(db, element, kSubFlange);
+    return a ? a : EnclosingOfType(db, element, kSubBend);
+}
+
+void NewFigure(ModelDb* db, ModelCursor* c, int type, int mark) {
+    if (!db->Append(2, c)) return;
+    const int flagC = 1;
+    c->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, &flagC);
+    if (mark) c->GetFigureBuffer()->SetMark(mark);
+}
+
+// The first point a figure holds (a POINT, or the start of its first
+// element), depth first.
+bool Anchor(ModelDb* db, std::int32_t figure, Point2d* at) {
+    FigureHandle h(db, figure);
+    if (h.Id() <= 0) return false;
+    EntityRef item = h.Buffer().FirstItem();
+    h.Release(0);
+    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+        if (item.Table() == 1) {
+            Entity2d e;
+            if (db->ReadElementEntity2d(&e, item.Id(), 0, nullptr) > 0 && e.StartPoint()) {
+                *at = *e.StartPoint();
+                return true;
+            }
+            ElementHandle x(db, item.Id());
+            if (x.Id() <= 0) return false;
+            item = x.Buffer().Next();
+        } else if (item.Table() == 2) {
+            if (Anchor(db, item.Id(), at)) return true;
+            FigureHandle x(db, item.Id());
+            if (x.Id() <= 0) return false;
+            item = x.Buffer().Next();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The top figures of a flange, or the child figures of a figure, in order.
+std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
+    std::vector<std::int32_t> out;
+    EntityRef item;
+    if (kind == 4) {
+        FlangeHandle h(db, owner);
+        if (h.RawId() <= 0) return out;
+        item = h.Buffer().FirstFigure();
+    } else {
+        FigureHandle h(db, owner);
+        if (h.Id() <= 0) return out;
+        item = h.Buffer().FirstItem();
+    }
+    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+        if (item.Table() == 2) {
+            out.push_back(item.Id());
+            FigureHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else if (item.Table() == 1) {
+            ElementHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void fold_detail::GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace) {
+    int type = kFlange;
+    {
+        FlangeHandle h(db, from);
+        if (h.RawId() <= 0) return;
+        type = h.Buffer().Type();
+    }
+    {
+        FlangeHandle h(db, to);
+        if (h.RawId() <= 0) return;
+        const EntityRef first = h.Buffer().FirstFigure(), last = h.Buffer().LastFigure();
+        if (replace) h.Buffer().SetFields(nullptr, &type);
+        h.Release(1);
+        if (replace && first.Index() != 0 && last.Index() != 0) {
+            ModelWalker w(db, nullptr);
+            w.Unlink(first, last);
+            w.Delete(first, last, 1);
+        }
+    }
+    // Each top figure moves with everything under it: a new figure at the
+    // end of the target takes its place.
+    for (std::int32_t f : Children(db, 4, from)) {
+        ModelCursor c(1);
+        db->ReadLast(4, to, &c);
+        if (c.FigureId() == 0) db->Read(4, to, &c);
+        if (!db->Append(2, &c)) continue;
+        const std::int32_t g = c.FigureId();
+        db->Flush(2, &c);
+        db->Flush(4, &c);
+        ModelWalker move(db, nullptr);
+        move.Replace(2, g, f);
+    }
+}
+
+void FoldWorkSet::BuildSide(IntLst* crossings, IntLst* successors, Point2dList* points, IntLst* bendLines,
+                            const Entity2d* line, std::int32_t F, std::int32_t N, int sideCode, int firstPass) {
+    if (!model_ || !line || !F || !N) return;
+    ModelDb* db = model_;
+    // Step 1: the types of this side and of its new bend lines.
+    const bool flangeSide = (sideCode == 2) == (firstPass != 0);
+    const int flangeType = flangeSide ? kFlange : kBend;
+    const int subType = flangeSide ? kSubFlange : kSubBend;
+    const int bendMode = firstPass ? 3 : 2;
+    std::vector<std::int32_t> L1 = Ints(crossings);
+    const std::vector<std::int32_t> L2 = Ints(successors);
+    const std::vector<Point2d> P = Points(points);
+    const int n = static_cast<int>(L1.size());
+    if (n == 0 || static_cast<int>(L2.size()) != n || static_cast<int>(P.size()) != n) return;
+    int l0 = firstPass ? 0 : bendLines->Count();
+    ModelCursor c(1);
+    db->Read(4, N, &c);
+    c.GetFlangeBuffer()->SetFields(nullptr, &flangeType);
+    db->Flush(4, &c);
+    ModelWalker walker(db, &c);
+    const std::uint32_t bound = db->Count(1) + 4;
+
+    int recordedStart = -1, recordedEnd = -1;
+    bool asContours = false;  // after a first crossing in a cut-out
+    std::int32_t cutOfFirst = 0, cutoutOfFirst = 0;
+    bool first = true;
+    for (;;) {
+        // Step 3: the next crossing not used yet.
+        int pos = -1;
+        for (int i = 0; i < n; ++i)
+            if (L1[static_cast<std::size_t>(i)] != 0) {
+                pos = i;
+                break;
+            }
+        if (pos < 0) break;
+        const std::int32_t s = L1[static_cast<std::size_t>(pos)];
+        Point2d start = P[static_cast<std::size_t>(pos)];
+        std::int32_t p = L2[static_cast<std::size_t>(pos)];
+        int j = FindLast(L1, p);
+        if (j < 0) break;
+        if (j > 1 && L1[static_cast<std::size_t>(j - 1)] == p) --j;
+        // Step 4: a loop inside the span of an earlier one is an inner loop.
+        bool inner = false;
+        if (recordedStart < 0 || j >= recordedEnd) {
+            recordedStart = pos;
+            recordedEnd = j;
+        } else {
+            inner = true;
+        }
+        Point2d end = P[static_cast<std::size_t>(j)];
+        // Step 5: the loop's figures.
+        db->ReadLast(4, N, &c);
+        NewFigure(db, &c, subType, inner ? 1 : 0);
+        const std::int32_t sub = c.FigureId();
+        std::int32_t contour = 0;
+        if (first && flangeSide && EnclosingOfType(db, s, kContur)) {
+            // The side starts inside a cut-out: the whole outline holding
+            // it, and the loops of this side as cut-outs of it.
+            NewFigure(db, &c, kBorOt, 0);
+            const std::int32_t source = SubFigureOf(db, s);
+            std::int32_t border = 0, dummy = 0;
+            if (source) db->FindChildFigures(source, kBorOt, &border, kWidth, &dummy);
+            if (border) {
+                FigureHandle b(db, border);
+                const EntityRef a = b.Buffer().FirstItem(), z = b.Buffer().LastItem();
+                b.Release(0);
+                if (a.Index()) walker.Copy(a, z, 0, 0);
+            }
+            db->Flush(2, &c);
+            NewFigure(db, &c, kCutOt, 0);
+            cutOfFirst = c.FigureId();
+            NewFigure(db, &c, kContur, 0);
+            contour = c.FigureId();
+            cutoutOfFirst = EnclosingOfType(db, s, kContur);
+            asContours = true;
+        } else if (asContours) {
+            NewFigure(db, &c, kContur, 0);
+            contour = c.FigureId();
+        } else {
+            NewFigure(db, &c, kBorOt, 0);
+            contour = c.FigureId();
+        }
+        first = false;
+        // Step 6: around the loop.
+        std::int32_t cur = s, k = 0;
+        for (std::uint32_t guard = 0; guard < bound; ++guard) {
+            {
+                SplitLineVisitor copy(db, this, &start, &end, cur, p, const_cast<Entity2d*>(line), &c, 12);
+                const std::int32_t keep = c.FigureId();
+                db->WalkRange(&copy, EntityRef(1, cur, 0), EntityRef(1, p, cur == p ? 1 : 0), 2);
+                // Back to the loop's figure, after what it holds.
+                db->ReadLast(2, keep < 0 ? -keep : keep, &c);
+            }
+            L1[static_cast<std::size_t>(j)] = 0;
+            int back = -1;
+            for (int i = j - 1; i >= 0; --i)
+                if (L1[static_cast<std::size_t>(i)] != 0) {
+                    back = i;
+                    break;
+                }
+            if (back < 0) break;
+            k = L1[static_cast<std::size_t>(back)];
+            int j2 = FindLast(L1, k);
+            if (j2 < 0) break;
+            L1[static_cast<std::size_t>(j2)] = 0;
+            start = P[static_cast<std::size_t>(j)];
+            end = P[static_cast<std::size_t>(j2)];
+            Entity2d cut = *line;
+            cut.SetLine(start, end);
+            db->ReadLast(2, contour, &c);
+            const std::int32_t made = db->AddElement2d(cut, bendMode, 1, &c);
+            if (made) {
+                if (firstPass) {
+                    std::int32_t m = made;
+                    bendLines->Append(&m);
+                } else if (l0 > 0) {
+                    std::int32_t other = 0;
+                    bendLines->Read(&other, l0);
+                    --l0;
+                    if (other > 0) {
+                        // The new element is still the cursor's: its buffer
+                        // is what gets written when the loop goes on.
+                        {
+                            ElementHandle a(db, made);
+                            a.Buffer().SetPartner(bendMode, other);
+                        }
+                        if (c.ElementId() == made || c.ElementId() == -made)
+                            c.GetElementBuffer()->SetPartner(bendMode, other);
+                        ElementHandle b(db, other);
+                        b.Buffer().SetPartner(bendMode == 3 ? 2 : 3, made);
+                    }
+                }
+            }
+            p = L2[static_cast<std::size_t>(j2)];
+            start = end;
+            j = FindLast(L1, p);
+            if (j < 0) break;
+            if (j > 0 && L1[static_cast<std::size_t>(j - 1)] == p) --j;
+            end = P[static_cast<std::size_t>(j)];
+            cur = k;
+            if (cur == s) break;
+        }
+        // Step 7: the loop closed.
+        db->Read(2, contour, &c);
+        db->Flush(2, &c);
+        // Step 8: thickness points and the cut-outs on this side.
+        const std::int32_t source = SubFigureOf(db, k ? k : s);
+        std::int32_t width = 0, cutOt = 0;
+        if (source) db->FindChildFigures(source, kWidth, &width, kCutOt, &cutOt);
+        if (width) {
+            db->ReadLast(2, sub, &c);
+            NewFigure(db, &c, kWidth, 0);
+            SplitLineVisitor points(db, this, nullptr, nullptr, 0, 0, const_cast<Entity2d*>(line), &c, 5);
+            db->WalkFigure(&points, EntityRef(2, width, 0), EntityRef(3, width, 0), 2, 0);
+            db->Flush(2, &c);
+        }
+        std::int32_t into = 0;
+        if (asContours && cutOfFirst) {
+            into = cutOfFirst;
+        } else {
+            db->ReadLast(2, sub, &c);
+            NewFigure(db, &c, kCutOt, 0);
+            into = c.FigureId();
+            db->Flush(2, &c);
+        }
+        if (cutOt) {
+            for (std::int32_t h : Children(db, 2, cutOt)) {
+                if (FigureType(db, h) != kContur) continue;
+                int mark = 0;
+                EntityRef a, z;
+                {
+                    FigureHandle fh(db, h);
+                    mark = fh.Buffer().Mark();
+                    a = fh.Buffer().FirstItem();
+                    z = fh.Buffer().LastItem();
+                    if (mark) fh.Buffer().SetMark(0);
+                }
+                if (mark || !a.Index()) continue;  // crossed: its halves are in the loops
+                ModelWalker test(db, nullptr);
+                const bool inside = asContours ? (h != cutoutOfFirst &&
+                                                  !test.ContourInContour2d(EntityRef(2, cutoutOfFirst, 0),
+                                                                           EntityRef(2, h, 0)))
+                                               : test.ContourInContour2d(EntityRef(2, contour, 0), EntityRef(2, h, 0)) !=
+                                                     0;
+                if (!inside) continue;
+                db->ReadLast(2, into, &c);
+                NewFigure(db, &c, kContur, 0);
+                walker.Copy(a, z, 0, 0);
+                db->Flush(2, &c);
+            }
+        }
+        // Step 9: on to the next loop.
+        db->Read(2, sub, &c);
+        db->Flush(2, &c);
+    }
+    db->Read(4, N, &c);
+    db->Flush(4, &c);
+}
+
+int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t A, std::int32_t B, int sideCode,
+                             int collect) {
+    if (F == 0 || A == B) return status_ = 1;
+    if (!line || line->Type() != Entity2d::LINE || !line->StartPoint() || !line->EndPoint()) return status_ = 5;
+    ModelDb* db = model_;
+    {
+        FlangeHandle f(db, F);
+        if (f.RawId() <= 0) return status_ = 1;
+    }
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    auto done = [&](int code) {
+        db->SetCurrent(&el, &fig, &fl);
+        return status_ = code;
+    };
+    successors_->Clear();
+    if (collect) {
+        elements_->Clear();
+        points_->Clear();
+        SplitLineVisitor all(db, this, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        ModelWalker walker(db, nullptr);
+        walker.IntersectFlangeLine2d(&all, F, line, 0);
+    }
+    if (elements_->Count() == 0) return done(3);
+    SortCrossings(*line);
+    if (elements_->Count() < 2) return done(3);
+    const std::int32_t NA = fold_detail::AppendLooseFlange(db, kFlange);
+    const std::int32_t NB = fold_detail::AppendLooseFlange(db, kFlange);
+    if (!NA || !NB) {
+        fold_detail::DropFlange(db, NA);
+        fold_detail::DropFlange(db, NB);
+        return done(1);
+    }
+    // The figures of F that are no outline part (texts, marks), with the
+    // point each is placed by: they go to the side they lie on.
+    struct Kept {
+        std::int32_t figure;
+        std::int32_t sub;  // 0 for one directly in the flange
+        Point2d at;
+    };
+    std::vector<Kept> kept;
+    for (std::int32_t top : Children(db, 4, F)) {
+        const int t = FigureType(db, top);
+        if (t == kSubFlange || t == kSubBend) {
+            for (std::int32_t f : Children(db, 2, top)) {
+                const int u = FigureType(db, f);
+                if (u == kBorOt || u == kWidth || u == kCutOt || u == kContur || u == 15 || u == 17) continue;
+                Point2d at(0, 0);
+                if (Anchor(db, f, &at)) kept.push_back({f, top, at});
+            }
+        } else {
+            Point2d at(0, 0);
+            if (Anchor(db, top, &at)) kept.push_back({top, 0, at});
+        }
+    }
+    {
+        IntLst forward, reversedElements, reversedSuccessors, bendLines;
+        Point2dList reversedPoints;
+        const std::vector<std::int32_t> e = Ints(elements_.get()), s = Ints(successors_.get());
+        const std::vector<Point2d> p = Points(points_.get());
+        for (std::int32_t x : e) forward.Append(&x);
+        for (std::size_t i = e.size(); i-- > 0;) {
+            std::int32_t a = e[i], b = s[i];
+            Point2d q = p[i];
+            reversedElements.Append(&a);
+            reversedSuccessors.Append(&b);
+            reversedPoints.Append(&q);
+        }
+        BuildSide(&forward, successors_.get(), points_.get(), &bendLines, line, F, NA, sideCode, 1);
+        Entity2d back = *line;
+        back.SetLine(*line->EndPoint(), *line->StartPoint());
+        BuildSide(&reversedElements, &reversedSuccessors, &reversedPoints, &bendLines, &back, F, NB, sideCode, 0);
+    }
+    // The kept figures, each copied to the sub-figure whose new outline
+    // holds its point (or to the new record's flange level).
+    {
+        ModelWalker test(db, nullptr);
+        auto holder = [&](std::int32_t N, const Point2d& at) -> std::int32_t {
+            for (std::int32_t sub : Children(db, 4, N)) {
+                std::int32_t border = 0, cut = 0;
+                db->FindChildFigures(sub, kBorOt, &border, kCutOt, &cut);
+                if (border && test.PointInContour2d(at, EntityRef(2, border, 0))) return sub;
+            }
+            return 0;
+        };
+        for (const Kept& k : kept) {
+            std::int32_t side = 0, sub = holder(NA, k.at);
+            if (sub) {
+                side = NA;
+            } else if ((sub = holder(NB, k.at)) != 0) {
+                side = NB;
+            } else {
+                // On the cut or off both outlines: the forward piece keeps it.
+                side = NA;
+                const std::vector<std::int32_t> subs = Children(db, 4, NA);
+                sub = k.sub && !subs.empty() ? subs.front() : 0;
+            }
+            if (!k.sub) sub = 0;
+            ModelCursor c(1);
+            if (sub)
+                db->ReadLast(2, sub, &c);
+            else
+                db->ReadLast(4, side, &c);
+            if (!sub && c.FlangeId() != side && c.FlangeId() != -side) db->Read(4, side, &c);
+            ModelWalker copy(db, &c);
+            copy.Copy(EntityRef(2, k.figure, 0), EntityRef(2, k.figure, 0), 0, 0);
+        }
+    }
+    // Each new piece gives its figures to its target; a piece without a
+    // target is dropped.
+    auto place = [&](std::int32_t N, std::int32_t target) {
+        if (target) fold_detail::GiveFigures(db, N, target, true);
+        fold_detail::DropFlange(db, N);
+    };
+    // F's own figures are dropped with it when F is no target: both sides
+    // are built, so F's content is only replaced when F is a target.
+    place(NB, B);
+    place(NA, A);
+    return done(0);
+}

@@ -1,0 +1,299 @@
+// The strip crossing preparation of the work set: before a piece is cut
+// along a new bend line (line 1) parallel to an existing one (line 2), only
+// the crossings of line 1 that border the strip between the two lines are
+// kept, found by walking the piece's contours between each pair of line 2's
+// crossings; a bend line met in the strip refuses the cut.
+#include <cmath>
+#include <vector>
+
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity2d.h"
+#include "lib/geometry/ToleranceSet.h"
+
+namespace {
+
+constexpr int kBorOt = 14, kContur = 18, kPolyL = 21;
+
+struct Hit {
+    std::int32_t element;
+    Point2d point;
+};
+
+std::vector<Hit> ListOf(FoldWorkSet* ws) {
+    std::vector<Hit> out;
+    const int n = ws->IndexList()->Count();
+    for (int i = 1; i <= n; ++i) {
+        Hit h{0, Point2d(0, 0)};
+        ws->IndexList()->Read(&h.element, i);
+        ws->PointList()->Read(&h.point, i);
+        out.push_back(h);
+    }
+    return out;
+}
+
+// The outline or cut-out an element runs in (above any polyline) and its
+// type; 0 for an element in neither.
+std::int32_t ContourOf(ModelDb* db, std::int32_t element, int* type) {
+    EntityRef up;
+    db->GetParent(&up, EntityRef(1, element, 0));
+    for (std::uint32_t guard = 0; guard <= db->Count(2) && up.Table() == 2 && up.Index() != 0; ++guard) {
+        const auto f = static_cast<std::int32_t>(up.Index());
+        FigureHandle h(db, f);
+        if (h.Id() <= 0) break;
+        const int t = h.Buffer().Type();
+        if (t != kPolyL) {
+            if (t != kBorOt && t != kContur) break;
+            if (type) *type = t;
+            return f;
+        }
+        up = h.Buffer().Parent();
+    }
+    if (type) *type = 0;
+    return 0;
+}
+
+// One step along a contour, wrapping at its ends.
+std::int32_t Step(ModelDb* db, std::int32_t contour, std::int32_t x, bool forward) {
+    ModelCursor w(1);
+    int dir = 2;
+    std::int32_t n = forward ? db->ContourNext(contour, x, &dir, &w) : db->ContourPrevious(contour, x, &dir, &w);
+    if (n <= 0) {
+        dir = 2;
+        n = forward ? db->ContourFirst(contour, &dir, &w) : db->ContourLast(contour, &dir, &w);
+    }
+    return n;
+}
+
+}  // namespace
+
+int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* line2, std::int32_t F, int mark) {
+    status_ = 0;
+    successors_->Clear();
+    elements_->Clear();
+    points_->Clear();
+    if (!line1 || !line2 || line1->Type() != Entity2d::LINE || line2->Type() != Entity2d::LINE ||
+        !line1->StartPoint() || !line1->EndPoint() || !line2->StartPoint() || !line2->EndPoint())
+        return status_ = 5;
+    const Point2d s1 = *line1->StartPoint(), s2 = *line2->StartPoint();
+    Vector2d d1(line1->EndPoint()->x() - s1.x(), line1->EndPoint()->y() - s1.y());
+    Vector2d d2(line2->EndPoint()->x() - s2.x(), line2->EndPoint()->y() - s2.y());
+    const double l1 = std::hypot(d1.x(), d1.y()), l2 = std::hypot(d2.x(), d2.y());
+    if (l1 == 0 || l2 == 0) return status_ = 5;
+    d1 = Vector2d(d1.x() / l1, d1.y() / l1);
+    d2 = Vector2d(d2.x() / l2, d2.y() / l2);
+    std::int32_t el = 0, fig = 0, fl = 0;
+    model_->GetCurrent(&el, &fig, &fl, 1);
+    auto done = [&](int code) {
+        model_->SetCurrent(&el, &fig, &fl);
+        return status_ = code;
+    };
+    const double tol = fold_detail::Tol();
+    const Vector2d n = d2.Perpendicular();
+    const double d = std::fabs(n.x() * (s1.x() - s2.x()) + n.y() * (s1.y() - s2.y()));
+    const double limit = d - tol;
+    auto fromLine2 = [&](const Point2d& p) { return std::fabs(n.x() * (p.x() - s2.x()) + n.y() * (p.y() - s2.y())); };
+    auto abscissa = [&](const Point2d& p) { return (p.x() - s1.x()) * d1.x() + (p.y() - s1.y()) * d1.y(); };
+    ModelWalker walker(model_, nullptr);
+
+    // The crossings of line 2 with elements not marked yet, in order along it.
+    {
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, mark ? 1 : 0, 0, nullptr, nullptr, 9);
+        walker.IntersectFlangeLine2d(&collect, F, line2, 0);
+    }
+    if (elements_->Count() < 2) return done(1);
+    SortCrossings(*line2);
+    std::vector<std::int32_t> l2x;
+    for (const Hit& h : ListOf(this)) l2x.push_back(h.element);
+    successors_->Clear();
+    elements_->Clear();
+    points_->Clear();
+
+    // Every crossing of line 1, in report order.
+    {
+        SplitLineVisitor collect(model_, this, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        walker.IntersectFlangeLine2d(&collect, F, line1, 0);
+    }
+    const std::vector<Hit> all = ListOf(this);
+    elements_->Clear();
+    points_->Clear();
+    {
+        // A line that only touches the piece (at a corner, where two edges
+        // report the same point) does not cross it twice.
+        int distinct = 0;
+        for (std::size_t i = 0; i < all.size() && distinct < 2; ++i) {
+            bool seen = false;
+            for (std::size_t k = 0; k < i && !seen; ++k) seen = all[k].point == all[i].point;
+            if (!seen) ++distinct;
+        }
+        if (distinct < 2) return done(3);
+    }
+    auto crossingOf = [&](std::int32_t e, const Point2d* other) -> const Hit* {
+        const Hit* first = nullptr;
+        for (const Hit& h : all) {
+            if (h.element != e) continue;
+            if (!other) return &h;
+            if (!(h.point == *other)) return &h;
+            if (!first) first = &h;
+        }
+        return other ? nullptr : first;
+    };
+    std::vector<Hit> chosen;
+    auto isChosen = [&](std::int32_t e) {
+        for (const Hit& h : chosen)
+            if (h.element == e) return true;
+        return false;
+    };
+    // A bend line with an end nearer to line 2 than line 1 lies in the strip.
+    auto bendInStrip = [&](std::int32_t e, bool parallelAllowed) {
+        int pm = 0;
+        {
+            ElementHandle h(model_, e);
+            if (h.Id() <= 0) return false;
+            pm = h.Buffer().PointMode();
+        }
+        if (pm != 2 && pm != 3) return false;
+        Entity2d g;
+        if (model_->ReadElementEntity2d(&g, e, 0, nullptr) <= 0 || !g.StartPoint()) return false;
+        const Point2d a = *g.StartPoint(), b = g.EndPoint() ? *g.EndPoint() : a;
+        if (!(fromLine2(a) < limit) && !(fromLine2(b) < limit)) return false;
+        if (parallelAllowed && g.Type() == Entity2d::LINE) {
+            const double l = std::hypot(b.x() - a.x(), b.y() - a.y());
+            const bool parallel = l > 0 && (GlobalToleranceSet ? GlobalToleranceSet->Parallel2d(
+                                                                      Vector2d((b.x() - a.x()) / l, (b.y() - a.y()) / l), d2) != 0
+                                                                : std::fabs((b.x() - a.x()) / l * d2.y() -
+                                                                            (b.y() - a.y()) / l * d2.x()) < 1e-9);
+            if (parallel) return false;
+        }
+        return true;
+    };
+    const std::uint32_t bound = model_->Count(1) + 2;
+    for (std::size_t ia = 0; ia < l2x.size() && status_ == 0; ++ia) {
+        const std::int32_t a = l2x[ia];
+        int kindA = 0;
+        const std::int32_t contourA = ContourOf(model_, a, &kindA);
+        if (!contourA) continue;
+        // The next crossing of line 2 on a contour of the same kind (the
+        // same cut-out for one).
+        std::int32_t b = 0, contour = 0;
+        std::size_t ib = ia + 1;
+        for (; ib < l2x.size(); ++ib) {
+            int kindB = 0;
+            const std::int32_t cb = ContourOf(model_, l2x[ib], &kindB);
+            if (kindB == kindA && (kindA != kContur || cb == contourA)) {
+                b = l2x[ib];
+                contour = cb;
+                break;
+            }
+        }
+        if (!b) break;  // nothing later on line 2 closes the strip
+        // Backwards from b up to the first element line 1 crosses.
+        std::int32_t remembered = 0;
+        double hi = 0;
+        bool haveHi = false;
+        std::int32_t x = b;
+        for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
+            if (bendInStrip(x, false)) {
+                status_ = 4;
+                break;
+            }
+            if (const Hit* h = crossingOf(x, nullptr)) {
+                remembered = x;
+                hi = abscissa(h->point);
+                haveHi = true;
+                break;
+            }
+            if (x == a) break;
+            x = Step(model_, contour, x, false);
+            if (x == b) break;
+        }
+        if (status_ != 0) break;
+        // Forwards from a up to b: the crossings of line 1 in the span.
+        double lo = 0;
+        bool haveLo = false;
+        x = a;
+        for (std::uint32_t guard = 0; x > 0 && guard < bound; ++guard) {
+            if (bendInStrip(x, true)) {
+                status_ = 4;
+                break;
+            }
+            if (const Hit* h = crossingOf(x, nullptr)) {
+                const Hit* use = h;
+                if (!haveLo) {
+                    if (x == remembered) {
+                        const Point2d hp = h->point;
+                        if (const Hit* other = crossingOf(x, &hp)) use = other;
+                    }
+                    lo = abscissa(use->point);
+                    haveLo = true;
+                    if (!haveHi) {
+                        hi = lo;
+                        haveHi = true;
+                    }
+                    if (lo > hi) std::swap(lo, hi);
+                }
+                const double at = abscissa(use->point);
+                if (!isChosen(x) && at > lo - tol && at < hi + tol) chosen.push_back(Hit{x, use->point});
+            }
+            if (x == b) break;
+            x = Step(model_, contour, x, true);
+            if (x == a) break;
+        }
+        if (status_ != 0 || !haveLo) continue;
+        // Every crossing of line 1 within the span.
+        for (const Hit& h : all) {
+            const double at = abscissa(h.point);
+            if (!(at > lo - tol && at < hi + tol)) continue;
+            bool same = false;
+            for (const Hit& c : chosen) same = same || (c.element == h.element && c.point == h.point);
+            if (!same) chosen.push_back(h);
+        }
+    }
+    if (status_ != 0) return done(status_);
+    {
+        // Cut-outs that line 2 does not reach are walked by nothing above:
+        // a bend line of theirs in the strip refuses the cut too.
+        double lo = 0, hi = 0;
+        bool any = false;
+        for (const Hit& c : chosen) {
+            const double t = (c.point.x() - s2.x()) * d2.x() + (c.point.y() - s2.y()) * d2.y();
+            lo = any ? std::min(lo, t) : t;
+            hi = any ? std::max(hi, t) : t;
+            any = true;
+        }
+        fold_detail::Piece p;
+        if (any && fold_detail::ReadPiece(model_, F, &p)) {
+            for (const fold_detail::Sub& s : p.subs)
+                for (const fold_detail::Loop& loop : s.cutouts) {
+                    bool walked = false;
+                    for (const fold_detail::Edge& e : loop)
+                        for (std::int32_t k : l2x) walked = walked || e.source == k;
+                    if (walked) continue;
+                    for (const fold_detail::Edge& e : loop) {
+                        if (!e.IsBendLine()) continue;
+                        for (const Point2d& q : {e.S(), e.E()}) {
+                            const double t = (q.x() - s2.x()) * d2.x() + (q.y() - s2.y()) * d2.y();
+                            const double side = n.x() * (q.x() - s2.x()) + n.y() * (q.y() - s2.y());
+                            const double toward = n.x() * (s1.x() - s2.x()) + n.y() * (s1.y() - s2.y());
+                            if (side * toward > 0 && std::fabs(side) < limit && t > lo + tol && t < hi - tol)
+                                return done(4);
+                        }
+                    }
+                }
+        }
+    }
+    for (Hit& h : chosen) {
+        elements_->Append(&h.element);
+        points_->Append(&h.point);
+    }
+    successors_->Clear();
+    if (elements_->Count() < 2) return done(3);
+    return done(0);
+}
