@@ -183,7 +183,11 @@ Arc2d ReadArc2d(std::FILE* f, int* ok) {
 // its ends still meet, which is what loses it in a loop.
 bool FullTurn(const Arc2d& arc, double* v) {
     if (!(std::fabs(arc.MoveAng()) > 3.141592653589793) || !(arc.Radius() > GlobalCoordTolerance)) return false;
-    if (!(arc.StartPoint() == arc.EndPoint())) return false;
+    // A sweep of 2 pi as a double is a turn whatever the tolerance: its ends
+    // miss each other by rounding (r x 2.4e-16), which the default point
+    // tolerance of 1e-15 does not cover for a radius past 4.
+    const bool exactTurn = std::fabs(std::fabs(arc.MoveAng()) - 6.283185307179586) <= 1e-9;
+    if (!exactTurn && !(arc.StartPoint() == arc.EndPoint())) return false;
     v[0] = arc.Loc().x();
     v[1] = arc.Loc().y();
     v[2] = arc.Radius();
