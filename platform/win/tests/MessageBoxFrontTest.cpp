@@ -81,7 +81,7 @@ TEST_F(FrontTest, ABoxThatMustBeShownLoadsTheWindowLayerAndWaitsForAnAnswer) {
     }
     EXPECT_TRUE(shown);
     // Up and waiting: nobody answers it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
     kill(child, SIGKILL);

@@ -4,9 +4,12 @@
 // then.
 #include <string>
 
-#include "platform/win/Dialog.h"
+#include "platform/win/detail/State.h"
 
+// The caller's front has answered the hook and the unattended mode; the box
+// is shown by this library's layer itself (a window of the caller means
+// nothing here).
 extern "C" [[gnu::visibility("default")]] int korven_winui_message_box(const char* text, const char* caption,
                                                                          unsigned type) {
-    return win::MessageBox(nullptr, text, caption, type);
+    return win::detail::ShowMessageBox(nullptr, text ? text : "", caption ? caption : "Error", type);
 }
