@@ -116,7 +116,7 @@ private:
     std::pmr::unsynchronized_pool_resource pool_;
     struct Held {
         explicit Held(std::pmr::memory_resource* r) : nodes(r), order(r) {}
-        std::pmr::deque<Node> nodes;              // in the order made
+        std::pmr::deque<Node> nodes;        // in the order made
         std::pmr::map<Order, Node*> order;  // key order
     };
     Held* held_;
