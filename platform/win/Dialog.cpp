@@ -10,7 +10,6 @@
 
 #include <QFontMetrics>
 
-#include "platform/core/shared/ProcessState.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
