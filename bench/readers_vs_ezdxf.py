@@ -14,6 +14,8 @@ per drawing the best wall time of N runs (at least 3 below 5 MB), the ratio to e
 and at the end the ratios of processor time (user + system) too: on a
 machine shared with other work the wall times swell with the load, the
 processor times much less.
+The peak memory of a run cannot read below this interpreter's own (about
+15 MB): the child starts as a copy of it before the program is loaded.
 ezdxf's time is that of readfile alone, inside an interpreter already
 started; the suite's times are whole processes, start-up included.
 --grouping adds the figure grouping figures: host import-drawing --binary
