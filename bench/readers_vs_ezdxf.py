@@ -8,11 +8,14 @@ generated drawing of M MB (50 by default) with ezdxf.readfile and with each
 reader of the suite that BUILD_DIR (build-release by default) holds:
 host import-drawing, host cadread, FormatBridge (dp), the importer program
 headless (import --script) and DrawPort called directly (drawport_probe).
-Prints per drawing the best wall time of N runs (at least 3 below 5 MB), the ratio to ezdxf's time
+Prints first each reader's start-up (a whole run on an empty drawing), then
+per drawing the best wall time of N runs (at least 3 below 5 MB), the ratio to ezdxf's time
 (below 1: faster than ezdxf) and the peak resident memory of each process,
 and at the end the ratios of processor time (user + system) too: on a
 machine shared with other work the wall times swell with the load, the
 processor times much less.
+The peak memory of a run cannot read below this interpreter's own (about
+15 MB): the child starts as a copy of it before the program is loaded.
 ezdxf's time is that of readfile alone, inside an interpreter already
 started; the suite's times are whole processes, start-up included.
 --grouping adds the figure grouping figures: host import-drawing --binary
@@ -164,6 +167,17 @@ def main():
     missing = {"import-drawing", "cadread", "FormatBridge", "importer", "DrawPort"} - {n for n, _ in readers}
     if missing:
         print("not built (left out):", ", ".join(sorted(missing)))
+
+    # Start-up: a whole run on a drawing with nothing in it, best of five.
+    empty = os.path.join(work, "empty.dxf")
+    with open(empty, "w") as w:
+        w.write("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n")
+    print("start to the end of an empty drawing (best of 5, wall / processor time):")
+    for name, cmd in readers:
+        c = [None]
+        t, m, st = run(cmd(empty), env, 5, c)
+        print(f"  {name:16} {t * 1000:7.1f} ms  {c[0] * 1000:7.1f} ms cpu  {m / 1024:6.1f} MB"
+              + ("" if st == 0 else f"  (exit {st})"))
 
     print(f"{'drawing':34} {'MB':>6} {'ezdxf s':>8} {'MB':>5}  " +
           "  ".join(f"{n:>26}" for n, _ in readers))

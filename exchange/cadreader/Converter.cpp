@@ -65,6 +65,12 @@ private:
     bool has_ = false;
 };
 
+// Gives a list's memory back at once.
+template <class T>
+void Release(std::vector<T>& list) {
+    std::vector<T>().swap(list);
+}
+
 }  // namespace
 
 void Converter::ReadSelection() {
@@ -186,7 +192,7 @@ int Converter::LineKind(const DrawElement& e) const {
     return 0;
 }
 
-void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& rec) {
+void Converter::FillPatterns(CPatternCollection& pc, PatternRecogniser& rec) {
     decided_[0] = decided_[1] = false;
     offset_[0] = offset_[1] = 0;
     NameMemo<bool> visibility;
@@ -205,6 +211,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.point = at(p.x, p.y);
         rec.AddPoint(q);
     }
+    Release(pc.points);
     for (const DrawLine& l : pc.lines) {
         if (!visible(l) || Same(l.layer, "IV_TANGENT")) continue;
         pattern_line q;
@@ -222,6 +229,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         }
         rec.AddLine(q);
     }
+    Release(pc.lines);
     for (const DrawCircle& c : pc.circles) {
         if (!visible(c)) continue;
         pattern_circle q;
@@ -229,6 +237,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.radius = static_cast<float>(c.radius);
         rec.AddCircle(q);
     }
+    Release(pc.circles);
     for (const DrawArc& a : pc.arcs) {
         if (!visible(a)) continue;
         pattern_arc q;
@@ -239,6 +248,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.Normalise();
         rec.AddArc(q);
     }
+    Release(pc.arcs);
     for (const DrawEllipse& e : pc.ellipses) {
         if (!visible(e)) continue;
         pattern_ellipse q;
@@ -250,6 +260,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.Normalise();
         rec.AddEllipse(q);
     }
+    Release(pc.ellipses);
     for (const DrawTriangle& t : pc.triangles) {
         if (!visible(t)) continue;
         pattern_triangle q;
@@ -258,6 +269,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.Normalise();
         rec.AddTriangle(q);
     }
+    Release(pc.triangles);
     for (const DrawRectangle& r : pc.rectangles) {
         if (!visible(r)) continue;
         pattern_rectangle q;
@@ -267,6 +279,7 @@ void Converter::FillPatterns(const CPatternCollection& pc, PatternRecogniser& re
         q.Normalise();
         rec.AddRectangle(q);
     }
+    Release(pc.rectangles);
     DrawPortLink& dp = DrawPort();
     CPatternCollectionList* splines = nullptr;
     if (dp.Loaded() && dp.getSplineList(&splines) && splines) {

@@ -22,7 +22,10 @@ public:
     int ConvertDXFToPart(const char* path, const char* destination, bool preview);
     // True when the drawing library read the drawing.
     bool ReadDxfDwg(const char* path, PatternRecogniser& recogniser, CDimList& dimensions);
-    void FillPatterns(const CPatternCollection& collection, PatternRecogniser& recogniser);
+    // Hands the collection's elements to the recogniser, each kind's list
+    // given back as soon as it is read, so that the drawing is not held
+    // twice at its largest.
+    void FillPatterns(CPatternCollection& collection, PatternRecogniser& recogniser);
     int LineKind(const DrawElement& element) const;
     // Large drawings are moved near the origin before narrowing to floats.
     void ShiftOrigin(double& x, double& y);

@@ -10,12 +10,12 @@
 
 #include <QFontMetrics>
 
-#include "platform/core/shared/ProcessState.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/Objects.h"
 #include "platform/win/detail/State.h"
+#include "platform/win/front/MessageBoxFront.h"
 
 namespace win {
 namespace detail {
@@ -31,15 +31,6 @@ std::function<void(HWND)>& ModalHook() {
     static std::function<void(HWND)> hook;
     return hook;
 }
-// One hook for the process: a library with its own copy of the window layer
-// (loaded by name, as the export library is) shows its boxes through the
-// hook its host set.
-std::function<int(HWND, const std::string&, const std::string&, UINT)>& BoxHook() {
-    using Hook = std::function<int(HWND, const std::string&, const std::string&, UINT)>;
-    static Hook& hook = plat::ProcessWide<Hook>("win.messagebox.hook.1");
-    return hook;
-}
-
 DialogData* DataOf(HWND hwnd) {
     WindowRec* w = FromHandle(hwnd);
     return w ? w->dialog.get() : nullptr;
@@ -567,29 +558,9 @@ LONG GetDialogBaseUnits() {
 
 void SetModalHook(std::function<void(HWND)> hook) { ModalHook() = std::move(hook); }
 
-void SetMessageBoxHook(std::function<int(HWND, const std::string&, const std::string&, UINT)> hook) {
-    BoxHook() = std::move(hook);
-}
-
 // ---- message boxes -----------------------------------------------------------------
 
 namespace {
-
-struct BoxButtons {
-    std::vector<std::pair<int, const char*>> buttons;
-    int escape = 0;  // what Esc and the close box answer; 0 for none
-};
-
-BoxButtons ButtonsOf(UINT type) {
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{{IDOK, "OK"}, {IDCANCEL, "Cancel"}}, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {{{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}}, 0};
-    case MB_YESNOCANCEL: return {{{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}, IDCANCEL};
-    case MB_YESNO: return {{{IDYES, "&Yes"}, {IDNO, "&No"}}, 0};
-    case MB_RETRYCANCEL: return {{{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}}, IDCANCEL};
-    default: return {{{IDOK, "OK"}}, IDOK};
-    }
-}
 
 INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     if (msg != WM_COMMAND) return FALSE;
@@ -605,26 +576,13 @@ INT_PTR MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 
 }  // namespace
 
-void SetUnattended(bool on) { plat::ProcessWide<int>("win.unattended") = on ? 1 : 0; }
+namespace detail {
 
-bool IsUnattended() {
-    if (plat::ProcessWide<int>("win.unattended")) return true;
-    const char* env = std::getenv("KORVEN_UNATTENDED");
-    return env && *env && std::strcmp(env, "0") != 0;
-}
-
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    const std::string t = text ? text : "";
-    const std::string c = caption ? caption : "Error";
-    if (auto& hook = BoxHook()) return hook(owner, t, c, type);
-    if (IsUnattended()) {
-        std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
-        const BoxButtons bb = ButtonsOf(type);
-        const std::size_t def = (type & MB_DEFMASK) >> 8;
-        return bb.buttons[def < bb.buttons.size() ? def : 0].first;
-    }
+// The box as this layer shows it; the front (hook, unattended mode) has
+// answered already when it comes here.
+int ShowMessageBox(HWND owner, const std::string& t, const std::string& c, UINT type) {
     EnsureUi();
-    const BoxButtons bb = ButtonsOf(type);
+    const plat::MessageBoxButtons bb = plat::ButtonsOfMessageBox(type);
     int bx, by;
     BaseUnits(&bx, &by);
     // Laid out in dialog units: icon, text beside it, buttons centred below.
@@ -681,4 +639,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return static_cast<int>(r);
 }
 
+}  // namespace detail
 }  // namespace win

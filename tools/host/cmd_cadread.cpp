@@ -147,9 +147,11 @@ int Run(host::Context& ctx, const host::Args& all) {
         ctx.err << "error: " << why << "\n";
         return host::kFailed;
     }
+    // The head, then each record's kind byte: the part file is read as it
+    // goes, not held whole beside what the conversion left.
     std::ifstream in(plat::MapPath(args[1]), std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 101) {
+    std::vector<uint8_t> b(101);
+    if (!in.read(reinterpret_cast<char*>(b.data()), 101)) {
         ctx.err << "error: '" << args[1] << "' is not a part file\n";
         return host::kFailed;
     }
@@ -164,8 +166,8 @@ int Run(host::Context& ctx, const host::Args& all) {
     };
     uint32_t n = u32(97);
     std::map<int, size_t> counts;
-    for (uint32_t i = 0; i < n && 101 + 93 * (static_cast<size_t>(i) + 1) <= b.size(); ++i)
-        ++counts[b[101 + 93 * static_cast<size_t>(i)]];
+    char record[93];
+    for (uint32_t i = 0; i < n && in.read(record, sizeof record); ++i) ++counts[static_cast<uint8_t>(record[0])];
     ctx.out << "records: " << n << "\n";
     for (int kind : {17, 4, 5, 1, 3, 25})
         if (counts.count(kind)) ctx.out << KindName(kind) << ": " << counts[kind] << "\n";

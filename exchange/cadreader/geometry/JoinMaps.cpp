@@ -50,21 +50,103 @@ ComparablePoint2d Corner(const Map& m, bool lowest) {
 
 // ---- lines --------------------------------------------------------------
 
-CFuncLinesMap::CFuncLinesMap() : angleTolerance_(floatgeom::ImportAngleTolerance), map_(&pool_) {}
+CFuncLinesMap::CFuncLinesMap()
+    : angleTolerance_(floatgeom::ImportAngleTolerance),
+      held_(std::pmr::polymorphic_allocator<>(&pool_).new_object<Held>(&pool_)) {}
+
+// The pool's own destructor frees the entries, the map and their storage.
+CFuncLinesMap::~CFuncLinesMap() {}
+
+void CFuncLinesMap::OrderNew() const {
+    if (unordered_.empty()) return;
+    std::sort(unordered_.begin(), unordered_.end(),
+              [](const std::pair<Order, Node*>& a, const std::pair<Order, Node*>& b) { return a.first < b.first; });
+    // Keys are unique (a line equal to an entry's key joins that entry), so
+    // each goes in at the end when it follows the map, else where it belongs.
+    for (const auto& [order, n] : unordered_) held_->order.emplace_hint(held_->order.end(), order, n);
+    unordered_.clear();
+}
+
+namespace {
+
+// Offset slots on two grids: 64 a unit, and one every 4 units for the
+// lookups whose reach is wider (far from the origin, steep lines), each for
+// offsets up to a billion. A lookup reads at most kSlotReach + 1 slots of
+// a cell on the finest grid that serves it.
+constexpr double kSlotsPerUnit[2] = {64.0, 0.25};
+constexpr float kSlotLimit = 1.0e9f;
+constexpr int64_t kSlotReach = 16;
+constexpr int64_t kCellLimit = 4096;
+
+bool SlotOf(int grid, float offset, int64_t& slot) {
+    if (!(std::fabs(offset) <= kSlotLimit)) return false;
+    slot = static_cast<int64_t>(std::floor(static_cast<double>(offset) * kSlotsPerUnit[grid]));
+    return true;
+}
+
+uint64_t SlotKey(int grid, bool vertical, int64_t cell, int64_t slot) {
+    const uint64_t s = static_cast<uint64_t>(slot + (int64_t(1) << 40));
+    const uint64_t c = static_cast<uint64_t>(cell + kCellLimit);
+    return (((((s << 13) | c) << 1) | (vertical ? 1u : 0u)) << 1) | static_cast<uint64_t>(grid);
+}
+
+}  // namespace
+
+bool CFuncLinesMap::Matches(const Node& node, bool vertical, float angle, float offset, float tol) const {
+    const Order& o = node.first;
+    if (o.offset < offset - 2 * tol || o.offset > offset + 2 * tol) return false;
+    const Entry& e = node.second;
+    float t = std::max(tol, CoordinateTolerance(e.scale));
+    if (std::fabs(e.key.position - offset) >= t) return false;
+    if (!vertical && std::fabs(e.angle - angle) >= angleTolerance_) return false;
+    return true;
+}
+
+// The first entry of the cell in map order that matches: the map is
+// walked from the lower end of the offset's reach to its upper end.
+CFuncLinesMap::Entry* CFuncLinesMap::ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol) {
+    OrderNew();
+    auto& order = held_->order;
+    for (auto it = order.lower_bound(Order{vertical, cell, offset - 2 * tol, kLow}); it != order.end(); ++it) {
+        const Order& o = it->first;
+        if (o.vertical != vertical || o.angleCell != cell || o.offset > offset + 2 * tol) break;
+        if (Matches(*it->second, vertical, angle, offset, tol)) return &it->second->second;
+    }
+    return nullptr;
+}
+
+// The same answer from the slots (the least matching entry in map order);
+// false when the reach is not one the slots serve.
+bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol,
+                              Entry*& found) const {
+    if (cell <= -kCellLimit || cell >= kCellLimit) return false;
+    int64_t lo = 0, hi = 0;
+    int grid = 0;
+    for (; grid < 2; ++grid) {
+        if (!SlotOf(grid, offset - 2 * tol, lo) || !SlotOf(grid, offset + 2 * tol, hi)) return false;
+        if (hi - lo <= kSlotReach) break;
+    }
+    if (grid == 2) return false;
+    const Node* best = nullptr;
+    for (int64_t slot = lo; slot <= hi; ++slot) {
+        auto head = slots_.find(SlotKey(grid, vertical, cell, slot));
+        if (head == slots_.end()) continue;
+        for (uint32_t i = head->second; i != kNoSlot; i = slotted_[i].next) {
+            const Node* n = slotted_[i].node;
+            if (best && !(n->first < best->first)) continue;
+            if (Matches(*n, vertical, angle, offset, tol)) best = n;
+        }
+    }
+    found = best ? &const_cast<Node*>(best)->second : nullptr;
+    return true;
+}
 
 CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offset, float scale) {
     float tol = CoordinateTolerance(scale);
     auto scan = [&](int64_t cell) -> Entry* {
-        for (auto it = map_.lower_bound(Order{vertical, cell, offset - 2 * tol, kLow}); it != map_.end(); ++it) {
-            const Order& o = it->first;
-            if (o.vertical != vertical || o.angleCell != cell || o.offset > offset + 2 * tol) break;
-            const Entry& e = it->second;
-            float t = std::max(tol, CoordinateTolerance(e.scale));
-            if (std::fabs(e.key.position - offset) >= t) continue;
-            if (!vertical && std::fabs(e.angle - angle) >= angleTolerance_) continue;
-            return &it->second;
-        }
-        return nullptr;
+        Entry* found = nullptr;
+        if (ScanSlots(vertical, cell, angle, offset, tol, found)) return found;
+        return ScanMap(vertical, cell, angle, offset, tol);
     };
     if (vertical) return scan(0);
     int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
@@ -96,13 +178,33 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     }
     int64_t cell = vertical ? 0 : static_cast<int64_t>(std::floor(angle / angleTolerance_));
     bool steep = vertical || std::fabs(key.direction.y) >= 1;
-    auto placed = map_.emplace(Order{vertical, cell, key.position, angle},
-                               Entry{key, angle, scale, vertical, steep, Lines(&pool_),
-                                     std::pmr::vector<bool>(&pool_), 0, Index(&pool_)});
+    const Order order{vertical, cell, key.position, angle};
+    Node* node = &held_->nodes.emplace_back(order, Entry{key, angle, scale, vertical, steep, Lines(&pool_),
+                                                         std::pmr::vector<bool>(&pool_), 0, Index(&pool_)});
     if (!vertical) cells_.insert(cell);
-    Entry& e = placed.first->second;
+    int64_t slot = 0;
+    if (cell > -kCellLimit && cell < kCellLimit && SlotOf(0, key.position, slot)) {
+        for (int grid = 0; grid < 2; ++grid) {
+            SlotOf(grid, key.position, slot);
+            auto head = slots_.try_emplace(SlotKey(grid, vertical, cell, slot), kNoSlot).first;
+            slotted_.push_back(Slotted{node, head->second});
+            head->second = static_cast<uint32_t>(slotted_.size() - 1);
+        }
+        unordered_.emplace_back(order, node);
+    } else {
+        // Keys past the slots go into the map at once, as any key would
+        // before: one the map holds as equal takes the line instead.
+        OrderNew();
+        auto placed = held_->order.emplace(order, node);
+        if (!placed.second) {
+            held_->nodes.pop_back();
+            node = placed.first->second;
+        }
+    }
+    Entry& e = node->second;
     float c0 = steep ? stored.start.y : stored.start.x, c1 = steep ? stored.End().y : stored.End().x;
     e.Add(stored, std::min(c0, c1));
+    ++count_;
 }
 
 void CFuncLinesMap::Entry::Add(const pattern_line& line, float lower) {
@@ -151,6 +253,7 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         if (hits.empty()) {
             line.Normalise();
             entry.Add(line, lo);
+            ++count_;
             return;
         }
         // The join runs from the lowest to the highest of the ends (on x,
@@ -177,6 +280,7 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
         for (auto& h : hits) {
             entry.held[h->second] = false;
             --entry.count;
+            --count_;
             entry.index.erase(h);
         }
         line = joined;
@@ -189,19 +293,17 @@ ComparablePoint2d CFuncLinesMap::GetMinPoint() const { return Corner(*this, true
 ComparablePoint2d CFuncLinesMap::GetMaxPoint() const { return Corner(*this, false); }
 
 void CFuncLinesMap::Translate(float dx, float dy) {
-    for (auto& [key, entry] : map_)
-        for (pattern_line& l : entry.lines) l.start = ComparablePoint2d(l.start.x + dx, l.start.y + dy);
+    for (Node& node : held_->nodes)
+        for (pattern_line& l : node.second.lines) l.start = ComparablePoint2d(l.start.x + dx, l.start.y + dy);
 }
 
-size_t CFuncLinesMap::GetCount() const {
-    size_t n = 0;
-    for (const auto& [key, entry] : map_) n += entry.count;
-    return n;
-}
+size_t CFuncLinesMap::GetCount() const { return count_; }
 
 // ---- arcs ---------------------------------------------------------------
 
 CFuncArcsMap::CFuncArcsMap() : angleTolerance_(floatgeom::ImportAngleTolerance), map_(&pool_) {}
+
+CFuncArcsMap::~CFuncArcsMap() {}
 
 CFuncArcsMap::Entry* CFuncArcsMap::Find(const CCircle& key) {
     float tx = CoordinateTolerance(key.centre.x), ty = CoordinateTolerance(key.centre.y);
@@ -241,6 +343,7 @@ void CFuncArcsMap::AddArc(const pattern_arc& arc) {
     Entry entry{key, Arcs(&pool_)};
     entry.arcs.push_back(arc);
     map_.emplace(Order{arc.centre.x, arc.centre.y, arc.radius}, std::move(entry));
+    ++count_;
 }
 
 bool CFuncArcsMap::MergeArcs(const pattern_arc& a, const pattern_arc& b, float tol, pattern_arc& joined) {
@@ -272,7 +375,7 @@ bool CFuncArcsMap::MergeArcs(const pattern_arc& a, const pattern_arc& b, float t
     return true;
 }
 
-void CFuncArcsMap::Insert(Arcs& arcs, pattern_arc arc) const {
+void CFuncArcsMap::Insert(Arcs& arcs, pattern_arc arc) {
     for (;;) {
         auto hit = arcs.end();
         pattern_arc joined;
@@ -287,9 +390,11 @@ void CFuncArcsMap::Insert(Arcs& arcs, pattern_arc arc) const {
         if (hit == arcs.end()) {
             arc.Normalise();
             arcs.push_back(arc);
+            ++count_;
             return;
         }
         arcs.erase(hit);
+        --count_;
         arc = joined;
     }
 }
@@ -304,10 +409,6 @@ void CFuncArcsMap::Translate(float dx, float dy) {
         for (pattern_arc& a : entry.arcs) a.centre = ComparablePoint2d(a.centre.x + dx, a.centre.y + dy);
 }
 
-size_t CFuncArcsMap::GetCount() const {
-    size_t n = 0;
-    for (const auto& [key, entry] : map_) n += entry.arcs.size();
-    return n;
-}
+size_t CFuncArcsMap::GetCount() const { return count_; }
 
 }  // namespace cadreader

@@ -12,10 +12,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
 #include <memory_resource>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -39,7 +41,7 @@ inline float CoordinateTolerance(float v) {
 class CFuncLinesMap {
 public:
     CFuncLinesMap();
-    virtual ~CFuncLinesMap() = default;
+    virtual ~CFuncLinesMap();
     CFuncLinesMap(const CFuncLinesMap&) = delete;
     CFuncLinesMap& operator=(const CFuncLinesMap&) = delete;
 
@@ -53,11 +55,14 @@ public:
     // Entries in key order, each with its lines in list order.
     template <class F>
     void ForEach(F&& f) const {
-        for (const auto& [key, entry] : map_)
+        OrderNew();
+        for (const auto& [key, node] : held_->order) {
+            const Entry& entry = node->second;
             for (size_t i = 0; i < entry.lines.size(); ++i)
                 if (entry.held[i]) f(entry.lines[i]);
+        }
     }
-    size_t KeyCount() const { return map_.size(); }
+    size_t KeyCount() const { return held_->nodes.size(); }
 
 private:
     // Vertical lines first (by offset), then by direction cell, offset and
@@ -92,18 +97,50 @@ private:
         Index index;
         void Add(const pattern_space::pattern_line& line, float lower);
     };
+    using Node = std::pair<const Order, Entry>;
+    // Puts the entries made since into the ordered map.
+    void OrderNew() const;
     Entry* Find(bool vertical, float angle, float offset, float scale);
+    // Find's search of one direction cell, in the map or in the slots.
+    Entry* ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol);
+    bool ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol, Entry*& found) const;
+    bool Matches(const Node& node, bool vertical, float angle, float offset, float tol) const;
     void Insert(Entry& entry, pattern_space::pattern_line line);
 
     float angleTolerance_;
-    // Every node of the map and of its entries comes from this pool, which
-    // reuses the nodes of joined pieces and goes as a whole with the map:
-    // a drawing of many lines costs no allocation of its own per line.
+    // Every entry, the ordered map and all the entries' storage come from
+    // this pool, which reuses the nodes of joined pieces and goes as a
+    // whole with the map: a drawing of many lines costs no allocation of
+    // its own per line. Nothing is taken apart node by node: it all is
+    // memory of the pool, which the pool gives back at once.
     std::pmr::unsynchronized_pool_resource pool_;
-    std::pmr::map<Order, Entry> map_;
+    struct Held {
+        explicit Held(std::pmr::memory_resource* r) : nodes(r), order(r) {}
+        std::pmr::deque<Node> nodes;        // in the order made
+        std::pmr::map<Order, Node*> order;  // key order
+    };
+    Held* held_;
+    // Entries made but not yet in the ordered map, which the lookups do not
+    // need while the slots serve them: they go in, sorted, when the order is
+    // asked for, at the end for most drawings, not one walk down the map
+    // for every new line.
+    mutable std::vector<std::pair<Order, Node*>> unordered_;  // the key beside: sorted in place
+    size_t count_ = 0;  // pieces held
     // The direction cells that hold lines (not vertical ones): a lookup
     // searches only those of the three next to a direction.
     std::unordered_set<int64_t> cells_;
+    // The entries again by direction cell and a slot of the offset, each
+    // slot a chain in slotted_: a lookup reads the few slots its reach
+    // covers, where a walk down the map would miss the cache at every
+    // level. Entries too far out for a slot, and lookups that reach over
+    // many slots, go by the map alone.
+    struct Slotted {
+        Node* node;
+        uint32_t next;  // kNoSlot at the end of a chain
+    };
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    std::unordered_map<uint64_t, uint32_t> slots_;  // first of each chain
+    std::vector<Slotted> slotted_;
     // Scratch of Insert, kept for the next join.
     std::vector<Index::iterator> hits_;
     std::vector<ComparablePoint2d> ends_;
@@ -114,7 +151,7 @@ public:
     using Arcs = std::pmr::list<pattern_space::pattern_arc>;
 
     CFuncArcsMap();
-    virtual ~CFuncArcsMap() = default;
+    virtual ~CFuncArcsMap();
     CFuncArcsMap(const CFuncArcsMap&) = delete;
     CFuncArcsMap& operator=(const CFuncArcsMap&) = delete;
 
@@ -150,11 +187,14 @@ private:
         Arcs arcs;
     };
     Entry* Find(const CCircle& key);
-    void Insert(Arcs& arcs, pattern_space::pattern_arc arc) const;
+    void Insert(Arcs& arcs, pattern_space::pattern_arc arc);
 
     float angleTolerance_;
     std::pmr::unsynchronized_pool_resource pool_;  // as for the lines
-    std::pmr::map<Order, Entry> map_;
+    union {
+        std::pmr::map<Order, Entry> map_;
+    };
+    size_t count_ = 0;  // arcs held
 };
 
 }  // namespace cadreader

@@ -85,35 +85,46 @@ size_t PatternRecogniser::Count() const {
 
 namespace {
 
-struct Corners {
-    bool any = false;
-    ComparablePoint2d lo, hi;
-    void Take(const ComparablePoint2d& a, const ComparablePoint2d& b) {
-        if (!any) {
-            lo = a, hi = b, any = true;
+// The component-wise least (or greatest) corner of every shape; the first
+// shape seeds it, (0, 0) when there is none.
+class Corner {
+public:
+    explicit Corner(bool lowest) : lowest_(lowest) {}
+    template <class Shape>
+    void Take(const Shape& s) {
+        const ComparablePoint2d c = lowest_ ? s.MinCorner() : s.MaxCorner();
+        if (!any_) {
+            at_ = c, any_ = true;
             return;
         }
-        lo = ComparablePoint2d(std::min(lo.x, a.x), std::min(lo.y, a.y));
-        hi = ComparablePoint2d(std::max(hi.x, b.x), std::max(hi.y, b.y));
+        at_ = lowest_ ? ComparablePoint2d(std::min(at_.x, c.x), std::min(at_.y, c.y))
+                      : ComparablePoint2d(std::max(at_.x, c.x), std::max(at_.y, c.y));
     }
+    ComparablePoint2d At() const { return at_; }
+
+private:
+    bool lowest_;
+    bool any_ = false;
+    ComparablePoint2d at_;
 };
+
+ComparablePoint2d Extent(const PatternRecogniser& r, bool lowest) {
+    Corner c(lowest);
+    auto take = [&](const auto& shape) { c.Take(shape); };
+    r.Points().ForEach(take);
+    r.Lines().ForEach(take);
+    r.Arcs().ForEach(take);
+    r.Circles().ForEach(take);
+    r.Ellipses().ForEach(take);
+    r.Rectangles().ForEach(take);
+    r.SplineLines().ForEach(take);
+    return c.At();
+}
 
 }  // namespace
 
-static Corners Extent(const PatternRecogniser& r) {
-    Corners c;
-    r.Points().ForEach([&](const pattern_point& p) { c.Take(p.MinCorner(), p.MaxCorner()); });
-    r.Lines().ForEach([&](const pattern_line& l) { c.Take(l.MinCorner(), l.MaxCorner()); });
-    r.Arcs().ForEach([&](const pattern_arc& a) { c.Take(a.MinCorner(), a.MaxCorner()); });
-    r.Circles().ForEach([&](const pattern_circle& k) { c.Take(k.MinCorner(), k.MaxCorner()); });
-    r.Ellipses().ForEach([&](const pattern_ellipse& e) { c.Take(e.MinCorner(), e.MaxCorner()); });
-    r.Rectangles().ForEach([&](const pattern_rectangle& q) { c.Take(q.MinCorner(), q.MaxCorner()); });
-    r.SplineLines().ForEach([&](const pattern_line& l) { c.Take(l.MinCorner(), l.MaxCorner()); });
-    return c;
-}
-
-ComparablePoint2d PatternRecogniser::MinCorner() const { return Extent(*this).lo; }
-ComparablePoint2d PatternRecogniser::MaxCorner() const { return Extent(*this).hi; }
+ComparablePoint2d PatternRecogniser::MinCorner() const { return Extent(*this, true); }
+ComparablePoint2d PatternRecogniser::MaxCorner() const { return Extent(*this, false); }
 
 void PatternRecogniser::Translate(float dx, float dy) {
     auto move = [&](ComparablePoint2d& p) { p = ComparablePoint2d(p.x + dx, p.y + dy); };

@@ -41,7 +41,9 @@ public:
         std::multimap<Key, T> moved;
         for (auto& [key, item] : items_) {
             f(item);
-            moved.emplace(KeyOf(item), item);
+            // A move keeps the order mostly: the end is the place, or a
+            // plain insertion finds it (equal keys go last either way).
+            moved.emplace_hint(moved.end(), KeyOf(item), item);
         }
         items_.swap(moved);
     }

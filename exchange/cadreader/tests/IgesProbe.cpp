@@ -1,10 +1,13 @@
 // Reads an IGES drawing with the library's own reader and prints what it
 // kept and made: entries by type, element counts and the box of the
 // geometry (in the file's units). For the Open CASCADE comparison.
+// With --read it stops after the entry counts: the readers' benchmark times
+// the reading alone, not the sampling of every arc for the box.
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "exchange/cadreader/readers/Impiges.h"
 #include "exchange/cadreader/tests/IgesFixture.h"
@@ -12,12 +15,13 @@
 using namespace cadreader;
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: cadreader_iges_probe FILE.igs\n");
+    const bool readOnly = argc == 3 && std::string(argv[1]) == "--read";
+    if (argc != 2 && !readOnly) {
+        std::fprintf(stderr, "usage: cadreader_iges_probe [--read] FILE.igs\n");
         return 2;
     }
     Impfile file;
-    file.Open(argv[1]);
+    file.Open(argv[argc - 1]);
     Impiges reader(&file, 1, 1);
     igesfixture::Taken taken;
     taken.From(reader.Stores());
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     if (reader.MatrixCount() > 0) types[124] += reader.MatrixCount();
     std::printf("units %d\nsteps %d\n", reader.Global().units, steps);
     for (const auto& [t, n] : types) std::printf("type %d %d\n", t, n);
+    if (readOnly) return 0;
     const auto elements = igesfixture::Elements(*reader.Stores().list);
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     auto take = [&](double x, double y, double z) {

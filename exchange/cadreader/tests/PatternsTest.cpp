@@ -198,6 +198,14 @@ TEST(JoinMaps, LineJoins) {
         {"slope -2", {Line(0, 0, 1, -2), Line(0.5f, -1, 1, -2)}, {{0, 0, 1.5f, -3}}},
         // Far from the origin the offset's float steps decide, not 1e-6.
         {"far diagonal", {Line(10000, 10000, 100, 100), Line(10100, 10100, 50, 50)}, {{10000, 10000, 150, 150}}},
+        // Offsets a hair apart on both sides of 1/64 (a step of the lookup's grid).
+        {"grid edge", {Line(0, 0.015625f - 2e-7f, 10, 0), Line(5, 0.015625f + 2e-7f, 10, 0)}, {{0, 0.015625f, 15, 0}}},
+        // The upper end of the join lies 4e-7 further left: the line starts there.
+        {"grid edge vertical", {Line(-0.015625f + 2e-7f, 0, 0, 10), Line(-0.015625f - 2e-7f, 5, 0, 10)},
+         {{-0.015625f, 15, 0, -15}}},
+        // Offsets past the grid, and a reach over many of its steps.
+        {"very far", {Line(0, 2e9f, 1000, 0), Line(512, 2e9f, 1000, 0)}, {{0, 2e9f, 1512, 0}}},
+        {"steep far", {Line(1000, 0, 1, 1000), Line(1000.5f, 500, 1, 1000)}, {{1000, 0, 1.5f, 1500}}},
     };
     for (const Case& c : cases) {
         CFuncLinesMap m;
@@ -246,6 +254,7 @@ TEST(JoinMaps, ArcJoins) {
         }
         std::vector<pattern_arc> got = ArcsOf(m);
         ASSERT_EQ(got.size(), c.out.size()) << c.what;
+        EXPECT_EQ(m.GetCount(), c.out.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].start / d, c.out[i][0], 0.01) << c.what;
             EXPECT_NEAR(got[i].sweep / d, c.out[i][1], 0.05) << c.what;

@@ -135,4 +135,20 @@ TEST_F(FormatBridgeTest, Conversions) {
     fs::remove(copy);
 }
 
+TEST_F(FormatBridgeTest, ADrawingIsConvertedWithoutTheWindowSystem) {
+    // The dynamic loader names every library it maps, at start and later.
+    const std::string command = "LD_DEBUG=files " + std::string(FORMATBRIDGE) + " " + D("bracket.dxf") + " " +
+                                D("loaded.prt") + " dp 2>&1 >/dev/null";
+    std::string loaded;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) loaded += buf;
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(Bytes(dir / "loaded.prt").size(), 2u);
+    ASSERT_NE(loaded.find("libDrawPort"), std::string::npos) << "the loader's report is missing";
+    EXPECT_EQ(loaded.find("libQt6"), std::string::npos) << loaded;
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QWheelEvent>
 
 #include "platform/core/RuntimeDir.h"
+#include "platform/win/front/MessageBoxFront.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/Objects.h"
@@ -486,6 +487,10 @@ QFont FixedFont() {
 }
 
 const void* LeakSuppressionsAnchor();
+
+// Every module whose windows run on this backend shows its message boxes
+// through its own layer.
+const plat::MessageBoxLayer kMessageBoxLayer(&ShowMessageBox);
 
 void EnsureUi() {
     if (g_app) return;

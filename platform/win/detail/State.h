@@ -232,6 +232,10 @@ void MarkImageDirty(WindowRec* w);
 void SetKeyDown(UINT vk, bool down);
 void NoteMouseWindow(WindowRec* w);
 
+// A message box shown as a modal dialog (Dialog.cpp); the front of
+// win::MessageBox has answered the hook and the unattended mode.
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+
 // The ui backend (detail/QtBridge.cpp).
 void EnsureUi();
 bool UiReady();
