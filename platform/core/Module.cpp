@@ -2,6 +2,7 @@
 // known by name (the program, libraries that registered resources).
 #include "platform/core/Module.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -50,7 +51,21 @@ std::recursive_mutex& RegistryMutex() { return Table().mutex; }
 std::map<std::string, std::unique_ptr<Module>>& Registry() { return Table().modules; }
 Module* ProgramModule() { return &Table().program; }
 
-thread_local std::string lastError;
+// The last load error of this thread. A fixed buffer, not a string: a
+// thread_local with a destructor in a library that is freed again (every
+// library that links this layer keeps a copy) leaves the thread's dynamic
+// TLS pointing into the unloaded library, which the leak checker then
+// walks into at exit.
+struct LoadError {
+    char text[1024];
+    void Clear() { text[0] = '\0'; }
+    void Set(const std::string& s) {
+        const std::size_t n = std::min(s.size(), sizeof text - 1);
+        std::memcpy(text, s.data(), n);
+        text[n] = '\0';
+    }
+};
+thread_local LoadError lastError{};
 
 std::string BaseName(std::string_view name) {
     const std::size_t sep = name.find_last_of("/\\");
@@ -82,7 +97,7 @@ std::string ModuleKey(std::string_view windowsName) { return plat::LowerAscii(St
 
 std::string ModuleKeyOf(win::HMODULE module) { return module ? module->key : std::string(); }
 
-std::string LastModuleError() { return lastError; }
+std::string LastModuleError() { return lastError.text; }
 
 namespace detail {
 
@@ -139,9 +154,9 @@ namespace win {
 
 HMODULE LoadLibrary(std::string_view name) {
     using plat::Module;
-    plat::lastError.clear();
+    plat::lastError.Clear();
     if (name.empty()) {
-        plat::lastError = "no library named";
+        plat::lastError.Set("no library named");
         return nullptr;
     }
     const std::string key = plat::ModuleKey(name);
@@ -189,7 +204,7 @@ HMODULE LoadLibrary(std::string_view name) {
         it->second->loads = 1;
         return it->second.get();
     }
-    plat::lastError = "cannot load " + std::string(name) + ": " + errors;
+    plat::lastError.Set("cannot load " + std::string(name) + ": " + errors);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
 }
