@@ -740,7 +740,8 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     }
     const std::int32_t f = flat->Append(2);
     if (f) {
-        const int plain = 0;
+        // A plain FIGURE, as appended: no contour kind of its own.
+        const int plain = 7;
         flat->Cursor()->GetFigureBuffer()->SetFields(nullptr, &plain, nullptr, nullptr);
         for (const ExportLine& l : exportLines_) flat->AddElement2d(l.line, l.pointMode, 1);
         flat->Flush(2);

@@ -318,6 +318,14 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
             if (fig == static_cast<std::int32_t>(op.ExportFigure())) ++lines;
         }
         EXPECT_EQ(lines, static_cast<int>(3 * bends));
+        // The lines' figure is a plain FIGURE of the export flange, which the
+        // part-file writer and the CAD/CAM window read as such.
+        FigureHandle figure(&flat, static_cast<std::int32_t>(op.ExportFigure()));
+        ASSERT_GT(figure.Id(), 0);
+        EXPECT_EQ(figure.Buffer().Type(), 7);
+        std::int32_t owner = 0;
+        EXPECT_EQ(flat.OwningFlange(2, static_cast<std::int32_t>(op.ExportFigure()), &owner),
+                  static_cast<std::int32_t>(id));
         // A second export leaves the first one out of its outline.
         OperationVisitor again(&part, nullptr);
         const std::uint32_t second = again.CollectFlatLoops(1, 0, 0, 0);
