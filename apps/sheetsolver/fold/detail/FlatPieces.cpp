@@ -883,6 +883,9 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
     forward->kept.clear();
     reverse->kept.clear();
     int cuts = 0;
+    // Tags up to here belong to earlier cuts: a loop's side is told by the
+    // edges of this cut only, wherever the loop happens to start.
+    const int earlierTags = *tags;
     const Vector2d n = line.normal();
     for (const Sub& sub : src.subs) {
         // Subdivide every loop where the cut may run.
@@ -941,7 +944,7 @@ int SplitPiece(const fold_detail::Piece& src, const CutLine& line, const std::ve
         }
         auto sideOf = [&](const Loop& l) {
             for (const Edge& e : l)
-                if (e.tag) return e.tag > 0 ? -1 : 1;
+                if (std::abs(e.tag) > earlierTags) return e.tag > 0 ? -1 : 1;
             return line.Side(Inner(l)) < 0 ? -1 : 1;
         };
         std::vector<Sub> faces;

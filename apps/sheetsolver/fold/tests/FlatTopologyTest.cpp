@@ -976,3 +976,48 @@ TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece cut twice across: the middle part lies forward of the second
+// line, whichever edge its outline starts at. The edge the first cut left
+// on that part must not decide its side in the second cut.
+class FlatPieceCuts : public foldtest::FoldTest {};
+
+TEST_F(FlatPieceCuts, ASecondCutSidesThePartsWhereverTheOutlineStarts) {
+    const Point2d corners[] = {{0, 0}, {10, 0}, {10, 4}, {0, 4}};
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        fold_detail::Piece piece;
+        piece.subs.emplace_back();
+        for (int i = 0; i < 4; ++i) {
+            fold_detail::Edge e;
+            e.geom.SetLine(corners[(start + i) % 4], corners[(start + i + 1) % 4]);
+            piece.subs[0].outline.push_back(e);
+        }
+        // Down along x = 3 and x = 6: the forward side (the right) is -x.
+        const fold_detail::CutLine first{Point2d(3, 4), Vector2d(0, -1)}, second{Point2d(6, 4), Vector2d(0, -1)};
+        int tags = 0;
+        fold_detail::Piece left, rest, middle, right;
+        ASSERT_EQ(fold_detail::SplitPiece(piece, first, nullptr, 3, 2, &tags, &left, &rest), 1);
+        // Every start of the rest's outline, the first cut's edge first too.
+        ASSERT_EQ(rest.subs.size(), 1u);
+        fold_detail::Loop& loop = rest.subs[0].outline;
+        for (std::size_t turn = 0; turn < loop.size(); ++turn) {
+            SCOPED_TRACE(turn);
+            fold_detail::Piece turned = rest;
+            fold_detail::Loop& t = turned.subs[0].outline;
+            std::rotate(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(turn), t.end());
+            int more = tags;
+            ASSERT_EQ(fold_detail::SplitPiece(turned, second, nullptr, 3, 2, &more, &middle, &right), 1);
+            ASSERT_EQ(middle.subs.size(), 1u);
+            ASSERT_EQ(right.subs.size(), 1u);
+            EXPECT_NEAR(fold_detail::PieceArea(middle), 12.0, 1e-9);
+            EXPECT_NEAR(fold_detail::PieceArea(right), 16.0, 1e-9);
+            for (const fold_detail::Edge& e : middle.subs[0].outline)
+                EXPECT_LE(std::max(e.S().x(), e.E().x()), 6.0 + 1e-9) << "the middle part beyond the second line";
+        }
+    }
+}
+
+}  // namespace
