@@ -292,6 +292,60 @@ TEST_F(AreaPack, SheetRemainderFillsTheBandBeyondTheUsedExtent) {
     SheetState().fillStart = nullptr;
 }
 
+// A pair block spans the band: a triangle and its half-turned twin make a
+// square as deep as the band (as one part type or two), and two parts that
+// together are less deep than the band stand one above the other with their
+// left sides level. The part types' own pairs are left out, so the block is
+// the one built here.
+TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
+    const Ring triangle = {{0, 0}, {100, 0}, {0, 100}};
+    Part("T", 6, triangle, 1, {0, M_PI});
+    Part("U", 6, triangle, 1, {0, M_PI});
+    Part("R", 6, {{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+    Part("S", 6, {{0, 0}, {60, 0}, {60, 90}, {0, 90}});
+    Prepare();
+    std::map<std::string, PartType*> named;
+    for (PartRef* r = Engine().allParts; r; r = r->next) {
+        named[r->partType->name] = r->partType;
+        for (NestShape*& own : r->partType->pairShapes[2]) own = nullptr;
+    }
+    Engine().activeDirection = 2;
+    struct Case {
+        const char* what;
+        const char *a, *b;
+        double W, L;
+        int kind;
+        double width, height;
+    } cases[] = {
+        {"one triangle type", "T", "T", 400, 100, 2, 100, 100},
+        {"two triangle types", "T", "U", 400, 100, 4, 100, 100},
+        {"stacked", "R", "S", 400, 500, 4, 100, 170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestShape* block = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { block = BuildPairBlock(named[c.a], named[c.b], c.W, c.L, 0); }), -1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->kind, c.kind);
+        PlacedItem* item = MakePlacedItem(block);
+        const auto placed = Placed(item);
+        ASSERT_EQ(placed.size(), 2u);
+        std::vector<BPoly> common;
+        bg::intersection(placed[0].second, placed[1].second, common);
+        double overlap = 0;
+        for (const auto& p : common) overlap += bg::area(p);
+        EXPECT_LT(overlap, 1e-3);
+        bg::model::box<BPoint> b0, b1, both;
+        bg::envelope(placed[0].second, b0);
+        bg::envelope(placed[1].second, b1);
+        both = b0;
+        bg::expand(both, b1);
+        EXPECT_NEAR(both.max_corner().x() - both.min_corner().x(), c.width, 0.01);
+        EXPECT_NEAR(both.max_corner().y() - both.min_corner().y(), c.height, 0.01);
+        if (std::string(c.what) == "stacked") EXPECT_NEAR(b0.min_corner().x(), b1.min_corner().x(), 0.01);
+    }
+}
+
 TEST_F(AreaPack, PartTestAgainstTheFreeArea) {
     Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
     Part("SMALL", 5, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
