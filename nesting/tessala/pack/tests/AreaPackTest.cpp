@@ -204,6 +204,22 @@ TEST_F(AreaPack, RowsAlongTheEdgesStayInsideSlantedAndLShapedAreas) {
     }
 }
 
+// A finished row goes down into the notches of the row below: chevrons 70
+// deep with 30 deep notches lie in four rows 40 apart in a band 200 deep
+// (40 of 60), where rows stacked on each other's tops leave room for three.
+TEST_F(AreaPack, RowsAlongTheEdgesGoDownIntoTheRowBelow) {
+    Part("V", 60, {{0, 0}, {50, 30}, {100, 0}, {100, 40}, {50, 70}, {0, 40}});
+    Prepare();
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 200}, {0, 200}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    ExpectSound(result->items, ToBoost(band));
+    EXPECT_EQ(total, 40);
+    FreePolygonList(area);
+}
+
 TEST_F(AreaPack, ArrayGapsTakeSmallPartsOwnedByTheArray) {
     // Four columns of three U pieces stacked on their pitch: each U's notch
     // is closed by the bar of the U below (two rows of enclosed holes);
