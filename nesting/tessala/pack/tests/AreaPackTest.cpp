@@ -325,20 +325,25 @@ TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
         named[r->partType->name] = r->partType;
         for (NestShape*& own : r->partType->pairShapes[2]) own = nullptr;
     }
-    Engine().activeDirection = 2;
+    // Direction 2: blocks follow one another along x and span the band's
+    // length; direction 1 is the same with x and y exchanged.
     struct Case {
         const char* what;
+        int direction;
         const char *a, *b;
         double W, L;
         int kind;
         double width, height;
     } cases[] = {
-        {"one triangle type", "T", "T", 400, 100, 2, 100, 100},
-        {"two triangle types", "T", "U", 400, 100, 4, 100, 100},
-        {"stacked", "R", "S", 400, 500, 4, 100, 170},
+        {"one triangle type", 2, "T", "T", 400, 100, 2, 100, 100},
+        {"two triangle types", 2, "T", "U", 400, 100, 4, 100, 100},
+        {"stacked", 2, "R", "S", 400, 500, 4, 100, 170},
+        {"one triangle type, upward", 1, "T", "T", 100, 400, 2, 100, 100},
+        {"side by side, upward", 1, "R", "S", 500, 400, 4, 160, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Engine().activeDirection = c.direction;
         NestShape* block = nullptr;
         ASSERT_EQ(tsltest::ErrorOf([&] { block = BuildPairBlock(named[c.a], named[c.b], c.W, c.L, 0); }), -1);
         ASSERT_NE(block, nullptr);
@@ -358,7 +363,10 @@ TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
         bg::expand(both, b1);
         EXPECT_NEAR(both.max_corner().x() - both.min_corner().x(), c.width, 0.01);
         EXPECT_NEAR(both.max_corner().y() - both.min_corner().y(), c.height, 0.01);
+        // Stood one above the other their left sides are level; side by
+        // side, their bottoms.
         if (std::string(c.what) == "stacked") EXPECT_NEAR(b0.min_corner().x(), b1.min_corner().x(), 0.01);
+        if (std::string(c.what) == "side by side, upward") EXPECT_NEAR(b0.min_corner().y(), b1.min_corner().y(), 0.01);
     }
 }
 
