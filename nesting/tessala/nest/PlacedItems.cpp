@@ -161,7 +161,7 @@ void MoveItems(PlacedItem* items, double dx, double dy) {
             p->x += dx;
             p->y += dy;
         }
-        if (it->searchMark1 && it->extent.width > 0.0001 && it->extent.height > 0.0001)
+        if (it->extent.width > 0.0001 && it->extent.height > 0.0001)
             SetBox(it->extent.minX + dx, it->extent.minY + dy, it->extent.maxX + dx, it->extent.maxY + dy, &it->extent);
         if (it->outline) MovePolygon(it->outline, dx, dy);
     }

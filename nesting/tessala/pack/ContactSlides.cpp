@@ -102,12 +102,26 @@ int ListSlide(bool alongX, NestPolygon* f1, NestPolygon* f2, NestPolygon* m1, Ne
     return result;
 }
 
+// An item cut from an array as a row, column or cell carries its clearance
+// in its box, so the box is in the way as well, grown by `grow` on every
+// side.
+void AddItemBox(const PlacedItem* it, double grow, NestPolygon** out) {
+    if (it->arrayMode == 0 || it->extent.width <= 0.0001 || it->extent.height <= 0.0001) return;
+    NestBox b;
+    SetBox(it->extent.minX - grow, it->extent.minY - grow, it->extent.maxX + grow, it->extent.maxY + grow, &b);
+    AppendPolygon(out, BoxToPolygon(&b));
+}
+
 // The border placements of the items of a list that lie level with `b`
 // (across the slide), as outline polygons: overlapping placements all, of
-// each run of equal placements beside it only the nearest.
+// each run of equal placements beside it only the nearest. Parts that cut
+// with lead-ins are seen with their lead-in outlines.
 NestPolygon* BorderOutlines(PlacedItem* items, const NestBox& b, bool alongX, bool fixedSide, bool clampView) {
     NestPolygon* out = nullptr;
+    const double grow = clampView ? 0 : Engine().params.partSpacing / 2;
     for (PlacedItem* it = items; it; it = it->next) {
+        AddItemBox(it, grow, &out);
+        SwapItemToAltOutlines(it);
         std::vector<NestPlacement*> all;
         for (NestPlacement* p = PatternPlacements(it->placements); p;) {
             NestPlacement* next = p->next;
@@ -165,6 +179,7 @@ NestPolygon* BorderOutlines(PlacedItem* items, const NestBox& b, bool alongX, bo
             }
         }
         for (NestPlacement* p : all) FreePlacementList(p);
+        SwapItemBackOutlines(it);
     }
     return out;
 }

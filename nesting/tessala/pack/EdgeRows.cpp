@@ -8,6 +8,7 @@
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/geometry/PartLists.h"
+#include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
@@ -199,13 +200,18 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
         for (int j = 1; j <= n + 1; ++j, v = v->next) {
             double theta = 0;
             double px = v->x, py = v->y;
+            const PolyVertex* start = v;
             if (j <= n) {
                 theta = SegmentAngle(v, v->next);
             } else {
                 PolyVertex* c = LongestChordAngle(a, &theta);
                 if (!c) break;
                 px = c->x, py = c->y;
+                start = c;
             }
+            // Rows start only from the area's convex corners (on its
+            // clockwise ring they turn against the counter-clockwise sense).
+            if (!IsReflexVertex(start)) continue;
             if (used && std::fabs(std::remainder(theta - lastAngle, 2 * M_PI)) < kTenDegrees) continue;
             // The edge frame: k turned so that the edge runs along x.
             NestPolygon* kt = CopyPolygon(k);
@@ -244,6 +250,7 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                         ++rows;
                         int inRow = 0;
                         double rowTop = base;
+                        const std::size_t rowPlaced = placed.size(), rowSheet = placedSheet.size();
                         while (ShapeHasPassQuantity(s, pass)) {
                             // A copy one width of k beyond k's right side, on the base.
                             NestPlacement at;
@@ -304,6 +311,31 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                             for (NestPolygon* o : os) placed.push_back({o});
                             ++inRow;
                             any = true;
+                        }
+                        if (inRow) {
+                            // The finished row goes down as far as k and the
+                            // copies placed before it let it.
+                            std::vector<NestPolygon*> row;
+                            std::vector<Placed> before(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(rowPlaced));
+                            for (std::size_t i = rowPlaced; i < placed.size(); ++i) row.push_back(placed[i].outline);
+                            const NestBox rb = BoxOfAll(row);
+                            const double limit = std::min(FreeSlide(row, before, 2), rb.minY - kb.minY);
+                            double drop = 0;
+                            if (limit > 0.0001 && InsideShift(kt, row, before, guards, 2, limit, &drop) && drop > 0.0001) {
+                                for (NestPolygon* o : row) MovePolygonY(o, -drop);
+                                // The same move in the sheet frame.
+                                const double mx = -drop * std::sin(theta), my = -drop * std::cos(theta);
+                                PlacedItem* it = result->items;
+                                for (int k2 = 0; k2 < inRow && it; ++k2, it = it->next) {
+                                    for (NestPlacement* q = it->placements; q; q = q->next) {
+                                        q->x += mx;
+                                        q->y += my;
+                                    }
+                                    if (it->outline) MovePolygon(it->outline, mx, my);
+                                }
+                                for (std::size_t i = rowSheet; i < placedSheet.size(); ++i) MovePolygon(placedSheet[i], mx, my);
+                                rowTop -= drop;
+                            }
                         }
                         const double next = inRow ? rowTop : base + s->box.height;
                         if (!lowered && recordedTop > -1e299 && next + s->box.height > recordedTop && next < recordedTop) {

@@ -10,6 +10,7 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
@@ -18,6 +19,7 @@
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/pack/CornerRegions.h"
+#include "nesting/tessala/pack/PairTrials.h"
 #include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/PlaceSearch.h"
 
@@ -45,82 +47,107 @@ bool MoreImportantLeft(const PartType* pt, const PartType* besides = nullptr) {
     return false;
 }
 
-// Two single shapes stood one above the other (direction 2: the band's
-// depth is its length) or side by side (direction 1), the second slid back
-// against the first; a new shape of kind 2 (a == b) or 4.
-NestShape* StackPair(PartType* a, NestShape* sa, PartType* b, NestShape* sb, double w, double l) {
+// One member of a pair block while the arrangements are tried: a copy of
+// a shape's outline, turned by `angle` about the part's first outline corner
+// and moved by (x, y).
+struct BlockMember {
+    const NestShape* shape = nullptr;
+    int slot = 0;
+    NestPolygon* poly = nullptr;
+    NestBox box;
+    PolyVertex pivot;
+    double x = 0, y = 0, angle = 0;
+    void Start(PartType* pt, const NestShape* s, int k, bool turned) {
+        FreePolygonList(poly);
+        shape = s;
+        slot = k;
+        poly = CopyPolygon(s->outline);
+        pivot = *pt->outline->head;
+        x = y = angle = 0;
+        if (turned) {
+            angle = M_PI;
+            RotatePolygon(poly, &pivot, M_PI);
+        }
+        GetPolygonBox(poly, &box);
+    }
+    void Move(double dx, double dy) {
+        MovePolygon(poly, dx, dy);
+        OffsetBox(&box, dx, dy);
+        x += dx;
+        y += dy;
+    }
+    void Free() {
+        FreePolygonList(poly);
+        poly = nullptr;
+    }
+};
+
+bool Overlap(NestPolygon* a, NestPolygon* b) {
+    NestSweep* sweep = NewSweep();
+    LoadSweep(1, sweep, a, b);
+    const int r = TestPolygonRelation(0, sweep, a, b);
+    FreeSweep(sweep);
+    return r == 1;
+}
+
+// The shapes of a part type a block in w x l can use: the single shape as
+// it is, and the quarter-turned one where the single shape fits turned.
+void PairBlockUsableShapes(PartType* pt, double w, double l, int set, NestShape* out[2]) {
+    NestShape* const* slots = set == 0 ? pt->shapesByKind : pt->shapesByKind2;
+    NestShape* s0 = slots[0];
+    NestShape* s1 = slots[1];
+    out[0] = Usable(s0, 0) && Fits(s0->box, w, l) ? s0 : nullptr;
+    const bool turnedFits = s0 ? s0->box.width <= l && s0->box.height <= w : s1 && Fits(s1->box, w, l);
+    out[1] = Usable(s1, 1) && turnedFits ? s1 : nullptr;
+}
+
+// The part type's own pair of two copies (or the same turned) instead of a
+// new pair w x h, where it serves the band better. An own pair that does not
+// fit the band is never taken: it could not be placed.
+NestShape* PreferOwnSelfPair(PartType* a, double w, double h, double W, double L) {
+    NestShape* r = a->pairShapes[2][0];
+    NestShape* q = a->pairShapes[2][1];
+    if (!r) return nullptr;
     const int d = Direction();
-    NestPolygon* pa = CopyPolygon(sa->outline);
-    NestPolygon* pb = CopyPolygon(sb->outline);
-    // Both shapes' box corners to the origin.
-    MovePolygon(pa, -sa->box.minX, -sa->box.minY);
-    MovePolygon(pb, -sb->box.minX, -sb->box.minY);
-    double dx = 0, dy = 0;
-    if (d == 2) {
-        if (sa->box.height + sb->box.height > l + 0.0001 || std::max(sa->box.width, sb->box.width) > w + 0.0001) {
-            FreePolygonList(pa), FreePolygonList(pb);
-            return nullptr;
-        }
-        dy = sa->box.height + 1;
-        MovePolygonY(pb, dy);
-        double s = 0;
-        if (ClearanceShiftY(pa, pb, &s)) dy -= s;
-        else dy = sa->box.height;
-    } else {
-        if (sa->box.width + sb->box.width > w + 0.0001 || std::max(sa->box.height, sb->box.height) > l + 0.0001) {
-            FreePolygonList(pa), FreePolygonList(pb);
-            return nullptr;
-        }
-        dx = sa->box.width + 1;
-        MovePolygonX(pb, dx);
-        double s = 0;
-        if (ClearanceShiftX(pa, pb, &s)) dx -= s;
-        else dx = sa->box.width;
-    }
-    FreePolygonList(pb);
-    pb = CopyPolygon(sb->outline);
-    MovePolygon(pb, -sb->box.minX + dx, -sb->box.minY + dy);
-    // Member placements: the single shapes' members moved with them.
-    auto members = [](const NestShape* s, double mx, double my) {
-        PartEntry* out = nullptr;
-        for (const PartEntry* e = s->members; e; e = e->next) {
-            NestPlacement* list = nullptr;
-            for (const NestPlacement* p = e->placements; p; p = p->next) {
-                NestPlacement* c = DupPlacement(p);
-                c->next = nullptr;
-                c->x += mx;
-                c->y += my;
-                list = AppendPlacement(list, c);
-            }
-            out = ConcatPartEntries(out, MakePartEntry(e->partType, e->copies, list));
-        }
-        return out;
+    const double wr = r->box.width, hr = r->box.height;
+    auto take = [&](NestShape* s, int slot) -> NestShape* {
+        return Usable(s, slot) && Fits(s->box, W, L) ? s : nullptr;
     };
-    NestShape* shape = NewNestShape();
-    shape->kind = a == b ? 2 : 4;
-    shape->members = ConcatPartEntries(members(sa, -sa->box.minX, -sa->box.minY),
-                                       members(sb, -sb->box.minX + dx, -sb->box.minY + dy));
-    if (a == b) {
-        // One entry of two copies.
-        PartEntry* first = shape->members;
-        PartEntry* second = first->next;
-        first->placements = ConcatPlacements(first->placements, second->placements);
-        first->copies = 2;
-        second->placements = nullptr;
-        first->next = second->next;
-        second->next = nullptr;
-        FreePartEntryList(second);
-    }
-    if (!BuildShapeOutline(shape, pa, pb)) {
-        FreeNestShape(shape);
+    auto likeMissing = [&]() -> NestShape* {
+        if (w > wr && h > hr && ((d == 2 && wr < W + 0.0001) || (d == 1 && hr < L + 0.0001))) return take(r, 0);
+        return nullptr;
+    };
+    if (!q) return likeMissing();
+    if (std::min(w, h) > std::max(wr, hr)) {
+        if ((d == 2 && W + 0.0001 > std::min(wr, hr)) || (d == 1 && L + 0.0001 > std::min(wr, hr)))
+            return (d == 2 && wr >= hr) || (d != 2 && wr <= hr) ? take(q, 1) : take(r, 0);
         return nullptr;
     }
-    UpdateShapeBox(shape);
-    if (!Fits(shape->box, w, l)) {
-        FreeNestShape(shape);
-        return nullptr;
+    if (w > wr && h > hr) return likeMissing();
+    if (w > hr && h > wr && ((d == 2 && hr < W + 0.0001) || (d == 1 && wr < L + 0.0001))) return take(q, 1);
+    return nullptr;
+}
+
+// The member entries of a shape with every placement composed with the
+// member's turn and move in the block.
+PartEntry* BlockEntries(const BlockMember& m) {
+    NestPlacement pair;
+    pair.x = m.x;
+    pair.y = m.y;
+    pair.angle = m.angle;
+    PartEntry* out = nullptr;
+    for (const PartEntry* e = m.shape->members; e; e = e->next) {
+        NestPlacement* list = nullptr;
+        for (const NestPlacement* p = e->placements; p; p = p->next) {
+            NestPlacement* c = DupPlacement(p);
+            c->next = nullptr;
+            const PolyVertex* A = e->partType->outline->head;
+            ComposePlacement(c, &pair, A->x, A->y, m.pivot.x, m.pivot.y);
+            list = AppendPlacement(list, c);
+        }
+        out = ConcatPartEntries(out, MakePartEntry(e->partType, e->copies, list));
     }
-    return shape;
+    return out;
 }
 
 NestShape* BestSingle(PartType* pt, double w, double l) {
@@ -157,36 +184,136 @@ double FreeL(const StockSheet* s, const PointNode* c) { return s->usableY - c->y
 }  // namespace
 
 NestShape* BuildPairBlock(PartType* a, PartType* b, double w, double l, int set) {
-    if (set != 0 || !a || !b) return nullptr;
+    if (!a || !b || !a->outline || !b->outline) return nullptr;
     if (a->outlineArea + b->outlineArea > w * l + 0.0001) return nullptr;
-    // Two copies of one part type: its own pair shape when that fits.
-    if (a == b) {
-        NestShape* own = nullptr;
-        for (int j = 0; j < 2 && !own; ++j) {
-            NestShape* s = a->pairShapes[2][j];
-            if (Usable(s, j) && Fits(s->box, w, l)) own = s;
-        }
-        if (own) return own;
-    }
-    NestShape* best = nullptr;
+    const bool byX = Direction() == 2;
+    // Along: the direction the blocks follow one another; across: the
+    // band's depth. Direction 1 is direction 2 with x and y exchanged.
+    const double depth = byX ? l : w, room = byX ? w : l;
+    auto lo = [&](const NestBox& b, bool along) { return along == byX ? b.minX : b.minY; };
+    auto hi = [&](const NestBox& b, bool along) { return along == byX ? b.maxX : b.maxY; };
+    auto size = [&](const NestBox& b, bool along) { return along == byX ? b.width : b.height; };
+    auto move = [&](BlockMember& m, double along, double across) {
+        if (byX) m.Move(along, across);
+        else m.Move(across, along);
+    };
+    auto shiftBack = [&](NestPolygon* fixed, NestPolygon* moving, bool along, double limit, double* d) {
+        return along == byX ? ClearanceShiftXLimited(fixed, moving, limit, d)
+                            : ClearanceShiftYLimited(fixed, moving, limit, d);
+    };
+    NestShape* usableA[2];
+    NestShape* usableB[2];
+    PairBlockUsableShapes(a, w, l, set, usableA);
+    PairBlockUsableShapes(b, w, l, set, usableB);
+    struct Best {
+        bool found = false;
+        NestBox box;
+        BlockMember ma, mb;
+    } best;
+    SetBox(0, 0, w + 0.0001, l + 0.0001, &best.box);
+    BlockMember ma, mb;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
-            NestShape* sa = a->shapesByKind[i];
-            NestShape* sb = b->shapesByKind[j];
-            if (!Usable(sa, i) || !Usable(sb, j)) continue;
-            NestShape* s = StackPair(a, sa, b, sb, w, l);
-            if (!s) continue;
-            const int d = Direction();
-            const double across = d == 2 ? s->box.width : s->box.height;
-            const double bestAcross = best ? (d == 2 ? best->box.width : best->box.height) : 1e300;
-            if (across < bestAcross - 0.0001) {
-                if (best) FreeNestShape(best);
-                best = s;
-            } else {
-                FreeNestShape(s);
+            if (!usableA[i] || !usableB[j]) continue;
+            for (int turn = 1; turn <= 2; ++turn) {
+                const bool turnB = turn == 2 && CanRotate180(b);
+                const bool turnA = turn == 2 && !turnB && CanRotate180(a);
+                if (turn == 2 && !turnA && !turnB) continue;
+                for (int k = 1; k <= 4; ++k) {
+                    ma.Start(a, usableA[i], i, turnA);
+                    mb.Start(b, usableB[j], j, turnB);
+                    const double g = size(ma.box, true) + size(mb.box, true);
+                    // B across: its far side at A's near side + depth (k 1, 3)
+                    // or its near side at A's far side - depth (k 2, 4).
+                    const double across = k == 1 || k == 3 ? lo(ma.box, false) + depth - hi(mb.box, false)
+                                                           : hi(ma.box, false) - depth - lo(mb.box, false);
+                    // B along: before A (k 1, 2) or after it (k 3, 4).
+                    const double along = k <= 2 ? lo(ma.box, true) - hi(mb.box, true) : hi(ma.box, true) - lo(mb.box, true);
+                    move(mb, along, across);
+                    BlockMember& later = k <= 2 ? ma : mb;
+                    BlockMember& other = k <= 2 ? mb : ma;
+                    move(later, g, 0);
+                    double s = lo(later.box, true) - lo(other.box, true);
+                    const bool stacked = size(ma.box, false) + size(mb.box, false) < depth;
+                    if (!stacked) {
+                        double c = 0;
+                        if (shiftBack(other.poly, later.poly, true, s, &c)) s = c;
+                    }
+                    move(later, -s, 0);
+                    NestBox u;
+                    UnionBox(&ma.box, &mb.box, &u);
+                    if (size(u, true) > room + 0.0001 || size(u, true) > size(best.box, true) + 0.0001) continue;
+                    // Closed up across the band.
+                    BlockMember& down = k == 1 || k == 3 ? mb : ma;
+                    BlockMember& onto = k == 1 || k == 3 ? ma : mb;
+                    const double limit = lo(down.box, false) - (hi(onto.box, false) - depth);
+                    double c = 0;
+                    if (shiftBack(onto.poly, down.poly, false, limit, &c) && c > 0) move(down, 0, -c);
+                    UnionBox(&ma.box, &mb.box, &u);
+                    if (!Fits(u, w, l) || Overlap(ma.poly, mb.poly)) continue;
+                    const double uw = size(u, true), bw = size(best.box, true);
+                    const double uh = size(u, false), bh = size(best.box, false);
+                    const bool better = uw < bw - 0.0001 || (std::fabs(uw - bw) <= 0.0001 && uh < bh);
+                    if (!best.found || better) {
+                        best.ma.Free();
+                        best.mb.Free();
+                        best.found = true;
+                        best.box = u;
+                        best.ma = ma;
+                        best.mb = mb;
+                        best.ma.poly = CopyPolygon(ma.poly);
+                        best.mb.poly = CopyPolygon(mb.poly);
+                    }
+                }
             }
         }
-    return best;
+    ma.Free();
+    mb.Free();
+    if (!best.found) return nullptr;
+    if (a == b)
+        if (NestShape* own = PreferOwnSelfPair(a, best.box.width, best.box.height, w, l)) {
+            best.ma.Free();
+            best.mb.Free();
+            return own;
+        }
+    // Outlines that hardly interlock give no block.
+    if (IsShapeType1Or2(a) || IsShapeType1Or2(b)) {
+        const double S = size(best.ma.box, true) + size(best.mb.box, true);
+        const double deep = std::max(size(best.ma.box, false), size(best.mb.box, false));
+        if (S * 0.8 + 0.0001 < size(best.box, true) && S < room && deep * S < best.box.area) {
+            best.ma.Free();
+            best.mb.Free();
+            return nullptr;
+        }
+    }
+    NestShape* shape = NewNestShape();
+    shape->kind = a == b ? 2 : 4;
+    shape->members = ConcatPartEntries(BlockEntries(best.ma), BlockEntries(best.mb));
+    if (a == b) {
+        // One entry of two copies.
+        PartEntry* first = shape->members;
+        PartEntry* second = first->next;
+        first->placements = ConcatPlacements(first->placements, second->placements);
+        first->copies = 2;
+        second->placements = nullptr;
+        first->next = second->next;
+        second->next = nullptr;
+        FreePartEntryList(second);
+    }
+    if (!BuildShapeOutline(shape, best.ma.poly, best.mb.poly)) {
+        FreeNestShape(shape);
+        return nullptr;
+    }
+    UpdateShapeBox(shape);
+    if (Engine().gridNesting) {
+        UpdateShapeBoxA(shape);
+        UpdateShapeBoxB(shape);
+    }
+    if (!Fits(shape->box, w, l)) {
+        FreeNestShape(shape);
+        return nullptr;
+    }
+    return shape;
 }
 
 int SlideItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, double* dy, NestRegion** regions,

@@ -10,7 +10,9 @@
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/place/Candidates.h"
+#include "nesting/tessala/place/GridCandidates.h"
 #include "nesting/tessala/place/PlaceState.h"
 #include "nesting/tessala/place/detail/PairSlides.h"
 #include "nesting/tessala/place/detail/PlaceGeometry.h"
@@ -58,7 +60,57 @@ void SlideToBestContact(Member& d, Member& e, bool alongX) {
     else e.Move(0, best);
 }
 
+// Grid mode: the copies of a pair keep the spacing of their derived
+// outlines. The second copy comes in on the first along y (above it) or x
+// (beside it) until the derived outlines touch; the pair's placements take
+// the shift.
+void CompactOnDerivedOutlines(const PartType* pt, Member& d, Member& e, bool besideIt) {
+    const NestPolygon* derived = pt->spacedOutline ? pt->spacedOutline : pt->outline;
+    const PolyVertex* first = pt->outline->head;
+    NestPolygon* a = CopyPolygon(derived);
+    NestPolygon* b = CopyPolygon(derived);
+    PlacePolygonAbout(a, first, d.place);
+    PlacePolygonAbout(b, first, e.place);
+    double dx = 0, dy = 0;
+    if (besideIt) {
+        int touching = 0;
+        if (TouchOrOverlap(a, b, &touching)) {
+            // Pushed clear to the right, then slid back to the touch.
+            const double push = 2 * (d.box.width + e.box.width);
+            MovePolygonX(b, push);
+            double back = 0;
+            if (ListSlideDistanceX(a, nullptr, nullptr, b, &back, push, 0)) dx = -(push - back);
+        }
+    } else {
+        CompactGridPair(a, b, &dx, &dy);
+    }
+    FreePolygonList(a);
+    FreePolygonList(b);
+    if (dx != 0 || dy != 0) e.Move(-dx, -dy);
+}
+
+// Grid mode keeps no outline and no box: the pair is its two placements.
+void AddGridPairCandidate(PlaceCandidate** list, Member& d, Member& e, const PolyVertex* pivot, double a) {
+    PlaceCandidate* c = NewPlaceCandidate();
+    NestPlacement back;
+    back.angle = -a;
+    NestPlacement* p = DupPlacement(d.place);
+    NestPlacement* q = DupPlacement(e.place);
+    ComposePlacement(p, &back, pivot->x, pivot->y, pivot->x, pivot->y);
+    ComposePlacement(q, &back, pivot->x, pivot->y, pivot->x, pivot->y);
+    p->next = q;
+    q->next = nullptr;
+    c->placements = p;
+    c->next = *list;
+    *list = c;
+    ++PlaceModule().candidateShapeCount;
+}
+
 void AddPairCandidate(PlaceCandidate** list, Member& d, Member& e, const PolyVertex* pivot, double a) {
+    if (Engine().gridNesting) {
+        AddGridPairCandidate(list, d, e, pivot, a);
+        return;
+    }
     NestPolygon* rest = nullptr;
     NestPolygon* U = place::UnionOutline(d.poly, e.poly, &rest);
     if (!U) return;
@@ -109,6 +161,12 @@ void SearchSelfPairs(PartType* pt, int convex, const int8_t* qualifies, PlaceCan
     const PolyVertex A = *outline->head;
     const int32_t count = outline->count;
     const bool many = PartTypeCount() > 10;
+    const bool grid = Engine().gridNesting != 0;
+    double perimeter = 0;
+    {
+        const PolyVertex* w = outline->head;
+        for (int32_t i = 0; i < count; ++i, w = w->next) perimeter += std::hypot(w->next->x - w->x, w->next->y - w->y);
+    }
     ValueNode* served = nullptr;
     bool first = true;
     double prev = 0;
@@ -126,6 +184,8 @@ void SearchSelfPairs(PartType* pt, int convex, const int8_t* qualifies, PlaceCan
         if (std::fabs(a - before) < 0.001 || !qualifies[j]) continue;
         const PolyVertex pv = *v;
         const double len = std::hypot(vn->x - v->x, vn->y - v->y);
+        // Grid mode pairs only along edges of some length.
+        if (grid && 0.025 * perimeter - 0.0001 > len) continue;
         NestPolygon* D0 = place::TurnedCopy(outline, &pv, a);
         NestPolygon* E0 = place::TurnedCopy(D0, &pv, M_PI);
         NestPlacement* P0 = place::TurnAbout(a, &A, pv.x, pv.y);
@@ -160,9 +220,10 @@ void SearchSelfPairs(PartType* pt, int convex, const int8_t* qualifies, PlaceCan
             if (!back && !ClearanceShiftX(d.poly, e.poly, &s)) ok = false;
             if (ok) {
                 e.Move(-s, 0);
-                ThreeSlides(d, e, true);
+                if (!grid) ThreeSlides(d, e, true);
             }
         }
+        if (ok && grid) CompactOnDerivedOutlines(pt, d, e, false);
         if (ok) AddPairCandidate(list, d, e, &A, a);
         drop(d, e);
         bool more = ok;
@@ -181,12 +242,14 @@ void SearchSelfPairs(PartType* pt, int convex, const int8_t* qualifies, PlaceCan
             e.Move(2 * d.box.width, d.box.minY - e.box.minY);
             SlideToBestContact(d, e, true);
             if (!convex) ThreeSlides(d, e, true);
+            if (grid) CompactOnDerivedOutlines(pt, d, e, true);
             AddPairCandidate(list, d, e, &A, a);
             drop(d, e);
             fresh(d, e);
             e.Move(d.box.minX - e.box.minX, 2 * d.box.height);
             SlideToBestContact(d, e, false);
             if (!convex) ThreeSlides(d, e, false);
+            if (grid) CompactOnDerivedOutlines(pt, d, e, false);
             AddPairCandidate(list, d, e, &A, a);
             drop(d, e);
         }

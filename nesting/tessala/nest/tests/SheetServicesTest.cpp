@@ -604,6 +604,78 @@ TEST_F(SheetServices, ItemAndClampSlides) {
     Engine().currentSheet = nullptr;
 }
 
+// A row, column or cell cut from a common-cut array carries its clearance in
+// its box: the box is in the way of the slides (grown by half the spacing
+// for item slides, as it stands for clamp slides), it goes where the item
+// is moved, and a part with lead-ins slides on its lead-in outlines.
+TEST_F(SheetServices, ArrayItemBoxesAndLeadInOutlinesStopTheSlides) {
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    AddStockSheet(5, 1000, 1000, 1, kNoGrain);
+    AddClamp(400, 0, 460, 30, 0);
+    Part("R", 10, 0, 1, [] { Rect(100, 50); });
+    Prepare();
+    Engine().currentSheet = Engine().stockSheets;
+    PartType* r = Named("R");
+    auto boxed = [&](double x, double y, int32_t mode, double x0, double y0, double x1, double y1) {
+        PlacedItem* it = Place(r, {{x, y}});
+        it->arrayMode = mode;
+        SetBox(x0, y0, x1, y1, &it->extent);
+        return it;
+    };
+    // The column's box reaches 50 past its outline (0..100 x 100..150).
+    PlacedItem* column = boxed(0, 100, 3, 0, 100, 150, 150);
+    PlacedItem* plain = Place(r, {{300, 120}});
+    PlacedItem* row = boxed(300, 120, 2, 300, 120, 400, 170);
+    struct Case {
+        const char* what;
+        int32_t grid;
+        PlacedItem* moving;
+        double expect;
+    } cases[] = {
+        // The spaced outline of the mover (298) stops on the box grown by 2.
+        {"grid mode: a plain item against the column's box", 1, plain, 298 - 152},
+        // Outside grid mode only boxes take part: the row's own box, grown
+        // by 2 as well, stops on the column's.
+        {"true shape: a row against the column's box", 0, row, 298 - 152},
+        {"true shape: a plain item has nothing to slide on", 0, plain, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine().gridNesting = c.grid;
+        double d = -1;
+        EXPECT_EQ(ItemSlideDistanceX(column, c.moving, &d, -1), 1);
+        EXPECT_NEAR(d, c.expect, 1e-3);
+    }
+    // Moved 40 to the right, the column takes its box along.
+    Engine().gridNesting = 1;
+    MovePlacedItem(column, 40, 0);
+    double d = -1;
+    EXPECT_EQ(ItemSlideDistanceX(column, plain, &d, -1), 1);
+    EXPECT_NEAR(d, 298 - 192, 1e-3);
+    // Over the clamp the box is in the way unchanged: the zone ends at 30,
+    // the box starts 20 below the outline.
+    PlacedItem* over = boxed(380, 200, 3, 380, 180, 480, 250);
+    EXPECT_EQ(ClampSlideDistanceY(over, &d, -1), 1);
+    EXPECT_NEAR(d, 180 - 30, 1e-3);
+    // A lead-in reaching 20 to the right of the fixed copy: the slide stops
+    // on it, and the part's own outlines are back afterwards.
+    PlacedItem* lead = Place(r, {{0, 100}});
+    NestBox alt;
+    SetBox(0, 0, 120, 50, &alt);
+    r->leadinOutline = BoxToPolygon(&alt);
+    SetBox(-2, -2, 122, 52, &alt);
+    r->leadinSpacedOutline = BoxToPolygon(&alt);
+    r->leadinJoined = 1;
+    NestPolygon* own = r->spacedOutline;
+    EXPECT_EQ(ItemSlideDistanceX(lead, plain, &d, -1), 1);
+    EXPECT_NEAR(d, 298 - 122, 1e-3);
+    EXPECT_EQ(r->spacedOutline, own);
+    EXPECT_EQ(r->leadinsActive, 0);
+    r->leadinJoined = 0;
+    Engine().gridNesting = 0;
+    Engine().currentSheet = nullptr;
+}
+
 // Free rectangles less the boxes of placed blocks and of the clamp zones,
 // compared on a raster with the plain set difference.
 TEST_F(SheetServices, FreeRectanglesClippedByItemsAndClamps) {

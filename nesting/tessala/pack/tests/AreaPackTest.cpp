@@ -204,6 +204,22 @@ TEST_F(AreaPack, RowsAlongTheEdgesStayInsideSlantedAndLShapedAreas) {
     }
 }
 
+// A finished row goes down into the notches of the row below: chevrons 70
+// deep with 30 deep notches lie in four rows 40 apart in a band 200 deep
+// (40 of 60), where rows stacked on each other's tops leave room for three.
+TEST_F(AreaPack, RowsAlongTheEdgesGoDownIntoTheRowBelow) {
+    Part("V", 60, {{0, 0}, {50, 30}, {100, 0}, {100, 40}, {50, 70}, {0, 40}});
+    Prepare();
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 200}, {0, 200}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    ExpectSound(result->items, ToBoost(band));
+    EXPECT_EQ(total, 40);
+    FreePolygonList(area);
+}
+
 TEST_F(AreaPack, ArrayGapsTakeSmallPartsOwnedByTheArray) {
     // Four columns of three U pieces stacked on their pitch: each U's notch
     // is closed by the bar of the U below (two rows of enclosed holes);
@@ -290,6 +306,68 @@ TEST_F(AreaPack, SheetRemainderFillsTheBandBeyondTheUsedExtent) {
     ExpectSound(nest->items, ToBoost(Ring{{600, 0}, {1000, 0}, {1000, 500}, {600, 500}}));
     EXPECT_EQ(total, 16);
     SheetState().fillStart = nullptr;
+}
+
+// A pair block spans the band: a triangle and its half-turned twin make a
+// square as deep as the band (as one part type or two), and two parts that
+// together are less deep than the band stand one above the other with their
+// left sides level. The part types' own pairs are left out, so the block is
+// the one built here.
+TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
+    const Ring triangle = {{0, 0}, {100, 0}, {0, 100}};
+    Part("T", 6, triangle, 1, {0, M_PI});
+    Part("U", 6, triangle, 1, {0, M_PI});
+    Part("R", 6, {{0, 0}, {100, 0}, {100, 80}, {0, 80}});
+    Part("S", 6, {{0, 0}, {60, 0}, {60, 90}, {0, 90}});
+    Prepare();
+    std::map<std::string, PartType*> named;
+    for (PartRef* r = Engine().allParts; r; r = r->next) {
+        named[r->partType->name] = r->partType;
+        for (NestShape*& own : r->partType->pairShapes[2]) own = nullptr;
+    }
+    // Direction 2: blocks follow one another along x and span the band's
+    // length; direction 1 is the same with x and y exchanged.
+    struct Case {
+        const char* what;
+        int direction;
+        const char *a, *b;
+        double W, L;
+        int kind;
+        double width, height;
+    } cases[] = {
+        {"one triangle type", 2, "T", "T", 400, 100, 2, 100, 100},
+        {"two triangle types", 2, "T", "U", 400, 100, 4, 100, 100},
+        {"stacked", 2, "R", "S", 400, 500, 4, 100, 170},
+        {"one triangle type, upward", 1, "T", "T", 100, 400, 2, 100, 100},
+        {"side by side, upward", 1, "R", "S", 500, 400, 4, 160, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine().activeDirection = c.direction;
+        NestShape* block = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { block = BuildPairBlock(named[c.a], named[c.b], c.W, c.L, 0); }), -1);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->kind, c.kind);
+        PlacedItem* item = MakePlacedItem(block);
+        const auto placed = Placed(item);
+        ASSERT_EQ(placed.size(), 2u);
+        std::vector<BPoly> common;
+        bg::intersection(placed[0].second, placed[1].second, common);
+        double overlap = 0;
+        for (const auto& p : common) overlap += bg::area(p);
+        EXPECT_LT(overlap, 1e-3);
+        bg::model::box<BPoint> b0, b1, both;
+        bg::envelope(placed[0].second, b0);
+        bg::envelope(placed[1].second, b1);
+        both = b0;
+        bg::expand(both, b1);
+        EXPECT_NEAR(both.max_corner().x() - both.min_corner().x(), c.width, 0.01);
+        EXPECT_NEAR(both.max_corner().y() - both.min_corner().y(), c.height, 0.01);
+        // Stood one above the other their left sides are level; side by
+        // side, their bottoms.
+        if (std::string(c.what) == "stacked") EXPECT_NEAR(b0.min_corner().x(), b1.min_corner().x(), 0.01);
+        if (std::string(c.what) == "side by side, upward") EXPECT_NEAR(b0.min_corner().y(), b1.min_corner().y(), 0.01);
+    }
 }
 
 TEST_F(AreaPack, PartTestAgainstTheFreeArea) {

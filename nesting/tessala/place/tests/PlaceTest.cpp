@@ -461,6 +461,65 @@ TEST_F(PlaceSearchTest, StripSearchKeepsNothingThatChangesALaterStrip) {
     }
 }
 
+// Grid mode: each self pair is two placements whose spaced outlines touch
+// without overlapping (the pair keeps the spacing), and an edge shorter than
+// a fortieth of the perimeter gives no pair: a short chamfer on a triangle
+// adds no pairs, a long one does.
+TEST_F(PlaceSearchTest, GridModeSelfPairsTouchOnTheirSpacedOutlinesAlongEdgesOfSomeLength) {
+    // The outline grown by d with mitred corners (counter-clockwise ring).
+    auto grown = [](const Pts& p, double d) {
+        Pts out;
+        const std::size_t n = p.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const XY& a = p[(i + n - 1) % n];
+            const XY& b = p[i];
+            const XY& c = p[(i + 1) % n];
+            const double l1 = std::hypot(b.x - a.x, b.y - a.y), l2 = std::hypot(c.x - b.x, c.y - b.y);
+            const double n1x = (b.y - a.y) / l1, n1y = -(b.x - a.x) / l1;
+            const double n2x = (c.y - b.y) / l2, n2y = -(c.x - b.x) / l2;
+            const double k = d / (1 + n1x * n2x + n1y * n2y);
+            out.push_back({b.x + k * (n1x + n2x), b.y + k * (n1y + n2y)});
+        }
+        return out;
+    };
+    auto pairs = [&](double chamfer) {
+        FreeHeapList();
+        ResetEngine();
+        ResetPlacementGlobals();
+        const Pts outline = {{0, 0}, {100 - chamfer, 0}, {100, chamfer}, {0, 100}};
+        PartType* pt = Part(outline, 20, {0, M_PI});
+        FreePolygonList(pt->spacedOutline);
+        pt->spacedOutline = MakePolygon(grown(outline, 2));
+        Engine().gridNesting = 1;
+        Engine().params.pair = 1;
+        Engine().singlePartType = 0;
+        PlaceModule().sheet = Sheet(3000, 1500);
+        PlaceCandidate* list = BuildShapeCandidates(pt, 1);
+        int n = 0;
+        for (const PlaceCandidate* c = list; c; c = c->next) {
+            const NestPlacement* p = c->placements;
+            if (c->kind != 0 || !p || !p->next || p->next->next) continue;
+            ++n;
+            EXPECT_EQ(c->outline, nullptr);
+            NestPolygon* a = CopyPolygon(pt->spacedOutline);
+            NestPolygon* b = CopyPolygon(pt->spacedOutline);
+            PlacePolygonAbout(a, pt->outline->head, p);
+            PlacePolygonAbout(b, pt->outline->head, p->next);
+            const Pts pa = PointsOf(a), pb = PointsOf(b);
+            FreePolygonList(a);
+            FreePolygonList(b);
+            // Within the slides' tolerance: a millionth of the outline's area.
+            EXPECT_LT(OverlapArea(pa, pb), 1e-6 * RingArea(pa)) << "pair " << n << " of chamfer " << chamfer;
+            EXPECT_LT(Distance(pa, pb), 1e-3) << "pair " << n << " of chamfer " << chamfer;
+        }
+        Engine().gridNesting = 0;
+        return n;
+    };
+    const int shortChamfer = pairs(2), longChamfer = pairs(10);
+    EXPECT_GT(shortChamfer, 0);
+    EXPECT_GT(longChamfer, shortChamfer);
+}
+
 TEST_F(PlaceSearchTest, NarrowSheetPairsFitOneRowOfHalfTurnedCopies) {
     // Two rows of the triangle do not fit the sheet's length; pairs of a
     // copy and its half-turned twin set diagonally do.
