@@ -183,13 +183,7 @@ TEST_F(PartTextReaderTest, ExportProgressReachesAllFlangeRecords) {
     ASSERT_TRUE(in);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(Load(text), 0);
-    // The flange records the pattern holds, as the export driver counts
-    // them: places of work records the strip edits freed are not among them.
-    std::int32_t total = 0;
-    for (std::uint32_t id = 1; id <= part.FlatDb()->Count(4); ++id) {
-        FlangeHandle h(part.FlatDb(), static_cast<std::int32_t>(id));
-        if (h.RawId() > 0) ++total;
-    }
+    const std::int32_t total = static_cast<std::int32_t>(part.FlatDb()->Count(4));
     ASSERT_EQ(total, 5) << "three flanges and two bends";
     OperationVisitor op(&part, &progress);
     ASSERT_NE(op.CollectFlatLoops(1, 0, 0, 0), 0u);
