@@ -9,6 +9,10 @@ TEST_BUILD  ?= build
 DEMO_BUILD  ?= build-release
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_TIME   ?= 60
+# Optimisation of the fuzz tree: fuzzing wants -O1; CI only checks that every
+# fuzz target still builds with clang, and does that unoptimised in a tree of
+# its own (.ci/run), about half the compile time.
+FUZZ_FLAGS  ?= -O1 -g
 
 export QT_QPA_PLATFORM ?= offscreen
 
@@ -58,7 +62,7 @@ soak: deps $(TEST_BUILD)/build.ninja
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).
 $(FUZZ_BUILD)/build.ninja: | deps
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSUITE_SANITIZE=ON -DSUITE_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(FUZZ_FLAGS)" -DSUITE_SANITIZE=ON -DSUITE_FUZZ=ON \
 	  -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
 
 fuzz: fuzz-build
@@ -69,4 +73,4 @@ fuzz-build: deps $(FUZZ_BUILD)/build.ninja
 	$(CMAKE) --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 clean:
-	rm -rf $(TEST_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD)
+	rm -rf $(TEST_BUILD) $(DEMO_BUILD) $(FUZZ_BUILD) build-fuzz-check

@@ -7,59 +7,224 @@
 # GoogleTest) are parsed and instantiated once a batch instead of once a
 # file. Sources of one batch share a translation unit, so file-local names
 # (static functions, anonymous namespaces, macros, using-directives) of two
-# sources of one target can clash there. The folders in SUITE_UNITY_FOLDERS
-# (below; every target under them) are known to build that way; a folder
-# joins the list once it builds with -DSUITE_UNITY=ALL in the sanitizer,
-# release and fuzz trees. A clash that a new source brings is mended by a
-# distinct name, or the source opts out:
+# sources of one target can clash there: a source that would is compiled
+# alone (found at each configure, below). A clash the scan misses is mended
+# by a distinct name, or the source opts out:
 #   set_source_files_properties(a.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # or its target does (set_target_properties(t PROPERTIES UNITY_BUILD OFF),
-# after the target is made). SUITE_UNITY: ON (the listed folders), ALL
-# (every target, to find the clashes of the rest), OFF (every source alone,
-# to see a compile error without its batch).
-set(SUITE_UNITY ON CACHE STRING "Unity builds: ON (the listed folders), ALL, OFF")
+# after the target is made). SUITE_UNITY: ON (every target it is safe for,
+# below), ALL (every target, to find the clashes of the rest), OFF (every
+# source alone, to see a compile error without its batch).
+set(SUITE_UNITY ON CACHE STRING "Unity builds: ON (every target it is safe for), ALL, OFF")
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-# No folder is listed yet. A folder whose static libraries are linked into
-# several shared objects must not join before each .so takes only what it
-# uses: a batch is one object in the archive, so a .so that needs one of its
-# sources takes the whole batch, and two .so files then both define the
-# batch's globals (ASan's odr-violation on classCWnd in libQXFDGdiHelp.so and
-# libFormDesignerBase.so when platform was batched) or a resource module
-# takes code it was kept apart from.
-set(SUITE_UNITY_FOLDERS
-)
 if(SUITE_UNITY STREQUAL "ALL")
   set(CMAKE_UNITY_BUILD ON)
 endif()
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
 
-# Called at the end of the top folder, when every target is known. A target
-# that opted out itself keeps its choice.
+# Which targets are batched (SUITE_UNITY=ON) is decided from the link graph
+# when every target is known. A static library that a shared object embeds
+# is not: a batch is one member of the archive, so a .so that needs one of
+# its sources takes all of the batch, and two .so files then both define
+# the batch's globals (classCWnd in libQXFDGdiHelp.so and
+# libFormDesignerBase.so when platform_win was batched) or a resource
+# module takes code it was kept apart from. Everything else takes its
+# objects whole or is a program of its own, so batching changes nothing of
+# what ends up where: executables, shared and module libraries (their own
+# sources), static libraries linked into programs only, and object
+# libraries unless an archive of their objects is embedded by a .so.
 function(suite_unity_targets)
   if(NOT SUITE_UNITY OR SUITE_UNITY STREQUAL "ALL")
     return()
   endif()
-  foreach(folder IN LISTS SUITE_UNITY_FOLDERS)
-    _suite_unity_folder(${PROJECT_SOURCE_DIR}/${folder})
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  set(embedded "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      get_target_property(links ${t} LINK_LIBRARIES)
+      _suite_static_closure("${links}" embedded)
+    endif()
   endforeach()
-endfunction()
-
-function(_suite_unity_folder dir)
-  if(NOT EXISTS ${dir}/CMakeLists.txt)
-    return()
-  endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  # Object libraries whose objects an embedded archive holds.
+  set(embedded_objects "")
+  foreach(t IN LISTS embedded)
+    get_target_property(sources ${t} SOURCES)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "^\\$<TARGET_OBJECTS:([^>]+)>$")
+        list(APPEND embedded_objects ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  set(batched "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     get_target_property(unity ${t} UNITY_BUILD)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-       AND NOT unity STREQUAL "OFF")
-      set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+    if(unity STREQUAL "OFF" OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
     endif()
+    if((type STREQUAL "STATIC_LIBRARY" AND t IN_LIST embedded)
+       OR (type STREQUAL "OBJECT_LIBRARY" AND t IN_LIST embedded_objects))
+      continue()
+    endif()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+    list(APPEND batched ${t})
   endforeach()
+  _suite_unity_alone("${batched}")
+endfunction()
+
+# Sources compiled alone although their target is batched. The ones whose
+# file-local names clash with another source of their target are found by
+# cmake/unity/file_local_names.py at each configure; a clash it cannot see
+# is mended by a distinct name, or the source is listed here.
+set(SUITE_UNITY_ALONE
+)
+
+function(_suite_unity_alone batched)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  set(list_file ${PROJECT_BINARY_DIR}/unity/targets.txt)
+  set(alone_file ${PROJECT_BINARY_DIR}/unity/alone.txt)
+  set(lines "")
+  foreach(t IN LISTS batched)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    set(paths "")
+    foreach(s IN LISTS sources)
+      if(s MATCHES "^\\$<" OR NOT s MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      get_filename_component(path ${s} ABSOLUTE BASE_DIR ${dir})
+      get_source_file_property(skip ${path} DIRECTORY ${dir} SKIP_UNITY_BUILD_INCLUSION)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+      if(rel IN_LIST SUITE_UNITY_ALONE)
+        set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      elseif(NOT skip)
+        list(APPEND paths ${path})
+      endif()
+    endforeach()
+    list(JOIN paths ";" joined)
+    string(APPEND lines "${t}\t${joined}\n")
+  endforeach()
+  file(WRITE ${list_file} "${lines}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity/file_local_names.py
+      ${list_file} ${alone_file}
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake/unity/file_local_names.py failed (${result}); -DSUITE_UNITY=OFF builds without batches")
+  endif()
+  file(STRINGS ${alone_file} alone)
+  # A source's properties belong to the folder of the target using it.
+  foreach(t IN LISTS batched)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "^\\$<")
+        continue()
+      endif()
+      get_filename_component(path ${s} ABSOLUTE BASE_DIR ${dir})
+      if(path IN_LIST alone)
+        set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+  list(LENGTH alone count)
+  message(STATUS "Unity builds: ${count} sources compiled alone for their file-local names")
+endfunction()
+
+function(_suite_all_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
-    _suite_unity_folder(${sub})
+    _suite_all_targets(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Adds to the list named by `out` the static libraries of the suite that
+# linking `links` brings in, through the link interfaces of static ones.
+function(_suite_static_closure links out)
+  set(result ${${out}})
+  set(seen "")
+  set(queue ${links})
+  while(queue)
+    list(POP_FRONT queue item)
+    # $<LINK_ONLY:x>, $<LINK_LIBRARY:FEATURE,x> name a library too.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    string(REGEX REPLACE "^\\$<LINK_LIBRARY:[A-Za-z_]+,(.*)>$" "\\1" item "${item}")
+    if(NOT TARGET "${item}")
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    get_target_property(type ${item} TYPE)
+    if(imported OR NOT type MATCHES "^(STATIC|INTERFACE|OBJECT)_LIBRARY$" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT item IN_LIST result)
+      list(APPEND result ${item})
+    endif()
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The sanitizer tree (GCC, not the fuzz build) compiles unoptimised except
+# in the folders below, whose tests compute a lot (nesting jobs, geometry
+# kernels, curve readers, the solver's model): under ASan, code generation
+# at -O1 is most of a heavy file's compile time (a dialog source of the
+# platform 21.6 s at -O1, 12.4 s at -O0), while most tests spend their time
+# in Qt and the file system, which are not instrumented. A folder whose
+# tests get slow unoptimised joins the list; a test executable made with
+# suite_test(... OPTIMIZED) keeps the tree's flags wherever it is.
+set(SUITE_SANITIZE_OPTIMIZED_FOLDERS
+  nesting
+  geomlibs
+  lib/geometry
+  lib/importgeom
+  lib/prtfile
+  exchange/floatgeom
+  exchange/cadreader
+  apps/sheetsolver/model
+  apps/sheetsolver/fold
+  apps/sheetsolver/checking
+  apps/sheetsolver/display
+)
+function(suite_sanitize_flags)
+  if(NOT SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(optimized ${t} SUITE_OPTIMIZED)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR optimized OR "-O0" IN_LIST options)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    # The top folder holds only the compiler probes, built as the tree builds.
+    if(rel STREQUAL "")
+      continue()
+    endif()
+    set(keep OFF)
+    foreach(folder IN LISTS SUITE_SANITIZE_OPTIMIZED_FOLDERS)
+      if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
+        set(keep ON)
+      endif()
+    endforeach()
+    if(NOT keep)
+      target_compile_options(${t} PRIVATE -O0)
+    endif()
   endforeach()
 endfunction()
 

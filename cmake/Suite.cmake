@@ -85,7 +85,9 @@ function(suite_test)
   # (the code under test keeps its own flags).
   # OPTIMIZED keeps the build's flags for tests whose own code computes a lot
   # (oracles, rasters, random cases).
-  if(NOT T_OPTIMIZED)
+  if(T_OPTIMIZED)
+    set_target_properties(${T_NAME} PROPERTIES SUITE_OPTIMIZED ON)
+  else()
     suite_test_flags(${T_NAME})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
