@@ -84,6 +84,7 @@ int CamPartLoader::Read(int* status) {
     walk.SetSegmentStore(&store);
     walk.SetRules(outwriter::LoaderRules{true, true});
     walk.SetDowngradeFolder(downgradeFolder_);
+    if (mostSegments_ > 0 && mostWork_ > 0) walk.SetLimits(mostSegments_, mostWork_);
     int code = 0;
     const int ok = walk.Load(&code);
     message_ = walk.Message();

@@ -39,6 +39,12 @@ public:
     // The folder PartDowngrade is loaded from (by default the folder of the
     // module this loader is built into).
     void SetDowngradeFolder(std::filesystem::path folder) { downgradeFolder_ = std::move(folder); }
+    // Lower bounds than the shipped ones on the segments placed and the
+    // records read or placed (tests; 0 keeps the shipped bounds).
+    void SetLimits(std::int32_t segments, long work) {
+        mostSegments_ = segments;
+        mostWork_ = work;
+    }
     const std::string& Message() const { return message_; }
     Seg2dRing& Ring() { return ring_; }
 
@@ -51,6 +57,8 @@ private:
     std::vector<std::int32_t> flags_;  // per segment, 1-based numbers
     std::filesystem::path downgradeFolder_;
     std::string message_;
+    std::int32_t mostSegments_ = 0;
+    long mostWork_ = 0;
 };
 
 // The folder of the module (program or library) this code is linked into.

@@ -101,6 +101,7 @@ void CLoadExp::LoadPart() {
     elements_ = std::make_unique<GeomList>();
     CamPartLoader loader(partPath_, *elements_, 0);
     loader.SetDowngradeFolder(downgradeFolder_);
+    loader.SetLimits(mostSegments_, mostWork_);
     int status = 0;
     if (loader.Read(&status) == 1) {
         loader.ToGeomList();

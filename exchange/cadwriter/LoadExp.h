@@ -56,6 +56,11 @@ public:
     int UnitFlag() const { return unitFlag_; }
     // Where PartDowngrade is loaded from (tests; by default beside this library).
     void SetDowngradeFolder(std::filesystem::path folder) { downgradeFolder_ = std::move(folder); }
+    // Lower bounds than the shipped ones for the part loader (tests).
+    void SetLoadLimits(std::int32_t segments, long work) {
+        mostSegments_ = segments;
+        mostWork_ = work;
+    }
 
 private:
     void WriteThroughTemporary(int (CLoadExp::*writer)(std::FILE*, int, std::uint32_t), const char* message);
@@ -69,6 +74,8 @@ private:
     float lengthTolerance_ = 0.00001f;
     float angleTolerance_ = 0.00001f;
     std::filesystem::path downgradeFolder_;
+    std::int32_t mostSegments_ = 0;
+    long mostWork_ = 0;
 };
 
 // Decimals for a tolerance: 1, and one more for every tenfold step (in

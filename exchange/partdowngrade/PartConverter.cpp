@@ -258,6 +258,10 @@ bool PartConverter::Place(const PatternRecord& e, std::int64_t number, std::vect
                           std::vector<float>& angles, int depth) {
     if (e.type == 9) {
         if (part_.elements.size() + 2 > kMostElements) return Fail("the V shapes place too many lines");
+        // Every leg is a record of its own in the older layout, so legs past
+        // what it can count are refused now rather than after placing them.
+        if (part_.elements.size() - vState_.size() + 2 > kMostWritten)
+            return Fail("the V shapes place more than 32767 records for the older layout");
         const Point p1 = ThroughFrames(KeyPoint(e, 1), origins, angles);
         const Point p2 = ThroughFrames(KeyPoint(e, 2), origins, angles);
         const Point p3 = ThroughFrames(KeyPoint(e, 3), origins, angles);
@@ -288,6 +292,9 @@ bool PartConverter::Place(const PatternRecord& e, std::int64_t number, std::vect
         } else if (e.type == 11) {
             const std::int64_t ni = Trunc(v[2]), nj = Trunc(v[3]);
             float u = 0;
+            // A grid without rows or columns places nothing, however many
+            // of the other it claims.
+            if (nj < 1) return true;
             for (std::int64_t i = 0; i < ni; ++i, u += v[0]) {
                 float w = 0;
                 for (std::int64_t j = 0; j < nj; ++j, w += v[1])

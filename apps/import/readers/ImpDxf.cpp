@@ -510,6 +510,15 @@ void ImpDxf::ReadEllipse() {
     const Vector3d M(mj[0], mj[1], mj[2]);
     const double L = M.Length();
     if (!(L > 0.0) || !(std::fabs(ratio) > 0.0)) return;
+    // Sizes past any drawing would overflow the points, and angles this far
+    // from zero cannot be stepped through: the ellipse is left out.
+    constexpr double kMostSize = 1e12, kMostAngle = 1e6;
+    const double b = L * std::fabs(ratio);
+    if (!(std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2]), L, b}) <= kMostSize) ||
+        !(std::fabs(t0) <= kMostAngle && std::fabs(t1) <= kMostAngle)) {
+        Warn("ELLIPSE on line " + std::to_string(entityLine_) + " has a size or angle past any drawing; it is left out");
+        return;
+    }
     while (t1 <= t0) t1 += 2 * kPi;
     const double span = std::min(t1 - t0, 2 * kPi);
     const Vector3d minor = Cross3d(n, M) * ratio;
@@ -525,9 +534,9 @@ void ImpDxf::ReadEllipse() {
     }
     // Chords within the reader's tolerance; a minor semi-axis at or below
     // half of it steps in quarter turns, so no ellipse vanishes.
-    const double b = L * std::fabs(ratio);
     const double step = b > tolerance_ / 2 ? std::acos(std::max(-1.0, 1.0 - tolerance_ / b)) : kPi / 2;
-    const int pieces = std::clamp(static_cast<int>(std::ceil(span / step)), 1, 100000);
+    const double want = std::ceil(span / step);
+    const int pieces = want >= 1.0 ? static_cast<int>(std::min(want, 100000.0)) : 1;
     auto at = [&](double t) { return q + M * std::cos(t) + minor * std::sin(t); };
     Point3d prev = at(t0);
     for (int i = 1; i <= pieces; ++i) {

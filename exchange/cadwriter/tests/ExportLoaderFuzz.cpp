@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
     {
         cadwriter::CLoadExp job(path.c_str(), "fuzz.dxf");
+        // Lower bounds keep one input quick: a small file may repeat its
+        // shapes up to the shipped bound of millions of segments, more than
+        // one input's time allows under the sanitizers.
+        job.SetLoadLimits(200000, 400000);
         job.LoadPart();
         if (job.IsLoaded()) {
             job.MergeHalfCircles();

@@ -173,6 +173,32 @@ TEST(PartDowngrade, VShapesBecomeLegsWherePlaced) {
     }
 }
 
+// Damaged counts of an array around a V: a grid with no columns places
+// nothing however many rows it claims, and copies whose legs could never
+// be written are refused as soon as they are too many.
+TEST(PartDowngrade, ArrayCountsOfADamagedFileEndTheConversion) {
+    const Older o = ReadOlder(Convert(part52::Build({{11, 2, 0x01, 0, 0, {20, 20, 1e12f, 0, 0}}, V(0, 0, 0x02)})));
+    EXPECT_EQ(o.counts[0], 2);
+    ExpectRecords(o, {{11, 1, 0x01, 0, 0, {20, 20, 1e12f, 0, 0}}, {17, 0xFFFF, 0x02, 0, 0, {}}});
+
+    const struct {
+        const char* name;
+        Elem array;
+    } refused[] = {
+        {"a linear array of a thousand million", {10, 2, 0x01, 0, 0, {1, 0, 1e9f}}},
+        {"a grid of a million by a million", {11, 2, 0x01, 0, 0, {1, 1, 1e6f, 1e6f, 0}}},
+        {"a circle of 16384 copies", {12, 2, 0x01, 0, 0, {10, 0, 16384}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        partdowngrade::PartConverter conv;
+        std::vector<std::uint8_t> out;
+        EXPECT_FALSE(conv.ConvertBytes(part52::Build({c.array, V(0, 0, 0x02)}), false, out));
+        EXPECT_NE(conv.Error().find("32767"), std::string::npos) << conv.Error();
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 // Little-endian readers over the dimension section.
 std::int16_t I16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::int16_t>(b.at(at) | (b.at(at + 1) << 8));
