@@ -38,7 +38,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "testing"))
 
-from readers_vs_ezdxf import ezdxf_time, run  # noqa: E402
+from readers_vs_ezdxf import bench_setup, ezdxf_time, largest_librecad_drawings, run  # noqa: E402
 
 
 def _lines(text, width, letter):
@@ -133,19 +133,10 @@ def main():
             size_mb = int(args[i + 1]); i += 2
         else:
             build = args[i]; i += 1
-    bindir = os.path.join(build, "bin")
-    work = tempfile.mkdtemp(prefix="iges-bench-")
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "c", "MORVALEN", "PARTS"))
-    env = dict(os.environ, KORVEN_ROOT=root, QT_QPA_PLATFORM="offscreen", TEMP=os.path.join(root, "tmp"),
-               LD_LIBRARY_PATH=bindir)
-    os.makedirs(env["TEMP"])
+    bindir, work, env = bench_setup(build, "iges-bench-")
 
     # ezdxf's rate on DXF: seconds per MB over the ten largest librecad drawings.
-    dxfs = []
-    for base, _, files in os.walk("/usr/share/librecad"):
-        dxfs += [os.path.join(base, f) for f in files if f.lower().endswith(".dxf")]
-    dxfs = sorted(dxfs, key=os.path.getsize, reverse=True)[:10]
+    dxfs = largest_librecad_drawings()
     ez_s, ez_mb = 0.0, 0.0
     for d in dxfs:
         t, _ = ezdxf_time(d, max(reps, 3))

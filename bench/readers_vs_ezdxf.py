@@ -115,6 +115,27 @@ def ezdxf_time(path, reps, cpu=None):
     return best, peak
 
 
+def largest_librecad_drawings(count=10):
+    """The largest public DXF drawings of librecad-data, largest first."""
+    found = []
+    for base, _, files in os.walk("/usr/share/librecad"):
+        found += [os.path.join(base, f) for f in files if f.lower().endswith(".dxf")]
+    return sorted(found, key=os.path.getsize, reverse=True)[:count]
+
+
+def bench_setup(build, prefix):
+    """A scratch folder with the suite's root tree, and the environment the
+    programs of `build` run in: (bindir, work, env)."""
+    bindir = os.path.join(build, "bin")
+    work = tempfile.mkdtemp(prefix=prefix)
+    root = os.path.join(work, "root")
+    os.makedirs(os.path.join(root, "c", "MORVALEN", "PARTS"))
+    env = dict(os.environ, KORVEN_ROOT=root, QT_QPA_PLATFORM="offscreen", TEMP=os.path.join(root, "tmp"),
+               LD_LIBRARY_PATH=bindir)
+    os.makedirs(env["TEMP"])
+    return bindir, work, env
+
+
 def main():
     args = sys.argv[1:]
     reps, size_mb, grouping = 1, 50, False
@@ -129,18 +150,9 @@ def main():
             grouping = True; i += 1
         else:
             build = args[i]; i += 1
-    bindir = os.path.join(build, "bin")
-    work = tempfile.mkdtemp(prefix="readers-bench-")
-    root = os.path.join(work, "root")
-    os.makedirs(os.path.join(root, "c", "MORVALEN", "PARTS"))
-    env = dict(os.environ, KORVEN_ROOT=root, QT_QPA_PLATFORM="offscreen", TEMP=os.path.join(root, "tmp"),
-               LD_LIBRARY_PATH=bindir)
-    os.makedirs(env["TEMP"])
+    bindir, work, env = bench_setup(build, "readers-bench-")
 
-    drawings = []
-    for base, _, files in os.walk("/usr/share/librecad"):
-        drawings += [os.path.join(base, f) for f in files if f.lower().endswith(".dxf")]
-    drawings = sorted(drawings, key=os.path.getsize, reverse=True)[:10]
+    drawings = largest_librecad_drawings()
     big = os.path.join(work, f"generated-{size_mb}mb.dxf")
     generate(big, size_mb)
     drawings.append(big)

@@ -116,6 +116,32 @@ TEST(ClampRun, FillerPartsTakeTheBandBetweenTheClamps) {
     }
 }
 
+// An 800 x 400 sheet with two clamps on the host's lower edge, a plate of
+// `size` and 40 x 30 chips that may also fill (`filler` more copies).
+struct RunLimits {
+    int sheets;
+    double time;
+    int trials;
+};
+Job PlateAndChips(const double (&size)[2], int corner, RunLimits limits, int plates, int chips, int filler) {
+    Job job;
+    job.sheetX = 800;
+    job.sheetY = 400;
+    job.sheets = limits.sheets;
+    job.startCorner = corner;
+    job.time = limits.time;
+    job.trials = limits.trials;
+    job.sheet.spacing = 4;
+    const double given[4] = {10, 10, 10, 10};
+    std::copy(std::begin(given), std::end(given), job.sheet.border);
+    job.clamps = {{150, 0, 210, 60}, {520, 0, 580, 60}};
+    TestPart plate = Part("PLATE", {{0, 0}, {size[0], 0}, {size[0], size[1]}, {0, size[1]}}, plates);
+    TestPart chip = Part("CHIP", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, chips);
+    chip.filler = filler;
+    job.parts = {plate, chip};
+    return job;
+}
+
 // A plate that leaves room beside it: the main nest takes the chips' second
 // quantities too, and the last sheet's flat end gives back the chips beyond
 // the plate. Guards a fault seen once while the clamp band was built: every
@@ -126,21 +152,8 @@ TEST(ClampRun, ChipsBookedAreTheChipsOnTheSheetWhenThePlateLeavesRoom) {
         for (int corner = 1; corner <= 4; ++corner) {
             SCOPED_TRACE("plate " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", start corner " +
                          std::to_string(corner));
-            Job job;
-            job.sheetX = 800;
-            job.sheetY = 400;
-            job.sheets = 1;
-            job.startCorner = corner;
-            job.time = 0.2;
-            job.trials = 3;
-            job.sheet.spacing = 4;
-            const double given[4] = {10, 10, 10, 10};
-            std::copy(std::begin(given), std::end(given), job.sheet.border);
-            job.clamps = {{150, 0, 210, 60}, {520, 0, 580, 60}};
-            TestPart plate = Part("PLATE", {{0, 0}, {size[0], 0}, {size[0], size[1]}, {0, size[1]}}, 1);
-            TestPart chip = Part("CHIP", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 1);
-            chip.filler = 30;
-            job.parts = {plate, chip};
+            const Job job = PlateAndChips(size, corner, {1, 0.2, 3}, 1, 1, 30);
+            const TestPart& chip = job.parts[1];
             const JobOutcome r = RunJob(job);
             EXPECT_EQ(r.code, -1);
             ASSERT_EQ(r.layouts.size(), 1u);
@@ -165,21 +178,8 @@ TEST(ClampRun, BookedCopiesAreTheCopiesOnTheSheetsOverAPlateSweep) {
         for (int corner = 1; corner <= 4; ++corner) {
             SCOPED_TRACE("plate " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", start corner " +
                          std::to_string(corner));
-            Job job;
-            job.sheetX = 800;
-            job.sheetY = 400;
-            job.sheets = 3;
-            job.startCorner = corner;
-            job.time = 0.1;
-            job.trials = 2;
-            job.sheet.spacing = 4;
-            const double given[4] = {10, 10, 10, 10};
-            std::copy(std::begin(given), std::end(given), job.sheet.border);
-            job.clamps = {{150, 0, 210, 60}, {520, 0, 580, 60}};
-            TestPart plate = Part("PLATE", {{0, 0}, {size[0], 0}, {size[0], size[1]}, {0, size[1]}}, 2);
-            TestPart chip = Part("CHIP", {{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 6);
-            chip.filler = 20;
-            job.parts = {plate, chip};
+            const Job job = PlateAndChips(size, corner, {3, 0.1, 2}, 2, 6, 20);
+            const TestPart& chip = job.parts[1];
             const JobOutcome r = RunJob(job);
             EXPECT_EQ(r.code, -1);
             EXPECT_FALSE(r.booked.empty());
