@@ -249,9 +249,31 @@ int IsBetterFillerCandidate(double a, double b, int32_t t, int32_t i, double px,
 
 namespace {
 
+// Whether a shape whose box stands inside the sheet at the point can slide
+// there: in the free area when the fill slides against it, else past the
+// placed items toward the sheet's near sides. A shape that cannot slide
+// along x is no candidate. Once it could, the slide along y cannot fail
+// unless the points or the free area have left the sheet (a box that no
+// slide brings back inside it): then the run stops with an internal error
+// rather than place a part off the sheet.
+bool SlidesAtPoint(const NestShape* s, const NestPlacement& at, const PlacedItem* items, double W, double L) {
+    double sx = 0, sy = 0;
+    if (SheetState().slideAgainstLeftover) {
+        if (!SlideLeftInLeftover(s, &at, &sx)) return false;
+        if (!SlideDownInLeftover(s, &at, &sy)) ReportError(652, "P-6");
+    } else {
+        if (!SlideLeftPastItems(items, s, &at, 0, W, &sx)) return false;
+        if (!SlideDownPastItems(items, s, &at, 0, L, &sy)) ReportError(652, "P-6");
+    }
+    return true;
+}
+
 // The shape at the point slid toward -x and -y inside the free area; its
-// far corner is (a, b). False when it cannot stand there.
-bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, Candidate* out) {
+// far corner is (a, b). False when it cannot stand there. `items` are the
+// placed items the point search considers; the repeat step (no items)
+// leaves the slide check at the point to the full search.
+bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, const PlacedItem* items, bool search,
+                     Candidate* out) {
     NestPolygon* free = Engine().freeArea;
     if (!free) return false;
     const double W = sheet->usableX, L = sheet->usableY;
@@ -260,6 +282,22 @@ bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, Cand
     int cls = ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L);
     if (cls == 0) return false;
     NestPolygon* o = PlacedShapeOutline(s, &at);
+    if (search && cls != 20 && cls != 21) {
+        // In the free area a shape can only slide where it stands in it.
+        bool slides = !SheetState().slideAgainstLeftover || WithinRing(free, o);
+        if (slides) {
+            try {
+                slides = SlidesAtPoint(s, at, items, W, L);
+            } catch (...) {
+                FreePolygonList(o);
+                throw;
+            }
+        }
+        if (!slides) {
+            FreePolygonList(o);
+            return false;
+        }
+    }
     // Slide back over the sheet's far sides first, then toward the corner.
     if (cls == 20 || cls == 21) {
         NestBox ob;
@@ -442,7 +480,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                                                         : Point{lastBox.minX, lastBox.maxY};
                     Candidate c;
                     if (q.x <= W && q.y <= L && PointInPolygonXY(e.freeArea, q.x, q.y) &&
-                        TryShapeAtPoint(lastShape, q, sheet, &c)) {
+                        TryShapeAtPoint(lastShape, q, sheet, nullptr, false, &c)) {
                         // Accepted in the near half of the used extent, or
                         // where it grows the extent by less than a tenth.
                         const NestBox& u = UsedExtent();
@@ -481,7 +519,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                             if (BoxBlocked(p, w, h, boxes)) continue;
                             enabled = true;
                             Candidate c;
-                            if (!TryShapeAtPoint(shape, p, sheet, &c)) continue;
+                            if (!TryShapeAtPoint(shape, p, sheet, nest->items, true, &c)) continue;
                             const FillerBest& k = c.rank;
                             if (IsBetterFillerCandidate(k.a, k.b, k.cls, i, k.px, k.py, best.rank)) {
                                 c.rank.order = i;

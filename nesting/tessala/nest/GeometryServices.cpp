@@ -162,11 +162,16 @@ void SlideItemToCorner(const PlacedItem* items, PlacedItem* item, double gapX, d
     *maxY = std::max(*maxY, box.maxY);
 }
 
+// The free area holds the shape: the slides step through the contacts with
+// the relation test, which takes a shape inside the ring, on its edge or
+// clear of it, as apart or touching. The direct clearance shift is made for
+// two outlines beside each other and takes a shape inside the ring as
+// overlapping it.
 int SlideLeftInLeftover(const NestShape* shape, const NestPlacement* at, double* d) {
     NestPolygon* free = Engine().freeArea;
     if (!free) return 0;
     NestPolygon* o = PlacedShapeOutline(shape, at);
-    const int r = ClearanceShiftX(free, o, d);
+    const int r = ClearanceShiftBySweepX(free, o, d);
     FreePolygonList(o);
     return r;
 }
@@ -175,7 +180,7 @@ int SlideDownInLeftover(const NestShape* shape, const NestPlacement* at, double*
     NestPolygon* free = Engine().freeArea;
     if (!free) return 0;
     NestPolygon* o = PlacedShapeOutline(shape, at);
-    const int r = ClearanceShiftY(free, o, d);
+    const int r = ClearanceShiftBySweepY(free, o, d);
     FreePolygonList(o);
     return r;
 }

@@ -554,4 +554,61 @@ TEST_F(Filler, AShapeIsTriedTurnedAQuarterBeyondItsTurnedCopy) {
     FreeSheetNestList(nest);
 }
 
+
+// Filling after a sheet's main nest, shapes slide past the placed items
+// toward the sheet's near sides. A free area that reaches below the sheet
+// (a state no cut of the sheet leaves) offers a point under it; a shape
+// standing there inside the sheet's width slides along x but no slide
+// along y brings its box inside the sheet: the run stops with internal
+// error 652 instead of placing it off the sheet. The same fill on the
+// sheet's own free area places its copies on the sheet.
+TEST_F(Filler, APointBelowTheSheetStopsTheFillInsteadOfPlacingOffIt) {
+    AddStockSheet(1, 100, 300, 1, kNoGrain);
+    Part("TALL", 4, Box(0, 0, 40, 120), {0, kPi / 2});
+    Prepare();
+    AddTurnedShapes(Engine().runPartList);
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    ASSERT_NEAR(sheet->usableX, 300, 1e-9);
+    ASSERT_NEAR(sheet->usableY, 100, 1e-9);
+    Geo().limits.smallestPartSide = 40;
+    struct Case {
+        const char* what;
+        double freeBottom;
+        int error;
+    } cases[] = {{"the sheet's own free area", 0, -1}, {"a free area reaching below the sheet", -50, 652}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Named("TALL")->quantityLeft = 4;
+        e.freeArea = ClockwiseRing(Box(0, c.freeBottom, 300, 100 - c.freeBottom));
+        // A used corner, so that the fill starts from the sheet's points:
+        // one of them 30 below the sheet.
+        ResetUsedExtent();
+        SetBox(0, 0, 0.5, 0.5, &UsedExtent());
+        FreePointList(sheet->points);
+        sheet->points = NewPointNode();
+        sheet->points->y = -30;
+        SheetState().slideAgainstLeftover = 0;
+        e.gridMode = 0;  // inside the nesting core, where errors are logged
+        SheetNest* nest = NewSheetNest();
+        PartRef* list = NewPartRef();
+        list->partType = Named("TALL");
+        EXPECT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), c.error);
+        if (c.error == -1) {
+            int placed = 0;
+            EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+            EXPECT_EQ(placed, 4);
+        } else {
+            ASSERT_TRUE(tsltest::Exists(job.Sys() / "quill.err"));
+            EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("P-6"), std::string::npos);
+        }
+        SheetState().slideAgainstLeftover = 1;
+        FreePartRefList(list);
+        FreeSheetNestList(nest);
+        FreePolygonList(e.freeArea);
+        e.freeArea = nullptr;
+    }
+}
+
 }  // namespace
