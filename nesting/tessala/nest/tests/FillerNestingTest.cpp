@@ -12,6 +12,7 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/FillerNesting.h"
 #include "nesting/tessala/nest/FreeArea.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/IrStockPrep.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/NestDriver.h"
@@ -609,6 +610,45 @@ TEST_F(Filler, APointBelowTheSheetStopsTheFillInsteadOfPlacingOffIt) {
         FreePolygonList(e.freeArea);
         e.freeArea = nullptr;
     }
+}
+
+// The slides in the free area of the filler: a shape standing in it, clear
+// of its edge or on it, slides toward -x and -y until the edge stops it;
+// one across the edge does not slide. The free area is a sheet of
+// 600 x 300 less a block of 250 x 180 at its lower left.
+TEST_F(Filler, AShapeInTheFreeAreaSlidesToItsEdgeAlsoFromOnIt) {
+    AddStockSheet(1, 300, 600, 1, kNoGrain);
+    Part("RECT", 1, Box(0, 0, 100, 50));
+    Prepare();
+    EngineState& e = Engine();
+    e.freeArea = ClockwiseRing({{250, 0}, {600, 0}, {600, 300}, {0, 300}, {0, 180}, {250, 180}});
+    const NestShape* s = Named("RECT")->shapesByKind[0];
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        const char* what;
+        double x, y;
+        int slides;
+        double dx, dy;
+    } cases[] = {
+        {"in the corner beside the block", 250, 0, 1, 0, 0},
+        {"clear of every edge", 400, 100, 1, 150, 100},
+        {"on the left edge above the block", 0, 230, 1, 0, 50},
+        {"against the top edge", 300, 250, 1, 300, 250},
+        {"across the block's edge", 200, 150, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NestPlacement at = PlacementAtPoint(s, c.x, c.y);
+        double dx = -1, dy = -1;
+        EXPECT_EQ(SlideLeftInLeftover(s, &at, &dx), c.slides);
+        EXPECT_EQ(SlideDownInLeftover(s, &at, &dy), c.slides);
+        if (c.slides) {
+            EXPECT_NEAR(dx, c.dx, 1e-3);
+            EXPECT_NEAR(dy, c.dy, 1e-3);
+        }
+    }
+    FreePolygonList(e.freeArea);
+    e.freeArea = nullptr;
 }
 
 }  // namespace
