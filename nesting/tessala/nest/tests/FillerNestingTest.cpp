@@ -415,6 +415,48 @@ TEST_F(Filler, FreePolygonsOfAStockAreOrderedByTheirBoxesAlongTheDirection) {
     FreePolygonList(free);
 }
 
+// A free polygon with more than 355 corners is simplified again with a wider
+// tolerance until it has fewer; a shorter one only once. A comb of notches
+// 15 wide: the first round (a tolerance of a fifth of the smallest part
+// side, 10) leaves them, the second (20) closes them.
+TEST_F(Filler, LongFreePolygonsAreSimplifiedInRoundsOfAGrowingTolerance) {
+    Geo().limits.smallestPartSide = 50;
+    Engine().params.partSpacing = 0;
+    auto comb = [](int notches) {
+        const double pitch = 30, width = 15, depth = 50, h = 200;
+        const double w = 40 + notches * pitch;
+        std::vector<std::pair<double, double>> c = {{0, 0}, {w, 0}, {w, h}};
+        for (int k = notches - 1; k >= 0; --k) {
+            const double x = 20 + k * pitch + width;
+            c.push_back({x, h});
+            c.push_back({x, h - depth});
+            c.push_back({x - width, h - depth});
+            c.push_back({x - width, h});
+        }
+        c.push_back({0, h});
+        return c;
+    };
+    struct Case {
+        int notches;
+        bool closed;
+    } cases[] = {{99, true}, {74, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notches);
+        NestPolygon* free = ClockwiseRing(comb(c.notches));
+        const int32_t corners = free->count;
+        Geo().limits.narrowLimit = 3;
+        NestPolygon* out = SimplifiedFreePolygons(free, 2);
+        EXPECT_EQ(Geo().limits.narrowLimit, 3) << "the tolerance is the run's again";
+        ASSERT_NE(out, nullptr);
+        int32_t most = 0;
+        for (const NestPolygon* p = out; p; p = p->next) most = std::max(most, p->count);
+        if (c.closed) EXPECT_LT(most, 100) << corners << " corners";
+        else EXPECT_GT(most, 250) << corners << " corners";
+        FreePolygonList(out);
+        FreePolygonList(free);
+    }
+}
+
 
 // What the direct call of the irregular-stock nesting placed, as rings.
 std::vector<std::vector<std::pair<double, double>>> g_irPlaced;
