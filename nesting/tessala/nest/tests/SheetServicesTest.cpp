@@ -466,6 +466,66 @@ TEST_F(FlatEnd, RepeatedLastNestIsSplit) {
     EXPECT_EQ(f->extraLeft, 3);
 }
 
+// A two-part pair holds a copy of each of its two part types per placement:
+// trimming a placement beyond the block of the main copies gives a copy
+// back to both, and a placement within the block keeps both.
+TEST_F(FlatEnd, APairOfTwoPartTypesGoesBackForBoth) {
+    SetFlatEnd(1);
+    SetSheetInfo(1, 2, 1, 0, 0, 0, 0, 0, 1, 0.95, 1);
+    AddStockSheet(3, 1000, 1000, 1, kNoGrain);
+    Part("M", 10, 0, 1, [] { Rect(100, 100); });
+    auto triangle = [] {
+        AddLine(0, 0, 100, 0, 1);
+        AddLine(100, 0, -100, 100, 1);
+        AddLine(0, 100, 0, -100, 1);
+    };
+    Part("T1", 3, 0, 1, triangle);
+    Part("T2", 5, 0, 1, triangle);
+    Prepare();
+    BuildSelfPairShapes(Engine().runPartList);
+    BuildTwoPartShapes(Engine().runPartList);
+    PartType* t1 = Named("T1");
+    PartType* t2 = Named("T2");
+    NestShape* pair = t1->shapesByKind[4] ? t1->shapesByKind[4] : t2->shapesByKind[4];
+    ASSERT_NE(pair, nullptr);
+    ASSERT_TRUE(pair->members && pair->members->next);
+    ASSERT_LT(pair->box.height, 100.0001);
+    // The pair's copies come from the filler quantities, so the block is
+    // that of the main part's row alone.
+    for (PartType* t : {t1, t2}) {
+        t->extraQuantity = t->extraLeft = t->quantity;
+        t->quantity = t->quantityLeft = 0;
+    }
+    Engine().useSecondQuantity = 1;
+    std::vector<std::pair<double, double>> row;
+    for (int i = 0; i < 10; ++i) row.push_back({100.0 * i, 0});
+    PlacedItem* items = Place(Named("M"), row);
+    PlacedItem* pairs = MakePlacedItem(pair);
+    pairs->placements->x = 0 - pair->box.minX;
+    pairs->placements->y = 0 - pair->box.minY;
+    NestPlacement* beyond = NewPlacement();
+    beyond->x = 0 - pair->box.minX;
+    beyond->y = 300 - pair->box.minY;
+    pairs->placements->next = beyond;
+    pairs->copies = 2;
+    ConsumeShapeParts(pair);
+    ConsumeShapeParts(pair);
+    Engine().useSecondQuantity = 0;
+    ASSERT_EQ(t1->extraLeft, 1);
+    ASSERT_EQ(t2->extraLeft, 3);
+    AppendPlacedItem(&items, pairs);
+    ReversePlacedItems(&items);
+    SheetNest* nest = NewSheetNest();
+    nest->items = items;
+    StockSheet* sheet = Engine().stockSheets;
+    sheet->nests = nest;
+    FlatEndTrim(sheet);
+    EXPECT_EQ(t1->extraLeft, 2) << "one copy of each back";
+    EXPECT_EQ(t2->extraLeft, 4);
+    EXPECT_EQ(CountPlacedParts(nest->items), 10 + 2) << "the row and the pair within the block";
+    EXPECT_NEAR(nest->extent.maxY, 100, 1e-9);
+}
+
 TEST_F(FlatEnd, FreeAreaOfANestedSheet) {
     Job();
     PartType* m = Named("M");
