@@ -693,4 +693,33 @@ TEST_F(Filler, AShapeInTheFreeAreaSlidesToItsEdgeAlsoFromOnIt) {
     e.freeArea = nullptr;
 }
 
+// A shape chosen for a placement that holds no part type to book: the fill
+// stops with internal error 652 rather than place a copy nobody counts.
+TEST_F(Filler, AShapeWithoutItsPartTypeStopsTheFill) {
+    AddStockSheet(1, 200, 400, 1, kNoGrain);
+    Part("RECT", 3, Box(0, 0, 100, 50));
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    e.freeArea = SheetRectPolygon(sheet);
+    ResetUsedExtent();
+    Geo().limits.smallestPartSide = 50;
+    e.gridMode = 0;  // inside the nesting core, where errors are logged
+    PartType* rect = Named("RECT");
+    PartEntry* member = rect->shapesByKind[0]->members;
+    ASSERT_NE(member, nullptr);
+    member->partType = nullptr;
+    SheetNest* nest = NewSheetNest();
+    PartRef* list = NewPartRef();
+    list->partType = rect;
+    EXPECT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), 652);
+    member->partType = rect;
+    EXPECT_EQ(rect->quantityLeft, 3) << "nothing booked";
+    ASSERT_TRUE(tsltest::Exists(job.Sys() / "quill.err"));
+    EXPECT_NE(tsltest::ReadFile(job.Sys() / "quill.err").find("PV1"), std::string::npos);
+    FreePartRefList(list);
+    FreeSheetNestList(nest);
+}
+
 }  // namespace
