@@ -703,6 +703,82 @@ TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
     EXPECT_EQ(sq->extraLeft, 0);
 }
 
+// Strips along x laid out by boxes and compacted into a 500 x 1000 sheet:
+// each item chained against the whole strip before it (a bar beyond a
+// square stops at the arm of the first part that reaches over the square),
+// the strip slid into the corner as one, and a part whose place cannot be
+// slid into the free area dropped with its copy given back rather than cut
+// out where it lies.
+TEST_F(AreaPack, StripsAreChainedSlidAsOneAndPressedInByGroups) {
+    const Ring gamma = {{0, 0}, {20, 0}, {20, 80}, {200, 80}, {200, 100}, {0, 100}};
+    const Ring square = {{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+    const Ring bar = {{0, 0}, {20, 0}, {20, 100}, {0, 100}};
+    const Ring sheetRect = {{0, 0}, {0, 1000}, {500, 1000}, {500, 0}};
+    // The free area less a block 120 x 300 at the origin.
+    const Ring notched = {{0, 300}, {0, 1000}, {500, 1000}, {500, 0}, {120, 0}, {120, 300}};
+    struct Item {
+        const char* part;
+        double x, y;  // the box corner the strip builder gave it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> strip;
+        const Ring* free;
+        int placed;
+        double width, height;  // of the placed items' extent (0: not judged)
+    };
+    const Case cases[] = {
+        {"chained against the whole strip", {{"GAMMA", 0, 0}, {"SQ", 200, 0}, {"BAR", 230, 0}}, &sheetRect, 3, 220,
+         100},
+        {"the strip slid into the corner as one", {{"GAMMA", 250, 400}, {"SQ", 450, 400}, {"BAR", 480, 400}}, &sheetRect,
+         3, 220, 100},
+        {"a part that cannot be pressed in is dropped", {{"SQ", 100, 100}, {"SQ", 130, 100}}, &notched, 1, 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        Part("GAMMA", 2, gamma);
+        Part("SQ", 4, square);
+        Part("BAR", 2, bar);
+        Prepare();
+        EngineState& e = Engine();
+        std::map<std::string, PartType*> named;
+        for (PartRef* r = e.allParts; r; r = r->next) named[r->partType->name] = r->partType;
+        StockSheet* sheet = NewStockSheet();
+        sheet->width = sheet->usableX = 500;
+        sheet->length = sheet->usableY = 1000;
+        e.currentSheet = sheet;
+        e.freeArea = PolyOf(*c.free);
+        PlacedItem* strip = nullptr;
+        for (const Item& i : c.strip) {
+            NestShape* s = named[i.part]->shapesByKind[0];
+            PlacedItem* it = MakePlacedItem(s);
+            it->placements->x = i.x - s->box.minX;
+            it->placements->y = i.y - s->box.minY;
+            AppendPlacedItem(&strip, it);
+        }
+        NestRegion* regions = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { CompactStrip(sheet, 1, &strip, &regions, 0); }), -1);
+        ExpectSound(strip, ToBoost(*c.free));
+        EXPECT_EQ(total, c.placed);
+        NestBox b;
+        GetPlacedItemsBox(strip, &b);
+        EXPECT_NEAR(b.width, c.width, 0.01);
+        EXPECT_NEAR(b.height, c.height, 0.01);
+        // What the items cover has left the free area.
+        double freeArea = 0;
+        for (const NestPolygon* f = e.freeArea; f; f = f->next) freeArea += bg::area(ToBoost(f));
+        for (const NestRegion* r = regions; r; r = r->next)
+            for (const NestPolygon* f = r->polygons; f; f = f->next) freeArea += bg::area(ToBoost(f));
+        double covered = 0;
+        for (const auto& [name, poly] : Placed(strip)) covered += bg::area(poly);
+        EXPECT_NEAR(freeArea + covered, bg::area(ToBoost(*c.free)), 0.5);
+        FreePlacedItemList(strip);
+        FreeRegionList(regions);
+    }
+}
+
 // An outline lying inside a free piece without touching its ring
 // left the piece whole, so the gap filling took the outline for free area.
 TEST_F(AreaPack, CutOutlineTakesAnOutlineInsideThePieceOut) {
