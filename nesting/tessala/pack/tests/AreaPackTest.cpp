@@ -370,6 +370,44 @@ TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
     }
 }
 
+// The band beyond the used extent is 150 x 100. A part type whose first
+// outline set stands for a 100 x 100 square (as a group outline would) gets
+// no pair block from it, but its second set, the triangle itself, pairs with
+// its half-turned copy into a 100 x 100 block: both copies go in. With the
+// first set alone one copy went in as a single and the other found no room.
+TEST_F(AreaPack, SheetRemainderTakesPairBlocksFromTheSecondOutlineSet) {
+    Part("T", 2, {{0, 0}, {100, 0}, {0, 100}}, 1, {0, M_PI});
+    Prepare();
+    EngineState& e = Engine();
+    PartType* t = e.runPartList->partType;
+    for (NestShape*& own : t->pairShapes[2]) own = nullptr;
+    NestShape* single = t->shapesByKind[0];
+    ASSERT_NE(single, nullptr);
+    NestShape* grouped = DupNestShape(single);
+    const NestBox& b = single->box;
+    FreePolygonList(grouped->outline);
+    grouped->outline = PolyOf({{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}});
+    t->shapesByKind2[0] = single;
+    t->shapesByKind2[1] = t->shapesByKind[1];
+    t->shapesByKind[0] = grouped;
+    t->shapesByKind[1] = nullptr;
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    const Ring band = {{850, 400}, {850, 500}, {1000, 500}, {1000, 400}};
+    e.freeArea = PolyOf(band);
+    SetBox(0, 0, 1000, 500, &UsedExtent());
+    PointNode corner;
+    corner.x = 850;
+    corner.y = 400;
+    SheetState().fillStart = &corner;
+    SheetNest* nest = NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillSheetRemainder(e.runPartList, sheet, nest); }), -1);
+    ExpectSound(nest->items, ToBoost(band));
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(t->quantityLeft, 0);
+    SheetState().fillStart = nullptr;
+}
+
 TEST_F(AreaPack, PartTestAgainstTheFreeArea) {
     Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
     Part("SMALL", 5, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
