@@ -1,6 +1,7 @@
 // Area, strip and remainder nesting on converted part types: every placed
 // outline is judged by Boost.Geometry (inside the area, no two overlapping)
 // and the quantities must have gone down by the copies placed.
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -570,6 +571,80 @@ TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
     // for at least 15 squares of 40.
     EXPECT_GE(total - 12, 15);
     FreePlacedItemList(zone);
+}
+
+// Blocks that leave free room on every side of them: the ring of free area
+// around a lone block (and around two blocks that touch one another) takes
+// squares, all clear of the blocks; so does the space a frame of blocks
+// encloses. The ring was once dropped whole.
+TEST_F(AreaPack, ZoneGapsAroundBlocksThatTouchNoEdgeTakeParts) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> blocks;  // corner x, y, columns, rows of 100 x 60 plates
+        int plates;
+        int least;  // squares at least
+        std::array<double, 4> space;  // squares lying in this box (x0, y0, x1, y1) ...
+        int inSpace;                  // ... at least
+    };
+    const Case cases[] = {
+        {"one block in the middle", {{100, 120, 2, 1}}, 2, 30, {0, 0, 0, 0}, 0},
+        {"two touching blocks in the middle", {{100, 120, 1, 1}, {200, 120, 1, 1}}, 2, 30, {0, 0, 0, 0}, 0},
+        {"a block in the middle and one in the corner", {{150, 120, 1, 1}, {0, 0, 1, 1}}, 2, 25, {0, 0, 0, 0}, 0},
+        {"a frame of blocks around a space",
+         {{50, 50, 3, 1}, {50, 110, 1, 1}, {250, 110, 1, 1}, {50, 170, 3, 1}},
+         8,
+         20,
+         {150, 110, 250, 170},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        Part("PLATE", 20, {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+        Part("SQ", 60, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+        Prepare();
+        EngineState& e = Engine();
+        e.gridNesting = 1;
+        RebuildGridShapes(e.runPartList);
+        PartType* plate = nullptr;
+        for (PartRef* r = e.runPartList; r; r = r->next)
+            if (std::string(r->partType->name) == "PLATE") plate = r->partType;
+        NestShape* s = plate->shapesByKind[0];
+        PlacedItem* zone = nullptr;
+        int number = 0;
+        for (const auto& [x0, y0, cols, rows] : c.blocks) {
+            PlacedItem* it = NewPlacedItem();
+            it->shape = s;
+            it->itemNo = ++number;
+            for (int i = 0; i < cols; ++i)
+                for (int j = 0; j < rows; ++j) {
+                    NestPlacement* p = NewPlacement();
+                    p->x = x0 + i * 100 - s->box.minX;
+                    p->y = y0 + j * 60 - s->box.minY;
+                    p->next = it->placements;
+                    it->placements = p;
+                    ConsumeShapeParts(s);
+                }
+            it->copies = static_cast<int32_t>(cols * rows);
+            AppendPlacedItem(&zone, it);
+        }
+        StockSheet work;
+        work.usableX = 400;
+        work.usableY = 300;
+        ASSERT_EQ(tsltest::ErrorOf([&] { FillZoneGaps(&work, &zone); }), -1);
+        ExpectSound(zone, ToBoost(Ring{{0, 0}, {400, 0}, {400, 300}, {0, 300}}));
+        EXPECT_GE(total - c.plates, c.least);
+        int inSpace = 0;
+        for (const auto& [name, poly] : Placed(zone)) {
+            bg::model::box<BPoint> b;
+            bg::envelope(poly, b);
+            inSpace += name == "SQ" && b.min_corner().x() > c.space[0] - 0.01 && b.min_corner().y() > c.space[1] - 0.01 &&
+                       b.max_corner().x() < c.space[2] + 0.01 && b.max_corner().y() < c.space[3] + 0.01;
+        }
+        EXPECT_GE(inSpace, c.inSpace);
+        FreePlacedItemList(zone);
+    }
 }
 
 TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
