@@ -16,6 +16,7 @@
 #include "nesting/tessala/geometry/NarrowGaps.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
@@ -198,14 +199,19 @@ void CutObstacle(NestPolygon** free, NestPolygon* u) {
             continue;
         }
         FreePolygonList(m);
-        if (!holds) {
+        // Apart or touching only: the piece stays. A merge that failed on a
+        // piece the obstacle overlaps goes the careful way below, which
+        // drops the piece rather than hand out covered area.
+        if (!holds && TestPolygonRelation(0, nullptr, f, u) != 1) {
             AppendPolygon(&out, f);
             continue;
         }
-        NestPolygon* reduced = CopyPolygon(u);
-        ReducePolygon(&reduced, tolerance);
-        if (!reduced) ReportError(652, "GD-4");
-        FreePolygonList(reduced);
+        if (holds) {
+            NestPolygon* reduced = CopyPolygon(u);
+            ReducePolygon(&reduced, tolerance);
+            if (!reduced) ReportError(652, "GD-4");
+            FreePolygonList(reduced);
+        }
         for (NestPolygon* q = CutOutlineFromPiece(f, u); q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;
