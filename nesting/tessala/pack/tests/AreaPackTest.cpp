@@ -846,12 +846,21 @@ TEST_F(AreaPack, StripsAreChainedSlidAsOneAndPressedInByGroups) {
         {"the strip slid into the corner as one", {{"GAMMA", 250, 400}, {"SQ", 450, 400}, {"BAR", 480, 400}}, &sheetRect,
          3, 220, 100},
         {"a part that cannot be pressed in is dropped", {{"SQ", 100, 100}, {"SQ", 130, 100}}, &notched, 1, 30, 30},
+        // The third part chained ends beyond the sheet's width: it and the
+        // next of its kind are left out, the square after them goes in
+        // beneath the second one's arm.
+        {"parts beyond the sheet are left out",
+         {{"GAMMA", 0, 0}, {"GAMMA", 200, 0}, {"GAMMA", 400, 0}, {"GAMMA", 600, 0}, {"SQ", 800, 0}},
+         &sheetRect,
+         3,
+         400,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reset();
         SetUp();
-        Part("GAMMA", 2, gamma);
+        Part("GAMMA", 4, gamma);
         Part("SQ", 4, square);
         Part("BAR", 2, bar);
         Prepare();
