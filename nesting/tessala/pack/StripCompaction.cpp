@@ -236,8 +236,9 @@ void TakeLeftAsFreeArea(StockSheet* sheet, NestPolygon* left, NestRegion** regio
     if (rest) AddLeftoverRegions(rest, regions);
 }
 
-// Presses polygon p into the first free polygon: nudged by 0.0001 toward
-// +x and +y (where the sheet leaves room) before each of up to five tries.
+// Presses polygon p into the first free polygon: tried where it lies, then
+// up to five times, each time nudged on by 0.0001 toward +x and +y (where
+// the sheet leaves room).
 // On success p is moved by the net amount (*mx, *my), nudges included: that
 // is where *left, the free polygon less p, was cut. On failure p is back
 // where it was.
