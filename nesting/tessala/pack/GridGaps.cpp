@@ -16,10 +16,10 @@
 #include "nesting/tessala/geometry/NarrowGaps.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/geometry/RelationSweep.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
-#include "nesting/tessala/pack/BoxFreeArea.h"
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
@@ -46,12 +46,12 @@ NestPolygon* UsablePieces(NestPolygon* p) {
     return out;
 }
 
-// Rows of parts of the whole run into every clockwise piece of the list
-// (consumed); the items go to *made.
-void NestPieces(NestPolygon* pieces, PlacedItem** made) {
+// Rows of parts of the whole run (or of `parts`) into every clockwise piece
+// of the list (consumed); the items go to *made.
+void NestPieces(NestPolygon* pieces, PlacedItem** made, PartRef* parts = nullptr) {
     PlaceRunState& run = PlaceRun();
     PartRef* kept = run.sheetPartList;
-    run.sheetPartList = Engine().runPartList;
+    run.sheetPartList = parts ? parts : Engine().runPartList;
     for (NestPolygon* p = pieces; p;) {
         NestPolygon* next = p->next;
         p->next = nullptr;
@@ -67,6 +67,162 @@ void NestPieces(NestPolygon* pieces, PlacedItem** made) {
         p = next;
     }
     run.sheetPartList = kept;
+}
+
+NestPolygon* Oriented(NestPolygon* p, bool clockwise) {
+    if (p && p->count >= 3 && (IsPolygonClockwise(p) != 0) != clockwise) ReversePolygon(p);
+    return p;
+}
+
+// Pulls off the first node of a polygon list.
+NestPolygon* PopPolygon(NestPolygon** list) {
+    NestPolygon* p = *list;
+    if (p) {
+        *list = p->next;
+        p->next = nullptr;
+    }
+    return p;
+}
+
+// Whether the box lies in one of the clockwise rings (spaces the union
+// encloses) of the list: such a box is not part of the union's outline.
+bool InEnclosedSpace(const NestBox& box, const NestPolygon* unionList) {
+    NestPolygon* b = BoxToPolygon(&box);
+    bool inside = false;
+    for (const NestPolygon* q = unionList; q && !inside; q = q->next)
+        inside = q->count >= 3 && IsPolygonClockwise(q) && ContainsAllVertices(q, b);
+    FreePolygonList(b);
+    return inside;
+}
+
+// The union of the first obstacle box with every box that meets it, pass
+// after pass until a pass merges nothing. The boxes merged leave the list.
+NestPolygon* UniteObstacles(BoxNode** boxes) {
+    BoxNode* first = *boxes;
+    *boxes = first->next;
+    first->next = nullptr;
+    NestPolygon* unionList = Oriented(BoxToPolygon(&first->box), false);
+    FreeBoxList(first);
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (BoxNode** at = boxes; *at;) {
+            BoxNode* ob = *at;
+            bool took = false;
+            if (!InEnclosedSpace(ob->box, unionList)) {
+                NestPolygon* kept = nullptr;
+                NestPolygon* spaces = nullptr;  // enclosed before this box
+                for (NestPolygon* u = PopPolygon(&unionList); u; u = PopPolygon(&unionList)) {
+                    NestBox ub;
+                    GetPolygonBox(u, &ub);
+                    if (u->count >= 3 && IsPolygonClockwise(u)) {
+                        AppendPolygon(&spaces, u);
+                        continue;
+                    }
+                    if (took || u->count < 3 || BoxesApart(&ub, &ob->box)) {
+                        AppendPolygon(&kept, u);
+                        continue;
+                    }
+                    NestPolygon* a = CopyPolygon(u);
+                    NestPolygon* b = Oriented(BoxToPolygon(&ob->box), false);
+                    int status = 0;
+                    NestPolygon* m = MergePolygons(&a, &b, 1, &status);
+                    if (status != 2) {
+                        FreePolygonList(m);
+                        AppendPolygon(&kept, u);
+                        continue;
+                    }
+                    if (!m) ReportError(652, "GD-2");
+                    FreePolygonList(u);
+                    AppendPolygon(&kept, m);
+                    took = true;
+                }
+                // The box merged covers what it reaches of the spaces the
+                // union enclosed before.
+                if (took) {
+                    NestPolygon* b = Oriented(BoxToPolygon(&ob->box), false);
+                    for (NestPolygon* q = PopPolygon(&spaces); q; q = PopPolygon(&spaces))
+                        for (NestPolygon* r = CutOutlineFromPiece(q, b); r;) {
+                            NestPolygon* n = r->next;
+                            r->next = nullptr;
+                            if (r->count >= 3 && IsPolygonClockwise(r)) AppendPolygon(&kept, r);
+                            else FreePolygonList(r);
+                            r = n;
+                        }
+                    FreePolygonList(b);
+                }
+                AppendPolygon(&kept, spaces);
+                unionList = kept;
+            }
+            if (took) {
+                *at = ob->next;
+                ob->next = nullptr;
+                FreeBoxList(ob);
+                merged = true;
+            } else {
+                at = &ob->next;
+            }
+        }
+    }
+    return unionList;
+}
+
+// Cuts the obstacle outline u (counter-clockwise) from every free polygon
+// (clockwise) of the list. A polygon holding u whole is cut across it, so
+// that every piece stays a plain clockwise ring.
+void CutObstacle(NestPolygon** free, NestPolygon* u) {
+    NestBox ubox;
+    GetPolygonBox(u, &ubox);
+    const double tolerance = Engine().params.partSpacing * 0.41421356237309515 + 0.000199;
+    bool changed = false;
+    NestPolygon* out = nullptr;
+    for (NestPolygon* f = PopPolygon(free); f; f = PopPolygon(free)) {
+        NestBox fb;
+        GetPolygonBox(f, &fb);
+        if (BoxesApart(&fb, &ubox)) {
+            AppendPolygon(&out, f);
+            continue;
+        }
+        const bool holds = ContainsAllVertices(f, u) != 0;
+        NestPolygon* a = CopyPolygon(f);
+        NestPolygon* b = CopyPolygon(u);
+        int status = 0;
+        NestPolygon* m = MergePolygons(&a, &b, 1, &status);
+        bool enclosed = false;
+        for (const NestPolygon* q = m; q && !enclosed; q = q->next) enclosed = q->count >= 3 && !IsPolygonClockwise(q);
+        if (status == 2 && !enclosed) {
+            FreePolygonList(f);
+            for (NestPolygon* q = PopPolygon(&m); q; q = PopPolygon(&m)) {
+                if (q->count >= 3 && IsPolygonClockwise(q)) AppendPolygon(&out, q);
+                else FreePolygonList(q);
+            }
+            changed = true;
+            continue;
+        }
+        FreePolygonList(m);
+        // Apart or touching only: the piece stays. A merge that failed on a
+        // piece the obstacle overlaps goes the careful way below, which
+        // drops the piece rather than hand out covered area.
+        if (!holds && TestPolygonRelation(0, nullptr, f, u) != 1) {
+            AppendPolygon(&out, f);
+            continue;
+        }
+        if (holds) {
+            NestPolygon* reduced = CopyPolygon(u);
+            ReducePolygon(&reduced, tolerance);
+            if (!reduced) ReportError(652, "GD-4");
+            FreePolygonList(reduced);
+        }
+        for (NestPolygon* q = CutOutlineFromPiece(f, u); q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (q->count >= 3 && IsPolygonClockwise(q)) AppendPolygon(&out, q);
+            else FreePolygonList(q);
+            q = n;
+        }
+        changed = true;
+    }
+    *free = out;
+    if (!changed) ReportError(652, "GD-3");
 }
 
 }  // namespace
@@ -99,28 +255,35 @@ void FillZoneGaps(const StockSheet* work, PlacedItem** zoneItems) {
         }
     NestBox sheet;
     SetBox(0, 0, W, L, &sheet);
-    NestPolygon* free = BoxFreeAreaPolygons(&sheet, boxes);
-    FreeBoxList(boxes);
-    // Covered islands (counter-clockwise rings) are not seen by the rows:
-    // a free piece around one is left out.
-    std::vector<NestPolygon*> outer, islands;
-    for (NestPolygon* p = free; p;) {
-        NestPolygon* next = p->next;
-        p->next = nullptr;
-        (IsPolygonClockwise(p) ? outer : islands).push_back(p);
-        p = next;
+    NestPolygon* free = Oriented(BoxToPolygon(&sheet), true);
+    // Each union of obstacles that meet is cut from the free area; the
+    // spaces a union encloses are free area of their own.
+    while (boxes && free) {
+        NestPolygon* unionList = UniteObstacles(&boxes);
+        for (NestPolygon* u = PopPolygon(&unionList); u; u = PopPolygon(&unionList)) {
+            if (u->count >= 3 && IsPolygonClockwise(u)) {
+                AppendPolygon(&free, u);
+                continue;
+            }
+            if (u->count >= 3 && free) CutObstacle(&free, u);
+            FreePolygonList(u);
+        }
     }
+    FreeBoxList(boxes);
+    // Parts laid in back-to-back pairs that share a cut are left to the
+    // blocks: rows along the gaps' edges would lay them one by one.
+    std::vector<PartRef> refs;
+    for (PartRef* r = Engine().runPartList; r; r = r->next)
+        if (r->partType && !(r->partType->commonCutFlag && r->partType->commonCutType == 4)) refs.push_back(*r);
+    for (std::size_t i = 0; i < refs.size(); ++i) refs[i].next = i + 1 < refs.size() ? &refs[i + 1] : nullptr;
     PlacedItem* made = nullptr;
-    for (NestPolygon* f : outer) {
-        bool encloses = false;
-        for (const NestPolygon* i : islands) encloses = encloses || PointInPolygon(f, i->head);
-        if (encloses || IsSmallPolygon(f)) {
+    for (NestPolygon* f = PopPolygon(&free); f; f = PopPolygon(&free)) {
+        if (f->count < 3 || IsSmallPolygon(f) || refs.empty()) {
             FreePolygonList(f);
             continue;
         }
-        NestPieces(UsablePieces(f), &made);
+        NestPieces(UsablePieces(Oriented(f, true)), &made, refs.data());
     }
-    for (NestPolygon* i : islands) FreePolygonList(i);
     if (!made) return;
     if (*zoneItems) {
         double dx = 0, dy = 0;

@@ -150,11 +150,14 @@ PartEntry* BlockEntries(const BlockMember& m) {
     return out;
 }
 
+// The single shape for the band: slots 0 and 1 of the first outline set,
+// then of the second.
 NestShape* BestSingle(PartType* pt, double w, double l) {
     NestShape* best = nullptr;
     const int d = Direction();
-    for (int k = 0; k < 2; ++k) {
-        NestShape* s = pt->shapesByKind[k];
+    for (int j = 0; j < 4; ++j) {
+        const int k = j % 2;
+        NestShape* s = j < 2 ? pt->shapesByKind[k] : pt->shapesByKind2[k];
         if (!Usable(s, k) || !Fits(s->box, w, l)) continue;
         if (!best) {
             best = s;
@@ -316,6 +319,16 @@ NestShape* BuildPairBlock(PartType* a, PartType* b, double w, double l, int set)
     return shape;
 }
 
+namespace {
+
+// A pair block from the first outline set, else from the second.
+NestShape* PairBlockEitherSet(PartType* a, PartType* b, double w, double l) {
+    NestShape* block = BuildPairBlock(a, b, w, l, 0);
+    return block ? block : BuildPairBlock(a, b, w, l, 1);
+}
+
+}  // namespace
+
 int SlideItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, double* dy, NestRegion** regions,
                           int order, int areaFlag) {
     // When the item cannot be pressed in, it is not placed: its parts go
@@ -355,14 +368,14 @@ void PlacePairBlocks(NestShape* block, PointNode* corner, StockSheet* sheet, She
             if (corner->x > u.maxX && corner->y > 0.0001) {
                 corner->y = 0;
                 if (block->kind == 2 || block->kind == 4)
-                    block = BuildPairBlock(a, b, FreeW(sheet, corner), sheet->usableY, 0);
+                    block = PairBlockEitherSet(a, b, FreeW(sheet, corner), sheet->usableY);
             }
         } else {
             corner->y = std::max(corner->y, ib.maxY);
             if (corner->y > u.maxY && corner->x > 0.0001) {
                 corner->x = 0;
                 if (block->kind == 2 || block->kind == 4)
-                    block = BuildPairBlock(a, b, sheet->usableX, FreeL(sheet, corner), 0);
+                    block = PairBlockEitherSet(a, b, sheet->usableX, FreeL(sheet, corner));
             }
         }
         AppendPlacedItem(&run, item);
@@ -399,7 +412,7 @@ void FillSheetRemainder(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         if (!fitsBand) continue;
         if (MoreImportantLeft(v)) break;
         if (v->quantityLeft >= 2) {
-            if (NestShape* blk = BuildPairBlock(v, v, w, l, 0)) {
+            if (NestShape* blk = PairBlockEitherSet(v, v, w, l)) {
                 PlacePairBlocks(blk, corner, sheet, nest);
                 if (!e.freeArea) return;
                 if (v->quantityLeft <= 0) continue;
@@ -409,7 +422,7 @@ void FillSheetRemainder(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
         for (PartRef* p = r->next; p && v->quantityLeft > 0; p = p->next) {
             PartType* q = p->partType;
             if (q->quantityLeft <= 0 || MoreImportantLeft(q, v)) continue;
-            NestShape* blk = BuildPairBlock(v, q, w, l, 0);
+            NestShape* blk = PairBlockEitherSet(v, q, w, l);
             if (!blk) continue;
             PlacePairBlocks(blk, corner, sheet, nest);
             if (!e.freeArea) return;

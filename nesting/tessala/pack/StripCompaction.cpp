@@ -172,43 +172,174 @@ int SlideIntoFreeArea(NestSweep* sweep, NestPolygon* f, NestPolygon* p, double* 
     return ok;
 }
 
+namespace {
+
+// The outline of a strip item at its placement.
+NestPolygon* ItemOutline(const PlacedItem* it) { return PlacedShapeOutline(it->shape, it->placements); }
+
+// Two touching outlines united; the pieces the union encloses go to
+// *regions (none: they are freed). None when the two overlap or lie apart,
+// as the union of the contact walk needs them touching.
+NestPolygon* UniteTouching(NestPolygon* a, NestPolygon* b, NestRegion** regions) {
+    if (TestPolygonRelation(0, nullptr, a, b) != 2) return nullptr;
+    NestRegion* got = nullptr;
+    NestPolygon* u = UnionPolygons(2, a, b, &got);
+    if (regions) {
+        while (got) {
+            NestRegion* r = got;
+            got = got->next;
+            r->next = nullptr;
+            *regions = InsertRegionByArea(*regions, r);
+        }
+    }
+    FreeRegionList(got);
+    return u;
+}
+
+// The least slide of polygon g toward -x (alongX) or -y before it touches
+// the outline o of a placement whose box lies level with g's box (the
+// ranges across the slide overlapping by more than 0.0001) and does not
+// start beyond g's far side; 1e32 when there is none.
+double ItemsGap(const NestPolygon* g, const NestPolygon* o, bool alongX) {
+    NestBox gb, ob;
+    GetPolygonBox(g, &gb);
+    GetPolygonBox(o, &ob);
+    const double overlap = alongX ? std::min(gb.maxY, ob.maxY) - std::max(gb.minY, ob.minY)
+                                  : std::min(gb.maxX, ob.maxX) - std::max(gb.minX, ob.minX);
+    if (overlap <= 0.0001) return 1e32;
+    if ((alongX ? ob.minX : ob.minY) > (alongX ? gb.maxX : gb.maxY) - 0.0001) return 1e32;
+    NestPolygon* moving = CopyPolygon(g);
+    NestPolygon* fixed = CopyPolygon(o);
+    double d = 0;
+    const int ok = alongX ? ClearanceShiftX(fixed, moving, &d) : ClearanceShiftY(fixed, moving, &d);
+    double gap = ok ? std::max(0.0, d) : 1e32;
+    if (!ok && TestPolygonRelation(0, nullptr, fixed, moving) == 1) gap = 0;
+    FreePolygonList(moving);
+    FreePolygonList(fixed);
+    return gap;
+}
+
+// The first free polygon less `left` after a polygon was pressed into it:
+// the piece at the sheet's far corner stays free area, the other pieces
+// become regions.
+void TakeLeftAsFreeArea(StockSheet* sheet, NestPolygon* left, NestRegion** regions) {
+    EngineState& e = Engine();
+    NestPolygon* f = e.freeArea;
+    NestPolygon* others = f->next;
+    f->next = nullptr;
+    FreePolygonList(f);
+    e.freeArea = nullptr;
+    NestPolygon* rest = left;
+    TakeFreeAreaPiece(sheet, &rest);
+    if (e.freeArea) e.freeArea->next = others;
+    else e.freeArea = others;
+    if (rest) AddLeftoverRegions(rest, regions);
+}
+
+// Presses polygon p into the first free polygon: tried where it lies, then
+// up to five times, each time nudged on by 0.0001 toward +x and +y (where
+// the sheet leaves room).
+// On success p is moved by the net amount (*mx, *my), nudges included: that
+// is where *left, the free polygon less p, was cut. On failure p is back
+// where it was.
+bool PressPolygon(StockSheet* sheet, NestPolygon* p, int order, int areaFlag, double* mx, double* my,
+                  NestPolygon** left) {
+    EngineState& e = Engine();
+    *mx = *my = 0;
+    *left = nullptr;
+    if (!e.freeArea || !p) return false;
+    const double W = sheet->usableX, L = sheet->usableY;
+    NestPolygon* f = e.freeArea;
+    NestPolygon* others = f->next;
+    f->next = nullptr;
+    NestPolygon* start = CopyPolygon(p);
+    double nx = 0, ny = 0;
+    auto nudge = [&] {
+        NestBox b;
+        GetPolygonBox(p, &b);
+        if ((order == 0 || order == 2) && b.maxX < W - 0.0001) MovePolygonX(p, 0.0001), nx += 0.0001;
+        if ((order == 0 || order == 1) && b.maxY < L - 0.0001) MovePolygonY(p, 0.0001), ny += 0.0001;
+    };
+    NestSweep* sweep = NewSweep();
+    LoadSweep(1, sweep, f, p);
+    double sx = 0, sy = 0;
+    bool ok = false;
+    // A polygon that already lies where it would be pressed to (a strip
+    // slid in as a whole) is tried where it is first: nudged off a contact
+    // first, the slide back could end within the contact tolerance inside
+    // what was cut before.
+    for (int tries = 0; tries < 6 && !ok; ++tries) {
+        if (tries) {
+            nudge();
+            RefreshSweep(sweep);
+        }
+        if (!WithinRing(f, p, sweep)) continue;
+        ok = SlideIntoFreeArea(sweep, f, p, &sx, &sy, left, order, areaFlag) != 0;
+    }
+    FreeSweep(sweep);
+    f->next = others;
+    CopyPolygonCoords(p, start);
+    FreePolygonList(start);
+    if (!ok) return false;
+    *mx = nx + sx;
+    *my = ny + sy;
+    MovePolygon(p, *mx, *my);
+    return true;
+}
+
+void MoveRegions(NestRegion* regions, double dx, double dy) {
+    for (NestRegion* r = regions; r; r = r->next)
+        for (NestPolygon* q = r->polygons; q; q = q->next) MovePolygon(q, dx, dy);
+}
+
+// Drops a strip item: its parts go back to the quantities.
+void DropBooked(PlacedItem* it) {
+    ReturnShapeParts(it->shape);
+    FreePlacedItemList(it);
+}
+
+}  // namespace
+
 void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegion** regions, int areaFlag) {
     EngineState& e = Engine();
     const double W = sheet->usableX, L = sheet->usableY;
-    // Chaining: each item is moved one length beyond the item before and
-    // brought back into contact with it, turned by a half turn when that
-    // closes up more; items that end beyond the sheet are dropped.
+    const bool alongY = direction == 2;
+    // Chaining: each item is moved one strip length beyond the strip so far
+    // (the union of the outlines chained before it) and brought back into
+    // contact with it, turned by a half turn when that closes up more; items
+    // that end beyond the sheet are dropped, and so are later items of the
+    // same shape until another shape is dropped.
     PlacedItem* kept = nullptr;
     PlacedItem** tail = &kept;
     const NestShape* dropped = nullptr;
-    NestPolygon* prev = nullptr;
+    NestPolygon* chain = nullptr;
     for (PlacedItem* it = *strip; it;) {
         PlacedItem* next = it->next;
         it->next = nullptr;
         NestShape* s = it->shape;
-        if (s == dropped || !s || !s->outline) {
+        if (s == dropped || !s || !s->outline || !ShapePartsLeft(s)) {
             FreePlacedItemList(it);
             it = next;
             continue;
         }
         NestPlacement* pl = it->placements;
         bool keep = true;
-        if (prev) {
+        if (chain) {
             NestBox pb;
-            GetPolygonBox(prev, &pb);
+            GetPolygonBox(chain, &pb);
             auto shiftFor = [&](const NestPlacement& at, double* lift) {
                 NestPolygon* o = PlacedShapeOutline(s, &at);
                 NestBox ob;
                 GetPolygonBox(o, &ob);
                 double d = -1;
-                if (direction == 2) {
+                if (alongY) {
                     *lift = pb.maxY + pb.height - ob.minY;
                     MovePolygonY(o, *lift);
-                    if (!ClearanceShiftY(prev, o, &d)) d = -1;
+                    if (!ClearanceShiftY(chain, o, &d)) d = -1;
                 } else {
                     *lift = pb.maxX + pb.width - ob.minX;
                     MovePolygonX(o, *lift);
-                    if (!ClearanceShiftX(prev, o, &d)) d = -1;
+                    if (!ClearanceShiftX(chain, o, &d)) d = -1;
                 }
                 FreePolygonList(o);
                 return d;
@@ -226,19 +357,21 @@ void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegi
             if (plain < 0 && turned < 0) {
                 keep = false;
             } else if (plain + 0.0001 >= turned) {
-                if (direction == 2) pl->y += lift - plain;
+                if (alongY) pl->y += lift - plain;
                 else pl->x += lift - plain;
             } else {
                 *pl = half;
-                if (direction == 2) pl->y += liftTurned - turned;
+                if (alongY) pl->y += liftTurned - turned;
                 else pl->x += liftTurned - turned;
             }
         }
-        NestPolygon* o = keep ? PlacedShapeOutline(s, pl) : nullptr;
+        NestPolygon* o = keep ? ItemOutline(it) : nullptr;
+        NestPolygon* united = nullptr;
         if (o) {
             NestBox ob;
             GetPolygonBox(o, &ob);
             if (ob.maxX > W + 0.0001 || ob.maxY > L + 0.0001) keep = false;
+            else if (chain && !(united = UniteTouching(chain, o, nullptr))) keep = false;
         }
         if (!keep) {
             FreePolygonList(o);
@@ -247,34 +380,153 @@ void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegi
             it = next;
             continue;
         }
-        FreePolygonList(prev);
-        prev = o;
+        if (united) {
+            FreePolygonList(chain);
+            FreePolygonList(o);
+            chain = united;
+        } else {
+            chain = o;
+        }
+        ConsumeShapeParts(s);
         *tail = it;
         tail = &it->next;
         it = next;
     }
-    FreePolygonList(prev);
     *strip = kept;
-    // Each item pressed into the free area in turn and cut out of it.
+    if (!kept) {
+        FreePolygonList(chain);
+        return;
+    }
+    // The whole strip into the corner of the free area; tried again nudged
+    // toward +x and +y by 0.0001 a step. The free area is not changed here:
+    // the groups below are cut from it.
+    if (e.freeArea && chain) {
+        NestPolygon* f = e.freeArea;
+        NestPolygon* others = f->next;
+        f->next = nullptr;
+        NestPolygon* start = CopyPolygon(chain);
+        NestSweep* sweep = NewSweep();
+        LoadSweep(1, sweep, f, chain);
+        for (int n = 0; n < 6; ++n) {
+            CopyPolygonCoords(chain, start);
+            double nx = 0, ny = 0;
+            for (int k = 0; k < n; ++k) {
+                NestBox b;
+                GetPolygonBox(chain, &b);
+                if (b.maxX < W) MovePolygonX(chain, 0.0001), nx += 0.0001;
+                if (b.maxY < L) MovePolygonY(chain, 0.0001), ny += 0.0001;
+            }
+            RefreshSweep(sweep);
+            double sx = 0, sy = 0;
+            NestPolygon* left = nullptr;
+            if (TestPolygonRelation(0, sweep, f, chain) != 1 &&
+                SlideIntoFreeArea(sweep, f, chain, &sx, &sy, &left, 0, areaFlag)) {
+                FreePolygonList(left);
+                area_detail::MoveItems(kept, nx + sx, ny + sy);
+                break;
+            }
+        }
+        FreeSweep(sweep);
+        FreePolygonList(start);
+        f->next = others;
+    }
+    FreePolygonList(chain);
+    // Groups of consecutive items that touch: each is pressed on into the
+    // free area as one polygon and cut out of it. A group that cannot be
+    // pressed in is dropped and its parts go back: cut out where it lies it
+    // could overlap the free area's edge.
     PlacedItem* out = nullptr;
     PlacedItem** outTail = &out;
-    for (PlacedItem* it = kept; it;) {
-        PlacedItem* next = it->next;
-        it->next = nullptr;
-        double dx = 0, dy = 0;
-        bool stays = false;
-        if (e.freeArea && ShapePartsLeft(it->shape)) {
-            ConsumeShapeParts(it->shape);
-            stays = PressItemIntoFreeArea(it, sheet, &dx, &dy, regions, 0, areaFlag);
-            if (!stays) ReturnShapeParts(it->shape);
+    PlacedItem* it = kept;
+    while (it) {
+        if (!e.freeArea) {
+            while (it) {
+                PlacedItem* n = it->next;
+                it->next = nullptr;
+                DropBooked(it);
+                it = n;
+            }
+            break;
         }
-        if (stays) {
-            *outTail = it;
-            outTail = &it->next;
-        } else {
-            FreePlacedItemList(it);
+        PlacedItem* group = it;
+        PlacedItem* last = it;
+        NestPolygon* poly = ItemOutline(it);
+        NestRegion* own = nullptr;
+        it = it->next;
+        while (it) {
+            // Contact: the next item, nudged along the strip, lies level
+            // with the group and in its way.
+            NestPlacement* pl = it->placements;
+            if (alongY) pl->y += 0.001;
+            else pl->x += 0.001;
+            NestPolygon* probe = ItemOutline(it);
+            const double gap = ItemsGap(poly, probe, alongY);
+            FreePolygonList(probe);
+            if (alongY) pl->y -= 0.001;
+            else pl->x -= 0.001;
+            if (gap > 1e31) break;
+            NestPolygon* o = ItemOutline(it);
+            NestPolygon* united = nullptr;
+            NestPlacement before = *pl;
+            // An item overlapping the group is not taken into it: the group
+            // is cut out as one outline and would hide the overlap.
+            if (TestPolygonRelation(0, nullptr, poly, o) != 1) {
+                // Chained again onto the group alone.
+                NestBox gb, ob;
+                GetPolygonBox(poly, &gb);
+                GetPolygonBox(o, &ob);
+                const double lift = alongY ? gb.maxY + gb.height - ob.minY : gb.maxX + gb.width - ob.minX;
+                if (alongY) MovePolygonY(o, lift);
+                else MovePolygonX(o, lift);
+                double d = 0;
+                const int shifted = alongY ? ClearanceShiftY(poly, o, &d) : ClearanceShiftX(poly, o, &d);
+                if (shifted) {
+                    if (alongY) MovePolygonY(o, -d), pl->y += lift - d;
+                    else MovePolygonX(o, -d), pl->x += lift - d;
+                    united = UniteTouching(poly, o, &own);
+                }
+            }
+            FreePolygonList(o);
+            if (!united) {
+                // Not joined soundly: the item starts a group of its own.
+                *pl = before;
+                break;
+            }
+            FreePolygonList(poly);
+            poly = united;
+            last = it;
+            it = it->next;
         }
-        it = next;
+        last->next = nullptr;
+        double mx = 0, my = 0;
+        NestPolygon* left = nullptr;
+        if (!PressPolygon(sheet, poly, 0, areaFlag, &mx, &my, &left)) {
+            for (PlacedItem* g = group; g;) {
+                PlacedItem* n = g->next;
+                g->next = nullptr;
+                DropBooked(g);
+                g = n;
+            }
+            FreeRegionList(own);
+            FreePolygonList(poly);
+            continue;
+        }
+        FreePolygonList(poly);
+        area_detail::MoveItems(group, mx, my);
+        MoveRegions(own, mx, my);
+        NestBox& u = UsedExtent();
+        NestBox gb;
+        GetPlacedItemsBox(group, &gb);
+        SetBox(u.minX, u.minY, std::max(u.maxX, gb.maxX), std::max(u.maxY, gb.maxY), &u);
+        while (own) {
+            NestRegion* r = own;
+            own = own->next;
+            r->next = nullptr;
+            *regions = InsertRegionByArea(*regions, r);
+        }
+        TakeLeftAsFreeArea(sheet, left, regions);
+        *outTail = group;
+        outTail = &last->next;
     }
     *strip = out;
 }
@@ -284,38 +536,13 @@ int PressItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, doubl
     EngineState& e = Engine();
     *dx = *dy = 0;
     if (!e.freeArea || !item || !item->shape || !item->shape->outline) return 0;
-    const double W = sheet->usableX, L = sheet->usableY;
     NestPlacement* pl = item->placements;
     NestPolygon* o = PlacedShapeOutline(item->shape, pl);
-    NestPolygon* f = e.freeArea;
-    NestPolygon* others = f->next;
-    f->next = nullptr;
-    double nx = 0, ny = 0;
-    auto nudge = [&] {
-        NestBox b;
-        GetPolygonBox(o, &b);
-        if ((order == 0 || order == 2) && b.maxX < W - 0.0001) MovePolygonX(o, 0.0001), nx += 0.0001;
-        if ((order == 0 || order == 1) && b.maxY < L - 0.0001) MovePolygonY(o, 0.0001), ny += 0.0001;
-    };
-    nudge();
-    NestSweep* sweep = NewSweep();
-    LoadSweep(1, sweep, f, o);
-    double sx = 0, sy = 0;
+    double mx = 0, my = 0;
     NestPolygon* left = nullptr;
-    int ok = 0;
-    for (int tries = 0; tries < 5 && !ok; ++tries) {
-        if (tries) {
-            nudge();
-            RefreshSweep(sweep);
-        }
-        if (!WithinRing(f, o, sweep)) continue;
-        ok = SlideIntoFreeArea(sweep, f, o, &sx, &sy, &left, order, areaFlag);
-    }
-    FreeSweep(sweep);
+    const bool ok = PressPolygon(sheet, o, order, areaFlag, &mx, &my, &left);
     FreePolygonList(o);
-    f->next = others;
     if (!ok) return 0;
-    const double mx = nx + sx, my = ny + sy;
     pl->x += mx;
     pl->y += my;
     *dx = mx;
@@ -324,20 +551,7 @@ int PressItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, doubl
     NestBox ib;
     GetPlacedShapeBox(&ib, item->shape, pl);
     SetBox(u.minX, u.minY, std::max(u.maxX, ib.maxX), std::max(u.maxY, ib.maxY), &u);
-    // The free polygon gives way to what is left of it.
-    e.freeArea = others;
-    f->next = nullptr;
-    FreePolygonList(f);
-    NestPolygon* rest = left;
-    NestPolygon* keptFree = e.freeArea;
-    e.freeArea = nullptr;
-    TakeFreeAreaPiece(sheet, &rest);
-    if (e.freeArea) {
-        e.freeArea->next = keptFree;
-    } else {
-        e.freeArea = keptFree;
-    }
-    if (rest) AddLeftoverRegions(rest, regions);
+    TakeLeftAsFreeArea(sheet, left, regions);
     return 1;
 }
 

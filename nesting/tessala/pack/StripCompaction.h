@@ -28,8 +28,9 @@ int SlideIntoFreeArea(NestSweep* sweep, NestPolygon* f, NestPolygon* p, double* 
 void CompactStrip(StockSheet* sheet, int direction, PlacedItem** strip, NestRegion** regions, int areaFlag);
 
 // One placed item pressed into the free area (the sheet's first free
-// polygon) and cut out of it: up to five nudged tries; when all fail the
-// item stays where it is, 0 is returned and nothing is cut. dx, dy: the
+// polygon) and cut out of it: tried where it lies, then up to five times
+// nudged; when all fail the item stays where it is, 0 is returned and
+// nothing is cut. dx, dy: the
 // shifts applied to its placement. The piece at the sheet's far corner
 // stays the free area, the others become regions.
 int PressItemIntoFreeArea(PlacedItem* item, StockSheet* sheet, double* dx, double* dy, NestRegion** regions,

@@ -1,6 +1,7 @@
 // Area, strip and remainder nesting on converted part types: every placed
 // outline is judged by Boost.Geometry (inside the area, no two overlapping)
 // and the quantities must have gone down by the copies placed.
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -370,6 +371,44 @@ TEST_F(AreaPack, PairBlocksSpanTheBandWithTheHalfTurnedCopy) {
     }
 }
 
+// The band beyond the used extent is 150 x 100. A part type whose first
+// outline set stands for a 100 x 100 square (as a group outline would) gets
+// no pair block from it, but its second set, the triangle itself, pairs with
+// its half-turned copy into a 100 x 100 block: both copies go in. With the
+// first set alone one copy went in as a single and the other found no room.
+TEST_F(AreaPack, SheetRemainderTakesPairBlocksFromTheSecondOutlineSet) {
+    Part("T", 2, {{0, 0}, {100, 0}, {0, 100}}, 1, {0, M_PI});
+    Prepare();
+    EngineState& e = Engine();
+    PartType* t = e.runPartList->partType;
+    for (NestShape*& own : t->pairShapes[2]) own = nullptr;
+    NestShape* single = t->shapesByKind[0];
+    ASSERT_NE(single, nullptr);
+    NestShape* grouped = DupNestShape(single);
+    const NestBox& b = single->box;
+    FreePolygonList(grouped->outline);
+    grouped->outline = PolyOf({{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}});
+    t->shapesByKind2[0] = single;
+    t->shapesByKind2[1] = t->shapesByKind[1];
+    t->shapesByKind[0] = grouped;
+    t->shapesByKind[1] = nullptr;
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    const Ring band = {{850, 400}, {850, 500}, {1000, 500}, {1000, 400}};
+    e.freeArea = PolyOf(band);
+    SetBox(0, 0, 1000, 500, &UsedExtent());
+    PointNode corner;
+    corner.x = 850;
+    corner.y = 400;
+    SheetState().fillStart = &corner;
+    SheetNest* nest = NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillSheetRemainder(e.runPartList, sheet, nest); }), -1);
+    ExpectSound(nest->items, ToBoost(band));
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(t->quantityLeft, 0);
+    SheetState().fillStart = nullptr;
+}
+
 TEST_F(AreaPack, PartTestAgainstTheFreeArea) {
     Part("BIG", 1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}}, 1);
     Part("SMALL", 5, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1);
@@ -532,6 +571,80 @@ TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
     // for at least 15 squares of 40.
     EXPECT_GE(total - 12, 15);
     FreePlacedItemList(zone);
+}
+
+// Blocks that leave free room on every side of them: the ring of free area
+// around a lone block (and around two blocks that touch one another) takes
+// squares, all clear of the blocks; so does the space a frame of blocks
+// encloses. The ring was once dropped whole.
+TEST_F(AreaPack, ZoneGapsAroundBlocksThatTouchNoEdgeTakeParts) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 4>> blocks;  // corner x, y, columns, rows of 100 x 60 plates
+        int plates;
+        int least;  // squares at least
+        std::array<double, 4> space;  // squares lying in this box (x0, y0, x1, y1) ...
+        int inSpace;                  // ... at least
+    };
+    const Case cases[] = {
+        {"one block in the middle", {{100, 120, 2, 1}}, 2, 30, {0, 0, 0, 0}, 0},
+        {"two touching blocks in the middle", {{100, 120, 1, 1}, {200, 120, 1, 1}}, 2, 30, {0, 0, 0, 0}, 0},
+        {"a block in the middle and one in the corner", {{150, 120, 1, 1}, {0, 0, 1, 1}}, 2, 25, {0, 0, 0, 0}, 0},
+        {"a frame of blocks around a space",
+         {{50, 50, 3, 1}, {50, 110, 1, 1}, {250, 110, 1, 1}, {50, 170, 3, 1}},
+         8,
+         20,
+         {150, 110, 250, 170},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        Part("PLATE", 20, {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+        Part("SQ", 60, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+        Prepare();
+        EngineState& e = Engine();
+        e.gridNesting = 1;
+        RebuildGridShapes(e.runPartList);
+        PartType* plate = nullptr;
+        for (PartRef* r = e.runPartList; r; r = r->next)
+            if (std::string(r->partType->name) == "PLATE") plate = r->partType;
+        NestShape* s = plate->shapesByKind[0];
+        PlacedItem* zone = nullptr;
+        int number = 0;
+        for (const auto& [x0, y0, cols, rows] : c.blocks) {
+            PlacedItem* it = NewPlacedItem();
+            it->shape = s;
+            it->itemNo = ++number;
+            for (int i = 0; i < cols; ++i)
+                for (int j = 0; j < rows; ++j) {
+                    NestPlacement* p = NewPlacement();
+                    p->x = x0 + i * 100 - s->box.minX;
+                    p->y = y0 + j * 60 - s->box.minY;
+                    p->next = it->placements;
+                    it->placements = p;
+                    ConsumeShapeParts(s);
+                }
+            it->copies = static_cast<int32_t>(cols * rows);
+            AppendPlacedItem(&zone, it);
+        }
+        StockSheet work;
+        work.usableX = 400;
+        work.usableY = 300;
+        ASSERT_EQ(tsltest::ErrorOf([&] { FillZoneGaps(&work, &zone); }), -1);
+        ExpectSound(zone, ToBoost(Ring{{0, 0}, {400, 0}, {400, 300}, {0, 300}}));
+        EXPECT_GE(total - c.plates, c.least);
+        int inSpace = 0;
+        for (const auto& [name, poly] : Placed(zone)) {
+            bg::model::box<BPoint> b;
+            bg::envelope(poly, b);
+            inSpace += name == "SQ" && b.min_corner().x() > c.space[0] - 0.01 && b.min_corner().y() > c.space[1] - 0.01 &&
+                       b.max_corner().x() < c.space[2] + 0.01 && b.max_corner().y() < c.space[3] + 0.01;
+        }
+        EXPECT_GE(inSpace, c.inSpace);
+        FreePlacedItemList(zone);
+    }
 }
 
 TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
@@ -701,6 +814,91 @@ TEST_F(AreaPack, StripItemsWhosePartsAreUsedUpAreDroppedNotBooked) {
     EXPECT_EQ(placed, 2);
     EXPECT_EQ(sq->quantityLeft, 0);
     EXPECT_EQ(sq->extraLeft, 0);
+}
+
+// Strips along x laid out by boxes and compacted into a 500 x 1000 sheet:
+// each item chained against the whole strip before it (a bar beyond a
+// square stops at the arm of the first part that reaches over the square),
+// the strip slid into the corner as one, and a part whose place cannot be
+// slid into the free area dropped with its copy given back rather than cut
+// out where it lies.
+TEST_F(AreaPack, StripsAreChainedSlidAsOneAndPressedInByGroups) {
+    const Ring gamma = {{0, 0}, {20, 0}, {20, 80}, {200, 80}, {200, 100}, {0, 100}};
+    const Ring square = {{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+    const Ring bar = {{0, 0}, {20, 0}, {20, 100}, {0, 100}};
+    const Ring sheetRect = {{0, 0}, {0, 1000}, {500, 1000}, {500, 0}};
+    // The free area less a block 120 x 300 at the origin.
+    const Ring notched = {{0, 300}, {0, 1000}, {500, 1000}, {500, 0}, {120, 0}, {120, 300}};
+    struct Item {
+        const char* part;
+        double x, y;  // the box corner the strip builder gave it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> strip;
+        const Ring* free;
+        int placed;
+        double width, height;  // of the placed items' extent (0: not judged)
+    };
+    const Case cases[] = {
+        {"chained against the whole strip", {{"GAMMA", 0, 0}, {"SQ", 200, 0}, {"BAR", 230, 0}}, &sheetRect, 3, 220,
+         100},
+        {"the strip slid into the corner as one", {{"GAMMA", 250, 400}, {"SQ", 450, 400}, {"BAR", 480, 400}}, &sheetRect,
+         3, 220, 100},
+        {"a part that cannot be pressed in is dropped", {{"SQ", 100, 100}, {"SQ", 130, 100}}, &notched, 1, 30, 30},
+        // The third part chained ends beyond the sheet's width: it and the
+        // next of its kind are left out, the square after them goes in
+        // beneath the second one's arm.
+        {"parts beyond the sheet are left out",
+         {{"GAMMA", 0, 0}, {"GAMMA", 200, 0}, {"GAMMA", 400, 0}, {"GAMMA", 600, 0}, {"SQ", 800, 0}},
+         &sheetRect,
+         3,
+         400,
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        Part("GAMMA", 4, gamma);
+        Part("SQ", 4, square);
+        Part("BAR", 2, bar);
+        Prepare();
+        EngineState& e = Engine();
+        std::map<std::string, PartType*> named;
+        for (PartRef* r = e.allParts; r; r = r->next) named[r->partType->name] = r->partType;
+        StockSheet* sheet = NewStockSheet();
+        sheet->width = sheet->usableX = 500;
+        sheet->length = sheet->usableY = 1000;
+        e.currentSheet = sheet;
+        e.freeArea = PolyOf(*c.free);
+        PlacedItem* strip = nullptr;
+        for (const Item& i : c.strip) {
+            NestShape* s = named[i.part]->shapesByKind[0];
+            PlacedItem* it = MakePlacedItem(s);
+            it->placements->x = i.x - s->box.minX;
+            it->placements->y = i.y - s->box.minY;
+            AppendPlacedItem(&strip, it);
+        }
+        NestRegion* regions = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { CompactStrip(sheet, 1, &strip, &regions, 0); }), -1);
+        ExpectSound(strip, ToBoost(*c.free));
+        EXPECT_EQ(total, c.placed);
+        NestBox b;
+        GetPlacedItemsBox(strip, &b);
+        EXPECT_NEAR(b.width, c.width, 0.01);
+        EXPECT_NEAR(b.height, c.height, 0.01);
+        // What the items cover has left the free area.
+        double freeArea = 0;
+        for (const NestPolygon* f = e.freeArea; f; f = f->next) freeArea += bg::area(ToBoost(f));
+        for (const NestRegion* r = regions; r; r = r->next)
+            for (const NestPolygon* f = r->polygons; f; f = f->next) freeArea += bg::area(ToBoost(f));
+        double covered = 0;
+        for (const auto& [name, poly] : Placed(strip)) covered += bg::area(poly);
+        EXPECT_NEAR(freeArea + covered, bg::area(ToBoost(*c.free)), 0.5);
+        FreePlacedItemList(strip);
+        FreeRegionList(regions);
+    }
 }
 
 // An outline lying inside a free piece without touching its ring
