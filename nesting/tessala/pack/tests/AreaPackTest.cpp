@@ -14,6 +14,8 @@
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/PartPrep.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SheetNesting.h"
@@ -217,6 +219,132 @@ TEST_F(AreaPack, RowsAlongTheEdgesGoDownIntoTheRowBelow) {
     ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
     ExpectSound(result->items, ToBoost(band));
     EXPECT_EQ(total, 40);
+    FreePolygonList(area);
+}
+
+// A cluster goes into the rows before its members alone: three clusters of
+// a plate and a square take the bound copies, which single shapes leave
+// alone, and the free copies make a fourth once the count is used up
+// (without its count going below 0).
+TEST_F(AreaPack, RowsAlongTheEdgesLayClustersBeforeTheirMembers) {
+    Part("A", 4, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    Part("B", 4, {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    AddCluster("K", 1, 3);
+    AddPartToCluster("K", "A", 1, 0, 0, 0);
+    AddPartToCluster("K", "B", 1, 100, 0, 0);
+    EndCluster();
+    Prepare();
+    const NestCluster* k = Engine().clusters;
+    ASSERT_TRUE(k && k->shape);
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 120}, {0, 120}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    ExpectSound(result->items, ToBoost(band));
+    int clusters = 0;
+    for (const PlacedItem* it = result->items; it; it = it->next) clusters += it->shape->kind == 10;
+    EXPECT_EQ(clusters, 4);
+    EXPECT_EQ(k->quantityLeft, 0);
+    EXPECT_EQ(total, 8);
+    FreePolygonList(area);
+}
+
+// Grid mode, a part that cuts in common with a lead-in reaching 20 past its
+// right side: the copies of a row are slid together on their lead-in
+// outlines, so no lead-in runs into the next copy, and the part has its own
+// outlines back afterwards.
+TEST_F(AreaPack, GridRowsOfCommonCutPartsKeepTheirLeadInsClear) {
+    Part("R", 20, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* r = e.runPartList->partType;
+    const double h = e.params.partSpacing / 2;
+    NestBox b;
+    SetBox(0, 0, 120, 50, &b);
+    FreePolygonList(r->leadinOutline);
+    r->leadinOutline = BoxToPolygon(&b);
+    SetBox(-h, -h, 120 + h, 50 + h, &b);
+    FreePolygonList(r->leadinSpacedOutline);
+    r->leadinSpacedOutline = BoxToPolygon(&b);
+    r->commonCutFlag = 1;
+    NestPolygon* own = r->spacedOutline;
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 60}, {0, 60}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    EXPECT_EQ(r->spacedOutline, own);
+    EXPECT_EQ(r->leadinsActive, 0);
+    ExpectSound(result->items, ToBoost(band));
+    std::vector<BPoly> leads;
+    for (const PlacedItem* it = result->items; it; it = it->next) {
+        const PartEntry* m = it->shape->members;
+        NestPolygon* o = PlaceMemberInItem(r, r->leadinSpacedOutline, m->placements, it->shape, it->placements);
+        leads.push_back(ToBoost(o));
+        FreePolygonList(o);
+    }
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        EXPECT_TRUE(bg::within(leads[i], ToBoost(band))) << i;
+        for (std::size_t j = i + 1; j < leads.size(); ++j) {
+            std::vector<BPoly> common;
+            bg::intersection(leads[i], leads[j], common);
+            double a = 0;
+            for (const auto& c : common) a += bg::area(c);
+            EXPECT_LT(a, 1e-3) << "the lead-in of " << i << " runs into " << j;
+        }
+    }
+    // (120 + spacing) a copy: eight in the band.
+    EXPECT_EQ(total, static_cast<int>(std::floor(1000 / (120 + 2 * h))));
+    r->commonCutFlag = 0;
+    e.gridNesting = 0;
+    FreePolygonList(area);
+}
+
+// Grid mode: a self pair's members stand apart on their spaced outlines;
+// the item laid in a row keeps the union of both as its outline.
+TEST_F(AreaPack, GridRowItemsKeepTheUnionOfTheirMembersOutlines) {
+    Part("TRI", 12, {{0, 0}, {100, 0}, {0, 100}}, 1, {});
+    Prepare();
+    EngineState& e = Engine();
+    BuildSelfPairShapes(e.runPartList);
+    SetShapeSearchOrder(e.runPartList);
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* tri = e.runPartList->partType;
+    ASSERT_NE(tri->shapesByKind[2], nullptr);
+    const Ring square = {{0, 0}, {0, 330}, {330, 330}, {330, 0}};
+    NestPolygon* area = PolyOf(square);
+    SheetNest* result = NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, nullptr, result); }), -1);
+    ExpectSound(result->items, ToBoost(square));
+    int pairs = 0;
+    for (const PlacedItem* it = result->items; it; it = it->next) {
+        bg::model::multi_polygon<BPoly> members, kept;
+        for (const PartEntry* m = it->shape->members; m; m = m->next)
+            for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                NestPolygon* o = PlaceMemberInItem(tri, tri->spacedOutline, mp, it->shape, it->placements);
+                bg::model::multi_polygon<BPoly> u;
+                bg::union_(members, ToBoost(o), u);
+                members = u;
+                FreePolygonList(o);
+            }
+        ASSERT_NE(it->outline, nullptr);
+        for (const NestPolygon* o = it->outline; o; o = o->next) {
+            bg::model::multi_polygon<BPoly> u;
+            if (IsPolygonClockwise(o)) bg::difference(kept, ToBoost(o), u);
+            else bg::union_(kept, ToBoost(o), u);
+            kept = u;
+        }
+        bg::model::multi_polygon<BPoly> apart;
+        bg::sym_difference(members, kept, apart);
+        EXPECT_LT(bg::area(apart), 0.01) << "item outline " << bg::area(kept) << ", members " << bg::area(members);
+        pairs += it->shape->kind == 2;
+    }
+    EXPECT_GE(pairs, 1);
+    e.gridNesting = 0;
     FreePolygonList(area);
 }
 
