@@ -13,6 +13,7 @@
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/Pairs.h"
 #include "nesting/tessala/nest/PartPrep.h"
@@ -25,6 +26,7 @@
 #include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/GridGaps.h"
+#include "nesting/tessala/pack/GridNesting.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/ArrayGaps.h"
@@ -660,6 +662,121 @@ TEST_F(AreaPack, GapsBetweenGridBlocksTakePartsClearOfTheBlocks) {
     // for at least 15 squares of 40.
     EXPECT_GE(total - 12, 15);
     FreePlacedItemList(zone);
+}
+
+// Grid mode, free rectangles filled with blocks of 100 x 50 plates, spacing
+// 4 (104 x 54 on the spaced outlines): a rectangle a little short of a
+// plate grows to take it, but not where the plate would come closer than
+// the spacing to a placed item, and a block reaches past its rectangle only
+// where the tenth beyond it is clear. Judged by Boost.Geometry: inside the
+// sheet, no overlap, the spacing between any two copies.
+TEST_F(AreaPack, FreeRectanglesGrowOnlyWhereThePartsKeepTheirSpacing) {
+    struct Case {
+        const char* what;
+        std::vector<NestBox> rects;
+        std::vector<std::pair<double, double>> placed;  // lower-left corners of plates already there
+        int expect;                                       // copies laid in the rectangles
+    };
+    auto box = [](double x0, double y0, double x1, double y1) {
+        NestBox b;
+        SetBox(x0, y0, x1, y1, &b);
+        return b;
+    };
+    const Case cases[] = {
+        {"a rectangle 4 short of the plate grows to it", {box(0, 0, 100, 60)}, {}, 1},
+        {"not toward a plate 3 beyond", {box(0, 0, 100, 60)}, {{105, 5}}, 0},
+        // The first rectangle's tenth is clear (its block takes a fifth
+        // column); the second's runs into the plate, so its block keeps to
+        // two columns.
+        {"a rectangle beside a plate takes no third column", {box(420, 0, 920, 60), box(0, 0, 300, 60)},
+         {{306, 5}}, 5 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+        Part("P", 40, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+        Prepare();
+        EngineState& e = Engine();
+        ASSERT_NEAR(e.params.partSpacing, 4, 1e-9);
+        e.gridNesting = 1;
+        RebuildGridShapes(e.runPartList);
+        e.currentSheet = e.stockSheets;
+        e.activeDirection = 2;
+        NestShape* s = e.runPartList->partType->shapesByKind[0];
+        PlacedItem* existing = nullptr;
+        int32_t number = 90;
+        for (const auto& [x, y] : c.placed) {
+            PlacedItem* it = MakePlacedItem(s);
+            it->placements->x = x - s->box.minX;
+            it->placements->y = y - s->box.minY;
+            it->itemNo = number++;
+            ConsumeShapeParts(s);
+            AppendPlacedItem(&existing, it);
+        }
+        BoxNode* rects = nullptr;
+        for (const NestBox& r : c.rects) {
+            BoxNode* n = NewBoxNode();
+            n->box = r;
+            AppendBoxNode(&rects, n);
+        }
+        PlacedItem* out = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] {
+                      FillFreeRects(e.runPartList, &rects, &out, existing, 0, 1000, 500, nullptr, 0, 0);
+                  }),
+                  -1);
+        EXPECT_EQ(CountPlacedParts(out), c.expect);
+        PlacedItem* all = DupPlacedItemList(out);
+        PrependPlacedItems(&all, DupPlacedItemList(existing));
+        ExpectSound(all, ToBoost(Ring{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}));
+        const auto parts = Placed(all);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_GT(bg::distance(parts[i].second, parts[j].second), 4 - 1e-3) << i << " and " << j;
+        FreeBoxList(rects);
+        FreePlacedItemList(all);
+        FreePlacedItemList(out);
+        FreePlacedItemList(existing);
+        e.gridNesting = 0;
+        e.currentSheet = nullptr;
+    }
+}
+
+// The progress budget of a rectangle: the copies of the single shape (or
+// two a pair) on their spaced boxes, either way where the part may turn, at
+// most the copies left.
+TEST_F(AreaPack, RectangleEstimatesCountTheCopiesThatFit) {
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    Part("FIXED", 100, {{0, 0}, {96, 0}, {96, 46}, {0, 46}});
+    Part("TURNS", 100, {{0, 0}, {96, 0}, {96, 46}, {0, 46}}, 1, {0, M_PI / 2});
+    Part("FEW", 3, {{0, 0}, {96, 0}, {96, 46}, {0, 46}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    auto named = [&](const std::string& n) {
+        for (PartRef* r = e.runPartList; r; r = r->next)
+            if (r->partType->name == n) return r->partType;
+        return static_cast<PartType*>(nullptr);
+    };
+    NestBox tall, wide;
+    SetBox(0, 0, 100, 500, &tall);  // 1 x 10 of 100 x 50, 2 x 5 turned
+    SetBox(0, 0, 320, 100, &wide);  // 3 x 2
+    struct Case {
+        const char* part;
+        const NestBox* rect;
+        int32_t expect;
+    } cases[] = {{"FIXED", &tall, 10}, {"TURNS", &tall, 10}, {"FIXED", &wide, 6}, {"FEW", &wide, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        EXPECT_EQ(EstimateRectCount(*c.rect, named(c.part), 0), c.expect);
+    }
+    NestBox narrow;
+    SetBox(0, 0, 60, 500, &narrow);  // only turned: 1 x 5 of 50 x 100
+    EXPECT_EQ(EstimateRectCount(narrow, named("FIXED"), 0), 0);
+    EXPECT_EQ(EstimateRectCount(narrow, named("TURNS"), 0), 5);
+    e.gridNesting = 0;
 }
 
 TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
