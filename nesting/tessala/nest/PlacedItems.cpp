@@ -451,9 +451,11 @@ void ConsumeShapeParts(const NestShape* s) {
         case 10: {
             for (const PartEntry* m = s->members; m; m = m->next)
                 for (const NestPlacement* p = m->placements; p; p = p->next, ++parts) TakeOne(m->partType, "N5");
+            // Past its count (or without one) a cluster is laid from free
+            // copies of its members, as the quantity rule allows: the count
+            // stays at 0.
             NestCluster* c = FindClusterByShape(s);
-            --c->quantityLeft;
-            if (c->quantityLeft < 0) ReportError(652, "N5-CLUSTER");
+            if (c->quantityLeft > 0) --c->quantityLeft;
             break;
         }
         default: break;
@@ -496,7 +498,7 @@ void ReturnShapeParts(const NestShape* s) {
         case 10:
             for (const PartEntry* m = s->members; m; m = m->next)
                 for (const NestPlacement* p = m->placements; p; p = p->next) GiveOne(m->partType);
-            ++FindClusterByShape(s)->quantityLeft;
+            if (NestCluster* c = FindClusterByShape(s); c->quantityLeft < c->quantity) ++c->quantityLeft;
             break;
         default: break;
     }

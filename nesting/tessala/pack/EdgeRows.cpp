@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
+#include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -164,6 +166,81 @@ bool ShapeHasPassQuantity(const NestShape* s, int pass) {
     return pass == 1 ? ShapeHasQuantity(s, pt) != 0 : ShapeHasQuantityBoth(s, pt) != 0;
 }
 
+// The shapes rows try for a part type, with their grain slots: the shapes
+// of its clusters first, then its own in search order, pairs of two part
+// types left out.
+std::vector<std::pair<NestShape*, int>> RowShapes(const PartType* pt) {
+    std::vector<std::pair<NestShape*, int>> out;
+    for (const NestCluster* c = pt->clusters; c; c = c->next)
+        if (c->shape) out.push_back({c->shape, 10});
+    for (int i = 0; i < 10; ++i) {
+        const int kind = pt->shapeOrder[i];
+        if (kind >= 6 || (i > 0 && pt->shapeOrder[i] == pt->shapeOrder[i - 1])) continue;
+        if (pt->shapesByKind[kind]) out.push_back({pt->shapesByKind[kind], kind});
+    }
+    return out;
+}
+
+// The box of a copy's outlines before it is turned: its own outline's, or
+// its members' spaced box where the members' outlines stand for it.
+NestBox RowBox(const NestShape* s) {
+    if (!s->outline) return s->spacedBox;
+    NestBox b;
+    GetPolygonBox(s->outline, &b);
+    return b;
+}
+
+// The members of a shape that cut in common take their alternate outlines
+// while a copy is laid; the destructor puts the own ones back.
+class CommonCutOutlines {
+public:
+    explicit CommonCutOutlines(const NestShape* s) {
+        for (const PartEntry* m = s->members; m; m = m->next) {
+            PartType* pt = m->partType;
+            if (!pt || pt->commonCutFlag != 1 || pt->leadinsActive) continue;
+            SwapToAltOutlines(pt);
+            swapped_.push_back(pt);
+        }
+    }
+    ~CommonCutOutlines() {
+        for (PartType* pt : swapped_) SwapBackOutlines(pt);
+    }
+    CommonCutOutlines(const CommonCutOutlines&) = delete;
+    CommonCutOutlines& operator=(const CommonCutOutlines&) = delete;
+
+private:
+    std::vector<PartType*> swapped_;
+};
+
+// The union of a copy's outlines (each taken over, turned counter-clockwise
+// first); outlines that lie apart follow one another in the list.
+NestPolygon* UnitedOutlines(std::vector<NestPolygon*>& os) {
+    NestPolygon* united = nullptr;
+    for (NestPolygon* o : os) {
+        if (IsPolygonClockwise(o)) ReversePolygon(o);
+        if (!united) {
+            united = o;
+            continue;
+        }
+        if (!united->next) {
+            NestPolygon* a = CopyPolygon(united);
+            NestPolygon* b = CopyPolygon(o);
+            int status = 0;
+            NestPolygon* m = MergePolygons(&a, &b, 1, &status);
+            if (m && status == 2 && !IsPolygonClockwise(m)) {
+                FreePolygonList(united);
+                FreePolygonList(o);
+                united = m;
+                continue;
+            }
+            FreePolygonList(m);
+        }
+        AppendPolygon(&united, o);
+    }
+    os.clear();
+    return united;
+}
+
 }  // namespace
 
 void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPolygon* kIn, const ValueNode* angles,
@@ -235,11 +312,10 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                 PartType* pt = r->partType;
                 if ((pass == 1 ? pt->quantityLeft : pt->quantityLeft + pt->extraLeft) <= 0) continue;
                 bool keepAngle = !(pt->outsideContour && pt->outsideContour->count >= 2 && pt->angleMode == 8);
-                for (int i = 0; i < 10; ++i) {
-                    const int kind = pt->shapeOrder[i];
-                    if (kind >= 6 || (i > 0 && pt->shapeOrder[i] == pt->shapeOrder[i - 1])) continue;
-                    NestShape* s = pt->shapesByKind[kind];
-                    if (!ShapeQualifies(s, angles) || !ShapeGrainAllows(s, kind)) continue;
+                for (const auto& [s, slot] : RowShapes(pt)) {
+                    if (!ShapeQualifies(s, angles) || !ShapeGrainAllows(s, slot)) continue;
+                    const NestBox box3 = RowBox(s);
+                    if (!BoxFitsEitherWay(&box3, &kb)) continue;
                     // Turned with the edge, the shape must still be allowed.
                     const double turn = keepAngle ? 0 : -theta;
                     if (!keepAngle && !ShapeAllowsAngle(s, turn)) continue;
@@ -252,6 +328,7 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                         double rowTop = base;
                         const std::size_t rowPlaced = placed.size(), rowSheet = placedSheet.size();
                         while (ShapeHasPassQuantity(s, pass)) {
+                            const CommonCutOutlines alt(s);
                             // A copy one width of k beyond k's right side, on the base.
                             NestPlacement at;
                             at.angle = keepAngle ? theta : 0;
@@ -294,15 +371,9 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                             item->placements->next = nullptr;
                             item->strategy = 5;
                             std::vector<NestPolygon*> sheetOutlines = CopyOutlinesAt(s, &sheetAt);
-                            // The item keeps its first outline; all of them bar later copies.
-                            for (std::size_t i = 0; i < sheetOutlines.size(); ++i) {
-                                if (i == 0) {
-                                    item->outline = sheetOutlines[0];
-                                    placedSheet.push_back(CopyPolygon(sheetOutlines[0]));
-                                } else {
-                                    placedSheet.push_back(sheetOutlines[i]);
-                                }
-                            }
+                            // Each outline bars later copies; the item keeps their union.
+                            for (NestPolygon* o : sheetOutlines) placedSheet.push_back(CopyPolygon(o));
+                            item->outline = UnitedOutlines(sheetOutlines);
                             ConsumeShapeParts(s);
                             item->next = result->items;
                             result->items = item;
@@ -337,14 +408,14 @@ void NestAlongEdges(const NestPolygon* aIn, const NestPolygon* bIn, const NestPo
                                 rowTop -= drop;
                             }
                         }
-                        const double next = inRow ? rowTop : base + s->box.height;
-                        if (!lowered && recordedTop > -1e299 && next + s->box.height > recordedTop && next < recordedTop) {
+                        const double next = inRow ? rowTop : base + box3.height;
+                        if (!lowered && recordedTop > -1e299 && next + box3.height > recordedTop && next < recordedTop) {
                             base = recordedTop;
                             lowered = true;
                         } else {
                             base = next;
                         }
-                        if (base + s->box.height > kb.maxY + 0.0001) break;
+                        if (base + box3.height > kb.maxY + 0.0001) break;
                         if (!inRow && base > kb.maxY) break;
                     }
                     NestBox tb;

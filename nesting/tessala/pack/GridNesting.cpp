@@ -121,7 +121,7 @@ bool PlaceCandidateIn(PartType* pt, StockSheet* tmp, SheetNest* result, const Ne
     one.partType = pt;
     PartRef* keep = run.sheetPartList;
     run.sheetPartList = &one;
-    MarkProgressBase(0);
+    MarkProgressBase(EstimateRectCount(r, pt, qtyMode));
     Engine().params.searchStage = 1;
     ResetPlaceState();
     UsedExtent() = NestBox();
@@ -292,19 +292,95 @@ int PartTypeFitsRect(const NestBox& r, const PartType* pt) {
     return fits;
 }
 
+namespace {
+
+// Sizes of the part type's single shape: [0] its outline's box, [1] its cut
+// outline's, [2] its spaced outline's. A part that may turn by a quarter
+// gives each pair shorter side first (longerFirst false) or longer side
+// first.
+struct ShapeSizes {
+    double w[3] = {}, h[3] = {};
+};
+
+ShapeSizes ShapeBoxSizes(const PartType* pt, bool longerFirst) {
+    ShapeSizes z;
+    const NestShape* s = pt->shapesByKind[0];
+    if (!s) return z;
+    const NestBox* boxes[3] = {&s->box, &s->cutBox, &s->spacedBox};
+    const bool turn = CanRotate90(pt) != 0;
+    for (int i = 0; i < 3; ++i) {
+        z.w[i] = boxes[i]->width;
+        z.h[i] = boxes[i]->height;
+        if (turn && (longerFirst ? z.w[i] < z.h[i] : z.w[i] > z.h[i])) std::swap(z.w[i], z.h[i]);
+    }
+    return z;
+}
+
+// The part types in falling order of their size along the stretch (the
+// cut box in grid mode, else the outline's; the shorter side where the
+// part may turn and the rectangle is deeper than that size); equal sizes
+// keep the list's order.
+std::vector<PartType*> ByFit(PartRef* parts, const NestBox& r, bool alongX) {
+    std::vector<std::pair<double, PartType*>> keyed;
+    for (PartRef* p = parts; p; p = p->next) {
+        PartType* pt = p->partType;
+        if (!pt || !pt->shapesByKind[0]) continue;
+        const NestShape* s = pt->shapesByKind[0];
+        const NestBox& b = Engine().gridNesting ? s->cutBox : s->box;
+        double key = alongX ? b.width : b.height;
+        const double across = alongX ? r.height : r.width;
+        if (CanRotate90(pt) && across + 0.0001 > key) key = std::fmin(b.width, b.height);
+        auto at = keyed.begin();
+        while (at != keyed.end() && at->first + 0.0001 >= key) ++at;
+        keyed.insert(at, {key, pt});
+    }
+    std::vector<PartType*> out;
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
+}
+
+}  // namespace
+
+// The rectangle is the room for spaced outlines (the placement search and
+// PartTypeFitsRect measure those against it), so a part's cut size counts
+// with one spacing added: the rectangle grows to what the part then needs.
 void StretchRect(bool alongX, NestBox* rect, double limit, PartRef* parts, int32_t qtyMode) {
+    const NestParameters& p = Engine().params;
     const double A = (alongX ? rect->width : rect->height) + 0.0001;
     const double Bh = (alongX ? rect->height : rect->width) + 0.0001;
     const double room = limit - (alongX ? rect->minX : rect->minY);
+    const double spacing = p.partSpacing;
     double grown = A;
-    for (PartRef* p = parts; p; p = p->next) {
-        PartType* pt = p->partType;
-        if (!pt || !pt->shapesByKind[0] || Available(pt, qtyMode) <= 0) continue;
-        const NestBox& b = pt->shapesByKind[0]->spacedBox;
-        double w = alongX ? b.width : b.height, h = alongX ? b.height : b.width;
-        if (h > Bh && PartAllowsAngle(pt, M_PI / 2) && w < Bh) std::swap(w, h);
-        if (w < room && w > A && h < Bh && std::fabs(A - w) < 0.1 * A) {
-            grown = w + 0.0001;
+    for (PartType* pt : ByFit(parts, *rect, alongX)) {
+        if (Available(pt, qtyMode) <= 0) continue;
+        const bool alt = pt->commonCutMode == 1 && pt->commonCutType == 0 && !pt->leadinsActive;
+        if (alt) SwapToAltOutlines(pt);
+        const ShapeSizes z = ShapeBoxSizes(pt, !alongX);
+        if (alt) SwapBackOutlines(pt);
+        double along[3], across[3];
+        for (int i = 0; i < 3; ++i) {
+            along[i] = alongX ? z.w[i] : z.h[i];
+            across[i] = alongX ? z.h[i] : z.w[i];
+        }
+        if (across[1] > Bh && PartAllowsAngle(pt, M_PI / 2) && along[1] < Bh)
+            for (int i = 0; i < 3; ++i) std::swap(along[i], across[i]);
+        const double need = std::fmax(along[1], along[2] - spacing) + spacing;
+        const double deep = std::fmax(across[1] + spacing, across[2]);
+        double W = need;
+        const double distance = alongX ? p.leadinX : p.leadinY;
+        if (pt->commonCutMode == 1 && pt->commonCutType != 0 && p.beamWidth + 0.0001 < distance) {
+            const int32_t t = p.leadinType;
+            const bool twice = (alongX ? (t == 10 || t == 9 || t == 13) : (t == 7 || t == 8 || t == 13)) ||
+                               pt->commonCutType == 2 || pt->commonCutType == 3;
+            W = need + (distance - p.beamWidth) * (twice ? 2 : 1);
+        }
+        auto takes = [&](double w) { return w < room && w > A && deep < Bh && std::fabs(A - w) < 0.1 * A; };
+        if (takes(W)) {
+            grown = W + 0.0001;
+            break;
+        }
+        if (takes(need)) {
+            grown = need + 0.0001;
             break;
         }
     }
@@ -322,6 +398,45 @@ int RectHitsItems(const NestBox& r, PlacedItem* items) {
     }
     return 0;
 }
+
+int32_t EstimateRectCount(const NestBox& r, const PartType* pt, int32_t qtyMode) {
+    const NestShape* single = pt->shapesByKind[0];
+    if (!single) return 0;
+    const bool grid = Engine().gridNesting != 0;
+    const bool turn = CanRotate90(pt) != 0;
+    auto copies = [&](const NestShape* s, int per) {
+        const NestBox& b = grid ? s->spacedBox : s->box;
+        auto lattice = [&](double w, double h) {
+            if (w <= 0.0001 || h <= 0.0001) return 0.0;
+            return std::floor((r.width + 0.0001) / w) * std::floor((r.height + 0.0001) / h);
+        };
+        double n = lattice(b.width, b.height);
+        if (turn) n = std::fmax(n, lattice(b.height, b.width));
+        return n * per;
+    };
+    const int32_t left = std::max(0, Available(pt, qtyMode));
+    double n = copies(single, 1);
+    if (left >= 2 && pt->shapesByKind[2]) n = std::fmax(n, copies(pt->shapesByKind[2], 2));
+    return static_cast<int32_t>(std::fmin(n, left));
+}
+
+namespace {
+
+// A stretched rectangle may not bring the parts it takes closer than the
+// spacing to a placed item (item boxes are of the cut outlines, the parts
+// in the rectangle stand on their spaced ones) nor reach into a clamp zone.
+bool StretchBlocked(const NestBox& r, PlacedItem* items) {
+    const double h = Engine().params.partSpacing / 2;
+    if (RectHitsItems(Box(r.minX - h, r.minY - h, r.maxX + h, r.maxY + h), items)) return true;
+    BoxNode* n = NodeOf(r);
+    ClipRectsByClamps(&n);
+    const bool whole = n && !n->next && std::fabs(n->box.width - r.width) < 1e-9 &&
+                       std::fabs(n->box.height - r.height) < 1e-9;
+    FreeBoxList(n);
+    return !whole;
+}
+
+}  // namespace
 
 // ---- Free-rectangle filling ----------------------------------------------------
 
@@ -370,13 +485,15 @@ void FillFreeRects(PartRef* parts, BoxNode** rects, PlacedItem** out, PlacedItem
             }
             {
                 LinkedItems all({existing, *out, LongPartItems()});
-                if (!RectHitsItems(ext, all.head())) {
-                    tmp->reachWidth = ext.width;
-                    tmp->reachLength = ext.height;
-                }
+                const bool reachClear = !RectHitsItems(ext, all.head());
                 const NestBox before = R->box;
                 StretchRect(Dir2(), &R->box, Dir2() ? limitX : limitY, parts, qtyMode);
-                if (RectHitsItems(R->box, all.head())) R->box = before;
+                if (StretchBlocked(R->box, all.head())) R->box = before;
+                // A block may reach a tenth beyond the rectangle only where
+                // that is clear; else no further than the rectangle itself.
+                const NestBox& reach = reachClear ? ext : R->box;
+                tmp->reachWidth = reach.width;
+                tmp->reachLength = reach.height;
             }
             const NestBox r = R->box;
             RectSheet(r, tmp);

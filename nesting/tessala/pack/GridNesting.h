@@ -36,6 +36,10 @@ int32_t RectSheetEdges(const NestBox& rect, const StockSheet* sheet);
 // A rectangle a part nearly fits (by up to a tenth) grows to the part.
 void StretchRect(bool alongX, NestBox* rect, double limit, PartRef* parts, int32_t qtyMode);
 int RectHitsItems(const NestBox& rect, PlacedItem* items);
+// About how many copies of the part type the rectangle takes (single shape
+// or pair, either way where it may turn, at most the quantity left): the
+// progress budget of the rectangle's search.
+int32_t EstimateRectCount(const NestBox& rect, const PartType* pt, int32_t qtyMode);
 
 // At most one block in the strip rectangle, slid across the strip.
 void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int32_t qtyMode);

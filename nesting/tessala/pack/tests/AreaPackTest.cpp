@@ -14,7 +14,10 @@
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
+#include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/LaterNesting.h"
+#include "nesting/tessala/nest/Pairs.h"
+#include "nesting/tessala/nest/PartPrep.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/nest/SheetNesting.h"
@@ -24,6 +27,7 @@
 #include "nesting/tessala/pack/CornerRegions.h"
 #include "nesting/tessala/pack/EdgeRows.h"
 #include "nesting/tessala/pack/GridGaps.h"
+#include "nesting/tessala/pack/GridNesting.h"
 #include "nesting/tessala/pack/SheetRemainder.h"
 #include "nesting/tessala/pack/StripCompaction.h"
 #include "nesting/tessala/place/ArrayGaps.h"
@@ -218,6 +222,132 @@ TEST_F(AreaPack, RowsAlongTheEdgesGoDownIntoTheRowBelow) {
     ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
     ExpectSound(result->items, ToBoost(band));
     EXPECT_EQ(total, 40);
+    FreePolygonList(area);
+}
+
+// A cluster goes into the rows before its members alone: three clusters of
+// a plate and a square take the bound copies, which single shapes leave
+// alone, and the free copies make a fourth once the count is used up
+// (without its count going below 0).
+TEST_F(AreaPack, RowsAlongTheEdgesLayClustersBeforeTheirMembers) {
+    Part("A", 4, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    Part("B", 4, {{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    AddCluster("K", 1, 3);
+    AddPartToCluster("K", "A", 1, 0, 0, 0);
+    AddPartToCluster("K", "B", 1, 100, 0, 0);
+    EndCluster();
+    Prepare();
+    const NestCluster* k = Engine().clusters;
+    ASSERT_TRUE(k && k->shape);
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 120}, {0, 120}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    ExpectSound(result->items, ToBoost(band));
+    int clusters = 0;
+    for (const PlacedItem* it = result->items; it; it = it->next) clusters += it->shape->kind == 10;
+    EXPECT_EQ(clusters, 4);
+    EXPECT_EQ(k->quantityLeft, 0);
+    EXPECT_EQ(total, 8);
+    FreePolygonList(area);
+}
+
+// Grid mode, a part that cuts in common with a lead-in reaching 20 past its
+// right side: the copies of a row are slid together on their lead-in
+// outlines, so no lead-in runs into the next copy, and the part has its own
+// outlines back afterwards.
+TEST_F(AreaPack, GridRowsOfCommonCutPartsKeepTheirLeadInsClear) {
+    Part("R", 20, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* r = e.runPartList->partType;
+    const double h = e.params.partSpacing / 2;
+    NestBox b;
+    SetBox(0, 0, 120, 50, &b);
+    FreePolygonList(r->leadinOutline);
+    r->leadinOutline = BoxToPolygon(&b);
+    SetBox(-h, -h, 120 + h, 50 + h, &b);
+    FreePolygonList(r->leadinSpacedOutline);
+    r->leadinSpacedOutline = BoxToPolygon(&b);
+    r->commonCutFlag = 1;
+    NestPolygon* own = r->spacedOutline;
+    const Ring band = {{0, 0}, {1000, 0}, {1000, 60}, {0, 60}};
+    NestPolygon* area = PolyOf(band);
+    SheetNest* result = NewSheetNest();
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, &zero, result); }), -1);
+    EXPECT_EQ(r->spacedOutline, own);
+    EXPECT_EQ(r->leadinsActive, 0);
+    ExpectSound(result->items, ToBoost(band));
+    std::vector<BPoly> leads;
+    for (const PlacedItem* it = result->items; it; it = it->next) {
+        const PartEntry* m = it->shape->members;
+        NestPolygon* o = PlaceMemberInItem(r, r->leadinSpacedOutline, m->placements, it->shape, it->placements);
+        leads.push_back(ToBoost(o));
+        FreePolygonList(o);
+    }
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        EXPECT_TRUE(bg::within(leads[i], ToBoost(band))) << i;
+        for (std::size_t j = i + 1; j < leads.size(); ++j) {
+            std::vector<BPoly> common;
+            bg::intersection(leads[i], leads[j], common);
+            double a = 0;
+            for (const auto& c : common) a += bg::area(c);
+            EXPECT_LT(a, 1e-3) << "the lead-in of " << i << " runs into " << j;
+        }
+    }
+    // (120 + spacing) a copy: eight in the band.
+    EXPECT_EQ(total, static_cast<int>(std::floor(1000 / (120 + 2 * h))));
+    r->commonCutFlag = 0;
+    e.gridNesting = 0;
+    FreePolygonList(area);
+}
+
+// Grid mode: a self pair's members stand apart on their spaced outlines;
+// the item laid in a row keeps the union of both as its outline.
+TEST_F(AreaPack, GridRowItemsKeepTheUnionOfTheirMembersOutlines) {
+    Part("TRI", 12, {{0, 0}, {100, 0}, {0, 100}}, 1, {});
+    Prepare();
+    EngineState& e = Engine();
+    BuildSelfPairShapes(e.runPartList);
+    SetShapeSearchOrder(e.runPartList);
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    PartType* tri = e.runPartList->partType;
+    ASSERT_NE(tri->shapesByKind[2], nullptr);
+    const Ring square = {{0, 0}, {0, 330}, {330, 330}, {330, 0}};
+    NestPolygon* area = PolyOf(square);
+    SheetNest* result = NewSheetNest();
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestAlongEdges(area, area, area, nullptr, result); }), -1);
+    ExpectSound(result->items, ToBoost(square));
+    int pairs = 0;
+    for (const PlacedItem* it = result->items; it; it = it->next) {
+        bg::model::multi_polygon<BPoly> members, kept;
+        for (const PartEntry* m = it->shape->members; m; m = m->next)
+            for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                NestPolygon* o = PlaceMemberInItem(tri, tri->spacedOutline, mp, it->shape, it->placements);
+                bg::model::multi_polygon<BPoly> u;
+                bg::union_(members, ToBoost(o), u);
+                members = u;
+                FreePolygonList(o);
+            }
+        ASSERT_NE(it->outline, nullptr);
+        for (const NestPolygon* o = it->outline; o; o = o->next) {
+            bg::model::multi_polygon<BPoly> u;
+            if (IsPolygonClockwise(o)) bg::difference(kept, ToBoost(o), u);
+            else bg::union_(kept, ToBoost(o), u);
+            kept = u;
+        }
+        bg::model::multi_polygon<BPoly> apart;
+        bg::sym_difference(members, kept, apart);
+        EXPECT_LT(bg::area(apart), 0.01) << "item outline " << bg::area(kept) << ", members " << bg::area(members);
+        pairs += it->shape->kind == 2;
+    }
+    EXPECT_GE(pairs, 1);
+    e.gridNesting = 0;
     FreePolygonList(area);
 }
 
@@ -645,6 +775,121 @@ TEST_F(AreaPack, ZoneGapsAroundBlocksThatTouchNoEdgeTakeParts) {
         EXPECT_GE(inSpace, c.inSpace);
         FreePlacedItemList(zone);
     }
+}
+
+// Grid mode, free rectangles filled with blocks of 100 x 50 plates, spacing
+// 4 (104 x 54 on the spaced outlines): a rectangle a little short of a
+// plate grows to take it, but not where the plate would come closer than
+// the spacing to a placed item, and a block reaches past its rectangle only
+// where the tenth beyond it is clear. Judged by Boost.Geometry: inside the
+// sheet, no overlap, the spacing between any two copies.
+TEST_F(AreaPack, FreeRectanglesGrowOnlyWhereThePartsKeepTheirSpacing) {
+    struct Case {
+        const char* what;
+        std::vector<NestBox> rects;
+        std::vector<std::pair<double, double>> placed;  // lower-left corners of plates already there
+        int expect;                                       // copies laid in the rectangles
+    };
+    auto box = [](double x0, double y0, double x1, double y1) {
+        NestBox b;
+        SetBox(x0, y0, x1, y1, &b);
+        return b;
+    };
+    const Case cases[] = {
+        {"a rectangle 4 short of the plate grows to it", {box(0, 0, 100, 60)}, {}, 1},
+        {"not toward a plate 3 beyond", {box(0, 0, 100, 60)}, {{105, 5}}, 0},
+        // The first rectangle's tenth is clear (its block takes a fifth
+        // column); the second's runs into the plate, so its block keeps to
+        // two columns.
+        {"a rectangle beside a plate takes no third column", {box(420, 0, 920, 60), box(0, 0, 300, 60)},
+         {{306, 5}}, 5 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        SetUp();
+        SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+        Part("P", 40, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+        Prepare();
+        EngineState& e = Engine();
+        ASSERT_NEAR(e.params.partSpacing, 4, 1e-9);
+        e.gridNesting = 1;
+        RebuildGridShapes(e.runPartList);
+        e.currentSheet = e.stockSheets;
+        e.activeDirection = 2;
+        NestShape* s = e.runPartList->partType->shapesByKind[0];
+        PlacedItem* existing = nullptr;
+        int32_t number = 90;
+        for (const auto& [x, y] : c.placed) {
+            PlacedItem* it = MakePlacedItem(s);
+            it->placements->x = x - s->box.minX;
+            it->placements->y = y - s->box.minY;
+            it->itemNo = number++;
+            ConsumeShapeParts(s);
+            AppendPlacedItem(&existing, it);
+        }
+        BoxNode* rects = nullptr;
+        for (const NestBox& r : c.rects) {
+            BoxNode* n = NewBoxNode();
+            n->box = r;
+            AppendBoxNode(&rects, n);
+        }
+        PlacedItem* out = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] {
+                      FillFreeRects(e.runPartList, &rects, &out, existing, 0, 1000, 500, nullptr, 0, 0);
+                  }),
+                  -1);
+        EXPECT_EQ(CountPlacedParts(out), c.expect);
+        PlacedItem* all = DupPlacedItemList(out);
+        PrependPlacedItems(&all, DupPlacedItemList(existing));
+        ExpectSound(all, ToBoost(Ring{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}));
+        const auto parts = Placed(all);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_GT(bg::distance(parts[i].second, parts[j].second), 4 - 1e-3) << i << " and " << j;
+        FreeBoxList(rects);
+        FreePlacedItemList(all);
+        FreePlacedItemList(out);
+        FreePlacedItemList(existing);
+        e.gridNesting = 0;
+        e.currentSheet = nullptr;
+    }
+}
+
+// The progress budget of a rectangle: the copies of the single shape (or
+// two a pair) on their spaced boxes, either way where the part may turn, at
+// most the copies left.
+TEST_F(AreaPack, RectangleEstimatesCountTheCopiesThatFit) {
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    Part("FIXED", 100, {{0, 0}, {96, 0}, {96, 46}, {0, 46}});
+    Part("TURNS", 100, {{0, 0}, {96, 0}, {96, 46}, {0, 46}}, 1, {0, M_PI / 2});
+    Part("FEW", 3, {{0, 0}, {96, 0}, {96, 46}, {0, 46}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    auto named = [&](const std::string& n) {
+        for (PartRef* r = e.runPartList; r; r = r->next)
+            if (r->partType->name == n) return r->partType;
+        return static_cast<PartType*>(nullptr);
+    };
+    NestBox tall, wide;
+    SetBox(0, 0, 100, 500, &tall);  // 1 x 10 of 100 x 50, 2 x 5 turned
+    SetBox(0, 0, 320, 100, &wide);  // 3 x 2
+    struct Case {
+        const char* part;
+        const NestBox* rect;
+        int32_t expect;
+    } cases[] = {{"FIXED", &tall, 10}, {"TURNS", &tall, 10}, {"FIXED", &wide, 6}, {"FEW", &wide, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        EXPECT_EQ(EstimateRectCount(*c.rect, named(c.part), 0), c.expect);
+    }
+    NestBox narrow;
+    SetBox(0, 0, 60, 500, &narrow);  // only turned: 1 x 5 of 50 x 100
+    EXPECT_EQ(EstimateRectCount(narrow, named("FIXED"), 0), 0);
+    EXPECT_EQ(EstimateRectCount(narrow, named("TURNS"), 0), 5);
+    e.gridNesting = 0;
 }
 
 TEST_F(AreaPack, AreaPartIsTheFirstWithQuantityWhoseAreaAndShapeFit) {
