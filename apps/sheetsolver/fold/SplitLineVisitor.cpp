@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -245,7 +246,7 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
         }
         for (std::uint32_t guard = 0; figure && guard <= model_->Count(2); ++guard) {
             FigureHandle f(model_, figure);
-            if (f.Id() <= 0 || f.Buffer().Type() != kPolyL) break;
+            if (f.Id() <= 0 || !fold_detail::IsPolylineType(f.Buffer().Type())) break;
             const EntityRef up = f.Buffer().Parent();
             figure = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
         }
@@ -402,7 +403,7 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
                     if (h.Buffer().Mark() != 1) h.Buffer().SetMark(1);
                     break;
                 }
-                if (t != kPolyL) break;
+                if (!fold_detail::IsPolylineType(t)) break;
                 up = h.Buffer().Parent();
             }
             db->SetCurrent(&el, &fig, &fl);
@@ -631,7 +632,7 @@ int SplitLineVisitor::CursorFigureType(std::int32_t* id) {
     for (std::uint32_t guard = 0; f != 0 && guard <= model_->Count(2); ++guard) {
         FigureHandle h(model_, f);
         if (h.Id() <= 0) break;
-        if (h.Buffer().Type() != kPolyL) {
+        if (!fold_detail::IsPolylineType(h.Buffer().Type())) {
             if (id) *id = f;
             return h.Buffer().Type();
         }
@@ -739,7 +740,7 @@ int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord*
 int SplitLineVisitor::JoinBegin(::ModelDb* db, std::int32_t, FigureRecord* record) {
     const int type = record->Type();
     ModelCursor* c = UseCursor();
-    if (type == kPolyL) {
+    if (fold_detail::IsPolylineType(type)) {
         // Its elements go where the enclosing figure's go; the contour
         // copies carry the polyline figure itself.
         looseFigure_.push_back(!looseFigure_.empty() && looseFigure_.back());
@@ -793,7 +794,7 @@ int SplitLineVisitor::JoinBegin(::ModelDb* db, std::int32_t, FigureRecord* recor
 int SplitLineVisitor::JoinEnd(::ModelDb* db, std::int32_t id, FigureRecord* record) {
     const int type = record->Type();
     if (!looseFigure_.empty()) looseFigure_.pop_back();
-    if (type == kPolyL) return 2;
+    if (fold_detail::IsPolylineType(type)) return 2;
     ModelCursor* c = UseCursor();
     const bool fit = pointB_.x() == 2.0 && pointB_.y() == 2.0;
     std::int32_t into = c->FigureId() > 0 ? c->FigureId() : 0;
