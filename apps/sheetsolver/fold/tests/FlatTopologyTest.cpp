@@ -386,6 +386,106 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
 }
 
+TEST_F(FlatTopologyTest, AResizeThatCannotCutLeavesTheStripAndNoWorkRecords) {
+    const Shape strip{Rect(0, 0, 20, 4), {}, {2, 1, 3, 1}};
+    auto liveFlanges = [&] {
+        int n = 0;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+            FlangeHandle h(&flat, id);
+            if (h.RawId() > 0) ++n;
+        }
+        return n;
+    };
+    Entity2d arc;
+    arc.SetArcByAngle(Point2d(15, 2), Point2d(10, 2), 3);
+    struct Case {
+        const char* name;
+        Entity2d line;
+        double w;
+        int code;
+    };
+    const Case cases[] = {
+        {"the line misses the strip", Line(-5, 9, 25, 9), 2, 3},
+        {"narrowing: the upper cut misses", Line(-5, 3.5, 25, 3.5), -2, 3},
+        {"narrowing: the lower cut misses after the upper one cut", Line(-5, 0.5, 25, 0.5), -2, 3},
+        {"not a line", arc, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(11, {strip});
+        const auto before = foldtest::Signature(foldtest::ListFigures(flat, F));
+        const int records = liveFlanges();
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.ResizeBendStrip(F, &c.line, c.w, 0), c.code);
+        EXPECT_EQ(ws.Status(), c.code);
+        EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, F)), before) << "the strip as it was";
+        EXPECT_EQ(liveFlanges(), records) << "the work records are gone";
+    }
+}
+
+TEST_F(FlatTopologyTest, AResizedStripOfTwoSubBendsKeepsItsMatesAndEachPieceItsMaterial) {
+    // A cut-out through the bend leaves the strip two sub-bends, x 0..8 and
+    // 12..20, 0..4 across; the flange piece below is mated with the first.
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    for (const double w : {-2.0, 2.0}) {
+        SCOPED_TRACE(w);
+        const std::int32_t A = Flange(9, {{Rect(0, -10, 8, 0), {}, {1, 1, 3, 1}}});
+        const std::int32_t S = Flange(11, {{Rect(0, 0, 8, 4), {}, {2, 1, 3, 1}}, {Rect(12, 0, 20, 4), {}, {2, 1, 3, 1}}});
+        std::int32_t below = 0, strip = 0;
+        for (const fold_detail::Edge& e : BendLines(A)) below = e.source;
+        for (const fold_detail::Edge& e : BendLines(S))
+            if (e.S().y() < 1e-9 && e.S().x() < 10) strip = e.source;
+        ASSERT_GT(below, 0);
+        ASSERT_GT(strip, 0);
+        {
+            ElementHandle a(&flat, below);
+            a.Buffer().SetPartner(3, strip);
+        }
+        {
+            ElementHandle b(&flat, strip);
+            b.Buffer().SetPartner(2, below);
+        }
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.ResizeBendStrip(S, &middle, w, 0), 0);
+        EXPECT_EQ(Type(S), 11);
+        const fold_detail::Piece p = Read(S);
+        ASSERT_EQ(p.subs.size(), 2u) << "each sub-bend filled or narrowed on its own";
+        for (const fold_detail::Sub& sub : p.subs) {
+            EXPECT_EQ(sub.type, 12);
+            double lo = 1e9, hi = -1e9, left = 1e9, right = -1e9;
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    lo = std::min(lo, q.y());
+                    hi = std::max(hi, q.y());
+                    left = std::min(left, q.x());
+                    right = std::max(right, q.x());
+                }
+            EXPECT_NEAR(right - left, 8, 1e-9);
+            EXPECT_NEAR(lo, -w / 2, 1e-9);
+            EXPECT_NEAR(hi, 4 + w / 2, 1e-9);
+        }
+        EXPECT_NEAR(fold_detail::PieceArea(p), 2 * 8 * (4 + w), 1e-9);
+        EXPECT_EQ(BendLines(S).size(), 4u) << "the old bend lines and no line of the cut";
+        // The piece below still names the strip's bottom edge, which names it.
+        int mode = 0;
+        std::int32_t mate = 0;
+        {
+            ElementHandle a(&flat, below);
+            mate = a.Buffer().Partner(&mode);
+        }
+        ASSERT_GT(mate, 0);
+        EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
+        {
+            ElementHandle b(&flat, mate);
+            EXPECT_EQ(b.Buffer().Partner(&mode), below);
+        }
+        Entity2d g;
+        ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
+        EXPECT_NEAR(g.StartPoint()->y(), -w / 2, 1e-9) << "the mate is the moved bottom edge";
+        EXPECT_NEAR(g.EndPoint()->y(), -w / 2, 1e-9);
+    }
+}
+
 TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
     // Two chords of a line (y 2): x 0..20 and 30..40, filled with strips 2 wide.
     Empty(9);
@@ -973,6 +1073,40 @@ TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
     ASSERT_EQ(ws.JoinPair(F, B, 0, 0, 0), 0);
     expectMated(F);
     EXPECT_NEAR(Area(F), 200, 1e-9);
+}
+
+// Flanges of several pieces are joined piece by piece on copies of their
+// sub-figures: a bend line mated with a flange outside the join stays mated
+// in the result.
+TEST_F(FlatTopologyTest, AJoinOfManyPiecesKeepsTheMatesOutsideIt) {
+    // a1 | b1 | a2 as above; a1's bottom edge is mated with C below it.
+    const Shape a1{Rect(0, 0, 10, 10), {}, {2, 3, 1, 1}}, a2{Rect(14, 0, 24, 10), {}, {1, 1, 1, 3}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 2, 1, 2}};
+    const std::int32_t A = Flange(9, {a1, a2}), B = Flange(11, {b1});
+    const std::int32_t C = Flange(11, {{Rect(0, -4, 10, 0), {}, {1, 1, 3, 1}}});
+    std::int32_t bottom = 0, outside = BendLines(C).at(0).source;
+    for (const fold_detail::Edge& e : BendLines(A))
+        if (std::fabs(e.S().y()) < 1e-9 && std::fabs(e.E().y()) < 1e-9) bottom = e.source;
+    ASSERT_GT(bottom, 0);
+    {
+        ElementHandle a(&flat, bottom), c(&flat, outside);
+        a.Buffer().SetPartner(2, outside);
+        c.Buffer().SetPartner(3, bottom);
+    }
+    FoldWorkSet ws(&flat);
+    ASSERT_EQ(ws.JoinFlanges(A, B, 0, 1, 0, 0), 0);
+    ASSERT_EQ(Read(A).subs.size(), 1u);
+    int mode = 0;
+    std::int32_t mate = 0;
+    {
+        ElementHandle c(&flat, outside);
+        mate = c.Buffer().Partner(&mode);
+    }
+    ASSERT_GT(mate, 0) << "C is still mated";
+    EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), A) << "with the joined outline's edge";
+    ElementHandle m(&flat, mate);
+    EXPECT_EQ(m.Buffer().Partner(&mode), outside);
+    EXPECT_EQ(mode, 2);
 }
 
 }  // namespace
