@@ -343,6 +343,56 @@ void MergeMarginEdges(ModelDb* db, std::int32_t flange, const CutLine& line, dou
     }
 }
 
+// Whether the cuts of the resize leave every sub-figure of the strip at
+// most two pieces of plain outline to join again: the outline crossed by
+// the line at most twice, no cut-out crossed by the cuts or (narrowing) in
+// the band taken out. A hole or notch the cuts reach is joined back along
+// two separate lines, which the record join does not close into a hole.
+bool CutsSimply(const Piece& strip, const CutLine& line, double w, double m) {
+    const double tol = fold_detail::Tol();
+    const double reach = w > 0 ? 0.0 : std::fabs(w) / 2 + m;
+    std::vector<CutLine> cuts{line};
+    if (w <= 0) {
+        cuts.push_back(CutLine{line.origin + line.normal() * reach, line.dir});
+        cuts.push_back(CutLine{line.origin - line.normal() * reach, line.dir});
+    }
+    for (const Sub& sub : strip.subs) {
+        for (const CutLine& c : cuts) {
+            Piece outline;
+            outline.subs.emplace_back();
+            outline.subs[0].outline = sub.outline;
+            if (fold_detail::Crossings(outline, c).size() > 2) return false;
+        }
+        for (const Loop& hole : sub.cutouts) {
+            Piece h;
+            h.subs.emplace_back();
+            h.subs[0].outline = hole;
+            for (const CutLine& c : cuts)
+                if (!fold_detail::Crossings(h, c).empty()) return false;
+            for (const Edge& e : hole)
+                if (std::fabs(line.Side(e.S())) < reach + tol) return false;
+        }
+    }
+    return true;
+}
+
+// The resize of a strip computed on its pieces in memory and written back
+// into T.
+int ResizeInMemory(ModelDb* db, const Piece& src, const CutLine& cut, double w, std::int32_t T) {
+    Piece result;
+    if (!fold_detail::ResizePiece(src, cut, w, &result)) return 3;
+    // The cut's own lines are gone; what is left of them are plain edges.
+    for (Sub& s : result.subs)
+        for (Edge& e : s.outline)
+            if (e.tag) {
+                e.tag = 0;
+                e.pointMode = 1;
+            }
+    SetTypes(&result, kBend);
+    fold_detail::WritePiece(db, T, &result, kBend);
+    return 0;
+}
+
 }  // namespace
 
 int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T) {
@@ -372,6 +422,13 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         return done(0);
     }
     if (T == 0) T = F;
+    {
+        Piece strip;
+        if (fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol)) {
+            if (w > 0 && status_ != 0) return done(status_);
+            return done(ResizeInMemory(db, strip, cut, w, T));
+        }
+    }
     // The strip's bend lines mated with the flanges around it: the lines
     // move with their half, and the moved line keeps its mode and its mate
     // whatever the cuts and joins made of the records in between.

@@ -386,6 +386,28 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
 }
 
+TEST_F(FlatTopologyTest, AHoleTheLineRunsThroughStaysOneHoleOfTheNewHeight) {
+    // A strip 0..20 x 0..4 with a hole 8..12 x 0.5..3.5 across its middle.
+    const Shape strip{Rect(0, 0, 20, 4), {{Point2d(8, 0.5), Point2d(8, 3.5), Point2d(12, 3.5), Point2d(12, 0.5)}},
+                      {2, 1, 3, 1}};
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    struct Case {
+        double w;
+        double holeHeight;
+    };
+    for (const Case c : {Case{2, 5}, Case{-2, 1}}) {
+        SCOPED_TRACE(c.w);
+        const std::int32_t F = Flange(11, {strip});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.ResizeBendStrip(F, &middle, c.w, 0), 0);
+        const fold_detail::Piece p = Read(F);
+        ASSERT_EQ(p.subs.size(), 1u);
+        ASSERT_EQ(p.subs[0].cutouts.size(), 1u) << "one hole, no sliver across it";
+        EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), 4 * c.holeHeight, 1e-9);
+        EXPECT_NEAR(fold_detail::PieceArea(p), 20 * (4 + c.w) - 4 * c.holeHeight, 1e-9);
+    }
+}
+
 TEST_F(FlatTopologyTest, AResizeThatCannotCutLeavesTheStripAndNoWorkRecords) {
     const Shape strip{Rect(0, 0, 20, 4), {}, {2, 1, 3, 1}};
     auto liveFlanges = [&] {
