@@ -343,11 +343,11 @@ void MergeMarginEdges(ModelDb* db, std::int32_t flange, const CutLine& line, dou
     }
 }
 
-// Whether the cuts of the resize leave every sub-figure of the strip at
-// most two pieces of plain outline to join again: the outline crossed by
-// the line at most twice, no cut-out crossed by the cuts or (narrowing) in
-// the band taken out. A hole or notch the cuts reach is joined back along
-// two separate lines, which the record join does not close into a hole.
+// Whether the two cuts of a narrowing leave every sub-figure of the strip
+// two plain pieces to join again: its outline crossed by each cut at most
+// twice, no cut-out crossed by them or in the band taken out. The margin
+// strips run along the whole cut, so where the cuts reach a hole or notch
+// they would close it with a sliver two margins wide.
 bool CutsSimply(const Piece& strip, const CutLine& line, double w, double m) {
     const double tol = fold_detail::Tol();
     const double reach = w > 0 ? 0.0 : std::fabs(w) / 2 + m;
@@ -424,8 +424,7 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
     if (T == 0) T = F;
     {
         Piece strip;
-        if (fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol)) {
-            if (w > 0 && status_ != 0) return done(status_);
+        if (w <= 0 && fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol)) {
             return done(ResizeInMemory(db, strip, cut, w, T));
         }
     }
@@ -572,7 +571,7 @@ std::int32_t FoldWorkSet::BuildStripFlange(const Entity2d* line, double w, IntLs
         points->Read(&p, i);
         if (elements && i <= elements->Count()) elements->Read(&e, i);
         std::int32_t sub = 0;
-        if (e > 0) model_->FindAncestorFigure(1, e, kSubBend, &sub);
+        if (e > 0) sub = model_->FindAncestorFigure(1, e, kSubBend, nullptr);
         items.push_back({sub, p});
     }
     std::vector<char> used(items.size(), 0);
@@ -602,6 +601,10 @@ void FoldWorkSet::BuildStripFigure(const Entity2d* line, double w, Point2dList* 
         points->Read(&q, i);
         p.push_back(q);
     }
+    // The crossings in their order along the line: the lists a cut leaves
+    // behind hold the outline's crossings before those of its cut-outs.
+    std::stable_sort(p.begin(), p.end(),
+                     [&](const ::Point2d& a, const ::Point2d& b) { return cut.Abscissa(a) < cut.Abscissa(b); });
     auto figure = [&](int type) {
         model_->Append(2);
         model_->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);

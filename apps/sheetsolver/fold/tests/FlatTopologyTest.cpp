@@ -386,25 +386,40 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
 }
 
-TEST_F(FlatTopologyTest, AHoleTheLineRunsThroughStaysOneHoleOfTheNewHeight) {
-    // A strip 0..20 x 0..4 with a hole 8..12 x 0.5..3.5 across its middle.
-    const Shape strip{Rect(0, 0, 20, 4), {{Point2d(8, 0.5), Point2d(8, 3.5), Point2d(12, 3.5), Point2d(12, 0.5)}},
+TEST_F(FlatTopologyTest, AHoleOrNotchTheLineRunsThroughKeepsItsShapeAtTheNewHeight) {
+    // A strip 0..20 x 0..4 with a hole 8..12 x 0.5..3.5 across its middle,
+    // and one with a notch 8..12 x 1..4 open at its top edge.
+    const Shape holed{Rect(0, 0, 20, 4), {{Point2d(8, 0.5), Point2d(8, 3.5), Point2d(12, 3.5), Point2d(12, 0.5)}},
                       {2, 1, 3, 1}};
+    const Shape notched{{Point2d(0, 0), Point2d(20, 0), Point2d(20, 4), Point2d(12, 4), Point2d(12, 1), Point2d(8, 1),
+                         Point2d(8, 4), Point2d(0, 4)},
+                        {},
+                        {2, 1, 3, 1, 1, 1, 3, 1}};
     const Entity2d middle = Line(-5, 2, 25, 2);
     struct Case {
+        const Shape* shape;
         double w;
-        double holeHeight;
+        std::size_t holes;
+        double holeArea, area;
     };
-    for (const Case c : {Case{2, 5}, Case{-2, 1}}) {
-        SCOPED_TRACE(c.w);
-        const std::int32_t F = Flange(11, {strip});
+    const Case cases[] = {
+        {&holed, 2, 1, 4 * 5, 20 * 6 - 4 * 5},
+        {&holed, -2, 1, 4 * 1, 20 * 2 - 4 * 1},
+        {&notched, 2, 0, 0, 68 + 2 * 16},
+        {&notched, -2, 0, 0, 68 - 2 * 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.shape == &holed ? "hole " : "notch ") << c.w);
+        const std::int32_t F = Flange(11, {*c.shape});
         FoldWorkSet ws(&flat);
         ASSERT_EQ(ws.ResizeBendStrip(F, &middle, c.w, 0), 0);
         const fold_detail::Piece p = Read(F);
-        ASSERT_EQ(p.subs.size(), 1u);
-        ASSERT_EQ(p.subs[0].cutouts.size(), 1u) << "one hole, no sliver across it";
-        EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), 4 * c.holeHeight, 1e-9);
-        EXPECT_NEAR(fold_detail::PieceArea(p), 20 * (4 + c.w) - 4 * c.holeHeight, 1e-9);
+        ASSERT_EQ(p.subs.size(), 1u) << "one piece, no sliver across the gap";
+        ASSERT_EQ(p.subs[0].cutouts.size(), c.holes);
+        if (c.holes) EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), c.holeArea, 1e-9);
+        EXPECT_NEAR(fold_detail::PieceArea(p), c.area, 1e-9);
+        const foldtest::Extent e = foldtest::FlatExtent(flat, F);
+        EXPECT_NEAR(e.Height(), 4 + c.w, 1e-9);
     }
 }
 
