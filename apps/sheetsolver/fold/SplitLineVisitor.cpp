@@ -87,13 +87,15 @@ void SplitLineVisitor::Append(const Entity2d& e, int pointMode) {
     }
     ModelCursor* c = UseCursor();
     if (c->ElementId() == made || c->ElementId() == -made) c->GetElementBuffer()->SetPartner(mode, partner);
-    // The element copied gives up the link: deleting it later must not
-    // unmate the pair.
+    // The element copied gives up the link (deleting it later must not
+    // unmate the pair) but stays the bend line it is: a source that is no
+    // target of the edit keeps its outline.
+    const std::int32_t none = 0;
     {
         ElementHandle old(model_, copyId_);
-        if (old.Id() > 0) old.Buffer().SetPartner(0, 0);
+        if (old.Id() > 0) old.Buffer().SetPartnerFields(nullptr, &none);
     }
-    copyOf_->SetPartner(0, 0);
+    copyOf_->SetPartnerFields(nullptr, &none);
 }
 
 int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int) {

@@ -1105,6 +1105,21 @@ TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
     FoldWorkSet ws(&flat);
     const std::int32_t B = Empty(11);
     const Entity2d line = Line(-5, 4, 25, 4);  // +x: F keeps the part below, B the part above
+    {
+        // Into two other records: the copy above takes the mate over, and F,
+        // no target, keeps its outline as it was, its top edge a bend line.
+        const std::int32_t A2 = Empty(9), B2 = Empty(11);
+        const auto before = foldtest::Signature(foldtest::ListFigures(flat, F));
+        ASSERT_EQ(ws.SplitFlange(&line, F, A2, B2, 2, 1), 0);
+        expectMated(B2);
+        EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, F)), before);
+        ElementHandle h(&flat, top);
+        EXPECT_EQ(h.Buffer().PointMode(), 3) << "F's top edge is still a bend line";
+        // Mated with the strip again for the cut below.
+        h.Buffer().SetPartner(3, strip);
+        ElementHandle b(&flat, strip);
+        b.Buffer().SetPartner(2, top);
+    }
     ASSERT_EQ(ws.SplitFlange(&line, F, F, B, 2, 1), 0);
     expectMated(B);
     ASSERT_EQ(ws.JoinPair(F, B, 0, 0, 0), 0);
