@@ -354,11 +354,18 @@ int Run(host::Context& ctx, const host::Args& args) {
         thickness = newThickness;
     }
     ModelDb& flat = *part.FlatDb();
-    ctx.out << "unfold: " << input << ": thickness " << Num(thickness) << ", flange-table records " << flat.Count(4)
+    // The records the pattern holds: the places of work records the strip
+    // edits freed stay in the table but hold nothing.
+    std::int32_t records = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+        FlangeHandle h(&flat, id);
+        if (h.RawId() > 0) ++records;
+    }
+    ctx.out << "unfold: " << input << ": thickness " << Num(thickness) << ", flange-table records " << records
             << "\n";
     for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
         FlangeHandle h(&flat, id);
-        if (h.Id() <= 0) continue;
+        if (h.RawId() <= 0) continue;
         Point2d o(0, 0);
         Vector2d x(1, 0);
         h.GetFrame2d(nullptr, nullptr, &o, &x);

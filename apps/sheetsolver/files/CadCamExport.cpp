@@ -7,6 +7,7 @@
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -15,6 +16,23 @@
 namespace sheetfiles {
 
 namespace fd = files_detail;
+
+namespace {
+
+// The flange records the flat pattern holds. The edits of the pattern free
+// work records of their own; the table keeps their places, which the
+// export walk never reaches: counted in, the progress would stop short of
+// 100 %.
+std::int32_t PatternFlanges(ModelDb* flat) {
+    std::int32_t n = 0;
+    for (std::uint32_t id = 1; id <= flat->Count(4); ++id) {
+        FlangeHandle h(flat, static_cast<std::int32_t>(id));
+        if (h.RawId() > 0) ++n;
+    }
+    return n;
+}
+
+}  // namespace
 
 CadCamExport::CadCamExport() = default;
 CadCamExport::~CadCamExport() = default;
@@ -65,7 +83,7 @@ int ExportToCadCam(CadCamExport& x) {
     std::int32_t exportFlange = 0;
     {
         ExportProgress progress([&](const std::string& text) { if (x.status) x.status(text); },
-                                static_cast<std::int32_t>(flat->Count(4)));
+                                PatternFlanges(flat));
         if (x.collectLoops && x.settings)
             exportFlange = x.collectLoops(&progress, x.settings->ExportMoldLines(), x.settings->ExportBendLines(),
                                           x.settings->ExportMiddleLine(), x.settings->GroupPatterns());

@@ -5,15 +5,12 @@
 #include <numeric>
 #include <vector>
 
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "lib/geometry/Entity2d.h"
-
-namespace {
-constexpr int kPolyL = 21;
-}
 
 FoldWorkSet::FoldWorkSet(ModelDb* model)
     : model_(model),
@@ -79,7 +76,7 @@ void FoldWorkSet::SortCrossings(const Entity2d& line) {
         std::int32_t figure = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
         for (std::uint32_t guard = 0; figure && guard <= model_->Count(2); ++guard) {
             FigureHandle f(model_, figure);
-            if (f.Id() <= 0 || f.Buffer().Type() != kPolyL) break;
+            if (f.Id() <= 0 || !fold_detail::IsPolylineType(f.Buffer().Type())) break;
             const EntityRef p = f.Buffer().Parent();
             if (p.Table() != 2) break;
             figure = static_cast<std::int32_t>(p.Index());

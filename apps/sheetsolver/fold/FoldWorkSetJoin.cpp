@@ -8,10 +8,12 @@
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include <vector>
@@ -142,8 +144,33 @@ int FigureTypeOf(ModelDb* db, std::int32_t figure) {
     return h.Id() > 0 ? h.Buffer().Type() : 0;
 }
 
+// The elements of a figure and of everything under it, in walk order.
+class ElementLister : public ModelVisitor {
+public:
+    ElementLister() { Reset(kElements); }
+    int VisitElement(ModelDb*, std::int32_t id, ElementRecord*, void*, int) override {
+        ids.push_back(id);
+        return 2;
+    }
+    std::vector<std::int32_t> ids;
+};
+
+std::vector<std::int32_t> ElementsOf(ModelDb* db, std::int32_t figure) {
+    ElementLister list;
+    db->WalkFigure(&list, EntityRef(2, figure, 0), EntityRef(3, figure, 0), 2, 0);
+    return list.ids;
+}
+
 // A copy of a figure with everything under it at the end of a flange.
-void CopyFigureTo(ModelDb* db, std::int32_t figure, std::int32_t flange) {
+// mates: each copied bend line takes over its source's mate (which then
+// names the copy), so the pieces joined from the copies stay mated with
+// the flanges around them.
+void CopyFigureTo(ModelDb* db, std::int32_t figure, std::int32_t flange, bool mates = false) {
+    std::int32_t lastBefore = 0;
+    {
+        FlangeHandle h(db, flange);
+        if (h.RawId() > 0 && h.Buffer().LastFigure().Table() == 2) lastBefore = h.Buffer().LastFigure().Id();
+    }
     ModelCursor c(1);
     db->ReadLast(4, flange, &c);
     if (c.FigureId() == 0) db->Read(4, flange, &c);
@@ -151,6 +178,34 @@ void CopyFigureTo(ModelDb* db, std::int32_t figure, std::int32_t flange) {
     copy.Copy(EntityRef(2, figure, 0), EntityRef(2, figure, 0), 0, 0);
     db->Read(4, flange, &c);
     db->Flush(4, &c);
+    if (!mates) return;
+    std::int32_t made = 0;
+    {
+        FlangeHandle h(db, flange);
+        if (h.RawId() <= 0 || h.Buffer().LastFigure().Table() != 2) return;
+        made = h.Buffer().LastFigure().Id();
+    }
+    if (made == lastBefore) return;
+    const std::vector<std::int32_t> from = ElementsOf(db, figure), to = ElementsOf(db, made);
+    if (from.size() != to.size()) return;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        int mode = 0;
+        std::int32_t mate = 0;
+        {
+            ElementHandle src(db, from[i]);
+            if (src.Id() <= 0) continue;
+            mate = src.Buffer().Partner(&mode);
+        }
+        if (mate <= 0) continue;
+        {
+            ElementHandle other(db, mate);
+            int back = 0;
+            if (other.Id() <= 0 || other.Buffer().Partner(&back) != from[i]) continue;
+            other.Buffer().SetPartnerFields(nullptr, &to[i]);
+        }
+        ElementHandle dst(db, to[i]);
+        if (dst.Id() > 0) dst.Buffer().SetPartner(mode, mate);
+    }
 }
 
 }  // namespace
@@ -202,7 +257,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
                 continue;
             }
             const std::int32_t piece = fold_detail::AppendLooseFlange(db, type);
-            CopyFigureTo(db, f, piece);
+            CopyFigureTo(db, f, piece, true);
             pieces.push_back(piece);
         }
         return pieces;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kBorOt = 14, kContur = 18, kPolyL = 21;
+constexpr int kBorOt = 14, kContur = 18;
 
 struct Hit {
     std::int32_t element;
@@ -49,7 +49,7 @@ std::int32_t ContourOf(ModelDb* db, std::int32_t element, int* type) {
         FigureHandle h(db, f);
         if (h.Id() <= 0) break;
         const int t = h.Buffer().Type();
-        if (t != kPolyL) {
+        if (!fold_detail::IsPolylineType(t)) {
             if (t != kBorOt && t != kContur) break;
             if (type) *type = t;
             return f;

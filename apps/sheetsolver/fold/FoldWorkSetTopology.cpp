@@ -1,17 +1,22 @@
-// The strip resize of the work set and the records it builds on: the
-// strip is read into memory (detail/FlatPieces), widened or narrowed there
-// and written back into its record, which keeps its id, place in the
-// flange tree, frame, values and twin link; the filling strips; the loose
-// records the edits work in. The cut, the join and the strip crossings are
-// walked on the model (FoldWorkSetSplit, FoldWorkSetJoin, FoldWorkSetStrip).
+// The strip resize of the work set and the records it builds on: the strip
+// is cut on the model into halves held in loose records, the halves moved
+// apart or together and joined again with the filling or margin strips;
+// the result takes the strip's place in its record, which keeps its id,
+// place in the flange tree, frame, values and twin link. Also the in-memory
+// resize of a piece the bend reshaping works with, and the loose records
+// the edits work in. The cut, the join and the strip crossings are walked
+// on the model (FoldWorkSetSplit, FoldWorkSetJoin, FoldWorkSetStrip).
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/GeometryEditor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
+#include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
@@ -26,7 +31,7 @@ using fold_detail::Sub;
 
 namespace {
 
-constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12;
+constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12, kBorOt = 14, kContur = 18;
 
 void SetTypes(Piece* p, int type) {
     p->type = type;
@@ -161,20 +166,221 @@ bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Pi
     return true;
 }
 
-int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T) {
-    if (F == 0) return status_ = 1;
-    CutLine cut;
-    if (!line || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
-    const double tol = fold_detail::Tol();
-    if (T == 0) T = F;
-    Piece src;
-    if (!fold_detail::ReadPiece(model_, F, &src)) return status_ = 1;
-    if (std::fabs(w) < tol) {
-        if (T != F) fold_detail::WritePiece(model_, T, &src, 0);
-        return status_ = 0;
+namespace {
+
+std::vector<std::int32_t> TopFiguresOf(ModelDb* db, std::int32_t flange) {
+    std::vector<std::int32_t> out;
+    EntityRef item;
+    {
+        FlangeHandle h(db, flange);
+        if (h.RawId() <= 0) return out;
+        item = h.Buffer().FirstFigure();
     }
+    for (std::uint32_t guard = 0; guard <= db->Count(2) && item.Table() == 2 && item.Index() != 0; ++guard) {
+        out.push_back(item.Id());
+        FigureHandle h(db, item.Id());
+        if (h.Id() <= 0) break;
+        item = h.Buffer().Next();
+    }
+    return out;
+}
+
+// T's figures made a copy of F's, every figure kind nested as it was.
+void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
+    int type = kBend;
+    {
+        FlangeHandle h(db, F);
+        if (h.RawId() <= 0) return;
+        type = h.Buffer().Type();
+    }
+    const std::int32_t copy = NewFlange(db, type);
+    if (!copy) return;
+    for (std::int32_t f : TopFiguresOf(db, F)) {
+        ModelCursor c(1);
+        db->ReadLast(4, copy, &c);
+        if (c.FigureId() == 0) db->Read(4, copy, &c);
+        ModelWalker walker(db, &c);
+        walker.Copy(EntityRef(2, f, 0), EntityRef(2, f, 0), 0, 0);
+        db->Read(4, copy, &c);
+        db->Flush(4, &c);
+    }
+    fold_detail::GiveFigures(db, copy, T, true);
+    fold_detail::DropFlange(db, copy);
+}
+
+// Everything a work record holds moved; the record itself has no frame to
+// move.
+void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
+    const std::vector<std::int32_t> tops = TopFiguresOf(db, flange);
+    if (tops.empty()) return;
+    GeometryEditor editor(nullptr, db, nullptr);
+    editor.MoveFlat(EntityRef(2, tops.front(), 0), EntityRef(2, tops.back(), 0), by, 0);
+}
+
+// The sub-figures of a strip record are sub-bends.
+void MakeSubBends(ModelDb* db, std::int32_t flange) {
+    for (std::int32_t f : TopFiguresOf(db, flange)) {
+        FigureHandle h(db, f);
+        if (h.Id() > 0 && h.Buffer().Type() == kSubFlange) {
+            const int t = kSubBend;
+            h.Buffer().SetFields(nullptr, &t, nullptr, nullptr);
+        }
+    }
+}
+
+bool IsPlainLine(ModelDb* db, std::int32_t id, Entity2d* g) {
+    {
+        ElementHandle h(db, id);
+        if (h.Id() <= 0 || h.Buffer().PointMode() != 1) return false;
+    }
+    return db->ReadElementEntity2d(g, id, 0, nullptr) > 0 && g->Type() == Entity2d::LINE && g->StartPoint() &&
+           g->EndPoint();
+}
+
+// The elements of a contour in the order it runs.
+std::vector<std::int32_t> ContourElements(ModelDb* db, std::int32_t contour) {
+    std::vector<std::int32_t> out;
+    ModelCursor c(1);
+    int dir = 2;
+    std::int32_t x = db->ContourFirst(contour, &dir, &c);
+    for (std::uint32_t guard = 0; x > 0 && guard <= db->Count(1); ++guard) {
+        out.push_back(x);
+        x = db->ContourNext(contour, x, &dir, &c);
+    }
+    return out;
+}
+
+void ContoursOf(ModelDb* db, std::int32_t figure, std::vector<std::int32_t>* out) {
+    int type = 0;
+    EntityRef item;
+    {
+        FigureHandle h(db, figure);
+        if (h.Id() <= 0) return;
+        type = h.Buffer().Type();
+        item = h.Buffer().FirstItem();
+    }
+    if (type == kBorOt || type == kContur) {
+        out->push_back(figure);
+        if (type == kBorOt) return;
+    }
+    if (fold_detail::IsPolylineType(type)) return;
+    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+        if (item.Table() == 2) {
+            ContoursOf(db, item.Id(), out);
+            FigureHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else if (item.Table() == 1) {
+            ElementHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else {
+            break;
+        }
+    }
+}
+
+// The margin strips of a narrowing leave short plain edges across the
+// joined line (from the line to the margin, m long) where an outline
+// element crossed the cuts. Each one is taken into the line it continues,
+// so an edge of a polyline stays whole in its polyline (cut at the margin,
+// not replaced there) and a plain edge is one edge again.
+void MergeMarginEdges(ModelDb* db, std::int32_t flange, const CutLine& line, double m) {
+    const double tol = fold_detail::Tol();
+    std::vector<std::int32_t> contours;
+    for (std::int32_t f : TopFiguresOf(db, flange)) ContoursOf(db, f, &contours);
+    for (std::int32_t contour : contours) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            const std::vector<std::int32_t> el = ContourElements(db, contour);
+            const std::size_t n = el.size();
+            if (n < 3) break;
+            for (std::size_t i = 0; i < n && !merged; ++i) {
+                Entity2d g;
+                if (!IsPlainLine(db, el[i], &g)) continue;
+                const Point2d a = *g.StartPoint(), b = *g.EndPoint();
+                const double sa = std::fabs(line.Side(a)), sb = std::fabs(line.Side(b));
+                const double along = std::fabs(line.Abscissa(a) - line.Abscissa(b));
+                // Across the line, one end on it and the other at the margin.
+                const bool onA = sa < tol && std::fabs(sb - m) < tol, onB = sb < tol && std::fabs(sa - m) < tol;
+                if (along > tol || !(onA || onB)) continue;
+                const Point2d outer = onA ? b : a, inner = onA ? a : b;
+                for (const std::size_t k : {(i + 1) % n, (i + n - 1) % n}) {
+                    Entity2d q;
+                    if (db->ReadElementEntity2d(&q, el[k], 0, nullptr) <= 0 || q.Type() != Entity2d::LINE ||
+                        !q.StartPoint() || !q.EndPoint())
+                        continue;
+                    int pm = 0;
+                    {
+                        ElementHandle h(db, el[k]);
+                        pm = h.Id() > 0 ? h.Buffer().PointMode() : 0;
+                    }
+                    if (pm == 2 || pm == 3) continue;
+                    const Point2d qs = *q.StartPoint(), qe = *q.EndPoint();
+                    const bool atStart = std::hypot(qs.x() - outer.x(), qs.y() - outer.y()) < tol,
+                               atEnd = std::hypot(qe.x() - outer.x(), qe.y() - outer.y()) < tol;
+                    if (!atStart && !atEnd) continue;
+                    const Point2d far = atStart ? qe : qs;
+                    // Collinear: the far end lies on the line through the edge.
+                    const Vector2d u(outer.x() - inner.x(), outer.y() - inner.y());
+                    const double lu = std::hypot(u.x(), u.y());
+                    if (lu <= 0) continue;
+                    const double off = ((far.x() - inner.x()) * u.y() - (far.y() - inner.y()) * u.x()) / lu;
+                    if (std::fabs(off) > tol) continue;
+                    if (atStart)
+                        q.SetLine(inner, qe);
+                    else
+                        q.SetLine(qs, inner);
+                    ModelCursor c(1);
+                    db->UpdateElement2d(el[k], q, &c);
+                    db->Detach(el[i], 1);
+                    db->DeleteEntity(el[i], 1);
+                    merged = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Whether the two cuts of a narrowing leave every sub-figure of the strip
+// two plain pieces to join again: its outline crossed by each cut at most
+// twice, no cut-out crossed by them or in the band taken out. The margin
+// strips run along the whole cut, so where the cuts reach a hole or notch
+// they would close it with a sliver two margins wide.
+bool CutsSimply(const Piece& strip, const CutLine& line, double w, double m) {
+    const double tol = fold_detail::Tol();
+    const double reach = w > 0 ? 0.0 : std::fabs(w) / 2 + m;
+    std::vector<CutLine> cuts{line};
+    if (w <= 0) {
+        cuts.push_back(CutLine{line.origin + line.normal() * reach, line.dir});
+        cuts.push_back(CutLine{line.origin - line.normal() * reach, line.dir});
+    }
+    for (const Sub& sub : strip.subs) {
+        for (const CutLine& c : cuts) {
+            Piece outline;
+            outline.subs.emplace_back();
+            outline.subs[0].outline = sub.outline;
+            if (fold_detail::Crossings(outline, c).size() > 2) return false;
+        }
+        for (const Loop& hole : sub.cutouts) {
+            Piece h;
+            h.subs.emplace_back();
+            h.subs[0].outline = hole;
+            for (const CutLine& c : cuts)
+                if (!fold_detail::Crossings(h, c).empty()) return false;
+            for (const Edge& e : hole)
+                if (std::fabs(line.Side(e.S())) < reach + tol) return false;
+        }
+    }
+    return true;
+}
+
+// The resize of a strip computed on its pieces in memory and written back
+// into T.
+int ResizeInMemory(ModelDb* db, const Piece& src, const CutLine& cut, double w, std::int32_t T) {
     Piece result;
-    if (!fold_detail::ResizePiece(src, cut, w, &result)) return status_ = 3;
+    if (!fold_detail::ResizePiece(src, cut, w, &result)) return 3;
     // The cut's own lines are gone; what is left of them are plain edges.
     for (Sub& s : result.subs)
         for (Edge& e : s.outline)
@@ -183,8 +389,171 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
                 e.pointMode = 1;
             }
     SetTypes(&result, kBend);
-    fold_detail::WritePiece(model_, T, &result, kBend);
-    return status_ = 0;
+    fold_detail::WritePiece(db, T, &result, kBend);
+    return 0;
+}
+
+}  // namespace
+
+int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T) {
+    if (F == 0) return status_ = 1;
+    CutLine cut;
+    if (!line || line->Type() != Entity2d::LINE || !fold_detail::MakeCutLine(*line, &cut)) return status_ = 5;
+    {
+        FlangeHandle f(model_, F);
+        if (f.RawId() <= 0) return status_ = 1;
+    }
+    ModelDb* db = model_;
+    std::int32_t el = 0, fig = 0, fl = 0;
+    db->GetCurrent(&el, &fig, &fl, 1);
+    auto done = [&](int code) {
+        db->SetCurrent(&el, &fig, &fl);
+        return status_ = code;
+    };
+    {
+        // The strip may be what the caller has open; the edits read and
+        // write it through the model's records, and it is put back after.
+        std::int32_t none = 0;
+        db->SetCurrent(&none, &none, &none);
+    }
+    const double tol = fold_detail::Tol();
+    if (std::fabs(w) < tol) {
+        if (T != 0 && T != F) CopyFlangeInto(db, F, T);
+        return done(0);
+    }
+    if (T == 0) T = F;
+    {
+        Piece strip;
+        if (w <= 0 && fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol)) {
+            return done(ResizeInMemory(db, strip, cut, w, T));
+        }
+    }
+    // The strip's bend lines mated with the flanges around it: the lines
+    // move with their half, and the moved line keeps its mode and its mate
+    // whatever the cuts and joins made of the records in between.
+    struct OuterMate {
+        Point2d a, b;
+        int pointMode;
+        std::int32_t partner;
+    };
+    std::vector<OuterMate> mates;
+    {
+        Piece strip;
+        if (fold_detail::ReadPiece(db, F, &strip))
+            for (const Sub& sub : strip.subs) {
+                std::vector<const Loop*> loops{&sub.outline};
+                for (const Loop& c : sub.cutouts) loops.push_back(&c);
+                for (const Loop* loop : loops)
+                    for (const Edge& e : *loop)
+                        if (e.IsBendLine() && e.IsLine() && e.partner > 0 &&
+                            db->OwningFlange(1, e.partner, nullptr) != F)
+                            mates.push_back({e.S(), e.E(), e.pointMode, e.partner});
+            }
+    }
+    const std::int32_t X = NewFlange(db, kBend), Y = NewFlange(db, kBend), Z = NewFlange(db, kBend);
+    const Vector2d n = cut.normal();
+    const Vector2d h = n * (std::fabs(w) / 2);
+    // The joins report their own codes; what the resize reports is the code
+    // of the last cut it made.
+    int code = status_;
+    if (w > 0) {
+        if (code == 0) {
+            // The forward piece (on the line's right, -n) to Z, the other to Y.
+            code = SplitFlange(line, F, Z, Y, 3, 1);
+            if (code == 0) {
+                MoveRecord(db, Y, h);
+                MoveRecord(db, Z, h * -1.0);
+                const std::int32_t P = BuildStripFlange(line, w, elements_.get(), points_.get(), 1, 3);
+                JoinFlanges(Y, P, Y, 1, 1, 0);
+                JoinFlanges(Y, Z, X, 1, 1, 0);
+                fold_detail::DropFlange(db, P);
+            }
+        }
+    } else {
+        const double m = 4 * tol;
+        const Vector2d out = n * (std::fabs(w) / 2 + m);
+        auto shifted = [&](const Vector2d& by) {
+            Entity2d e = *line;
+            e.SetLine(*line->StartPoint() + by, *line->EndPoint() + by);
+            return e;
+        };
+        // The margin line through the split's first and last crossing,
+        // moved back towards the line by m.
+        auto marginLine = [&](const Vector2d& by) {
+            Entity2d e = *line;
+            ::Point2d a(0, 0), b(0, 0);
+            points_->Read(&a, 1);
+            points_->Read(&b, points_->Count());
+            e.SetLine(a + by, b + by);
+            return e;
+        };
+        const Entity2d upper = shifted(out), lower = shifted(out * -1.0);
+        std::int32_t P1 = 0, P2 = 0;
+        code = SplitFlange(&upper, F, 0, Y, 3, 1);
+        if (code == 0) {
+            const Entity2d margin = marginLine(n * -m);
+            P1 = BuildStripFlange(&margin, 1.0, elements_.get(), points_.get(), 0, 3);
+            JoinFlanges(Y, P1, Y, 1, 1, 0);
+            code = SplitFlange(&lower, F, Z, 0, 3, 1);
+        }
+        if (code == 0) {
+            const Entity2d margin = marginLine(n * m);
+            P2 = BuildStripFlange(&margin, -1.0, elements_.get(), points_.get(), 0, 3);
+            JoinFlanges(Z, P2, Z, 1, 1, 0);
+            MoveRecord(db, Y, h * -1.0);
+            MoveRecord(db, Z, h);
+            JoinFlanges(Y, Z, X, 1, 1, 0);
+            MergeMarginEdges(db, X, cut, m);
+        }
+        fold_detail::DropFlange(db, P2);
+        fold_detail::DropFlange(db, P1);
+    }
+    if (code == 0) {
+        fold_detail::GiveFigures(db, X, T, true);
+        {
+            FlangeHandle t(db, T);
+            const int type = kBend;
+            t.Buffer().SetFields(nullptr, &type);
+        }
+        MakeSubBends(db, T);
+        Piece result;
+        if (!mates.empty() && fold_detail::ReadPiece(db, T, &result)) {
+            const double half = std::fabs(w) / 2;
+            for (const OuterMate& mate : mates) {
+                const Point2d mid((mate.a.x() + mate.b.x()) / 2, (mate.a.y() + mate.b.y()) / 2);
+                const double side = cut.Side(mid) > 0 ? 1.0 : -1.0;
+                const Vector2d by = n * (side * (w > 0 ? half : -half));
+                const Point2d a = mate.a + by, b = mate.b + by;
+                auto near = [&](const Point2d& p, const Point2d& q) {
+                    return std::hypot(p.x() - q.x(), p.y() - q.y()) < tol;
+                };
+                std::int32_t moved = 0;
+                for (const Sub& sub : result.subs) {
+                    std::vector<const Loop*> loops{&sub.outline};
+                    for (const Loop& c : sub.cutouts) loops.push_back(&c);
+                    for (const Loop* loop : loops)
+                        for (const Edge& e : *loop)
+                            if (!moved && e.IsLine() && e.source > 0 &&
+                                ((near(e.S(), a) && near(e.E(), b)) || (near(e.S(), b) && near(e.E(), a))))
+                                moved = e.source;
+                }
+                if (!moved) continue;
+                {
+                    ElementHandle line(db, moved);
+                    if (line.Id() <= 0) continue;
+                    line.Buffer().SetPartner(mate.pointMode, mate.partner);
+                }
+                ElementHandle other(db, mate.partner);
+                if (other.Id() > 0) other.Buffer().SetPartnerFields(nullptr, &moved);
+            }
+        }
+        ModelWalker walker(db, nullptr);
+        walker.WalkWithOwnerTypes(EntityRef(4, T, 0), EntityRef(4, T, 0));
+    }
+    fold_detail::DropFlange(db, Z);
+    fold_detail::DropFlange(db, Y);
+    fold_detail::DropFlange(db, X);
+    return done(code);
 }
 
 std::int32_t FoldWorkSet::BuildStripFlange(const Entity2d* line, double w, IntLst* elements, Point2dList* points,
@@ -202,7 +571,7 @@ std::int32_t FoldWorkSet::BuildStripFlange(const Entity2d* line, double w, IntLs
         points->Read(&p, i);
         if (elements && i <= elements->Count()) elements->Read(&e, i);
         std::int32_t sub = 0;
-        if (e > 0) model_->FindAncestorFigure(1, e, kSubBend, &sub);
+        if (e > 0) sub = model_->FindAncestorFigure(1, e, kSubBend, nullptr);
         items.push_back({sub, p});
     }
     std::vector<char> used(items.size(), 0);
@@ -232,6 +601,10 @@ void FoldWorkSet::BuildStripFigure(const Entity2d* line, double w, Point2dList* 
         points->Read(&q, i);
         p.push_back(q);
     }
+    // The crossings in their order along the line: the lists a cut leaves
+    // behind hold the outline's crossings before those of its cut-outs.
+    std::stable_sort(p.begin(), p.end(),
+                     [&](const ::Point2d& a, const ::Point2d& b) { return cut.Abscissa(a) < cut.Abscissa(b); });
     auto figure = [&](int type) {
         model_->Append(2);
         model_->Cursor()->GetFigureBuffer()->SetFields(nullptr, &type, nullptr, nullptr);
@@ -259,7 +632,15 @@ void FoldWorkSet::BuildStripFigure(const Entity2d* line, double w, Point2dList* 
         return;
     }
     if (p.empty()) return;
-    const ::Point2d S = *line->StartPoint(), E = *line->EndPoint();
+    // The figure runs along the line between the feet of its own first and
+    // last points: for one group those are the line's ends; a strip of
+    // several sub-bends gets one figure per sub-bend, each only as long as
+    // its own crossings (not over the gap to the next one).
+    auto foot = [&](const ::Point2d& q) {
+        const double t = cut.Abscissa(q);
+        return ::Point2d(cut.origin.x() + cut.dir.x() * t, cut.origin.y() + cut.dir.y() * t);
+    };
+    const ::Point2d S = foot(p.front()), E = foot(p.back());
     ::Point2d A = S, B = E;
     if (w > 0) {
         std::reverse(p.begin(), p.end());

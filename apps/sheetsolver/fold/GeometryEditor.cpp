@@ -139,8 +139,13 @@ EntityRef GeometryEditor::SingleElement(EditOperation op, std::int32_t id, EditR
         Notify2d(-id, old, ModelVisitor::kLeaves);
         Notify2d(-id, moved, ModelVisitor::kEnters);
         if (!previewOnly) {
+            // A moved bend line stays mated (its partner is kept where a
+            // line's geometry has no centre).
+            int mode = 0;
+            const std::int32_t mate = h.Buffer().Partner(&mode);
             db->SetPendingEntity(&moved);
             h.SetEntity2d(moved, reversed);
+            if (mate > 0 && moved.Type() == Entity2d::LINE) h.Buffer().SetPartnerFields(nullptr, &mate);
             h.Store(2147483647);
             db->SetPendingEntity(nullptr);
         }
@@ -327,8 +332,11 @@ int GeometryEditor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* 
         Notify2d(-id, *e, ModelVisitor::kLeaves);
         Notify2d(-id, moved, ModelVisitor::kEnters);
         if (!previewOnly_) {
+            int mode = 0;
+            const std::int32_t mate = record->Partner(&mode);
             *e = moved;
             db->SetElement2d(moved, record->Reversed());
+            if (mate > 0 && moved.Type() == Entity2d::LINE) db->SetCurrentPartnerFields(nullptr, &mate);
             SetResult(1);
         }
         return 2;

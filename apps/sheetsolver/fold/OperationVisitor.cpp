@@ -7,6 +7,7 @@
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
+#include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
@@ -225,6 +226,103 @@ void OperationVisitor::MoveSubtree(std::int32_t flange, double dx, double dy) {
     }
 }
 
+int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Vector2d& D, const Vector2d& U,
+                                  double width, Point2d* E1, Point2d* E2) {
+    ModelDb* flat = target_->FlatDb();
+    FoldWorkSet ws(flat);
+    auto lineAt = [&](const Point2d& at) {
+        Entity2d l;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    auto hasFigures = [&](std::int32_t id) {
+        FlangeHandle h(flat, id);
+        if (h.RawId() <= 0) return false;
+        FlangeRecord r;
+        r.Load(h.Buffer().Data());
+        return r.FirstFigure().Index() != 0;
+    };
+    Entity2d L1 = lineAt(*E1), L2 = lineAt(*E2);
+    const std::int32_t N1 = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    const std::int32_t N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    if (!N1 || !N2) {
+        fold_detail::DropFlange(flat, N1);
+        fold_detail::DropFlange(flat, N2);
+        return 1;
+    }
+    int code = ws.SplitFlange(&L1, P, N1, 0, 2, 1);
+    // The near line missing P (the generated flange ends on it) forces the
+    // join: the strip has to be joined to P before it can be cut off again.
+    bool forced = code == 3;
+    if (!forced) ws.SetFlag(P);
+    int join = ws.JoinFlanges(N1, B, N2, 1, forced ? 1 : 0, 0);
+    if (join == 2) {
+        // N1 had nothing: the strip alone stands in N2 and P is joined to it.
+        if (!hasFigures(N2)) {
+            ModelCursor at(1);
+            if (flat->Read(4, N2, &at) == N2) {
+                ModelWalker copier(flat, &at);
+                copier.Copy(EntityRef(4, B, 0), EntityRef(4, B, 0), 1, 0);
+                flat->Read(4, N2, &at);
+                flat->Flush(4, &at);
+            }
+        }
+        join = ws.JoinFlanges(P, N2, N1, 1, 1, 0);
+        if (join == 0) {
+            const Entity2d Lm = lineAt(Point2d((E1->x() + E2->x()) / 2, (E1->y() + E2->y()) / 2));
+            FoldWorkSet middle(flat);
+            middle.SplitFlange(&Lm, P, P, N2, 2, 1);
+        }
+    }
+    code = join;
+    fold_detail::DropFlange(flat, N2);
+    if (join == 8) {
+        // Nothing shared: the strip is cut where the join found P's edge,
+        // and the bend lines P shares with it take the strip's point modes.
+        fold_detail::DropFlange(flat, N1);
+        *E1 = *ws.Point();
+        L1 = lineAt(*E1);
+        code = ws.SplitFlange(&L1, B, 0, B, 2, 1);
+        if (code == 3) {
+            ws.JoinFlanges(P, B, P, 1, 1, 0);
+            code = ws.SplitFlange(&L1, P, P, B, 2, 1);
+        } else {
+            Entity2d scratch;
+            ModelCursor local(1);
+            SplitLineVisitor marks(flat, &ws, nullptr, nullptr, P, 0, &scratch, &local, 10);
+            flat->WalkFlange(&marks, B, B, 2);
+        }
+        *E2 = *E1 + U * width;
+        L2 = lineAt(*E2);
+        forced = true;
+    } else if (!forced) {
+        fold_detail::GiveFigures(flat, N1, P, true);
+        fold_detail::DropFlange(flat, N1);
+    } else {
+        code = ws.SplitFlange(&L1, N1, P, B, 2, 1);
+        fold_detail::DropFlange(flat, N1);
+    }
+    if (K) {
+        code = ws.SplitFlange(&L2, K, 0, K, 3, 1);
+        if (code == 3 || forced) {
+            ws.JoinFlanges(K, B, K, 1, 1, 0);
+            code = ws.SplitFlange(&L2, K, B, K, 3, 1);
+        }
+    }
+    // A thickness point on a bend line is no corner of the part: the cuts
+    // and joins leave those of the strip's corners behind.
+    for (std::int32_t id : {P, B, K})
+        for (Entity2d* on : {&L1, &L2})
+            if (id) {
+                SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, on, nullptr, 6);
+                flat->WalkFlange(&drop, id, id, 2);
+            }
+    ModelWalker owners(flat, nullptr);
+    for (std::int32_t id : {P, B, K})
+        if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+    return code;
+}
+
 int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
     ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
     if (!flat) return 1;
@@ -270,6 +368,107 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
     Vector2d D = UnitOf(X);
     if (A <= 0) D = D * -1.0;
     const Vector2d U = D.Perpendicular();
+
+    if (build) {
+        Point2d E1 = O + U * ((BAo - BAn) / 2), E2 = E1 + U * BAn;
+        std::int32_t refP = 0, refB = 0, refK = 0;
+        Point2d oP(0, 0), oK(0, 0);
+        Vector2d xP(1, 0), xK(1, 0);
+        double angleP = 0;
+        {
+            FlangeHandle h(flat, P);
+            refP = h.Buffer().Ref();
+            angleP = h.Buffer().Angle();
+            h.GetFrame2d(nullptr, nullptr, &oP, &xP);
+        }
+        {
+            FlangeHandle h(flat, B);
+            refB = h.Buffer().Ref();
+        }
+        if (K) {
+            FlangeHandle h(flat, K);
+            refK = h.Buffer().Ref();
+            h.GetFrame2d(nullptr, nullptr, &oK, &xK);
+        }
+        // Where each outline of the three records starts: the cuts trace
+        // the outlines from their crossings, and the folded part's elements
+        // are numbered in outline order.
+        std::vector<std::vector<Point2d>> starts;
+        for (std::int32_t id : {P, B, K}) {
+            std::vector<Point2d> at;
+            fold_detail::Piece piece;
+            if (id && fold_detail::ReadPiece(flat, id, &piece))
+                for (const fold_detail::Sub& s : piece.subs)
+                    if (!s.outline.empty()) at.push_back(s.outline.front().S());
+            starts.push_back(at);
+        }
+        const int code = BuildStrip(P, B, K, D, U, BAn, &E1, &E2);
+        if (code != 0) return done(code);
+        {
+            const std::int32_t ids[3] = {P, B, K};
+            for (int k = 0; k < 3; ++k) {
+                fold_detail::Piece piece;
+                if (!ids[k] || !fold_detail::ReadPiece(flat, ids[k], &piece)) continue;
+                bool turned = false;
+                for (fold_detail::Sub& s : piece.subs) {
+                    if (s.outline.empty()) continue;
+                    // The first edge that starts where one of the old
+                    // outlines started, else the one nearest to such a
+                    // point; the strip's outline starts after its near bend
+                    // line, as a generated strip does.
+                    std::vector<Point2d> from = starts[static_cast<std::size_t>(k)];
+                    if (ids[k] == B) {
+                        from.clear();
+                        for (const fold_detail::Edge& e : s.outline)
+                            if (e.IsBendLine() && e.IsLine() && std::fabs(Across(e.S(), E1, U)) < fold_detail::Tol() &&
+                                std::fabs(Across(e.E(), E1, U)) < fold_detail::Tol())
+                                from.push_back(e.E());
+                    }
+                    std::size_t best = 0;
+                    double bestD = 1e300;
+                    for (std::size_t i = 0; i < s.outline.size(); ++i)
+                        for (const Point2d& q : from) {
+                            const Point2d a = s.outline[i].S();
+                            const double d = std::hypot(a.x() - q.x(), a.y() - q.y());
+                            if (d < bestD - fold_detail::Tol()) {
+                                bestD = d;
+                                best = i;
+                            }
+                        }
+                    if (best != 0) {
+                        std::rotate(s.outline.begin(), s.outline.begin() + static_cast<std::ptrdiff_t>(best),
+                                    s.outline.end());
+                        turned = true;
+                    }
+                }
+                if (turned) fold_detail::WritePiece(flat, ids[k], &piece, 0);
+            }
+        }
+        {
+            FlangeHandle h(flat, P);
+            h.Buffer().SetFields(nullptr, &kFlangeType);
+            h.SetFrame2d(&oP, &xP, nullptr);
+            h.Buffer().SetBendValues(angleP, 0.0, 0.0);
+            h.Buffer().SetRef(refP);
+        }
+        {
+            FlangeHandle h(flat, B);
+            h.Buffer().SetFields(nullptr, &kBendType);
+            h.SetFrame2d(&E1, &X, nullptr);
+            h.Buffer().SetBendValues(A, R, NA);
+            h.Buffer().SetRef(refB);
+        }
+        if (K) {
+            FlangeHandle h(flat, K);
+            h.Buffer().SetFields(nullptr, &kFlangeType);
+            // The child's origin on the far bend line, where it was along it.
+            const Point2d kn = oK + U * (Across(E2, O, U) - Across(oK, O, U));
+            h.SetFrame2d(&kn, &xK, nullptr);
+            h.Buffer().SetBendValues(A, 0.0, 0.0);
+            h.Buffer().SetRef(refK);
+        }
+        return done(0);
+    }
 
     fold_detail::Piece pP, pB, pK;
     if (!fold_detail::ReadPiece(flat, P, &pP) || !fold_detail::ReadPiece(flat, B, &pB) || pB.Empty()) return done(1);

@@ -62,6 +62,13 @@ private:
     void Report();
     // Moves a flat flange and everything below it.
     void MoveSubtree(std::int32_t flange, double dx, double dy);
+    // A generated strip made a strip bounded by bend lines on the model's
+    // records: P cut along the near line, joined with the strip (forced when
+    // the line misses P), cut again; the child likewise along the far line.
+    // E1/E2 come back as the strip's edge points; the result is the code
+    // of the last cut or join that counts.
+    int BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Vector2d& D, const Vector2d& U, double width,
+                   Point2d* E1, Point2d* E2);
     bool Escaped(int what);
     // Reshapes the flanges listed in exportPieces_ (the rebuild walk's).
     bool ReshapeAll();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -86,13 +87,15 @@ void SplitLineVisitor::Append(const Entity2d& e, int pointMode) {
     }
     ModelCursor* c = UseCursor();
     if (c->ElementId() == made || c->ElementId() == -made) c->GetElementBuffer()->SetPartner(mode, partner);
-    // The element copied gives up the link: deleting it later must not
-    // unmate the pair.
+    // The element copied gives up the link (deleting it later must not
+    // unmate the pair) but stays the bend line it is: a source that is no
+    // target of the edit keeps its outline.
+    const std::int32_t none = 0;
     {
         ElementHandle old(model_, copyId_);
-        if (old.Id() > 0) old.Buffer().SetPartner(0, 0);
+        if (old.Id() > 0) old.Buffer().SetPartnerFields(nullptr, &none);
     }
-    copyOf_->SetPartner(0, 0);
+    copyOf_->SetPartnerFields(nullptr, &none);
 }
 
 int SplitLineVisitor::VisitIntersection(::ModelDb* db, std::int32_t id, const Point3d* point, int) {
@@ -245,7 +248,7 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
         }
         for (std::uint32_t guard = 0; figure && guard <= model_->Count(2); ++guard) {
             FigureHandle f(model_, figure);
-            if (f.Id() <= 0 || f.Buffer().Type() != kPolyL) break;
+            if (f.Id() <= 0 || !fold_detail::IsPolylineType(f.Buffer().Type())) break;
             const EntityRef up = f.Buffer().Parent();
             figure = up.Table() == 2 ? static_cast<std::int32_t>(up.Index()) : 0;
         }
@@ -402,7 +405,7 @@ int SplitLineVisitor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord
                     if (h.Buffer().Mark() != 1) h.Buffer().SetMark(1);
                     break;
                 }
-                if (t != kPolyL) break;
+                if (!fold_detail::IsPolylineType(t)) break;
                 up = h.Buffer().Parent();
             }
             db->SetCurrent(&el, &fig, &fl);
@@ -631,7 +634,7 @@ int SplitLineVisitor::CursorFigureType(std::int32_t* id) {
     for (std::uint32_t guard = 0; f != 0 && guard <= model_->Count(2); ++guard) {
         FigureHandle h(model_, f);
         if (h.Id() <= 0) break;
-        if (h.Buffer().Type() != kPolyL) {
+        if (!fold_detail::IsPolylineType(h.Buffer().Type())) {
             if (id) *id = f;
             return h.Buffer().Type();
         }
@@ -739,7 +742,7 @@ int SplitLineVisitor::JoinElement(::ModelDb* db, std::int32_t id, ElementRecord*
 int SplitLineVisitor::JoinBegin(::ModelDb* db, std::int32_t, FigureRecord* record) {
     const int type = record->Type();
     ModelCursor* c = UseCursor();
-    if (type == kPolyL) {
+    if (fold_detail::IsPolylineType(type)) {
         // Its elements go where the enclosing figure's go; the contour
         // copies carry the polyline figure itself.
         looseFigure_.push_back(!looseFigure_.empty() && looseFigure_.back());
@@ -793,7 +796,7 @@ int SplitLineVisitor::JoinBegin(::ModelDb* db, std::int32_t, FigureRecord* recor
 int SplitLineVisitor::JoinEnd(::ModelDb* db, std::int32_t id, FigureRecord* record) {
     const int type = record->Type();
     if (!looseFigure_.empty()) looseFigure_.pop_back();
-    if (type == kPolyL) return 2;
+    if (fold_detail::IsPolylineType(type)) return 2;
     ModelCursor* c = UseCursor();
     const bool fit = pointB_.x() == 2.0 && pointB_.y() == 2.0;
     std::int32_t into = c->FigureId() > 0 ? c->FigureId() : 0;

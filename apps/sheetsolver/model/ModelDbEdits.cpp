@@ -87,15 +87,21 @@ int ModelDb::DeleteEntity(std::int32_t id, int kind) {
     if (element_->Read(r.Data(), id) <= 0) return 0;
     if (element_->Delete(id) == 0) return 0;
     if (r.PointMode() >= 2 && r.Centre() < 0) {
-        // The partner of a paired line no longer has one.
+        // The partner of a paired line no longer has one, unless it was
+        // mated with another line since (a copy that took the link over).
         const std::int32_t partner = -r.Centre();
-        if (static_cast<std::uint32_t>(partner) <= element_->Count()) {
+        ElementRecord other;
+        const bool cursorHolds = Abs(cursor_->ElementId()) == partner;
+        const bool names = static_cast<std::uint32_t>(partner) <= element_->Count() &&
+                           (cursorHolds ? GetI32(cursor_->GetElementBuffer()->Data() + kElementCentre) == -id
+                                        : element_->Read(other.Data(), partner) > 0 && other.Centre() == -id);
+        if (names) {
             element_->SaveForUndo(partner);
             if (std::uint8_t* p = element_->Lock(static_cast<std::uint32_t>(partner))) {
                 PutI32(p + kElementCentre, 0);
                 element_->Unlock();
             }
-            if (Abs(cursor_->ElementId()) == partner) PutI32(cursor_->GetElementBuffer()->Data() + kElementCentre, 0);
+            if (cursorHolds) PutI32(cursor_->GetElementBuffer()->Data() + kElementCentre, 0);
         }
     }
     if (Abs(cursor_->ElementId()) == id) *cursor_->IdSlot(1) = 0;

@@ -18,6 +18,10 @@ class ModelDb;
 
 namespace fold_detail {
 
+// A polyline figure of any kind (POLY_E, POLY_L, POLY_A): in a loop its
+// elements are part of the loop's contour.
+inline bool IsPolylineType(int type) { return type >= 20 && type <= 22; }
+
 struct Edge {
     Entity2d geom;
     int pointMode = 1;

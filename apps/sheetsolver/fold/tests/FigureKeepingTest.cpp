@@ -181,6 +181,41 @@ TEST_F(FigureKeepingTest, APolylineOfEveryKindInALoopStaysPartOfTheOutline) {
     }
 }
 
+TEST_F(FigureKeepingTest, ACutThroughAPolylineOfEveryKindLeavesEachSideItsOutline) {
+    for (int type : {20, 21, 22}) {
+        SCOPED_TRACE(type);
+        part.SetFlatDb(nullptr);
+        flat = part.FlatDb();
+        const std::int32_t F = ProbeStrip(type);
+        const std::int32_t A = Loose(11), B = Loose(11);
+        FoldWorkSet ws(flat);
+        Entity2d along;
+        along.SetLine(Point2d(-1, 3), Point2d(51, 3));
+        ASSERT_EQ(ws.SplitFlange(&along, F, A, B, 3, 1), 0);
+        for (const std::int32_t side : {A, B}) {
+            fold_detail::Piece p;
+            ASSERT_TRUE(fold_detail::ReadPiece(flat, side, &p));
+            EXPECT_NEAR(fold_detail::PieceArea(p), 50 * 3, 1e-9) << "each side is a closed outline of its half";
+            const auto figures = List(side);
+            ASSERT_EQ(OfType(figures, 14).size(), 1u);
+            const auto polylines = OfType(figures, type);
+            ASSERT_EQ(polylines.size(), 1u) << "its part of the polyline, in its outline";
+            EXPECT_EQ(polylines[0].Parent(), 14);
+            double length = 0;
+            for (const auto& [a, b] : polylines[0].segments) {
+                EXPECT_NEAR(a.x(), 50, 1e-9);
+                length += std::hypot(b.x() - a.x(), b.y() - a.y());
+            }
+            EXPECT_NEAR(length, 3, 1e-9);
+        }
+        ASSERT_EQ(ws.JoinFlanges(A, B, 0, 1, 0, 0), 0);
+        fold_detail::Piece joined;
+        ASSERT_TRUE(fold_detail::ReadPiece(flat, A, &joined));
+        EXPECT_NEAR(fold_detail::PieceArea(joined), 50 * 6, 1e-9) << "joined back whole";
+        EXPECT_EQ(OfType(List(A), type).size(), 2u) << "each side's part of the polyline stays one";
+    }
+}
+
 TEST_F(FigureKeepingTest, SplitAndJoinCarryTheFiguresWithTheirMaterial) {
     const std::int32_t F = ProbeStrip();
     const std::int32_t A = Loose(9), B = Loose(11);

@@ -386,6 +386,143 @@ TEST_F(FlatTopologyTest, ResizeChangesTheStripWidth) {
     EXPECT_EQ(ws.ResizeBendStrip(0, &middle, 2, 0), 1);
 }
 
+TEST_F(FlatTopologyTest, AHoleOrNotchTheLineRunsThroughKeepsItsShapeAtTheNewHeight) {
+    // A strip 0..20 x 0..4 with a hole 8..12 x 0.5..3.5 across its middle,
+    // and one with a notch 8..12 x 1..4 open at its top edge.
+    const Shape holed{Rect(0, 0, 20, 4), {{Point2d(8, 0.5), Point2d(8, 3.5), Point2d(12, 3.5), Point2d(12, 0.5)}},
+                      {2, 1, 3, 1}};
+    const Shape notched{{Point2d(0, 0), Point2d(20, 0), Point2d(20, 4), Point2d(12, 4), Point2d(12, 1), Point2d(8, 1),
+                         Point2d(8, 4), Point2d(0, 4)},
+                        {},
+                        {2, 1, 3, 1, 1, 1, 3, 1}};
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    struct Case {
+        const Shape* shape;
+        double w;
+        std::size_t holes;
+        double holeArea, area;
+    };
+    const Case cases[] = {
+        {&holed, 2, 1, 4 * 5, 20 * 6 - 4 * 5},
+        {&holed, -2, 1, 4 * 1, 20 * 2 - 4 * 1},
+        {&notched, 2, 0, 0, 68 + 2 * 16},
+        {&notched, -2, 0, 0, 68 - 2 * 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.shape == &holed ? "hole " : "notch ") << c.w);
+        const std::int32_t F = Flange(11, {*c.shape});
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.ResizeBendStrip(F, &middle, c.w, 0), 0);
+        const fold_detail::Piece p = Read(F);
+        ASSERT_EQ(p.subs.size(), 1u) << "one piece, no sliver across the gap";
+        ASSERT_EQ(p.subs[0].cutouts.size(), c.holes);
+        if (c.holes) EXPECT_NEAR(std::fabs(fold_detail::LoopArea(p.subs[0].cutouts[0])), c.holeArea, 1e-9);
+        EXPECT_NEAR(fold_detail::PieceArea(p), c.area, 1e-9);
+        const foldtest::Extent e = foldtest::FlatExtent(flat, F);
+        EXPECT_NEAR(e.Height(), 4 + c.w, 1e-9);
+    }
+}
+
+TEST_F(FlatTopologyTest, AResizeThatCannotCutLeavesTheStripAndNoWorkRecords) {
+    const Shape strip{Rect(0, 0, 20, 4), {}, {2, 1, 3, 1}};
+    auto liveFlanges = [&] {
+        int n = 0;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat.Count(4)); ++id) {
+            FlangeHandle h(&flat, id);
+            if (h.RawId() > 0) ++n;
+        }
+        return n;
+    };
+    Entity2d arc;
+    arc.SetArcByAngle(Point2d(15, 2), Point2d(10, 2), 3);
+    struct Case {
+        const char* name;
+        Entity2d line;
+        double w;
+        int code;
+    };
+    const Case cases[] = {
+        {"the line misses the strip", Line(-5, 9, 25, 9), 2, 3},
+        {"narrowing: the upper cut misses", Line(-5, 3.5, 25, 3.5), -2, 3},
+        {"narrowing: the lower cut misses after the upper one cut", Line(-5, 0.5, 25, 0.5), -2, 3},
+        {"not a line", arc, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t F = Flange(11, {strip});
+        const auto before = foldtest::Signature(foldtest::ListFigures(flat, F));
+        const int records = liveFlanges();
+        FoldWorkSet ws(&flat);
+        EXPECT_EQ(ws.ResizeBendStrip(F, &c.line, c.w, 0), c.code);
+        EXPECT_EQ(ws.Status(), c.code);
+        EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, F)), before) << "the strip as it was";
+        EXPECT_EQ(liveFlanges(), records) << "the work records are gone";
+    }
+}
+
+TEST_F(FlatTopologyTest, AResizedStripOfTwoSubBendsKeepsItsMatesAndEachPieceItsMaterial) {
+    // A cut-out through the bend leaves the strip two sub-bends, x 0..8 and
+    // 12..20, 0..4 across; the flange piece below is mated with the first.
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    for (const double w : {-2.0, 2.0}) {
+        SCOPED_TRACE(w);
+        const std::int32_t A = Flange(9, {{Rect(0, -10, 8, 0), {}, {1, 1, 3, 1}}});
+        const std::int32_t S = Flange(11, {{Rect(0, 0, 8, 4), {}, {2, 1, 3, 1}}, {Rect(12, 0, 20, 4), {}, {2, 1, 3, 1}}});
+        std::int32_t below = 0, strip = 0;
+        for (const fold_detail::Edge& e : BendLines(A)) below = e.source;
+        for (const fold_detail::Edge& e : BendLines(S))
+            if (e.S().y() < 1e-9 && e.S().x() < 10) strip = e.source;
+        ASSERT_GT(below, 0);
+        ASSERT_GT(strip, 0);
+        {
+            ElementHandle a(&flat, below);
+            a.Buffer().SetPartner(3, strip);
+        }
+        {
+            ElementHandle b(&flat, strip);
+            b.Buffer().SetPartner(2, below);
+        }
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.ResizeBendStrip(S, &middle, w, 0), 0);
+        EXPECT_EQ(Type(S), 11);
+        const fold_detail::Piece p = Read(S);
+        ASSERT_EQ(p.subs.size(), 2u) << "each sub-bend filled or narrowed on its own";
+        for (const fold_detail::Sub& sub : p.subs) {
+            EXPECT_EQ(sub.type, 12);
+            double lo = 1e9, hi = -1e9, left = 1e9, right = -1e9;
+            for (const fold_detail::Edge& e : sub.outline)
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    lo = std::min(lo, q.y());
+                    hi = std::max(hi, q.y());
+                    left = std::min(left, q.x());
+                    right = std::max(right, q.x());
+                }
+            EXPECT_NEAR(right - left, 8, 1e-9);
+            EXPECT_NEAR(lo, -w / 2, 1e-9);
+            EXPECT_NEAR(hi, 4 + w / 2, 1e-9);
+        }
+        EXPECT_NEAR(fold_detail::PieceArea(p), 2 * 8 * (4 + w), 1e-9);
+        EXPECT_EQ(BendLines(S).size(), 4u) << "the old bend lines and no line of the cut";
+        // The piece below still names the strip's bottom edge, which names it.
+        int mode = 0;
+        std::int32_t mate = 0;
+        {
+            ElementHandle a(&flat, below);
+            mate = a.Buffer().Partner(&mode);
+        }
+        ASSERT_GT(mate, 0);
+        EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
+        {
+            ElementHandle b(&flat, mate);
+            EXPECT_EQ(b.Buffer().Partner(&mode), below);
+        }
+        Entity2d g;
+        ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
+        EXPECT_NEAR(g.StartPoint()->y(), -w / 2, 1e-9) << "the mate is the moved bottom edge";
+        EXPECT_NEAR(g.EndPoint()->y(), -w / 2, 1e-9);
+    }
+}
+
 TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
     // Two chords of a line (y 2): x 0..20 and 30..40, filled with strips 2 wide.
     Empty(9);
@@ -968,11 +1105,60 @@ TEST_F(FlatTopologyTest, CutsAndJoinsKeepTheMatesOfTheBendLinesTheyCopy) {
     FoldWorkSet ws(&flat);
     const std::int32_t B = Empty(11);
     const Entity2d line = Line(-5, 4, 25, 4);  // +x: F keeps the part below, B the part above
+    {
+        // Into two other records: the copy above takes the mate over, and F,
+        // no target, keeps its outline as it was, its top edge a bend line.
+        const std::int32_t A2 = Empty(9), B2 = Empty(11);
+        const auto before = foldtest::Signature(foldtest::ListFigures(flat, F));
+        ASSERT_EQ(ws.SplitFlange(&line, F, A2, B2, 2, 1), 0);
+        expectMated(B2);
+        EXPECT_EQ(foldtest::Signature(foldtest::ListFigures(flat, F)), before);
+        ElementHandle h(&flat, top);
+        EXPECT_EQ(h.Buffer().PointMode(), 3) << "F's top edge is still a bend line";
+        // Mated with the strip again for the cut below.
+        h.Buffer().SetPartner(3, strip);
+        ElementHandle b(&flat, strip);
+        b.Buffer().SetPartner(2, top);
+    }
     ASSERT_EQ(ws.SplitFlange(&line, F, F, B, 2, 1), 0);
     expectMated(B);
     ASSERT_EQ(ws.JoinPair(F, B, 0, 0, 0), 0);
     expectMated(F);
     EXPECT_NEAR(Area(F), 200, 1e-9);
+}
+
+// Flanges of several pieces are joined piece by piece on copies of their
+// sub-figures: a bend line mated with a flange outside the join stays mated
+// in the result.
+TEST_F(FlatTopologyTest, AJoinOfManyPiecesKeepsTheMatesOutsideIt) {
+    // a1 | b1 | a2 as above; a1's bottom edge is mated with C below it.
+    const Shape a1{Rect(0, 0, 10, 10), {}, {2, 3, 1, 1}}, a2{Rect(14, 0, 24, 10), {}, {1, 1, 1, 3}};
+    const Shape b1{Rect(10, 0, 14, 10), {}, {1, 2, 1, 2}};
+    const std::int32_t A = Flange(9, {a1, a2}), B = Flange(11, {b1});
+    const std::int32_t C = Flange(11, {{Rect(0, -4, 10, 0), {}, {1, 1, 3, 1}}});
+    std::int32_t bottom = 0, outside = BendLines(C).at(0).source;
+    for (const fold_detail::Edge& e : BendLines(A))
+        if (std::fabs(e.S().y()) < 1e-9 && std::fabs(e.E().y()) < 1e-9) bottom = e.source;
+    ASSERT_GT(bottom, 0);
+    {
+        ElementHandle a(&flat, bottom), c(&flat, outside);
+        a.Buffer().SetPartner(2, outside);
+        c.Buffer().SetPartner(3, bottom);
+    }
+    FoldWorkSet ws(&flat);
+    ASSERT_EQ(ws.JoinFlanges(A, B, 0, 1, 0, 0), 0);
+    ASSERT_EQ(Read(A).subs.size(), 1u);
+    int mode = 0;
+    std::int32_t mate = 0;
+    {
+        ElementHandle c(&flat, outside);
+        mate = c.Buffer().Partner(&mode);
+    }
+    ASSERT_GT(mate, 0) << "C is still mated";
+    EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), A) << "with the joined outline's edge";
+    ElementHandle m(&flat, mate);
+    EXPECT_EQ(m.Buffer().Partner(&mode), outside);
+    EXPECT_EQ(mode, 2);
 }
 
 }  // namespace

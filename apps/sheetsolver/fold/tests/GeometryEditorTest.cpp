@@ -85,6 +85,38 @@ TEST_F(GeometryEditorTest, PreviewNotifiesAndLeavesTheModel) {
     EXPECT_DOUBLE_EQ(Flat(id).EndPoint()->y(), 1.0);
 }
 
+TEST_F(GeometryEditorTest, AMovedBendLineStaysMated) {
+    // Two pieces of the flat pattern mated along y 0; the upper one moves,
+    // once as a figure and once as its single line.
+    flat.Append(4);
+    flat.Append(2);
+    const std::int32_t fig = flat.Cursor()->FigureId();
+    Entity2d a, side;
+    a.SetLine(Point2d(4, 0), Point2d(0, 0));
+    side.SetLine(Point2d(0, 0), Point2d(0, 3));
+    const std::int32_t upper = flat.AddElement2d(a, 3, 1);
+    flat.AddElement2d(side, 1, 1);
+    flat.Flush(2);
+    flat.Flush(4);
+    const std::int32_t lower = FlatLine(0, 0, 4, 0, 2);
+    {
+        ElementHandle u(&flat, upper), l(&flat, lower);
+        u.Buffer().SetPartner(3, lower);
+        l.Buffer().SetPartner(2, upper);
+    }
+    GeometryEditor editor(&model, &flat, nullptr);
+    const EntityRef f(2, fig, 0), line(1, upper, 0);
+    for (const EntityRef& what : {f, line}) {
+        ASSERT_EQ(editor.MoveFlat(what, what, Vector2d(0, 1), 0), 1);
+        int mode = 0;
+        ElementHandle u(&flat, upper), l(&flat, lower);
+        EXPECT_EQ(u.Buffer().Partner(&mode), lower);
+        EXPECT_EQ(mode, 3);
+        EXPECT_EQ(l.Buffer().Partner(&mode), upper);
+    }
+    EXPECT_DOUBLE_EQ(Flat(upper).StartPoint()->y(), 2.0) << "moved twice";
+}
+
 TEST_F(GeometryEditorTest, MovesAndCopiesOfFigures) {
     flat.Append(4);
     flat.Append(2);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -451,6 +452,74 @@ TEST_F(ModelOperationsTest, AStripTurnedOverByTheKeptFlangesTakesItsNewWidth) {
         }
         EXPECT_EQ(mated, 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class StripBuildTest : public ModelOperationsTest {};
+
+// A generated parent that runs on over the strip is cut back along the near
+// bend line, which it now crosses: the parent ends there, mated with the
+// strip, and the strip and the child are as generated.
+TEST_F(StripBuildTest, AParentRunningOnOverTheStripIsCutBackToTheNearBendLine) {
+    part.SetModelDb(nullptr);
+    part.SetFlatDb(nullptr);
+    ASSERT_TRUE(foldtest::BuildPart(part, foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), &built));
+    DudevuProcessor unfold(&part);
+    ASSERT_TRUE(unfold.Dudevu(0));
+    ModelDb& flat = *part.FlatDb();
+    const std::vector<std::int32_t> bends = Records(11);
+    ASSERT_EQ(bends.size(), 1u);
+    const std::int32_t B = bends[0];
+    FlangeHandle b(&flat, B);
+    const auto P = static_cast<std::int32_t>(b.Buffer().Parent()), K = static_cast<std::int32_t>(b.Buffer().Child());
+    b.Release(0);
+    fold_detail::Piece strip, child;
+    ASSERT_TRUE(fold_detail::ReadPiece(&flat, B, &strip));
+    ASSERT_TRUE(fold_detail::ReadPiece(&flat, K, &child));
+    const double stripArea = fold_detail::PieceArea(strip), childArea = fold_detail::PieceArea(child);
+    // The parent of 50 x 20 at x in [-50, 0], run on by 1 over the strip.
+    {
+        fold_detail::Piece parent;
+        ASSERT_TRUE(fold_detail::ReadPiece(&flat, P, &parent));
+        ASSERT_NEAR(fold_detail::PieceArea(parent), 1000, 1e-9);
+        fold_detail::Piece longer;
+        longer.subs.emplace_back();
+        const Point2d c[] = {{-51, 0}, {0, 0}, {0, 20}, {-51, 20}};
+        for (int i = 0; i < 4; ++i) {
+            fold_detail::Edge e;
+            e.geom.SetLine(c[i], c[(i + 1) % 4]);
+            longer.subs[0].outline.push_back(e);
+        }
+        ASSERT_TRUE(fold_detail::WritePiece(&flat, P, &longer, 9));
+    }
+    double R = 0, A = 0, NA = 0, a = 0, r = 0, na = 0;
+    {
+        FlangeHandle bend(&flat, B), k(&flat, K);
+        bend.Buffer().GetBendValues(&R, &a, &NA);
+        k.Buffer().GetBendValues(&r, &A, &na);
+    }
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ReshapeBend(K, R, A, NA, 1, 0), 0);
+    fold_detail::Piece parent, after, childAfter;
+    ASSERT_TRUE(fold_detail::ReadPiece(&flat, P, &parent));
+    ASSERT_TRUE(fold_detail::ReadPiece(&flat, B, &after));
+    ASSERT_TRUE(fold_detail::ReadPiece(&flat, K, &childAfter));
+    EXPECT_NEAR(fold_detail::PieceArea(parent), 1000, 1e-6) << "cut back to x = -50";
+    EXPECT_NEAR(fold_detail::PieceArea(after), stripArea, 1e-6);
+    EXPECT_NEAR(fold_detail::PieceArea(childAfter), childArea, 1e-6);
+    int mated = 0;
+    ASSERT_EQ(parent.subs.size(), 1u);
+    for (const fold_detail::Edge& e : parent.subs[0].outline) {
+        EXPECT_GE(std::min(e.S().x(), e.E().x()), -50 - 1e-6);
+        if (!e.IsBendLine()) continue;
+        ++mated;
+        EXPECT_NEAR(e.S().x(), -50, 1e-6);
+        EXPECT_EQ(flat.OwningFlange(1, e.partner, nullptr), B) << "mated with the strip";
+    }
+    EXPECT_EQ(mated, 1);
 }
 
 }  // namespace

@@ -183,7 +183,13 @@ TEST_F(PartTextReaderTest, ExportProgressReachesAllFlangeRecords) {
     ASSERT_TRUE(in);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(Load(text), 0);
-    const std::int32_t total = static_cast<std::int32_t>(part.FlatDb()->Count(4));
+    // The flange records the pattern holds, as the export driver counts
+    // them: places of work records the strip edits freed are not among them.
+    std::int32_t total = 0;
+    for (std::uint32_t id = 1; id <= part.FlatDb()->Count(4); ++id) {
+        FlangeHandle h(part.FlatDb(), static_cast<std::int32_t>(id));
+        if (h.RawId() > 0) ++total;
+    }
     ASSERT_EQ(total, 5) << "three flanges and two bends";
     OperationVisitor op(&part, &progress);
     ASSERT_NE(op.CollectFlatLoops(1, 0, 0, 0), 0u);
@@ -351,6 +357,46 @@ TEST_F(PartTextReaderTest, ComputeBendValuesTable) {
     EXPECT_EQ(op.ComputeBendValues(0, 2, 1, kPi / 2, &na, nullptr, nullptr, &lo, &hi), 0);
     EXPECT_EQ(hi, 1.0) << "limits written even when refused";
     EXPECT_EQ(op.ComputeBendValues(2, 2, 1, kPi / 2, &na, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+}  // namespace
+namespace {
+
+// The folded part is numbered in the order of the flat outlines; a rebuild
+// of the flat pattern of an unchanged part gives every element of the part
+// back under its id.
+TEST_F(PartTextReaderTest, ARebuildOfTheFlatPatternKeepsTheElementsAndTheirIds) {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/samples/parts/bracket.3d");
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(Load(text), 0);
+    auto elements = [&] {
+        std::vector<std::string> out;
+        ModelDb* db = part.ModelDb();
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(db->Count(1)); ++id) {
+            Entity3d e;
+            if (!db->ReadElementEntity3d(&e, id, 0, nullptr) || !e.StartPoint()) continue;
+            const Point3d s = *e.StartPoint(), t = e.EndPoint() ? *e.EndPoint() : s;
+            char line[200];
+            std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f %.6f %.6f %d", id, e.Type(), s.x(), s.y(), s.z(),
+                          t.x(), t.y(), t.z(), db->OwningFlange(1, id, nullptr));
+            out.emplace_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> loaded = elements();
+    ASSERT_FALSE(loaded.empty());
+    // The line along the base's first edge is the first element, as the
+    // part text lists it.
+    EXPECT_EQ(loaded.front(), "1 2 0.000000 0.000000 0.000000 95.000000 0.000000 0.000000 1");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.BuildFlat(), 0);
+        EXPECT_EQ(elements(), loaded);
+    }
 }
 
 }  // namespace

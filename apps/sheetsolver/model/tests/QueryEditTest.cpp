@@ -159,6 +159,22 @@ TEST_F(QueryEditTest, DetachFlangesAndPartners) {
     ASSERT_EQ(m.DeleteEntity(ea, 1), 1);
     m.Table(1)->Read(r.Data(), eb);
     EXPECT_EQ(r.Centre(), 0);
+
+    // A line whose partner has been mated with a copy since: deleting the
+    // old line leaves the new pair alone.
+    Entity2d c;
+    c.SetLine(Point2d(0, 2), Point2d(1, 2));
+    const std::int32_t old = m.AddElement2d(a, 2, 0), copy = m.AddElement2d(c, 2, 0);
+    {
+        ElementHandle ho(&m, old), hc(&m, copy), hb(&m, eb);
+        ho.Buffer().SetPartner(2, eb);
+        hc.Buffer().SetPartner(2, eb);
+        hb.Buffer().SetPartner(3, copy);
+    }
+    ASSERT_EQ(m.DeleteEntity(old, 1), 1);
+    m.Table(1)->Read(r.Data(), eb);
+    EXPECT_EQ(r.Partner(nullptr), copy);
+    EXPECT_EQ(r.PointMode(), 3);
 }
 
 TEST_F(QueryEditTest, HandlesSeeTheCursorsBufferedRecord) {
