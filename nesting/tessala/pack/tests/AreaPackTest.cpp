@@ -974,3 +974,26 @@ TEST_F(AreaPack, ArrayGapsInsideACommonCutBoxOrOfAFullBox) {
     EXPECT_EQ(block->outline, nullptr);
     FreePlacedItemList(block);
 }
+
+// What the strips leave free at the end of the inner rectangle is nested
+// together with the piece of the area beyond the rectangle that it
+// touches: only the two together hold the tall part.
+TEST_F(AreaPack, TheStripsFreeEndIsNestedWithThePieceBeyondTheRectangle) {
+    // An 800 x 200 band with a 100 x 100 step on its top right (clockwise).
+    const Ring area = {{0, 0}, {0, 200}, {700, 200}, {700, 300}, {800, 300}, {800, 0}};
+    Part("WIDE", 7, {{0, 0}, {100, 0}, {100, 200}, {0, 200}});
+    Part("TALL", 1, {{0, 0}, {90, 0}, {90, 250}, {0, 250}});
+    Prepare();
+    NestPolygon* a = PolyOf(area);
+    SheetNest* result = nullptr;
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestIntoArea(&a, -1, &zero, &result); }), -1);
+    ASSERT_NE(result, nullptr);
+    PlacedItem* all = nullptr;
+    for (SheetNest* n = result; n; n = n->next) PrependPlacedItems(&all, DupPlacedItemList(n->items));
+    ExpectSound(all, ToBoost(area));
+    EXPECT_EQ(total, 8) << "the tall part stands in the rectangle's free end and the step above it";
+    FreePlacedItemList(all);
+    FreeSheetNestList(result);
+    FreePolygonList(a);
+}
