@@ -78,8 +78,13 @@ int SegmentOverlapsEdge(const NestPolygon* polygon, double sx, double sy, double
             continue;
         const int c1 = ClassifyPointSegmentXY(h->x, h->y, sx, sy, ex, ey);
         const int c2 = ClassifyPointSegmentXY(t->x, t->y, sx, sy, ex, ey);
-        if (c1 == kOnSegment || c2 == kOnSegment || (c1 == 3 && c2 == 4) || (c1 == 4 && c2 == 3) ||
-            (c1 == 1 && c2 == 2) || (c1 == 2 && c2 == 1))
+        // An end inside, both ends shared, or the edge spanning the whole
+        // segment (beyond both ends, or from one end beyond the other).
+        auto spans = [](int a, int b) {
+            return (a == kBeforeStart || a == kAtStart) && (b == kBeyondEnd || b == kAtEnd) && !(a == kAtStart && b == kAtEnd);
+        };
+        if (c1 == kOnSegment || c2 == kOnSegment || (c1 == 3 && c2 == 4) || (c1 == 4 && c2 == 3) || spans(c1, c2) ||
+            spans(c2, c1))
             return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/engine/Placements.h"
@@ -14,6 +15,7 @@
 #include "nesting/tessala/geometry/OverlapTest.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/PointTests.h"
+#include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/nest/GeometryServices.h"
@@ -424,6 +426,80 @@ void CutOutlineFromPieces(NestPolygon** pieces, const NestPolygon* outline) {
     *pieces = result;
 }
 
+namespace {
+
+// A leftover of the strips (temporary sheet frame, consumed) in the area's
+// frame. Its corners on a side of the rectangle that was moved out follow
+// the side where they stay inside the area, so that the leftover meets the
+// pieces beyond that side. Null when it is degenerate or no free area.
+NestPolygon* LeftoverInArea(NestPolygon* q, const NestBox& rect, const double move[4], double hx, double hy,
+                            double theta, const NestPolygon* area) {
+    if (q->count < 3 || !IsPolygonClockwise(q)) {
+        FreePolygonList(q);
+        return nullptr;
+    }
+    const double c = std::cos(-theta), s = std::sin(-theta);
+    auto toArea = [&](double x, double y, double* fx, double* fy) {
+        const double qx = x + rect.minX - hx, qy = y + rect.minY - hy;
+        *fx = hx + qx * c - qy * s;
+        *fy = hy + qx * s + qy * c;
+    };
+    PolyVertex* v = q->head;
+    for (int32_t i = 0; i < q->count; ++i, v = v->next) {
+        double x = v->x, y = v->y;
+        if (std::fabs(v->x) < 0.0001) x -= move[0];
+        if (std::fabs(v->x - rect.width) < 0.0001) x += move[1];
+        if (std::fabs(v->y) < 0.0001) y -= move[2];
+        if (std::fabs(v->y - rect.height) < 0.0001) y += move[3];
+        // Both moves, else one of them, else none.
+        const double tries[4][2] = {{x, y}, {x, v->y}, {v->x, y}, {v->x, v->y}};
+        double fx = 0, fy = 0;
+        for (int k = 0; k < 4; ++k) {
+            toArea(tries[k][0], tries[k][1], &fx, &fy);
+            if (k == 3 || PointInPolygonXY(area, fx, fy)) break;
+        }
+        v->x = fx;
+        v->y = fy;
+    }
+    ComputePolygonArea(q);
+    return q;
+}
+
+// The union of two free areas (clockwise; both stay): taken as regions
+// (counter-clockwise), united, and turned back. keepAll 0: the largest
+// piece, *joined set when the two merged; 1: null unless the union is one
+// ring without holes.
+NestPolygon* UniteFreeAreas(const NestPolygon* a, const NestPolygon* b, int keepAll, bool* joined,
+                            int* statusOut = nullptr) {
+    NestContour* ca = PolygonToContour(a);
+    NestContour* cb = PolygonToContour(b);
+    if (IsContourClockwise(ca)) ReverseContour(ca);
+    if (IsContourClockwise(cb)) ReverseContour(cb);
+    int status = 0;
+    NestContour* r = MergeContours(&ca, &cb, keepAll, &status);
+    if (statusOut) *statusOut = status;
+    NestPolygon* out = nullptr;
+    if (r && status == 2) {
+        bool one = true;
+        int outers = 0;
+        for (NestContour* k = r; k; k = k->next) {
+            ComputeContourArea(k);
+            if (IsContourClockwise(k)) one = false;
+            else ++outers;
+        }
+        if (keepAll == 0 || (one && outers == 1)) {
+            out = ContourToPolygon(r);
+            if (!IsPolygonClockwise(out)) ReversePolygon(out);
+            ComputePolygonArea(out);
+            if (joined) *joined = true;
+        }
+    }
+    FreeContourList(r);
+    return out;
+}
+
+}  // namespace
+
 void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles, SheetNest** result) {
     AreaNestingState& st = AreaNesting();
     *result = nullptr;
@@ -539,14 +615,39 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         }
     }
     PushSheetNest(result, strips);
-    // The rest of the area: the pieces outside the rectangle (cut with a
-    // rectangle 0.001 larger, so that no edge of the cut runs along an edge
-    // of the area) and what the strips left inside it.
+    // The rest of the area: the pieces outside the rectangle and what the
+    // strips left inside it. A side of the rectangle lying along an edge of
+    // the area is moved out a little, so that no sliver is left between
+    // them; the other sides stay, and what the strips left beside them is
+    // joined with the piece beyond.
+    double move[4] = {};  // left, right, bottom, top
+    {
+        auto side = [&](int k, double* x0, double* y0, double* x1, double* y1) {
+            const double l = rect.minX - move[0], r = rect.maxX + move[1], b = rect.minY - move[2],
+                         t = rect.maxY + move[3];
+            const double xs[4][4] = {{l, b, l, t}, {r, b, r, t}, {l, b, r, b}, {l, t, r, t}};
+            *x0 = xs[k][0], *y0 = xs[k][1], *x1 = xs[k][2], *y1 = xs[k][3];
+            // Into the area's frame.
+            for (double* q : {x0, x1}) {
+                double* w = q == x0 ? y0 : y1;
+                const double dx = *q - hx, dy = *w - hy;
+                *q = hx + dx * c - dy * s;
+                *w = hy + dx * s + dy * c;
+            }
+        };
+        for (int k = 0; k < 4; ++k)
+            for (int tries = 0; tries < 16; ++tries) {
+                double x0, y0, x1, y1;
+                side(k, &x0, &y0, &x1, &y1);
+                if (!SegmentOverlapsEdge(area, x0, y0, x1, y1)) break;
+                move[k] += 0.001;
+            }
+    }
     NestPolygon* pieces = nullptr;
     {
-        NestBox grown;
-        SetBox(rect.minX - 0.001, rect.minY - 0.001, rect.maxX + 0.001, rect.maxY + 0.001, &grown);
-        NestPolygon* r = BoxToPolygon(&grown);
+        NestBox cut;
+        SetBox(rect.minX - move[0], rect.minY - move[2], rect.maxX + move[1], rect.maxY + move[3], &cut);
+        NestPolygon* r = BoxToPolygon(&cut);
         if (IsPolygonClockwise(r)) ReversePolygon(r);
         RotatePolygonXY(r, hx, hy, -theta);
         NestPolygon* a = CopyPolygon(area);
@@ -559,7 +660,8 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         for (NestPolygon* q = m; q;) {
             NestPolygon* n = q->next;
             q->next = nullptr;
-            if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
+            // Small pieces too: a leftover may join them.
+            if (q->count >= 3 && IsPolygonClockwise(q)) {
                 ComputePolygonArea(q);
                 pieces = InsertPolygonByArea(pieces, q);
             } else {
@@ -568,24 +670,67 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
             q = n;
         }
     }
+    // The strips' leftovers in the area's frame, reaching the moved sides
+    // (kept inside the area). Each but the first joins a piece it touches
+    // or becomes a piece; the first, the free area beyond the strips, takes
+    // in every piece whose union with it is one ring of about their summed
+    // area, and is nested first.
+    std::vector<NestPolygon*> leftovers;
     for (NestPolygon* q = rectLeft; q;) {
         NestPolygon* n = q->next;
         q->next = nullptr;
-        MovePolygon(q, rect.minX, rect.minY);
-        RotatePolygonXY(q, hx, hy, -theta);
-        if (q->count >= 3 && IsPolygonClockwise(q) && !IsSmallPolygon(q)) {
-            ComputePolygonArea(q);
-            pieces = InsertPolygonByArea(pieces, q);
-        } else {
-            FreePolygonList(q);
-        }
+        q = LeftoverInArea(q, rect, move, hx, hy, theta, area);
+        if (q) leftovers.push_back(q);
         q = n;
+    }
+    const double smallest = Geo().limits.smallestPartArea;
+    for (std::size_t i = 1; i < leftovers.size(); ++i) {
+        NestPolygon* q = leftovers[i];
+        bool joined = false;
+        for (NestPolygon** at = &pieces; *at && !joined; at = &(*at)->next) {
+            if (PolygonOverlapState(q, *at) != 2) continue;
+            NestPolygon* u = UniteFreeAreas(q, *at, 0, &joined);
+            if (!u) continue;
+            u->next = (*at)->next;
+            (*at)->next = nullptr;
+            FreePolygonList(*at);
+            *at = u;
+        }
+        if (!joined && std::fabs(q->area) > smallest) pieces = InsertPolygonByArea(pieces, q);
+        else FreePolygonList(q);
+    }
+    if (!leftovers.empty()) {
+        NestPolygon* first = leftovers[0];
+        for (bool again = true; again;) {
+            again = false;
+            for (NestPolygon** at = &pieces; *at; at = &(*at)->next) {
+                const double e = std::fabs((*at)->area), d = std::fabs(first->area);
+                int status = 0;
+                NestPolygon* u = UniteFreeAreas(first, *at, 1, nullptr, &status);
+                if (!u) continue;
+                ComputePolygonArea(u);
+                const double cArea = std::fabs(u->area);
+                if (cArea > 0.5 * e + d && cArea < 1.01 * (e + d)) {
+                    NestPolygon* gone = *at;
+                    *at = gone->next;
+                    gone->next = nullptr;
+                    FreePolygonList(gone);
+                    FreePolygonList(first);
+                    first = u;
+                    again = true;
+                    break;
+                }
+                FreePolygonList(u);
+            }
+        }
+        first->next = pieces;
+        pieces = first;
     }
     ++st.depth;
     for (NestPolygon* p = pieces; p;) {
         NestPolygon* next = p->next;
         p->next = nullptr;
-        if (!AnyQuantityForAreas(AreaPartList())) {
+        if (!AnyQuantityForAreas(AreaPartList()) || IsSmallPolygon(p)) {
             FreePolygonList(p);
             p = next;
             continue;

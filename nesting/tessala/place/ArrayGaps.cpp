@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/nest/GeometryServices.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/pack/AreaNesting.h"
@@ -107,13 +108,344 @@ void AddCopyOutlines(const PlacedItem* item, std::vector<NestPolygon*>* out) {
             }
 }
 
-bool TouchesBox(const NestPolygon* p, const NestBox& b) {
-    const PolyVertex* v = p->head;
-    for (int32_t i = 0; i < p->count; ++i, v = v->next)
-        if (std::fabs(v->x - b.minX) < 0.0001 || std::fabs(v->x - b.maxX) < 0.0001 || std::fabs(v->y - b.minY) < 0.0001 ||
-            std::fabs(v->y - b.maxY) < 0.0001)
-            return true;
-    return false;
+// ---- The array outline ----------------------------------------------------------------
+
+// Cells of a block before the common start: the offset o (0 or a negative
+// whole number of pitches) in pitches, rounded toward the nearer count.
+int32_t CellsBefore(double o, double p) { return p > 0.0001 ? static_cast<int32_t>(0.5 - o / p) : 0; }
+
+NestContour* MovedCopy(const NestContour* c, double dx, double dy) {
+    NestContour* m = CopyContour(c);
+    m->next = nullptr;
+    if (dx != 0 || dy != 0) MoveContour(m, dx, dy);
+    return m;
+}
+
+// A hole found once, with the translations it is copied to.
+struct HoleCopies {
+    std::vector<NestPolygon*>* out;
+    void Add(const NestContour* hole, double dx, double dy) {
+        NestPolygon* p = ContourToPolygon(hole);
+        if (!p) return;
+        if (!IsPolygonClockwise(p)) ReversePolygon(p);
+        MovePolygon(p, dx, dy);
+        ComputePolygonArea(p);
+        out->push_back(p);
+    }
+};
+
+// The union of two outer contours (the outline that covers both: the merge,
+// else the envelope join of the two). The first counter-clockwise contour
+// is the result; the clockwise ones that are not too small go to *holes
+// when asked for. No outline at all ends the run with the step's tag.
+NestContour* UniteOutlines(const NestContour* a, const NestContour* b, const char* tag,
+                           std::vector<NestContour*>* holes) {
+    // The envelope join reaches toward -x and -y from its second operand:
+    // the operand lying further that way goes first.
+    NestBox ba, bb;
+    GetContourBox(a, &ba);
+    GetContourBox(b, &bb);
+    if (bb.minX + bb.minY < ba.minX + ba.minY) std::swap(a, b);
+    NestContour* r = UnionContourLists(a, b, 1);
+    // Operands apart from each other come back side by side or one alone:
+    // an outline that covers both (its box holds both boxes) is then their
+    // envelope join.
+    int outers = 0;
+    bool covers = false;
+    for (NestContour* c = r; c; c = c->next) {
+        if (IsContourClockwise(c)) continue;
+        if (++outers > 1) break;
+        NestBox bc;
+        GetContourBox(c, &bc);
+        covers = bc.minX <= std::min(ba.minX, bb.minX) + 0.001 && bc.minY <= std::min(ba.minY, bb.minY) + 0.001 &&
+                 bc.maxX >= std::max(ba.maxX, bb.maxX) - 0.001 && bc.maxY >= std::max(ba.maxY, bb.maxY) - 0.001;
+    }
+    if (outers > 1 || (outers == 1 && !covers)) {
+        FreeContourList(r);
+        NestContour* ca = CopyContour(a);
+        NestContour* cb = CopyContour(b);
+        ca->next = cb->next = nullptr;
+        r = AddShadowToEnvelope(ca, cb);
+    }
+    NestContour* outer = nullptr;
+    for (NestContour* c = r; c;) {
+        NestContour* n = c->next;
+        c->next = nullptr;
+        ComputeContourArea(c);
+        if (!IsContourClockwise(c)) {
+            if (!outer) outer = c;
+            else FreeContourList(c);
+        } else if (holes && !IsSmallContour(c)) {
+            holes->push_back(c);
+        } else {
+            FreeContourList(c);
+        }
+        c = n;
+    }
+    if (!outer) {
+        if (holes)
+            for (NestContour* h : *holes) FreeContourList(h);
+        ReportError(652, tag);
+    }
+    return outer;
+}
+
+// The outline of `count` units laid `d` apart (dx, dy per unit), by
+// doubling: lines of 2, 4, ... 64 units, the line then joined from the
+// largest that fit. `pair` (two units) is taken when given.
+NestContour* LineOfUnits(const NestContour* unit, const NestContour* pair, int32_t count, double dx, double dy,
+                         const char* doubleTag, const char* joinTag) {
+    std::vector<std::pair<int32_t, NestContour*>> pieces;
+    pieces.push_back({1, MovedCopy(unit, 0, 0)});
+    if (count >= 2) {
+        if (pair) {
+            pieces.push_back({2, MovedCopy(pair, 0, 0)});
+        } else {
+            NestContour* moved = MovedCopy(unit, dx, dy);
+            pieces.push_back({2, UniteOutlines(unit, moved, doubleTag, nullptr)});
+            FreeContourList(moved);
+        }
+    }
+    while (pieces.back().first * 2 <= count && pieces.back().first < 64) {
+        const auto& [len, c] = pieces.back();
+        NestContour* moved = MovedCopy(c, len * dx, len * dy);
+        NestContour* u = UniteOutlines(c, moved, doubleTag, nullptr);
+        FreeContourList(moved);
+        pieces.push_back({len * 2, u});
+    }
+    auto largest = [&](int32_t room) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].first <= room) k = i;
+        return k;
+    };
+    std::size_t k = largest(count);
+    NestContour* line = MovedCopy(pieces[k].second, 0, 0);
+    int32_t at = pieces[k].first;
+    while (at < count) {
+        k = largest(count - at);
+        NestContour* moved = MovedCopy(pieces[k].second, at * dx, at * dy);
+        NestContour* u = UniteOutlines(line, moved, joinTag, nullptr);
+        FreeContourList(moved);
+        FreeContourList(line);
+        line = u;
+        at += pieces[k].first;
+    }
+    for (auto& [len, c] : pieces) FreeContourList(c);
+    return line;
+}
+
+// Joins a contour (consumed) into the outline; the holes the join closes
+// are kept.
+void JoinInto(NestContour** outline, NestContour* part, const char* tag, HoleCopies& holes) {
+    std::vector<NestContour*> found;
+    NestContour* u = UniteOutlines(*outline, part, tag, &found);
+    FreeContourList(part);
+    FreeContourList(*outline);
+    *outline = u;
+    for (NestContour* h : found) {
+        holes.Add(h, 0, 0);
+        FreeContourList(h);
+    }
+}
+
+// The unit outline of a block: its first copy's outline (spaced, or the
+// cut outline of a common-cut part laid without common cuts) at the
+// block's grid origin (its first placement less the block's offset).
+NestContour* UnitOutline(const PlacedItem* item, int k) {
+    const PlaceModuleState& m = PlaceModule();
+    const PartEntry* member = item->shape->members;
+    const PartType* pt = member->partType;
+    const NestPolygon* src = pt->commonCutFlag == 1 && m.bestVariant == 0 ? pt->cutOutline : pt->spacedOutline;
+    if (!src) src = pt->outline;
+    NestPlacement at = *item->placements;
+    at.next = nullptr;
+    at.x -= m.blockOffsetX[k];
+    at.y -= m.blockOffsetY[k];
+    NestPolygon* o = PlaceMemberInItem(pt, src, member->placements, item->shape, &at);
+    if (IsPolygonClockwise(o)) ReversePolygon(o);
+    ReducePolygon(&o, 0.01);
+    if (!o) return nullptr;
+    NestContour* c = PolygonToContour(o);
+    FreePolygonList(o);
+    ComputeContourArea(c);
+    return c;
+}
+
+// The outline of the laid-out array built from its cell (both blocks'
+// units) by translation and unions, with the enclosed holes it finds
+// copied to every place the pattern repeats them. Null when the array is
+// too large to be joined whole (its cell and neighbour holes are still
+// collected).
+NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2], bool mainGrid,
+                               std::vector<NestPolygon*>* holeList) {
+    const PlaceModuleState& m = PlaceModule();
+    const double pitch[2] = {m.bestPitchX, m.bestPitchY};
+    int32_t cnt[2][2];  // [block][axis]: columns along x, rows along y
+    int32_t before[2][2];
+    bool has[2];
+    for (int k = 0; k < 2; ++k) {
+        cnt[k][0] = mainGrid ? c.columns[k] : c.partialColumns[k];
+        cnt[k][1] = mainGrid ? c.rows[k] : c.partialRows[k];
+        has[k] = blocks[k] && cnt[k][0] * cnt[k][1] > 0;
+        before[k][0] = CellsBefore(m.blockOffsetX[k], pitch[0]);
+        before[k][1] = CellsBefore(m.blockOffsetY[k], pitch[1]);
+    }
+    int32_t common[2];
+    for (int a = 0; a < 2; ++a) {
+        if (has[0] && has[1]) common[a] = std::min(cnt[0][a] - before[0][a], cnt[1][a] - before[1][a]);
+        else common[a] = has[0] ? cnt[0][a] - before[0][a] : cnt[1][a] - before[1][a];
+    }
+    if (common[0] < 1 || common[1] < 1) return nullptr;
+    for (int a = 0; a < 2; ++a)
+        if (pitch[a] <= 0.0001 && std::max(cnt[0][a], cnt[1][a]) > 1) return nullptr;
+    NestContour* unit[2] = {};
+    for (int k = 0; k < 2; ++k)
+        if (has[k]) unit[k] = UnitOutline(blocks[k], k);
+    if ((has[0] && !unit[0]) || (has[1] && !unit[1])) {
+        FreeContourList(unit[0]);
+        FreeContourList(unit[1]);
+        return nullptr;
+    }
+    HoleCopies holes{holeList};
+    // Copies of found holes at every (i, j) of the given ranges.
+    auto spread = [&](std::vector<NestContour*>& found, int32_t ni, int32_t nj) {
+        for (NestContour* h : found) {
+            for (int32_t i = 0; i < ni; ++i)
+                for (int32_t j = 0; j < nj; ++j) holes.Add(h, i * pitch[0], j * pitch[1]);
+            FreeContourList(h);
+        }
+        found.clear();
+    };
+    // The cell.
+    NestContour* cell;
+    std::vector<NestContour*> found;
+    if (has[0] && has[1]) {
+        cell = UniteOutlines(unit[0], unit[1], "N1-MERGE 1", &found);
+        spread(found, common[0], common[1]);
+    } else {
+        cell = MovedCopy(has[0] ? unit[0] : unit[1], 0, 0);
+    }
+    auto product = [&] { return static_cast<double>(common[0]) * common[1] * cell->count; };
+    if (product() > 5000) {
+        NestPolygon* p = ContourToPolygon(cell);
+        DropFlatVertices(p);
+        FreeContourList(cell);
+        cell = PolygonToContour(p);
+        ComputeContourArea(cell);
+        FreePolygonList(p);
+    }
+    const int a = m.bestRowFirst == 1 ? 0 : 1;  // the first direction
+    const int b = 1 - a;
+    const bool rowFirst = a == 0;
+    auto step = [&](int axis, double n, double* dx, double* dy) {
+        *dx = axis == 0 ? n * pitch[0] : 0;
+        *dy = axis == 1 ? n * pitch[1] : 0;
+    };
+    double dx, dy;
+    // Two neighbouring cells: the holes between them repeat along every line.
+    NestContour* pair = nullptr;
+    if (std::max(cnt[0][a], cnt[1][a]) > 1) {
+        step(a, 1, &dx, &dy);
+        NestContour* moved = MovedCopy(cell, dx, dy);
+        pair = UniteOutlines(cell, moved, rowFirst ? "N1-MERGE 2" : "N1-MERGE 12", &found);
+        FreeContourList(moved);
+        for (NestContour* h : found) {
+            for (int32_t i = 0; i + 1 < common[a]; ++i)
+                for (int32_t j = 0; j < common[b]; ++j) {
+                    double hx, hy, lx, ly;
+                    step(a, i, &hx, &hy);
+                    step(b, j, &lx, &ly);
+                    holes.Add(h, hx + lx, hy + ly);
+                }
+            FreeContourList(h);
+        }
+        found.clear();
+    }
+    NestContour* outline = nullptr;
+    if (product() < 10000) {
+        step(a, 1, &dx, &dy);
+        NestContour* line = LineOfUnits(cell, pair, common[a], dx, dy, rowFirst ? "N1-MERGE 3" : "N1-MERGE 13",
+                                        rowFirst ? "N1-MERGE 4" : "N1-MERGE 14");
+        // Cells one block has beyond the common ones, joined one by one
+        // with that block's own unit; their holes repeat on every line.
+        std::vector<NestPolygon*> lineHoles;
+        HoleCopies lh{&lineHoles};
+        const int kb = before[0][a] >= 1 ? 0 : before[1][a] >= 1 ? 1 : -1;
+        if (kb >= 0 && unit[kb])
+            for (int32_t i = 1; i <= before[kb][a]; ++i) {
+                step(a, -i, &dx, &dy);
+                JoinInto(&line, MovedCopy(unit[kb], dx, dy), rowFirst ? "N1-MERGE 5" : "N1-MERGE 15", lh);
+            }
+        const int32_t after0 = cnt[0][a] - before[0][a] - common[a], after1 = cnt[1][a] - before[1][a] - common[a];
+        const int ka = has[0] && after0 > 0 ? 0 : has[1] && after1 > 0 ? 1 : -1;
+        if (ka >= 0)
+            for (int32_t i = 1; i <= (ka == 0 ? after0 : after1); ++i) {
+                step(a, common[a] + i - 1, &dx, &dy);
+                JoinInto(&line, MovedCopy(unit[ka], dx, dy), rowFirst ? "N1-MERGE 6" : "N1-MERGE 16", lh);
+            }
+        for (NestPolygon* h : lineHoles) {
+            for (int32_t j = 0; j < common[b]; ++j) {
+                double lx, ly;
+                step(b, j, &lx, &ly);
+                NestPolygon* q = CopyPolygon(h);
+                MovePolygon(q, lx, ly);
+                ComputePolygonArea(q);
+                holeList->push_back(q);
+            }
+            FreePolygonList(h);
+        }
+        // The lines: two neighbours (their holes repeat between every two
+        // lines), doubling, then the lines one block has beyond the others.
+        NestContour* linePair = nullptr;
+        if (std::max(cnt[0][b], cnt[1][b]) > 1) {
+            step(b, 1, &dx, &dy);
+            NestContour* moved = MovedCopy(line, dx, dy);
+            linePair = UniteOutlines(line, moved, rowFirst ? "N1-MERGE 7" : "N1-MERGE 17", &found);
+            FreeContourList(moved);
+            const int32_t positions = std::max(has[0] ? cnt[0][b] : 0, has[1] ? cnt[1][b] : 0) - 1;
+            for (NestContour* h : found) {
+                for (int32_t j = 0; j < positions; ++j) {
+                    step(b, j, &dx, &dy);
+                    holes.Add(h, dx, dy);
+                }
+                FreeContourList(h);
+            }
+            found.clear();
+        }
+        step(b, 1, &dx, &dy);
+        outline = LineOfUnits(line, linePair, common[b], dx, dy, rowFirst ? "N1-MERGE 8" : "N1-MERGE 18",
+                              rowFirst ? "N1-MERGE 9" : "N1-MERGE 19");
+        FreeContourList(line);
+        FreeContourList(linePair);
+        // A block's own line: its unit along the first direction, from its
+        // first cell.
+        auto blockLine = [&](int k, double along) {
+            double ux, uy, sx, sy;
+            step(a, 1, &ux, &uy);
+            NestContour* l = LineOfUnits(unit[k], nullptr, cnt[k][a], ux, uy, k == 0 ? (rowFirst ? "MERGE 10.1" : "MERGE 20.1") : (rowFirst ? "MERGE 11.1" : "MERGE 21.1"),
+                                         k == 0 ? (rowFirst ? "MERGE 10.2" : "MERGE 20.2") : (rowFirst ? "MERGE 11.2" : "MERGE 21.2"));
+            step(a, -before[k][a], &ux, &uy);
+            step(b, along, &sx, &sy);
+            MoveContour(l, ux + sx, uy + sy);
+            return l;
+        };
+        const char* tag1 = rowFirst ? "N1-MERGE 10.1" : "N1-MERGE 20.1";
+        const char* tag2 = rowFirst ? "N1-MERGE 11.1" : "N1-MERGE 21.1";
+        const int lb = has[0] && before[0][b] >= 1 ? 0 : has[1] && before[1][b] >= 1 ? 1 : -1;
+        if (lb >= 0)
+            for (int32_t j = 1; j <= before[lb][b]; ++j) JoinInto(&outline, blockLine(lb, -j), lb == 0 ? tag1 : tag2, holes);
+        const int32_t beyond0 = cnt[0][b] - before[0][b] - common[b], beyond1 = cnt[1][b] - before[1][b] - common[b];
+        const int la = has[0] && beyond0 > 0 ? 0 : has[1] && beyond1 > 0 ? 1 : -1;
+        if (la >= 0)
+            for (int32_t j = 1; j <= (la == 0 ? beyond0 : beyond1); ++j)
+                JoinInto(&outline, blockLine(la, common[b] + j - 1), la == 0 ? tag1 : tag2, holes);
+    }
+    FreeContourList(pair);
+    FreeContourList(cell);
+    FreeContourList(unit[0]);
+    FreeContourList(unit[1]);
+    return outline;
 }
 
 void SortByBoxX(std::vector<NestPolygon*>& v) {
@@ -145,35 +477,61 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
     const PartType* pt = first->shape->members->partType;
     const double waste = extent->area - pt->outlineArea * copies;
     if (waste < Geo().limits.smallestPartArea) return;
-    // The free pieces of the extent box: those touching its border are the
-    // pockets, the others the holes enclosed by the copies.
+    // The array's outline and the holes enclosed between its copies.
+    PlacedItem* const blocks[2] = {block1, block2};
+    std::vector<NestPolygon*> holes, pockets;
+    NestContour* outline = BuildArrayOutline(*counts, blocks, mainGrid, &holes);
+    const PlaceModuleState& m = PlaceModule();
+    // Common cuts: the array shares its item box's border, so the box
+    // belongs to the array.
+    if (outline && Engine().gridNesting && pt->commonCutFlag == 1 && m.bestVariant != 0 && block1 &&
+        block1->extent.width * block1->extent.height > 0.0001) {
+        NestPolygon* box = BoxToPolygon(&block1->extent);
+        NestContour* bc = PolygonToContourCCW(box);
+        FreePolygonList(box);
+        NestContour* u = UniteOutlines(outline, bc, "N1-MERGE 22", nullptr);
+        FreeContourList(bc);
+        FreeContourList(outline);
+        outline = u;
+    }
+    if (outline) {
+        // The blocks' items take the array outline as theirs.
+        NestPolygon* own = ContourToPolygon(outline);
+        if (IsPolygonClockwise(own)) ReversePolygon(own);
+        ComputePolygonArea(own);
+        for (PlacedItem* it : blocks) {
+            if (!it) continue;
+            FreePolygonList(it->outline);
+            it->outline = CopyPolygon(own);
+        }
+        FreePolygonList(own);
+        // Pockets: what the outline leaves of the extent box.
+        NestPolygon* e = BoxToPolygon(extent);
+        NestContour* ec = PolygonToContour(e);
+        FreePolygonList(e);
+        if (!IsContourClockwise(ec)) ReverseContour(ec);
+        NestContour* oc = CopyContour(outline);
+        oc->next = nullptr;
+        int status = 0;
+        NestContour* r = MergeContours(&ec, &oc, 1, &status);
+        for (NestContour* c = r; c; c = c->next) {
+            ComputeContourArea(c);
+            if (!IsContourClockwise(c) || IsSmallContour(c) || std::fabs(c->area) >= waste) continue;
+            NestPolygon* p = ContourToPolygon(c);
+            if (!IsPolygonClockwise(p)) ReversePolygon(p);
+            ComputePolygonArea(p);
+            pockets.push_back(p);
+        }
+        FreeContourList(r);
+        FreeContourList(outline);
+    }
+    // Whatever is nested into a gap is tested against every copy as well.
     std::vector<NestPolygon*> outlines;
     AddCopyOutlines(block1, &outlines);
     AddCopyOutlines(block2, &outlines);
-    NestPolygon* pieces = BoxToPolygon(extent);
-    if (!IsPolygonClockwise(pieces)) ReversePolygon(pieces);
-    // The copies stay obstacles of every gap's nesting: a gap is a free
-    // piece of the box, and whatever is nested into it is tested against
-    // every copy as well.
     NestPolygon* obstacles = nullptr;
-    for (NestPolygon* o : outlines) {
-        if (pieces) CutOutlineFromPieces(&pieces, o);
-        AppendPolygon(&obstacles, o);
-    }
+    for (NestPolygon* o : outlines) AppendPolygon(&obstacles, o);
     outlines.clear();
-    std::vector<NestPolygon*> holes, pockets;
-    for (NestPolygon* p = pieces; p;) {
-        NestPolygon* n = p->next;
-        p->next = nullptr;
-        ComputePolygonArea(p);
-        if (TouchesBox(p, *extent)) {
-            if (p->area < waste) pockets.push_back(p);
-            else FreePolygonList(p);
-        } else {
-            holes.push_back(p);
-        }
-        p = n;
-    }
     SortByBoxX(holes);
     SortByBoxX(pockets);
     PlaceRunState& run = PlaceRun();

@@ -371,6 +371,40 @@ TEST_F(PrimitivesTest, SideAndPositionTests) {
     EXPECT_EQ(SamePointXY(0, 0, 0.000205, 0), 0);
 }
 
+// A segment lies along an edge of a polygon when a collinear edge overlaps
+// it: an end inside, the same ends, or the edge spanning it (beyond both
+// ends, or from one of its ends beyond the other); touching at one end or
+// lying beside it does not count.
+TEST_F(PrimitivesTest, SegmentAlongAnEdgeOfAPolygon) {
+    // The edges of this ring run along y = 0 from x = 0 to 10 and along
+    // x = 10 from y = 0 to 10.
+    NestPolygon* p = NewPolygon();
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {0, 10}, {10, 10}, {10, 0}}) {
+        PolyVertex* v = NewVertex();
+        v->x = x;
+        v->y = y;
+        AppendVertex(p, v);
+    }
+    p->count = 4;
+    struct S {
+        const char* what;
+        double x0, y0, x1, y1;
+        int along;
+    } cases[] = {
+        {"the edge's own ends", 0, 0, 10, 0, 1},
+        {"inside the edge", 2, 0, 8, 0, 1},
+        {"from the edge's end away from the edge", 10, 0, 10, -5, 0},
+        {"sharing the start, the edge beyond the end", 0, 0, 6, 0, 1},
+        {"sharing the end, the edge beyond the start", 4, 0, 10, 0, 1},
+        {"the right side sharing the bottom end", 10, 0, 10, 7, 1},
+        {"overlapping one end of the edge", -5, 0, 5, 0, 1},
+        {"touching the edge's end only", 10, 0, 20, 0, 0},
+        {"beside the edge", 0, -0.001, 10, -0.001, 0},
+    };
+    for (const S& c : cases) EXPECT_EQ(SegmentOverlapsEdge(p, c.x0, c.y0, c.x1, c.y1), c.along) << c.what;
+    FreePolygonList(p);
+}
+
 TEST_F(PrimitivesTest, HullBoxesAndBands) {
     NestPolygon* l = MakePolygon(LShape(10, 10, 5, 5));
     NestPolygon* hull = ConvexHullPolygon(l);

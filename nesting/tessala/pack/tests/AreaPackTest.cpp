@@ -151,6 +151,30 @@ protected:
                 << r->partType->name;
         total = static_cast<int>(placed.size());
     }
+    // One block of a repeat array as the layout makes it: copies of the
+    // shape in rows first (its first copy at the origin), booked, with the
+    // array's pitches in the placement state.
+    static PlacedItem* ArrayBlock(NestShape* s, int32_t itemNo, int columns, int rows, double px, double py) {
+        PlacedItem* block = NewPlacedItem();
+        block->shape = s;
+        block->itemNo = itemNo;
+        block->copies = columns * rows;
+        NestPlacement** tail = &block->placements;
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                *tail = NewPlacement();
+                (*tail)->x = i * px - s->box.minX;
+                (*tail)->y = j * py - s->box.minY;
+                tail = &(*tail)->next;
+                ConsumeShapeParts(s);
+            }
+        PlaceModuleState& m = PlaceModule();
+        m.bestPitchX = px;
+        m.bestPitchY = py;
+        m.bestRowFirst = 1;
+        m.blockOffsetX[0] = m.blockOffsetY[0] = 0;
+        return block;
+    }
     std::map<std::string, int> before;
     int total = 0;
     tsltest::TempJob job;
@@ -360,20 +384,7 @@ TEST_F(AreaPack, ArrayGapsTakeSmallPartsOwnedByTheArray) {
     Prepare();
     PartType* u = Engine().runPartList->partType;
     if (std::string(u->name) != "U") u = Engine().runPartList->next->partType;
-    NestShape* s = u->shapesByKind[0];
-    PlacedItem* block = NewPlacedItem();
-    block->shape = s;
-    block->itemNo = 7;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) {
-            NestPlacement* p = NewPlacement();
-            p->x = i * 140 - s->box.minX;
-            p->y = j * 50 - s->box.minY;
-            p->next = block->placements;
-            block->placements = p;
-            ConsumeShapeParts(s);
-        }
-    block->copies = 12;
+    PlacedItem* block = ArrayBlock(u->shapesByKind[0], 7, 4, 3, 140, 50);
     ArrayCounts counts;
     counts.rows[0] = 3;
     counts.columns[0] = 4;
@@ -1197,21 +1208,8 @@ TEST_F(AreaPack, ArrayGapsOfCopiesApartTakeNothingOnTheCopies) {
     Prepare();
     PartType* u = Engine().runPartList->partType;
     if (std::string(u->name) != "U") u = Engine().runPartList->next->partType;
-    NestShape* s = u->shapesByKind[0];
-    PlacedItem* block = NewPlacedItem();
-    block->shape = s;
-    block->itemNo = 3;
     // Pitches 150 x 80: every copy stands 10 and 30 clear of its neighbours.
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 3; ++j) {
-            NestPlacement* p = NewPlacement();
-            p->x = i * 150 - s->box.minX;
-            p->y = j * 80 - s->box.minY;
-            p->next = block->placements;
-            block->placements = p;
-            ConsumeShapeParts(s);
-        }
-    block->copies = 12;
+    PlacedItem* block = ArrayBlock(u->shapesByKind[0], 3, 4, 3, 150, 80);
     ArrayCounts counts;
     counts.rows[0] = 3;
     counts.columns[0] = 4;
@@ -1225,4 +1223,219 @@ TEST_F(AreaPack, ArrayGapsOfCopiesApartTakeNothingOnTheCopies) {
     FreePlacedItemList(all);
     FreePlacedItemList(gaps);
     FreePlacedItemList(block);
+}
+
+namespace {
+
+// The copies' spaced outlines of the blocks joined by Boost.Geometry.
+BPoly CopiesUnion(const std::vector<const PlacedItem*>& blocks) {
+    bg::model::multi_polygon<BPoly> all;
+    for (const PlacedItem* it : blocks)
+        for (const NestPlacement* p = it->placements; p; p = p->next)
+            for (const PartEntry* m = it->shape->members; m; m = m->next)
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                    const PartType* pt = m->partType;
+                    NestPolygon* o = PlaceMemberInItem(pt, pt->spacedOutline ? pt->spacedOutline : pt->outline, mp,
+                                                       it->shape, p);
+                    bg::model::multi_polygon<BPoly> next;
+                    bg::union_(all, ToBoost(o), next);
+                    all = next;
+                    FreePolygonList(o);
+                }
+    return all.size() == 1 ? all[0] : BPoly();
+}
+
+}  // namespace
+
+// The array's outline is built from its cell by translation and unions:
+// the blocks' items take it (the union of their copies, its holes
+// filled), every hole it encloses and every pocket it leaves of the extent
+// box takes small parts, and nothing lands on a copy.
+TEST_F(AreaPack, ArrayOutlineIsTheUnionOfTheCopiesAndItsGapsTakeParts) {
+    // A U standing on its bar: a U hanging above it closes the notch.
+    const Ring kUp = {{0, 0}, {140, 0}, {140, 50}, {120, 50}, {120, 20}, {20, 20}, {20, 50}, {0, 50}};
+    struct Case {
+        const char* what;
+        int cols1, rows1, cols2, rows2;  // block 2 absent when 0
+        double px, py, offX;
+        int rowFirst;
+        double extentY;
+        size_t holes, pockets;
+    };
+    const Case cases[] = {
+        {"one block, rows first", 4, 3, 0, 0, 140, 50, 0, 1, 150, 8, 4},
+        {"one block, columns first", 4, 3, 0, 0, 140, 50, 0, 0, 150, 8, 4},
+        {"one block with a column before its grid origin", 4, 3, 0, 0, 140, 50, -140, 1, 150, 8, 4},
+        // Pair cells, 3 x 2, each enclosing a notch; block 1 has a fourth
+        // column whose notches open onto the box's border.
+        {"two blocks, the first a column longer", 4, 2, 3, 2, 140, 100, 0, 1, 200, 6, 2},
+        {"two blocks, columns first", 4, 2, 3, 2, 140, 100, 0, 0, 200, 6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Part("U", 24, kU);
+        Part("UP", 24, kUp);
+        Part("SMALL", 200, {{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+        Prepare();
+        PartType* u = nullptr;
+        PartType* up = nullptr;
+        for (PartRef* r = Engine().runPartList; r; r = r->next) {
+            if (std::string(r->partType->name) == "U") u = r->partType;
+            if (std::string(r->partType->name) == "UP") up = r->partType;
+        }
+        ASSERT_TRUE(u && up);
+        PlacedItem* b2 = nullptr;
+        if (c.cols2) {
+            b2 = ArrayBlock(u->shapesByKind[0], 8, c.cols2, c.rows2, c.px, c.py);
+            MovePlacedItem(b2, 0, 50);
+        }
+        PlacedItem* b1 = ArrayBlock((c.cols2 ? up : u)->shapesByKind[0], 7, c.cols1, c.rows1, c.px, c.py);
+        PlaceModuleState& m = PlaceModule();
+        m.blockOffsetX[0] = c.offX;
+        m.blockOffsetX[1] = m.blockOffsetY[1] = 0;
+        m.bestRowFirst = c.rowFirst;
+        ArrayCounts counts;
+        counts.rows[0] = c.rows1;
+        counts.columns[0] = c.cols1;
+        counts.rows[1] = c.rows2;
+        counts.columns[1] = c.cols2;
+        NestBox extent;
+        SetBox(0, 0, 560, c.extentY, &extent);
+        PlacedItem* gaps = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { FillArrayGaps(&counts, b1, b2, &extent, &gaps); }), -1);
+        std::vector<const PlacedItem*> blocks{b1};
+        if (b2) blocks.push_back(b2);
+        const BPoly copies = CopiesUnion(blocks);
+        ASSERT_GT(bg::area(copies), 0);
+        BPoly filled;
+        filled.outer() = copies.outer();
+        for (const PlacedItem* b : blocks) {
+            ASSERT_NE(b->outline, nullptr);
+            std::vector<BPoly> apart;
+            bg::sym_difference(ToBoost(b->outline), filled, apart);
+            double a = 0;
+            for (const BPoly& q : apart) a += bg::area(q);
+            // (Copies apart from each other are joined by a sliver.)
+            EXPECT_LT(a, 1.0) << "the item's outline is the array's: " << bg::wkt(ToBoost(b->outline));
+        }
+        // The gaps by Boost: the union's holes, and the box less the union.
+        std::vector<BPoly> holes, pockets;
+        for (const auto& ring : copies.inners()) {
+            BPoly h;
+            h.outer() = ring;
+            bg::correct(h);
+            holes.push_back(h);
+        }
+        bg::difference(ToBoost(Ring{{0, 0}, {560, 0}, {560, c.extentY}, {0, c.extentY}}), filled, pockets);
+        ASSERT_EQ(holes.size(), c.holes);
+        ASSERT_EQ(pockets.size(), c.pockets);
+        std::vector<int> inHole(holes.size()), inPocket(pockets.size());
+        for (const PlacedItem* it = gaps; it; it = it->next) {
+            EXPECT_EQ(it->owner, 7);
+            PlacedItem one = *it;
+            one.next = nullptr;
+            for (const auto& [name, part] : Placed(&one)) {
+                auto& gapsOf = it->inHole ? holes : pockets;
+                auto& hits = it->inHole ? inHole : inPocket;
+                bool inside = false;
+                for (size_t g = 0; g < gapsOf.size(); ++g)
+                    if (bg::covered_by(part, gapsOf[g])) {
+                        ++hits[g];
+                        inside = true;
+                    }
+                EXPECT_TRUE(inside) << name << (it->inHole ? " in a hole" : " in a pocket") << " lies in its gap";
+            }
+        }
+        for (size_t g = 0; g < holes.size(); ++g) EXPECT_GT(inHole[g], 0) << "hole " << g;
+        for (size_t g = 0; g < pockets.size(); ++g) EXPECT_GT(inPocket[g], 0) << "pocket " << g;
+        PlacedItem* all = DupPlacedItemList(gaps);
+        for (const PlacedItem* b : blocks) PrependPlacedItems(&all, DupPlacedItem(b));
+        ExpectSound(all, ToBoost(Ring{{0, 0}, {560, 0}, {560, c.extentY}, {0, c.extentY}}));
+        FreePlacedItemList(all);
+        FreePlacedItemList(gaps);
+        FreePlacedItemList(b1);
+        FreePlacedItemList(b2);
+    }
+}
+
+// A common-cut array in grid mode owns its item box: the pockets inside it
+// take nothing, the enclosed holes still do. Waste below the smallest part:
+// nothing is built and the items keep their outlines.
+TEST_F(AreaPack, ArrayGapsInsideACommonCutBoxOrOfAFullBox) {
+    Part("U", 12, kU);
+    Part("SMALL", 60, {{0, 0}, {25, 0}, {25, 25}, {0, 25}});
+    Part("BAR", 12, {{0, 0}, {140, 0}, {140, 50}, {0, 50}});
+    Prepare();
+    PartType* u = nullptr;
+    PartType* bar = nullptr;
+    for (PartRef* r = Engine().runPartList; r; r = r->next) {
+        if (std::string(r->partType->name) == "U") u = r->partType;
+        if (std::string(r->partType->name) == "BAR") bar = r->partType;
+    }
+    ASSERT_TRUE(u && bar);
+    NestBox extent;
+    SetBox(0, 0, 560, 150, &extent);
+    {
+        SCOPED_TRACE("a common-cut array of U pieces");
+        u->commonCutFlag = 1;
+        Engine().gridNesting = 1;
+        PlaceModule().bestVariant = 1;
+        PlacedItem* block = ArrayBlock(u->shapesByKind[0], 7, 4, 3, 140, 50);
+        block->extent = extent;
+        ArrayCounts counts;
+        counts.rows[0] = 3;
+        counts.columns[0] = 4;
+        PlacedItem* gaps = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { FillArrayGaps(&counts, block, nullptr, &extent, &gaps); }), -1);
+        Engine().gridNesting = 0;
+        ASSERT_NE(block->outline, nullptr);
+        EXPECT_NEAR(std::fabs(PolygonSignedArea2(block->outline)) / 2, 560 * 150, 1e-3) << "the box is the array's";
+        int inHoles = 0;
+        for (const PlacedItem* it = gaps; it; it = it->next) {
+            EXPECT_EQ(it->inHole, 1) << "no pocket is left inside the box";
+            inHoles += CountPlacedParts(it);
+        }
+        EXPECT_GE(inHoles, 32);
+        PlacedItem* all = DupPlacedItemList(gaps);
+        PrependPlacedItems(&all, DupPlacedItem(block));
+        ExpectSound(all, ToBoost(Ring{{0, 0}, {560, 0}, {560, 150}, {0, 150}}));
+        FreePlacedItemList(all);
+        FreePlacedItemList(gaps);
+        FreePlacedItemList(block);
+    }
+    SCOPED_TRACE("bars filling the box");
+    PlacedItem* block = ArrayBlock(bar->shapesByKind[0], 5, 4, 3, 140, 50);
+    ArrayCounts counts;
+    counts.rows[0] = 3;
+    counts.columns[0] = 4;
+    PlacedItem* gaps = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { FillArrayGaps(&counts, block, nullptr, &extent, &gaps); }), -1);
+    EXPECT_EQ(gaps, nullptr);
+    EXPECT_EQ(block->outline, nullptr);
+    FreePlacedItemList(block);
+}
+
+// What the strips leave free at the end of the inner rectangle is nested
+// together with the piece of the area beyond the rectangle that it
+// touches: only the two together hold the tall part.
+TEST_F(AreaPack, TheStripsFreeEndIsNestedWithThePieceBeyondTheRectangle) {
+    // An 800 x 200 band with a 100 x 100 step on its top right (clockwise).
+    const Ring area = {{0, 0}, {0, 200}, {700, 200}, {700, 300}, {800, 300}, {800, 0}};
+    Part("WIDE", 7, {{0, 0}, {100, 0}, {100, 200}, {0, 200}});
+    Part("TALL", 1, {{0, 0}, {90, 0}, {90, 250}, {0, 250}});
+    Prepare();
+    NestPolygon* a = PolyOf(area);
+    SheetNest* result = nullptr;
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestIntoArea(&a, -1, &zero, &result); }), -1);
+    ASSERT_NE(result, nullptr);
+    PlacedItem* all = nullptr;
+    for (SheetNest* n = result; n; n = n->next) PrependPlacedItems(&all, DupPlacedItemList(n->items));
+    ExpectSound(all, ToBoost(area));
+    EXPECT_EQ(total, 8) << "the tall part stands in the rectangle's free end and the step above it";
+    FreePlacedItemList(all);
+    FreeSheetNestList(result);
+    FreePolygonList(a);
 }
