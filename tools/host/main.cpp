@@ -1,15 +1,35 @@
 // host: the stand-in for the CAD/CAM program that loads the suite's
 // libraries and calls their exports. "host COMMAND ARGS..." runs one
 // command; "host" alone prints the commands.
+//
+// The executable holds only the drawing readers' commands; any other run
+// goes to libhost_commands.so beside it, which holds every command and the
+// libraries they need (the window system among them).
+#include <dlfcn.h>
+
 #include <iostream>
 
+#include "platform/core/Paths.h"
 #include "tools/host/Command.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty()) words.push_back("help");
-    host::Context ctx{std::cout, std::cerr, {}, 0};
-    const int rc = host::RunCommand(ctx, words);
-    std::cout.flush();
-    return rc;
+    if (!words.empty() && host::FindCommand(words.front())) {
+        host::Context ctx{std::cout, std::cerr, {}, 0};
+        const int rc = host::RunCommand(ctx, words);
+        std::cout.flush();
+        return rc;
+    }
+    const std::string path = (plat::ExecutablePath().parent_path() / "libhost_commands.so").string();
+    void* commands = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!commands) {
+        std::cerr << "host: the commands cannot be loaded: " << ::dlerror() << "\n";
+        return host::kFailed;
+    }
+    auto entry = reinterpret_cast<int (*)(int, char**)>(::dlsym(commands, "HostCommandsMain"));
+    if (!entry) {
+        std::cerr << "host: " << path << " holds no commands\n";
+        return host::kFailed;
+    }
+    return entry(argc, argv);
 }

@@ -2,6 +2,8 @@
 // list for random access.
 #include "apps/import/readers/Impfile.h"
 
+#include <cstring>
+
 #include "lib/importgeom/ImpError.h"
 
 namespace imp {
@@ -9,6 +11,7 @@ namespace imp {
 Impfile::Impfile(const std::string& path) : path_(path) {
     file_ = std::fopen(path.c_str(), "rb");
     status_ = file_ ? kOk : kOpenFailed;
+    if (file_) buffer_ = std::make_unique<char[]>(kBufferSize);
 }
 
 Impfile::~Impfile() { Close(); }
@@ -16,6 +19,7 @@ Impfile::~Impfile() { Close(); }
 void Impfile::Close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    bufferPos_ = bufferEnd_ = 0;
 }
 
 void Impfile::SetLength(int minimum, int capacity) {
@@ -32,15 +36,26 @@ long Delivered(const std::string& text, long bytes) {
 
 }  // namespace
 
+bool Impfile::Fill() {
+    bufferPos_ = 0;
+    bufferEnd_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
+    return bufferEnd_ > 0;
+}
+
 bool Impfile::ReadRaw(std::string& out, long& bytes) {
     out.clear();
     bytes = 0;
     if (!file_) return false;
-    int c;
-    while ((c = std::fgetc(file_)) != EOF) {
-        ++bytes;
-        if (c == '\n') break;
-        out.push_back(static_cast<char>(c));
+    for (;;) {
+        if (bufferPos_ == bufferEnd_ && !Fill()) break;
+        const char* from = buffer_.get() + bufferPos_;
+        const std::size_t room = bufferEnd_ - bufferPos_;
+        const char* end = static_cast<const char*>(std::memchr(from, '\n', room));
+        const std::size_t take = end ? static_cast<std::size_t>(end - from) : room;
+        out.append(from, take);
+        bufferPos_ += take + (end ? 1 : 0);
+        bytes += static_cast<long>(take + (end ? 1 : 0));
+        if (end) break;
     }
     if (bytes == 0) return false;
     if (!out.empty() && out.back() == '\r') out.pop_back();
@@ -76,8 +91,19 @@ void Impfile::ReadLine() {
 
 void Impfile::Seek(long position) {
     if (status_ == kOpenFailed || !file_ || position == position_ || position < 0) return;
+    // Within the bytes read ahead (a reader going back a line) the file is
+    // not moved.
+    const long ahead = position - (position_ - static_cast<long>(bufferPos_));
+    if (ahead >= 0 && static_cast<std::size_t>(ahead) <= bufferEnd_) {
+        bufferPos_ = static_cast<std::size_t>(ahead);
+        position_ = position;
+        std::clearerr(file_);
+        if (status_ == kEndOfFile) status_ = kOk;
+        return;
+    }
     if (std::fseek(file_, position, SEEK_SET) == 0) {
         position_ = position;
+        bufferPos_ = bufferEnd_ = 0;
         if (status_ == kEndOfFile) status_ = kOk;
     }
 }

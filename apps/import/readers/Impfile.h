@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,18 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
     bool ReadRaw(std::string& out, long& bytes);
+    // Refills the read-ahead from the file; false at the end or on an error.
+    bool Fill();
 
     std::string path_;
     std::FILE* file_ = nullptr;
+    // Bytes read ahead from the file: buffer_[bufferPos_] is the byte at
+    // position_, the file itself stands bufferEnd_ - bufferPos_ bytes further.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferPos_ = 0;
+    std::size_t bufferEnd_ = 0;
     long position_ = 0;
     int capacity_ = 0;
     int minLength_ = 0;

@@ -1,5 +1,6 @@
 #include "exchange/cadreader/readers/Impfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "exchange/cadreader/readers/ImpError.h"
@@ -12,6 +13,8 @@ bool Impfile::Open(const char* path) {
     // Binary, so that positions are byte offsets also in CRLF files.
     file_ = path ? std::fopen(path, "rb") : nullptr;
     status_ = file_ ? kGood : kNotOpened;
+    if (file_ && !buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+    bufferPos_ = bufferEnd_ = 0;
     position_ = 0;
     length_ = 0;
     line_[0] = '\0';
@@ -21,6 +24,7 @@ bool Impfile::Open(const char* path) {
 void Impfile::Close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    bufferPos_ = bufferEnd_ = 0;
     records_.clear();
     haveRecords_ = false;
     nextRecord_ = 0;
@@ -55,15 +59,26 @@ int Impfile::ReadLine() {
     for (;;) {
         // One text-mode line of at most max-1 characters; a longer line goes
         // on as the next one, as fgets would have it.
-        int n = 0;
+        const std::size_t limit = static_cast<std::size_t>(maxLength_ - 1);
+        std::size_t n = 0;
         long consumed = 0;
-        int c = 0;
         bool any = false;
-        while (n < maxLength_ - 1 && (c = std::fgetc(file_)) != EOF) {
+        while (n < limit) {
+            if (bufferPos_ == bufferEnd_ && !Fill()) break;
+            const char* from = buffer_.get() + bufferPos_;
+            const std::size_t room = std::min(bufferEnd_ - bufferPos_, limit - n);
+            const char* end = static_cast<const char*>(std::memchr(from, '\n', room));
+            const std::size_t take = end ? static_cast<std::size_t>(end - from) : room;
+            std::memcpy(line_ + n, from, take);
+            n += take;
+            bufferPos_ += take;
+            consumed += static_cast<long>(take);
             any = true;
-            ++consumed;
-            if (c == '\n') break;
-            line_[n++] = static_cast<char>(c);
+            if (end) {
+                ++bufferPos_;
+                ++consumed;
+                break;
+            }
         }
         if (!any) {
             status_ = kEndOfFile;
@@ -82,9 +97,27 @@ int Impfile::ReadLine() {
     }
 }
 
+bool Impfile::Fill() {
+    bufferPos_ = 0;
+    bufferEnd_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
+    return bufferEnd_ > 0;
+}
+
 void Impfile::Seek(long position) {
     if (status_ != kGood || position == position_ || !file_ || haveRecords_) return;
-    if (std::fseek(file_, position, SEEK_SET) == 0) position_ = position;
+    // Within the bytes read ahead (a reader going back to the first line)
+    // the file is not moved.
+    const long ahead = position - (position_ - static_cast<long>(bufferPos_));
+    if (position >= 0 && ahead >= 0 && static_cast<std::size_t>(ahead) <= bufferEnd_) {
+        bufferPos_ = static_cast<std::size_t>(ahead);
+        position_ = position;
+        std::clearerr(file_);
+        return;
+    }
+    if (std::fseek(file_, position, SEEK_SET) == 0) {
+        position_ = position;
+        bufferPos_ = bufferEnd_ = 0;
+    }
 }
 
 void Impfile::FindLine(int column, const char* text) {
@@ -121,7 +154,10 @@ void Impfile::SeekRecord(int n) {
 
 std::size_t Impfile::ReadRaw(char* buffer, std::size_t n) {
     if (status_ != kGood || !file_ || haveRecords_) return 0;
-    const std::size_t got = std::fread(buffer, 1, n, file_);
+    std::size_t got = std::min(n, bufferEnd_ - bufferPos_);
+    std::memcpy(buffer, buffer_.get() + bufferPos_, got);
+    bufferPos_ += got;
+    if (got < n) got += std::fread(buffer + got, 1, n - got, file_);
     position_ += static_cast<long>(got);
     if (got == 0) status_ = std::ferror(file_) ? kTextNotFound : kEndOfFile;
     return got;

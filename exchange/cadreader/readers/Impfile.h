@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,17 @@ public:
     const char* Line() const { return line_; }
 
 private:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    // Refills the read-ahead from the file; false at the end or on an error.
+    bool Fill();
+
     std::string path_;
     std::FILE* file_ = nullptr;
+    // Bytes read ahead from the file: buffer_[bufferPos_] is the byte at
+    // position_, the file itself stands bufferEnd_ - bufferPos_ bytes further.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferPos_ = 0;
+    std::size_t bufferEnd_ = 0;
     long position_ = 0;
     int length_ = 0;
     int maxLength_ = kMaxLine;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/Imparse.h"
@@ -45,6 +50,86 @@ TEST(ImpfileTest, LinesPositionsAndSeekAlsoWithCrlf) {
     Impfile missing;
     EXPECT_FALSE(missing.Open("/nonexistent/x.dxf"));
     EXPECT_EQ(missing.Status(), Impfile::kNotOpened);
+}
+
+// The lines a byte-at-a-time reader gives: at most max-1 bytes a line (the
+// rest goes on as the next line), the line end consumed, the text cut at the
+// first carriage return or zero byte, lines shorter than min skipped.
+struct ExpectedLine {
+    std::string text;
+    long endPosition;
+};
+std::vector<ExpectedLine> LinesOf(const std::string& bytes, int minLength, int maxLength) {
+    std::vector<ExpectedLine> lines;
+    if (maxLength < 2) return lines;  // no room for a byte: the end at once
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::string raw;
+        while (at < bytes.size() && raw.size() < static_cast<std::size_t>(maxLength - 1)) {
+            const char c = bytes[at++];
+            if (c == '\n') break;
+            raw += c;
+        }
+        const std::string text = raw.substr(0, std::min(raw.find('\r'), std::strlen(raw.c_str())));
+        if (static_cast<int>(text.size()) >= minLength) lines.push_back({text, static_cast<long>(at)});
+    }
+    return lines;
+}
+
+TEST(ImpfileTest, LinesAcrossTheReadAheadMatchAByteAtATimeReading) {
+    // Well past the read-ahead, with CRLF ends, zero bytes, lines longer than
+    // the maximum, empty lines and no end on the last line.
+    std::string bytes;
+    std::uint32_t seed = 77;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    while (bytes.size() < 300000) {
+        const std::size_t length = next() % 5 == 0 ? next() % 400 : next() % 90;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned k = next() % 200;
+            bytes += k == 0 ? '\0' : k == 1 ? '\r' : static_cast<char>('A' + k % 26);
+        }
+        bytes += next() % 3 == 0 ? "\r\n" : "\n";
+    }
+    bytes += "last line without an end";
+    const std::string path = WriteFile("readahead.txt", bytes);
+    for (const auto& [minLength, maxLength] : {std::pair{0, 300}, {80, 82}, {0, 100}, {1, 2}, {0, 1}}) {
+        SCOPED_TRACE("lengths " + std::to_string(minLength) + ".." + std::to_string(maxLength));
+        Impfile f;
+        ASSERT_TRUE(f.Open(path.c_str()));
+        f.SetLineLengths(minLength, maxLength);
+        const std::vector<ExpectedLine> want = LinesOf(bytes, f.MinLength(), f.MaxLength());
+        std::size_t got = 0;
+        while (f.ReadLine() > 0 || f.Status() == Impfile::kGood) {
+            ASSERT_LT(got, want.size());
+            ASSERT_EQ(std::string(f.Line()), want[got].text) << "line " << got;
+            ASSERT_EQ(f.Position(), want[got].endPosition) << "line " << got;
+            ++got;
+        }
+        EXPECT_EQ(got, want.size());
+        EXPECT_EQ(f.Status(), Impfile::kEndOfFile);
+    }
+
+    // Going back and forth: to the start, into the read-ahead, past it and
+    // behind it; then raw bytes from where the lines stopped.
+    const std::vector<ExpectedLine> lines = LinesOf(bytes, 0, 300);
+    Impfile f;
+    ASSERT_TRUE(f.Open(path.c_str()));
+    for (std::size_t i = 0; i < 10; ++i) f.ReadLine();
+    for (const std::size_t to : {std::size_t{0}, std::size_t{3}, lines.size() - 2, std::size_t{1500}, std::size_t{40}}) {
+        const long start = to == 0 ? 0 : lines[to - 1].endPosition;
+        f.Seek(start);
+        ASSERT_EQ(f.Position(), start);
+        f.ReadLine();
+        ASSERT_EQ(f.Status(), Impfile::kGood);
+        EXPECT_EQ(std::string(f.Line()), lines[to].text) << "after a seek to line " << to;
+        EXPECT_EQ(f.Position(), lines[to].endPosition);
+    }
+    std::string raw(100000, '\0');
+    std::size_t have = 0;
+    while (const std::size_t n = f.ReadRaw(raw.data() + have, std::min<std::size_t>(7000, raw.size() - have))) have += n;
+    const std::size_t from = static_cast<std::size_t>(lines[40].endPosition);
+    EXPECT_EQ(raw.substr(0, have), bytes.substr(from, 100000));
+    EXPECT_EQ(f.Position(), static_cast<long>(from + have));
 }
 
 TEST(ImpfileTest, ShortLinesSkippedAndRecordsByNumber) {

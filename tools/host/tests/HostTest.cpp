@@ -215,3 +215,43 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
         << r.err;
     ::unsetenv("KORVEN_ROOT");
 }
+
+namespace {
+
+// The drawing readers' commands run in the executable itself: reading a
+// drawing maps neither the window system nor the other commands' library,
+// while any other command is handed to that library and runs as before.
+TEST_F(HostTest, TheDrawingReadersLoadNoWindowSystem) {
+    const fs::path drawing = dir_ / "square.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nLINE\n10\n5\n20\n0\n"
+                              "11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+    fs::create_directories(dir_ / "c" / "MORVALEN" / "PARTS");
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    // The dynamic loader names every library it maps, at start and later.
+    ::setenv("LD_DEBUG", "files", 1);
+    const struct {
+        std::vector<std::string> args;
+        fs::path written;
+    } readers[] = {
+        {{"import-drawing", drawing.string(), (dir_ / "part.imp").string()}, dir_ / "part.imp"},
+        {{"import-drawing", "--binary", (dir_ / "grouped.prt").string(), drawing.string()}, dir_ / "grouped.prt"},
+        {{"cadread", drawing.string(), (dir_ / "read.prt").string()}, dir_ / "read.prt"},
+    };
+    for (const auto& c : readers) {
+        SCOPED_TRACE(c.args.front());
+        const HostRun r = Host(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(c.written) && fs::file_size(c.written) > 0);
+        ASSERT_NE(r.err.find("file=libc.so"), std::string::npos) << "the loader's report is missing";
+        EXPECT_EQ(r.err.find("libQt6"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("libhost_commands"), std::string::npos) << r.err;
+    }
+    const HostRun other = Host({"prt-dump", (dir_ / "read.prt").string()});
+    ::unsetenv("LD_DEBUG");
+    ::unsetenv("KORVEN_ROOT");
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_NE(other.err.find("libhost_commands"), std::string::npos);
+    EXPECT_NE(other.out.find("records: 2"), std::string::npos) << other.out;
+}
+
+}  // namespace

@@ -122,6 +122,88 @@ TEST(ImpfileTest, LinesPositionsAndRecords) {
     }
 }
 
+namespace {
+
+// The lines a byte-at-a-time reader gives: whole lines up to the line end
+// (consumed), one carriage return before it dropped; a line counts its end
+// as one character against the minimum length.
+struct ExpectedLine {
+    std::string text;
+    long endPosition;
+};
+std::vector<ExpectedLine> LinesOf(const std::string& bytes, int minLength) {
+    std::vector<ExpectedLine> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t nl = bytes.find('\n', at);
+        const std::size_t stop = nl == std::string::npos ? bytes.size() : nl;
+        std::string text = bytes.substr(at, stop - at);
+        const long consumed = static_cast<long>(stop - at) + (nl == std::string::npos ? 0 : 1);
+        at = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        const long delivered = static_cast<long>(text.size()) + (consumed > static_cast<long>(text.size()) ? 1 : 0);
+        if (delivered >= minLength) lines.push_back({text, static_cast<long>(at)});
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(ImpfileTest, LinesAcrossTheReadAheadMatchAByteAtATimeReading) {
+    // Well past the read-ahead, with CRLF ends, lone carriage returns, zero
+    // bytes, lines longer than the read-ahead, empty lines and no end on the
+    // last line.
+    std::mt19937 rnd(77);
+    std::string bytes;
+    while (bytes.size() < 400000) {
+        const std::size_t length = rnd() % 50 == 0 ? 70000 + rnd() % 1000 : rnd() % 5 == 0 ? rnd() % 400 : rnd() % 90;
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned k = rnd() % 200;
+            bytes += k == 0 ? '\0' : k == 1 ? '\r' : static_cast<char>('A' + k % 26);
+        }
+        bytes += rnd() % 3 == 0 ? "\r\n" : "\n";
+    }
+    bytes += "last line without an end\r";
+    const std::string path = TempFile(bytes);
+    for (const int minLength : {0, 1, 80}) {
+        SCOPED_TRACE("minimum " + std::to_string(minLength));
+        Impfile f(path);
+        f.SetLength(minLength, 300);
+        const std::vector<ExpectedLine> want = LinesOf(bytes, f.MinLength());
+        std::size_t got = 0;
+        for (f.ReadLine(); f.Status() == Impfile::kOk; f.ReadLine()) {
+            ASSERT_LT(got, want.size());
+            ASSERT_EQ(f.Line(), want[got].text) << "line " << got;
+            ASSERT_EQ(f.Position(), want[got].endPosition) << "line " << got;
+            ++got;
+        }
+        EXPECT_EQ(got, want.size());
+        EXPECT_EQ(f.Status(), Impfile::kEndOfFile);
+    }
+
+    // Going back and forth: to the start, into the read-ahead, past it,
+    // behind it, and back from the end of the file.
+    const std::vector<ExpectedLine> lines = LinesOf(bytes, 1);
+    Impfile f(path);
+    f.SetLength(1, 300);
+    ASSERT_GT(lines.size(), 100u);
+    for (int i = 0; i < 10; ++i) f.ReadLine();
+    for (const std::size_t to : {std::size_t{0}, std::size_t{3}, lines.size() - 2, lines.size() / 2, std::size_t{40}}) {
+        const long start = to == 0 ? 0 : lines[to - 1].endPosition;
+        f.Seek(start);
+        ASSERT_EQ(f.Position(), start);
+        f.ReadLine();
+        ASSERT_EQ(f.Status(), Impfile::kOk);
+        EXPECT_EQ(f.Line(), lines[to].text) << "after a seek to line " << to;
+        EXPECT_EQ(f.Position(), lines[to].endPosition);
+    }
+    while (f.Status() == Impfile::kOk) f.ReadLine();
+    f.Seek(lines[20].endPosition);
+    EXPECT_EQ(f.Status(), Impfile::kOk) << "a seek back from the end reads on";
+    f.ReadLine();
+    EXPECT_EQ(f.Line(), lines[21].text);
+}
+
 TEST(ImparseTest, FieldsNumbersAndStrings) {
     {
         std::string line = "1,,3;";
