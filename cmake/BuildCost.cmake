@@ -241,10 +241,10 @@ endif()
 
 # Precompiled headers of the test executables: GoogleTest, GoogleMock and the
 # standard headers they bring are parsed and instantiated once a tree
-# instead of once a test source (some 3.8 CPU s of each test translation
-# unit under the sanitizers, 1.1 s with the headers precompiled; most test
-# sources are compiled alone, their file-local helpers clashing with their
-# neighbours'). GCC takes a precompiled header only where the flags that
+# instead of once a test translation unit (a one-test source with them
+# costs 3.8 CPU s under the sanitizers, 1.1 s with them precompiled; unity
+# batches share nothing between test executables, and most have a single
+# source). GCC takes a precompiled header only where the flags that
 # shape it (optimisation, -fPIE, the sanitizers, the macros it sees) are
 # those it was made with, so one is made for each flag set a test source is
 # compiled with, by a small program of the top folder

@@ -14,20 +14,11 @@ endfunction()
 # made by suite_test. The flags are the ones the test executables'
 # precompiled headers are made with (suite_test_pch_providers()).
 function(suite_test_flags target)
-  _suite_test_opt_flag(flag)
-  if(flag)
-    target_compile_options(${target} PRIVATE ${flag})
-  endif()
-endfunction()
-
-function(_suite_test_opt_flag out)
-  set(flag "")
   if(SUITE_SANITIZE)
-    set(flag -O0)
+    target_compile_options(${target} PRIVATE -O0)
   elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-    set(flag -O1)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
-  set(${out} ${flag} PARENT_SCOPE)
 endfunction()
 
 # suite_unloadable(target): nothing in the library pins it in memory, so
