@@ -46,7 +46,7 @@ demo: deps $(DEMO_BUILD)/build.ninja
 	bash scripts/demo $(DEMO_BUILD)
 
 bench: deps $(DEMO_BUILD)/build.ninja
-	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS)
+	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all benchmarks
 	for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 

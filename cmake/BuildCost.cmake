@@ -238,3 +238,78 @@ set(SUITE_LINKER "" CACHE STRING "Linker given to -fuse-ld (empty: the compiler'
 if(SUITE_LINKER)
   add_link_options(-fuse-ld=${SUITE_LINKER})
 endif()
+
+# Precompiled headers of the test executables: GoogleTest, GoogleMock and the
+# standard headers they bring are parsed and instantiated once a tree
+# instead of once a test translation unit (a one-test source with them
+# costs 3.8 CPU s under the sanitizers, 1.1 s with them precompiled; unity
+# batches share nothing between test executables, and most have a single
+# source). GCC takes a precompiled header only where the flags that
+# shape it (optimisation, -fPIE, the sanitizers, the macros it sees) are
+# those it was made with, so one is made for each flag set a test source is
+# compiled with, by a small program of the top folder
+# (suite_test_pch_providers(), called before the folders join), and every
+# test executable reuses the one of its flags (REUSE_FROM). A test whose
+# flags differ still compiles: GCC then reads the headers themselves and
+# warns (-Winvalid-pch), which is the sign to give it the flags of the
+# others or a header set of its own. Test sources are compiled -fPIC, as
+# Qt asks of every target that links it (its -fPIC after the executables'
+# -fPIE): GCC keeps one of the two, and a precompiled header only serves a
+# source of the same one. ccache hashes the precompiled header
+# and is told to accept one (sloppiness, in the launcher).
+# -DSUITE_TEST_PCH=OFF compiles the test sources without it.
+option(SUITE_TEST_PCH "Precompiled GoogleTest headers for the test executables" ON)
+# GoogleTest and GoogleMock, and the standard headers that test sources
+# include most besides them (a header here is in every test source: a test
+# that compiles only thanks to one of them still has to include it).
+set(SUITE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <numbers> <random> <set> <sstream> <string> <thread> <vector>)
+
+# The programs whose precompiled headers the test executables reuse: one
+# compiled with the test sources' flags (suite_test_flags), one with the
+# tree's flags for suite_test(... OPTIMIZED). Made at the top, before any
+# folder, so that only the tree's own flags reach them, as they reach every
+# test executable.
+function(suite_test_pch_providers)
+  if(NOT SUITE_TESTS OR NOT SUITE_TEST_PCH)
+    return()
+  endif()
+  set(main ${PROJECT_BINARY_DIR}/pch/TestPchMain.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main() { return 0; }\n")
+  endif()
+  foreach(kind plain optimized)
+    set(t suite_test_pch_${kind})
+    add_executable(${t} ${main})
+    set_target_properties(${t} PROPERTIES UNITY_BUILD OFF EXCLUDE_FROM_ALL ON
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/pch)
+    target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    if(kind STREQUAL "plain")
+      suite_test_flags(${t})
+    else()
+      set_target_properties(${t} PROPERTIES SUITE_OPTIMIZED ON)
+    endif()
+    target_compile_options(${t} PRIVATE -fPIC)
+    target_precompile_headers(${t} PRIVATE ${SUITE_TEST_PCH_HEADERS})
+  endforeach()
+endfunction()
+
+# suite_test_pch(target): the test executable `target` reuses the
+# precompiled header of its flag set. suite_test calls it; a test program
+# made otherwise may call it after suite_test_flags.
+function(suite_test_pch target)
+  if(NOT SUITE_TESTS OR NOT SUITE_TEST_PCH)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -fPIC)
+  # GCC takes the source for a header once a precompiled header is included
+  # ahead of it, and warns of every fixture in an anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(optimized ${target} SUITE_OPTIMIZED)
+  if(optimized)
+    target_precompile_headers(${target} REUSE_FROM suite_test_pch_optimized)
+  else()
+    target_precompile_headers(${target} REUSE_FROM suite_test_pch_plain)
+  endif()
+endfunction()

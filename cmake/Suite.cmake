@@ -7,11 +7,17 @@ function(suite_target_includes target)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
-# suite_test_flags(target): compile a test executable's own sources unoptimised
-# in sanitizer builds; for test programs not made by suite_test.
+# suite_test_flags(target): compile a test executable's own sources
+# unoptimised in sanitizer builds, and at -O1 in optimised builds (the
+# release tree's road tests: the code under test keeps -O3 in its own
+# libraries, the test's checks gain nothing from it); for test programs not
+# made by suite_test. The flags are the ones the test executables'
+# precompiled headers are made with (suite_test_pch_providers()).
 function(suite_test_flags target)
   if(SUITE_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -69,6 +75,9 @@ endfunction()
 if(SUITE_TESTS AND NOT TARGET road_tests)
   add_custom_target(road_tests)
 endif()
+if(SUITE_BENCH AND NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
 
 # suite_test(NAME name [OPTIMIZED] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
 # One GoogleTest executable registered with CTest as one test.
@@ -90,11 +99,29 @@ function(suite_test)
   else()
     suite_test_flags(${T_NAME})
   endif()
+  suite_test_pch(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   suite_isolate_tests()
+endfunction()
+
+# suite_test_library(NAME name SOURCES a.cpp ... [LIBS lib...])
+# Helpers that several test executables share (fixtures, an independent
+# judge of their results): a static library compiled once, with the flags
+# of its folder, instead of once into each test executable that lists its
+# sources. Tests link it through LIBS. In the release tree it is built
+# when a test executable that links it is.
+function(suite_test_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  _suite_on_demand(${L_NAME})
+  suite_target_includes(${L_NAME})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
 endfunction()
 
 # suite_dialog_layout_test(PROGRAM name LIBS lib... [SOURCES setup.cpp] [MODULES module...])
@@ -125,7 +152,7 @@ function(suite_dialog_layout_test)
     LAYOUT_SHOTS="${PROJECT_BINARY_DIR}/dialog-shots")
 endfunction()
 
-# A test executable of the release tree is built only when asked for.
+# A test or benchmark executable of the release tree is built only when asked for.
 function(_suite_on_demand target)
   if(SUITE_TESTS_ON_DEMAND)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -188,12 +215,17 @@ function(suite_runtime_fixture)
 endfunction()
 
 # suite_bench(NAME name SOURCES a.cpp LIBS lib1)
+# In the release tree (SUITE_TESTS_ON_DEMAND) benchmarks are left out of the
+# default build like the tests: the target `benchmarks` builds them all
+# (`make bench`).
 function(suite_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT SUITE_BENCH)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
+  _suite_on_demand(${B_NAME})
+  add_dependencies(benchmarks ${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
