@@ -122,23 +122,6 @@ namespace {
 
 constexpr int kSubFlange = 10, kSubBend = 12;
 
-std::vector<std::int32_t> TopFigures(ModelDb* db, std::int32_t flange) {
-    std::vector<std::int32_t> out;
-    EntityRef item;
-    {
-        FlangeHandle h(db, flange);
-        if (h.RawId() <= 0) return out;
-        item = h.Buffer().FirstFigure();
-    }
-    for (std::uint32_t guard = 0; guard <= db->Count(2) && item.Table() == 2 && item.Index() != 0; ++guard) {
-        out.push_back(item.Id());
-        FigureHandle h(db, item.Id());
-        if (h.Id() <= 0) break;
-        item = h.Buffer().Next();
-    }
-    return out;
-}
-
 int FigureTypeOf(ModelDb* db, std::int32_t figure) {
     FigureHandle h(db, figure);
     return h.Id() > 0 ? h.Buffer().Type() : 0;
@@ -227,7 +210,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
         db->SetCurrent(&el, &fig, &fl);
         return status_ = code;
     };
-    const std::vector<std::int32_t> figuresA = TopFigures(db, A), figuresB = TopFigures(db, B);
+    const std::vector<std::int32_t> figuresA = fold_detail::TopFigures(db, A), figuresB = fold_detail::TopFigures(db, B);
     if (figuresA.empty() || figuresB.empty()) {
         // One side is empty: the other one is the result.
         const std::int32_t from = figuresA.empty() ? B : A;
@@ -264,7 +247,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
     };
     std::vector<std::int32_t> LA = explode(figuresA, typeA), LB = explode(figuresB, typeB);
     auto marked = [&](std::int32_t piece) {
-        const std::vector<std::int32_t> tops = TopFigures(db, piece);
+        const std::vector<std::int32_t> tops = fold_detail::TopFigures(db, piece);
         if (tops.empty()) return false;
         FigureHandle h(db, tops.front());
         return h.Id() > 0 && h.Buffer().Mark() != 0;

@@ -168,23 +168,6 @@ bool fold_detail::ResizePiece(const Piece& src, const CutLine& cut, double w, Pi
 
 namespace {
 
-std::vector<std::int32_t> TopFiguresOf(ModelDb* db, std::int32_t flange) {
-    std::vector<std::int32_t> out;
-    EntityRef item;
-    {
-        FlangeHandle h(db, flange);
-        if (h.RawId() <= 0) return out;
-        item = h.Buffer().FirstFigure();
-    }
-    for (std::uint32_t guard = 0; guard <= db->Count(2) && item.Table() == 2 && item.Index() != 0; ++guard) {
-        out.push_back(item.Id());
-        FigureHandle h(db, item.Id());
-        if (h.Id() <= 0) break;
-        item = h.Buffer().Next();
-    }
-    return out;
-}
-
 // T's figures made a copy of F's, every figure kind nested as it was.
 void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
     int type = kBend;
@@ -195,7 +178,7 @@ void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
     }
     const std::int32_t copy = NewFlange(db, type);
     if (!copy) return;
-    for (std::int32_t f : TopFiguresOf(db, F)) {
+    for (std::int32_t f : fold_detail::TopFigures(db, F)) {
         ModelCursor c(1);
         db->ReadLast(4, copy, &c);
         if (c.FigureId() == 0) db->Read(4, copy, &c);
@@ -211,7 +194,7 @@ void CopyFlangeInto(ModelDb* db, std::int32_t F, std::int32_t T) {
 // Everything a work record holds moved; the record itself has no frame to
 // move.
 void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
-    const std::vector<std::int32_t> tops = TopFiguresOf(db, flange);
+    const std::vector<std::int32_t> tops = fold_detail::TopFigures(db, flange);
     if (tops.empty()) return;
     GeometryEditor editor(nullptr, db, nullptr);
     editor.MoveFlat(EntityRef(2, tops.front(), 0), EntityRef(2, tops.back(), 0), by, 0);
@@ -219,7 +202,7 @@ void MoveRecord(ModelDb* db, std::int32_t flange, const Vector2d& by) {
 
 // The sub-figures of a strip record are sub-bends.
 void MakeSubBends(ModelDb* db, std::int32_t flange) {
-    for (std::int32_t f : TopFiguresOf(db, flange)) {
+    for (std::int32_t f : fold_detail::TopFigures(db, flange)) {
         FigureHandle h(db, f);
         if (h.Id() > 0 && h.Buffer().Type() == kSubFlange) {
             const int t = kSubBend;
@@ -288,7 +271,7 @@ void ContoursOf(ModelDb* db, std::int32_t figure, std::vector<std::int32_t>* out
 void MergeMarginEdges(ModelDb* db, std::int32_t flange, const CutLine& line, double m) {
     const double tol = fold_detail::Tol();
     std::vector<std::int32_t> contours;
-    for (std::int32_t f : TopFiguresOf(db, flange)) ContoursOf(db, f, &contours);
+    for (std::int32_t f : fold_detail::TopFigures(db, flange)) ContoursOf(db, f, &contours);
     for (std::int32_t contour : contours) {
         for (bool merged = true; merged;) {
             merged = false;

@@ -669,6 +669,23 @@ void PlaceKept(std::vector<Figure> figures, fold_detail::Piece* into) {
     Distribute(&rest, subs, nullptr, into);
 }
 
+std::vector<std::int32_t> TopFigures(ModelDb* db, std::int32_t flange) {
+    std::vector<std::int32_t> out;
+    EntityRef item;
+    {
+        FlangeHandle h(db, flange);
+        if (h.RawId() <= 0) return out;
+        item = h.Buffer().FirstFigure();
+    }
+    for (std::uint32_t guard = 0; guard <= db->Count(2) && item.Table() == 2 && item.Index() != 0; ++guard) {
+        out.push_back(item.Id());
+        FigureHandle h(db, item.Id());
+        if (h.Id() <= 0) break;
+        item = h.Buffer().Next();
+    }
+    return out;
+}
+
 bool ReadPiece(ModelDb* db, std::int32_t flange, fold_detail::Piece* out) {
     *out = fold_detail::Piece();
     if (!db || flange <= 0) return false;

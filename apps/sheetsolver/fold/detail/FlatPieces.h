@@ -100,6 +100,9 @@ bool ReadPiece(ModelDb* db, std::int32_t flange, Piece* out);
 bool WritePiece(ModelDb* db, std::int32_t flange, Piece* p, int type);
 // Links the written elements that carry the same tag as partners.
 void LinkTags(ModelDb* db, const std::vector<Piece*>& pieces);
+// The figures directly in the flange record, in their order (none for a
+// flange that cannot be read).
+std::vector<std::int32_t> TopFigures(ModelDb* db, std::int32_t flange);
 
 struct CutLine {
     Point2d origin;
