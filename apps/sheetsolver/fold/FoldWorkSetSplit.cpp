@@ -122,32 +122,17 @@ bool Anchor(ModelDb* db, std::int32_t figure, Point2d* at) {
 
 // The top figures of a flange, or the child figures of a figure, in order.
 std::vector<std::int32_t> Children(ModelDb* db, int kind, std::int32_t owner) {
-    std::vector<std::int32_t> out;
-    EntityRef item;
+    EntityRef first;
     if (kind == 4) {
         FlangeHandle h(db, owner);
-        if (h.RawId() <= 0) return out;
-        item = h.Buffer().FirstFigure();
+        if (h.RawId() <= 0) return {};
+        first = h.Buffer().FirstFigure();
     } else {
         FigureHandle h(db, owner);
-        if (h.Id() <= 0) return out;
-        item = h.Buffer().FirstItem();
+        if (h.Id() <= 0) return {};
+        first = h.Buffer().FirstItem();
     }
-    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
-        if (item.Table() == 2) {
-            out.push_back(item.Id());
-            FigureHandle x(db, item.Id());
-            if (x.Id() <= 0) break;
-            item = x.Buffer().Next();
-        } else if (item.Table() == 1) {
-            ElementHandle x(db, item.Id());
-            if (x.Id() <= 0) break;
-            item = x.Buffer().Next();
-        } else {
-            break;
-        }
-    }
-    return out;
+    return fold_detail::FiguresInChain(db, first);
 }
 
 }  // namespace

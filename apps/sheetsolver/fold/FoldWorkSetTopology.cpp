@@ -247,20 +247,7 @@ void ContoursOf(ModelDb* db, std::int32_t figure, std::vector<std::int32_t>* out
         if (type == kBorOt) return;
     }
     if (fold_detail::IsPolylineType(type)) return;
-    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
-        if (item.Table() == 2) {
-            ContoursOf(db, item.Id(), out);
-            FigureHandle x(db, item.Id());
-            if (x.Id() <= 0) break;
-            item = x.Buffer().Next();
-        } else if (item.Table() == 1) {
-            ElementHandle x(db, item.Id());
-            if (x.Id() <= 0) break;
-            item = x.Buffer().Next();
-        } else {
-            break;
-        }
-    }
+    for (std::int32_t f : fold_detail::FiguresInChain(db, item)) ContoursOf(db, f, out);
 }
 
 // The margin strips of a narrowing leave short plain edges across the

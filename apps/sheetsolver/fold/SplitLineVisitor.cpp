@@ -861,24 +861,7 @@ int SplitLineVisitor::SecondPass(::ModelDb* db, std::int32_t id, FigureRecord* r
     // sub-figures into the joined one, those of its flange level to the
     // target's.
     const std::int32_t target = db->OwningFlange(2, parent, nullptr);
-    auto chain = [&](EntityRef item) {
-        std::vector<std::int32_t> out;
-        for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
-            if (item.Table() == 2) {
-                out.push_back(item.Id());
-                FigureHandle h(db, item.Id());
-                if (h.Id() <= 0) break;
-                item = h.Buffer().Next();
-            } else if (item.Table() == 1) {
-                ElementHandle h(db, item.Id());
-                if (h.Id() <= 0) break;
-                item = h.Buffer().Next();
-            } else {
-                break;
-            }
-        }
-        return out;
-    };
+    auto chain = [&](EntityRef item) { return fold_detail::FiguresInChain(db, item); };
     auto copyInto = [&](std::int32_t figure, int kind, std::int32_t owner) {
         ModelCursor w(1);
         db->ReadLast(kind, owner, &w);

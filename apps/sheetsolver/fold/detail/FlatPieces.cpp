@@ -670,18 +670,30 @@ void PlaceKept(std::vector<Figure> figures, fold_detail::Piece* into) {
 }
 
 std::vector<std::int32_t> TopFigures(ModelDb* db, std::int32_t flange) {
-    std::vector<std::int32_t> out;
-    EntityRef item;
+    EntityRef first;
     {
         FlangeHandle h(db, flange);
-        if (h.RawId() <= 0) return out;
-        item = h.Buffer().FirstFigure();
+        if (h.RawId() <= 0) return {};
+        first = h.Buffer().FirstFigure();
     }
-    for (std::uint32_t guard = 0; guard <= db->Count(2) && item.Table() == 2 && item.Index() != 0; ++guard) {
-        out.push_back(item.Id());
-        FigureHandle h(db, item.Id());
-        if (h.Id() <= 0) break;
-        item = h.Buffer().Next();
+    return FiguresInChain(db, first);
+}
+
+std::vector<std::int32_t> FiguresInChain(ModelDb* db, EntityRef item) {
+    std::vector<std::int32_t> out;
+    for (std::uint32_t guard = 0; guard <= db->Count(1) + db->Count(2) && item.Index() != 0; ++guard) {
+        if (item.Table() == 2) {
+            out.push_back(item.Id());
+            FigureHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else if (item.Table() == 1) {
+            ElementHandle x(db, item.Id());
+            if (x.Id() <= 0) break;
+            item = x.Buffer().Next();
+        } else {
+            break;
+        }
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "apps/sheetsolver/model/EntityRef.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/Vector2d.h"
@@ -103,6 +104,9 @@ void LinkTags(ModelDb* db, const std::vector<Piece*>& pieces);
 // The figures directly in the flange record, in their order (none for a
 // flange that cannot be read).
 std::vector<std::int32_t> TopFigures(ModelDb* db, std::int32_t flange);
+// The figures of a chain of items from first on, in their order; the
+// elements between them are passed over.
+std::vector<std::int32_t> FiguresInChain(ModelDb* db, EntityRef first);
 
 struct CutLine {
     Point2d origin;
