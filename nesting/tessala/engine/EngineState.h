@@ -45,6 +45,12 @@ struct NestParameters {
     double edgeAllowance = 0;
     int32_t nestExtension = 0;
     double partGap = 0;
+    // Remnants: the width of the remnant strip, above 0.0001 the layout file
+    // lists the free rectangles of every sheet layout; and the sheet sizes
+    // remnants are cut to, along x and y of the nesting frame until the
+    // results are turned back into the host's.
+    double remnantStrip = 0;
+    double remnantSheetX = 0, remnantSheetY = 0;
     // Strategy variant counts of the single-part-type trials.
     int32_t searchStage = 3;
     int32_t strategyCount = 3;
@@ -104,6 +110,12 @@ struct EngineState {
     int32_t gridNesting = 0;
     int32_t useSecondQuantity = 0;  // a filler pass counts the second quantities
     int32_t identicalPartsMerged = 0;  // congruent part types were merged
+    // The run's single part type is nested as often as the stock holds it:
+    // the summary gives no required quantity for it.
+    int32_t nestToMaximum = 0;
+    // The finished results give every part type's two quantities (and what
+    // is left of them) back exchanged.
+    int32_t quantityExchange = 0;
     int32_t groupProgress = 0;         // group packing counts the progress itself
     NestBox usedExtent;                // extent used on the current sheet
     int32_t activeDirection = 1;       // 1 rows along x, 2 along y

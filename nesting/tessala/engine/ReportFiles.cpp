@@ -155,6 +155,11 @@ std::string SymText(bool grids) {
                      used.maxY);
         AppendFormat(out, "%s (%lf %lf) x %d\n", S(16).c_str(), sl.sheet->usableY, sl.sheet->usableX, l->repeat);
         AppendFormat(out, "%s %.2lf\n", S(17).c_str(), l->usedArea);
+        // The free rectangles in the file's frame, where this layout stands at x0.
+        if (p.remnantStrip > 0.0001)
+            for (const BoxNode* b = l->rectangles; b; b = b->next)
+                AppendFormat(out, "%s (%lf %lf) (%lf %lf)\n", S(20).c_str(), b->box.minX + x0, b->box.minY,
+                             b->box.maxX + x0, b->box.maxY);
         if (grids) GridLines(out, l, x0);
         else PlacementLines(out, l, x0);
         x0 += 1.1 * sl.sheet->usableX;
@@ -185,6 +190,11 @@ std::string SummaryText() {
     if (EqualsNoCase(e.language, "GERMAN")) w = std::max(w, 34);
     const std::string label = FormatText("%%-%ds", w);
     const int dec = SummaryDecimals();
+    // A single part type nested to the maximum has no required quantity.
+    const bool toMaximum = e.singlePartType != 0 && e.nestToMaximum != 0;
+    auto ofRequired = [&](int32_t n, int32_t required) {
+        return toMaximum ? FormatText("%d/%s", n, D(53).c_str()) : FormatText("%d/%d", n, required);
+    };
     std::string out;
     auto lab = [&](const std::string& t) { AppendFormat(out, label.c_str(), t.c_str()); };
     auto val = [&](const std::string& t) { AppendFormat(out, "%-20s", t.c_str()); };
@@ -242,13 +252,13 @@ std::string SummaryText() {
                     const int32_t n = CopiesOn(all[i].layout, pt);
                     totals[i - b] += n;
                     required[i - b] += pt->quantity;
-                    val(FormatText("%d/%d", n, pt->quantity));
+                    val(ofRequired(n, pt->quantity));
                 }
                 out += "\n";
             }
             out += "\n";
             lab(D(20));
-            for (std::size_t i = b; i < end; ++i) val(FormatText("%d/%d", totals[i - b], required[i - b]));
+            for (std::size_t i = b; i < end; ++i) val(ofRequired(totals[i - b], required[i - b]));
             out += "\n\n\n";
         }
     };
@@ -272,13 +282,13 @@ std::string SummaryText() {
         te += extra;
         teq += pt->extraQuantity;
         lab(UpperCase(pt->name));
-        val(FormatText("%d/%d", main, pt->quantity));
+        val(ofRequired(main, pt->quantity));
         val(pt->extraQuantity > 0 ? FormatText("%d/%d", extra, pt->extraQuantity) : D(52));
         out += "\n";
     }
     out += "\n";
     lab(D(47));
-    val(FormatText("%d/%d", tn, tq));
+    val(ofRequired(tn, tq));
     val(FormatText("%d/%d", te, teq));
     out += "\n\n\n";
 

@@ -144,6 +144,17 @@ void FinishResults() {
         for (NestLayout* l = s->layouts; l; l = l->next) snap(l);
     for (IrStock* s = e.irStocks; s; s = s->next)
         for (NestLayout* l = s->layouts; l; l = l->next) snap(l);
+
+    // The remnant sheet sizes back along the host's axes.
+    if (corner == 2 || corner == 4) std::swap(e.params.remnantSheetX, e.params.remnantSheetY);
+    if (e.quantityExchange) {
+        for (PartRef* r = e.allParts; r; r = r->next) {
+            PartType* pt = r->partType;
+            if (!pt) continue;
+            std::swap(pt->quantity, pt->extraQuantity);
+            std::swap(pt->quantityLeft, pt->extraLeft);
+        }
+    }
 }
 
 void MergeLayoutEntries(NestLayout* layout) {

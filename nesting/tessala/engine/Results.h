@@ -21,6 +21,9 @@ LayoutCounts& Counts();
 
 // The transformation of every layout into the host's frame; no layout at
 // all is error 205 (a stock size rejected for low utilisation) or 201.
+// A quarter-turned frame also gives the remnant sheet sizes back exchanged,
+// and with the driver's quantity exchange every part type of the job gets
+// its two quantities, and what is left of them, exchanged.
 void FinishResults();
 // One layout's entries: engine placements (about the nested outline's first
 // corner) become host placements (about the part's own origin), offset by

@@ -2,8 +2,11 @@
 // part type and its ranking, the stock a sheet result moves to, the final
 // layouts (pair entries, hole sets over repeats, clusters), the result
 // angles and the layout numbering, and the report files.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -569,6 +572,208 @@ TEST_F(CleanEngine, ReportFilesMatchTheirGoldenCopies) {
         tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sym", sym);
         tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sgd", SymText(true));
         tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sum", SummaryText());
+    }
+}
+
+// A job of one sheet size, 1000 x 500 with three sheets, for the report
+// paths that no host setting reaches: the test sets the engine state.
+struct ReportJob {
+    tsltest::TempJob dirs;
+    StockSheet* sheet = nullptr;
+    ReportJob() {
+        InitNestWorker(dirs.SysText(), dirs.WorkText());
+        Engine().jobName = "remnant";
+        sheet = NewStockSheet();
+        sheet->usableX = 1000;
+        sheet->usableY = 500;
+        sheet->quantity = 3;
+        sheet->quantityLeft = 1;
+        Engine().stockSheets = sheet;
+    }
+    // A layout at the end of the sheet's list with `copies` of the part side by side.
+    NestLayout* Layout(int32_t number, int32_t repeat, PartType* pt = nullptr, int copies = 0) {
+        NestLayout* l = NewLayout();
+        l->number = number;
+        l->repeat = repeat;
+        SetBox(0, 0, 100.0 * std::max(copies, 1), 50, &l->extent);
+        for (int k = 0; k < copies; ++k) {
+            NestPlacement* p = NewPlacement();
+            p->x = 100.0 * k;
+            l->entries = ConcatPartEntries(l->entries, MakePartEntry(pt, 1, p));
+        }
+        NestLayout** at = &sheet->layouts;
+        while (*at) at = &(*at)->next;
+        *at = l;
+        return l;
+    }
+    static void FreeRect(NestLayout* l, double x0, double y0, double x1, double y1) {
+        BoxNode* b = NewBoxNode();
+        SetBox(x0, y0, x1, y1, &b->box);
+        BoxNode** at = &l->rectangles;
+        while (*at) at = &(*at)->next;
+        *at = b;
+    }
+    static void Finish() {
+        FinishResults();
+        MergeAllLayoutEntries();
+        RenumberSheetLayouts();
+    }
+};
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* l : lines) out += std::string(l) + "\n";
+    return out;
+}
+
+// A remnant strip above 0.0001 lists the free rectangles of every written
+// sheet layout after its area line, in the host's frame (moved by the
+// borders) and shifted with the layout along the file; a layout repeated 0
+// times lists none. Both layout files carry them.
+TEST_F(CleanEngine, TheRemnantStripListsTheFreeRectanglesOfTheLayouts) {
+    ReportJob job;
+    NestParameters& p = Engine().params;
+    p.borderLeft = 10;
+    p.borderBottom = 20;
+    PartType* plate = AddPart("PLATE", 100, 50, 4, 8);
+    NestLayout* l1 = job.Layout(1, 2, plate, 1);
+    ReportJob::FreeRect(l1, 400, 0, 990, 480);
+    ReportJob::FreeRect(l1, 0, 300, 400, 480);
+    NestLayout* l2 = job.Layout(2, 1, plate, 1);
+    ReportJob::FreeRect(l2, 0, 100, 990, 480);
+    NestLayout* l3 = job.Layout(3, 0, plate, 1);
+    ReportJob::FreeRect(l3, 0, 0, 5, 5);
+    ReportJob::Finish();
+    // The sheet is 1010 wide in the host's frame: the second layout stands at 1111.
+    const std::string first = Lines({
+        "USED_AREA 0.00",
+        "FREE_RECT (410.000000 20.000000) (1000.000000 500.000000)",
+        "FREE_RECT (10.000000 320.000000) (410.000000 500.000000)",
+    });
+    const std::string second = Lines({
+        "USED_AREA 0.00",
+        "FREE_RECT (1121.000000 120.000000) (2111.000000 500.000000)",
+    });
+    const struct {
+        double strip;
+        bool listed;
+    } cases[] = {{0, false}, {0.0001, false}, {0.0002, true}, {25, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strip);
+        p.remnantStrip = c.strip;
+        for (const bool grids : {false, true}) {
+            const std::string text = SymText(grids);
+            if (!c.listed) {
+                EXPECT_EQ(text.find("FREE_RECT"), std::string::npos) << text;
+                continue;
+            }
+            const std::size_t a = text.find(first);
+            ASSERT_NE(a, std::string::npos) << text;
+            // The layout's own lines follow its rectangles.
+            EXPECT_EQ(text.compare(a + first.size(), 6, "(PLATE"), 0) << text;
+            EXPECT_NE(text.find(second), std::string::npos) << text;
+            std::size_t lines = 0;
+            for (std::size_t at = 0; (at = text.find("FREE_RECT", at)) != std::string::npos; ++at) ++lines;
+            EXPECT_EQ(lines, 3u) << text;
+        }
+    }
+}
+
+// While the run's single part type is nested to the maximum, the summary
+// gives MAX in place of every required quantity: the layout's part rows and
+// their total, and the part table with its total; the extra column stays.
+TEST_F(CleanEngine, ASinglePartTypeNestedToTheMaximumHasNoRequiredQuantity) {
+    ReportJob job;
+    PartType* plate = AddPart("PLATE", 100, 50, 4, 8);
+    job.Layout(1, 1, plate, 3);
+    ReportJob::Finish();
+    const struct {
+        int single, maximum;
+        const char* required;
+    } cases[] = {{0, 0, "4"}, {1, 0, "4"}, {0, 1, "4"}, {1, 1, "MAX"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.single << " " << c.maximum);
+        Engine().singlePartType = c.single;
+        Engine().nestToMaximum = c.maximum;
+        const std::string sum = SummaryText();
+        char row[64];
+        std::snprintf(row, sizeof row, "3/%s", c.required);
+        const std::string v = row + std::string(20 - std::strlen(row), ' ');
+        // The layout block: its part row and the total.
+        EXPECT_NE(sum.find("PARTS\nPLATE               " + v + "\n\nTOTAL               " + v + "\n"),
+                  std::string::npos)
+            << sum;
+        // The part table: nested within the quantity, the extra column, the total.
+        EXPECT_NE(sum.find("PLATE               " + v + "NONE                \n\nCUT LENGTH TOTAL    " + v +
+                           "0/0                 \n"),
+                  std::string::npos)
+            << sum;
+        EXPECT_EQ(sum.find("MAX") != std::string::npos, c.single && c.maximum) << sum;
+    }
+}
+
+// With the driver's quantity exchange the finished results give every part
+// type its two quantities, and what is left of them, exchanged; the
+// summary's part table reads the exchanged quantities.
+TEST_F(CleanEngine, TheQuantityExchangeSwapsBothQuantitiesOfEveryPartType) {
+    for (const int exchange : {0, 1}) {
+        SCOPED_TRACE(exchange);
+        CleanEngine::Reset();
+        ReportJob job;
+        PartType* plate = AddPart("PLATE", 100, 50, 4, 8);
+        plate->extraQuantity = 2;
+        plate->quantityLeft = 1;
+        plate->extraLeft = 2;
+        PartType* tab = AddPart("TAB", 30, 30, 0, 8);
+        tab->extraQuantity = 5;
+        tab->extraLeft = 3;
+        job.Layout(1, 1, plate, 3);
+        Engine().quantityExchange = exchange;
+        ReportJob::Finish();
+        const struct {
+            PartType* pt;
+            int32_t q, extra, left, extraLeft;
+        } want[] = {
+            {plate, 4, 2, 1, 2}, {tab, 0, 5, 0, 3},  // as nested
+            {plate, 2, 4, 2, 1}, {tab, 5, 0, 3, 0},  // exchanged
+        };
+        for (int i = 0; i < 2; ++i) {
+            const auto& w = want[exchange * 2 + i];
+            EXPECT_EQ(w.pt->quantity, w.q) << w.pt->name;
+            EXPECT_EQ(w.pt->extraQuantity, w.extra) << w.pt->name;
+            EXPECT_EQ(w.pt->quantityLeft, w.left) << w.pt->name;
+            EXPECT_EQ(w.pt->extraLeft, w.extraLeft) << w.pt->name;
+        }
+        const std::string sum = SummaryText();
+        const std::string table = exchange ? Lines({
+                                                 "PLATE               2/2                 1/4                 ",
+                                                 "TAB                 0/5                 NONE                ",
+                                             })
+                                           : Lines({
+                                                 "PLATE               3/4                 0/2                 ",
+                                                 "TAB                 0/0                 0/5                 ",
+                                             });
+        EXPECT_NE(sum.find("EXTRA               \n" + table), std::string::npos) << sum;
+    }
+}
+
+// The remnant sheet sizes come back along the host's axes: exchanged from
+// the two start corners that turn the sheet a quarter, kept from the others.
+TEST_F(CleanEngine, QuarterTurnedRunsGiveTheRemnantSheetSizesBackExchanged) {
+    for (const int corner : {1, 2, 3, 4}) {
+        SCOPED_TRACE(corner);
+        CleanEngine::Reset();
+        ReportJob job;
+        PartType* plate = AddPart("PLATE", 100, 50, 4, 8);
+        job.Layout(1, 1, plate, 1);
+        NestParameters& p = Engine().params;
+        p.startCorner = corner;
+        p.remnantSheetX = 1200;
+        p.remnantSheetY = 800;
+        ReportJob::Finish();
+        const bool quarter = corner == 2 || corner == 4;
+        EXPECT_EQ(p.remnantSheetX, quarter ? 800 : 1200);
+        EXPECT_EQ(p.remnantSheetY, quarter ? 1200 : 800);
     }
 }
 
