@@ -8,6 +8,7 @@
 
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/geometry/ContourMerge.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/FillerNesting.h"
@@ -380,6 +381,85 @@ TEST_F(Filler, FreeAreaOfAnIrregularStockGivesEachFreePieceOnce) {
     FreePolygonList(pieces);
     FreeSheetNestList(nest);
     FreeIrStockList(stock);
+}
+
+
+// A pocket of the nest is the free area of the stock's free polygon it lies
+// in, and of no other: a pocket lining its polygon closer than the overlap
+// test's 0.0001 is given, not lost; one beside a polygon, sharing an edge
+// with it, is not that polygon's; and one reaching a hair (below the
+// test's tolerance) across into a neighbouring polygon is given once, for
+// the polygon it lies in, though it shares a sliver of area with the other.
+TEST_F(Filler, APocketIsTheFreeAreaOfThePolygonItLiesInOnly) {
+    AddStockSheet(1, 500, 500, 1, kNoGrain);
+    Part("BAR", 2, Box(0, 0, 160, 20));
+    Part("POST", 2, Box(0, 0, 20, 120));
+    Prepare();
+    Geo().limits.smallestPartSide = 20;
+    Geo().limits.smallestPartArea = 100;
+    // A frame of four parts closing a pocket of about 120 x 120.
+    SheetNest* nest = NewSheetNest();
+    auto place = [&](const char* name, double x, double y) {
+        NestShape* s = Named(name)->shapesByKind[0];
+        PlacedItem* it = MakePlacedItem(s);
+        it->placements->x = x - s->box.minX;
+        it->placements->y = y - s->box.minY;
+        AppendPlacedItem(&nest->items, it);
+    };
+    place("BAR", 0, 0);
+    place("BAR", 0, 140);
+    place("POST", 0, 20);
+    place("POST", 140, 20);
+    NestPolygon *outer = nullptr, *pocket = nullptr;
+    ASSERT_EQ(UnionPolygonList(PlacedOutlines(nest, true), &outer, &pocket, Geo().limits.smallestPartSide), 1);
+    ASSERT_NE(pocket, nullptr);
+    NestBox pb;
+    GetPolygonBox(pocket, &pb);
+    FreePolygonList(outer);
+    FreePolygonList(pocket);
+    EXPECT_NEAR(pb.width, 120, 0.01);
+    EXPECT_NEAR(pb.height, 120, 0.01);
+    const double d = 0.000099;
+    using Ring = std::vector<std::pair<double, double>>;
+    const struct {
+        const char* what;
+        std::vector<Ring> free;
+        double area;  // of the free area given, 0 for none
+    } cases[] = {
+        {"lined within the tolerance", {Box(pb.minX - d, pb.minY - d, pb.width + 2 * d, pb.height + 2 * d)},
+         pb.width * pb.height},
+        {"beside the pocket's right edge", {Box(pb.maxX, pb.minY, 20, pb.height)}, 0},
+        // Two free polygons meeting a hair inside the pocket's left edge (the
+        // frame lies across both): the pocket lies in the right one.
+        {"given once beside a neighbour",
+         {Box(-100, -10, 100 + pb.minX + d, 180), Box(pb.minX + d, -10, 300, 180)},
+         pb.width * pb.height},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IrStock* stock = NewIrStock();
+        for (const Ring& r : c.free) AppendPolygon(&stock->outline, ClockwiseRing(r));
+        NestPolygon* pieces = nullptr;
+        ASSERT_EQ(tsltest::ErrorOf([&] { pieces = FreeAreaOfIrStockNest(stock, nest); }), -1);
+        double total = 0;
+        int count = 0;
+        for (const NestPolygon* p = pieces; p; p = p->next, ++count) {
+            EXPECT_LT(PolygonSignedArea2(p), 0) << "clockwise";
+            total += bg::area(ToBoost(p));
+        }
+        // The neighbours' own free area beyond the frame comes with them.
+        if (c.free.size() == 1) {
+            EXPECT_EQ(count, c.area > 0 ? 1 : 0);
+            EXPECT_NEAR(total, c.area, 0.01);
+        }
+        int pockets = 0;
+        for (const NestPolygon* p = pieces; p; p = p->next)
+            if (std::fabs(std::fabs(PolygonSignedArea2(p)) / 2 - pb.width * pb.height) < 0.01) ++pockets;
+        EXPECT_EQ(pockets, c.area > 0 ? 1 : 0) << "the pocket, once";
+        FreePolygonList(pieces);
+        FreeIrStockList(stock);
+    }
+    FreeSheetNestList(nest);
 }
 
 
