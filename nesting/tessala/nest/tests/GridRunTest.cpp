@@ -3,13 +3,17 @@
 // independent validator (Boost.Geometry) on what the inquiries report, and
 // the clamp zones are checked against the placed outlines.
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "nesting/tessala/Tessala.h"
+#include "nesting/tessala/engine/EngineState.h"
+#include "nesting/tessala/nest/NestDriver.h"
 #include "nesting/tessala/nest/tests/LayoutValidator.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -441,6 +445,74 @@ TEST(GridRun, PocketBesideASingleCopyTakesSmallParts) {
     int inBox = 0;
     for (const Layout& l : r.layouts) inBox += l.repeat * PartsWithinHosts(l, job, "TRI", "SQ", true, 4);
     EXPECT_EQ(inBox, 10);
+}
+
+// With a remnant strip set (no host setting reaches it: the test sets it
+// once the run is prepared) the layout file lists the rectangles of every
+// layout, the zones of a grid run, in the host's frame: from every start
+// corner they lie on the sheet and each part of the layout lies in one.
+TEST(GridRun, TheRemnantStripListsTheRectanglesOfEachLayoutOnTheSheet) {
+    const TestPart part = Rect("R", 100, 50, 130, {0, kPi / 2});
+    for (const int corner : {1, 2, 3, 4}) {
+        SCOPED_TRACE(corner);
+        TempJob dirs;
+        ASSERT_EQ(NInitNest(dirs.SysText().c_str(), dirs.WorkText().c_str()), -1);
+        NSetSheetInfo(corner, 3, 0, 0, 10, 20, 30, 40, 1, 0.95, 1);
+        NSetMaxCuttingTravel(400, 400);
+        NSetIntermediateFileFlag(1);
+        NAddStockSheet(3, 500, 1000, 1, -999);
+        NAddPart(part.name.c_str(), part.quantity, 0, 2, part.angles.data(), 0, 1, -999, 0);
+        for (std::size_t i = 0; i < part.outline.size(); ++i) {
+            const auto& a = part.outline[i];
+            const auto& b = part.outline[(i + 1) % part.outline.size()];
+            NAddLine(a.first, a.second, b.first - a.first, b.second - a.second, 1);
+        }
+        NEndPart();
+        tsl::SetShapesReadyHook([](tsl::PartRef*) { tsl::Engine().params.remnantStrip = 1; });
+        const int code = NStartNest(nullptr, 0);
+        tsl::SetShapesReadyHook(nullptr);
+        NEndNest();
+        EXPECT_EQ(code, -1);
+        const std::string sym = ReadFile(dirs.Work() / "default.sym");
+        const std::vector<Layout> layouts = ReadSymLayouts(sym);
+        ASSERT_EQ(layouts.size(), 2u) << sym;
+        // The rectangles of each layout, taken back from its place in the file.
+        std::vector<std::vector<bg::model::box<BgPoint>>> rects;
+        std::istringstream in(sym);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("USED_RECT", 0) == 0) rects.emplace_back();
+            double x0, y0, x1, y1;
+            if (std::sscanf(line.c_str(), "FREE_RECT (%lf %lf) (%lf %lf)", &x0, &y0, &x1, &y1) != 4) continue;
+            ASSERT_FALSE(rects.empty());
+            const double dx = rects.size() == 2 ? 1.1 * layouts[0].width : 0;
+            rects.back().push_back({{x0 - dx, y0}, {x1 - dx, y1}});
+        }
+        ASSERT_EQ(rects.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(layouts[i].width, 1000);
+            EXPECT_EQ(layouts[i].height, 500);
+            EXPECT_FALSE(rects[i].empty());
+            for (const auto& r : rects[i]) {
+                EXPECT_TRUE(r.min_corner().x() > -1e-6 && r.min_corner().y() > -1e-6 &&
+                            r.max_corner().x() < 1000 + 1e-6 && r.max_corner().y() < 500 + 1e-6)
+                    << bg::wkt(r);
+                EXPECT_TRUE(r.min_corner().x() < r.max_corner().x() && r.min_corner().y() < r.max_corner().y())
+                    << bg::wkt(r);
+            }
+            for (const PlacedPart& p : layouts[i].parts) {
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(part, p), b);
+                bool held = false;
+                for (const auto& r : rects[i])
+                    held = held || (b.min_corner().x() > r.min_corner().x() - 1e-3 &&
+                                    b.min_corner().y() > r.min_corner().y() - 1e-3 &&
+                                    b.max_corner().x() < r.max_corner().x() + 1e-3 &&
+                                    b.max_corner().y() < r.max_corner().y() + 1e-3);
+                EXPECT_TRUE(held) << p.name << " at " << p.x << ", " << p.y << " in no rectangle";
+            }
+        }
+    }
 }
 
 }  // namespace
