@@ -436,6 +436,23 @@ bool StretchBlocked(const NestBox& r, PlacedItem* items) {
     return !whole;
 }
 
+// The rectangle stretched toward the limits where a part type then fits
+// (when `stretch`), unless that would bring it within the spacing of a
+// placed item or into a clamp zone; the temporary sheet's reach (how far a
+// block may grow beyond the rectangle) is a tenth more where that is clear
+// of the items, else the rectangle itself.
+void StretchWithReach(NestBox* rect, double limitX, double limitY, PartRef* parts, int32_t qtyMode,
+                      PlacedItem* items, StockSheet* tmp, bool stretch = true) {
+    const NestBox ext = ExtendRectTenth(*rect, limitX, limitY);
+    const bool reachClear = !RectHitsItems(ext, items);
+    const NestBox before = *rect;
+    if (stretch) StretchRect(Dir2(), rect, Dir2() ? limitX : limitY, parts, qtyMode);
+    if (StretchBlocked(*rect, items)) *rect = before;
+    const NestBox& reach = reachClear ? ext : *rect;
+    tmp->reachWidth = reach.width;
+    tmp->reachLength = reach.height;
+}
+
 }  // namespace
 
 // ---- Free-rectangle filling ----------------------------------------------------
@@ -485,15 +502,7 @@ void FillFreeRects(PartRef* parts, BoxNode** rects, PlacedItem** out, PlacedItem
             }
             {
                 LinkedItems all({existing, *out, LongPartItems()});
-                const bool reachClear = !RectHitsItems(ext, all.head());
-                const NestBox before = R->box;
-                StretchRect(Dir2(), &R->box, Dir2() ? limitX : limitY, parts, qtyMode);
-                if (StretchBlocked(R->box, all.head())) R->box = before;
-                // A block may reach a tenth beyond the rectangle only where
-                // that is clear; else no further than the rectangle itself.
-                const NestBox& reach = reachClear ? ext : R->box;
-                tmp->reachWidth = reach.width;
-                tmp->reachLength = reach.height;
+                StretchWithReach(&R->box, limitX, limitY, parts, qtyMode, all.head(), tmp);
             }
             const NestBox r = R->box;
             RectSheet(r, tmp);
@@ -619,7 +628,7 @@ void FillFreeRects(PartRef* parts, BoxNode** rects, PlacedItem** out, PlacedItem
 
 // ---- Strip blocks and single copies --------------------------------------------
 
-void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int32_t qtyMode) {
+void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int32_t qtyMode, PlacedItem* placed) {
     EngineState& e = Engine();
     PlaceRunState& run = PlaceRun();
     e.params.searchStage = 1;
@@ -634,14 +643,12 @@ void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int
         NestBox P = n->box;
         const NestBox ext = ExtendRectTenth(P, strip.maxX, strip.maxY);
         if (!BoxFitsSmallestPart(P, qtyMode) && !BoxFitsSmallestPart(ext, qtyMode)) continue;
-        if (!RectHitsItems(ext, LongPartItems())) {
-            tmp->reachWidth = ext.width;
-            tmp->reachLength = ext.height;
+        {
+            // A piece that already ends at the strip's end is not stretched.
+            const bool open = Dir2() ? strip.maxX - 0.0001 > P.maxX : strip.maxY - 0.0001 > P.maxY;
+            LinkedItems all({placed, LongPartItems()});
+            StretchWithReach(&P, strip.maxX, strip.maxY, parts, qtyMode, all.head(), tmp, open);
         }
-        const NestBox before = P;
-        if (Dir2() && strip.maxX - 0.0001 > P.maxX) StretchRect(true, &P, strip.maxX, parts, qtyMode);
-        if (!Dir2() && strip.maxY - 0.0001 > P.maxY) StretchRect(false, &P, strip.maxY, parts, qtyMode);
-        if (RectHitsItems(P, LongPartItems())) P = before;
         RectSheet(P, tmp);
         for (PartType* pt : OrderedCandidates(parts, P)) {
             if (Available(pt, qtyMode) <= 0 || !PartTypeFitsRect(P, pt)) continue;
@@ -1292,7 +1299,10 @@ void GridNestStock(PartRef* partList, StockSheet* stock, SheetNest* sheetNest) {
                 while (haveRect) {
                     const bool beforeLast = (dir2 ? rect.minX : rect.minY) < lastClamp - 0.0001;
                     PlacedItem* strip = nullptr;
-                    PlaceStripBlock(remaining, rect, &strip, qtyMode);
+                    {
+                        LinkedItems placed({zoneItems, clampItems});
+                        PlaceStripBlock(remaining, rect, &strip, qtyMode, placed.head());
+                    }
                     if (!strip) break;
                     const NestBox sb = ItemsBox(strip);
                     PrependPlacedItems(&zoneItems, strip);

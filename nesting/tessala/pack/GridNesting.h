@@ -41,8 +41,10 @@ int RectHitsItems(const NestBox& rect, PlacedItem* items);
 // progress budget of the rectangle's search.
 int32_t EstimateRectCount(const NestBox& rect, const PartType* pt, int32_t qtyMode);
 
-// At most one block in the strip rectangle, slid across the strip.
-void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int32_t qtyMode);
+// At most one block in the strip rectangle, slid across the strip; a
+// rectangle stretched to a part keeps clear of `placed` and of the long
+// parts' items.
+void PlaceStripBlock(PartRef* parts, const NestBox& strip, PlacedItem** out, int32_t qtyMode, PlacedItem* placed);
 // One copy of a part type too long for the rectangle, tilted to fit it.
 void PlaceOneInRect(SheetNest* result, const NestBox& rect, PartType* pt, int32_t qtyMode);
 int TiltToFitRect(const NestShape* shape, const NestBox& rect, NestPlacement* placement);

@@ -515,4 +515,27 @@ TEST(GridRun, TheRemnantStripListsTheRectanglesOfEachLayoutOnTheSheet) {
     }
 }
 
+TEST(GridRun, StripBesideALongPartKeepsTheSpacingFromIt) {
+    // Two parts longer than the cutting travel lie side by side over the
+    // first zones; in the next zone the strip rectangle above the first
+    // ends a diagonal spacing before the second. The blocks' part is a few
+    // units wider than that rectangle, which therefore stretches toward the
+    // long part: only as far as keeps the spacing, or not at all.
+    for (const double width : {129.5, 130.0}) {
+        for (const double height : {40.0, 100.0}) {
+            SCOPED_TRACE("part " + std::to_string(width) + " x " + std::to_string(height));
+            GridJob job;
+            job.sheets = 1;
+            job.sheet.spacing = 5;
+            job.travelX = 300;
+            job.parts.push_back(Rect("LOW", 400, 50, 1, {0}));
+            job.parts.push_back(Rect("TALL", 350, 460, 1, {0}));
+            job.parts.push_back(Rect("S", width, height, 200, {0}));
+            const GridResult r = RunGridJob(job);
+            ExpectValid(r, job);
+            EXPECT_GE(r.nested, 2);
+        }
+    }
+}
+
 }  // namespace
