@@ -500,8 +500,27 @@ NestPolygon* UniteFreeAreas(const NestPolygon* a, const NestPolygon* b, int keep
 
 }  // namespace
 
+namespace {
+
+// Marks the area nesting as running for the time of one call (and of the
+// calls it makes on the pieces): free areas simplified meanwhile are split
+// only where they narrow to a hairline, unless they have many corners.
+class AreaRunMark {
+public:
+    AreaRunMark() : kept_(Geo().limits.nestIntoAreaRunning) { Geo().limits.nestIntoAreaRunning = 1; }
+    ~AreaRunMark() { Geo().limits.nestIntoAreaRunning = kept_; }
+    AreaRunMark(const AreaRunMark&) = delete;
+    AreaRunMark& operator=(const AreaRunMark&) = delete;
+
+private:
+    int32_t kept_;
+};
+
+}  // namespace
+
 void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles, SheetNest** result) {
     AreaNestingState& st = AreaNesting();
+    const AreaRunMark running;
     *result = nullptr;
     if (!areaSlot || !*areaSlot || (*areaSlot)->count < 3) return;
     NestPolygon* area = *areaSlot;
@@ -726,6 +745,10 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
         first->next = pieces;
         pieces = first;
     }
+    // A piece may touch itself (the cut rectangle meeting the area's edge at
+    // a corner, a leftover joined along part of its side): it is split into
+    // simple polygons where it narrows to nothing, and each is nested, the
+    // larger first.
     ++st.depth;
     for (NestPolygon* p = pieces; p;) {
         NestPolygon* next = p->next;
@@ -735,15 +758,29 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
             p = next;
             continue;
         }
-        SheetNest* sub = nullptr;
-        NestPolygon* slot = p;
-        NestIntoArea(&slot, minPriority, angles, &sub);
-        FreePolygonList(slot);
-        while (sub) {
-            SheetNest* n = sub->next;
-            sub->next = nullptr;
-            MergeSheetNestInto(*result, sub);
-            sub = n;
+        NestPolygon* whole = CopyPolygon(p);
+        NestPolygon* simple = SimplifyPolygonTuned(p);
+        if (!simple) simple = whole;
+        else FreePolygonList(whole);
+        for (NestPolygon* q = simple; q;) {
+            NestPolygon* n = q->next;
+            q->next = nullptr;
+            if (q->count < 3 || !IsPolygonClockwise(q) || IsSmallPolygon(q) || !AnyQuantityForAreas(AreaPartList())) {
+                FreePolygonList(q);
+                q = n;
+                continue;
+            }
+            SheetNest* sub = nullptr;
+            NestPolygon* slot = q;
+            NestIntoArea(&slot, minPriority, angles, &sub);
+            FreePolygonList(slot);
+            while (sub) {
+                SheetNest* m = sub->next;
+                sub->next = nullptr;
+                MergeSheetNestInto(*result, sub);
+                sub = m;
+            }
+            q = n;
         }
         p = next;
     }
