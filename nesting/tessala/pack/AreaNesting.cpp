@@ -574,9 +574,13 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     SheetNest* strips = nullptr;
     NestPolygon* rectLeft = nullptr;  // what the strips left of the rectangle (temporary sheet frame)
     if (!blocks) {
+        // The temporary sheet is a little larger than the rectangle, so that
+        // parts that fill it up to rounding go in. Its corner stays the
+        // rectangle's: the placements and what the strips leave are mapped
+        // back from there alike.
         StockSheet* temp = NewStockSheet();
-        temp->width = temp->usableX = rect.width;
-        temp->length = temp->usableY = rect.height;
+        temp->width = temp->usableX = rect.width + 0.002;
+        temp->length = temp->usableY = rect.height + 0.002;
         temp->quantity = temp->quantityLeft = 1;
         if (Engine().currentSheet) temp->grainAngle = Engine().currentSheet->grainAngle;
         // Area mode: the strip nesting works on the temporary sheet with the
@@ -698,6 +702,13 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
     for (NestPolygon* q = rectLeft; q;) {
         NestPolygon* n = q->next;
         q->next = nullptr;
+        // The sheet's margin beyond the rectangle is no free area.
+        PolyVertex* v = q->head;
+        for (int32_t i = 0; i < q->count; ++i, v = v->next) {
+            v->x = std::fmin(v->x, rect.width);
+            v->y = std::fmin(v->y, rect.height);
+        }
+        if (q->count > 3) RemoveRedundantVertices(q);
         q = LeftoverInArea(q, rect, move, hx, hy, theta, area);
         if (q) leftovers.push_back(q);
         q = n;

@@ -1439,3 +1439,24 @@ TEST_F(AreaPack, TheStripsFreeEndIsNestedWithThePieceBeyondTheRectangle) {
     FreeSheetNestList(result);
     FreePolygonList(a);
 }
+
+TEST_F(AreaPack, PartsThatFillTheAreasRectangleUpToRoundingAllGoIn) {
+    // Ten parts a twentieth of a thousandth wider than a tenth of the band:
+    // the strips take all ten, and none leaves the band by more than the
+    // rounding.
+    const Ring band = {{0, 0}, {0, 100}, {1000, 100}, {1000, 0}};
+    Part("SLAT", 10, {{0, 0}, {100.00005, 0}, {100.00005, 100}, {0, 100}});
+    Prepare();
+    NestPolygon* a = PolyOf(band);
+    SheetNest* result = nullptr;
+    ValueNode zero;
+    ASSERT_EQ(tsltest::ErrorOf([&] { NestIntoArea(&a, -1, &zero, &result); }), -1);
+    ASSERT_NE(result, nullptr);
+    PlacedItem* all = nullptr;
+    for (SheetNest* n = result; n; n = n->next) PrependPlacedItems(&all, DupPlacedItemList(n->items));
+    ExpectSound(all, ToBoost(band));
+    EXPECT_EQ(total, 10);
+    FreePlacedItemList(all);
+    FreeSheetNestList(result);
+    FreePolygonList(a);
+}
