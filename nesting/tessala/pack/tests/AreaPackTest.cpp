@@ -867,6 +867,50 @@ TEST_F(AreaPack, FreeRectanglesGrowOnlyWhereThePartsKeepTheirSpacing) {
     }
 }
 
+TEST_F(AreaPack, StripPieceBesideALongPlateReachesNoFurtherThanItself) {
+    // A long plate over most of the strip's top leaves a band below it,
+    // too low for the parts, and a column left of it. The band's room may
+    // not carry over to the column: its block keeps to the two columns of
+    // parts that fit there and stays clear of the plate.
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    Part("PLATE", 1, {{0, 0}, {800, 0}, {800, 100}, {0, 100}});
+    Part("P", 20, {{0, 0}, {40, 0}, {40, 80}, {0, 80}});
+    Prepare();
+    EngineState& e = Engine();
+    e.gridNesting = 1;
+    RebuildGridShapes(e.runPartList);
+    e.currentSheet = e.stockSheets;
+    e.activeDirection = 2;
+    NestShape* plate = nullptr;
+    for (PartRef* r = e.runPartList; r; r = r->next)
+        if (std::string(r->partType->name) == "PLATE") plate = r->partType->shapesByKind[0];
+    ASSERT_NE(plate, nullptr);
+    PlacedItem* longItems = MakePlacedItem(plate);
+    longItems->placements->x = 100 - plate->box.minX;
+    longItems->placements->y = 60 - plate->box.minY;
+    longItems->itemNo = 90;
+    ConsumeShapeParts(plate);
+    LongPartItems() = longItems;
+    NestBox strip;
+    SetBox(0, 0, 1000, 160, &strip);
+    PlacedItem* out = nullptr;
+    ASSERT_EQ(tsltest::ErrorOf([&] { PlaceStripBlock(e.runPartList, strip, &out, 0, nullptr); }), -1);
+    LongPartItems() = nullptr;
+    EXPECT_EQ(CountPlacedParts(out), 2);
+    PlacedItem* all = DupPlacedItemList(out);
+    PrependPlacedItems(&all, DupPlacedItemList(longItems));
+    ExpectSound(all, ToBoost(Ring{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}));
+    const auto parts = Placed(all);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_GT(bg::distance(parts[i].second, parts[j].second), 4 - 1e-3) << i << " and " << j;
+    FreePlacedItemList(all);
+    FreePlacedItemList(out);
+    FreePlacedItemList(longItems);
+    e.gridNesting = 0;
+    e.currentSheet = nullptr;
+}
+
 // The progress budget of a rectangle: the copies of the single shape (or
 // two a pair) on their spaced boxes, either way where the part may turn, at
 // most the copies left.
