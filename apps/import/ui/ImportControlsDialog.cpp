@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "apps/import/ui/ImportIds.h"
-#include "apps/import/ui/ImportScript.h"
 #include "lib/window/ResString.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -154,31 +153,14 @@ BOOL ImportControlsDialog::OnFileNameOK() {
 
 void ImportControlsDialog::Run(int* twoD, double* coord, double* angle) {
     cancelled_ = true;
-    ImportScript& script = Script();
-    if (script.active) {
-        if (!script.file) return;
-        chosen_ = *script.file;
-        script.file.reset();
-        if (script.twoD) twoD_ = *script.twoD;
-        if (script.units && type_ != 0) {
-            unitsChoice_ = *script.units;
-            fields_.ShowUnits(unitsChoice_);
-        }
-        if (!Readable(chosen_)) {
-            win::MessageBox(owner_ ? owner_->GetSafeHwnd() : nullptr, Text(kStrInvalidName).c_str(), "Error!",
-                            win::MB_OK | win::MB_ICONSTOP);
-            return;
-        }
-    } else {
-        std::snprintf(buffer_, sizeof buffer_, "%s", fileName_.c_str());
-        m_ofn.lpstrFile = buffer_;
-        m_ofn.nMaxFile = sizeof buffer_;
-        m_ofn.lpstrInitialDir = folder_.empty() ? nullptr : folder_.c_str();
-        m_ofn.lpstrDefExt = defExt_.empty() ? nullptr : defExt_.c_str();
-        m_ofn.lpstrTitle = caption_.c_str();
-        m_ofn.lpTemplateName = win::MAKEINTRESOURCE(kControlsDialog);
-        if (DoModal() != win::IDOK) return;
-    }
+    std::snprintf(buffer_, sizeof buffer_, "%s", fileName_.c_str());
+    m_ofn.lpstrFile = buffer_;
+    m_ofn.nMaxFile = sizeof buffer_;
+    m_ofn.lpstrInitialDir = folder_.empty() ? nullptr : folder_.c_str();
+    m_ofn.lpstrDefExt = defExt_.empty() ? nullptr : defExt_.c_str();
+    m_ofn.lpstrTitle = caption_.c_str();
+    m_ofn.lpTemplateName = win::MAKEINTRESOURCE(kControlsDialog);
+    if (DoModal() != win::IDOK) return;
     cancelled_ = false;
     if (type_ >= 0 && type_ <= 2) g_folders[type_] = importer::FolderOf(chosen_);
     if (twoD) *twoD = twoD_;

@@ -1,7 +1,7 @@
 // ImportControlsDialog: the open-file dialog of an import with the settings
 // panel 750: file type (2-D or 3-D), units, the angle and coordinate
 // tolerances, the bulge factor, and whether dimensions and texts are read.
-// A script answers it with its file, type and units.
+// A script answers in its place (importer::ScriptedImportChoice).
 #pragma once
 
 #include <string>
