@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "apps/import/core/AnnotationGeometry.h"
 #include "apps/import/core/ElementReport.h"
+#include "apps/import/core/HeadlessScript.h"
 #include "apps/import/core/ImportSettings.h"
 #include "apps/import/core/Impf.h"
 #include "apps/import/core/LayerColorTable.h"
@@ -264,4 +266,36 @@ TEST_F(Profile, ReaderWrapperReadsWritesAndRefuses) {
     ASSERT_FALSE(wrong.HasError());
     EXPECT_FALSE(wrong.CreateReader() && !wrong.Step() && !wrong.HasError());
     EXPECT_TRUE(wrong.HasError());
+}
+
+// Which scripts run without the window: any line before the end that views,
+// picks, switches a layer or takes a screenshot needs it; comments, blank
+// lines, CR LF ends and what follows quit do not count.
+TEST_F(Profile, AScriptNeedsTheWindowOnlyForAWindowCommandBeforeItsEnd) {
+    const struct {
+        const char* text;
+        bool window;
+    } cases[] = {
+        {"import dxf a.dxf 2d\ninfo\nsave\nload a.imp\nanswer no\nquit\n", false},
+        {"# view iso\n\n  \nimport dxf a.dxf\r\nquit\r\nscreenshot a.png\n", false},
+        {"frobnicate\n", false},
+        {"import dxf a.dxf\nview iso\n", true},
+        {"zoom-all\n", true},
+        {"inquire 1 2\n", true},
+        {"delete 1 2\n", true},
+        {"undo\n", true},
+        {"layer 1 A\n", true},
+        {"info\r\nscreenshot a.png\r\nquit\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fs::path script = root / "run.script";
+        std::ofstream(script, std::ios::binary) << c.text;
+        EXPECT_EQ(ScriptNeedsWindow(script.string()), c.window);
+    }
+    // A script that cannot be read is said so by the run without a window.
+    EXPECT_FALSE(ScriptNeedsWindow((root / "none.script").string()));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeadlessScript((root / "none.script").string(), out, err), 2);
+    EXPECT_EQ(err.str(), "script: cannot read " + (root / "none.script").string() + "\n");
 }
