@@ -15,6 +15,7 @@
 #include "apps/import/core/AnnotationGeometry.h"
 #include "apps/import/core/ElementReport.h"
 #include "apps/import/core/HeadlessScript.h"
+#include "apps/import/core/ImportSession.h"
 #include "apps/import/core/ImportSettings.h"
 #include "apps/import/core/Impf.h"
 #include "apps/import/core/LayerColorTable.h"
@@ -298,4 +299,42 @@ TEST_F(Profile, AScriptNeedsTheWindowOnlyForAWindowCommandBeforeItsEnd) {
     std::ostringstream out, err;
     EXPECT_EQ(RunHeadlessScript((root / "none.script").string(), out, err), 2);
     EXPECT_EQ(err.str(), "script: cannot read " + (root / "none.script").string() + "\n");
+}
+
+// The longest line the first display measures for the units question: only
+// lines on layers switched on and in view 1 count; arcs between them are
+// stepped over.
+TEST_F(Profile, TheUnitsQuestionMeasuresTheLinesOfShownLayersOnly) {
+    const fs::path dxf = root / "layers.dxf";
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n"
+                          "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n30\n21\n40\n"          // 50 long on A
+                          "0\nARC\n8\nB\n10\n0\n20\n0\n40\n70\n50\n0\n51\n90\n"  // no line
+                          "0\nLINE\n8\nB\n10\n0\n20\n0\n11\n80\n21\n0\n"          // 80 long on B
+                          "0\nLINE\n8\nA\n10\n1\n20\n1\n11\n4\n21\n5\n"           // 5 long on A
+                          "0\nENDSEC\n0\nEOF\n";
+    Impf d(dxf.string(), kTypeDxf, 1, 1, kInch);
+    ASSERT_TRUE(d.CreateReader()) << d.Error();
+    for (int steps = 0; !d.Step(); ++steps) ASSERT_LT(steps, 100);
+    d.TakeResult();
+    ASSERT_NE(d.Elements(), nullptr);
+    imp::ImpLayerMap& layers = *d.Layers();
+    ASSERT_EQ(layers.Count(), 2u);  // A is number 1, B number 2
+    const struct {
+        bool aOn, aView1, bOn, bView1;
+        double longest;
+    } cases[] = {
+        {true, true, true, true, 80.0},
+        {true, true, false, true, 50.0},
+        {true, true, true, false, 50.0},
+        {false, true, true, true, 80.0},
+        {true, false, false, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        layers.SetOn(1, c.aOn);
+        layers.SetViewFlags(1, c.aView1, true, true);
+        layers.SetOn(2, c.bOn);
+        layers.SetViewFlags(2, c.bView1, true, true);
+        EXPECT_NEAR(LongestShownLine(*d.Elements(), layers), c.longest, 1e-9)
+            << c.aOn << c.aView1 << c.bOn << c.bView1;
+    }
 }

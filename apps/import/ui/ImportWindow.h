@@ -102,7 +102,6 @@ public:
     void SetMode(unsigned id) { mode_ = id; }
     unsigned Mode() const { return mode_; }
 
-    importer::ImportSession& Session() { return session_; }
     Impf* Drawing() const { return session_.Drawing(); }
     imp::ImpLayerMap* LayerTable() const { return session_.LayerTable(); }
     PickHighlighter* Picker() const { return picker_.get(); }
