@@ -171,6 +171,7 @@ void ImportSession::ImportDrawing(int type, SessionFront& front) {
         if (Script().active) failed_ = true;
         return;
     }
+    front.ImportFileChosen(type, choice->path);
     coordTolerance_ = choice->coordTolerance;
     angleTolerance_ = choice->angleTolerance;
     // The old drawing goes only now that the new file is chosen.

@@ -57,6 +57,9 @@ public:
 
     // Whether a save writes the patterns grouped (File > Group Patterns).
     virtual int GroupPatterns() const { return 1; }
+    // The file of an import was chosen (by the dialog or the script): the
+    // next import dialog of the type starts in its folder.
+    virtual void ImportFileChosen(int /*type*/, const std::string& /*path*/) {}
     // The owner of the session's message boxes.
     virtual win::HWND BoxOwner() const { return nullptr; }
     virtual void ShowPrompt(int /*stringId*/) {}

@@ -35,6 +35,10 @@ const char* FilterFor(int type) {
 
 }  // namespace
 
+void ImportControlsDialog::RememberFolder(int type, const std::string& path) {
+    if (type >= 0 && type <= 2) g_folders[type] = importer::FolderOf(path);
+}
+
 void ImportControlsDialog::ForgetFolders() {
     for (auto& f : g_folders) f.clear();
 }
@@ -162,7 +166,7 @@ void ImportControlsDialog::Run(int* twoD, double* coord, double* angle) {
     m_ofn.lpTemplateName = win::MAKEINTRESOURCE(kControlsDialog);
     if (DoModal() != win::IDOK) return;
     cancelled_ = false;
-    if (type_ >= 0 && type_ <= 2) g_folders[type_] = importer::FolderOf(chosen_);
+    RememberFolder(type_, chosen_);
     if (twoD) *twoD = twoD_;
     if (coord) *coord = fields_.CoordTolerance();
     if (angle) *angle = fields_.AngleTolerance();

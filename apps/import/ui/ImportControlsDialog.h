@@ -24,7 +24,9 @@ public:
     int UnitsChoice() const { return unitsChoice_; }
     int IncludeDimensions() const { return includeDimensions_; }
     int IncludeText() const { return includeText_; }
-    // The remembered folder of each drawing type (tests start clean).
+    // The remembered folder of each drawing type (tests start clean): the
+    // folder of the type's last chosen file.
+    static void RememberFolder(int drawingType, const std::string& path);
     static void ForgetFolders();
 
     BOOL OnInitDialog() override;

@@ -433,6 +433,10 @@ std::optional<std::string> ImportWindow::ChooseWireframe(const std::string& fold
     return std::string(dialog.GetPathName().GetString());
 }
 
+void ImportWindow::ImportFileChosen(int type, const std::string& path) {
+    ImportControlsDialog::RememberFolder(type, path);
+}
+
 // File > Group Patterns decides whether the patterns are written grouped.
 int ImportWindow::GroupPatterns() const { return CMainWindow::groupPatterns; }
 

@@ -150,6 +150,7 @@ private:
                                               const std::string& proposal) override;
     std::optional<std::string> ChooseWireframe(const std::string& folder) override;
     int GroupPatterns() const override;
+    void ImportFileChosen(int type, const std::string& path) override;
     win::HWND BoxOwner() const override { return GetSafeHwnd(); }
     void ShowProgress(const std::string& text) override;
     bool StopRequested() override;
