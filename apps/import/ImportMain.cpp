@@ -3,58 +3,40 @@
 // wireframe text file part.imp (3-D) or the binary import file (2-D).
 //   import [--script FILE]
 // With a script the program runs it headless and ends with its status.
+//
+// A script that only imports, saves, loads and reports runs here, without
+// the window system; any other run (the program for a user, a script that
+// views, picks or takes a screenshot) goes to libimport_window.so beside the
+// executable, which holds the window and is loaded only then.
+#include <dlfcn.h>
+
 #include <iostream>
 #include <string>
 
-#include "apps/import/ui/MainWindow.h"
-#include "apps/import/ui/ScriptRunner.h"
-#include "lib/window/AppFamily.h"
-#include "platform/win/Afx.h"
-#include "platform/win/Window.h"
+#include "apps/import/core/HeadlessScript.h"
+#include "apps/import/core/ImportStrings.h"
+#include "platform/core/Paths.h"
 
-namespace importer_ui {
-int ImportResourcesLinked();
+int main(int argc, char** argv) {
+    std::string script;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--script") script = argv[i + 1];
+    if (!script.empty() && !importer::ScriptNeedsWindow(script)) {
+        importer::ImportStringsLinked();
+        const int status = importer::RunHeadlessScript(script, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    }
+    const std::string path = (plat::ExecutablePath().parent_path() / "libimport_window.so").string();
+    void* window = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!window) {
+        std::cerr << "import: the window cannot be loaded: " << ::dlerror() << "\n";
+        return 2;
+    }
+    auto entry = reinterpret_cast<int (*)(int, char**)>(::dlsym(window, "ImportWindowMain"));
+    if (!entry) {
+        std::cerr << "import: " << path << " holds no program\n";
+        return 2;
+    }
+    return entry(argc, argv);
 }
-
-namespace {
-
-class ImportApp : public win::CWinApp {
-public:
-    ImportApp() : win::CWinApp("IMPORT") {}
-
-    BOOL InitInstance() override {
-        importer_ui::ImportResourcesLinked();
-        std::string script;
-        for (std::size_t i = 0; i < m_args.size(); ++i)
-            if (m_args[i] == "--script" && i + 1 < m_args.size()) script = m_args[i + 1];
-        // A second importer brings the first to the front and ends. A
-        // scripted run is no user's program and leaves the family alone.
-        if (script.empty() && !ActivateAppFamily(1)) {
-            status_ = 0;
-            return FALSE;
-        }
-        frame_ = new importer_ui::CMainWindow;
-        if (!script.empty()) {
-            status_ = importer_ui::RunScript(*frame_, script, std::cout, std::cerr);
-            return FALSE;
-        }
-        MarkAppFamilyFrame(frame_->Handle(), 1);
-        m_pMainWnd = frame_;
-        return TRUE;
-    }
-
-    int ExitInstance() override {
-        const int base = win::CWinApp::ExitInstance();
-        return status_ >= 0 ? status_ : base;
-    }
-
-private:
-    importer_ui::CMainWindow* frame_ = nullptr;
-    int status_ = -1;
-};
-
-ImportApp theApp;
-
-}  // namespace
-
-int main(int argc, char** argv) { return win::AfxWinMain(argc, argv); }

@@ -1,8 +1,5 @@
 #include "lib/viewkit/ScriptLines.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Paths.h"
 #include "platform/win/Input.h"
 #include "platform/win/Screenshot.h"
@@ -11,14 +8,6 @@ namespace viewkit {
 
 void PumpScript() {
     for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-}
-
-std::vector<std::string> ScriptWords(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    if (!w.empty() && w[0][0] == '#') w.clear();
-    return w;
 }
 
 bool RunCommonScriptLine(const std::vector<std::string>& w, std::optional<int>* answer, win::HWND view,
@@ -94,20 +83,13 @@ bool RunViewScriptLine(const std::vector<std::string>& w, const ViewCommandIds& 
 
 int RunScriptFile(const std::string& path, const std::function<void()>& start,
                   const std::function<bool(const std::string& line, bool* quit)>& runLine, std::ostream& err) {
-    std::ifstream f(plat::MapPath(path));
-    if (!f) {
-        err << "script: cannot read " << path << "\n";
-        return 2;
-    }
-    if (start) start();
-    PumpScript();
-    int status = 0;
-    bool quit = false;
-    for (std::string line; !quit && std::getline(f, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!runLine(line, &quit)) status = 1;
-    }
-    return status;
+    return RunScriptLines(
+        path,
+        [&] {
+            if (start) start();
+            PumpScript();
+        },
+        runLine, err);
 }
 
 }  // namespace viewkit

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/viewkit/ScriptFile.h"
 #include "platform/win/WinDefs.h"
 
 namespace viewkit {
 
 // Lets the messages a scripted command posted run to their end.
 void PumpScript();
-
-// The words of a script line; none for a blank line or a comment ('#').
-std::vector<std::string> ScriptWords(const std::string& line);
 
 // "answer yes|no|cancel" (kept in *answer for the next question; a program
 // without questions passes null and the line is not taken), "screenshot PATH"

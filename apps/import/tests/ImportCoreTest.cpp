@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "apps/import/core/AnnotationGeometry.h"
 #include "apps/import/core/ElementReport.h"
+#include "apps/import/core/HeadlessScript.h"
+#include "apps/import/core/ImportSession.h"
 #include "apps/import/core/ImportSettings.h"
 #include "apps/import/core/Impf.h"
 #include "apps/import/core/LayerColorTable.h"
@@ -264,4 +267,74 @@ TEST_F(Profile, ReaderWrapperReadsWritesAndRefuses) {
     ASSERT_FALSE(wrong.HasError());
     EXPECT_FALSE(wrong.CreateReader() && !wrong.Step() && !wrong.HasError());
     EXPECT_TRUE(wrong.HasError());
+}
+
+// Which scripts run without the window: any line before the end that views,
+// picks, switches a layer or takes a screenshot needs it; comments, blank
+// lines, CR LF ends and what follows quit do not count.
+TEST_F(Profile, AScriptNeedsTheWindowOnlyForAWindowCommandBeforeItsEnd) {
+    const struct {
+        const char* text;
+        bool window;
+    } cases[] = {
+        {"import dxf a.dxf 2d\ninfo\nsave\nload a.imp\nanswer no\nquit\n", false},
+        {"# view iso\n\n  \nimport dxf a.dxf\r\nquit\r\nscreenshot a.png\n", false},
+        {"frobnicate\n", false},
+        {"import dxf a.dxf\nview iso\n", true},
+        {"zoom-all\n", true},
+        {"inquire 1 2\n", true},
+        {"delete 1 2\n", true},
+        {"undo\n", true},
+        {"layer 1 A\n", true},
+        {"info\r\nscreenshot a.png\r\nquit\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fs::path script = root / "run.script";
+        std::ofstream(script, std::ios::binary) << c.text;
+        EXPECT_EQ(ScriptNeedsWindow(script.string()), c.window);
+    }
+    // A script that cannot be read is said so by the run without a window.
+    EXPECT_FALSE(ScriptNeedsWindow((root / "none.script").string()));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHeadlessScript((root / "none.script").string(), out, err), 2);
+    EXPECT_EQ(err.str(), "script: cannot read " + (root / "none.script").string() + "\n");
+}
+
+// The longest line the first display measures for the units question: only
+// lines on layers switched on and in view 1 count; arcs between them are
+// stepped over.
+TEST_F(Profile, TheUnitsQuestionMeasuresTheLinesOfShownLayersOnly) {
+    const fs::path dxf = root / "layers.dxf";
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n"
+                          "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n30\n21\n40\n"          // 50 long on A
+                          "0\nARC\n8\nB\n10\n0\n20\n0\n40\n70\n50\n0\n51\n90\n"  // no line
+                          "0\nLINE\n8\nB\n10\n0\n20\n0\n11\n80\n21\n0\n"          // 80 long on B
+                          "0\nLINE\n8\nA\n10\n1\n20\n1\n11\n4\n21\n5\n"           // 5 long on A
+                          "0\nENDSEC\n0\nEOF\n";
+    Impf d(dxf.string(), kTypeDxf, 1, 1, kInch);
+    ASSERT_TRUE(d.CreateReader()) << d.Error();
+    for (int steps = 0; !d.Step(); ++steps) ASSERT_LT(steps, 100);
+    d.TakeResult();
+    ASSERT_NE(d.Elements(), nullptr);
+    imp::ImpLayerMap& layers = *d.Layers();
+    ASSERT_EQ(layers.Count(), 2u);  // A is number 1, B number 2
+    const struct {
+        bool aOn, aView1, bOn, bView1;
+        double longest;
+    } cases[] = {
+        {true, true, true, true, 80.0},
+        {true, true, false, true, 50.0},
+        {true, true, true, false, 50.0},
+        {false, true, true, true, 80.0},
+        {true, false, false, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        layers.SetOn(1, c.aOn);
+        layers.SetViewFlags(1, c.aView1, true, true);
+        layers.SetOn(2, c.bOn);
+        layers.SetViewFlags(2, c.bView1, true, true);
+        EXPECT_NEAR(LongestShownLine(*d.Elements(), layers), c.longest, 1e-9)
+            << c.aOn << c.aView1 << c.bOn << c.bView1;
+    }
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "apps/import/ui/ImportIds.h"
-#include "apps/import/ui/ImportScript.h"
 #include "lib/window/ResString.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -35,6 +34,10 @@ const char* FilterFor(int type) {
 }
 
 }  // namespace
+
+void ImportControlsDialog::RememberFolder(int type, const std::string& path) {
+    if (type >= 0 && type <= 2) g_folders[type] = importer::FolderOf(path);
+}
 
 void ImportControlsDialog::ForgetFolders() {
     for (auto& f : g_folders) f.clear();
@@ -154,33 +157,16 @@ BOOL ImportControlsDialog::OnFileNameOK() {
 
 void ImportControlsDialog::Run(int* twoD, double* coord, double* angle) {
     cancelled_ = true;
-    ImportScript& script = Script();
-    if (script.active) {
-        if (!script.file) return;
-        chosen_ = *script.file;
-        script.file.reset();
-        if (script.twoD) twoD_ = *script.twoD;
-        if (script.units && type_ != 0) {
-            unitsChoice_ = *script.units;
-            fields_.ShowUnits(unitsChoice_);
-        }
-        if (!Readable(chosen_)) {
-            win::MessageBox(owner_ ? owner_->GetSafeHwnd() : nullptr, Text(kStrInvalidName).c_str(), "Error!",
-                            win::MB_OK | win::MB_ICONSTOP);
-            return;
-        }
-    } else {
-        std::snprintf(buffer_, sizeof buffer_, "%s", fileName_.c_str());
-        m_ofn.lpstrFile = buffer_;
-        m_ofn.nMaxFile = sizeof buffer_;
-        m_ofn.lpstrInitialDir = folder_.empty() ? nullptr : folder_.c_str();
-        m_ofn.lpstrDefExt = defExt_.empty() ? nullptr : defExt_.c_str();
-        m_ofn.lpstrTitle = caption_.c_str();
-        m_ofn.lpTemplateName = win::MAKEINTRESOURCE(kControlsDialog);
-        if (DoModal() != win::IDOK) return;
-    }
+    std::snprintf(buffer_, sizeof buffer_, "%s", fileName_.c_str());
+    m_ofn.lpstrFile = buffer_;
+    m_ofn.nMaxFile = sizeof buffer_;
+    m_ofn.lpstrInitialDir = folder_.empty() ? nullptr : folder_.c_str();
+    m_ofn.lpstrDefExt = defExt_.empty() ? nullptr : defExt_.c_str();
+    m_ofn.lpstrTitle = caption_.c_str();
+    m_ofn.lpTemplateName = win::MAKEINTRESOURCE(kControlsDialog);
+    if (DoModal() != win::IDOK) return;
     cancelled_ = false;
-    if (type_ >= 0 && type_ <= 2) g_folders[type_] = importer::FolderOf(chosen_);
+    RememberFolder(type_, chosen_);
     if (twoD) *twoD = twoD_;
     if (coord) *coord = fields_.CoordTolerance();
     if (angle) *angle = fields_.AngleTolerance();

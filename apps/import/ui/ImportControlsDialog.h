@@ -1,7 +1,7 @@
 // ImportControlsDialog: the open-file dialog of an import with the settings
 // panel 750: file type (2-D or 3-D), units, the angle and coordinate
 // tolerances, the bulge factor, and whether dimensions and texts are read.
-// A script answers it with its file, type and units.
+// A script answers in its place (importer::ScriptedImportChoice).
 #pragma once
 
 #include <string>
@@ -24,7 +24,9 @@ public:
     int UnitsChoice() const { return unitsChoice_; }
     int IncludeDimensions() const { return includeDimensions_; }
     int IncludeText() const { return includeText_; }
-    // The remembered folder of each drawing type (tests start clean).
+    // The remembered folder of each drawing type (tests start clean): the
+    // folder of the type's last chosen file.
+    static void RememberFolder(int drawingType, const std::string& path);
     static void ForgetFolders();
 
     BOOL OnInitDialog() override;

@@ -1,7 +1,7 @@
-// The importer's resources: string table, menu 2000, accelerator table 100,
-// tool bar 128, icon 1000 and the dialogs 600 (About), 651 (Blocks List),
-// 750 (the settings panel of the import dialog), 3010 and 3013 (the save
-// questions).
+// The importer's window resources (its string table is the core's): the
+// tool tips, menu 2000, accelerator table 100, tool bar 128, icon 1000 and
+// the dialogs 600 (About), 651 (Blocks List), 750 (the settings panel of the
+// import dialog), 3010 and 3013 (the save questions).
 #include "apps/import/ui/ImportIds.h"
 #include "lib/viewkit/SavePromptDialog.h"
 #include "platform/core/Resources.h"
@@ -15,60 +15,7 @@ using namespace win;
 
 constexpr int Id(unsigned c) { return static_cast<int>(c); }
 
-const plat::StringEntry kStrings[] = {
-    {kStrVorda, "Vorda"},
-    {kStrProduct, "VORDA Importer"},
-    {kStrWarning, "Warning"},
-    {kStrLayers, "Layers"},
-    {kStrInquire, "Inquire"},
-    {kStrZoomWindow, "Zoom Window"},
-    {1700, "A - Display All Items"},
-    {1701, "G - Geometries"},
-    {1702, "D - Dimensions"},
-    {1703, "N - Text Notes"},
-    {1704, "S - Don't Save Layer"},
-    {1705, "A"},
-    {1706, "G"},
-    {1707, "D"},
-    {1708, "N"},
-    {1709, "S"},
-    {kStrZoomIn, "Draw a box around the area to enlarge"},
-    {kStrZoomOut, "Draw a box to shrink the view"},
-    {kStrSaving, "Saving part. Please wait..."},
-    {kStrCentering, "Centering part. Please wait..."},
-    {kStrPrinting, "Sending data to printer. Please wait!"},
-    {kStrChecking, "Checking File Consistency"},
-    {kStrProcessing, "Processing Entities"},
-    {kStrProcessedEntity, "Processed Entity %ld of type %s"},
-    {kStrInvalidName, "Invalid file name. Please recheck."},
-    {kStrSelectDelete, "Select an entity to delete"},
-    {kStrSelectInquire, "Select an entity to inquire"},
-    {kStrNoUndo, "No entity was modified. Cannot UNDO"},
-    {kStrPan, "Draw panning direction"},
-    {kStrDisplaying, "Displaying part. Use the Esc key to interrupt display."},
-    {kStrNoBlocks, "No blocks found within the Imported File"},
-    {kStrSelectBlock, "Select a Block name for deletion"},
-    {kStrInitSelection, "Initializing Selection. Please wait!"},
-    {kStrNoData, "No relevant data was found within the Imported File"},
-    {kStrBadAngle, "Invalid input in Angle Tolerance field."},
-    {kStrBadCoord, "Invalid input in Coordinate Tolerance field."},
-    {kStrBuilding, "Building initial display. Please wait!"},
-    {kStrDisplayCancelled, "Graphic display was canceled according to your request!"},
-    {kStrMaybeMm, "File units may be in millimeter"},
-    {kStrMaybeInch, "File units may be in inch"},
-    {kStrIgesInch, "IGES file units are in inch. Set units accordingly."},
-    {kStrIgesMm, "IGES file units are in millimeter. Set units accordingly."},
-    {kStr3dPatterns, "Imported file contains 3-D patterns. You may need to delete the 3-D patterns."},
-    {kStrNoFont, "Cannot find the file font.txt. Check the FONTPATH in your WIN.INI. Text will not be displayed!"},
-    {kStrLoadedInch, "Loaded file units are in inch"},
-    {kStrBadBulge, "Invalid input in Bulge Factor field."},
-    {kStrWrongFormat, "Loaded file is in wrong format. File cannot be loaded!"},
-    {kStrError, "Error"},
-    {kStrRemoving, "Removing duplicates. Please wait..."},
-    {kStrRemoved, "Successfully removed %d duplicate geometries!!"},
-    {kStrRemoveFailed, "Failed to remove duplicate geometries. Try to modify value for Coordinate Tolerance!"},
-    {1871, "No duplicate geometries were found."},
-    // Tool tips: the text of the button's command id.
+const plat::StringEntry kToolTips[] = {
     {Id(kCmdImportIges), "Import IGES File"},
     {Id(kCmdImportDxf), "Import DXF File"},
     {Id(kCmdImportCadl), "Import CADL File"},
@@ -82,7 +29,8 @@ const plat::StringEntry kStrings[] = {
     {Id(kCmdInquire), "Inquire Entity"},
     {Id(kCmdPrint), "Print Current View"},
 };
-const plat::StringTableRegistrar kStringRegistrar("", kStrings);
+// The tool tips: the text of the button's command id.
+const plat::StringTableRegistrar kToolTipRegistrar("", kToolTips);
 
 const MenuTemplate kMenuTemplate{{
     MenuPopup("&File", {MenuItem("&Save\t^S", kCmdSave), MenuItem("Save &As...", kCmdSaveAs),
@@ -302,6 +250,6 @@ struct Registrar {
 }  // namespace
 
 // Referenced by the program so that the registrations above are linked in.
-int ImportResourcesLinked() { return 1; }
+int ImportResourcesLinked() { return importer::ImportStringsLinked(); }
 
 }  // namespace importer_ui

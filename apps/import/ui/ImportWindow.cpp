@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "apps/import/core/AnnotationGeometry.h"
+#include "apps/import/core/ImportScript.h"
 #include "apps/import/core/ImportSettings.h"
 #include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpDrawing.h"
@@ -39,24 +40,8 @@ namespace importer_ui {
 namespace {
 
 ImportWindow* g_window = nullptr;
-std::string g_partFolder;
 
 std::string Text(int id) { return ResString(static_cast<std::uint32_t>(id), 400).Text(); }
-
-// The progress line is repainted at most every 40 ms: painting a text per
-// entity would cost more than reading it.
-class ProgressPace {
-public:
-    bool Due() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(40)) return false;
-        last_ = now;
-        return true;
-    }
-
-private:
-    std::chrono::steady_clock::time_point last_{};
-};
 
 void Check(ChildAppWindow* frame, unsigned id, bool on) {
     if (!frame || !frame->GetSafeHwnd()) return;
@@ -67,9 +52,9 @@ void Check(ChildAppWindow* frame, unsigned id, bool on) {
 }  // namespace
 
 ImportWindow* TheImportWindow() { return g_window; }
-std::string ImportWindow::RememberedPartFolder() { return g_partFolder; }
+std::string ImportWindow::RememberedPartFolder() { return importer::ImportSession::RememberedPartFolder(); }
 void ImportWindow::ForgetRememberedFolders() {
-    g_partFolder.clear();
+    importer::ImportSession::ForgetRememberedPartFolder();
     ImportControlsDialog::ForgetFolders();
 }
 
@@ -103,14 +88,11 @@ ImportWindow::ImportWindow(ChildAppWindow* frame, int kind)
     whitePen_ = std::make_unique<Pen>(0, 1, Color(255, 255, 255));
     zoomWindow_ = std::make_unique<ImportZoomWindow>(this, Text(kStrZoomWindow).c_str(), whitePen_.get(), redPen_.get());
     zoomWindow_->Hide();
-    // The settings.
-    units_ = importer::ProfileUnits();
-    startUnits_ = units_;
-    SetUnits(units_);
+    // The settings (the session read them).
+    SetUnits(session_.Units());
     const IntRect r = ClientArea();
     SetWorldWindow(Rect2d(0, 0, std::max(1, r.Right()), std::max(1, r.Top())));
     zoomWindow_->SetWorldWindow(GetWorldWindow());
-    angleTolerance_ = importer::ProfileAngleTolerance();
     const std::string fontPath = importer::ProfileFontPath();
     if (auto f = imp::ReadStrokeFont(fontPath)) {
         font_ = std::make_unique<imp::StrokeText>(f, 0, 0, 0, 25, 50, 0, 0);
@@ -119,11 +101,6 @@ ImportWindow::ImportWindow(ChildAppWindow* frame, int kind)
     }
     zoomIn_ = std::make_unique<viewkit::ZoomBoxHandler>(this, viewkit::ZoomBoxHandler::kZoomIn);
     zoomOut_ = std::make_unique<viewkit::ZoomBoxHandler>(this, viewkit::ZoomBoxHandler::kZoomOut);
-    // Debug output follows IMPDEBUG alone.
-    if (importer::ProfileDebug())
-        EnableDebugOutput();
-    else
-        DisableDebugOutput();
 }
 
 ImportWindow::~ImportWindow() {
@@ -145,22 +122,6 @@ void ImportWindow::ClearPrompt() {
 
 void ImportWindow::Caption(const std::string& suffix) {
     if (frame_) frame_->SetCaption((Text(kStrProduct) + suffix).c_str());
-}
-
-void ImportWindow::Fail(const std::string& caption, const std::string& text, unsigned icon) {
-    failed_ = true;
-    win::MessageBox(GetSafeHwnd(), text.c_str(), caption.c_str(), win::MB_OK | icon);
-}
-
-int ImportWindow::HasGeometry() const {
-    if (!drawing_ || !layerTable_) return 0;
-    if (drawing_->Elements() && drawing_->Elements()->GetCount() > 0) return 1;
-    return drawing_->Items() && drawing_->Items()->HasData() ? 1 : 0;
-}
-
-int ImportWindow::NothingToSave() const {
-    // A failed write leaves the drawing unsaved: the questions still ask.
-    return !HasGeometry() || drawing_->Written() ? 1 : 0;
 }
 
 // ---- layout and drawing ----------------------------------------------------------
@@ -213,34 +174,23 @@ void ImportWindow::ToggleZoomWindow(bool show) {
     Check(frame_, kCmdZoomBox, true);
 }
 
-void ImportWindow::BuildDisplay() {
-    ShowPrompt(kStrBuilding);
-    layerTable_ = drawing_ ? drawing_->Layers() : nullptr;
-    painter_ = std::make_unique<GeomPainter>(this, layerTable_, 1);
-    zoomPainter_ = std::make_unique<GeomPainter>(zoomWindow_.get(), layerTable_, 0);
-    extentMin_ = extentMax_ = Point3d(0, 0, 0);
-    imp::GeomList* list = drawing_ ? drawing_->Elements() : nullptr;
-    if (list && list->GetCount() > 0 && list->ComputeExtents(0)) {
-        extentMin_ = list->GetLocation();
-        extentMax_ = list->GetEnd();
-    }
-    if (HasGeometry()) {
-        elementPicker_ = std::make_unique<imp::ElementPicker>(list);
-        BuildPicker();
-        unitCheck_ = importType_ != importer::kTypeIges ? 1 : 0;
-    } else {
-        win::MessageBox(GetSafeHwnd(), Text(kStrNoData).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
-    }
+void ImportWindow::DrawingBuilt() {
+    painter_ = std::make_unique<GeomPainter>(this, LayerTable(), 1);
+    zoomPainter_ = std::make_unique<GeomPainter>(zoomWindow_.get(), LayerTable(), 0);
+    if (HasGeometry()) BuildPicker();
 }
 
-void ImportWindow::BuildPicker() { picker_ = std::make_unique<PickHighlighter>(this, painter_.get(), zoomPainter_.get(), units_); }
+void ImportWindow::BuildPicker() {
+    picker_ = std::make_unique<PickHighlighter>(this, painter_.get(), zoomPainter_.get(), session_.Units());
+}
 
 void ImportWindow::FitView(View3dWindow* window) {
     if (!HasGeometry()) return;
     ShowPrompt(kStrCentering);
-    const double r = Distance3d(extentMin_, extentMax_) / 2;
-    const Point3d mid((extentMin_.x() + extentMax_.x()) / 2, (extentMin_.y() + extentMax_.y()) / 2,
-                      (extentMin_.z() + extentMax_.z()) / 2);
+    const Point3d& lo = session_.ExtentMin();
+    const Point3d& hi = session_.ExtentMax();
+    const double r = Distance3d(lo, hi) / 2;
+    const Point3d mid((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, (lo.z() + hi.z()) / 2);
     const Point3d c = window->ProjectPoint(mid);
     Rect2d box;
     box.SetFromPoints(Point2d(c.x() - r, c.y() - r), Point2d(c.x() + r, c.y() + r));
@@ -256,14 +206,14 @@ void ImportWindow::Redraw(View3dWindow* window, GeomPainter* painter, int progre
     busy_ = true;
     stopped_ = false;
     if (progress) ShowPrompt(kStrDisplaying);
-    imp::GeomList* list = drawing_->Elements();
+    imp::GeomList* list = Drawing()->Elements();
     if (list && list->GetCount() > 0 && DrawElements(painter, list, 0, 1, 0, progress)) {
         stopped_ = true;
         busy_ = false;
         return;
     }
     if (painter != zoomPainter_.get()) {
-        if (drawing_->Items() && drawing_->Items()->HasData()) BuildAnnotationLists(progress);
+        if (Drawing()->Items() && Drawing()->Items()->HasData()) BuildAnnotationLists(progress);
         if (!stopped_ && picker_ && picker_->Record()) picker_->Highlight(kHighlight);
     }
     if (zoomShown_ && window == this) zoomWindow_->OnTargetViewChanged();
@@ -274,7 +224,8 @@ void ImportWindow::Redraw(View3dWindow* window, GeomPainter* painter, int progre
 
 int ImportWindow::DrawElements(GeomPainter* painter, imp::GeomList* list, int layerMode, int first, int last,
                                int progress) {
-    if (!list || !painter || !layerTable_) return 0;
+    imp::ImpLayerMap* layerTable = LayerTable();
+    if (!list || !painter || !layerTable) return 0;
     if (last == 0) last = list->GetCount();
     if (last < first) return 0;
     double longest = 0.0;
@@ -301,11 +252,11 @@ int ImportWindow::DrawElements(GeomPainter* painter, imp::GeomList* list, int la
             dimensionText = true;
         }
         const std::uint32_t key = static_cast<std::uint32_t>(n);
-        bool shown = layerTable_->IsOn(key);
+        bool shown = layerTable->IsOn(key);
         if (shown) {
-            if (layerMode == 0) shown = layerTable_->InView1(key);
-            else if (layerMode == 1) shown = layerTable_->InView2(key);
-            else shown = dimensionText ? layerTable_->InView2(key) : layerTable_->InView3(key);
+            if (layerMode == 0) shown = layerTable->InView1(key);
+            else if (layerMode == 1) shown = layerTable->InView2(key);
+            else shown = dimensionText ? layerTable->InView2(key) : layerTable->InView3(key);
         }
         if (shown) {
             double w = list->ScaledCurrentWidth();
@@ -323,7 +274,7 @@ int ImportWindow::DrawElements(GeomPainter* painter, imp::GeomList* list, int la
                 std::unique_ptr<Line3d> line(list->MakeLine3d());
                 if (line) {
                     painter->DrawLine(*line);
-                    if (layerMode == 0 && unitCheck_) {
+                    if (layerMode == 0 && session_.UnitCheck()) {
                         const double l = Distance3d(line->StartPoint(), line->EndPoint());
                         if (l > longest) longest = l;
                     }
@@ -340,28 +291,13 @@ int ImportWindow::DrawElements(GeomPainter* painter, imp::GeomList* list, int la
         if (list->Seek(0) - 1 >= last) break;
     }
     if (penSet) painter->RestorePen(penCode);
-    if (layerMode == 0 && unitCheck_) AskUnits(longest);
+    if (layerMode == 0 && session_.UnitCheck()) AskUnits(longest);
     return 0;
 }
 
-void ImportWindow::AskUnits(double longest) {
-    if (!drawing_ || unitCheck_ != 1) return;
-    unitCheck_ = 0;
-    const int code = drawing_->Result().Units();
-    const std::string caption = Text(kStrWarning);
-    if (importType_ != importer::kTypeWireframe && code == 0 && longest > 50.0) {
-        win::MessageBox(GetSafeHwnd(), Text(kStrMaybeMm).c_str(), caption.c_str(), win::MB_OK | win::MB_ICONQUESTION);
-        unitCheck_ = 100;
-    } else if (importType_ != importer::kTypeWireframe && code == 1 && longest < 50.0) {
-        win::MessageBox(GetSafeHwnd(), Text(kStrMaybeInch).c_str(), caption.c_str(), win::MB_OK | win::MB_ICONQUESTION);
-        unitCheck_ = 100;
-    } else if (importType_ == importer::kTypeWireframe && units_ == 1) {
-        win::MessageBox(GetSafeHwnd(), Text(kStrLoadedInch).c_str(), caption.c_str(), win::MB_OK | win::MB_ICONQUESTION);
-    }
-}
-
 void ImportWindow::BuildAnnotationLists(int progress) {
-    imp::ImpDrawing* d = drawing_ ? drawing_->Items() : nullptr;
+    imp::ImpDrawing* d = Drawing() ? Drawing()->Items() : nullptr;
+    imp::ImpLayerMap* layers = LayerTable();
     if (!d) return;
     if (!annotationList_) {
         if (d->Geometry()) {
@@ -373,8 +309,8 @@ void ImportWindow::BuildAnnotationLists(int progress) {
         importer::ConvertAnnotations(*d, *annotationList_);
     }
     bool dimensionsShown = false;
-    for (unsigned k = 1; k <= layerTable_->Count() && !dimensionsShown; ++k)
-        dimensionsShown = layerTable_->InView2(layerTable_->Key(k)) != 0;
+    for (unsigned k = 1; k <= layers->Count() && !dimensionsShown; ++k)
+        dimensionsShown = layers->InView2(layers->Key(k)) != 0;
     if (annotationList_->GetCount() > 0 && dimensionsShown) {
         if (DrawElements(painter_.get(), annotationList_, 1, 1, 0, progress)) {
             stopped_ = true;
@@ -392,9 +328,10 @@ void ImportWindow::BuildAnnotationLists(int progress) {
 }
 
 void ImportWindow::DrawTextsNearView(int progress) {
+    imp::ImpLayerMap* layers = LayerTable();
     bool notesShown = false;
-    for (unsigned k = 1; k <= layerTable_->Count() && !notesShown; ++k)
-        notesShown = layerTable_->InView3(layerTable_->Key(k)) || layerTable_->InView2(layerTable_->Key(k));
+    for (unsigned k = 1; k <= layers->Count() && !notesShown; ++k)
+        notesShown = layers->InView3(layers->Key(k)) || layers->InView2(layers->Key(k));
     if (!notesShown) return;
     const Rect2d w = GetWorldWindow();
     const double hw = w.Width() / 2, hh = w.Height() / 2;
@@ -426,14 +363,11 @@ void ImportWindow::ZoomAll() {
 }
 
 int ImportWindow::CloseDrawing() {
-    if (drawing_) {
-        Caption("");
-        drawing_.reset();
-        layerTable_ = nullptr;
-        unitCheck_ = 0;
-    }
-    filePath_.clear();
-    folder_.clear();
+    session_.CloseDrawing(*this);
+    return 1;
+}
+
+void ImportWindow::DrawingDropped() {
     layersWindow_.reset();
     picker_.reset();
     painter_.reset();
@@ -441,28 +375,16 @@ int ImportWindow::CloseDrawing() {
     textList_.reset();
     ownAnnotation_.reset();
     annotationList_ = nullptr;
-    elementPicker_.reset();
     blockPicker_.reset();
-    return 1;
 }
 
-// ---- import, save, load ------------------------------------------------------------
+// ---- the session's front: dialogs, prompt, caption ------------------------------
 
-int ImportWindow::AskToSave() {
-    unsigned id = 0;
-    if (!NothingToSave()) id = kNotSavedDialog;
-    else if (elementsDeleted_ || blocksChanged_) id = kModifiedDialog;
-    if (!id) return 1;
-    ImportScript& script = Script();
-    if (script.active) {
-        int a = win::IDYES;
-        if (script.answer) {
-            a = *script.answer;
-            script.answer.reset();
-        }
-        std::fprintf(stderr, "WARNING!!: Current File %s Do you want to save your part? (%s)\n",
-                     id == kNotSavedDialog ? "was not saved!!" : "was modified since last save!!",
-                     a == win::IDYES ? "yes" : a == win::IDNO ? "no" : "cancel");
+int ImportWindow::AskToSave(int question) {
+    const unsigned id = question == importer::kQuestionNotSaved ? kNotSavedDialog : kModifiedDialog;
+    if (Script().active) {
+        // The script's answer presses the question's button.
+        const int a = importer::ScriptedSaveAnswer(question);
         win::SetModalHook([a](win::HWND h) {
             win::SetModalHook(nullptr);
             const int button = a == win::IDYES ? viewkit::kPromptYes : a == win::IDNO ? viewkit::kPromptNo : 2;
@@ -473,199 +395,77 @@ int ImportWindow::AskToSave() {
     return dialog.Execute(0);
 }
 
-bool ImportWindow::DropForNew() {
-    if (!drawing_) return true;
-    const int a = AskToSave();
-    if (a == 0) return false;
-    if (a == 2) {
-        // The file a script named is the next drawing's, not the save's.
-        ImportScript& script = Script();
-        const std::optional<std::string> next = script.file;
-        script.file.reset();
-        SaveDrawing(1);
-        script.file = next;
-        // A cancelled or failed save keeps the drawing.
-        if (!NothingToSave() && !(drawing_ && drawing_->Written())) return false;
-    }
-    return true;
+std::optional<importer::ImportChoice> ImportWindow::ChooseImport(int type, int twoD, int units, double angle,
+                                                                 double coord) {
+    ImportControlsDialog dialog(this, type, twoD, units, angle, coord);
+    importer::ImportChoice choice;
+    choice.twoD = twoD;
+    choice.coordTolerance = coord;
+    choice.angleTolerance = angle;
+    dialog.Run(&choice.twoD, &choice.coordTolerance, &choice.angleTolerance);
+    if (dialog.Cancelled()) return std::nullopt;
+    choice.path = dialog.ChosenPath();
+    choice.units = dialog.UnitsChoice();
+    choice.includeDimensions = dialog.IncludeDimensions();
+    choice.includeText = dialog.IncludeText();
+    return choice;
 }
 
-void ImportWindow::ImportDrawing(int type) {
-    failed_ = false;
-    imp::ResetTolerances();
-    if (importer::ProfileDebug()) EnableDebugOutput();
-    if (drawing_ && !DropForNew()) return;
-    ImportControlsDialog dialog(this, type, fileType_, units_, angleTolerance_, coordTolerance_);
-    int twoD = fileType_;
-    dialog.Run(&twoD, &coordTolerance_, &angleTolerance_);
-    if (dialog.Cancelled()) {
-        if (Script().active) failed_ = true;
-        return;
-    }
-    // The old drawing goes only now that the new file is chosen.
-    CloseDrawing();
+std::optional<std::string> ImportWindow::ChooseSaveFile(bool twoD, const std::string& start,
+                                                        const std::string& proposal) {
+    const char* ext = twoD ? "prt" : "imp";
+    const std::string base = importer::BaseNameOf(proposal);
+    const std::string filter = twoD ? "(*.prt)|*.prt||" : "(*.imp)|*.imp||";
+    win::CFileDialog dialog(FALSE, ext, base.c_str(), win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT,
+                            filter.c_str(), this);
+    const std::string mapped = start.empty() ? std::string() : plat::MapPath(start).string();
+    dialog.m_ofn.lpstrInitialDir = mapped.empty() ? nullptr : mapped.c_str();
+    if (dialog.DoModal() != win::IDOK) return std::nullopt;
+    return std::string(dialog.GetPathName().GetString());
+}
+
+std::optional<std::string> ImportWindow::ChooseWireframe(const std::string& folder) {
+    win::CFileDialog dialog(TRUE, "imp", "*.imp", win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, "(*.imp)|*.imp||",
+                            this);
+    const std::string mapped = plat::MapPath(folder).string();
+    dialog.m_ofn.lpstrInitialDir = mapped.c_str();
+    if (dialog.DoModal() != win::IDOK) return std::nullopt;
+    return std::string(dialog.GetPathName().GetString());
+}
+
+void ImportWindow::ImportFileChosen(int type, const std::string& path) {
+    ImportControlsDialog::RememberFolder(type, path);
+}
+
+// File > Group Patterns decides whether the patterns are written grouped.
+int ImportWindow::GroupPatterns() const { return CMainWindow::groupPatterns; }
+
+void ImportWindow::ShowProgress(const std::string& text) { prompt_->ShowPromptText(text.c_str()); }
+
+bool ImportWindow::StopRequested() { return viewkit::PollStopRequest(this, viewkit::kPollFiles); }
+
+void ImportWindow::ClearView() {
     Clear();
     if (zoomShown_) zoomWindow_->Clear();
-    fileType_ = twoD;
-    importType_ = type;
-    filePath_ = dialog.ChosenPath();
-    Caption(":" + importer::NameOf(filePath_));
-    drawing_ = std::make_unique<Impf>(filePath_, type, dialog.IncludeDimensions(), dialog.IncludeText(), startUnits_);
-    if (!drawing_->HasError()) {
-        ShowPrompt(kStrChecking);
-        const double coordInches = dialog.UnitsChoice() == 1 ? coordTolerance_ / importer::kMmPerInch : coordTolerance_;
-        drawing_->SetTolerances(angleTolerance_, type == importer::kTypeIges ? coordInches : coordTolerance_);
-        drawing_->CreateReader();
-    }
-    if (drawing_->HasError()) {
-        const std::string message = drawing_->Error();
-        drawing_.reset();
-        layerTable_ = nullptr;
-        Caption("");
-        Fail("Error!", message, win::MB_ICONSTOP);
-        return;
-    }
-    bulgeInches_ = importer::ProfileBulgeInches();
-    if (type != importer::kTypeIges) SetUnits(dialog.UnitsChoice());
-    ShowPrompt(kStrProcessing);
-    const std::string format = Text(kStrProcessedEntity).substr(0, 40);
-    long count = 0;
-    ProgressPace pace;
-    for (;;) {
-        const int done = drawing_->Step();
-        if (viewkit::PollStopRequest(this, viewkit::kPollFiles)) {
-            drawing_.reset();
-            Caption("");
-            ClearPrompt();
-            failed_ = true;
-            return;
-        }
-        if (done) break;
-        const std::string name = drawing_->EntityName();
-        if (!name.empty() && ++count && pace.Due()) {
-            char text[128];
-            std::snprintf(text, sizeof text, format.c_str(), count, name.c_str());
-            prompt_->ShowPromptText(text);
-        }
-    }
-    if (drawing_->HasError()) {
-        // A fatal reader error ends the import; the program goes on.
-        const std::string message = drawing_->Error();
-        drawing_.reset();
-        Caption("");
-        ClearPrompt();
-        Fail("Error!", message, win::MB_ICONSTOP);
-        return;
-    }
-    drawing_->TakeResult();
-    if (type != importer::kTypeIges) drawing_->StampUnits(units_);
-    elementsDeleted_ = blocksChanged_ = 0;
-    BuildDisplay();
-    if (HasGeometry()) {
-        SetFileType(fileType_);
-        if (importer::RemoveDuplicatesWanted(fileType_)) {
-            ShowPrompt(kStrRemoving);
-            RemoveDuplicateGeometry();
-        }
-        ClearPrompt();
-        if (type == importer::kTypeIges) {
-            const int code = drawing_->Result().Units();
-            if (code == 0 && units_ == 1)
-                win::MessageBox(GetSafeHwnd(), Text(kStrIgesInch).c_str(), Text(kStrWarning).c_str(),
-                                win::MB_OK | win::MB_ICONEXCLAMATION);
-            else if (code == 1 && units_ == 0)
-                win::MessageBox(GetSafeHwnd(), Text(kStrIgesMm).c_str(), Text(kStrWarning).c_str(),
-                                win::MB_OK | win::MB_ICONEXCLAMATION);
-        }
-    }
-    drawing_->CloseInput();
 }
 
-void ImportWindow::RemoveDuplicateGeometry() {
-    int removed = 0;
-    const int ok = elementPicker_ ? elementPicker_->RemoveDuplicates(5, &removed) : 0;
-    std::string text;
-    if (!ok) {
-        text = Text(kStrRemoveFailed);
-    } else if (removed > 0) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf, Text(kStrRemoved).c_str(), removed);
-        text = buf;
-    } else {
-        text = Text(1871);
-    }
-    win::MessageBox(GetSafeHwnd(), text.c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
-    if (ok && removed > 0) {
-        // The list changed under the picker's tree and the display.
-        elementPicker_ = std::make_unique<imp::ElementPicker>(drawing_->Elements());
-        BuildPicker();
-        Clear();
-        Redraw(this, painter_.get(), 1);
-    }
+void ImportWindow::DuplicatesRemoved() {
+    BuildPicker();
+    Clear();
+    Redraw(this, painter_.get(), 1);
 }
 
-void ImportWindow::SaveDrawing(int withDialog) {
-    if (!HasGeometry()) return;
-    failed_ = false;
-    // File > Group Patterns decides whether the patterns are written grouped.
-    const int group = CMainWindow::groupPatterns;
-    const bool twoD = fileType_ == importer::kFile2d;
-    std::string path;
-    ImportScript& script = Script();
-    const std::string base = importer::BaseNameOf(filePath_);
-    const char* ext = twoD ? "prt" : "imp";
-    if (withDialog) {
-        std::string start = folder_;
-        if (twoD) start = importer::DefaultFolder(importer::kFile2d, g_partFolder);
-        if (script.active) {
-            path = script.file ? *script.file : importer::JoinFolder(start, base + "." + ext);
-            script.file.reset();
-        } else {
-            const std::string filter = twoD ? "(*.prt)|*.prt||" : "(*.imp)|*.imp||";
-            win::CFileDialog dialog(FALSE, ext, base.c_str(), win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT,
-                                    filter.c_str(), this);
-            const std::string mapped = start.empty() ? std::string() : plat::MapPath(start).string();
-            dialog.m_ofn.lpstrInitialDir = mapped.empty() ? nullptr : mapped.c_str();
-            if (dialog.DoModal() != win::IDOK) return;
-            path = dialog.GetPathName().GetString();
-        }
-        if (twoD) g_partFolder = importer::FolderOf(path);
-    } else {
-        path = importer::JoinFolder(folder_, twoD ? "qxpart.prt" : "part.imp");
-        // The work folder of the default file is the program's own: made when missing.
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::create_directories(plat::MapPath(folder_), ec);
-    }
-    ShowPrompt(kStrSaving);
-    drawing_->StampUnits(units_);
-    if (drawing_->Type() == importer::kTypeWireframe) drawing_->StampUnits(0);
-    ++saves_;
-    if (!drawing_->Write(fileType_, path, group)) {
-        Fail("Error!", drawing_->Error(), win::MB_ICONSTOP);
-    } else {
-        elementsDeleted_ = 0;
-        blocksChanged_ = 0;
-        lastSaved_ = path;
-    }
-    ClearPrompt();
-}
+void ImportWindow::SaveDrawing(int withDialog) { session_.SaveDrawing(withDialog, GroupPatterns(), *this); }
 
-void ImportWindow::SetFileType(int fileType) {
-    fileType_ = fileType == importer::kFile2d ? 1 : 0;
-    folder_ = importer::DefaultFolder(fileType_, g_partFolder);
+void ImportWindow::FileTypeSet(int fileType) {
     int view = View3d::ISOMETRIC;
-    if (fileType_ == importer::kFile2d) {
-        if (HasGeometry() && std::fabs(extentMax_.z() - extentMin_.z()) > coordTolerance_)
-            win::MessageBox(GetSafeHwnd(), Text(kStr3dPatterns).c_str(), Text(kStrWarning).c_str(),
-                            win::MB_OK | win::MB_ICONEXCLAMATION);
+    if (fileType == importer::kFile2d) {
         view = View3d::TOP;
         Check(frame_, kCmd2d, true);
         Check(frame_, kCmd3d, false);
     } else {
         Check(frame_, kCmd3d, true);
         Check(frame_, kCmd2d, false);
-        if (HasGeometry())
-            win::WriteProfileString("Morvalen", "CurrentFile", importer::BaseNameOf(filePath_).c_str());
     }
     if (HasGeometry()) {
         if (GetView()) GetView()->SetStandard(view);
@@ -675,86 +475,9 @@ void ImportWindow::SetFileType(int fileType) {
     }
 }
 
-void ImportWindow::LoadWireframe() {
-    failed_ = false;
-    if (drawing_ && !DropForNew()) return;
-    const std::string folder = importer::DefaultFolder(importer::kFile3d, g_partFolder);
-    std::string path;
-    ImportScript& script = Script();
-    if (script.active) {
-        if (!script.file) {
-            failed_ = true;
-            return;
-        }
-        path = *script.file;
-        script.file.reset();
-    } else {
-        win::CFileDialog dialog(TRUE, "imp", "*.imp", win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT,
-                                "(*.imp)|*.imp||", this);
-        const std::string mapped = plat::MapPath(folder).string();
-        dialog.m_ofn.lpstrInitialDir = mapped.c_str();
-        if (dialog.DoModal() != win::IDOK) return;
-        path = dialog.GetPathName().GetString();
-    }
-    CloseDrawing();
-    Clear();
-    fileType_ = importer::kFile3d;
-    folder_ = folder;
-    std::FILE* f = std::fopen(plat::MapPath(path).string().c_str(), "r");
-    if (!f) {
-        failed_ = true;
-        return;
-    }
-    std::fclose(f);
-    filePath_ = path;
-    Caption(" : " + importer::NameOf(path));
-    auto list = std::make_unique<imp::GeomList>();
-    ShowPrompt(kStrProcessing);
-    const std::string format = Text(kStrProcessedEntity).substr(0, 40);
-    imp::WireframeLoad load;
-    ProgressPace pace;
-    const bool ok = imp::LoadWireframeFile(plat::MapPath(path).string(), *list, imp::WireframeRule::Importer, &load,
-                                           [&](long count, const char* kind) {
-                                               if (pace.Due()) {
-                                                   char text[128];
-                                                   std::snprintf(text, sizeof text, format.c_str(), count, kind);
-                                                   prompt_->ShowPromptText(text);
-                                               }
-                                               return !viewkit::PollStopRequest(this, viewkit::kPollFiles);
-                                           });
-    if (!ok) {
-        Caption("");
-        ClearPrompt();
-        filePath_.clear();
-        if (load.stopped) {
-            failed_ = true;
-            return;
-        }
-        Fail(Text(kStrError), Text(kStrWrongFormat), win::MB_ICONSTOP);
-        return;
-    }
-    auto layers = std::make_unique<imp::ImpLayerMap>(30);
-    layers->Number(1);
-    drawing_ = std::make_unique<Impf>(std::move(list), std::move(layers), startUnits_);
-    drawing_->SetTolerances(angleTolerance_, coordTolerance_);
-    importType_ = importer::kTypeWireframe;
-    elementsDeleted_ = blocksChanged_ = 0;
-    SetUnits(startUnits_);
-    BuildDisplay();
-    SetFileType(fileType_);
-}
-
-void ImportWindow::SetUnits(int units) {
-    units_ = units == 1 ? 1 : 0;
-    if (drawing_ && drawing_->Type() != importer::kTypeWireframe) {
-        drawing_->SetBulgeFactor(importer::BulgeInUnits(bulgeInches_, units_));
-        if (unitCheck_ == 100) {
-            unitCheck_ = 0;
-            drawing_->StampUnits(units_);
-        }
-    }
-    Check(frame_, kCmdInch, units_ == 0);
-    Check(frame_, kCmdMetric, units_ == 1);
+void ImportWindow::UnitsSet(int units) {
+    Check(frame_, kCmdInch, units == 0);
+    Check(frame_, kCmdMetric, units == 1);
 }
 
 // ---- view and edit commands ------------------------------------------------------------
@@ -786,8 +509,8 @@ void ImportWindow::ZoomOut() {
 }
 
 void ImportWindow::ShowLayers() {
-    if (!layerTable_) return;
-    if (!layersWindow_) layersWindow_ = std::make_unique<LayersWindow>(this, layerTable_);
+    if (!LayerTable()) return;
+    if (!layersWindow_) layersWindow_ = std::make_unique<LayersWindow>(this, LayerTable());
     layersWindow_->Show(0);
 }
 
@@ -800,7 +523,7 @@ void ImportWindow::Unselect() {
 }
 
 void ImportWindow::ShowBlocks() {
-    imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
+    imp::ImpBlocks* blocks = Drawing() ? Drawing()->Blocks() : nullptr;
     bool inUse = false;
     for (int k = 1; blocks && k <= blocks->Count(); ++k) inUse = inUse || blocks->At(k)->shown;
     if (!inUse) {
@@ -815,22 +538,22 @@ void ImportWindow::ShowBlocks() {
     }
     BlocksListDialog dialog(this, kBlocksDialog);
     dialog.Execute(0);
-    if (dialog.Modified()) blocksChanged_ = 1;
+    if (dialog.Modified()) SetBlocksChanged(1);
 }
 
 bool ImportWindow::SelectBlock(int n) {
     if (!picker_) return false;
-    imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
+    imp::ImpBlocks* blocks = Drawing() ? Drawing()->Blocks() : nullptr;
     imp::ImpBlock* b = blocks ? blocks->MutableAt(n) : nullptr;
     if (!b || !b->shown || !b->geometry) {
-        picker_->SelectRange(elementPicker_.get(), drawing_ ? drawing_->Elements() : nullptr, 0, 0, 0);
+        picker_->SelectRange(ElementPickerOf(), Drawing() ? Drawing()->Elements() : nullptr, 0, 0, 0);
         return false;
     }
     // The drawing's own picker when the block lies in its element list (its
     // deletions are kept in place, so its tree stays valid); else one for
     // the block's list, kept as long as the highlighter may use it.
-    imp::ElementPicker* picker = elementPicker_.get();
-    if (b->geometry != drawing_->Elements()) {
+    imp::ElementPicker* picker = ElementPickerOf();
+    if (b->geometry != Drawing()->Elements()) {
         blockPicker_ = std::make_unique<imp::ElementPicker>(b->geometry);
         picker = blockPicker_.get();
     }
@@ -838,7 +561,7 @@ bool ImportWindow::SelectBlock(int n) {
 }
 
 bool ImportWindow::DeleteBlock(int n) {
-    imp::ImpBlocks* blocks = drawing_ ? drawing_->Blocks() : nullptr;
+    imp::ImpBlocks* blocks = Drawing() ? Drawing()->Blocks() : nullptr;
     imp::ImpBlock* b = blocks ? blocks->MutableAt(n) : nullptr;
     if (!b || !b->shown || !picker_ || !b->geometry) return false;
     if (!SelectBlock(n)) return false;
@@ -849,9 +572,9 @@ bool ImportWindow::DeleteBlock(int n) {
         imp::ImpBlock* o = blocks->MutableAt(k);
         if (o->shown && o->geometry == g && o->start >= first && o->start + o->count <= first + count) o->shown = 0;
     }
-    blocksChanged_ = 1;
+    SetBlocksChanged(1);
     // Undo works on the drawing's own deletions.
-    picker_->SelectRange(elementPicker_.get(), drawing_->Elements(), 0, 0, 0);
+    picker_->SelectRange(ElementPickerOf(), Drawing()->Elements(), 0, 0, 0);
     return true;
 }
 
@@ -865,7 +588,7 @@ void ImportWindow::UndoDeletion() {
         RedrawViews();
         return;
     }
-    elementsDeleted_ = 0;
+    session_.SetElementsDeleted(0);
     win::MessageBox(GetSafeHwnd(), Text(kStrNoUndo).c_str(), Text(kStrVorda).c_str(), win::MB_OK | win::MB_ICONSTOP);
 }
 
@@ -874,7 +597,7 @@ void ImportWindow::PrintView() {
     if (!StartPrinting(this, c.Right(), c.Top())) return;
     ShowPrompt(kStrPrinting);
     Redraw(this, painter_.get(), 0);
-    const std::string title = Text(kStrProduct) + " : " + importer::NameOf(filePath_);
+    const std::string title = Text(kStrProduct) + " : " + importer::NameOf(FilePath());
     const int width = GetTextExtent(title.c_str()).Width();
     PrintText(title.c_str(), (c.Right() - width) / 2, c.Top() - 20);
     EndPrinting();
@@ -975,18 +698,18 @@ int ImportWindow::MouseButtonUp(MouseEvent e) {
         }
         return r;
     }
-    if ((mode_ == kCmdInquire || mode_ == kCmdDelete) && drawing_ && drawing_->Elements()) {
+    if ((mode_ == kCmdInquire || mode_ == kCmdDelete) && Drawing() && Drawing()->Elements()) {
         const Point2d w = PixelToWorld(e.Position());
         const Point3d q = GetView()->ViewToWorld(w);
         if (!picker_) BuildPicker();
-        if (!elementPicker_->Tree()) ShowPrompt(kStrInitSelection);
-        if (picker_->Pick(elementPicker_.get(), drawing_->Elements(), q)) {
+        if (!ElementPickerOf()->Tree()) ShowPrompt(kStrInitSelection);
+        if (picker_->Pick(ElementPickerOf(), Drawing()->Elements(), q)) {
             if (mode_ == kCmdInquire) {
-                picker_->Inquire(this, startUnits_, units_);
+                picker_->Inquire(this, StartUnits(), Units());
                 ShowPrompt(kStrSelectInquire);
             } else {
                 picker_->DeleteSelection();
-                elementsDeleted_ = 1;
+                session_.SetElementsDeleted(1);
                 // Erasing draws over whatever crosses the element: the
                 // views are drawn again from what is left.
                 RedrawViews();

@@ -1,15 +1,18 @@
-// ImportWindow: the importer's main window. It holds the current drawing
-// (an Impf with its element list, annotation, layer table and blocks), the
-// settings of the last import, the painters of this view and of the zoom
-// window, the pick highlighter and the element picker; it carries out the
-// import, save and load commands and draws the drawing with its
-// annotation below a one-line prompt.
+// ImportWindow: the importer's main window. Its ImportSession holds the
+// current drawing (an Impf with its element list, annotation, layer table
+// and blocks), the settings of the last import and the element picker, and
+// carries out the import, save and load commands; the window is the
+// session's front: its dialogs, prompt and caption, the painters of this
+// view and of the zoom window and the pick highlighter, and it draws the
+// drawing with its annotation below a one-line prompt.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/import/core/Impf.h"
+#include "apps/import/core/ImportSession.h"
 #include "apps/import/ui/GeomPainter.h"
 #include "apps/import/ui/LayersWindow.h"
 #include "apps/import/ui/PickHighlighter.h"
@@ -44,7 +47,7 @@ private:
     ImportWindow* owner_;
 };
 
-class ImportWindow : public View3dWindow {
+class ImportWindow : public View3dWindow, private importer::SessionFront {
 public:
     ImportWindow(ChildAppWindow* frame, int kind);
     ~ImportWindow() override;
@@ -59,10 +62,9 @@ public:
     static int ScrollPosition(int current, unsigned code, int thumb);
 
     // The drawing.
-    int HasGeometry() const;
-    int NothingToSave() const;
+    int HasGeometry() const { return session_.HasGeometry(); }
+    int NothingToSave() const { return session_.NothingToSave(); }
     int CloseDrawing();
-    void BuildDisplay();
     void BuildPicker();
     void FitView(View3dWindow* window);
     void Redraw(View3dWindow* window, GeomPainter* painter, int progress);
@@ -71,16 +73,15 @@ public:
     void ZoomAll();
     // Clears the view and draws the drawing again (what a paint shows).
     void Refresh();
-    void AskUnits(double longest);
+    void AskUnits(double longest) { session_.AskUnits(longest, *this); }
 
     // Commands.
-    void ImportDrawing(int type);
+    void ImportDrawing(int type) { session_.ImportDrawing(type, *this); }
     void SaveDrawing(int withDialog);
-    int AskToSave();
-    void SetFileType(int fileType);
-    void LoadWireframe();
-    void SetUnits(int units);
-    void RemoveDuplicateGeometry();
+    int AskToSave() { return session_.AskToSave(*this); }
+    void SetFileType(int fileType) { session_.SetFileType(fileType, *this); }
+    void LoadWireframe() { session_.LoadWireframe(*this); }
+    void SetUnits(int units) { session_.SetUnits(units, *this); }
     void SetStandardView(unsigned id);
     void ZoomIn();
     void ZoomOut();
@@ -93,16 +94,18 @@ public:
     void PrintView();
     void ToggleZoomWindow(bool show);
     void PlaceZoomWindow();
+    // The end of the program: false when the user keeps it running.
+    bool QueryClose() { return session_.QueryClose(*this); }
 
-    void ShowPrompt(int id);
-    void ClearPrompt();
+    void ShowPrompt(int id) override;
+    void ClearPrompt() override;
     void SetMode(unsigned id) { mode_ = id; }
     unsigned Mode() const { return mode_; }
 
-    Impf* Drawing() const { return drawing_.get(); }
-    imp::ImpLayerMap* LayerTable() const { return layerTable_; }
+    Impf* Drawing() const { return session_.Drawing(); }
+    imp::ImpLayerMap* LayerTable() const { return session_.LayerTable(); }
     PickHighlighter* Picker() const { return picker_.get(); }
-    imp::ElementPicker* ElementPickerOf() const { return elementPicker_.get(); }
+    imp::ElementPicker* ElementPickerOf() const { return session_.ElementPicker(); }
     LayersWindow* Layers() const { return layersWindow_.get(); }
     ImportZoomWindow* ZoomView() const { return zoomWindow_.get(); }
     GeomPainter* MainPainter() const { return painter_.get(); }
@@ -110,24 +113,24 @@ public:
     imp::GeomList* TextList() const { return textList_.get(); }
     imp::GeomList* AnnotationList() const { return annotationList_; }
     int ZoomShown() const { return zoomShown_; }
-    int FileType() const { return fileType_; }
-    int Units() const { return units_; }
-    int StartUnits() const { return startUnits_; }
-    int UnitCheck() const { return unitCheck_; }
-    int ElementsDeleted() const { return elementsDeleted_; }
-    int BlocksChanged() const { return blocksChanged_; }
-    void SetBlocksChanged(int flag) { blocksChanged_ = flag; }
-    double CoordTolerance() const { return coordTolerance_; }
-    const std::string& Folder() const { return folder_; }
-    const std::string& FilePath() const { return filePath_; }
-    const std::string& LastSavedPath() const { return lastSaved_; }
-    int SaveCount() const { return saves_; }
+    int FileType() const { return session_.FileType(); }
+    int Units() const { return session_.Units(); }
+    int StartUnits() const { return session_.StartUnits(); }
+    int UnitCheck() const { return session_.UnitCheck(); }
+    int ElementsDeleted() const { return session_.ElementsDeleted(); }
+    int BlocksChanged() const { return session_.BlocksChanged(); }
+    void SetBlocksChanged(int flag) { session_.SetBlocksChanged(flag); }
+    double CoordTolerance() const { return session_.CoordTolerance(); }
+    const std::string& Folder() const { return session_.Folder(); }
+    const std::string& FilePath() const { return session_.FilePath(); }
+    const std::string& LastSavedPath() const { return session_.LastSavedPath(); }
+    int SaveCount() const { return session_.SaveCount(); }
     ImportPrompt* Prompt() const { return prompt_.get(); }
     // Whether the last command failed (scripts end with 1).
-    bool LastCommandFailed() const { return failed_; }
-    void ClearFailure() { failed_ = false; }
+    bool LastCommandFailed() const { return session_.LastCommandFailed(); }
+    void ClearFailure() { session_.ClearFailure(); }
     bool LastDisplayStopped() const { return stopped_; }
-    int LastImportType() const { return importType_; }
+    int LastImportType() const { return session_.LastImportType(); }
     static std::string RememberedPartFolder();
     static void ForgetRememberedFolders();
 
@@ -139,16 +142,32 @@ public:
     int zoomBoxAutoShow = 1;
 
 private:
-    void Caption(const std::string& suffix);
-    void Fail(const std::string& caption, const std::string& text, unsigned icon);
+    // The session's front.
+    int AskToSave(int question) override;
+    std::optional<importer::ImportChoice> ChooseImport(int type, int twoD, int units, double angleTolerance,
+                                                       double coordTolerance) override;
+    std::optional<std::string> ChooseSaveFile(bool twoD, const std::string& startFolder,
+                                              const std::string& proposal) override;
+    std::optional<std::string> ChooseWireframe(const std::string& folder) override;
+    int GroupPatterns() const override;
+    void ImportFileChosen(int type, const std::string& path) override;
+    win::HWND BoxOwner() const override { return GetSafeHwnd(); }
+    void ShowProgress(const std::string& text) override;
+    bool StopRequested() override;
+    void Caption(const std::string& suffix) override;
+    void ClearView() override;
+    void DrawingDropped() override;
+    void DrawingBuilt() override;
+    void FileTypeSet(int fileType) override;
+    void UnitsSet(int units) override;
+    void DuplicatesRemoved() override;
+
     void DrawTextsNearView(int progress);
     void BuildAnnotationLists(int progress);
-    bool DropForNew();
 
     ChildAppWindow* frame_;
+    importer::ImportSession session_;
     unsigned mode_ = 0;
-    std::unique_ptr<Impf> drawing_;
-    imp::ImpLayerMap* layerTable_ = nullptr;
     std::unique_ptr<ImportPrompt> prompt_;
     std::unique_ptr<viewkit::ZoomBoxHandler> zoomIn_, zoomOut_;
     std::unique_ptr<LayersWindow> layersWindow_;
@@ -158,26 +177,12 @@ private:
     std::unique_ptr<imp::GeomList> textList_, ownAnnotation_;
     imp::GeomList* annotationList_ = nullptr;
     double textWidth_ = 0.0;
-    std::unique_ptr<imp::ElementPicker> elementPicker_, blockPicker_;
+    std::unique_ptr<imp::ElementPicker> blockPicker_;
     std::unique_ptr<Pen> blackPen_, redPen_, whitePen_;
     std::unique_ptr<ImportZoomWindow> zoomWindow_;
-    std::string folder_, filePath_, lastSaved_;
-    int fileType_ = 0;
-    int units_ = 0;
-    int startUnits_ = 0;
-    int importType_ = 0;
-    Point3d extentMin_, extentMax_;
     IntPoint panStart_, panLast_;
     bool panning_ = false;
-    double angleTolerance_ = 0.001047;
-    double coordTolerance_ = 0.001;
-    double bulgeInches_ = 0.05;
-    int elementsDeleted_ = 0;
-    int blocksChanged_ = 0;
-    int unitCheck_ = 0;
     int zoomShown_ = 0;
-    int saves_ = 0;
-    bool failed_ = false;
     bool stopped_ = false;
     bool busy_ = false;
     int hScroll_ = 99, vScroll_ = 99;

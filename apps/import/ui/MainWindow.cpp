@@ -126,18 +126,7 @@ BOOL CMainWindow::OnCommand(win::WPARAM wParam, win::LPARAM lParam) {
     return ChildAppWindow::OnCommand(wParam, lParam);
 }
 
-bool CMainWindow::QueryClose() {
-    ImportWindow* w = mainWindow_.get();
-    if (!w || !w->Drawing()) return true;
-    const int a = w->AskToSave();
-    if (a == 0) return false;
-    if (a == 2) {
-        w->SaveDrawing(0);
-        if (w->LastCommandFailed()) return false;
-    }
-    w->CloseDrawing();
-    return true;
-}
+bool CMainWindow::QueryClose() { return !mainWindow_ || mainWindow_->QueryClose(); }
 
 void CMainWindow::OnClose() {
     if (!QueryClose()) return;
