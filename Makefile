@@ -13,6 +13,10 @@ FUZZ_TIME   ?= 60
 # fuzz target still builds with clang, and does that unoptimised in a tree of
 # its own (.ci/run), about half the compile time.
 FUZZ_FLAGS  ?= -O1 -g
+# Unity builds of the fuzz tree (cmake/BuildCost.cmake): ON as the other
+# trees; CI's check, whose programs are built and linked but never run,
+# passes WHOLE, which batches the archives that shared objects embed too.
+FUZZ_UNITY  ?= ON
 
 export QT_QPA_PLATFORM ?= offscreen
 
@@ -63,7 +67,7 @@ soak: deps $(TEST_BUILD)/build.ninja
 $(FUZZ_BUILD)/build.ninja: | deps
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(FUZZ_FLAGS)" -DSUITE_SANITIZE=ON -DSUITE_FUZZ=ON \
-	  -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF
+	  -DSUITE_TESTS=OFF -DSUITE_BENCH=OFF -DSUITE_UNITY=$(FUZZ_UNITY)
 
 fuzz: fuzz-build
 	bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_TARGETS)

@@ -7,15 +7,20 @@
 # GoogleTest) are parsed and instantiated once a batch instead of once a
 # file. Sources of one batch share a translation unit, so file-local names
 # (static functions, anonymous namespaces, macros, using-directives) of two
-# sources of one target can clash there: a source that would is compiled
-# alone (found at each configure, below). A clash the scan misses is mended
-# by a distinct name, or the source opts out:
+# sources of one target can clash there: the batches are made so that no
+# two sources of one define the same such name (found at each configure,
+# below). A clash the scan misses is mended by a distinct name, or the
+# source opts out:
 #   set_source_files_properties(a.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # or its target does (set_target_properties(t PROPERTIES UNITY_BUILD OFF),
 # after the target is made). SUITE_UNITY: ON (every target it is safe for,
-# below), ALL (every target, to find the clashes of the rest), OFF (every
-# source alone, to see a compile error without its batch).
-set(SUITE_UNITY ON CACHE STRING "Unity builds: ON (every target it is safe for), ALL, OFF")
+# below), WHOLE (as ON, and the archives that shared objects embed too:
+# only for a tree that is built, not run, as CI's fuzz check), ALL (every
+# target in CMake's own batches, without the scan, to find the clashes of
+# the rest), OFF (every source alone, to see a compile error without its
+# batch).
+set(SUITE_UNITY ON CACHE STRING "Unity builds: ON (every target it is safe for), WHOLE, ALL, OFF")
+set_property(CACHE SUITE_UNITY PROPERTY STRINGS ON WHOLE ALL OFF)
 set(SUITE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 if(SUITE_UNITY STREQUAL "ALL")
   set(CMAKE_UNITY_BUILD ON)
@@ -33,6 +38,10 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE ${SUITE_UNITY_BATCH})
 # what ends up where: executables, shared and module libraries (their own
 # sources), static libraries linked into programs only, and object
 # libraries unless an archive of their objects is embedded by a .so.
+# SUITE_UNITY=WHOLE batches those too: the programs of such a tree may
+# carry a batch's globals twice or load the wrong module, so it suits a
+# tree that is only built and linked (CI's fuzz check), never one whose
+# programs run.
 function(suite_unity_targets)
   if(NOT SUITE_UNITY OR SUITE_UNITY STREQUAL "ALL")
     return()
@@ -63,27 +72,36 @@ function(suite_unity_targets)
     if(unity STREQUAL "OFF" OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    if((type STREQUAL "STATIC_LIBRARY" AND t IN_LIST embedded)
-       OR (type STREQUAL "OBJECT_LIBRARY" AND t IN_LIST embedded_objects))
+    if(NOT SUITE_UNITY STREQUAL "WHOLE" AND
+       ((type STREQUAL "STATIC_LIBRARY" AND t IN_LIST embedded)
+        OR (type STREQUAL "OBJECT_LIBRARY" AND t IN_LIST embedded_objects)))
       continue()
     endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
     list(APPEND batched ${t})
   endforeach()
-  _suite_unity_alone("${batched}")
+  _suite_unity_batches("${batched}")
 endfunction()
 
-# Sources compiled alone although their target is batched. The ones whose
-# file-local names clash with another source of their target are found by
-# cmake/unity/file_local_names.py at each configure; a clash it cannot see
-# is mended by a distinct name, or the source is listed here.
+# Sources compiled alone although their target is batched, listed by hand:
+# a clash the scan cannot see and a distinct name cannot mend.
 set(SUITE_UNITY_ALONE
 )
 
-function(_suite_unity_alone batched)
+# The batches of the batched targets: cmake/unity/file_local_names.py reads
+# their sources at each configure and puts each source into the first
+# batch of its target that holds none of its file-local names and fewer
+# than SUITE_UNITY_BATCH of the target's sources; CMake then batches by
+# those groups (UNITY_BUILD_MODE GROUP, the source property UNITY_GROUP).
+# The group is a property of the source in its folder, so a source that
+# several targets of a folder compile (fuzz/ReplayMain.cpp) has one group,
+# which the other sources of those targets join. A source without a group
+# (SKIP_UNITY_BUILD_INCLUSION, SUITE_UNITY_ALONE, one that clashes with
+# every batch and is left alone in its own) is compiled alone.
+function(_suite_unity_batches batched)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   set(list_file ${PROJECT_BINARY_DIR}/unity/targets.txt)
-  set(alone_file ${PROJECT_BINARY_DIR}/unity/alone.txt)
+  set(groups_file ${PROJECT_BINARY_DIR}/unity/groups.txt)
   set(lines "")
   foreach(t IN LISTS batched)
     get_target_property(dir ${t} SOURCE_DIR)
@@ -103,33 +121,33 @@ function(_suite_unity_alone batched)
       endif()
     endforeach()
     list(JOIN paths ";" joined)
-    string(APPEND lines "${t}\t${joined}\n")
+    string(APPEND lines "${t}\t${dir}\t${joined}\n")
+    set_target_properties(${t} PROPERTIES UNITY_BUILD_MODE GROUP)
   endforeach()
   file(WRITE ${list_file} "${lines}")
   execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity/file_local_names.py
-      ${list_file} ${alone_file}
-    RESULT_VARIABLE result)
+      ${list_file} ${SUITE_UNITY_BATCH} ${groups_file}
+    RESULT_VARIABLE result OUTPUT_VARIABLE summary OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake/unity/file_local_names.py failed (${result}); -DSUITE_UNITY=OFF builds without batches")
   endif()
-  file(STRINGS ${alone_file} alone)
   # A source's properties belong to the folder of the target using it.
-  foreach(t IN LISTS batched)
-    get_target_property(dir ${t} SOURCE_DIR)
-    get_target_property(sources ${t} SOURCES)
-    foreach(s IN LISTS sources)
-      if(s MATCHES "^\\$<")
-        continue()
-      endif()
-      get_filename_component(path ${s} ABSOLUTE BASE_DIR ${dir})
-      if(path IN_LIST alone)
-        set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
+  file(STRINGS ${groups_file} groups)
+  foreach(line IN LISTS groups)
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 dir)
+    list(GET fields 1 path)
+    list(GET fields 2 group)
+    set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES UNITY_GROUP ${group})
   endforeach()
-  list(LENGTH alone count)
-  message(STATUS "Unity builds: ${count} sources compiled alone for their file-local names")
+  message(STATUS "Unity builds: ${summary}")
 endfunction()
+
+# The batching itself: batch sizes, clashes kept apart, shared sources.
+if(SUITE_TESTS)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME unity_batches COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity/batches_test.py)
+endif()
 
 function(_suite_all_targets dir out)
   get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)

@@ -1,22 +1,32 @@
 #!/usr/bin/env python3
-"""Which sources of a unity-batched target must be compiled alone.
+"""Which sources of a unity-batched target share a batch.
 
 Sources batched into one translation unit share their file-local names:
 names in anonymous namespaces, `static` and namespace-scope `const` and
-`constexpr` objects and functions, namespace aliases, macros. Two sources of one target that
-define the same such name cannot share a batch. The batches are cut by the
-build generator, so this keeps the question simple and independent of
-them: walking a target's sources in order, a source is batched only when
-none of its file-local names is one of a source batched before it.
+`constexpr` objects and functions, namespace aliases, macros. Two sources
+of one target that define the same such name cannot share a batch. Walking
+a target's sources in order, each goes into the first of the target's
+batches (those its sources already belong to, and those it opened) that
+has room (BATCH of its sources at most) and none of its names, or opens a
+batch of its own; a batch left with one source is no batch, its source is
+compiled alone.
 
 The scan reads the source text, not a parse: it may see a clash that is
-not one (the source is then compiled alone, which costs time, nothing
-else) and misses names it cannot see (a compile error in the batch, mended
-by a distinct name or SKIP_UNITY_BUILD_INCLUSION).
+not one (the two sources go into different batches, which costs a little
+time, nothing else) and misses names it cannot see (a compile error in the
+batch, mended by a distinct name or SKIP_UNITY_BUILD_INCLUSION).
 
-Usage: file_local_names.py LIST OUT
-LIST holds one target a line: name, a tab, its sources separated by ';'.
-OUT gets the sources to compile alone, one a line.
+A source's batch is a property of the source in its folder, not of a
+target: a source that several targets of one folder compile (a replay
+main, a shared fixture) has one batch in all of them, and the sources of
+those targets may join it. So a batch is kept free of clashes among all
+its sources in the folder, and holds at most BATCH of the sources of any
+one target; it is named after the target that opened it.
+
+Usage: file_local_names.py LIST BATCH OUT
+LIST holds one target a line: name, a tab, its folder, a tab, its sources
+separated by ';'. OUT gets a line for each batched source: its folder, a
+tab, its path, a tab, the name of its batch.
 """
 import re
 import sys
@@ -113,29 +123,70 @@ def file_local_names(text):
     return names
 
 
-def main(list_path, out_path):
-    alone = []
-    cache = {}
+def batches(targets, size, names_of):
+    """{(folder, path): batch name} for the sources of `targets` (name,
+    folder, sources) that share a batch, and how many sources are alone
+    for their names; the sources not named are compiled alone."""
+    label_of = {}  # (folder, path) -> its batch
+    batch_names = {}  # (folder, batch) -> the file-local names of all its sources
+    batch_size = {}  # (folder, batch) -> how many sources it holds, in every target
+    for target, folder, sources in targets:
+        here = {}  # batch -> its sources in this target, in the order met
+        for src in sources:
+            batch = label_of.get((folder, src))
+            if batch is not None:
+                here[batch] = here.get(batch, 0) + 1
+        made = 0
+        for src in sources:
+            key = (folder, src)
+            if key in label_of:
+                continue
+            names = names_of(src)
+            for batch, count in here.items():
+                if count < size and not names & batch_names[(folder, batch)]:
+                    break
+            else:
+                batch = '%s_%d' % (target, made)
+                made += 1
+                batch_names[(folder, batch)] = set()
+                batch_size[(folder, batch)] = 0
+                here[batch] = 0
+            label_of[key] = batch
+            here[batch] += 1
+            batch_names[(folder, batch)] |= names
+            batch_size[(folder, batch)] += 1
+    grouped = {key: batch for key, batch in label_of.items() if batch_size[(key[0], batch)] > 1}
+    alone = 0
+    for target, folder, sources in targets:
+        if len(sources) > 1:
+            alone += sum(1 for src in sources if (folder, src) not in grouped)
+    return grouped, alone
+
+
+def main(list_path, size, out_path):
+    targets = []
     with open(list_path, encoding='utf-8') as f:
         for line in f:
-            if '\t' not in line:
-                continue
-            _, sources = line.rstrip('\n').split('\t', 1)
-            taken = set()
-            for src in filter(None, sources.split(';')):
-                if src not in cache:
-                    try:
-                        with open(src, encoding='utf-8', errors='replace') as s:
-                            cache[src] = file_local_names(s.read())
-                    except OSError:  # generated later: nothing to clash with yet
-                        cache[src] = set()
-                if cache[src] & taken:
-                    alone.append(src)
-                else:
-                    taken |= cache[src]
+            fields = line.rstrip('\n').split('\t')
+            if len(fields) == 3:
+                targets.append((fields[0], fields[1], list(filter(None, fields[2].split(';')))))
+    cache = {}
+
+    def names_of(src):
+        if src not in cache:
+            try:
+                with open(src, encoding='utf-8', errors='replace') as s:
+                    cache[src] = file_local_names(s.read())
+            except OSError:  # generated later: nothing to clash with yet
+                cache[src] = set()
+        return cache[src]
+
+    grouped, clashing = batches(targets, max(1, size), names_of)
+    print('%d sources in %d batches, %d compiled alone for their file-local names'
+          % (len(grouped), len(set(grouped.values())), clashing))
     with open(out_path, 'w', encoding='utf-8') as f:
-        f.write(''.join(s + '\n' for s in alone))
+        f.write(''.join('%s\t%s\t%s\n' % (folder, src, name) for (folder, src), name in grouped.items()))
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], int(sys.argv[2]), sys.argv[3])

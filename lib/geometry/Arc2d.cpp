@@ -8,11 +8,11 @@
 #include "platform/core/Crt.h"
 
 namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kArcPi = 3.141592653589793;
+constexpr double kArcTwoPi = 6.283185307179586;
 }  // namespace
 
-Arc2d::Arc2d() : startAng_(-kPi), moveAng_(kTwoPi) {}
+Arc2d::Arc2d() : startAng_(-kArcPi), moveAng_(kArcTwoPi) {}
 
 Arc2d::Arc2d(const Point2d& centre, double radius, double startAng, double moveAng)
     : radius_(radius), startAng_(startAng), moveAng_(moveAng) {
@@ -33,7 +33,7 @@ Arc2d::Arc2d(const Point2d& p1, const Point2d& p2, const Point2d& p3) : Arc2d() 
     radius_ = std::hypot(ux, uy);
     auto angleOf = [&](double x, double y) {
         double a = std::atan2(y - cy, x - cx);
-        if (a < 0.0) a += kTwoPi;
+        if (a < 0.0) a += kArcTwoPi;
         return a;
     };
     const double a1 = angleOf(x1, y1), a2 = angleOf(x2, y2), a3 = angleOf(x3, y3);
@@ -42,9 +42,9 @@ Arc2d::Arc2d(const Point2d& p1, const Point2d& p2, const Point2d& p3) : Arc2d() 
     if (Sign(a3 - a2) == Sign(a2 - a1))
         moveAng_ = a3 - a1;
     else if (a3 > a1)
-        moveAng_ = a3 - kTwoPi - a1;
+        moveAng_ = a3 - kArcTwoPi - a1;
     else
-        moveAng_ = a3 + kTwoPi - a1;
+        moveAng_ = a3 + kArcTwoPi - a1;
     loc_ = Point2d(cx, cy);
     startAng_ = a1;
 }
@@ -67,16 +67,16 @@ int Arc2d::ContainsAngle(double a) const {
     double lo = std::fmin(startAng_, startAng_ + moveAng_);
     double hi = std::fmax(startAng_, startAng_ + moveAng_);
     auto fold = [](double& v) {
-        while (v < -kPi) v += kTwoPi;
-        while (v > kPi) v -= kTwoPi;
+        while (v < -kArcPi) v += kArcTwoPi;
+        while (v > kArcPi) v -= kArcTwoPi;
     };
     fold(lo);
     fold(hi);
     double hi2 = hi;
-    if (hi < lo) hi2 += kTwoPi;
+    if (hi < lo) hi2 += kArcTwoPi;
     // Both tests strict: an angle written as -pi/2 at the very end of a
     // sweep past pi is not carried over the wrap.
-    if (a < hi && a + kTwoPi < hi2) a += kTwoPi;
+    if (a < hi && a + kArcTwoPi < hi2) a += kArcTwoPi;
     return (lo <= a && a <= hi2) ? 1 : 0;
 }
 
@@ -85,7 +85,7 @@ Rect2d Arc2d::Box() const {
     r.SetFromPoints(StartPoint(), EndPoint());
     const struct {
         double angle, dx, dy;
-    } extremes[] = {{-kPi / 2, 0.0, -1.0}, {0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0}};
+    } extremes[] = {{-kArcPi / 2, 0.0, -1.0}, {0.0, 1.0, 0.0}, {kArcPi / 2, 0.0, 1.0}, {kArcPi, -1.0, 0.0}};
     for (const auto& e : extremes) {
         if (!ContainsAngle(e.angle)) continue;
         const Point2d p(loc_.x() + e.dx * radius_, loc_.y() + e.dy * radius_);
@@ -136,9 +136,9 @@ void Arc2d::SetStartPoint(const Point2d& p) { startAng_ = std::atan2(p.y() - loc
 void Arc2d::SetEndPoint(const Point2d& p) {
     double a = std::atan2(p.y() - loc_.y(), p.x() - loc_.x());
     if (moveAng_ > 0.0) {
-        while (a < startAng_) a += kTwoPi;
+        while (a < startAng_) a += kArcTwoPi;
     } else {
-        while (a > startAng_) a -= kTwoPi;
+        while (a > startAng_) a -= kArcTwoPi;
     }
     moveAng_ = a - startAng_;
 }

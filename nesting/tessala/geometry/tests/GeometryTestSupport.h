@@ -7,14 +7,11 @@
 #include <random>
 #include <vector>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-
 #include "nesting/tessala/engine/Records.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 
 namespace tsltest {
 
@@ -111,7 +108,7 @@ inline Pts TrousersPiece() {
 
 // ---- Oracle ------------------------------------------------------------------------------
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPolygon = bg::model::polygon<BPoint, false>;  // counter-clockwise rings
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -19,13 +17,14 @@
 #include "nesting/tessala/interface/Conversion.h"
 #include "nesting/tessala/interface/Outlines.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;  // counter-clockwise
 

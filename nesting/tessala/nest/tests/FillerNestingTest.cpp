@@ -307,7 +307,7 @@ TEST_F(Filler, FillerOnlyForSheetCountsTheFittingPartTypes) {
     EXPECT_EQ(FillerOnlyForSheet(1, list, 1, 1), 1);
 }
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 
 tsltest::BgPolygon ToBoost(const NestPolygon* p) {
     tsltest::BgPolygon b;

@@ -3,18 +3,17 @@
 // outside the stock dropped.
 #include <cmath>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/IrStockPrep.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint>;  // clockwise
 

@@ -11,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
+#include "nesting/tessala/tests/GeometryOracle.h"
 
 namespace tsltest {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BgPoint = bg::model::d2::point_xy<double>;
 using BgPolygon = bg::model::polygon<BgPoint>;
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/Envelope.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -16,13 +14,14 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/GroupOutlines.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;
 

@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/RelationSweep.h"
@@ -18,13 +16,14 @@
 #include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/PairTrials.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;
 

@@ -6,21 +6,20 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
 #include "nesting/tessala/pack/FreeAreaCut.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;
 

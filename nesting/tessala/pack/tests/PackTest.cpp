@@ -4,8 +4,6 @@
 #include <random>
 #include <vector>
 
-#include <boost/geometry.hpp>
-
 #include "nesting/tessala/engine/EngineState.h"
 #include "nesting/tessala/geometry/PointTests.h"
 #include "nesting/tessala/geometry/Primitives.h"
@@ -19,12 +17,13 @@
 #include "nesting/tessala/pack/FreeRects.h"
 #include "nesting/tessala/pack/PairTrials.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
+#include "nesting/tessala/tests/GeometryOracle.h"
 
 using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include <boost/geometry.hpp>
+#include "nesting/tessala/tests/GeometryOracle.h"
 #include <gtest/gtest.h>
 
 #include "nesting/tessala/geometry/GeometryState.h"
@@ -17,7 +17,7 @@ using namespace tsl;
 
 namespace {
 
-namespace bg = boost::geometry;
+namespace bg = tsltest::oracle;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPoly = bg::model::polygon<BPoint, false>;
 
