@@ -7,8 +7,8 @@
 
 #include "apps/import/core/ImportScript.h"
 #include "apps/import/core/ImportSession.h"
+#include "apps/import/core/ScriptFileCommands.h"
 #include "lib/importgeom/GeomList.h"
-#include "lib/importgeom/WireframeInfo.h"
 #include "lib/viewkit/ScriptFile.h"
 #include "platform/core/Paths.h"
 
@@ -57,69 +57,18 @@ bool RunLine(ImportSession& session, HeadlessFront& front, const std::string& li
         err << "script: " << cmd << " needs " << n << " argument(s)\n";
         return false;
     };
-    if (cmd == "import") {
-        if (!need(2)) return false;
-        const int type = w[1] == "dxf" ? kTypeDxf : w[1] == "iges" ? kTypeIges : w[1] == "cadl" ? kTypeCadl : -1;
-        if (type < 0) {
-            err << "script: import dxf, iges or cadl\n";
-            return false;
+    bool ok = true;
+    const auto carryOut = [&](FileCommand c) {
+        switch (c) {
+        case FileCommand::ImportDxf: session.ImportDrawing(kTypeDxf, front); break;
+        case FileCommand::ImportIges: session.ImportDrawing(kTypeIges, front); break;
+        case FileCommand::ImportCadl: session.ImportDrawing(kTypeCadl, front); break;
+        case FileCommand::Save: session.SaveDrawing(0, front.GroupPatterns(), front); break;
+        case FileCommand::SaveAs: session.SaveDrawing(1, front.GroupPatterns(), front); break;
+        case FileCommand::Load: session.LoadWireframe(front); break;
         }
-        script.file = w[2];
-        script.twoD.reset();
-        script.units.reset();
-        for (std::size_t i = 3; i < w.size(); ++i) {
-            if (w[i] == "2d") script.twoD = 1;
-            else if (w[i] == "3d") script.twoD = 0;
-            else if (w[i] == "inch") script.units = 0;
-            else if (w[i] == "mm") script.units = 1;
-            else {
-                err << "script: unknown import option " << w[i] << "\n";
-                return false;
-            }
-        }
-        session.ImportDrawing(type, front);
-        script.file.reset();
-        if (session.LastCommandFailed() || !session.HasGeometry()) {
-            err << "script: " << w[2] << " was not imported\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "save") {
-        if (!session.HasGeometry()) {
-            err << "script: save: no drawing is loaded\n";
-            return false;
-        }
-        const int before = session.SaveCount();
-        if (w.size() > 1) script.file = w[1];
-        session.SaveDrawing(w.size() > 1 ? 1 : 0, front.GroupPatterns(), front);
-        script.file.reset();
-        if (session.SaveCount() == before || session.LastCommandFailed()) {
-            err << "script: the drawing was not saved\n";
-            return false;
-        }
-        out << "saved " << session.LastSavedPath() << "\n";
-        return true;
-    }
-    if (cmd == "load") {
-        if (!need(1)) return false;
-        script.file = w[1];
-        session.LoadWireframe(front);
-        script.file.reset();
-        if (session.LastCommandFailed() || !session.Drawing()) {
-            err << "script: " << w[1] << " was not loaded\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "info") {
-        if (!session.Drawing() || !session.Drawing()->Elements()) {
-            err << "script: info: no drawing is loaded\n";
-            return false;
-        }
-        out << imp::WireframeSummary(*session.Drawing()->Elements());
-        return true;
-    }
+    };
+    if (RunFileScriptLine(w, session, carryOut, out, err, &ok)) return ok;
     if (cmd == "answer") {
         if (!need(1)) return false;
         if (w[1] == "yes") script.answer = win::IDYES;

@@ -102,6 +102,7 @@ public:
     void SetMode(unsigned id) { mode_ = id; }
     unsigned Mode() const { return mode_; }
 
+    const importer::ImportSession& Session() const { return session_; }
     Impf* Drawing() const { return session_.Drawing(); }
     imp::ImpLayerMap* LayerTable() const { return session_.LayerTable(); }
     PickHighlighter* Picker() const { return picker_.get(); }

@@ -10,7 +10,7 @@
 #include "apps/import/ui/ImportScript.h"
 #include "apps/import/ui/InquireWindow.h"
 #include "apps/import/ui/MainWindow.h"
-#include "lib/importgeom/WireframeInfo.h"
+#include "apps/import/core/ScriptFileCommands.h"
 #include "lib/viewkit/ScriptLines.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Input.h"
@@ -58,70 +58,17 @@ bool RunScriptLine(CMainWindow& frame, const std::string& line, std::ostream& ou
         err << "script: " << cmd << " needs " << n << " argument(s)\n";
         return false;
     };
-    if (cmd == "import") {
-        if (!need(2)) return false;
-        unsigned id = w[1] == "dxf" ? kCmdImportDxf : w[1] == "iges" ? kCmdImportIges : w[1] == "cadl" ? kCmdImportCadl : 0;
-        if (!id) {
-            err << "script: import dxf, iges or cadl\n";
-            return false;
-        }
-        script.file = w[2];
-        script.twoD.reset();
-        script.units.reset();
-        for (std::size_t i = 3; i < w.size(); ++i) {
-            if (w[i] == "2d") script.twoD = 1;
-            else if (w[i] == "3d") script.twoD = 0;
-            else if (w[i] == "inch") script.units = 0;
-            else if (w[i] == "mm") script.units = 1;
-            else {
-                err << "script: unknown import option " << w[i] << "\n";
-                return false;
-            }
-        }
-        Command(frame, id);
-        script.file.reset();
-        if (view.LastCommandFailed() || !view.HasGeometry()) {
-            err << "script: " << w[2] << " was not imported\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "save") {
-        if (!view.HasGeometry()) {
-            err << "script: save: no drawing is loaded\n";
-            return false;
-        }
-        const int before = view.SaveCount();
-        if (w.size() > 1) script.file = w[1];
-        Command(frame, w.size() > 1 ? kCmdSaveAs : kCmdSave);
-        script.file.reset();
-        if (view.SaveCount() == before || view.LastCommandFailed()) {
-            err << "script: the drawing was not saved\n";
-            return false;
-        }
-        out << "saved " << view.LastSavedPath() << "\n";
-        return true;
-    }
-    if (cmd == "load") {
-        if (!need(1)) return false;
-        script.file = w[1];
-        Command(frame, kCmdLoad);
-        script.file.reset();
-        if (view.LastCommandFailed() || !view.Drawing()) {
-            err << "script: " << w[1] << " was not loaded\n";
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "info") {
-        if (!view.Drawing() || !view.Drawing()->Elements()) {
-            err << "script: info: no drawing is loaded\n";
-            return false;
-        }
-        out << imp::WireframeSummary(*view.Drawing()->Elements());
-        return true;
-    }
     bool ok = true;
+    const auto carryOut = [&](importer::FileCommand c) {
+        using importer::FileCommand;
+        Command(frame, c == FileCommand::ImportDxf    ? kCmdImportDxf
+                       : c == FileCommand::ImportIges ? kCmdImportIges
+                       : c == FileCommand::ImportCadl ? kCmdImportCadl
+                       : c == FileCommand::Save       ? kCmdSave
+                       : c == FileCommand::SaveAs     ? kCmdSaveAs
+                                                      : kCmdLoad);
+    };
+    if (importer::RunFileScriptLine(w, view.Session(), carryOut, out, err, &ok)) return ok;
     if (viewkit::RunViewScriptLine(w, kViewCommands, [&](unsigned id) { Command(frame, id); }, err, &ok)) return ok;
     if (cmd == "inquire" || cmd == "delete") {
         if (!need(2)) return false;
