@@ -29,18 +29,14 @@ int FoldWorkSet::JoinPair(std::int32_t A, std::int32_t B, std::int32_t target, i
         if (a.RawId() <= 0 || b.RawId() <= 0) return status_ = 1;
         typeA = a.Buffer().Type();
     }
-    std::int32_t el = 0, fig = 0, fl = 0;
-    db->GetCurrent(&el, &fig, &fl, 1);
+    fold_detail::KeptCurrent current(db);
     auto done = [&](int code) {
-        db->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return status_ = code;
     };
-    {
-        // The walks read through the model's own records; what the caller
-        // had open there is put back at the end.
-        std::int32_t none = 0;
-        db->SetCurrent(&none, &none, &none);
-    }
+    // The walks read through the model's own records; what the caller
+    // had open there is put back at the end.
+    current.Clear();
     const bool working = target == 0 || target == A || target == B;
     const std::int32_t T = working ? fold_detail::AppendLooseFlange(db, typeA) : target;
     if (!T) return done(8);
@@ -204,10 +200,9 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
         typeA = a.Buffer().Type();
         typeB = b.Buffer().Type();
     }
-    std::int32_t el = 0, fig = 0, fl = 0;
-    db->GetCurrent(&el, &fig, &fl, 1);
+    fold_detail::KeptCurrent current(db);
     auto done = [&](int code) {
-        db->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return status_ = code;
     };
     const std::vector<std::int32_t> figuresA = fold_detail::TopFigures(db, A), figuresB = fold_detail::TopFigures(db, B);
@@ -224,7 +219,7 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
         return done(2);
     }
     if (figuresA.size() == 1 && figuresB.size() == 1) {
-        db->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return JoinPair(A, B, target, retry, fit);
     }
     // Each sub-figure a piece of its own (copies: A and B stay as they are

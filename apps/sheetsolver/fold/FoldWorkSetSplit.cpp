@@ -379,10 +379,9 @@ int FoldWorkSet::SplitFlange(const Entity2d* line, std::int32_t F, std::int32_t 
         FlangeHandle f(db, F);
         if (f.RawId() <= 0) return status_ = 1;
     }
-    std::int32_t el = 0, fig = 0, fl = 0;
-    db->GetCurrent(&el, &fig, &fl, 1);
+    fold_detail::KeptCurrent current(db);
     auto done = [&](int code) {
-        db->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return status_ = code;
     };
     successors_->Clear();

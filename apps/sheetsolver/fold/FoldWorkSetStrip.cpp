@@ -89,10 +89,9 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     if (l1 == 0 || l2 == 0) return status_ = 5;
     d1 = Vector2d(d1.x() / l1, d1.y() / l1);
     d2 = Vector2d(d2.x() / l2, d2.y() / l2);
-    std::int32_t el = 0, fig = 0, fl = 0;
-    model_->GetCurrent(&el, &fig, &fl, 1);
+    fold_detail::KeptCurrent current(model_);
     auto done = [&](int code) {
-        model_->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return status_ = code;
     };
     const double tol = fold_detail::Tol();

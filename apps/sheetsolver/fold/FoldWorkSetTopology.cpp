@@ -374,18 +374,14 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         if (f.RawId() <= 0) return status_ = 1;
     }
     ModelDb* db = model_;
-    std::int32_t el = 0, fig = 0, fl = 0;
-    db->GetCurrent(&el, &fig, &fl, 1);
+    fold_detail::KeptCurrent current(db);
     auto done = [&](int code) {
-        db->SetCurrent(&el, &fig, &fl);
+        current.Restore();
         return status_ = code;
     };
-    {
-        // The strip may be what the caller has open; the edits read and
-        // write it through the model's records, and it is put back after.
-        std::int32_t none = 0;
-        db->SetCurrent(&none, &none, &none);
-    }
+    // The strip may be what the caller has open; the edits read and
+    // write it through the model's records, and it is put back after.
+    current.Clear();
     const double tol = fold_detail::Tol();
     if (std::fabs(w) < tol) {
         if (T != 0 && T != F) CopyFlangeInto(db, F, T);

@@ -1310,4 +1310,13 @@ void MergeNeighbours(Loop* loop) {
     }
 }
 
+KeptCurrent::KeptCurrent(ModelDb* db) : db_(db) { db_->GetCurrent(&element_, &figure_, &flange_, 1); }
+
+void KeptCurrent::Clear() {
+    std::int32_t none = 0;
+    db_->SetCurrent(&none, &none, &none);
+}
+
+void KeptCurrent::Restore() { db_->SetCurrent(&element_, &figure_, &flange_); }
+
 }  // namespace fold_detail

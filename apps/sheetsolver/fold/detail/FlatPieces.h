@@ -172,4 +172,19 @@ void DropFlange(ModelDb* db, std::int32_t id);
 // which takes the first one's type); the first record keeps none.
 void GiveFigures(ModelDb* db, std::int32_t from, std::int32_t to, bool replace);
 
+// The model's current records as the caller had them when an edit began:
+// the edits read and write through the model's own records, and put the
+// caller's back on every way out (Restore), with no current records while
+// they work where the walks need that (Clear).
+class KeptCurrent {
+public:
+    explicit KeptCurrent(ModelDb* db);
+    void Clear();
+    void Restore();
+
+private:
+    ModelDb* db_;
+    std::int32_t element_ = 0, figure_ = 0, flange_ = 0;
+};
+
 }  // namespace fold_detail
