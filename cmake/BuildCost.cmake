@@ -257,6 +257,25 @@ if(SUITE_LINKER)
   add_link_options(-fuse-ld=${SUITE_LINKER})
 endif()
 
+# What a tree takes on disk. The sanitizer tree's test executables each embed
+# the libraries they test, with the sanitizers' data and its pointers; most of
+# an executable's relocations are relative ones (PIE), which packed (DT_RELR,
+# glibc 2.36) take a bitmap instead of 24 bytes each, and its debug sections
+# go compressed: together about a third of the tree (13 GB), which a CI
+# machine low on disk ran out of. Both are link-time settings; the
+# sanitizers' reports and gdb read compressed line tables as they are.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" SUITE_LINK_PACKED_RELOCS)
+if(SUITE_LINK_PACKED_RELOCS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  check_linker_flag(CXX "-gz" SUITE_LINK_COMPRESSED_DEBUG)
+  if(SUITE_LINK_COMPRESSED_DEBUG)
+    add_link_options(-gz)
+  endif()
+endif()
+
 # Precompiled headers of the test executables: GoogleTest, GoogleMock and the
 # standard headers they bring are parsed and instantiated once a tree
 # instead of once a test translation unit (a one-test source with them
