@@ -21,11 +21,21 @@ using namespace imp;
 
 namespace {
 
+// The inputs of one run share a folder, removed when the run ends.
+struct TempFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("impfile-" + std::to_string(::getpid()));
+    TempFolder() { std::filesystem::create_directories(path); }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string TempFile(const std::string& text) {
+    static TempFolder folder;
     static int n = 0;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("impfile-" + std::to_string(::getpid()) + "-" + std::to_string(++n)))
-            .string();
+    const std::string path = (folder.path / std::to_string(++n)).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
