@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lib/geometry/View3d.h"
@@ -290,6 +292,19 @@ TEST(WorkAreaTest, TheFrameCoversTheScreenDownToTheIconStrip) {
     // WIN.INI of a root of its own.
     char root[] = "/tmp/viewkit-root-XXXXXX";
     ASSERT_NE(mkdtemp(root), nullptr);
+    const char* was = std::getenv("KORVEN_ROOT");
+    const std::string saved = was ? was : "";
+    struct Restore {
+        const char* root;
+        const std::string& saved;
+        bool had;
+        ~Restore() {
+            if (had) setenv("KORVEN_ROOT", saved.c_str(), 1);
+            else unsetenv("KORVEN_ROOT");
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
+    } restore{root, saved, was != nullptr};
     setenv("KORVEN_ROOT", root, 1);
     ChildAppWindow frame(nullptr, 0, 2);
     SetWorkArea(frame, {1024, 768, 32, 13, 18});

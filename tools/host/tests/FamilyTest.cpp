@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,18 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         ::chmod(dir_.c_str(), 0700);
+        if (const char* was = std::getenv("XDG_RUNTIME_DIR")) saved_ = was;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // The run's own folder back first: this process's window peer finds its
+    // folder again as it ends, and would make the removed one anew.
+    void TearDown() override {
+        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(dir_);
+    }
     fs::path dir_;
+    std::optional<std::string> saved_;
 };
 
 }  // namespace
