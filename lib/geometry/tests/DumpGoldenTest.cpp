@@ -1,11 +1,10 @@
 // One golden dump per dumped class. The dumps are read by people, so the
 // goldens are normalised (LF line ends, two-digit exponents) before the
-// comparison. Regenerate them after an intended change with
-//   GEOMETRY_UPDATE_GOLDEN=1 <build>/bin/geometry_kernel_test --gtest_filter='*DumpGolden*'
-// and review the diff of lib/geometry/tests/golden/ by eye.
+// comparison. The goldens are computed from the values dumped here and the
+// dump formats, without the kernel, by tests/golden/make_golden.py (which
+// holds the same values: change both together).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -137,11 +136,7 @@ TEST_P(DumpGolden, MatchesTheGoldenFile) {
     const std::string actual = Normalise(kernel_test::ReadDebugFile());
     ASSERT_FALSE(actual.empty()) << dump.name << " wrote nothing";
     const std::filesystem::path golden = std::filesystem::path(GEOMETRY_GOLDEN_DIR) / (std::string(dump.name) + ".txt");
-    if (std::getenv("GEOMETRY_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(golden, std::ios::binary) << actual;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; see the comment at the top of this file";
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing; tests/golden/make_golden.py writes it";
     EXPECT_EQ(actual, Normalise(ReadFile(golden))) << dump.name;
 }
 

@@ -57,9 +57,11 @@ struct NestParameters {
     int32_t stageSwitch = 0;
 };
 
+// Two texts of 20 characters each (and their terminators): the reset fills
+// all 20 with blanks, which the layout files print as they stand.
 struct TimingEntry {
-    char minutes[20];
-    char seconds[20];
+    char minutes[21];
+    char seconds[21];
 };
 
 // Eleven text tables of the message files.

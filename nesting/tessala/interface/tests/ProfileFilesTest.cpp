@@ -38,7 +38,9 @@ void Rect(double x, double y, double w, double h, int32_t code) {
     NAddLine(x, y + h, 0, -h, code);
 }
 
-// The fixture job: a square, a circle, a plate with two holes, an arc-edged
+// The fixture job: the golden copies of its files are computed from this
+// input, without the engine, by golden/make_golden.py (which holds the job as
+// data: change both together). A square, a circle, a plate with two holes, an arc-edged
 // mirror-allowed part with tool hits and a lead-in, an irregular stock with
 // a hole, a tool and a clamp.
 void FixtureJob() {
@@ -104,13 +106,10 @@ TEST_F(ProfileFiles, FixtureJobWritesTheGoldenFiles) {
     NSetIntermediateFileFlag(1);
     FixtureJob();
     EXPECT_EQ(NStartNest(nullptr, 0), -1);
-    const bool regenerate = std::getenv("TESSALA_WRITE_GOLDEN") != nullptr;
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(tsltest::Exists(job.Work() / name));
-        const std::string text = tsltest::ReadFile(job.Work() / name);
-        if (regenerate) tsltest::WriteFile(GoldenDir() / name, text);
-        EXPECT_EQ(text, tsltest::ReadFile(GoldenDir() / name));
+        EXPECT_EQ(tsltest::ReadFile(job.Work() / name), tsltest::ReadFile(GoldenDir() / name));
     }
 }
 

@@ -523,6 +523,8 @@ std::string Golden(const char* name) {
     return tsltest::ReadFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / name);
 }
 
+// The golden copies are computed from this fixture, without the engine, by
+// golden/make_golden.py (which holds the fixture as data: change both together).
 TEST_F(CleanEngine, ReportFilesMatchTheirGoldenCopies) {
     tsltest::TempJob dirs;
     InitNestWorker(dirs.SysText(), dirs.WorkText());
@@ -568,11 +570,6 @@ TEST_F(CleanEngine, ReportFilesMatchTheirGoldenCopies) {
     EXPECT_EQ(sym, Golden("golden.sym"));
     EXPECT_EQ(SymText(true), Golden("golden.sgd"));
     EXPECT_EQ(SummaryText(), Golden("golden.sum"));
-    if (std::getenv("TESSALA_WRITE_GOLDEN")) {
-        tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sym", sym);
-        tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sgd", SymText(true));
-        tsltest::WriteFile(std::filesystem::path(TESSALA_CONTROL_GOLDEN) / "golden.sum", SummaryText());
-    }
 }
 
 // A job of one sheet size, 1000 x 500 with three sheets, for the report
