@@ -12,10 +12,13 @@ prints.
   make_golden.py --check DIR   exit 1 when a file in DIR differs
   make_golden.py --write DIR   write the files into DIR
 """
-import difflib
 import math
 import os
 import sys
+
+# The shared --check/--write command line (tools/testing/golden_files.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools", "testing"))
+import golden_files  # noqa: E402
 
 # The tolerance set the test installs: coord, angle, scale, space, bulge.
 TOL = {"coord": 1e-9, "angle": 1e-6, "scale": 1e-6, "space": 1e-9, "bulge": 1e-9}
@@ -265,31 +268,7 @@ DUMPS = {
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("--check", "--write"):
-        print(__doc__)
-        return 2
-    bad = 0
-    for name, make in DUMPS.items():
-        text = make()
-        path = os.path.join(argv[2], name + ".txt")
-        if argv[1] == "--write":
-            with open(path, "w", newline="\n") as f:
-                f.write(text)
-            continue
-        try:
-            with open(path, newline="") as f:
-                have = f.read()
-        except OSError as error:
-            print("%s: %s" % (name, error))
-            bad += 1
-            continue
-        if have != text:
-            bad += 1
-            print("%s.txt differs from the computed text:" % name)
-            sys.stdout.writelines(difflib.unified_diff(have.splitlines(True), text.splitlines(True),
-                                                       "committed/" + name, "computed/" + name))
-    print("%d of %d files differ" % (bad, len(DUMPS)) if bad else "%d files match" % len(DUMPS))
-    return 1 if bad else 0
+    return golden_files.run(argv, __doc__, lambda: {name + ".txt": make() for name, make in DUMPS.items()})
 
 
 if __name__ == "__main__":

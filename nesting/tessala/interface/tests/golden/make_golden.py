@@ -17,6 +17,10 @@ import math
 import os
 import sys
 
+# The shared --check/--write command line (tools/testing/golden_files.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tools", "testing"))
+import golden_files  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "data"))
 
@@ -457,32 +461,7 @@ def all_files():
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("--check", "--write"):
-        print(__doc__)
-        return 2
-    folder = argv[2]
-    bad = 0
-    for name, text in all_files().items():
-        path = os.path.join(folder, name)
-        if argv[1] == "--write":
-            with open(path, "w", newline="\n") as f:
-                f.write(text)
-            continue
-        try:
-            with open(path, newline="") as f:
-                have = f.read()
-        except OSError as error:
-            print("%s: %s" % (name, error))
-            bad += 1
-            continue
-        if have != text:
-            bad += 1
-            print("%s differs from the computed text:" % name)
-            import difflib
-            sys.stdout.writelines(difflib.unified_diff(have.splitlines(True), text.splitlines(True),
-                                                       "committed/" + name, "computed/" + name))
-    print("%d of %d files differ" % (bad, len(FILES)) if bad else "%d files match" % len(FILES))
-    return 1 if bad else 0
+    return golden_files.run(argv, __doc__, all_files)
 
 
 if __name__ == "__main__":
