@@ -15,8 +15,12 @@
 #include "exchange/cadreader/readers/Impfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("cadreader-input-" + std::to_string(::getpid()))).string();
+    // One input file a process, removed as the process ends.
+    static const struct InputFile {
+        std::string path;
+        ~InputFile() { std::remove(path.c_str()); }
+    } input{(std::filesystem::temp_directory_path() / ("cadreader-input-" + std::to_string(::getpid()))).string()};
+    const std::string& path = input.path;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
