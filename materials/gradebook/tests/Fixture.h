@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@ protected:
         std::string t = (fs::temp_directory_path() / "gradebook-XXXXXX").string();
         ASSERT_NE(::mkdtemp(t.data()), nullptr);
         root_ = t;
+        for (std::size_t i = 0; i < kKept.size(); ++i)
+            if (const char* was = std::getenv(kKept[i])) kept_[i] = was;
         ::setenv("KORVEN_ROOT", t.c_str(), 1);
         WriteFile(root_ / "win.ini", "[Morvalen]\nQXZ_DEFAULT_APP_PATH=c:\\App\\\n");
         app_ = root_ / "c" / "App";
@@ -57,6 +61,13 @@ protected:
     }
     void TearDown() override {
         win::SetMessageBoxHook(nullptr);
+        // The caller's folders back before the root goes (tests may point the
+        // runtime folder into it): what the layer writes as the process ends
+        // would make the removed root anew.
+        for (std::size_t i = 0; i < kKept.size(); ++i) {
+            if (kept_[i]) ::setenv(kKept[i], kept_[i]->c_str(), 1);
+            else ::unsetenv(kKept[i]);
+        }
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
@@ -67,6 +78,10 @@ protected:
 
     fs::path root_, app_;
     std::vector<std::string> messages_;
+
+private:
+    static constexpr std::array<const char*, 2> kKept{"KORVEN_ROOT", "XDG_RUNTIME_DIR"};
+    std::array<std::optional<std::string>, 2> kept_;
 };
 
 }  // namespace gbtest
