@@ -21,8 +21,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tools", "testing"))
 import golden_files  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "data"))
+# The engine's data folder and its message files (nesting/tessala/tests/engine_tables.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from engine_tables import DATA, message_texts  # noqa: E402
 
 NO_GRAIN = -999.0
 
@@ -77,20 +78,6 @@ FILES = ["SQUARE.vec", "_TSQUARE.vec", "DISC.vec", "PLATE.vec", "_TPLATE.vec", "
          "default.job", "default.tls"]
 
 # ---- Text tables ----------------------------------------------------------------------
-
-
-def message_texts(path, letter):
-    """Entries "<letter><n> text" of a message file, in file order."""
-    out = []
-    with open(path, encoding="latin-1") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("#") or not line.startswith(letter):
-                continue
-            key, _, text = line.partition(" ")
-            if key[len(letter):].isdigit():
-                out.append(text)
-    return out
 
 
 def table_entry(path, key, number):

@@ -21,8 +21,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tools", "testing"))
 import golden_files  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "data"))
+# The engine's data folder and its message files (nesting/tessala/tests/engine_tables.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
+from engine_tables import DATA, message_texts  # noqa: E402
 
 DEGREES = 57.29577951308200312
 PROGRAM = "TESSALA.DLL"
@@ -56,22 +57,8 @@ FILES = ["golden.sym", "golden.sgd", "golden.sum"]
 
 # ---- Tables ---------------------------------------------------------------------------
 
-
-def message_texts(letter):
-    out = []
-    with open(os.path.join(DATA, "filefmt.msg"), encoding="latin-1") as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith("#") or not line.startswith(letter):
-                continue
-            key, _, text = line.partition(" ")
-            if key[len(letter):].isdigit():
-                out.append(text)
-    return out
-
-
-S = message_texts("S")
-D = message_texts("D")
+S = message_texts(os.path.join(DATA, "filefmt.msg"), "S")
+D = message_texts(os.path.join(DATA, "filefmt.msg"), "D")
 
 
 def units():
