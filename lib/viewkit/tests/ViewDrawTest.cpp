@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "lib/geometry/View3d.h"
@@ -17,6 +15,7 @@
 #include "lib/viewkit/ZoomWindow.h"
 #include "lib/window/tests/WindowTestSupport.h"
 #include "platform/core/Profile.h"
+#include "platform/core/tests/TempRoot.h"
 
 using namespace viewkit;
 
@@ -282,30 +281,16 @@ TEST(ZoomWindowTest, TheSixthRefreshRepaintsAndTheFirstNoticeCopiesTheView) {
     EXPECT_NEAR(target.GetWorldWindow().Width(), width, 1e-9);
 }
 
-TEST(WorkAreaTest, TheFrameCoversTheScreenDownToTheIconStrip) {
+// WIN.INI of a root of its own, removed after the test.
+class WorkAreaTest : public plat::test::TempRoot {};
+
+TEST_F(WorkAreaTest, TheFrameCoversTheScreenDownToTheIconStrip) {
     const WorkArea a = WorkAreaFor({1024, 768, 32, 13, 18});
     EXPECT_EQ(a.left, 0);
     EXPECT_EQ(a.bottom, 76);
     EXPECT_EQ(a.width, 1024);
     EXPECT_EQ(a.height, 692);
 
-    // WIN.INI of a root of its own.
-    char root[] = "/tmp/viewkit-root-XXXXXX";
-    ASSERT_NE(mkdtemp(root), nullptr);
-    const char* was = std::getenv("KORVEN_ROOT");
-    const std::string saved = was ? was : "";
-    struct Restore {
-        const char* root;
-        const std::string& saved;
-        bool had;
-        ~Restore() {
-            if (had) setenv("KORVEN_ROOT", saved.c_str(), 1);
-            else unsetenv("KORVEN_ROOT");
-            std::error_code ec;
-            std::filesystem::remove_all(root, ec);
-        }
-    } restore{root, saved, was != nullptr};
-    setenv("KORVEN_ROOT", root, 1);
     ChildAppWindow frame(nullptr, 0, 2);
     SetWorkArea(frame, {1024, 768, 32, 13, 18});
     EXPECT_EQ(win::GetProfileString("Morvalen", "WORKAREA", ""), "0,76,1024,692");

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/tests/TempRoot.h"
 #include "platform/win/Dialog.h"
 
 namespace gbtest {
@@ -41,15 +41,12 @@ inline std::string Fel(const std::string& type, const std::string& strength, con
     return s + "))))";
 }
 
-class RootFixture : public ::testing::Test {
+class RootFixture : public plat::test::TempRoot {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "gradebook-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(t.data()), nullptr);
-        root_ = t;
-        for (std::size_t i = 0; i < kKept.size(); ++i)
-            if (const char* was = std::getenv(kKept[i])) kept_[i] = was;
-        ::setenv("KORVEN_ROOT", t.c_str(), 1);
+        TempRoot::SetUp();
+        if (HasFatalFailure()) return;
+        if (const char* was = std::getenv("XDG_RUNTIME_DIR")) runtime_ = was;
         WriteFile(root_ / "win.ini", "[Morvalen]\nQXZ_DEFAULT_APP_PATH=c:\\App\\\n");
         app_ = root_ / "c" / "App";
         fs::create_directories(app_);
@@ -61,27 +58,24 @@ protected:
     }
     void TearDown() override {
         win::SetMessageBoxHook(nullptr);
-        // The caller's folders back before the root goes (tests may point the
-        // runtime folder into it): what the layer writes as the process ends
-        // would make the removed root anew.
-        for (std::size_t i = 0; i < kKept.size(); ++i) {
-            if (kept_[i]) ::setenv(kKept[i], kept_[i]->c_str(), 1);
-            else ::unsetenv(kKept[i]);
-        }
+        // The caller's runtime folder back before the root goes (tests point
+        // it into the root): what the layer writes as the process ends would
+        // make the removed root anew.
+        if (runtime_) ::setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         std::error_code ec;
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
+        TempRoot::TearDown();
     }
     fs::path FelPath(const std::string& type, const std::string& kind) const {
         return app_ / "MaterialType" / type / kind / (type + ".FEL");
     }
 
-    fs::path root_, app_;
+    fs::path app_;
     std::vector<std::string> messages_;
 
 private:
-    static constexpr std::array<const char*, 2> kKept{"KORVEN_ROOT", "XDG_RUNTIME_DIR"};
-    std::array<std::optional<std::string>, 2> kept_;
+    std::optional<std::string> runtime_;
 };
 
 }  // namespace gbtest
