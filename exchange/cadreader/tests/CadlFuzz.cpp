@@ -1,10 +1,8 @@
 // Fuzz entry point of the own CADL reader: any input is read to its end or
 // refused, and the work file never stays behind.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,18 +10,10 @@
 
 #include "exchange/cadreader/annotation/ImpDrawing.h"
 #include "exchange/cadreader/readers/ImpCadl.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One input file a process, removed as the process ends.
-    static const struct InputFile {
-        std::string path;
-        ~InputFile() { std::remove(path.c_str()); }
-    } input{(std::filesystem::temp_directory_path() / ("cadreader-cadl-" + std::to_string(::getpid()))).string()};
-    const std::string& path = input.path;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = fuzzsupport::WriteInput("cadl", data, size).string();
     cadreader::Impfile file;
     if (!file.Open(path.c_str())) return 0;
     std::string work;

@@ -2,29 +2,18 @@
 // reader walk the whole input in both field layouts (DXF lines, CADL
 // comma fields, IGES Hollerith texts). Nothing may crash, hang or read
 // outside its buffers.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "exchange/cadreader/readers/Imparse.h"
 #include "exchange/cadreader/readers/Impfile.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One input file a process, removed as the process ends.
-    static const struct InputFile {
-        std::string path;
-        ~InputFile() { std::remove(path.c_str()); }
-    } input{(std::filesystem::temp_directory_path() / ("cadreader-input-" + std::to_string(::getpid()))).string()};
-    const std::string& path = input.path;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = fuzzsupport::WriteInput("input", data, size).string();
     for (char delimiter : {'\n', ','}) {
         cadreader::Impfile file;
         if (!file.Open(path.c_str())) return 0;

@@ -1,12 +1,9 @@
 // Fuzz entry point of the own DXF reader: any input is read to its end or
 // refused; nothing may crash, hang, grow without bound or read outside its
 // buffers.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,18 +11,10 @@
 #include "exchange/cadreader/geometry/GeomListPatterns.h"
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/ImpDxf.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // One input file a process, removed as the process ends.
-    static const struct InputFile {
-        std::string path;
-        ~InputFile() { std::remove(path.c_str()); }
-    } input{(std::filesystem::temp_directory_path() / ("cadreader-owndxf-" + std::to_string(::getpid()))).string()};
-    const std::string& path = input.path;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = fuzzsupport::WriteInput("owndxf", data, size).string();
     cadreader::Impfile file;
     if (!file.Open(path.c_str())) return 0;
     cadreader::ImpDxf reader(&file, 0, 0);
