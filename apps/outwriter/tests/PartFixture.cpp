@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace owtest {
 
@@ -48,10 +50,19 @@ std::vector<Record> SamplePanel() {
 }
 
 std::filesystem::path ScratchFolder(const std::string& name) {
+    // Every folder handed out, removed as the process ends.
+    static struct Made {
+        std::vector<std::filesystem::path> folders;
+        ~Made() {
+            std::error_code ec;
+            for (const auto& f : folders) std::filesystem::remove_all(f, ec);
+        }
+    } made;
     std::filesystem::path p = std::filesystem::temp_directory_path() /
                               ("outwriter-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
+    made.folders.push_back(p);
     return p;
 }
 

@@ -30,16 +30,9 @@ struct Loaded {
     std::string Text() { return ViewsFileText(ring, reader.get()); }
 };
 
-// The run's scratch folder, removed as the run ends.
 std::filesystem::path Folder() {
-    static const struct Scratch {
-        std::filesystem::path path = owtest::ScratchFolder("partbridge_reader");
-        ~Scratch() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } scratch;
-    return scratch.path;
+    static const std::filesystem::path f = owtest::ScratchFolder("partbridge_reader");
+    return f;
 }
 
 void Save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
