@@ -46,7 +46,7 @@ function(suite_road)
     return()
   endif()
   foreach(n IN LISTS R_NEEDS)
-    add_dependencies(road_tests ${n})
+    _suite_road_needs(${n})
   endforeach()
   if(R_FOLDER)
     cmake_language(DEFER CALL _suite_road_folder)
@@ -62,9 +62,25 @@ function(_suite_road_tests)
     endif()
     set_property(TEST ${t} APPEND PROPERTY LABELS road)
     if(TARGET ${t})
-      add_dependencies(road_tests ${t})
+      _suite_road_needs(${t})
     endif()
   endforeach()
+endfunction()
+
+# road_tests builds `target`; for a test made by suite_test, its bundle
+# (once the folder's end has made it).
+function(_suite_road_needs target)
+  get_target_property(carrier ${target} SUITE_TEST_CARRIER)
+  if(NOT carrier)
+    add_dependencies(road_tests ${target})
+    return()
+  endif()
+  get_target_property(bundle ${target} SUITE_TEST_BUNDLE)
+  if(bundle)
+    add_dependencies(road_tests ${bundle})
+  else()
+    set_target_properties(${target} PROPERTIES SUITE_ROAD ON)
+  endif()
 endfunction()
 
 function(_suite_road_folder)
@@ -79,32 +95,257 @@ if(SUITE_BENCH AND NOT TARGET benchmarks)
   add_custom_target(benchmarks)
 endif()
 
-# suite_test(NAME name [OPTIMIZED] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
-# One GoogleTest executable registered with CTest as one test.
+# suite_test(NAME name [OPTIMIZED] [ALONE] SOURCES a.cpp b.cpp LIBS lib1 lib2 [ENV VAR=value ...])
+# One GoogleTest test registered with CTest as `name`, running the tests of
+# SOURCES. With test bundles (SUITE_TEST_BUNDLES, the default) the tests of
+# a folder that link the same libraries share one executable (a bundle,
+# below); `name` is then a target that carries what the test's executable
+# is built with (target_compile_definitions, add_dependencies,
+# target_link_libraries and the like work on it as they did on its own
+# executable) and is never built itself. ALONE gives the test a bundle of
+# its own (a test whose executable is run by another test, or whose tests
+# must not share a process with others'). suite_test_runner() gives the
+# path of the executable that runs a test.
+option(SUITE_TEST_BUNDLES "The tests of a folder linking the same libraries share one executable" ON)
 function(suite_test)
-  cmake_parse_arguments(T "OPTIMIZED" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OPTIMIZED;ALONE" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT SUITE_TESTS)
     return()
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
-  _suite_on_demand(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(NOT SUITE_TEST_BUNDLES)
+    add_executable(${T_NAME} ${T_SOURCES})
+    _suite_on_demand(${T_NAME})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    _suite_test_executable_flags(${T_NAME} "${T_OPTIMIZED}")
+    set_target_properties(${T_NAME} PROPERTIES SUITE_TEST_RUNNER "$<TARGET_FILE:${T_NAME}>")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  else()
+    # The carrier: an object library nothing builds or links, whose
+    # properties the folder's bundles are made from at its end.
+    add_library(${T_NAME} OBJECT EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    set(sources "")
+    set(relative "")
+    foreach(s IN LISTS T_SOURCES)
+      get_filename_component(path ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      list(APPEND sources ${path})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+      list(APPEND relative ${rel})
+    endforeach()
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD OFF SUITE_TEST_CARRIER ON
+      SUITE_TEST_OPTIMIZED "${T_OPTIMIZED}" SUITE_TEST_ALONE "${T_ALONE}" SUITE_TEST_SOURCES "${sources}")
+    list(JOIN relative "," words)
+    add_test(NAME ${T_NAME}
+      COMMAND $<GENEX_EVAL:$<TARGET_PROPERTY:${T_NAME},SUITE_TEST_RUNNER>> --gtest_brief=1 --suite_sources=${words})
+    get_property(carriers DIRECTORY PROPERTY SUITE_TEST_CARRIERS)
+    if(NOT carriers)
+      cmake_language(DEFER CALL _suite_test_bundles)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY SUITE_TEST_CARRIERS ${T_NAME})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  suite_isolate_tests()
+endfunction()
+
+# suite_test_runner(out name): in `out`, the path (a generator expression)
+# of the executable that runs test `name`. A bundle run without
+# --suite_sources runs every test it holds: give such a caller an ALONE test.
+function(suite_test_runner out name)
+  set(${out} "$<GENEX_EVAL:$<TARGET_PROPERTY:${name},SUITE_TEST_RUNNER>>" PARENT_SCOPE)
+endfunction()
+
+function(_suite_test_executable_flags target optimized)
   # Test sources are mostly gtest macro expansions: optimising them under the
   # sanitizers costs three to four times the compile time and gains nothing
   # (the code under test keeps its own flags).
   # OPTIMIZED keeps the build's flags for tests whose own code computes a lot
   # (oracles, rasters, random cases).
-  if(T_OPTIMIZED)
-    set_target_properties(${T_NAME} PROPERTIES SUITE_OPTIMIZED ON)
+  if(optimized)
+    set_target_properties(${target} PROPERTIES SUITE_OPTIMIZED ON)
   else()
-    suite_test_flags(${T_NAME})
+    suite_test_flags(${target})
   endif()
-  suite_test_pch(${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
-  set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  suite_isolate_tests()
+  suite_test_pch(${target})
+endfunction()
+
+# The main of every bundle (cmake/testing/BundleMain.cpp): made once a tree,
+# at the top, before the folders.
+function(suite_test_bundle_main)
+  if(NOT SUITE_TESTS OR NOT SUITE_TEST_BUNDLES)
+    return()
+  endif()
+  add_library(suite_test_bundle_main STATIC ${PROJECT_SOURCE_DIR}/cmake/testing/BundleMain.cpp)
+  _suite_on_demand(suite_test_bundle_main)
+  target_link_libraries(suite_test_bundle_main PUBLIC GTest::gtest)
+endfunction()
+
+# Test bundles. Most test executables have one source, and each compiled
+# alone parses and instantiates the same headers (the platform's, Qt's,
+# the standard library's) and is linked with the libraries it tests: on
+# CI's two cores that was a third of a cold build. At the end of a folder
+# its tests go into bundles, one executable each, whose sources are batched
+# like any target's (cmake/BuildCost.cmake) and linked once. Tests share a
+# bundle when they are made alike: the same libraries of the suite (Qt and
+# other imported libraries are added to the union), output folder, optimisation, compile
+# options and include folders, no macro defined two ways and no second
+# fuzz entry point (a source two
+# of them share is compiled once, with the bundle's macros). A test's own
+# CTest entry runs the bundle with --suite_sources, so it runs the tests of
+# its own sources only, in a process of its own, as before.
+function(_suite_test_bundles)
+  get_property(carriers DIRECTORY PROPERTY SUITE_TEST_CARRIERS)
+  file(RELATIVE_PATH stem ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" stem "${stem}")
+  set(count 0)
+  foreach(c IN LISTS carriers)
+    get_target_property(libs ${c} LINK_LIBRARIES)
+    get_target_property(defs ${c} COMPILE_DEFINITIONS)
+    get_target_property(options ${c} COMPILE_OPTIONS)
+    get_target_property(includes ${c} INCLUDE_DIRECTORIES)
+    get_target_property(link_options ${c} LINK_OPTIONS)
+    get_target_property(optimized ${c} SUITE_TEST_OPTIMIZED)
+    get_target_property(alone ${c} SUITE_TEST_ALONE)
+    get_target_property(sources ${c} SUITE_TEST_SOURCES)
+    get_target_property(output_dir ${c} RUNTIME_OUTPUT_DIRECTORY)
+    foreach(v libs defs options includes link_options output_dir)
+      if(NOT ${v})
+        set(${v} "")
+      endif()
+    endforeach()
+    set(own "")
+    foreach(l IN LISTS libs)
+      if(NOT l MATCHES "::")
+        list(APPEND own "${l}")
+      endif()
+    endforeach()
+    list(SORT own)
+    set(key "${optimized}|${own}|${options}|${includes}|${link_options}|${output_dir}")
+    # A test that drives a fuzz target defines its entry point, which a
+    # bundle can hold once. A test that sets up the whole process before
+    # main (a GoogleTest environment, which runs whatever tests are chosen;
+    # the application object, one a process) is bundled alone: the other
+    # tests would run in the process it set up.
+    set(fuzz OFF)
+    foreach(s IN LISTS sources)
+      file(STRINGS ${s} entry REGEX "LLVMFuzzerTestOneInput\\(")
+      if(entry)
+        set(fuzz ON)
+      endif()
+      file(STRINGS ${s} whole REGEX "AddGlobalTestEnvironment|^(static )?[A-Za-z_:]*App[A-Za-z_]* +[A-Za-z_]+ *[({;]")
+      if(whole)
+        set(alone ON)
+      endif()
+    endforeach()
+    # The first bundle of the same key whose macros and sources agree.
+    set(chosen "")
+    if(NOT alone AND count GREATER 0)
+      foreach(i RANGE 1 ${count})
+        if(NOT _b${i}_key STREQUAL key OR _b${i}_alone OR (fuzz AND _b${i}_fuzz))
+          continue()
+        endif()
+        _suite_defs_agree("${_b${i}_defs}" "${defs}" agree)
+        if(agree)
+          set(chosen ${i})
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(NOT chosen)
+      math(EXPR count "${count} + 1")
+      set(chosen ${count})
+      set(_b${chosen}_key "${key}")
+      set(_b${chosen}_alone "${alone}")
+      set(_b${chosen}_fuzz OFF)
+      set(_b${chosen}_defs "")
+      set(_b${chosen}_sources "")
+      set(_b${chosen}_libs "")
+      set(_b${chosen}_members "")
+      set(_b${chosen}_optimized "${optimized}")
+      set(_b${chosen}_options "${options}")
+      set(_b${chosen}_link_options "${link_options}")
+      set(_b${chosen}_output_dir "${output_dir}")
+    endif()
+    if(fuzz)
+      set(_b${chosen}_fuzz ON)
+    endif()
+    foreach(d IN LISTS defs)
+      if(NOT d IN_LIST _b${chosen}_defs)
+        list(APPEND _b${chosen}_defs "${d}")
+      endif()
+    endforeach()
+    foreach(l IN LISTS libs)
+      if(NOT l IN_LIST _b${chosen}_libs)
+        list(APPEND _b${chosen}_libs "${l}")
+      endif()
+    endforeach()
+    # A source two tests share (a fixture) is compiled once.
+    foreach(s IN LISTS sources)
+      if(NOT s IN_LIST _b${chosen}_sources)
+        list(APPEND _b${chosen}_sources ${s})
+      endif()
+    endforeach()
+    list(APPEND _b${chosen}_members ${c})
+  endforeach()
+  if(count EQUAL 0)
+    return()
+  endif()
+  foreach(i RANGE 1 ${count})
+    list(GET _b${i}_members 0 first)
+    list(LENGTH _b${i}_members n)
+    if(n EQUAL 1)
+      set(b ${first}_run)
+    else()
+      set(b tests_${stem}_${i})
+    endif()
+    add_executable(${b} ${_b${i}_sources})
+    if(SUITE_TEST_BUNDLES_DEBUG)
+      message(STATUS "bundle ${b}: ${_b${i}_members} KEY ${_b${i}_key}")
+    endif()
+    if(_b${i}_output_dir AND NOT _b${i}_output_dir STREQUAL CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+      set_target_properties(${b} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_b${i}_output_dir})
+    elseif(n EQUAL 1)
+      # A bundle of one keeps its test's name, as the executable had it (in
+      # a folder of the test's own, the name of the folder's target for the
+      # test is taken).
+      set_target_properties(${b} PROPERTIES OUTPUT_NAME ${first})
+    endif()
+    _suite_on_demand(${b})
+    target_link_libraries(${b} PRIVATE ${_b${i}_libs} suite_test_bundle_main GTest::gtest GTest::gmock
+      Threads::Threads)
+    target_compile_definitions(${b} PRIVATE ${_b${i}_defs})
+    target_compile_options(${b} PRIVATE ${_b${i}_options})
+    target_link_options(${b} PRIVATE ${_b${i}_link_options})
+    _suite_test_executable_flags(${b} "${_b${i}_optimized}")
+    foreach(c IN LISTS _b${i}_members)
+      set_target_properties(${c} PROPERTIES SUITE_TEST_RUNNER "$<TARGET_FILE:${b}>" SUITE_TEST_BUNDLE ${b})
+      get_target_property(deps ${c} MANUALLY_ADDED_DEPENDENCIES)
+      if(deps)
+        add_dependencies(${b} ${deps})
+      endif()
+      get_target_property(road ${c} SUITE_ROAD)
+      if(road)
+        add_dependencies(road_tests ${b})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Two lists of compile definitions agree when no macro is defined in both
+# with different values.
+function(_suite_defs_agree a b out)
+  set(result ON)
+  foreach(x IN LISTS a)
+    string(REGEX REPLACE "=.*" "" xn "${x}")
+    foreach(y IN LISTS b)
+      string(REGEX REPLACE "=.*" "" yn "${y}")
+      if(xn STREQUAL yn AND NOT x STREQUAL y)
+        set(result OFF)
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # suite_test_library(NAME name SOURCES a.cpp ... [LIBS lib...])
@@ -146,7 +387,8 @@ function(suite_dialog_layout_test)
   endif()
   list(JOIN L_MODULES "," modules)
   set(name ${L_PROGRAM}_dialog_layout_tests)
-  suite_test(NAME ${name} SOURCES ${PROJECT_SOURCE_DIR}/platform/win/testing/DialogLayoutTest.cpp ${L_SOURCES}
+  # Alone: each program's check is the same source with macros of its own.
+  suite_test(NAME ${name} ALONE SOURCES ${PROJECT_SOURCE_DIR}/platform/win/testing/DialogLayoutTest.cpp ${L_SOURCES}
     LIBS ${whole} platform_win)
   target_compile_definitions(${name} PRIVATE LAYOUT_PROGRAM="${L_PROGRAM}" LAYOUT_MODULES="${modules}"
     LAYOUT_SHOTS="${PROJECT_BINARY_DIR}/dialog-shots")

@@ -43,15 +43,15 @@ Root* g_root = static_cast<Root*>(::testing::AddGlobalTestEnvironment(new Root))
 // The elements of a list in order: kind (l line, a arc, p point), first
 // point, second point (the end of a line, the centre of an arc), the
 // attributes of the element.
-struct Element {
+struct ReadElement {
     char kind;
     float x1, y1, z1, x2, y2, z2;
     int style, level;
     float sweep;
 };
 
-std::vector<Element> Elements(GeomList& list) {
-    std::vector<Element> out;
+std::vector<ReadElement> Elements(GeomList& list) {
+    std::vector<ReadElement> out;
     for (int i = 1; i <= list.GetCount(); ++i) {
         const GeomRecord* r = list.RecordAt(i);
         list.SetAttributeIndex(r->Attribute());
@@ -81,7 +81,7 @@ struct Result {
     std::string error;
     std::string workFile;
     bool workFileWhileReading = false;
-    std::vector<Element> elements;
+    std::vector<ReadElement> elements;
     std::vector<std::string> groups;  // named groups "NAME:sub first count"
     std::unique_ptr<GeomList> list;
     std::unique_ptr<ImpDrawing> drawing;
@@ -151,7 +151,7 @@ TEST(CadlReader, StatementsOverLinesAndModalValues) {
                              "LINEWIDTH,1,2,3,4,5,6\n"}) {
         const Result r = ReadCadl(text);
         ASSERT_EQ(r.elements.size(), 1u) << text;
-        const Element& e = r.elements[0];
+        const ReadElement& e = r.elements[0];
         EXPECT_EQ(std::vector<float>({e.x1, e.y1, e.z1, e.x2, e.y2, e.z2}), std::vector<float>({1, 2, 3, 4, 5, 6}))
             << text;
     }
@@ -173,7 +173,7 @@ TEST(CadlReader, GeometryStatements) {
     // ARC 0 to 360 is the full arc a CIRCLE gives; equal angles store nothing.
     Result r = ReadCadl("ARC,0,0,0,10,0,360\nCIRCLE,0,0,0,10\nARC,0,0,0,10,30,30\n");
     ASSERT_EQ(r.elements.size(), 2u);
-    for (const Element& e : r.elements) {
+    for (const ReadElement& e : r.elements) {
         EXPECT_EQ(e.kind, 'a');
         EXPECT_NEAR(e.x1, 10, 1e-4);
         EXPECT_NEAR(e.sweep, 2 * std::numbers::pi_v<float>, 1e-4);
@@ -216,7 +216,7 @@ TEST(CadlReader, GeometryStatements) {
     ASSERT_GT(r.elements.size(), 4u);
     float zs[2] = {0, 0};
     int seen = 0;
-    for (const Element& e : r.elements) {
+    for (const ReadElement& e : r.elements) {
         ASSERT_EQ(e.kind, 'l');
         EXPECT_NEAR(e.y1, e.x1 * e.x1, 0.06f);
         EXPECT_NEAR(e.y2, e.x2 * e.x2, 0.06f);

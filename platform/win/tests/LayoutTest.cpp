@@ -23,7 +23,7 @@ using namespace win;
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct LayoutFixture : ::testing::Test {
     void TearDown() override { SetModalHook(nullptr); }
 };
 
@@ -79,7 +79,7 @@ HWND FirstChildOfClass(HWND dlg, const char* cls, DWORD type) {
 
 // The Print dialog's closed Printer combo covered OK and Cancel,
 // every file dialog's "Files of type" reached past the dialog's edge.
-TEST_F(Fixture, TheLayersDialogsAreLaidOutAsDrawn) {
+TEST_F(LayoutFixture, TheLayersDialogsAreLaidOutAsDrawn) {
     WhenShown("print", [] {
         PRINTDLG pd{};
         PrintDlg(&pd);
@@ -108,7 +108,7 @@ TEST_F(Fixture, TheLayersDialogsAreLaidOutAsDrawn) {
 }
 
 // A closed combo box is one line high, wherever its maker puts it.
-TEST_F(Fixture, AClosedComboBoxIsOneLineHigh) {
+TEST_F(LayoutFixture, AClosedComboBoxIsOneLineHigh) {
     DialogTemplate t;
     t.cx = 200;
     t.cy = 100;
@@ -136,7 +136,7 @@ TEST_F(Fixture, AClosedComboBoxIsOneLineHigh) {
 // The icons were a boxed letter; they are drawn as a user knows
 // them (red for an error, yellow for a warning, blue for a question and an
 // information).
-TEST_F(Fixture, MessageBoxIconsAreDrawn) {
+TEST_F(LayoutFixture, MessageBoxIconsAreDrawn) {
     struct Case {
         UINT type;
         const char* name;
@@ -164,7 +164,7 @@ TEST_F(Fixture, MessageBoxIconsAreDrawn) {
 }
 
 // "\n" in a message box's text was shown as a blank.
-TEST_F(Fixture, MessageBoxTextKeepsItsLineBreaks) {
+TEST_F(LayoutFixture, MessageBoxTextKeepsItsLineBreaks) {
     WhenShown("messagebox_lines", [] { MessageBox(nullptr, "First line\nSecond line\nThird", "Lines", MB_OK); },
               [](HWND box) {
                   HWND text = GetDlgItem(box, 0xFFFF);
@@ -185,7 +185,7 @@ TEST_F(Fixture, MessageBoxTextKeepsItsLineBreaks) {
 
 // A one-line label too short for its text (a long folder name)
 // showed the text's first piece; it shows both ends, the whole in its tip.
-TEST_F(Fixture, ALabelTooShortIsElidedInTheMiddle) {
+TEST_F(LayoutFixture, ALabelTooShortIsElidedInTheMiddle) {
     DialogTemplate t;
     t.cx = 120;
     t.cy = 40;
@@ -212,7 +212,7 @@ TEST_F(Fixture, ALabelTooShortIsElidedInTheMiddle) {
 
 // A child window's caption started highlighted, so a program that
 // highlights the one it activates showed two captions active at once.
-TEST_F(Fixture, AChildCaptionStartsInactiveUntilItsProgramHighlightsIt) {
+TEST_F(LayoutFixture, AChildCaptionStartsInactiveUntilItsProgramHighlightsIt) {
     HWND top = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 140, nullptr, nullptr, nullptr, nullptr);
     WNDCLASS wc{};
     wc.lpszClassName = "CaptionChild";
@@ -241,7 +241,7 @@ TEST_F(Fixture, AChildCaptionStartsInactiveUntilItsProgramHighlightsIt) {
 
 // Showing a window already shown raised it over the window shown
 // after it (the Inquire window over its line data window).
-TEST_F(Fixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
+TEST_F(LayoutFixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
     HWND first = CreateWindowEx(0, "STATIC", "first", WS_POPUP | WS_CAPTION, 10, 10, 200, 100, nullptr, nullptr, nullptr,
                                 nullptr);
     HWND second = CreateWindowEx(0, "STATIC", "second", WS_POPUP | WS_CAPTION, 40, 40, 200, 100, nullptr, nullptr,
@@ -265,7 +265,7 @@ TEST_F(Fixture, ShowingAShownWindowLeavesTheLaterOneInFront) {
 
 // Every program's print went to <root>/print/print.pdf, without a
 // word; a PDF is named after its document in the user's documents folder.
-TEST_F(Fixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) {
+TEST_F(LayoutFixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("layout-home-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home / "Documents");

@@ -28,7 +28,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Job {
+struct RunSpec {
     double sheetX = 1000, sheetY = 500;
     int sheets = 10;
     JobSheet sheet;
@@ -62,7 +62,7 @@ TestPart Polygon(const std::string& name, std::vector<std::pair<double, double>>
     return p;
 }
 
-Result RunJob(const Job& job) {
+Result RunJob(const RunSpec& job) {
     TempJob dirs;
     Result r;
     if (job.groupMode >= 0) {
@@ -134,7 +134,7 @@ int PartsPlaced(const Result& r) {
     return n;
 }
 
-void ExpectValid(const Result& r, const Job& job) {
+void ExpectValid(const Result& r, const RunSpec& job) {
     ASSERT_FALSE(r.layouts.empty());
     for (std::size_t i = 0; i < r.layouts.size(); ++i)
         EXPECT_EQ(CheckLayout(r.layouts[i], job.parts, job.sheet), "") << "layout " << i + 1;
@@ -143,7 +143,7 @@ void ExpectValid(const Result& r, const Job& job) {
 }
 
 TEST(NestRun, SheetSizedRectangleIsOneItemAtTheOrigin) {
-    Job job;
+    RunSpec job;
     job.parts = {Polygon("PLATE", {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}, 1, {0})};
     const Result r = RunJob(job);
     EXPECT_EQ(r.code, -1);
@@ -156,7 +156,7 @@ TEST(NestRun, SheetSizedRectangleIsOneItemAtTheOrigin) {
 }
 
 TEST(NestRun, ThreeHundredRectanglesFillThreeSheetsOfExactlyAHundred) {
-    Job job;
+    RunSpec job;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi})};
     const Result r = RunJob(job);
     EXPECT_EQ(r.code, -1);
@@ -168,7 +168,7 @@ TEST(NestRun, ThreeHundredRectanglesFillThreeSheetsOfExactlyAHundred) {
 
 TEST(NestRun, RightTrianglesPairIntoSquaresOnOneSheet) {
     // Fifty squares of 100 x 100 fill the sheet exactly: only pairs fit.
-    Job job;
+    RunSpec job;
     job.parts = {Polygon("TRI", {{0, 0}, {100, 0}, {0, 100}}, 100, {0, kPi})};
     const Result r = RunJob(job);
     EXPECT_EQ(r.code, -1);
@@ -193,7 +193,7 @@ TEST(NestRun, TrousersAndParallelogramGiveValidLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        RunSpec job;
         job.sheetX = c.sheetX;
         job.sheetY = c.sheetY;
         job.sheet.spacing = 5;
@@ -207,7 +207,7 @@ TEST(NestRun, TrousersAndParallelogramGiveValidLayouts) {
 }
 
 TEST(NestRun, RunsRepeatAndTheLayoutFileReadsBackValid) {
-    Job job;
+    RunSpec job;
     job.sheet.spacing = 5;
     job.sheet.border[0] = job.sheet.border[1] = job.sheet.border[2] = job.sheet.border[3] = 10;
     job.intermediateFiles = 1;
@@ -249,7 +249,7 @@ TEST(NestRun, SheetPassesWithSmallPartsRationedKeepEveryCopyOnce) {
     // of the plates first), keeps one and undoes the others. Every
     // copy lies once on a valid sheet, on the three sheets the plates need,
     // and the passes give the same layouts whatever the thread count.
-    Job job;
+    RunSpec job;
     job.sheets = 6;
     job.parts = {Polygon("PLATE", {{0, 0}, {600, 0}, {600, 400}, {0, 400}}, 3, {0, kPi}),
                  Polygon("TAB", {{0, 0}, {190, 0}, {190, 95}, {0, 95}}, 30, {0, kPi / 2, kPi, 3 * kPi / 2})};
@@ -283,7 +283,7 @@ TEST(NestRun, QuantityBookkeepingIsExact) {
     // More parts than the sheets hold: what is nested plus what is left is
     // the quantity; the parts-left warning goes to the log and the run
     // still completes.
-    Job job;
+    RunSpec job;
     job.sheets = 1;
     job.intermediateFiles = 1;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 130, {0})};
@@ -312,7 +312,7 @@ TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.corner);
-        Job job;
+        RunSpec job;
         job.corner = c.corner;
         job.sheetX = 600;
         job.sheetY = 300;
@@ -397,7 +397,7 @@ TEST(NestRun, EveryStartCornerNestsInsideTheHostsSheetFromItsCorner) {
 TEST(NestRun, TheReportOptionAddsTheStrategyColumn) {
     for (const int option : {0, 1}) {
         SCOPED_TRACE(option);
-        Job job;
+        RunSpec job;
         job.intermediateFiles = 1;
         job.otherReportOption = option;
         job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 7, {0})};
@@ -424,7 +424,7 @@ TEST(NestRun, TheReportOptionAddsTheStrategyColumn) {
 
 TEST(NestRun, OnlySecondQuantitiesLeftNestNothing) {
     // The sheet loop counts main quantities only: with none it stops at once.
-    Job job;
+    RunSpec job;
     TestPart p = Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0, {0});
     p.filler = 5;
     job.parts = {p};
@@ -437,7 +437,7 @@ TEST(NestRun, GroupPackingPassesAreComparedAndTheBetterStays) {
     // The automatic mode runs a pass without group packing and one with it
     // and keeps the better; the forced mode packs groups alone. Both nest
     // every rectangle validly.
-    Job job;
+    RunSpec job;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 300, {0, kPi})};
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
@@ -466,7 +466,7 @@ std::vector<TestPart> SimilarPlates(int quantity) {
 }
 
 TEST(NestRun, GroupPackingOfSimilarAnyAnglePartsIsValid) {
-    Job job;
+    RunSpec job;
     job.sheetX = 1000;
     job.sheetY = 500;
     job.sheet.spacing = 2;
@@ -552,7 +552,7 @@ TEST(NestRun, BandBeyondTheTrialsIsFilledFromTheRebuiltFreeArea) {
     // The trials leave all but a corner of the sheet (the quantity keeps
     // the general placement out of them): the free area is rebuilt from the
     // boxes of the two copies and the remainder fills the rest of the sheet.
-    Job job;
+    RunSpec job;
     job.sheets = 1;
     job.sheet.spacing = 5;
     job.parts = {Polygon("RECT", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 1200, {0, kPi})};
@@ -584,7 +584,7 @@ TEST(NestRun, ArraysAndRefillStripsStayInsideTheNestingArea) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        RunSpec job;
         job.sheet.spacing = 5;
         for (double& b : job.sheet.border) b = c.border;
         job.parts = {c.part};
