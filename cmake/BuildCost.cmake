@@ -350,3 +350,64 @@ function(suite_test_pch target)
     target_precompile_headers(${target} REUSE_FROM suite_test_pch_plain)
   endif()
 endfunction()
+
+# Precompiled headers of the product's targets that are compiled a source at
+# a time (the archives a .so embeds, which unity batches cannot reach, see
+# above): most of such a source's compile time is parsing the standard
+# library's headers (lib/geometry's sources spend some three quarters of
+# theirs there) and, in the platform's window layer, Qt's (a control source
+# of platform/win: 69 % parsing). Each such target with
+# SUITE_PCH_MIN_SOURCES sources or more precompiles the headers below once,
+# with its own flags, for every C++ source of it; a target that links Qt
+# Widgets takes Qt's too. A header of the set is in every source of such a
+# target: a source must still include what it uses (-DSUITE_PRODUCT_PCH=OFF
+# builds without, and shows a missing include). The launcher gives ccache
+# the sloppiness a precompiled header needs.
+option(SUITE_PRODUCT_PCH "Precompiled headers for the product targets compiled a source at a time" ON)
+set(SUITE_PCH_MIN_SOURCES 10 CACHE STRING "Sources a target needs for its own precompiled header")
+set(SUITE_PRODUCT_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <functional> <map>
+  <memory> <set> <string> <string_view> <unordered_map> <utility> <vector>)
+set(SUITE_PRODUCT_PCH_QT_HEADERS
+  <QApplication> <QComboBox> <QFontMetrics> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu>
+  <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QScrollBar> <QStyle> <QTimer> <QWidget>)
+function(suite_product_pch)
+  if(NOT SUITE_PRODUCT_PCH)
+    return()
+  endif()
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  set(count 0)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(unity ${t} UNITY_BUILD)
+    get_target_property(carrier ${t} SUITE_TEST_CARRIER)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR imported OR unity OR carrier OR own OR reused)
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    set(n 0)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "\\.(cpp|cc|cxx)$" AND NOT s MATCHES "^\\$<")
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+    if(n LESS SUITE_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    set(headers ${SUITE_PRODUCT_PCH_HEADERS})
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if("Qt6::Widgets" IN_LIST links)
+      list(APPEND headers ${SUITE_PRODUCT_PCH_QT_HEADERS})
+    endif()
+    set(cxx "")
+    foreach(h IN LISTS headers)
+      list(APPEND cxx "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+    endforeach()
+    target_precompile_headers(${t} PRIVATE ${cxx})
+    math(EXPR count "${count} + 1")
+  endforeach()
+  message(STATUS "Precompiled headers: ${count} product targets compiled a source at a time")
+endfunction()
