@@ -179,6 +179,11 @@ function(suite_test_bundle_main)
   add_library(suite_test_bundle_main STATIC ${PROJECT_SOURCE_DIR}/cmake/testing/BundleMain.cpp)
   _suite_on_demand(suite_test_bundle_main)
   target_link_libraries(suite_test_bundle_main PUBLIC GTest::gtest)
+  # What the bundles built in the tree run: every test they hold, each by
+  # the CTest test of its source.
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME suite_test_bundles COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/bundles_check.py
+    ${PROJECT_BINARY_DIR} ${CMAKE_CTEST_COMMAND})
 endfunction()
 
 # Test bundles. Most test executables have one source, and each compiled
