@@ -230,7 +230,8 @@ function(_suite_test_bundles)
     # A test that drives a fuzz target defines its entry point, which a
     # bundle can hold once. A test that sets up the whole process before
     # main (a GoogleTest environment, which runs whatever tests are chosen;
-    # the application object, one a process) is bundled alone: the other
+    # the application object, one a process; resources registered for the
+    # program, which another test's could meet) is bundled alone: the other
     # tests would run in the process it set up.
     set(fuzz OFF)
     foreach(s IN LISTS sources)
@@ -238,7 +239,7 @@ function(_suite_test_bundles)
       if(entry)
         set(fuzz ON)
       endif()
-      file(STRINGS ${s} whole REGEX "AddGlobalTestEnvironment|^(static )?[A-Za-z_:]*App[A-Za-z_]* +[A-Za-z_]+ *[({;]")
+      file(STRINGS ${s} whole REGEX "AddGlobalTestEnvironment|Registrar|^(static )?[A-Za-z_:]*App[A-Za-z_]* +[A-Za-z_]+ *[({;]")
       if(whole)
         set(alone ON)
       endif()
