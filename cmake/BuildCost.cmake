@@ -246,6 +246,51 @@ function(suite_sanitize_flags)
   endforeach()
 endfunction()
 
+# The optimised trees (Release, what make demo ships) compile at -O3 only
+# where the code computes: the folders above, and the drawing readers, whose
+# speed is measured against ezdxf. Everywhere else (windows and dialogs,
+# the platform layer, the database, reports, tooling, the host commands)
+# -O3's extra inlining, unrolling and vectorising buys nothing a user sees
+# and costs compile time (a unity batch of the job store 20.8 CPU s at -O3,
+# 18.2 at -O2), so those targets take -O2, as Debian builds its packages. Test executables
+# keep their own flags (suite_test_flags).
+set(SUITE_RELEASE_O3_FOLDERS ${SUITE_SANITIZE_OPTIMIZED_FOLDERS}
+  apps/import/readers
+  exchange/drawport
+  exchange/formatbridge
+)
+function(suite_release_flags)
+  if(SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    return()
+  endif()
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(optimized ${t} SUITE_OPTIMIZED)
+    get_target_property(carrier ${t} SUITE_TEST_CARRIER)
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR optimized OR carrier OR options MATCHES "(^|;)-O[0-9s]")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    # The top folder holds the compiler probes, built with the tree's flags.
+    if(rel STREQUAL "")
+      continue()
+    endif()
+    set(keep OFF)
+    foreach(folder IN LISTS SUITE_RELEASE_O3_FOLDERS)
+      if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
+        set(keep ON)
+      endif()
+    endforeach()
+    if(NOT keep)
+      target_compile_options(${t} PRIVATE -O2)
+    endif()
+  endforeach()
+endfunction()
+
 # The linker: the compiler's own (GNU ld) unless SUITE_LINKER names another
 # for -fuse-ld. ld.lld links faster but writes GCC's unique symbols
 # (STB_GNU_UNIQUE) as plain globals: a library whose inline variables pin it
@@ -353,11 +398,14 @@ endfunction()
 
 # Precompiled headers of the product's targets that are compiled a source at
 # a time (the archives a .so embeds, which unity batches cannot reach, see
-# above): most of such a source's compile time is parsing the standard
-# library's headers (lib/geometry's sources spend some three quarters of
-# theirs there) and, in the platform's window layer, Qt's (a control source
-# of platform/win: 69 % parsing). Each such target with
-# SUITE_PCH_MIN_SOURCES sources or more precompiles the headers below once,
+# above, and the sources of a batched target that clash with every batch):
+# most of such a source's compile time is parsing the standard library's
+# headers (lib/geometry's sources spend some three quarters of theirs
+# there) and, in the platform's window layer, Qt's (a control source of
+# platform/win: 69 % parsing). A batch parses its headers once already, and
+# one precompiled for it made the batched targets slower, not faster. Each
+# target with SUITE_PCH_MIN_SOURCES sources or more compiled alone
+# precompiles the headers below once,
 # with its own flags, for every C++ source of it; a target that links Qt
 # Widgets takes Qt's too. A header of the set is in every source of such a
 # target: a source must still include what it uses (-DSUITE_PRODUCT_PCH=OFF
@@ -384,14 +432,25 @@ function(suite_product_pch)
     get_target_property(carrier ${t} SUITE_TEST_CARRIER)
     get_target_property(own ${t} PRECOMPILE_HEADERS)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR imported OR unity OR carrier OR own OR reused)
+    if(NOT type MATCHES "^(STATIC|OBJECT|SHARED|MODULE)_LIBRARY$|^EXECUTABLE$" OR imported OR carrier OR own OR reused)
       continue()
     endif()
+    # The sources compiled alone: all of an unbatched target's, those of a
+    # batched one that clash with every batch (a batch parses its headers
+    # once already: a header precompiled for it saves nothing).
     get_target_property(sources ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
     set(n 0)
     foreach(s IN LISTS sources)
       if(s MATCHES "\\.(cpp|cc|cxx)$" AND NOT s MATCHES "^\\$<")
-        math(EXPR n "${n} + 1")
+        set(group "")
+        if(unity)
+          get_filename_component(path ${s} ABSOLUTE BASE_DIR ${dir})
+          get_source_file_property(group ${path} DIRECTORY ${dir} UNITY_GROUP)
+        endif()
+        if(NOT group)
+          math(EXPR n "${n} + 1")
+        endif()
       endif()
     endforeach()
     if(n LESS SUITE_PCH_MIN_SOURCES)
