@@ -219,50 +219,14 @@ function(suite_sanitize_flags)
   if(NOT SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
-  foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    get_target_property(optimized ${t} SUITE_OPTIMIZED)
-    get_target_property(options ${t} COMPILE_OPTIONS)
-    get_target_property(dir ${t} SOURCE_DIR)
-    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-       OR optimized OR "-O0" IN_LIST options)
-      continue()
-    endif()
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    # The top folder holds only the compiler probes, built as the tree builds.
-    if(rel STREQUAL "")
-      continue()
-    endif()
-    set(keep OFF)
-    foreach(folder IN LISTS SUITE_SANITIZE_OPTIMIZED_FOLDERS)
-      if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
-        set(keep ON)
-      endif()
-    endforeach()
-    if(NOT keep)
-      target_compile_options(${t} PRIVATE -O0)
-    endif()
-  endforeach()
+  _suite_folder_optimisation(-O0 "${SUITE_SANITIZE_OPTIMIZED_FOLDERS}")
 endfunction()
 
-# The optimised trees (Release, what make demo ships) compile at -O3 only
-# where the code computes: the folders above, and the drawing readers, whose
-# speed is measured against ezdxf. Everywhere else (windows and dialogs,
-# the platform layer, the database, reports, tooling, the host commands)
-# -O3's extra inlining, unrolling and vectorising buys nothing a user sees
-# and costs compile time (a unity batch of the job store 20.8 CPU s at -O3,
-# 18.2 at -O2), so those targets take -O2, as Debian builds its packages. Test executables
-# keep their own flags (suite_test_flags).
-set(SUITE_RELEASE_O3_FOLDERS ${SUITE_SANITIZE_OPTIMIZED_FOLDERS}
-  apps/import/readers
-  exchange/drawport
-  exchange/formatbridge
-)
-function(suite_release_flags)
-  if(SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    return()
-  endif()
+# Gives `flag` to every compiled target outside `folders` (and the top
+# folder, which holds only the compiler probes, built with the tree's
+# flags), unless it chose its optimisation itself (a test executable, an
+# OPTIMIZED test, a test carrier, a target with an -O option of its own).
+function(_suite_folder_optimisation flag folders)
   _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
@@ -275,20 +239,39 @@ function(suite_release_flags)
       continue()
     endif()
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
-    # The top folder holds the compiler probes, built with the tree's flags.
     if(rel STREQUAL "")
       continue()
     endif()
     set(keep OFF)
-    foreach(folder IN LISTS SUITE_RELEASE_O3_FOLDERS)
+    foreach(folder IN LISTS folders)
       if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
         set(keep ON)
       endif()
     endforeach()
     if(NOT keep)
-      target_compile_options(${t} PRIVATE -O2)
+      target_compile_options(${t} PRIVATE ${flag})
     endif()
   endforeach()
+endfunction()
+
+# The optimised trees (Release, what make demo ships) compile at -O3 only
+# where the code computes: the folders above, and the drawing readers, whose
+# speed is measured against ezdxf. Everywhere else (windows and dialogs,
+# the platform layer, the database, reports, tooling, the host commands)
+# -O3's extra inlining, unrolling and vectorising buys nothing a user sees
+# and costs compile time (a unity batch of the job store 20.8 CPU s at -O3,
+# 18.2 at -O2), so those targets take -O2, as Debian builds its packages.
+# Test executables keep their own flags (suite_test_flags).
+set(SUITE_RELEASE_O3_FOLDERS ${SUITE_SANITIZE_OPTIMIZED_FOLDERS}
+  apps/import/readers
+  exchange/drawport
+  exchange/formatbridge
+)
+function(suite_release_flags)
+  if(SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    return()
+  endif()
+  _suite_folder_optimisation(-O2 "${SUITE_RELEASE_O3_FOLDERS}")
 endfunction()
 
 # The linker: the compiler's own (GNU ld) unless SUITE_LINKER names another
