@@ -8,15 +8,23 @@ function(suite_target_includes target)
 endfunction()
 
 # suite_test_flags(target): compile a test executable's own sources
-# unoptimised in sanitizer builds, and at -O1 in optimised builds (the
-# release tree's road tests: the code under test keeps -O3 in its own
-# libraries, the test's checks gain nothing from it); for test programs not
-# made by suite_test. The flags are the ones the test executables'
-# precompiled headers are made with (suite_test_pch_providers()).
+# unoptimised, in the sanitizer tree and in the optimised ones (the release
+# tree's road tests: the code under test keeps its own flags in its
+# libraries, the test's checks gain nothing from optimising); for test
+# programs not made by suite_test. suite_test_optimized_flags(target): the
+# flags of a test whose own code computes a lot (suite_test(... OPTIMIZED):
+# oracles, rasters, random cases): the tree's own, at most -O1. These are
+# the flags the test executables' precompiled headers are made with
+# (suite_test_pch_providers()).
 function(suite_test_flags target)
-  if(SUITE_SANITIZE)
+  if(SUITE_SANITIZE OR CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     target_compile_options(${target} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  endif()
+endfunction()
+
+function(suite_test_optimized_flags target)
+  set_target_properties(${target} PROPERTIES SUITE_OPTIMIZED ON)
+  if(NOT SUITE_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
@@ -160,10 +168,10 @@ function(_suite_test_executable_flags target optimized)
   # Test sources are mostly gtest macro expansions: optimising them under the
   # sanitizers costs three to four times the compile time and gains nothing
   # (the code under test keeps its own flags).
-  # OPTIMIZED keeps the build's flags for tests whose own code computes a lot
+  # OPTIMIZED keeps some optimisation for tests whose own code computes a lot
   # (oracles, rasters, random cases).
   if(optimized)
-    set_target_properties(${target} PROPERTIES SUITE_OPTIMIZED ON)
+    suite_test_optimized_flags(${target})
   else()
     suite_test_flags(${target})
   endif()
