@@ -314,6 +314,7 @@ function(_suite_test_bundles)
       set(b tests_${stem}_${i})
     endif()
     add_executable(${b} ${_b${i}_sources})
+    # -DSUITE_TEST_BUNDLES_DEBUG=ON lists the bundles and their keys.
     if(SUITE_TEST_BUNDLES_DEBUG)
       message(STATUS "bundle ${b}: ${_b${i}_members} KEY ${_b${i}_key}")
     endif()
