@@ -203,8 +203,8 @@ endfunction()
 # bundle when they are made alike: the same libraries of the suite (Qt and
 # other imported libraries are added to the union), output folder, optimisation, compile
 # options and include folders, no macro defined two ways and no second
-# fuzz entry point (a source two
-# of them share is compiled once, with the bundle's macros). A test's own
+# fuzz entry point (a source two of them share is compiled once, with the
+# bundle's macros). A test's own
 # CTest entry runs the bundle with --suite_sources, so it runs the tests of
 # its own sources only, in a process of its own, as before.
 function(_suite_test_bundles)
@@ -242,15 +242,18 @@ function(_suite_test_bundles)
     # program, which another test's could meet) is bundled alone: the other
     # tests would run in the process it set up.
     set(fuzz OFF)
+    set(process_setup "AddGlobalTestEnvironment|Registrar|^(static )?[A-Za-z_:]*App[A-Za-z_]* +[A-Za-z_]+ *[({;]")
     foreach(s IN LISTS sources)
-      file(STRINGS ${s} entry REGEX "LLVMFuzzerTestOneInput\\(")
-      if(entry)
-        set(fuzz ON)
-      endif()
-      file(STRINGS ${s} whole REGEX "AddGlobalTestEnvironment|Registrar|^(static )?[A-Za-z_:]*App[A-Za-z_]* +[A-Za-z_]+ *[({;]")
-      if(whole)
-        set(alone ON)
-      endif()
+      # Each source read once, for the lines of either kind.
+      file(STRINGS ${s} lines REGEX "LLVMFuzzerTestOneInput\\(|${process_setup}")
+      foreach(line IN LISTS lines)
+        if(line MATCHES "LLVMFuzzerTestOneInput\\(")
+          set(fuzz ON)
+        endif()
+        if(line MATCHES "${process_setup}")
+          set(alone ON)
+        endif()
+      endforeach()
     endforeach()
     # The first bundle of the same key whose macros and sources agree.
     set(chosen "")
