@@ -51,7 +51,9 @@ demo: deps $(DEMO_BUILD)/build.ninja
 
 bench: deps $(DEMO_BUILD)/build.ninja
 	$(CMAKE) --build $(DEMO_BUILD) -j $(JOBS) --target all benchmarks
-	for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	# A benchmark that fails (or, as the ESICUP harness does, finds nothing to
+	# measure) fails the run: a bench that measured nothing never passes.
+	set -e; for b in $(DEMO_BUILD)/bench/*; do [ -x "$$b" ] || continue; "$$b" --benchmark_min_time=0.2; done
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test

@@ -114,27 +114,64 @@ Shared* DefaultShared() {
     return block;
 }
 
-// The block of the action sealed last on this thread: the next action that
-// publishes the same values takes it instead of a copy of its own.
-struct LastShared {
-    Shared* block = nullptr;
-    ~LastShared() {
-        if (block) Release(block);
-    }
-    void Remember(Shared* s) {
-        if (s == block) return;
-        Acquire(s);
-        if (block) Release(block);
-        block = s;
-    }
-};
-thread_local LastShared t_last;
-
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameValues(const Shared& a, const Shared& b) {
     return a.texts == b.texts && std::memcmp(a.numbers.data(), b.numbers.data(), sizeof a.numbers) == 0;
 }
+
+// A hash of the block's values, a word at a time (the text pointers are
+// interned, so equal texts have equal pointers).
+std::uint64_t HashOf(const Shared& s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](std::uint64_t w) { h = (h ^ w) * 0xFF51AFD7ED558CCDull; h ^= h >> 29; };
+    for (const std::string* t : s.texts) mix(reinterpret_cast<std::uintptr_t>(t));
+    for (double d : s.numbers) {
+        std::uint64_t w;
+        std::memcpy(&w, &d, sizeof w);
+        mix(w);
+    }
+    return h;
+}
+
+// The blocks of the actions sealed last on this thread. A program's steps
+// take turns (a move, a hit, a bolt circle's hits, the move again), so an
+// action mostly publishes what one of the last few did; sharing with any of
+// them rather than the very last keeps a program near one block per kind
+// of step instead of one per action. Bounded, so a program whose every step
+// differs costs no more than before.
+struct RecentShared {
+    static constexpr int kSlots = 32;
+    Shared* block[kSlots] = {};
+    std::uint64_t hash[kSlots] = {};
+    int next = 0;
+    ~RecentShared() {
+        for (Shared* b : block)
+            if (b) Release(b);
+    }
+    int Find(const Shared* s) const {
+        for (int i = 0; i < kSlots; ++i)
+            if (block[i] == s) return i;
+        return -1;
+    }
+    Shared* Match(const Shared& s, std::uint64_t h) const {
+        for (int i = 0; i < kSlots; ++i)
+            if (block[i] && hash[i] == h && SameValues(*block[i], s)) return block[i];
+        return nullptr;
+    }
+    void Remember(Shared* s, std::uint64_t h) {
+        if (block[next]) Release(block[next]);
+        block[next] = Acquire(s);
+        hash[next] = h;
+        next = (next + 1) % kSlots;
+    }
+    // Lets go of a block that is about to change in place.
+    void Forget(int i) {
+        Release(block[i]);
+        block[i] = nullptr;
+    }
+};
+thread_local RecentShared t_recent;
 
 }  // namespace
 
@@ -154,10 +191,18 @@ void MachineActionImpl::ReleaseLookups() {
 MachineAction::~MachineAction() = default;
 
 MachineActionImpl::Shared& MachineActionImpl::OwnShared() {
-    // Changed in place when no other action holds it (the thread's last
-    // block is only a starting point for the next action).
+    // Changed in place when no other action holds it (the thread's recent
+    // blocks are only starting points for the next actions: one that only
+    // they hold leaves them before it changes).
     const int holders = m_shared->refs.load(std::memory_order_acquire);
-    if (holders == 1 || (holders == 2 && t_last.block == m_shared)) return *m_shared;
+    if (holders == 1) return *m_shared;
+    if (holders == 2) {
+        const int slot = t_recent.Find(m_shared);
+        if (slot >= 0) {
+            t_recent.Forget(slot);
+            return *m_shared;
+        }
+    }
     auto* copy = new Shared;
     copy->texts = m_shared->texts;
     copy->numbers = m_shared->numbers;
@@ -167,13 +212,16 @@ MachineActionImpl::Shared& MachineActionImpl::OwnShared() {
 }
 
 void MachineActionImpl::Seal() {
-    Shared* last = t_last.block;
-    if (last != nullptr && last != m_shared && SameValues(*last, *m_shared)) {
-        Release(m_shared);
-        m_shared = Acquire(last);
+    if (m_shared == DefaultShared()) return;
+    const std::uint64_t h = HashOf(*m_shared);
+    if (Shared* known = t_recent.Match(*m_shared, h)) {
+        if (known != m_shared) {
+            Release(m_shared);
+            m_shared = Acquire(known);
+        }
         return;
     }
-    if (m_shared != DefaultShared()) t_last.Remember(m_shared);
+    t_recent.Remember(m_shared, h);
 }
 
 void MachineActionImpl::Set(mv::Text v, const std::string& value) {

@@ -7,6 +7,10 @@
 //                  [--instances a,b,...] [--mode strip|bisect|sheet]
 //                  [--dir FOLDER] [--tsl FOLDER] [--sheets bare|gap|both]
 //
+// The instance folder: --dir, else $TESSALA_ESICUP_DIR, else the shared
+// bench folder beside the checkout it was built from. A run that reads no
+// instance measured nothing and exits 2, so `make bench` cannot pass on it.
+//
 // strip: one sheet of the instance's height and the summed part lengths;
 // density = part area / (height x used length on the outlines).
 // bisect: the sheet length is halved toward the area bound while every part
@@ -27,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "nesting/tessala/Tessala.h"
 #include "nesting/tessala/interface/TslReader.h"
 #include "nesting/tessala/nest/tests/JobRunner.h"
@@ -40,6 +46,18 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// User and system time of the whole process so far: over a run, against its
+// wall time, how many cores the engine's threads kept busy.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+double CoresBusy(double cpu, double wall) { return wall > 0 ? cpu / wall : 0; }
+
 using tsltest::CheckLayout;
 using tsltest::JobSheet;
 using tsltest::Layout;
@@ -58,7 +76,7 @@ struct Options {
     int threads = 1, seed = 1, trials = 0;
     std::string mode = "strip";
     std::vector<std::string> instances;
-    std::string dir = TESSALA_ESICUP_DIR;
+    std::string dir;  // empty: $TESSALA_ESICUP_DIR or the built-in default
     std::string tslDir;
     std::string sheets = "both";  // sheet mode: bare, gap or both
 };
@@ -68,6 +86,7 @@ struct RunResult {
     std::vector<Layout> layouts;
     int nested = 0, required = 0;
     double seconds = 0;
+    double cpuSeconds = 0;  // of every thread of the process, over the same span
     std::string invalid;  // empty: every layout valid
 };
 
@@ -101,8 +120,10 @@ RunResult Run(const Instance& in, const Options& o, double sheetLength, double s
         tsl::WriteTslFile((fs::path(o.tslDir) / (tslName + ".tsl")).string());
     }
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ProcessCpuSeconds();
     r.code = NStartNest(nullptr, 0);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpuSeconds = ProcessCpuSeconds() - cpu0;
     if (r.code == -1 || r.code == 400 || r.code == 402) {
         r.layouts = tsltest::ReadLayouts();
         for (int j = 1; j <= NInqTotalPartNoInJob(); ++j) {
@@ -184,8 +205,8 @@ void StripMode(const Instance& in, const Options& o, Totals& t) {
     const bool complete = r.nested == r.required && r.required > 0;
     const double density = used > 0 ? 100 * in.partArea / (in.height * used) : 0;
     const bool valid = r.invalid.empty() && complete;
-    std::printf("%-8s strip  density %6.2f %%  time %6.1f s  %-7s  652: %d", in.name.c_str(), density, r.seconds,
-                valid ? "valid" : "INVALID", Fatal652(r));
+    std::printf("%-8s strip  density %6.2f %%  time %6.1f s  cores %4.2f  %-7s  652: %d", in.name.c_str(), density,
+                r.seconds, CoresBusy(r.cpuSeconds, r.seconds), valid ? "valid" : "INVALID", Fatal652(r));
     PrintReference(in.name);
     std::printf("\n");
     if (!valid)
@@ -206,12 +227,13 @@ void BisectMode(const Instance& in, const Options& o, Totals& t) {
     for (const Layout& l : first.layouts) best = std::max(best, UsedLength(in, l));
     bool valid = first.invalid.empty() && first.nested == first.required;
     int fatal = Fatal652(first);
-    double seconds = first.seconds;
+    double seconds = first.seconds, cpuSeconds = first.cpuSeconds;
     double lo = in.partArea / in.height, hi = best;
     for (int k = 0; k < kSteps && hi > lo * 1.0005; ++k) {
         const double mid = (lo + hi) / 2;
         const RunResult r = Run(in, each, mid, in.height, 1, 1, js, "");
         seconds += r.seconds;
+        cpuSeconds += r.cpuSeconds;
         fatal += Fatal652(r);
         if (!r.invalid.empty()) valid = false;
         if (r.nested == r.required && r.required > 0) {
@@ -224,8 +246,8 @@ void BisectMode(const Instance& in, const Options& o, Totals& t) {
         }
     }
     const double density = best > 0 ? 100 * in.partArea / (in.height * best) : 0;
-    std::printf("%-8s bisect density %6.2f %%  time %6.1f s  %-7s  652: %d", in.name.c_str(), density, seconds,
-                valid ? "valid" : "INVALID", fatal);
+    std::printf("%-8s bisect density %6.2f %%  time %6.1f s  cores %4.2f  %-7s  652: %d", in.name.c_str(), density,
+                seconds, CoresBusy(cpuSeconds, seconds), valid ? "valid" : "INVALID", fatal);
     PrintReference(in.name);
     std::printf("\n");
     ++t.instances;
@@ -309,6 +331,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessala_esicup: mode must be strip, bisect or sheet\n");
         return 2;
     }
+    if (o.dir.empty()) {
+        const char* env = std::getenv("TESSALA_ESICUP_DIR");
+        o.dir = env && *env ? env : TESSALA_ESICUP_DIR;
+    }
 #ifdef TESSALA_DATA_SOURCE
     // The engine's shipped files, wherever the harness is started from.
     if (!std::getenv("TESSALA_DATA_DIR")) setenv("TESSALA_DATA_DIR", TESSALA_DATA_SOURCE, 1);
@@ -319,16 +345,25 @@ int main(int argc, char** argv) {
     std::printf("tessala_esicup: mode %s, %g s, %d thread(s), seed %d, trial limit %d\n", o.mode.c_str(), o.time,
                 o.threads, o.seed, o.trials);
     Totals t;
+    int read = 0;
     for (const std::string& name : names) {
         Instance in;
         if (!LoadInstance(fs::path(o.dir) / (name + ".json"), in)) {
             std::printf("%-8s cannot be read from %s\n", name.c_str(), o.dir.c_str());
             continue;
         }
+        ++read;
         if (o.mode == "strip") StripMode(in, o, t);
         else if (o.mode == "bisect") BisectMode(in, o, t);
         else SheetMode(in, o, t);
         std::fflush(stdout);
+    }
+    if (read == 0) {
+        std::fprintf(stderr,
+                     "tessala_esicup: no instance could be read from %s; give the folder with --dir or "
+                     "TESSALA_ESICUP_DIR\n",
+                     o.dir.c_str());
+        return 2;
     }
     if (t.instances > 0)
         std::printf("average %6.2f %%  invalid %d  652 %d\n", t.density / t.instances, t.invalid, t.fatal);

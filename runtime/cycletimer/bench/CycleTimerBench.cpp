@@ -156,6 +156,30 @@ void BM_ActionMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ActionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same measure on the estimate's own 50,000-line program: hits that
+// move, tool changes and bolt circles, the mix a real program has (the grid
+// above repeats one hit and is a best case). Goal: 200 bytes per action.
+void BM_ActionMemoryProgram(benchmark::State& state) {
+    const std::string program = WriteProgram();
+    double actions = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        IGcodeLexer* parser = nullptr;
+        CreateParser(&parser);
+        parser->SetFile(program.c_str());
+        parser->SetMode(1);
+        std::vector<IMachineAction*>* list = nullptr;
+        parser->GetActions(&list);
+        actions = static_cast<double>(list->size());
+        bytes = static_cast<double>(mallinfo2().uordblks - before);
+        DeleteParser(parser);
+    }
+    state.counters["actions"] = actions;
+    state.counters["bytes_per_action"] = bytes / actions;
+    state.counters["goal_bytes"] = 200;
+}
+BENCHMARK(BM_ActionMemoryProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

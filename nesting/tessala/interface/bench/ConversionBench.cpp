@@ -221,13 +221,24 @@ bool ReadEsicup(const std::string& text, double* height, std::vector<EsicupItem>
     return !items->empty();
 }
 
-void BM_PrepareEsicupParts(benchmark::State& state) {
+// The instance folder: --dir, else $TESSALA_ESICUP_DIR, else the shared
+// bench folder beside the checkout it was built from (see main).
+std::string g_esicupDir;
+
+std::vector<std::filesystem::path> EsicupFiles() {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
-    if (fs::is_directory(TESSALA_ESICUP_DIR))
-        for (const auto& e : fs::directory_iterator(TESSALA_ESICUP_DIR))
+    std::error_code ec;
+    if (fs::is_directory(g_esicupDir, ec))
+        for (const auto& e : fs::directory_iterator(g_esicupDir, ec))
             if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+void BM_PrepareEsicupParts(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const std::vector<fs::path> files = EsicupFiles();
     if (files.empty()) {
         state.SkipWithError("no ESICUP instances");
         return;
@@ -293,4 +304,35 @@ BENCHMARK(BM_HostileJobs)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Google Benchmark's main, with --dir taken out first. A run that finds no
+// instance has measured nothing of the ESICUP set and fails with 2 rather
+// than passing a `make bench` that compared nothing.
+int main(int argc, char** argv) {
+#ifdef TESSALA_ESICUP_DIR
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dir" && i + 1 < argc) g_esicupDir = argv[++i];
+        else if (a.rfind("--dir=", 0) == 0) g_esicupDir = a.substr(6);
+        else args.push_back(argv[i]);
+    }
+    if (g_esicupDir.empty()) {
+        const char* env = std::getenv("TESSALA_ESICUP_DIR");
+        g_esicupDir = env && *env ? env : TESSALA_ESICUP_DIR;
+    }
+    if (EsicupFiles().empty()) {
+        std::fprintf(stderr,
+                     "tessala_conversion_bench: no ESICUP instance in %s; give the folder with --dir or "
+                     "TESSALA_ESICUP_DIR\n",
+                     g_esicupDir.c_str());
+        return 2;
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
