@@ -76,36 +76,76 @@ bool AtomicFile::Open(std::string* error) {
         inPlace_ = true;
         return true;
     }
-    fs::path folder = target_.parent_path();
-    // Hidden, and named after the target so a leftover from a crash is
-    // recognisable; the target's name is cut so that the temporary name
-    // stays within the folder entry limit for every legal target name.
+    const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    // A file without a name in the target's folder where the file system
+    // has them: a writer that crashes before Commit leaves nothing behind.
+    // It gets its name only at Commit. Elsewhere a named temporary, removed
+    // on every failure a process survives.
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        anonymous_ = true;
+    } else {
+        const std::string pattern = TempPattern(folder);
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        fd = ::mkstemp(buffer.data());
+        if (fd < 0) {
+            SetError(error, "cannot create a temporary file for", target_, errno);
+            return false;
+        }
+        temp_ = buffer.data();
+    }
+    ::fchmod(fd, mode);
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+        SetError(error, "cannot write", target_, errno);
+        ::close(fd);
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+        anonymous_ = false;
+        return false;
+    }
+    return true;
+}
+
+std::string AtomicFile::TempPattern(const fs::path& folder) const {
+    // Hidden, and named after the target so a leftover is recognisable; the
+    // target's name is cut so that the temporary name stays within the
+    // folder entry limit for every legal target name.
     constexpr std::size_t kNameRoom = 200;
     std::string name = target_.filename().string();
     if (name.size() > kNameRoom) name.resize(kNameRoom);
     std::string leaf(1, '.');
     leaf += name;
     leaf += ".tmpXXXXXX";
-    const std::string pattern = ((folder.empty() ? fs::path(".") : folder) / leaf).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) {
-        SetError(error, "cannot create a temporary file for", target_, errno);
-        return false;
+    return (folder / leaf).string();
+}
+
+// Gives the unnamed file a temporary name beside the target (the rename
+// then replaces the target in one step, as for a named temporary).
+bool AtomicFile::NameAnonymous(int* err) {
+    const fs::path folder = target_.parent_path().empty() ? fs::path(".") : target_.parent_path();
+    const std::string proc = "/proc/self/fd/" + std::to_string(::fileno(stream_));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TempPattern(folder);
+        name.resize(name.size() - 6);
+        static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        unsigned long long r = (static_cast<unsigned long long>(::getpid()) << 20) ^
+                               static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this)) ^
+                               (static_cast<unsigned long long>(attempt) * 2654435761u);
+        for (int i = 0; i < 6; ++i, r /= 36) name += kDigits[r % 36];
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *err = errno;
+            return false;
+        }
     }
-    temp_ = buffer.data();
-    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-    stream_ = ::fdopen(fd, "wb");
-    if (!stream_) {
-        SetError(error, "cannot write", temp_, errno);
-        ::close(fd);
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        return false;
-    }
-    return true;
+    *err = EEXIST;
+    return false;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t n) {
@@ -124,6 +164,8 @@ bool AtomicFile::Commit(std::string* error) {
     if (!err && std::fflush(stream_) != 0) err = errno;
     // A pipe or a device cannot be synced (EINVAL); what it took is final.
     if (!err && !inPlace_ && ::fsync(::fileno(stream_)) != 0) err = errno;
+    if (!err && anonymous_ && !NameAnonymous(&err) && !err) err = EIO;
+    anonymous_ = false;
     if (std::fclose(stream_) != 0 && !err) err = errno;
     stream_ = nullptr;
     if (inPlace_) {
@@ -137,7 +179,7 @@ bool AtomicFile::Commit(std::string* error) {
     if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
     if (err) {
         SetError(error, "cannot write", target_, err);
-        ::unlink(temp_.c_str());
+        if (!temp_.empty()) ::unlink(temp_.c_str());
         temp_.clear();
         return false;
     }
@@ -146,6 +188,7 @@ bool AtomicFile::Commit(std::string* error) {
 }
 
 void AtomicFile::Abandon() {
+    anonymous_ = false;
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;

@@ -43,11 +43,15 @@ public:
     const std::filesystem::path& Target() const { return target_; }
 
 private:
+    std::string TempPattern(const std::filesystem::path& folder) const;
+    bool NameAnonymous(int* err);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
-    bool inPlace_ = false;  // writing straight into a FIFO or a device
+    bool inPlace_ = false;    // writing straight into a FIFO or a device
+    bool anonymous_ = false;  // the temporary has no name until Commit
 };
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
