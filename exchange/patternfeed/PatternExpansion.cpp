@@ -181,7 +181,11 @@ bool ExpandArray(PatternList& list, std::size_t n, std::size_t most) {
             }
             case 11: {
                 const double rows = CopyCount(a[2]), cols = CopyCount(a[3]);
-                if (rows * cols > kMostCopiesPerArray) return false;
+                // Each count is bounded on its own too: a huge row count with
+                // no columns makes no copy but would be walked row by row.
+                if (rows > kMostCopiesPerArray || cols > kMostCopiesPerArray || rows * cols > kMostCopiesPerArray)
+                    return false;
+                if (rows == 0 || cols == 0) break;
                 const Pt along = U(a[4]), across = U(a[4] + kHalfPi);
                 for (int j = 0; ok && j < rows; ++j)
                     for (int k = 0; ok && k < cols; ++k)

@@ -31,7 +31,11 @@ public:
     // For printf-style writers; valid between Open and Commit/Abandon.
     std::FILE* Stream() { return stream_; }
     // Flushes, syncs and renames over the target. The target keeps the mode
-    // of the file it replaces (0644 for a new file).
+    // of the file it replaces (0644 for a new file). A target that is a FIFO
+    // or a character device is written in place instead (it is never
+    // replaced; a FIFO that nobody reads fails at Open); any other target
+    // that is not a regular file, and a name that ends in a separator, are
+    // refused at Open.
     bool Commit(std::string* error = nullptr);
     // Drops the temporary; the target is untouched.
     void Abandon();
@@ -39,10 +43,15 @@ public:
     const std::filesystem::path& Target() const { return target_; }
 
 private:
+    std::string TempPattern(const std::filesystem::path& folder) const;
+    bool NameAnonymous(int* err);
+
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
+    bool inPlace_ = false;    // writing straight into a FIFO or a device
+    bool anonymous_ = false;  // the temporary has no name until Commit
 };
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
@@ -50,9 +59,16 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uin
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text,
                      std::string* error = nullptr);
 
-// Whole-file reads; false with a message naming the file on failure.
+// The most a whole-file read takes unless its caller gives a bar of its
+// own (a format whose files are never that large gives a lower one).
+inline constexpr std::uint64_t kDefaultReadLimit = std::uint64_t{512} << 20;
+
+// Whole-file reads; false with a message naming the file on failure. A file
+// larger than maxBytes is refused before it is read ("file too large: N MB,
+// the most is M MB").
 bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
-                   std::string* error = nullptr);
-bool ReadFileText(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+                   std::string* error = nullptr, std::uint64_t maxBytes = kDefaultReadLimit);
+bool ReadFileText(const std::filesystem::path& path, std::string& out, std::string* error = nullptr,
+                  std::uint64_t maxBytes = kDefaultReadLimit);
 
 }  // namespace plat

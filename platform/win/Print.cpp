@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <QPageSize>
+#include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -75,6 +76,16 @@ public:
         path_ = output.empty() ? (g_targetArg.empty() ? DefaultPdfPath(docName) : g_targetArg) : plat::MapPath(output).string();
         plat::EnsureParentFolder(path_);
         temp_ = path_ + ".tmp-" + std::to_string(::getpid());
+        // The writer opens its file only at the first page and says nothing
+        // when it cannot: a job that could never be written fails here, so
+        // no caller reports pages printed into nothing.
+        {
+            QFile probe(QString::fromStdString(temp_));
+            if (!probe.open(QIODevice::WriteOnly)) {
+                temp_.clear();
+                return false;
+            }
+        }
         writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_));
         writer_->setResolution(kDpi);
         writer_->setPageSize(QPageSize(QPageSize::A4));

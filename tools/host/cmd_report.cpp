@@ -118,26 +118,40 @@ int Print(host::Context& ctx, const host::Args& args) {
     win::DOCINFO info;
     info.lpszDocName = "report";
     if (!dc || win::StartDoc(dc, &info) <= 0) {
-        ctx.err << "report: cannot start the print job\n";
+        ctx.err << "report: cannot write " << files[1] << "\n";
     } else {
         win::CDC cdc;
         cdc.Attach(dc);
         CPageSet* set = doc->InqPageSet();
-        for (int i = 0; i < set->InqPageCount(); ++i) {
+        // Every step of the job is checked: a page that cannot be drawn or a
+        // document that cannot be finished is a failure, never "printed".
+        bool ok = true;
+        for (int i = 0; i < set->InqPageCount() && ok; ++i) {
             CPage* page = set->InqPage(i);
-            win::StartPage(dc);
+            if (win::StartPage(dc) <= 0) {
+                ok = false;
+                break;
+            }
             win::SetMapMode(dc, win::MM_LOENGLISH);
             win::SetWindowOrgEx(dc, 0, static_cast<int>(doc->InqPapeHeight() * 100), nullptr);
             page->ProcessAllCtrlBeforePrint(&cdc, 2);
             page->Draw_JustMainBody(&cdc, 2);
             for (ShapeList* list : {&page->InqBackPatternList(), &page->InqPatternList(), &page->InqFrontPatternList()})
                 for (CShape* s : *list) s->Draw(&cdc, 2);
-            win::EndPage(dc);
+            if (win::EndPage(dc) <= 0) ok = false;
         }
-        win::EndDoc(dc);
+        if (ok) {
+            ok = win::EndDoc(dc) > 0;
+        } else {
+            win::AbortDoc(dc);
+        }
         cdc.Detach();
-        rc = host::kOk;
-        ctx.out << "printed " << set->InqPageCount() << " page(s) to " << win::LastPrintFile() << "\n";
+        if (ok) {
+            rc = host::kOk;
+            ctx.out << "printed " << set->InqPageCount() << " page(s) to " << win::LastPrintFile() << "\n";
+        } else {
+            ctx.err << "report: cannot write " << files[1] << "\n";
+        }
     }
     if (dc) win::DeleteDC(dc);
     win::SetPrintTarget(win::PrintTarget::Automatic);

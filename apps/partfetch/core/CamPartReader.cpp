@@ -104,6 +104,7 @@ int CamPartReader::Read(int& code) {
     bytes_.clear();
     pos_ = 0;
     reads_ = 0;
+    placements_ = 0;
     damaged_ = false;
     why_.clear();
     std::string err;
@@ -276,6 +277,9 @@ int CamPartReader::Pattern(const Rec& pat) {
     long done = 0;
     auto place = [&](float px, float py, int i) {
         ++done;
+        if (++placements_ > kMostPlacements)
+            return static_cast<int>(
+                Damaged("more than " + std::to_string(kMostPlacements) + " pattern placements"));
         bool turn = false;
         float angle = 0;
         if (turnable) {

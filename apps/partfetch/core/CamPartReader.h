@@ -22,6 +22,10 @@ inline constexpr int kWrongVersion = -2;    // not version 2 or 3 (after convers
 
 inline constexpr double kMostCount = 100000.0;          // a pattern or ellipse count
 inline constexpr std::int32_t kMostSegments = 1000000;  // segments and records read
+// Pattern placements of one part, whether they add a segment or not: nested
+// patterns multiply their counts, and placements of skipped or empty
+// elements would otherwise be free.
+inline constexpr long kMostPlacements = 10000000;
 
 class CamPartReader {
 public:
@@ -72,6 +76,7 @@ private:
     std::vector<std::int32_t> lineTypes_;
     std::int32_t most_ = kMostSegments;
     long reads_ = 0;
+    long placements_ = 0;
     bool damaged_ = false;
     std::string why_;
 };

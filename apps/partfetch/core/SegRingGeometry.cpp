@@ -102,24 +102,49 @@ int IntersectSegLine(const Seg2d& s, const Point2d& p, const Vector2d& d, double
     return 0;
 }
 
-int RayCrossings(const SegList& loop, const Point2d& p, const Vector2d& d) {
+namespace {
+
+// Crossings along one ray; false when the ray passes through a vertex (two
+// neighbouring segments crossed at one place), where the count says nothing.
+bool CrossingsAlong(const SegList& loop, const Point2d& p, const Vector2d& d, int* count) {
     int c = 0;
     const std::size_t n = loop.size();
     for (std::size_t i = 0; i < n; ++i) {
         double t[2];
         const int k = IntersectSegLine(*loop[i], p, d, t);
         for (int j = 0; j < k; ++j) {
-            if (std::fabs(t[j]) < kTol) return -1;
+            if (std::fabs(t[j]) < kTol) {
+                *count = -1;
+                return true;
+            }
             if (t[j] <= 0) continue;
             double u[2];
             const int kn = IntersectSegLine(*loop[(i + 1) % n], p, d, u);
             for (int m = 0; m < kn; ++m)
-                if (u[m] > 0 && std::fabs(u[m] - t[j]) < kTol)
-                    return RayCrossings(loop, p, Unit(d.x() - 0.0002, d.y() + 0.0004));
+                if (u[m] > 0 && std::fabs(u[m] - t[j]) < kTol) return false;
             ++c;
         }
     }
-    return c;
+    *count = c;
+    return true;
+}
+
+}  // namespace
+
+int RayCrossings(const SegList& loop, const Point2d& p, const Vector2d& d) {
+    // The ray asked for, then a fixed set of turned rays spread round the
+    // circle (never a sequence of ever smaller turns, which a loop of
+    // near-coincident vertices drives on without end). A point whose every
+    // ray meets a vertex lies within the tolerance of the loop's corners.
+    int count = 0;
+    if (CrossingsAlong(loop, p, d, &count)) return count;
+    constexpr int kDirections = 24;
+    const double base = std::atan2(d.y(), d.x()) + 0.1237;
+    for (int k = 0; k < kDirections; ++k) {
+        const double a = base + k * (6.283185307179586 / kDirections);
+        if (CrossingsAlong(loop, p, Unit(std::cos(a), std::sin(a)), &count)) return count;
+    }
+    return -1;
 }
 
 int PointOutsideLoop(const SegList& loop, const Point2d& p) {

@@ -28,7 +28,8 @@ using SegList = std::vector<std::unique_ptr<Seg2d>>;
 SegList LoopSegments(const Loop2d& loop);
 
 // Crossings of the ray from p along d with the closed chain of segments; -1
-// when p lies on it. A ray through a vertex is counted along a turned ray.
+// when p lies on it. A ray through a vertex is counted along a turned ray,
+// from a fixed set; -1 too when every one of them meets a vertex.
 int RayCrossings(const SegList& loop, const Point2d& p, const Vector2d& d);
 // 1 outside, 0 inside, -1 on the loop.
 int PointOutsideLoop(const SegList& loop, const Point2d& p);

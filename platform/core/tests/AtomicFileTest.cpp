@@ -2,10 +2,14 @@
 // leave the previous file.
 #include "platform/core/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/core/CFile.h"
 #include "platform/core/tests/TempRoot.h"
@@ -107,6 +111,115 @@ TEST_F(AtomicFileTest, CFileCreatedForWritingIsAtomicToo) {
         f.Close();
     }
     EXPECT_EQ(ReadText(p), "new");
+}
+
+// issue 91: an output named after a FIFO or a device node replaced the node
+// with a world-writable regular file.
+TEST_F(AtomicFileTest, FifoTargetIsWrittenInPlaceAndKept) {
+    const fs::path fifo = Root() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buf[64];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+    });
+    // The writer's non-blocking open fails until the reader has the FIFO open.
+    std::string error;
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i) {
+        written = WriteFileAtomic(fifo, std::string_view("through the pipe"), &error);
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(got, "through the pipe");
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(EntriesIn(Root()), 1);  // no temporary left beside it
+}
+
+TEST_F(AtomicFileTest, FifoWithoutReaderIsRefusedAtOnce) {
+    const fs::path fifo = Root() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(fifo, std::string_view("x"), &error));
+    EXPECT_NE(error.find("pipe"), std::string::npos) << error;
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(AtomicFileTest, DeviceTargetIsNeverReplaced) {
+    // Through a link, so the test needs no right to make device nodes; the
+    // device is the harmless /dev/null.
+    fs::create_symlink("/dev/null", Root() / "null");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(Root() / "null", std::string_view("discarded"), &error)) << error;
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(fs::is_symlink(Root() / "null"));
+    EXPECT_EQ(EntriesIn(Root()), 1);
+}
+
+TEST_F(AtomicFileTest, TargetsThatAreNoFileAreRefused) {
+    fs::create_directories(Root() / "folder");
+    const struct {
+        fs::path target;
+        const char* says;
+    } cases[] = {
+        {Root() / "folder", "is a folder"},
+        {Root() / "folder" / "", "is not a file name"},
+        {fs::path((Root() / "new.prt").string() + "/"), "is not a file name"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomic(c.target, std::string_view("x"), &error)) << c.target;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.target << ": " << error;
+    }
+    EXPECT_TRUE(fs::is_directory(Root() / "folder"));
+    EXPECT_FALSE(fs::exists(Root() / "new.prt"));
+    EXPECT_EQ(EntriesIn(Root()), 1);
+}
+
+// issue 91: names of 245-255 bytes failed because the temporary's name
+// passed the folder entry limit.
+TEST_F(AtomicFileTest, LongestLegalNamesAreWritten) {
+    for (std::size_t length : {200u, 244u, 245u, 251u, 255u}) {
+        const fs::path p = Root() / (std::string(length - 4, 'N') + ".prt");
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic(p, std::string_view("part"), &error)) << length << ": " << error;
+        EXPECT_EQ(ReadText(p), "part");
+        fs::remove(p);
+    }
+    EXPECT_EQ(EntriesIn(Root()), 0);
+}
+
+// issue 91: whole-file reads had no bar and doubled their buffer on the way.
+TEST_F(AtomicFileTest, ReadsPastTheBarAreRefusedBeforeReading) {
+    const fs::path big = Root() / "big.dxf";
+    {
+        // Sparse: 1 GB that takes no disk.
+        const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+        ::close(fd);
+    }
+    std::string text, error;
+    EXPECT_FALSE(ReadFileText(big, text, &error));
+    EXPECT_NE(error.find("big.dxf"), std::string::npos) << error;
+    EXPECT_NE(error.find("file too large: 1024 MB, the most is 512 MB"), std::string::npos) << error;
+    EXPECT_TRUE(text.empty());
+
+    WriteText(Root() / "small.txt", "0123456789");
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(ReadFileBytes(Root() / "small.txt", bytes, &error, 9));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    ASSERT_TRUE(ReadFileBytes(Root() / "small.txt", bytes, &error, 10)) << error;
+    EXPECT_EQ(bytes.size(), 10u);
 }
 
 }  // namespace
