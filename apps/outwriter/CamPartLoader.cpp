@@ -19,8 +19,6 @@ namespace outwriter {
 namespace {
 
 constexpr double kInch = 25.4;
-constexpr double kZeroSweep = 1.7453292519943296e-05;
-constexpr double kArcStartTolerance = 0.0001;
 
 bool IsGroupOrRepeat(int kind) { return kind == 7 || (kind >= 10 && kind <= 13); }
 
@@ -213,7 +211,9 @@ bool CamPartLoader::AddLine(double x1, double y1, double x2, double y2, std::int
 }
 
 bool CamPartLoader::AddArc(double cx, double cy, double r, double start, double sweep) {
-    if (NearlyEqual(sweep, 0.0, kZeroSweep)) return true;
+    // Only an arc of no sweep is no curve: a short arc of a large circle
+    // (a few millionths of a radian) is as long as a drawn line, and goes.
+    if (sweep == 0.0) return true;
     if (inch_) {
         cx *= kInch, cy *= kInch, r *= kInch;
     }
@@ -380,9 +380,9 @@ void CamPartLoader::ToGeomList() {
         } else if (seg->Type() == Seg2d::ArcType) {
             const auto* arc = static_cast<const Arc2d*>(seg.get());
             const Point2d c = arc->Loc(), s = arc->StartPoint();
-            if (NearlyEqual(s.x() - c.x(), 0.0, kArcStartTolerance) &&
-                NearlyEqual(s.y() - c.y(), 0.0, kArcStartTolerance))
-                continue;
+            // An arc of no radius is no curve; a small one (a tenth of a
+            // thousandth) is a hole of a drawing in small units.
+            if (s.x() == c.x() && s.y() == c.y()) continue;
             const Arc3d a3(Point3d(c.x(), c.y(), 0), Vector3d(0, 0, 1), Vector3d(s.x() - c.x(), s.y() - c.y(), 0),
                            arc->Radius(), arc->MoveAng());
             const std::uint32_t attr = target_.SetAttributes(0.0, style, 1);

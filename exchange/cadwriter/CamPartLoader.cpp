@@ -101,7 +101,9 @@ void CamPartLoader::ToGeomList() {
         const Point2d a = seg->StartPoint();
         if (seg->Type() == floatgeom::kSeg2dLine) {
             const Point2d b = seg->EndPoint();
-            if (a == b) {
+            // Only a line of no length is a point: a short one (a tenth of
+            // a thousandth) is drawn.
+            if (a.x == b.x && a.y == b.y) {
                 target_.AddPoint(Point3d(a.x, a.y, 0), 3, 1, 0);
                 continue;
             }
@@ -112,7 +114,7 @@ void CamPartLoader::ToGeomList() {
         }
         const auto* arc = static_cast<const Arc2d*>(seg.get());
         const Point2d c = arc->Loc();
-        if (std::fabs(a.x - c.x) < 0.0001f && std::fabs(a.y - c.y) < 0.0001f) continue;
+        if (a.x == c.x && a.y == c.y) continue;  // no radius: no curve
         const std::uint32_t attr = target_.SetAttributes(0.0f, style, 1);
         target_.AddPoint(Point3d(a.x, a.y, 0), 0, 0, attr);
         GeomList::Record v;

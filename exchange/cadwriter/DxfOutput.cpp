@@ -105,8 +105,9 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
             double end = (static_cast<double>(start) + arc->Angle) * kDegrees;
             if (end > 360.0) end -= 360.0;
             const float endDeg = static_cast<float>(end);
-            const bool circle = floatgeom::NearlyEqualT<float>(std::fmod(start, kTwoPi),
-                                                               std::fmod(endDeg / kDegrees, kTwoPi), angleTolerance_);
+            // A closed circle is told by its sweep (end angles compared across
+            // the seam make a short arc a circle).
+            const bool circle = std::fabs(arc->Angle) > kTwoPi - angleTolerance_;
             const bool extrusion = !nearZ || n.z < 0;
             const Point3d centre = extrusion ? ocs.ToLocal(arc->location) : arc->location;
             ok = o.Line("  0") && o.Line(circle ? "CIRCLE" : "ARC") && o.Line("  8") && o.Line("0");

@@ -100,7 +100,11 @@ TEST_F(Loader, EveryShapeKindGivesItsSegments) {
     cases.push_back({"circle: two half arcs", {1, 0, 2, 3, {5}}, {Ar(2, 3, 5, 0, kPi), Ar(2, 3, 5, kPi, kPi)}});
     cases.push_back({"line", {4, 0, 1, 1, {3, -2}}, {Ln(1, 1, 4, -1)}});
     cases.push_back({"arc", {5, 0, 1, 2, {4, 0.25f, -1.5f}}, {Ar(1, 2, 4, 0.25, -1.5)}});
-    cases.push_back({"arc of zero sweep is dropped", {5, 0, 1, 2, {4, 0.25f, 0.00001f}}, {}});
+    cases.push_back({"arc of zero sweep is dropped", {5, 0, 1, 2, {4, 0.25f, 0.0f}}, {}});
+    // issue 88: a short arc is a curve like any other (it was dropped below
+    // a thousandth of a degree).
+    cases.push_back({"arc of a hundred-thousandth of a radian is kept", {5, 0, 1, 2, {4, 0.25f, 0.00001f}},
+                     {Ar(1, 2, 4, 0.25, 0.00001)}});
     cases.push_back({"rectangle from its corner",
                      {3, 0, 1, 2, {4, 3, 0.5f}},
                      {Ln(1, 2, 1 + 4 * c30, 2 + 4 * s30),
