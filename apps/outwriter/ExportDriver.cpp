@@ -79,10 +79,11 @@ bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, c
             return false;
         }
         Part part;
+        ctx.interrupted = false;
         const int read = ExpRPart(&part, f, options.folded, ctx);
         std::fclose(f);
         if (!read) {
-            if (error) *error = path + ": File is in the wrong format.";
+            if (error) *error = path + (ctx.interrupted ? ": the load was stopped" : ": File is in the wrong format.");
             return false;
         }
         if (MdGPart(&part, list, part.Root(), options.thickness, ctx) != 0) {
