@@ -1,7 +1,7 @@
 // The export library's part loader: the part exporter's record walk (shapes,
 // groups, repeats, the conversion of newer files through PartDowngrade)
-// with the export library's own rules, keeping its segments in the float
-// ring and writing them into the float geometry list.
+// with the export library's own rules, keeping its segments in the
+// ring and writing them into the geometry list.
 //
 // The rules of this loader: a record is passed over only when its flag word
 // has 0x8000 together with 0x2000 or 0x4000; a file cut inside its records
