@@ -636,3 +636,40 @@ TEST_F(IgesReader, DamagedDrawingsEndCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// issue 88: a conic arc (x^2/4 + y^2 = 1) whose start lies at the ellipse's
+// centre trips the arc tangent's guard; it was converted all the same, with a
+// chord from the centre, and nothing said. Now it is left out, the warning
+// names it, and the line beside it stays. The same arc starting on the
+// ellipse converts as before.
+TEST_F(IgesReader, AConicATrippedGuardRefusesIsLeftOutWithAWarning) {
+    ResetImpWarnings();
+    for (const char* start : {"0.,0.", "2.,0."}) {
+        std::vector<Entity> es(2);
+        es[0].type = 104;
+        es[0].form = 1;
+        es[0].params = std::string("0.25,0.,1.,0.,0.,-1.,0.,") + start + ",0.,1.";
+        es[1].params = "0.,-3.,0.,10.,-3.,0.";
+        Read r(igesfixture::Write(es));
+        ASSERT_FALSE(r.reader->Error());
+        const bool centre = std::string(start) == "0.,0.";
+        EXPECT_EQ(r.Count(floatgeom::GLINE), centre ? 1 : 5) << start;
+        for (const Element& e : r.elements)
+            if (e.kind == floatgeom::GLINE) {
+                // No chord starts or ends at the ellipse's centre.
+                EXPECT_FALSE(std::hypot(e.x1, e.y1) < 1e-3 || std::hypot(e.x2, e.y2) < 1e-3) << start;
+            }
+        if (centre) {
+            ASSERT_EQ(ImpWarnings().size(), 1u);
+            EXPECT_NE(ImpWarnings()[0].find("entity 1 (type 104)"), std::string::npos) << ImpWarnings()[0];
+            EXPECT_NE(ImpWarnings()[0].find("left out"), std::string::npos) << ImpWarnings()[0];
+        } else {
+            EXPECT_EQ(ImpWarnings().size(), 1u) << "no new warning";
+        }
+    }
+    ResetImpWarnings();
+}
+
+}  // namespace
