@@ -418,12 +418,15 @@ TEST_F(IgesReader, CircularArrayPlacesUnrotatedCopies) {
         ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1], 2e-4);
 }
 
-TEST_F(IgesReader, SingularInstanceScalesThenMovesThenItsMatrix) {
+// issue 88: the instance's matrix applied after its base point put the
+// subfigure elsewhere than the importer and Open CASCADE do.
+TEST_F(IgesReader, SingularInstanceScalesThenTurnsByItsMatrixThenMoves) {
     Read r(igesfixture::Write(WithDefinition(
         "S", {{408, P(1) + ",3.,0.,0.,2.", 0, De(3)}, {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."}})));
     ASSERT_EQ(r.elements.size(), 1u);
-    // (0,0)-(1,0) scaled by 2 and moved to x 3: (3,0)-(5,0); then the quarter turn.
-    ExpectLine(r.elements[0], 0, 3, 0, 5);
+    // (0,0)-(1,0) scaled by 2: (0,0)-(2,0); the quarter turn: (0,0)-(0,2);
+    // moved to x 3: (3,0)-(3,2).
+    ExpectLine(r.elements[0], 3, 0, 3, 2);
 }
 
 TEST_F(IgesReader, InstanceRenamesTheDefinitionsBlock) {
