@@ -130,6 +130,14 @@ int CamPartLoader::Load(int* code) {
         version = versionOf(bytes);
     }
     if (version == 5) return Refuse(kLoadVersion5, "made by an unsupported version (5) of the part store", code);
+    // The importer's 2-D save looks like a part file but is none; no writer
+    // reads it, so the message says what it is and what to export instead.
+    if (version == kImportFileKind)
+        return Refuse(kLoadUnsupported,
+                      "unsupported version 31: this is the importer's binary import file (its 2-D save, or "
+                      "import-drawing --binary), not a CAD/CAM part; the exporters take the drawing's wireframe "
+                      "(.imp: the importer's 3-D save, or import-drawing without --binary)",
+                      code);
     if (version != 2 && version != 3)
         return Refuse(kLoadUnsupported, "unsupported version " + std::to_string(version), code);
     if (bytes.size() < prt::kHeaderSize) return Refuse(0, "not a part file (short header)", code);

@@ -21,6 +21,8 @@ namespace outwriter {
 
 // Load result codes besides 0 (damaged or refused content).
 inline constexpr int kLoadUnreadable = -1;   // cannot be read, or PartDowngrade missing or failed
+// The first word of the importer's binary import file.
+inline constexpr int kImportFileKind = 31;
 inline constexpr int kLoadUnsupported = -2;  // a version word other than 2, 3, 5 or 52 and up
 inline constexpr int kLoadVersion5 = 5;
 

@@ -283,6 +283,9 @@ TEST_F(Loader, Versions) {
         {"version 4", 4, "ok", 0, -2, "unsupported version 4"},
         {"version 5", 5, "ok", 0, 5, "unsupported version (5)"},
         {"version 31 (an import file)", 31, "ok", 0, -2, "unsupported version 31"},
+        // issue 88: what the importer saves is named, with what to export instead.
+        {"version 31 names the file", 31, "ok", 0, -2, "the importer's binary import file"},
+        {"version 31 names the way out", 31, "ok", 0, -2, "import-drawing without --binary"},
         {"version 52 converted", 52, "ok", 1, 0, ""},
         {"version 60 converted", 60, "ok", 1, 0, ""},
         {"converter fails", 52, "zero", 0, -1, "could not convert"},
