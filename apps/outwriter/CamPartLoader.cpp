@@ -252,11 +252,17 @@ int CamPartLoader::DispatchRecord(int kind, std::uint16_t flags, float x, float 
     bool ok = true;
     switch (kind) {
         case 0: return 1;
-        case 1: ok = AddCircleRecord(sink, a); break;
+        case 1:
+            if (p[0] == 0.0f) ++leftOut_;
+            ok = AddCircleRecord(sink, a);
+            break;
         case 2: ok = AddArcSlot(sink, a); break;
         case 3: ok = AddRectangle(sink, a); break;
         case 4: ok = AddLine(x, y, x + p[0], y + p[1], (flags & kFlagMarkedLine) ? 1 : 0); break;
-        case 5: ok = AddArcRecord(sink, a); break;
+        case 5:
+            if (p[0] == 0.0f || p[2] == 0.0f) ++leftOut_;
+            ok = AddArcRecord(sink, a);
+            break;
         case 6: ok = AddObround(sink, a); break;
         case 7:
             if (!CheckCount(p[1], "group member count")) return 0;
@@ -362,6 +368,12 @@ int CamPartLoader::Repeat(int kind, float x, float y, const float* p) {
         }
     }
     return status;
+}
+
+std::string CamPartLoader::LeftOutNote() const {
+    if (leftOut_ == 0) return "";
+    return path_ + ": " + std::to_string(leftOut_) + (leftOut_ == 1 ? " arc or circle" : " arcs or circles") +
+           " of no radius or no sweep left out (nothing to draw)";
 }
 
 std::int32_t CamPartLoader::SegmentFlag(int number) const {

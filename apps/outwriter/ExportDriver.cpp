@@ -100,6 +100,7 @@ bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, c
             return false;
         }
         loader.ToGeomList();
+        ctx.note = loader.LeftOutNote();
         return true;
     }
     if (kind == InputKind::Wireframe) {
@@ -197,7 +198,10 @@ bool ExportFile(const std::string& inputPath, const std::string& outputPath, con
         ctx.error = inputPath + ": No relevant data was found within the exported file";
         return false;
     }
-    if (in == InputKind::Part && out == OutputKind::Dxf) return ConvertPartToDxf(inputPath, outputPath, ctx);
+    if (in == InputKind::Part && out == OutputKind::Dxf) {
+        ctx.note.clear();  // the converter library says it itself
+        return ConvertPartToDxf(inputPath, outputPath, ctx);
+    }
     JoinHalfCircles(list);
     return WriteDrawing(*list, out, outputPath, ctx);
 }

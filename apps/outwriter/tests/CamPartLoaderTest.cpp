@@ -86,6 +86,28 @@ void ExpectSegments(const std::vector<Seg>& got, const std::vector<Seg>& want, c
 }
 
 // Segments of one record, from the shapes' formulas in double precision.
+// issue 88: an arc or circle record that draws nothing (no radius, no
+// sweep) was left out without a word; the loader now says how many, and
+// says nothing for a part whose records all draw.
+TEST_F(Loader, RecordsThatDrawNothingAreSaid) {
+    const std::vector<Record> nothing = {{4, 0, 0, 0, {1, 0}}, {5, 0, 1, 2, {4, 0.25f, 0.0f}},
+                                         {5, 0, 1, 2, {0, 0.25f, 1.0f}}, {1, 0, 3, 3, {0}}};
+    const std::vector<Record> drawn = {{4, 0, 0, 0, {1, 0}}, {5, 0, 1, 2, {1e-4f, 0, 3.0f}},
+                                       {5, 0, 1, 2, {100, 1.5f, 8.7e-6f}}};
+    for (const auto& [recs, want] : {std::pair{nothing, std::string("3 arcs or circles of no radius or no sweep")},
+                                     std::pair{drawn, std::string()}}) {
+        imp::GeomList list;
+        CamPartLoader l(Write(recs), list, 0);
+        l.SetDowngradeFolder(std::string(DOWNGRADE_STUBS) + "ok");
+        ASSERT_EQ(l.Load(), 1) << l.Message();
+        l.ToGeomList();
+        if (want.empty())
+            EXPECT_EQ(l.LeftOutNote(), "");
+        else
+            EXPECT_NE(l.LeftOutNote().find(want), std::string::npos) << l.LeftOutNote();
+    }
+}
+
 TEST_F(Loader, EveryShapeKindGivesItsSegments) {
     const double c30 = std::cos(0.5), s30 = std::sin(0.5);
     auto rot = [](double lx, double ly, double a, double ox, double oy) {
