@@ -86,6 +86,7 @@ int CamPartLoader::Read(int* status) {
     int code = 0;
     const int ok = walk.Load(&code);
     message_ = walk.Message();
+    note_ = walk.LeftOutNote();
     if (status) *status = code;
     return ok;
 }

@@ -46,6 +46,8 @@ public:
         mostWork_ = work;
     }
     const std::string& Message() const { return message_; }
+    // What the load left out (records that draw nothing); empty when nothing.
+    const std::string& LeftOutNote() const { return note_; }
     Seg2dRing& Ring() { return ring_; }
 
 private:
@@ -57,6 +59,7 @@ private:
     std::vector<std::int32_t> flags_;  // per segment, 1-based numbers
     std::filesystem::path downgradeFolder_;
     std::string message_;
+    std::string note_;
     std::int32_t mostSegments_ = 0;
     long mostWork_ = 0;
 };

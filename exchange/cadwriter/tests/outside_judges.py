@@ -128,6 +128,17 @@ if check(rc == 0, f"cadwrite {igs}: {err}"):
     types, box, raw = occt_read(igs)
     check(types.get(100) == 4 and types.get(110) == 1, f"{igs}: types {types}")  # the circle one full turn
 
+# issue 88: records that draw nothing (an arc of no sweep, a circle of no
+# radius) are left out with a word; a part whose records all draw gets none.
+for records, said in (([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [2, 0, 0]), (1, 0, 3, 3, [0])], True),
+                      ([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [0.0001, 0, 3])], False)):
+    p = os.path.join(WORK, "nothing.prt")
+    with open(p, "wb") as f:
+        f.write(part(records))
+    rc, out, err = host("cadwrite", p, os.path.join(WORK, "nothing.dxf"))
+    check(rc == 0 and ("2 arcs or circles of no radius or no sweep left out" in err) == said,
+          f"cadwrite of records that draw nothing: exit {rc}, {err!r}")
+
 # End to end: ezdxf -> CadReader (version 80) -> CadWriter (PartDowngrade) -> DXF.
 src = ezdxf.new("R2000")
 msp = src.modelspace()
