@@ -19,8 +19,6 @@ namespace outwriter {
 namespace {
 
 constexpr double kInch = 25.4;
-constexpr double kZeroSweep = 1.7453292519943296e-05;
-constexpr double kArcStartTolerance = 0.0001;
 
 bool IsGroupOrRepeat(int kind) { return kind == 7 || (kind >= 10 && kind <= 13); }
 
@@ -132,6 +130,14 @@ int CamPartLoader::Load(int* code) {
         version = versionOf(bytes);
     }
     if (version == 5) return Refuse(kLoadVersion5, "made by an unsupported version (5) of the part store", code);
+    // The importer's 2-D save looks like a part file but is none; no writer
+    // reads it, so the message says what it is and what to export instead.
+    if (version == kImportFileKind)
+        return Refuse(kLoadUnsupported,
+                      "unsupported version 31: this is the importer's binary import file (its 2-D save, or "
+                      "import-drawing --binary), not a CAD/CAM part; the exporters take the drawing's wireframe "
+                      "(.imp: the importer's 3-D save, or import-drawing without --binary)",
+                      code);
     if (version != 2 && version != 3)
         return Refuse(kLoadUnsupported, "unsupported version " + std::to_string(version), code);
     if (bytes.size() < prt::kHeaderSize) return Refuse(0, "not a part file (short header)", code);
@@ -213,7 +219,9 @@ bool CamPartLoader::AddLine(double x1, double y1, double x2, double y2, std::int
 }
 
 bool CamPartLoader::AddArc(double cx, double cy, double r, double start, double sweep) {
-    if (NearlyEqual(sweep, 0.0, kZeroSweep)) return true;
+    // Only an arc of no sweep is no curve: a short arc of a large circle
+    // (a few millionths of a radian) is as long as a drawn line, and goes.
+    if (sweep == 0.0) return true;
     if (inch_) {
         cx *= kInch, cy *= kInch, r *= kInch;
     }
@@ -244,11 +252,17 @@ int CamPartLoader::DispatchRecord(int kind, std::uint16_t flags, float x, float 
     bool ok = true;
     switch (kind) {
         case 0: return 1;
-        case 1: ok = AddCircleRecord(sink, a); break;
+        case 1:
+            if (p[0] == 0.0f) ++leftOut_;
+            ok = AddCircleRecord(sink, a);
+            break;
         case 2: ok = AddArcSlot(sink, a); break;
         case 3: ok = AddRectangle(sink, a); break;
         case 4: ok = AddLine(x, y, x + p[0], y + p[1], (flags & kFlagMarkedLine) ? 1 : 0); break;
-        case 5: ok = AddArcRecord(sink, a); break;
+        case 5:
+            if (p[0] == 0.0f || p[2] == 0.0f) ++leftOut_;
+            ok = AddArcRecord(sink, a);
+            break;
         case 6: ok = AddObround(sink, a); break;
         case 7:
             if (!CheckCount(p[1], "group member count")) return 0;
@@ -356,6 +370,12 @@ int CamPartLoader::Repeat(int kind, float x, float y, const float* p) {
     return status;
 }
 
+std::string CamPartLoader::LeftOutNote() const {
+    if (leftOut_ == 0) return "";
+    return path_ + ": " + std::to_string(leftOut_) + (leftOut_ == 1 ? " arc or circle" : " arcs or circles") +
+           " of no radius or no sweep left out (nothing to draw)";
+}
+
 std::int32_t CamPartLoader::SegmentFlag(int number) const {
     if (number < 1 || static_cast<std::size_t>(number) > flags_.size()) return 0;
     return flags_[static_cast<std::size_t>(number) - 1];
@@ -380,9 +400,9 @@ void CamPartLoader::ToGeomList() {
         } else if (seg->Type() == Seg2d::ArcType) {
             const auto* arc = static_cast<const Arc2d*>(seg.get());
             const Point2d c = arc->Loc(), s = arc->StartPoint();
-            if (NearlyEqual(s.x() - c.x(), 0.0, kArcStartTolerance) &&
-                NearlyEqual(s.y() - c.y(), 0.0, kArcStartTolerance))
-                continue;
+            // An arc of no radius is no curve; a small one (a tenth of a
+            // thousandth) is a hole of a drawing in small units.
+            if (s.x() == c.x() && s.y() == c.y()) continue;
             const Arc3d a3(Point3d(c.x(), c.y(), 0), Vector3d(0, 0, 1), Vector3d(s.x() - c.x(), s.y() - c.y(), 0),
                            arc->Radius(), arc->MoveAng());
             const std::uint32_t attr = target_.SetAttributes(0.0, style, 1);

@@ -21,6 +21,8 @@ namespace outwriter {
 
 // Load result codes besides 0 (damaged or refused content).
 inline constexpr int kLoadUnreadable = -1;   // cannot be read, or PartDowngrade missing or failed
+// The first word of the importer's binary import file.
+inline constexpr int kImportFileKind = 31;
 inline constexpr int kLoadUnsupported = -2;  // a version word other than 2, 3, 5 or 52 and up
 inline constexpr int kLoadVersion5 = 5;
 
@@ -73,6 +75,10 @@ public:
     // 1 for a marked line; 0 beyond the list.
     std::int32_t SegmentFlag(int number) const;
     const std::string& Message() const { return message_; }
+    // What the load left out of the drawing (arc and circle records of no
+    // radius or no sweep, which draw nothing), for the caller to say; empty
+    // when nothing was.
+    std::string LeftOutNote() const;
     viewkit::Seg2dRing& Ring() { return ring_; }
 
     // The folder PartDowngrade is loaded from: the program's own by default.
@@ -128,6 +134,7 @@ private:
     bool cut_ = false;
     bool fatal_ = false;          // a bound was passed or the content is unusable: stop everything
     std::string message_;
+    long leftOut_ = 0;  // records that draw nothing
 };
 
 }  // namespace outwriter

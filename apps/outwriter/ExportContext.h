@@ -31,6 +31,7 @@ struct ExportContext {
     long entities = 0;      // entities written
     bool interrupted = false;
     std::string error;      // why a run failed
+    std::string note;       // what a load left out, for the caller to say
 
     double Scale() const { return metric == 1 ? 25.4 : 1.0; }
 };

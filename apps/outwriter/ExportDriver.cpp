@@ -79,10 +79,11 @@ bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, c
             return false;
         }
         Part part;
+        ctx.interrupted = false;
         const int read = ExpRPart(&part, f, options.folded, ctx);
         std::fclose(f);
         if (!read) {
-            if (error) *error = path + ": File is in the wrong format.";
+            if (error) *error = path + (ctx.interrupted ? ": the load was stopped" : ": File is in the wrong format.");
             return false;
         }
         if (MdGPart(&part, list, part.Root(), options.thickness, ctx) != 0) {
@@ -99,6 +100,7 @@ bool LoadDrawing(const std::string& path, InputKind kind, imp::GeomList& list, c
             return false;
         }
         loader.ToGeomList();
+        ctx.note = loader.LeftOutNote();
         return true;
     }
     if (kind == InputKind::Wireframe) {
@@ -196,7 +198,10 @@ bool ExportFile(const std::string& inputPath, const std::string& outputPath, con
         ctx.error = inputPath + ": No relevant data was found within the exported file";
         return false;
     }
-    if (in == InputKind::Part && out == OutputKind::Dxf) return ConvertPartToDxf(inputPath, outputPath, ctx);
+    if (in == InputKind::Part && out == OutputKind::Dxf) {
+        ctx.note.clear();  // the converter library says it itself
+        return ConvertPartToDxf(inputPath, outputPath, ctx);
+    }
     JoinHalfCircles(list);
     return WriteDrawing(*list, out, outputPath, ctx);
 }

@@ -206,7 +206,10 @@ int MdGPart(Part* part, imp::GeomList& list, Flange* root, int includeThickness,
     return Part::WalkCallback(root, [&](Flange* g) {
         ++counter;
         if (ctx.status) ctx.status(ProgressFlangeText(counter));
-        if (ctx.stop && ctx.stop()) return 1;
+        if (ctx.stop && ctx.stop()) {
+            ctx.interrupted = true;
+            return 1;
+        }
         MdGFlange(list, *part, g, includeThickness);
         return 0;
     });
@@ -256,6 +259,7 @@ int ExpRPart(Part* part, std::FILE* file, int folded, ExportContext& ctx) {
         ++counter;
         if (ctx.status) ctx.status(ProgressFlangeText(counter));
         if (ctx.stop && ctx.stop()) {
+            ctx.interrupted = true;
             if (Flange* root = part->Root()) part->DeleteSubtree(root);
             return 0;
         }

@@ -196,6 +196,17 @@ std::string& Thrown() {
 
 const std::string& LastThrownText() { return Thrown(); }
 
+namespace {
+
+// What the reader left out goes to the calling program's error stream,
+// whatever the result: a part written without it says so.
+void SayWarnings(const char* path) {
+    for (const std::string& w : ImpWarnings()) std::fprintf(stderr, "CadReader: %s: warning: %s\n", path, w.c_str());
+    ResetImpWarnings();
+}
+
+}  // namespace
+
 int ConvertWithOwnReaders(int type, const char* path, const char* destination) {
     DimensionList().Clear();
     Thrown().clear();
@@ -204,8 +215,10 @@ int ConvertWithOwnReaders(int type, const char* path, const char* destination) {
         if (dp.Loaded()) dp.setIsStoreSplineAlone(false);
         return TheConverter().ConvertDXFToPart(path, destination, false);
     }
+    ResetImpWarnings();
     const ImportRun run = RunImportDriver(type, path, 1, 1, 1, Converter::Destination(path, destination, false), 0);
     Thrown() = run.thrown;
+    SayWarnings(path);
     return run.result;
 }
 
@@ -213,8 +226,10 @@ int PreviewWithOwnReaders(int type, const char* path, const char* destination) {
     DimensionList().Clear();
     Thrown().clear();
     if (type == ImportDriver::kDxf) return TheConverter().ConvertDXFToPart(path, destination, true);
+    ResetImpWarnings();
     const ImportRun run = RunImportDriver(type, path, 1, 1, 1, Converter::Destination(path, nullptr, true), 1);
     Thrown() = run.thrown;
+    SayWarnings(path);
     // The preview tells the user why the drawing was refused.
     if (!run.thrown.empty()) win::MessageBox(nullptr, run.thrown.c_str(), nullptr, win::MB_OK);
     return run.result;
@@ -222,8 +237,10 @@ int PreviewWithOwnReaders(int type, const char* path, const char* destination) {
 
 int LoadWithOwnReaders(int type, const char* path) {
     Thrown().clear();
+    ResetImpWarnings();
     const ImportRun run = RunImportDriver(type, path, 0, 0, 1, Converter::Destination(path, nullptr, false), 1);
     Thrown() = run.thrown;
+    SayWarnings(path);
     // No window to show it in: the calling program's error stream says why.
     if (!run.thrown.empty()) std::fprintf(stderr, "CadReader: %s: %s\n", path, run.thrown.c_str());
     return run.result;

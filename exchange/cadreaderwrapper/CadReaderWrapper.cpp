@@ -48,6 +48,8 @@ extern "C" __attribute__((visibility("default"))) int ConvertPrtDxfDwg(const cha
     outwriter::CamPartLoader loader(part, *list, 0);
     if (!loader.Load()) return Refuse(loader.Message());
     loader.ToGeomList();
+    if (const std::string note = loader.LeftOutNote(); !note.empty())
+        std::fprintf(stderr, "CadReaderWrapper: warning: %s\n", note.c_str());
     outwriter::JoinHalfCircles(list);
 
     outwriter::ExportContext ctx;

@@ -9,43 +9,41 @@
 
 namespace cadwriter {
 
-// The walk's segments, narrowed to the floats they were computed from; the
-// arcs it fits through three points are worked out here, in floats.
+// The walk's segments, as it computed them; the arcs it fits through three
+// points are worked out here.
 class RingStore : public outwriter::SegmentStore {
 public:
     explicit RingStore(CamPartLoader& l) : l_(l) {}
     void Line(double x1, double y1, double x2, double y2, std::int32_t flag) override {
-        l_.ring_.Append(cadwriter::Line2d(Point2d(static_cast<float>(x1), static_cast<float>(y1)),
-                                          Point2d(static_cast<float>(x2), static_cast<float>(y2))));
+        l_.ring_.Append(cadwriter::Line2d(Point2d(x1, y1), Point2d(x2, y2)));
         l_.flags_.push_back(flag);
     }
     void Arc(double cx, double cy, double r, double start, double sweep) override {
-        l_.ring_.Append(cadwriter::Arc2d(Point2d(static_cast<float>(cx), static_cast<float>(cy)),
-                                         static_cast<float>(r), static_cast<float>(start),
-                                         static_cast<float>(sweep)));
+        l_.ring_.Append(cadwriter::Arc2d(Point2d(cx, cy), r, start, sweep));
         l_.flags_.push_back(0);
     }
     std::int32_t Count() const override { return l_.ring_.Count(); }
-    // The kernel's arc through three points in floats: the centre solved
+    // The kernel's arc through three points: the centre solved
     // relative to the first point, the middle point choosing the sense;
     // points in a line (determinant below the squared coordinate
     // tolerance) leave the default arc about the origin.
     bool ArcThrough(float x1, float y1, float x2, float y2, float x3, float y3, double out[5]) override {
-        float cx = 0, cy = 0, r = 0, start = -kPi, sweep = kTwoPi;
-        if (!(std::fabs((y1 - y2) * (x1 - x3) - (x1 - x2) * (y1 - y3)) < ExportPolicy::KernelCoordSq())) {
-            const float u2 = x2 - x1, v2 = y2 - y1, u3 = x3 - x1, v3 = y3 - y1;
-            const float b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3;
-            const float d = 2.0f * (u2 * v3 - v2 * u3);
-            const float ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
-            cx = x1 + ux, cy = y1 + uy;
+        double cx = 0, cy = 0, r = 0, start = -kPi, sweep = kTwoPi;
+        const double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2, X3 = x3, Y3 = y3;
+        if (!(std::fabs((Y1 - Y2) * (X1 - X3) - (X1 - X2) * (Y1 - Y3)) < ExportPolicy::KernelCoordSq())) {
+            const double u2 = X2 - X1, v2 = Y2 - Y1, u3 = X3 - X1, v3 = Y3 - Y1;
+            const double b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3;
+            const double d = 2.0 * (u2 * v3 - v2 * u3);
+            const double ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
+            cx = X1 + ux, cy = Y1 + uy;
             r = std::sqrt(ux * ux + uy * uy);
-            auto angleOf = [&](float x, float y) {
-                float a = std::atan2(y - cy, x - cx);
-                if (a < 0.0f) a = a + kTwoPi;
+            auto angleOf = [&](double x, double y) {
+                double a = std::atan2(y - cy, x - cx);
+                if (a < 0.0) a = a + kTwoPi;
                 return a;
             };
-            const float a1 = angleOf(x1, y1), a2 = angleOf(x2, y2), a3 = angleOf(x3, y3);
-            auto sign = [](float v) { return v < 0.0f ? -1 : 1; };
+            const double a1 = angleOf(X1, Y1), a2 = angleOf(X2, Y2), a3 = angleOf(X3, Y3);
+            auto sign = [](double v) { return v < 0.0 ? -1 : 1; };
             if (sign(a3 - a2) == sign(a2 - a1))
                 sweep = a3 - a1;
             else if (a3 > a1)
@@ -54,7 +52,7 @@ public:
                 sweep = a3 + kTwoPi - a1;
             start = a1;
         }
-        const float v[5] = {cx, cy, r, start, sweep};
+        const double v[5] = {cx, cy, r, start, sweep};
         for (int i = 0; i < 5; ++i) out[i] = v[i];
         return true;
     }
@@ -88,6 +86,7 @@ int CamPartLoader::Read(int* status) {
     int code = 0;
     const int ok = walk.Load(&code);
     message_ = walk.Message();
+    note_ = walk.LeftOutNote();
     if (status) *status = code;
     return ok;
 }
@@ -101,7 +100,9 @@ void CamPartLoader::ToGeomList() {
         const Point2d a = seg->StartPoint();
         if (seg->Type() == floatgeom::kSeg2dLine) {
             const Point2d b = seg->EndPoint();
-            if (a == b) {
+            // Only a line of no length is a point: a short one (a tenth of
+            // a thousandth) is drawn.
+            if (a.x == b.x && a.y == b.y) {
                 target_.AddPoint(Point3d(a.x, a.y, 0), 3, 1, 0);
                 continue;
             }
@@ -112,7 +113,7 @@ void CamPartLoader::ToGeomList() {
         }
         const auto* arc = static_cast<const Arc2d*>(seg.get());
         const Point2d c = arc->Loc();
-        if (std::fabs(a.x - c.x) < 0.0001f && std::fabs(a.y - c.y) < 0.0001f) continue;
+        if (a.x == c.x && a.y == c.y) continue;  // no radius: no curve
         const std::uint32_t attr = target_.SetAttributes(0.0f, style, 1);
         target_.AddPoint(Point3d(a.x, a.y, 0), 0, 0, attr);
         GeomList::Record v;

@@ -1,7 +1,7 @@
 // The export library's part loader: the part exporter's record walk (shapes,
 // groups, repeats, the conversion of newer files through PartDowngrade)
-// with the export library's own rules, keeping its segments in the float
-// ring and writing them into the float geometry list.
+// with the export library's own rules, keeping its segments in the
+// ring and writing them into the geometry list.
 //
 // The rules of this loader: a record is passed over only when its flag word
 // has 0x8000 together with 0x2000 or 0x4000; a file cut inside its records
@@ -46,6 +46,8 @@ public:
         mostWork_ = work;
     }
     const std::string& Message() const { return message_; }
+    // What the load left out (records that draw nothing); empty when nothing.
+    const std::string& LeftOutNote() const { return note_; }
     Seg2dRing& Ring() { return ring_; }
 
 private:
@@ -57,6 +59,7 @@ private:
     std::vector<std::int32_t> flags_;  // per segment, 1-based numbers
     std::filesystem::path downgradeFolder_;
     std::string message_;
+    std::string note_;
     std::int32_t mostSegments_ = 0;
     long mostWork_ = 0;
 };

@@ -1,7 +1,7 @@
 // The DXF writer of the export job: one ENTITIES section of LINE, ARC,
 // CIRCLE and POINT on layer 0, lines of style 2 with the DASHED line type
 // (defined by a TABLES section in front when the file has such lines),
-// numbers computed in single precision and widened only to be printed.
+// numbers computed in double precision.
 // Lines end with CR LF; "EOF" ends the file without one.
 #include <charconv>
 #include <cmath>
@@ -17,10 +17,8 @@ namespace cadwriter {
 
 namespace {
 
-constexpr float kDegrees = 57.29578f;
-constexpr float kArbitraryAxis = 1.0f / 64.0f;
-// Slightly below 2 pi, as the start angle of a lower half-plane is taken from it.
-constexpr double kFullTurn = 6.283185253783088;
+constexpr double kDegrees = 180.0 / kPi;
+constexpr double kArbitraryAxis = 1.0 / 64.0;
 
 // Text collected in pieces and handed to the stream in blocks; a failed
 // write is remembered and ends the file.
@@ -32,10 +30,9 @@ public:
         buf_.append("\r\n");
         return Spill();
     }
-    bool Number(float v, int decimals) {
+    bool Number(double v, int decimals) {
         char digits[400];
-        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<double>(v), std::chars_format::fixed,
-                                     decimals);
+        const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
         buf_.append(digits, r.ptr);
         buf_.append("\r\n");
         return Spill();
@@ -66,7 +63,7 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
     if (!elements_ || elements_->GetCount() == 0) return 0;
     GeomList& list = *elements_;
     const int coord = DecimalsFor(lengthTolerance_), angle = DecimalsFor(angleTolerance_);
-    const float factor = unitFlag_ == 1 ? 25.4f : 1.0f;
+    const double factor = unitFlag_ == 1 ? 25.4 : 1.0;
     DxfText o(out);
     auto point = [&](const char* cx, const char* cy, const char* cz, const Point3d& p) {
         return o.Line(cx) && o.Number(p.x * factor, coord) && o.Line(cy) && o.Number(p.y * factor, coord) &&
@@ -98,15 +95,13 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
             const Point3d origin(0, 0, 0);
             const Space ocs(&origin, &n, &ax);
             const Vector3d v = Unit3d(ocs.VectorToLocal(arc->StartVect()));
-            float start = std::fabs(Angle3d(v, Vector3d(1, 0, 0)));
-            if (v.y < 0) start = static_cast<float>(kFullTurn - start);
-            // One expression in the wider format, rounded once when stored: a
-            // full turn from 0 lands just past 360 and so back on 0.
-            double end = (static_cast<double>(start) + arc->Angle) * kDegrees;
-            if (end > 360.0) end -= 360.0;
-            const float endDeg = static_cast<float>(end);
-            const bool circle = floatgeom::NearlyEqualT<float>(std::fmod(start, kTwoPi),
-                                                               std::fmod(endDeg / kDegrees, kTwoPi), angleTolerance_);
+            double start = std::fabs(Angle3d(v, Vector3d(1, 0, 0)));
+            if (v.y < 0) start = kTwoPi - start;
+            double endDeg = (start + arc->Angle) * kDegrees;
+            if (endDeg > 360.0) endDeg -= 360.0;
+            // A closed circle is told by its sweep (end angles compared across
+            // the seam make a short arc a circle).
+            const bool circle = std::fabs(arc->Angle) > kTwoPi - angleTolerance_;
             const bool extrusion = !nearZ || n.z < 0;
             const Point3d centre = extrusion ? ocs.ToLocal(arc->location) : arc->location;
             ok = o.Line("  0") && o.Line(circle ? "CIRCLE" : "ARC") && o.Line("  8") && o.Line("0");

@@ -1,4 +1,5 @@
-// The export library's geometry: the float build of the kernel, the
+// The export library's geometry: the kernel built on doubles (a part's
+// fields are floats, what is worked out from them is not), the
 // geometry list, the importer's space and the segment ring, compared
 // against fixed tolerances that nothing in the library changes (the import
 // library's build reads live, settable ones instead).
@@ -21,28 +22,27 @@ struct ExportPolicy {
     static float ImportCurve() { return 0.05f; }
 };
 
-using Point2d = floatgeom::Point2dT<float, ExportPolicy>;
-using Point3d = floatgeom::Point3dT<float, ExportPolicy>;
-using Vector3d = floatgeom::Vector3dT<float, ExportPolicy>;
-using Line3d = floatgeom::Line3dT<float, ExportPolicy>;
-using Arc3d = floatgeom::Arc3dT<float, ExportPolicy>;
-using Space = floatgeom::SpaceT<float, ExportPolicy>;
-using GeomElem = floatgeom::GeomElemT<float, ExportPolicy>;
-using GeomList = floatgeom::GeomListT<float, ExportPolicy>;
-using Line2d = floatgeom::Line2dT<float, ExportPolicy>;
-using Arc2d = floatgeom::Arc2dT<float, ExportPolicy>;
-using Seg2dRing = floatgeom::Seg2dRingT<float, ExportPolicy>;
+using Point2d = floatgeom::Point2dT<double, ExportPolicy>;
+using Point3d = floatgeom::Point3dT<double, ExportPolicy>;
+using Vector3d = floatgeom::Vector3dT<double, ExportPolicy>;
+using Line3d = floatgeom::Line3dT<double, ExportPolicy>;
+using Arc3d = floatgeom::Arc3dT<double, ExportPolicy>;
+using Space = floatgeom::SpaceT<double, ExportPolicy>;
+using GeomElem = floatgeom::GeomElemT<double, ExportPolicy>;
+using GeomList = floatgeom::GeomListT<double, ExportPolicy>;
+using Line2d = floatgeom::Line2dT<double, ExportPolicy>;
+using Arc2d = floatgeom::Arc2dT<double, ExportPolicy>;
+using Seg2dRing = floatgeom::Seg2dRingT<double, ExportPolicy>;
 
-// The single-precision circle constants the export uses.
-inline constexpr float kPi = 3.1415927f;
-inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kTwoPi = 2 * kPi;
 
 inline Vector3d Unit3d(const Vector3d& v) { return floatgeom::Unit3dT(v); }
 // Angle between two vectors, 0 to pi: atan2 of |a x b| and the dot product
 // of their unit vectors.
-inline float Angle3d(const Vector3d& a, const Vector3d& b) {
+inline double Angle3d(const Vector3d& a, const Vector3d& b) {
     const Vector3d ua = Unit3d(a), ub = Unit3d(b);
-    return std::atan2(floatgeom::Cross3dT<float, ExportPolicy>(ua, ub).Length(), floatgeom::Dot3dT<float>(ua, ub));
+    return std::atan2(floatgeom::Cross3dT<double, ExportPolicy>(ua, ub).Length(), floatgeom::Dot3dT<double>(ua, ub));
 }
 
 }  // namespace cadwriter

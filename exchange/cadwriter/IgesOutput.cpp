@@ -15,22 +15,21 @@ namespace {
 
 const char* const kStartText = "  This IGES file was created by the QUORVELIN 3-D EXPORTER";
 
-// Values widen exactly: the writer prints what the float build computed.
-::Point3d Wide(const Point3d& p, float scale) { return ::Point3d(p.x * scale, p.y * scale, p.z * scale); }
+::Point3d Wide(const Point3d& p, double scale) { return ::Point3d(p.x * scale, p.y * scale, p.z * scale); }
 
 // The arc in the plane of its normal: the matrix of that plane and the
 // scaled centre height, centre, start and end in it (a full circle ends on
 // its start).
 bool WriteArc(outwriter::IgesWriter& w, const Point3d& start, const Point3d& centre, const Point3d& end,
-              const Vector3d& normal, float scale, bool full) {
+              const Vector3d& normal, double scale, bool full) {
     const Vector3d n = Unit3d(normal);
     const Space plane(Point3d(0, 0, 0), n);
     double r[12];
     const auto& m = plane.Return;
-    const float rows[12] = {m.R11, m.R12, m.R13, m.T1, m.R21, m.R22, m.R23, m.T2, m.R31, m.R32, m.R33, m.T3};
+    const double rows[12] = {m.R11, m.R12, m.R13, m.T1, m.R21, m.R22, m.R23, m.T2, m.R31, m.R32, m.R33, m.T3};
     for (int i = 0; i < 12; ++i) r[i] = rows[i];
     const Point3d s = plane.ToLocal(start), c = plane.ToLocal(centre), e = plane.ToLocal(end);
-    const float local[7] = {c.z * scale, c.x * scale, c.y * scale, s.x * scale, s.y * scale, e.x * scale, e.y * scale};
+    const double local[7] = {c.z * scale, c.x * scale, c.y * scale, s.x * scale, s.y * scale, e.x * scale, e.y * scale};
     double wide[7];
     for (int i = 0; i < 7; ++i) wide[i] = local[i];
     return w.WriteArcInPlane(::Vector3d(n.x, n.y, n.z), r, wide, full);
@@ -41,7 +40,7 @@ bool WriteArc(outwriter::IgesWriter& w, const Point3d& start, const Point3d& cen
 int CLoadExp::WriteIges(std::FILE* out, int firstElement, std::uint32_t lastElement) {
     if (!elements_) return 0;
     GeomList& list = *elements_;
-    const float scale = unitFlag_ == 1 ? 25.4f : 1.0f;
+    const double scale = unitFlag_ == 1 ? 25.4 : 1.0;
     outwriter::IgesWriter w;
     const std::string name = plat::SplitPath(outputPath_).fname;
     if (!w.Open(out, scale, lengthTolerance_, angleTolerance_, kStartText, name,

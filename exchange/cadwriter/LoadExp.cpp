@@ -105,6 +105,7 @@ void CLoadExp::LoadPart() {
     int status = 0;
     if (loader.Read(&status) == 1) {
         loader.ToGeomList();
+        if (!loader.LeftOutNote().empty()) std::cerr << "CadWriter: warning: " << loader.LeftOutNote() << "\n";
     } else {
         // Why it failed is for the host's log; the user sees the save failing.
         std::cerr << "CadWriter: " << loader.Message() << "\n";

@@ -1,4 +1,4 @@
-// CLoadExp: one export job. It loads a CAD/CAM part file into a float
+// CLoadExp: one export job. It loads a CAD/CAM part file into a
 // geometry list (newer files through PartDowngrade), merges the half
 // circles the part stores full circles as, and writes a DXF, an IGES or,
 // for DWG, a DXF that DrawPort converts, chosen by the output extension.

@@ -14,9 +14,9 @@ struct Pending {
     int s, l;
 };
 
-bool Near(float a, float b, float tolerance) { return floatgeom::NearlyEqualT<float>(a, b, tolerance); }
+bool Near(double a, double b, double tolerance) { return floatgeom::NearlyEqualT<double>(a, b, tolerance); }
 
-bool Joins(const Pending& p, const Arc3d& a, float lengthTol, float angleTol) {
+bool Joins(const Pending& p, const Arc3d& a, double lengthTol, double angleTol) {
     return a.location == p.arc.location && Near(a.Angle, p.arc.Angle, angleTol) && Near(a.Angle, kPi, angleTol) &&
            Near(a.Radius, p.arc.Radius, lengthTol) && a.Normal == p.arc.Normal &&
            a.StartVect() == -p.arc.StartVect();
@@ -24,7 +24,7 @@ bool Joins(const Pending& p, const Arc3d& a, float lengthTol, float angleTol) {
 
 // The start point of `arc` with the attributes of `by`, the normal of `by`
 // scaled to `angle`, the centre of `arc`.
-int WriteArc(GeomList& out, float width, const Pending& by, const Arc3d& arc, float angle) {
+int WriteArc(GeomList& out, double width, const Pending& by, const Arc3d& arc, double angle) {
     const std::uint32_t n = out.SetAttributes(width, by.s, by.l);
     int ok = out.AddPoint(arc.StartPoint(), 0, 0, n);
     Vector3d axis = by.arc.Normal;

@@ -1,5 +1,5 @@
 // A part stores a full circle as two half arcs; before a drawing is written
-// every such pair becomes one full circle again (float build, with the
+// every such pair becomes one full circle again (with the
 // export library's fixed tolerances).
 #pragma once
 

@@ -33,8 +33,21 @@ int End(int code) {
     return code;
 }
 
+// The drawing library says why it could not read a drawing; when it read
+// it, the part file could not be written.
+int ConvertDrawing(const char* in, const char* out) {
+    if (ConvertDXFToPart(in, out, 0) == 1) return 1;
+    std::string why = std::string("the part file '") + out + "' cannot be written";
+    if (win::HMODULE dp = win::LoadLibrary("DrawPort.dll")) {
+        auto reason = plat::GetProc<const char* (*)()>(dp, "DrawPortLastError");
+        if (reason && reason() && *reason()) why = reason();
+    }
+    std::fprintf(stderr, "FormatBridge: %s: %s\n", in, why.c_str());
+    return 0;
+}
+
 int Convert(const std::string& option, const char* in, const char* out, const char* typed) {
-    if (option == "dp") return ConvertDXFToPart(in, out, 0);
+    if (option == "dp") return ConvertDrawing(in, out);
     win::HMODULE wrapper = win::LoadLibrary("CadReaderWrapper");
     if (!wrapper) {
         std::fprintf(stderr, "FormatBridge: the converter library CadReaderWrapper cannot be loaded\n");

@@ -66,6 +66,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         ctx.err << "error: " << job.error << "\n";
         return host::kFailed;
     }
+    if (!job.note.empty()) ctx.err << "warning: " << job.note << "\n";
     ctx.out << "output: " << output << "\n";
     ctx.out << "units: " << (metric == 1 ? "mm" : "inch") << "\n";
     if (converter)

@@ -14,7 +14,10 @@ ArcAngles ArcAnglesIn(const imp::Space& space, const Arc3d& arc, double angleTol
     if (sv.y() < 0.0) a0 = kTurn - a0;
     double e = (a0 + arc.Angle()) * kDegrees;
     if (e > 360.0) e -= 360.0;
-    const bool circle = NearlyEqual(std::fmod(a0, kTurn), std::fmod(e / kDegrees, kTurn), angleTolerance) != 0;
+    // A closed circle is told by its sweep: end angles compared across the
+    // seam would make a full turn that starts just below it a sliver, and a
+    // short arc a circle.
+    const bool circle = std::fabs(arc.Angle()) > 2.0 * M_PI - angleTolerance;
     return {a0, e, circle};
 }
 

@@ -15,7 +15,7 @@ inline constexpr double kDegrees = 57.29578;
 struct ArcAngles {
     double start;       // radians, in the frame's x-y plane
     double endDegrees;  // start plus sweep, less 360 when above it
-    bool circle;        // both reduced by whole turns, equal within the tolerance
+    bool circle;        // the sweep a full turn within the tolerance
 };
 
 ArcAngles ArcAnglesIn(const imp::Space& space, const Arc3d& arc, double angleTolerance);

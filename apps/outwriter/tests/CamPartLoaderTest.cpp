@@ -86,6 +86,28 @@ void ExpectSegments(const std::vector<Seg>& got, const std::vector<Seg>& want, c
 }
 
 // Segments of one record, from the shapes' formulas in double precision.
+// issue 88: an arc or circle record that draws nothing (no radius, no
+// sweep) was left out without a word; the loader now says how many, and
+// says nothing for a part whose records all draw.
+TEST_F(Loader, RecordsThatDrawNothingAreSaid) {
+    const std::vector<Record> nothing = {{4, 0, 0, 0, {1, 0}}, {5, 0, 1, 2, {4, 0.25f, 0.0f}},
+                                         {5, 0, 1, 2, {0, 0.25f, 1.0f}}, {1, 0, 3, 3, {0}}};
+    const std::vector<Record> drawn = {{4, 0, 0, 0, {1, 0}}, {5, 0, 1, 2, {1e-4f, 0, 3.0f}},
+                                       {5, 0, 1, 2, {100, 1.5f, 8.7e-6f}}};
+    for (const auto& [recs, want] : {std::pair{nothing, std::string("3 arcs or circles of no radius or no sweep")},
+                                     std::pair{drawn, std::string()}}) {
+        imp::GeomList list;
+        CamPartLoader l(Write(recs), list, 0);
+        l.SetDowngradeFolder(std::string(DOWNGRADE_STUBS) + "ok");
+        ASSERT_EQ(l.Load(), 1) << l.Message();
+        l.ToGeomList();
+        if (want.empty())
+            EXPECT_EQ(l.LeftOutNote(), "");
+        else
+            EXPECT_NE(l.LeftOutNote().find(want), std::string::npos) << l.LeftOutNote();
+    }
+}
+
 TEST_F(Loader, EveryShapeKindGivesItsSegments) {
     const double c30 = std::cos(0.5), s30 = std::sin(0.5);
     auto rot = [](double lx, double ly, double a, double ox, double oy) {
@@ -100,7 +122,11 @@ TEST_F(Loader, EveryShapeKindGivesItsSegments) {
     cases.push_back({"circle: two half arcs", {1, 0, 2, 3, {5}}, {Ar(2, 3, 5, 0, kPi), Ar(2, 3, 5, kPi, kPi)}});
     cases.push_back({"line", {4, 0, 1, 1, {3, -2}}, {Ln(1, 1, 4, -1)}});
     cases.push_back({"arc", {5, 0, 1, 2, {4, 0.25f, -1.5f}}, {Ar(1, 2, 4, 0.25, -1.5)}});
-    cases.push_back({"arc of zero sweep is dropped", {5, 0, 1, 2, {4, 0.25f, 0.00001f}}, {}});
+    cases.push_back({"arc of zero sweep is dropped", {5, 0, 1, 2, {4, 0.25f, 0.0f}}, {}});
+    // issue 88: a short arc is a curve like any other (it was dropped below
+    // a thousandth of a degree).
+    cases.push_back({"arc of a hundred-thousandth of a radian is kept", {5, 0, 1, 2, {4, 0.25f, 0.00001f}},
+                     {Ar(1, 2, 4, 0.25, 0.00001)}});
     cases.push_back({"rectangle from its corner",
                      {3, 0, 1, 2, {4, 3, 0.5f}},
                      {Ln(1, 2, 1 + 4 * c30, 2 + 4 * s30),
@@ -279,6 +305,9 @@ TEST_F(Loader, Versions) {
         {"version 4", 4, "ok", 0, -2, "unsupported version 4"},
         {"version 5", 5, "ok", 0, 5, "unsupported version (5)"},
         {"version 31 (an import file)", 31, "ok", 0, -2, "unsupported version 31"},
+        // issue 88: what the importer saves is named, with what to export instead.
+        {"version 31 names the file", 31, "ok", 0, -2, "the importer's binary import file"},
+        {"version 31 names the way out", 31, "ok", 0, -2, "import-drawing without --binary"},
         {"version 52 converted", 52, "ok", 1, 0, ""},
         {"version 60 converted", 60, "ok", 1, 0, ""},
         {"converter fails", 52, "zero", 0, -1, "could not convert"},

@@ -453,6 +453,32 @@ TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
     EXPECT_NE(boxes.back().text.find("bad.imp"), std::string::npos);
 }
 
+// issue 88: Alt+S during a load ends it without a word (it said "File is in
+// the wrong format"), for a wireframe and for a .3d part alike.
+TEST_F(App, AltSStopsALoadSilently) {
+    const fs::path imp = root / "lines.imp";
+    {
+        std::ofstream f(imp);
+        for (int i = 0; i < 50; ++i) f << "1 " << i << " 0 0 1 1 0\n";
+    }
+    for (const std::string& file : {imp.string(), channel}) {
+        boxes.clear();
+        Script().file = file;
+        win::PostMessage(frame->Handle(), win::WM_SYSKEYDOWN, 'S', 0);
+        win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(kCmdLoadDrawing, 0), 0);
+        Pump();
+        for (const Box& b : boxes) ADD_FAILURE() << file << ": " << b.caption << ": " << b.text;
+        EXPECT_FALSE(View().HasGeometry()) << file;
+    }
+    // Unstopped, the same files load.
+    for (const std::string& file : {imp.string(), channel}) {
+        boxes.clear();
+        Script().file = file;
+        Menu(kCmdLoadDrawing);
+        EXPECT_TRUE(View().HasGeometry()) << file;
+    }
+}
+
 TEST_F(App, EscStopsADrawing) {
     Script().file = channel;
     Script().folded = 1;

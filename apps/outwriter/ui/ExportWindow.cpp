@@ -449,6 +449,13 @@ void ExportWindow::LoadDrawingFile() {
                                     });
         (void)shown;
         if (!ok) error = path + ": " + (result.stopped ? std::string("the load was stopped") : result.error);
+        ctx.interrupted = result.stopped;
+    }
+    // A stop asked for by the user ends the load without a word.
+    if (!ok && ctx.interrupted) {
+        SetCaptionFor("");
+        ClearPrompt();
+        return;
     }
     if (!ok) {
         Fail(Text(kStrError), error.find("wrong format") == std::string::npos && type == 1

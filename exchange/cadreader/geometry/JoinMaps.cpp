@@ -102,23 +102,21 @@ bool CFuncLinesMap::Matches(const Node& node, bool vertical, float angle, float 
     return true;
 }
 
-// The first entry of the cell in map order that matches: the map is
-// walked from the lower end of the offset's reach to its upper end.
-CFuncLinesMap::Entry* CFuncLinesMap::ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol) {
+// Every entry of the cell that matches: the map is walked from the lower
+// end of the offset's reach to its upper end.
+void CFuncLinesMap::ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol) {
     OrderNew();
     auto& order = held_->order;
     for (auto it = order.lower_bound(Order{vertical, cell, offset - 2 * tol, kLow}); it != order.end(); ++it) {
         const Order& o = it->first;
         if (o.vertical != vertical || o.angleCell != cell || o.offset > offset + 2 * tol) break;
-        if (Matches(*it->second, vertical, angle, offset, tol)) return &it->second->second;
+        if (Matches(*it->second, vertical, angle, offset, tol)) found_.push_back(it->second);
     }
-    return nullptr;
 }
 
-// The same answer from the slots (the least matching entry in map order);
-// false when the reach is not one the slots serve.
-bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol,
-                              Entry*& found) const {
+// The same from the slots; false (and nothing found) when the reach is
+// not one the slots serve.
+bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol) {
     if (cell <= -kCellLimit || cell >= kCellLimit) return false;
     int64_t lo = 0, hi = 0;
     int grid = 0;
@@ -127,33 +125,60 @@ bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float of
         if (hi - lo <= kSlotReach) break;
     }
     if (grid == 2) return false;
-    const Node* best = nullptr;
     for (int64_t slot = lo; slot <= hi; ++slot) {
         auto head = slots_.find(SlotKey(grid, vertical, cell, slot));
         if (head == slots_.end()) continue;
-        for (uint32_t i = head->second; i != kNoSlot; i = slotted_[i].next) {
-            const Node* n = slotted_[i].node;
-            if (best && !(n->first < best->first)) continue;
-            if (Matches(*n, vertical, angle, offset, tol)) best = n;
-        }
+        for (uint32_t i = head->second; i != kNoSlot; i = slotted_[i].next)
+            if (Matches(*slotted_[i].node, vertical, angle, offset, tol)) found_.push_back(slotted_[i].node);
     }
-    found = best ? &const_cast<Node*>(best)->second : nullptr;
     return true;
+}
+
+// A line can match keys that were made apart: the offset of a slope that
+// floats do not hold exactly comes out a little different from pieces at
+// different distances from the origin. Those keys describe one line, so
+// the pieces of all of them go to the least in key order, where they join,
+// and the others pass every later line on to it.
+CFuncLinesMap::Entry* CFuncLinesMap::MergeFound() {
+    Node* target = nullptr;
+    for (Node*& n : found_) {
+        while (n->second.into) n = n->second.into;
+        if (!target || n->first < target->first) target = n;
+    }
+    if (!target) return nullptr;
+    for (Node* n : found_) {
+        if (n == target) continue;
+        Entry& from = n->second;
+        if (from.into) continue;  // met twice
+        from.into = target;
+        ++merged_;
+        std::vector<pattern_line> moved;
+        for (size_t i = 0; i < from.lines.size(); ++i)
+            if (from.held[i]) moved.push_back(from.lines[i]);
+        count_ -= from.count;
+        from.count = 0;
+        from.lines.clear();
+        from.held.clear();
+        from.index.clear();
+        for (const pattern_line& l : moved) Insert(target->second, l);
+    }
+    return &target->second;
 }
 
 CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offset, float scale) {
     float tol = CoordinateTolerance(scale);
-    auto scan = [&](int64_t cell) -> Entry* {
-        Entry* found = nullptr;
-        if (ScanSlots(vertical, cell, angle, offset, tol, found)) return found;
-        return ScanMap(vertical, cell, angle, offset, tol);
+    found_.clear();
+    auto scan = [&](int64_t cell) {
+        if (!ScanSlots(vertical, cell, angle, offset, tol)) ScanMap(vertical, cell, angle, offset, tol);
     };
-    if (vertical) return scan(0);
-    int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
-    for (int64_t c = cell - 1; c <= cell + 1; ++c)
-        if (cells_.count(c))
-            if (Entry* e = scan(c)) return e;
-    return nullptr;
+    if (vertical) {
+        scan(0);
+    } else {
+        int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
+        for (int64_t c = cell - 1; c <= cell + 1; ++c)
+            if (cells_.count(c)) scan(c);
+    }
+    return MergeFound();
 }
 
 void CFuncLinesMap::AddLine(const pattern_line& in) {
@@ -199,6 +224,9 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
         if (!placed.second) {
             held_->nodes.pop_back();
             node = placed.first->second;
+            while (node->second.into) node = node->second.into;
+            Insert(node->second, stored);
+            return;
         }
     }
     Entry& e = node->second;

@@ -62,7 +62,9 @@ public:
                 if (entry.held[i]) f(entry.lines[i]);
         }
     }
-    size_t KeyCount() const { return held_->nodes.size(); }
+    // Keys that still take lines of their own (a key merged into another
+    // passes its lines on).
+    size_t KeyCount() const { return held_->nodes.size() - merged_; }
 
 private:
     // Vertical lines first (by offset), then by direction cell, offset and
@@ -85,6 +87,8 @@ private:
     // pieces never overlap, so a join looks at its neighbours only.
     using Lines = std::pmr::vector<pattern_space::pattern_line>;
     using Index = std::pmr::multimap<std::pair<int32_t, float>, uint32_t>;
+    struct Entry;
+    using Node = std::pair<const Order, Entry>;
     struct Entry {
         CLineDirectPos key;
         float angle;  // of the direction
@@ -95,15 +99,20 @@ private:
         std::pmr::vector<bool> held;  // false: absorbed by a join
         size_t count = 0;             // pieces held
         Index index;
+        // Set once a later line showed this key and another to describe one
+        // line: the pieces moved there, and lines found by this key go there.
+        Node* into = nullptr;
         void Add(const pattern_space::pattern_line& line, float lower);
     };
-    using Node = std::pair<const Order, Entry>;
     // Puts the entries made since into the ordered map.
     void OrderNew() const;
     Entry* Find(bool vertical, float angle, float offset, float scale);
     // Find's search of one direction cell, in the map or in the slots.
-    Entry* ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol);
-    bool ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol, Entry*& found) const;
+    // Every matching entry goes into found_.
+    void ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol);
+    bool ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol);
+    // The entries of all the keys found, merged into the least of them.
+    Entry* MergeFound();
     bool Matches(const Node& node, bool vertical, float angle, float offset, float tol) const;
     void Insert(Entry& entry, pattern_space::pattern_line line);
 
@@ -144,6 +153,9 @@ private:
     // Scratch of Insert, kept for the next join.
     std::vector<Index::iterator> hits_;
     std::vector<ComparablePoint2d> ends_;
+    // Scratch of Find.
+    std::vector<Node*> found_;
+    size_t merged_ = 0;  // keys merged into others
 };
 
 class CFuncArcsMap {

@@ -1,7 +1,9 @@
 #include "exchange/cadreader/readers/IgesConverter.h"
 
 #include "exchange/cadreader/annotation/ImpIDim.h"
+#include "exchange/cadreader/readers/ImpError.h"
 #include "exchange/cadreader/readers/ImpItem.h"
+#include "exchange/floatgeom/Tolerances.h"
 
 namespace cadreader {
 
@@ -70,6 +72,8 @@ int IgesConverter::Step() {
             continue;
         }
         if (index_.Enter(current_.sequence)) {
+            const int trips = floatgeom::MathErrorCount();
+            const int records = list_->GetCount();
             switch (step_) {
                 case 1: ImpIGeom(reader_, global_, current_, index_, &stores_, floatgeom::CHAIN_SINGLE).Convert(); break;
                 case 2: ImpISfi(reader_, global_, current_, index_, &stores_).Convert(); break;
@@ -79,6 +83,12 @@ int IgesConverter::Step() {
                 default: break;
             }
             index_.Leave(current_.sequence);
+            // A math guard that trips means a degenerate entity: what it
+            // drew (if anything) is not what the file describes.
+            if (floatgeom::MathErrorCount() != trips)
+                ReportImpWarning("entity " + std::to_string(current_.sequence) + " (type " +
+                                 std::to_string(current_.type) + "): degenerate geometry" +
+                                 (list_->GetCount() == records ? ", left out" : ""));
         }
         ++position_;
         return 1;

@@ -8,6 +8,7 @@ namespace cadreader {
 
 namespace {
 ImpErrorState g_state;
+std::vector<std::string> g_warnings;
 
 char* CopyText(const char* s) {
     const std::size_t n = std::strlen(s);
@@ -54,5 +55,9 @@ void ImpError::Report(bool end) const {
 
 const ImpErrorState& LastImpError() { return g_state; }
 void ResetImpErrors() { g_state = ImpErrorState(); }
+
+void ReportImpWarning(std::string text) { g_warnings.push_back(std::move(text)); }
+const std::vector<std::string>& ImpWarnings() { return g_warnings; }
+void ResetImpWarnings() { g_warnings.clear(); }
 
 }  // namespace cadreader

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cadreader {
 
@@ -42,5 +43,11 @@ struct ImpErrorState {
 };
 const ImpErrorState& LastImpError();
 void ResetImpErrors();
+
+// What a reader left out of the drawing, or found nothing to draw in, for
+// the calling program to say: one text a line, in the order met.
+void ReportImpWarning(std::string text);
+const std::vector<std::string>& ImpWarnings();
+void ResetImpWarnings();
 
 }  // namespace cadreader

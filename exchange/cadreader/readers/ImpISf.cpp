@@ -116,11 +116,13 @@ int ImpISfi::Convert() {
             q->first += p - 1;
         }
     }
-    // The copy's placement first, then the instance's own matrix: IGES
-    // places the subfigure before the instance's transformation applies.
+    // The instance's own matrix first, then the copy's placement: the
+    // matrix turns the subfigure about its own origin, and the instance's
+    // base point then places it (as other readers of the format place it).
     auto place = [&](const Transform3d& copy) {
-        Transform3d chain = copy;
-        if (HasTransform()) chain.AppendCopy(transform_);
+        if (!HasTransform()) return copy;
+        Transform3d chain = transform_;
+        chain.AppendCopy(copy);
         return chain;
     };
     switch (entry_.type) {

@@ -155,7 +155,15 @@ int ImpIGeom::Convert() {
             curves::ConicArc conic(c[0], c[1], c[2], c[3], c[4], c[5], entry_.form);
             conic.SetEnds(Point3d(x1, y1, zt), Point3d(x2, y2, zt));
             SetAttributes(conic, width);
-            conic.Convert(list, mode_, tolerance);
+            // A conic whose ends the math guards refuse (an end at the
+            // centre) would be drawn from a made-up angle: tried on a list
+            // of its own first, it is left out when a guard trips.
+            const int trips = floatgeom::MathErrorCount();
+            {
+                GeomList trial;
+                conic.Convert(trial, mode_, tolerance);
+            }
+            if (floatgeom::MathErrorCount() == trips) conic.Convert(list, mode_, tolerance);
             break;
         }
         case 110: {

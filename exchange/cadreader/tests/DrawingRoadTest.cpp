@@ -238,6 +238,37 @@ TEST_F(Library, EmptyDrawingAndTheWorkedExample) {
     EXPECT_FALSE(dims_(&d));
 }
 
+// issue 88 (repro join3.dxf, dup3.dxf): three lines on y = -2.4x + 40.8, a
+// long one, a short piece near the origin, and a third overlapping the first
+// (or the first again). Both roads gave three records, two covering the same
+// stretch, so the line was cut twice; the join leaves two.
+TEST_F(Library, CollinearPiecesFarApartJoinOnBothRoads) {
+    const std::string longLine = "0 LINE\n8 0\n10 387\n20 -888\n11 1812\n21 -4308\n";
+    const std::string shortPiece = "0 LINE\n8 0\n10 97\n20 -192\n11 147\n21 -312\n";
+    const std::string overlap = "0 LINE\n8 0\n10 1237\n20 -2928\n11 2042\n21 -4860\n";
+    auto load = plat::GetProc<int (*)(int, const char*)>(module_, "Load3DToZentrova");
+    ASSERT_NE(load, nullptr);
+    for (const auto& [name, dxf] : {std::pair{"join3", Dxf(longLine + shortPiece + overlap)},
+                                    std::pair{"dup3", Dxf(longLine + shortPiece + longLine)}}) {
+        const std::string in = WriteFile(std::string(name) + ".dxf", dxf);
+        const PartFile road = Convert(dxf, std::string(name) + ".prt");
+        ASSERT_EQ(load(1, in.c_str()), 1) << name;
+        std::vector<uint8_t> ownBytes;
+        for (const auto& e : fs::recursive_directory_iterator(g_root->dir / "c"))
+            if (e.path().filename() == std::string(name) + ".prt") ownBytes = ReadBytes(e.path().string());
+        const PartFile own = Parse(ownBytes);
+        for (const PartFile* f : {&road, &own}) {
+            ASSERT_EQ(f->count, 2u) << name;
+            // No two records overlap on x.
+            const auto& a = f->records[0];
+            const auto& b = f->records[1];
+            const float a0 = std::min(a.x, a.x + a.p[0]), a1 = std::max(a.x, a.x + a.p[0]);
+            const float b0 = std::min(b.x, b.x + b.p[0]), b1 = std::max(b.x, b.x + b.p[0]);
+            EXPECT_TRUE(a1 < b0 || b1 < a0) << name;
+        }
+    }
+}
+
 TEST_F(Library, LayersLineTypesAndOrigin) {
     // Hidden layer, selected line type, ByLayer through the layer's type,
     // IV_ layers, "select" in lower case.

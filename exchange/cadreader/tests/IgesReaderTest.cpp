@@ -418,12 +418,15 @@ TEST_F(IgesReader, CircularArrayPlacesUnrotatedCopies) {
         ExpectLine(r.elements[static_cast<std::size_t>(i)], want[i][0], want[i][1], want[i][0] + 1, want[i][1], 2e-4);
 }
 
-TEST_F(IgesReader, SingularInstanceScalesThenMovesThenItsMatrix) {
+// issue 88: the instance's matrix applied after its base point put the
+// subfigure elsewhere than the importer and Open CASCADE do.
+TEST_F(IgesReader, SingularInstanceScalesThenTurnsByItsMatrixThenMoves) {
     Read r(igesfixture::Write(WithDefinition(
         "S", {{408, P(1) + ",3.,0.,0.,2.", 0, De(3)}, {124, "0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0."}})));
     ASSERT_EQ(r.elements.size(), 1u);
-    // (0,0)-(1,0) scaled by 2 and moved to x 3: (3,0)-(5,0); then the quarter turn.
-    ExpectLine(r.elements[0], 0, 3, 0, 5);
+    // (0,0)-(1,0) scaled by 2: (0,0)-(2,0); the quarter turn: (0,0)-(0,2);
+    // moved to x 3: (3,0)-(3,2).
+    ExpectLine(r.elements[0], 3, 0, 3, 2);
 }
 
 TEST_F(IgesReader, InstanceRenamesTheDefinitionsBlock) {
@@ -633,6 +636,43 @@ TEST_F(IgesReader, DamagedDrawingsEndCleanly) {
     // Most damage leaves a readable drawing; some of it is refused.
     EXPECT_GT(read, 0);
     EXPECT_GT(errors + read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// issue 88: a conic arc (x^2/4 + y^2 = 1) whose start lies at the ellipse's
+// centre trips the arc tangent's guard; it was converted all the same, with a
+// chord from the centre, and nothing said. Now it is left out, the warning
+// names it, and the line beside it stays. The same arc starting on the
+// ellipse converts as before.
+TEST_F(IgesReader, AConicATrippedGuardRefusesIsLeftOutWithAWarning) {
+    ResetImpWarnings();
+    for (const char* start : {"0.,0.", "2.,0."}) {
+        std::vector<Entity> es(2);
+        es[0].type = 104;
+        es[0].form = 1;
+        es[0].params = std::string("0.25,0.,1.,0.,0.,-1.,0.,") + start + ",0.,1.";
+        es[1].params = "0.,-3.,0.,10.,-3.,0.";
+        Read r(igesfixture::Write(es));
+        ASSERT_FALSE(r.reader->Error());
+        const bool centre = std::string(start) == "0.,0.";
+        EXPECT_EQ(r.Count(floatgeom::GLINE), centre ? 1 : 5) << start;
+        for (const Element& e : r.elements)
+            if (e.kind == floatgeom::GLINE) {
+                // No chord starts or ends at the ellipse's centre.
+                EXPECT_FALSE(std::hypot(e.x1, e.y1) < 1e-3 || std::hypot(e.x2, e.y2) < 1e-3) << start;
+            }
+        if (centre) {
+            ASSERT_EQ(ImpWarnings().size(), 1u);
+            EXPECT_NE(ImpWarnings()[0].find("entity 1 (type 104)"), std::string::npos) << ImpWarnings()[0];
+            EXPECT_NE(ImpWarnings()[0].find("left out"), std::string::npos) << ImpWarnings()[0];
+        } else {
+            EXPECT_EQ(ImpWarnings().size(), 1u) << "no new warning";
+        }
+    }
+    ResetImpWarnings();
 }
 
 }  // namespace

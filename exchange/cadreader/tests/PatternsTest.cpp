@@ -262,6 +262,82 @@ TEST(JoinMaps, ArcJoins) {
     }
 }
 
+// issue 88: pieces of one line at very different distances from the
+// origin get keys a little apart (the slope is not exact in floats); a line
+// that matches two of them joins with the pieces of both, and a line drawn
+// twice comes out once.
+TEST(JoinMaps, PiecesUnderKeysApartJoin) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<float, 4>> in;  // x1 y1 x2 y2
+        size_t want;
+    };
+    const std::vector<Case> cases = {
+        {"join3", {{387, -888, 1812, -4308}, {97, -192, 147, -312}, {1237, -2928, 2042, -4860}}, 2},
+        {"dup3", {{387, -888, 1812, -4308}, {97, -192, 147, -312}, {387, -888, 1812, -4308}}, 2},
+        {"short piece first", {{97, -192, 147, -312}, {387, -888, 1812, -4308}, {1237, -2928, 2042, -4860}}, 2},
+    };
+    for (const Case& c : cases) {
+        CFuncLinesMap m;
+        for (const auto& q : c.in) {
+            pattern_line l = Line(q[0], q[1], q[2] - q[0], q[3] - q[1]);
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        EXPECT_EQ(got.size(), c.want) << c.what;
+        EXPECT_EQ(m.GetCount(), c.want) << c.what;
+        // Whatever the records, no two of them overlap on x.
+        for (size_t i = 0; i < got.size(); ++i)
+            for (size_t j = i + 1; j < got.size(); ++j) {
+                float a0 = got[i].start.x, a1 = a0 + got[i].dx, b0 = got[j].start.x, b1 = b0 + got[j].dx;
+                EXPECT_TRUE(std::max(a0, a1) < std::min(b0, b1) || std::max(b0, b1) < std::min(a0, a1))
+                    << c.what << ": records " << i << " and " << j << " overlap";
+            }
+    }
+}
+
+// Seeded: pieces of a few lines of integer direction, short ones near the
+// origin and long ones far out, in any order. The judge is the union of the
+// pieces' parameter intervals, worked out on integers apart from the map:
+// the records are as many as the union's intervals and as long.
+TEST(JoinMaps, FarAndNearPiecesJoinToTheUnion) {
+    static const int dirs[][2] = {{5, -12}, {3, 4}, {-7, 3}, {12, 5}, {1, 3}, {9, -2}};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        const auto& d = dirs[seed % 6];
+        const int ox = static_cast<int>(rng() % 200) - 100, oy = static_cast<int>(rng() % 200) - 100;
+        std::vector<std::pair<int, int>> pieces;  // parameters, first < second
+        for (int i = 0; i < 8; ++i) {
+            const bool far = rng() % 2;
+            const int a = far ? 100 + static_cast<int>(rng() % 300) : static_cast<int>(rng() % 20);
+            const int len = far ? 1 + static_cast<int>(rng() % 150) : 1 + static_cast<int>(rng() % 5);
+            pieces.push_back({a, a + len});
+        }
+        CFuncLinesMap m;
+        for (auto [a, b] : pieces) {
+            pattern_line l = Line(static_cast<float>(ox + a * d[0]), static_cast<float>(oy + a * d[1]),
+                                  static_cast<float>((b - a) * d[0]), static_cast<float>((b - a) * d[1]));
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::sort(pieces.begin(), pieces.end());
+        std::vector<std::pair<int, int>> merged;
+        for (auto p : pieces) {
+            if (!merged.empty() && p.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, p.second);
+            else
+                merged.push_back(p);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), merged.size()) << "seed " << seed;
+        double want = 0, have = 0;
+        for (auto p : merged) want += (p.second - p.first) * std::hypot(d[0], d[1]);
+        for (const pattern_line& l : got) have += std::hypot(l.dx, l.dy);
+        EXPECT_NEAR(have, want, 1e-5 * want) << "seed " << seed;
+    }
+}
+
 // Random collinear pieces (on slanted and far lines too) and co-circular
 // arcs join into exactly the union of their intervals, whatever the order.
 TEST(JoinMaps, JoinsEqualTheUnionOfIntervals) {

@@ -182,35 +182,37 @@ TEST_F(ExportTest, ShapeCornersAreComputedInSinglePrecision) {
         EXPECT_NE(dxf.find(std::string("\r\n") + v + "\r\n"), std::string::npos) << v;
 }
 
-// The arcs an ellipse record is fitted with were worked out in doubles and narrowed.
-TEST_F(ExportTest, EllipsePiecesAreFittedInSinglePrecision) {
+// The points an ellipse record is fitted through are worked out in floats
+// (the record's fields are floats); the arcs through them in doubles.
+TEST_F(ExportTest, EllipsePiecesAreFittedThroughFloatPoints) {
     // An ellipse 7.3 by 3.1 turned by 0.3, in 12 pieces about (11.7, 5.9).
     const fs::path in = Write("ellipse.prt", PartBytes({{25, 0, 11.7f, 5.9f, {7.3f, 3.1f, 0.3f, 12}}}));
     GeomList list;
     CamPartLoader loader(in.string(), list, 0);
     ASSERT_EQ(loader.Read(), 1) << loader.Message();
     // The pieces as the record gives them, each arc through its start, its
-    // middle and its end, all in floats.
-    const float ax = 7.3f / 2.0f, by = 3.1f / 2.0f, ang = 0.3f, step = 2.0f * kPi / 12.0f;
+    // middle and its end.
+    const float pi = static_cast<float>(kPi);
+    const float ax = 7.3f / 2.0f, by = 3.1f / 2.0f, ang = 0.3f, step = 2.0f * pi / 12.0f;
     auto at = [&](float t) {
         const float lx = ax * std::cos(t), ly = by * std::sin(t), c = std::cos(ang), s = std::sin(ang);
-        return Point2d(11.7f + lx * c - ly * s, 5.9f + lx * s + ly * c);
+        return std::array<double, 2>{11.7f + lx * c - ly * s, 5.9f + lx * s + ly * c};
     };
-    std::vector<std::array<float, 5>> want;
+    std::vector<std::array<double, 5>> want;
     float t = 0.0f;
     for (int k = 0; k < 12; ++k, t = t + step) {
-        const Point2d p = at(t), m = at(t + step / 2.0f), q = at(t + step);
-        const float u2 = m.x - p.x, v2 = m.y - p.y, u3 = q.x - p.x, v3 = q.y - p.y;
-        const float b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3, d = 2.0f * (u2 * v3 - v2 * u3);
-        const float ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
-        const float cx = p.x + ux, cy = p.y + uy;
-        auto angle = [&](const Point2d& a) {
-            float v = std::atan2(a.y - cy, a.x - cx);
-            return v < 0.0f ? v + kTwoPi : v;
+        const auto p = at(t), m = at(t + step / 2.0f), q = at(t + step);
+        const double u2 = m[0] - p[0], v2 = m[1] - p[1], u3 = q[0] - p[0], v3 = q[1] - p[1];
+        const double b2 = u2 * u2 + v2 * v2, b3 = u3 * u3 + v3 * v3, d = 2.0 * (u2 * v3 - v2 * u3);
+        const double ux = (v3 * b2 - v2 * b3) / d, uy = (u2 * b3 - u3 * b2) / d;
+        const double cx = p[0] + ux, cy = p[1] + uy;
+        auto angle = [&](const std::array<double, 2>& a) {
+            double v = std::atan2(a[1] - cy, a[0] - cx);
+            return v < 0.0 ? v + kTwoPi : v;
         };
-        const float a1 = angle(p), a2 = angle(m), a3 = angle(q);
-        const bool straight = (a3 - a2 < 0.0f) == (a2 - a1 < 0.0f);
-        const float sweep = straight ? a3 - a1 : a3 > a1 ? a3 - kTwoPi - a1 : a3 + kTwoPi - a1;
+        const double a1 = angle(p), a2 = angle(m), a3 = angle(q);
+        const bool straight = (a3 - a2 < 0.0) == (a2 - a1 < 0.0);
+        const double sweep = straight ? a3 - a1 : a3 > a1 ? a3 - kTwoPi - a1 : a3 + kTwoPi - a1;
         want.push_back({cx, cy, std::sqrt(ux * ux + uy * uy), a1, sweep});
     }
     Seg2dRing& ring = loader.Ring();
@@ -220,8 +222,8 @@ TEST_F(ExportTest, EllipsePiecesAreFittedInSinglePrecision) {
         const auto seg = ring.Next();
         ASSERT_EQ(seg->Type(), floatgeom::kSeg2dArc) << k;
         const auto* arc = static_cast<const Arc2d*>(seg.get());
-        const std::array<float, 5> got = {arc->Loc().x, arc->Loc().y, arc->Radius(), arc->StartAng(), arc->MoveAng()};
-        EXPECT_EQ(got, want[static_cast<std::size_t>(k)]) << "piece " << k;
+        const std::array<double, 5> got = {arc->Loc().x, arc->Loc().y, arc->Radius(), arc->StartAng(), arc->MoveAng()};
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[i], want[static_cast<std::size_t>(k)][i], 1e-9) << "piece " << k;
     }
 }
 
@@ -239,9 +241,10 @@ TEST_F(ExportTest, ArcAnglesInDegrees) {
     const std::string dxf = Export(PartBytes({{5, 0, 0, 0, {1, 4.712389f, kPi, 0, 0}},
                                               {5, 0, 5, 0, {1, 0, kPi / 2, 0, 0}}}),
                                    "angles.dxf");
-    // (float arithmetic: 90.000008)
-    EXPECT_NE(dxf.find(" 50\r\n270.000000\r\n 51\r\n90.0000"), std::string::npos) << dxf;
-    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
+    // The angles are the part's floats, in degrees: 4.712389 is 270.0000011,
+    // pi in a float 180.0000050 and pi / 2 90.0000025.
+    EXPECT_NE(dxf.find(" 50\r\n270.000001\r\n 51\r\n90.000006\r\n"), std::string::npos) << dxf;
+    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000003\r\n"), std::string::npos) << dxf;
     EXPECT_EQ(dxf.find(" 210"), std::string::npos);
 }
 

@@ -89,6 +89,56 @@ for units, scale in ((None, 1.0), ("0", 25.4)):
         got = [box[0], box[1], box[3], box[4]] if box else None
         check(got is not None and all(abs(a - b) < 0.05 for a, b in zip(got, want)), f"{igs}: box {box}")
 
+# issue 88: radii and sweeps as the part holds them, far from the origin too
+# (they were worked out in single precision: r 0.01 at x = 300 came out
+# 0.0100089, a sweep of 5 degrees 4.9886, a circle at x = 1e7 was lost).
+# The truth: the part's own float fields, widened.
+def f32(v):
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
+FAR = [(5, 0, 300, 0, [0.01, 0, math.radians(5)]), (5, 0, 1200, 40, [2.24761486, 1, 2]),
+       (5, 0, 600, 20, [100, math.pi / 2 - math.radians(0.0025), math.radians(0.005)]),
+       (1, 0, 1e7, -2.5e6, [0.5]), (4, 0, 10, 10, [9.66e-5, 0])]
+far = os.path.join(WORK, "far.prt")
+with open(far, "wb") as f:
+    f.write(part(FAR))
+dxf = os.path.join(WORK, "far.dxf")
+rc, out, err = host("cadwrite", far, dxf)
+if check(rc == 0, f"cadwrite {dxf}: {err}"):
+    doc = audit(dxf, fixes_allowed=())
+    check(counts(doc) == {"ARC": 3, "CIRCLE": 1, "LINE": 1}, f"{dxf}: {counts(doc)}")
+    for kind, _, x, y, v in FAR:
+        if kind == 4:
+            continue
+        r = f32(v[0])
+        hit = [e for e in doc.modelspace() if e.dxftype() in ("ARC", "CIRCLE") and
+               math.hypot(e.dxf.center.x - f32(x), e.dxf.center.y - f32(y)) < 1e-6 * max(1, abs(x))]
+        if not check(len(hit) == 1, f"{dxf}: no arc about ({x}, {y})"):
+            continue
+        e = hit[0]
+        check(abs(e.dxf.radius - r) <= 1e-6 + 1e-7 * r, f"{dxf}: radius {e.dxf.radius}, the part's {r}")
+        if kind == 5:
+            sweep = (e.dxf.end_angle - e.dxf.start_angle) % 360
+            want = math.degrees(f32(v[2]))
+            check(abs(sweep - want) <= 1e-5 + 1e-6 * want, f"{dxf}: sweep {sweep}, the part's {want}")
+igs = os.path.join(WORK, "far.igs")
+rc, out, err = host("cadwrite", far, igs)
+if check(rc == 0, f"cadwrite {igs}: {err}"):
+    types, box, raw = occt_read(igs)
+    check(types.get(100) == 4 and types.get(110) == 1, f"{igs}: types {types}")  # the circle one full turn
+
+# issue 88: records that draw nothing (an arc of no sweep, a circle of no
+# radius) are left out with a word; a part whose records all draw gets none.
+for records, said in (([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [2, 0, 0]), (1, 0, 3, 3, [0])], True),
+                      ([(4, 0, 0, 0, [1, 0]), (5, 0, 1, 1, [0.0001, 0, 3])], False)):
+    p = os.path.join(WORK, "nothing.prt")
+    with open(p, "wb") as f:
+        f.write(part(records))
+    rc, out, err = host("cadwrite", p, os.path.join(WORK, "nothing.dxf"))
+    check(rc == 0 and ("2 arcs or circles of no radius or no sweep left out" in err) == said,
+          f"cadwrite of records that draw nothing: exit {rc}, {err!r}")
+
 # End to end: ezdxf -> CadReader (version 80) -> CadWriter (PartDowngrade) -> DXF.
 src = ezdxf.new("R2000")
 msp = src.modelspace()

@@ -75,8 +75,18 @@ PLATE = [(4, 0, 0, 0, [100, 0]), (4, 0, 100, 0, [0, 60]), (4, 0, 100, 60, [-100,
 # Holes at coordinates whose six decimals do not survive a float turn.
 HOLES = [(4, 0, 0, 0, [200, 0]), (4, 0, 200, 0, [0, 30]), (4, 0, 200, 30, [-200, 0]), (4, 0, 0, 30, [0, -30]),
          (1, 0, 185, 15, [4]), (1, 0, 12.7, 15.3, [3.3]), (1, 0, 101.6, 7.9, [1.7]), (1, 0, 57.15, 22.2, [2.55])]
+# issue 88: a circle stored as a clockwise full turn (it came out as a
+# sliver arc), a half arc of radius 0.0001 and an arc of radius 100 and
+# 0.0005 degrees (both were left out without a word), and a line of 5e-5
+# (written as a point).
+SHORT_SWEEP = math.radians(0.0005)
+ARCS = [(4, 0, 0, 0, [80, 0]), (4, 0, 80, 0, [0, 30]), (4, 0, 80, 30, [-80, 0]), (4, 0, 0, 30, [0, -30]),
+        (5, 0, 20, 15, [2, math.pi, -2 * math.pi]), (5, 0, 40, 5, [0.0001, 0, math.pi]),
+        (5, 0, 60, -90, [100, math.pi / 2 - SHORT_SWEEP / 2, SHORT_SWEEP]), (4, 0, 70, 20, [5e-5, 0])]
+SWEEPS = {"arcs": [0.0005, 180.0]}  # the sweeps of the arcs written, in degrees
 BUILT = {"plate": (PLATE, {"LINE": 9, "CIRCLE": 5, "ARC": 2, "POINT": 1}, (0, 0, 100, 60)),
-         "holes": (HOLES, {"LINE": 4, "CIRCLE": 4}, (0, 0, 200, 30))}
+         "holes": (HOLES, {"LINE": 4, "CIRCLE": 4}, (0, 0, 200, 30)),
+         "arcs": (ARCS, {"LINE": 5, "CIRCLE": 1, "ARC": 2}, (0, 0, 80, 30))}
 
 inputs = {}  # name -> (path, kind, expected counts or None, expected box or None)
 for name, (records, want, box) in BUILT.items():
@@ -186,7 +196,9 @@ def geometry(doc):
         elif t == "POINT":
             pts = [e.dxf.location]
         else:
-            pts = list(e.flattening(0.0002))  # in world coordinates
+            # in world coordinates; a sagitta below the radius (ezdxf divides
+            # by zero for a larger one)
+            pts = list(e.flattening(min(0.0002, e.dxf.radius / 100)))
         xs += [p.x for p in pts]
         ys += [p.y for p in pts]
     return counts, (min(xs), min(ys), max(xs), max(ys)) if xs else None
@@ -211,6 +223,12 @@ for name in sorted(outputs):
                   [str(m.message) for m in (auditor.errors + auditor.fixes)[:3]]))
         counts, got = geometry(auditor_doc)
         got = tuple(v / scale for v in got) if got else None
+        if name in SWEEPS:
+            sweeps = sorted((e.dxf.end_angle - e.dxf.start_angle) % 360 for e in auditor_doc.modelspace()
+                            if e.dxftype() == "ARC")
+            check(len(sweeps) == len(SWEEPS[name]) and
+                  all(abs(a - b) <= 0.02 * b for a, b in zip(sweeps, SWEEPS[name])),
+                  "%s: arc sweeps %s, built %s" % (label, sweeps, SWEEPS[name]))
         if want is not None:
             check(counts == want, "%s: entities %s, built %s" % (label, counts, want))
             check(same_box(got, box, TOL), "%s: extents %s, built %s" % (label, got, box))
@@ -286,11 +304,16 @@ for name, route, path in igs:
     _, _, want, built = inputs[name]
     circles = want.get("CIRCLE", 0) if want else reference.get(name, ({}, None))[0].get("CIRCLE", 0)
     check(r["closed"] == circles, "%s: %d full circles, the source has %d" % (label, r["closed"], circles))
+    if want:
+        curves = sum(n for k, n in want.items() if k != "POINT")
+        check(r["edges"] == curves, "%s: %d edges, the source has %d curves" % (label, r["edges"], curves))
     source_box = built if built else reference.get(name, (None, None))[1]
     check(same_box(box, source_box, 2 * TOL), "%s: box %s, the source's %s" % (label, box, source_box))
 
 # ---- the suite's own IGES readers read the same files ---------------------
 for name in BUILT:
+    if name in SWEEPS:
+        continue  # short arcs: the readers' own rule for them is judged with the readers
     records, want, box = BUILT[name]
     for route, path, scale in outputs.get(name, []):
         if not path.endswith(".igs"):
