@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -120,6 +121,44 @@ std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutL
                 near.Abscissa(e.E()) < hi + tol && near.Abscissa(e.E()) > lo - tol && near.Abscissa(e.S()) < hi + tol)
                 return e.source;
     return 0;
+}
+
+// Whether the piece holds material beyond the line (on its left).
+bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
+    fold_detail::Piece forward, reverse;
+    int tags = 0;
+    if (fold_detail::SplitPiece(p, line, nullptr, 3, 2, &tags, &forward, &reverse) == 0) return false;
+    return !reverse.Empty() && fold_detail::PieceArea(reverse) > Tol() * Tol();
+}
+
+// P's edge on the near line where the strip meets it partnered with the
+// strip's near bend line, when neither has a partner yet.
+void MateNearLine(ModelDb* flat, const fold_detail::Piece& p, const fold_detail::Piece& strip,
+                  const fold_detail::CutLine& near, double lo, double hi) {
+    const std::int32_t b = NearLineOf(strip, near, lo, hi);
+    if (!b) return;
+    const double tol = Tol();
+    std::int32_t own = 0;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsLine() || !e.source || std::fabs(near.Side(e.S())) > tol || std::fabs(near.Side(e.E())) > tol)
+                continue;
+            const double a0 = std::min(near.Abscissa(e.S()), near.Abscissa(e.E()));
+            const double a1 = std::max(near.Abscissa(e.S()), near.Abscissa(e.E()));
+            if (std::fabs(a0 - lo) < tol && std::fabs(a1 - hi) < tol) {
+                if (e.partner) return;
+                own = e.source;
+            }
+        }
+    if (!own) return;
+    {
+        ElementHandle h(flat, b);
+        int mode = 0;
+        if (h.Id() <= 0 || h.Buffer().Partner(&mode) != 0) return;
+        h.Buffer().SetPartner(2, own);
+    }
+    ElementHandle h(flat, own);
+    if (h.Id() > 0) h.Buffer().SetPartner(3, b);
 }
 
 // The crossings of the near line with P that bound the material where the
@@ -340,6 +379,16 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const fold_detail::CutLine near{*E1, D};
         const double d = NotchDepth();
         auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, *E1 + D * a + U * d); };
+        const double mid = (lo + hi) / 2;
+        if (!holds(mid) && RunsOnBeside(pieceP, near)) {
+            // P already ends on the near line where the strip meets it (a
+            // pattern folded from its own flat): only its run-on beside the
+            // strip lies beyond the line, and that is P's own material.
+            MateNearLine(flat, pieceP, pieceB, near, lo, hi);
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            return FinishStrip(&ws, P, B, K, L1, L2, false);
+        }
         if (holds(lo + d) && (holds(lo - d) || holds(hi + d))) {
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&

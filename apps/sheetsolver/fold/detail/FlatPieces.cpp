@@ -906,34 +906,13 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         const double a = line.Abscissa(p);
         return a > lo + tol && a < hi - tol && line.Side(p) > tol;
     };
-    auto touchesBand = [&](const Loop& l) {
-        for (const Edge& e : l)
-            if (inBand(e.S()) || inBand(e.E()) || inBand(Mid(e))) return true;
-        return false;
-    };
     const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
-    fold_detail::Piece result = src;
-    bool changed = false;
-    for (Sub& sub : result.subs) {
-        // A cut-out inside the band goes with the material cut away; one
-        // across its border is more than this cut can shape.
-        std::vector<Loop> holes;
-        for (Loop& h : sub.cutouts) {
-            if (!touchesBand(h)) {
-                holes.push_back(std::move(h));
-                continue;
-            }
-            for (const Edge& e : h)
-                if (!inBand(e.S()) || !inBand(Mid(e))) return false;
-            changed = true;
-        }
-        sub.cutouts = std::move(holes);
-        if (!touchesBand(sub.outline)) continue;
-        // The outline cut where it enters and leaves the band; edges that
-        // stay outside keep their elements.
-        Loop parts;
-        std::vector<char> inside;
-        for (const Edge& e : sub.outline) {
+    // A loop cut where it enters and leaves the band, each part marked
+    // inside or not; edges that stay outside are kept whole, with their
+    // elements.
+    auto split = [&](const Loop& l, Loop* parts, std::vector<char>* inside) {
+        bool touches = false;
+        for (const Edge& e : l) {
             std::vector<Point2d> hits;
             for (const CutLine& c : sides) LineHits(e, c, &hits);
             Loop pieces;
@@ -943,16 +922,41 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
             if (!any) pieces.assign(1, e);
             for (Edge& q : pieces) {
                 const bool in = inBand(Mid(q));
-                if (in && !q.IsLine()) return false;
                 if (any) {
                     // A shortened element is a new one.
                     q.source = q.partner = 0;
                     q.partnerMode = 0;
                 }
-                inside.push_back(in ? 1 : 0);
-                parts.push_back(std::move(q));
+                inside->push_back(in ? 1 : 0);
+                parts->push_back(std::move(q));
             }
+            touches = touches || any;
         }
+        return touches;
+    };
+    fold_detail::Piece result = src;
+    bool changed = false;
+    for (Sub& sub : result.subs) {
+        // A cut-out inside the band goes with the material cut away; one
+        // across its border is more than this cut can shape.
+        std::vector<Loop> holes;
+        for (Loop& h : sub.cutouts) {
+            Loop hp;
+            std::vector<char> hin;
+            if (!split(h, &hp, &hin)) {
+                holes.push_back(std::move(h));
+                continue;
+            }
+            for (char c : hin)
+                if (!c) return false;
+            changed = true;
+        }
+        sub.cutouts = std::move(holes);
+        Loop parts;
+        std::vector<char> inside;
+        if (!split(sub.outline, &parts, &inside)) continue;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (inside[i] && !parts[i].IsLine()) return false;
         // One run inside the band, entered and left on its border.
         std::size_t first = parts.size();
         for (std::size_t i = 0; i < parts.size(); ++i)
