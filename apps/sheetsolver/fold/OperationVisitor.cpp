@@ -747,9 +747,12 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
 
     const fold_detail::CutLine L1{E1, D}, L2{E2, D};
     std::vector<Point2d> sel1 = CrossingsIn(joined, L1, lo, hi);
-    if (sel1.size() < 2) return done(3);
     int tags = 0;
     fold_detail::Piece fw1, rv1, fw2, rv2;
+    // A near line that runs inside P past both ends of the strip (a tab
+    // without relief slots made wider) is refused: cutting the notch here
+    // leaves a part the refold does not fold back.
+    if (sel1.size() < 2) return done(3);
     if (fold_detail::SplitPiece(joined, L1, &sel1, 3, 2, &tags, &fw1, &rv1) == 0) return done(3);
     const bool cutFar = K || u2 < uHi - tol;
     if (cutFar) {

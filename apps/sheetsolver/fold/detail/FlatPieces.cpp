@@ -907,10 +907,23 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         return a > lo + tol && a < hi - tol && line.Side(p) > tol;
     };
     const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
+    // An edge inside the band, or on one of its sides beyond the line with
+    // the band's material on its left (the side of a strip or child already
+    // joined in, or of a slit beside it).
+    auto inside = [&](const Edge& q) {
+        const Point2d m = Mid(q);
+        if (inBand(m)) return true;
+        if (!q.IsLine() || line.Side(m) <= tol) return false;
+        const double a = line.Abscissa(m);
+        if (std::fabs(a - lo) > tol && std::fabs(a - hi) > tol) return false;
+        const Vector2d t = Unit(Sub2(q.E(), q.S()));
+        const double step = 10 * tol;
+        return inBand(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
+    };
     // A loop cut where it enters and leaves the band, each part marked
     // inside or not; edges that stay outside are kept whole, with their
     // elements.
-    auto split = [&](const Loop& l, Loop* parts, std::vector<char>* inside) {
+    auto split = [&](const Loop& l, Loop* parts, std::vector<char>* marks) {
         bool touches = false;
         for (const Edge& e : l) {
             std::vector<Point2d> hits;
@@ -918,16 +931,16 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
             Loop pieces;
             SubdivideAt(e, hits, &pieces);
             bool any = false;
-            for (const Edge& q : pieces) any = any || inBand(Mid(q));
+            for (const Edge& q : pieces) any = any || inside(q);
             if (!any) pieces.assign(1, e);
             for (Edge& q : pieces) {
-                const bool in = inBand(Mid(q));
+                const bool in = inside(q);
                 if (any) {
                     // A shortened element is a new one.
                     q.source = q.partner = 0;
                     q.partnerMode = 0;
                 }
-                inside->push_back(in ? 1 : 0);
+                marks->push_back(in ? 1 : 0);
                 parts->push_back(std::move(q));
             }
             touches = touches || any;
@@ -953,20 +966,20 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         }
         sub.cutouts = std::move(holes);
         Loop parts;
-        std::vector<char> inside;
-        if (!split(sub.outline, &parts, &inside)) continue;
+        std::vector<char> marks;
+        if (!split(sub.outline, &parts, &marks)) continue;
         for (std::size_t i = 0; i < parts.size(); ++i)
-            if (inside[i] && !parts[i].IsLine()) return false;
+            if (marks[i] && !parts[i].IsLine()) return false;
         // One run inside the band, entered and left on its border.
         std::size_t first = parts.size();
         for (std::size_t i = 0; i < parts.size(); ++i)
-            if (inside[i] && !inside[(i + parts.size() - 1) % parts.size()]) {
+            if (marks[i] && !marks[(i + parts.size() - 1) % parts.size()]) {
                 if (first != parts.size()) return false;
                 first = i;
             }
         if (first == parts.size()) return false;
         std::size_t last = first;
-        while (inside[(last + 1) % parts.size()]) last = (last + 1) % parts.size();
+        while (marks[(last + 1) % parts.size()]) last = (last + 1) % parts.size();
         const Point2d in = parts[first].S(), outAt = parts[last].E();
         const double aIn = line.Abscissa(in), aOut = line.Abscissa(outAt);
         auto onBorder = [&](const Point2d& p, double a) {

@@ -531,3 +531,41 @@ TEST_F(SheetPartsTest, NinetyNineTabsOnOnePlate) {
     def.box[2] = l;
     Check(def, Text(def), ExpectedArea(def));
 }
+
+// Modify Bend on a tab narrower than its edge, the outside kept: the
+// relieved tabs take the new radius with their parents' material whole; a
+// tab without relief slots made wider is refused (code 3), the part left as
+// it was.
+TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
+    const double t = 2, k = 0.44, rIn = 4;
+    const double change = kPi / 2 * (rIn + k * t) - 2 * (rIn + t);
+    const double before = kPi / 2 * (3 + k * t) - 2 * (3 + t);
+    struct Case {
+        const char* file;
+        double base;    // the flanges' outlines
+        double width;   // of the edited bend
+        double others;  // what the other bends add
+        int code;
+    } cases[] = {
+        {"tab.3d", 6000 + 1200, 30, 0, 3},
+        {"tab_relief.3d", 6000 - 20 + 1200, 30, 0, 0},
+        {"twotabs.3d", 6000 - 40 + 800 + 800, 20, 20 * before, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(c.file)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), c.code);
+        const double expected = c.base + c.width * (c.code ? before : change) + c.others;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+        EXPECT_NEAR(b.hi[0] - b.lo[0], 100, 1e-6);
+        EXPECT_NEAR(b.hi[1] - b.lo[1], 60, 1e-6);
+        EXPECT_NEAR(b.hi[2] - b.lo[2], 40, 1e-6);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
