@@ -70,7 +70,8 @@ std::string Text(const PartDef& p) {
         s << "  Flange { " << f.id << " " << f.parent << "\n    " << Num(f.p1.x) << " " << Num(f.p1.y) << " "
           << Num(f.v1.x) << " " << Num(f.v1.y) << "\n    " << Num(f.p2.x) << " " << Num(f.p2.y) << " " << Num(f.v2.x)
           << " " << Num(f.v2.y) << "\n    " << (f.parent ? 1 : 0) << "\n    Bend { " << Num(f.angle) << " 0 "
-          << Num(f.radius) << " " << (f.parent ? 1 : 0) << " " << Num(f.k) << " }\n    MultiLoop2d {\n      Loop2d { 0 0\n";
+          << Num(f.radius) << " " << (f.parent ? 1 : 0) << " " << Num(f.k) << " }\n";
+        s << "    MultiLoop2d {\n      Loop2d { 0 0\n";
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             const Pt a = f.outline[i], b = f.outline[(i + 1) % f.outline.size()];
             s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " " << Num(b.y - a.y)
