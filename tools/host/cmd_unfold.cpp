@@ -48,6 +48,7 @@
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Bend.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/AtomicFile.h"
@@ -375,12 +376,12 @@ int Run(host::Context& ctx, const host::Args& args) {
         if (bend) {
             double R = 0, A = 0, k = 0;
             h.Buffer().GetBendValues(&R, &A, &k);
-            const double rn = A > 0 ? R + (k - 1) * thickness : R + k * thickness;
-            const double allowance = std::fabs(A) * rn;
-            const double outside = A > 0 ? R : R + thickness;
-            const double setback = outside * std::tan(std::fabs(A) / 2);
+            // The flat record holds the outside radius of an upward bend and
+            // the inside one of a downward bend; beyond a right angle the
+            // setback stops at the outside radius, which Bend knows.
+            const Bend values(A, R, A > 0 ? 0 : 1, k);
             ctx.out << " angle " << Num(A * 180 / kPi) << " radius " << Num(R) << " k " << Num(k) << " allowance "
-                    << Num(allowance) << " deduction " << Num(2 * setback - allowance);
+                    << Num(values.Allowance(thickness)) << " deduction " << Num(values.Deduction(thickness));
         }
         ctx.out << "\n";
     }

@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
@@ -90,6 +91,123 @@ void SetLayers(fold_detail::Piece* p, const Layers& l) {
 void SetPieceTypes(fold_detail::Piece* p, int type) {
     p->type = type;
     for (fold_detail::Sub& s : p->subs) s.type = type == kBendType ? 12 : 10;
+}
+
+// The span of the strip's outline along its near line.
+bool AlongSpan(const fold_detail::Piece& strip, const Point2d& o, const Vector2d& d, double* lo, double* hi) {
+    *lo = 1e300;
+    *hi = -1e300;
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E()}) {
+                *lo = std::min(*lo, Across(q, o, d));
+                *hi = std::max(*hi, Across(q, o, d));
+            }
+    return *hi - *lo > Tol();
+}
+
+// How far beside and beyond the near line the parent's material is looked
+// for: well inside the narrowest relief slot a shop cuts.
+double NotchDepth() { return 20 * Tol(); }
+
+// The strip's bend line on its near line, for the parent's edge there to
+// partner.
+std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutLine& near, double lo, double hi) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsLine() && e.IsBendLine() && e.source && std::fabs(near.Side(e.S())) < tol &&
+                std::fabs(near.Side(e.E())) < tol && near.Abscissa(e.S()) > lo - tol &&
+                near.Abscissa(e.E()) < hi + tol && near.Abscissa(e.E()) > lo - tol && near.Abscissa(e.S()) < hi + tol)
+                return e.source;
+    return 0;
+}
+
+// Whether the piece holds material beyond the line (on its left).
+bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
+    fold_detail::Piece forward, reverse;
+    int tags = 0;
+    if (fold_detail::SplitPiece(p, line, nullptr, 3, 2, &tags, &forward, &reverse) == 0) return false;
+    return !reverse.Empty() && fold_detail::PieceArea(reverse) > Tol() * Tol();
+}
+
+// P's edge on the near line where the strip meets it partnered with the
+// strip's near bend line, when neither has a partner yet.
+void MateNearLine(ModelDb* flat, const fold_detail::Piece& p, const fold_detail::Piece& strip,
+                  const fold_detail::CutLine& near, double lo, double hi) {
+    const std::int32_t b = NearLineOf(strip, near, lo, hi);
+    if (!b) return;
+    const double tol = Tol();
+    std::int32_t own = 0;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsLine() || !e.source || std::fabs(near.Side(e.S())) > tol || std::fabs(near.Side(e.E())) > tol)
+                continue;
+            const double a0 = std::min(near.Abscissa(e.S()), near.Abscissa(e.E()));
+            const double a1 = std::max(near.Abscissa(e.S()), near.Abscissa(e.E()));
+            if (std::fabs(a0 - lo) < tol && std::fabs(a1 - hi) < tol) {
+                if (e.partner) return;
+                own = e.source;
+            }
+        }
+    if (!own) return;
+    {
+        ElementHandle h(flat, b);
+        int mode = 0;
+        if (h.Id() <= 0 || h.Buffer().Partner(&mode) != 0) return;
+        h.Buffer().SetPartner(2, own);
+    }
+    ElementHandle h(flat, own);
+    if (h.Id() > 0) h.Buffer().SetPartner(3, b);
+}
+
+// The crossings of the near line with P that bound the material where the
+// strip meets P, left in the work set's lists for a cut of those spans
+// only; false (lists left to the cut to collect) when every span is kept
+// or the crossings do not pair up.
+bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entity2d& line, const Point2d& o,
+                     const Vector2d& d, double lo, double hi) {
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    ws->SuccessorList()->Clear();
+    {
+        SplitLineVisitor all(flat, ws, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        ModelWalker walker(flat, nullptr);
+        walker.IntersectFlangeLine2d(&all, P, &line, 0);
+    }
+    struct Hit {
+        double a;
+        std::int32_t element;
+        Point2d at;
+    };
+    std::vector<Hit> hits;
+    const int n = ws->IndexList()->Count();
+    for (int i = 1; i <= n; ++i) {
+        Hit h{0, 0, Point2d(0, 0)};
+        ws->IndexList()->Read(&h.element, i);
+        ws->PointList()->Read(&h.at, i);
+        h.a = Across(h.at, o, d);
+        hits.push_back(h);
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.a < y.a; });
+    const double tol = Tol();
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        if (hits[i].a - hits[i - 1].a < tol) return false;
+    if (hits.size() < 2 || hits.size() % 2 != 0) return false;
+    std::vector<Hit> kept;
+    for (std::size_t i = 0; i + 1 < hits.size(); i += 2)
+        if (hits[i + 1].a > lo + tol && hits[i].a < hi - tol) {
+            kept.push_back(hits[i]);
+            kept.push_back(hits[i + 1]);
+        }
+    if (kept.size() == hits.size() || kept.empty()) return false;
+    ws->IndexList()->Clear();
+    ws->PointList()->Clear();
+    for (Hit& h : kept) {
+        ws->IndexList()->Append(&h.element);
+        ws->PointList()->Append(&h.at);
+    }
+    return true;
 }
 
 }  // namespace
@@ -250,7 +368,42 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         fold_detail::DropFlange(flat, N2);
         return 1;
     }
-    int code = ws.SplitFlange(&L1, P, N1, 0, 2, 1);
+    // Where the strip meets P along the near line: P gives up its run-on
+    // there only. A strip narrower than P's edge cuts a notch out of P
+    // where P holds material beside the strip's ends.
+    double lo = 0, hi = 0;
+    fold_detail::Piece pieceP, pieceB;
+    const bool spanKnown = fold_detail::ReadPiece(flat, P, &pieceP) && fold_detail::ReadPiece(flat, B, &pieceB) &&
+                           AlongSpan(pieceB, *E1, D, &lo, &hi);
+    if (spanKnown) {
+        const fold_detail::CutLine near{*E1, D};
+        const double d = NotchDepth();
+        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, *E1 + D * a + U * d); };
+        const double mid = (lo + hi) / 2;
+        if (!holds(mid) && RunsOnBeside(pieceP, near)) {
+            // P already ends on the near line where the strip meets it (a
+            // pattern folded from its own flat): only its run-on beside the
+            // strip lies beyond the line, and that is P's own material.
+            MateNearLine(flat, pieceP, pieceB, near, lo, hi);
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            return FinishStrip(&ws, P, B, K, L1, L2, false);
+        }
+        if (holds(lo + d) && (holds(lo - d) || holds(hi + d))) {
+            fold_detail::Piece notched;
+            if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
+                fold_detail::WritePiece(flat, P, &notched, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+        }
+    }
+    int code = 0;
+    if (spanKnown && KeepCrossingsIn(&ws, flat, P, L1, *E1, D, lo, hi))
+        code = ws.SplitFlange(&L1, P, N1, 0, 2, 0);
+    else
+        code = ws.SplitFlange(&L1, P, N1, 0, 2, 1);
     // The near line missing P (the generated flange ends on it) forces the
     // join: the strip has to be joined to P before it can be cut off again.
     bool forced = code == 3;
@@ -302,19 +455,28 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         code = ws.SplitFlange(&L1, N1, P, B, 2, 1);
         fold_detail::DropFlange(flat, N1);
     }
+    const int last = FinishStrip(&ws, P, B, K, L1, L2, forced);
+    return K ? last : code;
+}
+
+int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t B, std::int32_t K,
+                                  const Entity2d& L1, const Entity2d& L2, bool forced) {
+    ModelDb* flat = target_->FlatDb();
+    int code = 0;
     if (K) {
-        code = ws.SplitFlange(&L2, K, 0, K, 3, 1);
+        code = ws->SplitFlange(&L2, K, 0, K, 3, 1);
         if (code == 3 || forced) {
-            ws.JoinFlanges(K, B, K, 1, 1, 0);
-            code = ws.SplitFlange(&L2, K, B, K, 3, 1);
+            ws->JoinFlanges(K, B, K, 1, 1, 0);
+            code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
     }
     // A thickness point on a bend line is no corner of the part: the cuts
     // and joins leave those of the strip's corners behind.
+    Entity2d lines[2] = {L1, L2};
     for (std::int32_t id : {P, B, K})
-        for (Entity2d* on : {&L1, &L2})
+        for (Entity2d& on : lines)
             if (id) {
-                SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, on, nullptr, 6);
+                SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
                 flat->WalkFlange(&drop, id, id, 2);
             }
     ModelWalker owners(flat, nullptr);
@@ -585,9 +747,12 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
 
     const fold_detail::CutLine L1{E1, D}, L2{E2, D};
     std::vector<Point2d> sel1 = CrossingsIn(joined, L1, lo, hi);
-    if (sel1.size() < 2) return done(3);
     int tags = 0;
     fold_detail::Piece fw1, rv1, fw2, rv2;
+    // A near line that runs inside P past both ends of the strip (a tab
+    // without relief slots made wider) is refused: cutting the notch here
+    // leaves a part the refold does not fold back.
+    if (sel1.size() < 2) return done(3);
     if (fold_detail::SplitPiece(joined, L1, &sel1, 3, 2, &tags, &fw1, &rv1) == 0) return done(3);
     const bool cutFar = K || u2 < uHi - tol;
     if (cutFar) {

@@ -11,6 +11,7 @@
 #include "lib/geometry/Entity2d.h"
 
 class EscapeChecker;
+class FoldWorkSet;
 class PartModel;
 
 class OperationVisitor : public ModelVisitor {
@@ -69,6 +70,11 @@ private:
     // of the last cut or join that counts.
     int BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Vector2d& D, const Vector2d& U, double width,
                    Point2d* E1, Point2d* E2);
+    // The child cut back to the far line (joined to the strip first when
+    // forced or when the line misses it) and the owner types set again; the
+    // code of the child's last cut, 0 without a child.
+    int FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t B, std::int32_t K, const Entity2d& L1,
+                    const Entity2d& L2, bool forced);
     bool Escaped(int what);
     // Reshapes the flanges listed in exportPieces_ (the rebuild walk's).
     bool ReshapeAll();

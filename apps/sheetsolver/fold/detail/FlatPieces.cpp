@@ -86,6 +86,16 @@ Edge SubEdge(const Edge& e, const Point2d& a, const Point2d& b) {
     return out;
 }
 
+// The point halfway along an edge.
+Point2d Mid(const Edge& e) {
+    if (e.IsLine() || !Entity2d::IsArc(e.geom.Type()))
+        return Point2d((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
+    const Point2d c = Centre(e.geom);
+    const Vector2d r = Sub2(e.S(), c);
+    const double h = Sweep(e.geom) / 2, co = std::cos(h), si = std::sin(h);
+    return Point2d(c.x() + r.x() * co - r.y() * si, c.y() + r.x() * si + r.y() * co);
+}
+
 Edge ReverseEdge(const Edge& e) {
     Edge out = e;
     if (e.IsLine())
@@ -230,7 +240,7 @@ std::vector<Loop> TraceLoops(const std::vector<Edge>& edges) {
             const Edge& c = edges[static_cast<std::size_t>(cur)];
             const Point2d v = c.E();
             const Vector2d din = TangentEnd(c);
-            int best = -1;
+            int best = -1, back = -1;
             double bestTurn = -10;
             idx.Near(v, [&](int j) {
                 if (used[static_cast<std::size_t>(j)] && j != loop[0]) return;
@@ -238,12 +248,19 @@ std::vector<Loop> TraceLoops(const std::vector<Edge>& edges) {
                 if (!fold_detail::Near(e.S(), v)) return;
                 const Vector2d dout = TangentStart(e);
                 const double turn = std::atan2(Cross(din, dout), Dot(din, dout));
-                if (turn > kPi - 1e-7) return;  // straight back: the other side of a cut
+                if (turn > kPi - 1e-7) {
+                    // Straight back: the other side of a cut, unless nothing
+                    // else goes on (the end of a slit, a strip's side
+                    // running on along its parent's notch without relief).
+                    back = j;
+                    return;
+                }
                 if (turn > bestTurn || (turn == bestTurn && j == loop[0])) {
                     bestTurn = turn;
                     best = j;
                 }
             });
+            if (best < 0) best = back;
             if (best < 0) break;
             if (best == loop[0]) {
                 closed = true;
@@ -870,6 +887,133 @@ void LinkTags(ModelDb* db, const std::vector<fold_detail::Piece*>& pieces) {
         ElementHandle h(db, it->second);
         if (h.Id() > 0) h.Buffer().SetPartner(2, a);
     }
+}
+
+bool PieceHolds(const fold_detail::Piece& p, const Point2d& at) {
+    for (const Sub& s : p.subs)
+        if (InsideSub(s, at)) return true;
+    return false;
+}
+
+bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, int mode,
+                std::int32_t partner, fold_detail::Piece* out) {
+    const double tol = Tol();
+    const Vector2d n = line.normal();
+    auto at = [&](double a, double b) {
+        return Point2d(line.origin.x() + line.dir.x() * a + n.x() * b, line.origin.y() + line.dir.y() * a + n.y() * b);
+    };
+    auto inBand = [&](const Point2d& p) {
+        const double a = line.Abscissa(p);
+        return a > lo + tol && a < hi - tol && line.Side(p) > tol;
+    };
+    const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
+    // An edge inside the band, or on one of its sides beyond the line with
+    // the band's material on its left (the side of a strip or child already
+    // joined in, or of a slit beside it).
+    auto inside = [&](const Edge& q) {
+        const Point2d m = Mid(q);
+        if (inBand(m)) return true;
+        if (!q.IsLine() || line.Side(m) <= tol) return false;
+        const double a = line.Abscissa(m);
+        if (std::fabs(a - lo) > tol && std::fabs(a - hi) > tol) return false;
+        const Vector2d t = Unit(Sub2(q.E(), q.S()));
+        const double step = 10 * tol;
+        return inBand(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
+    };
+    // A loop cut where it enters and leaves the band, each part marked
+    // inside or not; edges that stay outside are kept whole, with their
+    // elements.
+    auto split = [&](const Loop& l, Loop* parts, std::vector<char>* marks) {
+        bool touches = false;
+        for (const Edge& e : l) {
+            std::vector<Point2d> hits;
+            for (const CutLine& c : sides) LineHits(e, c, &hits);
+            Loop pieces;
+            SubdivideAt(e, hits, &pieces);
+            bool any = false;
+            for (const Edge& q : pieces) any = any || inside(q);
+            if (!any) pieces.assign(1, e);
+            for (Edge& q : pieces) {
+                const bool in = inside(q);
+                if (any) {
+                    // A shortened element is a new one.
+                    q.source = q.partner = 0;
+                    q.partnerMode = 0;
+                }
+                marks->push_back(in ? 1 : 0);
+                parts->push_back(std::move(q));
+            }
+            touches = touches || any;
+        }
+        return touches;
+    };
+    fold_detail::Piece result = src;
+    bool changed = false;
+    for (Sub& sub : result.subs) {
+        // A cut-out inside the band goes with the material cut away; one
+        // across its border is more than this cut can shape.
+        std::vector<Loop> holes;
+        for (Loop& h : sub.cutouts) {
+            Loop hp;
+            std::vector<char> hin;
+            if (!split(h, &hp, &hin)) {
+                holes.push_back(std::move(h));
+                continue;
+            }
+            for (char c : hin)
+                if (!c) return false;
+            changed = true;
+        }
+        sub.cutouts = std::move(holes);
+        Loop parts;
+        std::vector<char> marks;
+        if (!split(sub.outline, &parts, &marks)) continue;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (marks[i] && !parts[i].IsLine()) return false;
+        // One run inside the band, entered and left on its border.
+        std::size_t first = parts.size();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (marks[i] && !marks[(i + parts.size() - 1) % parts.size()]) {
+                if (first != parts.size()) return false;
+                first = i;
+            }
+        if (first == parts.size()) return false;
+        std::size_t last = first;
+        while (marks[(last + 1) % parts.size()]) last = (last + 1) % parts.size();
+        const Point2d in = parts[first].S(), outAt = parts[last].E();
+        const double aIn = line.Abscissa(in), aOut = line.Abscissa(outAt);
+        auto onBorder = [&](const Point2d& p, double a) {
+            return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol || std::fabs(line.Side(p)) < tol;
+        };
+        if (!onBorder(in, aIn) || !onBorder(outAt, aOut)) return false;
+        // Down the side it came in by, along the line, up the other side.
+        const Point2d path[4] = {in, at(aIn, 0), at(aOut, 0), outAt};
+        Loop around;
+        Edge model = parts[first];
+        for (int k = 0; k < 3; ++k) {
+            if (Near(path[k], path[k + 1])) continue;
+            Edge e;
+            e.geom = model.geom;
+            e.geom.SetLine(path[k], path[k + 1]);
+            if (k == 1) {
+                e.pointMode = e.partnerMode = mode;
+                e.partner = partner;
+            }
+            around.push_back(std::move(e));
+        }
+        Loop kept;
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+            const std::size_t i = (last + k) % parts.size();
+            if (i == first) break;
+            kept.push_back(parts[i]);
+        }
+        kept.insert(kept.end(), around.begin(), around.end());
+        sub.outline = std::move(kept);
+        changed = true;
+    }
+    if (!changed) return false;
+    *out = std::move(result);
+    return true;
 }
 
 double CutLine::Abscissa(const Point2d& p) const { return Dot(Sub2(p, origin), dir); }

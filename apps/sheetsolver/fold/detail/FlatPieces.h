@@ -160,6 +160,19 @@ int FitPolylines(ModelDb* db, Piece* p);
 // Runs of collinear plain lines and of concentric arcs made one element.
 void MergeNeighbours(Loop* loop);
 
+// The piece with the part of the band lo < abscissa < hi on the left of the
+// line cut away (a bend strip narrower than the edge it hangs on cuts its
+// notch out of the parent's run-on): the loop that runs into the band is
+// led round it instead, along the band's sides and the line. The edge on
+// the line gets point mode `mode` and is partnered with `partner`. False
+// (and out untouched) when nothing lies in the band, or when the band is
+// not one run of straight edges of the outline.
+bool NotchPiece(const Piece& src, const CutLine& line, double lo, double hi, int mode, std::int32_t partner,
+                Piece* out);
+// Whether the piece holds material at the point (inside an outline, in no
+// cut-out).
+bool PieceHolds(const Piece& p, const Point2d& at);
+
 // The piece widened (w > 0) or narrowed by |w| across the line; false
 // when the line does not cut it.
 bool ResizePiece(const Piece& src, const CutLine& line, double w, Piece* out);

@@ -122,6 +122,11 @@ bool SplitCommand::Apply() {
         } else {
             ok = piece.SetEnds(&splitPoint_, &oldEnd) && e.SetEnds(nullptr, &splitPoint_);
         }
+        // The second piece is a new element: it takes its own element id as
+        // attribute ID (kCurrent) rather than the original's, and layer 0,
+        // so the model gives it the layer of the figure it joins.
+        piece.SetID(ModelDb::kCurrent);
+        piece.SetLayer(0);
         if (ok) {
             cd::EditStep step(database_);
             database_->Read(1, element_);

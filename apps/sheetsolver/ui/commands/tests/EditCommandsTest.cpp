@@ -16,6 +16,7 @@
 
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -298,7 +299,15 @@ TEST_F(Edits, SplitMakesTwoPiecesMeetingAtThePickedPoint) {
     EXPECT_EQ(Prompt(), 2175);
     RunAll({At(5.2, 50)});
     EXPECT_NE(LineWithEnds({0, 50, 0}, {5, 50, 0}), 0);
-    EXPECT_NE(LineWithEnds({5, 50, 0}, {10, 50, 0}), 0);
+    const std::int32_t second = LineWithEnds({5, 50, 0}, {10, 50, 0});
+    ASSERT_NE(second, 0);
+    {
+        // issue 87: the second piece is a new element with an ID of its
+        // own, not the copy of the original's.
+        ElementHandle h(db, second);
+        ASSERT_GT(h.Id(), 0);
+        EXPECT_EQ(h.Buffer().Id(), static_cast<std::uint32_t>(second));
+    }
     EXPECT_EQ(Prompt(), 2172);
     // A circle splits into two arcs with the same centre.
     RunAll({At(35, 20), At(29.2, 20)});

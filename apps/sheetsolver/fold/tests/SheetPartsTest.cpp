@@ -1,0 +1,572 @@
+// Sheet-metal parts a shop meets, read as text parts: a plate with tabs
+// narrower than or as wide as their edges, with and without relief slots,
+// L, U, hat and a box with corner reliefs, holes through. Each part loads
+// (unfold, strip rebuild, refold), and its flat area, its export outline
+// and the flat of its saved and reloaded model all equal an area worked out
+// here from the part's own flanges: every flange's outline, less each
+// bend's two outside setbacks, plus its allowance, over the bend's width.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/FlangeRecord.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Pt {
+    double x, y;
+};
+
+struct Hole {
+    double x, y, r;
+};
+
+// One flange of the text part, in its own plane: a polygon outline, holes,
+// and the bend it hangs on.
+struct FlangeDef {
+    int id = 1, parent = 0;
+    Pt p1{0, 0}, v1{0, 1}, p2{0, 0}, v2{0, 1};
+    double angle = 0, radius = 0, k = 0.44;
+    std::vector<Pt> outline;
+    std::vector<Hole> holes;
+    double width = 0;  // along its bend line (0 for the root)
+};
+
+struct PartDef {
+    double t = 2;
+    std::vector<FlangeDef> flanges;
+    std::string what;
+    bool boxKnown = false;
+    double box[3] = {0, 0, 0};
+};
+
+std::string Num(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+std::string Text(const PartDef& p) {
+    std::ostringstream s;
+    s << "Part { 1\n  " << Num(p.t) << "\n  0 0 0  0 0 1  1 0 0\n";
+    for (const FlangeDef& f : p.flanges) {
+        s << "  Flange { " << f.id << " " << f.parent << "\n    " << Num(f.p1.x) << " " << Num(f.p1.y) << " "
+          << Num(f.v1.x) << " " << Num(f.v1.y) << "\n    " << Num(f.p2.x) << " " << Num(f.p2.y) << " " << Num(f.v2.x)
+          << " " << Num(f.v2.y) << "\n    " << (f.parent ? 1 : 0) << "\n    Bend { " << Num(f.angle) << " 0 "
+          << Num(f.radius) << " " << (f.parent ? 1 : 0) << " " << Num(f.k) << " }\n";
+        s << "    MultiLoop2d {\n      Loop2d { 0 0\n";
+        for (std::size_t i = 0; i < f.outline.size(); ++i) {
+            const Pt a = f.outline[i], b = f.outline[(i + 1) % f.outline.size()];
+            s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " " << Num(b.y - a.y)
+              << " }\n";
+        }
+        s << "      }\n";
+        for (const Hole& h : f.holes)
+            s << "      Loop2d { 1 0\n        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
+              << " 0 6.283185307179586 }\n      }\n";
+        s << "    }\n  }\n";
+    }
+    s << "}\n";
+    return s.str();
+}
+
+// The judge: the flat area from the flanges as drawn (to their mold lines).
+double ExpectedArea(const PartDef& p) {
+    double area = 0;
+    for (const FlangeDef& f : p.flanges) {
+        double a = 0;
+        for (std::size_t i = 0; i < f.outline.size(); ++i) {
+            const Pt u = f.outline[i], v = f.outline[(i + 1) % f.outline.size()];
+            a += u.x * v.y - v.x * u.y;
+        }
+        area += std::fabs(a) / 2;
+        for (const Hole& h : f.holes) area -= kPi * h.r * h.r;
+        if (f.parent) {
+            const double A = std::fabs(f.angle);
+            const double setback = (f.radius + p.t) * std::tan(A / 2);
+            const double allowance = A * (f.radius + f.k * p.t);
+            area += f.width * (allowance - 2 * setback);
+        }
+    }
+    return area;
+}
+
+// The root's four edges, run counterclockwise: start, direction, inward
+// normal and length; the span [a, a + w] of a tab in the edge's own
+// coordinate (y on the sides, x on top and bottom) maps to [t0, t1] along
+// the run.
+struct EdgeRun {
+    Pt s, d, n;
+    double len;
+};
+
+struct Notch {
+    double t0, t1, depth;
+};
+
+class RootShape {
+public:
+    RootShape(double w, double h) : w_(w), h_(h) {}
+    EdgeRun Run(int e) const {
+        switch (e) {
+            case 0: return {{w_, 0}, {0, 1}, {-1, 0}, h_};   // right, x = W
+            case 1: return {{w_, h_}, {-1, 0}, {0, -1}, w_};  // top, y = H
+            case 2: return {{0, h_}, {0, -1}, {1, 0}, h_};   // left, x = 0
+            default: return {{0, 0}, {1, 0}, {0, 1}, w_};    // bottom, y = 0
+        }
+    }
+    // Where a along-edge span [a, b] lies on the counterclockwise run.
+    void RunSpan(int e, double a, double b, double* t0, double* t1) const {
+        if (e == 0 || e == 3) {
+            *t0 = a;
+            *t1 = b;
+        } else {
+            const double len = Run(e).len;
+            *t0 = len - b;
+            *t1 = len - a;
+        }
+    }
+    void AddNotch(int e, double a, double b, double depth) {
+        double t0, t1;
+        RunSpan(e, a, b, &t0, &t1);
+        notches_[e].push_back({t0, t1, depth});
+    }
+    void SetCorner(double c) { corner_ = c; }
+    std::vector<Pt> Outline() const {
+        // Start at the bottom edge (run 3), then right, top, left.
+        std::vector<Pt> out;
+        const int order[4] = {3, 0, 1, 2};
+        for (int e : order) {
+            const EdgeRun r = Run(e);
+            auto at = [&](double t, double in) {
+                return Pt{r.s.x + r.d.x * t + r.n.x * in, r.s.y + r.d.y * t + r.n.y * in};
+            };
+            std::vector<Notch> ns = notches_[e];
+            std::sort(ns.begin(), ns.end(), [](const Notch& x, const Notch& y) { return x.t0 < y.t0; });
+            if (corner_ > 0) {
+                out.push_back(at(corner_, corner_));
+                out.push_back(at(corner_, 0));
+            } else {
+                out.push_back(at(0, 0));
+            }
+            for (const Notch& n : ns) {
+                out.push_back(at(n.t0, 0));
+                out.push_back(at(n.t0, n.depth));
+                out.push_back(at(n.t1, n.depth));
+                out.push_back(at(n.t1, 0));
+            }
+            if (corner_ > 0) out.push_back(at(r.len - corner_, 0));
+        }
+        return out;
+    }
+
+private:
+    double w_, h_;
+    double corner_ = 0;
+    std::vector<Notch> notches_[4];
+};
+
+std::vector<Pt> Rect(double l, double w) { return {{0, 0}, {l, 0}, {l, w}, {0, w}}; }
+
+// A flange on edge e of a W x H root over [a, a + w], length l; its bend
+// line runs clockwise round the root, so the flange lifts towards the root's
+// normal for a positive angle.
+FlangeDef OnRootEdge(int id, int e, double W, double H, double a, double w, double l, double angle, double r,
+                     double k) {
+    FlangeDef f;
+    f.id = id;
+    f.parent = 1;
+    f.p1 = {0, 0};
+    f.v1 = {0, -1};
+    switch (e) {
+        case 0: f.p2 = {W, a}, f.v2 = {0, -1}; break;
+        case 1: f.p2 = {a + w, H}, f.v2 = {1, 0}; break;
+        case 2: f.p2 = {0, a + w}, f.v2 = {0, 1}; break;
+        default: f.p2 = {a, 0}, f.v2 = {-1, 0}; break;
+    }
+    f.angle = angle;
+    f.radius = r;
+    f.k = k;
+    f.outline = Rect(l, w);
+    f.width = w;
+    return f;
+}
+
+FlangeDef Root(const std::vector<Pt>& outline) {
+    FlangeDef f;
+    f.outline = outline;
+    f.v1 = {0, 1};
+    f.v2 = {0, 1};
+    return f;
+}
+
+struct Gen {
+    std::mt19937 rng;
+    explicit Gen(unsigned seed) : rng(seed) {}
+    double U(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+    int I(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    bool Coin() { return I(0, 1) == 1; }
+};
+
+struct Bending {
+    double t, r, k, angle;
+    double Setback() const { return (r + t) * std::tan(std::fabs(angle) / 2); }
+};
+
+Bending SomeBending(Gen& g, bool rightAngle) {
+    const double ts[] = {1, 1.5, 2, 3};
+    Bending b;
+    b.t = ts[g.I(0, 3)];
+    b.r = std::round(g.U(0.5, 3) * b.t * 4) / 4;
+    b.k = std::round(g.U(0.3, 0.5) * 100) / 100;
+    b.angle = rightAngle ? kPi / 2 : kPi / 180 * g.I(30, 90);
+    return b;
+}
+
+// Holes through the flange, kept clear of its edges by `clear` and of each
+// other.
+void AddHoles(Gen& g, FlangeDef* f, double x0, double y0, double x1, double y1, int count) {
+    for (int i = 0; i < count * 4 && static_cast<int>(f->holes.size()) < count; ++i) {
+        const double r = g.U(1, 4);
+        if (x1 - x0 < 2 * r + 2 || y1 - y0 < 2 * r + 2) return;
+        const Hole h{g.U(x0 + r + 1, x1 - r - 1), g.U(y0 + r + 1, y1 - r - 1), r};
+        bool clear = true;
+        for (const Hole& o : f->holes) clear = clear && std::hypot(o.x - h.x, o.y - h.y) > o.r + h.r + 1;
+        if (clear) f->holes.push_back(h);
+    }
+}
+
+// A plate with 1-8 tabs on its four edges: narrower than their edge (with
+// or without relief slots beside them) or, on an edge of its own, as wide.
+PartDef Plate(Gen& g, int tabs) {
+    const Bending b = SomeBending(g, g.I(0, 3) != 0);
+    const double so = b.Setback();
+    const bool reliefs = g.Coin();
+    const double slot = reliefs ? std::round(g.U(0.5, 2) * 4) / 4 : 0;
+    const double depth = so + std::round(g.U(1, 4) * 4) / 4;
+    const double margin = so + slot + 3;
+    const double W = std::round(g.U(80, 220)), H = std::round(g.U(60, 180));
+    PartDef p;
+    p.t = b.t;
+    RootShape root(W, H);
+    std::vector<FlangeDef> children;
+    // Spans are laid along each edge one after another from a random start.
+    std::vector<std::vector<std::pair<double, double>>> spans(4);
+    int full = -1;
+    if (tabs == 1 || g.I(0, 3) == 0) full = g.I(0, 3);
+    std::string what = "plate";
+    double maxLen = 0;
+    for (int i = 0; i < tabs; ++i) {
+        int e = g.I(0, 3);
+        const double len = (e == 0 || e == 2) ? H : W;
+        const double l = std::round(g.U(so + 5, so + 60));
+        if (e == full) {
+            if (!spans[e].empty()) continue;
+            spans[e].push_back({0, len});
+            children.push_back(OnRootEdge(0, e, W, H, 0, len, l, b.angle, b.r, b.k));
+            maxLen = std::max(maxLen, l);
+            what += " full" + std::to_string(e);
+            continue;
+        }
+        // The edges beside a full-width flange keep their corners free.
+        const double lo0 = margin + ((e + 1) % 4 == full || (e + 3) % 4 == full ? so + 2 : 0);
+        double lo = lo0;
+        if (!spans[e].empty()) lo = spans[e].back().second + 2 * slot + 3;
+        const double hi = len - lo0;
+        if (hi - lo < 8) continue;
+        const double w = std::round(g.U(6, std::min(hi - lo, 60.0)));
+        const double a = std::round(g.U(lo, hi - w));
+        if (a < lo || a + w > hi) continue;
+        spans[e].push_back({a, a + w});
+        if (reliefs) {
+            root.AddNotch(e, a - slot, a, depth);
+            root.AddNotch(e, a + w, a + w + slot, depth);
+        }
+        children.push_back(OnRootEdge(0, e, W, H, a, w, l, b.angle, b.r, b.k));
+        maxLen = std::max(maxLen, l);
+    }
+    p.flanges.push_back(Root(root.Outline()));
+    AddHoles(g, &p.flanges.back(), depth + 3, depth + 3, W - depth - 3, H - depth - 3, g.I(0, 3));
+    int id = 2;
+    for (FlangeDef& c : children) {
+        c.id = id++;
+        if (g.I(0, 2) == 0) {
+            const double l = c.outline[1].x;
+            AddHoles(g, &c, so + 2, 0, l - 1, c.width, 1);
+        }
+        p.flanges.push_back(c);
+    }
+    p.what = what + (reliefs ? " reliefs" : "") + " tabs " + std::to_string(children.size());
+    if (std::fabs(b.angle - kPi / 2) < 1e-12) {
+        p.boxKnown = true;
+        p.box[0] = W;
+        p.box[1] = H;
+        p.box[2] = maxLen;
+    }
+    return p;
+}
+
+// L (one side), U (two opposite sides), hat (U whose sides carry brims bent
+// back), box (four sides between corner reliefs).
+PartDef Shape(Gen& g, int kind) {
+    const Bending b = SomeBending(g, true);
+    const double so = b.Setback();
+    const double W = std::round(g.U(60, 160)), H = std::round(g.U(40, 140));
+    PartDef p;
+    p.t = b.t;
+    RootShape root(W, H);
+    double c = 0;
+    if (kind == 3) {
+        c = std::ceil(so + g.U(1, 4));
+        root.SetCorner(c);
+    }
+    p.flanges.push_back(Root(root.Outline()));
+    AddHoles(g, &p.flanges.back(), so + 3 + c, so + 3 + c, W - so - 3 - c, H - so - 3 - c, g.I(0, 2));
+    std::vector<int> edges = kind == 0 ? std::vector<int>{0} : kind == 3 ? std::vector<int>{0, 1, 2, 3}
+                                                                         : std::vector<int>{0, 2};
+    const double l = std::round(g.U(so + 8, so + 50));
+    int id = 2;
+    for (int e : edges) {
+        const double len = (e == 0 || e == 2) ? H : W;
+        FlangeDef f = OnRootEdge(id++, e, W, H, c, len - 2 * c, l, b.angle, b.r, b.k);
+        p.flanges.push_back(f);
+        if (kind == 2) {
+            // The brim on the side's far edge, bent back the other way.
+            const FlangeDef& side = p.flanges.back();
+            FlangeDef brim;
+            brim.id = id++;
+            brim.parent = side.id;
+            brim.p1 = {0, 0};
+            brim.v1 = {0, -1};
+            brim.p2 = {l, 0};
+            brim.v2 = {0, -1};
+            brim.angle = -b.angle;
+            brim.radius = b.r;
+            brim.k = b.k;
+            const double bl = std::round(g.U(so + 6, so + 30));
+            brim.outline = Rect(bl, side.width);
+            brim.width = side.width;
+            p.flanges.push_back(brim);
+        }
+    }
+    const char* names[] = {"L", "U", "hat", "box"};
+    p.what = names[kind];
+    if (kind != 2) {
+        p.boxKnown = true;
+        p.box[0] = W;
+        p.box[1] = H;
+        p.box[2] = l;
+    }
+    return p;
+}
+
+// Flat area of the part's flange tree (the export records after it left
+// out).
+double FlatArea(ModelDb* flat) {
+    double area = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (fold_detail::ReadPiece(flat, id, &piece)) area += fold_detail::PieceArea(piece);
+    }
+    return area;
+}
+
+// The area of the export record's outline.
+double ExportArea(ModelDb* flat, std::uint32_t id) {
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(flat, static_cast<std::int32_t>(id), &piece)) return -1;
+    return fold_detail::PieceArea(piece);
+}
+
+class SheetPartsTest : public foldtest::FoldTest {
+public:
+    // Loads, measures, exports, saves and reloads the part; the failures
+    // name the part.
+    void Check(const PartDef& def, const std::string& text, double expected) {
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
+        const double rel = 1e-6 * expected;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        if (def.boxKnown) {
+            const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
+        }
+        {
+            OperationVisitor op(&part, nullptr);
+            const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u) << "no export";
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+        }
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(def.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again";
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+    }
+};
+
+std::string DataFile(const char* name) {
+    const char* source = std::getenv("SUITE_SOURCE_DIR");
+    if (!source) return "";
+    std::ifstream in(std::string(source) + "/apps/sheetsolver/fold/tests/data/" + name);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// issue 87: a tab narrower than its parent's edge was refused as a file in
+// the wrong format (no relief slots), or its parent lost the material
+// beside it (relief slots). Areas: the root less its slots, trimmed only
+// under the tab, the strip and the tab.
+TEST_F(SheetPartsTest, ATabNarrowerThanItsEdgeKeepsItsParentsMaterial) {
+    const double so = 5, ba = kPi / 2 * (3 + 0.44 * 2);
+    struct Case {
+        const char* file;
+        double area;
+    } cases[] = {
+        {"tab.3d", 6000 - 30 * so + 30 * ba + 30 * (40 - so)},
+        {"tab_relief.3d", 6000 - 20 - 30 * so + 30 * ba + 30 * (40 - so)},
+        {"twotabs.3d", 6000 - 40 + 2 * (-20 * so + 20 * ba + 20 * (40 - so))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = DataFile(c.file);
+        ASSERT_FALSE(text.empty());
+        PartDef def;
+        def.what = c.file;
+        def.boxKnown = true;
+        def.box[0] = 100;
+        def.box[1] = 60;
+        def.box[2] = 40;
+        Check(def, text, c.area);
+    }
+}
+
+namespace {
+
+// Seeds that failed once, kept; each runs as the generator runs it.
+const std::vector<unsigned> kFixedSeeds = {20261217u};
+
+void RunSeed(SheetPartsTest* t, unsigned seed, int parts) {
+    Gen g(seed);
+    for (int i = 0; i < parts; ++i) {
+        const int kind = g.I(0, 5);
+        PartDef def = kind < 2 ? Plate(g, g.I(1, 8)) : Shape(g, kind - 2);
+        def.what += " (seed " + std::to_string(seed) + ", part " + std::to_string(i) + ")";
+        t->Check(def, Text(def), ExpectedArea(def));
+        if (::testing::Test::HasFailure()) {
+            std::printf("FOLD_PARTS_SEED=%u fails at part %d: %s\n", seed, i, def.what.c_str());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(SheetPartsTest, EveryGeneratedPartUnfoldsToTheAreaOfItsFlanges) {
+    unsigned seed = 20261218u;
+    if (const char* s = std::getenv("FOLD_PARTS_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    std::printf("FOLD_PARTS_SEED=%u\n", seed);
+    RunSeed(this, seed, 40);
+}
+
+TEST_F(SheetPartsTest, SeedsThatFailedOnce) {
+    for (unsigned seed : kFixedSeeds) RunSeed(this, seed, 40);
+}
+
+// As many tabs as a part text holds (99 flanges beside the root), on the
+// two long edges of one plate.
+TEST_F(SheetPartsTest, NinetyNineTabsOnOnePlate) {
+    const int n = 50;
+    const double pitch = 14, w = 8, l = 20;
+    const double W = pitch * n + 20, H = 80;
+    const Bending b{2, 2, 0.4, kPi / 2};
+    PartDef def;
+    def.t = b.t;
+    def.flanges.push_back(Root(RootShape(W, H).Outline()));
+    int id = 2;
+    for (int i = 0; i < n; ++i) {
+        const double a = 10 + pitch * i + 3;
+        for (int e : {1, 3}) {
+            if (id > 100) break;
+            FlangeDef f = OnRootEdge(id++, e, W, H, a, w, l, b.angle, b.r, b.k);
+            def.flanges.push_back(f);
+        }
+    }
+    ASSERT_EQ(def.flanges.size(), 100u);
+    def.what = "99 tabs";
+    def.boxKnown = true;
+    def.box[0] = W;
+    def.box[1] = H;
+    def.box[2] = l;
+    Check(def, Text(def), ExpectedArea(def));
+}
+
+// Modify Bend on a tab narrower than its edge, the outside kept: the
+// relieved tabs take the new radius with their parents' material whole; a
+// tab without relief slots made wider is refused (code 3), the part left as
+// it was.
+TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
+    const double t = 2, k = 0.44, rIn = 4;
+    const double change = kPi / 2 * (rIn + k * t) - 2 * (rIn + t);
+    const double before = kPi / 2 * (3 + k * t) - 2 * (3 + t);
+    struct Case {
+        const char* file;
+        double base;    // the flanges' outlines
+        double width;   // of the edited bend
+        double others;  // what the other bends add
+        int code;
+    } cases[] = {
+        {"tab.3d", 6000 + 1200, 30, 0, 3},
+        {"tab_relief.3d", 6000 - 20 + 1200, 30, 0, 0},
+        {"twotabs.3d", 6000 - 40 + 800 + 800, 20, 20 * before, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(c.file)), 0);
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), c.code);
+        const double expected = c.base + c.width * (c.code ? before : change) + c.others;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+        EXPECT_NEAR(b.hi[0] - b.lo[0], 100, 1e-6);
+        EXPECT_NEAR(b.hi[1] - b.lo[1], 60, 1e-6);
+        EXPECT_NEAR(b.hi[2] - b.lo[2], 40, 1e-6);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
