@@ -682,3 +682,81 @@ TEST(OwnDxfHostile, DecimalCommaIsRefusedWithItsLine) {
     EXPECT_TRUE(t.thrown.empty()) << t.thrown;
     EXPECT_EQ(t.lines.size(), 1u);
 }
+
+namespace {
+
+std::string Data(const char* name) {
+    std::ifstream in(fs::path(std::getenv("CADREADER_DATA")) / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+float TotalLength(const Read& r) {
+    float n = 0;
+    for (const pattern_line& l : r.lines) n += Length(l);
+    return n;
+}
+
+}  // namespace
+
+// issue 88: every reader repeats the whole block in every array cell, and
+// names resolve alike: the full name first, else the first 19 characters
+// (b_name19.dxf was refused here and read by the importer).
+TEST(OwnDxfBlocks, ArraysAndBlockNamesAsEveryReaderReadsThem) {
+    Read r = ReadText(Data("b_array.dxf"));
+    ASSERT_TRUE(r.thrown.empty()) << r.thrown;
+    EXPECT_EQ(r.lines.size(), 12u);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_TRUE(HasLine(r, 5.0f * col, 4.0f * row, 5.0f * col + 1, 4.0f * row)) << col << " " << row;
+            EXPECT_TRUE(HasLine(r, 5.0f * col, 4.0f * row + 3, 5.0f * col + 1, 4.0f * row + 3)) << col << " " << row;
+        }
+    r = ReadText(Data("b_name19.dxf"));
+    ASSERT_TRUE(r.thrown.empty()) << r.thrown;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 3, 0));
+    // Two long names alike in 19 characters stay two blocks, also when the
+    // insert inside a block is read before the block it names in full.
+    const std::string blocks = "0 BLOCK\n2 OUTER\n0 INSERT\n2 ABCDEFGHIJKLMNOPQRSWXY\n0 ENDBLK\n"
+                               "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSTUV\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n"
+                               "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSWXY\n0 LINE\n10 0\n20 0\n11 2\n21 0\n0 ENDBLK\n";
+    r = ReadDxf("0 INSERT\n2 OUTER\n", blocks);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 2, 0));
+    r = ReadDxf("0 INSERT\n2 ABCDEFGHIJKLMNOPQRSZ\n", blocks);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 1, 0)) << "the first block of those 19 characters";
+}
+
+// issue 88: a SPLINE given by fit points only was dropped without a word;
+// a rational one was drawn without its weights. Judged by exact curves:
+// ezdxf 0.18 (`Spline.construction_tool()`, 200000 points) gives the fit
+// spline 291.856330 long, y from -20.099160 to 60.039968; the rational
+// quadratic with weights 1, sqrt(1/2), 1 is the quarter circle of r 100.
+TEST(OwnDxfEntities, FitPointAndRationalSplines) {
+    Read r = ReadDxf("0 SPLINE\n70 8\n71 3\n74 5\n11 0\n21 0\n31 0\n11 30\n21 50\n31 0\n11 60\n21 -20\n31 0\n"
+                     "11 100\n21 60\n31 0\n11 130\n21 10\n31 0\n");
+    ASSERT_FALSE(r.lines.empty());
+    float low = 1e9f, high = -1e9f;
+    for (const pattern_line& l : r.lines)
+        for (const float y : {l.start.y, l.start.y + l.dy}) low = std::min(low, y), high = std::max(high, y);
+    EXPECT_NEAR(TotalLength(r), 291.85633f, 0.6f);
+    EXPECT_NEAR(low, -20.09916f, 0.06f);
+    EXPECT_NEAR(high, 60.039968f, 0.06f);
+
+    r = ReadDxf("0 SPLINE\n70 12\n71 2\n72 6\n73 3\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n41 1\n41 0.70710678\n41 1\n"
+                "10 100\n20 0\n30 0\n10 100\n20 100\n30 0\n10 0\n20 100\n30 0\n");
+    ASSERT_FALSE(r.lines.empty());
+    for (const pattern_line& l : r.lines)
+        EXPECT_NEAR(std::hypot(l.start.x, l.start.y), 100.0f, 0.06f) << "on the circle";
+    EXPECT_NEAR(TotalLength(r), 50 * kPi, 0.1f);
+}
+
+// issue 88: a circle in a tilted plane (extrusion (1, 0, 1)) was drawn flat
+// in x and y, as a circle of r 10; it stays a full arc in its own plane.
+TEST(OwnDxfEntities, CircleInATiltedPlaneKeepsItsPlane) {
+    const Read r = ReadDxf("0 CIRCLE\n10 0\n20 0\n30 0\n40 10\n210 0.70710678\n220 0\n230 0.70710678\n");
+    EXPECT_TRUE(r.circles.empty()) << "no flat circle of r 10";
+    EXPECT_EQ(r.listElements, 1) << "one full arc in its own plane";
+}
