@@ -244,7 +244,7 @@ int ImpDxf::Read() {
         // unless nothing is left.
         if (NothingRead()) {
             Refuse("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
-                   " on line " + std::to_string(entityLine_) + " without 0/EOF, before any entity it holds");
+                   " on line " + std::to_string(entityLine_) + " without 0/EOF, and nothing before it is drawn");
             return 1;
         }
         Warn("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
@@ -263,7 +263,7 @@ int ImpDxf::Step() {
         // The input ended before 0/EOF: what was read up to here stays.
         if (!finished_ && NothingRead()) {
             Refuse("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
-                   ", before any entity it holds");
+                   ", and nothing in it is drawn");
         } else if (!finished_) {
             Warn("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                  "; it is read up to its end");

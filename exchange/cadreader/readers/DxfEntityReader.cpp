@@ -67,6 +67,8 @@ DxfEntityReader::DxfEntityReader(DxfGroupReader& groups, DxfReadState& state, Im
       style_(state.defaultStyle), thickness_(state.defaultThickness), line_(groups.Line()) {}
 
 void DxfEntityReader::Warn(const std::string& what) const {
+    // An entity the end of the file cut short is incomplete, not wrong.
+    if (groups_.AtEnd()) return;
     static constexpr struct {
         int kind;
         const char* name;

@@ -551,8 +551,14 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         const Read r = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n") + code + "\n1\n" + Pairs("0 ENDSEC\n0 EOF"));
         EXPECT_FALSE(r.error.empty()) << code;
     }
-    // A file ending inside an entity, or without EOF, ends quietly.
-    EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).error.empty());
+    // A file ending inside an entity, or without EOF, keeps what was drawn;
+    // issue 88: with nothing drawn it is refused (it gave an empty part).
+    const Read kept = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n11 1\n0 LINE\n10 0\n20"));
+    EXPECT_TRUE(kept.error.empty() && kept.thrown.empty()) << kept.thrown;
+    EXPECT_EQ(kept.lines.size(), 1u);
+    EXPECT_EQ(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).thrown,
+              "the drawing ends without 0/EOF, and nothing in it is drawn");
+    EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF")).thrown.empty()) << "an empty drawing";
 }
 
 // A number past float range reached the line joining as infinity and NaN.
