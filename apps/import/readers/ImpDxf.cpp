@@ -958,6 +958,7 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
             from.CopyInto(to, 0, nullptr, 1.0);
         });
     std::vector<Placed> nested;
+    double nestedRecords = 0.0;
     expanding.push_back(name);
     for (const Insert& inner : block.inserts) {
         Placed sub = Instance(inner, depth + 1, expanding, nestedTolerance);
@@ -965,14 +966,17 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
                 from.CopyInto(to, 0, nullptr, 1.0);
             });
         sub.drawing.reset();
-        if (sub.geometry) nested.push_back(std::move(sub));
-        if (Records(nullptr, nested) > kMaxRecords) break;
+        if (sub.geometry) {
+            nestedRecords += Records(sub.geometry.get(), sub.nested);
+            nested.push_back(std::move(sub));
+        }
+        if (nestedRecords > kMaxRecords) break;
     }
     expanding.pop_back();
     const long cells = static_cast<long>(ins.columns) * ins.rows;
     const int own = block.geometry->GetCount();
     const bool hasNotes = notes.HasData() || (notes.Geometry() && notes.Geometry()->GetCount() > 0);
-    const double content = Records(block.geometry.get(), nested);
+    const double content = own + nestedRecords;
     if (content == 0 && !hasNotes) return out;
     const double records = (content + (notes.Geometry() ? notes.Geometry()->GetCount() : 0) + notes.Notes().Count()) *
                            static_cast<double>(cells);
