@@ -163,10 +163,18 @@ public:
 
     Pt Centre() const { return centre_; }
     Pt WorldCentre() const { return this->PointToWorld(centre_); }
-    // Radians in (0, 2 pi]; ends at equal angles (within the import
-    // coordinate tolerance over the radius) make a full circle.
+    // A reader that knows the sweep (from its entity's angles) gives it, so
+    // that a short arc whose ends nearly meet stays a short arc; a sweep
+    // outside (0, 2 pi] is ignored.
+    void SetSweep(T radians) {
+        sweep_ = radians > 0 && radians <= static_cast<T>(2 * std::numbers::pi) ? radians : 0;
+    }
+    // Radians in (0, 2 pi]: the sweep given, else from the ends, where ends
+    // at equal angles (within the import coordinate tolerance over the
+    // radius) make a full circle.
     T Sweep() const {
         const T twoPi = static_cast<T>(2 * std::numbers::pi);
+        if (sweep_ > 0) return sweep_;
         T a0 = GuardedAtan2<T>(this->location_.y - centre_.y, this->location_.x - centre_.x);
         T a1 = GuardedAtan2<T>(this->direction_.y - centre_.y, this->direction_.x - centre_.x);
         if (a0 < 0) a0 += twoPi;
@@ -190,6 +198,7 @@ public:
 
 private:
     Pt centre_;
+    T sweep_ = 0;  // 0: from the ends
     Seg3dT<T, P>* owned_ = nullptr;
 };
 

@@ -89,4 +89,21 @@ bool ArbitraryAxes(T nx, T ny, T nz, T ax[3], T ay[3], T az[3]) {
     return true;
 }
 
+// The counter-clockwise sweep of an ARC from its angles (degrees), in
+// (0, 360]: angles a whole number of turns apart, equal ones included
+// (0 to 0, 0 to 360, 180 to -180), sweep a full turn, as CAD programs draw
+// them. A closed circle is told from a short arc by this, never by how
+// near the ends lie: 10 to 10.0005 is an arc of 0.0005 degrees.
+inline double ArcSweepDegrees(double start, double end) {
+    constexpr double kTol = 1e-12;
+    start = std::fmod(start, 360.0);
+    if (start < 0) start += 360.0;
+    double e = std::fmod(end, 360.0);
+    if (e < 0) e += 360.0;
+    if (std::fabs(start - e) <= kTol) return 360.0;
+    if (std::fabs(end - 360.0) > kTol) end = e;
+    if (end < start) end += 360.0;
+    return end - start;
+}
+
 }  // namespace dxfformat

@@ -76,8 +76,13 @@ void GeomArc::Set(const Point3d& centre, const Point3d& first, const Point3d& se
     second_ = second;
 }
 
+void GeomArc::SetSweep(double radians) {
+    sweep_ = radians > 0.0 && radians <= 2.0 * std::numbers::pi ? radians : 0.0;
+}
+
 double GeomArc::SweepAngle() const {
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    if (sweep_ > 0.0) return sweep_;
     double a0 = CheckedAtan2(first_.y() - centre_.y(), first_.x() - centre_.x());
     double a1 = CheckedAtan2(second_.y() - centre_.y(), second_.x() - centre_.x());
     if (a0 < 0.0) a0 += kTwoPi;

@@ -104,9 +104,14 @@ public:
     Point3d GetCentre() const { return centre_; }
     Point3d WorldCentre() const { return PointToWorld(centre_); }
 
-    // Radians in (0, 2*pi]; equal ends (within the coordinate tolerance over
-    // the radius) make a full circle.
+    // Radians in (0, 2*pi]: the sweep given with SetSweep, else from the
+    // ends, where equal ends (within the coordinate tolerance over the
+    // radius) make a full circle.
     double SweepAngle() const;
+    // A reader that knows the sweep (from the angles of its entity) gives
+    // it, so that a short arc whose ends nearly meet stays a short arc;
+    // a sweep that is not in (0, 2*pi] is ignored.
+    void SetSweep(double radians);
     // (0, 0, 1), times the sweep unless unitOnly, times the chain's sign,
     // through the chain.
     Vector3d AxisVector(int unitOnly = 0) const;
@@ -117,6 +122,7 @@ public:
 
 private:
     Point3d centre_;
+    double sweep_ = 0.0;  // 0: from the ends
 };
 
 }  // namespace imp

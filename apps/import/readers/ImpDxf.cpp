@@ -14,6 +14,7 @@
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 #include "lib/dxfformat/DxfFormat.h"
+#include "lib/dxfformat/DxfSplineFit.h"
 #include "platform/core/Ascii.h"
 
 namespace imp {
@@ -189,6 +190,13 @@ void ImpDxf::Refuse(const std::string& why) {
     }
 }
 
+bool ImpDxf::NothingRead() const {
+    const bool geometry = geometry_ && geometry_->GetCount() > 0;
+    const bool annotation =
+        drawing_ && (drawing_->HasData() || (drawing_->Geometry() && drawing_->Geometry()->GetCount() > 0));
+    return !geometry && !annotation;
+}
+
 void ImpDxf::SkipEntity() {
     Pair p;
     while (NextPair(p))
@@ -232,7 +240,13 @@ int ImpDxf::Read() {
         return 1;
     }
     if (cut_ && !finished_) {
-        // The end of the file came inside an entity; the rest is kept.
+        // The end of the file came inside an entity; the rest is kept,
+        // unless nothing is left.
+        if (NothingRead()) {
+            Refuse("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
+                   " on line " + std::to_string(entityLine_) + " without 0/EOF, and nothing before it is drawn");
+            return 1;
+        }
         Warn("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
              " on line " + std::to_string(entityLine_) + " without 0/EOF; that entity is left out");
         finished_ = true;
@@ -247,7 +261,10 @@ int ImpDxf::Step() {
     lastKeyword_.clear();
     if (!NextPair(p)) {
         // The input ended before 0/EOF: what was read up to here stays.
-        if (!finished_) {
+        if (!finished_ && NothingRead()) {
+            Refuse("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
+                   ", and nothing in it is drawn");
+        } else if (!finished_) {
             Warn("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                  "; it is read up to its end");
             finished_ = true;
@@ -369,15 +386,17 @@ void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, con
 }
 
 void ImpDxf::EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, double sx, double sy, double ex,
-                     double ey, double z, int mode) {
+                     double ey, double z, double sweep, int mode) {
     if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     GeomArc arc(cx, cy, sx, sy, ex, ey, z);
+    arc.SetSweep(sweep);
     arc.Set(1.0, a.style, a.layer, 1.0, m);
     target_->AddArc(arc, mode);
     if (a.thickness > kLengthTolerance && arc.IsValid()) {
         const double t = z + a.thickness;
         GeomArc top(cx, cy, sx, sy, ex, ey, t);
+        top.SetSweep(sweep);
         top.Set(1.0, a.style, a.layer, 1.0, m);
         EmitLine(Attr{a.layer, a.style, 0.0, true, {}}, nullptr, Apply(m, Point3d(sx, sy, z)), Apply(m, Point3d(sx, sy, t)));
         target_->AddArc(top, CHAIN_SINGLE);
@@ -448,14 +467,21 @@ void ImpDxf::ReadArc(bool circle) {
         if (p.code == 51) end = Real(p);
     });
     const Transform3d m = ArbitraryAxisMatrix(a.extrusion);
-    if (circle) {
-        EmitArc(a, &m, c[0], c[1], c[0] + r, c[1], c[0] + r, c[1], c[2]);
+    const std::string what = std::string(circle ? "CIRCLE" : "ARC") + " on line " + std::to_string(entityLine_);
+    if (!(r != 0.0)) {
+        if (a.visible && !cut_) Warn(what + " has radius 0; it is left out");
         return;
     }
-    if ((std::fabs(end - start) < 0.001047 && end > start) || std::fabs(r) < 0.001) return;
+    if (circle) {
+        EmitArc(a, &m, c[0], c[1], c[0] + r, c[1], c[0] + r, c[1], c[2], 2 * kPi);
+        return;
+    }
+    // A closed circle is told from a short arc by its angles, never by how
+    // near its ends lie: an arc of r 100 over 0.0005 degrees is an arc.
+    const double sweep = dxfformat::ArcSweepDegrees(start, end);
     const double s = start / kDegrees, e = end / kDegrees;
     EmitArc(a, &m, c[0], c[1], c[0] + r * std::cos(s), c[1] + r * std::sin(s), c[0] + r * std::cos(e),
-            c[1] + r * std::sin(e), c[2]);
+            c[1] + r * std::sin(e), c[2], sweep >= 360.0 ? 2 * kPi : std::min(sweep / kDegrees, 2 * kPi));
 }
 
 void ImpDxf::ReadCorners(const std::string& kind) {
@@ -529,7 +555,7 @@ void ImpDxf::ReadEllipse() {
         const Vector3d lc = Vector3d(Dot3d(q, m.TransformVector(Vector3d(1, 0, 0))),
                                      Dot3d(q, m.TransformVector(Vector3d(0, 1, 0))),
                                      Dot3d(q, m.TransformVector(Vector3d(0, 0, 1))));
-        EmitArc(a, &m, lc.x(), lc.y(), lc.x() + L, lc.y(), lc.x() + L, lc.y(), lc.z());
+        EmitArc(a, &m, lc.x(), lc.y(), lc.x() + L, lc.y(), lc.x() + L, lc.y(), lc.z(), 2 * kPi);
         return;
     }
     // Chords within the reader's tolerance; a minor semi-axis at or below
@@ -681,8 +707,15 @@ void ImpDxf::ReadSpline() {
     Attr a;
     std::vector<double> knots, weights;
     std::vector<Point3d> control, fit;
+    dxfformat::FitPoint tangents[2] = {{0, 0, 0}, {0, 0, 0}};
+    bool haveTangent[2] = {false, false};
     Pairs(a, [&](const Pair& p) {
         const int c = p.code;
+        if ((c >= 12 && c <= 13) || (c >= 22 && c <= 23) || (c >= 32 && c <= 33)) {
+            const int which = c % 10 - 2;
+            tangents[which][static_cast<std::size_t>(c / 10 - 1)] = Real(p);
+            haveTangent[which] = true;
+        }
         if (c == 40) knots.push_back(Real(p));
         if (c == 41) weights.push_back(Real(p));
         if (c == 10) control.emplace_back(Real(p), 0, 0);
@@ -694,10 +727,27 @@ void ImpDxf::ReadSpline() {
     });
     if (!a.visible) return;
     std::vector<Point3d> pts;
+    if (control.empty() && fit.size() >= 2) {
+        // A spline given by its fit points only: the cubic through them.
+        std::vector<dxfformat::FitPoint> through;
+        for (const Point3d& f : fit)
+            if (through.empty() || Distance3d(f, Point3d(through.back()[0], through.back()[1], through.back()[2])) > 0.0)
+                through.push_back({f.x(), f.y(), f.z()});
+        // The given tangents are used when both ends have one.
+        const bool given = haveTangent[0] && haveTangent[1];
+        const dxfformat::FitSpline curve = dxfformat::SplineThroughFitPoints(
+            through, given ? &tangents[0] : nullptr, given ? &tangents[1] : nullptr);
+        if (curve.control.empty()) {
+            if (cut_) return;
+            Warn("SPLINE on line " + std::to_string(entityLine_) + " has fit points that make no curve; it is left out");
+            return;
+        }
+        for (const auto& q : curve.control) control.emplace_back(q[0], q[1], q[2]);
+        knots = curve.knots;
+        weights.clear();
+    }
     const int n = static_cast<int>(control.size()), kCount = static_cast<int>(knots.size());
-    if (n == 0 && fit.size() >= 2) {
-        pts = fit;  // a spline given by its fit points only: their polyline
-    } else {
+    {
         const int order = kCount - n;
         if (n < 2 || order < 2 || order > n || knots.front() == knots.back()) return;
         const int p = order - 1;
@@ -759,13 +809,15 @@ void ImpDxf::ReadBlock() {
     // A block header while another is open drops the open one's further
     // entities. The first definition of a name is the one inserted: a later
     // one is read into a block nobody inserts.
-    const auto [it, fresh] = blocks_.try_emplace(BlockKey(name));
+    const auto [it, fresh] = blocks_.try_emplace(name);
     Block& block = fresh ? it->second : discarded_;
+    if (fresh) byShortName_.try_emplace(name.substr(0, 19), name);
+    block.name = name;
     block.base = Point3d(b[0], b[1], b[2]);
     block.geometry = std::make_unique<GeomList>();
     block.drawing = std::make_unique<ImpDrawing>();
     block.inserts.clear();
-    openBlock_ = fresh ? BlockKey(name) : std::string();
+    openBlock_ = fresh ? name : std::string();
     blockOpen_ = true;
     target_ = block.geometry.get();
 }
@@ -800,16 +852,30 @@ void ImpDxf::ReadInsert() {
         return;
     }
     std::vector<std::string> expanding;
-    Placed placed = Instance(ins, 0, expanding);
-    const int start = target_->GetCount() + 1;
-    if (placed.geometry && placed.geometry->GetCount() > 0) {
-        placed.geometry->CopyInto(*target_, 0, nullptr, 1.0);
-        ++instances_;
-        ListInstance(ins.name, target_, start, target_->GetCount() - start + 1);
-    }
+    Placed placed = Instance(ins, 0, expanding, tolerance_);
+    if (AppendListed(placed, *target_) > 0) ++instances_;
     if (placed.drawing)
         MergeDrawing(*placed.drawing, *drawing_, nullptr,
                      [](GeomList& from, GeomList& to) { from.CopyInto(to, 0, nullptr, 1.0); });
+}
+
+const ImpDxf::Block* ImpDxf::FindBlock(const std::string& name) const {
+    auto it = blocks_.find(name);
+    if (it == blocks_.end()) {
+        const auto shortName = byShortName_.find(name.substr(0, 19));
+        if (shortName == byShortName_.end()) return nullptr;
+        it = blocks_.find(shortName->second);
+    }
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+int ImpDxf::AppendListed(Placed& placed, GeomList& to) {
+    const int start = to.GetCount() + 1;
+    if (placed.geometry && placed.geometry->GetCount() > 0) placed.geometry->CopyInto(to, 0, nullptr, 1.0);
+    for (Placed& inner : placed.nested) AppendListed(inner, to);
+    const int count = to.GetCount() - start + 1;
+    if (count > 0) ListInstance(placed.name, &to, start, count);
+    return count;
 }
 
 ImpDxf::Block& ImpDxf::OpenBlock() { return openBlock_.empty() ? discarded_ : blocks_[openBlock_]; }
@@ -854,49 +920,66 @@ void ImpDxf::AddDimension(Placed& dim, ImpDrawing& to) {
     to.DimensionRefs().Add(ref);
 }
 
-ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding) {
+ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::string>& expanding, double tolerance) {
     constexpr long kMaxRecords = 10000000;
     Placed out;
     if (ins.type == 1) {
         // A dimension inside a block: its content in the block's coordinates,
         // kept as the block's dimension.
-        Placed dim = DimensionContent(ins, depth, expanding);
+        Placed dim = DimensionContent(ins, depth, expanding, tolerance);
         if (!dim.geometry && !dim.drawing) return out;
         out.drawing = std::make_unique<ImpDrawing>();
         AddDimension(dim, *out.drawing);
         return out;
     }
-    const auto it = blocks_.find(BlockKey(ins.name));
-    if (it == blocks_.end() || depth >= 32) return out;
-    if (std::find(expanding.begin(), expanding.end(), it->first) != expanding.end()) return out;
+    const Block* found = FindBlock(ins.name);
+    if (found == nullptr || depth >= 32) return out;
+    const Block& block = *found;
+    const std::string& name = block.name;
+    if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) return out;
     // A zero component flattens the insert along its axis (LibreCAD writes
     // a z scale of 0 for its 2-D inserts); all three zero leave nothing.
     const Vector3d& S = ins.scale;
     if (S.x() == 0.0 && S.y() == 0.0 && S.z() == 0.0) return out;
-    const Block& block = it->second;
-    // The block's own geometry, which an array repeats in every cell; its
-    // notes and its nested inserts, which are placed once.
-    GeomList own, nested;
+    out.name = name;
+    // Nested inserts are scaled up by this one afterwards: they are chorded
+    // finer by the mean of its scales, so that the drawing keeps the
+    // tolerance.
+    double sum = 0.0;
+    int used = 0;
+    for (const double k : {std::fabs(S.x()), std::fabs(S.y()), std::fabs(S.z())})
+        if (k >= 0.001) sum += k, ++used;
+    const double nestedTolerance = used > 0 ? tolerance / (sum / used) : tolerance;
+    // The block's content in its own coordinates: its own geometry, each
+    // nested insert apart, and the notes of all of them; an array repeats
+    // all of it in every cell.
     ImpDrawing notes;
-    block.geometry->CopyInto(own, 0, nullptr, 1.0);
     if (block.drawing) MergeDrawing(*block.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
             from.CopyInto(to, 0, nullptr, 1.0);
         });
-    expanding.push_back(it->first);
+    std::vector<Placed> nested;
+    double nestedRecords = 0.0;
+    expanding.push_back(name);
     for (const Insert& inner : block.inserts) {
-        Placed sub = Instance(inner, depth + 1, expanding);
-        if (sub.geometry && sub.geometry->GetCount() > 0) sub.geometry->CopyInto(nested, 0, nullptr, 1.0);
+        Placed sub = Instance(inner, depth + 1, expanding, nestedTolerance);
         if (sub.drawing) MergeDrawing(*sub.drawing, notes, nullptr, [](GeomList& from, GeomList& to) {
                 from.CopyInto(to, 0, nullptr, 1.0);
             });
-        if (nested.GetCount() > kMaxRecords) break;
+        sub.drawing.reset();
+        if (sub.geometry) {
+            nestedRecords += Records(sub.geometry.get(), sub.nested);
+            nested.push_back(std::move(sub));
+        }
+        if (nestedRecords > kMaxRecords) break;
     }
     expanding.pop_back();
     const long cells = static_cast<long>(ins.columns) * ins.rows;
+    const int own = block.geometry->GetCount();
     const bool hasNotes = notes.HasData() || (notes.Geometry() && notes.Geometry()->GetCount() > 0);
-    if (own.GetCount() == 0 && nested.GetCount() == 0 && !hasNotes) return out;
-    const double records = static_cast<double>(own.GetCount()) * static_cast<double>(cells) + nested.GetCount() +
-                           (notes.Geometry() ? notes.Geometry()->GetCount() : 0) + notes.Notes().Count();
+    const double content = own + nestedRecords;
+    if (content == 0 && !hasNotes) return out;
+    const double records = (content + (notes.Geometry() ? notes.Geometry()->GetCount() : 0) + notes.Notes().Count()) *
+                           static_cast<double>(cells);
     if (records > kMaxRecords) {
         ImpError("ImpDxf", 3).Report(0);
         return out;
@@ -910,28 +993,52 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
     const MatrixT ext = ArbitraryAxisMatrix(ins.extrusion).Matrix();
     const MatrixT scaling(S.x(), 0, 0, 0, S.y(), 0, 0, 0, S.z(), 0, 0, 0);
     Transform3d shift(1, 0, 0, 0, 1, 0, 0, 0, 1, -block.base.x(), -block.base.y(), -block.base.z(), 0);
-    out.geometry = std::make_unique<GeomList>();
-    if (hasNotes) out.drawing = std::make_unique<ImpDrawing>();
     auto placeAt = [&](GeomList& from, GeomList& to, double dx, double dy) {
         const MatrixT cell(1, 0, 0, 0, 1, 0, 0, 0, 1, dx, dy, 0);
         Transform3d place(ext * local * cell, 0);
         from.SetChain(&shift);
-        from.CopyIntoScaled(to, 0, tolerance_, S.x(), S.y(), S.z(), &place);
+        from.CopyIntoScaled(to, 0, tolerance, S.x(), S.y(), S.z(), &place);
         from.SetChain(nullptr);
     };
+    // A nested insert moved into this one's parent, its own nested parts
+    // with it.
+    auto placeNested = [&](auto& self, Placed& from, double dx, double dy) -> Placed {
+        Placed to;
+        to.name = from.name;
+        to.geometry = std::make_unique<GeomList>();
+        if (from.geometry->GetCount() > 0) placeAt(*from.geometry, *to.geometry, dx, dy);
+        for (Placed& inner : from.nested) to.nested.push_back(self(self, inner, dx, dy));
+        return to;
+    };
+    out.geometry = std::make_unique<GeomList>();
+    if (hasNotes) out.drawing = std::make_unique<ImpDrawing>();
     for (int r = 0; r < ins.rows; ++r)
-        for (int col = 0; col < ins.columns; ++col)
-            placeAt(own, *out.geometry, col * ins.columnSpacing, r * ins.rowSpacing);
-    if (nested.GetCount() > 0) placeAt(nested, *out.geometry, 0.0, 0.0);
-    if (hasNotes) {
-        const Transform3d first(ext * local * scaling * shift.Matrix(), 0);
-        MergeDrawing(notes, *out.drawing, &first,
-                     [&](GeomList& from, GeomList& to) { placeAt(from, to, 0.0, 0.0); });
-    }
+        for (int col = 0; col < ins.columns; ++col) {
+            const double dx = col * ins.columnSpacing, dy = r * ins.rowSpacing;
+            if (own > 0) placeAt(*block.geometry, *out.geometry, dx, dy);
+            for (Placed& inner : nested) out.nested.push_back(placeNested(placeNested, inner, dx, dy));
+            if (hasNotes) {
+                const MatrixT cell(1, 0, 0, 0, 1, 0, 0, 0, 1, dx, dy, 0);
+                const Transform3d chain(ext * local * cell * scaling * shift.Matrix(), 0);
+                MergeDrawing(notes, *out.drawing, &chain, [&](GeomList& from, GeomList& to) { placeAt(from, to, dx, dy); });
+            }
+        }
     return out;
 }
 
-ImpDxf::Placed ImpDxf::DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding) {
+double ImpDxf::Records(const GeomList* geometry, const std::vector<Placed>& nested) {
+    double n = geometry ? geometry->GetCount() : 0;
+    for (const Placed& inner : nested) n += Records(inner.geometry.get(), inner.nested);
+    return n;
+}
+
+void ImpDxf::AppendAll(Placed& placed, GeomList& to) {
+    if (placed.geometry && placed.geometry->GetCount() > 0) placed.geometry->CopyInto(to, 0, nullptr, 1.0);
+    for (Placed& inner : placed.nested) AppendAll(inner, to);
+}
+
+ImpDxf::Placed ImpDxf::DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding,
+                                        double tolerance) {
     // The "*D" block holds the dimension in drawing coordinates already, so
     // it is placed at the origin with its base ignored, only its extrusion
     // applied.
@@ -941,11 +1048,18 @@ ImpDxf::Placed ImpDxf::DimensionContent(const Insert& dim, int depth, std::vecto
     as.rotation = 0.0;
     as.scale = Vector3d(1, 1, 1);
     as.columns = as.rows = 1;
-    const auto it = blocks_.find(BlockKey(dim.name));
-    if (it == blocks_.end()) return {};
-    const Point3d base = it->second.base;
+    const Block* block = FindBlock(dim.name);
+    if (block == nullptr) return {};
+    const Point3d base = block->base;
     as.at = base;  // cancels the base the expansion subtracts
-    return Instance(as, depth, expanding);
+    // Its nested inserts are part of the dimension, not instances of their own.
+    Placed placed = Instance(as, depth, expanding, tolerance);
+    if (!placed.nested.empty()) {
+        if (!placed.geometry) placed.geometry = std::make_unique<GeomList>();
+        for (Placed& inner : placed.nested) AppendAll(inner, *placed.geometry);
+        placed.nested.clear();
+    }
+    return placed;
 }
 
 void ImpDxf::ReadDimension() {
@@ -971,7 +1085,7 @@ void ImpDxf::ReadDimension() {
         return;
     }
     std::vector<std::string> expanding;
-    Placed placed = DimensionContent(dim, 0, expanding);
+    Placed placed = DimensionContent(dim, 0, expanding, tolerance_);
     if (!placed.geometry && !placed.drawing) return;
     const int start = drawing_->CreateGeometry()->GetCount() + 1;
     AddDimension(placed, *drawing_);

@@ -4,7 +4,8 @@
 // the geometric entities into lines, arcs and points of a geometry list.
 // Keywords match the whole value, without regard to case; the drawing ends
 // at the pair 0/EOF. A file that ends before it keeps what was read up to
-// its end (an entity cut by the end is left out), with a warning.
+// its end (an entity cut by the end is left out), with a warning; when
+// the cut leaves nothing at all, the drawing is refused.
 // A number written with a decimal comma ("2,5") refuses the drawing with
 // its line; other values that are no number read as 0.
 //
@@ -20,11 +21,16 @@
 // nesting stops at 32 levels, and an expansion beyond 10^7 records is
 // skipped with a warning.
 //
-// Blocks are known by the first 19 characters of their names, and the
-// first definition of a name is the one used. A scale component of 0
-// flattens the insert along that axis (the arcs of a planar block stay
-// arcs while their plane is scaled alike). An array repeats the block's
-// own geometry in every cell; its notes and nested inserts are placed once.
+// An insert names its block in full; only when no block has that full
+// name do the first 19 characters decide (older writers cut names there),
+// so two long names never merge. The first definition of a name is the one
+// used. A scale component of 0 flattens the insert along that axis (the
+// arcs of a planar block stay arcs while their plane is scaled alike). An
+// array repeats the whole block in every cell, its notes and nested
+// inserts included. Curves are chorded within the tolerance in drawing
+// units: a nested insert is chorded with the tolerance divided by the
+// scales of the inserts around it. Each placed insert, nested ones
+// included, is listed.
 // The layer of a BLOCK header becomes the layer of every later entity that
 // names none. Entities of the BLOCKS section outside a block definition are
 // drawn like those of ENTITIES. Polyface meshes are left out with a warning.
@@ -88,9 +94,13 @@ private:
     int LayerNumber(const std::string& name);
     void Refuse(const std::string& why = std::string());
     void Warn(const std::string& what) const;
-    // Blocks are told apart by the first 19 characters of their names.
-    static std::string BlockKey(const std::string& name) { return name.substr(0, 19); }
+    // The block an insert names: the full name, else the first block
+    // defined whose first 19 characters agree; null when none.
+    struct Block;
+    const Block* FindBlock(const std::string& name) const;
     void SkipEntity();
+    // Nothing drawn so far: no geometry and no annotation.
+    bool NothingRead() const;
 
     void ReadLine(const std::string& kind);
     void ReadPoint();
@@ -117,8 +127,10 @@ private:
     void Pairs(Attr& a, F&& handle);
 
     void EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode = 3);
+    // `sweep` in radians, (0, 2 pi]; the arc runs from the start point
+    // about the centre, the end point only where the sweep is not given.
     void EmitArc(const Attr& a, const Transform3d* m, double cx, double cy, double sx, double sy, double ex,
-                 double ey, double z, int mode = 3);
+                 double ey, double z, double sweep, int mode = 3);
     void EmitBulge(const Attr& a, const Transform3d* m, const Point3d& p0, const Point3d& p1, double bulge,
                    double z, int mode);
 
@@ -133,23 +145,38 @@ private:
         int type = 0;  // 0 INSERT, 1 DIMENSION
     };
     struct Block {
+        std::string name;  // in full
         Point3d base;
         std::unique_ptr<GeomList> geometry;
         std::unique_ptr<ImpDrawing> drawing;  // its TEXT notes and nested dimensions
         std::vector<Insert> inserts;
     };
-    // What an insert adds, in its parent's coordinates.
+    // What an insert adds, in its parent's coordinates: its block's own
+    // geometry (every cell), the inserts nested in it (every cell, each
+    // kept apart so that it can be listed), and the notes of all of them.
     struct Placed {
+        std::string name;  // of the block, for the instance list
         std::unique_ptr<GeomList> geometry;
+        std::vector<Placed> nested;
         std::unique_ptr<ImpDrawing> drawing;
     };
     void ReadBlock();
     void ReadInsert();
-    // The content of an insert in its parent's coordinates; null parts when
-    // it adds nothing.
-    Placed Instance(const Insert& ins, int depth, std::vector<std::string>& expanding);
+    // The content of an insert in its parent's coordinates, curves chorded
+    // within `tolerance` in those coordinates; null parts when it adds
+    // nothing.
+    Placed Instance(const Insert& ins, int depth, std::vector<std::string>& expanding, double tolerance);
     // A dimension's block as stored (through its extrusion only).
-    Placed DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding);
+    Placed DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding, double tolerance);
+    // The records of a placed insert's geometry, nested parts included.
+    static double Records(const GeomList* geometry, const std::vector<Placed>& nested);
+    // A placed insert's geometry appended to a list, nested parts after
+    // its own, none listed.
+    static void AppendAll(Placed& placed, GeomList& to);
+    // Appends a placed insert's geometry to a list, nested parts after
+    // its own, and lists every part that adds records, the nested ones
+    // first; the number of records added.
+    int AppendListed(Placed& placed, GeomList& to);
     // Adds a placed dimension to a drawing: geometry into its own list,
     // notes, and the reference to both.
     static void AddDimension(Placed& dim, ImpDrawing& to);
@@ -166,7 +193,8 @@ private:
     std::unique_ptr<ImpDrawing> drawing_;
     std::unique_ptr<ImpBlocks> instanceList_;
     GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
-    std::unordered_map<std::string, Block> blocks_;
+    std::unordered_map<std::string, Block> blocks_;  // by full name
+    std::unordered_map<std::string, std::string> byShortName_;  // 19 characters -> the first full name
     std::string openBlock_;
     bool blockOpen_ = false;
     int instances_ = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "apps/import/readers/BSplineCurve.h"
@@ -32,6 +33,17 @@ int ImpIGeom::Process() {
             const double zt = f.Real(), x1 = f.Real(), y1 = f.Real(), x2 = f.Real(), y2 = f.Real(), x3 = f.Real(),
                          y3 = f.Real();
             GeomArc arc(x1, y1, x2, y2, x3, y3, zt);
+            // A full circle when the start and the terminate point are the
+            // same point; any gap, however short, leaves an arc (an arc of
+            // r 100 over 0.0005 degrees ends 0.0009 from its start).
+            const double r = std::hypot(x2 - x1, y2 - y1);
+            double sweep = 2 * std::numbers::pi;
+            if (std::hypot(x3 - x2, y3 - y2) > 1e-12 * std::max(1.0, r)) {
+                sweep = std::atan2(y3 - y1, x3 - x1) - std::atan2(y2 - y1, x2 - x1);
+                while (sweep <= 0.0) sweep += 2 * std::numbers::pi;
+                while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+            }
+            arc.SetSweep(sweep);
             Attributes(arc);
             list.AddArc(arc, mode);
             break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -12,6 +13,8 @@
 #include "exchange/cadreader/readers/BuildExtrusionTransform.h"
 #include "exchange/cadreader/readers/LevelMap.h"
 #include "exchange/floatgeom/Tolerances.h"
+#include "lib/dxfformat/DxfFormat.h"
+#include "lib/dxfformat/DxfSplineFit.h"
 
 namespace cadreader {
 
@@ -61,7 +64,22 @@ void DxfReadState::SetSelection(std::vector<std::string> sel, std::vector<std::s
 
 DxfEntityReader::DxfEntityReader(DxfGroupReader& groups, DxfReadState& state, ImpStores& stores, int mode)
     : groups_(groups), state_(state), stores_(stores), mode_(mode), layer_(state.defaultLayer),
-      style_(state.defaultStyle), thickness_(state.defaultThickness) {}
+      style_(state.defaultStyle), thickness_(state.defaultThickness), line_(groups.Line()) {}
+
+void DxfEntityReader::Warn(const std::string& what) const {
+    // An entity the end of the file cut short is incomplete, not wrong.
+    if (groups_.AtEnd()) return;
+    static constexpr struct {
+        int kind;
+        const char* name;
+    } kNames[] = {{kDxfLine, "LINE"},     {kDxfArc, "ARC"},         {kDxfCircle, "CIRCLE"},
+                  {kDxfEllipse, "ELLIPSE"}, {kDxfSpline, "SPLINE"},   {kDxfPolyline, "POLYLINE"},
+                  {kDxfLwPolyline, "LWPOLYLINE"}};
+    const char* name = "entity";
+    for (const auto& k : kNames)
+        if (k.kind == kind_) name = k.name;
+    std::fprintf(stderr, "CadReader: %s: %s on line %ld %s\n", groups_.Path().c_str(), name, line_, what.c_str());
+}
 
 DxfEntityReader::~DxfEntityReader() {
     state_.defaultLayer = layer_;
@@ -221,9 +239,10 @@ void DxfEntityReader::AddElementLine(const Frame* frame, GeomList& list, float t
 }
 
 void DxfEntityReader::AddElementArc(const Frame* frame, GeomList& list, float thickness, int style, int layer,
-                                    float cx, float cy, float sx, float sy, float ex, float ey, float z) {
+                                    float cx, float cy, float sx, float sy, float ex, float ey, float z, float sweep) {
     Register(layer);
     floatgeom::GeomArc a(cx, cy, sx, sy, ex, ey, z);
+    a.SetSweep(sweep);
     a.Set(1.0f, style, layer, 1.0f, frame);
     list.AddArc(a, mode_);
     if (!(thickness > 1e-6f)) return;
@@ -233,6 +252,7 @@ void DxfEntityReader::AddElementArc(const Frame* frame, GeomList& list, float th
     l1.Set(1.0f, style, layer, 1.0f, nullptr);
     list.AddLine(l1, mode_);
     floatgeom::GeomArc top(cx, cy, sx, sy, ex, ey, z + thickness);
+    top.SetSweep(sweep);
     top.Set(1.0f, style, layer, 1.0f, frame);
     list.AddArc(top, mode_);
     floatgeom::GeomElem l2(e2.x, e2.y, e2.z, e.x, e.y, e.z);
@@ -243,6 +263,7 @@ void DxfEntityReader::AddElementArc(const Frame* frame, GeomList& list, float th
 // ---- the kinds
 
 void DxfEntityReader::Read(int kind) {
+    kind_ = kind;
     switch (kind) {
         case kDxfLine: ReadLine(); break;
         case kDxfPoint: ReadPoint(); break;
@@ -296,9 +317,11 @@ void DxfEntityReader::ReadLine() {
     const Dest dest = DestOf(state_);
     if (!c.model || dest == Dest::kNone) return;
     std::unique_ptr<Frame> frame = c.thickness != thickness_ ? FrameOf(c) : nullptr;
-    const float dx = p[3] - p[0], dy = p[4] - p[1], dz = p[5] - p[2];
-    const float tol = floatgeom::ImportCoordTolerance;
-    if (dy * dy + dx * dx + dz * dz < tol * tol) return;
+    // A short line is a line; only one of no length draws nothing.
+    if (p[0] == p[3] && p[1] == p[4] && p[2] == p[5]) {
+        Warn("has no length; it is left out");
+        return;
+    }
     const Point3d a(p[0], p[1], p[2]), b(p[3], p[4], p[5]);
     if (dest == Dest::kBlock) {
         AddElementLine(frame.get(), BlockList(), c.thickness, c.style, c.layer, a, b);
@@ -362,13 +385,18 @@ void DxfEntityReader::ReadArc() {
     }
     state_.lastCode = 0;
     if (!Check(c)) return;
-    const float s0 = static_cast<float>(a0), s1 = static_cast<float>(a1);
-    if (std::fabs(s0 - s1) < floatgeom::ImportAngleTolerance && s0 < s1) return;
-    if (std::fabs(static_cast<float>(r) * 0.5f) < floatgeom::ImportCoordTolerance) return;
     const std::unique_ptr<Frame> frame = FrameOf(c);
     const Dest dest = DestOf(state_);
     if (!c.model || dest == Dest::kNone) return;
-    const double start = a0 / kDegrees, end = a1 / kDegrees;
+    // Small arcs are arcs; a short arc whose ends nearly meet is no circle:
+    // its angles tell.
+    if (r == 0) {
+        Warn("has radius 0; it is left out");
+        return;
+    }
+    const double degrees = dxfformat::ArcSweepDegrees(a0, a1);
+    const double sweep = degrees >= 360 ? 2 * kPi : std::min(degrees / kDegrees, 2 * kPi);
+    const double start = a0 / kDegrees, end = start + sweep;
     const double sx = cx + r * std::cos(start), sy = cy + r * std::sin(start);
     const double ex = cx + r * std::cos(end), ey = cy + r * std::sin(end);
     if (dest == Dest::kBlock || !IsAlongZ(c.nx, c.ny, c.nz)) {
@@ -377,11 +405,11 @@ void DxfEntityReader::ReadArc() {
         if (!list) return;
         AddElementArc(frame.get(), *list, c.thickness, c.style, c.layer, static_cast<float>(cx),
                       static_cast<float>(cy), static_cast<float>(sx), static_cast<float>(sy), static_cast<float>(ex),
-                      static_cast<float>(ey), static_cast<float>(cz));
+                      static_cast<float>(ey), static_cast<float>(cz), static_cast<float>(sweep));
         return;
     }
     Register(c.layer);
-    AddPatternArc(frame.get(), c.nx, c.ny, c.nz, cx, cy, cz, r, start, end - start);
+    AddPatternArc(frame.get(), c.nx, c.ny, c.nz, cx, cy, cz, r, start, sweep);
 }
 
 void DxfEntityReader::ReadCircle() {
@@ -404,8 +432,18 @@ void DxfEntityReader::ReadCircle() {
     const std::unique_ptr<Frame> frame = FrameOf(c);
     const Dest dest = DestOf(state_);
     if (!c.model || dest == Dest::kNone) return;
-    if (dest == Dest::kBlock) {
-        AddElementArc(frame.get(), BlockList(), c.thickness, c.style, c.layer, cx, cy, cx + r, cy, cx + r, cy, cz);
+    if (r == 0) {
+        Warn("has radius 0; it is left out");
+        return;
+    }
+    const bool planar = (c.nx == 0 && c.ny == 0) || IsAlongZ(c.nx, c.ny, c.nz);
+    if (dest == Dest::kBlock || !planar) {
+        // In a block, or in a plane of its own (a tilted extrusion): a full
+        // arc in its object frame.
+        GeomList* list = dest == Dest::kBlock ? &BlockList() : stores_.list;
+        if (!list) return;
+        AddElementArc(frame.get(), *list, c.thickness, c.style, c.layer, cx, cy, cx + r, cy, cx + r, cy, cz,
+                      static_cast<float>(2 * kPi));
         return;
     }
     Register(c.layer);
@@ -763,8 +801,10 @@ namespace {
 
 // A point of the B-spline of order k at t by de Boor's iteration; t is
 // clamped into the curve's domain.
-Point3d DeBoor(const std::vector<float>& knots, const std::vector<Point3d>& ctrl, int k, float t,
-               std::vector<Point3d>& d) {
+// Rational: the weights (one per control point, or none for 1 each) act
+// on homogeneous points.
+Point3d DeBoor(const std::vector<float>& knots, const std::vector<Point3d>& ctrl, const std::vector<float>& weights,
+               int k, float t, std::vector<Point3d>& d, std::vector<float>& w) {
     const int n = static_cast<int>(ctrl.size());
     const float lo = knots[static_cast<std::size_t>(k - 1)], hi = knots[static_cast<std::size_t>(n)];
     t = std::clamp(t, lo, hi);
@@ -773,6 +813,14 @@ Point3d DeBoor(const std::vector<float>& knots, const std::vector<Point3d>& ctrl
     int s = static_cast<int>(it - knots.begin()) - 1;
     s = std::clamp(s, k - 1, n - 1);
     d.assign(ctrl.begin() + (s - k + 1), ctrl.begin() + (s + 1));
+    w.assign(static_cast<std::size_t>(k), 1.0f);
+    if (!weights.empty())
+        for (int j = 0; j < k; ++j) {
+            const float wj = weights[static_cast<std::size_t>(s - k + 1 + j)];
+            Point3d& a = d[static_cast<std::size_t>(j)];
+            a = Point3d(a.x * wj, a.y * wj, a.z * wj);
+            w[static_cast<std::size_t>(j)] = wj;
+        }
     for (int r = 1; r < k; ++r)
         for (int j = k - 1; j >= r; --j) {
             const int i = j + s - k + 1;
@@ -782,8 +830,11 @@ Point3d DeBoor(const std::vector<float>& knots, const std::vector<Point3d>& ctrl
             const Point3d& b = d[static_cast<std::size_t>(j - 1)];
             a = Point3d((1 - alpha) * b.x + alpha * a.x, (1 - alpha) * b.y + alpha * a.y,
                         (1 - alpha) * b.z + alpha * a.z);
+            w[static_cast<std::size_t>(j)] = (1 - alpha) * w[static_cast<std::size_t>(j - 1)] + alpha * w[static_cast<std::size_t>(j)];
         }
-    return d[static_cast<std::size_t>(k - 1)];
+    const Point3d& h = d[static_cast<std::size_t>(k - 1)];
+    const float wk = w[static_cast<std::size_t>(k - 1)];
+    return wk != 0 ? Point3d(h.x / wk, h.y / wk, h.z / wk) : h;
 }
 
 struct Seg {
@@ -814,11 +865,20 @@ void DxfEntityReader::ReadSpline() {
     Common c;
     c.layer = layer_;
     c.thickness = thickness_;
-    std::vector<float> knots;
+    std::vector<float> knots, weights;
     std::vector<Point3d> ctrl, fit;
     float cx = 0, cy = 0, fx = 0, fy = 0;
+    dxfformat::FitPoint tangents[2] = {{0, 0, 0}, {0, 0, 0}};
+    bool haveTangent[2] = {false, false};
     for (int code = groups_.ReadCode(); code != 0; code = groups_.ReadCode()) {
         switch (code) {
+            case 12: case 22: case 32: case 13: case 23: case 33: {
+                const int which = code % 10 - 2;
+                tangents[which][static_cast<std::size_t>(code / 10 - 1)] = groups_.ReadDouble();
+                haveTangent[which] = true;
+                break;
+            }
+            case 41: weights.push_back(groups_.ReadReal()); break;
             case 10: cx = groups_.ReadReal(); break;
             case 20: cy = groups_.ReadReal(); break;
             case 30: ctrl.emplace_back(cx, cy, groups_.ReadReal()); break;
@@ -835,11 +895,34 @@ void DxfEntityReader::ReadSpline() {
     if (!Check(c)) return;
     const Dest dest = DestOf(state_);
     if (!c.model || dest == Dest::kNone) return;
+    if (ctrl.empty() && fit.size() >= 2) {
+        // Given by its fit points only: the cubic through them, as the
+        // format builds it (the given end tangents when both are there).
+        std::vector<dxfformat::FitPoint> through;
+        for (const Point3d& f : fit)
+            if (through.empty() || f.x != through.back()[0] || f.y != through.back()[1] || f.z != through.back()[2])
+                through.push_back({f.x, f.y, f.z});
+        const bool given = haveTangent[0] && haveTangent[1];
+        const dxfformat::FitSpline curve = dxfformat::SplineThroughFitPoints(
+            through, given ? &tangents[0] : nullptr, given ? &tangents[1] : nullptr);
+        for (const auto& q : curve.control)
+            ctrl.emplace_back(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]));
+        knots.assign(curve.knots.begin(), curve.knots.end());
+        weights.clear();
+    }
     const int nk = static_cast<int>(knots.size()), nc = static_cast<int>(ctrl.size());
     const int k = nk - nc;
-    if (nc == 0 || nk < 1 || k < 2 || k > nc || k > kMaxSplineOrder) return;
+    bool sorted = true;
     for (int i = 1; i < nk; ++i)
-        if (knots[i] < knots[i - 1]) return;
+        if (knots[i] < knots[i - 1]) sorted = false;
+    if (nc == 0 || nk < 1 || k < 2 || k > nc || k > kMaxSplineOrder || !sorted) {
+        Warn("has no curve its points and knots define; it is left out");
+        return;
+    }
+    bool weighted = weights.size() == ctrl.size();
+    for (const float w : weights)
+        if (!(w > 0)) weighted = false;
+    if (!weighted) weights.clear();
     const int samples = 10 * nk;
     const float step = (knots.back() - knots.front()) / static_cast<float>(samples);
     std::vector<Point3d> pts(static_cast<std::size_t>(samples));
@@ -847,8 +930,10 @@ void DxfEntityReader::ReadSpline() {
     pts.front() = useFit ? fit.front() : ctrl.front();
     pts.back() = useFit ? fit.back() : ctrl.back();
     std::vector<Point3d> work;
+    std::vector<float> workWeights;
     for (int j = 1; j < samples - 1; ++j)
-        pts[static_cast<std::size_t>(j)] = DeBoor(knots, ctrl, k, knots.front() + static_cast<float>(j) * step, work);
+        pts[static_cast<std::size_t>(j)] =
+            DeBoor(knots, ctrl, weights, k, knots.front() + static_cast<float>(j) * step, work, workWeights);
     // Thinning: a sample stays where the direction turns by more than the
     // curve tolerance over the step.
     auto unit = [](const Point3d& a, const Point3d& b) {

@@ -92,8 +92,13 @@ private:
                            const floatgeom::Point3d& axis, float ratio);
     void AddElementLine(const Frame* frame, floatgeom::GeomList& list, float thickness, int style, int layer,
                         const floatgeom::Point3d& p1, const floatgeom::Point3d& p2);
+    // `sweep` in radians, (0, 2 pi]: the arc from its start about the
+    // centre (the end point decides only where no sweep is given).
     void AddElementArc(const Frame* frame, floatgeom::GeomList& list, float thickness, int style, int layer,
-                       float cx, float cy, float sx, float sy, float ex, float ey, float z);
+                       float cx, float cy, float sx, float sy, float ex, float ey, float z, float sweep = 0);
+    // What is left out is said: on the calling program's error stream,
+    // with the file, the entity and its line.
+    void Warn(const std::string& what) const;
 
     DxfGroupReader& groups_;
     DxfReadState& state_;
@@ -101,6 +106,8 @@ private:
     int mode_;
     int32_t layer_, style_;
     float thickness_;
+    int kind_ = 0;
+    long line_ = 0;  // of the entity's keyword
 };
 
 }  // namespace cadreader

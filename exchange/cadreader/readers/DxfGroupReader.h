@@ -34,6 +34,9 @@ public:
     void SkipValue() { ReadLine(); }
 
     bool AtEnd() const { return end_; }
+    // Lines read so far, and the file, for messages.
+    long Line() const { return lines_; }
+    const std::string& Path() const { return file_->Path(); }
     bool Failed() const { return failed_; }
     // Why the reading failed, when a value said it ("line 12: group 10:
     // number expected, not \"2,5\" ..."); empty otherwise.

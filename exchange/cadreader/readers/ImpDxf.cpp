@@ -102,6 +102,7 @@ int ImpDxf::Read() {
     if (!groups_) return 1;
     const std::string_view value = groups_->ReadValue();
     dispatch_ = 0;
+    if (!groups_->AtEnd() && state_->lastCode == 0 && value == "EOF") sawEof_ = true;
     const Keyword* k = (!groups_->AtEnd() && state_->lastCode == 0) ? Classify(value) : nullptr;
     // Texts and dimensions are passed over pair by pair.
     if (k && k->kind == 2 && k->code <= 82) k = nullptr;
@@ -131,7 +132,17 @@ int ImpDxf::Read() {
         SetError("Impfile", 3);
         return 1;
     }
-    return file_->Status() == Impfile::kEndOfFile || groups_->AtEnd() ? 1 : 0;
+    const bool end = file_->Status() == Impfile::kEndOfFile || groups_->AtEnd();
+    if (end && !sawEof_ && NothingRead()) {
+        // Cut short before anything was drawn: no empty part in its place.
+        cutShort_ = "the drawing ends without 0/EOF, and nothing in it is drawn";
+        throw DxfFormatError{cutShort_.c_str()};
+    }
+    return end ? 1 : 0;
+}
+
+bool ImpDxf::NothingRead() const {
+    return (!stores_.list || stores_.list->GetCount() == 0) && (!stores_.patterns || stores_.patterns->Count() == 0);
 }
 
 int ImpDxf::ItemName(char* buffer) {

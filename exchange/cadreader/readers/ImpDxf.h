@@ -30,7 +30,8 @@ public:
 
     // One step; 1 at the end of the file, and after a failure (a group
     // code out of range, a read error: ("Impfile", 3)). Throws
-    // DxfFormatError for an insert the block table refuses.
+    // DxfFormatError for an insert the block table refuses, and for a
+    // drawing that ends without 0/EOF before anything in it is drawn.
     int Read() override;
     int ItemName(char* buffer) override;
 
@@ -41,6 +42,8 @@ private:
     void BlockHead();
     void EndBlock();
     void Insert();
+    // No geometry read so far.
+    bool NothingRead() const;
 
     floatgeom::Transform3d transform_;
     std::unique_ptr<DxfGroupReader> groups_;
@@ -49,6 +52,8 @@ private:
     std::unique_ptr<ImpBlocks> blocks_;
     std::string keyword_;
     int dispatch_ = 0;
+    bool sawEof_ = false;
+    std::string cutShort_;  // the message of a drawing cut short with nothing drawn
 };
 
 // The user's line-type selection from the layer list's settings file:

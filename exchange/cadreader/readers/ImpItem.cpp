@@ -1,5 +1,8 @@
 #include "exchange/cadreader/readers/ImpItem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "exchange/cadreader/annotation/ImpIDim.h"
@@ -144,6 +147,17 @@ int ImpIGeom::Convert() {
         case 100: {
             const float zt = real(), x1 = real(), y1 = real(), x2 = real(), y2 = real(), x3 = real(), y3 = real();
             floatgeom::GeomArc arc(x1, y1, x2, y2, x3, y3, zt);
+            // A full circle when the start and the terminate point are the
+            // same point; any gap, however short, leaves an arc (an arc of
+            // r 100 over 0.0005 degrees ends 0.0009 from its start).
+            const double r = std::hypot(double(x2) - x1, double(y2) - y1);
+            double sweep = 2 * std::numbers::pi;
+            if (std::hypot(double(x3) - x2, double(y3) - y2) > 1e-6 * std::max(1.0, r)) {
+                sweep = std::atan2(double(y3) - y1, double(x3) - x1) - std::atan2(double(y2) - y1, double(x2) - x1);
+                while (sweep <= 0.0) sweep += 2 * std::numbers::pi;
+                while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+            }
+            arc.SetSweep(static_cast<float>(sweep));
             SetAttributes(arc, width);
             list.AddArc(arc, mode_);
             break;

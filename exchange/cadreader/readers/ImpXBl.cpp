@@ -186,10 +186,17 @@ int ImpXBl::AddBlock(std::unique_ptr<DxfBlockRecord> block) {
     blocks_.push_back(std::move(block));
     const int index = static_cast<int>(blocks_.size());
     index_.emplace(blocks_.back()->name, index);
+    shortIndex_.emplace(blocks_.back()->name.substr(0, kShortName), index);
     return index;
 }
 
 int ImpXBl::FindBlock(const std::string& name) const {
+    if (const auto it = index_.find(name); it != index_.end()) return it->second;
+    const auto it = shortIndex_.find(name.substr(0, kShortName));
+    return it == shortIndex_.end() ? 0 : it->second;
+}
+
+int ImpXBl::FindExactBlock(const std::string& name) const {
     const auto it = index_.find(name);
     return it == index_.end() ? 0 : it->second;
 }
@@ -199,7 +206,9 @@ const DxfBlockRecord* ImpXBl::Block(int index) const {
 }
 
 void ImpXBl::AddNestedInsert(DxfInsertRecord insert, DxfBlockRecord& block) const {
-    const int index = FindBlock(insert.name);
+    // Only a full name is settled now: a block of that name may still
+    // follow one that merely shares its first characters.
+    const int index = FindExactBlock(insert.name);
     insert.blockIndex = index ? index : DxfInsertRecord::kUnresolved;
     block.inserts.push_back(std::move(insert));
 }
@@ -250,20 +259,21 @@ void ImpXBl::Expand(const DxfInsertRecord& ins, GeomList& target, ImpDrawing& st
     // The spacings are applied before the scaling.
     const float dx = ins.sx != 0 ? ins.columnSpacing / ins.sx : 0;
     const float dy = ins.sy != 0 ? ins.rowSpacing / ins.sy : 0;
-    const floatgeom::Transform3d f = a.AsTransform();
-    block.drawing->CopyTo(store, &f, 1.0f);
     expanding_.push_back(index);
+    // Every cell of an array repeats the whole block: its geometry, its
+    // notes and its nested inserts, as every other reader of the format
+    // draws it.
     for (long long j = 0; j < rows; ++j)
         for (long long i = 0; i < columns; ++i) {
             DxfPlacement copy = a;
             const floatgeom::Vector3d off = a.ApplyVector(dx * static_cast<float>(i), dy * static_cast<float>(j), 0);
             copy.t[0] += off.x, copy.t[1] += off.y, copy.t[2] += off.z;
+            const floatgeom::Transform3d f = copy.AsTransform();
+            block.drawing->CopyTo(store, &f, 1.0f);
             if (block.elementCount > 0) {
                 elementsAdded_ += AppendPlaced(*block.geometry, target, copy, tolerance);
                 if (elementsAdded_ > kMaxElements) throw DxfFormatError();
             }
-            // Nested blocks are repeated with the array, as every other
-            // reader of the format draws them.
             for (const DxfInsertRecord& nested : block.inserts) Expand(nested, target, store, copy, tolerance, depth + 1);
         }
     expanding_.pop_back();

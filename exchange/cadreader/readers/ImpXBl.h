@@ -4,7 +4,9 @@
 // rotation, extrusion). No block structure reaches the part file.
 //
 // Blocks are found by their full name through an index (the first
-// definition of a name wins). An expansion refuses, with the text
+// definition of a name wins); only when no block has the full name do
+// the first 19 characters decide (older writers cut names there), so that
+// two long names never merge. An expansion refuses, with the text
 // "dxf file format erro!", an undefined block, a block that inserts itself
 // directly or through others, nesting beyond 32 levels, and inserts that
 // would add more than 10^7 elements (or take more than 10^7 expansions);
@@ -86,8 +88,11 @@ public:
 
     // Stores a finished block and returns its index (1-based).
     int AddBlock(std::unique_ptr<DxfBlockRecord> block);
-    // 0 when no block has that name.
+    // The block an insert names: its full name, else the first block
+    // whose first 19 characters agree; 0 when none.
     int FindBlock(const std::string& name) const;
+    // The full name only.
+    int FindExactBlock(const std::string& name) const;
     const DxfBlockRecord* Block(int index) const;
     int Count() const { return static_cast<int>(blocks_.size()); }
 
@@ -108,7 +113,9 @@ private:
                 const DxfPlacement& parent, float tolerance, int depth);
 
     std::vector<std::unique_ptr<DxfBlockRecord>> blocks_;
+    static constexpr std::size_t kShortName = 19;
     std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int> shortIndex_;  // first 19 characters -> the first such block
     std::vector<int> expanding_;  // block indexes up the current chain
     long long elementsAdded_ = 0;
     long long expansions_ = 0;

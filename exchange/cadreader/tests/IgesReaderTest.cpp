@@ -676,3 +676,32 @@ TEST_F(IgesReader, AConicATrippedGuardRefusesIsLeftOutWithAWarning) {
 }
 
 }  // namespace
+
+// issue 88: an arc whose ends lay closer than 0.001 became a full circle
+// (r 100 over 0.0005 degrees, a half arc of r 0.0002). Only coinciding
+// start and terminate points make a circle; each sweep is the angle between
+// the ends, computed here from the same numbers.
+TEST_F(IgesReader, ShortArcsAreNoCircles) {
+    const struct {
+        double r, start, end;  // degrees
+    } arcs[] = {{100, 10, 10.0005}, {10, 0, 0.005}, {0.003, 30, 45}, {0.0002, 0, 180}, {1, 350, 10}, {5, 0, 360}};
+    std::vector<igesfixture::Entity> e;
+    std::vector<double> want;
+    for (const auto& a : arcs) {
+        const double s = a.start * std::numbers::pi / 180, t = a.end * std::numbers::pi / 180;
+        char p[256];
+        std::snprintf(p, sizeof p, "0.,0.,0.,%.9g,%.9g,%.9g,%.9g", a.r * std::cos(s), a.r * std::sin(s),
+                      a.r * std::cos(t), a.r * std::sin(t));
+        e.push_back({100, p});
+        double sweep = std::fmod(a.end - a.start, 360.0);
+        if (sweep <= 0) sweep += 360.0;
+        want.push_back(sweep * std::numbers::pi / 180);
+    }
+    Read r(igesfixture::Write(e));
+    const std::vector<Element> got = OfKind(r.elements, floatgeom::GARC);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        // Within the reader's single precision: 1e-5 of r 100 is a percent of
+        // the shortest sweep.
+        EXPECT_NEAR(got[i].sweep, want[i], 0.02 * want[i]) << "arc " << i;
+}

@@ -199,13 +199,15 @@ TEST(OwnDxfItems, ExtrusionFrames) {
 // ---- entities
 
 TEST(OwnDxfEntities, LinesPointsArcsCircles) {
-    // 0.0009 long is dropped, 0.001 stays; points keep the given x.
+    // issue 88: short lines stay (0.0009 long was dropped without a word);
+    // one of no length is left out. Points keep the given x.
     Read r = ReadDxf(
         "0 LINE\n10 0\n20 0\n11 0.0009\n21 0\n"
         "0 LINE\n10 0\n20 1\n11 0.001\n21 1\n"
+        "0 LINE\n10 5\n20 5\n11 5\n21 5\n"
         "0 POINT\n10 3\n20 4\n230 -1\n");
-    ASSERT_EQ(r.lines.size(), 1u);
-    EXPECT_NEAR(Length(r.lines[0]), 0.001f, 1e-6f);
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_NEAR(Length(r.lines[0]) + Length(r.lines[1]), 0.0019f, 1e-6f);
     ASSERT_EQ(r.points.size(), 1u);
     EXPECT_FLOAT_EQ(r.points[0].point.x, 3);
 
@@ -215,15 +217,17 @@ TEST(OwnDxfEntities, LinesPointsArcsCircles) {
     r = ReadDxf("0 LINE\n10 1\n20 0\n11 2\n21 1\n210 0\n220 0\n230 -1\n");
     EXPECT_TRUE(HasLine(r, 1, 0, 2, 1));
 
-    // Arcs: equal angles dropped only when start < end; small radii dropped.
+    // Arcs (issue 88): short and small ones are arcs by their angles; only
+    // a radius of 0 is left out.
     struct ArcCase {
         const char* groups;
         size_t arcs;
         float start, sweep;
     } arcs[] = {
-        {"50 0\n51 0.0005", 0, 0, 0},
+        {"50 0\n51 0.0005", 1, 0, 0.0005f / 57.29578f},
         {"50 0.0005\n51 0", 1, 0.0005f / 57.29578f, 2 * kPi - 0.0005f / 57.29578f},
-        {"50 30\n51 90\n40 0.0019", 0, 0, 0},
+        {"50 30\n51 90\n40 0.0019", 1, 30 / 57.29578f, 60 / 57.29578f},
+        {"50 30\n51 90\n40 0", 0, 0, 0},
         {"50 30\n51 90\n40 0.002", 1, 30 / 57.29578f, 60 / 57.29578f},
         // Seen from below: the centre's x negated, start 90, sweep 60.
         {"50 30\n51 90\n230 -1", 1, 90 / 57.29578f, 60 / 57.29578f},
@@ -239,10 +243,11 @@ TEST(OwnDxfEntities, LinesPointsArcsCircles) {
         EXPECT_FLOAT_EQ(r.arcs[0].centre.x, strstr(c.groups, "230 -1") ? -10.0f : 10.0f);
     }
 
-    // Circles: a zero radius stays; in a block, thickness 2 gives two full
-    // arcs and two vertical lines.
+    // Circles: a zero radius is left out (issue 88: it was kept); in a
+    // block, thickness 2 gives two full arcs and two vertical lines.
     r = ReadDxf("0 CIRCLE\n10 1\n20 2\n40 0\n");
-    ASSERT_EQ(r.circles.size(), 1u);
+    EXPECT_TRUE(r.circles.empty());
+    EXPECT_TRUE(r.arcs.empty());
     r = ReadDxf("0 INSERT\n2 C\n10 0\n20 0\n",
                 "0 BLOCK\n2 C\n10 0\n20 0\n0 CIRCLE\n10 1\n20 2\n40 3\n39 2\n0 ENDBLK\n");
     EXPECT_EQ(r.arcs.size(), 1u);  // the two full arcs coincide in the plane
@@ -502,12 +507,9 @@ TEST(OwnDxfBlocks, InsertsArraysNestingAndOrder) {
     EXPECT_TRUE(HasLine(r, 100, 7, 103, 7));
     EXPECT_TRUE(HasLine(r, 1, 1, 2, 1));
 
-    // Extrusion -z mirrors in x; names compare in full.
+    // Extrusion -z mirrors in x.
     r = ReadDxf("0 INSERT\n2 B\n10 0\n20 0\n230 -1\n", "0 BLOCK\n2 B\n10 0\n20 0\n" + point + "0 ENDBLK\n");
     EXPECT_TRUE(HasLine(r, -2, 1, -2.5f, 1));
-    r = ReadDxf("0 INSERT\n2 ABCDEFGHIJKLMNOPQRSTU\n10 0\n20 0\n",
-                "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRST\n" + point + "0 ENDBLK\n");
-    EXPECT_EQ(r.thrown, "dxf file format erro!");
 
     // An arc under unequal scales becomes chords of the stretched arc.
     r = ReadDxf("0 INSERT\n2 R\n10 0\n20 0\n41 2\n42 1\n",
@@ -549,8 +551,14 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         const Read r = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n") + code + "\n1\n" + Pairs("0 ENDSEC\n0 EOF"));
         EXPECT_FALSE(r.error.empty()) << code;
     }
-    // A file ending inside an entity, or without EOF, ends quietly.
-    EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).error.empty());
+    // A file ending inside an entity, or without EOF, keeps what was drawn;
+    // issue 88: with nothing drawn it is refused (it gave an empty part).
+    const Read kept = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n11 1\n0 LINE\n10 0\n20"));
+    EXPECT_TRUE(kept.error.empty() && kept.thrown.empty()) << kept.thrown;
+    EXPECT_EQ(kept.lines.size(), 1u);
+    EXPECT_EQ(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).thrown,
+              "the drawing ends without 0/EOF, and nothing in it is drawn");
+    EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF")).thrown.empty()) << "an empty drawing";
 }
 
 // A number past float range reached the line joining as infinity and NaN.
@@ -679,4 +687,82 @@ TEST(OwnDxfHostile, DecimalCommaIsRefusedWithItsLine) {
     const Read t = ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n11 1\n0 ENDSEC\n0 EOF\n"));
     EXPECT_TRUE(t.thrown.empty()) << t.thrown;
     EXPECT_EQ(t.lines.size(), 1u);
+}
+
+namespace {
+
+std::string Data(const char* name) {
+    std::ifstream in(fs::path(std::getenv("CADREADER_DATA")) / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+float TotalLength(const Read& r) {
+    float n = 0;
+    for (const pattern_line& l : r.lines) n += Length(l);
+    return n;
+}
+
+}  // namespace
+
+// issue 88: every reader repeats the whole block in every array cell, and
+// names resolve alike: the full name first, else the first 19 characters
+// (b_name19.dxf was refused here and read by the importer).
+TEST(OwnDxfBlocks, ArraysAndBlockNamesAsEveryReaderReadsThem) {
+    Read r = ReadText(Data("b_array.dxf"));
+    ASSERT_TRUE(r.thrown.empty()) << r.thrown;
+    EXPECT_EQ(r.lines.size(), 12u);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_TRUE(HasLine(r, 5.0f * col, 4.0f * row, 5.0f * col + 1, 4.0f * row)) << col << " " << row;
+            EXPECT_TRUE(HasLine(r, 5.0f * col, 4.0f * row + 3, 5.0f * col + 1, 4.0f * row + 3)) << col << " " << row;
+        }
+    r = ReadText(Data("b_name19.dxf"));
+    ASSERT_TRUE(r.thrown.empty()) << r.thrown;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 3, 0));
+    // Two long names alike in 19 characters stay two blocks, also when the
+    // insert inside a block is read before the block it names in full.
+    const std::string blocks = "0 BLOCK\n2 OUTER\n0 INSERT\n2 ABCDEFGHIJKLMNOPQRSWXY\n0 ENDBLK\n"
+                               "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSTUV\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n"
+                               "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSWXY\n0 LINE\n10 0\n20 0\n11 2\n21 0\n0 ENDBLK\n";
+    r = ReadDxf("0 INSERT\n2 OUTER\n", blocks);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 2, 0));
+    r = ReadDxf("0 INSERT\n2 ABCDEFGHIJKLMNOPQRSZ\n", blocks);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 0, 0, 1, 0)) << "the first block of those 19 characters";
+}
+
+// issue 88: a SPLINE given by fit points only was dropped without a word;
+// a rational one was drawn without its weights. Judged by exact curves:
+// ezdxf 0.18 (`Spline.construction_tool()`, 200000 points) gives the fit
+// spline 291.856330 long, y from -20.099160 to 60.039968; the rational
+// quadratic with weights 1, sqrt(1/2), 1 is the quarter circle of r 100.
+TEST(OwnDxfEntities, FitPointAndRationalSplines) {
+    Read r = ReadDxf("0 SPLINE\n70 8\n71 3\n74 5\n11 0\n21 0\n31 0\n11 30\n21 50\n31 0\n11 60\n21 -20\n31 0\n"
+                     "11 100\n21 60\n31 0\n11 130\n21 10\n31 0\n");
+    ASSERT_FALSE(r.lines.empty());
+    float low = 1e9f, high = -1e9f;
+    for (const pattern_line& l : r.lines)
+        for (const float y : {l.start.y, l.start.y + l.dy}) low = std::min(low, y), high = std::max(high, y);
+    EXPECT_NEAR(TotalLength(r), 291.85633f, 0.6f);
+    EXPECT_NEAR(low, -20.09916f, 0.06f);
+    EXPECT_NEAR(high, 60.039968f, 0.06f);
+
+    r = ReadDxf("0 SPLINE\n70 12\n71 2\n72 6\n73 3\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n41 1\n41 0.70710678\n41 1\n"
+                "10 100\n20 0\n30 0\n10 100\n20 100\n30 0\n10 0\n20 100\n30 0\n");
+    ASSERT_FALSE(r.lines.empty());
+    for (const pattern_line& l : r.lines)
+        EXPECT_NEAR(std::hypot(l.start.x, l.start.y), 100.0f, 0.06f) << "on the circle";
+    EXPECT_NEAR(TotalLength(r), 50 * kPi, 0.1f);
+}
+
+// issue 88: a circle in a tilted plane (extrusion (1, 0, 1)) was drawn flat
+// in x and y, as a circle of r 10; it stays a full arc in its own plane.
+TEST(OwnDxfEntities, CircleInATiltedPlaneKeepsItsPlane) {
+    const Read r = ReadDxf("0 CIRCLE\n10 0\n20 0\n30 0\n40 10\n210 0.70710678\n220 0\n230 0.70710678\n");
+    EXPECT_TRUE(r.circles.empty()) << "no flat circle of r 10";
+    EXPECT_EQ(r.listElements, 1) << "one full arc in its own plane";
 }

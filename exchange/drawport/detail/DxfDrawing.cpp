@@ -177,6 +177,7 @@ bool DxfDrawing::Parse(std::string_view text) {
             std::string key = Upper(b.name);
             if (key.empty()) return Fail("line " + std::to_string(scan.reader.Line()) + ": block without a name");
             // A later definition of the same name replaces the earlier one.
+            shortNames.try_emplace(key.substr(0, 19), key);
             Block& slot = blocks[key];
             slot = std::move(b);
             block = &slot;

@@ -62,6 +62,9 @@ public:
     std::vector<LineTypeEntry> lineTypes;
     std::unordered_map<std::string, DimStyleEntry> dimStyles;  // by upper-case name
     std::unordered_map<std::string, Block> blocks;              // by upper-case name
+    // The first 19 upper-case characters of a name -> the first block so
+    // named: an insert whose full name no block has resolves through it.
+    std::unordered_map<std::string, std::string> shortNames;
 
     const Group* GroupsOf(const Record& r) const { return groups.data() + r.first; }
 

@@ -1,5 +1,7 @@
 #include "exchange/drawport/detail/Exploder.h"
 
+#include "lib/dxfformat/DxfSplineFit.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -346,6 +348,12 @@ bool Exploder::Insert(const Record& r, const Context& ctx) {
     std::string name = Upper(f.Text(2));
     if (name.rfind("*PAPER_SPACE", 0) == 0) return true;
     auto it = d_.blocks.find(name);
+    if (it == d_.blocks.end()) {
+        // No block has the full name: the first 19 characters decide (older
+        // writers cut names there).
+        const auto shortName = d_.shortNames.find(name.substr(0, 19));
+        if (shortName != d_.shortNames.end()) name = shortName->second, it = d_.blocks.find(name);
+    }
     if (it == d_.blocks.end()) return true;  // an undefined block draws nothing
     if (std::find(stack_.begin(), stack_.end(), name) != stack_.end())
         return Fail("block \"" + it->second.name + "\" inserts itself");
@@ -498,8 +506,14 @@ bool Exploder::Spline(const Record& r, const Context& ctx) {
     Fields f(d_, r);
     std::vector<double> knots, weights;
     std::vector<Vec3> control, fit;
+    double tangents[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    bool haveTangent[2] = {false, false};
     for (const Group& g : f) {
         switch (g.code) {
+        case 12: case 22: case 32: case 13: case 23: case 33:
+            tangents[g.code % 10 - 2][g.code / 10 - 1] = g.real;
+            haveTangent[g.code % 10 - 2] = true;
+            break;
         case 40: knots.push_back(g.real); break;
         case 41: weights.push_back(g.real); break;
         case 10: control.push_back({g.real, 0, 0}); break;
@@ -513,13 +527,26 @@ bool Exploder::Spline(const Record& r, const Context& ctx) {
     }
     CPatternCollection* into = splines_;
     int64_t degree = f.Integer(71, 3);
-    size_t n = control.size();
-    if (n < 2 || degree < 1) {
-        // Only fit points: the polyline through them.
-        for (size_t i = 0; i + 1 < fit.size(); ++i)
-            if (!Line(ctx.t.Apply(fit[i]), ctx.t.Apply(fit[i + 1]), into)) return false;
-        return true;
+    if (control.size() < 2 && fit.size() >= 2) {
+        // Only fit points: the cubic through them, as the format builds it
+        // (with the given end tangents when both ends have one).
+        std::vector<dxfformat::FitPoint> through;
+        for (const Vec3& v : fit)
+            if (through.empty() || v.x != through.back()[0] || v.y != through.back()[1] || v.z != through.back()[2])
+                through.push_back({v.x, v.y, v.z});
+        const bool given = haveTangent[0] && haveTangent[1];
+        const dxfformat::FitPoint start{tangents[0][0], tangents[0][1], tangents[0][2]};
+        const dxfformat::FitPoint end{tangents[1][0], tangents[1][1], tangents[1][2]};
+        const dxfformat::FitSpline curve =
+            dxfformat::SplineThroughFitPoints(through, given ? &start : nullptr, given ? &end : nullptr);
+        control.clear();
+        for (const auto& q : curve.control) control.push_back({q[0], q[1], q[2]});
+        knots = curve.knots;
+        weights.clear();
+        degree = 3;
     }
+    size_t n = control.size();
+    if (n < 2 || degree < 1) return true;
     size_t p = static_cast<size_t>(std::min<int64_t>(degree, static_cast<int64_t>(n) - 1));
     p = std::min<size_t>(p, 25);
     bool knotsOk = knots.size() == n + p + 1;

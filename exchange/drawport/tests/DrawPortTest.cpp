@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -532,3 +533,38 @@ TEST_F(DrawPortLibrary, TablesSplinesAndRefusals) {
 }
 
 }  // namespace
+
+// issue 88: a SPLINE given by fit points only was read as the polygon of its
+// fit points (274.63 long); an insert naming a block by more than its first
+// 19 characters drew nothing. The curve is judged by ezdxf 0.18
+// (`Spline.construction_tool()` flattened to 200000 points): 291.856330
+// long, y from -20.099160 to 60.039968.
+TEST(DrawPortRead, FitPointSplinesAndLongBlockNames) {
+    const std::string spline = "0 SPLINE\n8 S\n70 8\n71 3\n74 5\n11 0\n21 0\n31 0\n11 30\n21 50\n31 0\n11 60\n21 -20\n"
+                               "31 0\n11 100\n21 60\n31 0\n11 130\n21 10\n31 0\n";
+    Imported r = Import(Dxf(spline));
+    ASSERT_TRUE(r.ok) << r.error;
+    double length = 0, low = 1e9, high = -1e9;
+    for (const DrawLine& l : r.pc.lines) {
+        length += std::hypot(l.dx, l.dy);
+        low = std::min({low, l.y, LineEndY(l)});
+        high = std::max({high, l.y, LineEndY(l)});
+    }
+    EXPECT_NEAR(length, 291.856330, 0.3);
+    EXPECT_NEAR(low, -20.099160, 0.05);
+    EXPECT_NEAR(high, 60.039968, 0.05);
+
+    // A full name that matches wins; else the first 19 characters decide.
+    const std::string blocks = "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSTUV\n10 0\n20 0\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n"
+                               "0 BLOCK\n2 ABCDEFGHIJKLMNOPQRSWXY\n10 0\n20 0\n0 LINE\n10 0\n20 0\n11 2\n21 0\n0 ENDBLK\n";
+    const struct {
+        const char* name;
+        double endX;
+    } cases[] = {{"ABCDEFGHIJKLMNOPQRSWXY", 2}, {"ABCDEFGHIJKLMNOPQRSZ", 1}, {"ABCDEFGHIJKLMNOPQRSTUV", 1}};
+    for (const auto& c : cases) {
+        r = Import(Dxf(std::string("0 INSERT\n2 ") + c.name + "\n10 0\n20 0\n", blocks));
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.pc.lines.size(), 1u) << c.name;
+        EXPECT_NEAR(LineEndX(r.pc.lines[0]), c.endX, 1e-12) << c.name;
+    }
+}

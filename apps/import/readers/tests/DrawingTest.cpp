@@ -349,9 +349,9 @@ TEST(DxfAnnotationTest, TextBecomesAStandAloneNote) {
     EXPECT_EQ(Import(text, 1, 0).drawing->Notes().Count(), 0);
 }
 
-// An array repeats only the block's own geometry; its notes and
-// nested inserts are placed once, in the first cell.
-TEST(DxfAnnotationTest, InsertArrayRepeatsOnlyTheBlocksOwnGeometry) {
+// issue 88: an array repeated only the block's own geometry, its notes and
+// nested inserts placed once; every cell repeats the whole block.
+TEST(DxfAnnotationTest, InsertArrayRepeatsTheWholeBlock) {
     const std::string text =
         Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 INNER", "10 0", "20 0", "0 CIRCLE", "10 0", "20 0", "40 0.25",
              "0 ENDBLK", "0 BLOCK", "2 B", "10 0", "20 0", "0 LINE", "10 0", "20 0", "11 1", "21 0", "0 TEXT", "10 1",
@@ -359,31 +359,34 @@ TEST(DxfAnnotationTest, InsertArrayRepeatsOnlyTheBlocksOwnGeometry) {
              "2 ENTITIES", "0 INSERT", "2 B", "10 100", "20 0", "41 2", "42 2", "43 2", "70 3", "44 5", "0 INSERT",
              "2 NONE", "0 ENDSEC"});
     Imported r = Import(text);
-    EXPECT_EQ(Elements(r.geometry.get()), 4) << "three lines, one circle";
-    ASSERT_EQ(r.drawing->Notes().Count(), 1);
-    auto note = ImpINlst::Read(1, *r.drawing);
-    const Point3d at = note->Placement().TransformPoint(note->Start());
-    EXPECT_NEAR(at.x(), 102.0, 1e-9);
-    EXPECT_NEAR(at.y(), 2.0, 1e-9);
-    // The cells lie 5 apart; the nested circle sits in the first one.
+    EXPECT_EQ(Elements(r.geometry.get()), 6) << "three lines, three circles";
+    ASSERT_EQ(r.drawing->Notes().Count(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        auto note = ImpINlst::Read(i, *r.drawing);
+        const Point3d at = note->Placement().TransformPoint(note->Start());
+        EXPECT_NEAR(at.x(), 102.0 + 5 * (i - 1), 1e-9);
+        EXPECT_NEAR(at.y(), 2.0, 1e-9);
+    }
+    // The cells lie 5 apart, each with its nested circle.
     GeomList& g = *r.geometry;
     g.Rewind();
-    std::vector<double> lineStarts;
-    int circles = 0;
+    std::vector<double> lineStarts, circleCentres;
     for (int k = g.NextElement(0); k != GDONE; k = g.NextElement(0)) {
         if (k == GLINE) lineStarts.push_back(g.GetPoint().x());
         if (k == GARC) {
-            ++circles;
-            EXPECT_NEAR(g.GetSecondPoint().x(), 100.0, 1e-9);
+            circleCentres.push_back(g.GetSecondPoint().x());
             EXPECT_NEAR(g.GetSecondPoint().y(), 6.0, 1e-9);
         }
     }
     EXPECT_EQ(lineStarts, (std::vector<double>{100.0, 105.0, 110.0}));
-    EXPECT_EQ(circles, 1);
-    ASSERT_EQ(r.blocks->Count(), 1);  // the undefined block adds no entry
-    EXPECT_STREQ(r.blocks->At(1)->name, "B:0");
-    EXPECT_EQ(r.blocks->At(1)->start, 1);
-    EXPECT_EQ(r.blocks->At(1)->count, r.geometry->GetCount());
+    EXPECT_EQ(circleCentres, (std::vector<double>{100.0, 105.0, 110.0}));
+    // The three nested placements, then the array as a whole; the undefined
+    // block adds no entry.
+    ASSERT_EQ(r.blocks->Count(), 4);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(std::string(r.blocks->At(i)->name).substr(0, 6), "INNER:");
+    EXPECT_STREQ(r.blocks->At(4)->name, "B:3");
+    EXPECT_EQ(r.blocks->At(4)->start, 1);
+    EXPECT_EQ(r.blocks->At(4)->count, r.geometry->GetCount());
 }
 
 TEST(DxfAnnotationTest, DimensionGoesToTheDrawingsOwnGeometry) {

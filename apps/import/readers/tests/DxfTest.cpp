@@ -5,8 +5,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/import/readers/ImpBlocks.h"
 #include "apps/import/readers/ImpDxf.h"
 #include "apps/import/readers/ImpLayerMap.h"
 #include "apps/import/readers/Impfile.h"
@@ -44,6 +48,7 @@ struct Read {
     unsigned layers = 0;
     std::vector<std::vector<double>> segments;  // x1 y1 z1 x2 y2 z2
     std::vector<std::string> names;
+    std::vector<std::pair<int, int>> blocks;  // the instance list: first record, count
 };
 
 Read Import(const std::string& text) {
@@ -67,6 +72,8 @@ Read Import(const std::string& text) {
     }
     r.refused = reader.HasStatus();
     r.layers = reader.Layers()->Count();
+    auto blocks = reader.TakeBlocks();
+    for (int i = 1; blocks && i <= blocks->Count(); ++i) r.blocks.emplace_back(blocks->At(i)->start, blocks->At(i)->count);
     auto list = reader.TakeGeometry();
     list->Rewind();
     for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0)) {
@@ -88,9 +95,10 @@ TEST(DxfReaderTest, FormatAndDispatch) {
     EXPECT_FALSE(Import("  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n").refused);
     EXPECT_TRUE(Import("SECTION\n  2\nENTITIES\n").refused);
     EXPECT_TRUE(Import("AutoCAD Binary DXF\r\n\x1a").refused);
-    // Cut inside its only entity: nothing complete, nothing refused.
+    // issue 88: cut inside its only entity, nothing is left: refused, not
+    // read as an empty drawing.
     const Read cut = Import(Dxf({"0 LINE", "10 0", "11 5"}, false));
-    EXPECT_FALSE(cut.refused);
+    EXPECT_TRUE(cut.refused);
     EXPECT_EQ(cut.lines, 0);
     const struct {
         const char* name;
@@ -102,8 +110,10 @@ TEST(DxfReaderTest, FormatAndDispatch) {
         {"TEXT after code 1 is a value", {"0 LINE", "1 TEXT", "11 1"}, 1, 0, 0, 0},
         {"thickness gives the face outline", {"0 LINE", "11 10", "39 5"}, 4, 0, 0, 0},
         {"ARC 0..0 is a circle", {"0 ARC", "40 1", "50 0", "51 0"}, 0, 0, 1, 0},
-        {"ARC of nearly no angle", {"0 ARC", "40 1", "50 10", "51 10.0005"}, 0, 0, 0, 0},
-        {"ARC of nearly no radius", {"0 ARC", "40 0.0005", "50 0", "51 90"}, 0, 0, 0, 0},
+        // issue 88: short and small arcs are arcs, never circles or nothing.
+        {"ARC of nearly no angle", {"0 ARC", "40 1", "50 10", "51 10.0005"}, 0, 1, 0, 0},
+        {"ARC of nearly no radius", {"0 ARC", "40 0.0005", "50 0", "51 90"}, 0, 1, 0, 0},
+        {"ARC of no radius", {"0 ARC", "40 0", "50 0", "51 90"}, 0, 0, 0, 0},
         {"SOLID", {"0 SOLID", "10 0", "20 0", "11 1", "21 0", "12 0", "22 1", "13 1", "23 1"}, 4, 0, 0, 0},
         {"3DFACE of three corners", {"0 3DFACE", "10 0", "11 1", "12 1", "22 1", "13 1", "23 1"}, 3, 0, 0, 0},
         {"ELLIPSE of ratio 1", {"0 ELLIPSE", "11 2", "40 1"}, 0, 0, 1, 0},
@@ -149,7 +159,7 @@ TEST(DxfReaderTest, FormatAndDispatch) {
     EXPECT_EQ(thick.segments[1], (std::vector<double>{0, 0, 0, 0, 0, 5}));
     EXPECT_EQ(thick.segments[2], (std::vector<double>{0, 0, 5, 10, 0, 5}));
     // SOLID corners 1, 2, 4, 3.
-    const Read solid = Import(Dxf(cases[7].pairs));
+    const Read solid = Import(Dxf(cases[8].pairs));
     EXPECT_EQ(solid.segments[1], (std::vector<double>{1, 0, 0, 1, 1, 0}));
     EXPECT_EQ(solid.segments[2], (std::vector<double>{1, 1, 0, 0, 1, 0}));
     // Layers in order of first use; names after a skipped value are empty.
@@ -477,4 +487,186 @@ TEST(DxfReaderTest, PolyfaceMeshIsLeftOutWithAWarning) {
     ASSERT_EQ(w.texts.size(), 1u);
     EXPECT_NE(w.texts[0].find("POLYLINE on line 6 is a polyface mesh"), std::string::npos) << w.texts[0];
     EXPECT_NE(w.texts[0].find("dxf-"), std::string::npos) << "names the file: " << w.texts[0];
+}
+
+namespace {
+
+std::string Data(const char* name) {
+    std::ifstream in(std::filesystem::path(std::getenv("DRAWREADERS_DATA")) / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A segment as text, its ends in order, for comparing sets.
+std::string Key(const std::vector<double>& s) {
+    char b[160];
+    std::vector<double> v = s;
+    for (double& x : v)
+        if (std::fabs(x) < 1e-9) x = 0.0;
+    if (std::make_pair(v[0], v[1]) > std::make_pair(v[3], v[4])) {
+        std::swap(v[0], v[3]), std::swap(v[1], v[4]), std::swap(v[2], v[5]);
+    }
+    std::snprintf(b, sizeof b, "%.6f %.6f %.6f %.6f", v[0], v[1], v[3], v[4]);
+    return b;
+}
+
+}  // namespace
+
+// issue 88: an array placed the nested blocks of its block in the first
+// cell only (b_array.dxf gave 7 lines). Every cell repeats the whole block.
+TEST(DxfReaderTest, ArrayRepeatsNestedBlocksInEveryCell) {
+    const Read r = Import(Data("b_array.dxf"));
+    ASSERT_FALSE(r.refused);
+    // Block C: a line (0,0)-(1,0) and block A at (0,2), whose line runs
+    // (0,1)-(1,1); 3 columns 5 apart, 2 rows 4 apart.
+    std::vector<std::string> want, got;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col) {
+            want.push_back(Key({5.0 * col, 4.0 * row, 0, 5.0 * col + 1, 4.0 * row, 0}));
+            want.push_back(Key({5.0 * col, 4.0 * row + 3, 0, 5.0 * col + 1, 4.0 * row + 3, 0}));
+        }
+    for (const auto& seg : r.segments) got.push_back(Key(seg));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    // Each nested placement is listed, and the array as a whole.
+    ASSERT_EQ(r.blocks.size(), 7u);
+    EXPECT_EQ(r.blocks.back(), std::make_pair(1, 24)) << "12 lines of two records each";
+}
+
+// issue 88: a full name that matches wins; only when none does, the first
+// 19 characters decide (b_name19.dxf was refused by the other reader).
+TEST(DxfReaderTest, BlockNamesFullNameFirstThenNineteenCharacters) {
+    const Read r = Import(Data("b_name19.dxf"));
+    ASSERT_EQ(r.lines, 1);
+    EXPECT_EQ(Key(r.segments[0]), Key({0, 0, 0, 3, 0, 0}));
+    // Two long names alike in 19 characters stay two blocks.
+    const std::string a = "ABCDEFGHIJKLMNOPQRSTUV", b = "ABCDEFGHIJKLMNOPQRSWXY";
+    auto read = [&](const std::string& inserted) {
+        return Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 " + a, "0 LINE", "11 1", "0 ENDBLK", "0 BLOCK",
+                           "2 " + b, "0 LINE", "11 2", "0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 INSERT",
+                           "2 " + inserted, "0 ENDSEC"}));
+    };
+    const struct {
+        std::string name;
+        double endX;
+    } cases[] = {{a, 1}, {b, 2}, {"ABCDEFGHIJKLMNOPQRSZ", 1}, {"ABCDEFGHIJKLMNOPQRS", 1}};
+    for (const auto& c : cases) {
+        const Read got = read(c.name);
+        ASSERT_EQ(got.lines, 1) << c.name;
+        EXPECT_EQ(got.segments[0][3], c.endX) << c.name;
+    }
+}
+
+namespace {
+
+// The largest distance of a chord's middle from the ellipse x^2/a^2 +
+// y^2/b^2 = 1 (measured along the ray from the centre), and the chord count.
+std::pair<double, int> EllipseDeviation(const Read& r, double a, double b) {
+    double worst = 0.0;
+    for (const auto& s : r.segments) {
+        const double mx = (s[0] + s[3]) / 2, my = (s[1] + s[4]) / 2;
+        const double k = std::hypot(mx / a, my / b);
+        worst = std::max(worst, std::hypot(mx / k - mx, my / k - my));
+    }
+    return {worst, static_cast<int>(r.segments.size())};
+}
+
+}  // namespace
+
+// issue 88: a circle inserted 2:1 inside a block inserted at scale 100 was
+// chorded in the inner block's units: 12 chords, 6.6 off the 200 x 100
+// ellipse. It is chorded like the same ellipse inserted directly.
+TEST(DxfReaderTest, NestedUnequalScalesAreChordedInDrawingUnits) {
+    const Read nested = Import(Data("nested.dxf"));
+    const Read direct = Import(Data("direct.dxf"));
+    const auto [nestedOff, nestedChords] = EllipseDeviation(nested, 200, 100);
+    const auto [directOff, directChords] = EllipseDeviation(direct, 200, 100);
+    EXPECT_EQ(nestedChords, directChords);
+    EXPECT_LT(nestedOff, 0.1) << nestedChords << " chords";
+    EXPECT_NEAR(nestedOff, directOff, 1e-6);
+    // The nested insert is listed within the one around it.
+    ASSERT_EQ(nested.blocks.size(), 2u);
+    EXPECT_EQ(nested.blocks[0], nested.blocks[1]) << "INNER is all of OUTER";
+    ASSERT_EQ(direct.blocks.size(), 1u);
+    EXPECT_EQ(nested.blocks[1].second, direct.blocks[0].second);
+}
+
+// issue 88: an arc whose ends lie closer than 0.001 became a full circle,
+// and arcs of radius below 0.001 were dropped without a word.
+TEST(DxfReaderTest, ShortAndSmallArcsStayArcs) {
+    Warnings w;
+    const struct {
+        double r, start, end;
+    } arcs[] = {{100, 10, 10.0005}, {10, 0, 0.005}, {0.003, 30, 45}, {0.0002, 0, 180}, {0.0009, 90, 270}};
+    std::vector<std::string> pairs;
+    double want = 0.0;
+    for (const auto& a : arcs) {
+        for (const std::string& p : {std::string("0 ARC"), "40 " + std::to_string(a.r), "50 " + std::to_string(a.start),
+                                     "51 " + std::to_string(a.end)})
+            pairs.push_back(p);
+        want += a.r * (a.end - a.start) * std::numbers::pi / 180;
+    }
+    pairs.insert(pairs.end(), {"0 ARC", "40 0", "50 0", "51 90"});
+    std::string path = (std::filesystem::temp_directory_path() / ("dxfarcs-" + std::to_string(::getpid()))).string();
+    std::ofstream(path, std::ios::binary) << Dxf(pairs);
+    Impfile f(path);
+    ImpDxf reader(&f, 1, 1);
+    while (!reader.Read()) {
+    }
+    auto list = reader.TakeGeometry();
+    list->Rewind();
+    int count = 0;
+    double length = 0.0;
+    for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0)) {
+        EXPECT_NE(k, GLINE);
+        if (k != GARC) continue;
+        ++count;
+        const Point3d s = list->GetPoint(), c = list->GetSecondPoint();
+        length += Distance3d(s, c) * list->ArcAxis().Length();
+    }
+    EXPECT_EQ(count, 5);
+    // The exact length of the five arcs (degrees read at 57.29578 each).
+    EXPECT_NEAR(length, want, 1e-6 * want);
+    EXPECT_TRUE(w.Has("ARC on line")) << "the arc of radius 0 is said";
+    EXPECT_TRUE(w.Has("radius 0"));
+    std::filesystem::remove(path);
+}
+
+// issue 88: a SPLINE given by fit points only was read as the polygon of its
+// fit points (274.63 long). The curve through them, judged by ezdxf 0.18
+// (`Spline.construction_tool()` flattened to 200000 points): 291.856330
+// long, y from -20.099160 to 60.039968; with end tangents (1, 1) and (1, -2)
+// 289.089367, y from -20.126624 to 60.018006.
+TEST(DxfReaderTest, FitPointSplinesPassThroughTheirPoints) {
+    const std::vector<std::string> fit = {"11 0",  "21 0",  "31 0", "11 30", "21 50", "31 0", "11 60", "21 -20",
+                                          "31 0",  "11 100", "21 60", "31 0", "11 130", "21 10", "31 0"};
+    const struct {
+        const char* name;
+        std::vector<std::string> tangents;
+        double length, low, high;
+    } cases[] = {
+        {"estimated tangents", {}, 291.856330, -20.099160, 60.039968},
+        {"given tangents", {"12 1", "22 1", "32 0", "13 1", "23 -2", "33 0"}, 289.089367, -20.126624, 60.018006},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> pairs = {"0 SPLINE", "70 8", "71 3", "74 5"};
+        pairs.insert(pairs.end(), c.tangents.begin(), c.tangents.end());
+        pairs.insert(pairs.end(), fit.begin(), fit.end());
+        const Read r = Import(Dxf(pairs));
+        double length = 0.0, low = 1e9, high = -1e9;
+        for (const auto& s : r.segments) {
+            length += std::hypot(s[3] - s[0], s[4] - s[1]);
+            low = std::min({low, s[1], s[4]});
+            high = std::max({high, s[1], s[4]});
+        }
+        EXPECT_NEAR(length, c.length, 0.3) << c.name;
+        EXPECT_NEAR(low, c.low, 0.05) << c.name;
+        EXPECT_NEAR(high, c.high, 0.05) << c.name;
+        ASSERT_FALSE(r.segments.empty()) << c.name;
+        EXPECT_EQ(Key({r.segments.front()[0], r.segments.front()[1], 0, r.segments.back()[3], r.segments.back()[4], 0}),
+                  Key({0, 0, 0, 130, 10, 0}))
+            << c.name;
+    }
 }

@@ -714,3 +714,30 @@ TEST(IgesGeometryTest, SurfaceOnlyFileSaysWhatItHolds) {
     EXPECT_NE(warnings[0].find("of type 128"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("1 curves depend on such entities"), std::string::npos) << warnings[0];
 }
+
+// issue 88: an arc whose ends lay closer than 0.001 became a full circle
+// (an arc of r 100 over 0.0005 degrees, a half arc of r 0.0002). Only
+// coinciding start and terminate points make a circle; each sweep is the
+// angle between its ends, computed here from the same numbers.
+TEST(IgesGeometryTest, ShortArcsAreNoCircles) {
+    const struct {
+        double r, start, end;  // degrees
+    } arcs[] = {{100, 10, 10.0005}, {10, 0, 0.005}, {0.003, 30, 45}, {0.0002, 0, 180}, {1, 350, 10}, {5, 0, 360}};
+    std::vector<Entity> e;
+    std::vector<double> want;
+    for (const auto& a : arcs) {
+        const double s = a.start * std::numbers::pi / 180, t = a.end * std::numbers::pi / 180;
+        char p[256];
+        std::snprintf(p, sizeof p, "0.,1000.,0.,%.17g,%.17g,%.17g,%.17g", 1000 + a.r * std::cos(s), a.r * std::sin(s),
+                      1000 + a.r * std::cos(t), a.r * std::sin(t));
+        e.push_back({100, p});
+        double sweep = std::fmod(a.end - a.start, 360.0);
+        if (sweep <= 0) sweep += 360.0;
+        want.push_back(sweep * std::numbers::pi / 180);
+    }
+    const Read r = Import(Iges(e));
+    ASSERT_EQ(r.arcs, 6);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(std::fabs(r.elements[i].sweep), want[i], 1e-6 * want[i] + 1e-9) << "arc " << i;
+    }
+}

@@ -83,17 +83,25 @@ def expected(msp):
 
 
 def texts(entities):
-    """TEXT entities of ezdxf's expansion (inserts and their arrays); an
-    array carries a block's notes and nested inserts in its first cell only,
-    as the importer places them."""
+    """TEXT entities of ezdxf's expansion (inserts and their arrays): every
+    cell of an array carries the whole block, its notes and nested inserts
+    included."""
     n = 0
     for e in entities:
         if e.dxftype() == "TEXT":
             n += 1
         elif e.dxftype() == "INSERT":
-            for k, one in enumerate(e.multi_insert()):
-                if k == 0:
-                    n += texts(one.virtual_entities())
+            for one in e.multi_insert():
+                n += texts(one.virtual_entities())
+    return n
+
+
+def listed(insert):
+    """Entries of the block list for one insert as ezdxf expands it: the
+    insert (an array as a whole) and every nested insert in every cell."""
+    n = 1
+    for one in insert.multi_insert():
+        n += sum(listed(v) for v in one.virtual_entities() if v.dxftype() == "INSERT")
     return n
 
 
@@ -213,7 +221,8 @@ if rc == 0:
     check(all(abs(a - b) < 1e-4 for a, b in zip(ext, want)), f"blocks: extents {ext} != {want}")
     notes = int(s["annotation"].split()[0].split("=")[1])
     check(notes == texts(msp), f"blocks: {notes} notes, ezdxf expands {texts(msp)} texts")
-    check(int(s["blocks"]) == len(msp.query("INSERT")), f"blocks: {s['blocks']} listed")
+    want_listed = sum(listed(e) for e in msp.query("INSERT"))
+    check(int(s["blocks"]) == want_listed, f"blocks: {s['blocks']} listed, ezdxf places {want_listed}")
 
 # 3. Binary DXF and damaged files are refused; nothing is written.
 bin_path = os.path.join(WORK, "binary.dxf")
@@ -224,16 +233,24 @@ check(rc == 1 and err.startswith("error: 2") and not os.path.exists(target), f"b
 with open(os.path.join(WORK, "plain_R2018.dxf"), "rb") as f:
     good = f.read()
 # A drawing cut short is read up to its end, with a warning, and gives no
-# more than the whole drawing.
+# more than the whole drawing; cut before anything in it is drawn, it is
+# refused and an existing output is kept.
 whole = summary(run("import-drawing", os.path.join(WORK, "plain_R2018.dxf"))[1])
 for k, cut in enumerate(range(7, len(good) - 8, max(1, len(good) // 8))):
     p = os.path.join(WORK, "cut.dxf")
     with open(p, "wb") as f:
         f.write(good[:cut])
     t = os.path.join(WORK, "cut.imp")
+    with open(t, "wb") as f:
+        f.write(b"old")
     rc, out, err = run("import-drawing", p, t, timeout=20)
     s = summary(out)
-    check(rc == 0 and "0/EOF" in err and os.path.exists(t), f"cut at {cut}: exit {rc}, {err.strip()}")
+    with open(t, "rb") as f:
+        kept = f.read() == b"old"
+    if "nothing" in err:
+        check(rc == 1 and err.startswith("error: 2") and kept, f"cut at {cut}: exit {rc}, kept {kept}, {err.strip()}")
+    else:
+        check(rc == 0 and "0/EOF" in err and not kept, f"cut at {cut}: exit {rc}, {err.strip()}")
     if rc == 0:
         check(int(s["lines"]) <= int(whole["lines"]) and int(s["arcs"]) <= int(whole["arcs"]),
               f"cut at {cut}: more than the whole drawing: {out}")
