@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -154,7 +155,9 @@ bool AtomicFile::Write(const void* data, std::size_t n) {
     return !failed_;
 }
 
-bool AtomicFile::Commit(std::string* error) {
+bool AtomicFile::Commit(std::string* error) { return Finish(error) && Publish(error); }
+
+bool AtomicFile::Finish(std::string* error) {
     if (!stream_) {
         if (error) *error = "nothing to commit for " + target_.string();
         return false;
@@ -168,18 +171,30 @@ bool AtomicFile::Commit(std::string* error) {
     anonymous_ = false;
     if (std::fclose(stream_) != 0 && !err) err = errno;
     stream_ = nullptr;
-    if (inPlace_) {
-        inPlace_ = false;
-        if (err) {
-            SetError(error, "cannot write", target_, err);
-            return false;
-        }
-        return true;
-    }
-    if (!err && ::rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
     if (err) {
+        inPlace_ = false;
         SetError(error, "cannot write", target_, err);
         if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    finished_ = true;
+    return true;
+}
+
+bool AtomicFile::Publish(std::string* error) {
+    if (!finished_) {
+        if (error && error->empty()) *error = "nothing to commit for " + target_.string();
+        return false;
+    }
+    finished_ = false;
+    if (inPlace_) {
+        inPlace_ = false;
+        return true;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        SetError(error, "cannot write", target_, errno);
+        ::unlink(temp_.c_str());
         temp_.clear();
         return false;
     }
@@ -189,6 +204,8 @@ bool AtomicFile::Commit(std::string* error) {
 
 void AtomicFile::Abandon() {
     anonymous_ = false;
+    finished_ = false;
+    inPlace_ = false;
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;
@@ -204,6 +221,22 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
     if (!f.Open(error)) return false;
     f.Write(bytes);
     return f.Commit(error);
+}
+
+bool WriteFilesAtomic(const std::vector<FileOutput>& files, std::string* error) {
+    std::vector<std::unique_ptr<AtomicFile>> open;
+    open.reserve(files.size());
+    for (const FileOutput& f : files) {
+        open.push_back(std::make_unique<AtomicFile>(f.path));
+        AtomicFile& a = *open.back();
+        if (!a.Open(error)) return false;
+        a.Write(f.text);
+        if (!a.Finish(error)) return false;
+    }
+    // Every file is whole beside its target: only the renames are left.
+    bool ok = true;
+    for (auto& a : open) ok = a->Publish(ok ? error : nullptr) && ok;
+    return ok;
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* error) {

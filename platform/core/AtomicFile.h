@@ -37,6 +37,11 @@ public:
     // that is not a regular file, and a name that ends in a separator, are
     // refused at Open.
     bool Commit(std::string* error = nullptr);
+    // Commit in two steps, for a set of files that must appear together:
+    // Finish writes, syncs and closes the temporary (it may still fail);
+    // Publish then only renames it over the target.
+    bool Finish(std::string* error = nullptr);
+    bool Publish(std::string* error = nullptr);
     // Drops the temporary; the target is untouched.
     void Abandon();
 
@@ -51,11 +56,21 @@ private:
     std::FILE* stream_ = nullptr;
     bool failed_ = false;
     bool inPlace_ = false;    // writing straight into a FIFO or a device
+    bool finished_ = false;   // Finish done, Publish to come
     bool anonymous_ = false;  // the temporary has no name until Commit
 };
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                      std::string* error = nullptr);
+
+// Several outputs of one run, all or nothing: every file is written whole
+// beside its target before the first replaces its target, so a failure
+// (a full disk, an unwritable name) leaves every earlier output as it was.
+struct FileOutput {
+    std::filesystem::path path;
+    std::string text;
+};
+bool WriteFilesAtomic(const std::vector<FileOutput>& files, std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text,
                      std::string* error = nullptr);
 

@@ -33,10 +33,16 @@ bool EnsureFolder(const std::filesystem::path& folder, std::string* error = null
 // Creates the parent folder of a file path.
 bool EnsureParentFolder(const std::filesystem::path& file, std::string* error = nullptr);
 
-// True when `name` is a bare file name: not empty, no '/', '\\' or ':', not
-// "." or "..". Names that come from outside must pass this before they are
-// joined to a folder.
+// True when `name` is a bare file name: not empty, no '/', '\\' or ':', no
+// control byte (a newline or an escape sequence in a name garbles every
+// listing and terminal that shows it), not "." or "..". Names that come from
+// outside must pass this before they are joined to a folder.
 bool IsPlainFileName(std::string_view name);
+
+// `text` fit for a message: control bytes (an escape sequence, a newline from
+// inside a file) shown as \xNN, so that what a file holds cannot drive the
+// terminal that shows the message.
+std::string Printable(std::string_view text);
 
 // Joins a name read from outside to a folder, refusing anything that is not
 // a plain file name (no escape from the folder). Empty path on refusal.

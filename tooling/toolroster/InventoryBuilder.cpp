@@ -112,7 +112,7 @@ InventoryRun WriteAllMakerInventories(const std::string& folder) {
     const std::filesystem::path dir = plat::MapPath(folder);
     for (const auto& [name, maker] : ToolCatalog::Instance().GetMakers()) {
         if (!PlainMakerName(name)) {
-            run.messages.push_back("The machine maker \"" + name +
+            run.messages.push_back("The machine maker \"" + plat::Printable(name) +
                                    "\" is not a file name; its inventory was not written.");
             continue;
         }

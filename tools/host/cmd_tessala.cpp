@@ -20,6 +20,7 @@
 #include <string>
 
 #include "nesting/tessala/Tessala.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "tools/host/Command.h"
 #include "tools/host/layout/TslOutlines.h"
@@ -107,6 +108,11 @@ void PrintResults(host::Context& ctx, const Api& a) {
 bool WriteLayouts(host::Context& ctx, const Api& a, const hostlayout::OutlineMap& outlines, const std::string& job,
                   const std::string& work) {
     const int32_t sheets = a.totalSheets();
+    // The pictures of all sheets are written together or not at all: a run
+    // that cannot write its last picture leaves no new picture beside the
+    // old ones of an earlier run.
+    std::vector<plat::FileOutput> files;
+    std::string lines;
     int64_t sheetsUsed = 0, partsPlaced = 0;
     double partArea = 0, sheetArea = 0;
     for (int32_t n = 1; n <= sheets; ++n) {
@@ -132,23 +138,26 @@ bool WriteLayouts(host::Context& ctx, const Api& a, const hostlayout::OutlineMap
             if (it != outlines.end()) placedArea += it->second.netArea;
         }
         const std::string base = (std::filesystem::path(work) / (job + "-" + std::to_string(n))).string();
-        std::string error;
-        if (!hostlayout::WriteTextFile(base + ".svg", hostlayout::SvgText(picture, outlines), error) ||
-            !hostlayout::WriteTextFile(base + ".dxf", hostlayout::DxfText(picture, outlines), error)) {
-            ctx.err << "error: " << error << "\n";
-            return false;
-        }
+        files.push_back({base + ".svg", hostlayout::SvgText(picture, outlines)});
+        files.push_back({base + ".dxf", hostlayout::DxfText(picture, outlines)});
         const int32_t r = a.repeat(n);
         const double u = x * y > 0 ? 100 * placedArea / (x * y) : 0;
         char line[160];
         std::snprintf(line, sizeof line, "layout %d: %d sheets, %zu parts, utilisation %.2f %%", n, r,
                       picture.placements.size(), u);
-        ctx.out << line << "\n";
+        lines += line;
+        lines += "\n";
         sheetsUsed += r;
         partsPlaced += int64_t{r} * static_cast<int64_t>(picture.placements.size());
         partArea += r * placedArea;
         sheetArea += r * x * y;
     }
+    std::string error;
+    if (!plat::WriteFilesAtomic(files, &error)) {
+        ctx.err << "error: " << error << "\n";
+        return false;
+    }
+    ctx.out << lines;
     int64_t required = 0;
     const int32_t types = a.totalParts();
     for (int32_t j = 1; j <= types; ++j) {

@@ -222,5 +222,24 @@ TEST_F(AtomicFileTest, ReadsPastTheBarAreRefusedBeforeReading) {
     EXPECT_EQ(bytes.size(), 10u);
 }
 
+// issue 91: a run's several outputs are all or nothing.
+TEST_F(AtomicFileTest, FileSetIsWrittenAllOrNothing) {
+    WriteText(Root() / "a.svg", "old a");
+    WriteText(Root() / "b.svg", "old b");
+    std::string error;
+    EXPECT_FALSE(WriteFilesAtomic({{Root() / "a.svg", "new a"}, {Root() / "b.svg", "new b"},
+                                   {Root() / "missing" / "c.svg", "new c"}},
+                                  &error));
+    EXPECT_NE(error.find("c.svg"), std::string::npos) << error;
+    EXPECT_EQ(ReadText(Root() / "a.svg"), "old a");
+    EXPECT_EQ(ReadText(Root() / "b.svg"), "old b");
+    EXPECT_EQ(EntriesIn(Root()), 2);
+
+    ASSERT_TRUE(WriteFilesAtomic({{Root() / "a.svg", "new a"}, {Root() / "b.svg", "new b"}}, &error)) << error;
+    EXPECT_EQ(ReadText(Root() / "a.svg"), "new a");
+    EXPECT_EQ(ReadText(Root() / "b.svg"), "new b");
+    EXPECT_EQ(EntriesIn(Root()), 2);
+}
+
 }  // namespace
 }  // namespace plat
