@@ -241,6 +241,85 @@ void Reduce(Ring& r, int32_t limit) {
     }
 }
 
+// The side of c seen from the line a-b: 1 left, -1 right, 0 on it.
+int Side(const XY& a, const XY& b, const XY& c) {
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+bool OnSegment(const XY& a, const XY& b, const XY& c) {
+    return Side(a, b, c) == 0 && std::fmin(a.x, b.x) <= c.x && c.x <= std::fmax(a.x, b.x) &&
+           std::fmin(a.y, b.y) <= c.y && c.y <= std::fmax(a.y, b.y);
+}
+
+// Whether segments a-b and c-d meet (crossing or touching).
+bool SegmentsMeet(const XY& a, const XY& b, const XY& c, const XY& d) {
+    const int s1 = Side(a, b, c), s2 = Side(a, b, d), s3 = Side(c, d, a), s4 = Side(c, d, b);
+    if (s1 * s2 < 0 && s3 * s4 < 0) return true;
+    return OnSegment(a, b, c) || OnSegment(a, b, d) || OnSegment(c, d, a) || OnSegment(c, d, b);
+}
+
+// A ring whose edges meet only their two neighbours, at their shared ends.
+bool IsSimpleRing(const Ring& r) {
+    const std::size_t n = r.size();
+    if (n < 3) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const XY& a = r[i];
+        const XY& b = r[(i + 1) % n];
+        if (a.x == b.x && a.y == b.y) return false;
+        // The neighbour edges may not fold back onto this one.
+        const XY& c = r[(i + 2) % n];
+        if (Side(a, b, c) == 0 && (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) < 0) return false;
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (SegmentsMeet(a, b, r[j], r[(j + 1) % n])) return false;
+        }
+    }
+    return true;
+}
+
+// The reduction one corner at a time, for a simple ring whose run-walking
+// reduction crossed itself: each step drops the right-turning corner whose
+// chord adds the least area on the left of the walk and meets no other
+// edge, so the ring stays simple, keeps its turn and still encloses the
+// input on that side. It goes on toward `limit` while the added area stays
+// within `budget`; false when more than kVertexLimit corners are left.
+bool ReduceByCorners(Ring& r, int32_t limit, double budget) {
+    std::vector<XY> ring(r);
+    while (static_cast<int32_t>(ring.size()) > limit) {
+        const std::size_t n = ring.size();
+        if (n <= 3) break;
+        std::vector<std::pair<double, std::size_t>> order;
+        for (std::size_t i = 0; i < n; ++i) {
+            const XY& p = ring[(i + n - 1) % n];
+            const XY& v = ring[i];
+            const XY& q = ring[(i + 1) % n];
+            if (TurnClass(p, v, q) == 2) continue;  // a left turn would cut into the left side
+            order.push_back({ChordArea3(p, v, q), i});
+        }
+        std::sort(order.begin(), order.end());
+        bool dropped = false;
+        for (const auto& [area, i] : order) {
+            if (area > budget) break;
+            const XY& p = ring[(i + n - 1) % n];
+            const XY& q = ring[(i + 1) % n];
+            bool clear = true;
+            // Every edge but the two at v and their neighbours at p and q.
+            for (std::size_t k = (i + 2) % n; clear && (k + 1) % n != (i + n - 1) % n; k = (k + 1) % n)
+                if (SegmentsMeet(p, q, ring[k], ring[(k + 1) % n])) clear = false;
+            if (!clear) continue;
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+            budget -= area;
+            dropped = true;
+            break;
+        }
+        if (!dropped) break;
+    }
+    if (static_cast<int32_t>(ring.size()) > kVertexLimit) return false;
+    r.swap(ring);
+    return true;
+}
+
 }  // namespace
 
 void ResetVertexLimit() {}
@@ -254,7 +333,19 @@ int LimitVertexCount(CoordArrays& a, int32_t* count, int mode) {
     RemoveCollinear(r);
     StartAtLowest(r);
     const int32_t limit = std::min<int32_t>(Geo().approx.vertexLimit, kVertexLimit);
-    if (static_cast<int32_t>(r.size()) > limit) Reduce(r, limit);
+    if (static_cast<int32_t>(r.size()) > limit) {
+        // A simple ring must come out simple: the run walking's chords can
+        // reach across a narrow neck of the ring, and the loops removed after
+        // it would then leave a piece of the wrong turn in its place.
+        const bool simple = IsSimpleRing(r);
+        const Ring input = simple ? r : Ring();
+        Reduce(r, limit);
+        if (simple && !IsSimpleRing(r)) {
+            r = input;
+            const double budget = std::fmax(Geo().approx.ratioB, 0.0) * std::fabs(Area(r));
+            if (!ReduceByCorners(r, limit, budget)) return 0;
+        }
+    }
     if (static_cast<int32_t>(r.size()) > kVertexLimit) return 0;
     const int32_t m = static_cast<int32_t>(r.size());
     CoordArrays work(m + 2);

@@ -347,20 +347,25 @@ NestContour* ToolBand(const ProfileElement* e, const NestTool* tool, const NestP
 
 // ---- Polygons from contours -------------------------------------------------------
 
-NestPolygon* PolygonOf(const NestContour* c) {
+// A circle is taken counter-clockwise unless `asOriented`: then a circle
+// oriented clockwise (a part's hole, a stock's outside) keeps that turn, so
+// its chords lie inside the arc and the region left of its walk (the part's
+// material, the stock beyond its border) is never cut into.
+NestPolygon* PolygonOf(const NestContour* c, bool asOriented = false) {
     NestContour* copy = CopyContour(c);
-    if (copy->count == 1) copy->head->bulge = std::fabs(copy->head->bulge);
+    if (copy->count == 1 && !asOriented) copy->head->bulge = std::fabs(copy->head->bulge);
     ApproximateContour(copy);
     NestPolygon* p = ContourToPolygon(copy);
     FreeContourList(copy);
     return p;
 }
 
-void PolygonsOfPair(const NestContour* a, const NestContour* b, NestPolygon** pa, NestPolygon** pb) {
+void PolygonsOfPair(const NestContour* a, const NestContour* b, NestPolygon** pa, NestPolygon** pb,
+                    bool asOriented = false) {
     NestContour* ca = CopyContour(a);
     NestContour* cb = CopyContour(b);
-    if (ca->count == 1) ca->head->bulge = std::fabs(ca->head->bulge);
-    if (cb->count == 1) cb->head->bulge = std::fabs(cb->head->bulge);
+    if (ca->count == 1 && !asOriented) ca->head->bulge = std::fabs(ca->head->bulge);
+    if (cb->count == 1 && !asOriented) cb->head->bulge = std::fabs(cb->head->bulge);
     if (ca->count > 1 && cb->count > 1) {
         ApproximateContourPair(ca, cb);
     } else {
@@ -1034,8 +1039,10 @@ void BuildPartGeometry(InputPart* part, const NestTool* tools, PartType* pt) {
             h->cutContour = cut;
             pt->netContourArea -= c->area;
             NestPolygon *ph = nullptr, *pc = nullptr;
-            if (cut) PolygonsOfPair(c, cut, &ph, &pc);
-            else ph = PolygonOf(c);
+            // The hole's polygon lies inside its arcs: what is nested in
+            // the hole stays in it.
+            if (cut) PolygonsOfPair(c, cut, &ph, &pc, true);
+            else ph = PolygonOf(c, true);
             OrientPolygon(ph, true);
             OrientPolygon(pc, true);
             Clean(ph);

@@ -112,7 +112,7 @@ void AddItemBox(const PlacedItem* it, double grow, NestPolygon** out) {
     AppendPolygon(out, BoxToPolygon(&b));
 }
 
-// The border placements of the items of a list that lie level with `b`
+// The placements of the items of a list that lie level with `b`
 // (across the slide), as outline polygons: overlapping placements all, of
 // each run of equal placements beside it only the nearest. Parts that cut
 // with lead-ins are seen with their lead-in outlines.
@@ -122,8 +122,12 @@ NestPolygon* BorderOutlines(PlacedItem* items, const NestBox& b, bool alongX, bo
     for (PlacedItem* it = items; it; it = it->next) {
         AddItemBox(it, grow, &out);
         SwapItemToAltOutlines(it);
+        // Against clamp zones, which lie beyond an array, its border
+        // placements stand for it. Against other items every placement
+        // counts: parts nested into the gaps between an array's copies
+        // lie next to the inner ones.
         std::vector<NestPlacement*> all;
-        for (NestPlacement* p = PatternPlacements(it->placements); p;) {
+        for (NestPlacement* p = clampView ? PatternPlacements(it->placements) : DupPlacementList(it->placements); p;) {
             NestPlacement* next = p->next;
             p->next = nullptr;
             all.push_back(p);

@@ -320,9 +320,13 @@ void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, Plac
         for (PlacedItem* it = inHoles; it; it = it->next) it->inHole = 1;
         PrependPlacedItems(&made, inHoles);
     }
-    // The pockets between the copy's spaced outline and its box.
+    // The pockets between the copy's spaced outline and its box, on the
+    // outlines with lead-ins where those join the part.
     NestPolygon *o1 = nullptr, *o2 = nullptr;
-    ShapeOutlinesAt(s, &o1, &o2, block->placements);
+    {
+        LeadinOutlinesScope leadins(pt);
+        ShapeOutlinesAt(s, &o1, &o2, block->placements);
+    }
     if (o1) {
         NestBox b;
         GetPolygonBox(o1, &b);
@@ -606,6 +610,17 @@ int PairBlockFill(SheetNest* result, const NestBox& rect, PartType* P, int32_t q
         }
     run.sheetPartList = keep;
     return done;
+}
+
+LeadinOutlinesScope::LeadinOutlinesScope(PartType* pt) {
+    if (pt && pt->leadinJoined && !pt->leadinsActive) {
+        pt_ = pt;
+        SwapToAltOutlines(pt);
+    }
+}
+
+LeadinOutlinesScope::~LeadinOutlinesScope() {
+    if (pt_) SwapBackOutlines(pt_);
 }
 
 }  // namespace tsl

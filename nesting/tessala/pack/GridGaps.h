@@ -32,4 +32,18 @@ void FillRectLeftover(PartType* pt, const NestBox& rect, SheetNest* result, Plac
 // 1 when the copy was replaced, else 0 (the result unchanged).
 int PairBlockFill(SheetNest* result, const NestBox& rect, PartType* pt, int32_t qtyMode);
 
+// A part type whose lead-ins join its outline is laid on its lead-in
+// outlines while this lives, and put back at its end, unless it was on them
+// already.
+class LeadinOutlinesScope {
+public:
+    explicit LeadinOutlinesScope(PartType* pt);
+    ~LeadinOutlinesScope();
+    LeadinOutlinesScope(const LeadinOutlinesScope&) = delete;
+    LeadinOutlinesScope& operator=(const LeadinOutlinesScope&) = delete;
+
+private:
+    PartType* pt_ = nullptr;
+};
+
 }  // namespace tsl

@@ -722,6 +722,8 @@ int TiltToFitRect(const NestShape* shape, const NestBox& rect, NestPlacement* pl
 
 void PlaceOneInRect(SheetNest* result, const NestBox& rect, PartType* pt, int32_t qtyMode) {
     if (pt->BoxLike || !pt->shapesByKind[0] || Available(pt, qtyMode) <= 0) return;
+    // The copy must fit with its lead-ins where they join the part.
+    LeadinOutlinesScope leadins(pt);
     NestShape* single = pt->shapesByKind[0];
     NestPlacement p;
     if (!TiltToFitRect(single, rect, &p)) return;

@@ -134,12 +134,15 @@ struct HoleCopies {
     }
 };
 
-// The union of two outer contours (the outline that covers both: the merge,
-// else the envelope join of the two). The first counter-clockwise contour
-// is the result; the clockwise ones that are not too small go to *holes
-// when asked for. No outline at all ends the run with the step's tag.
+// The union of two outer contours: the merge, or the envelope join of the
+// two when the merge gives nothing. The first counter-clockwise contour is
+// the result; the clockwise ones that are not too small go to *holes when
+// asked for. Operands that touch without merging come back as one of them:
+// the result then does not cover both, and *whole is cleared (an outline
+// built from it does not bound every copy). No outline at all ends the run
+// with the step's tag.
 NestContour* UniteOutlines(const NestContour* a, const NestContour* b, const char* tag,
-                           std::vector<NestContour*>* holes) {
+                           std::vector<NestContour*>* holes, bool* whole) {
     // The envelope join reaches toward -x and -y from its second operand:
     // the operand lying further that way goes first.
     NestBox ba, bb;
@@ -147,26 +150,6 @@ NestContour* UniteOutlines(const NestContour* a, const NestContour* b, const cha
     GetContourBox(b, &bb);
     if (bb.minX + bb.minY < ba.minX + ba.minY) std::swap(a, b);
     NestContour* r = UnionContourLists(a, b, 1);
-    // Operands apart from each other come back side by side or one alone:
-    // an outline that covers both (its box holds both boxes) is then their
-    // envelope join.
-    int outers = 0;
-    bool covers = false;
-    for (NestContour* c = r; c; c = c->next) {
-        if (IsContourClockwise(c)) continue;
-        if (++outers > 1) break;
-        NestBox bc;
-        GetContourBox(c, &bc);
-        covers = bc.minX <= std::min(ba.minX, bb.minX) + 0.001 && bc.minY <= std::min(ba.minY, bb.minY) + 0.001 &&
-                 bc.maxX >= std::max(ba.maxX, bb.maxX) - 0.001 && bc.maxY >= std::max(ba.maxY, bb.maxY) - 0.001;
-    }
-    if (outers > 1 || (outers == 1 && !covers)) {
-        FreeContourList(r);
-        NestContour* ca = CopyContour(a);
-        NestContour* cb = CopyContour(b);
-        ca->next = cb->next = nullptr;
-        r = AddShadowToEnvelope(ca, cb);
-    }
     NestContour* outer = nullptr;
     for (NestContour* c = r; c;) {
         NestContour* n = c->next;
@@ -187,6 +170,11 @@ NestContour* UniteOutlines(const NestContour* a, const NestContour* b, const cha
             for (NestContour* h : *holes) FreeContourList(h);
         ReportError(652, tag);
     }
+    NestBox bo;
+    GetContourBox(outer, &bo);
+    const bool covers = bo.minX <= std::min(ba.minX, bb.minX) + 0.001 && bo.minY <= std::min(ba.minY, bb.minY) + 0.001 &&
+                        bo.maxX >= std::max(ba.maxX, bb.maxX) - 0.001 && bo.maxY >= std::max(ba.maxY, bb.maxY) - 0.001;
+    if (!covers && whole) *whole = false;
     return outer;
 }
 
@@ -194,7 +182,7 @@ NestContour* UniteOutlines(const NestContour* a, const NestContour* b, const cha
 // doubling: lines of 2, 4, ... 64 units, the line then joined from the
 // largest that fit. `pair` (two units) is taken when given.
 NestContour* LineOfUnits(const NestContour* unit, const NestContour* pair, int32_t count, double dx, double dy,
-                         const char* doubleTag, const char* joinTag) {
+                         const char* doubleTag, const char* joinTag, bool* whole) {
     std::vector<std::pair<int32_t, NestContour*>> pieces;
     pieces.push_back({1, MovedCopy(unit, 0, 0)});
     if (count >= 2) {
@@ -202,14 +190,14 @@ NestContour* LineOfUnits(const NestContour* unit, const NestContour* pair, int32
             pieces.push_back({2, MovedCopy(pair, 0, 0)});
         } else {
             NestContour* moved = MovedCopy(unit, dx, dy);
-            pieces.push_back({2, UniteOutlines(unit, moved, doubleTag, nullptr)});
+            pieces.push_back({2, UniteOutlines(unit, moved, doubleTag, nullptr, whole)});
             FreeContourList(moved);
         }
     }
     while (pieces.back().first * 2 <= count && pieces.back().first < 64) {
         const auto& [len, c] = pieces.back();
         NestContour* moved = MovedCopy(c, len * dx, len * dy);
-        NestContour* u = UniteOutlines(c, moved, doubleTag, nullptr);
+        NestContour* u = UniteOutlines(c, moved, doubleTag, nullptr, whole);
         FreeContourList(moved);
         pieces.push_back({len * 2, u});
     }
@@ -225,7 +213,7 @@ NestContour* LineOfUnits(const NestContour* unit, const NestContour* pair, int32
     while (at < count) {
         k = largest(count - at);
         NestContour* moved = MovedCopy(pieces[k].second, at * dx, at * dy);
-        NestContour* u = UniteOutlines(line, moved, joinTag, nullptr);
+        NestContour* u = UniteOutlines(line, moved, joinTag, nullptr, whole);
         FreeContourList(moved);
         FreeContourList(line);
         line = u;
@@ -237,9 +225,9 @@ NestContour* LineOfUnits(const NestContour* unit, const NestContour* pair, int32
 
 // Joins a contour (consumed) into the outline; the holes the join closes
 // are kept.
-void JoinInto(NestContour** outline, NestContour* part, const char* tag, HoleCopies& holes) {
+void JoinInto(NestContour** outline, NestContour* part, const char* tag, HoleCopies& holes, bool* whole) {
     std::vector<NestContour*> found;
-    NestContour* u = UniteOutlines(*outline, part, tag, &found);
+    NestContour* u = UniteOutlines(*outline, part, tag, &found, whole);
     FreeContourList(part);
     FreeContourList(*outline);
     *outline = u;
@@ -275,8 +263,8 @@ NestContour* UnitOutline(const PlacedItem* item, int k) {
 // The outline of the laid-out array built from its cell (both blocks'
 // units) by translation and unions, with the enclosed holes it finds
 // copied to every place the pattern repeats them. Null when the array is
-// too large to be joined whole (its cell and neighbour holes are still
-// collected).
+// too large to be joined whole, or when copies touch without merging (the
+// holes found up to there are still collected).
 NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2], bool mainGrid,
                                std::vector<NestPolygon*>* holeList) {
     const PlaceModuleState& m = PlaceModule();
@@ -308,6 +296,7 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
         return nullptr;
     }
     HoleCopies holes{holeList};
+    bool whole = true;  // every union so far covers both its operands
     // Copies of found holes at every (i, j) of the given ranges.
     auto spread = [&](std::vector<NestContour*>& found, int32_t ni, int32_t nj) {
         for (NestContour* h : found) {
@@ -321,8 +310,16 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
     NestContour* cell;
     std::vector<NestContour*> found;
     if (has[0] && has[1]) {
-        cell = UniteOutlines(unit[0], unit[1], "N1-MERGE 1", &found);
+        cell = UniteOutlines(unit[0], unit[1], "N1-MERGE 1", &found, &whole);
         spread(found, common[0], common[1]);
+        if (!whole) {
+            // The two blocks' units touch without merging: no outline of
+            // the cell bounds both, so none of the array is built.
+            FreeContourList(cell);
+            FreeContourList(unit[0]);
+            FreeContourList(unit[1]);
+            return nullptr;
+        }
     } else {
         cell = MovedCopy(has[0] ? unit[0] : unit[1], 0, 0);
     }
@@ -348,7 +345,7 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
     if (std::max(cnt[0][a], cnt[1][a]) > 1) {
         step(a, 1, &dx, &dy);
         NestContour* moved = MovedCopy(cell, dx, dy);
-        pair = UniteOutlines(cell, moved, rowFirst ? "N1-MERGE 2" : "N1-MERGE 12", &found);
+        pair = UniteOutlines(cell, moved, rowFirst ? "N1-MERGE 2" : "N1-MERGE 12", &found, &whole);
         FreeContourList(moved);
         for (NestContour* h : found) {
             for (int32_t i = 0; i + 1 < common[a]; ++i)
@@ -366,7 +363,7 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
     if (product() < 10000) {
         step(a, 1, &dx, &dy);
         NestContour* line = LineOfUnits(cell, pair, common[a], dx, dy, rowFirst ? "N1-MERGE 3" : "N1-MERGE 13",
-                                        rowFirst ? "N1-MERGE 4" : "N1-MERGE 14");
+                                        rowFirst ? "N1-MERGE 4" : "N1-MERGE 14", &whole);
         // Cells one block has beyond the common ones, joined one by one
         // with that block's own unit; their holes repeat on every line.
         std::vector<NestPolygon*> lineHoles;
@@ -375,14 +372,14 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
         if (kb >= 0 && unit[kb])
             for (int32_t i = 1; i <= before[kb][a]; ++i) {
                 step(a, -i, &dx, &dy);
-                JoinInto(&line, MovedCopy(unit[kb], dx, dy), rowFirst ? "N1-MERGE 5" : "N1-MERGE 15", lh);
+                JoinInto(&line, MovedCopy(unit[kb], dx, dy), rowFirst ? "N1-MERGE 5" : "N1-MERGE 15", lh, &whole);
             }
         const int32_t after0 = cnt[0][a] - before[0][a] - common[a], after1 = cnt[1][a] - before[1][a] - common[a];
         const int ka = has[0] && after0 > 0 ? 0 : has[1] && after1 > 0 ? 1 : -1;
         if (ka >= 0)
             for (int32_t i = 1; i <= (ka == 0 ? after0 : after1); ++i) {
                 step(a, common[a] + i - 1, &dx, &dy);
-                JoinInto(&line, MovedCopy(unit[ka], dx, dy), rowFirst ? "N1-MERGE 6" : "N1-MERGE 16", lh);
+                JoinInto(&line, MovedCopy(unit[ka], dx, dy), rowFirst ? "N1-MERGE 6" : "N1-MERGE 16", lh, &whole);
             }
         for (NestPolygon* h : lineHoles) {
             for (int32_t j = 0; j < common[b]; ++j) {
@@ -401,7 +398,7 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
         if (std::max(cnt[0][b], cnt[1][b]) > 1) {
             step(b, 1, &dx, &dy);
             NestContour* moved = MovedCopy(line, dx, dy);
-            linePair = UniteOutlines(line, moved, rowFirst ? "N1-MERGE 7" : "N1-MERGE 17", &found);
+            linePair = UniteOutlines(line, moved, rowFirst ? "N1-MERGE 7" : "N1-MERGE 17", &found, &whole);
             FreeContourList(moved);
             const int32_t positions = std::max(has[0] ? cnt[0][b] : 0, has[1] ? cnt[1][b] : 0) - 1;
             for (NestContour* h : found) {
@@ -415,37 +412,80 @@ NestContour* BuildArrayOutline(const ArrayCounts& c, PlacedItem* const blocks[2]
         }
         step(b, 1, &dx, &dy);
         outline = LineOfUnits(line, linePair, common[b], dx, dy, rowFirst ? "N1-MERGE 8" : "N1-MERGE 18",
-                              rowFirst ? "N1-MERGE 9" : "N1-MERGE 19");
+                              rowFirst ? "N1-MERGE 9" : "N1-MERGE 19", &whole);
         FreeContourList(line);
         FreeContourList(linePair);
         // A block's own line: its unit along the first direction, from its
-        // first cell.
-        auto blockLine = [&](int k, double along) {
+        // first cell, joined into the outline. The units of one block alone
+        // may lie apart (the other block's copies sit between them): the
+        // line then does not merge, and its units are joined one by one.
+        auto joinBlockLine = [&](int k, double along, const char* tag) {
             double ux, uy, sx, sy;
             step(a, 1, &ux, &uy);
+            bool lineWhole = true;
             NestContour* l = LineOfUnits(unit[k], nullptr, cnt[k][a], ux, uy, k == 0 ? (rowFirst ? "MERGE 10.1" : "MERGE 20.1") : (rowFirst ? "MERGE 11.1" : "MERGE 21.1"),
-                                         k == 0 ? (rowFirst ? "MERGE 10.2" : "MERGE 20.2") : (rowFirst ? "MERGE 11.2" : "MERGE 21.2"));
+                                         k == 0 ? (rowFirst ? "MERGE 10.2" : "MERGE 20.2") : (rowFirst ? "MERGE 11.2" : "MERGE 21.2"), &lineWhole);
             step(a, -before[k][a], &ux, &uy);
             step(b, along, &sx, &sy);
-            MoveContour(l, ux + sx, uy + sy);
-            return l;
+            if (lineWhole) {
+                MoveContour(l, ux + sx, uy + sy);
+                JoinInto(&outline, l, tag, holes, &whole);
+                return;
+            }
+            FreeContourList(l);
+            for (int32_t i = 0; i < cnt[k][a]; ++i) {
+                double ix, iy;
+                step(a, i, &ix, &iy);
+                JoinInto(&outline, MovedCopy(unit[k], ux + sx + ix, uy + sy + iy), tag, holes, &whole);
+            }
         };
         const char* tag1 = rowFirst ? "N1-MERGE 10.1" : "N1-MERGE 20.1";
         const char* tag2 = rowFirst ? "N1-MERGE 11.1" : "N1-MERGE 21.1";
         const int lb = has[0] && before[0][b] >= 1 ? 0 : has[1] && before[1][b] >= 1 ? 1 : -1;
         if (lb >= 0)
-            for (int32_t j = 1; j <= before[lb][b]; ++j) JoinInto(&outline, blockLine(lb, -j), lb == 0 ? tag1 : tag2, holes);
+            for (int32_t j = 1; j <= before[lb][b]; ++j) joinBlockLine(lb, -j, lb == 0 ? tag1 : tag2);
         const int32_t beyond0 = cnt[0][b] - before[0][b] - common[b], beyond1 = cnt[1][b] - before[1][b] - common[b];
         const int la = has[0] && beyond0 > 0 ? 0 : has[1] && beyond1 > 0 ? 1 : -1;
         if (la >= 0)
             for (int32_t j = 1; j <= (la == 0 ? beyond0 : beyond1); ++j)
-                JoinInto(&outline, blockLine(la, common[b] + j - 1), la == 0 ? tag1 : tag2, holes);
+                joinBlockLine(la, common[b] + j - 1, la == 0 ? tag1 : tag2);
     }
     FreeContourList(pair);
     FreeContourList(cell);
     FreeContourList(unit[0]);
     FreeContourList(unit[1]);
+    // Copies that touch without merging were left out of the outline: it
+    // would not bound the array, so its enclosed holes alone are used.
+    if (!whole) {
+        FreeContourList(outline);
+        outline = nullptr;
+    }
     return outline;
+}
+
+// A hole the pattern gives twice (found by two unions and copied over the
+// same places) is nested once: both copies would take parts on one spot.
+void DropRepeatedGaps(std::vector<NestPolygon*>& v) {
+    std::vector<NestPolygon*> kept;
+    std::vector<NestBox> boxes;
+    for (NestPolygon* p : v) {
+        NestBox b;
+        GetPolygonBox(p, &b);
+        bool seen = false;
+        for (std::size_t i = 0; i < kept.size() && !seen; ++i) {
+            const NestBox& k = boxes[i];
+            seen = std::fabs(k.minX - b.minX) < 0.001 && std::fabs(k.minY - b.minY) < 0.001 &&
+                   std::fabs(k.maxX - b.maxX) < 0.001 && std::fabs(k.maxY - b.maxY) < 0.001 &&
+                   std::fabs(std::fabs(kept[i]->area) - std::fabs(p->area)) < 0.001;
+        }
+        if (seen) {
+            FreePolygonList(p);
+            continue;
+        }
+        kept.push_back(p);
+        boxes.push_back(b);
+    }
+    v.swap(kept);
 }
 
 void SortByBoxX(std::vector<NestPolygon*>& v) {
@@ -489,10 +529,15 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
         NestPolygon* box = BoxToPolygon(&block1->extent);
         NestContour* bc = PolygonToContourCCW(box);
         FreePolygonList(box);
-        NestContour* u = UniteOutlines(outline, bc, "N1-MERGE 22", nullptr);
+        bool whole = true;
+        NestContour* u = UniteOutlines(outline, bc, "N1-MERGE 22", nullptr, &whole);
         FreeContourList(bc);
         FreeContourList(outline);
         outline = u;
+        if (!whole) {
+            FreeContourList(outline);
+            outline = nullptr;
+        }
     }
     if (outline) {
         // The blocks' items take the array outline as theirs.
@@ -532,6 +577,7 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
     NestPolygon* obstacles = nullptr;
     for (NestPolygon* o : outlines) AppendPolygon(&obstacles, o);
     outlines.clear();
+    DropRepeatedGaps(holes);
     SortByBoxX(holes);
     SortByBoxX(pockets);
     PlaceRunState& run = PlaceRun();
@@ -584,7 +630,11 @@ void FillArrayGaps(ArrayCounts* counts, PlacedItem* block1, PlacedItem* block2, 
             for (PlacedItem* it = items; it; it = it->next) {
                 it->owner = owner;
                 it->inHole = inHole;
+                // What later gaps take must keep off these as well.
+                AddCopyOutlines(it, &outlines);
             }
+            for (NestPolygon* o : outlines) AppendPolygon(&obstacles, o);
+            outlines.clear();
             PrependPlacedItems(out, items);
         }
     };

@@ -168,6 +168,53 @@ TEST_F(ShapesTest, VertexReduction) {
     EXPECT_EQ(n, 50);
 }
 
+#ifndef TESSALA_GEOMETRY_DATA
+#define TESSALA_GEOMETRY_DATA "geometry/tests/data"
+#endif
+
+// issue 86: the outer ring of a strip compaction's union (358 vertices,
+// simple, counter-clockwise) came back as a 10-vertex clockwise ring lying
+// inside it, reported as a success. A reduced outline must enclose what it
+// was made from, keep its turn and stay a simple ring; or the reduction
+// says it failed.
+TEST_F(ShapesTest, VertexReductionOfALargeUnionEnclosesIt) {
+    std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / "strip_union_358.txt");
+    ASSERT_TRUE(in) << TESSALA_GEOMETRY_DATA;
+    int count = 0;
+    in >> count;
+    Pts ring;
+    for (int i = 0; i < count; ++i) {
+        XY p{};
+        in >> p.x >> p.y;
+        ring.push_back(p);
+    }
+    ASSERT_EQ(static_cast<int>(ring.size()), 358);
+    ASSERT_GT(RingArea(ring), 0);
+    ASSERT_TRUE(bg::is_valid(ToBoost(ring)));
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        CoordArrays a = ClosedArrays(ring);
+        int32_t n = count + 1;
+        if (LimitVertexCount(a, &n, mode) != 1) continue;  // an honest failure is sound
+        Pts out = PtsOf(a, n);
+        if (mode == 2) {
+            // Loops behind marker points: the first one is the outline.
+            std::size_t k = 0;
+            while (k < out.size() && !(std::fabs(out[k].x - kLoopMarker) < 1e-6)) ++k;
+            out.resize(k);
+        }
+        if (out.size() >= 2 && std::fabs(out.back().x - out.front().x) < 1e-9 &&
+            std::fabs(out.back().y - out.front().y) < 1e-9)
+            out.pop_back();
+        ASSERT_GE(out.size(), 3u);
+        EXPECT_LE(static_cast<int32_t>(out.size()), kVertexLimit);
+        EXPECT_GT(RingArea(out), 0) << "the reduced ring turned clockwise";
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+        EXPECT_TRUE(Covers(out, ring, 1e-6));
+        EXPECT_LE(RingArea(out), RingArea(ring) * 1.2);
+    }
+}
+
 TEST_F(ShapesTest, LargestInnerRectangle) {
     double angle = -1;
     NestBox box;

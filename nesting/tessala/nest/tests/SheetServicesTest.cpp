@@ -24,6 +24,7 @@
 #include "nesting/tessala/nest/StockChoice.h"
 #include "nesting/tessala/pack/ContactSlides.h"
 #include "nesting/tessala/pack/FreeRects.h"
+#include "nesting/tessala/pack/GridNesting.h"
 #include "nesting/tessala/tests/EngineTestSupport.h"
 #include "nesting/tessala/tests/TestSupport.h"
 
@@ -731,6 +732,63 @@ TEST_F(SheetServices, ArrayItemBoxesAndLeadInOutlinesStopTheSlides) {
     EXPECT_NEAR(d, 298 - 122, 1e-3);
     EXPECT_EQ(r->spacedOutline, own);
     EXPECT_EQ(r->leadinsActive, 0);
+    r->leadinJoined = 0;
+    Engine().gridNesting = 0;
+    Engine().currentSheet = nullptr;
+}
+
+// A single copy laid into a rectangle in grid mode fits there with its
+// lead-ins when they join the part: a lead-in reaching 20 past a copy that
+// fits untilted leaves it tilted or out, and the part's own outlines are
+// back afterwards.
+TEST_F(SheetServices, SingleCopyInARectangleFitsWithItsLeadIns) {
+    SetSheetInfo(1, 3, 1, 4, 0, 0, 0, 0, 1, 0.95, 1);
+    AddStockSheet(5, 1000, 1000, 1, kNoGrain);
+    // A trapezoid (a box-like part is never laid tilted).
+    Part("R", 10, 0, 1, [] {
+        AddLine(0, 0, 100, 0, 1);
+        AddLine(100, 0, -5, 50, 1);
+        AddLine(95, 50, -90, 0, 1);
+        AddLine(5, 50, -5, -50, 1);
+    });
+    Prepare();
+    Engine().gridNesting = 1;
+    Engine().currentSheet = Engine().stockSheets;
+    PartType* r = Named("R");
+    ASSERT_EQ(r->BoxLike, 0);
+    NestBox b;
+    GetPolygonBox(r->spacedOutline, &b);
+    const double half = (b.maxX - b.minX - 100) / 2;
+    ASSERT_GT(half, 0.5);
+    NestBox alt;
+    SetBox(0, 0, 120, 50, &alt);
+    FreePolygonList(r->leadinOutline);
+    r->leadinOutline = BoxToPolygon(&alt);
+    SetBox(-half, -half, 120 + half, 50 + half, &alt);
+    FreePolygonList(r->leadinSpacedOutline);
+    r->leadinSpacedOutline = BoxToPolygon(&alt);
+    r->leadinJoined = 1;
+    NestPolygon* own = r->spacedOutline;
+    // Room for the copy's spaced outline, not for its lead-in.
+    const double w = 100 + 2 * half + 11, h = 200;
+    NestBox rect;
+    SetBox(0, 0, w, h, &rect);
+    const int32_t left = r->quantityLeft;
+    SheetNest* result = NewSheetNest();
+    PlaceOneInRect(result, rect, r, 0);
+    EXPECT_EQ(r->spacedOutline, own);
+    EXPECT_EQ(r->leadinsActive, 0);
+    int placed = 0;
+    for (const PlacedItem* it = result->items; it; it = it->next) {
+        ++placed;
+        const double a = it->placements->angle, c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+        const double W = 120 + 2 * half, H = 50 + 2 * half;
+        EXPECT_LE(W * c + H * sn, w + 0.001) << "tilt " << a;
+        EXPECT_LE(W * sn + H * c, h + 0.001) << "tilt " << a;
+    }
+    EXPECT_LE(placed, 1);
+    EXPECT_EQ(r->quantityLeft, left - placed);
+    FreeSheetNestList(result);
     r->leadinJoined = 0;
     Engine().gridNesting = 0;
     Engine().currentSheet = nullptr;

@@ -1,0 +1,99 @@
+// Whole runs of small shop jobs that once ended without a layout (a fatal
+// internal check) or with parts on one another: arrays whose copies touch
+// without merging, a strip whose united outline needed its vertices
+// reduced, parts nested into a round hole of a frame, and parts filled into
+// the gaps of a disc array in grid mode. Every layout is judged by the
+// independent validator (Boost.Geometry); a run that ends in an error
+// counts as a failure. The jobs are .tsl replay files in nest/tests/jobs.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/nest/tests/JobRunner.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+
+namespace {
+
+#ifndef TESSALA_TEST_JOBS
+#define TESSALA_TEST_JOBS "nest/tests/jobs"
+#endif
+
+struct FileRun {
+    TslJob job;
+    JobOutcome outcome;
+};
+
+FileRun RunFile(const std::string& name, int nestMode, double seconds = 0.5) {
+    FileRun r;
+    const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
+    EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
+    Job settings;
+    settings.nestMode = nestMode;
+    settings.time = seconds;
+    settings.threads = 1;
+    r.outcome = RunTslJob(file, settings);
+    return r;
+}
+
+int Required(const TslJob& j) {
+    int n = 0;
+    for (const TestPart& p : j.parts) n += p.quantity;
+    return n;
+}
+
+// The run completed, every part is nested once, and the layouts are sound.
+void ExpectCuttable(const FileRun& r) {
+    ASSERT_EQ(r.outcome.code, -1) << "the run ended with error " << r.outcome.code;
+    ASSERT_FALSE(r.outcome.layouts.empty());
+    EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, r.job.sheet), "");
+    EXPECT_EQ(r.outcome.nested, Required(r.job));
+}
+
+struct Case {
+    const char* file;
+    int nestMode;  // 2: group packing, -1: as shipped
+};
+
+// issue 86: the two blocks of an array (triangles up and down in grid
+// mode; a two-block array in group packing) touch without merging, and
+// their outline went to the envelope join, which ends the run with 652
+// "P201" for operands without a gap. Such an array's outline does not bound
+// its copies, so only the holes it encloses take parts; a hole the pattern
+// found twice took two parts on one spot.
+TEST(CuttableLayout, ArraysOfTouchingBlocksEndWithALayout) {
+    for (const Case c : {Case{"grid_triangles_q27.tsl", -1}, Case{"gp_touching_blocks.tsl", 2}}) {
+        SCOPED_TRACE(c.file);
+        ExpectCuttable(RunFile(c.file, c.nestMode));
+    }
+}
+
+// issue 86: the strip compaction's union came to 358 vertices, and the
+// vertex reduction turned its outer ring into a small ring of the other
+// turn, so the union had nothing left: 652 "P34".
+TEST(CuttableLayout, StripUnionAboveTheVertexLimitEndsWithALayout) {
+    ExpectCuttable(RunFile("strip_union_358.tsl", -1));
+}
+
+// issue 86: a frame's round hole became chords whose corners lie outside
+// the circle, so squares nested in the hole reached 5.29 mm into the frame
+// (r 150), and at spacing 5 parts came 2.5 from the hole's edge.
+TEST(CuttableLayout, PartsInARoundHoleStayInsideIt) {
+    for (const char* file : {"circle_hole_g0.tsl", "circle_hole_g1.tsl", "circle_hole_spacing.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+// issue 86: in grid mode the compaction slid the parts filled into a disc
+// array's gaps against the array's border copies only, 37 and 46 mm into the
+// inner discs.
+TEST(CuttableLayout, GridDiscArrayGapPartsKeepOffTheInnerDiscs) {
+    for (const char* file : {"grid_discs_gaps_s0.tsl", "grid_discs_gaps_s2.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+}  // namespace
