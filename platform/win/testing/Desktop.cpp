@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -326,10 +328,189 @@ bool SavePng(const ScreenImage& shot, const std::string& path) {
     return img.save(QString::fromStdString(path), "PNG");
 }
 
+namespace {
+int Diff(unsigned a, unsigned b) {
+    const int dr = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
+    const int dg = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
+    const int db = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+    return std::abs(dr) + std::abs(dg) + std::abs(db);
+}
+}  // namespace
+
 std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w) {
-    (void)shot;
-    (void)w;
-    return {};
+    // A push button is drawn as a closed outline: a top edge and a bottom
+    // edge of one colour, 16 to 40 pixels apart, at least 24 wide, with a
+    // shaded face between them that is not white (an edit field is).
+    struct Run {
+        int x0, x1, y;
+        unsigned c;
+    };
+    std::vector<Run> runs;
+    const int right = std::min(shot.width, w.x + w.width), bottom = std::min(shot.height, w.y + w.height);
+    const unsigned face = Px(shot, w.x + 2, w.y + 2);
+    for (int y = std::max(0, w.y); y < bottom; ++y) {
+        int x = std::max(0, w.x);
+        while (x < right) {
+            const unsigned c = Px(shot, x, y);
+            int e = x + 1;
+            while (e < right && Px(shot, e, y) == c) ++e;
+            if (e - x >= 24 && Diff(c, face) > 60 && c != 0xFFFFFF) runs.push_back(Run{x, e, y, c});
+            x = e;
+        }
+    }
+    std::vector<Rect> out;
+    for (const Run& top : runs) {
+        for (const Run& low : runs) {
+            const int h = low.y - top.y;
+            if (h < 16 || h > 40 || low.c != top.c || std::abs(low.x0 - top.x0) > 1 || std::abs(low.x1 - top.x1) > 1)
+                continue;
+            // The face: mostly not white on the middle row.
+            const int my = (top.y + low.y) / 2;
+            int white = 0;
+            for (int x = top.x0; x < top.x1; ++x) white += Px(shot, x, my) == 0xFFFFFF;
+            if (white * 2 > top.x1 - top.x0) break;
+            // A button's face is shaded from top to bottom; a group box's
+            // inside is flat. And the face is light, of no strong colour,
+            // all the way down (colour swatches are no buttons).
+            const int fx = top.x0 + 4;
+            if (Px(shot, fx, top.y + 3) == Px(shot, fx, low.y - 3)) break;
+            auto light = [](unsigned f) {
+                const int fr = static_cast<int>((f >> 16) & 0xFF), fg = static_cast<int>((f >> 8) & 0xFF),
+                          fb = static_cast<int>(f & 0xFF);
+                return std::min({fr, fg, fb}) >= 0xC8 && std::max({fr, fg, fb}) - std::min({fr, fg, fb}) <= 0x30;
+            };
+            if (!light(Px(shot, fx, top.y + 3)) || !light(Px(shot, fx, my)) || !light(Px(shot, fx, low.y - 3))) break;
+            const Rect r{top.x0, top.y, top.x1, low.y + 1};
+            bool inside = false;
+            for (const Rect& o : out)
+                inside = inside || (r.CenterX() >= o.left && r.CenterX() < o.right && r.CenterY() >= o.top && r.CenterY() < o.bottom);
+            if (!inside) out.push_back(r);
+            break;
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Rect& a, const Rect& b) {
+        if (std::abs(a.top - b.top) > 8) return a.top < b.top;
+        return a.left < b.left;
+    });
+    return out;
+}
+
+std::optional<TopWindow> WaitNewWindow(const Desktop& desktop, pid_t pid, const std::vector<TopWindow>& before, int ms) {
+    std::optional<TopWindow> found;
+    WaitFor(
+        [&] {
+            for (TopWindow& w : desktop.Windows()) {
+                if (!w.mapped || (pid && w.pid != pid)) continue;
+                bool old = false;
+                for (const TopWindow& b : before) old = old || (b.id == w.id && b.mapped);
+                if (!old) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+namespace {
+bool StillMapped(const Desktop& desktop, unsigned id) {
+    for (const TopWindow& w : desktop.Windows())
+        if (w.id == id && w.mapped) return true;
+    return false;
+}
+
+// The screen once it has stopped changing, or after 2 s.
+ScreenImage Settled(const Desktop& desktop) {
+    ScreenImage last = desktop.Grab();
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ScreenImage now = desktop.Grab();
+        if (now.pixels == last.pixels) break;
+        last = std::move(now);
+    }
+    return last;
+}
+}  // namespace
+
+void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
+                  const std::vector<std::string>& openKeys, std::vector<std::string>& faults, DialogAnswers answers) {
+    const char* hows[] = {"a click on its OK button", "a click on its Cancel button", "Esc", "Return"};
+    const bool wanted[] = {answers.ok.has_value(), answers.cancel.has_value(), answers.escape, answers.enter};
+    for (int k = 0; k < 4; ++k) {
+        if (!wanted[k]) continue;
+        const std::string what = name + ", answered with " + hows[k] + ": ";
+        if (!program.Running()) {
+            faults.push_back(what + "the program no longer runs");
+            return;
+        }
+        const std::vector<TopWindow> before = desktop.Windows();
+        for (const std::string& key : openKeys) {
+            desktop.Key(key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        const std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
+        if (!dlg) {
+            faults.push_back(what + "no dialog opened");
+            desktop.Key("Escape");
+            continue;
+        }
+        const ScreenImage shown = Settled(desktop);
+        // The dialog shows on the screen, drawn: its client area is not of
+        // one colour.
+        const Rect client{dlg->x, dlg->y, dlg->x + dlg->width, dlg->y + dlg->height};
+        if (Share(shown, client, shown.pixels.empty() ? 0 : shown.pixels[static_cast<std::size_t>(
+                                                                 std::max(0, dlg->y + 2)) * static_cast<std::size_t>(shown.width) +
+                                                             static_cast<std::size_t>(std::max(0, dlg->x + 2))]) > 0.995)
+            faults.push_back(what + "the dialog \"" + dlg->title + "\" shows nothing");
+        if (dlg->y - dlg->frameTop < 0 || dlg->x - dlg->frameLeft < 0)
+            faults.push_back(what + "the dialog's title bar is off the screen");
+        bool sent = true;
+        std::string clicked;
+        if (k < 2) {
+            std::vector<Rect> buttons = FindButtons(shown, *dlg);
+            // A dialog's answers are its bottom row, when it has one.
+            if (!buttons.empty()) {
+                const int lowest = buttons.back().CenterY();
+                std::vector<Rect> row;
+                for (const Rect& b : buttons)
+                    if (std::abs(b.CenterY() - lowest) <= 4) row.push_back(b);
+                if (row.size() >= 2) buttons = row;
+            }
+            if (buttons.empty()) {
+                faults.push_back(what + "no button found in \"" + dlg->title + "\"");
+                sent = false;
+            } else {
+                int i = k == 0 ? *answers.ok : *answers.cancel;
+                if (i < 0) i += static_cast<int>(buttons.size());
+                const Rect& b = buttons[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(buttons.size()) - 1))];
+                clicked = "; clicked at " + std::to_string(b.CenterX() - dlg->x) + "," + std::to_string(b.CenterY() - dlg->y) +
+                          " of " + std::to_string(buttons.size()) + " buttons";
+                desktop.Click(b.CenterX(), b.CenterY());
+            }
+        } else {
+            desktop.Key(k == 2 ? "Escape" : "Return");
+        }
+        if (sent && !WaitFor([&] { return !StillMapped(desktop, dlg->id); }, 3000)) {
+            std::string shot;
+            for (char c : name) shot += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+            shot += "-" + std::to_string(k) + ".png";
+            SavePng(desktop.Grab(), shot);
+            faults.push_back(what + "\"" + dlg->title + "\" stays on the screen (" + shot + ")" + clicked);
+        }
+        // Whatever the answer opened (a box, a further dialog) or left is
+        // closed before the next round.
+        for (int i = 0; i < 4; ++i) {
+            const std::optional<TopWindow> extra = WaitNewWindow(desktop, program.Pid(), before, 400);
+            if (!extra) break;
+            if (extra->id != dlg->id && sent)
+                faults.push_back(what + "it left \"" + extra->title + "\" open");
+            desktop.Key("alt+F4");
+            WaitFor([&] { return !StillMapped(desktop, extra->id); }, 2000);
+        }
+        if (!program.Running()) faults.push_back(what + "the program ended (" + std::to_string(program.Wait(0)) + ")");
+    }
 }
 
 }  // namespace xtest

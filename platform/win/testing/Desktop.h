@@ -112,6 +112,26 @@ private:
     std::string log_;
 };
 
+// A window of process pid that was not among `before`, once it is mapped.
+std::optional<TopWindow> WaitNewWindow(const Desktop& desktop, pid_t pid, const std::vector<TopWindow>& before, int ms);
+
+// A program's dialog opened by keys (xdotool's names, one chord a step:
+// {"alt+s", "u"}) and answered each way a user has: a click on its OK (or
+// first) button, a click on its Cancel button, Esc and Return. The buttons
+// are those FindButtons sees in the bottom row (all of them if that row has
+// one), left to right; an index below 0 counts from the end (-1 the last),
+// and none skips that answer. After each answer the
+// dialog must be gone from the screen and the program still running; a
+// dialog that stays is closed by its manager's close request (alt+F4) so
+// that the next round starts clean. What went wrong is added to faults.
+struct DialogAnswers {
+    std::optional<int> ok = 0, cancel = -1;
+    bool escape = true, enter = true;
+};
+void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
+                  const std::vector<std::string>& openKeys, std::vector<std::string>& faults,
+                  DialogAnswers answers = {});
+
 // Where on the screen the push buttons of a window's client area are, found
 // in its pixels: a button is a framed face of one colour that differs from
 // the dialog's face, in a row of buttons near the bottom or a column at the

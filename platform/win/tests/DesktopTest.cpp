@@ -23,7 +23,7 @@ xtest::Desktop g_desktop;
 
 CWinApp theApp("DesktopTest");
 
-constexpr int kMore = 100, kField = 101, kCombo = 102;
+constexpr int kMore = 100, kField = 101, kCombo = 102, kColour = 103;
 
 // Where each control of each modal dialog shown lies, from the client
 // area's top left, as the layer laid it out: the X position of a window is
@@ -42,7 +42,9 @@ struct Layouts {
         POINT origin{0, 0};
         ClientToScreen(dialog, &origin);
         std::map<int, POINT> c;
-        for (int id : {IDOK, IDCANCEL, IDYES, IDNO, kMore, kField, kCombo})
+        std::vector<int> ids{IDOK, IDCANCEL, IDYES, IDNO, kMore, kField, kCombo, kColour};
+        for (int i = 0; i < 40; ++i) ids.push_back(kColorButtonFirstId + i);
+        for (int id : ids)
             if (HWND h = GetDlgItem(dialog, id)) {
                 RECT r;
                 GetWindowRect(h, &r);
@@ -131,6 +133,35 @@ public:
         }
         text = buf;
         if (HWND c = ::win::GetDlgItem(m_hWnd, kCombo)) comboPick = static_cast<int>(::win::SendMessage(c, CB_GETCURSEL, 0, 0));
+        CDialog::OnOK();
+    }
+
+private:
+    DialogTemplate tmpl_;
+};
+
+// A property dialog with a colour button, as a report control's.
+class ColourHost : public CDialog {
+public:
+    ColourHost() {
+        tmpl_.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+        tmpl_.caption = "Colour Host";
+        tmpl_.cx = 160;
+        tmpl_.cy = 60;
+        tmpl_.items = {DlgPushButton("", kColour, 10, 10, 60, 14, WS_TABSTOP),
+                       DlgDefPushButton("OK", IDOK, 20, 40, 50, 14, WS_TABSTOP),
+                       DlgPushButton("Cancel", IDCANCEL, 90, 40, 50, 14, WS_TABSTOP)};
+        m_lpDialogTemplate = &tmpl_;
+    }
+    BOOL OnInitDialog() override {
+        button.SubclassDlgItem(kColour, this);
+        button.SetColor(RGB(0, 0, 0));
+        return CDialog::OnInitDialog();
+    }
+    CBCGPColorButton button;
+    COLORREF chosen = 0;
+    void OnOK() override {
+        chosen = button.GetColor();
         CDialog::OnOK();
     }
 
@@ -254,7 +285,8 @@ TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace
             a.answer();
             check(Gone("DesktopTest"), std::string("the box stays after ") + a.how);
             check(g_desktop.Find("Outer Setup").has_value(), std::string("the dialog went with the box after ") + a.how);
-            check(xtest::WaitFor([&] { return Changed(under, g_desktop.Grab(), frame) < 0.05; }, 3000),
+            // (The dialog under it may show its focus elsewhere now.)
+            check(xtest::WaitFor([&] { return Changed(under, g_desktop.Grab(), frame) < 0.15; }, 3000),
                   std::string("the screen still shows the box after ") + a.how);
         }
         // The inner dialog from the More... button: each of its ways out.
@@ -277,8 +309,27 @@ TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace
             check(Gone("Inner Choice"), std::string("the inner dialog stays after ") + a.how);
             check(g_desktop.Find("Outer Setup").has_value(), std::string("the outer dialog went after ") + a.how);
         }
+        // The harness finds the dialog's buttons in the pixels, where the
+        // layer laid them out (program tests click buttons found so).
+        if (const auto w = g_desktop.Find("Outer Setup")) {
+            const std::vector<xtest::Rect> found = xtest::FindButtons(Settled(), *w);
+            std::string where;
+            for (const xtest::Rect& b : found) where += " " + std::to_string(b.CenterX() - w->x) + "," + std::to_string(b.CenterY() - w->y);
+            check(found.size() == 3, "buttons found:" + where);
+            int i = 0;
+            for (int id : {kMore, IDOK, IDCANCEL}) {
+                POINT p;
+                if (i < static_cast<int>(found.size()) && g_layouts.Centre("Outer Setup", id, &p))
+                    check(std::abs(found[static_cast<std::size_t>(i)].CenterX() - w->x - p.x) <= 2 &&
+                              std::abs(found[static_cast<std::size_t>(i)].CenterY() - w->y - p.y) <= 2,
+                          "button " + std::to_string(id) + " found elsewhere:" + where);
+                ++i;
+            }
+        }
         // Typed text lands in the field, and OK then ends the dialog.
         ClickControl("Outer Setup", kField);
+        // Keys follow the click once it has moved the focus.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         g_desktop.Type("12");
         ClickControl("Outer Setup", IDOK);
         if (!Gone("Outer Setup")) {
@@ -301,6 +352,7 @@ TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
             return;
         }
         ClickControl("Outer Setup", kField);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         g_desktop.Type("7");
         for (int round = 0; round < 2; ++round) {
             ClickControl("Outer Setup", kCombo);
@@ -377,6 +429,67 @@ TEST_F(Desktop, AFramePlacedAtTheScreenCornerOrAsLargeAsTheScreenShowsItsWholeFr
         f->DestroyWindow();
         wintest::Pump();
     }
+}
+
+TEST_F(Desktop, TheColourPaletteShowsItsColoursAndAClickPicksOne) {
+    // issue 89: the palette showed grey buttons with cut hex texts, and a
+    // click on one picked nothing.
+    ColourHost dlg;
+    // The button's stock palette.
+    std::vector<COLORREF> palette;
+    for (int i = 0; i < 40; ++i) palette.push_back(CColorDialog::BasicColor(i));
+    std::vector<std::string> faults;
+    const INT_PTR r = RunWith(dlg, [&] {
+        if (!Shown("Colour Host")) {
+            Fault(faults, "the dialog never showed");
+            return;
+        }
+        // Esc on the palette closes the palette only.
+        ClickControl("Colour Host", kColour);
+        if (!Shown("Colors")) {
+            Fault(faults, "the palette did not open");
+            return;
+        }
+        g_desktop.Key("Escape");
+        if (!Gone("Colors")) Fault(faults, "Esc left the palette open");
+        if (!g_desktop.Find("Colour Host")) {
+            Fault(faults, "Esc on the palette closed the dialog");
+            return;
+        }
+        ClickControl("Colour Host", kColour);
+        const auto w = g_desktop.WaitWindow("Colors", 5000);
+        if (!w) {
+            Fault(faults, "the palette did not open again");
+            return;
+        }
+        const xtest::ScreenImage shot = Settled();
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            POINT p;
+            if (!g_layouts.Centre("Colors", kColorButtonFirstId + static_cast<int>(i), &p)) {
+                Fault(faults, "no swatch " + std::to_string(i));
+                break;
+            }
+            // The swatch's middle shows its colour.
+            const COLORREF seen = shot.At(w->x + p.x, w->y + p.y);
+            if (seen != palette[i]) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "swatch %zu shows %06lX, not %06lX", i, static_cast<unsigned long>(seen),
+                              static_cast<unsigned long>(palette[i]));
+                Fault(faults, buf);
+                break;
+            }
+        }
+        ClickControl("Colors", kColorButtonFirstId + 5);
+        if (!Gone("Colors")) {
+            Fault(faults, "a click on a swatch left the palette open");
+            g_desktop.Key("Escape");
+        }
+        ClickControl("Colour Host", IDOK);
+        if (!Gone("Colour Host")) Fault(faults, "OK did not end the dialog");
+    });
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.chosen, palette[5]) << "the swatch clicked was not picked";
 }
 
 }  // namespace
