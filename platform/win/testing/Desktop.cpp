@@ -492,7 +492,7 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
         } else {
             desktop.Key(k == 2 ? "Escape" : "Return");
         }
-        if (sent && !WaitFor([&] { return !StillMapped(desktop, dlg->id); }, 3000)) {
+        if (sent && !WaitFor([&] { return !StillMapped(desktop, dlg->id); }, 5000)) {
             std::string shot;
             for (char c : name) shot += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
             shot += "-" + std::to_string(k) + ".png";

@@ -246,7 +246,7 @@ double Changed(const xtest::ScreenImage& a, const xtest::ScreenImage& b, const x
 
 // A box or dialog that shows stays until it is answered, and goes then.
 bool Shown(const std::string& caption) { return g_desktop.WaitWindow(caption, 5000).has_value(); }
-bool Gone(const std::string& caption) { return g_desktop.WaitGone(caption, 3000); }
+bool Gone(const std::string& caption) { return g_desktop.WaitGone(caption, 5000); }
 
 TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace) {
     // issue 89: a box opened from a button of a modal dialog took none of

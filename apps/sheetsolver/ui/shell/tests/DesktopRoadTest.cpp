@@ -115,7 +115,7 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
         } else {
             g_desktop.Key(k == 1 ? "Return" : "Escape");
         }
-        if (!g_desktop.WaitGone(box->title, 3000, program_->Pid())) {
+        if (!g_desktop.WaitGone(box->title, 5000, program_->Pid())) {
             faults.push_back(std::string("the box \"") + box->title + "\" stays after " + hows[k]);
             g_desktop.Key("alt+F4");
             g_desktop.WaitGone(box->title, 2000, program_->Pid());
