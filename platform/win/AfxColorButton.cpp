@@ -7,10 +7,22 @@ namespace win {
 
 namespace {
 
-// The palette's dialog: answers with the chosen entry's id.
+// The palette's dialog: answers with the chosen entry's id. Its entries are
+// swatches of their colours, drawn here, framed, the focused one framed twice.
 class PaletteDialog : public CDialog {
 public:
-    explicit PaletteDialog(CWnd* parent) { m_pParentWnd = parent; }
+    PaletteDialog(CWnd* parent, const std::vector<COLORREF>& palette) : palette_(palette) { m_pParentWnd = parent; }
+    LRESULT WindowProc(UINT message, WPARAM wp, LPARAM lp) override {
+        if (message == WM_DRAWITEM && lp) {
+            const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            const int i = static_cast<int>(d->CtlID) - kColorButtonFirstId;
+            if (i >= 0 && i < static_cast<int>(palette_.size())) {
+                DrawSwatch(*d, palette_[static_cast<std::size_t>(i)]);
+                return TRUE;
+            }
+        }
+        return CDialog::WindowProc(message, wp, lp);
+    }
     BOOL OnCommand(WPARAM wp, LPARAM lp) override {
         const int id = LOWORD(wp);
         if (id == kColorButtonAutomaticId || id == kColorButtonOtherId || id >= kColorButtonFirstId) {
@@ -20,6 +32,25 @@ public:
         return CDialog::OnCommand(wp, lp);
     }
     DialogTemplate tmpl;
+
+private:
+    static void DrawSwatch(const DRAWITEMSTRUCT& d, COLORREF c) {
+        RECT r = d.rcItem;
+        HBRUSH frame = CreateSolidBrush(RGB(64, 64, 64));
+        FillRect(d.hDC, &r, frame);
+        InflateRect(&r, -1, -1);
+        if (d.itemState & (ODS_FOCUS | ODS_SELECTED)) {
+            HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+            FillRect(d.hDC, &r, white);
+            DeleteObject(white);
+            InflateRect(&r, -1, -1);
+        }
+        HBRUSH fill = CreateSolidBrush(c);
+        FillRect(d.hDC, &r, fill);
+        DeleteObject(fill);
+        DeleteObject(frame);
+    }
+    std::vector<COLORREF> palette_;
 };
 
 }  // namespace
@@ -53,7 +84,7 @@ void CBCGPColorButton::SetColor(COLORREF color) {
 BOOL CBCGPColorButton::ChooseColor() {
     if (m_choosing) return FALSE;
     m_choosing = true;
-    PaletteDialog dlg(GetParent());
+    PaletteDialog dlg(GetParent(), m_palette);
     DialogTemplate& t = dlg.tmpl;
     t.caption = "Colors";
     const short cell = 14, gap = 2;
@@ -65,8 +96,10 @@ BOOL CBCGPColorButton::ChooseColor() {
     }
     for (std::size_t i = 0; i < m_palette.size(); ++i) {
         const COLORREF c = m_palette[i];
-        t.items.push_back(DlgPushButton(plat::FormatC("#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c)),
-                                        kColorButtonFirstId + static_cast<int>(i),
+        // A swatch, named by its colour for whoever reads the controls.
+        t.items.push_back(DlgControl(plat::FormatC("#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c)),
+                                        kColorButtonFirstId + static_cast<int>(i), "BUTTON",
+                                        BS_OWNERDRAW | WS_TABSTOP | WS_VISIBLE,
                                         static_cast<short>(4 + static_cast<int>(i % static_cast<std::size_t>(m_columns)) * (cell + gap)),
                                         static_cast<short>(y + static_cast<int>(i / static_cast<std::size_t>(m_columns)) * (cell + gap)),
                                         cell, cell));

@@ -215,6 +215,9 @@ private:
     bool Wheel(QWidget* w, QWheelEvent* e);
 };
 
+// A widget inside a Qt pop-up: a drop-down list or an open menu.
+bool IsPopup(QWidget* w) { return w->window() && w->window()->windowType() == Qt::Popup; }
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     if (t_replaying) return false;
     auto* w = qobject_cast<QWidget*>(obj);
@@ -222,7 +225,9 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     switch (e->type()) {
     case QEvent::ShortcutOverride: {
         // Keys for the layer's windows are the program's: no Qt shortcut
-        // (a menu bar's mnemonic) takes them before the queue does.
+        // (a menu bar's mnemonic) takes them before the queue does. An open
+        // drop-down list is Qt's: it picks on Return as its override.
+        if (IsPopup(w)) return false;
         bool client = false;
         if (OwnerWindow(w, &client) && (client || dynamic_cast<WinWidget*>(w))) {
             e->accept();
@@ -269,8 +274,11 @@ bool InputFilter::Key(QWidget* w, QKeyEvent* e) {
     bool client = false;
     WindowRec* owner = OwnerWindow(w, &client);
     if (!owner) return false;
-    // Keys for a frame's own parts (an open menu) stay Qt's.
+    // Keys for a frame's own parts (an open menu) stay Qt's, and so do those
+    // for an open drop-down list: Esc or Return closes the list, not the
+    // dialog around it, as a dropped list takes every key on the system.
     if (!client && !dynamic_cast<WinWidget*>(w)) return false;
+    if (IsPopup(w)) return false;
     const UINT vk = QtKeyToVk(e->key(), e->modifiers());
     const bool down = e->type() == QEvent::KeyPress;
     if (vk) SetKeyDown(vk, down);
@@ -536,6 +544,14 @@ void EnsureUi() {
 
 void PumpUi(bool wait, int timeoutMs) {
     if (!g_app) return;
+    // A replayed click can start a modal loop (a button that opens a box):
+    // what arrives while that loop waits is new input, the queue's like any
+    // other, not part of the replay.
+    struct NotReplaying {
+        bool was = t_replaying;
+        NotReplaying() { t_replaying = false; }
+        ~NotReplaying() { t_replaying = was; }
+    } notReplaying;
     if (wait) {
         if (timeoutMs >= 0) g_wakeTimer->start(timeoutMs);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -610,9 +626,10 @@ bool ReplayInput(WindowRec* w, DWORD token) {
     }
     if (!receiver) return false;
     std::unique_ptr<QEvent> ev(s->event->clone());
+    const bool was = t_replaying;
     t_replaying = true;
     QCoreApplication::sendEvent(receiver.data(), ev.get());
-    t_replaying = false;
+    t_replaying = was;
     return true;
 }
 
@@ -773,6 +790,35 @@ QWidget* ControlWidget(WindowRec* w) {
     return w && w->widget && w->kind != ControlKind::None ? w->widget->client : nullptr;
 }
 
+namespace {
+
+// On a desktop the window manager decorates top-level windows itself.
+bool ManagedDesktop() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+// A top-level window placed by its program: the position is the frame's,
+// as the program means it, so the manager's title bar and borders land on
+// the screen (a window at 0,0 shows its title bar). Until the window is
+// shown its frame is unknown and the manager puts it there; afterwards the
+// client area follows, and the layer learns where from Qt's move event.
+void PlaceTopLevel(WinWidget* ww, const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (!ww->testAttribute(Qt::WA_WState_Created)) {
+        ww->resize(width, height);
+        ww->move(r.left, r.top);
+        return;
+    }
+    ww->setGeometry(r.left, r.top, width, height);
+}
+
+// A window as large as the screen (or larger) cannot show its frame there
+// too: the manager maximises it into the room it leaves.
+bool CoversScreen(const WindowRec* w) {
+    const QSize s = ScreenSize();
+    return w->rect.right - w->rect.left >= s.width() && w->rect.bottom - w->rect.top >= s.height();
+}
+
+}  // namespace
+
 void CreateWidget(WindowRec* w) {
     QWidget* parent = nullptr;
     Qt::WindowFlags flags;
@@ -785,7 +831,10 @@ void CreateWidget(WindowRec* w) {
     auto* ww = new WinWidget(w, parent, flags);
     w->widget = ww;
     ww->syncing = true;
-    ww->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    if (w->IsChild())
+        ww->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    else
+        PlaceTopLevel(ww, w->rect);
     ww->syncing = false;
     ww->Layout();
     if (w->menu) SyncMenuBar(w);
@@ -811,7 +860,12 @@ void DestroyWidget(WindowRec* w) {
 void SyncGeometry(WindowRec* w) {
     if (!w->widget) return;
     w->widget->syncing = true;
-    w->widget->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    if (w->IsChild())
+        w->widget->setGeometry(w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    else if (!(ManagedDesktop() && w->widget->isMaximized()))
+        PlaceTopLevel(w->widget, w->rect);
+    // A maximised window's place is the manager's; its moves and resizes
+    // come back to the layer as Qt's events.
     w->widget->syncing = false;
     w->widget->Layout();
 }
@@ -828,6 +882,8 @@ void SyncVisibility(WindowRec* w) {
     }
     if (w->minimized)
         w->widget->showMinimized();
+    else if (ManagedDesktop() && (w->maximized || (!w->widget->isVisible() && CoversScreen(w))))
+        w->widget->showMaximized();
     else
         w->widget->show();
 }
