@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/checking/ContourMatcher.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/checking/detail/WalkSnapshot.h"
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -97,6 +98,8 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     sideState_ = 0;
     stepFlag_ = restartFlag_ = 0;
     pendingFigure_ = 0;
+    snapshot_->valid = false;
+    snapshotLoaded_ = false;
     if (cutOutState_ != 0) cutOutState_ = 2;
     ResetRun();
     visitedCount_ = 0;
@@ -257,7 +260,10 @@ int PartChecker::FlangeStages(int bend) {
     }
     for (;;) {
         const int mode = tables_->ResolutionMode();
-        if (mode == 1) SearchVertex(step);
+        if (mode == 1) {
+            TakeSnapshot();
+            SearchVertex(step);
+        }
         if (mode == 2048) {
             FlangeHandle h(db_, record);
             if (h.Id() > 0) {
@@ -272,9 +278,13 @@ int PartChecker::FlangeStages(int bend) {
                 ModelDb* flat = model_->FlatDb();
                 if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
             }
+            // Saved at a vertex with its walk: the run goes on at that vertex
+            // from the state the walk had when it reached it.
+            if (RestoreSnapshot()) continue;
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
+            snapshot_->valid = false;
             BuildVertex(code);
         }
         if (AdvanceSubStage(code)) continue;

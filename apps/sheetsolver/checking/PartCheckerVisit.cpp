@@ -28,12 +28,17 @@ bool LiveRecord(ModelDb* db, int table, std::int32_t id) {
 int PartChecker::RecordChanged(::ModelDb*, int kind, int table, std::int32_t id, int) {
     if (!model_) return 1;
     if (kind == 3) {
-        if (table < 4) ForgetElement(EntityRef(table, id, 0));
-        model_->SetChangeLevels(model_->ChangeLevel(1), 0);
-    } else {
-        model_->SetChangeLevels(3, 3);
+        // A deletion is shown to the user only when it took geometry the
+        // recognised faces hold: deleting a loose element changes nothing
+        // the issue shown stands on, it only leaves the classes.
+        if (model_->ChangeLevel(0) == 3 && sink_) sink_->ReportIssue(0, 0, nullptr, 1);
+        if (table < 4) {
+            ForgetElement(EntityRef(table, id, 0));
+            model_->SetChangeLevels(model_->ChangeLevel(1), 0);
+        }
+        return 1;
     }
-    // The sink hears of every edit made while an issue is shown.
+    model_->SetChangeLevels(3, 3);
     if (sink_) sink_->ReportIssue(0, 0, nullptr, 1);
     return 1;
 }

@@ -26,6 +26,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class Sink : public ModelVisitor {
 public:
+    static constexpr std::size_t kMaxQuestions = 20;
     int ReportIssue(std::int32_t, std::int32_t, void* problem, int kind) override {
         if (kind == 0 && problem) {
             auto* issue = static_cast<CheckIssue*>(problem);
@@ -34,7 +35,9 @@ public:
         }
         if (kind == 2) ++ended;
         kinds.push_back(kind);
-        return answer;
+        // A question that keeps coming back stops the run instead of
+        // spinning: the test then sees it in the codes.
+        return codes.size() > kMaxQuestions ? 0 : answer;
     }
     std::vector<int> codes;
     std::vector<EntityRef> elements;
@@ -430,6 +433,9 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         Point3d start, end;  // the duplicated line
     } cases[] = {
         {"U, a second thickness line", u, Point3d(u.width, 0, 0), Point3d(u.width, 0, 1)},
+        // issue 87: stopped inside the first flange at the vertex that opens
+        // the first bend; the resumed run made a bend of 180 degrees.
+        {"U, a second side line up to the first bend", u, Point3d(0, 0, 0), Point3d(0, 15, 0)},
         {"tube, a second side line of the last flange", tube, Point3d(0, 33, 3), Point3d(0, 33, 23)},
     };
     for (const Case& c : cases) {
@@ -456,6 +462,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
         std::fseek(f, 0, SEEK_END);  // the checker block follows the image
         ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        ASSERT_EQ(checker_->SaveWalkState(f), 1);
         db_->EndIdMap();
         std::rewind(f);
 
@@ -470,6 +477,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         model_->SetThickness(p.thickness);
         checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
         ASSERT_EQ(checker_->LoadState(f, version), 1);
+        ASSERT_EQ(checker_->LoadWalkState(f), 1);
         std::fclose(f);
         sink_.answer = 1;
         EXPECT_EQ(checker_->Dudevu(2048), -2);
@@ -512,8 +520,10 @@ TEST_F(Unfold, JournalAndListenersAreRestoredOnEveryWayOut) {
     model_->SetWindow(nullptr);
 }
 
-// An element deleted while an issue is shown leaves the situation classes
-// and the issue sink hears of the edit; Continue then runs on without it.
+// An element deleted while an issue is shown leaves the situation classes;
+// Continue then runs on without it. The sink is asked only about edits that
+// touch what the recognised faces hold: a loose element deleted is not one
+// (issue 87: the change warning came up for it), an element added is.
 TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     unfoldprofile::Edge dup;
@@ -527,7 +537,9 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     checker_->Tables()->SetCount(2, before);
     sink_.kinds.clear();
     db_->DeleteEntity(duplicate, 1);
-    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end())
+        << "a loose element deleted is no change the issue stands on";
+    EXPECT_EQ(model_->ChangeLevel(0), 0);
     EXPECT_EQ(checker_->Tables()->Count(2), before - 1);
     for (int i = 1; i <= checker_->Tables()->Count(2); ++i) {
         const std::int32_t m = checker_->Member(2, i);
@@ -538,6 +550,46 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     sink_.codes.clear();
     EXPECT_EQ(checker_->Dudevu(1), -2);
     EXPECT_TRUE(sink_.codes.empty());
+
+    // Stopped again on a stray: an element added while it is shown is heard.
+    TearDown();
+    SetUp();
+    unfoldprofile::Edge stray;
+    stray.start = Point3d(10, 10, 10);
+    stray.end = Point3d(15, 15, 15);
+    sink_.codes.clear();
+    sink_.answer = 0;
+    ASSERT_EQ(Run(p, 0.44, 2, {stray}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{2016});
+    sink_.kinds.clear();
+    Entity3d added;
+    added.SetLine(Point3d(-40, -40, -40), Point3d(-30, -40, -40));
+    std::int32_t none = 0;
+    db_->SetCurrent(&none, &none, &none);
+    ASSERT_GT(db_->AddElement3d(added, 1, 1), 0);
+    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(model_->ChangeLevel(0), 3);
+    EXPECT_EQ(model_->ChangeLevel(1), 3);
+}
+
+// issue 87: the stray of a 2016 deleted by hand while the issue is shown
+// asks nothing, and Ignore then finishes the run without it.
+TEST_F(Unfold, AStrayDeletedByHandWhileItsIssueIsShownAsksNothing) {
+    const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge stray;
+    stray.start = Point3d(10, 10, 10);
+    stray.end = Point3d(15, 15, 15);
+    ASSERT_EQ(Run(p, 0.44, 2, {stray}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{2016});
+    const std::int32_t strayId = sink_.elements.front().Id();
+    sink_.kinds.clear();
+    ASSERT_EQ(db_->DeleteEntity(strayId, 1), 1);
+    EXPECT_TRUE(sink_.kinds.empty()) << "no refresh, so no change warning";
+    sink_.answer = 1;
+    EXPECT_EQ(checker_->Dudevu(CheckIssue::kIgnore), -2);
+    EXPECT_EQ(sink_.codes, std::vector<int>{2016});
+    EXPECT_FALSE(Live(db_.get(), 1, strayId));
+    EXPECT_EQ(Records(9), 2);
 }
 
 // With a visitor, Check reports the geometry no flange took: here the
