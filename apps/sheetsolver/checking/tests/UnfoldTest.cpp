@@ -618,14 +618,41 @@ TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
     EXPECT_EQ(Records(9), 2) << "reporting changes nothing";
 }
 
-// Cut-outs written without thickness lines unfold with cut-out mode 6.
+// Cut-outs written without thickness lines unfold with cut-out mode 6:
+// drawn on both faces, and (issue 87: an endless 2003 "only one face of the
+// sheet has geometry") drawn on one face only, on a flange or on the
+// flange after a bend.
 TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {
-    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
-    p.holes.push_back({0, false, 10, 20, 6, 8, true});
-    EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage()
-                                   << " side " << checker_->SideState();
-    const auto layers = Layers();
-    EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), 8);
+    struct Case {
+        const char* what;
+        int flange, face;
+        bool round;
+        int walls;  // elements of the drawing that become the hole's walls
+    } cases[] = {
+        {"both faces", 0, 0, false, 8},
+        {"outer face only", 0, 1, false, 4},
+        {"inner face only", 0, 2, false, 4},
+        {"outer face only, second flange", 1, 1, false, 4},
+        {"round, inner face only", 1, 2, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+        unfoldprofile::Hole h{c.flange, c.round, 10, 15, c.round ? 3.0 : 6.0, 8, true};
+        h.face = c.face;
+        p.holes.push_back(h);
+        EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage "
+                                       << checker_->Stage() << " side " << checker_->SideState();
+        EXPECT_TRUE(sink_.codes.empty());
+        const auto layers = Layers();
+        EXPECT_EQ(layers.count(0), 0u) << "every line of the drawing is taken";
+        EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), c.walls);
+        const auto size = FlatSize();
+        EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
+    }
 }
 
 // Esc during a run, confirmed, stops it with 0 and no issue; the next run

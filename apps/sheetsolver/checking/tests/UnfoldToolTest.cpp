@@ -1,6 +1,7 @@
 // The headless unfold program on the bundled sample: its printout, its JSON,
 // the flat pattern file, a run stopped on an issue saved and resumed from
 // the model image, and refused command lines.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -172,6 +173,39 @@ TEST_F(UnfoldTool, AnIssueWithoutAnAnswerIsAskedOnce) {
     const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/l90.imp --base 9,10 --resolve first" + Tables());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_EQ(Count(r.out, "issue 3003"), 1) << r.out;
+}
+
+// issue 87: the hat with a 20 x 10 hole drawn on one face of its top, with
+// the cut-outs taken without the thickness: the hole is walked and cut out
+// of the flat (it came back as an endless 2003 and the flat stopped at the
+// base flange's side).
+TEST_F(UnfoldTool, AHoleDrawnOnOneFaceIsCutOutWithoutTheThickness) {
+    for (const char* name : {"hat_hole_z29.imp", "hat_hole_z30.imp"}) {
+        SCOPED_TRACE(name);
+        const fs::path flat = dir_ / "flat.imp";
+        const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/" + name + " --base 1,2 --cutouts thin --resolve first" +
+                              Tables() + " --flat " + flat.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("result -2"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << r.out;
+        EXPECT_EQ(Count(r.out, "issue "), 0) << r.out;
+        // The hole's four sides lie inside the flat, 20 along the width and
+        // 10 along the strip.
+        std::istringstream lines(Read(flat));
+        std::string line;
+        int sides = 0;
+        while (std::getline(lines, line)) {
+            int kind = 0;
+            double x, y, z, dx, dy, dz;
+            if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf %lf", &kind, &x, &y, &z, &dx, &dy, &dz) != 7 ||
+                kind != 1)
+                continue;
+            const double len = std::hypot(dx, dy);
+            const bool inside = x > 1 && x < 59 && x + dx > 1 && x + dx < 59 && y > 13 && y < 108;
+            if (inside && (std::fabs(len - 20) < 1e-6 || std::fabs(len - 10) < 1e-6)) ++sides;
+        }
+        EXPECT_EQ(sides, 4) << Read(flat);
+    }
 }
 
 TEST_F(UnfoldTool, BadInputIsAnErrorAndWritesNothing) {
