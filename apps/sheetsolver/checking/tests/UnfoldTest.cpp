@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -752,3 +754,186 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part a shop meets, drawn at random from a seed: L, U, Z, hat or tube,
+// any thickness and inside radius, holes with thickness lines, without
+// them on both faces or on one face only, and sometimes a line drawn twice
+// or a stray line. The cut-out mode follows the holes.
+struct ShopPart {
+    Profile profile;
+    int cutouts = 2;
+    std::vector<unfoldprofile::Edge> extra;
+    std::string what;
+};
+
+ShopPart MakeShopPart(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    ShopPart part;
+    const double ts[] = {0.5, 1.0, 1.5, 2.0, 3.0};
+    const double t = ts[pick(5)];
+    const double r = t * uniform(0.5, 3.0);
+    auto len = [&]() { return std::round(uniform(12.0, 50.0)); };
+    const int kind = pick(5);
+    static const char* kinds[] = {"L", "U", "Z", "hat", "tube"};
+    std::ostringstream what;
+    what << "seed " << seed << ": " << kinds[kind] << " t " << t << " r " << r;
+    Profile& p = part.profile;
+    switch (kind) {
+    case 0: {
+        // Any angle a press brake bends, not only the square one.
+        const double angle = (pick(2) ? 1 : -1) * kPi * uniform(0.2, 0.8);
+        p = unfoldprofile::LProfile(len(), len(), angle, r, t);
+        what << " angle " << angle;
+        break;
+    }
+    case 1: p = unfoldprofile::UProfile(len(), len(), len(), kPi / 2, r, t); break;
+    case 2: p = unfoldprofile::ZProfile(len(), len(), len(), kPi / 2, r, t); break;
+    case 3: p = unfoldprofile::HatProfile(len(), len(), len(), r, t); break;
+    default: p = unfoldprofile::TubeProfile(len(), len(), r, t); break;
+    }
+    p.width = std::round(uniform(20.0, 70.0));
+    bool thin = false, thick = false;
+    const int holes = pick(3);
+    for (int i = 0; i < holes; ++i) {
+        unfoldprofile::Hole h;
+        h.flange = pick(static_cast<int>(p.lengths.size()));
+        const double l = p.lengths[static_cast<std::size_t>(h.flange)];
+        h.round = pick(2) == 0;
+        h.a = h.round ? uniform(1.0, std::min(p.width, l) / 8) : uniform(2.0, p.width / 4);
+        h.b = h.round ? 0.0 : uniform(2.0, l / 4);
+        const double ha = h.round ? h.a : h.a / 2, hb = h.round ? h.a : h.b / 2;
+        // Each hole in its own quarter of the width, clear of the edges.
+        const double u0 = (i == 0 ? 0.0 : 0.5) * p.width;
+        h.u = std::round(uniform(u0 + ha + 2, u0 + p.width / 2 - ha - 2) * 10) / 10;
+        h.v = std::round(uniform(hb + 2, l - hb - 2) * 10) / 10;
+        const int style = pick(3);
+        h.thin = style != 0;
+        h.face = style == 2 ? 1 + pick(2) : 0;
+        (h.thin ? thin : thick) = true;
+        p.holes.push_back(h);
+        what << " hole(" << h.flange << (h.round ? " round" : " rect") << (h.thin ? " thin" : "") << " face "
+             << h.face << ")";
+    }
+    part.cutouts = thin ? 6 : thick ? 2 : (pick(2) ? 2 : 0);
+    // A fault to stop at: a line of the drawing twice, or a stray line.
+    const int fault = pick(6);
+    if (fault <= 1) {
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        std::vector<unfoldprofile::Edge> lines;
+        for (const auto& e : w.edges)
+            if (!e.arc) lines.push_back(e);
+        part.extra.push_back(lines[static_cast<std::size_t>(pick(static_cast<int>(lines.size())))]);
+        what << " a line twice";
+    } else if (fault == 2) {
+        unfoldprofile::Edge stray;
+        stray.start = Point3d(-30, -30, -30);
+        stray.end = Point3d(-20, -25, -30);
+        part.extra.push_back(stray);
+        what << " a stray line";
+    }
+    part.what = what.str();
+    return part;
+}
+
+// The flat of a profile, from its own flanges and bends: the straight
+// lengths and each bend's arc on the neutral axis.
+std::pair<double, double> HandFlat(const Profile& p, double k) {
+    double length = 0;
+    for (double l : p.lengths) length += l;
+    for (const auto& b : p.bends) length += std::fabs(b.angle) * (b.radius + k * p.thickness);
+    return {std::min(length, p.width), std::max(length, p.width)};
+}
+
+}  // namespace
+
+// The scripted user: each question is answered with Delete where offered,
+// else Continue, else Ignore; every run ends, no question comes more than a
+// few times, and the part ends with every line taken and the flat of its
+// flanges and bends. Then the same part with a save and a load at every
+// stop the run makes: it resumes to the model of the run without a stop.
+TEST_F(Unfold, ShopPartsEndAndResumeFromEveryStopToTheSameFlat) {
+    constexpr unsigned kSeeds = 120;
+    constexpr int kMaxAnswers = 6;
+    auto answerOf = [](const CheckIssue* issue) {
+        for (int bit : {CheckIssue::kDelete, CheckIssue::kContinue, CheckIssue::kIgnore})
+            if (issue && issue->Offers(bit)) return bit;
+        return 0;
+    };
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        const ShopPart part = MakeShopPart(seed);
+        SCOPED_TRACE(part.what);
+        const Profile& p = part.profile;
+        // Without a stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        int result = Run(p, 0.44, part.cutouts, part.extra);
+        ASSERT_NE(result, 99) << "the base lines are refused";
+        int answers = 0;
+        while (result == 0 && answers < kMaxAnswers) {
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            ++answers;
+            result = checker_->Dudevu(bit);
+        }
+        ASSERT_NE(result, 0) << "the run did not end; questions " << ::testing::PrintToString(sink_.codes);
+        // With the cut-outs off no check of leftover lines runs.
+        EXPECT_EQ(result, part.cutouts == 0 ? -1 : -2)
+            << ::testing::PrintToString(sink_.codes);
+        const auto hand = HandFlat(p, 0.44);
+        const auto flat = FlatSize();
+        EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
+        EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
+        const std::vector<std::string> straight = Signature();
+        const std::vector<int> questions = sink_.codes;
+
+        // With a save and a load at every stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        result = Run(p, 0.44, part.cutouts, part.extra);
+        int stops = 0;
+        while (result == 0 && stops < kMaxAnswers) {
+            ++stops;
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+            std::fseek(f, 0, SEEK_END);
+            ASSERT_EQ(checker_->SaveState(f, 2), 1);
+            ASSERT_EQ(checker_->SaveWalkState(f), 1);
+            db_->EndIdMap();
+            std::rewind(f);
+            checker_.reset();
+            model_.reset();
+            flat_.reset();
+            db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+            flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+            ASSERT_EQ(db_->ReadImage(f), 2);
+            model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+            model_->SetThickness(p.thickness);
+            checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+            checker_->SetBendDefaults(0.44, 0);
+            ASSERT_EQ(checker_->LoadState(f, 2), 1);
+            ASSERT_EQ(checker_->LoadWalkState(f), 1);
+            std::fclose(f);
+            checker_->OnEvent(part.cutouts);
+            const std::size_t asked = sink_.codes.size();
+            result = checker_->Dudevu(2048);
+            if (result != 0) break;
+            // The resumed run asks the question it was saved at once more.
+            ASSERT_EQ(sink_.codes.size(), asked + 1);
+            EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            result = checker_->Dudevu(bit);
+        }
+        EXPECT_EQ(stops, answers);
+        EXPECT_EQ(Signature(), straight) << "questions without a stop " << ::testing::PrintToString(questions)
+                                         << ", with " << ::testing::PrintToString(sink_.codes);
+    }
+}
