@@ -108,10 +108,16 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     if (!StartWalk(refs[0], refs[1])) return 0;
 
     ModelDb* flat = model_->FlatDb();
-    if (flat)
+    if (flat) {
+        flat->GetTable(5, 0);
+        flat->GetTable(6, 0);
         flat->Reset(7);
-    else
+    } else {
         flat = model_->SetFlatDb(nullptr);
+    }
+    // The flat is laid out face by face under its working bins; its bins
+    // for the windows are built once the run ends.
+    if (flat) flat->GetTable(6, 1);
     partBox_.Reset();
     if (unfold_) unfold_->Rebind(model_);
     if (tables_->Issue()) tables_->Issue()->SetReportCount(0);
@@ -202,6 +208,7 @@ int PartChecker::Dudevu(int action) {
         db_->SetCurrent(&none, &none, &none);
         model_->FlatDb()->SetCurrent(&none, &none, &none);
         model_->FlatDb()->GetTable(5, 1);
+        model_->FlatDb()->GetTable(6, 0);
         model_->SetChecker(result == -2 ? nullptr : this);
         if (sink_) sink_->ReportIssue(0, 0, nullptr, 2);
     } else {

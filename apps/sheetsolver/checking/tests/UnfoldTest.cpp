@@ -689,6 +689,10 @@ TEST_F(Unfold, EscStopsTheRunAndContinueFinishesIt) {
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
     const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
     EXPECT_EQ(Run(p), -2) << (sink_.codes.empty() ? 0 : sink_.codes.front());
+    // The finished flat keeps its bins for the windows, not the box table
+    // it was laid out under.
+    EXPECT_NE(flat_->TreeList(), nullptr);
+    EXPECT_EQ(flat_->MaxMin(), nullptr);
     EXPECT_TRUE(sink_.codes.empty());
     EXPECT_EQ(Records(9), 2);
     EXPECT_EQ(Records(11), 1);
