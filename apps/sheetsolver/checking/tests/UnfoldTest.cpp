@@ -411,6 +411,9 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
     ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
     ASSERT_EQ(checker_->Dudevu(1), -2);
     ASSERT_GT(db_->Count(1), ids_.size());
+    // issue 87: the marker points a vertex may get went on living as
+    // points of the wireframe.
+    ASSERT_TRUE(checker_->Tables()->AddMarkerPoints(2, 0).Id() > 0);
     EXPECT_EQ(checker_->Check(nullptr), 1);
     EXPECT_EQ(state(), imported);
     EXPECT_EQ(Records(9) + Records(11), 0);
