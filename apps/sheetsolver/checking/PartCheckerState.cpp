@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Space.h"
+#include "lib/geometry/ToleranceSet.h"
 
 namespace {
 
@@ -526,6 +527,18 @@ int PartChecker::LoadWalkState(std::FILE* file) {
     g.stack.resize(static_cast<std::size_t>(words));
     for (std::int32_t& v : g.stack)
         if (!r.I32(&v)) return 0;
+    // The vertex pair and the walk's start pair lie a thickness apart, on
+    // the two faces; the choice registers hold sides 0 to 3. A walk that
+    // breaks either could never close its outline.
+    // (The part's thickness is set only once the whole image is read.)
+    const ToleranceSet& tol = CurrentToleranceSet();
+    const double t = Distance3d(s.basePoints[0], s.basePoints[1]);
+    if (tol.EqualCoord(t, 0.0) || !tol.EqualCoord(Distance3d(s.edgeEnds[0], s.edgeEnds[1]), t) ||
+        (Thickness() > 0 && !tol.EqualCoord(t, Thickness())))
+        return 0;
+    for (int v : {g.sideFlag, g.nextChoiceSide, g.choiceSide})
+        if (v < 0 || v > 3) return 0;
+    if (s.baseCode < 0 || s.baseCode > 3 || s.bendRadius < 0) return 0;
     g.resolutionMode = 1;
     g.trial = 0;
     s.valid = true;

@@ -944,3 +944,64 @@ TEST_F(Unfold, ShopPartsEndAndResumeFromEveryStopToTheSameFlat) {
                                          << ", with " << ::testing::PrintToString(sink_.codes);
     }
 }
+
+// The walk kept after the image is outside input when it is read back: cut
+// short anywhere it is refused, and damaged at random it is read or refused
+// without harm; a resume from what was read still ends.
+TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(0, 0, 0);
+    dup.end = Point3d(0, 15, 0);
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+    std::fseek(f, 0, SEEK_END);
+    ASSERT_EQ(checker_->SaveState(f, 2), 1);
+    const long tailAt = std::ftell(f);
+    ASSERT_EQ(checker_->SaveWalkState(f), 1);
+    db_->EndIdMap();
+    std::string bytes;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+    ASSERT_GT(bytes.size(), static_cast<std::size_t>(tailAt) + 100);
+
+    auto load = [&](const std::string& image, int* resumed) {
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        std::FILE* g = std::tmpfile();
+        std::fwrite(image.data(), 1, image.size(), g);
+        std::rewind(g);
+        EXPECT_EQ(db_->ReadImage(g), 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        EXPECT_EQ(checker_->LoadState(g, 2), 1);
+        const int ok = checker_->LoadWalkState(g);
+        std::fclose(g);
+        if (resumed) {
+            sink_.codes.clear();
+            sink_.answer = 1;
+            *resumed = checker_->Dudevu(2048);
+        }
+        return ok;
+    };
+    EXPECT_EQ(load(bytes.substr(0, static_cast<std::size_t>(tailAt)), nullptr), 1) << "no tail: an older image";
+    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7)
+        EXPECT_EQ(load(bytes.substr(0, n), nullptr), 0) << "cut at " << n;
+    std::mt19937 rng(87);
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = bytes;
+        const std::size_t at =
+            static_cast<std::size_t>(tailAt) + rng() % (bytes.size() - static_cast<std::size_t>(tailAt));
+        damaged[at] = static_cast<char>(rng());
+        int resumed = 0;
+        load(damaged, &resumed);
+        EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "damaged at " << at;
+    }
+}
