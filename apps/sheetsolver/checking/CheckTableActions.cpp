@@ -229,6 +229,25 @@ int CheckTableEngine::BuildOffset(EntityRef op1, EntityRef op2, int toB, int a, 
     return 1;
 }
 
+void CheckTableEngine::CompleteOneFaceCutOut() {
+    if (trial_ || !checker_ || !checker_->CutOutsWithoutThickness()) return;
+    const int side = checker_->SideState();
+    if (side != 3 && side != 4) return;
+    if ((counts_[0] > 0) == (counts_[1] > 0)) return;
+    const int from = counts_[0] > 0 ? 0 : 1;
+    const int column[2] = {column_[0], column_[1]}, item[2] = {item_[0], item_[1]};
+    const int n = counts_[from];
+    for (int i = 1; i <= n; ++i) {
+        // As an offset action with the member as its first operand and no
+        // second: the copy becomes the next member of the other face.
+        column_[0] = from, item_[0] = i;
+        column_[1] = -1, item_[1] = 0;
+        BuildOffset(MemberRef(from, i), EntityRef(), from == 0 ? 1 : 0, 1, 1);
+    }
+    column_[0] = column[0], column_[1] = column[1];
+    item_[0] = item[0], item_[1] = item[1];
+}
+
 EntityRef CheckTableEngine::AddMarkerPoints(int side, int count) {
     EntityRef last;
     if (!db_ || !checker_) return last;

@@ -162,6 +162,11 @@ private:
     std::string UndecidedText(EntityRef element);
     void SetMemberRef(int k, int item, EntityRef ref);
     int StageMove(int action);
+    // A cut-out drawn on one face only, walked with the cut-outs taken
+    // without the thickness: the members of the face that has geometry at
+    // the vertex are copied across the sheet to the face that has none, so
+    // that the vertex is decided as one of a cut-out drawn on both faces.
+    void CompleteOneFaceCutOut();
     int Delete(EntityRef ref, int listened);
     int ClassOf(int which) const;
     // Builders of geometry (trial: shown to the part model, nothing stored).

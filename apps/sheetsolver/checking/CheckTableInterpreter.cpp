@@ -68,6 +68,7 @@ int CheckTableEngine::Decide() {
         resolutionMode_ = 1;
     }
     decisionStarted_ = true;
+    CompleteOneFaceCutOut();
     for (;;) {
         const int one = RunOneSided(counts_[0], counts_[1]);
         if (currentRow_ < 0)

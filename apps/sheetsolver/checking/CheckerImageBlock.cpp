@@ -9,3 +9,7 @@ int CheckerImageBlock::SaveState(std::FILE* file, int version) {
 int CheckerImageBlock::LoadState(std::FILE* file, int version) {
     return checker_ ? checker_->LoadState(file, version) : 0;
 }
+
+int CheckerImageBlock::SaveTail(std::FILE* file) { return checker_ ? checker_->SaveWalkState(file) : 0; }
+
+int CheckerImageBlock::LoadTail(std::FILE* file) { return checker_ ? checker_->LoadWalkState(file) : 0; }

@@ -15,6 +15,8 @@ public:
     explicit CheckerImageBlock(PartChecker* checker) : checker_(checker) {}
     int SaveState(std::FILE* file, int version) override;
     int LoadState(std::FILE* file, int version) override;
+    int SaveTail(std::FILE* file) override;
+    int LoadTail(std::FILE* file) override;
 
 private:
     PartChecker* checker_;

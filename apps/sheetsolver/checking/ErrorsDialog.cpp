@@ -142,6 +142,7 @@ void ErrorsDialog::ShowIssue(CheckIssue* issue) {
     shell::SetHelpContext(100);
     ClearStatus();
     issue_ = issue;
+    edited_ = false;
     if (!issue_) return;
     issueFlange_ = issue_->FlangeId();
     if (!placed_ && parent_) {
@@ -193,7 +194,7 @@ void ErrorsDialog::PlaceRow() {
     };
     place(simulate_.get(), gap);
     place(zoom_.get(), gap);
-    const int offered = issue_->OfferedResolutions();
+    const int offered = issue_->OfferedResolutions() | (edited_ ? CheckIssue::kContinue : 0);
     for (int id : kRowOrder) {
         const int bit = BitOf(id);
         if (!(offered & bit)) continue;
@@ -624,6 +625,14 @@ int ErrorsDialog::OnPartChanged() {
         changeAnswer_ = warning.Execute(0);
         if (inquiry) inquiry->EnableAll(true);
     }
+    if ((changeAnswer_ == cd::ChangeWarning::kAccept || changeAnswer_ == cd::ChangeWarning::kIgnore) && !edited_ &&
+        issue_ && !issue_->Offers(CheckIssue::kContinue)) {
+        // An issue that has no answer of its own (a critical one) may be
+        // mended by the edit: the run needs a way on with the edited part.
+        edited_ = true;
+        PlaceRow();
+    }
+    edited_ = true;
     if (changeAnswer_ == cd::ChangeWarning::kAccept) {
         restart_ = 1;
     } else if (changeAnswer_ == cd::ChangeWarning::kIgnore) {

@@ -105,6 +105,9 @@ private:
     CheckIssue* issue_ = nullptr;
     std::int32_t issueFlange_ = 0;
     int changeAnswer_ = 0;
+    // The part was edited while this issue was shown: Continue runs on with
+    // the edited part even where the issue itself offers no Continue.
+    bool edited_ = false;
     std::unique_ptr<ResolveWindow> resolve_;
     // A Resolve window closed from one of its own handlers, kept until this
     // dialog goes.

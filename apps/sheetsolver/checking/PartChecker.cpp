@@ -6,6 +6,7 @@
 #include "apps/sheetsolver/checking/CheckCursor.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/checking/detail/WalkSnapshot.h"
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -29,6 +30,7 @@ PartChecker::PartChecker(PartModel* model, ModelVisitor* issueSink, const std::s
     bendSearch_ = std::make_unique<BendSearchVisitor>(db_);
     if (model_) unfold_ = std::make_unique<DudevuProcessor>(model_);
     tables_ = std::make_unique<CheckTableEngine>(this, folder);
+    snapshot_ = std::make_unique<partcheck::WalkSnapshot>();
     if (model_) model_->SetChecker(nullptr);
 }
 

@@ -31,6 +31,9 @@ class ModelDb;
 class PartModel;
 class PlaneVisitor;
 class Space;
+namespace partcheck {
+struct WalkSnapshot;
+}
 
 class PartChecker : public BinQuery, public ModelVisitor {
 public:
@@ -63,6 +66,15 @@ public:
     int SaveState(std::FILE* file, int version);
     int LoadState(std::FILE* file, int version);
     int RestartFlag() const { return restartFlag_; }
+    // What the checker block cannot hold: the walk as it stood before the
+    // vertex a run stopped at (the vertex's members, points, bend and plane
+    // candidates and the table registers). Written after the whole image,
+    // where readers that do not know it stop; a part saved without it
+    // resumes as the block alone allows. Save maps ids as SaveState does;
+    // Load reads nothing at the end of the file and refuses a tail that is
+    // short or names records the model does not hold. 1 done, 0 failed.
+    int SaveWalkState(std::FILE* file);
+    int LoadWalkState(std::FILE* file);
     // --- seeding the vertex walk ----------------------------------------------
     // Reads a member (element, or polyline figure read at its first and
     // last element; the flag selects the sense): which 0 the start, 1 the
@@ -266,6 +278,10 @@ private:
     void SetBendFrameFromFigure(std::int32_t figure);
     int UndoFlanges();
     int ReportLoose(ModelVisitor* visitor);
+    // The walk before a vertex's analysis; dropped once the vertex is built.
+    void TakeSnapshot();
+    // A loaded snapshot put back for the resumed run; false without one.
+    bool RestoreSnapshot();
 
     PartModel* model_;
     ::ModelDb* db_;
@@ -307,4 +323,7 @@ private:
     int walkScratch_ = 0;
     int savedMode_ = 0;
     std::int32_t savedFlange_ = 0, savedBend_ = 0;
+    std::unique_ptr<partcheck::WalkSnapshot> snapshot_;
+    // A snapshot came with the loaded image: the resumed run starts from it.
+    bool snapshotLoaded_ = false;
 };

@@ -10,6 +10,7 @@
 #include "apps/sheetsolver/checking/ContourMatcher.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/checking/detail/WalkSnapshot.h"
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -97,6 +98,8 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     sideState_ = 0;
     stepFlag_ = restartFlag_ = 0;
     pendingFigure_ = 0;
+    snapshot_->valid = false;
+    snapshotLoaded_ = false;
     if (cutOutState_ != 0) cutOutState_ = 2;
     ResetRun();
     visitedCount_ = 0;
@@ -105,10 +108,16 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
     if (!StartWalk(refs[0], refs[1])) return 0;
 
     ModelDb* flat = model_->FlatDb();
-    if (flat)
+    if (flat) {
+        flat->GetTable(5, 0);
+        flat->GetTable(6, 0);
         flat->Reset(7);
-    else
+    } else {
         flat = model_->SetFlatDb(nullptr);
+    }
+    // The flat is laid out face by face under its working bins; its bins
+    // for the windows are built once the run ends.
+    if (flat) flat->GetTable(6, 1);
     partBox_.Reset();
     if (unfold_) unfold_->Rebind(model_);
     if (tables_->Issue()) tables_->Issue()->SetReportCount(0);
@@ -199,6 +208,7 @@ int PartChecker::Dudevu(int action) {
         db_->SetCurrent(&none, &none, &none);
         model_->FlatDb()->SetCurrent(&none, &none, &none);
         model_->FlatDb()->GetTable(5, 1);
+        model_->FlatDb()->GetTable(6, 0);
         model_->SetChecker(result == -2 ? nullptr : this);
         if (sink_) sink_->ReportIssue(0, 0, nullptr, 2);
     } else {
@@ -257,7 +267,10 @@ int PartChecker::FlangeStages(int bend) {
     }
     for (;;) {
         const int mode = tables_->ResolutionMode();
-        if (mode == 1) SearchVertex(step);
+        if (mode == 1) {
+            TakeSnapshot();
+            SearchVertex(step);
+        }
         if (mode == 2048) {
             FlangeHandle h(db_, record);
             if (h.Id() > 0) {
@@ -272,9 +285,13 @@ int PartChecker::FlangeStages(int bend) {
                 ModelDb* flat = model_->FlatDb();
                 if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
             }
+            // Saved at a vertex with its walk: the run goes on at that vertex
+            // from the state the walk had when it reached it.
+            if (RestoreSnapshot()) continue;
         } else {
             if (esc && esc->Check(1, 27) && esc->ConfirmAbort(2169, 1)) return 0;
             if (!tables_->AnalyseStep(step)) return 0;
+            snapshot_->valid = false;
             BuildVertex(code);
         }
         if (AdvanceSubStage(code)) continue;

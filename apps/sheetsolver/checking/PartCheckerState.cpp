@@ -6,9 +6,11 @@
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
+#include "apps/sheetsolver/checking/detail/WalkSnapshot.h"
 #include "apps/sheetsolver/fold/BendSearchVisitor.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Space.h"
+#include "lib/geometry/ToleranceSet.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ public:
         return Put(b, 8);
     }
     bool Triple(const RealTriple& t) { return F64(t.x()) && F64(t.y()) && F64(t.z()); }
+    bool Bytes(const char* b, std::size_t n) { return Put(reinterpret_cast<const std::uint8_t*>(b), n); }
 
 private:
     bool Put(const std::uint8_t* b, std::size_t n) { return std::fwrite(b, 1, n, f_) == n; }
@@ -73,6 +76,13 @@ public:
         *p = Point3d(x, y, z);
         return true;
     }
+    bool Vector(Vector3d* v) {
+        Point3d p;
+        if (!Triple(&p)) return false;
+        *v = Vector3d(p);
+        return true;
+    }
+    bool Bytes(char* b, std::size_t n) { return Get(reinterpret_cast<std::uint8_t*>(b), n); }
 
 private:
     bool Get(std::uint8_t* b, std::size_t n) { return std::fread(b, 1, n, f_) == n; }
@@ -81,6 +91,63 @@ private:
 
 // The table kinds of a saved row's values 3-10.
 int RowKind(int i) { return i == 2 ? 4 : (i == 3 || i == 4) ? 2 : i >= 5 ? 1 : -1; }
+
+// The walk tail: its tag, the layout's number and the length of what follows.
+constexpr char kTailTag[4] = {'W', 'L', 'K', 'S'};
+constexpr int kTailLayout = 1;
+// Bounds of the table registers' call stack in a tail.
+constexpr std::int32_t kMaxStackWords = 4 * 1024;
+
+using partcheck::BendState;
+using partcheck::PlaneState;
+using partcheck::WalkSnapshot;
+
+BendState TakeBend(const BendSearchVisitor& b) {
+    BendState s;
+    s.hasFrame = b.Frame() ? 1 : 0;
+    s.distance = b.Distance();
+    s.origin = *b.Origin();
+    s.axis = *b.Axis();
+    s.side = *b.SideAxis();
+    s.found = b.Found();
+    return s;
+}
+
+void PutBend(BendSearchVisitor& b, const BendState& s) {
+    if (!s.hasFrame) return;  // a candidate never aimed has nothing to give back
+    b.SetTarget(s.distance, &s.axis, &s.origin, &s.side);
+    b.SetFound(s.found.IsNull() ? nullptr : &s.found);
+}
+
+PlaneState TakePlane(const PlaneVisitor& p) {
+    PlaneState s;
+    s.hasFrame = p.Space() ? 1 : 0;
+    s.origin = p.Origin();
+    s.normal = p.Normal();
+    s.axis = p.Axis();
+    s.side = p.Side();
+    return s;
+}
+
+void PutPlane(PlaneVisitor& p, const PlaneState& s) {
+    if (!s.hasFrame) return;
+    p.SetFrame(&s.normal, &s.origin, &s.axis);
+    p.SetSide(s.side.IsNull() ? nullptr : &s.side);
+}
+
+// Table kinds of the image's id map for a reference's table.
+int RefKind(int table) { return table == 3 ? 2 : table; }
+
+}  // namespace
+
+namespace {
+
+// The reference with its record numbered as in the image.
+EntityRef MapRef(ImageIdMap* map, EntityRef r) {
+    if (r.Index() == 0 || r.Offset() != 0 || r.Table() == 0) return r;
+    const std::int32_t id = map->Translate(RefKind(r.Table()), r.Id());
+    return id > 0 && id <= 0xFFFF ? EntityRef(r.Table(), id, r.Flag()) : EntityRef();
+}
 
 }  // namespace
 
@@ -197,6 +264,8 @@ int PartChecker::LoadState(std::FILE* file, int version) {
                 return 0;
 
     searchStamp_ = 0;
+    snapshot_->valid = false;
+    snapshotLoaded_ = false;
     partBox_.minX = box[0], partBox_.minY = box[1], partBox_.minZ = box[2];
     partBox_.maxX = box[3], partBox_.maxY = box[4], partBox_.maxZ = box[5];
     flangeId_ = flange, figureId_ = figure, bendFlangeId_ = bendFlange, bendFigureId_ = bendFigure;
@@ -242,5 +311,238 @@ int PartChecker::LoadState(std::FILE* file, int version) {
     }
     const std::int32_t current = stage < 6 ? flangeId_ : bendFlangeId_;
     if (current != 0) db_->Read(4, current);
+    return 1;
+}
+
+// ------------------------------------------------------------- walk tail
+
+void PartChecker::TakeSnapshot() {
+    WalkSnapshot& s = *snapshot_;
+    s.valid = true;
+    s.stage = stage_, s.side = sideState_, s.baseCode = baseCode_;
+    s.stepFlag = stepFlag_, s.restartFlag = restartFlag_;
+    s.flange = flangeId_, s.figure = figureId_, s.bendFlange = bendFlangeId_, s.bendFigure = bendFigureId_;
+    s.pending = pendingFigure_;
+    s.bendRadius = bendRadius_;
+    for (int i = 0; i < kClassMembers; ++i) s.members[i] = classMembers_[i];
+    for (int i = 0; i < 2; ++i) {
+        s.lastEnd[i] = lastEnd_[i];
+        s.basePoints[i] = basePoints_[i];
+        s.edgeEnds[i] = edgeEnds_[i];
+    }
+    s.faceStart = faceStart_;
+    s.visitedCount = visitedCount_;
+    for (int i = 0; i < kMaxVisited; ++i) s.visited[i] = visited_[i];
+    s.bend = TakeBend(*bendSearch_);
+    s.plane = TakePlane(*plane_);
+    s.engineBend = TakeBend(*tables_->OwnBendSearch());
+    s.enginePlane = TakePlane(*tables_->OwnPlane());
+    s.registers = tables_->SaveRegisters();
+}
+
+bool PartChecker::RestoreSnapshot() {
+    if (!snapshotLoaded_) return false;
+    snapshotLoaded_ = false;
+    const WalkSnapshot& s = *snapshot_;
+    if (!s.valid) return false;
+    stage_ = s.stage, sideState_ = s.side, baseCode_ = s.baseCode;
+    stepFlag_ = s.stepFlag, restartFlag_ = s.restartFlag;
+    flangeId_ = s.flange, figureId_ = s.figure, bendFlangeId_ = s.bendFlange, bendFigureId_ = s.bendFigure;
+    pendingFigure_ = s.pending;
+    bendRadius_ = s.bendRadius;
+    for (int i = 0; i < kClassMembers; ++i) classMembers_[i] = s.members[i];
+    for (int i = 0; i < 2; ++i) {
+        lastEnd_[i] = s.lastEnd[i];
+        basePoints_[i] = s.basePoints[i];
+        edgeEnds_[i] = s.edgeEnds[i];
+    }
+    faceStart_ = s.faceStart;
+    visitedCount_ = s.visitedCount;
+    for (int i = 0; i < kMaxVisited; ++i) visited_[i] = s.visited[i];
+    PutBend(*bendSearch_, s.bend);
+    PutPlane(*plane_, s.plane);
+    PutBend(*tables_->OwnBendSearch(), s.engineBend);
+    PutPlane(*tables_->OwnPlane(), s.enginePlane);
+    tables_->RestoreRegisters(s.registers);
+    // The vertex is analysed afresh, as the uninterrupted run first did.
+    ResetRun();
+    return true;
+}
+
+namespace {
+
+bool WriteBend(Writer& w, ImageIdMap* map, const BendState& b) {
+    return w.I32(b.hasFrame) && w.F64(b.distance) && w.Triple(b.origin) && w.Triple(b.axis) && w.Triple(b.side) &&
+           w.I32(static_cast<std::int32_t>(MapRef(map, b.found).Raw()));
+}
+
+bool WritePlane(Writer& w, ImageIdMap* map, const PlaneState& p) {
+    return w.I32(p.hasFrame) && w.Triple(p.origin) && w.Triple(p.normal) && w.Triple(p.axis) &&
+           w.I32(static_cast<std::int32_t>(MapRef(map, p.side).Raw()));
+}
+
+bool ReadRef(Reader& r, EntityRef* ref) {
+    std::int32_t raw;
+    if (!r.I32(&raw)) return false;
+    *ref = EntityRef::FromRaw(static_cast<std::uint32_t>(raw));
+    return true;
+}
+
+bool ReadBend(Reader& r, BendState* b) {
+    return r.I32(&b->hasFrame) && r.F64(&b->distance) && r.Triple(&b->origin) && r.Vector(&b->axis) &&
+           r.Vector(&b->side) && ReadRef(r, &b->found);
+}
+
+bool ReadPlane(Reader& r, PlaneState* p) {
+    return r.I32(&p->hasFrame) && r.Triple(&p->origin) && r.Vector(&p->normal) && r.Vector(&p->axis) &&
+           ReadRef(r, &p->side);
+}
+
+bool Finite(const RealTriple& t) { return std::isfinite(t.x()) && std::isfinite(t.y()) && std::isfinite(t.z()); }
+
+}  // namespace
+
+int PartChecker::SaveWalkState(std::FILE* file) {
+    if (!file || !db_) return 0;
+    ImageIdMap* map = db_->IdMap();
+    if (!map) return 0;
+    Writer w(file);
+    const WalkSnapshot& s = *snapshot_;
+    // Only a run stopped inside a face's walk has a vertex to go back to.
+    const bool keep = s.valid && stage_ >= 1 && stage_ <= 10;
+    if (!w.Bytes(kTailTag, 4) || !w.I16(kTailLayout)) return 0;
+    const long lengthAt = std::ftell(file);
+    if (lengthAt < 0 || !w.I32(0) || !w.I16(keep ? 1 : 0)) return 0;
+    if (keep) {
+        auto id = [&](int kind, std::int32_t v) { return v > 0 ? map->Translate(kind, v) : v; };
+        if (!w.I16(s.stage) || !w.I16(s.side) || !w.I16(s.baseCode) || !w.I16(s.stepFlag) || !w.I16(s.restartFlag) ||
+            !w.I32(id(4, s.flange)) || !w.I32(id(2, s.figure)) || !w.I32(id(4, s.bendFlange)) ||
+            !w.I32(id(2, s.bendFigure)) || !w.I32(id(2, s.pending)) || !w.F64(s.bendRadius))
+            return 0;
+        for (const EntityRef& m : s.members)
+            if (!w.I32(static_cast<std::int32_t>(MapRef(map, m).Raw()))) return 0;
+        for (int i = 0; i < 2; ++i)
+            if (!w.I32(id(1, s.lastEnd[i])) || !w.Triple(s.basePoints[i]) || !w.Triple(s.edgeEnds[i])) return 0;
+        if (!w.Triple(s.faceStart) || !w.I16(s.visitedCount)) return 0;
+        for (std::int32_t v : s.visited)
+            if (!w.I32(id(1, v))) return 0;
+        if (!WriteBend(w, map, s.bend) || !WriteBend(w, map, s.engineBend) || !WritePlane(w, map, s.plane) ||
+            !WritePlane(w, map, s.enginePlane))
+            return 0;
+        const CheckTableEngine::Registers& g = s.registers;
+        for (int i = 0; i < 5; ++i)
+            if (!w.I32(g.counts[i]) || !w.I32(g.work[i]) || !w.I32(g.countDiff[i])) return 0;
+        for (int i = 0; i < 2; ++i)
+            if (!w.I32(g.column[i]) || !w.I32(g.item[i]) || !w.I32(id(1, g.cornerPair[i])) ||
+                !w.I32(g.reanalysis[i]) || !w.I32(static_cast<std::int32_t>(MapRef(map, g.slots[i]).Raw())))
+                return 0;
+        for (int c : g.cursors)
+            if (!w.I32(c)) return 0;
+        if (!w.I32(g.stepCode) || !w.I32(g.branch) || !w.I32(g.sideFlag) || !w.I32(g.nextChoiceSide) ||
+            !w.I32(g.choiceSide) || !w.I32(g.currentRow) || !w.Triple(g.workPoint) || !w.Triple(g.workVector) ||
+            !w.I32(static_cast<std::int32_t>(g.stack.size())))
+            return 0;
+        for (std::int32_t v : g.stack)
+            if (!w.I32(v)) return 0;
+    }
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, lengthAt, SEEK_SET) != 0 ||
+        !w.I32(static_cast<std::int32_t>(end - lengthAt - 4)) || std::fseek(file, end, SEEK_SET) != 0)
+        return 0;
+    return 1;
+}
+
+int PartChecker::LoadWalkState(std::FILE* file) {
+    snapshotLoaded_ = false;
+    snapshot_->valid = false;
+    if (!file || !db_) return 0;
+    // A part saved before the tail was written ends here.
+    const int c = std::fgetc(file);
+    if (c == EOF) return std::ferror(file) ? 0 : 1;
+    if (std::ungetc(c, file) == EOF) return 0;
+    Reader r(file);
+    char tag[4];
+    int layout = 0, keep = 0;
+    std::int32_t length = 0;
+    if (!r.Bytes(tag, 4) || std::memcmp(tag, kTailTag, 4) != 0 || !r.I16(&layout) || !r.I32(&length) || length < 2)
+        return 0;
+    const long start = std::ftell(file);
+    if (start < 0) return 0;
+    // A later layout is skipped whole: the block alone then serves.
+    if (layout != kTailLayout) return std::fseek(file, start + length, SEEK_SET) == 0 ? 1 : 0;
+    if (!r.I16(&keep)) return 0;
+    if (keep == 0) return 1;
+    WalkSnapshot s;
+    auto within = [&](int table, std::int32_t id) {
+        return id >= 0 && static_cast<std::int64_t>(id) <= static_cast<std::int64_t>(db_->Count(table));
+    };
+    auto refOk = [&](EntityRef ref) {
+        if (ref.Index() == 0 || ref.Offset() != 0) return true;
+        const int t = ref.Table();
+        return t == 0 || ((t == 1 || t == 2 || t == 3 || t == 4) && within(t == 3 ? 2 : t, ref.Id()));
+    };
+    auto elementOk = [&](std::int32_t id) { return id <= 0 || within(1, id); };
+    if (!r.I16(&s.stage) || !r.I16(&s.side) || !r.I16(&s.baseCode) || !r.I16(&s.stepFlag) || !r.I16(&s.restartFlag) ||
+        !r.I32(&s.flange) || !r.I32(&s.figure) || !r.I32(&s.bendFlange) || !r.I32(&s.bendFigure) ||
+        !r.I32(&s.pending) || !r.F64(&s.bendRadius))
+        return 0;
+    if (s.stage < 1 || s.stage > 10 || s.side < 0 || s.side > 5 || !within(4, s.flange) || !within(2, s.figure) ||
+        !within(4, s.bendFlange) || !within(2, s.bendFigure) || !within(2, s.pending) || !std::isfinite(s.bendRadius))
+        return 0;
+    for (EntityRef& m : s.members)
+        if (!ReadRef(r, &m) || !refOk(m)) return 0;
+    for (int i = 0; i < 2; ++i)
+        if (!r.I32(&s.lastEnd[i]) || !elementOk(s.lastEnd[i]) || !r.Triple(&s.basePoints[i]) ||
+            !r.Triple(&s.edgeEnds[i]) || !Finite(s.basePoints[i]) || !Finite(s.edgeEnds[i]))
+            return 0;
+    if (!r.Triple(&s.faceStart) || !r.I16(&s.visitedCount) || s.visitedCount < 0 || s.visitedCount > kMaxVisited)
+        return 0;
+    for (std::int32_t& v : s.visited)
+        if (!r.I32(&v) || !elementOk(v)) return 0;
+    if (!ReadBend(r, &s.bend) || !ReadBend(r, &s.engineBend) || !ReadPlane(r, &s.plane) ||
+        !ReadPlane(r, &s.enginePlane))
+        return 0;
+    for (const BendState* b : {&s.bend, &s.engineBend})
+        if (!refOk(b->found) || !std::isfinite(b->distance) || !Finite(b->origin) || !Finite(b->axis) ||
+            !Finite(b->side))
+            return 0;
+    for (const PlaneState* p : {&s.plane, &s.enginePlane})
+        if (!refOk(p->side) || !Finite(p->origin) || !Finite(p->normal) || !Finite(p->axis)) return 0;
+    CheckTableEngine::Registers& g = s.registers;
+    for (int i = 0; i < 5; ++i)
+        if (!r.I32(&g.counts[i]) || !r.I32(&g.work[i]) || !r.I32(&g.countDiff[i])) return 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!r.I32(&g.column[i]) || !r.I32(&g.item[i]) || !r.I32(&g.cornerPair[i]) || !elementOk(g.cornerPair[i]) ||
+            !r.I32(&g.reanalysis[i]) || !ReadRef(r, &g.slots[i]) || !refOk(g.slots[i]))
+            return 0;
+    }
+    for (int& cursor : g.cursors)
+        if (!r.I32(&cursor)) return 0;
+    std::int32_t words = 0;
+    if (!r.I32(&g.stepCode) || !r.I32(&g.branch) || !r.I32(&g.sideFlag) || !r.I32(&g.nextChoiceSide) ||
+        !r.I32(&g.choiceSide) || !r.I32(&g.currentRow) || !r.Triple(&g.workPoint) || !r.Vector(&g.workVector) ||
+        !r.I32(&words) || words < 0 || words > kMaxStackWords || words % 4 != 0 || !Finite(g.workPoint) ||
+        !Finite(g.workVector))
+        return 0;
+    g.stack.resize(static_cast<std::size_t>(words));
+    for (std::int32_t& v : g.stack)
+        if (!r.I32(&v)) return 0;
+    // The vertex pair and the walk's start pair lie a thickness apart, on
+    // the two faces; the choice registers hold sides 0 to 3. A walk that
+    // breaks either could never close its outline.
+    // (The part's thickness is set only once the whole image is read.)
+    const ToleranceSet& tol = CurrentToleranceSet();
+    const double t = Distance3d(s.basePoints[0], s.basePoints[1]);
+    if (tol.EqualCoord(t, 0.0) || !tol.EqualCoord(Distance3d(s.edgeEnds[0], s.edgeEnds[1]), t) ||
+        (Thickness() > 0 && !tol.EqualCoord(t, Thickness())))
+        return 0;
+    for (int v : {g.sideFlag, g.nextChoiceSide, g.choiceSide})
+        if (v < 0 || v > 3) return 0;
+    if (s.baseCode < 0 || s.baseCode > 3 || s.bendRadius < 0) return 0;
+    g.resolutionMode = 1;
+    g.trial = 0;
+    s.valid = true;
+    *snapshot_ = s;
+    snapshotLoaded_ = true;
     return 1;
 }

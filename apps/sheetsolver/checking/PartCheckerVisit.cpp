@@ -28,12 +28,17 @@ bool LiveRecord(ModelDb* db, int table, std::int32_t id) {
 int PartChecker::RecordChanged(::ModelDb*, int kind, int table, std::int32_t id, int) {
     if (!model_) return 1;
     if (kind == 3) {
-        if (table < 4) ForgetElement(EntityRef(table, id, 0));
-        model_->SetChangeLevels(model_->ChangeLevel(1), 0);
-    } else {
-        model_->SetChangeLevels(3, 3);
+        // A deletion is shown to the user only when it took geometry the
+        // recognised faces hold: deleting a loose element changes nothing
+        // the issue shown stands on, it only leaves the classes.
+        if (model_->ChangeLevel(0) == 3 && sink_) sink_->ReportIssue(0, 0, nullptr, 1);
+        if (table < 4) {
+            ForgetElement(EntityRef(table, id, 0));
+            model_->SetChangeLevels(model_->ChangeLevel(1), 0);
+        }
+        return 1;
     }
-    // The sink hears of every edit made while an issue is shown.
+    model_->SetChangeLevels(3, 3);
     if (sink_) sink_->ReportIssue(0, 0, nullptr, 1);
     return 1;
 }
@@ -132,7 +137,6 @@ int PartChecker::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* rec
     const std::int32_t partner = record->Partner(&mode);
     switch (searchMode_) {
     case 11:
-    case 12:
         if (record->PointMode() >= 2 && partner > 0) {
             ElementHandle a(db, id), b(db, partner);
             if (a.Id() > 0 && b.Id() > 0) {
@@ -143,11 +147,44 @@ int PartChecker::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* rec
             return 1;
         }
         return 2;
+    case 12: {
+        if (record->PointMode() < 2 || partner <= 0) return 2;
+        // A pair split across a bend and the flange it hangs on stays as
+        // it is: only pairs the merge brought together are linked again.
+        const std::int32_t own = db->OwningFlange(1, id, nullptr);
+        const std::int32_t other = db->OwningFlange(1, partner, nullptr);
+        if (own > 0 && other > 0 && other == ParentFlange(own)) return 2;
+        std::int32_t flatA = 0, flatB = 0;
+        {
+            ElementHandle a(db, id), b(db, partner);
+            if (a.Id() <= 0 || b.Id() <= 0) return 2;
+            a.Buffer().SetPartner(2, partner);
+            b.Buffer().SetPartner(3, id);
+            flatA = a.Buffer().Ref(), flatB = b.Buffer().Ref();
+        }
+        ModelDb* flat = model_ ? model_->FlatDb() : nullptr;
+        if (flat && flatA > 0 && flatB > 0) {
+            ElementHandle fa(flat, flatA), fb(flat, flatB);
+            if (fa.Id() > 0 && fb.Id() > 0) {
+                fa.Buffer().SetPartner(3, flatB);
+                fb.Buffer().SetPartner(2, flatA);
+            }
+        }
+        SetResult(1);
+        return 1;
+    }
     case 15: {
         if (record->PointMode() == 2) return 2;
         const Entity3d* e = static_cast<const Entity3d*>(entity);
+        const int figureType = FigureType(db->FindAncestorFigure(1, id, 0, nullptr));
         if (e && e->Type() == Entity3d::POINT) {
-            walkScratch_ = FigureType(db->FindAncestorFigure(1, id, 0, nullptr));
+            walkScratch_ = figureType;
+            return 2;
+        }
+        // The original of a line split at a marker point of its own figure
+        // is the marker's line, not geometry of no flange.
+        if (record->PointMode() == 3 && walkScratch_ != 0 && figureType == walkScratch_) {
+            walkScratch_ = -1;
             return 2;
         }
         if (sink_) sink_->VisitElement(db, id, record, entity, role);
@@ -214,7 +251,11 @@ int PartChecker::UndoFlanges() {
         if (h.Id() <= 0) continue;
         int mode = 0;
         const std::int32_t partner = h.Buffer().Partner(&mode);
-        if (h.Buffer().PointMode() == 2 && partner > 0) {
+        Entity3d entity;
+        // The marker points the unfold set at a vertex (negative ids) go
+        // with the split copies: neither was drawn by the user.
+        const bool marker = h.GetEntity(&entity, 0) && entity.Type() == Entity3d::POINT && entity.ID() < 0;
+        if ((h.Buffer().PointMode() == 2 && partner > 0) || marker) {
             h.Release(0);
             db_->Detach(id, 1);
             db_->DeleteEntity(id, 1);

@@ -32,4 +32,10 @@ public:
     virtual ~PartCheckState() = default;
     virtual int SaveState(std::FILE* file, int version) = 0;
     virtual int LoadState(std::FILE* file, int version) = 0;
+    // What the checker keeps beyond its block, after everything else of the
+    // image (readers that do not know it stop before it). Load stands where
+    // the image's own content ends, which is the end of the file for an
+    // image written without it. 1 done, 0 damaged.
+    virtual int SaveTail(std::FILE*) { return 1; }
+    virtual int LoadTail(std::FILE*) { return 1; }
 };

@@ -523,6 +523,7 @@ int PartFiles::LoadModel(const std::string& fileName) {
         std::vector<char> text(static_cast<std::size_t>(length));
         if (!ReadBytes(file, text.data(), text.size())) return fail(2030);
         name.assign(text.data(), strnlen(text.data(), text.size()));
+        if (!checker_->LoadTail(file)) return fail(2030);
         if (window_) {
             window_->SetReference(1, ref1);
             window_->SetReference(0, ref0);
@@ -572,6 +573,7 @@ int PartFiles::SaveModel(const std::string& fileName) {
         if (name.size() > 255) name.resize(255);
         ok = ok && WriteU32(f, translate(ref1)) && WriteU32(f, translate(ref0)) &&
              WriteI16(f, static_cast<std::int16_t>(name.size() + 1)) && WriteBytes(f, name.c_str(), name.size() + 1);
+        if (ok && checker_) ok = checker_->SaveTail(f) == 1;
     }
     db->EndIdMap();
     ok = ok && out.Commit();

@@ -266,14 +266,24 @@ TEST_F(Unfold, AnEditWhileAnIssueIsShownAsksAndAcceptRestartsFromTheBaseLines) {
     const std::int32_t duplicate = Dialog()->CurrentIssue()->Element(1)->Id();
     ASSERT_GT(CountFlanges(Db(), 9), 0);
 
-    // The user deletes the duplicate by hand; the warning is answered Accept.
     int warnings = 0;
     win::SetModalHook([&warnings](win::HWND dialog) {
         ++warnings;
         win::PostMessage(dialog, win::WM_COMMAND, 3321, 0);
     });
+    // issue 87: the duplicate is loose geometry; deleting it by hand changes
+    // nothing the recognised faces hold and asks nothing.
     Db()->NewStep(1);
     ASSERT_EQ(Db()->DeleteEntity(duplicate, 1), 1);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_EQ(Dialog()->ChangeAnswer(), 0);
+    // A line the user adds does ask; the warning is answered Accept.
+    Entity3d added;
+    added.SetLine(Point3d(100, 100, 100), Point3d(110, 100, 100));
+    std::int32_t none = 0;
+    Db()->NewStep(1);
+    Db()->SetCurrent(&none, &none, &none);
+    ASSERT_GT(Db()->AddElement3d(added, 1, 1), 0);
     win::SetModalHook(nullptr);
     script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
     EXPECT_EQ(warnings, 1);
@@ -282,14 +292,50 @@ TEST_F(Unfold, AnEditWhileAnIssueIsShownAsksAndAcceptRestartsFromTheBaseLines) {
     EXPECT_EQ(Dialog()->RestartFlag(), 1);
 
     // The next button undoes every flange and starts again from the two
-    // base lines; without the duplicate the run goes to its end.
+    // base lines; without the duplicate the run goes to the added line,
+    // which is deleted as the stray it is.
     EXPECT_EQ(LinesBetween(Db(), kCornerOut, kCornerIn), 1);
     Run("press Ignore");
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_NE(Listing().find("Dangling Geometry"), std::string::npos) << out.str();
+    Run("press Delete");
     EXPECT_EQ(Dialog(), nullptr) << Listing();
     EXPECT_EQ(CountFlanges(Db(), 9), 5);
     EXPECT_EQ(CountFlanges(Db(), 11), 4);
     EXPECT_EQ(g->GetReference(1), 1);
     EXPECT_EQ(g->GetReference(0), 2);
+}
+
+// issue 87: a critical issue has no answer of its own, so it offers no
+// Continue that could only bring it back; once the wireframe is mended by
+// hand and the warning accepted, Continue is there and the run goes on.
+TEST_F(Unfold, ACriticalIssueOffersContinueOnlyAfterTheWireframeWasMended) {
+    Run("open " + std::string(TEST_DATA_DIR) + "/l90_gap.imp");
+    Run("command 1312");
+    Run("command 1310");
+    Run("command 14023");
+    Run("click-model 22.5,0,0");
+    Run("click-model 22.5,0,2");
+    ASSERT_NE(Dialog(), nullptr);
+    const std::string shown = Listing();
+    EXPECT_NE(shown.find("3001"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("[Continue]"), std::string::npos) << shown;
+
+    win::SetModalHook([](win::HWND dialog) { win::PostMessage(dialog, win::WM_COMMAND, 3321, 0); });
+    Entity3d side;
+    side.SetLine(Point3d(0, 30, 5), Point3d(0, 30, 23));
+    std::int32_t none = 0;
+    Db()->NewStep(1);
+    Db()->SetCurrent(&none, &none, &none);
+    ASSERT_GT(Db()->AddElement3d(side, 1, 1), 0);
+    win::SetModalHook(nullptr);
+    script = std::make_unique<shell::ScriptRunner>(frame.get(), [] { return theApp.PumpWaiting(); }, out);
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_NE(Listing().find("[Continue]"), std::string::npos) << out.str();
+    Run("press Continue");
+    EXPECT_EQ(Dialog(), nullptr) << Listing();
+    EXPECT_EQ(CountFlanges(Db(), 9), 2);
+    EXPECT_EQ(CountFlanges(Db(), 11), 1);
 }
 
 TEST_F(Unfold, TheResolveWindowMovesAMemberAndTheCloseBoxFinishesTheChecking) {

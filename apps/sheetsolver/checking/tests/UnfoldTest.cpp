@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 class Sink : public ModelVisitor {
 public:
+    static constexpr std::size_t kMaxQuestions = 20;
     int ReportIssue(std::int32_t, std::int32_t, void* problem, int kind) override {
         if (kind == 0 && problem) {
             auto* issue = static_cast<CheckIssue*>(problem);
@@ -34,7 +37,9 @@ public:
         }
         if (kind == 2) ++ended;
         kinds.push_back(kind);
-        return answer;
+        // A question that keeps coming back stops the run instead of
+        // spinning: the test then sees it in the codes.
+        return codes.size() > kMaxQuestions ? 0 : answer;
     }
     std::vector<int> codes;
     std::vector<EntityRef> elements;
@@ -406,6 +411,9 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
     ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
     ASSERT_EQ(checker_->Dudevu(1), -2);
     ASSERT_GT(db_->Count(1), ids_.size());
+    // issue 87: the marker points a vertex may get went on living as
+    // points of the wireframe.
+    ASSERT_TRUE(checker_->Tables()->AddMarkerPoints(2, 0).Id() > 0);
     EXPECT_EQ(checker_->Check(nullptr), 1);
     EXPECT_EQ(state(), imported);
     EXPECT_EQ(Records(9) + Records(11), 0);
@@ -430,6 +438,9 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         Point3d start, end;  // the duplicated line
     } cases[] = {
         {"U, a second thickness line", u, Point3d(u.width, 0, 0), Point3d(u.width, 0, 1)},
+        // issue 87: stopped inside the first flange at the vertex that opens
+        // the first bend; the resumed run made a bend of 180 degrees.
+        {"U, a second side line up to the first bend", u, Point3d(0, 0, 0), Point3d(0, 15, 0)},
         {"tube, a second side line of the last flange", tube, Point3d(0, 33, 3), Point3d(0, 33, 23)},
     };
     for (const Case& c : cases) {
@@ -456,6 +467,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
         std::fseek(f, 0, SEEK_END);  // the checker block follows the image
         ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        ASSERT_EQ(checker_->SaveWalkState(f), 1);
         db_->EndIdMap();
         std::rewind(f);
 
@@ -470,6 +482,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         model_->SetThickness(p.thickness);
         checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
         ASSERT_EQ(checker_->LoadState(f, version), 1);
+        ASSERT_EQ(checker_->LoadWalkState(f), 1);
         std::fclose(f);
         sink_.answer = 1;
         EXPECT_EQ(checker_->Dudevu(2048), -2);
@@ -512,8 +525,10 @@ TEST_F(Unfold, JournalAndListenersAreRestoredOnEveryWayOut) {
     model_->SetWindow(nullptr);
 }
 
-// An element deleted while an issue is shown leaves the situation classes
-// and the issue sink hears of the edit; Continue then runs on without it.
+// An element deleted while an issue is shown leaves the situation classes;
+// Continue then runs on without it. The sink is asked only about edits that
+// touch what the recognised faces hold: a loose element deleted is not one
+// (issue 87: the change warning came up for it), an element added is.
 TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     unfoldprofile::Edge dup;
@@ -527,7 +542,9 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     checker_->Tables()->SetCount(2, before);
     sink_.kinds.clear();
     db_->DeleteEntity(duplicate, 1);
-    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end())
+        << "a loose element deleted is no change the issue stands on";
+    EXPECT_EQ(model_->ChangeLevel(0), 0);
     EXPECT_EQ(checker_->Tables()->Count(2), before - 1);
     for (int i = 1; i <= checker_->Tables()->Count(2); ++i) {
         const std::int32_t m = checker_->Member(2, i);
@@ -538,6 +555,46 @@ TEST_F(Unfold, EditWhileAnIssueIsShownReachesTheChecker) {
     sink_.codes.clear();
     EXPECT_EQ(checker_->Dudevu(1), -2);
     EXPECT_TRUE(sink_.codes.empty());
+
+    // Stopped again on a stray: an element added while it is shown is heard.
+    TearDown();
+    SetUp();
+    unfoldprofile::Edge stray;
+    stray.start = Point3d(10, 10, 10);
+    stray.end = Point3d(15, 15, 15);
+    sink_.codes.clear();
+    sink_.answer = 0;
+    ASSERT_EQ(Run(p, 0.44, 2, {stray}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{2016});
+    sink_.kinds.clear();
+    Entity3d added;
+    added.SetLine(Point3d(-40, -40, -40), Point3d(-30, -40, -40));
+    std::int32_t none = 0;
+    db_->SetCurrent(&none, &none, &none);
+    ASSERT_GT(db_->AddElement3d(added, 1, 1), 0);
+    EXPECT_NE(std::find(sink_.kinds.begin(), sink_.kinds.end(), 1), sink_.kinds.end());
+    EXPECT_EQ(model_->ChangeLevel(0), 3);
+    EXPECT_EQ(model_->ChangeLevel(1), 3);
+}
+
+// issue 87: the stray of a 2016 deleted by hand while the issue is shown
+// asks nothing, and Ignore then finishes the run without it.
+TEST_F(Unfold, AStrayDeletedByHandWhileItsIssueIsShownAsksNothing) {
+    const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge stray;
+    stray.start = Point3d(10, 10, 10);
+    stray.end = Point3d(15, 15, 15);
+    ASSERT_EQ(Run(p, 0.44, 2, {stray}), 0);
+    ASSERT_EQ(sink_.codes, std::vector<int>{2016});
+    const std::int32_t strayId = sink_.elements.front().Id();
+    sink_.kinds.clear();
+    ASSERT_EQ(db_->DeleteEntity(strayId, 1), 1);
+    EXPECT_TRUE(sink_.kinds.empty()) << "no refresh, so no change warning";
+    sink_.answer = 1;
+    EXPECT_EQ(checker_->Dudevu(CheckIssue::kIgnore), -2);
+    EXPECT_EQ(sink_.codes, std::vector<int>{2016});
+    EXPECT_FALSE(Live(db_.get(), 1, strayId));
+    EXPECT_EQ(Records(9), 2);
 }
 
 // With a visitor, Check reports the geometry no flange took: here the
@@ -566,14 +623,41 @@ TEST_F(Unfold, CheckReportsTheGeometryOfNoFlange) {
     EXPECT_EQ(Records(9), 2) << "reporting changes nothing";
 }
 
-// Cut-outs written without thickness lines unfold with cut-out mode 6.
+// Cut-outs written without thickness lines unfold with cut-out mode 6:
+// drawn on both faces, and (issue 87: an endless 2003 "only one face of the
+// sheet has geometry") drawn on one face only, on a flange or on the
+// flange after a bend.
 TEST_F(Unfold, ThinCutOutsAreWalkedInModeSix) {
-    Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
-    p.holes.push_back({0, false, 10, 20, 6, 8, true});
-    EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage " << checker_->Stage()
-                                   << " side " << checker_->SideState();
-    const auto layers = Layers();
-    EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), 8);
+    struct Case {
+        const char* what;
+        int flange, face;
+        bool round;
+        int walls;  // elements of the drawing that become the hole's walls
+    } cases[] = {
+        {"both faces", 0, 0, false, 8},
+        {"outer face only", 0, 1, false, 4},
+        {"inner face only", 0, 2, false, 4},
+        {"outer face only, second flange", 1, 1, false, 4},
+        {"round, inner face only", 1, 2, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 1);
+        unfoldprofile::Hole h{c.flange, c.round, 10, 15, c.round ? 3.0 : 6.0, 8, true};
+        h.face = c.face;
+        p.holes.push_back(h);
+        EXPECT_EQ(Run(p, 0.44, 6), -2) << (sink_.codes.empty() ? 0 : sink_.codes[0]) << " stage "
+                                       << checker_->Stage() << " side " << checker_->SideState();
+        EXPECT_TRUE(sink_.codes.empty());
+        const auto layers = Layers();
+        EXPECT_EQ(layers.count(0), 0u) << "every line of the drawing is taken";
+        EXPECT_EQ((layers.count(4) ? layers.at(4) : 0) + (layers.count(5) ? layers.at(5) : 0), c.walls);
+        const auto size = FlatSize();
+        EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
+    }
 }
 
 // Esc during a run, confirmed, stops it with 0 and no issue; the next run
@@ -608,6 +692,10 @@ TEST_F(Unfold, EscStopsTheRunAndContinueFinishesIt) {
 TEST_F(Unfold, LProfileEndsWithEveryElementAssociated) {
     const Profile p = unfoldprofile::LProfile(30, 20, kPi / 2, 2, 1);
     EXPECT_EQ(Run(p), -2) << (sink_.codes.empty() ? 0 : sink_.codes.front());
+    // The finished flat keeps its bins for the windows, not the box table
+    // it was laid out under.
+    EXPECT_NE(flat_->TreeList(), nullptr);
+    EXPECT_EQ(flat_->MaxMin(), nullptr);
     EXPECT_TRUE(sink_.codes.empty());
     EXPECT_EQ(Records(9), 2);
     EXPECT_EQ(Records(11), 1);
@@ -673,3 +761,247 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part a shop meets, drawn at random from a seed: L, U, Z, hat or tube,
+// any thickness and inside radius, holes with thickness lines, without
+// them on both faces or on one face only, and sometimes a line drawn twice
+// or a stray line. The cut-out mode follows the holes.
+struct ShopPart {
+    Profile profile;
+    int cutouts = 2;
+    std::vector<unfoldprofile::Edge> extra;
+    std::string what;
+};
+
+ShopPart MakeShopPart(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    ShopPart part;
+    const double ts[] = {0.5, 1.0, 1.5, 2.0, 3.0};
+    const double t = ts[pick(5)];
+    const double r = t * uniform(0.5, 3.0);
+    auto len = [&]() { return std::round(uniform(12.0, 50.0)); };
+    const int kind = pick(5);
+    static const char* kinds[] = {"L", "U", "Z", "hat", "tube"};
+    std::ostringstream what;
+    what << "seed " << seed << ": " << kinds[kind] << " t " << t << " r " << r;
+    Profile& p = part.profile;
+    switch (kind) {
+    case 0: {
+        // Any angle a press brake bends, not only the square one.
+        const double angle = (pick(2) ? 1 : -1) * kPi * uniform(0.2, 0.8);
+        p = unfoldprofile::LProfile(len(), len(), angle, r, t);
+        what << " angle " << angle;
+        break;
+    }
+    case 1: p = unfoldprofile::UProfile(len(), len(), len(), kPi / 2, r, t); break;
+    case 2: p = unfoldprofile::ZProfile(len(), len(), len(), kPi / 2, r, t); break;
+    case 3: p = unfoldprofile::HatProfile(len(), len(), len(), r, t); break;
+    default: p = unfoldprofile::TubeProfile(len(), len(), r, t); break;
+    }
+    p.width = std::round(uniform(20.0, 70.0));
+    bool thin = false, thick = false;
+    const int holes = pick(3);
+    for (int i = 0; i < holes; ++i) {
+        unfoldprofile::Hole h;
+        h.flange = pick(static_cast<int>(p.lengths.size()));
+        const double l = p.lengths[static_cast<std::size_t>(h.flange)];
+        h.round = pick(2) == 0;
+        h.a = h.round ? uniform(1.0, std::min(p.width, l) / 8) : uniform(2.0, p.width / 4);
+        h.b = h.round ? 0.0 : uniform(2.0, l / 4);
+        const double ha = h.round ? h.a : h.a / 2, hb = h.round ? h.a : h.b / 2;
+        // Each hole in its own quarter of the width, clear of the edges.
+        const double u0 = (i == 0 ? 0.0 : 0.5) * p.width;
+        h.u = std::round(uniform(u0 + ha + 2, u0 + p.width / 2 - ha - 2) * 10) / 10;
+        h.v = std::round(uniform(hb + 2, l - hb - 2) * 10) / 10;
+        const int style = pick(3);
+        h.thin = style != 0;
+        h.face = style == 2 ? 1 + pick(2) : 0;
+        (h.thin ? thin : thick) = true;
+        p.holes.push_back(h);
+        what << " hole(" << h.flange << (h.round ? " round" : " rect") << (h.thin ? " thin" : "") << " face "
+             << h.face << ")";
+    }
+    part.cutouts = thin ? 6 : thick ? 2 : (pick(2) ? 2 : 0);
+    // A fault to stop at: a line of the drawing twice, or a stray line.
+    const int fault = pick(6);
+    if (fault <= 1) {
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        std::vector<unfoldprofile::Edge> lines;
+        for (const auto& e : w.edges)
+            if (!e.arc) lines.push_back(e);
+        part.extra.push_back(lines[static_cast<std::size_t>(pick(static_cast<int>(lines.size())))]);
+        what << " a line twice";
+    } else if (fault == 2) {
+        unfoldprofile::Edge stray;
+        stray.start = Point3d(-30, -30, -30);
+        stray.end = Point3d(-20, -25, -30);
+        part.extra.push_back(stray);
+        what << " a stray line";
+    }
+    part.what = what.str();
+    return part;
+}
+
+// The flat of a profile, from its own flanges and bends: the straight
+// lengths and each bend's arc on the neutral axis.
+std::pair<double, double> HandFlat(const Profile& p, double k) {
+    double length = 0;
+    for (double l : p.lengths) length += l;
+    for (const auto& b : p.bends) length += std::fabs(b.angle) * (b.radius + k * p.thickness);
+    return {std::min(length, p.width), std::max(length, p.width)};
+}
+
+}  // namespace
+
+// The scripted user: each question is answered with Delete where offered,
+// else Continue, else Ignore; every run ends, no question comes more than a
+// few times, and the part ends with every line taken and the flat of its
+// flanges and bends. Then the same part with a save and a load at every
+// stop the run makes: it resumes to the model of the run without a stop.
+TEST_F(Unfold, ShopPartsEndAndResumeFromEveryStopToTheSameFlat) {
+    constexpr unsigned kSeeds = 120;
+    constexpr int kMaxAnswers = 6;
+    auto answerOf = [](const CheckIssue* issue) {
+        for (int bit : {CheckIssue::kDelete, CheckIssue::kContinue, CheckIssue::kIgnore})
+            if (issue && issue->Offers(bit)) return bit;
+        return 0;
+    };
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        const ShopPart part = MakeShopPart(seed);
+        SCOPED_TRACE(part.what);
+        const Profile& p = part.profile;
+        // Without a stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        int result = Run(p, 0.44, part.cutouts, part.extra);
+        ASSERT_NE(result, 99) << "the base lines are refused";
+        int answers = 0;
+        while (result == 0 && answers < kMaxAnswers) {
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            ++answers;
+            result = checker_->Dudevu(bit);
+        }
+        ASSERT_NE(result, 0) << "the run did not end; questions " << ::testing::PrintToString(sink_.codes);
+        // With the cut-outs off no check of leftover lines runs.
+        EXPECT_EQ(result, part.cutouts == 0 ? -1 : -2)
+            << ::testing::PrintToString(sink_.codes);
+        const auto hand = HandFlat(p, 0.44);
+        const auto flat = FlatSize();
+        EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
+        EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
+        const std::vector<std::string> straight = Signature();
+        const std::vector<int> questions = sink_.codes;
+
+        // With a save and a load at every stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        result = Run(p, 0.44, part.cutouts, part.extra);
+        int stops = 0;
+        while (result == 0 && stops < kMaxAnswers) {
+            ++stops;
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+            std::fseek(f, 0, SEEK_END);
+            ASSERT_EQ(checker_->SaveState(f, 2), 1);
+            ASSERT_EQ(checker_->SaveWalkState(f), 1);
+            db_->EndIdMap();
+            std::rewind(f);
+            checker_.reset();
+            model_.reset();
+            flat_.reset();
+            db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+            flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+            ASSERT_EQ(db_->ReadImage(f), 2);
+            model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+            model_->SetThickness(p.thickness);
+            checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+            checker_->SetBendDefaults(0.44, 0);
+            ASSERT_EQ(checker_->LoadState(f, 2), 1);
+            ASSERT_EQ(checker_->LoadWalkState(f), 1);
+            std::fclose(f);
+            checker_->OnEvent(part.cutouts);
+            const std::size_t asked = sink_.codes.size();
+            result = checker_->Dudevu(2048);
+            if (result != 0) break;
+            // The resumed run asks the question it was saved at once more.
+            ASSERT_EQ(sink_.codes.size(), asked + 1);
+            EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            result = checker_->Dudevu(bit);
+        }
+        EXPECT_EQ(stops, answers);
+        EXPECT_EQ(Signature(), straight) << "questions without a stop " << ::testing::PrintToString(questions)
+                                         << ", with " << ::testing::PrintToString(sink_.codes);
+    }
+}
+
+// The walk kept after the image is outside input when it is read back: cut
+// short anywhere it is refused, and damaged at random it is read or refused
+// without harm; a resume from what was read still ends.
+TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    unfoldprofile::Edge dup;
+    dup.start = Point3d(0, 0, 0);
+    dup.end = Point3d(0, 15, 0);
+    ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+    std::fseek(f, 0, SEEK_END);
+    ASSERT_EQ(checker_->SaveState(f, 2), 1);
+    const long tailAt = std::ftell(f);
+    ASSERT_EQ(checker_->SaveWalkState(f), 1);
+    db_->EndIdMap();
+    std::string bytes;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+    ASSERT_GT(bytes.size(), static_cast<std::size_t>(tailAt) + 100);
+
+    auto load = [&](const std::string& image, int* resumed) {
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        std::FILE* g = std::tmpfile();
+        std::fwrite(image.data(), 1, image.size(), g);
+        std::rewind(g);
+        EXPECT_EQ(db_->ReadImage(g), 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        EXPECT_EQ(checker_->LoadState(g, 2), 1);
+        const int ok = checker_->LoadWalkState(g);
+        std::fclose(g);
+        if (resumed) {
+            sink_.codes.clear();
+            sink_.answer = 1;
+            *resumed = checker_->Dudevu(2048);
+        }
+        return ok;
+    };
+    EXPECT_EQ(load(bytes.substr(0, static_cast<std::size_t>(tailAt)), nullptr), 1) << "no tail: an older image";
+    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7)
+        EXPECT_EQ(load(bytes.substr(0, n), nullptr), 0) << "cut at " << n;
+    std::mt19937 rng(87);
+    for (int round = 0; round < 40; ++round) {
+        std::string damaged = bytes;
+        const std::size_t at =
+            static_cast<std::size_t>(tailAt) + rng() % (bytes.size() - static_cast<std::size_t>(tailAt));
+        damaged[at] = static_cast<char>(rng());
+        int resumed = 0;
+        load(damaged, &resumed);
+        EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "damaged at " << at;
+    }
+}

@@ -1,10 +1,12 @@
 // The headless unfold program on the bundled sample: its printout, its JSON,
 // the flat pattern file, a run stopped on an issue saved and resumed from
 // the model image, and refused command lines.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -111,6 +113,99 @@ TEST_F(UnfoldTool, StoppedRunSavedAndResumed) {
     ASSERT_EQ(resumed.status, 0) << resumed.out;
     EXPECT_NE(resumed.out.find("result -2"), std::string::npos) << resumed.out;
     EXPECT_NE(resumed.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << resumed.out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// issue 87: the L with the side line of its base flange written twice stops
+// inside the first flange, at the vertex that opens the bend. Saved there
+// and resumed, it used to end in an endless 3002 with a bend of 180 degrees
+// and the base flange alone; it must end as the run without a stop does
+// (45 wide, 25 + 18 + the quarter bend at radius 3 + 0.44 * 2 long).
+TEST_F(UnfoldTool, StoppedInsideTheFirstFlangeSavedAndResumedEndsAsTheRunWithoutAStop) {
+    const std::string part = std::string(TEST_DATA_DIR) + "/l90_dup.imp";
+    const std::string flat = "flat pattern 45.0000 x 49.0947";
+    const Ran straight = RunTool(part + " --base 1,2 --resolve first" + Tables());
+    ASSERT_EQ(straight.status, 0) << straight.out;
+    EXPECT_NE(straight.out.find(flat), std::string::npos) << straight.out;
+
+    const fs::path image = dir_ / "stopped.mdl";
+    const Ran stop = RunTool(part + " --base 1,2" + Tables() + " --save " + image.string());
+    ASSERT_EQ(stop.status, 2) << stop.out;
+    ASSERT_NE(stop.out.find("issue 1001"), std::string::npos) << stop.out;
+    const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + Tables());
+    ASSERT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_NE(resumed.out.find("result -2"), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find(flat), std::string::npos) << resumed.out;
+    EXPECT_NE(resumed.out.find("angle 90.0000 deg"), std::string::npos) << resumed.out;
+    EXPECT_EQ(Count(resumed.out, "issue "), 1) << resumed.out;
+
+    // An image written before the walk was kept ends at the window's name:
+    // it still loads and resumes. A damaged walk is refused like a damaged
+    // block.
+    const std::string bytes = Bytes(image);
+    const std::size_t tail = bytes.rfind("WLKS");
+    ASSERT_NE(tail, std::string::npos);
+    const fs::path old = dir_ / "old.mdl", broken = dir_ / "broken.mdl";
+    std::ofstream(old, std::ios::binary) << bytes.substr(0, tail);
+    std::string damaged = bytes;
+    damaged.resize(damaged.size() - 9);
+    std::ofstream(broken, std::ios::binary) << damaged;
+    const Ran fromOld = RunTool("--load " + old.string() + Tables());
+    EXPECT_EQ(fromOld.status, 2) << fromOld.out;
+    EXPECT_NE(fromOld.out.find("issue 1001"), std::string::npos) << fromOld.out;
+    EXPECT_EQ(RunTool("--load " + broken.string() + Tables()).status, 1);
+}
+
+// issue 87: a base picked on the bend's tangent lines raises 3003, which no
+// answer can settle: it is asked once and the run stops (it was asked
+// 10,001 times with a Continue that could never succeed).
+TEST_F(UnfoldTool, AnIssueWithoutAnAnswerIsAskedOnce) {
+    const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/l90.imp --base 9,10 --resolve first" + Tables());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(Count(r.out, "issue 3003"), 1) << r.out;
+}
+
+// issue 87: the hat with a 20 x 10 hole drawn on one face of its top, with
+// the cut-outs taken without the thickness: the hole is walked and cut out
+// of the flat (it came back as an endless 2003 and the flat stopped at the
+// base flange's side).
+TEST_F(UnfoldTool, AHoleDrawnOnOneFaceIsCutOutWithoutTheThickness) {
+    for (const char* name : {"hat_hole_z29.imp", "hat_hole_z30.imp"}) {
+        SCOPED_TRACE(name);
+        const fs::path flat = dir_ / "flat.imp";
+        const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/" + name + " --base 1,2 --cutouts thin --resolve first" +
+                              Tables() + " --flat " + flat.string());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("result -2"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << r.out;
+        EXPECT_EQ(Count(r.out, "issue "), 0) << r.out;
+        // The hole's four sides lie inside the flat, 20 along the width and
+        // 10 along the strip.
+        std::istringstream lines(Read(flat));
+        std::string line;
+        int sides = 0;
+        while (std::getline(lines, line)) {
+            int kind = 0;
+            double x, y, z, dx, dy, dz;
+            if (std::sscanf(line.c_str(), "%d %lf %lf %lf %lf %lf %lf", &kind, &x, &y, &z, &dx, &dy, &dz) != 7 ||
+                kind != 1)
+                continue;
+            const double len = std::hypot(dx, dy);
+            const bool inside = x > 1 && x < 59 && x + dx > 1 && x + dx < 59 && y > 13 && y < 108;
+            if (inside && (std::fabs(len - 20) < 1e-6 || std::fabs(len - 10) < 1e-6)) ++sides;
+        }
+        EXPECT_EQ(sides, 4) << Read(flat);
+    }
 }
 
 TEST_F(UnfoldTool, BadInputIsAnErrorAndWritesNothing) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Entity3d.h"
@@ -85,8 +86,13 @@ Wireframe Build(const Profile& p) {
                 return At(u, q);
             };
             const Vector3d normal(0, nrm.y, nrm.z);
+            // The faces the hole is drawn on: a hole with thickness lines
+            // always has both.
+            std::vector<double> offsets{0.0, t};
+            if (h.thin && h.face == 1) offsets = {0.0};
+            if (h.thin && h.face == 2) offsets = {t};
             if (h.round) {
-                for (double off : {0.0, t}) {
+                for (double off : offsets) {
                     const Point3d c = face(h.u, h.v, off);
                     const Point3d a = face(h.u + h.a, h.v, off), b = face(h.u - h.a, h.v, off);
                     out.Arc(a, c, normal * kPi, b);
@@ -99,7 +105,7 @@ Wireframe Build(const Profile& p) {
             } else {
                 const double us[4] = {h.u - h.a / 2, h.u + h.a / 2, h.u + h.a / 2, h.u - h.a / 2};
                 const double vs[4] = {h.v - h.b / 2, h.v - h.b / 2, h.v + h.b / 2, h.v + h.b / 2};
-                for (double off : {0.0, t})
+                for (double off : offsets)
                     for (int k = 0; k < 4; ++k)
                         out.Line(face(us[k], vs[k], off), face(us[(k + 1) % 4], vs[(k + 1) % 4], off));
                 if (!h.thin)

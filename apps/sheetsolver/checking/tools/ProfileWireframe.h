@@ -31,6 +31,8 @@ struct Hole {
     double u = 0, v = 0;  // centre: along the width, along the flange
     double a = 0, b = 0;  // rectangle sides (along width, along flange); circle: a = radius
     bool thin = false;    // written without thickness lines (cut-outs "without thickness")
+    // A thin hole drawn on one face only: 0 both faces, 1 the outer, 2 the inner.
+    int face = 0;
 };
 
 struct Profile {

@@ -278,8 +278,12 @@ const plat::StringEntry kStrings[] = {
     {14082, "Restart Dudevu "},
 };
 
+// The frame's icon: the window library's plain framed square.
+const win::IconTemplate kFrameIcon{};
+
 struct Registrar {
     Registrar() {
+        win::RegisterIcon("", kFrameIconId, &kFrameIcon);
         win::RegisterMenu("", kFrameMenuId, &kFrameMenu);
         win::RegisterAccelerators("", kAcceleratorTableId, &kAcceleratorTable);
         win::RegisterToolbar("", kToolbarId, &kToolbar);

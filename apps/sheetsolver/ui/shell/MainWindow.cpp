@@ -163,12 +163,12 @@ CMainWindow::CMainWindow(ToleranceSet* tolerances)
     // 4-6: menu 4000, icon 1000, accelerators 4500.
     menu_ = win::LoadMenu(nullptr, win::MAKEINTRESOURCE(kFrameMenuId));
     if (menu_) win::SetMenu(m_hWnd, menu_);
+    if (win::HICON icon = win::LoadIcon(nullptr, win::MAKEINTRESOURCE(kFrameIconId))) SetIcon(icon, TRUE);
     m_hAccelTable = win::LoadAccelerators(nullptr, win::MAKEINTRESOURCE(kAcceleratorTableId));
     m_bAutoMenuEnable = FALSE;
     PrepareFrameMenu(menu_, DebugSetting());
     // The tool bar (the window's creation step).
-    toolBar_.CreateEx(this, win::TBSTYLE_FLAT, 0x50402834u);
-    toolBar_.LoadToolBar(kToolbarId);
+    created_ = toolBar_.CreateEx(this, win::TBSTYLE_FLAT, 0x50402834u) && toolBar_.LoadToolBar(kToolbarId);
     toolBar_.SetWindowText("Tool Bar");
     EnableDocking(win::CBRS_ALIGN_ANY);
     // 7-8: settings and tolerances.

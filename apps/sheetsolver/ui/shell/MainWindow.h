@@ -73,6 +73,9 @@ public:
 
     win::HMENU FrameMenu() const { return menu_; }
     win::CToolBar& ToolBar() { return toolBar_; }
+    // False when the tool bar could not be made or loaded: the frame is not
+    // usable and the program does not start.
+    bool Created() const { return created_; }
     PromptWind* StatusLine() const { return statusLine_; }
     AppSettings* Settings() const { return settings_; }
     sheetfiles::PartDocument* Document() const { return document_; }
@@ -108,6 +111,7 @@ private:
 
     ToleranceSet* tolerances_;
     win::CToolBar toolBar_;
+    bool created_ = true;
     Color background_{255, 255, 255};
     Brush* backgroundBrush_ = nullptr;
     Color* previousBackground_ = nullptr;

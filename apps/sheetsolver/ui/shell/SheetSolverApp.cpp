@@ -46,6 +46,11 @@ BOOL SheetSolverApp::InitInstance() {
         });
     }
     frame_ = std::make_unique<CMainWindow>(&tolerances_);
+    if (!frame_->Created()) {
+        std::cerr << "sheetsolver: the main window's tool bar could not be created\n";
+        frame_.reset();
+        return FALSE;
+    }
     m_pMainWnd = frame_.get();
     frame_->Show(0);
     win::UpdateWindow(frame_->Handle());

@@ -104,6 +104,9 @@ TEST_F(Frame, StartsWithToolBarStatusLineAndGraphicsWindowLaidOut) {
     char caption[64] = {};
     win::GetWindowText(frame->Handle(), caption, sizeof caption);
     EXPECT_STREQ(caption, "Plianta");
+    // issue 87: the frame had no icon.
+    EXPECT_TRUE(frame->Created());
+    EXPECT_NE(frame->GetIcon(TRUE), nullptr);
 
     // The graphics window fills the client area between the status line
     // (twice the height of an "A") and the tool bar.
