@@ -177,7 +177,7 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
             bg::difference(polys.back(), stock, outside);
             double a = 0;
             for (const BgPolygon& q : outside) a += bg::area(q);
-            if (a > sheet.overlap)
+            if (a > sheet.outsideStock)
                 why << p.name << " at (" << p.x << ", " << p.y << ") leaves the stock by an area of " << a << "; ";
         } else if (b.min_corner().x() < sheet.border[0] - tol || b.max_corner().x() > layout.width - sheet.border[1] + tol ||
             b.min_corner().y() < sheet.border[2] - tol || b.max_corner().y() > layout.height - sheet.border[3] + tol)

@@ -51,6 +51,7 @@ struct JobSheet {
     // given, every part must lie inside it in place of the sheet's rectangle.
     std::vector<std::pair<double, double>> stock;
     std::vector<std::vector<std::pair<double, double>>> stockHoles;
+    double outsideStock = 1e-3;  // the area a part may have outside the stock
 };
 
 // The layouts the inquiries of the finished run report.
