@@ -28,7 +28,13 @@ public:
         std::string target;
         for (const std::string& a : m_args)
             if (!a.empty() && a[0] != '-') target = a;
-        if (!ActivateAppFamily(kAppFamilyPartCommit)) return FALSE;
+        // A start that may not go on is a failure, said on stderr: a script
+        // that named the target must not take it for a written part.
+        if (!ActivateAppFamily(kAppFamilyPartCommit, !target.empty())) {
+            std::cerr << "PartCommit: not started: another copy or another program of the family is running\n";
+            status_ = 1;
+            return FALSE;
+        }
         if (!target.empty()) {
             win::SetMessageBoxHook([](win::HWND, const std::string& text, const std::string& caption, UINT) {
                 std::cerr << caption << ": " << text << "\n";

@@ -32,7 +32,8 @@ public:
             if (m_args[i] == "--script" && i + 1 < m_args.size()) script = m_args[++i];
             else if (!m_args[i].empty() && m_args[i][0] != '-') part = m_args[i];
         }
-        if (!ActivateAppFamily(kFamilyMember)) {
+        if (!ActivateAppFamily(kFamilyMember, !script.empty())) {
+            std::cerr << "PartFetch: not started: another copy or another program of the family is running\n";
             status_ = 1;
             return FALSE;
         }

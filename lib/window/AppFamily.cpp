@@ -62,7 +62,7 @@ void SetAppFamilyWaits(unsigned startingCopyMs, unsigned closingMemberMs) {
     g_closingWaitMs = closingMemberMs;
 }
 
-int ActivateAppFamily(int member) {
+int ActivateAppFamily(int member, bool unattended) {
     const char* own = AppFamilyName(member);
     if (!own) return 1;
     auto& mutex = Mutex();
@@ -86,8 +86,16 @@ int ActivateAppFamily(int member) {
         if (!h) continue;
         if (m == kAppFamilyPartCommit) return 0;
         // Returns once that program has handled the close, questions to its
-        // user included, or when it ends.
-        win::SendMessage(h, win::WM_CLOSE, 0, 0);
+        // user included, or when it ends; unattended, within the closing
+        // wait. A program that has not answered by then is not raised
+        // either: its window answers no requests.
+        if (unattended) {
+            win::UINT_PTR answer = 0;
+            if (!win::SendMessageTimeout(h, win::WM_CLOSE, 0, 0, win::SMTO_ABORTIFHUNG, g_closingWaitMs, &answer))
+                return FindMember(kNames[m - 1]) != h ? 1 : 0;
+        } else {
+            win::SendMessage(h, win::WM_CLOSE, 0, 0);
+        }
         for (unsigned waited = 0;; waited += kPollMs) {
             if (FindMember(kNames[m - 1]) != h) return 1;
             if (waited >= g_closingWaitMs) break;

@@ -26,7 +26,11 @@ const char* AppFamilyName(int member);
 //   seconds after its close handler returned, it is raised and the caller
 //   ends (0), so that two members never run together. PartCommit (5) is
 //   never closed: its presence ends the caller.
-int ActivateAppFamily(int member);
+// `unattended` (a scripted run, or one whose work the command line names)
+// bounds the close request as well: when the other member's handler has
+// not returned within the closing wait (its user still being asked), the
+// caller ends (0) without waiting on.
+int ActivateAppFamily(int member, bool unattended = false);
 
 // Sets (value 1) or removes the member's property on its main frame.
 bool MarkAppFamilyFrame(win::HWND frame, int member);

@@ -451,6 +451,19 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
 }
 
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                           UINT_PTR* result) {
+    LRESULT r = 0;
+    if (IsForeignHandle(hwnd)) {
+        if (!ForeignSendWithin(hwnd, msg, wParam, lParam, &r, timeoutMs)) return 0;
+    } else {
+        if (!IsWindow(hwnd)) return 0;
+        r = SendMessage(hwnd, msg, wParam, lParam);
+    }
+    if (result) *result = static_cast<UINT_PTR>(r);
+    return 1;
+}
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) return PostThreadMessage(GetCurrentThreadId(), msg, wParam, lParam);
     if (IsForeignHandle(hwnd)) return ForeignSend(hwnd, msg, wParam, lParam, nullptr, true) ? TRUE : FALSE;

@@ -10,6 +10,13 @@
 namespace win {
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A send that waits at most `timeoutMs` for a window of another process
+// (whose handler may be asking its user): nonzero with the handler's result
+// in *result when handled, 0 when the window is gone or the time ran out.
+// A window of this process is sent to as SendMessage does. The flags
+// (SMTO_*) are accepted for the signature's sake.
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           UINT_PTR* result);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);

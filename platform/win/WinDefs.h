@@ -462,6 +462,10 @@ inline constexpr UINT QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
 inline constexpr UINT QS_INPUT = QS_MOUSE | QS_KEY;
 inline constexpr UINT QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT;
 inline constexpr UINT QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
+// SendMessageTimeout flags.
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_BLOCK = 0x0001;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
 // ---- virtual keys ----------------------------------------------------------
 inline constexpr UINT VK_LBUTTON = 0x01;

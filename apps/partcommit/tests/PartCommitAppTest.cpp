@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "apps/partcommit/tests/CommitTestSupport.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "lib/prtfile/CamPartFile.h"
+#include "lib/window/AppFamily.h"
 #include "platform/core/Process.h"
 #include "platform/core/Profile.h"
 #include "platform/win/Afx.h"
@@ -147,6 +149,25 @@ TEST_F(CommitApp, NothingIsWrittenWhenThereIsNothingToWrite) {
     }
 }
 
+TEST_F(CommitApp, WithoutTheWorkFolderKeyThePartIsTakenFromTheCurrentFolder) {
+    // issue 86: without TMP the part was looked for under drive C's copy of
+    // the current folder's path.
+    win::WriteProfileString("Morvalen", "TMP", nullptr);
+    fs::remove(root / "c" / "work" / "part.3d");
+    const fs::path here = root / "here";
+    fs::create_directories(here);
+    std::ofstream(here / "part.3d") << Slurp(kBracket);
+    const fs::path kept = fs::current_path();
+    fs::current_path(here);
+    CommitScript().file = std::string("C:\\PARTS\\HERE1.prt");
+    const int message = frame->RunExport();
+    fs::current_path(kept);
+    EXPECT_EQ(message, 0);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_TRUE(fs::exists(root / "c" / "parts" / "HERE1.prt"));
+    EXPECT_EQ(HandOver(), "HERE1");
+}
+
 TEST_F(CommitApp, ATargetThatCannotBeOpenedIsSaidSo) {
     // A folder as the target said "Error saving" instead of
     // "Error opening VORDA CAD/CAM file !".
@@ -223,3 +244,80 @@ TEST_F(CommitApp, BothProgramsRunHeadlessOneAfterTheOther) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Started {
+    int status = -1;
+    double seconds = 0;
+    std::string err;
+};
+
+// Runs a program with an end set far beyond the family's waits; what it
+// said on stderr and how long it took.
+Started RunTimed(const std::string& env, const std::string& command, const fs::path& errFile) {
+    const auto began = std::chrono::steady_clock::now();
+    Started s;
+    s.status = RunProgram(env + "timeout 40 " + command + " 2> " + errFile.string());
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    s.err = Slurp(errFile);
+    return s;
+}
+
+win::LRESULT StandInProc(win::HWND h, UINT m, win::WPARAM w, win::LPARAM l) { return win::DefWindowProc(h, m, w, l); }
+
+}  // namespace
+
+// issue 86: a second PartCommit ended at once with exit 0, and a scripted
+// PartCommit or PartFetch waited without bound while another member did not
+// answer (its user being asked). This process plays the other program: its
+// windows carry the family marks, and while a program runs it answers
+// nothing, as a program whose user has a question in front of him.
+TEST_F(CommitApp, AProgramThatMayNotStartSaysSoWithinTheFamilyWaits) {
+    win::WNDCLASS wc;
+    wc.lpszClassName = "FamilyStandIn";
+    wc.lpfnWndProc = StandInProc;
+    win::RegisterClass(&wc);
+    const win::HWND viewer = win::CreateWindowEx(0, "FamilyStandIn", "stand-in", win::WS_OVERLAPPEDWINDOW, 20, 20,
+                                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    win::ShowWindow(viewer, win::SW_SHOW);
+    const fs::path script = root / "fetch.txt";
+    std::ofstream(script) << "quit\n";
+    const std::string env = "KORVEN_ROOT=" + root.string() + " QT_QPA_PLATFORM=offscreen ";
+    const std::string commit = std::string(PARTCOMMIT_PROGRAM) + " 'C:\\PARTS\\TWICE.prt'";
+    const std::string fetch = std::string(PARTFETCH_PROGRAM) + " --script " + script.string();
+    const struct {
+        const char* name;
+        bool copyRuns;  // this process holds PartCommit's lock and its marked frame
+        int member;     // the member this process's stand-in window plays, 0: none
+        std::string command;
+        const char* program;
+    } cases[] = {
+        {"a second PartCommit", true, 0, commit, "PartCommit"},
+        {"PartCommit while another member asks its user", false, 7, commit, "PartCommit"},
+        {"scripted PartFetch while another member asks its user", false, 7, fetch, "PartFetch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<plat::NamedMutex> lock;
+        if (c.copyRuns) {
+            lock = std::make_unique<plat::NamedMutex>(AppFamilyName(kAppFamilyPartCommit));
+            ASSERT_TRUE(lock->TryLock());
+            ASSERT_TRUE(MarkAppFamilyFrame(frame->Handle(), kAppFamilyPartCommit));
+        } else {
+            UnmarkAppFamilyFrame(frame->Handle(), kAppFamilyPartCommit);
+        }
+        if (c.member) {
+            ASSERT_TRUE(MarkAppFamilyFrame(viewer, c.member));
+        }
+        const Started s = RunTimed(env, c.command, root / "err.txt");
+        if (c.member) UnmarkAppFamilyFrame(viewer, c.member);
+        EXPECT_EQ(s.status, 1) << s.err;
+        EXPECT_LT(s.seconds, 20);
+        EXPECT_NE(s.err.find(std::string(c.program) + ": not started"), std::string::npos) << s.err;
+        EXPECT_FALSE(fs::exists(root / "c" / "parts" / "TWICE.prt"));
+        EXPECT_FALSE(fs::exists(root / "c" / "work" / "VIEWLIFTER.IMP"));
+    }
+    win::DestroyWindow(viewer);
+}

@@ -84,7 +84,10 @@ void CommitView::ReadSettings() {
     }
     SetWorldWindow(Rect2d(r[0], r[1], r[2], r[3]));
     workFolder_ = win::GetProfileString("Morvalen", "TMP", "");
-    if (workFolder_.empty()) workFolder_ = std::filesystem::current_path().string() + "\\";
+    // Without the key the part is looked for in the current folder; it ends
+    // in this system's own separator, so that the path maps back onto the
+    // folder and not onto one of drive C.
+    if (workFolder_.empty()) workFolder_ = (std::filesystem::current_path() / "").string();
     currentFile_ = win::GetProfileString("Morvalen", "CurrentFile", "");
 }
 

@@ -40,6 +40,38 @@ void TurnBack(double* x, double* y, double turn, double fullX, double fullY) {
     *y = hy;
 }
 
+// Engine point of a turned irregular stock back into the host's frame: the
+// stock was turned about its pivot, and stays where that turn put it.
+void TurnBackAbout(double* x, double* y, double turn, double px, double py) {
+    if (std::fabs(turn) < 1e-12) return;
+    const double c = std::cos(-turn), s = std::sin(-turn);
+    const double dx = *x - px, dy = *y - py;
+    *x = px + dx * c - dy * s;
+    *y = py + dx * s + dy * c;
+}
+
+template <class Back>
+void PlacementsToHost(PartEntry* entries, double dx, double dy, double turn, const Back& back) {
+    for (PartEntry* e = entries; e; e = e->next) {
+        const PartType* pt = e->partType;
+        if (!pt || !pt->outline) continue;
+        const PolyVertex* v0 = pt->outline->head;
+        for (NestPlacement* p = e->placements; p; p = p->next) {
+            const double c = std::cos(p->angle), s = std::sin(p->angle);
+            // Where the part's own origin lands: the outline turns about its
+            // first corner, and the origin turns with it.
+            double x = v0->x - (v0->x * c - v0->y * s) + p->x + dx;
+            double y = v0->y - (v0->x * s + v0->y * c) + p->y + dy;
+            back(&x, &y);
+            p->x = x;
+            p->y = y;
+            if (p->mirrored) p->angle = p->angle - pt->appliedRotation - 2 * turn;
+            else p->angle = p->angle + pt->appliedRotation;
+            p->angle = NormalizeAngle(p->angle);
+        }
+    }
+}
+
 }  // namespace
 
 LayoutCounts& Counts() {
@@ -59,24 +91,7 @@ double SnapResultAngle(double a) {
 }
 
 void ToHostPlacements(PartEntry* entries, double dx, double dy, double turn, double fullX, double fullY) {
-    for (PartEntry* e = entries; e; e = e->next) {
-        const PartType* pt = e->partType;
-        if (!pt || !pt->outline) continue;
-        const PolyVertex* v0 = pt->outline->head;
-        for (NestPlacement* p = e->placements; p; p = p->next) {
-            const double c = std::cos(p->angle), s = std::sin(p->angle);
-            // Where the part's own origin lands: the outline turns about its
-            // first corner, and the origin turns with it.
-            double x = v0->x - (v0->x * c - v0->y * s) + p->x + dx;
-            double y = v0->y - (v0->x * s + v0->y * c) + p->y + dy;
-            TurnBack(&x, &y, turn, fullX, fullY);
-            p->x = x;
-            p->y = y;
-            if (p->mirrored) p->angle = p->angle - pt->appliedRotation - 2 * turn;
-            else p->angle = p->angle + pt->appliedRotation;
-            p->angle = NormalizeAngle(p->angle);
-        }
-    }
+    PlacementsToHost(entries, dx, dy, turn, [&](double* x, double* y) { TurnBack(x, y, turn, fullX, fullY); });
 }
 
 void TurnBoxToHost(NestBox* box, int32_t corner, double fullX, double fullY) {
@@ -130,11 +145,28 @@ void FinishResults() {
         s->usableY += corner == 2 || corner == 4 ? dl + dr : db + dt;
     }
     for (IrStock* s = e.irStocks; s; s = s->next) {
+        // A stock turned for the start corner is turned back about its
+        // pivot, its layouts with it: their used extent becomes that of the
+        // turned-back box of what they hold, from the host's origin.
+        const double back = s->rotated ? turn : 0;
+        auto toHost = [&](double* x, double* y) { TurnBackAbout(x, y, back, s->pivotX, s->pivotY); };
+        auto boxToHost = [&](NestBox* b) {
+            double xs[4] = {b->minX, b->maxX, b->maxX, b->minX}, ys[4] = {b->minY, b->minY, b->maxY, b->maxY};
+            for (int k = 0; k < 4; ++k) toHost(&xs[k], &ys[k]);
+            SetBox(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                   *std::max_element(ys, ys + 4), b);
+        };
         for (NestLayout* l = s->layouts; l; l = l->next) {
+            if (s->rotated) {
+                NestBox used = l->extent;
+                boxToHost(&used);
+                SetBox(0, 0, used.maxX, used.maxY, &l->extent);
+            }
             l->extent.width = l->extent.maxX - l->extent.minX;
             l->extent.height = l->extent.maxY - l->extent.minY;
-            ToHostPlacements(l->entries, 0, 0, 0, 0, 0);
+            PlacementsToHost(l->entries, 0, 0, back, toHost);
         }
+        if (s->rotated) boxToHost(&s->box);
     }
     auto snap = [](NestLayout* l) {
         for (PartEntry* en = l->entries; en; en = en->next)

@@ -11,6 +11,7 @@
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
+#include "nesting/tessala/nest/SheetLoop.h"
 #include "nesting/tessala/nest/SheetNesting.h"
 #include "nesting/tessala/nest/SizeLimits.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -136,8 +137,12 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
 
     const bool twoRoads = !e.orderByGroupArea && ListHasAnyQuantity(st.fillerList);
     Snapshot start;
+    // The holes of placed items take nests of their own beside the sheet's:
+    // the road that is undone gives back those it made.
+    HoleNestMarks holes;
     if (twoRoads) {
         start.Take();
+        holes.Take();
         SplitSheetSearchTime(1);
     }
 
@@ -155,6 +160,9 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
 
     Snapshot afterA;
     afterA.Take();
+    const std::vector<HoleNestMarks::Newer> holesA = holes.DetachNewer();
+    const std::vector<int32_t> repeatsA = holes.Repeats();
+    holes.PutRepeats();
     start.Put();
 
     // Road B: the main list and the filler list in one placement, then the
@@ -180,7 +188,11 @@ void NestGeneralPath(StockSheet* sheet, SheetNest* nest) {
         nest->items = b->items;
         b->items = nullptr;
         StoreUsedExtent(nest);
+        HoleNestMarks::Free(holesA);
     } else {
+        HoleNestMarks::Free(holes.DetachNewer());
+        HoleNestMarks::Reattach(holesA);
+        holes.SetRepeats(repeatsA);
         afterA.Put();
     }
     FreeSheetNestList(b);

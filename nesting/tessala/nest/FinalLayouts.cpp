@@ -349,6 +349,9 @@ void LayoutsFromSheetNests() {
             l->number = n->number;
             l->extent.maxX = n->extent.maxX;
             l->extent.maxY = n->extent.maxY;
+            // A stock turned for the start corner is turned back with its
+            // layouts; the whole box of what they hold turns with them.
+            if (s->rotated && n->items) GetPlacedItemsBox(n->items, &l->extent);
             l->entries = EntriesFromPlacedItems(n->items);
             l->next = s->layouts;
             s->layouts = l;

@@ -54,11 +54,14 @@ LoopState& Loop() {
 }
 
 // The first hole of every distinct shape of every part type of the job.
+}  // namespace
+
 std::vector<NestHole*> ShapeHoles() {
     std::vector<NestHole*> out;
     auto add = [&](NestShape* s) {
-        if (!s || !s->holes) return;
-        if (std::find(out.begin(), out.end(), s->holes) == out.end()) out.push_back(s->holes);
+        if (!s) return;
+        for (NestHole* h = s->holes; h; h = h->next)
+            if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
     };
     for (PartRef* r = Engine().allParts; r; r = r->next) {
         PartType* pt = r->partType;
@@ -69,6 +72,56 @@ std::vector<NestHole*> ShapeHoles() {
     }
     return out;
 }
+
+void HoleNestMarks::Take() {
+    marks_.clear();
+    for (NestHole* h : ShapeHoles()) marks_.push_back({h, h->nests});
+    taken_ = Repeats();
+}
+
+std::vector<HoleNestMarks::Newer> HoleNestMarks::DetachNewer() {
+    std::vector<Newer> out;
+    for (const Mark& m : marks_) {
+        if (m.hole->nests == m.head) continue;
+        SheetNest** at = &m.hole->nests;
+        while (*at && *at != m.head) at = &(*at)->next;
+        // The older nests are only ever added to in front, never taken off.
+        if (*at != m.head) continue;
+        SheetNest* newer = m.hole->nests;
+        *at = nullptr;
+        m.hole->nests = m.head;
+        out.push_back({m.hole, newer});
+    }
+    return out;
+}
+
+void HoleNestMarks::Reattach(const std::vector<Newer>& newer) {
+    for (const Newer& n : newer) {
+        SheetNest** tail = &n.nests->next;
+        while (*tail) tail = &(*tail)->next;
+        *tail = n.hole->nests;
+        n.hole->nests = n.nests;
+    }
+}
+
+void HoleNestMarks::Free(const std::vector<Newer>& newer) {
+    for (const Newer& n : newer) FreeTrialSheetNests(n.nests);
+}
+
+std::vector<int32_t> HoleNestMarks::Repeats() const {
+    std::vector<int32_t> out;
+    for (const Mark& m : marks_)
+        for (const SheetNest* n = m.head; n; n = n->next) out.push_back(n->repeat);
+    return out;
+}
+
+void HoleNestMarks::SetRepeats(const std::vector<int32_t>& repeats) const {
+    std::size_t k = 0;
+    for (const Mark& m : marks_)
+        for (SheetNest* n = m.head; n && k < repeats.size(); n = n->next) n->repeat = repeats[k++];
+}
+
+namespace {
 
 int AnyMainLeft(const PartRef* list) {
     for (; list; list = list->next)
@@ -533,6 +586,7 @@ bool FirstPassBetter(const PassMeasure& a, const PassMeasure& b) {
 struct PassResult {
     std::vector<std::pair<StockSheet*, SheetNest*>> sheetNests;
     std::vector<std::pair<IrStock*, SheetNest*>> irNests;
+    std::vector<std::pair<NestHole*, SheetNest*>> holeNests;
     std::vector<LoopState::PartSave> parts;
     std::vector<LoopState::StockSave> stocks;
 };
@@ -550,6 +604,12 @@ PassResult TakePass() {
         p.irNests.push_back({s, s->nests});
         s->nests = nullptr;
     }
+    // The loop set the earlier hole nests aside: what the holes hold now
+    // is the pass's own.
+    for (NestHole* h : ShapeHoles()) {
+        p.holeNests.push_back({h, h->nests});
+        h->nests = nullptr;
+    }
     for (PartRef* r = e.allParts; r; r = r->next)
         p.parts.push_back({r->partType, r->partType->quantityLeft, r->partType->extraLeft});
     return p;
@@ -563,6 +623,10 @@ void GiveBackPass(const PassResult& p) {
     for (const auto& [s, n] : p.irNests) {
         FreeTrialSheetNests(s->nests);
         s->nests = n;
+    }
+    for (const auto& [h, n] : p.holeNests) {
+        FreeTrialSheetNests(h->nests);
+        h->nests = n;
     }
     for (const auto& q : p.parts) {
         q.pt->quantityLeft = q.quantityLeft;
@@ -594,6 +658,7 @@ void PutStockMarks(const std::vector<StockMarks>& marks) {
 void FreePass(const PassResult& p) {
     for (const auto& [s, n] : p.sheetNests) FreeTrialSheetNests(n);
     for (const auto& [s, n] : p.irNests) FreeTrialSheetNests(n);
+    for (const auto& [h, n] : p.holeNests) FreeTrialSheetNests(n);
 }
 
 }  // namespace

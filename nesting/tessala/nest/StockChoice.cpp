@@ -190,17 +190,21 @@ StockSheet* ChooseNextStock(PartRef** list, SheetLoopState* state) {
     *list = kept;
     ResetStockStates();
     for (PartRef* r = kept; r && r->partType->priority == firstPriority; r = r->next) MarkSheetsForPart(r->partType);
-    bool marked = false;
-    for (StockSheet* s = e.stockSheets; s && !marked; s = s->next) marked = s->state == 1;
-    if (!marked) {
-        for (StockSheet* s = e.stockSheets; s; s = s->next) {
-            if (Failed(s)) break;
-            bool fits = false;
-            for (PartRef* r = *list; r && !fits; r = r->next) fits = PartFitsSheet(r->partType, s->usableX, s->usableY);
-            if (s->quantityLeft > 0 && fits) {
-                s->state = 1;
-                break;
-            }
+    // The marks are those of the group's last part type: a sheet of a group
+    // before the first marked one (any sheet, when none is marked) that
+    // another part type of the list fits is taken up again, so that the
+    // run does not pass over the sheets to be used first.
+    const StockSheet* firstMarked = nullptr;
+    for (StockSheet* s = e.stockSheets; s && !firstMarked; s = s->next)
+        if (s->state == 1) firstMarked = s;
+    for (StockSheet* s = e.stockSheets; s; s = s->next) {
+        if (firstMarked && s->priority >= firstMarked->priority) break;
+        if (Failed(s)) break;
+        bool fits = false;
+        for (PartRef* r = *list; r && !fits; r = r->next) fits = PartFitsSheet(r->partType, s->usableX, s->usableY);
+        if (s->quantityLeft > 0 && fits) {
+            s->state = 1;
+            break;
         }
     }
     state->current = ChooseStockBySize(NeededAreaForRun(), (*list)->partType);

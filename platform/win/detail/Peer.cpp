@@ -9,12 +9,14 @@
 #include "platform/win/detail/Peer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -115,6 +117,29 @@ void Cleanup() {
 bool ReadAll(int fd, void* buf, std::size_t n) {
     auto* p = static_cast<char*>(buf);
     while (n) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r <= 0) {
+            if (r < 0 && errno == EINTR) continue;
+            return false;
+        }
+        p += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// As ReadAll, giving up once `timeoutMs` have passed (negative: never).
+bool ReadAllWithin(int fd, void* buf, std::size_t n, int timeoutMs) {
+    if (timeoutMs < 0) return ReadAll(fd, buf, n);
+    const std::uint64_t deadline = MonotonicMs() + static_cast<std::uint64_t>(timeoutMs);
+    auto* p = static_cast<char*>(buf);
+    while (n) {
+        const std::uint64_t now = MonotonicMs();
+        if (now >= deadline) return false;
+        pollfd pf{fd, POLLIN, 0};
+        const int ready = ::poll(&pf, 1, static_cast<int>(deadline - now));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
         const ssize_t r = ::read(fd, p, n);
         if (r <= 0) {
             if (r < 0 && errno == EINTR) continue;
@@ -267,7 +292,11 @@ int Connect(std::uint32_t pid) {
     return fd;
 }
 
-bool Request1(HWND hwnd, RequestKind kind, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+// The wait for a peer that does not answer a request to show or raise its
+// window: such a request never holds the caller longer than this.
+constexpr int kWindowRequestMs = 5000;
+
+bool Request1(HWND hwnd, RequestKind kind, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, int timeoutMs = -1) {
     if (!ValueMessage(msg) && kind <= kPost) return false;
     const std::uint32_t pid = HandlePid(hwnd);
     if (!Alive(pid)) return false;
@@ -282,7 +311,7 @@ bool Request1(HWND hwnd, RequestKind kind, UINT msg, WPARAM wp, LPARAM lp, LRESU
     bool ok = WriteAll(fd, &r, sizeof r);
     std::int64_t v = 0;
     // Waits for the peer to have handled the message (a send) or queued it.
-    ok = ok && ReadAll(fd, &v, sizeof v);
+    ok = ok && ReadAllWithin(fd, &v, sizeof v, timeoutMs);
     ::close(fd);
     if (ok && result) *result = static_cast<LRESULT>(v);
     return ok;
@@ -393,9 +422,13 @@ bool ForeignSend(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, boo
     return Request1(hwnd, post ? kPost : kSend, msg, wp, lp, result);
 }
 
+bool ForeignSendWithin(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, unsigned timeoutMs) {
+    return Request1(hwnd, kSend, msg, wp, lp, result, static_cast<int>(std::min<unsigned>(timeoutMs, 1u << 30)));
+}
+
 bool ForeignShow(HWND hwnd, int cmd) {
     LRESULT r = 0;
-    return Request1(hwnd, kShow, static_cast<UINT>(cmd) | 0, 0, 0, &r) && r;
+    return Request1(hwnd, kShow, static_cast<UINT>(cmd) | 0, 0, 0, &r, kWindowRequestMs) && r;
 }
 
 bool ForeignMove(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
@@ -407,7 +440,7 @@ bool ForeignMove(HWND hwnd, int x, int y, int cx, int cy, UINT flags) {
 
 bool ForeignForeground(HWND hwnd) {
     LRESULT r = 0;
-    return Request1(hwnd, kForeground, WM_NULL, 0, 0, &r) && r;
+    return Request1(hwnd, kForeground, WM_NULL, 0, 0, &r, kWindowRequestMs) && r;
 }
 
 }  // namespace win::detail

@@ -275,6 +275,8 @@ bool HasInputEvent(DWORD token);
 void PublishTopLevels();
 void EnsurePeerListener();
 bool ForeignSend(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, bool post);
+// A send that gives up when the peer has not answered within the time.
+bool ForeignSendWithin(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result, unsigned timeoutMs);
 bool ForeignShow(HWND hwnd, int cmd);
 bool ForeignForeground(HWND hwnd);
 bool ForeignMove(HWND hwnd, int x, int y, int cx, int cy, UINT flags);

@@ -240,6 +240,8 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
     std::string line;
     std::getline(in, line);  // the title
     TestPart* part = nullptr;
+    // The irregular stock's rings are gathered as those of a part.
+    TestPart stock;
     std::vector<std::pair<double, double>> ring;
     int ringCode = -1;
     double endX = 0, endY = 0;
@@ -274,6 +276,9 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
                 words >> a;
                 part->angles.push_back(a);
             }
+        } else if (code == "13") {
+            closeRing();
+            part = &stock;
         } else if ((code == "1" || code == "2") && part) {
             int boundary = 0;
             words >> boundary;
@@ -302,6 +307,8 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
         }
     }
     closeRing();
+    out.sheet.stock = stock.outline;
+    out.sheet.stockHoles = stock.holes;
     return !out.parts.empty();
 }
 

@@ -63,8 +63,8 @@ std::vector<Layout> ReadLayouts() {
         Layout l;
         char stock[TSL_TEXT_BUFFER_SIZE] = "";
         int types = 0;
-        double area = 0, net = 0, w = 0, h = 0;
-        NInqNestedSheet(s, stock, &l.width, &l.height, &types, &area, &net, &w, &h);
+        double area = 0, net = 0;
+        NInqNestedSheet(s, stock, &l.width, &l.height, &types, &area, &net, &l.usedWidth, &l.usedHeight);
         l.repeat = NGetSheetRepeatNo(s);
         for (int g = 1; g <= NGetTotalGridNo(s); ++g) {
             char text[TSL_TEXT_BUFFER_SIZE] = "";
@@ -152,6 +152,13 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
     std::vector<bg::model::box<BgPoint>> boxes;
     std::map<std::string, int> counts;
     const double tol = 1e-3;
+    BgPolygon stock;
+    if (!sheet.stock.empty()) {
+        TestPart outline;
+        outline.outline = sheet.stock;
+        outline.holes = sheet.stockHoles;
+        stock = PlacedOutline(outline, {});
+    }
     for (const PlacedPart& p : layout.parts) {
         const TestPart* part = Find(parts, p.name);
         if (!part) {
@@ -165,7 +172,14 @@ std::string CheckLayout(const Layout& layout, const std::vector<TestPart>& parts
         bg::model::box<BgPoint> b;
         bg::envelope(polys.back(), b);
         boxes.push_back(b);
-        if (b.min_corner().x() < sheet.border[0] - tol || b.max_corner().x() > layout.width - sheet.border[1] + tol ||
+        if (!sheet.stock.empty()) {
+            std::vector<BgPolygon> outside;
+            bg::difference(polys.back(), stock, outside);
+            double a = 0;
+            for (const BgPolygon& q : outside) a += bg::area(q);
+            if (a > sheet.outsideStock)
+                why << p.name << " at (" << p.x << ", " << p.y << ") leaves the stock by an area of " << a << "; ";
+        } else if (b.min_corner().x() < sheet.border[0] - tol || b.max_corner().x() > layout.width - sheet.border[1] + tol ||
             b.min_corner().y() < sheet.border[2] - tol || b.max_corner().y() > layout.height - sheet.border[3] + tol)
             why << p.name << " at (" << p.x << ", " << p.y << ") leaves the sheet less its borders; ";
     }

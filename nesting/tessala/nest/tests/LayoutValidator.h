@@ -38,6 +38,7 @@ struct PlacedPart {
 struct Layout {
     int repeat = 0;
     double width = 0, height = 0;
+    double usedWidth = 0, usedHeight = 0;  // the used extent the inquiry reports
     std::vector<PlacedPart> parts;
     std::map<std::string, int> reported;  // NInqNestedPart counts
 };
@@ -46,6 +47,11 @@ struct JobSheet {
     double border[4] = {0, 0, 0, 0};  // left, right, bottom, top
     double spacing = 0;
     double overlap = 1e-3;  // the shared area two parts may have (touching, rounding)
+    // An irregular stock: its outline (counter-clockwise) and its holes; when
+    // given, every part must lie inside it in place of the sheet's rectangle.
+    std::vector<std::pair<double, double>> stock;
+    std::vector<std::vector<std::pair<double, double>>> stockHoles;
+    double outsideStock = 1e-3;  // the area a part may have outside the stock
 };
 
 // The layouts the inquiries of the finished run report.

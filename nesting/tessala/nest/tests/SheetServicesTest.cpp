@@ -375,6 +375,32 @@ TEST_F(SheetServices, StockChoiceBySizeWithinTheFirstGroup) {
     EXPECT_EQ(state.current->priority, 1);
 }
 
+// issue 86: the marks of the group's last part type left a sheet of the
+// first group unmarked although another part type of the list fits it, and
+// the run went to the later group's sheet.
+TEST_F(SheetServices, StockChoiceTakesUpAnEarlierGroupSomePartFits) {
+    AddStockSheet(1, 100, 100, 1, kNoGrain);    // group 1: only the small part fits
+    AddStockSheet(1, 1000, 1000, 2, kNoGrain);  // group 2: both fit
+    Part("SMALL", 1, 0, 1, [] { Rect(50, 50); });
+    Part("LARGE", 1, 0, 1, [] { Rect(500, 500); });
+    Prepare();
+    // The part that fits only the later group marks last.
+    PartRef** link = &Engine().runPartList;
+    std::vector<PartRef*> refs;
+    for (PartRef* r = *link; r; r = r->next) refs.push_back(r);
+    ASSERT_EQ(refs.size(), 2u);
+    std::sort(refs.begin(), refs.end(), [](const PartRef* a, const PartRef* b) {
+        return std::string(a->partType->name) == "SMALL" && std::string(b->partType->name) != "SMALL";
+    });
+    refs[0]->next = refs[1];
+    refs[1]->next = nullptr;
+    *link = refs[0];
+    SheetLoopState state;
+    ASSERT_NE(ChooseNextStock(&Engine().runPartList, &state), nullptr);
+    EXPECT_EQ(state.current->priority, 1);
+    EXPECT_DOUBLE_EQ(state.current->usableX * state.current->usableY, 100.0 * 100.0);
+}
+
 class FlatEnd : public SheetServices {
 protected:
     void Job() {
