@@ -44,17 +44,16 @@ TEST(UnfoldGrowth, VisitsPerVertexSearchStayFlatFromOneHundredToFiveHundredBends
     ToleranceSet tolerances(0.001, 1e-6, 1e-6, 1e-6, 0.05);
     ToleranceSet* previous = GlobalToleranceSet;
     GlobalToleranceSet = &tolerances;
-    for (int cutouts : {0, 7}) {
-        SCOPED_TRACE(cutouts ? "seven cut-outs a flange" : "no cut-outs");
-        const StairRun small = UnfoldStair(100, cutouts);
-        const StairRun large = UnfoldStair(500, cutouts);
-        EXPECT_EQ(small.result, -2);
-        EXPECT_EQ(large.result, -2);
-        ASSERT_GT(small.visitsPerSearch, 0);
-        EXPECT_LE(large.visitsPerSearch, 2 * small.visitsPerSearch)
-            << "100 bends " << small.visitsPerSearch << ", 500 bends " << large.visitsPerSearch;
-        EXPECT_LT(large.visitsPerSearch, 0.05 * static_cast<double>(large.elements)) << "of " << large.elements;
-    }
+    // The parts with cut-outs are measured by the benchmark
+    // (sheetsolver_unfold_program_bench): too long a run for a test.
+    const StairRun small = UnfoldStair(100, 0);
+    const StairRun large = UnfoldStair(500, 0);
+    EXPECT_EQ(small.result, -2);
+    EXPECT_EQ(large.result, -2);
+    ASSERT_GT(small.visitsPerSearch, 0);
+    EXPECT_LE(large.visitsPerSearch, 2 * small.visitsPerSearch)
+        << "100 bends " << small.visitsPerSearch << ", 500 bends " << large.visitsPerSearch;
+    EXPECT_LT(large.visitsPerSearch, 0.05 * static_cast<double>(large.elements)) << "of " << large.elements;
     GlobalToleranceSet = previous;
 }
 

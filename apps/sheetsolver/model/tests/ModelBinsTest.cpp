@@ -75,6 +75,8 @@ TEST_F(ModelBinsTest, AFlatPatternEmptiedAndBuiltAgainKeepsSoundBinLists) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         flat.Reset(7);
+        // The first run's pattern enters a tree that is up already.
+        if (run == 0) flat.GetTable(5, 1);
         for (int i = 0; i < 12; ++i) last = AddFlange(flat, 30.0 * i, 5.0 * run, 25, 40);
         // The run ends by building the tree (a built one stays).
         flat.GetTable(5, 1);
