@@ -11,7 +11,9 @@
 // A root box taken from the extent (MakeTables) fits the part as it grows:
 // an element that falls outside it makes the tree build itself again on a
 // root at least twice as large, so a model built element by element from
-// an empty extent is indexed as well as one built in bulk. A root box set
+// an empty extent is indexed as well as one built in bulk. Such a root goes
+// as deep as the step asks (15 levels at most), past the level count given,
+// so that its deepest bins keep their size as the part grows. A root box set
 // by the caller stays as it is. A tree emptied by Reset takes up its two
 // bins again when the next element enters.
 #pragma once
