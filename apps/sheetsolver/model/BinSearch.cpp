@@ -61,6 +61,13 @@ int BinTree::VisitBin(BinQuery* query, const Box3d& region, std::int32_t restore
 
 int BinTree::Search(const Box3d* box, std::int32_t stamp, BinQuery* query, BinWorkArray* given) {
     if (!treeList_ || !binBuffer_ || !query) return 0;
+    // The tree is not rebuilt under a walk: an element that enters from a
+    // callback and falls outside the root waits in bin 1.
+    struct Walking {
+        int& n;
+        explicit Walking(int& c) : n(c) { ++n; }
+        ~Walking() { --n; }
+    } walking(searching_);
     StoreBin(0);
     const std::int32_t r = currentBin_;
     auto finish = [&](int result) {

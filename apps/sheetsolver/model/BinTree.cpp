@@ -2,6 +2,7 @@
 // stamps and the dump. The searches are in BinSearch.cpp.
 #include "apps/sheetsolver/model/BinTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/sheetsolver/model/detail/Bytes.h"
@@ -60,7 +61,8 @@ Box3d DecodeBox(const std::uint8_t* p, int mode) {
 
 }  // namespace
 
-BinTree::BinTree(int mode, int maxLevels, double step) : mode_(mode), maxLevels_(maxLevels), step_(step) {}
+BinTree::BinTree(int mode, int maxLevels, double step)
+    : mode_(mode), maxLevels_(maxLevels), step_(step), levelLimit_(maxLevels) {}
 
 BinTree::~BinTree() {
     MakeTables(1, 0);
@@ -70,6 +72,14 @@ BinTree::~BinTree() {
 int BinTree::SetBinLink(std::int32_t, std::int32_t, int) { return 0; }
 int BinTree::SetBinLinks(std::int32_t, const std::int32_t*) { return 0; }
 int BinTree::GetBinLinks(std::int32_t, std::int32_t*) { return 0; }
+
+int BinTree::ElementBox(std::int32_t id, Box3d* box) {
+    if (id < 1 || static_cast<std::size_t>(id) >= placed_.size() || !box) return 0;
+    const Box3d& b = placed_[static_cast<std::size_t>(id)];
+    if (b.minX > b.maxX) return 0;
+    *box = b;
+    return 1;
+}
 
 BinWorkArray* BinTree::BeginWork(BinWorkArray* given, std::unique_ptr<BinWorkArray>& own) {
     BinWorkArray* w = given;
@@ -93,8 +103,23 @@ void BinTree::LevelsFromBox(const Box3d& box) {
         maxLevels_ = 3;
 }
 
+void BinTree::FitLevels(const Box3d& box) {
+    maxLevels_ = levelLimit_;
+    LevelsFromBox(box);
+    // A root that follows the part goes as deep as the step asks (the bins
+    // of the deepest level about a step across), so that a bin holds about
+    // as many elements on a long part as on a short one; the level field
+    // of a bin record holds 15 at most.
+    const double d = 2.0 * box.HalfDiagonal();
+    const double v = (step_ > 0 && d > 0) ? std::log2(d / step_) + 1.0 : 0.0;
+    const int n = std::isfinite(v) && v < 1e9 && v > -1e9 ? static_cast<int>(v) : 0;
+    if (n > maxLevels_) maxLevels_ = std::min(n, 15);
+}
+
 void BinTree::LoadTreeState(int maxLevels, double step, const Box3d& root, const Box3d& extent) {
-    maxLevels_ = maxLevels;
+    maxLevels_ = levelLimit_ = maxLevels;
+    // A stored tree goes on growing with its part.
+    fitRoot_ = true;
     step_ = step;
     if (!rootBox_)
         rootBox_ = std::make_unique<Box3d>(root);
@@ -105,6 +130,7 @@ void BinTree::LoadTreeState(int maxLevels, double step, const Box3d& root, const
 
 void BinTree::SetRootBox(const Box3d* box) {
     Box3d r;
+    fitRoot_ = box == nullptr;
     if (box) {
         r = *box;
         LevelsFromBox(r);
@@ -134,20 +160,24 @@ JournalledStore* BinTree::MakeTables(int which, int create) {
         binBuffer_.reset();
         treeList_.reset();
         currentBin_ = 0;
+        fitRoot_ = growPending_ = false;
+        placed_.clear();
+        growths_ = 0;
         return nullptr;
     }
-    if (treeList_) return treeList_.get();
-    treeList_ = std::make_unique<JournalledStore>(BinRecord::SizeFor(mode_), nullptr);
+    // A built tree stays as it is; one emptied by Reset is built again.
+    if (HasBins()) return treeList_.get();
+    if (!treeList_) treeList_ = std::make_unique<JournalledStore>(BinRecord::SizeFor(mode_), nullptr);
+    treeList_->Clear();
     binBuffer_ = std::make_unique<BinRecord>();
     currentBin_ = 0;
+    placed_.clear();
+    growPending_ = false;
+    growths_ = 0;
     SetRootBox(nullptr);
-    binBuffer_->SetE(0);
-    treeList_->Write(binBuffer_->Data(), 0);  // bin 1, outside the root box
-    binBuffer_->SetPBin(1);
-    treeList_->Write(binBuffer_->Data(), 0);  // bin 2, the root
-    currentBin_ = 2;
+    MakeRootBins();
+    if (extent_.minX <= extent_.maxX) FitLevels(*rootBox_);
     if (maxMin_) {
-        LevelsFromBox(*rootBox_);
         BinWorkArray work;
         std::vector<std::uint8_t> rec(maxMin_->PayloadSize());
         const std::int32_t n = static_cast<std::int32_t>(maxMin_->Count());
@@ -159,6 +189,15 @@ JournalledStore* BinTree::MakeTables(int which, int create) {
         }
     }
     return treeList_.get();
+}
+
+void BinTree::MakeRootBins() {
+    binBuffer_->Clear();
+    binBuffer_->SetE(0);
+    treeList_->Write(binBuffer_->Data(), 0);  // bin 1, outside the root box
+    binBuffer_->SetPBin(1);
+    treeList_->Write(binBuffer_->Data(), 0);  // bin 2, the root
+    currentBin_ = 2;
 }
 
 bool BinTree::RootHolds(const Box3d& box) const {
@@ -205,12 +244,30 @@ std::int32_t BinTree::Enter(std::int32_t id, const Box3d& box, BinWorkArray* wor
         id = -id;
     }
     if (!treeList_ || id == 0) return 0;
+    // Emptied by Reset: the tree takes up its bins again, its root box
+    // following the part from here on.
+    if (!HasBins()) MakeTables(0, 1);
     StoreBin(0);
-    const std::int32_t previous = currentBin_;
+    std::int32_t previous = currentBin_;
     std::int32_t links[2] = {0, 0};
     if (!GetBinLinks(id, links) || links[0] != 0 || links[1] != 0) return 0;
-    if (!RootHolds(box)) return InsertAtHead(1, id, previous);
+    if (id < (1 << 26)) {
+        if (placed_.size() <= static_cast<std::size_t>(id)) placed_.resize(static_cast<std::size_t>(id) + 1);
+        placed_[static_cast<std::size_t>(id)] = box;
+    }
+    if (growPending_ && searching_ == 0 && GrowRoot(box)) previous = 0;
+    if (!RootHolds(box)) {
+        // Not while a search walks the tree: after it, at the next entry.
+        if (!fitRoot_ || searching_ > 0 || !GrowRoot(box)) {
+            if (fitRoot_ && searching_ > 0) growPending_ = true;
+            return InsertAtHead(1, id, previous);
+        }
+        previous = 0;
+    }
+    return Place(id, box, work, previous);
+}
 
+std::int32_t BinTree::Place(std::int32_t id, const Box3d& box, BinWorkArray* work, std::int32_t previous) {
     std::unique_ptr<BinWorkArray> own;
     BinWorkArray* w = BeginWork(work, own);
     std::int32_t bin = 2;
@@ -237,6 +294,105 @@ std::int32_t BinTree::Enter(std::int32_t id, const Box3d& box, BinWorkArray* wor
         ++level;
     }
     return InsertAtHead(bin, id, previous);
+}
+
+bool BinTree::GrowRoot(const Box3d& box) {
+    if (!fitRoot_ || !HasBins()) return false;
+    growPending_ = false;
+    StoreBin(0);
+    // Every element in the tree, with the box it was placed with.
+    std::vector<std::int32_t> ids;
+    std::vector<Box3d> boxes;
+    BinRecord r;
+    const std::int32_t bins = static_cast<std::int32_t>(treeList_->Count());
+    for (std::int32_t b = 1; b <= bins; ++b) {
+        if (treeList_->Read(r.Data(), b) <= 0) continue;
+        std::int32_t prev = -b;
+        for (std::int32_t e = r.Start(); e > 0;) {
+            std::int32_t l[2] = {0, 0};
+            // A damaged list (a loop, a link that does not lead back) is
+            // left as it is.
+            if (ids.size() > 0x7FFFFFF || !GetBinLinks(e, l) || l[0] != prev) return false;
+            Box3d eb;
+            if (!ElementBox(e, &eb)) return false;
+            ids.push_back(e);
+            boxes.push_back(eb);
+            prev = e;
+            e = l[1];
+            if (e == 0) return false;
+        }
+    }
+    const bool flat = mode_ == 4;
+    const int axes = flat ? 2 : 3;
+    Box3d need = extent_;
+    need.IncludeBox(&box);
+    for (const Box3d& eb : boxes) need.IncludeBox(&eb);
+    const double lo[3] = {need.minX, need.minY, need.minZ};
+    const double hi[3] = {need.maxX, need.maxY, need.maxZ};
+    for (int a = 0; a < axes; ++a)
+        if (!(lo[a] <= hi[a]) || !std::isfinite(lo[a]) || !std::isfinite(hi[a])) return false;
+    const Box3d* old = rootBox_.get();
+    const double olo[3] = {old ? old->minX : 0, old ? old->minY : 0, old ? old->minZ : 0};
+    const double ohi[3] = {old ? old->maxX : 0, old ? old->maxY : 0, old ? old->maxZ : 0};
+    bool hadRoot = old != nullptr;
+    for (int a = 0; a < axes && hadRoot; ++a) hadRoot = olo[a] <= ohi[a] && std::isfinite(ohi[a] - olo[a]);
+    const double m = 2.0 * CoordTolerance();
+    // A cube whose side at least doubles: the part must grow by the old
+    // size again before the next rebuild, so rebuilding costs a constant
+    // share of the entries. The part keeps to the side of the cube it
+    // started from, away from the centre planes, so that a thin part (a
+    // sheet's width) does not straddle them.
+    double side = 64.0 * m, oldSide = 0, size = 0;
+    for (int a = 0; a < axes; ++a) {
+        size = std::max(size, hi[a] - lo[a]);
+        if (hadRoot) oldSide = std::max(oldSide, ohi[a] - olo[a]);
+    }
+    side = std::max({side, 2.0 * oldSide, 1.25 * size + 4.0 * m});
+    double start[3] = {0, 0, 0};
+    bool downward[3] = {false, false, false};
+    for (int a = 0; a < axes; ++a) {
+        if (!hadRoot) {
+            start[a] = lo[a] - m;
+            side = std::max(side, hi[a] - start[a] + m);
+        } else if (lo[a] < olo[a]) {
+            // Grown below the old root: the room goes below.
+            downward[a] = true;
+            side = std::max(side, std::max(hi[a], ohi[a]) + m - (lo[a] - m));
+        } else {
+            start[a] = olo[a];
+            side = std::max(side, std::max(hi[a], ohi[a]) + m - start[a]);
+        }
+    }
+    if (!std::isfinite(side) || side > 1e300) return false;
+    for (int a = 0; a < axes; ++a)
+        if (downward[a]) start[a] = std::max(hi[a], ohi[a]) + m - side;
+    Box3d root;
+    root.Set(Point3d(start[0], start[1], flat ? 0.0 : start[2]),
+             Point3d(start[0] + side, start[1] + side, flat ? 0.0 : start[2] + side));
+
+    for (std::int32_t e : ids) {
+        const std::int32_t none[2] = {0, 0};
+        SetBinLinks(e, none);
+    }
+    treeList_->Clear();
+    currentBin_ = 0;
+    *rootBox_ = root;
+    FitLevels(root);
+    MakeRootBins();
+    ++growths_;
+    // In the order of the ids, as the elements first came.
+    std::vector<std::size_t> order(ids.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return ids[x] < ids[y]; });
+    BinWorkArray work;
+    for (std::size_t i : order) {
+        const std::int32_t e = ids[i];
+        if (RootHolds(boxes[i]))
+            Place(e, boxes[i], &work, 0);
+        else
+            InsertAtHead(1, e, 0);
+    }
+    return true;
 }
 
 std::int32_t BinTree::InsertAtHead(std::int32_t bin, std::int32_t id, std::int32_t previous) {
@@ -275,19 +431,7 @@ std::int32_t BinTree::RemoveElement(std::int32_t id) {
         bin = -n;
     StoreBin(0);
     const std::int32_t remembered = currentBin_;
-    if (bin == 0) {
-        std::int32_t v = p;
-        // Bounded by the number of elements: a damaged list cannot loop forever.
-        for (std::uint32_t guard = 0; v >= 1 && guard < 0x7FFFFFFF; ++guard) {
-            std::int32_t l[2] = {0, 0};
-            if (!GetBinLinks(v, l)) {
-                v = 0;
-                break;
-            }
-            v = l[0];
-        }
-        bin = -v;
-    }
+    if (bin == 0) bin = ListHead(p);
     if (bin > 0 && LoadBin(bin) != 0) {
         if (binBuffer_->Start() == id) {
             binBuffer_->SetStart(n > 0 ? n : 0);
@@ -308,10 +452,24 @@ std::int32_t BinTree::RemoveElement(std::int32_t id) {
 std::int32_t BinTree::FindBin(std::int32_t id) {
     std::int32_t l[2] = {0, 0};
     if (!GetBinLinks(id, l) || l[0] == 0) return 0;
-    std::int32_t v = l[0];
-    for (std::uint32_t guard = 0; v >= 1 && guard < 0x7FFFFFFF; ++guard) {
+    return ListHead(l[0]);
+}
+
+std::int32_t BinTree::ListHead(std::int32_t v) {
+    // Brent's cycle test: a loop in a damaged list ends the walk instead of
+    // running on.
+    std::int32_t mark = v;
+    std::uint32_t run = 0, power = 1;
+    while (v >= 1) {
+        std::int32_t l[2] = {0, 0};
         if (!GetBinLinks(v, l)) return 0;
         v = l[0];
+        if (v == mark) return 0;
+        if (++run == power) {
+            mark = v;
+            power *= 2;
+            run = 0;
+        }
     }
     return -v;
 }
@@ -390,6 +548,8 @@ void BinTree::Reset(int code) {
     switch (code) {
     case 0:
         if (treeList_) treeList_->Clear();
+        if (binBuffer_) binBuffer_->Clear();
+        placed_.clear();
         stamp_ = 0;
         break;
     case 1:
@@ -399,6 +559,8 @@ void BinTree::Reset(int code) {
         extent_.Reset();
         if (maxMin_) maxMin_->Clear();
         if (treeList_) treeList_->Clear();
+        if (binBuffer_) binBuffer_->Clear();
+        placed_.clear();
         stamp_ = 0;
         break;
     default:

@@ -7,6 +7,15 @@
 // its three virtual operations; the ends of a list hold -bin id. Besides the
 // tree it keeps the model's extent and, around a bulk rebuild, the table of
 // element boxes MaxMin. Only one bin record is in memory at a time.
+//
+// A root box taken from the extent (MakeTables) fits the part as it grows:
+// an element that falls outside it makes the tree build itself again on a
+// root at least twice as large, so a model built element by element from
+// an empty extent is indexed as well as one built in bulk. Such a root goes
+// as deep as the step asks (15 levels at most), past the level count given,
+// so that its deepest bins keep their size as the part grows. A root box set
+// by the caller stays as it is. A tree emptied by Reset takes up its two
+// bins again when the next element enters.
 #pragma once
 
 #include <cstdint>
@@ -40,14 +49,21 @@ public:
     virtual int SetBinLinks(std::int32_t elementId, const std::int32_t* pair);
     virtual int GetBinLinks(std::int32_t elementId, std::int32_t* pair);
     virtual ~BinTree();
+    // The box an element was placed with, for a rebuild of the tree; 0 when
+    // it is not known (the base knows the boxes it placed itself).
+    virtual int ElementBox(std::int32_t elementId, Box3d* box);
 
     int Mode() const { return mode_; }
     void SetMode(int mode) { mode_ = mode; }
     int MaxLevels() const { return maxLevels_; }
-    void SetMaxLevels(int n) { maxLevels_ = n; }
+    void SetMaxLevels(int n) { maxLevels_ = levelLimit_ = n; }
     double Step() const { return step_; }
     void SetStep(double s) { step_ = s; }
     const Box3d* RootBox() const { return rootBox_.get(); }
+    // True while the root box follows the part (taken from the extent).
+    bool RootFollowsPart() const { return fitRoot_; }
+    // How often the root box grew since the tree was built.
+    std::uint32_t RootGrowths() const { return growths_; }
     const Box3d& Extent() const { return extent_; }
     BinRecord* BinBuffer() { return binBuffer_.get(); }
     std::int32_t* CurrentBinId() { return &currentBin_; }
@@ -102,6 +118,20 @@ protected:
 private:
     BinWorkArray* BeginWork(BinWorkArray* given, std::unique_ptr<BinWorkArray>& own);
     void LevelsFromBox(const Box3d& box);
+    // The level count of a root box that follows the part.
+    void FitLevels(const Box3d& box);
+    bool HasBins() const { return treeList_ && treeList_->Count() >= 2; }
+    // Appends bins 1 and 2 to the empty TreeList; 2 becomes current.
+    void MakeRootBins();
+    // A root box at least twice the old one that holds the extent, the box
+    // and every element in the tree, and the tree built again on it; false
+    // (nothing changed) when it cannot be done.
+    bool GrowRoot(const Box3d& box);
+    // Down from the root to the deepest bin that holds the box; the bin.
+    std::int32_t Place(std::int32_t id, const Box3d& box, BinWorkArray* work, std::int32_t previous);
+    // The bin at the end of the previous links from v, 0 for a damaged
+    // list (a link that cannot be read, or a loop).
+    std::int32_t ListHead(std::int32_t v);
     std::int32_t Enter(std::int32_t id, const Box3d& box, BinWorkArray* work);
     // Links the element first in the bin; the bin that was current before
     // (previous, when positive) is current again afterwards.
@@ -121,4 +151,11 @@ private:
     std::unique_ptr<JournalledStore> maxMin_;
     std::int32_t currentBin_ = 0;
     std::int32_t stamp_ = 0;
+    int levelLimit_;
+    bool fitRoot_ = false;
+    bool growPending_ = false;
+    int searching_ = 0;
+    std::uint32_t growths_ = 0;
+    // The box each element was placed with, by id.
+    std::vector<Box3d> placed_;
 };

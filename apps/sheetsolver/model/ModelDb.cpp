@@ -157,7 +157,14 @@ void ModelDb::Reset(int code) {
     case 1: clearElements(); break;
     case 2: clearFigures(); break;
     case 4: clearFlanges(); break;
-    case 5: BinTree::Reset(0); break;
+    case 5:
+        // The elements stay: none may keep links into the bins now gone.
+        if (element_) {
+            const std::int32_t none[2] = {0, 0};
+            for (std::uint32_t i = 1; i <= element_->Count(); ++i) SetBinLinks(static_cast<std::int32_t>(i), none);
+        }
+        BinTree::Reset(0);
+        break;
     case 6: BinTree::Reset(1); break;
     case 7:
         EmptyExtent();

@@ -51,6 +51,9 @@ public:
     int SetBinLink(std::int32_t elementId, std::int32_t value, int which) override;
     int SetBinLinks(std::int32_t elementId, const std::int32_t* pair) override;
     int GetBinLinks(std::int32_t elementId, std::int32_t* pair) override;
+    // The box the tree placed the element with, else the box of its stored
+    // geometry (an element linked into a bin by hand, a stored tree).
+    int ElementBox(std::int32_t elementId, Box3d* box) override;
 
     // --- change notices of the ELEMENT, FIGURE and FLANGE stores -------------
     int Changing(JournalledStore* store, int kind, std::int32_t id, void* record, void* other) override;

@@ -89,6 +89,36 @@ int ModelDb::GetBinLinks(std::int32_t id, std::int32_t* pair) {
     return (state > 0 && state != JournalledStore::kFresh) ? 0 : 1;
 }
 
+int ModelDb::ElementBox(std::int32_t id, Box3d* box) {
+    if (BinTree::ElementBox(id, box)) return 1;
+    if (!box || !element_ || id < 1 || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
+    ElementRecord r;
+    if (element_->Read(r.Data(), id) != id) return 0;
+    const void* pending = pending_;
+    pending_ = nullptr;
+    Box3d b;
+    int ok = 0;
+    if (Mode() == 4) {
+        Entity2d e;
+        Box2d flat;
+        if (BuildEntity2d(r.Data(), id, &e)) {
+            ExtendBox2d(flat, e);
+            b.minX = flat.minX, b.minY = flat.minY, b.maxX = flat.maxX, b.maxY = flat.maxY;
+            b.minZ = b.maxZ = 0;
+            ok = flat.minX <= flat.maxX;
+        }
+    } else {
+        Entity3d e;
+        if (BuildEntity3d(r.Data(), id, &e)) {
+            ExtendBox3d(b, e);
+            ok = b.minX <= b.maxX;
+        }
+    }
+    pending_ = pending;
+    if (ok) *box = b;
+    return ok;
+}
+
 int ModelDb::Changing(JournalledStore* store, int kind, std::int32_t id, void* record, void* other) {
     if (store == element_.get()) {
         ElementChanged(kind, id, static_cast<std::uint8_t*>(record), static_cast<std::uint8_t*>(other), 1);

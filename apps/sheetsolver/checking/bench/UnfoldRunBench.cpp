@@ -1,52 +1,36 @@
 // The whole automatic unfold of a synthetic part: a staircase of 50 flanges
 // joined by 49 alternating right-angle bends, each flange with seven
 // rectangular cut-outs, about 5,000 elements written as a solid modeller
-// exports them. Reported per run: the time (goal: under 2 s on one core),
-// the vertex searches and the bin elements visited per search.
-#include <cmath>
+// exports them, in the models the program makes (no root box set by hand).
+// Reported per run: the time (goal: under 2 s on one core), the vertex
+// searches and the bin elements visited per search.
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/tools/ProfileWireframe.h"
+#include "apps/sheetsolver/checking/tools/UnfoldModels.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/ToleranceSet.h"
 
 namespace {
 
-unfoldprofile::Profile Staircase() {
-    unfoldprofile::Profile p;
-    p.width = 100;
-    p.thickness = 1;
-    for (int i = 0; i < 50; ++i) {
-        p.lengths.push_back(40);
-        if (i < 49) p.bends.push_back({(i % 2 ? -1 : 1) * 3.14159265358979323846 / 2, 2});
-        for (int h = 0; h < 7; ++h) p.holes.push_back({i, false, 8.0 + 14.0 * h, 20, 6, 10});
-    }
-    return p;
-}
-
 void BM_UnfoldFiftyFlanges(benchmark::State& state) {
     ToleranceSet tolerances(0.001, 1e-6, 1e-6, 1e-6, 0.05);
     ToleranceSet* previous = GlobalToleranceSet;
     GlobalToleranceSet = &tolerances;
-    const unfoldprofile::Profile profile = Staircase();
+    const unfoldprofile::Profile profile = unfoldprofile::StairProfile(49, 7);
     const unfoldprofile::Wireframe wire = unfoldprofile::Build(profile);
     double searches = 0, visited = 0;
     int result = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = std::make_unique<ModelDb>(8, 7, 0.02);
-        db->GetTable(5, 1);
-        Box3d root;
-        root.Set(Point3d(-1024, -1024, -1024), Point3d(1024, 1024, 1024));
-        db->SetRootBox(&root);
-        auto flat = std::make_unique<ModelDb>(4, 7, 0.02);
-        auto model = std::make_unique<PartModel>(db.get(), flat.get());
+        auto models = std::make_unique<unfoldprofile::UnfoldModels>();
+        auto model = std::make_unique<PartModel>(models->part.get(), models->flat.get());
         std::vector<std::int32_t> ids;
-        unfoldprofile::Load(*db, wire, &ids);
+        unfoldprofile::Load(*models->part, wire, &ids);
         PartChecker checker(model.get(), nullptr, CHECK_TABLES_DIR);
         state.ResumeTiming();
         checker.SetBaseFlange(ids[wire.baseOuter - 1], ids[wire.baseInner - 1]);

@@ -215,4 +215,16 @@ Profile HatProfile(double brim, double side, double top, double r, double t) {
     return p;
 }
 
+Profile StairProfile(int bends, int cutoutsPerFlange) {
+    Profile p;
+    p.width = 100;
+    p.thickness = 1;
+    for (int i = 0; i <= bends; ++i) {
+        p.lengths.push_back(40);
+        if (i < bends) p.bends.push_back({(i % 2 ? -1 : 1) * kPi / 2, 2});
+        for (int h = 0; h < cutoutsPerFlange && h < 7; ++h) p.holes.push_back({i, false, 8.0 + 14.0 * h, 20, 6, 10});
+    }
+    return p;
+}
+
 }  // namespace unfoldprofile

@@ -72,5 +72,9 @@ Profile ZProfile(double a, double b, double c, double angle, double r, double t)
 Profile HatProfile(double brim, double side, double top, double r, double t);
 // A rectangular tube: sides a and b, four bends of 90 degrees.
 Profile TubeProfile(double a, double b, double r, double t);
+// A staircase of bends + 1 flanges of 40 x 100, 1 thick, joined by
+// alternating right-angle bends of inside radius 2, each flange with the
+// given number (at most 7) of 6 x 10 rectangular cut-outs.
+Profile StairProfile(int bends, int cutoutsPerFlange);
 
 }  // namespace unfoldprofile

@@ -23,6 +23,7 @@
 #include "apps/sheetsolver/checking/CheckerImageBlock.h"
 #include "apps/sheetsolver/checking/IssueTexts.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/checking/tools/UnfoldModels.h"
 #include "apps/sheetsolver/files/PartFileWindow.h"
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -327,11 +328,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sheetsolver-unfold: the check tables are missing in %s\n", folder.c_str());
         return 1;
     }
-    auto db = std::make_unique<ModelDb>(8, 5, 0.02);
-    auto flat = std::make_unique<ModelDb>(4, 5, 0.02);
+    unfoldprofile::UnfoldModels models;
+    std::unique_ptr<ModelDb>& db = models.part;
+    std::unique_ptr<ModelDb>& flat = models.flat;
     std::vector<std::int32_t> ids;
     if (!o.part.empty()) {
-        db->GetTable(5, 1);
         if (!LoadWireframe(o.part, *db, &ids, &error)) {
             std::fprintf(stderr, "sheetsolver-unfold: %s\n", error.c_str());
             return 1;

@@ -1,0 +1,151 @@
+// The road of issue 89 without the windows: the calls the menu commands
+// make, from the loaded wireframe through the unfold (the check driver's
+// part checker), Restart Dudevu (a fresh checker's Check, then the unfold
+// again with the kept base lines) and Export to CAD/CAM (the export of the
+// part files with the loop collection of the fold operations). The flat
+// pattern's bin tree is judged before the export takes its export flange
+// away, so a broken tree fails the test instead of freezing it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
+#include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/checking/tools/ProfileWireframe.h"
+#include "apps/sheetsolver/files/CadCamExport.h"
+#include "apps/sheetsolver/fold/OperationVisitor.h"
+#include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/model/EscapeChecker.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/tests/BinTreeJudge.h"
+#include "apps/sheetsolver/setup/AppSettings.h"
+#include "lib/geometry/ToleranceSet.h"
+#include "platform/core/tests/TempRoot.h"
+#include "platform/win/Dialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportAfterUnfolds : public plat::test::TempRoot {
+protected:
+    void SetUp() override {
+        TempRoot::SetUp();
+        previous_ = GlobalToleranceSet;
+        GlobalToleranceSet = &tolerances_;
+        win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string&, unsigned) {
+            boxes.push_back(text);
+            return 1;
+        });
+        // Loaded as the part files load a wireframe: the elements in bulk,
+        // the tree built over them.
+        model_ = std::make_unique<PartModel>(nullptr, nullptr);
+        x_ = std::make_unique<sheetfiles::CadCamExport>();
+        ModelDb* db = model_->ModelDb();
+        db->GetTable(5, 0);
+        db->GetTable(6, 1);
+        wire_ = unfoldprofile::Build(unfoldprofile::HatProfile(10, 15, 20, 1.5, 1));
+        ASSERT_TRUE(unfoldprofile::Load(*db, wire_, &ids_));
+        db->GetTable(5, 1);
+        db->GetTable(6, 0);
+        outer_ = ids_[wire_.baseOuter - 1];
+        inner_ = ids_[wire_.baseInner - 1];
+        driver_ = std::make_unique<PartChecker>(model_.get(), nullptr, CHECK_TABLES_DIR);
+        // The program's bend defaults and cut-out handling.
+        driver_->SetBendDefaults(0.44, 0);
+        driver_->OnEvent(2);
+    }
+    void TearDown() override {
+        driver_.reset();
+        x_.reset();
+        model_.reset();
+        win::SetMessageBoxHook(nullptr);
+        GlobalToleranceSet = previous_;
+        TempRoot::TearDown();
+    }
+    // Unfold (14023 and the two picks).
+    int Unfold() {
+        if (!driver_->SetBaseFlange(outer_, inner_)) return 99;
+        const int r = driver_->Dudevu(1);
+        if (r == 0 && driver_->Tables()->Issue()) ADD_FAILURE() << "issue " << driver_->Tables()->Issue()->Code();
+        return r;
+    }
+    // Restart Dudevu (14082): the part checked afresh, then the unfold.
+    int Restart() {
+        PartChecker(model_.get(), nullptr, CHECK_TABLES_DIR).Check(nullptr);
+        return Unfold();
+    }
+    // Export to CAD/CAM (14036) into out.prt; the flat pattern's tree is
+    // judged once the export flange is in it.
+    int Export() {
+        x_->model = model_.get();
+        x_->settings = &settings_;
+        x_->chooseFile = [this](const std::string&) { return (root_ / "out.prt").string(); };
+        x_->showMessage = [this](std::uint32_t id) { messages.push_back(id); };
+        // "Export anyway?" after a change since the check: Yes.
+        x_->ask = [](std::uint32_t) { return true; };
+        x_->collectLoops = [this](EscapeChecker* progress, int mold, int bend, int middle, int group) {
+            OperationVisitor op(model_.get(), progress);
+            const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
+            faults = bintree_judge::TreeFaults(*model_->FlatDb());
+            // A broken tree would spin in the export's deletion.
+            return faults.empty() ? flange : 0;
+        };
+        return sheetfiles::ExportToCadCam(*x_);
+    }
+
+    ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
+    ToleranceSet* previous_ = nullptr;
+    std::unique_ptr<PartModel> model_;
+    AppSettings settings_;
+    std::unique_ptr<sheetfiles::CadCamExport> x_;
+    unfoldprofile::Wireframe wire_;
+    std::vector<std::int32_t> ids_;
+    std::int32_t outer_ = 0, inner_ = 0;
+    std::unique_ptr<PartChecker> driver_;
+    std::vector<std::string> boxes;
+    std::vector<std::uint32_t> messages;
+    std::vector<std::string> faults;
+};
+
+// issue 89: the program froze in the export after two unfold runs: Restart
+// Dudevu twice then Export, or Export, Restart Dudevu, Export.
+TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
+    const struct {
+        const char* name;
+        std::vector<char> steps;  // r restart, e export
+    } roads[] = {
+        {"restart, restart, export", {'r', 'r', 'e'}},
+        {"export, restart, export", {'e', 'r', 'e'}},
+        {"export, export", {'e', 'e'}},
+        {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        // Each road on a fresh part.
+        TearDown();
+        SetUp();
+        ASSERT_EQ(Unfold(), -2);
+        for (char step : road.steps) {
+            if (step == 'r') {
+                ASSERT_EQ(Restart(), -2);
+                const std::vector<std::string> f = bintree_judge::TreeFaults(*model_->FlatDb());
+                ASSERT_TRUE(f.empty()) << "after the restart: " << f.front();
+            } else {
+                fs::remove(root_ / "out.prt");
+                const int exported = Export();
+                ASSERT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
+                ASSERT_EQ(exported, 1) << (messages.empty() ? 0u : messages.back());
+                EXPECT_GT(fs::file_size(root_ / "out.prt"), 100u);
+                ASSERT_NE(x_->camView, nullptr);
+                EXPECT_TRUE(x_->camView->HasRecords(1)) << "the CAD/CAM view holds the pattern";
+                const std::vector<std::string> f = bintree_judge::TreeFaults(*model_->FlatDb());
+                ASSERT_TRUE(f.empty()) << "after the export: " << f.front();
+            }
+        }
+    }
+}
+
+}  // namespace
