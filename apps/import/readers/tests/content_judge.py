@@ -188,7 +188,8 @@ def truth(path, nested_once):
             "zero_lines": zero_lines, "tiny_lines": tiny_lines, "spots": len(spots),
             "zero_arcs": zero_arcs, "polyfaces": polyfaces, "plain": plain,
             "empty": not geometry, "length": length,
-            "union": union_length(segs) if plain else None, "overlaps": overlaps(segs)}
+            "union": length - sum(math.dist(*s) for s in segs) + union_length(segs) - arc_overlap(arcspans),
+            "overlaps": overlaps(segs)}
 
 
 def extents(geometry, bbox):
@@ -248,6 +249,35 @@ def line_groups(segs, tol):
         a, b = x0 * ux + y0 * uy, x1 * ux + y1 * uy
         groups.setdefault(key, []).append((min(a, b), max(a, b)))
     return groups
+
+
+def arc_overlap(spans):
+    """The length by which arcs of one circle overlap one another: a road
+    that joins them (rule J) draws it once."""
+    groups = {}
+    for cx, cy, r, a0, sweep in spans:
+        groups.setdefault((round(cx, 6), round(cy, 6), round(r, 6)), []).append((a0, a0 + min(sweep, 360.0), r))
+    extra = 0.0
+    for pieces in groups.values():
+        if len(pieces) < 2:
+            continue
+        r = pieces[0][2]
+        total = sum(b - a for a, b, _ in pieces)
+        # Cover of the circle: intervals unwrapped over two turns.
+        ivs = sorted([(a, b) for a, b, _ in pieces] + [(a + 360.0, b + 360.0) for a, b, _ in pieces])
+        covered, end = 0.0, None
+        for a, b in ivs:
+            a, b = max(a, 360.0), min(b, 720.0)
+            if b <= a:
+                continue
+            if end is None or a >= end:
+                covered += b - a
+                end = b
+            elif b > end:
+                covered += b - end
+                end = b
+        extra += math.radians(max(0.0, total - min(covered, 360.0))) * r
+    return extra
 
 
 def union_length(segs):
@@ -403,7 +433,7 @@ def judge_length(reader, t, got, joined, resolution=0.0):
     if t["plain"]:
         if not (low - tol <= got <= want + tol):
             return f"length: ezdxf {want:.9g}" + (f" (covered {low:.9g})" if low != want else "") + f", {reader} {got:.9g}"
-    elif not (0.98 * want - tol <= got <= want + 1e-5 * want + tol):
+    elif not (0.98 * low - tol <= got <= want + 1e-5 * want + tol):
         # Curve records (an ellipse's) are measured to about 1e-6 and the
         # truth's flattening is short by as much.
         return f"length: ezdxf {want:.9g}, {reader} {got:.9g} (chords)"
