@@ -2,9 +2,14 @@
 // device context.
 #include "lib/window/WindowPrint.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "lib/window/PromptWind.h"
+#include "platform/win/AfxFrame.h"
 #include "platform/win/AfxWnd.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Print.h"
@@ -31,11 +36,7 @@ void ReportPrinterFailure(win::CWnd* owner) {
                     "Fail to Get Current Device Printer\nPlease recheck WIN.INI file", "PRINT ERROR", 18);
 }
 
-// A job printed into a file says where the file is, in the prompt line of
-// the window that printed.
-void ShowPrintedFile(win::HWND owner) {
-    win::HWND top = owner && win::IsWindow(owner) ? win::GetAncestorTopLevel(owner) : nullptr;
-    if (!top) return;
+PromptWind* PromptLineUnder(win::HWND top) {
     PromptWind* line = nullptr;
     win::EnumChildWindows(
         top,
@@ -45,7 +46,36 @@ void ShowPrintedFile(win::HWND owner) {
             return TRUE;
         },
         reinterpret_cast<win::LPARAM>(&line));
-    if (line) line->ShowText(("Printed to " + win::LastPrintFile()).c_str());
+    return line;
+}
+
+// A job printed into a file says where the file is: in the prompt line of
+// the window that printed, or of the window that owns it (a program's
+// drawing windows are top-level windows owned by the frame that holds the
+// prompt line), else in the status bar of the nearest frame that has one;
+// with no window to say it in, on the error output.
+void ShowPrintedFile(win::HWND owner) {
+    const std::string text = "Printed to " + win::LastPrintFile();
+    win::HWND top = owner && win::IsWindow(owner) ? win::GetAncestorTopLevel(owner) : nullptr;
+    std::vector<win::HWND> chain;
+    for (win::HWND h = top; h && chain.size() < 16; h = win::GetWindow(h, win::GW_OWNER)) {
+        if (win::HWND t = win::GetAncestorTopLevel(h)) h = t;
+        if (std::find(chain.begin(), chain.end(), h) != chain.end()) break;
+        chain.push_back(h);
+    }
+    for (win::HWND h : chain)
+        if (PromptWind* line = PromptLineUnder(h)) {
+            line->ShowText(text.c_str());
+            return;
+        }
+    for (win::HWND h : chain) {
+        auto* frame = dynamic_cast<win::CFrameWnd*>(win::CWnd::FromHandlePermanent(h));
+        if (frame && frame->GetMessageBar()) {
+            frame->SetMessageText(text.c_str());
+            return;
+        }
+    }
+    std::cerr << text << "\n";
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ std::string DefaultPdfPath(const std::string& docName) {
     return (PdfFolder() / (PdfName(docName) + ".pdf")).string();
 }
 
+// A portrait page size turned on its side for a landscape page.
+template <typename Size>
+Size Oriented(Size portrait, bool landscape) {
+    return landscape ? portrait.transposed() : portrait;
+}
+
 class PdfJob final : public PrintJob {
 public:
     bool StartDoc(const std::string& docName, const std::string& output) override {
@@ -90,11 +96,15 @@ public:
         writer_->setResolution(kDpi);
         writer_->setPageSize(QPageSize(QPageSize::A4));
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
         writer_->setTitle(QString::fromStdString(docName));
         return true;
     }
     bool StartPage() override {
         if (!writer_) return false;
+        // The orientation of the page to come is set before the page
+        // starts (newPage takes the layout then in force).
+        writer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (!painter_) {
             painter_ = std::make_unique<QPainter>();
             if (!painter_->begin(writer_.get())) return false;
@@ -102,9 +112,18 @@ public:
             writer_->newPage();
         }
         ++pages_;
+        pageOpen_ = true;
         return true;
     }
-    bool EndPage() override { return painter_ != nullptr; }
+    bool EndPage() override {
+        pageOpen_ = false;
+        return painter_ != nullptr;
+    }
+    bool SetLandscape(bool landscape) override {
+        if (pageOpen_) return false;
+        landscape_ = landscape;
+        return true;
+    }
     bool EndDoc() override {
         if (!painter_) return false;
         const bool ok = painter_->end();
@@ -129,9 +148,9 @@ public:
         if (!temp_.empty()) fs::remove(temp_, ec);
     }
     QPainter* Painter() override { return painter_.get(); }
-    QSize PageSizePixels() const override { return QPageSize(QPageSize::A4).sizePixels(kDpi); }
+    QSize PageSizePixels() const override { return Oriented(QPageSize(QPageSize::A4).sizePixels(kDpi), landscape_); }
     int Dpi() const override { return kDpi; }
-    QSizeF PageSizeMm() const override { return QPageSize(QPageSize::A4).size(QPageSize::Millimeter); }
+    QSizeF PageSizeMm() const override { return Oriented(QPageSize(QPageSize::A4).size(QPageSize::Millimeter), landscape_); }
     std::string Describe() const override { return "PDF file"; }
     ~PdfJob() override { Abort(); }
 
@@ -141,6 +160,7 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;
+    bool landscape_ = false, pageOpen_ = false;
 };
 
 class CupsJob final : public PrintJob {
@@ -155,13 +175,24 @@ public:
         return printer_.isValid();
     }
     bool StartPage() override {
+        printer_.setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+        pageOpen_ = true;
         if (!painter_) {
             painter_ = std::make_unique<QPainter>();
             return painter_->begin(&printer_);
         }
         return printer_.newPage();
     }
-    bool EndPage() override { return painter_ != nullptr; }
+    bool EndPage() override {
+        pageOpen_ = false;
+        return painter_ != nullptr;
+    }
+    bool SetLandscape(bool landscape) override {
+        if (pageOpen_) return false;
+        landscape_ = landscape;
+        printer_.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return true;
+    }
     bool EndDoc() override {
         if (!painter_) return false;
         const bool ok = painter_->end();
@@ -185,6 +216,7 @@ public:
 private:
     QPrinter printer_;
     std::unique_ptr<QPainter> painter_;
+    bool landscape_ = false, pageOpen_ = false;
 };
 
 class ImageJob final : public PrintJob {
@@ -196,6 +228,7 @@ public:
     }
     bool StartPage() override {
         painter_.reset();
+        pageOpen_ = true;
         pages_.emplace_back(PageSizePixels(), QImage::Format_RGB32);
         pages_.back().fill(Qt::white);
         painter_ = std::make_unique<QPainter>(&pages_.back());
@@ -203,7 +236,13 @@ public:
     }
     bool EndPage() override {
         painter_.reset();
+        pageOpen_ = false;
         return !pages_.empty();
+    }
+    bool SetLandscape(bool landscape) override {
+        if (pageOpen_) return false;
+        landscape_ = landscape;
+        return true;
     }
     bool EndDoc() override {
         painter_.reset();
@@ -227,9 +266,9 @@ public:
     }
     QPainter* Painter() override { return painter_.get(); }
     // A4 at 60 dots per inch keeps the pages small enough to look at pixel by pixel.
-    QSize PageSizePixels() const override { return QPageSize(QPageSize::A4).sizePixels(kDpi); }
+    QSize PageSizePixels() const override { return Oriented(QPageSize(QPageSize::A4).sizePixels(kDpi), landscape_); }
     int Dpi() const override { return kDpi; }
-    QSizeF PageSizeMm() const override { return QPageSize(QPageSize::A4).size(QPageSize::Millimeter); }
+    QSizeF PageSizeMm() const override { return Oriented(QPageSize(QPageSize::A4).size(QPageSize::Millimeter), landscape_); }
     std::string Describe() const override { return "page images"; }
 
 private:
@@ -237,6 +276,7 @@ private:
     std::string prefix_;
     std::vector<QImage> pages_;
     std::unique_ptr<QPainter> painter_;
+    bool landscape_ = false, pageOpen_ = false;
 };
 
 }  // namespace
@@ -377,6 +417,15 @@ int EndPage(HDC hdc) {
 int EndDoc(HDC hdc) {
     auto* dc = static_cast<DCObject*>(hdc);
     return dc && dc->job && dc->job->EndDoc() ? 1 : 0;
+}
+
+HDC ResetDC(HDC hdc, const DEVMODE* mode) {
+    auto* dc = static_cast<DCObject*>(hdc);
+    if (!dc || !dc->job || !mode) return nullptr;
+    if ((mode->dmFields & DM_ORIENTATION) &&
+        !dc->job->SetLandscape(mode->dmOrientation == DMORIENT_LANDSCAPE))
+        return nullptr;
+    return hdc;
 }
 
 int AbortDoc(HDC hdc) {

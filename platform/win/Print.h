@@ -25,6 +25,21 @@ struct PRINTDLG {
     WORD nCopies = 1;
 };
 
+// The page settings a job can change between pages (ResetDC): only the
+// orientation is kept here.
+inline constexpr DWORD DM_ORIENTATION = 0x00000001;
+inline constexpr short DMORIENT_PORTRAIT = 1;
+inline constexpr short DMORIENT_LANDSCAPE = 2;
+struct DEVMODE {
+    WORD dmSize = sizeof(DEVMODE);
+    DWORD dmFields = 0;
+    short dmOrientation = DMORIENT_PORTRAIT;
+};
+// Takes the fields dmFields names for the pages that follow (before
+// StartDoc or between pages); returns hdc, or nullptr when hdc is no
+// printer DC or a page is open.
+HDC ResetDC(HDC hdc, const DEVMODE* mode);
+
 // Shows the printer choice (no dialog with PD_RETURNDEFAULT); with
 // PD_RETURNDC fills hDC. FALSE when cancelled.
 BOOL PrintDlg(PRINTDLG* pd);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/win/Help.h"
+#include "platform/win/Print.h"
 #include "platform/win/System.h"
 #include "reports/formdesigner/FormDesignerApp.h"
 #include "reports/formdesigner/MainFrm.h"
@@ -557,6 +558,16 @@ BOOL CFormDesignerView::OnPreparePrinting(CPrintInfo* info) {
     info->SetMaxPage(Pages() ? Pages()->InqPageCount() : 1);
     info->m_nNumPreviewPages = Pages() ? Pages()->InqPageCount() : 1;
     return DoPreparePrinting(info);
+}
+
+// The paper is turned as the page is laid out: a landscape page prints on a
+// landscape sheet, not squeezed onto a portrait one.
+void CFormDesignerView::OnBeginPrinting(CDC* dc, CPrintInfo*) {
+    if (!dc || !Doc()) return;
+    DEVMODE mode;
+    mode.dmFields = DM_ORIENTATION;
+    mode.dmOrientation = Doc()->InqPageMode() >= 1000 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    ResetDC(dc->GetSafeHdc(), &mode);
 }
 
 void CFormDesignerView::OnPrint(CDC* dc, CPrintInfo* info) {

@@ -29,6 +29,7 @@ public:
     void OnDraw(win::CDC* dc) override;
     void OnInitialUpdate() override;
     BOOL OnPreparePrinting(win::CPrintInfo* info) override;
+    void OnBeginPrinting(win::CDC* dc, win::CPrintInfo* info) override;
     void OnPrint(win::CDC* dc, win::CPrintInfo* info) override;
 
     int InqMode() const { return m_mode; }

@@ -27,6 +27,9 @@ public:
     virtual int Dpi() const = 0;
     virtual QSizeF PageSizeMm() const = 0;
     virtual std::string Describe() const = 0;
+    // The pages that start from now on are landscape (false: portrait);
+    // false while a page is open.
+    virtual bool SetLandscape(bool landscape) = 0;
 };
 
 enum class PrinterKind { Pdf, Cups, Image };

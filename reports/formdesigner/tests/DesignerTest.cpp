@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -531,6 +534,56 @@ TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
     EXPECT_NE(first.find("1"), std::string::npos);
     EXPECT_EQ(second.find("Label"), std::string::npos) << second;
     EXPECT_NE(second.find("2"), std::string::npos);
+}
+
+TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheet) {
+    // issue 89: a landscape report printed on a portrait sheet, its
+    // contents pushed down the page.
+    dialogscript::WhenRunning([](HWND dlg) {
+        CheckDlgButton(dlg, fdes::IDC_PORTRAIT, BST_UNCHECKED);
+        CheckDlgButton(dlg, fdes::IDC_LANDSCAPE, BST_CHECKED);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    Command(fdes::ID_FILE_PAGE_SETUP);
+    ASSERT_GE(doc->InqPageMode(), 1000) << "the page is not landscape";
+    Command(fdes::ID_DRAW_TEXT);
+    Drag(CPoint(120, 600), CPoint(360, 540));
+    const std::string pdf = std::filesystem::current_path().string() + "/designer-landscape.pdf";
+    std::filesystem::remove(pdf);
+    SetPrintTarget(PrintTarget::PdfFile, pdf);
+    Command(fdes::ID_FILE_PRINT_DIRECT);
+    SetPrintTarget(PrintTarget::Automatic);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const auto run = [&](std::vector<std::string> args, const std::string& out) {
+        args.push_back(out);
+        const int pid = plat::StartProgram(args);
+        EXPECT_EQ(plat::WaitProgram(pid), 0);
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // The page size as poppler reads it: "Page size: W x H pts".
+    const std::string info = run({"sh", "-c", "pdfinfo \"$0\" > \"$1\"", pdf}, pdf + ".info");
+    double w = 0, h = 0;
+    const std::size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+    EXPECT_GT(w, h) << "the sheet is portrait: " << info;
+    // The page's text keeps its place on the turned sheet: the label in the
+    // upper half, the page number at the foot (a portrait sheet pushed both
+    // down by the difference of the sheet's sides).
+    const std::string words = run({"pdftotext", "-bbox", pdf}, pdf + ".html");
+    const auto yOf = [&](const std::string& word) {
+        const std::size_t end = words.find(">" + word + "</word>");
+        if (end == std::string::npos) return -1.0;
+        const std::size_t p = words.rfind("yMin=\"", end);
+        return p == std::string::npos ? -1.0 : std::atof(words.c_str() + p + 6);
+    };
+    const double label = yOf("Label"), number = yOf("1");
+    ASSERT_GE(label, 0) << words;
+    ASSERT_GE(number, 0) << words;
+    EXPECT_LT(label, h / 2) << "the label is " << label << " pt down a sheet of " << h;
+    EXPECT_GT(number, h * 0.75) << "the page number is " << number << " pt down a sheet of " << h;
+    EXPECT_LT(number, h);
 }
 
 TEST(DesignerDialogs, StyleAndThicknessRowsAndTableColumnShares) {

@@ -311,6 +311,10 @@ void WorkWindow::Command(int id) {
     }
     if (edit >= 0) done = edit != 0;
     if (done && IsViewCommand(mode_)) ReturnToPreviousMode();
+    // A print into a file has said where the file went; the prompt of the
+    // mode given back would wipe that at once.
+    PromptWind* line = document_ ? document_->StatusLine() : nullptr;
+    if (id == 14065 && line && line->ShownText().rfind("Printed to ", 0) == 0) return;
     ShowPrompt();
 }
 

@@ -5,6 +5,7 @@
 // title; the inverting rubber line.
 #include "apps/sheetsolver/ui/inquire/tests/ShellFixture.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,27 @@ TEST_F(Dimensions, TheScriptPrintsTheActiveWindowIntoAPdfPage) {
         pages += bytes.compare(at, 12, "/Type /Pages") != 0;
     EXPECT_EQ(pages, 1u);
     EXPECT_FALSE(script->Run("print")) << "a file name is needed";
+}
+
+TEST_F(Dimensions, APrintIntoAFileSaysWhereTheFileWentOnTheStatusLine) {
+    // issue 89: the part window and the flat window are windows of their
+    // own; the job looked for a prompt line only under the printing window.
+    Run("command 14014");
+    auto* flat = dynamic_cast<WorkWindow*>(doc->FlatWindow());
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(doc->StatusLine(), nullptr);
+    WorkWindow* windows[] = {g, flat};
+    for (WorkWindow* w : windows) {
+        const std::string pdf = (root / (w == g ? "part-window.pdf" : "flat-window.pdf")).string();
+        doc->StatusLine()->Clear();
+        win::SetPrintTarget(win::PrintTarget::PdfFile, pdf);
+        win::SetModalHook([](win::HWND) { win::SimulateKeyPress(win::VK_RETURN); });
+        w->Command(14065);
+        win::SetModalHook(nullptr);
+        win::SetPrintTarget(win::PrintTarget::Automatic);
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_EQ(doc->StatusLine()->ShownText(), "Printed to " + pdf) << (w == g ? "the part window" : "the flat window");
+    }
 }
 
 TEST_F(Dimensions, ARubberLineDrawnTwiceLeavesTheWindowAsItWas) {

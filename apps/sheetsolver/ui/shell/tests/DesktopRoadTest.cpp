@@ -6,9 +6,12 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
@@ -153,6 +156,130 @@ TEST_F(SheetSolverDesktop, EverySetupDialogAndAboutAnswersItsButtonsEscAndReturn
     };
     for (const auto& d : dialogs) xtest::AnswerDialog(g_desktop, *program_, d.name, d.keys, faults, d.answers);
     EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// The rows of the part window where a long horizontal line of one colour
+// other than the background is drawn, top to bottom, one row per line.
+std::vector<std::pair<int, int>> LongLines(const xtest::ScreenImage& shot, const xtest::TopWindow& w) {
+    std::vector<std::pair<int, int>> rows;  // (y, x in the middle of the run)
+    const int top = w.y + 80, bottom = w.y + w.height - 60, left = w.x + 4, right = w.x + w.width - 4;
+    auto px = [&](int x, int y) {
+        return shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)];
+    };
+    const unsigned bg = px(left + 2, (top + bottom) / 2);
+    for (int y = top; y < bottom; ++y) {
+        int best = 0, at = 0;
+        for (int x = left; x < right;) {
+            const unsigned c = px(x, y);
+            int e = x + 1;
+            while (e < right && px(e, y) == c) ++e;
+            if (c != bg && e - x > best) {
+                best = e - x;
+                at = x + (e - x) / 4;  // a quarter along: clear of the cut-out in the middle
+            }
+            x = e;
+        }
+        if (best >= 150 && (rows.empty() || y - rows.back().first > 2)) rows.emplace_back(y, at);
+    }
+    return rows;
+}
+
+TEST_F(SheetSolverDesktop, TheRoadUnfoldRestartTwiceExportTwiceAndQuit) {
+    // issue 89: the road walked by a user; Export after a second unfold run
+    // froze the program.
+    std::vector<std::string> faults;
+    const pid_t pid = program_->Pid();
+    auto step = [&](const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            g_desktop.Key(k);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    };
+    // Seen from the front, the first brim's outer and inner base lines are
+    // the two highest long lines; Zoom All fits the part.
+    step({"alt+v", "f"});
+    step({"ctrl+a"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    main_ = g_desktop.Find("Plianta :: hat", pid);
+    ASSERT_TRUE(main_);
+    const std::vector<std::pair<int, int>> lines = LongLines(g_desktop.Grab(), *main_);
+    ASSERT_GE(lines.size(), 2u) << "the front view shows no base lines";
+    // Dudevu, then the outer line (the lower of the two) and the inner one.
+    step({"alt+d"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    g_desktop.Click(lines[1].second, lines[1].first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    g_desktop.Click(lines[0].second, lines[0].first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+    const bool shots = std::getenv("DESKTOP_SHOTS") != nullptr;
+    if (shots) xtest::SavePng(g_desktop.Grab(), "road-unfolded.png");
+    const std::vector<xtest::TopWindow> unfolded = g_desktop.Windows();
+    // The part window is made active again as a user does: a click on its
+    // empty left part (an export leaves the CAD/CAM Window active, and
+    // Export is for the part window).
+    auto toFrame = [&] {
+        if (auto m = g_desktop.Find("Plianta", pid)) g_desktop.Click(m->x + 60, m->y + m->height / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    for (int run = 0; run < 2; ++run) {
+        toFrame();
+        step({"alt+e", "s"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (!program_->Running()) {
+            faults.push_back("the program ended at Restart Dudevu " + std::to_string(run + 1));
+            Report(faults);
+            return;
+        }
+        if (const auto box = xtest::WaitNewWindow(g_desktop, pid, unfolded, 300))
+            faults.push_back("Restart Dudevu raised \"" + box->title + "\"");
+    }
+    for (int run = 0; run < 2; ++run) {
+        const std::string prt = root_ + "/ROAD" + std::to_string(run) + ".prt";
+        toFrame();
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        step({"alt+f", "e"});
+        const auto dlg = xtest::WaitNewWindow(g_desktop, pid, before, 5000);
+        if (!dlg) {
+            faults.push_back("Export " + std::to_string(run + 1) + " opened no dialog" +
+                             (run ? " (the program takes no input after the first export: frozen?)" : ""));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The name field holds a proposal: replaced by the path.
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(prt);
+        if (shots) xtest::SavePng(g_desktop.Grab(), "road-export-" + std::to_string(run) + ".png");
+        g_desktop.Key("Return");
+        if (!g_desktop.WaitGone(dlg->title, 5000, pid)) faults.push_back("the export dialog stays");
+        if (!xtest::WaitFor([&] { return std::filesystem::exists(prt); }, 10000))
+            faults.push_back("Export " + std::to_string(run + 1) + " wrote no " + prt);
+        // The program answers again: a redraw request is taken and the
+        // screen settles (a frozen program leaves the dialog's ghost).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (shots) xtest::SavePng(g_desktop.Grab(), "road-exported-" + std::to_string(run) + ".png");
+        const auto active = g_desktop.Active();
+        if (!program_->Running()) {
+            faults.push_back("the program ended after Export " + std::to_string(run + 1));
+            break;
+        }
+        if (!active || active->pid != pid) faults.push_back("no window of the program is active after Export " + std::to_string(run + 1));
+    }
+    // Quit: the close request, and the unsaved question answered No.
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    toFrame();
+    g_desktop.Key("alt+F4");
+    if (const auto question = xtest::WaitNewWindow(g_desktop, pid, before, 3000)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *question);
+        if (buttons.size() >= 2)
+            g_desktop.Click(buttons[1].CenterX(), buttons[1].CenterY());
+        else
+            g_desktop.Key("n");
+    }
+    const int rc = program_->Wait(15000);
+    if (rc != 0) faults.push_back("the program did not end cleanly at Quit (" + std::to_string(rc) + ")");
     Report(faults);
 }
 
