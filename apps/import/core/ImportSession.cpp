@@ -159,6 +159,18 @@ bool ImportSession::QueryClose(SessionFront& front) {
     return true;
 }
 
+bool ImportSession::SaveAndClose(SessionFront& front) {
+    if (!drawing_) return true;
+    if (!NothingToSave()) {
+        SaveDrawing(0, front.GroupPatterns(), front);
+        // A drawing that could not be written is not thrown away with the
+        // program: the user has been told and may save it elsewhere.
+        if (failed_) return false;
+    }
+    CloseDrawing(front);
+    return true;
+}
+
 void ImportSession::ImportDrawing(int type, SessionFront& front) {
     failed_ = false;
     imp::ResetTolerances();

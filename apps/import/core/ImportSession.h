@@ -103,6 +103,10 @@ public:
     int AskToSave(SessionFront& front);
     // The end of the program: false when the user keeps it running.
     bool QueryClose(SessionFront& front);
+    // The frame's close: an unsaved drawing is saved to its default file
+    // without a question, then closed. False when that save failed (the
+    // drawing stays and the program with it).
+    bool SaveAndClose(SessionFront& front);
     void CloseDrawing(SessionFront& front);
     // The question of the first display: whether the file's units look right
     // for the longest line shown.

@@ -96,6 +96,7 @@ public:
     void PlaceZoomWindow();
     // The end of the program: false when the user keeps it running.
     bool QueryClose() { return session_.QueryClose(*this); }
+    bool SaveAndClose() { return session_.SaveAndClose(*this); }
 
     void ShowPrompt(int id) override;
     void ClearPrompt() override;

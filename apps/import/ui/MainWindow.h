@@ -31,8 +31,10 @@ public:
     int Resize(ResizeEvent e) override;
     void UpdateCommandUI(win::CCmdUI* ui);
     void OnInitMenuPopup(win::CMenu* popup, UINT index, BOOL sysMenu);
+    // Saves an unsaved drawing to its default file without a question and
+    // closes; a failed save keeps the program open.
     void OnClose();
-    // Asks before an unsaved or modified drawing goes: false when the user
+    // The script's end: asks before an unsaved or modified drawing goes: false when the user
     // cancelled (the program stays open).
     bool QueryClose();
 
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<ImportWindow> mainWindow_;
     win::CToolBar toolbar_;
     int commandRuns_ = 0;
+    int busy_ = 0;         // commands running (their boxes pump messages)
+    bool closing_ = false; // a close is saving or reporting
 
     DECLARE_MESSAGE_MAP()
 };
