@@ -171,14 +171,28 @@ bool ImportSession::SaveAndClose(SessionFront& front) {
     return true;
 }
 
+void ImportSession::ImportGivenFile(int type, const std::string& path, SessionFront& front) {
+    givenFile_ = path;
+    ImportDrawing(type, front);
+    givenFile_.reset();
+}
+
 void ImportSession::ImportDrawing(int type, SessionFront& front) {
     failed_ = false;
     imp::ResetTolerances();
     if (ProfileDebug()) EnableDebugOutput();
     if (drawing_ && !DropForNew(front)) return;
-    const std::optional<ImportChoice> choice =
-        Script().active ? ScriptedImportChoice(type, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner())
-                        : front.ChooseImport(type, fileType_, units_, angleTolerance_, coordTolerance_);
+    std::optional<ImportChoice> choice;
+    if (givenFile_) {
+        const std::string path = *givenFile_;
+        givenFile_.reset();
+        choice = GivenImportChoice(path, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner());
+        if (!choice) failed_ = true;
+    } else {
+        choice = Script().active
+                     ? ScriptedImportChoice(type, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner())
+                     : front.ChooseImport(type, fileType_, units_, angleTolerance_, coordTolerance_);
+    }
     if (!choice) {
         if (Script().active) failed_ = true;
         return;

@@ -360,6 +360,34 @@ TEST_F(App, CloseSavesWithoutAQuestionAndRequestsDuringABoxAreRefused) {
     win::SetModalHook(nullptr);
 }
 
+// issue 89: a drawing named on the command line was ignored. It is imported
+// by its extension without the dialog; a name that is no drawing or no file
+// gets the invalid-name box.
+TEST_F(App, ADrawingNamedOnTheCommandLineIsImported) {
+    Script().active = false;
+    int dialogs = 0;
+    win::SetModalHook([&](win::HWND dialog) {
+        ++dialogs;
+        win::PostMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(win::IDCANCEL, 0), 0);
+    });
+    for (const std::string& bad : {Write("notes.txt", "x"), (root / "missing.dxf").string()}) {
+        SCOPED_TRACE(bad);
+        boxes.clear();
+        frame->ImportGivenFile(bad);
+        EXPECT_FALSE(View().HasGeometry());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Invalid file name. Please recheck.");
+    }
+    boxes.clear();
+    const std::string given = Write("Given.DXF", SquareAndLine());
+    frame->ImportGivenFile(given);
+    Pump();
+    EXPECT_EQ(dialogs, 0) << "no import dialog";
+    EXPECT_TRUE(View().HasGeometry());
+    EXPECT_EQ(View().FilePath(), given);
+    EXPECT_TRUE(Enabled(kCmdZoomAll)) << "the menus follow the drawing";
+}
+
 TEST_F(App, UnitsQuestionDuplicatesAndTheTwoDimensionalWarning) {
     // 120 units in inches: asked once, at the first display only.
     Import(Write("long.dxf", Dxf({{0, 0, 120, 0, 0}, {0, 0, 120, 0, 0}})));

@@ -1,7 +1,12 @@
 #include "apps/import/ui/MainWindow.h"
 
+#include <cctype>
+#include <filesystem>
+
+#include "apps/import/core/ImportStrings.h"
 #include "apps/import/ui/ImportIds.h"
 #include "lib/viewkit/WorkArea.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 #include "lib/viewkit/MenuState.h"
@@ -139,6 +144,22 @@ void CMainWindow::OnClose() {
     closing_ = false;
     if (!saved) return;
     ChildAppWindow::OnClose();
+}
+
+void CMainWindow::ImportGivenFile(const std::string& path) {
+    if (!mainWindow_) return;
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int type = ext == ".igs" || ext == ".iges" ? 0 : ext == ".dxf" ? 1 : ext == ".cdl" || ext == ".cadl" ? 2 : -1;
+    if (type < 0) {
+        win::MessageBox(Handle(), importer::ImportText(importer::kStrInvalidName).c_str(), "Error!",
+                        win::MB_OK | win::MB_ICONSTOP);
+        return;
+    }
+    ++busy_;
+    mainWindow_->ImportGivenFile(type, path);
+    --busy_;
+    UpdateMenus();
 }
 
 void CMainWindow::ImportCommand(const CommandEvent& e) {

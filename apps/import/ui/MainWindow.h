@@ -26,6 +26,10 @@ public:
     ~CMainWindow() override;
 
     void ImportCommand(const CommandEvent& e);
+    // A drawing named on the command line, imported as its extension says
+    // (IGES, DXF or CADL) with the stored settings; another name gets the
+    // invalid-name box.
+    void ImportGivenFile(const std::string& path);
     void UpdateMenus();
     BOOL OnCommand(win::WPARAM wParam, win::LPARAM lParam) override;
     int Resize(ResizeEvent e) override;

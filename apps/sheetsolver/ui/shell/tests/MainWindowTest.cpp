@@ -233,6 +233,36 @@ TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
     EXPECT_LT(bands[0], bands[1]);
 }
 
+// issue 89: the About box showed no icon; it shows the program's icon 1000
+// at its top left, beside the texts.
+TEST_F(Frame, TheAboutBoxShowsTheProgramIcon) {
+    const std::string shot = (root / "about.png").string();
+    win::RECT icon{10, 10, 30, 30};
+    bool shown = false;
+    dialogscript::WhenRunning([&](win::HWND box) {
+        shown = true;
+        dialogscript::Pump();
+        win::MapDialogRect(box, &icon);
+        EXPECT_TRUE(win::SaveWindowImage(box, shot));
+        dialogscript::Click(box, win::IDOK);
+    });
+    frame->HandleCommand(CommandEvent(0, 1304));
+    apploop::Pump(theApp);
+    win::SetModalHook(nullptr);
+    ASSERT_TRUE(shown);
+    const QImage img(QString::fromStdString(shot));
+    ASSERT_FALSE(img.isNull());
+    // The window image has the frame's client origin at its own origin or a
+    // little inside it: the icon area is searched with a margin.
+    long blue = 0;
+    for (int y = std::max(0, static_cast<int>(icon.top) - 4); y < std::min(img.height(), static_cast<int>(icon.bottom) + 30); ++y)
+        for (int x = std::max(0, static_cast<int>(icon.left) - 4); x < std::min(img.width(), static_cast<int>(icon.right) + 8); ++x) {
+            const QRgb p = img.pixel(x, y);
+            blue += qBlue(p) > 90 && qRed(p) < 60 && qGreen(p) < 60;
+        }
+    EXPECT_GT(blue, 40) << "no icon in the About box";
+}
+
 TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
     ASSERT_TRUE(Load("hat.imp"));
     frame->Model()->SetChangeLevels(3, 3);
