@@ -288,6 +288,10 @@ void CMainWindow::LoadedPart(bool ok) {
         graphicsWindow_->SetFileName(&files_->Name());
         graphicsWindow_->AfterLoad();
     }
+    // A failed or empty load leaves no part: the picture of the one before
+    // goes with it.
+    if (graphicsWindow_ && (!ok || !partModel_ || !partModel_->ModelDb() || !partModel_->ModelDb()->HasRecords(1)))
+        graphicsWindow_->Redisplay();
     EnableMenus();
 }
 

@@ -263,6 +263,35 @@ TEST_F(Frame, TheAboutBoxShowsTheProgramIcon) {
     EXPECT_GT(blue, 40) << "no icon in the About box";
 }
 
+// issue 89: after a failed or empty load the last part's picture stayed on
+// screen while the menus said there was no part; the window is emptied.
+TEST_F(Frame, AFailedOrEmptyLoadLeavesNoPictureOfTheLastPart) {
+    const std::string shot = (root / "view.png").string();
+    auto inked = [&] {
+        apploop::Pump(theApp);
+        EXPECT_TRUE(win::SaveWindowImage(frame->Graphics()->Handle(), shot));
+        const QImage img(QString::fromStdString(shot));
+        long n = 0;
+        if (img.isNull()) return n;
+        const QRgb background = img.pixel(img.width() / 2, 2);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != background;
+        return n;
+    };
+    {
+        std::ofstream(root / "empty.imp").flush();
+        std::ofstream(root / "random.imp") << "x7 y 9 ## not a record\n";
+    }
+    for (const char* next : {"empty.imp", "random.imp"}) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(Load("hat.imp"));
+        const long before = inked();
+        ASSERT_GT(before, 500) << "the part is drawn";
+        frame->OpenPath((root / next).string());
+        EXPECT_LT(inked(), before / 20) << "the last part's picture is gone";
+    }
+}
+
 TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
     ASSERT_TRUE(Load("hat.imp"));
     frame->Model()->SetChangeLevels(3, 3);
