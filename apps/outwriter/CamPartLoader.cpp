@@ -80,19 +80,19 @@ int CamPartLoader::DowngradePartFile(const std::string& source, const std::strin
     const std::filesystem::path lib = downgradeFolder_ / plat::LibraryFileName("PartDowngrade.dll");
     win::HMODULE h = win::LoadLibrary(lib.string());
     if (h == nullptr) {
-        message_ = path_ + ": PartDowngrade is missing (" + lib.string() + ")";
+        message_ = path_ + ": a part of the newer layout needs the part converter, which is missing (" + lib.string() + ")";
         return 0;
     }
     using Convert = std::int16_t (*)(const char*, const char*);
     auto convert = plat::GetProc<Convert>(h, "ConvertPartFrom52To51");
     if (convert == nullptr) {
         win::FreeLibrary(h);
-        message_ = path_ + ": PartDowngrade has no ConvertPartFrom52To51";
+        message_ = path_ + ": the part converter is damaged (it has no ConvertPartFrom52To51)";
         return 0;
     }
     const int result = convert(source.c_str(), destination.c_str());
     win::FreeLibrary(h);
-    if (result == 0) message_ = path_ + ": PartDowngrade could not convert the part";
+    if (result == 0) message_ = path_ + ": not a part file, or a part of a newer layout that could not be converted";
     return result;
 }
 
@@ -114,7 +114,7 @@ int CamPartLoader::Load(int* code) {
         char temp[1024];
         const std::string folder = plat::TempFolder().string();
         if (win::GetTempFileName(folder.c_str(), "exporter.twu", 0, temp, sizeof temp) == 0)
-            return Refuse(kLoadUnreadable, "no temporary file for PartDowngrade in " + folder, code);
+            return Refuse(kLoadUnreadable, "no temporary file for the conversion in " + folder, code);
         const int ok = DowngradePartFile(plat::MapPath(path_).string(), temp);
         bytes.clear();
         const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes, &why);
@@ -124,9 +124,9 @@ int CamPartLoader::Load(int* code) {
             if (code) *code = kLoadUnreadable;
             return 0;
         }
-        if (!read) return Refuse(kLoadUnreadable, "the part converted by PartDowngrade cannot be read (" + why + ")",
+        if (!read) return Refuse(kLoadUnreadable, "the converted part cannot be read (" + why + ")",
                                  code);
-        if (bytes.size() < 2) return Refuse(0, "the part converted by PartDowngrade is not a part file", code);
+        if (bytes.size() < 2) return Refuse(0, "the converted part is not a part file", code);
         version = versionOf(bytes);
     }
     if (version == 5) return Refuse(kLoadVersion5, "made by an unsupported version (5) of the part store", code);

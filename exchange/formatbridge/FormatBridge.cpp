@@ -6,7 +6,6 @@
 // "dp" is CadReader's ConvertDXFToPart (linked); the others go to the
 // converter library CadReaderWrapper, loaded by name. Exit code 0 when the
 // conversion reported success, else 1.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,9 +26,10 @@ void Say(const char* text) {
 }
 
 // The pause lets a user read the outcome in a console window that closes
-// with the program; a pipe or a batch run does not wait.
+// with the program. Callers that start it from a batch wait for it the same
+// way whatever its output is tied to, so every run ends after it.
 int End(int code) {
-    if (::isatty(STDOUT_FILENO)) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     return code;
 }
 

@@ -1244,13 +1244,19 @@ QWidget* CreateControlWidget(WindowRec* w, QWidget* parent) {
         if (t == SS_BLACKFRAME || t == SS_BLACKRECT) {
             l->setFrameStyle(QFrame::Box | QFrame::Plain);
         } else if (t == SS_ICON) {
-            // A standard icon by its number ("#32513" shows the error icon);
-            // any other is drawn by the program or left empty.
+            // An icon by its number: a standard one ("#32513" shows the
+            // error icon) or the program's own registered icon ("#1000");
+            // without one the program draws it or it stays empty.
             const std::string& name = w->text;
             const auto id = name.size() > 1 && name[0] == '#' ? std::strtoul(name.c_str() + 1, nullptr, 10) : 0ul;
             if (id >= 32512 && id <= 32517) {
                 l->setPixmap(QPixmap::fromImage(StandardIconImage(id)));
                 l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            } else if (id > 0 && id <= 0xFFFF) {
+                if (HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(id)); icon && !icon->image.isNull()) {
+                    l->setPixmap(QPixmap::fromImage(icon->image));
+                    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                }
             }
         } else if (t == SS_BITMAP) {
             l->setAlignment((w->style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));

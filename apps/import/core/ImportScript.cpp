@@ -60,6 +60,22 @@ std::optional<ImportChoice> ScriptedImportChoice(int type, int twoD, double angl
     return choice;
 }
 
+std::optional<ImportChoice> GivenImportChoice(const std::string& path, int twoD, double angleTolerance,
+                                              double coordTolerance, win::HWND owner) {
+    ImportFields fields(angleTolerance, coordTolerance);
+    if (!Readable(path)) {
+        win::MessageBox(owner, ImportText(kStrInvalidName).c_str(), "Error!", win::MB_OK | win::MB_ICONSTOP);
+        return std::nullopt;
+    }
+    ImportChoice choice;
+    choice.path = path;
+    choice.twoD = twoD;
+    choice.units = fields.ShownUnits();
+    choice.coordTolerance = fields.CoordTolerance();
+    choice.angleTolerance = fields.AngleTolerance();
+    return choice;
+}
+
 int ScriptedSaveAnswer(int question) {
     ImportScript& script = Script();
     int a = win::IDYES;

@@ -25,6 +25,10 @@ ImportScript& Script();
 // question takes the script's answer).
 void InstallScriptMessageBoxes();
 
+// The import of a file named on the command line: the stored settings, no
+// dialog; an unreadable file gets the invalid-name box (nullopt).
+std::optional<ImportChoice> GivenImportChoice(const std::string& path, int twoD, double angleTolerance,
+                                              double coordTolerance, win::HWND owner);
 // The import dialog answered by the script: its file (refused with the
 // dialog's message when it cannot be read), type and units; the tolerances
 // are the dialog's fields as the profile fills them. Nothing without a file.

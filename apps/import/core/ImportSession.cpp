@@ -159,14 +159,40 @@ bool ImportSession::QueryClose(SessionFront& front) {
     return true;
 }
 
+bool ImportSession::SaveAndClose(SessionFront& front) {
+    if (!drawing_) return true;
+    if (!NothingToSave()) {
+        SaveDrawing(0, front.GroupPatterns(), front);
+        // A drawing that could not be written is not thrown away with the
+        // program: the user has been told and may save it elsewhere.
+        if (failed_) return false;
+    }
+    CloseDrawing(front);
+    return true;
+}
+
+void ImportSession::ImportGivenFile(int type, const std::string& path, SessionFront& front) {
+    givenFile_ = path;
+    ImportDrawing(type, front);
+    givenFile_.reset();
+}
+
 void ImportSession::ImportDrawing(int type, SessionFront& front) {
     failed_ = false;
     imp::ResetTolerances();
     if (ProfileDebug()) EnableDebugOutput();
     if (drawing_ && !DropForNew(front)) return;
-    const std::optional<ImportChoice> choice =
-        Script().active ? ScriptedImportChoice(type, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner())
-                        : front.ChooseImport(type, fileType_, units_, angleTolerance_, coordTolerance_);
+    std::optional<ImportChoice> choice;
+    if (givenFile_) {
+        const std::string path = *givenFile_;
+        givenFile_.reset();
+        choice = GivenImportChoice(path, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner());
+        if (!choice) failed_ = true;
+    } else {
+        choice = Script().active
+                     ? ScriptedImportChoice(type, fileType_, angleTolerance_, coordTolerance_, front.BoxOwner())
+                     : front.ChooseImport(type, fileType_, units_, angleTolerance_, coordTolerance_);
+    }
     if (!choice) {
         if (Script().active) failed_ = true;
         return;

@@ -94,6 +94,8 @@ public:
 
     // The commands.
     void ImportDrawing(int type, SessionFront& front);
+    // The import of a file named on the command line, without the dialog.
+    void ImportGivenFile(int type, const std::string& path, SessionFront& front);
     void SaveDrawing(int withDialog, int groupPatterns, SessionFront& front);
     void LoadWireframe(SessionFront& front);
     void SetFileType(int fileType, SessionFront& front);
@@ -103,6 +105,10 @@ public:
     int AskToSave(SessionFront& front);
     // The end of the program: false when the user keeps it running.
     bool QueryClose(SessionFront& front);
+    // The frame's close: an unsaved drawing is saved to its default file
+    // without a question, then closed. False when that save failed (the
+    // drawing stays and the program with it).
+    bool SaveAndClose(SessionFront& front);
     void CloseDrawing(SessionFront& front);
     // The question of the first display: whether the file's units look right
     // for the longest line shown.
@@ -147,6 +153,7 @@ private:
     imp::ImpLayerMap* layerTable_ = nullptr;
     std::unique_ptr<imp::ElementPicker> elementPicker_;
     std::string folder_, filePath_, lastSaved_;
+    std::optional<std::string> givenFile_;  // the next import's file, named on the command line
     int fileType_ = 0;
     int units_ = 0;
     int startUnits_ = 0;

@@ -33,6 +33,7 @@
 #include "apps/import/ui/MainWindow.h"
 #include "apps/import/ui/ScriptRunner.h"
 #include "lib/importgeom/WireframeInfo.h"
+#include "lib/viewkit/SavePromptDialog.h"
 #include "platform/core/Profile.h"
 #include "platform/win/Afx.h"
 #include "platform/win/Dialog.h"
@@ -111,6 +112,7 @@ protected:
         if (frame && frame->MainView()) frame->MainView()->CloseDrawing();
         frame.reset();
         win::SetMessageBoxHook(nullptr);
+        win::SetModalHook(nullptr);
         Script() = ImportScript{};
         ::unsetenv("KORVEN_ROOT");
         fs::remove_all(root);
@@ -305,6 +307,85 @@ TEST_F(App, TheSaveQuestionKeepsOrDropsTheDrawing) {
     Script().answer = win::IDCANCEL;
     EXPECT_FALSE(frame->QueryClose());
     EXPECT_TRUE(View().HasGeometry());
+}
+
+// issue 89: a close request saves without a question; requests that come
+// while one is reporting, or while a command's box is up, are refused and the
+// frame outlives them (four stacked questions ended in a crash).
+TEST_F(App, CloseSavesWithoutAQuestionAndRequestsDuringABoxAreRefused) {
+    Import(Write("a.dxf", SquareAndLine()));
+    ASSERT_TRUE(View().HasGeometry());
+    // No scripted answers from here on: a question would be a real dialog.
+    Script().active = false;
+    const win::HWND h = frame->Handle();
+    int dialogs = 0;
+    win::SetModalHook([&](win::HWND dialog) {
+        ++dialogs;
+        // Family members asking to close while this box is up.
+        for (int i = 0; i < 3 && dialogs < 4; ++i) win::SendMessage(h, win::WM_CLOSE, 0, 0);
+        win::PostMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(viewkit::kPromptNo, 0), 0);
+    });
+    win::SetMessageBoxHook([&](win::HWND, const std::string& text, const std::string& caption, UINT) {
+        boxes.push_back({caption, text});
+        for (int i = 0; i < 3 && boxes.size() < 4; ++i) win::SendMessage(h, win::WM_CLOSE, 0, 0);
+        return static_cast<int>(win::IDOK);
+    });
+    // The About box runs: the close is refused.
+    Menu(kCmdAbout);
+    EXPECT_TRUE(win::IsWindow(h));
+    EXPECT_TRUE(View().HasGeometry());
+    // The save cannot be written: one error box, the drawing and the program stay.
+    dialogs = 0;
+    boxes.clear();
+    win::WriteProfileString("Morvalen", "TMP", (root / "tmp" / "file-not-folder").string().c_str());
+    std::ofstream(root / "tmp" / "file-not-folder") << "x";
+    View().SetFileType(0);
+    win::SendMessage(h, win::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error!");
+    ASSERT_TRUE(win::IsWindow(h));
+    EXPECT_TRUE(View().HasGeometry());
+    // Writable again: saved to the default file without a question, then closed.
+    boxes.clear();
+    win::WriteProfileString("Morvalen", "TMP", (root / "tmp").string().c_str());
+    View().SetFileType(0);
+    win::SendMessage(h, win::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(root / "tmp" / "part.imp"));
+    EXPECT_FALSE(win::IsWindow(h));
+    win::SetModalHook(nullptr);
+}
+
+// issue 89: a drawing named on the command line was ignored. It is imported
+// by its extension without the dialog; a name that is no drawing or no file
+// gets the invalid-name box.
+TEST_F(App, ADrawingNamedOnTheCommandLineIsImported) {
+    Script().active = false;
+    int dialogs = 0;
+    win::SetModalHook([&](win::HWND dialog) {
+        ++dialogs;
+        win::PostMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(win::IDCANCEL, 0), 0);
+    });
+    for (const std::string& bad : {Write("notes.txt", "x"), (root / "missing.dxf").string()}) {
+        SCOPED_TRACE(bad);
+        boxes.clear();
+        frame->ImportGivenFile(bad);
+        EXPECT_FALSE(View().HasGeometry());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Invalid file name. Please recheck.");
+    }
+    boxes.clear();
+    const std::string given = Write("Given.DXF", SquareAndLine());
+    frame->ImportGivenFile(given);
+    Pump();
+    EXPECT_EQ(dialogs, 0) << "no import dialog";
+    EXPECT_TRUE(View().HasGeometry());
+    EXPECT_EQ(View().FilePath(), given);
+    EXPECT_TRUE(Enabled(kCmdZoomAll)) << "the menus follow the drawing";
 }
 
 TEST_F(App, UnitsQuestionDuplicatesAndTheTwoDimensionalWarning) {

@@ -77,6 +77,7 @@ public:
 
     // Commands.
     void ImportDrawing(int type) { session_.ImportDrawing(type, *this); }
+    void ImportGivenFile(int type, const std::string& path) { session_.ImportGivenFile(type, path, *this); }
     void SaveDrawing(int withDialog);
     int AskToSave() { return session_.AskToSave(*this); }
     void SetFileType(int fileType) { session_.SetFileType(fileType, *this); }
@@ -96,6 +97,7 @@ public:
     void PlaceZoomWindow();
     // The end of the program: false when the user keeps it running.
     bool QueryClose() { return session_.QueryClose(*this); }
+    bool SaveAndClose() { return session_.SaveAndClose(*this); }
 
     void ShowPrompt(int id) override;
     void ClearPrompt() override;

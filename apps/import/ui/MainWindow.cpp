@@ -1,7 +1,12 @@
 #include "apps/import/ui/MainWindow.h"
 
+#include <cctype>
+#include <filesystem>
+
+#include "apps/import/core/ImportStrings.h"
 #include "apps/import/ui/ImportIds.h"
 #include "lib/viewkit/WorkArea.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 #include "lib/viewkit/MenuState.h"
@@ -129,19 +134,50 @@ BOOL CMainWindow::OnCommand(win::WPARAM wParam, win::LPARAM lParam) {
 bool CMainWindow::QueryClose() { return !mainWindow_ || mainWindow_->QueryClose(); }
 
 void CMainWindow::OnClose() {
-    if (!QueryClose()) return;
+    // Close requests come from the title bar and from family members, these
+    // at any time: while a command or one of its boxes is running, or while
+    // an earlier close is still saving or reporting, the frame must outlive
+    // the request, so it is refused and the program stays open.
+    if (closing_ || busy_ > 0 || !win::IsWindowEnabled(Handle())) return;
+    closing_ = true;
+    const bool saved = !mainWindow_ || mainWindow_->SaveAndClose();
+    closing_ = false;
+    if (!saved) return;
     ChildAppWindow::OnClose();
+}
+
+void CMainWindow::ImportGivenFile(const std::string& path) {
+    if (!mainWindow_) return;
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int type = ext == ".igs" || ext == ".iges" ? 0 : ext == ".dxf" ? 1 : ext == ".cdl" || ext == ".cadl" ? 2 : -1;
+    if (type < 0) {
+        win::MessageBox(Handle(), importer::ImportText(importer::kStrInvalidName).c_str(), "Error!",
+                        win::MB_OK | win::MB_ICONSTOP);
+        return;
+    }
+    ++busy_;
+    mainWindow_->ImportGivenFile(type, path);
+    --busy_;
+    UpdateMenus();
 }
 
 void CMainWindow::ImportCommand(const CommandEvent& e) {
     if (!mainWindow_) return;
     ++commandRuns_;
+    ++busy_;
+    struct Done {
+        int& busy;
+        ~Done() { --busy; }
+    } done{busy_};
     ImportWindow& w = *mainWindow_;
     const unsigned id = e.Id();
     w.SetMode(id);
-    win::HMENU m = win::GetMenu(Handle());
+    // The menu is looked up at each use: a command's dialog runs a message
+    // loop, and a menu handle held across it may be gone.
     auto check = [&](unsigned item, bool on) {
-        if (m) win::CheckMenuItem(m, item, win::MF_BYCOMMAND | (on ? win::MF_CHECKED : win::MF_UNCHECKED));
+        if (win::HMENU m = win::GetMenu(Handle()))
+            win::CheckMenuItem(m, item, win::MF_BYCOMMAND | (on ? win::MF_CHECKED : win::MF_UNCHECKED));
     };
     switch (id) {
     case kCmdSave: w.SaveDrawing(0); break;
@@ -158,7 +194,7 @@ void CMainWindow::ImportCommand(const CommandEvent& e) {
     case kCmdImportIges:
     case kCmdImportDxf:
     case kCmdImportCadl:
-        if (m) win::EnableMenuItem(m, kCmdStop, win::MF_BYCOMMAND | win::MF_ENABLED);
+        if (win::HMENU m = win::GetMenu(Handle())) win::EnableMenuItem(m, kCmdStop, win::MF_BYCOMMAND | win::MF_ENABLED);
         w.ImportDrawing(id == kCmdImportIges ? 0 : id == kCmdImportDxf ? 1 : 2);
         UpdateMenus();
         if (w.ZoomShown()) w.ZoomView()->Repaint();

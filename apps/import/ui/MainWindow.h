@@ -26,13 +26,19 @@ public:
     ~CMainWindow() override;
 
     void ImportCommand(const CommandEvent& e);
+    // A drawing named on the command line, imported as its extension says
+    // (IGES, DXF or CADL) with the stored settings; another name gets the
+    // invalid-name box.
+    void ImportGivenFile(const std::string& path);
     void UpdateMenus();
     BOOL OnCommand(win::WPARAM wParam, win::LPARAM lParam) override;
     int Resize(ResizeEvent e) override;
     void UpdateCommandUI(win::CCmdUI* ui);
     void OnInitMenuPopup(win::CMenu* popup, UINT index, BOOL sysMenu);
+    // Saves an unsaved drawing to its default file without a question and
+    // closes; a failed save keeps the program open.
     void OnClose();
-    // Asks before an unsaved or modified drawing goes: false when the user
+    // The script's end: asks before an unsaved or modified drawing goes: false when the user
     // cancelled (the program stays open).
     bool QueryClose();
 
@@ -48,6 +54,8 @@ private:
     std::unique_ptr<ImportWindow> mainWindow_;
     win::CToolBar toolbar_;
     int commandRuns_ = 0;
+    int busy_ = 0;         // commands running (their boxes pump messages)
+    bool closing_ = false; // a close is saving or reporting
 
     DECLARE_MESSAGE_MAP()
 };

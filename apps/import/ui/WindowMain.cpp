@@ -38,6 +38,12 @@ public:
         }
         MarkAppFamilyFrame(frame_->Handle(), 1);
         m_pMainWnd = frame_;
+        // A drawing named on the command line comes up at once.
+        for (const std::string& a : m_args)
+            if (!a.empty() && a[0] != '-') {
+                frame_->ImportGivenFile(a);
+                break;
+            }
         return TRUE;
     }
 

@@ -310,9 +310,9 @@ TEST_F(Loader, Versions) {
         {"version 31 names the way out", 31, "ok", 0, -2, "import-drawing without --binary"},
         {"version 52 converted", 52, "ok", 1, 0, ""},
         {"version 60 converted", 60, "ok", 1, 0, ""},
-        {"converter fails", 52, "zero", 0, -1, "could not convert"},
-        {"converter without its function", 52, "nofunc", 0, -1, "has no ConvertPartFrom52To51"},
-        {"converter missing", 52, "none", 0, -1, "PartDowngrade is missing"},
+        {"converter fails", 52, "zero", 0, -1, "not a part file, or a part of a newer layout that could not be converted"},
+        {"converter without its function", 52, "nofunc", 0, -1, "part converter is damaged"},
+        {"converter missing", 52, "none", 0, -1, "needs the part converter, which is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,6 +322,9 @@ TEST_F(Loader, Versions) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(code, c.code);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // issue 89: the user is told about the part, not about a helper's
+        // name (a missing library's file is named in brackets only).
+        EXPECT_EQ(message.substr(0, message.find(" (")).find("PartDowngrade"), std::string::npos) << message;
         if (c.result == 1) {
             EXPECT_EQ(got.size(), 1u);
         }

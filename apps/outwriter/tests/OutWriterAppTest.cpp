@@ -479,6 +479,30 @@ TEST_F(App, AltSStopsALoadSilently) {
     }
 }
 
+// issue 89: a random or empty text part said "File is in the wrong format."
+// twice in its box; it says it once, with the file.
+TEST_F(App, AWrongTextPartIsSaidOnce) {
+    const std::string wrong = "File is in the wrong format.";
+    for (const char* name : {"random.3d", "empty.3d"}) {
+        SCOPED_TRACE(name);
+        const fs::path p = root / name;
+        std::ofstream out(p, std::ios::binary);
+        if (std::string(name) == "random.3d")
+            for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 2654435761u) >> 13));
+        out.close();
+        boxes.clear();
+        Script().file = p.string();
+        Menu(kCmdLoadDrawing);
+        EXPECT_FALSE(View().HasGeometry());
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string& t = boxes[0].text;
+        const std::size_t first = t.find(wrong);
+        ASSERT_NE(first, std::string::npos) << t;
+        EXPECT_EQ(t.find(wrong, first + 1), std::string::npos) << t;
+        EXPECT_NE(t.find(name), std::string::npos) << t;
+    }
+}
+
 TEST_F(App, EscStopsADrawing) {
     Script().file = channel;
     Script().folded = 1;

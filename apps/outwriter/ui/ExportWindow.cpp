@@ -458,9 +458,10 @@ void ExportWindow::LoadDrawingFile() {
         return;
     }
     if (!ok) {
-        Fail(Text(kStrError), error.find("wrong format") == std::string::npos && type == 1
-                                  ? error
-                                  : Text(kStrWrongFormat) + "\n" + error,
+        // The wrong-format line is said once: a reader's error that already
+        // says it is shown as it is.
+        const std::string wrong = Text(kStrWrongFormat);
+        Fail(Text(kStrError), type == 1 || error.find(wrong) != std::string::npos ? error : wrong + "\n" + error,
              win::MB_ICONSTOP);
         SetCaptionFor("");
         ClearPrompt();

@@ -133,7 +133,7 @@ const DialogTemplate kAboutTemplate = [] {
     d.caption = "About Exporter";
     d.cx = 180;
     d.cy = 70;
-    d.items = {DlgControl("", -1, "STATIC", SS_ICON | WS_CHILD | WS_VISIBLE, 10, 10, 20, 20),
+    d.items = {DlgControl("#1000", -1, "STATIC", SS_ICON | WS_CHILD | WS_VISIBLE, 10, 10, 20, 20),
                DlgLText("VORDA Exporter", -1, 40, 10, 120, 10), DlgLText("Version 4.2", -1, 40, 24, 120, 10),
                DlgDefPushButton("OK", IDOK, 65, 48, 50, 14)};
     return d;

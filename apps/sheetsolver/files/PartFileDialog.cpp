@@ -94,6 +94,20 @@ BOOL PartFileDialog::OnFileNameOK() {
         std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", name.c_str());
         ext = plat::SplitPath(name).ext;
     }
+    if (format_ != kAny && mode_ == 1) {
+        // An existing file of another format that loads is taken as what it
+        // is: the user picked that file, and "invalid name" would not say why
+        // it was refused.
+        const std::string want = std::string(".") + Extension(format_);
+        if (strcasecmp(ext.c_str(), want.c_str()) != 0)
+            for (int other : {kImported, kModelImage, kPartText})
+                if (strcasecmp(ext.c_str(), (std::string(".") + Extension(other)).c_str()) == 0)
+                    if (std::FILE* f = fd::Open(name, "r")) {
+                        std::fclose(f);
+                        UseFormat(other);
+                        break;
+                    }
+    }
     if (format_ != kAny) {
         const std::string want = std::string(".") + Extension(format_);
         if (strcasecmp(ext.c_str(), want.c_str()) != 0) {

@@ -376,6 +376,21 @@ int ModifyBendDialog::TextChanged(ControlEvent e) {
     if (id == kDeduction) kind = 1;
     if (id == kAllowance) kind = 3;
     if (kind < 0) return 1;
+    if (kind == 0) {
+        // An empty field is a value still being typed: Modify checks it.
+        // A factor out of range is said once, not at every key that keeps
+        // it out of range.
+        double v = 0;
+        if (!ReadNumber(factor_, &v)) return 1;
+        if (!(v >= 0 && v <= 1)) {
+            if (!factorRefused_) {
+                factorRefused_ = 1;
+                Message(kBadFactor);
+            }
+            return 1;
+        }
+        factorRefused_ = 0;
+    }
     double A = 0, R = 0, NA = 0, BD = 0, BA = 0;
     const int ok = ReadFields(&A, &R, kind == 0 ? &NA : nullptr, kind == 1 ? &BD : nullptr,
                               kind == 3 ? &BA : nullptr, 1);

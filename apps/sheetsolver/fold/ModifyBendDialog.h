@@ -65,6 +65,7 @@ private:
     int busy_ = 0;
     // Only every second refusal of a computed value in a row is shown.
     int refusalShown_ = 0;
+    int factorRefused_ = 0;  // the factor's range message is up or was shown for this entry
     ValueEdit* angle_ = nullptr;
     ValueEdit* radius_ = nullptr;
     RadioButton* inside_ = nullptr;

@@ -10,6 +10,8 @@
 #include "apps/sheetsolver/setup/ValueEdit.h"
 #include "apps/sheetsolver/setup/detail/SetupDialogSupport.h"
 #include "lib/geometry/VirtualDirFile.h"
+#include "lib/window/MessBox.h"
+#include "lib/window/ResString.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr int kPositiveDecimal = 1;
 constexpr int kFieldLength = 20;
 constexpr int kTextLimit = 255;
+constexpr std::int32_t kBadFactor = 2059;  // "Value for nutral axis should be between 0 and 1 !"
 // LB_SETHORIZONTALEXTENT: the list layer takes it as a no-op when it sizes
 // its own scroll range.
 constexpr unsigned kSetHorizontalExtent = 0x0194;
@@ -288,7 +291,19 @@ int BendingSetupDialog::ControlClicked(ControlEvent e) {
             return v ? *v : current;
         };
         const double units = settings_->UnitsFactor();
-        settings_->SetNeutralAxisFactor(value(*naField_, settings_->NeutralAxisFactor()));
+        // A factor places the neutral axis inside the material: one outside
+        // 0..1 would fold the flat pattern away. Nothing is stored then, and
+        // the field is ready to be corrected.
+        const double factor = value(*naField_, settings_->NeutralAxisFactor());
+        if (!(factor >= 0.0 && factor <= 1.0)) {
+            const ResString text(kBadFactor, 260);
+            ErrorBox box(text.Text(), this);
+            box.Show();
+            naField_->SetFocus();
+            naField_->SetSelection(TextRange(0, -1));
+            break;
+        }
+        settings_->SetNeutralAxisFactor(factor);
         settings_->SetConsiderBendTables(considerBox_->IsChecked());
         settings_->SetVOpeningWidth(value(*vWidthField_, settings_->VOpeningWidth() * units) / units);
         settings_->SetVOpeningAngle(value(*vAngleField_, settings_->VOpeningAngle()));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,17 @@ TEST_F(FormatBridgeTest, Refusals) {
         EXPECT_EQ(r.code, 1) << c.args;
     }
     EXPECT_FALSE(fs::exists(dir / "a.dxf"));
+}
+
+// issue 89: the pause of a second at the end was left out when the output
+// was no terminal; every run ends with it, a refused one too.
+TEST_F(FormatBridgeTest, EveryRunEndsAfterASecondsPause) {
+    for (const std::string& args : {std::string(""), D("PANEL.PRT") + " " + D("paused.dxf") + " pd"}) {
+        const auto start = std::chrono::steady_clock::now();
+        Start(FORMATBRIDGE, args);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(seconds, 0.95) << args;
+    }
 }
 
 TEST_F(FormatBridgeTest, Help) {

@@ -35,6 +35,12 @@
 
 namespace win::detail {
 
+// An empty title would be replaced by the program's name on the screen (Qt
+// falls back to it): a window without a title shows a blank one.
+static QString NativeTitle(const std::string& text) {
+    return text.empty() ? QStringLiteral(" ") : QString::fromStdString(text);
+}
+
 void FreeGraveyardNow();
 
 namespace {
@@ -708,7 +714,7 @@ WinWidget::WinWidget(WindowRec* r, QWidget* parent, Qt::WindowFlags flags) : QWi
             lay->addWidget(close);
         }
     }
-    if (!rec->IsChild()) setWindowTitle(QString::fromStdString(rec->text));
+    if (!rec->IsChild()) setWindowTitle(NativeTitle(rec->text));
     Layout();
 }
 
@@ -899,7 +905,7 @@ void SyncText(WindowRec* w) {
         return;
     }
     if (!w->IsChild())
-        w->widget->setWindowTitle(QString::fromStdString(w->text));
+        w->widget->setWindowTitle(NativeTitle(w->text));
     else if (w->widget->captionText)
         w->widget->captionText->setText(QString::fromStdString(w->text));
 }

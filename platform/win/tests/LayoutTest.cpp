@@ -291,3 +291,23 @@ TEST_F(LayoutFixture, APrintedPdfGoesToTheDocumentsFolderUnderTheDocumentsName) 
     if (oldHome) ::setenv("HOME", saved.c_str(), 1);
     std::filesystem::remove_all(home);
 }
+
+// issue 89: a box with an empty title showed the program's name as its title
+// (the toolkit's fallback for an empty one); it shows a blank title, and the
+// program still reads back the empty text it set.
+TEST_F(LayoutFixture, ABoxWithAnEmptyTitleShowsNoProgramName) {
+    WhenShown("messagebox_untitled", [] { MessageBox(nullptr, " Release 4.2", "", MB_OK); },
+              [](HWND box) {
+                  char title[64] = {'x', 0};
+                  GetWindowText(box, title, sizeof title);
+                  EXPECT_STREQ(title, "");
+                  int shown = 0;
+                  for (QWidget* w : QApplication::topLevelWidgets()) {
+                      if (!w->isVisible()) continue;
+                      ++shown;
+                      EXPECT_FALSE(w->windowTitle().isEmpty()) << "an empty title lets the program name show";
+                      EXPECT_TRUE(w->windowTitle().trimmed().isEmpty()) << w->windowTitle().toStdString();
+                  }
+                  EXPECT_GE(shown, 1);
+              });
+}

@@ -226,4 +226,24 @@ TEST_F(UnfoldTool, BadInputIsAnErrorAndWritesNothing) {
     }
 }
 
+// issue 89: a folder given as the part was reported as "the file has 0
+// records"; a folder, a missing and an empty file are each said as such.
+TEST_F(UnfoldTool, AFolderOrAnEmptyPartIsSaidAsSuch) {
+    fs::create_directories(dir_ / "adir.imp");
+    std::ofstream(dir_ / "empty.imp").flush();
+    const fs::path json = dir_ / "x.json";
+    const struct {
+        fs::path part;
+        const char* said;
+    } cases[] = {{dir_ / "adir.imp", "is a folder"}, {dir_ / "nothere.imp", "no such file"}, {dir_ / "empty.imp", ""}};
+    for (const auto& c : cases) {
+        const Ran r = RunTool(c.part.string() + " --base 1,2" + Tables() + " --json " + json.string());
+        EXPECT_EQ(r.status, 1) << c.part << "\n" << r.out;
+        EXPECT_EQ(r.out.find("records"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.part.string()), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(json));
+    }
+}
+
 }  // namespace

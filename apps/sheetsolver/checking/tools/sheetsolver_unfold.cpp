@@ -185,7 +185,18 @@ std::string CheckFolder(const Options& o) {
 bool LoadWireframe(const std::string& path, ModelDb& db, std::vector<std::int32_t>* ids, std::string* error) {
     imp::GeomList list;
     imp::WireframeLoad load;
-    if (!imp::LoadWireframeFile(plat::MapPath(path).string(), list, imp::WireframeRule::Exporter, &load)) {
+    // A folder read as a file reads as empty: said as what it is.
+    std::error_code ec;
+    const std::filesystem::path file = plat::MapPath(path);
+    if (std::filesystem::is_directory(file, ec)) {
+        *error = path + ": is a folder, not a wireframe file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        *error = path + ": no such file";
+        return false;
+    }
+    if (!imp::LoadWireframeFile(file.string(), list, imp::WireframeRule::Exporter, &load)) {
         *error = path + ": " + load.error;
         return false;
     }
@@ -213,6 +224,10 @@ bool LoadWireframe(const std::string& path, ModelDb& db, std::vector<std::int32_
         ids->push_back(id);
     }
     db.SetCurrent(&none, &none, &none);
+    if (ids->empty()) {
+        *error = path + ": holds no lines or arcs";
+        return false;
+    }
     return true;
 }
 

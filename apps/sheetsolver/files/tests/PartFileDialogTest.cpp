@@ -66,8 +66,8 @@ TEST_F(PartFileDialogTest, TypeChangeMovesToTheFormatsFolderAndNamesAreChecked) 
         SetModalHook(nullptr);
         EXPECT_TRUE(Lists(frame, "part.imp"));
         EXPECT_FALSE(Lists(frame, "part.mdl"));
-        // A name of another format is refused and the dialog stays.
-        Enter(frame, "part.MDL");
+        // A name of another format that is no file is refused and the dialog stays.
+        Enter(frame, "nothere.MDL");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "ERROR: Invalid file name. Please check the problem.");
         EXPECT_TRUE(IsWindowVisible(frame));
@@ -84,6 +84,31 @@ TEST_F(PartFileDialogTest, TypeChangeMovesToTheFormatsFolderAndNamesAreChecked) 
     char name[260];
     dialog.GetFileName(name);
     EXPECT_EQ(std::string(name), OnC("threed/bracket.3d").string()) << "the format's extension is added";
+}
+
+// issue 89: an existing .mdl named while the .imp type was chosen was
+// refused as "Invalid file name"; it is taken as the model image it is.
+TEST_F(PartFileDialogTest, AnExistingFileOfAnotherFormatLoadsAsWhatItIs) {
+    PartFileDialog dialog(nullptr, PartFileDialog::kImported, 1);
+    SetModalHook([&](HWND frame) {
+        SetModalHook(nullptr);
+        Enter(frame, "part.MDL");
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(dialog.Format(), PartFileDialog::kModelImage);
+    char name[260];
+    dialog.GetFileName(name);
+    EXPECT_EQ(fs::path(name).filename().string(), "part.MDL");
+    // A save keeps to its type.
+    PartFileDialog save(nullptr, PartFileDialog::kImported, 0);
+    SetModalHook([&](HWND frame) {
+        SetModalHook(nullptr);
+        Enter(frame, "part.mdl");
+        EXPECT_EQ(boxes.size(), 1u);
+        SimulateKeyPress(VK_ESCAPE);
+    });
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
 }
 
 TEST_F(PartFileDialogTest, SaveRefusesTextPartsAndTestsWithoutTruncating) {

@@ -163,6 +163,30 @@ TEST_F(ModifyBendDialogTest, FieldChecksAndTheSideSwitch) {
     EXPECT_NEAR(BendFactor(), 0.4, 1e-12) << "nothing applied";
 }
 
+// issue 89: an emptied neutral-axis field gave its message twice. A value
+// still being typed is not refused; Modify refuses it once, and a factor
+// typed out of range is refused once while typing.
+TEST_F(ModifyBendDialogTest, TheNeutralAxisMessageComesOnceForAnEmptyOrOutOfRangeFactor) {
+    MakeL(kHalf);
+    ModifyBendDialog dialog(nullptr, &doc, &part, built.bend[1]);
+    WhenRunning([&](HWND d) {
+        const std::string bad = "2059";
+        doc.messages.clear();
+        Type(d, ModifyBendDialog::kFactor, "");
+        EXPECT_TRUE(doc.messages.empty()) << doc.messages.size();
+        Click(d, ModifyBendDialog::kModify);
+        EXPECT_EQ(doc.messages, std::vector<std::string>{bad});
+        EXPECT_TRUE(IsWindowVisible(d));
+        doc.messages.clear();
+        Type(d, ModifyBendDialog::kFactor, "99999999");
+        EXPECT_EQ(doc.messages, std::vector<std::string>{bad});
+        Click(d, 2);
+    });
+    EXPECT_EQ(dialog.Execute(0), 0);
+    EXPECT_NEAR(BendFactor(), 0.4, 1e-12);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ModifyBendDialogTest, RefusedThenAppliedChange) {
     MakeL(kHalf);
     const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());

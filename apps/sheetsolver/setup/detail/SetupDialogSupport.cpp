@@ -14,6 +14,7 @@ namespace {
 
 const plat::StringEntry kStrings[] = {
     {2040, "Failed to save setup to disk. Please check the problem!"},
+    {2059, "Value for nutral axis should be between 0 and 1 !"},
 };
 const plat::StringTableRegistrar kRegistrar("", kStrings);
 

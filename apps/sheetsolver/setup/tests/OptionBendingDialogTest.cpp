@@ -188,6 +188,41 @@ TEST_F(DialogTest, PickedRowsFillTheCriteriaAndSaveStoresInTheUnit) {
     EXPECT_EQ(Field(again.Handle(), 3304), "12.7");
 }
 
+// issue 89: a neutral-axis factor of 99999999 was stored and folded the flat
+// pattern into a line. Outside 0..1 the factor gets its message once, the
+// dialog stays open and nothing is stored.
+TEST_F(DialogTest, ANeutralAxisFactorOutsideZeroToOneIsRefusedOnce) {
+    struct Case {
+        const char* text;
+        bool stored;
+        double want;
+    };
+    for (const Case c : {Case{"99999999", false, 0.44}, Case{"1.5", false, 0.44}, Case{"1", true, 1.0},
+                         Case{"0.3", true, 0.3}, Case{"0", true, 0.0}}) {
+        SCOPED_TRACE(c.text);
+        AppSettings settings;
+        settings.SetNeutralAxisFactor(0.44);
+        boxes.clear();
+        BendingSetupDialog dialog(nullptr, BendingSetupDialog::kResourceId, &settings);
+        WhenRunning([&](HWND d) {
+            Type(d, 3306, c.text);
+            Click(d, 1);
+            if (c.stored) return;
+            EXPECT_TRUE(IsWindowVisible(d)) << "the dialog stays for a correction";
+            EXPECT_EQ(Field(d, 3306), c.text);
+            Click(d, 2);
+        });
+        EXPECT_EQ(dialog.Execute(0), c.stored ? 1 : 0);
+        EXPECT_DOUBLE_EQ(settings.NeutralAxisFactor(), c.want);
+        if (c.stored) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Error!: Value for nutral axis should be between 0 and 1 !");
+        }
+    }
+}
+
 TEST_F(DialogTest, ConsiderEnablesTheCriteriaAndBrowseOnlyOverEmptyLists) {
     BendTables();
     AppSettings settings;

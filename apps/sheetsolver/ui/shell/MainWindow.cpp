@@ -49,15 +49,20 @@ const win::DialogTemplate kAboutTemplate = [] {
     d.cx = 160;
     d.cy = 64;
     d.items = {
-        DlgCText("Plianta", -1, 10, 10, 140, 10),
-        DlgCText("Version 4.2", -1, 10, 24, 140, 10),
+        DlgControl("#1000", -1, "STATIC", SS_ICON | WS_CHILD | WS_VISIBLE, 10, 10, 20, 20),
+        DlgLText("Plianta", -1, 40, 10, 110, 10),
+        DlgLText("Version 4.2", -1, 40, 24, 110, 10),
         DlgDefPushButton("OK", IDOK, 55, 42, 50, 14),
     };
     return d;
 }();
+const win::IconTemplate kIconTemplate{};
 
 struct AboutRegistrar {
-    AboutRegistrar() { win::RegisterDialog("", AboutDialog::kResourceId, &kAboutTemplate); }
+    AboutRegistrar() {
+        win::RegisterDialog("", AboutDialog::kResourceId, &kAboutTemplate);
+        win::RegisterIcon("", 1000, &kIconTemplate);
+    }
 };
 const AboutRegistrar kAboutRegistrar;
 
@@ -283,6 +288,10 @@ void CMainWindow::LoadedPart(bool ok) {
         graphicsWindow_->SetFileName(&files_->Name());
         graphicsWindow_->AfterLoad();
     }
+    // A failed or empty load leaves no part: the picture of the one before
+    // goes with it.
+    if (graphicsWindow_ && (!ok || !partModel_ || !partModel_->ModelDb() || !partModel_->ModelDb()->HasRecords(1)))
+        graphicsWindow_->Redisplay();
     EnableMenus();
 }
 

@@ -501,7 +501,13 @@ int WorkWindow::DrawModel(ModelDb* db) {
 
 void WorkWindow::Redisplay() {
     lastDrawing_ = 0;
-    if (!HasElements(modelDb_)) return;
+    if (!HasElements(modelDb_)) {
+        // No part: the window shows nothing, not the picture of the last one.
+        if (globalAxes_) globalAxes_->Erase();
+        if (localAxes_) localAxes_->Erase();
+        Clear();
+        return;
+    }
     if (mode_ != 14065) {
         ShowStatus(2008);
         HideOtherFrames();

@@ -236,6 +236,65 @@ TEST_F(Frame, TheUnsavedPartQuestionShowsItsTwoLines) {
     EXPECT_LT(bands[0], bands[1]);
 }
 
+// issue 89: the About box showed no icon; it shows the program's icon 1000
+// at its top left, beside the texts.
+TEST_F(Frame, TheAboutBoxShowsTheProgramIcon) {
+    const std::string shot = (root / "about.png").string();
+    win::RECT icon{10, 10, 30, 30};
+    bool shown = false;
+    dialogscript::WhenRunning([&](win::HWND box) {
+        shown = true;
+        dialogscript::Pump();
+        win::MapDialogRect(box, &icon);
+        EXPECT_TRUE(win::SaveWindowImage(box, shot));
+        dialogscript::Click(box, win::IDOK);
+    });
+    frame->HandleCommand(CommandEvent(0, 1304));
+    apploop::Pump(theApp);
+    win::SetModalHook(nullptr);
+    ASSERT_TRUE(shown);
+    const QImage img(QString::fromStdString(shot));
+    ASSERT_FALSE(img.isNull());
+    // The window image has the frame's client origin at its own origin or a
+    // little inside it: the icon area is searched with a margin.
+    long blue = 0;
+    for (int y = std::max(0, static_cast<int>(icon.top) - 4); y < std::min(img.height(), static_cast<int>(icon.bottom) + 30); ++y)
+        for (int x = std::max(0, static_cast<int>(icon.left) - 4); x < std::min(img.width(), static_cast<int>(icon.right) + 8); ++x) {
+            const QRgb p = img.pixel(x, y);
+            blue += qBlue(p) > 90 && qRed(p) < 60 && qGreen(p) < 60;
+        }
+    EXPECT_GT(blue, 40) << "no icon in the About box";
+}
+
+// issue 89: after a failed or empty load the last part's picture stayed on
+// screen while the menus said there was no part; the window is emptied.
+TEST_F(Frame, AFailedOrEmptyLoadLeavesNoPictureOfTheLastPart) {
+    const std::string shot = (root / "view.png").string();
+    auto inked = [&] {
+        apploop::Pump(theApp);
+        EXPECT_TRUE(win::SaveWindowImage(frame->Graphics()->Handle(), shot));
+        const QImage img(QString::fromStdString(shot));
+        long n = 0;
+        if (img.isNull()) return n;
+        const QRgb background = img.pixel(img.width() / 2, 2);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != background;
+        return n;
+    };
+    {
+        std::ofstream(root / "empty.imp").flush();
+        std::ofstream(root / "random.imp") << "x7 y 9 ## not a record\n";
+    }
+    for (const char* next : {"empty.imp", "random.imp"}) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(Load("hat.imp"));
+        const long before = inked();
+        ASSERT_GT(before, 500) << "the part is drawn";
+        frame->OpenPath((root / next).string());
+        EXPECT_LT(inked(), before / 20) << "the last part's picture is gone";
+    }
+}
+
 TEST_F(Frame, NoAutomaticSaveIsReportedWithoutTheSaveQuestion) {
     ASSERT_TRUE(Load("hat.imp"));
     frame->Model()->SetChangeLevels(3, 3);
