@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -270,11 +271,29 @@ bool ServerSession::Handle(const std::uint8_t* data, std::size_t size, std::stri
 
 namespace {
 
+// What the server buffers for its clients is bounded, so that no client
+// (nor many of them) can run it out of memory:
+// - a frame of up to kFreeInput bytes is always read; a larger one holds its
+//   declared size of a budget shared by every connection while it arrives,
+//   and a connection whose frame would pass the budget is dropped;
+// - a connection whose replies are not read stops being read (its requests
+//   wait) once kOutPause bytes are unsent, and is dropped when one reply
+//   takes it past kOutDrop (more than it could ever accept).
+constexpr std::size_t kFreeInput = std::size_t(64) << 10;
+constexpr std::size_t kOutPause = std::size_t(256) << 10;
+constexpr std::size_t kOutDrop = kOutPause + kMaxFrame + 4;
+
+struct Buffers {
+    std::size_t budget = 0;
+    std::size_t held = 0;  // the declared sizes of the large frames being read
+};
+
 struct Conn {
     int fd = -1;
     std::string in;
     std::string out;
     std::unique_ptr<ServerSession> session;
+    std::size_t held = 0;  // this connection's part of Buffers::held
     bool closing = false;
 };
 
@@ -286,13 +305,79 @@ bool PeerIsUs(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
 }
 
-// Reads what is there and handles every complete frame; false to close.
-bool Pump(Conn& c) {
+bool Paused(const Conn& c) { return c.out.size() >= kOutPause; }
+
+// The bytes the frame at the front of c.in takes with its length (4 while
+// the length itself is incomplete).
+std::size_t FrameEnd(const Conn& c) {
+    if (c.in.size() < 4) return 4;
+    std::uint32_t len;
+    std::memcpy(&len, c.in.data(), 4);
+    return 4 + std::size_t(len);
+}
+
+void Unhold(Conn& c, Buffers& b) {
+    b.held -= c.held;
+    c.held = 0;
+}
+
+// A string whose storage was grown for a large frame gives it back.
+void Shrink(std::string& s) {
+    if (s.capacity() > 4 * kFreeInput && s.size() <= kFreeInput) std::string(s).swap(s);
+}
+
+// Handles every complete frame while the replies are under the pause bound,
+// then takes the budget the next frame needs; false to close.
+bool HandleFrames(Conn& c, Buffers& b) {
+    std::size_t pos = 0;
+    bool ok = true;
+    while (!Paused(c) && c.in.size() - pos >= 4) {
+        std::uint32_t len;
+        std::memcpy(&len, c.in.data() + pos, 4);
+        if (len == 0 || len > kMaxFrame) {
+            ok = false;
+            break;
+        }
+        if (c.in.size() - pos - 4 < len) break;
+        if (!c.session->Handle(reinterpret_cast<const std::uint8_t*>(c.in.data() + pos + 4), len, c.out)) {
+            ok = false;
+            break;
+        }
+        pos += 4 + len;
+    }
+    c.in.erase(0, pos);
+    if (!ok || c.out.size() > kOutDrop) return false;
+    if (c.in.size() >= 4) {
+        std::uint32_t len;
+        std::memcpy(&len, c.in.data(), 4);
+        if (len == 0 || len > kMaxFrame) return false;
+    }
+    const std::size_t end = FrameEnd(c);
+    if (end <= kFreeInput) {
+        Unhold(c, b);
+        Shrink(c.in);
+    } else if (c.held != end) {
+        Unhold(c, b);
+        if (b.held + end > b.budget) return false;
+        b.held += end;
+        c.held = end;
+        c.in.reserve(end);  // read into once, never doubled
+    }
+    return true;
+}
+
+// Reads what is there, no further than the frame being read needs, and
+// handles every complete frame; false to close.
+bool Pump(Conn& c, Buffers& b) {
+    if (!HandleFrames(c, b)) return false;
     char buf[65536];
-    while (true) {
-        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    while (!Paused(c)) {
+        const std::size_t want = std::max(FrameEnd(c), kFreeInput);
+        if (c.in.size() >= want) break;
+        const ssize_t n = ::recv(c.fd, buf, std::min(sizeof buf, want - c.in.size()), 0);
         if (n > 0) {
             c.in.append(buf, std::size_t(n));
+            if (!HandleFrames(c, b)) return false;
             continue;
         }
         if (n == 0) return false;
@@ -300,17 +385,6 @@ bool Pump(Conn& c) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return false;
     }
-    std::size_t pos = 0;
-    while (c.in.size() - pos >= 4) {
-        std::uint32_t len;
-        std::memcpy(&len, c.in.data() + pos, 4);
-        if (len == 0 || len > kMaxFrame) return false;
-        if (c.in.size() - pos - 4 < len) break;
-        if (!c.session->Handle(reinterpret_cast<const std::uint8_t*>(c.in.data() + pos + 4), len, c.out))
-            return false;
-        pos += 4 + len;
-    }
-    c.in.erase(0, pos);
     return true;
 }
 
@@ -322,10 +396,21 @@ bool Flush(Conn& c) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         return false;
     }
+    Shrink(c.out);
     return true;
+}
+
+// The total budget of large frames being read: 256 MB, or
+// KORVEN_COM_BUFFER_MB.
+std::size_t BufferBudget() {
+    if (const char* v = std::getenv("KORVEN_COM_BUFFER_MB")) {
+        const long mb = std::atol(v);
+        if (mb > 0 && mb <= 1L << 20) return std::size_t(mb) << 20;
+    }
+    return std::size_t(256) << 20;
 }
 
 int IdleMilliseconds() {
@@ -389,6 +474,8 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
 
     bool stopping = false;
     std::vector<std::unique_ptr<Conn>> conns;
+    detail::Buffers buffers;
+    buffers.budget = detail::BufferBudget();
     const auto started = std::chrono::steady_clock::now();
     const auto idle = std::chrono::milliseconds(detail::IdleMilliseconds());
 
@@ -414,13 +501,19 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
         for (std::size_t i = 0; i < conns.size(); ++i) {
             Conn& c = *conns[i];
             const short re = fds ? (*fds)[i + 1].revents : short(POLLIN);
-            bool ok = true;
-            if (re & (POLLIN | POLLHUP | POLLERR)) ok = detail::Pump(c);
+            // Replies go first: what they free may let waiting requests on.
+            const bool wasPaused = detail::Paused(c);
+            bool ok = detail::Flush(c);
+            if (ok && !detail::Paused(c) && (wasPaused || (re & (POLLIN | POLLHUP | POLLERR))))
+                ok = detail::Pump(c, buffers);
             if (ok) ok = detail::Flush(c);
+            // A client that is gone while its replies wait is not read again.
+            if (ok && detail::Paused(c) && (re & (POLLHUP | POLLERR))) ok = false;
             if (!ok) c.closing = true;
         }
         for (auto it = conns.begin(); it != conns.end();) {
             if ((*it)->closing) {
+                detail::Unhold(**it, buffers);
                 ::close((*it)->fd);
                 it = conns.erase(it);  // the session releases what the client held
             } else {
@@ -439,7 +532,8 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
         }
         std::vector<pollfd> fds;
         fds.push_back({listener, POLLIN, 0});
-        for (auto& c : conns) fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        for (auto& c : conns)
+            fds.push_back({c->fd, short((detail::Paused(*c) ? 0 : POLLIN) | (c->out.empty() ? 0 : POLLOUT)), 0});
         const int n = ::poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) continue;
