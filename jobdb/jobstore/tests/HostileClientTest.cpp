@@ -338,4 +338,86 @@ TEST_F(HostileClients, PartialFramesAReaderThatNeverReadsAndOpenRecordSetsStayWi
     if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The slow client of the test below, in a process of its own (a process
+// has one connection to a server): runs one long statement on the database
+// it is given, after writing a byte to the descriptor it is given.
+TEST(HostileClientsHelper, SlowStatement) {
+    const char* file = std::getenv("JOBSTORE_SLOW_FILE");
+    const char* fd = std::getenv("JOBSTORE_SLOW_FD");
+    if (!file || !fd) GTEST_SKIP() << "run by SlowClientDoesNotHoldUpAFastOne";
+    CoInitialize(nullptr);
+    {
+        ComPtr<IDBDataSource> ds;
+        ASSERT_EQ(CoCreateInstance(Coclass("DBDataSource")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                                   ds.PutVoid()),
+                  S_OK);
+        BSTR src = B(file);
+        ASSERT_EQ(ds->ConfigureConnectString(src, 0, 1), S_OK);
+        SysFreeString(src);
+        ASSERT_EQ(ds->Open(), S_OK);
+        ASSERT_EQ(::write(std::atoi(fd), "g", 1), 1);
+        BSTR sql = B("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
+                     "SELECT count(*) FROM c");
+        const HRESULT hr = ds->Execute(sql);
+        SysFreeString(sql);
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_NE(plat::com::TakeError().description.find("MaxQuerySeconds"), std::string::npos);
+    }
+    CoUninitialize();
+}
+
+// One client's statement of several seconds holds up no other client: a
+// second client's calls still answer within a second each meanwhile.
+TEST_F(HostileClients, SlowClientDoesNotHoldUpAFastOne) {
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "6"));
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t slow = ::fork();
+    if (slow == 0) {
+        ::dup2(p[1], 100);
+        ::setenv("JOBSTORE_SLOW_FD", "100", 1);
+        ::setenv("JOBSTORE_SLOW_FILE", file_.c_str(), 1);
+        ::execl(self.c_str(), self.c_str(), "--gtest_filter=HostileClientsHelper.SlowStatement",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(slow, 0);
+    ::close(p[1]);
+    char go = 0;
+    ASSERT_EQ(::read(p[0], &go, 1), 1) << "the slow client did not start";
+    ::close(p[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its statement is running
+
+    auto t0 = Clock::now();
+    ComPtr<IDBDataSource> ds = NewSource();
+    ASSERT_TRUE(ds);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000)
+        << "opening a data source waited for the slow client";
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    int calls = 0;
+    while (Clock::now() < until) {
+        t0 = Clock::now();
+        BSTR sql = B("INSERT INTO [Customer] ([CustomerName]) VALUES ('Fast " + std::to_string(calls) + "')");
+        EXPECT_EQ(ds->Execute(sql), S_OK) << plat::com::TakeError().description;
+        SysFreeString(sql);
+        ComPtr<ICustomerRS> rs;
+        ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                                   rs.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(rs->AssociateWithDB(ds.Get()), S_OK);
+        BSTR all = B("SELECT * FROM [Customer]");
+        EXPECT_EQ(rs->Open(all), S_OK);
+        SysFreeString(all);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
+        EXPECT_LT(took.count(), 1000) << "call " << calls << " waited for the slow client";
+        ++calls;
+    }
+    EXPECT_GE(calls, 3);
+    int status = 0;
+    EXPECT_EQ(::waitpid(slow, &status, WNOHANG), 0) << "the slow statement ended before the fast calls did";
+    ASSERT_EQ(::waitpid(slow, &status, 0), slow);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the slow client failed";
+}
+
 }  // namespace
