@@ -1,6 +1,7 @@
 // The data source: configuration, opening, statements and transactions.
 #include "jobdb/jobstore/DataSource.h"
 
+#include <mutex>
 #include <set>
 
 #include "jobdb/jobstore/ServerModule.h"
@@ -11,23 +12,31 @@ using namespace win;
 
 namespace {
 
-// The live data sources of this server, for AssociateWithDB.
+// The live data sources of this server, for AssociateWithDB. Each
+// connection's calls run on a thread of their own: the set is shared.
 std::set<CDBDataSource*>& Live() {
     static std::set<CDBDataSource*> live;
     return live;
 }
+std::mutex gLiveMutex;
 
 constexpr std::size_t kMaxDataSource = 256;  // the text the configuration keeps
 
 }  // namespace
 
 CDBDataSource::CDBDataSource() {
-    Live().insert(this);
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        Live().insert(this);
+    }
     ModuleLock();
 }
 
 CDBDataSource::~CDBDataSource() {
-    Live().erase(this);
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        Live().erase(this);
+    }
     ModuleUnlock();
 }
 
@@ -36,8 +45,11 @@ CDBDataSource* CDBDataSource::Resolve(IUnknown* p) {
     IUnknown* identity = nullptr;
     if (FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return nullptr;
     CDBDataSource* found = nullptr;
-    for (CDBDataSource* d : Live())
-        if (static_cast<IUnknown*>(static_cast<IDBDataSource*>(d)) == identity) found = d;
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        for (CDBDataSource* d : Live())
+            if (static_cast<IUnknown*>(static_cast<IDBDataSource*>(d)) == identity) found = d;
+    }
     identity->Release();
     return found;
 }

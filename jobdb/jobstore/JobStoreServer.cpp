@@ -1,6 +1,7 @@
 // JobStore: the job database server. Twenty-one classes (the data source and
 // twenty typed record sets) served out of process; -RegServer and
 // -UnregServer write and remove their keys.
+#include <atomic>
 #include <functional>
 #include <new>
 #include <vector>
@@ -74,7 +75,7 @@ public:
 
 private:
     ~Factory() = default;
-    ULONG refs_ = 1;
+    std::atomic<ULONG> refs_{1};  // creations of every connection's thread take it
     Creator create_;
 };
 

@@ -5,8 +5,9 @@
 //
 // "-RegServer" and "/UnregServer" (any case) register and unregister;
 // "-Embedding" (the way clients start it) and no switch serve: the class
-// objects are announced, calls are served one at a time on the main thread,
-// and 5000 ms after the count of objects and locks last fell to 0 the server
+// objects are announced, each connection's calls are served one at a time,
+// in order, on a thread of that connection (so one client's long call holds
+// up no other), and 5000 ms after the count of objects and locks last fell to 0 the server
 // removes its socket, answers late creations with CO_E_SERVER_STOPPING,
 // revokes its class objects and ends. The exit code is 0, or 1 with the
 // HRESULT in hex on stderr.
@@ -31,6 +32,9 @@ int LocalServerMain(int argc, char** argv, const LocalServerInfo& info);
 
 // Serves the AppID's socket until the server has been idle long enough.
 // The idle time is 5000 ms; KORVEN_COM_IDLE_MS changes it (for tests).
+// Large request frames being read share a budget of 256 MB (a connection
+// whose frame would pass it is dropped); KORVEN_COM_BUFFER_MB changes it.
+// A connection whose replies are not read is not read further until they are.
 win::HRESULT RunLocalServer(const win::GUID& appId);
 
 // The keys of one class.

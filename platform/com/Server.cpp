@@ -1,22 +1,27 @@
 // The server side of local servers: the request handling of one connection,
-// the single-threaded poll loop over the AppID's socket, the switches and
-// the registration helpers.
+// the poll loop over the AppID's socket with a worker thread per connection,
+// the switches and the registration helpers.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -270,13 +275,147 @@ bool ServerSession::Handle(const std::uint8_t* data, std::size_t size, std::stri
 
 namespace {
 
+// What the server buffers for its clients is bounded, so that no client
+// (nor many of them) can run it out of memory:
+// - a frame of up to kFreeInput bytes is always read; a larger one holds its
+//   declared size of a budget shared by every connection while it arrives,
+//   and a connection whose frame would pass the budget is dropped;
+// - a connection whose replies are not read stops being read (its requests
+//   wait) once kOutPause bytes are unsent, and is dropped when one reply
+//   takes it past kOutDrop (more than it could ever accept).
+constexpr std::size_t kFreeInput = std::size_t(64) << 10;
+constexpr std::size_t kOutPause = std::size_t(256) << 10;
+constexpr std::size_t kOutDrop = kOutPause + kMaxFrame + 4;
+
+struct Buffers {
+    std::size_t budget = 0;
+    std::size_t held = 0;  // the declared sizes of the large frames being read
+};
+
+// Each connection's requests are handled on a thread of its own (started
+// with its first request), one at a time and in order, so that a long call
+// of one client holds up that client alone; the poll thread reads, writes
+// and accepts for every connection. The worker owns the session: the
+// client's objects are made, used and released on that one thread.
 struct Conn {
     int fd = -1;
+    // The poll thread's.
     std::string in;
     std::string out;
-    std::unique_ptr<ServerSession> session;
+    std::size_t held = 0;  // this connection's part of Buffers::held
+    bool handed = false;   // a request is with the worker, not yet answered
     bool closing = false;
+    std::unique_ptr<ServerSession> session;  // until the worker takes it
+    bool started = false;
+    pthread_t worker{};
+    int wake = -1;  // the poll thread's event descriptor
+
+    // Shared with the worker, under m.
+    std::mutex m;
+    std::condition_variable cv;
+    std::string request;   // the payload handed over
+    bool pending = false;  // request not yet taken
+    bool answered = false; // the handed request is answered
+    std::string replies;   // answers not yet taken by the poll thread
+    bool bad = false;      // a frame was no request: the connection closes
+    bool quit = false;
+    bool done = false;     // the worker has ended and released the session
 };
+
+void Wake(int fd) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void Work(Conn& c) {
+    CoInitialize(nullptr);
+    std::unique_ptr<ServerSession> session;
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        session = std::move(c.session);
+    }
+    while (true) {
+        std::string request;
+        {
+            std::unique_lock<std::mutex> lock(c.m);
+            c.cv.wait(lock, [&] { return c.quit || c.pending; });
+            if (c.quit) break;
+            request.swap(c.request);
+            c.pending = false;
+        }
+        std::string reply;
+        bool ok = false;
+        try {
+            ok = session->Handle(reinterpret_cast<const std::uint8_t*>(request.data()), request.size(), reply);
+        } catch (...) {
+            ok = false;  // no memory for the reply: this client goes, the others stay
+        }
+        request = std::string();
+        {
+            std::lock_guard<std::mutex> lock(c.m);
+            c.replies += reply;
+            c.bad = c.bad || !ok;
+            c.answered = true;
+        }
+        Wake(c.wake);
+    }
+    session.reset();  // the client's objects are released where they lived
+    CoUninitialize();
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        c.done = true;
+    }
+    Wake(c.wake);
+}
+
+void* WorkThread(void* c) {
+    Work(*static_cast<Conn*>(c));
+    return nullptr;
+}
+
+bool StartWorker(Conn& c) {
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0) return false;
+    // Calls need little stack; many connections must not take much address space.
+    ::pthread_attr_setstacksize(&attr, std::size_t(4) << 20);
+    const bool ok = ::pthread_create(&c.worker, &attr, &WorkThread, &c) == 0;
+    ::pthread_attr_destroy(&attr);
+    c.started = ok;
+    return ok;
+}
+
+// Asks the worker to end after its current request (the connection is going).
+void Quit(Conn& c) {
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        c.quit = true;
+    }
+    c.cv.notify_one();
+}
+
+bool Ended(Conn& c) {
+    if (!c.started) return true;
+    std::lock_guard<std::mutex> lock(c.m);
+    return c.done;
+}
+
+void Join(Conn& c) {
+    if (c.started) ::pthread_join(c.worker, nullptr);
+    c.started = false;
+}
+
+// Takes the worker's answers into the output; false to close.
+bool Collect(Conn& c) {
+    if (!c.handed) return true;
+    std::lock_guard<std::mutex> lock(c.m);
+    c.out += c.replies;
+    c.replies.clear();
+    if (c.answered) {
+        c.answered = false;
+        c.handed = false;
+    }
+    return !c.bad && c.out.size() <= kOutDrop;
+}
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -286,13 +425,87 @@ bool PeerIsUs(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
 }
 
-// Reads what is there and handles every complete frame; false to close.
-bool Pump(Conn& c) {
+bool Paused(const Conn& c) { return c.out.size() >= kOutPause; }
+
+// The bytes the frame at the front of c.in takes with its length (4 while
+// the length itself is incomplete).
+std::size_t FrameEnd(const Conn& c) {
+    if (c.in.size() < 4) return 4;
+    std::uint32_t len;
+    std::memcpy(&len, c.in.data(), 4);
+    return 4 + std::size_t(len);
+}
+
+void Unhold(Conn& c, Buffers& b) {
+    b.held -= c.held;
+    c.held = 0;
+}
+
+// A string whose storage was grown for a large frame gives it back.
+void Shrink(std::string& s) {
+    if (s.capacity() > 4 * kFreeInput && s.size() <= kFreeInput) std::string(s).swap(s);
+}
+
+// Bytes read ahead into c.in: the frame at its front (a small one whole,
+// a large one within the budget it holds), or, while a request is with the
+// worker, a small frame only.
+std::size_t Want(const Conn& c) { return c.handed ? kFreeInput : std::max(FrameEnd(c), kFreeInput); }
+
+bool Reading(const Conn& c) { return !Paused(c) && c.in.size() < Want(c); }
+
+// Hands the frame at the front to the worker when it is whole, the worker
+// free and the replies under the pause bound; then takes the budget the
+// next frame needs. False to close.
+bool HandleFrames(Conn& c, Buffers& b) {
+    std::uint32_t len = 0;
+    if (c.in.size() >= 4) {
+        std::memcpy(&len, c.in.data(), 4);
+        if (len == 0 || len > kMaxFrame) return false;
+    }
+    if (c.handed) return true;  // the reservation stays with the request until it is answered
+    if (!Paused(c) && c.in.size() >= 4 && c.in.size() - 4 >= len) {
+        {
+            std::lock_guard<std::mutex> lock(c.m);
+            if (c.in.size() == 4 + std::size_t(len)) {
+                c.request.swap(c.in);
+                c.request.erase(0, 4);
+                c.in = std::string();
+            } else {
+                c.request.assign(c.in, 4, len);
+                c.in.erase(0, 4 + std::size_t(len));
+            }
+            c.pending = true;
+            c.answered = false;
+        }
+        c.handed = true;
+        if (!c.started && !StartWorker(c)) return false;
+        c.cv.notify_one();
+        return true;
+    }
+    const std::size_t end = FrameEnd(c);
+    if (end <= kFreeInput) {
+        Unhold(c, b);
+        Shrink(c.in);
+    } else if (c.held != end) {
+        Unhold(c, b);
+        if (b.held + end > b.budget) return false;
+        b.held += end;
+        c.held = end;
+        c.in.reserve(end);  // read into once, never doubled
+    }
+    return true;
+}
+
+// Reads what is there, no further than Want, and hands the requests on;
+// false to close.
+bool Pump(Conn& c, Buffers& b) {
+    if (!HandleFrames(c, b)) return false;
     char buf[65536];
-    while (true) {
-        const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    while (Reading(c)) {
+        const ssize_t n = ::recv(c.fd, buf, std::min(sizeof buf, Want(c) - c.in.size()), 0);
         if (n > 0) {
             c.in.append(buf, std::size_t(n));
+            if (!HandleFrames(c, b)) return false;
             continue;
         }
         if (n == 0) return false;
@@ -300,17 +513,6 @@ bool Pump(Conn& c) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         return false;
     }
-    std::size_t pos = 0;
-    while (c.in.size() - pos >= 4) {
-        std::uint32_t len;
-        std::memcpy(&len, c.in.data() + pos, 4);
-        if (len == 0 || len > kMaxFrame) return false;
-        if (c.in.size() - pos - 4 < len) break;
-        if (!c.session->Handle(reinterpret_cast<const std::uint8_t*>(c.in.data() + pos + 4), len, c.out))
-            return false;
-        pos += 4 + len;
-    }
-    c.in.erase(0, pos);
     return true;
 }
 
@@ -322,10 +524,21 @@ bool Flush(Conn& c) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         return false;
     }
+    Shrink(c.out);
     return true;
+}
+
+// The total budget of large frames being read: 256 MB, or
+// KORVEN_COM_BUFFER_MB.
+std::size_t BufferBudget() {
+    if (const char* v = std::getenv("KORVEN_COM_BUFFER_MB")) {
+        const long mb = std::atol(v);
+        if (mb > 0 && mb <= 1L << 20) return std::size_t(mb) << 20;
+    }
+    return std::size_t(256) << 20;
 }
 
 int IdleMilliseconds() {
@@ -387,8 +600,17 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
     ::chmod(socketPath.c_str(), 0600);
     detail::SetNonBlocking(listener);
 
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     std::vector<std::unique_ptr<Conn>> conns;
+    std::vector<std::unique_ptr<Conn>> retiring;  // closed, their workers still ending
+    detail::Buffers buffers;
+    buffers.budget = detail::BufferBudget();
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
+        ::close(listener);
+        ::close(runLock);
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
     const auto started = std::chrono::steady_clock::now();
     const auto idle = std::chrono::milliseconds(detail::IdleMilliseconds());
 
@@ -406,32 +628,61 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
             }
             auto c = std::make_unique<Conn>();
             c->fd = fd;
+            c->wake = wake;
             c->session = std::make_unique<detail::ServerSession>(stopping);
             conns.push_back(std::move(c));
         }
     };
-    auto serve = [&](std::vector<pollfd>* fds) {
-        for (std::size_t i = 0; i < conns.size(); ++i) {
-            Conn& c = *conns[i];
-            const short re = fds ? (*fds)[i + 1].revents : short(POLLIN);
-            bool ok = true;
-            if (re & (POLLIN | POLLHUP | POLLERR)) ok = detail::Pump(c);
-            if (ok) ok = detail::Flush(c);
-            if (!ok) c.closing = true;
-        }
-        for (auto it = conns.begin(); it != conns.end();) {
-            if ((*it)->closing) {
-                ::close((*it)->fd);
-                it = conns.erase(it);  // the session releases what the client held
+    auto retire = [&] {
+        for (auto it = retiring.begin(); it != retiring.end();) {
+            if (detail::Ended(**it)) {
+                detail::Join(**it);
+                it = retiring.erase(it);
             } else {
                 ++it;
             }
         }
     };
+    auto serve = [&](std::vector<pollfd>* fds) {
+        for (std::size_t i = 0; i < conns.size(); ++i) {
+            Conn& c = *conns[i];
+            const short re = fds ? (*fds)[i + 2].revents : short(POLLIN);
+            // Replies go first: what they free may let waiting requests on.
+            bool ok = detail::Collect(c) && detail::Flush(c);
+            if (ok) ok = detail::Pump(c, buffers);
+            if (ok) ok = detail::Flush(c);
+            // A client that is gone while nothing more is read from it.
+            if (ok && !detail::Reading(c) && (re & (POLLHUP | POLLERR))) ok = false;
+            if (!ok) c.closing = true;
+        }
+        for (auto it = conns.begin(); it != conns.end();) {
+            if ((*it)->closing) {
+                detail::Unhold(**it, buffers);
+                ::close((*it)->fd);
+                detail::Quit(**it);  // the worker releases what the client held
+                retiring.push_back(std::move(*it));
+                it = conns.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        retire();
+    };
+    auto working = [&] {
+        if (!retiring.empty()) return true;
+        for (auto& c : conns)
+            if (c->handed) return true;
+        return false;
+    };
+    auto drainWake = [&] {
+        std::uint64_t n;
+        while (::read(wake, &n, sizeof n) > 0) {
+        }
+    };
 
     while (true) {
         int timeout = -1;
-        if (detail::ServerCount() == 0) {
+        if (detail::ServerCount() == 0 && !working()) {
             const auto from = std::max(detail::LastServerFall(), started);
             const auto left = from + idle - std::chrono::steady_clock::now();
             if (left <= std::chrono::milliseconds(0)) break;
@@ -439,10 +690,13 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
         }
         std::vector<pollfd> fds;
         fds.push_back({listener, POLLIN, 0});
-        for (auto& c : conns) fds.push_back({c->fd, short(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+        fds.push_back({wake, POLLIN, 0});
+        for (auto& c : conns)
+            fds.push_back({c->fd, short((detail::Reading(*c) ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT)), 0});
         const int n = ::poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR) break;
         if (n <= 0) continue;
+        if (fds[1].revents & POLLIN) drainWake();
         serve(&fds);
         if (fds[0].revents & POLLIN) acceptAll();
     }
@@ -452,9 +706,23 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
     ::unlink(socketPath.c_str());
     stopping = true;
     acceptAll();
+    const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     serve(nullptr);
-    for (auto& c : conns) ::close(c->fd);
+    while (working() && std::chrono::steady_clock::now() < drainEnd) {
+        pollfd p{wake, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        drainWake();
+        serve(nullptr);
+    }
+    for (auto& c : conns) {
+        ::close(c->fd);
+        detail::Quit(*c);
+        retiring.push_back(std::move(c));
+    }
     conns.clear();
+    for (auto& c : retiring) detail::Join(*c);
+    retiring.clear();
+    ::close(wake);
     ::close(listener);
     ::flock(runLock, LOCK_UN);
     ::close(runLock);

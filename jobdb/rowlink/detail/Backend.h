@@ -52,25 +52,58 @@ struct Column {
 
 // What one statement may take, so that no query can exhaust the server that
 // all clients share: the rows and bytes of its result (the values as held in
-// memory), and its running time. A statement over a bound fails with a text
-// that names the setting.
+// memory), and its running time; and the bytes of every result the process
+// holds at once, since a client may keep many record sets open. A statement
+// over a bound fails with a text that names the setting.
 struct Limits {
     std::size_t rows = 1000000;
     std::size_t bytes = std::size_t(256) << 20;
     int seconds = 60;
+    std::size_t total = std::size_t(1024) << 20;
 };
-// From WIN.INI [JobStore]: MaxResultRows, MaxResultMB, MaxQuerySeconds (a
-// value of 0 or less, or none, keeps the default).
+// From WIN.INI [JobStore]: MaxResultRows, MaxResultMB, MaxQuerySeconds,
+// MaxTotalResultMB (a value of 0 or less, or none, keeps the default).
 Limits LimitsFromSettings();
 // The bytes a value takes in a result.
 std::size_t ValueBytes(const win::VARIANT& v);
 std::string RowBoundText(const Limits& limits);
 std::string ByteBoundText(const Limits& limits);
 std::string TimeBoundText(const Limits& limits);
+std::string TotalBoundText(const Limits& limits);
+
+// One result's part of the bytes every result of the process holds; given
+// back when it ends.
+class Held {
+public:
+    Held() = default;
+    Held(Held&& o) noexcept : bytes_(o.bytes_) { o.bytes_ = 0; }
+    Held& operator=(Held&& o) noexcept {
+        if (this != &o) {
+            Release();
+            bytes_ = o.bytes_;
+            o.bytes_ = 0;
+        }
+        return *this;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { Release(); }
+    // Takes n more bytes; false (and nothing taken) when the process would
+    // then hold more than total.
+    bool Take(std::size_t n, std::size_t total);
+    void Release();
+    std::size_t Bytes() const { return bytes_; }
+    // What every result of the process holds.
+    static std::size_t Total();
+
+private:
+    std::size_t bytes_ = 0;
+};
 
 struct Result {
     std::vector<Column> columns;
     std::vector<std::vector<Var>> rows;
+    Held held;  // the rows' bytes
 };
 
 class Connection {

@@ -1,4 +1,5 @@
 // Declared types, OLE dates and the server dialect.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -39,9 +40,11 @@ Limits LimitsFromSettings() {
     const int rows = win::GetProfileInt("JobStore", "MaxResultRows", 0);
     const int mb = win::GetProfileInt("JobStore", "MaxResultMB", 0);
     const int seconds = win::GetProfileInt("JobStore", "MaxQuerySeconds", 0);
+    const int total = win::GetProfileInt("JobStore", "MaxTotalResultMB", 0);
     if (rows > 0) l.rows = std::size_t(rows);
     if (mb > 0) l.bytes = std::size_t(mb) << 20;
     if (seconds > 0) l.seconds = seconds;
+    if (total > 0) l.total = std::size_t(total) << 20;
     return l;
 }
 
@@ -65,6 +68,32 @@ std::string TimeBoundText(const Limits& l) {
     return "the statement ran longer than " + std::to_string(l.seconds) +
            " seconds, the most one statement may take (setting MaxQuerySeconds of [JobStore]); it was stopped";
 }
+
+std::string TotalBoundText(const Limits& l) {
+    return "the results held open by every client would pass " + std::to_string(l.total >> 20) +
+           " MB, the most the server holds at once (setting MaxTotalResultMB of [JobStore]); close record sets "
+           "or narrow the query";
+}
+
+namespace {
+std::atomic<std::size_t> gHeld{0};
+}  // namespace
+
+bool Held::Take(std::size_t n, std::size_t total) {
+    std::size_t now = gHeld.load();
+    do {
+        if (now > total || n > total - now) return false;
+    } while (!gHeld.compare_exchange_weak(now, now + n));
+    bytes_ += n;
+    return true;
+}
+
+void Held::Release() {
+    gHeld -= bytes_;
+    bytes_ = 0;
+}
+
+std::size_t Held::Total() { return gHeld.load(); }
 
 bool TextColumn(Connection& db, const std::string& sql, const std::string& value, std::vector<std::string>& column,
                 std::string& error) {

@@ -80,6 +80,7 @@ public:
         std::vector<Column> columns;
         std::vector<std::pair<Oid, int>> origins;
         std::size_t bytes = 0;
+        Held held;
         std::string failure, bound;
         bool described = false;
         while (PGresult* r = PQgetResult(conn_)) {
@@ -104,19 +105,22 @@ public:
                             break;
                         }
                         std::vector<std::optional<std::string>> row(static_cast<std::size_t>(n));
-                        bytes += sizeof row + 16;  // the row's own block
+                        std::size_t rowBytes = sizeof row + 16;  // the row's own block
                         for (int c = 0; c < n; ++c) {
-                            bytes += sizeof(VARIANT) + sizeof(row[0]);
+                            rowBytes += sizeof(VARIANT) + sizeof(row[0]);
                             if (PQgetisnull(r, i, c)) continue;
                             row[std::size_t(c)].emplace(PQgetvalue(r, i, c), std::size_t(PQgetlength(r, i, c)));
-                            bytes += 2 * std::size_t(PQgetlength(r, i, c)) + 6;
+                            rowBytes += 2 * std::size_t(PQgetlength(r, i, c)) + 6;
                         }
+                        bytes += rowBytes;
                         if (bytes > limits_.bytes) bound = ByteBoundText(limits_);
+                        else if (!held.Take(rowBytes, limits_.total)) bound = TotalBoundText(limits_);
                         else received.push_back(std::move(row));
                     }
                     if (!bound.empty()) {
                         received.clear();
                         received.shrink_to_fit();
+                        held.Release();
                         Cancel();  // the rest is not wanted
                     }
                 }
@@ -143,6 +147,7 @@ public:
                     if (type == "datetime") col.vt = VT_DATE;  // stored as the OLE date
                 }
             }
+            out->held = std::move(held);
             out->rows.reserve(received.size());
             for (auto& t : received) {
                 std::vector<Var> row(t.size());

@@ -87,6 +87,7 @@ public:
         if (out) {
             out->columns.clear();
             out->rows.clear();
+            out->held.Release();
             for (int c = 0; c < n; ++c) {
                 Column col;
                 col.name = sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "";
@@ -109,13 +110,18 @@ public:
                 break;
             }
             std::vector<Var> row(static_cast<std::size_t>(n));
-            bytes += sizeof row + 16;  // the row's own block
+            std::size_t rowBytes = sizeof row + 16;  // the row's own block
             for (int c = 0; c < n; ++c) {
                 Read(st, c, out->columns[std::size_t(c)].vt, row[std::size_t(c)].get());
-                bytes += ValueBytes(row[std::size_t(c)].get());
+                rowBytes += ValueBytes(row[std::size_t(c)].get());
             }
+            bytes += rowBytes;
             if (bytes > limits_.bytes) {
                 bound = ByteBoundText(limits_);
+                break;
+            }
+            if (!out->held.Take(rowBytes, limits_.total)) {
+                bound = TotalBoundText(limits_);
                 break;
             }
             out->rows.push_back(std::move(row));
@@ -126,6 +132,7 @@ public:
             if (out) {
                 out->rows.clear();
                 out->rows.shrink_to_fit();
+                out->held.Release();
             }
             return false;
         }

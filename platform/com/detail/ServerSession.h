@@ -3,6 +3,7 @@
 // the frame reader can be driven directly (tests, the fuzz harness).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,7 +15,7 @@ namespace plat::com::detail {
 
 class ServerSession final : public HandleMap {
 public:
-    explicit ServerSession(const bool& stopping) : stopping_(stopping) {}
+    explicit ServerSession(const std::atomic<bool>& stopping) : stopping_(stopping) {}
     ~ServerSession();  // releases every object the client held
     ServerSession(const ServerSession&) = delete;
     ServerSession& operator=(const ServerSession&) = delete;
@@ -38,7 +39,7 @@ private:
     void Drop(std::map<std::uint64_t, Entry>::iterator it);
     void Reply(std::string& out, win::HRESULT hr, const Writer* body, const ErrorTexts* error);
 
-    const bool& stopping_;
+    const std::atomic<bool>& stopping_;
     std::map<std::uint64_t, Entry> handles_;
     std::map<win::IUnknown*, std::uint64_t> byIdentity_;
 };

@@ -2,6 +2,7 @@
 // requests must give an error reply or a closed connection, never a crash, a
 // leak or a reference left behind (run under ASan/UBSan). The same entry
 // point serves libFuzzer builds.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,7 +43,7 @@ void EnsureClassObject() { static ClassObject object; }
 // reply must be a well-formed reply frame.
 void FeedStream(const std::uint8_t* data, std::size_t size) {
     EnsureClassObject();
-    const bool stopping = false;
+    const std::atomic<bool> stopping{false};
     {
         plat::com::detail::ServerSession session(stopping);
         std::size_t pos = 0;
