@@ -66,6 +66,7 @@ std::vector<Layout> ReadLayouts() {
         double area = 0, net = 0, w = 0, h = 0;
         NInqNestedSheet(s, stock, &l.width, &l.height, &types, &area, &net, &w, &h);
         l.repeat = NGetSheetRepeatNo(s);
+        l.stock = stock;
         for (int g = 1; g <= NGetTotalGridNo(s); ++g) {
             char text[TSL_TEXT_BUFFER_SIZE] = "";
             NGetGridData(s, g, text);

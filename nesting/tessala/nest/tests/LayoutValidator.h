@@ -40,6 +40,7 @@ struct Layout {
     double width = 0, height = 0;
     std::vector<PlacedPart> parts;
     std::map<std::string, int> reported;  // NInqNestedPart counts
+    std::string stock;                    // the irregular stock's name (empty: a sheet)
 };
 
 struct JobSheet {
