@@ -262,7 +262,7 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
 
 // The fixed shop seeds: each kind of job (kind (seed - 1) % kinds) a few
 // times over, all of them sound on the engine as it stands.
-const unsigned kShopSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
+const unsigned kShopSeeds[] = {10, 12, 19, 31, 34, 36, 48, 58, 59, 60, 71, 104, 107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
 // Shop seeds that fail today for faults being mended (issue 86): array
 // outlines ending in error 652, parts pushed into a disc array in grid
 // mode, round holes taken too large, irregular stocks from corners 2-4,

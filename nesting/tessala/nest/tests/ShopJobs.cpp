@@ -159,7 +159,7 @@ public:
         case 0: return Rect(s, Length(0.3 * s, s));
         case 1: return RoundedRect(s, Length(0.4 * s, s), Length(2, 0.15 * s));
         case 2: return Obround(s, Length(0.25 * s, 0.6 * s));
-        case 3: return Triangle(s, Length(0.3 * s, s), Length(0, s));
+        case 3: return Triangle(s, Length(0.3 * s, s), Pick(2) ? s / 2 : Length(0, s));
         case 4: return LShape(s, Length(0.5 * s, s), Length(0.15 * s, 0.4 * s));
         case 5: return NotchedPlate(s, Length(0.5 * s, s), Length(0.08 * s, 0.2 * s), Between(0, 3), 0.06 * s);
         case 6: return Washer(s / 2, Length(0.15 * s, 0.35 * s));
@@ -192,6 +192,7 @@ public:
         job.spacing = spacings[Pick(4)];
         job.startCorner = 1 + Pick(4);
         job.gridOption = Pick(2);
+        job.machineType = 1 + Pick(2);
         if (Pick(2)) {
             const double margins[] = {5, 10, 15};
             for (double& b : job.border) b = margins[Pick(3)];
@@ -259,14 +260,20 @@ const std::vector<std::pair<const char*, KindMaker>>& Kinds() {
          }},
         {"discs among polygons",
          [](Maker& m, ShopJob& job) {
-             job.parts.push_back(m.Part("DISC", Disc(m.Length(40, 250)), m.Between(6, 60)));
+             // Half of them large discs in a row and small parts for their gaps.
+             const bool gaps = m.Pick(2);
+             if (gaps) job.gridOption = m.Pick(3) ? 1 : 0;
+             job.parts.push_back(m.Part("DISC", Disc(gaps ? m.Length(150, 250) : m.Length(40, 250)),
+                                        gaps ? m.Between(6, 20) : m.Between(6, 60)));
              const int n = m.Between(1, 4);
              for (int k = 0; k < n; ++k)
-                 job.parts.push_back(m.Part("P" + std::to_string(k), m.Shape(m.Length(40, 300)), m.Between(5, 40)));
+                 job.parts.push_back(m.Part("P" + std::to_string(k), m.Shape(gaps ? m.Length(20, 110) : m.Length(40, 300)),
+                                            m.Between(5, 40)));
          }},
         {"grid array",
          [](Maker& m, ShopJob& job) {
              job.gridOption = 1;
+             if (m.Pick(2)) job.spacing = 0;
              const int shapes[] = {0, 1, 2, 3, 3, 4, 5, 6, 9, 9};
              job.parts.push_back(m.Part("ARR", m.Shape(m.Length(30, 250), shapes[m.Pick(10)]), m.Between(18, 250)));
          }},
@@ -308,10 +315,13 @@ const std::vector<std::pair<const char*, KindMaker>>& Kinds() {
          }},
         {"clamps",
          [](Maker& m, ShopJob& job) {
+             // A machine's clamps are all alike: the engine takes every clamp
+             // of one stack (xstk) as large as its first.
              const int n = m.Between(1, 3);
+             const double w = m.Length(60, 150), h = m.Length(30, 80);
              for (int k = 0; k < n; ++k) {
                  const double x = job.sheetX * (0.15 + 0.3 * k) + m.Length(0, 100);
-                 job.clamps.push_back({x, 0, x + m.Length(60, 150), m.Length(30, 80)});
+                 job.clamps.push_back({x, 0, x + w, h});
              }
              const int types = m.Between(2, 5);
              for (int k = 0; k < types; ++k)
@@ -355,7 +365,7 @@ ShopJob MakeShopJob(unsigned seed) {
 std::string ShopJobTsl(const ShopJob& job) {
     std::ostringstream out;
     out << "shop job: " << job.kind << "; " << job.what << "\n";
-    out << "10.1 " << job.startCorner << "\n10.2 3\n";
+    out << "10.1 " << job.startCorner << "\n10.2 3\n10.4 " << job.machineType << "\n";
     out << "10.3 " << Num(job.border[0]) << " " << Num(job.border[1]) << " " << Num(job.border[2]) << " "
         << Num(job.border[3]) << "\n";
     out << "10.9 " << Num(job.spacing) << "\n10.12 " << job.gridOption << "\n10.14 " << job.partInPart << " 0\n";

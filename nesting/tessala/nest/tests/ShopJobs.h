@@ -51,7 +51,7 @@ struct ShopStock {
 struct ShopJob {
     std::string kind;  // the kind of job, as the soak prints it
     std::string what;  // its make-up in a few words
-    int startCorner = 1, gridOption = 0, partInPart = 0;
+    int startCorner = 1, gridOption = 0, partInPart = 0, machineType = 1;
     bool groupPacking = false;
     double spacing = 0;
     double border[4] = {0, 0, 0, 0};  // left, right, bottom, top, as given
