@@ -15,14 +15,16 @@
 // clamps and mixes; their own judge (ShopJudge.h) weighs arcs as arcs.
 //
 //   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
-//                     [--shop | --esicup] [--write-tsl DIR]
+//                     [--shop | --esicup | --after-fixes | --open-faults]
+//                     [--write-tsl DIR]
 //
 // Without --seed the fixed seed lists run (each ESICUP mode twice, the
 // seeds of faults found by longer runs, and the shop seeds); with it the
 // seeds N .. N+M-1 (M = --count, default 1) of both families, or of the one
-// named. Every line names its seed and mode, so that a failing job is run
-// again with --seed alone (--shop for a shop job); --write-tsl keeps each
-// shop job as DIR/shop_SEED.tsl, for the host to run as it stands.
+// named (--after-fixes and --open-faults: the shop seeds of the faults
+// listed below). Every line names its seed and mode, so that a failing job
+// is run again with --seed alone (--shop for a shop job); --write-tsl keeps
+// each shop job as DIR/shop_SEED.tsl, for the host to run as it stands.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -263,14 +265,21 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
 // The fixed shop seeds: each kind of job (kind (seed - 1) % kinds) a few
 // times over, all of them sound on the engine as it stands.
 const unsigned kShopSeeds[] = {10, 12, 19, 31, 34, 36, 48, 58, 59, 60, 71, 104, 107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
-// Shop seeds that fail today for faults being mended (issue 86): array
-// outlines ending in error 652, parts pushed into a disc array in grid
-// mode, round holes taken too large, irregular stocks from corners 2-4,
-// more copies than ordered. They join the list above once those land.
-// Set to true to run them in `make test` as well (--after-fixes runs them
-// alone).
-const unsigned kShopSeedsAfterFixes[] = {0};
+// Shop seeds that fail today for faults being mended (issue 86), the
+// smallest of each kind kept in jobs/soak_*.tsl: error 652 from the array
+// outlines (45, 295), round holes taken too large (217, 441, 177),
+// irregular stocks nested from corners 2, 3 and 4 (486, 478, 374, 438, 542,
+// 262), parts pushed into a disc array in grid mode (347, 499). They join
+// the list above once those fixes land: set kAfterFixesLanded (or run them
+// alone with --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262, 347, 499};
 constexpr bool kAfterFixesLanded = false;
+// Shop seeds of faults no mend is under way for yet (--open-faults runs
+// them): parts nested in a hole in grid option 1 come out a quarter turn
+// from every angle they allow (1, 185); outline arcs taken inside their
+// chords, so that a disc reaches into an irregular stock's hole (222) or
+// a part comes closer to a washer than the spacing (456).
+const unsigned kShopSeedsOpenFaults[] = {1, 185, 222, 456};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
@@ -306,7 +315,7 @@ bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keep
 int main(int argc, char** argv) {
     long first = -1, count = 1;
     double time = 0.5;
-    bool quiet = false, esicup = true, shop = true, afterFixes = false;
+    bool quiet = false, esicup = true, shop = true, afterFixes = false, openFaults = false;
     std::string keepDir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -317,10 +326,13 @@ int main(int argc, char** argv) {
         else if (a == "--quiet") quiet = true;
         else if (a == "--shop") esicup = false;
         else if (a == "--after-fixes") esicup = false, afterFixes = true;
+        else if (a == "--open-faults") esicup = false, openFaults = true;
         else if (a == "--esicup") shop = false;
         else if (a == "--write-tsl") keepDir = value();
         else {
-            std::fprintf(stderr, "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet] [--shop | --esicup | --after-fixes] [--write-tsl DIR]\n");
+            std::fprintf(stderr,
+                         "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n"
+                         "                         [--shop | --esicup | --after-fixes | --open-faults] [--write-tsl DIR]\n");
             return 2;
         }
     }
@@ -365,6 +377,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned> shopSeeds(std::begin(kShopSeeds), std::end(kShopSeeds));
     if (kAfterFixesLanded) shopSeeds.insert(shopSeeds.end(), std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
     if (afterFixes) shopSeeds.assign(std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
+    if (openFaults) shopSeeds.assign(std::begin(kShopSeedsOpenFaults), std::end(kShopSeedsOpenFaults));
     if (first >= 0) shopSeeds = seeds;
     for (unsigned seed : shop ? shopSeeds : std::vector<unsigned>{}) {
         ++jobs;

@@ -346,6 +346,7 @@ int ShopKindCount() { return static_cast<int>(Kinds().size()); }
 ShopJob MakeShopJob(unsigned seed) {
     Maker m(seed);
     ShopJob job;
+    job.seed = seed;
     m.Settings(job);
     const auto& kind = Kinds()[(seed - 1) % Kinds().size()];
     job.kind = kind.first;
@@ -364,7 +365,7 @@ ShopJob MakeShopJob(unsigned seed) {
 
 std::string ShopJobTsl(const ShopJob& job) {
     std::ostringstream out;
-    out << "shop job: " << job.kind << "; " << job.what << "\n";
+    out << "shop job of soak seed " << job.seed << ": " << job.kind << "; " << job.what << "\n";
     out << "10.1 " << job.startCorner << "\n10.2 3\n10.4 " << job.machineType << "\n";
     out << "10.3 " << Num(job.border[0]) << " " << Num(job.border[1]) << " " << Num(job.border[2]) << " "
         << Num(job.border[3]) << "\n";

@@ -51,6 +51,7 @@ struct ShopStock {
 struct ShopJob {
     std::string kind;  // the kind of job, as the soak prints it
     std::string what;  // its make-up in a few words
+    unsigned seed = 0;
     int startCorner = 1, gridOption = 0, partInPart = 0, machineType = 1;
     bool groupPacking = false;
     double spacing = 0;

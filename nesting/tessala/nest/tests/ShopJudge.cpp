@@ -72,9 +72,25 @@ BgPolygon Bound(const ShopShape& shape, bool grow, const Place& at) {
     return poly;
 }
 
+double Perimeter(const BgPolygon& p) {
+    double len = 0;
+    auto ring = [&](const auto& r) {
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) len += std::hypot(r[i + 1].x() - r[i].x(), r[i + 1].y() - r[i].y());
+    };
+    ring(p.outer());
+    for (const auto& h : p.inners()) ring(h);
+    return len;
+}
+
+// The area of the pieces of an overlay thicker than the length slack: a
+// sliver along a shared edge (twice its area over its perimeter below
+// kTol) is two parts touching within the rounding of their placements.
 double AreaOf(const std::vector<BgPolygon>& ps) {
     double a = 0;
-    for (const BgPolygon& p : ps) a += bg::area(p);
+    for (const BgPolygon& p : ps) {
+        const double piece = bg::area(p);
+        if (2 * piece >= kTol * Perimeter(p)) a += piece;
+    }
     return a;
 }
 
@@ -267,12 +283,17 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
                     if (!overlap && job.spacing > 0) gap = bg::distance(a.Poly(), b.Poly()) + kTol + 2 * kSagitta;
                     else gap = job.spacing;
                 }
+                // A part whose box lies in the other's was nested in its hole.
+                auto within = [](const Item& in, const Item& out) {
+                    return !out.part->shape.holes.empty() && in.minX >= out.minX && in.maxX <= out.maxX && in.minY >= out.minY && in.maxY <= out.maxY;
+                };
+                const char* inHole = within(a, b) || within(b, a) ? " (in a hole)" : "";
                 if (overlap)
                     why.Add() << tag << Name(a) << " and " << Name(b) << " overlap"
-                              << (shared > 0 ? " (shared " + std::to_string(shared) + " mm2)" : "") << "; ";
+                              << (shared > 0 ? " (shared " + std::to_string(shared) + " mm2)" : "") << inHole << "; ";
                 else if (gap < job.spacing)
                     why.Add() << tag << Name(a) << " and " << Name(b) << " stand " << gap - kTol << " apart, spacing "
-                              << job.spacing << "; ";
+                              << job.spacing << inHole << "; ";
             }
         }
     }

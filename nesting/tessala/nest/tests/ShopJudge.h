@@ -6,7 +6,9 @@
 // polygons that bound the true shape from the safe side: a part's outline
 // from outside, its holes from inside, a stock's outline from inside and
 // its holes from outside, within a sagitta of 0.0005 (allowed for in the
-// spacing). A run that ends with an error, a part outside its stock or in
+// spacing). Overlaps thinner than 0.001 (twice their area over their
+// perimeter) count as touching, as gaps short of the spacing by less do.
+// A run that ends with an error, a part outside its stock or in
 // a clamp, two parts overlapping or closer than the spacing, a refused
 // angle, more copies of a part type than ordered, or counts that differ
 // from what the engine reports, are each a violation.
