@@ -16,6 +16,7 @@ template double length(const Line&);
 template double distance(const PolygonCcw&, const PolygonCcw&);
 template double distance(const PolygonCcw&, const Line&);
 template double distance(const PolygonCw&, const PolygonCw&);
+template double distance(const Point&, const PolygonCw&);
 template double distance(const Line&, const Line&);
 
 template bool within(const Point&, const PolygonCcw&);

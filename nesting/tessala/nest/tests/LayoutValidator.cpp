@@ -66,6 +66,7 @@ std::vector<Layout> ReadLayouts() {
         double area = 0, net = 0;
         NInqNestedSheet(s, stock, &l.width, &l.height, &types, &area, &net, &l.usedWidth, &l.usedHeight);
         l.repeat = NGetSheetRepeatNo(s);
+        l.stock = stock;
         for (int g = 1; g <= NGetTotalGridNo(s); ++g) {
             char text[TSL_TEXT_BUFFER_SIZE] = "";
             NGetGridData(s, g, text);

@@ -41,6 +41,7 @@ struct Layout {
     double usedWidth = 0, usedHeight = 0;  // the used extent the inquiry reports
     std::vector<PlacedPart> parts;
     std::map<std::string, int> reported;  // NInqNestedPart counts
+    std::string stock;                    // the irregular stock's name (empty: a sheet)
 };
 
 struct JobSheet {

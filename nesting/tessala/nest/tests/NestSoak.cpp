@@ -10,17 +10,27 @@
 // many as the run reports. Any violation, or a run ending in an error,
 // fails the program.
 //
-//   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
+// A second family of jobs, the shop jobs (ShopJobs.h), makes what a shop
+// meets: arcs and round holes, discs, large arrays, irregular stocks,
+// clamps and mixes; their own judge (ShopJudge.h) weighs arcs as arcs.
 //
-// Without --seed the fixed seed list runs (each mode twice, and the seeds
-// of faults found by longer runs); with it
-// the seeds N .. N+M-1 (M = --count, default 1). Every line names its seed
-// and mode, so that a failing job is run again with --seed alone.
+//   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
+//                     [--shop | --esicup | --after-fixes | --open-faults]
+//                     [--write-tsl DIR]
+//
+// Without --seed the fixed seed lists run (each ESICUP mode twice, the
+// seeds of faults found by longer runs, and the shop seeds); with it the
+// seeds N .. N+M-1 (M = --count, default 1) of both families, or of the one
+// named (--after-fixes and --open-faults: the shop seeds of the faults
+// listed below). Every line names its seed and mode, so that a failing job
+// is run again with --seed alone (--shop for a shop job); --write-tsl keeps
+// each shop job as DIR/shop_SEED.tsl, for the host to run as it stands.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -28,6 +38,9 @@
 #include <vector>
 
 #include "nesting/tessala/nest/tests/JobRunner.h"
+#include "nesting/tessala/nest/tests/ShopJobs.h"
+#include "nesting/tessala/nest/tests/ShopJudge.h"
+#include "nesting/tessala/tests/TestSupport.h"
 
 namespace {
 
@@ -249,12 +262,61 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
     return true;
 }
 
+// The fixed shop seeds: each kind of job (kind (seed - 1) % kinds) a few
+// times over, all of them sound on the engine as it stands.
+const unsigned kShopSeeds[] = {10, 12, 19, 31, 34, 36, 48, 58, 59, 60, 71, 104, 107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
+// Shop seeds that fail today for faults being mended (issue 86), the
+// smallest of each kind kept in jobs/soak_*.tsl: error 652 from the array
+// outlines (45, 295), round holes taken too large (217, 441, 177),
+// irregular stocks nested from corners 2, 3 and 4 (486, 478, 374, 438, 542,
+// 262), parts pushed into a disc array in grid mode (347, 499). They join
+// the list above once those fixes land: set kAfterFixesLanded (or run them
+// alone with --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262, 347, 499};
+constexpr bool kAfterFixesLanded = false;
+// Shop seeds of faults no mend is under way for yet (--open-faults runs
+// them): parts nested in a hole in grid option 1 come out a quarter turn
+// from every angle they allow (1, 185); outline arcs taken inside their
+// chords, so that a disc reaches into an irregular stock's hole (222) or
+// a part comes closer to a washer than the spacing (456).
+const unsigned kShopSeedsOpenFaults[] = {1, 185, 222, 456};
+
+// One shop job, run from its .tsl text and judged; true when sound.
+bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
+    const ShopJob job = MakeShopJob(seed);
+    const std::string text = ShopJobTsl(job);
+    std::filesystem::path file;
+    TempJob scratch;
+    if (!keepDir.empty()) {
+        std::filesystem::create_directories(keepDir);
+        file = std::filesystem::path(keepDir) / ("shop_" + std::to_string(seed) + ".tsl");
+    } else
+        file = scratch.Work() / ("shop_" + std::to_string(seed) + ".tsl");
+    WriteFile(file, text);
+    Job settings;
+    settings.time = time;
+    settings.seed = static_cast<int>(seed);
+    settings.threads = 1;
+    settings.nestMode = job.groupPacking ? 2 : -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const JobOutcome r = RunTslJob(file, settings);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const std::string why = JudgeShopJob(job, r);
+    if (!quiet || !why.empty())
+        std::printf("shop seed %u (%s; %s): %d of %d nested on %d sheet(s), %.1f s: %s\n", seed, job.kind.c_str(),
+                    job.what.c_str(), r.nested, r.required, SheetsUsed(r), seconds, why.empty() ? "valid" : why.c_str());
+    if (!why.empty()) std::printf("  replay: tessala_nest_soak --shop --seed %u --count 1\n", seed);
+    std::fflush(stdout);
+    return why.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long first = -1, count = 1;
     double time = 0.5;
-    bool quiet = false;
+    bool quiet = false, esicup = true, shop = true, afterFixes = false, openFaults = false;
+    std::string keepDir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -262,12 +324,19 @@ int main(int argc, char** argv) {
         else if (a == "--count") count = std::atol(value());
         else if (a == "--time") time = std::atof(value());
         else if (a == "--quiet") quiet = true;
+        else if (a == "--shop") esicup = false;
+        else if (a == "--after-fixes") esicup = false, afterFixes = true;
+        else if (a == "--open-faults") esicup = false, openFaults = true;
+        else if (a == "--esicup") shop = false;
+        else if (a == "--write-tsl") keepDir = value();
         else {
-            std::fprintf(stderr, "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n");
+            std::fprintf(stderr,
+                         "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n"
+                         "                         [--shop | --esicup | --after-fixes | --open-faults] [--write-tsl DIR]\n");
             return 2;
         }
     }
-    if (count < 1 || first < -1 || !(time > 0)) {
+    if (count < 1 || first < -1 || !(time > 0) || (!esicup && !shop)) {
         std::fprintf(stderr, "tessala_nest_soak: --seed needs N >= 0, --count M >= 1, --time S > 0\n");
         return 2;
     }
@@ -282,7 +351,7 @@ int main(int argc, char** argv) {
     } else
         for (long k = 0; k < count; ++k) seeds.push_back(static_cast<unsigned>(first + k));
     int failed = 0, jobs = 0;
-    for (unsigned seed : seeds) {
+    for (unsigned seed : esicup ? seeds : std::vector<unsigned>{}) {
         const Mode& mode = kModes[(seed - 1) % kModeCount];
         Generated g;
         if (!MakeJob(seed, mode, g)) {
@@ -304,6 +373,15 @@ int main(int argc, char** argv) {
                         g.what.c_str(), r.nested, r.required, SheetsUsed(r), seconds,
                         why.empty() ? "valid" : why.c_str());
         std::fflush(stdout);
+    }
+    std::vector<unsigned> shopSeeds(std::begin(kShopSeeds), std::end(kShopSeeds));
+    if (kAfterFixesLanded) shopSeeds.insert(shopSeeds.end(), std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
+    if (afterFixes) shopSeeds.assign(std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
+    if (openFaults) shopSeeds.assign(std::begin(kShopSeedsOpenFaults), std::end(kShopSeedsOpenFaults));
+    if (first >= 0) shopSeeds = seeds;
+    for (unsigned seed : shop ? shopSeeds : std::vector<unsigned>{}) {
+        ++jobs;
+        if (!RunShopSeed(seed, time, quiet, keepDir)) ++failed;
     }
     std::printf("tessala_nest_soak: %d job(s), %d with violations\n", jobs, failed);
     return failed ? 1 : 0;

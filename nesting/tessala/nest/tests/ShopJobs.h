@@ -1,0 +1,71 @@
+// The jobs a shop meets, made from a seed for the nesting soak: parts with
+// arcs and round holes (frames that take other parts in their holes),
+// discs alone and among polygons in both grid options, arrays of 18-250
+// copies in grid mode and group packing, irregular stocks with holes from
+// every start corner, clamps, and mixes of 2-7 part types.
+// A job is written as a .tsl replay file (so that a failing seed can be
+// kept and run by the host as it stands) and described exactly, arcs as
+// arcs, for the shop judge (ShopJudge.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "nesting/tessala/nest/tests/JobRunner.h"
+
+namespace tsltest {
+
+// One element of a closed ring: a line from (x, y) to (x + dx, y + dy),
+// or an arc about (cx, cy) of radius r from angle `start` through `sweep`
+// (signed, counter-clockwise positive).
+struct ShopElement {
+    bool arc = false;
+    double x = 0, y = 0, dx = 0, dy = 0;
+    double cx = 0, cy = 0, r = 0, start = 0, sweep = 0;
+};
+
+// A ring runs with its material on the left: an outline counter-clockwise,
+// a hole clockwise. So an arc of positive sweep bulges out of the material
+// (its centre lies on the material side) and one of negative sweep cuts in.
+using ShopRing = std::vector<ShopElement>;
+
+struct ShopShape {
+    ShopRing outline;
+    std::vector<ShopRing> holes;
+    double discRadius = 0;  // > 0: a whole disc about (r, r), outline its one arc
+};
+
+struct ShopPart {
+    std::string name;
+    int quantity = 1;
+    std::vector<double> angles;  // radians; empty: any angle
+    ShopShape shape;
+};
+
+struct ShopStock {
+    std::string name;  // the irregular stock's name
+    int quantity = 1;
+    ShopShape shape;
+};
+
+struct ShopJob {
+    std::string kind;  // the kind of job, as the soak prints it
+    std::string what;  // its make-up in a few words
+    unsigned seed = 0;
+    int startCorner = 1, gridOption = 0, partInPart = 0, machineType = 1;
+    bool groupPacking = false;
+    double spacing = 0;
+    double border[4] = {0, 0, 0, 0};  // left, right, bottom, top, as given
+    double sheetX = 3000, sheetY = 1500;
+    int sheets = 0;  // rectangular sheets (0: none)
+    std::vector<ShopStock> irStocks;
+    std::vector<Clamp> clamps;
+    std::vector<ShopPart> parts;
+};
+
+// The kinds of job, each seed making one of them: kind (seed - 1) % count.
+int ShopKindCount();
+ShopJob MakeShopJob(unsigned seed);
+std::string ShopJobTsl(const ShopJob& job);
+
+}  // namespace tsltest
