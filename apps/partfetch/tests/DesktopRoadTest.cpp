@@ -1,0 +1,79 @@
+// PartFetch on a desktop as a user has it (Xvfb with openbox), driven by real
+// X input only: a part named on the command line shown, each dialog its
+// menus open answered each way it can be, and the program still running
+// with the part on the screen.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/testing/Desktop.h"
+
+namespace {
+
+xtest::Desktop g_desktop;
+
+class PartFetchDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+        char tmpl[] = "/tmp/partfetch-desktop-XXXXXX";
+        const char* d = ::mkdtemp(tmpl);
+        ASSERT_NE(d, nullptr);
+        root_ = d;
+        std::filesystem::create_directories(root_ + "/xdg");
+        std::filesystem::permissions(root_ + "/xdg", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(std::string(PARTFETCH_SAMPLES) + "/panel.prt", root_ + "/panel.prt");
+        program_ = std::make_unique<xtest::Program>(
+            g_desktop, PARTFETCH_PROGRAM, std::vector<std::string>{root_ + "/panel.prt"},
+            std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
+            root_ + "/program.log");
+        main_ = g_desktop.WaitWindow("VORDA CAD/CAM", 20000, program_->Pid());
+        ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
+        xtest::WaitFor([&] { return (main_ = g_desktop.Find("VORDA CAD/CAM")) && main_->frameTop > 0; }, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    void TearDown() override {
+        program_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    // Share of the client area below the tool bar that is not its background.
+    double Drawn() const {
+        const auto w = g_desktop.Find("VORDA CAD/CAM", program_->Pid());
+        if (!w) return 0;
+        const xtest::ScreenImage shot = g_desktop.Grab();
+        const xtest::Rect view{w->x + 4, w->y + 60, w->x + w->width - 24, w->y + w->height - 40};
+        const unsigned bg = shot.pixels[static_cast<std::size_t>(view.CenterY()) * static_cast<std::size_t>(shot.width) +
+                                        static_cast<std::size_t>(view.left + 2)];
+        return 1.0 - xtest::Share(shot, view, bg);
+    }
+    std::string root_;
+    std::unique_ptr<xtest::Program> program_;
+    std::optional<xtest::TopWindow> main_;
+};
+
+TEST_F(PartFetchDesktop, ThePartShownAndEveryDialogAnsweredEachWay) {
+    std::vector<std::string> faults;
+    const double shown = Drawn();
+    EXPECT_GT(shown, 0.002) << "the part is not on the screen";
+    const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false};
+    xtest::AnswerDialog(g_desktop, *program_, "File > Open", {"alt+f", "f"}, faults, fileDialog);
+    xtest::AnswerDialog(g_desktop, *program_, "File > Print", {"alt+f", "p"}, faults);
+    // The menu bar has no Help; Ctrl+V shows the version box.
+    xtest::AnswerDialog(g_desktop, *program_, "the version box (Ctrl+V)", {"ctrl+v"}, faults,
+                        xtest::DialogAnswers{0, std::nullopt, true, true});
+    EXPECT_TRUE(program_->Running());
+    EXPECT_GT(Drawn(), 0.002) << "the part is gone from the screen";
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) {
+        xtest::SavePng(g_desktop.Grab(), "partfetch-desktop.png");
+        ADD_FAILURE() << "log:\n" << program_->Log();
+    }
+}
+
+}  // namespace
