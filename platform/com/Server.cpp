@@ -648,9 +648,14 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
             Conn& c = *conns[i];
             const short re = fds ? (*fds)[i + 2].revents : short(POLLIN);
             // Replies go first: what they free may let waiting requests on.
-            bool ok = detail::Collect(c) && detail::Flush(c);
-            if (ok) ok = detail::Pump(c, buffers);
-            if (ok) ok = detail::Flush(c);
+            bool ok = false;
+            try {
+                ok = detail::Collect(c) && detail::Flush(c);
+                if (ok) ok = detail::Pump(c, buffers);
+                if (ok) ok = detail::Flush(c);
+            } catch (const std::bad_alloc&) {
+                ok = false;  // no memory for this client's frame or replies: it goes, the others stay
+            }
             // A client that is gone while nothing more is read from it.
             if (ok && !detail::Reading(c) && (re & (POLLHUP | POLLERR))) ok = false;
             if (!ok) c.closing = true;
