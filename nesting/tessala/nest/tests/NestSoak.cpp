@@ -264,7 +264,8 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
 
 // The fixed shop seeds: each kind of job (kind (seed - 1) % kinds) a few
 // times over, all of them sound on the engine as it stands.
-const unsigned kShopSeeds[] = {10, 12, 19, 31, 34, 36, 48, 58, 59, 60, 71, 104, 107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
+const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60,  71, 104,
+                               107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
 // Shop seeds that fail today for faults being mended (issue 86), the
 // smallest of each kind kept in jobs/soak_*.tsl: error 652 from the array
 // outlines (45, 295), round holes taken too large (217, 441, 177),
