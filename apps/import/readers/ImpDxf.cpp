@@ -24,6 +24,11 @@ namespace {
 constexpr double kLengthTolerance = 1e-6;
 constexpr double kDegrees = 57.29578;
 constexpr double kPi = std::numbers::pi;
+// The records the inserts of one drawing may give, nested ones included.
+constexpr double kDrawingRecords = 1e7;
+// A nested placement keeps a list of its own until it is merged: it counts
+// as this many records.
+constexpr double kPlacementRecords = 8.0;
 
 std::string Trimmed(const std::string& s) {
     std::size_t a = 0, b = s.size();
@@ -851,6 +856,7 @@ void ImpDxf::ReadInsert() {
         if (blockOpen_) OpenBlock().inserts.push_back(ins);
         return;
     }
+    if (!WithinBudget(ins)) return;
     std::vector<std::string> expanding;
     Placed placed = Instance(ins, 0, expanding, tolerance_);
     if (AppendListed(placed, *target_) > 0) ++instances_;
@@ -1026,6 +1032,47 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
     return out;
 }
 
+double ImpDxf::Expansion(const Block& block, int depth, std::vector<const Block*>& chain, bool& cut) {
+    if (depth >= 32 || std::find(chain.begin(), chain.end(), &block) != chain.end()) {
+        cut = true;
+        return 0.0;
+    }
+    if (const auto it = expansion_.find(&block); it != expansion_.end()) return it->second;
+    double n = block.geometry ? block.geometry->GetCount() : 0;
+    if (block.drawing) {
+        n += block.drawing->Notes().Count();
+        if (block.drawing->Geometry()) n += block.drawing->Geometry()->GetCount();
+    }
+    bool cutHere = false;
+    chain.push_back(&block);
+    for (const Insert& inner : block.inserts) {
+        const Block* b = FindBlock(inner.name);
+        if (b == nullptr) continue;
+        const double cells = inner.type == 1 ? 1.0 : static_cast<double>(inner.columns) * inner.rows;
+        n += cells * (kPlacementRecords + Expansion(*b, depth + 1, chain, cutHere));
+        if (n > kDrawingRecords) break;  // past the budget: how far past does not matter
+    }
+    chain.pop_back();
+    if (n > kDrawingRecords && overBudget_.empty()) overBudget_ = block.name;
+    if (cutHere) cut = true;
+    else expansion_.emplace(&block, n);
+    return n;
+}
+
+bool ImpDxf::WithinBudget(const Insert& ins) {
+    const Block* b = FindBlock(ins.name);
+    if (b == nullptr) return true;
+    std::vector<const Block*> chain;
+    bool cut = false;
+    const double cells = ins.type == 1 ? 1.0 : static_cast<double>(ins.columns) * ins.rows;
+    budgetUsed_ += cells * (kPlacementRecords + Expansion(*b, 0, chain, cut));
+    if (budgetUsed_ <= kDrawingRecords) return true;
+    const std::string& name = overBudget_.empty() ? b->name : overBudget_;
+    Refuse("block \"" + name.substr(0, 255) + "\" expands to more than " + std::to_string(static_cast<long>(kDrawingRecords)) +
+           " records, the most one drawing may hold (its nested inserts and arrays counted)");
+    return false;
+}
+
 double ImpDxf::Records(const GeomList* geometry, const std::vector<Placed>& nested) {
     double n = geometry ? geometry->GetCount() : 0;
     for (const Placed& inner : nested) n += Records(inner.geometry.get(), inner.nested);
@@ -1084,6 +1131,7 @@ void ImpDxf::ReadDimension() {
         if (blockOpen_) OpenBlock().inserts.push_back(dim);
         return;
     }
+    if (!WithinBudget(dim)) return;
     std::vector<std::string> expanding;
     Placed placed = DimensionContent(dim, 0, expanding, tolerance_);
     if (!placed.geometry && !placed.drawing) return;

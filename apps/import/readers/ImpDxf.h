@@ -18,8 +18,11 @@
 // own list, notes into its notes, and a reference to both). XLINE and RAY
 // produce nothing. Each placed insert or dimension is listed in the block
 // list by name and record range. An insert of a block already being expanded up the chain adds nothing,
-// nesting stops at 32 levels, and an expansion beyond 10^7 records is
-// skipped with a warning.
+// and nesting stops at 32 levels. One budget holds for the whole drawing:
+// before an insert is expanded, what it gives is counted block by block
+// (each block once, its records, notes and nested placements times their
+// array cells, a placement as 8 records), and a drawing whose inserts give more than 10^7 records
+// is refused with the name of the block that passes the budget.
 //
 // An insert names its block in full; only when no block has that full
 // name do the first 19 characters decide (older writers cut names there),
@@ -168,6 +171,14 @@ private:
     Placed Instance(const Insert& ins, int depth, std::vector<std::string>& expanding, double tolerance);
     // A dimension's block as stored (through its extrusion only).
     Placed DimensionContent(const Insert& dim, int depth, std::vector<std::string>& expanding, double tolerance);
+    // What an insert of the block gives, in records: its own records and
+    // notes, and each nested insert's (times its cells) with its
+    // placement (as 8); each block counted once. cut: a chain was cut (a cycle or
+    // the nesting limit), so the count is not kept.
+    double Expansion(const Block& block, int depth, std::vector<const Block*>& chain, bool& cut);
+    // Counts a top-level insert or dimension against the drawing's budget;
+    // false (the drawing refused) when it passes.
+    bool WithinBudget(const Insert& ins);
     // The records of a placed insert's geometry, nested parts included.
     static double Records(const GeomList* geometry, const std::vector<Placed>& nested);
     // A placed insert's geometry appended to a list, nested parts after
@@ -198,6 +209,9 @@ private:
     std::string openBlock_;
     bool blockOpen_ = false;
     int instances_ = 0;
+    std::unordered_map<const Block*, double> expansion_;  // what one insert of a block gives
+    double budgetUsed_ = 0.0;  // records the drawing's inserts give so far
+    std::string overBudget_;  // the first block that alone passes the budget
 
 public:
     int BlockCount() const { return static_cast<int>(blocks_.size()); }

@@ -17,6 +17,10 @@ namespace imp {
 namespace {
 constexpr std::size_t kMaxNesting = 64;
 constexpr double kMaxArrayRecords = 1e7;
+// Records the merges of one drawing may make, the copies a record takes
+// on its way up through nested subfigures and groups included, and the
+// blocks moved along with them.
+constexpr double kDrawingRecords = 2e7;
 }  // namespace
 
 // Cross-reference.
@@ -117,6 +121,16 @@ void ImpItem::BeginOutput() {
 
 int ImpItem::EndOutput(const Transform3d* chain, double scale, int last) {
     if (!private_) return 1;
+    if (!conv_.Spend(privateGeometry_->GetCount() + 1.0, entry_, name_)) {
+        // Over the drawing's budget: nothing more is merged.
+        if (last) {
+            privateGeometry_.reset();
+            privateDrawing_.reset();
+            output_ = parent_;
+            private_ = false;
+        }
+        return 0;
+    }
     if (parent_.drawing) privateDrawing_->CopyTransformed(*parent_.drawing, chain, scale);
     GeomList& parent = *parent_.geometry;
     parent.EndChain();
@@ -127,6 +141,8 @@ int ImpItem::EndOutput(const Transform3d* chain, double scale, int last) {
     // the parent's, from start on.
     if (ImpBlocks* blocks = conv_.Blocks())
         for (int n = blocks->Count(); n >= 1; --n) {
+            // Each block moved is work of the drawing's budget as well.
+            if (!conv_.Spend(1.0, entry_, name_)) break;
             ImpBlock* b = blocks->MutableAt(n);
             if (b->geometry != privateGeometry_.get()) {
                 if (b->geometry == &parent || b->geometry == conv_.Refs().topGeometry) break;
@@ -145,6 +161,7 @@ int ImpItem::EndOutput(const Transform3d* chain, double scale, int last) {
 }
 
 int ImpItem::ConvertReferenced(std::int32_t pointer) {
+    if (conv_.OverBudget()) return 0;
     ImpIDirEntry e;
     if (!conv_.Refs().Find(pointer, e)) return 0;
     if (!conv_.Enter(e.sequence)) return 0;
@@ -203,6 +220,7 @@ int ImpISf::Process() {
     BeginOutput();
     f.Skip();  // depth of nesting
     const std::string name = f.String();
+    name_ = name;
     const long n = f.Int();
     std::vector<std::int32_t> members;
     for (long i = 0; i < n && !f.AtEnd(); ++i) members.push_back(static_cast<std::int32_t>(f.Int()));
@@ -379,6 +397,20 @@ void ImpIConv::Clear() {
 std::unique_ptr<GeomList> ImpIConv::TakeGeometry() { return std::move(geometry_); }
 std::unique_ptr<ImpDrawing> ImpIConv::TakeDrawing() { return std::move(drawing_); }
 std::unique_ptr<ImpBlocks> ImpIConv::TakeBlocks() { return std::move(blocks_); }
+
+bool ImpIConv::Spend(double records, const ImpIDirEntry& by, const std::string& name) {
+    if (!refusal_.empty()) return false;
+    spent_ += records;
+    if (spent_ <= kDrawingRecords) return true;
+    std::string what = "entity " + std::to_string(by.type) + " (" + IgesEntityTypeName(by) + ") at directory line " +
+                       std::to_string(by.sequence);
+    if (!name.empty()) what = "subfigure \"" + name.substr(0, 80) + "\", " + what;
+    refusal_ = (source_.empty() ? std::string() : source_ + ": ") + what + ": the drawing expands to more than " +
+               std::to_string(static_cast<long>(kDrawingRecords)) +
+               " records, the most one drawing may make (nested subfigures, groups and arrays counted)";
+    damaged_ = true;
+    return false;
+}
 
 bool ImpIConv::Enter(std::int32_t sequence) {
     if (active_.size() >= kMaxNesting) return false;

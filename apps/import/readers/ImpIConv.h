@@ -98,6 +98,7 @@ protected:
     std::unique_ptr<GeomList> privateGeometry_;
     std::unique_ptr<ImpDrawing> privateDrawing_;
     Transform3d transform_;
+    std::string name_;  // a subfigure's own name, for the budget's message
 };
 
 // Geometry entities (100, 102, 104, 106, 110, 112, 116, 120, 122, 126).
@@ -201,6 +202,15 @@ public:
     bool HasAnnotation() const { return directory_.List(kIgesAnnotation) != nullptr; }
     double Bulge() const { return bulge_; }
     void SetBulge(double b) { bulge_ = b; }
+    // One budget for the whole drawing: every merge of a group's or an
+    // instance's output into its parent counts its records (and one for the
+    // merge, and one for each listed block it moves), copies through
+    // nesting levels included. Past it the file is
+    // refused (Damaged) with a message naming the entity; false then.
+    bool Spend(double records, const ImpIDirEntry& by, const std::string& name);
+    bool OverBudget() const { return !refusal_.empty(); }
+    // Why the drawing is refused; empty when it is not over the budget.
+    const std::string& Refusal() const { return refusal_; }
 
 private:
     ImpIMatrix ReadMatrix(const ImpIDirEntry& entry);
@@ -221,6 +231,8 @@ private:
     bool damaged_ = false;
     double bulge_ = 0.05;
     std::string source_;
+    double spent_ = 0.0;
+    std::string refusal_;
 };
 
 }  // namespace imp

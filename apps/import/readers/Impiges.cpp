@@ -178,7 +178,7 @@ bool Impiges::ReadGlobal(const std::vector<std::string>& lines) {
 }
 
 void Impiges::Refuse() {
-    SetStatus(ImpError("Impfile", 2).Text());
+    SetStatus(walker_ && !walker_->Refusal().empty() ? walker_->Refusal() : ImpError("Impfile", 2).Text());
     finished_ = true;
     if (walker_) walker_->Clear();
     result_ = walker_ ? walker_->Result() : ImpResult{};

@@ -343,6 +343,49 @@ bool Exploder::Entity(const Record& r, const Context& ctx) {
     return true;  // texts, hatches, images, viewports...: nothing
 }
 
+const Block* Exploder::Resolve(std::string name) const {
+    auto it = d_.blocks.find(name);
+    if (it == d_.blocks.end()) {
+        const auto shortName = d_.shortNames.find(name.substr(0, 19));
+        if (shortName != d_.shortNames.end()) it = d_.blocks.find(shortName->second);
+    }
+    return it == d_.blocks.end() ? nullptr : &it->second;
+}
+
+double Exploder::Least(const Block& block, int depth, std::vector<const Block*>& chain, bool& cut) {
+    if (depth > limits_.nesting || std::find(chain.begin(), chain.end(), &block) != chain.end()) {
+        cut = true;
+        return 0;
+    }
+    if (const auto it = least_.find(&block); it != least_.end()) return it->second;
+    double n = 0;
+    bool cutHere = false;
+    chain.push_back(&block);
+    for (uint32_t index : block.entities) {
+        const Record& r = d_.records[index];
+        std::string_view type = r.type;
+        Fields f(d_, r);
+        if (type == "LINE" || type == "POINT") {
+            n += 1;
+        } else if (type == "CIRCLE" || type == "ARC") {
+            if (std::fabs(f.Real(40)) > 0) n += 1;
+        } else if (type == "INSERT") {
+            if (f.Integer(67, 0) == 1) continue;
+            const Block* inner = Resolve(Upper(f.Text(2)));
+            if (inner == nullptr) continue;
+            const double cells = static_cast<double>(std::max<int64_t>(1, f.Integer(70, 1))) *
+                                 static_cast<double>(std::max<int64_t>(1, f.Integer(71, 1)));
+            n += cells * Least(*inner, depth + 1, chain, cutHere);
+        }
+        if (n > static_cast<double>(limits_.elements)) break;  // how far past does not matter
+    }
+    chain.pop_back();
+    if (n > static_cast<double>(limits_.elements) && overLimit_.empty()) overLimit_ = block.name;
+    if (cutHere) cut = true;
+    else least_.emplace(&block, n);
+    return n;
+}
+
 bool Exploder::Insert(const Record& r, const Context& ctx) {
     Fields f(d_, r);
     std::string name = Upper(f.Text(2));
@@ -365,6 +408,16 @@ bool Exploder::Insert(const Record& r, const Context& ctx) {
             static_cast<double>(limits_.arrayCopies))
         return Fail("block arrays give more than " + std::to_string(limits_.arrayCopies) + " copies");
     const Block& b = it->second;
+    if (ctx.depth == 0) {
+        // Counted before anything is made, so that a tree of blocks that
+        // multiplies past the limit is refused at once.
+        std::vector<const Block*> chain;
+        bool cut = false;
+        const double least = static_cast<double>(cols) * static_cast<double>(rows) * Least(b, 1, chain, cut);
+        if (static_cast<double>(elements_) + least > static_cast<double>(limits_.elements))
+            return Fail("block \"" + (overLimit_.empty() ? b.name : overLimit_).substr(0, 255) + "\" gives more than " +
+                        std::to_string(limits_.elements) + " elements (its nested inserts and arrays counted)");
+    }
     double sx = f.Real(41, 1), sy = f.Real(42, 1), sz = f.Real(43, 1);
     double rot = f.Real(50, 0) * kDeg;
     double cs = f.Real(44, 0), rs = f.Real(45, 0);

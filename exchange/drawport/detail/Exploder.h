@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace drawport::detail {
 
@@ -67,6 +69,11 @@ private:
     bool Segment(const Affine& t, const Vec3& a, const Vec3& b, double bulge);
     bool Sampled(const Curve& world, double t0, double t1, int pieces, CPatternCollection* into = nullptr);
     bool Count(size_t n = 1);
+    // The fewest elements one insert of the block gives (its lines, points,
+    // arcs and nested inserts times their cells), each block counted once;
+    // cut: a cycle or the nesting limit cut the count, so it is not kept.
+    double Least(const Block& block, int depth, std::vector<const Block*>& chain, bool& cut);
+    const Block* Resolve(std::string name) const;
     bool Fail(std::string message);
 
     const DxfDrawing& d_;
@@ -76,6 +83,8 @@ private:
     ExplodeLimits limits_;
     size_t elements_ = 0;
     std::vector<std::string> stack_;  // blocks being inserted
+    std::unordered_map<const Block*, double> least_;
+    std::string overLimit_;  // the first block that alone passes the element limit
     // Attributes of the entity being exploded.
     std::string layer_, lineType_;
     std::string error_;

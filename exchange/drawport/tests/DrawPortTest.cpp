@@ -333,6 +333,35 @@ TEST(DrawPortRead, HostileAndMalformedInputFailsWithAReason) {
     }
 }
 
+// issue 91: a 6 KB tree of blocks, ten inserts a level over nine levels
+// (10^9 lines), was exploded line by line up to the element limit: 2 GB
+// and 10-19 s before the refusal. The blocks are counted once each before
+// anything is made, and the refusal names the block that passes the limit.
+TEST(DrawPortRead, BlockTreesPastTheLimitAreRefusedBeforeExploding) {
+    std::string blocks;
+    for (int l = 0; l < 9; ++l) {
+        blocks += "0 BLOCK\n2 F" + std::to_string(l) + "\n";
+        for (int k = 0; k < 10; ++k) blocks += "0 INSERT\n2 F" + std::to_string(l + 1) + "\n10 " + std::to_string(k) + "\n";
+        blocks += "0 ENDBLK\n";
+    }
+    blocks += "0 BLOCK\n2 F9\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n";
+    const Imported bomb = Import(Dxf("0 INSERT\n2 F0\n", blocks));
+    ASSERT_FALSE(bomb.ok);
+    EXPECT_NE(bomb.error.find("block \"F1\" gives more than 10000000 elements"), std::string::npos) << bomb.error;
+    EXPECT_TRUE(bomb.pc.lines.empty());
+    // Three levels of the same tree: 1000 lines.
+    std::string small;
+    for (int l = 0; l < 3; ++l) {
+        small += "0 BLOCK\n2 F" + std::to_string(l) + "\n";
+        for (int k = 0; k < 10; ++k) small += "0 INSERT\n2 F" + std::to_string(l + 1) + "\n10 " + std::to_string(k) + "\n";
+        small += "0 ENDBLK\n";
+    }
+    small += "0 BLOCK\n2 F3\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n";
+    const Imported tree = Import(Dxf("0 INSERT\n2 F0\n", small));
+    ASSERT_TRUE(tree.ok) << tree.error;
+    EXPECT_EQ(tree.pc.lines.size(), 1000u);
+}
+
 // Damaged drawings: cut, bytes changed, lines doubled or dropped. Each one
 // is read to the end or refused with a reason; nothing crashes or hangs.
 TEST(DrawPortRead, DamagedDrawingsAreReadOrRefusedWithAReason) {

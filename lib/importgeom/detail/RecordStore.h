@@ -2,9 +2,13 @@
 // lists do for the importer's needs: 1-based numbers, positional reads, and
 // writes that go after the cursor (overwriting the next record when there is
 // one, appending otherwise). Records live in fixed pages, so a growing list
-// never copies what it holds and references stay valid while it grows.
+// never copies what it holds and references stay valid while it grows. The
+// first pages are small and each doubles the last up to the full page size,
+// so the many short lists of a drawing (a block of one line) cost little.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -16,6 +20,10 @@ class RecordStore {
 public:
     static constexpr int kPageBits = 12;
     static constexpr int kPageSize = 1 << kPageBits;
+    static constexpr int kFirstBits = 4;  // the first page holds 16 records
+    static constexpr int kGrowingPages = kPageBits - kFirstBits + 1;
+    // Records held by the growing pages together.
+    static constexpr int kGrowing = (1 << kFirstBits) * ((1 << kGrowingPages) - 1);
 
     int Count() const { return count_; }
     // Number of the record last read or written; 0 before the first.
@@ -83,29 +91,51 @@ public:
     bool Erase(int n) { return EraseRange(n, n) == 1; }
     void Clear() {
         pages_.clear();
+        capacity_ = 0;
         count_ = 0;
         position_ = 0;
     }
-    void Reserve(std::size_t n) { pages_.reserve((n + kPageSize - 1) / kPageSize); }
+    void Reserve(std::size_t n) {
+        if (n > 0) pages_.reserve(static_cast<std::size_t>(PageOf(static_cast<int>(std::min<std::size_t>(n, 0x7FFFFFFF)) - 1)) + 1);
+    }
 
 private:
-    T& Slot(int i) { return pages_[static_cast<std::size_t>(i >> kPageBits)][static_cast<std::size_t>(i & (kPageSize - 1))]; }
+    // The page of record i (0-based) and its place there.
+    static int PageOf(int i) {
+        if (i < kGrowing) return std::bit_width(static_cast<unsigned>(i + (1 << kFirstBits))) - 1 - kFirstBits;
+        return kGrowingPages + ((i - kGrowing) >> kPageBits);
+    }
+    static int PageSizeOf(int page) { return page < kGrowingPages ? (1 << (kFirstBits + page)) : kPageSize; }
+    T& Slot(int i) { return const_cast<T&>(static_cast<const RecordStore&>(*this).Slot(i)); }
     const T& Slot(int i) const {
-        return pages_[static_cast<std::size_t>(i >> kPageBits)][static_cast<std::size_t>(i & (kPageSize - 1))];
+        if (i >= kGrowing) {
+            const int j = i - kGrowing;
+            return pages_[static_cast<std::size_t>(kGrowingPages + (j >> kPageBits))][static_cast<std::size_t>(j & (kPageSize - 1))];
+        }
+        const unsigned j = static_cast<unsigned>(i + (1 << kFirstBits));
+        const int page = std::bit_width(j) - 1 - kFirstBits;
+        return pages_[static_cast<std::size_t>(page)][static_cast<std::size_t>(j - (1u << (kFirstBits + page)))];
     }
     void PushBack(const T& item) {
-        if ((count_ >> kPageBits) >= static_cast<int>(pages_.size()))
-            pages_.push_back(std::unique_ptr<T[]>(new T[kPageSize]));
+        if (count_ >= capacity_) {
+            const int size = PageSizeOf(static_cast<int>(pages_.size()));
+            pages_.push_back(std::unique_ptr<T[]>(new T[static_cast<std::size_t>(size)]));
+            capacity_ += size;
+        }
         Slot(count_) = item;
         ++count_;
     }
     void Resize(int n) {
         count_ = n;
-        const std::size_t keep = static_cast<std::size_t>((n + kPageSize - 1) >> kPageBits);
-        if (pages_.size() > keep) pages_.resize(keep);
+        const std::size_t keep = n > 0 ? static_cast<std::size_t>(PageOf(n - 1)) + 1 : 0;
+        while (pages_.size() > keep) {
+            capacity_ -= PageSizeOf(static_cast<int>(pages_.size()) - 1);
+            pages_.pop_back();
+        }
     }
 
     std::vector<std::unique_ptr<T[]>> pages_;
+    int capacity_ = 0;  // records the pages hold
     int count_ = 0;
     int position_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/importgeom/GeomList.h"
+#include "lib/importgeom/detail/RecordStore.h"
 #include "lib/importgeom/ImpElement.h"
 #include "lib/importgeom/ImpError.h"
 #include "lib/importgeom/Space.h"
@@ -469,4 +470,38 @@ TEST(GeomListTest, KernelElementsIntersectionsAndChainDeletion) {
     l.Seek(1);
     EXPECT_EQ(l.DeleteChain(0), 1);
     EXPECT_EQ(l.GetCount(), 0);
+}
+
+// The record store's pages grow from 16 records to the full page; every
+// number across the page bounds reads back what was written, and erasing,
+// cutting and clearing keep the numbering whole.
+TEST(RecordStoreTest, GrowingPagesKeepEveryRecord) {
+    imp::detail::RecordStore<long> store;
+    const long n = 20000;
+    std::vector<const long*> where;
+    for (long i = 1; i <= n; ++i) {
+        ASSERT_TRUE(store.WriteAfter(i * 7));
+        where.push_back(store.At(static_cast<int>(i)));
+    }
+    ASSERT_EQ(store.Count(), n);
+    for (long i = 1; i <= n; ++i) {
+        ASSERT_EQ(*store.At(static_cast<int>(i)), i * 7) << i;
+        ASSERT_EQ(where[static_cast<std::size_t>(i - 1)], store.At(static_cast<int>(i))) << "moved: " << i;
+    }
+    // Records 10..8200 erased: the later ones move up over the page bounds.
+    ASSERT_EQ(store.EraseRange(10, 8200), 8191);
+    ASSERT_EQ(store.Count(), n - 8191);
+    for (int i = 1; i <= store.Count(); ++i) ASSERT_EQ(*store.At(i), (i < 10 ? i : i + 8191) * 7L) << i;
+    store.SetPosition(17);
+    ASSERT_EQ(store.TruncateAfterPosition(), n - 8191 - 17);
+    ASSERT_EQ(store.Count(), 17);
+    for (long v = 0; v < 5000; ++v) store.Append(v);
+    ASSERT_EQ(*store.At(17), (17 + 8191) * 7L);
+    ASSERT_EQ(*store.At(18), 0);
+    ASSERT_EQ(*store.At(5017), 4999);
+    store.Clear();
+    ASSERT_EQ(store.Count(), 0);
+    store.Append(3);
+    ASSERT_EQ(*store.At(1), 3);
+    ASSERT_EQ(store.At(2), nullptr);
 }

@@ -49,6 +49,7 @@ struct Read {
     std::vector<std::vector<double>> segments;  // x1 y1 z1 x2 y2 z2
     std::vector<std::string> names;
     std::vector<std::pair<int, int>> blocks;  // the instance list: first record, count
+    std::string status;
 };
 
 Read Import(const std::string& text) {
@@ -71,6 +72,7 @@ Read Import(const std::string& text) {
         r.names.push_back(name);
     }
     r.refused = reader.HasStatus();
+    r.status = reader.Status();
     r.layers = reader.Layers()->Count();
     auto blocks = reader.TakeBlocks();
     for (int i = 1; blocks && i <= blocks->Count(); ++i) r.blocks.emplace_back(blocks->At(i)->start, blocks->At(i)->count);
@@ -252,12 +254,11 @@ TEST(DxfReaderTest, BlocksAndInserts) {
     EXPECT_EQ(with({"0 INSERT", "2 NONE"}).lines, 0);
     EXPECT_EQ(with({"0 INSERT", "2 SELF"}).lines, 1);
     EXPECT_EQ(with({"0 INSERT", "2 B", "41 0", "42 0", "43 0"}).lines, 0);
-    std::vector<int> warnings;
-    SetErrorReporter([&](const char*, int code, const std::string&, bool) { warnings.push_back(code); });
+    // issue 91: past the drawing's budget the drawing is refused, with the
+    // block named, as every other reader of the format does.
     const Read huge = with({"0 INSERT", "2 B", "70 10000", "71 10000", "44 1", "45 1", "0 LINE", "11 1"});
-    SetErrorReporter({});
-    EXPECT_EQ(huge.lines, 1) << "the array is skipped, the drawing goes on";
-    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(huge.refused);
+    EXPECT_NE(huge.status.find("block \"B\" expands to more than 10000000 records"), std::string::npos) << huge.status;
     // A mirrored insert keeps arcs on their circle.
     const Read mirrored = Import(Dxf({"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 A", "0 ARC", "10 1", "40 1", "50 0",
                                       "51 90", "0 ENDBLK", "0 ENDSEC", "0 INSERT", "2 A", "41 -1"}));
@@ -669,4 +670,32 @@ TEST(DxfReaderTest, FitPointSplinesPassThroughTheirPoints) {
                   Key({0, 0, 0, 130, 10, 0}))
             << c.name;
     }
+}
+
+// issue 91: fanout.dxf (6 KB) nests ten inserts a level over nine levels,
+// 10^9 lines; each level was expanded again for every insert and capped
+// alone, so the reader ran for minutes. The drawing's one budget refuses
+// it before anything is expanded, naming the block and the budget; a tree
+// within the budget is read whole.
+TEST(DxfReaderTest, BlockTreesAreHeldToOneBudgetPerDrawing) {
+    const Read bomb = Import(Data("fanout.dxf"));
+    ASSERT_TRUE(bomb.refused);
+    EXPECT_NE(bomb.status.find("block \"F3\""), std::string::npos) << bomb.status;
+    EXPECT_NE(bomb.status.find("10000000"), std::string::npos) << bomb.status;
+    // Four levels of five: 625 lines, every placement listed.
+    std::vector<std::string> p{"0 SECTION", "2 BLOCKS"};
+    for (int l = 0; l < 4; ++l) {
+        for (const std::string& x : std::vector<std::string>{"0 BLOCK", "2 T" + std::to_string(l), "10 0", "20 0"}) p.push_back(x);
+        for (int k = 0; k < 5; ++k)
+            for (const std::string& x : std::vector<std::string>{"0 INSERT", "2 T" + std::to_string(l + 1), "10 " + std::to_string(k * 10), "20 0"})
+                p.push_back(x);
+        p.push_back("0 ENDBLK");
+    }
+    for (const char* x : {"0 BLOCK", "2 T4", "10 0", "20 0", "0 LINE", "10 0", "20 0", "11 1", "21 0", "0 ENDBLK", "0 ENDSEC",
+                          "0 SECTION", "2 ENTITIES", "0 INSERT", "2 T0", "10 0", "20 0", "0 ENDSEC"})
+        p.push_back(x);
+    const Read tree = Import(Dxf(p));
+    ASSERT_FALSE(tree.refused) << tree.status;
+    EXPECT_EQ(tree.lines, 625);
+    EXPECT_EQ(tree.blocks.size(), 625u + 125 + 25 + 5 + 1);
 }

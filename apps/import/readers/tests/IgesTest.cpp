@@ -741,3 +741,18 @@ TEST(IgesGeometryTest, ShortArcsAreNoCircles) {
         EXPECT_NEAR(std::fabs(r.elements[i].sweep), want[i], 1e-6 * want[i] + 1e-9) << "arc " << i;
     }
 }
+
+// issue 91: fanout.igs (5.5 KB) nests a 308 of ten 408s over nine levels,
+// 10^9 lines; every instance converted its definition again and only one
+// array's copies were capped, so the reader ran for minutes. One budget
+// for the drawing refuses it, naming the subfigure.
+TEST(IgesReaderTest, SubfigureTreesAreHeldToOneBudgetPerDrawing) {
+    std::ifstream in(std::filesystem::path(std::getenv("DRAWREADERS_DATA")) / "fanout.igs", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const Read r = Import(text.str());
+    ASSERT_TRUE(r.refused);
+    EXPECT_NE(r.status.find("subfigure \"S\""), std::string::npos) << r.status;
+    EXPECT_NE(r.status.find("20000000 records"), std::string::npos) << r.status;
+}
