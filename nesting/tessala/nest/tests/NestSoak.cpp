@@ -266,21 +266,21 @@ bool MakeJob(unsigned seed, const Mode& mode, Generated& g) {
 // times over, all of them sound on the engine as it stands.
 const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60,  71, 104,
                                107, 111, 118, 149, 190, 224, 241, 285, 334, 345, 349};
-// Shop seeds that fail today for faults being mended (issue 86), the
-// smallest of each kind kept in jobs/soak_*.tsl: error 652 from the array
-// outlines (45, 295), round holes taken too large (217, 441, 177),
-// irregular stocks nested from corners 2, 3 and 4 (486, 478, 374, 438, 542,
-// 262), parts pushed into a disc array in grid mode (347, 499). They join
-// the list above once those fixes land: set kAfterFixesLanded (or run them
-// alone with --after-fixes).
-const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262, 347, 499};
-constexpr bool kAfterFixesLanded = false;
-// Shop seeds of faults no mend is under way for yet (--open-faults runs
-// them): parts nested in a hole in grid option 1 come out a quarter turn
-// from every angle they allow (1, 185); outline arcs taken inside their
-// chords, so that a disc reaches into an irregular stock's hole (222) or
-// a part comes closer to a washer than the spacing (456).
-const unsigned kShopSeedsOpenFaults[] = {1, 185, 222, 456};
+// Shop seeds that failed for faults since mended (issue 86), the smallest
+// of each kind kept in jobs/soak_*.tsl: error 652 from the array outlines
+// (45, 295), round holes taken too large (217, 441, 177), irregular stocks
+// nested from corners 2, 3 and 4 (486, 478, 374, 438, 542, 262). They run
+// with the list above (and alone with --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262};
+constexpr bool kAfterFixesLanded = true;
+// Shop seeds of faults not mended yet (--open-faults runs them): parts
+// nested in a hole in grid option 1 come out a quarter turn from every angle
+// they allow (1, 185); outline arcs taken inside their chords, so that a disc
+// reaches into an irregular stock's hole (222), a part comes closer to a
+// washer than the spacing (456), and parts beside a disc array in grid mode
+// stand short of the spacing (347, 499; no overlap since the array's gaps
+// see every disc).
+const unsigned kShopSeedsOpenFaults[] = {1, 185, 222, 456, 347, 499};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {

@@ -30,7 +30,7 @@ FileRun RunFile(const std::string& name, double seconds) {
     FileRun r;
     const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
     EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
-    Job settings;
+    tsltest::Job settings;  // named in full: a unity batch may hold another Job
     settings.time = seconds;
     settings.threads = 1;
     r.outcome = RunTslJob(file, settings);
