@@ -206,13 +206,22 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
     const fs::path mesh = dir_ / "mesh.dxf";
     std::ofstream(mesh) << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n70\n192\n10\n0\n"
                            "0\nVERTEX\n70\n192\n10\n1\n0\nVERTEX\n70\n192\n20\n1\n0\nVERTEX\n70\n128\n71\n1\n72\n2\n"
-                           "73\n3\n0\nSEQEND\n0\nENDSEC\n";
+                           "73\n3\n0\nSEQEND\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDSEC\n";
     r = Host({"import-drawing", mesh.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning: " + mesh.string() + ": POLYLINE on line 6 is a polyface mesh"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("warning: " + mesh.string() + ": the drawing ends without 0/EOF"), std::string::npos)
         << r.err;
+    // issue 88: cut short with nothing drawn (the mesh alone is left out), the
+    // drawing is refused rather than read as an empty one.
+    const fs::path meshOnly = dir_ / "mesh-only.dxf";
+    std::ofstream(meshOnly) << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n70\n192\n10\n0\n"
+                               "0\nSEQEND\n0\nENDSEC\n";
+    r = Host({"import-drawing", meshOnly.string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("error: 2 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing in it is drawn"), std::string::npos) << r.err;
     ::unsetenv("KORVEN_ROOT");
 }
 
