@@ -38,12 +38,14 @@ public:
         }
         MarkAppFamilyFrame(frame_->Handle(), 1);
         m_pMainWnd = frame_;
-        // A drawing named on the command line comes up at once.
-        for (const std::string& a : m_args)
-            if (!a.empty() && a[0] != '-') {
-                frame_->ImportGivenFile(a);
-                break;
-            }
+        // A drawing named on the command line comes up at once (an option's
+        // value, as in "-platform xcb", is no drawing).
+        for (std::size_t i = 0; i < m_args.size(); ++i) {
+            const std::string& a = m_args[i];
+            if (a.empty() || a[0] == '-' || (i > 0 && !m_args[i - 1].empty() && m_args[i - 1][0] == '-')) continue;
+            frame_->ImportGivenFile(a);
+            break;
+        }
         return TRUE;
     }
 
