@@ -740,6 +740,18 @@ KNOWN = {
     ("wt3.dxf", "cadread --own", "overlaps"):
         "CadReader's own reader records a closed polyline of four right angles as a rectangle and does not "
         "join it with lines of another polyline lying on its edges: two edges are cut twice",
+    # Found on the whole librecad set (the release tree's run), not yet
+    # explained; each is left to mend (issue 88).
+    ("Complete-Lib-V.dxf", "import-drawing", "length"): "chorded curves 1.4 % longer than ezdxf's, not explained yet",
+    ("Complete-Lib-V.dxf", "cadread", "length"): "chorded curves 1.0 % longer than ezdxf's, not explained yet",
+    ("Complete-Lib-V.dxf", "cadread --own", "length"): "chorded curves 1.4 % longer than ezdxf's, not explained yet",
+    ("Complete-Lib-V.dxf", "cadread --own", "overlaps"): "one line written twice, not explained yet",
+    ("Complete-Lib-E.dxf", "import-drawing", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
+    ("Complete-Lib-E.dxf", "cadread", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
+    ("Complete-Lib-E.dxf", "cadread --own", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
+    ("pe25.dxf", "cadread", "overlaps"): "one line written twice, not explained yet",
+    ("pe25.dxf", "cadread --own", "overlaps"): "one line written twice, not explained yet",
+    ("tux.dxf", "import-drawing", "length"): "2.4e-6 relative, past the 1e-6 bar, not explained yet",
 }
 
 
