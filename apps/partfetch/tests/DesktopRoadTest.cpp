@@ -46,11 +46,7 @@ protected:
     double Drawn() const {
         const auto w = g_desktop.Find("VORDA CAD/CAM", program_->Pid());
         if (!w) return 0;
-        const xtest::ScreenImage shot = g_desktop.Grab();
-        const xtest::Rect view{w->x + 4, w->y + 60, w->x + w->width - 24, w->y + w->height - 40};
-        const unsigned bg = shot.pixels[static_cast<std::size_t>(view.CenterY()) * static_cast<std::size_t>(shot.width) +
-                                        static_cast<std::size_t>(view.left + 2)];
-        return 1.0 - xtest::Share(shot, view, bg);
+        return xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{w->x + 4, w->y + 60, w->x + w->width - 24, w->y + w->height - 40});
     }
     std::string root_;
     std::unique_ptr<xtest::Program> program_;

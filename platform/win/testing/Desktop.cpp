@@ -319,6 +319,13 @@ double Share(const ScreenImage& shot, const Rect& r, unsigned rgb) {
     return 1.0 - static_cast<double>(CountDiffering(shot, r, rgb)) / all;
 }
 
+double DrawnShare(const ScreenImage& shot, const Rect& view) {
+    if (shot.Empty()) return 0;
+    const unsigned bg = shot.pixels[static_cast<std::size_t>(view.CenterY()) * static_cast<std::size_t>(shot.width) +
+                                    static_cast<std::size_t>(view.left + 2)];
+    return 1.0 - Share(shot, view, bg);
+}
+
 bool SavePng(const ScreenImage& shot, const std::string& path) {
     if (shot.Empty()) return false;
     QImage img(shot.width, shot.height, QImage::Format_RGB32);

@@ -142,6 +142,9 @@ std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w);
 int CountDiffering(const ScreenImage& shot, const Rect& r, unsigned rgb);
 // The share (0..1) of pixels inside r equal to rgb (0x00RRGGBB).
 double Share(const ScreenImage& shot, const Rect& r, unsigned rgb);
+// The share (0..1) of a view's pixels that are drawn: not its background,
+// the colour at the middle of its left edge.
+double DrawnShare(const ScreenImage& shot, const Rect& view);
 // Writes the shot as a PNG file (for a person looking at a failure).
 bool SavePng(const ScreenImage& shot, const std::string& path);
 
