@@ -8,7 +8,9 @@
 // export runs as the command does: the flat pattern when missing, the loops
 // of all flanges collected with the export settings of datai.cfg, the file
 // written by the part file writer. Prints "records: N" and the records of
-// each kind; a failure prints "error: TEXT", exits 1 and leaves no file.
+// each kind; a failure prints "error: TEXT", exits 1 and leaves no file. A
+// model image of a wireframe that was never unfolded (no flange) is refused
+// before the export, with the way to unfold it.
 #ifdef HOST_HAS_SHEETFILES
 
 #include <map>
@@ -70,6 +72,16 @@ int Run(host::Context& ctx, const host::Args& args) {
     files.SetFile(format, part.c_str());
     if (!files.Open()) {
         ctx.err << "error: " << (shown.empty() ? "the part cannot be loaded" : shown) << "\n";
+        return host::kFailed;
+    }
+    // A model image saved from an imported wireframe before its unfold has
+    // elements but no flange: nothing can be unfolded automatically (the
+    // export would only fail "due internal software error").
+    const bool flanges = model.ModelDb()->HasRecords(4) || (model.FlatDb() && model.FlatDb()->HasRecords(4));
+    if (!flanges) {
+        ctx.err << "error: " << part
+                << " holds a wireframe without flanges, not a part: unfold it from its base lines first "
+                   "(sheetsolver-unfold WIREFRAME.imp --base I,J --save PART.mdl)\n";
         return host::kFailed;
     }
 
