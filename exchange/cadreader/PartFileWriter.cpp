@@ -89,8 +89,9 @@ void PartFileWriter::ComputeExtents() {
         stores_.patterns = ownPatterns_.get();
     }
     PatternRecogniser& rec = *stores_.patterns;
+    if (stores_.geometry) stores_.geometry->AppendTo(rec);
+    rec.JoinRectangleEdges();
     if (stores_.geometry) {
-        stores_.geometry->AppendTo(rec);
         ComparablePoint2d min = rec.MinCorner();
         rec.Translate(-min.x, -min.y);
         DrawPortLink& dp = DrawPort();

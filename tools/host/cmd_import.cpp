@@ -194,6 +194,11 @@ int Run(host::Context& ctx, const host::Args& args) {
             return host::kFailed;
         }
         records = writer.RecordsWritten();
+        // The wireframe text file has no record for a point: say what it
+        // leaves out rather than count points it does not hold.
+        if (writer.PointsLeftOut() > 0)
+            ctx.err << "warning: points left out of " << out << ": " << writer.PointsLeftOut()
+                    << " (the wireframe text file holds lines and arcs only; --binary keeps points)\n";
     }
     if (!binary.empty()) {
         // The 2-D output: the binary import file, grouped into figures.

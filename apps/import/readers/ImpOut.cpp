@@ -96,6 +96,8 @@ std::string ImpOut::WriteText() {
     };
     list->Rewind();
     for (int k = list->NextElement(0); k != GDONE; k = list->NextElement(0)) {
+        if (k == GSINGLE_POINT && (!result_.layers || result_.layers->IsOn(static_cast<std::uint32_t>(list->GetL()))))
+            ++pointsLeftOut_;
         if (k != GLINE && k != GARC) continue;
         const int code = list->ChainPosition();
         if (code == CHAIN_FIRST) flush();
@@ -287,6 +289,7 @@ std::string ImpOut::Write(int placeAtOrigin) {
     if (mode_ == kNone) return {};
     error_ = 0;
     records_ = 0;
+    pointsLeftOut_ = 0;
     std::error_code ec;
     const std::filesystem::path target(path_);
     // A file the user protected stays protected.

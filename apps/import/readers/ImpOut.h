@@ -44,6 +44,10 @@ public:
     std::string Write(int placeAtOrigin = 1);
     int ErrorCode() const { return error_; }
     long RecordsWritten() const { return records_; }
+    // The points on shown layers that the last wireframe text file could
+    // not hold (it has records for lines and arcs only); 0 for the binary
+    // file, which keeps them.
+    long PointsLeftOut() const { return pointsLeftOut_; }
 
     // The counts of the binary import file written last.
     std::uint32_t IndexATotal() const { return indexA_; }
@@ -62,6 +66,7 @@ private:
     UnitConv conversion_{1, 1};
     int error_ = 0;
     long records_ = 0;
+    long pointsLeftOut_ = 0;
     std::uint32_t indexA_ = 0, indexB_ = 0;
 };
 

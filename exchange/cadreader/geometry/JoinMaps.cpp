@@ -235,6 +235,28 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
     ++count_;
 }
 
+bool CFuncLinesMap::Overlaps(const pattern_line& in) {
+    float x1 = in.start.x, y1 = in.start.y, x2 = in.start.x + in.dx, y2 = in.start.y + in.dy;
+    CLineDirectPos key(0, 0, 0);
+    if (!CLineDirectPos::FromLine(x1, y1, x2, y2, &key)) return false;
+    const bool vertical = key.Vertical();
+    const float angle = vertical ? 0.0f : std::atan(key.direction.y);
+    const float scale =
+        vertical ? std::fabs(x1) : std::max({std::fabs(y2), std::fabs(x2 * key.direction.y), std::fabs(key.position)});
+    Entry* e = Find(vertical, angle, key.position, scale);
+    if (!e) return false;
+    const float lo = e->steep ? std::min(y1, y2) : std::min(x1, x2);
+    const float hi = e->steep ? std::max(y1, y2) : std::max(x1, x2);
+    const float tol = 2 * CoordinateTolerance(std::max(std::fabs(lo), std::fabs(hi)));
+    for (size_t i = 0; i < e->lines.size(); ++i) {
+        if (!e->held[i] || e->lines[i].kind != in.kind) continue;
+        const pattern_line& l = e->lines[i];
+        const float a = e->steep ? l.start.y : l.start.x, b = e->steep ? l.End().y : l.End().x;
+        if (std::min(hi, std::max(a, b)) - std::max(lo, std::min(a, b)) > tol) return true;
+    }
+    return false;
+}
+
 void CFuncLinesMap::Entry::Add(const pattern_line& line, float lower) {
     // Once gaps outnumber the held pieces three to one they are closed up
     // (in order), so that joining many pieces into few keeps little memory.

@@ -47,6 +47,11 @@ public:
 
     // Takes a normalised line; a line of zero length is dropped.
     void AddLine(const pattern_space::pattern_line& line);
+    // Whether a held piece of the same line type covers a stretch of the
+    // line (more than the coordinate tolerance; touching ends do not
+    // count). Keys found to describe one line are merged as AddLine does;
+    // nothing else changes.
+    bool Overlaps(const pattern_space::pattern_line& line);
     ComparablePoint2d GetMinPoint() const;
     ComparablePoint2d GetMaxPoint() const;
     void Translate(float dx, float dy);

@@ -136,4 +136,62 @@ void PatternRecogniser::Translate(float dx, float dy) {
     rectangles_.ForEachMutable([&](pattern_rectangle& r) { move(r.corner); });
 }
 
+namespace {
+
+// The four edges of a rectangle, corner to corner around it.
+void EdgesOf(const pattern_rectangle& r, pattern_line (&e)[4]) {
+    const double c = std::cos(static_cast<double>(r.angle)), s = std::sin(static_cast<double>(r.angle));
+    const double x = r.corner.x, y = r.corner.y, w = r.width, h = r.height;
+    const double px[4] = {x, x + c * w, x + c * w - s * h, x - s * h};
+    const double py[4] = {y, y + s * w, y + s * w + c * h, y + c * h};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        const float ax = static_cast<float>(px[i]), ay = static_cast<float>(py[i]);
+        e[i] = pattern_line();
+        e[i].kind = r.kind;
+        e[i].start = ComparablePoint2d(ax, ay);
+        e[i].dx = static_cast<float>(px[j]) - ax;
+        e[i].dy = static_cast<float>(py[j]) - ay;
+        e[i].Normalise();
+    }
+}
+
+}  // namespace
+
+void PatternRecogniser::JoinRectangleEdges() {
+    // A pass keeps the rectangles that overlap neither a line nor one kept
+    // before them in the pass; those it lets go go to the lines, so a later
+    // pass meets the rectangles they overlap. No pass lets go: done.
+    for (bool changed = rectangles_.Size() > 0; changed;) {
+        changed = false;
+        CFuncLinesMap kept;
+        PatternSet<pattern_rectangle> stay;
+        std::vector<pattern_rectangle> gone;
+        rectangles_.ForEach([&](const pattern_rectangle& r) {
+            pattern_line e[4];
+            EdgesOf(r, e);
+            bool overlaps = false;
+            for (const pattern_line& l : e)
+                if (lines_.Overlaps(l) || kept.Overlaps(l)) {
+                    overlaps = true;
+                    break;
+                }
+            if (overlaps) {
+                gone.push_back(r);
+                return;
+            }
+            stay.Add(r);
+            for (const pattern_line& l : e) kept.AddLine(l);
+        });
+        if (gone.empty()) break;
+        changed = true;
+        rectangles_ = std::move(stay);
+        for (const pattern_rectangle& r : gone) {
+            pattern_line e[4];
+            EdgesOf(r, e);
+            for (const pattern_line& l : e) lines_.AddLine(l);
+        }
+    }
+}
+
 }  // namespace cadreader

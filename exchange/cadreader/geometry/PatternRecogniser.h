@@ -78,6 +78,11 @@ public:
     ComparablePoint2d MaxCorner() const;
     // Moves everything but triangles and spline lines.
     void Translate(float dx, float dy);
+    // A rectangle with an edge on a stretch that a line or another
+    // rectangle covers too becomes its four edges, which join the lines:
+    // no stretch is then held by two records (a cutter would cut it
+    // twice). Called once all shapes are in, before the part is written.
+    void JoinRectangleEdges();
 
     const PatternSet<pattern_space::pattern_point>& Points() const { return points_; }
     const CFuncLinesMap& Lines() const { return lines_; }

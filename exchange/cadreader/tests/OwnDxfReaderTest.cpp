@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "exchange/cadreader/CadReader.h"
@@ -612,6 +615,49 @@ TEST(OwnDxfDriver, ExportsWriteOrRefuseWholeFiles) {
     EXPECT_EQ(LoadWithOwnReaders(1, cycle.c_str()), 0);
     EXPECT_EQ(LastThrownText(), "dxf file format erro!");
     EXPECT_FALSE(fs::exists(parts / "cycle.prt"));
+}
+
+// A right-angled closed polyline is recorded as one rectangle; with a line
+// of another polyline along one of its edges (plan/air_water/wt3.dxf) that
+// edge was written twice, once in each record. Judged from the part file's
+// own bytes: no rectangle record is left, and the lines along y = 0 are
+// one record from 0 to 14.
+TEST(OwnDxfDriver, ARectangleWithALineOnItsEdgeIsWrittenAsJoinedLines) {
+    const fs::path parts = g_root->dir / "c" / "PARTS";
+    const std::string path = Write("edge.dxf", Drawing("0 LWPOLYLINE\n90 4\n70 1\n10 0\n20 0\n10 10\n20 0\n10 10\n20 5\n"
+                                                       "10 0\n20 5\n0 LWPOLYLINE\n90 2\n70 0\n10 2\n20 0\n10 14\n20 0\n"));
+    fs::remove(parts / "edge.prt");
+    ASSERT_EQ(LoadWithOwnReaders(1, path.c_str()), 1);
+    std::ifstream in(parts / "edge.prt", std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(b.size(), 101u);
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    auto f32 = [&](size_t at) {
+        float v;
+        std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    const uint32_t n = u32(97);
+    ASSERT_GE(b.size(), 101 + 93 * size_t{n});
+    int rectangles = 0, lines = 0, alongBottom = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const size_t at = 101 + 93 * size_t{i};
+        if (b[at] == 3) ++rectangles;
+        if (b[at] != 4) continue;
+        ++lines;
+        const float y = f32(at + 13), dx = f32(at + 21), dy = f32(at + 25);
+        if (std::fabs(y) < 1e-5f && std::fabs(dy) < 1e-5f) {
+            ++alongBottom;
+            EXPECT_NEAR(std::fabs(dx), 14.0f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(rectangles, 0);
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(alongBottom, 1);
 }
 
 // A short seeded run over damaged drawings: every one ends (read, refused

@@ -179,6 +179,93 @@ TEST(Patterns, ColumnsOfCirclesAreFoundByTolerance) {
     EXPECT_EQ(ArcsOf(arcs).size(), 4u * 300u);
 }
 
+// A rectangle record and a line on one of its edges (or a second rectangle
+// sharing an edge) would cut that stretch twice: such a rectangle becomes
+// its edges, which join the lines. Judged by brute force over the records
+// written: no two collinear records share more than a touch, and the
+// length they cover is the drawing's.
+pattern_rectangle Rect(float x, float y, float w, float h, float angle = 0, int kind = 0) {
+    pattern_rectangle r;
+    r.corner = ComparablePoint2d(x, y);
+    r.width = w, r.height = h, r.angle = angle, r.kind = kind;
+    return r;
+}
+
+// Every record as line pieces in doubles, with its line type: lines, and
+// rectangles by edges.
+std::vector<std::array<double, 5>> PiecesOf(const cadreader::PatternRecogniser& r) {
+    std::vector<std::array<double, 5>> v;
+    r.Lines().ForEach([&](const pattern_line& l) {
+        v.push_back({l.start.x, l.start.y, l.start.x + l.dx, l.start.y + l.dy, static_cast<double>(l.kind)});
+    });
+    r.Rectangles().ForEach([&](const pattern_rectangle& q) {
+        const double c = std::cos(q.angle), s = std::sin(q.angle);
+        const double px[4] = {q.corner.x, q.corner.x + c * q.width, q.corner.x + c * q.width - s * q.height,
+                              q.corner.x - s * q.height};
+        const double py[4] = {q.corner.y, q.corner.y + s * q.width, q.corner.y + s * q.width + c * q.height,
+                              q.corner.y + c * q.height};
+        for (int i = 0; i < 4; ++i)
+            v.push_back({px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], static_cast<double>(q.kind)});
+    });
+    return v;
+}
+
+// The stretch two pieces of one line type share on one straight line (0
+// when they do not; pieces of two line types are kept apart on purpose).
+double Shared(const std::array<double, 5>& a, const std::array<double, 5>& b) {
+    if (a[4] != b[4]) return 0;
+    const double dx = a[2] - a[0], dy = a[3] - a[1], len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
+    auto off = [&](double x, double y) { return std::fabs((x - a[0]) * uy - (y - a[1]) * ux); };
+    if (off(b[0], b[1]) > 1e-4 || off(b[2], b[3]) > 1e-4) return 0;
+    auto along = [&](double x, double y) { return (x - a[0]) * ux + (y - a[1]) * uy; };
+    const double b0 = along(b[0], b[1]), b1 = along(b[2], b[3]);
+    return std::max(0.0, std::min(len, std::max(b0, b1)) - std::max(0.0, std::min(b0, b1)));
+}
+
+TEST(Patterns, RectanglesOnLinesBecomeTheirEdges) {
+    const double r2 = std::sqrt(2.0);
+    const struct {
+        const char* what;
+        std::vector<pattern_rectangle> rects;
+        std::vector<pattern_line> lines;
+        size_t rectangles, lines_left;
+        double covered;
+    } cases[] = {
+        {"a line on the bottom edge", {Rect(0, 0, 10, 5)}, {Line(2, 0, 6, 0)}, 0, 4, 30},
+        {"a line past the top edge's end", {Rect(0, 0, 10, 5)}, {Line(8, 5, 7, 0)}, 0, 4, 35},
+        {"a line only touching a corner", {Rect(0, 0, 10, 5)}, {Line(10, 0, 5, 0)}, 1, 1, 35},
+        {"a line across, not along", {Rect(0, 0, 10, 5)}, {Line(5, -2, 0, 9)}, 1, 1, 39},
+        {"a line of another line type", {Rect(0, 0, 10, 5)}, {Line(2, 0, 6, 0, 1)}, 1, 1, 36},
+        {"two rectangles sharing an edge", {Rect(0, 0, 10, 5), Rect(10, 0, 10, 5)}, {}, 0, 5, 55},
+        {"two rectangles apart", {Rect(0, 0, 10, 5), Rect(20, 0, 10, 5)}, {}, 2, 0, 60},
+        {"a turned rectangle and a line on an edge", {Rect(100, 100, 10 * r2, 5 * r2, kPi / 4)},
+         {Line(102, 102, 4, 4)}, 0, 4, 30 * r2},
+        {"a chain of three, the middle one far from the line", {Rect(0, 0, 10, 5), Rect(10, 0, 10, 5), Rect(20, 0, 10, 5)},
+         {Line(25, 5, 10, 0)}, 0, 6, 85},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cadreader::PatternRecogniser r;
+        for (const pattern_rectangle& q : c.rects) r.AddRectangle(q);
+        for (pattern_line l : c.lines) {
+            l.Normalise();
+            r.AddLine(l);
+        }
+        r.JoinRectangleEdges();
+        EXPECT_EQ(r.Rectangles().Size(), c.rectangles);
+        EXPECT_EQ(r.Lines().GetCount(), c.lines_left);
+        const std::vector<std::array<double, 5>> pieces = PiecesOf(r);
+        double total = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            total += std::hypot(pieces[i][2] - pieces[i][0], pieces[i][3] - pieces[i][1]);
+            for (size_t j = i + 1; j < pieces.size(); ++j)
+                EXPECT_LT(Shared(pieces[i], pieces[j]), 1e-4) << "records " << i << " and " << j;
+        }
+        EXPECT_NEAR(total, c.covered, 1e-4 * c.covered);
+    }
+}
+
 TEST(JoinMaps, LineJoins) {
     struct Case {
         const char* what;

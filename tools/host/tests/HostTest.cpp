@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/core/tests/ProgramRun.h"
 
@@ -223,6 +225,45 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
     EXPECT_NE(r.err.find("error: 2 "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing in it is drawn"), std::string::npos) << r.err;
     ::unsetenv("KORVEN_ROOT");
+}
+
+// The wireframe text file has records for lines and arcs only: the points
+// a drawing holds are counted, and import-drawing says that they were left
+// out of it (it said nothing); the binary import file keeps them. Judged by
+// reading the written file record by record.
+TEST_F(HostTest, ImportDrawingSaysWhichPointsTheWireframeLeavesOut) {
+    const fs::path drawing = dir_ / "points.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n1\n20\n2\n0\nLINE\n8\n0\n10\n0\n20\n0\n"
+                              "11\n4\n21\n0\n0\nPOINT\n8\n0\n10\n3\n20\n-1\n0\nENDSEC\n0\nEOF\n";
+    const fs::path out = dir_ / "points.imp";
+    HostRun r = Host({"import-drawing", drawing.string(), out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("points: 2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("warning: points left out of " + out.string() + ": 2 (the wireframe text file holds lines and "
+                         "arcs only; --binary keeps points)"),
+              std::string::npos)
+        << r.err;
+    std::ifstream in(out);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);) records.push_back(line);
+    ASSERT_EQ(records.size(), 1u);
+    std::istringstream fields(records[0]);
+    int type = 0;
+    double v[6] = {};
+    fields >> type >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+    EXPECT_EQ(type, 1);
+    EXPECT_DOUBLE_EQ(v[3], 4.0);
+
+    // A drawing without points gets no such word; the binary file keeps them.
+    const fs::path plain = dir_ / "plain.dxf";
+    std::ofstream(plain) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n4\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    r = Host({"import-drawing", plain.string(), (dir_ / "plain.imp").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("points left out"), std::string::npos) << r.err;
+    r = Host({"import-drawing", "--binary", (dir_ / "points.prt").string(), drawing.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("points left out"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("records: 3\n"), std::string::npos) << r.out;
 }
 
 namespace {
