@@ -32,7 +32,9 @@ Rules (the suite's own conversions, documented here):
      multilines become chords or records of the reader's own and are
      compared by their extents only, within the chord tolerance 0.05.
   R  The CadReader roads record a closed polyline of four right angles as
-     one rectangle: it counts as four lines.
+     one rectangle: it counts as four lines. A rectangle with a line or
+     another rectangle on one of its edges is recorded as its four lines,
+     joined with the others (rule J).
   J  The CadReader roads join collinear lines that touch or overlap into
      one, and arcs of one circle that meet into one (a full turn a
      circle), and keep points that coincide once. Their line counts lie
@@ -49,6 +51,17 @@ Rules (the suite's own conversions, documented here):
   A  (gone, issue 88) Every reader repeats the whole block in every cell
      of an array (MINSERT), nested inserts included, as ezdxf does.
   E  An empty drawing (no geometry) may be refused.
+  W  The wireframe text file (.imp) holds no points (import-drawing counts
+     them and says it left them out) and six decimals of every number: an
+     arc's length is good to 5e-7 of its sweep and of its radius (tux.dxf's
+     arc of radius 1473.68 comes out 7e-4 long, 2.4e-6 of the drawing).
+  L  No two part-file records cover one stretch of a line, but for lines
+     the drawing itself draws apart (more than 1e-8 of its size; pe25.dxf
+     has two 1.2e-4 apart that overlap by 0.11): as many of those may stay.
+Truth (ezdxf): ellipses are measured from their own fields, their speed
+integrated; a sweep within 1e-9 of a full turn is one (the librecad
+drawings end full ellipses at 6.28318530718, past 2 pi, which ezdxf's
+inserted copies turn into slivers of 4e-13 rad: Complete-Lib-E/V).
   F  A polyface mesh is left out by import-drawing and the importer
      program with a warning; ezdxf's edges of its faces are then not
      expected.
@@ -189,7 +202,7 @@ def truth(path, nested_once):
             "zero_arcs": zero_arcs, "polyfaces": polyfaces, "plain": plain,
             "empty": not geometry, "length": length,
             "union": length - sum(math.dist(*s) for s in segs) + union_length(segs) - arc_overlap(arcspans),
-            "overlaps": overlaps(segs)}
+            "overlaps": overlaps(segs), "segs": segs}
 
 
 def extents(geometry, bbox):
@@ -204,7 +217,9 @@ def extents(geometry, bbox):
                 pts = [e.dxf.start, e.dxf.end]
             elif t == "POINT":
                 pts = [e.dxf.location]
-            elif t in ("ARC", "CIRCLE", "ELLIPSE", "SPLINE"):
+            elif t == "ELLIPSE":
+                pts = ellipse_points(e, 4096)
+            elif t in ("ARC", "CIRCLE", "SPLINE"):
                 pts = list(e.flattening(1e-4))
             else:
                 box = bbox.extents([e], fast=True)
@@ -217,14 +232,83 @@ def extents(geometry, bbox):
 
 
 def curve_length(e):
-    """The XY length of an ellipse, spline or other curve ezdxf can draw,
-    flattened to 1e-4 (chords short of the curve by a few 1e-10 of its
-    length); 0 for what is no curve."""
+    """The XY length of an ellipse (integrated, ellipse_length) or of a
+    spline or other curve ezdxf can draw, flattened to 1e-4 (chords short
+    of the curve by a few 1e-10 of its length); 0 for what is no curve."""
+    if e.dxftype() == "ELLIPSE":
+        return ellipse_length(e)
     try:
-        pts = list(e.flattening(1e-4)) if e.dxftype() in ("ELLIPSE", "SPLINE") else []
+        pts = list(e.flattening(1e-4)) if e.dxftype() == "SPLINE" else []
     except Exception:
         return 0.0
     return sum(math.dist((a.x, a.y), (b.x, b.y)) for a, b in zip(pts, pts[1:]))
+
+
+def ellipse_span(e):
+    """An ellipse's start parameter and sweep, from its own fields.
+
+    Drawings write a full ellipse as 0 to 6.28318530718, a few 1e-13 past
+    2 pi; ezdxf (0.18) takes the end modulo 2 pi, so its inserted copies
+    (virtual_entities) come out as slivers of 4e-13 rad and its flattening
+    fails on them. A sweep within 1e-9 of none or of a full turn is a full
+    turn here, as every CAD program draws it."""
+    a0, a1 = e.dxf.start_param, e.dxf.end_param
+    sweep = (a1 - a0) % (2 * math.pi)
+    if sweep < 1e-9 or sweep > 2 * math.pi - 1e-9:
+        sweep = 2 * math.pi
+    return a0, sweep
+
+
+def ellipse_xy(e):
+    """The XY parts of an ellipse's centre and of its two semi-axes (the
+    minor one is the extrusion crossed with the major, scaled by ratio)."""
+    c, m, n = e.dxf.center, e.dxf.major_axis, e.dxf.extrusion
+    nl = math.sqrt(n.x * n.x + n.y * n.y + n.z * n.z) or 1.0
+    nx, ny, nz = n.x / nl, n.y / nl, n.z / nl
+    r = e.dxf.ratio
+    minor = ((ny * m.z - nz * m.y) * r, (nz * m.x - nx * m.z) * r)
+    return (c.x, c.y), (m.x, m.y), minor
+
+
+def ellipse_points(e, n):
+    a0, sweep = ellipse_span(e)
+    (cx, cy), (mx, my), (sx, sy) = ellipse_xy(e)
+    out = []
+    for k in range(n + 1):
+        t = a0 + sweep * k / n
+        out.append(_Pt(cx + mx * math.cos(t) + sx * math.sin(t), cy + my * math.cos(t) + sy * math.sin(t)))
+    return out
+
+
+class _Pt:
+    __slots__ = ("x", "y")
+
+    def __init__(self, x, y):
+        self.x, self.y = x, y
+
+
+# Gauss-Legendre nodes and weights of order 8 on [-1, 1].
+_GL8 = ((-0.9602898564975363, 0.1012285362903763), (-0.7966664774136267, 0.2223810344533745),
+        (-0.5255324099163290, 0.3137066458778873), (-0.1834346424956498, 0.3626837833783620),
+        (0.1834346424956498, 0.3626837833783620), (0.5255324099163290, 0.3137066458778873),
+        (0.7966664774136267, 0.2223810344533745), (0.9602898564975363, 0.1012285362903763))
+
+
+def ellipse_length(e):
+    """The XY length of an ellipse or elliptic arc, its speed integrated
+    over the parameter (Gauss-Legendre of order 8 on 256 pieces: 1e-12 of
+    the length for any ratio above 1e-3), with no flattening of ezdxf's."""
+    a0, sweep = ellipse_span(e)
+    _, (mx, my), (sx, sy) = ellipse_xy(e)
+    pieces = 256
+    h = sweep / pieces
+    total = 0.0
+    for k in range(pieces):
+        mid = a0 + h * (k + 0.5)
+        for x, w in _GL8:
+            t = mid + 0.5 * h * x
+            total += w * math.hypot(-mx * math.sin(t) + sx * math.cos(t), -my * math.sin(t) + sy * math.cos(t))
+    return 0.5 * h * total
 
 
 def line_groups(segs, tol):
@@ -475,9 +559,16 @@ def part_geometry(path):
 
 
 def imp_geometry(path, scale):
-    """Total length and line pieces of a wireframe text file (.imp, inches;
-    scale gives the drawing's units)."""
-    length, segs = 0.0, []
+    """Total length, line pieces and the length resolution of a wireframe
+    text file (.imp, inches; scale gives the drawing's units).
+
+    The file keeps six decimals of every number (its format fixes that): a
+    line's length is good to 1e-6 inch, an arc's to 5e-7 of its radius in
+    inches plus 5e-7 rad of its sweep times the radius. Far from the
+    origin of the angle that is coarser than the coordinates: tux.dxf's
+    arc of radius 1473.68 and sweep 0.003328 rad is 7e-4 off at its end,
+    2.4e-6 of the drawing's length, and within this resolution."""
+    length, segs, resolution = 0.0, [], 0.0
     with open(path) as f:
         for line in f:
             w = [float(x) for x in line.split()[1:]]
@@ -485,9 +576,11 @@ def imp_geometry(path, scale):
                 x, y, _, dx, dy, dz = (c * scale for c in w)
                 segs.append(((x, y), (x + dx, y + dy)))
                 length += math.hypot(dx, dy)
+                resolution += 1e-6 * scale
             elif len(w) == 11:
                 length += abs(w[9] * scale * w[10])
-    return length, segs
+                resolution += 5e-7 * scale * abs(w[10]) + 5e-7 * abs(w[9]) * scale
+    return length, segs, resolution
 
 
 def fmt(v):
@@ -597,10 +690,8 @@ def dxf(host, probe, importer, bridge, work, part):
         imp = os.path.join(imps, f"{n}.imp")
         if os.path.exists(imp):
             scale = 25.4 if s.get("units") == "MM" else 1.0
-            length, segs = imp_geometry(imp, scale)
-            records = sum(1 for _ in open(imp))
-            # Six decimals of an inch a record.
-            whys.append(judge_length("import-drawing", t, length, False, 2e-6 * scale * records))
+            length, segs, resolution = imp_geometry(imp, scale)
+            whys.append(judge_length("import-drawing", t, length, False, resolution))
             # The importer keeps a drawing's lines as drawn: no overlap it
             # did not find.
             if overlaps(segs) > t["overlaps"]:
@@ -652,9 +743,16 @@ def dxf(host, probe, importer, bridge, work, part):
                 size = max(hi_x - lo_x, hi_y - lo_y, 1e-9)
                 # Single-precision coordinates: 1e-7 of the drawing's size an element.
                 whys.append(judge_length(reader, t, length, True, 2e-7 * size * (sum(kinds.values()) + 1)))
-                lap = overlaps(segs, 1e-6 * size + 1e-6)
-                if lap:
-                    whys.append(f"overlaps: {lap} pairs of line records cover one stretch")
+                reach = 1e-6 * size + 1e-6
+                lap = overlaps(segs, reach)
+                # Lines the drawing itself draws apart (offsets more than
+                # 1e-8 of its size apart: pe25.dxf has two 1.2e-4 apart that
+                # overlap by 0.11) are two lines to every reader; within the
+                # reach they still count here, as many as the drawing has.
+                apart = overlaps(t["segs"], reach) - overlaps(t["segs"], 1e-8 * (1.0 + size))
+                if lap > max(apart, 0):
+                    whys.append(f"overlaps: {lap} pairs of line records cover one stretch"
+                                + (f" ({apart} drawn apart)" if apart else ""))
             for why in whys:
                 if why:
                     differ(path, reader, why)
@@ -734,25 +832,11 @@ def importer_program(importer, env, work, sample, truths, differ):
                 differ(path, "import", why)
 
 
-# Differences found and not yet mended, each with its reason: (drawing's
-# file name, route, what differs) -> why. They are printed, not failed.
-KNOWN = {
-    ("wt3.dxf", "cadread --own", "overlaps"):
-        "CadReader's own reader records a closed polyline of four right angles as a rectangle and does not "
-        "join it with lines of another polyline lying on its edges: two edges are cut twice",
-    # Found on the whole librecad set (the release tree's run), not yet
-    # explained; each is left to mend (issue 88).
-    ("Complete-Lib-V.dxf", "import-drawing", "length"): "chorded curves 1.4 % longer than ezdxf's, not explained yet",
-    ("Complete-Lib-V.dxf", "cadread", "length"): "chorded curves 1.0 % longer than ezdxf's, not explained yet",
-    ("Complete-Lib-V.dxf", "cadread --own", "length"): "chorded curves 1.4 % longer than ezdxf's, not explained yet",
-    ("Complete-Lib-V.dxf", "cadread --own", "overlaps"): "one line written twice, not explained yet",
-    ("Complete-Lib-E.dxf", "import-drawing", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
-    ("Complete-Lib-E.dxf", "cadread", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
-    ("Complete-Lib-E.dxf", "cadread --own", "length"): "chorded curves 3.8 % longer than ezdxf's, not explained yet",
-    ("pe25.dxf", "cadread", "overlaps"): "one line written twice, not explained yet",
-    ("pe25.dxf", "cadread --own", "overlaps"): "one line written twice, not explained yet",
-    ("tux.dxf", "import-drawing", "length"): "2.4e-6 relative, past the 1e-6 bar, not explained yet",
-}
+# Differences a road shows by design beyond the rules above, each with its
+# reason: (drawing's file name, route, what differs) -> why. They are
+# printed, not failed. None is left: every difference the whole librecad
+# set showed is mended or explained by a rule.
+KNOWN = {}
 
 
 def report(diffs, total):
