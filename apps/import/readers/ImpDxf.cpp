@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +30,15 @@ constexpr double kDrawingRecords = 1e7;
 // A nested placement keeps a list of its own until it is merged: it counts
 // as this many records.
 constexpr double kPlacementRecords = 8.0;
+
+// The text without the blanks, tabs and carriage returns around it, as a
+// view into s (the readers' numbers are read from it without a copy).
+std::string_view TrimmedView(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return std::string_view(s).substr(a, b - a);
+}
 
 std::string Trimmed(const std::string& s) {
     std::size_t a = 0, b = s.size();
@@ -116,7 +126,7 @@ bool ImpDxf::NextPair(Pair& p) {
     if (input_->Status() != Impfile::kOk) return false;
     ++lineNo_;
     long long code = 0;
-    const std::string c = Trimmed(input_->Line());
+    const std::string_view c = TrimmedView(input_->Line());
     const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
     if (r.ec != std::errc() || r.ptr != c.data() + c.size() || code < -32768 || code > 32767) {
         // A group code that is not a number: the pairs are out of step,
@@ -140,27 +150,28 @@ bool ImpDxf::NextPair(Pair& p) {
 }
 
 double ImpDxf::Real(const Pair& p) const {
-    const std::string s = Trimmed(p.value);
-    const char* b = s.c_str();
-    if (*b == '+') ++b;
+    const std::string_view s = TrimmedView(p.value);
+    const char* b = s.data();
+    const char* end = s.data() + s.size();
+    if (b < end && *b == '+') ++b;
     double v = 0.0;
-    const char* end = s.c_str() + s.size();
     const auto r = std::from_chars(b, end, v, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr + 1 < end && *r.ptr == ',' && r.ptr[1] >= '0' && r.ptr[1] <= '9' &&
         badNumber_.empty()) {
         // "2,5" is a decimal comma, not 2: the drawing cannot be read right.
         badNumber_ = "line " + std::to_string(p.line) + ": group " + std::to_string(p.code) +
-                     ": number expected, not \"" + s.substr(0, 40) + "\" (a decimal comma)";
+                     ": number expected, not \"" + std::string(s.substr(0, 40)) + "\" (a decimal comma)";
     }
     return (r.ec == std::errc() && std::isfinite(v)) ? v : 0.0;
 }
 
 static long Int32(const std::string& text) {
-    const std::string s = Trimmed(text);
+    const std::string_view s = TrimmedView(text);
     long long v = 0;
-    const char* b = s.c_str();
-    if (*b == '+') ++b;
-    const auto r = std::from_chars(b, s.c_str() + s.size(), v);
+    const char* b = s.data();
+    const char* end = s.data() + s.size();
+    if (b < end && *b == '+') ++b;
+    const auto r = std::from_chars(b, end, v);
     if (r.ec != std::errc() || v > 2147483647LL || v < -2147483648LL) return 0;
     return static_cast<long>(v);
 }
