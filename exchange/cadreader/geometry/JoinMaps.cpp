@@ -248,11 +248,17 @@ bool CFuncLinesMap::Overlaps(const pattern_line& in) {
     const float lo = e->steep ? std::min(y1, y2) : std::min(x1, x2);
     const float hi = e->steep ? std::max(y1, y2) : std::max(x1, x2);
     const float tol = 2 * CoordinateTolerance(std::max(std::fabs(lo), std::fabs(hi)));
-    for (size_t i = 0; i < e->lines.size(); ++i) {
-        if (!e->held[i] || e->lines[i].kind != in.kind) continue;
-        const pattern_line& l = e->lines[i];
+    // Held pieces never overlap one another: walked down from the last one
+    // starting below hi, as Insert walks them, until they end below lo.
+    auto it = e->index.upper_bound({in.kind, hi});
+    while (it != e->index.begin()) {
+        --it;
+        if (it->first.first != in.kind) break;
+        const pattern_line& l = e->lines[it->second];
         const float a = e->steep ? l.start.y : l.start.x, b = e->steep ? l.End().y : l.End().x;
-        if (std::min(hi, std::max(a, b)) - std::max(lo, std::min(a, b)) > tol) return true;
+        const float elo = std::min(a, b), ehi = std::max(a, b);
+        if (std::min(hi, ehi) - std::max(lo, elo) > tol) return true;
+        if (ehi < lo) break;
     }
     return false;
 }
