@@ -37,20 +37,32 @@ struct Element {
     double radius, sweep;
 };
 
+// The records, appended to the text written so far.
+void AppendLineRecord(std::string& s, int type, const Point3d& start, const Vector3d& d) {
+    s += std::to_string(type);
+    for (double v : {start.x(), start.y(), start.z(), d.x(), d.y(), d.z()}) Append(s, v);
+    s.push_back('\n');
+}
+
+void AppendArcRecord(std::string& s, int type, const Point3d& c, const Vector3d& n, const Vector3d& sv,
+                     double radius, double sweep) {
+    s += std::to_string(type);
+    for (double v : {c.x(), c.y(), c.z(), n.x(), n.y(), n.z(), sv.x(), sv.y(), sv.z(), radius, sweep}) Append(s, v);
+    s.push_back('\n');
+}
+
 }  // namespace
 
 std::string FormatLineRecord(int type, const Point3d& start, const Vector3d& d) {
-    std::string s = std::to_string(type);
-    for (double v : {start.x(), start.y(), start.z(), d.x(), d.y(), d.z()}) Append(s, v);
-    s.push_back('\n');
+    std::string s;
+    AppendLineRecord(s, type, start, d);
     return s;
 }
 
 std::string FormatArcRecord(int type, const Point3d& c, const Vector3d& n, const Vector3d& sv, double radius,
                             double sweep) {
-    std::string s = std::to_string(type);
-    for (double v : {c.x(), c.y(), c.z(), n.x(), n.y(), n.z(), sv.x(), sv.y(), sv.z(), radius, sweep}) Append(s, v);
-    s.push_back('\n');
+    std::string s;
+    AppendArcRecord(s, type, c, n, sv, radius, sweep);
     return s;
 }
 
@@ -78,16 +90,16 @@ std::string ImpOut::WriteText() {
             const int role = n == 1 ? 0 : (i == 0 ? 1 : (i + 1 == n ? 3 : 2));
             if (!e.arc) {
                 static const int kLine[] = {1, 3, 4, 5};
-                out += FormatLineRecord(kLine[role], e.a, e.v);
+                AppendLineRecord(out, kLine[role], e.a, e.v);
             } else if (e.sweep < fullTurn) {
                 static const int kArc[] = {2, 6, 7, 8};
-                out += FormatArcRecord(kArc[role], e.a, e.v, e.sv, e.radius, e.sweep);
+                AppendArcRecord(out, kArc[role], e.a, e.v, e.sv, e.radius, e.sweep);
             } else {
                 // Two half turns; inside a chain both halves keep it whole.
                 static const int kFirstHalf[] = {2, 6, 7, 7};
                 static const int kSecondHalf[] = {2, 7, 7, 8};
-                out += FormatArcRecord(kFirstHalf[role], e.a, e.v, e.sv, e.radius, std::numbers::pi);
-                out += FormatArcRecord(kSecondHalf[role], e.a, e.v, -e.sv, e.radius, std::numbers::pi);
+                AppendArcRecord(out, kFirstHalf[role], e.a, e.v, e.sv, e.radius, std::numbers::pi);
+                AppendArcRecord(out, kSecondHalf[role], e.a, e.v, -e.sv, e.radius, std::numbers::pi);
                 ++records_;
             }
             ++records_;

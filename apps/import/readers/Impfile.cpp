@@ -46,6 +46,19 @@ bool Impfile::ReadRaw(std::string& out, long& bytes) {
     out.clear();
     bytes = 0;
     if (!file_) return false;
+    // A line that lies whole in the buffer is taken at once.
+    if (bufferPos_ < bufferEnd_) {
+        const char* from = buffer_.get() + bufferPos_;
+        const std::size_t room = bufferEnd_ - bufferPos_;
+        const void* found = std::memchr(from, '\n', room);
+        const std::size_t take = found ? static_cast<std::size_t>(static_cast<const char*>(found) - from) : room;
+        if (take < room && take < kBufferSize) {
+            bufferPos_ += take + 1;
+            bytes = static_cast<long>(take + 1);
+            out.append(from, take > 0 && from[take - 1] == '\r' ? take - 1 : take);
+            return true;
+        }
+    }
     for (;;) {
         if (bufferPos_ == bufferEnd_ && !Fill()) break;
         const char* from = buffer_.get() + bufferPos_;
@@ -75,18 +88,19 @@ void Impfile::ReadLine() {
     }
     // An empty line has length 0 and counts as shorter than 1: with the
     // minimum 1 it is passed over, as a line end alone.
-    std::string text;
+    // Read into the spare string and swap: both keep their storage, so the
+    // lines of a drawing cost no allocation each.
     long bytes = 0;
     for (;;) {
-        if (!ReadRaw(text, bytes)) {
+        if (!ReadRaw(spare_, bytes)) {
             status_ = kEndOfFile;
             return;
         }
         position_ += bytes;
         // The length delivered, its line end counted as one character, decides.
-        if (Delivered(text, bytes) >= minLength_) break;
+        if (Delivered(spare_, bytes) >= minLength_) break;
     }
-    line_ = std::move(text);
+    line_.swap(spare_);
 }
 
 void Impfile::Seek(long position) {

@@ -64,6 +64,7 @@ private:
     int capacity_ = 0;
     int minLength_ = 0;
     std::string line_;
+    std::string spare_;  // the next line is read into it, then swapped in
     bool hasList_ = false;
     std::vector<std::string> lines_;
     std::size_t listCursor_ = 0;
