@@ -1,12 +1,12 @@
-#include "apps/outwriter/CadlWriter.h"
+#include "exchange/outwriter/CadlWriter.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/ElementWalk.h"
-#include "apps/outwriter/detail/ArcAngles.h"
-#include "apps/outwriter/detail/TextOut.h"
+#include "exchange/outwriter/ElementWalk.h"
+#include "exchange/outwriter/detail/ArcAngles.h"
+#include "exchange/outwriter/detail/TextOut.h"
 
 namespace outwriter {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "apps/outwriter/ExportContext.h"
+#include "exchange/outwriter/ExportContext.h"
 #include "lib/importgeom/GeomList.h"
 
 namespace outwriter {

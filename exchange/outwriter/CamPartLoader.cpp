@@ -1,10 +1,10 @@
-#include "apps/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartLoader.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "apps/outwriter/CamPartShapes.h"
+#include "exchange/outwriter/CamPartShapes.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Arc3d.h"
 #include "lib/geometry/GlobalTolerance.h"

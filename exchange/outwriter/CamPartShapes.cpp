@@ -1,4 +1,4 @@
-#include "apps/outwriter/CamPartShapes.h"
+#include "exchange/outwriter/CamPartShapes.h"
 
 #include <cmath>
 

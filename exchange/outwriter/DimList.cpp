@@ -1,4 +1,4 @@
-#include "apps/outwriter/DimList.h"
+#include "exchange/outwriter/DimList.h"
 
 #include <cstring>
 #include <fstream>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/DimRecord.h"
-#include "apps/outwriter/DxfWriter.h"
+#include "exchange/outwriter/DimRecord.h"
+#include "exchange/outwriter/DxfWriter.h"
 
 namespace outwriter {
 

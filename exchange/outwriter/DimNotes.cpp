@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "apps/outwriter/DimList.h"
-#include "apps/outwriter/DimPrimitives.h"
-#include "apps/outwriter/DimRecord.h"
+#include "exchange/outwriter/DimList.h"
+#include "exchange/outwriter/DimPrimitives.h"
+#include "exchange/outwriter/DimRecord.h"
 #include "lib/geometry/Box2d.h"
 #include "lib/geometry/Vector2d.h"
 #include "platform/core/Crt.h"

@@ -1,10 +1,10 @@
-#include "apps/outwriter/DimPrimitives.h"
+#include "exchange/outwriter/DimPrimitives.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "apps/outwriter/DimRecord.h"
+#include "exchange/outwriter/DimRecord.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/viewkit/ViewDraw.h"
 #include "lib/window/Pen.h"

@@ -1,10 +1,10 @@
-#include "apps/outwriter/DimRecord.h"
+#include "exchange/outwriter/DimRecord.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "apps/outwriter/DimList.h"
-#include "apps/outwriter/DimPrimitives.h"
+#include "exchange/outwriter/DimList.h"
+#include "exchange/outwriter/DimPrimitives.h"
 #include "lib/geometry/Vector2d.h"
 #include "platform/core/Crt.h"
 

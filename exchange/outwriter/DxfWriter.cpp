@@ -1,11 +1,11 @@
-#include "apps/outwriter/DxfWriter.h"
+#include "exchange/outwriter/DxfWriter.h"
 
 #include <cmath>
 #include <memory>
 
-#include "apps/outwriter/ElementWalk.h"
-#include "apps/outwriter/detail/ArcAngles.h"
-#include "apps/outwriter/detail/TextOut.h"
+#include "exchange/outwriter/ElementWalk.h"
+#include "exchange/outwriter/detail/ArcAngles.h"
+#include "exchange/outwriter/detail/TextOut.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Vector2d.h"
 #include "lib/importgeom/Space.h"

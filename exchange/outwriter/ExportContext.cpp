@@ -1,4 +1,4 @@
-#include "apps/outwriter/ExportContext.h"
+#include "exchange/outwriter/ExportContext.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "apps/outwriter/ExportDriver.h"
+#include "exchange/outwriter/ExportDriver.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <utility>
 
-#include "apps/outwriter/CadlWriter.h"
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/IgesWriter.h"
-#include "apps/outwriter/MergeHalfCircles.h"
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/CadlWriter.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/IgesWriter.h"
+#include "exchange/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/importgeom/WireframeReader.h"
 #include "platform/core/AtomicFile.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/outwriter/ExportContext.h"
+#include "exchange/outwriter/ExportContext.h"
 #include "lib/importgeom/GeomList.h"
 
 namespace outwriter {

@@ -1,4 +1,4 @@
-#include "apps/outwriter/IgesWriter.h"
+#include "exchange/outwriter/IgesWriter.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "apps/outwriter/detail/TextOut.h"
+#include "exchange/outwriter/detail/TextOut.h"
 
-#include "apps/outwriter/ElementWalk.h"
+#include "exchange/outwriter/ElementWalk.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/importgeom/Space.h"
 #include "platform/core/Crt.h"

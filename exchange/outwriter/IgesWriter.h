@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/outwriter/ExportContext.h"
+#include "exchange/outwriter/ExportContext.h"
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector3d.h"
 #include "lib/importgeom/GeomList.h"

@@ -1,9 +1,9 @@
-#include "apps/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/MergeHalfCircles.h"
 
 #include <cmath>
 #include <optional>
 
-#include "apps/outwriter/ElementWalk.h"
+#include "exchange/outwriter/ElementWalk.h"
 #include "lib/geometry/GlobalTolerance.h"
 
 namespace outwriter {

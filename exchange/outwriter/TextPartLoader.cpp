@@ -1,4 +1,4 @@
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 
 #include <cstdio>
 #include <string>

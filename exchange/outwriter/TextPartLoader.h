@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "apps/outwriter/ExportContext.h"
+#include "exchange/outwriter/ExportContext.h"
 #include "lib/geometry/Frame2d.h"
 #include "lib/geometry/Part.h"
 #include "lib/geometry/Pattern2d.h"

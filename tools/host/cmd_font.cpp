@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/CamPartShapes.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartShapes.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "lib/importgeom/GeomList.h"

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/CadlWriter.h"
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/IgesWriter.h"
+#include "exchange/outwriter/CadlWriter.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/IgesWriter.h"
 #include "lib/prtfile/CamPartFile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/outwriter/detail/ArcAngles.h"
+#include "exchange/outwriter/detail/ArcAngles.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "apps/outwriter/detail/TextOut.h"
+#include "exchange/outwriter/detail/TextOut.h"
 
 #include <algorithm>
 #include <charconv>

@@ -9,9 +9,9 @@
 #include <memory>
 #include <cstdlib>
 
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "lib/importgeom/ImpTypes.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/DimList.h"
-#include "apps/outwriter/DimPrimitives.h"
-#include "apps/outwriter/DimRecord.h"
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/ExportDriver.h"
+#include "exchange/outwriter/DimList.h"
+#include "exchange/outwriter/DimPrimitives.h"
+#include "exchange/outwriter/DimRecord.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/ExportDriver.h"
 #include "lib/importgeom/GeomList.h"
 
 using namespace outwriter;
@@ -609,7 +609,7 @@ TEST(DimensionDxf, AWholeFileHasTheTemplateBlocksAndDimensions) {
     ASSERT_TRUE(dims.HasDimensions());
     ASSERT_TRUE(DimList::CheckHeaderTemplate(
         [] {
-            std::ifstream f(std::string(std::getenv("SUITE_SOURCE_DIR")) + "/apps/outwriter/data/HDXF");
+            std::ifstream f(std::string(std::getenv("SUITE_SOURCE_DIR")) + "/exchange/outwriter/data/HDXF");
             std::stringstream s;
             s << f.rdbuf();
             return s.str();

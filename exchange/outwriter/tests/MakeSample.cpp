@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 
 #include <unistd.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "lib/geometry/Bend.h"
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/GlobalTolerance.h"

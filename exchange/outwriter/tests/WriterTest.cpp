@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/CadlWriter.h"
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/IgesWriter.h"
-#include "apps/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/CadlWriter.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/IgesWriter.h"
+#include "exchange/outwriter/MergeHalfCircles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/com/LocalServer.h"
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/SampleObject.h"
 
 namespace comsample {
 namespace {

@@ -2,7 +2,7 @@
 #include "platform/com/LocalServer.h"
 #include "platform/com/Marshal.h"
 #include "platform/core/Paths.h"
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/SampleObject.h"
 
 namespace comsample {
 

@@ -1,6 +1,6 @@
 // The sample object: echoes values, joins texts, adds numbers, fails on
 // request with error information, tells its process and compares identities.
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/SampleObject.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/com/Com.h"
-#include "tools/host/comsample/ComSample.h"
+#include "platform/com/sample/ComSample.h"
 
 namespace comsample {
 

@@ -36,7 +36,7 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
 #include "lib/display/FontPath.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
 #include "lib/geometry/Box3d.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"

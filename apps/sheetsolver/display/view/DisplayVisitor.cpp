@@ -1,13 +1,13 @@
 // Model display: view setting, drawing through the bins or by id, and the
 // element and key-point picks with their growing search circles.
-#include "lib/display/DisplayVisitor.h"
+#include "apps/sheetsolver/display/view/DisplayVisitor.h"
 
 #include <cmath>
 
 #include "apps/sheetsolver/model/BinRecord.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 

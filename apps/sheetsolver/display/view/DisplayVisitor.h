@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "apps/sheetsolver/model/EntityRef.h"
-#include "lib/display/ViewPainter.h"
+#include "apps/sheetsolver/display/view/ViewPainter.h"
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector3d.h"
 

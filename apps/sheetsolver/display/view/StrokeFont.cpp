@@ -1,6 +1,6 @@
 // Stroke font: loading font.txt into the glyph tables, laying texts out
 // glyph by glyph, and the pen that turns strokes into segments.
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/display/GlyphWordList.h"
+#include "apps/sheetsolver/display/view/GlyphWordList.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/MatrixT.h"
 #include "lib/geometry/Point2d.h"

@@ -1,6 +1,6 @@
 // Entity drawing: projection to pixels, window tests, pens, and the line
 // and arc clipping against the window square.
-#include "lib/display/ViewPainter.h"
+#include "apps/sheetsolver/display/view/ViewPainter.h"
 
 #include <cmath>
 #include <utility>

@@ -3,7 +3,7 @@
 // device as one arc.
 #include <cmath>
 
-#include "lib/display/ViewPainter.h"
+#include "apps/sheetsolver/display/view/ViewPainter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/inquire/detail/InquiryTexts.h"
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
 #include "lib/geometry/View3d.h"

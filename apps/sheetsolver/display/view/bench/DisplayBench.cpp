@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
-#include "lib/display/DisplayVisitor.h"
-#include "lib/display/StrokeFont.h"
-#include "lib/display/tests/DisplayTestSupport.h"
+#include "apps/sheetsolver/display/view/DisplayVisitor.h"
+#include "apps/sheetsolver/display/view/StrokeFont.h"
+#include "apps/sheetsolver/display/view/tests/DisplayTestSupport.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 

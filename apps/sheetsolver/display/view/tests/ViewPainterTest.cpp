@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <random>
 
-#include "lib/display/ViewPainter.h"
-#include "lib/display/tests/RecordingDevice.h"
+#include "apps/sheetsolver/display/view/ViewPainter.h"
+#include "apps/sheetsolver/display/view/tests/RecordingDevice.h"
 #include "lib/geometry/ToleranceSet.h"
 
 namespace {
