@@ -7,7 +7,7 @@
 #include "apps/sheetsolver/model/BinRecord.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
-#include "apps/sheetsolver/display/view/StrokeFont.h"
+#include "lib/display/StrokeFont.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 
@@ -521,7 +521,7 @@ Point2d DisplayVisitor::PickKeyPointFlat(const Point2d& point, double tolerance,
 int DisplayVisitor::DrawText(StrokeFont* text, std::uint32_t value) {
     if (!text || (!chained_ && !Device())) return 0;
     ClearFlags(63);
-    text->SetTarget(nullptr, this, nullptr);
+    textTarget_.SetTarget(*text, nullptr, this, nullptr);
     OutputDevice* device = Device();
     const bool autoRelease = device && device->TestFlags(OutputDevice::AutoRelease);
     if (device) device->ClearFlagBits(OutputDevice::AutoRelease);

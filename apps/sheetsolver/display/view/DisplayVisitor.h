@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "apps/sheetsolver/model/EntityRef.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "apps/sheetsolver/display/view/ViewPainter.h"
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector3d.h"
@@ -108,6 +109,8 @@ private:
 
     ModelDb* db_ = nullptr;
     ModelVisitor* chained_ = nullptr;
+    // The texts of DrawText reach this visitor through it.
+    ModelTextTarget textTarget_;
     Vector3d direction_{0.0, 0.0, 0.1};
     Point3d centre_{0.0, 0.0, 0.0};
     double radius_ = 0.0;

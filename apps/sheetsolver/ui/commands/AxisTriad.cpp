@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
-#include "apps/sheetsolver/display/view/StrokeFont.h"
+#include "lib/display/StrokeFont.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/MatrixT.h"
 #include "lib/geometry/Space.h"
@@ -37,7 +37,7 @@ AxisTriad::AxisTriad(WorkWindow* window, const StrokeFont* font, win::HWND hwnd,
     : window_(window), hwnd_(hwnd), parkInCorner_(parkInCorner) {
     if (font) {
         labelFont_ = std::make_unique<StrokeFont>(*font);
-        labelFont_->SetTarget(nullptr, this, nullptr);
+        labelTarget_.SetTarget(*labelFont_, nullptr, this, nullptr);
     }
     Place();
 }

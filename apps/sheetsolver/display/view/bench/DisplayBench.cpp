@@ -13,7 +13,7 @@
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/display/view/DisplayVisitor.h"
-#include "apps/sheetsolver/display/view/StrokeFont.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "apps/sheetsolver/display/view/tests/DisplayTestSupport.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -95,7 +95,8 @@ void BM_LayOutText(benchmark::State& state) {
     std::string text;
     for (int i = 0; i < 10000; ++i) text.push_back(static_cast<char>(32 + i % 95));
     CountSegments sink;
-    font.SetTarget(nullptr, &sink, nullptr);
+    ModelTextTarget target;
+    target.SetTarget(font, nullptr, &sink, nullptr);
     for (auto _ : state) {
         font.SetText(Point2d(0, 0), text.data(), static_cast<int>(text.size()), 0, 5, 0, 0);
         benchmark::DoNotOptimize(font.Draw(0));

@@ -10,7 +10,8 @@
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/display/FontPath.h"
-#include "apps/sheetsolver/display/view/StrokeFont.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
+#include "lib/display/StrokeFont.h"
 #include "platform/core/Profile.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
@@ -50,7 +51,8 @@ StrokeFont Font(std::string text, int lastFont = 2, int vertical = 0, int mirror
 
 std::vector<Seg> Draw(StrokeFont& font, const std::string& text, double height = 100, Point2d at = {0, 0}) {
     Recorder r;
-    font.SetTarget(nullptr, &r, nullptr);
+    ModelTextTarget target;
+    target.SetTarget(font, nullptr, &r, nullptr);
     font.SetText(at, text.data(), static_cast<int>(text.size()), 0, height, 0, 0);
     font.Draw(0);
     return r.segs;
@@ -101,7 +103,8 @@ TEST_F(StrokeFontTest, LayoutAdvanceVerticalFitAndMirrors) {
     {
         StrokeFont font = Font(kTwo, 2, 1);
         Recorder r;
-        font.SetTarget(nullptr, &r, nullptr);
+        ModelTextTarget target;
+        target.SetTarget(font, nullptr, &r, nullptr);
         font.SetText(Point2d(0, 0), "AA", 2, 0, 0, 5, 0);  // vertical: fit argument 5 gives k = 0.1
         font.Draw(0);
         EXPECT_NEAR(font.PenPosition().x(), 0, 1e-9);
@@ -114,7 +117,8 @@ TEST_F(StrokeFontTest, LayoutAdvanceVerticalFitAndMirrors) {
         font.SetText(Point2d(0, 0), "AAA", 3, 0, 100, 500, 0);
         EXPECT_NEAR(font.FitSpacing(), (500 - 180) / 2.0, 1e-9);
         Recorder r;
-        font.SetTarget(nullptr, &r, nullptr);
+        ModelTextTarget target;
+        target.SetTarget(font, nullptr, &r, nullptr);
         font.Draw(0);
         EXPECT_NEAR(font.PenPosition().x(), 500 + 160, 1e-9);  // the last glyph's advance goes on
     }
@@ -135,7 +139,8 @@ TEST_F(StrokeFontTest, ReadingQuirksOfTheFileLayout) {
     StrokeFont swallow = Font("t\nL 65;T 2;N 0;W 60\nX 10;Y -50;\n");
     ASSERT_TRUE(swallow.Loaded()) << swallow.LoadError();
     Recorder r;
-    swallow.SetTarget(nullptr, &r, nullptr);
+    ModelTextTarget target;
+    target.SetTarget(swallow, nullptr, &r, nullptr);
     // A gap: B (66) is missing and advances by C's width; a font above the
     // last one ends the reading.
     StrokeFont gaps = Font("t\nL 65;T 0;N 0;W 10;\nL 67;T 0;N 0;W 30;T 2;N 1;W 0;X 0;Y 0;X 5;Y 0;\nL 1065;T 0;N 0;W 1;\n", 0);
@@ -146,12 +151,12 @@ TEST_F(StrokeFontTest, ReadingQuirksOfTheFileLayout) {
     // Codes of fonts not loaded, character 0, and past the last character draw nothing.
     std::int32_t codes[] = {1065, 0, 68, 2000};
     Recorder none;
-    gaps.SetTarget(nullptr, &none, nullptr);
+    target.SetTarget(gaps, nullptr, &none, nullptr);
     gaps.SetCodes(Point2d(0, 0), codes, 4, 100, 0, 0);
     EXPECT_EQ(gaps.Draw(0), 1);
     EXPECT_TRUE(none.segs.empty());
     EXPECT_EQ(gaps.Draw(0), 0);  // consumed
-    gaps.SetTarget(nullptr, nullptr, nullptr);
+    target.SetTarget(gaps, nullptr, nullptr, nullptr);
     gaps.SetText(Point2d(0, 0), "C", 1, 0, 0, 0, 0);
     EXPECT_EQ(gaps.Draw(0), 0);  // no target
 }
@@ -259,7 +264,8 @@ TEST_F(StrokeFontTest, ToADatabaseOneTextFigureWithTheSegments) {
         StrokeFont font = Font(kTwo);
         MatrixT lift;
         lift.SetTranslationXYZ(0, 0, 7);
-        font.SetTarget(&db, nullptr, &lift);
+        ModelTextTarget target;
+        target.SetTarget(font, &db, nullptr, &lift);
         font.SetText(Point2d(0, 0), "ABA", 3, 0, 100, 0, 0);
         const std::int32_t figure = font.Draw(3);
         ASSERT_GT(figure, 0);
