@@ -287,18 +287,35 @@ int DimRecord::WriteLinear(std::FILE* file, const Point2d P[12], float value) co
     return DxfWriteText(file, *this, Point2d(textPt.x() - w, textPt.y() - textHeight / 2), textPt, text);
 }
 
+int DimRecord::DrawHorizontal(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
+int DimRecord::DrawVertical(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
+int DimRecord::DrawAligned(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
+int DimRecord::DrawAngleToHorizontal(View3dWindow* window, std::FILE* file) const {
+    return DrawAngleToAxis(window, file);
+}
+int DimRecord::DrawAngleToVertical(View3dWindow* window, std::FILE* file) const {
+    return DrawAngleToAxis(window, file);
+}
+int DimRecord::DrawOrdinateX(View3dWindow* window, std::FILE* file) const { return DrawOrdinate(window, file); }
+int DimRecord::DrawOrdinateY(View3dWindow* window, std::FILE* file) const { return DrawOrdinate(window, file); }
+int DimRecord::DrawRadius(View3dWindow* window, std::FILE* file) const { return DrawRadial(window, file); }
+int DimRecord::DrawDiameter(View3dWindow* window, std::FILE* file) const { return DrawRadial(window, file); }
+
 int DimRecord::DrawOrWrite(View3dWindow* window, std::FILE* file, const DimTextList* texts) const {
     switch (dimType) {
-    case 1:
-    case 2:
-    case 3: return DrawLinear(window, file);
+    case 1: return DrawHorizontal(window, file);
+    case 2: return DrawVertical(window, file);
+    case 3: return DrawAligned(window, file);
     case 4: return DrawAngular(window, file);
-    case 5: case 6: return DrawAngleToAxis(window, file);
+    case 5: return DrawAngleToHorizontal(window, file);
+    case 6: return DrawAngleToVertical(window, file);
     case 7: return DrawLeaderNote(window, file, texts);
     case 9: case 15: case 16: case 17: return DrawFreeText(window, file, texts);
     case 10: return DrawDatum(window, file);
-    case 11: case 12: return DrawOrdinate(window, file);
-    case 13: case 14: return DrawRadial(window, file);
+    case 11: return DrawOrdinateX(window, file);
+    case 12: return DrawOrdinateY(window, file);
+    case 13: return DrawRadius(window, file);
+    case 14: return DrawDiameter(window, file);
     default: return 0;
     }
 }

@@ -63,14 +63,27 @@ public:
     static Point2d DatumOrigin();
 
 private:
+    // The operation of each kind, as DrawOrWrite picks it by dimType.
+    int DrawHorizontal(View3dWindow* window, std::FILE* file) const;  // 1
+    int DrawVertical(View3dWindow* window, std::FILE* file) const;    // 2
+    int DrawAligned(View3dWindow* window, std::FILE* file) const;     // 3
+    int DrawAngular(View3dWindow* window, std::FILE* file) const;     // 4
+    int DrawAngleToHorizontal(View3dWindow* window, std::FILE* file) const;  // 5
+    int DrawAngleToVertical(View3dWindow* window, std::FILE* file) const;    // 6
+    int DrawLeaderNote(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;  // 7
+    int DrawFreeText(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;    // 9, 15-17
+    int DrawDatum(View3dWindow* window, std::FILE* file) const;       // 10
+    int DrawOrdinateX(View3dWindow* window, std::FILE* file) const;   // 11
+    int DrawOrdinateY(View3dWindow* window, std::FILE* file) const;   // 12
+    int DrawRadius(View3dWindow* window, std::FILE* file) const;      // 13
+    int DrawDiameter(View3dWindow* window, std::FILE* file) const;    // 14
+
+    // What the kinds of one family share; each reads the axis, or radius
+    // or diameter, from dimType.
     int DrawLinear(View3dWindow* window, std::FILE* file) const;
-    int DrawFreeText(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;
-    int DrawLeaderNote(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;
-    int DrawRadial(View3dWindow* window, std::FILE* file) const;
-    int DrawDatum(View3dWindow* window, std::FILE* file) const;
-    int DrawOrdinate(View3dWindow* window, std::FILE* file) const;
-    int DrawAngular(View3dWindow* window, std::FILE* file) const;
     int DrawAngleToAxis(View3dWindow* window, std::FILE* file) const;
+    int DrawOrdinate(View3dWindow* window, std::FILE* file) const;
+    int DrawRadial(View3dWindow* window, std::FILE* file) const;
 };
 
 // The text of a record for DXF: line breaks become blanks; the note kinds
