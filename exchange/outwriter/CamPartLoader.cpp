@@ -75,7 +75,7 @@ int CamPartLoader::Refuse(int code, const std::string& why, int* out) {
     return 0;
 }
 
-int CamPartLoader::DowngradePartFile(const std::string& source, const std::string& destination) {
+int CamPartLoader::ConvertNewLayout(const std::string& source, const std::string& destination) {
     // Never by bare name: the current folder is wherever a file dialog went.
     const std::filesystem::path lib = downgradeFolder_ / plat::LibraryFileName("PartDowngrade.dll");
     win::HMODULE h = win::LoadLibrary(lib.string());
@@ -115,7 +115,7 @@ int CamPartLoader::Load(int* code) {
         const std::string folder = plat::TempFolder().string();
         if (win::GetTempFileName(folder.c_str(), "exporter.twu", 0, temp, sizeof temp) == 0)
             return Refuse(kLoadUnreadable, "no temporary file for the conversion in " + folder, code);
-        const int ok = DowngradePartFile(plat::MapPath(path_).string(), temp);
+        const int ok = ConvertNewLayout(plat::MapPath(path_).string(), temp);
         bytes.clear();
         const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes, &why);
         std::error_code ec;
@@ -269,10 +269,10 @@ int CamPartLoader::DispatchRecord(int kind, std::uint16_t flags, float x, float 
             return ReadGroup(x, y, p[1]);
         case 8: ok = AddCorner(sink, a); break;
         case 9: ok = AddVee(sink, a); break;
-        case 10:
-        case 11:
-        case 12:
-        case 13: Repeat(kind, x, y, p); break;
+        case 10: RepeatLinear(x, y, p); break;
+        case 11: RepeatGrid(x, y, p); break;
+        case 12: RepeatOnCircle(x, y, p); break;
+        case 13: RepeatOnArc(x, y, p); break;
         case 14: ok = AddCentredRectangle(sink, a); break;
         case 15: ok = AddSingleD(sink, a); break;
         case 16: ok = AddDoubleD(sink, a); break;
@@ -302,6 +302,11 @@ int CamPartLoader::ReadGroup(float x, float y, float count) {
     }
     return fatal_ ? 0 : status;
 }
+
+int CamPartLoader::RepeatLinear(float x, float y, const float* p) { return Repeat(10, x, y, p); }
+int CamPartLoader::RepeatGrid(float x, float y, const float* p) { return Repeat(11, x, y, p); }
+int CamPartLoader::RepeatOnCircle(float x, float y, const float* p) { return Repeat(12, x, y, p); }
+int CamPartLoader::RepeatOnArc(float x, float y, const float* p) { return Repeat(13, x, y, p); }
 
 int CamPartLoader::Repeat(int kind, float x, float y, const float* p) {
     // Counts first: a bad one refuses the part before anything is read.

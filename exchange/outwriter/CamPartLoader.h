@@ -92,7 +92,7 @@ public:
     void SetSegmentStore(SegmentStore* store) { store_ = store; }
     void SetRules(const LoaderRules& rules) { rules_ = rules; }
     // Calls PartDowngrade's ConvertPartFrom52To51; 1 or 0 with Message().
-    int DowngradePartFile(const std::string& source, const std::string& destination);
+    int ConvertNewLayout(const std::string& source, const std::string& destination);
 
 private:
     friend class LoaderSink;
@@ -105,6 +105,13 @@ private:
     bool ReadPartRecord(Rec& r);
     int DispatchRecord(int kind, std::uint16_t flags, float x, float y, const float* p, bool rotate, float angle);
     int ReadGroup(float x, float y, float count);
+    // The repeats of a child record, kinds 10 to 13.
+    int RepeatLinear(float x, float y, const float* p);
+    int RepeatGrid(float x, float y, const float* p);
+    int RepeatOnCircle(float x, float y, const float* p);
+    int RepeatOnArc(float x, float y, const float* p);
+    // What the four share: the counts checked, the child read once and
+    // copied, re-read for a group or a nested repeat.
     int Repeat(int kind, float x, float y, const float* p);
     bool CheckCount(float value, const char* what);
     bool CountWork();

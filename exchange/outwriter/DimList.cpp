@@ -153,7 +153,7 @@ bool DimList::CheckHeaderTemplate(const std::string& text, std::string* why) {
     return true;
 }
 
-bool DimList::CopyHeader(std::FILE* out) {
+bool DimList::CopyDxfHeader(std::FILE* out) {
     bool ok = false;
     const std::string text = ReadWhole(HeaderTemplatePath(), &ok);
     if (!ok || !CheckHeaderTemplate(text, nullptr)) return false;

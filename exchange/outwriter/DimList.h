@@ -49,7 +49,7 @@ public:
     void Dump() const;
 
     bool HasDimensions() const override;
-    bool CopyHeader(std::FILE* out) override;
+    bool CopyDxfHeader(std::FILE* out) override;
     bool WriteBlocks(std::FILE* out) override;
     bool WriteDimensions(std::FILE* out) override;
 

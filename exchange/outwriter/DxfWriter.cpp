@@ -107,7 +107,7 @@ int WriteDxf(imp::GeomList& list, std::FILE* out, int start, int count, ExportCo
     };
     const bool dims = dimensions != nullptr && dimensions->HasDimensions();
     if (dims) {
-        if (!dimensions->CopyHeader(out)) return failed("the DXF header template cannot be copied");
+        if (!dimensions->CopyDxfHeader(out)) return failed("the DXF header template cannot be copied");
         if (!(o.Line("  0") && o.Line("SECTION") && o.Line("  2") && o.Line("BLOCKS"))) return failed("write failed");
         if (!dimensions->WriteBlocks(out)) return failed("the dimension blocks cannot be written");
         if (!(o.Line("  0") && o.Line("ENDSEC"))) return failed("write failed");

@@ -19,7 +19,7 @@ class DxfDimensionSource {
 public:
     virtual ~DxfDimensionSource() = default;
     virtual bool HasDimensions() const = 0;
-    virtual bool CopyHeader(std::FILE* out) = 0;
+    virtual bool CopyDxfHeader(std::FILE* out) = 0;
     virtual bool WriteBlocks(std::FILE* out) = 0;
     virtual bool WriteDimensions(std::FILE* out) = 0;
 };

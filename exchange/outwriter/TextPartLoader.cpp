@@ -200,19 +200,36 @@ void MdGFlange(imp::GeomList& list, Part& part, Flange* flange, int includeThick
     MakeDouble(list, *flange->Outline(), nullptr, flange->Frame(), includeThickness == 1 ? part.Thickness() : 0.0);
 }
 
+namespace {
+
+// The conversion of one part's flanges, walked from the root.
+struct MdGPartConversion {
+    imp::GeomList& list;
+    Part& part;
+    int includeThickness;
+    ExportContext& ctx;
+    long counter = 0;
+};
+
+// One flange of the walk: the progress, then a stop ends the walk with 1;
+// else the flange is converted and the walk goes on (0).
+int MdGPartStep(MdGPartConversion& c, Flange* g) {
+    ++c.counter;
+    if (c.ctx.status) c.ctx.status(ProgressFlangeText(c.counter));
+    if (c.ctx.stop && c.ctx.stop()) {
+        c.ctx.interrupted = true;
+        return 1;
+    }
+    MdGFlange(c.list, c.part, g, c.includeThickness);
+    return 0;
+}
+
+}  // namespace
+
 int MdGPart(Part* part, imp::GeomList& list, Flange* root, int includeThickness, ExportContext& ctx) {
     if (!part || !root) return 0;
-    long counter = 0;
-    return Part::WalkCallback(root, [&](Flange* g) {
-        ++counter;
-        if (ctx.status) ctx.status(ProgressFlangeText(counter));
-        if (ctx.stop && ctx.stop()) {
-            ctx.interrupted = true;
-            return 1;
-        }
-        MdGFlange(list, *part, g, includeThickness);
-        return 0;
-    });
+    MdGPartConversion conversion{list, *part, includeThickness, ctx};
+    return Part::WalkCallback(root, [&](Flange* g) { return MdGPartStep(conversion, g); });
 }
 
 int ExpRPart(Part* part, std::FILE* file, int folded, ExportContext& ctx) {

@@ -129,7 +129,7 @@ int CamPartReader::Read(int& code) {
         imp::GeomList unused;
         outwriter::CamPartLoader downgrade(path_, unused, 0);
         downgrade.SetDowngradeFolder(downgradeFolder_);
-        const int ok = downgrade.DowngradePartFile(plat::MapPath(path_).string(), temp);
+        const int ok = downgrade.ConvertNewLayout(plat::MapPath(path_).string(), temp);
         bytes_.clear();
         const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes_, &err);
         std::error_code ec;
