@@ -213,7 +213,9 @@ set(SUITE_SANITIZE_OPTIMIZED_FOLDERS
   apps/sheetsolver/model
   apps/sheetsolver/fold
   apps/sheetsolver/checking
-  apps/sheetsolver/display
+  apps/sheetsolver/display/hidden
+  apps/sheetsolver/display/dimensions
+  apps/sheetsolver/display/tools
 )
 function(suite_sanitize_flags)
   if(NOT SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -178,6 +178,22 @@ function(_suite_test_executable_flags target optimized)
   suite_test_pch(${target})
 endfunction()
 
+# Dependencies run down the floors (docs/ARCHITECTURE.md, "Floors"): the
+# tree's sources include no header of a floor above their own, and the check
+# itself fails on an upward include planted in a copy of them.
+function(suite_include_floors_tests)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME include_floors
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/include_floors.py ${PROJECT_SOURCE_DIR})
+  add_test(NAME include_floors_planted
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/include_floors.py --self-test
+            ${PROJECT_SOURCE_DIR})
+  set_tests_properties(include_floors include_floors_planted PROPERTIES LABELS floors)
+endfunction()
+
 # The main of every bundle (cmake/testing/BundleMain.cpp): made once a tree,
 # at the top, before the folders.
 function(suite_test_bundle_main)

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/MergeHalfCircles.h"
 #include "platform/core/AtomicFile.h"
 
 namespace {

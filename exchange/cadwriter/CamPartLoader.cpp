@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "apps/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartLoader.h"
 #include "lib/importgeom/GeomList.h"
 #include "platform/core/Module.h"
 #include "platform/core/Paths.h"

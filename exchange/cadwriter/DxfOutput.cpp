@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "apps/outwriter/DxfWriter.h"
-#include "apps/outwriter/ElementWalk.h"
+#include "exchange/outwriter/DxfWriter.h"
+#include "exchange/outwriter/ElementWalk.h"
 #include "exchange/cadwriter/LoadExp.h"
 
 namespace cadwriter {

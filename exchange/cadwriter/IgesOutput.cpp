@@ -2,8 +2,8 @@
 // precision (scaled, arcs taken into their plane) and handed to the part
 // exporter's IGES writer, which owns the file's layout (start, global,
 // directory and parameter sections, one matrix 124 per arc normal).
-#include "apps/outwriter/ElementWalk.h"
-#include "apps/outwriter/IgesWriter.h"
+#include "exchange/outwriter/ElementWalk.h"
+#include "exchange/outwriter/IgesWriter.h"
 #include "lib/importgeom/Space.h"  // the writer holds one
 #include "exchange/cadwriter/LoadExp.h"
 #include "platform/core/Paths.h"

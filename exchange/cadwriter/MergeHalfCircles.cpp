@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "apps/outwriter/ElementWalk.h"
+#include "exchange/outwriter/ElementWalk.h"
 
 namespace cadwriter {
 

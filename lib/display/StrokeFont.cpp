@@ -10,15 +10,12 @@
 #include <cstring>
 #include <functional>
 
-#include "apps/sheetsolver/model/ModelDb.h"
-#include "apps/sheetsolver/model/ModelVisitor.h"
-#include "lib/geometry/Entity3d.h"
+#include "lib/display/GlyphWordList.h"
 #include "platform/core/Crt.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int kTextFigure = 19;  // the FIGURE type of a text
 // Index entries and word numbers are 16-bit signed.
 constexpr int kMaxWords = 32767;
 constexpr int kMaxField = 11;
@@ -334,12 +331,6 @@ void StrokeFont::SetDirection(double angle) {
     dy_ = (mirror_ == 1 || mirror_ == 2) ? -k_ * std::sin(angle) : k_ * std::sin(angle);
 }
 
-void StrokeFont::SetTarget(ModelDb* db, ModelVisitor* visitor, const MatrixT* placement) {
-    db_ = db;
-    visitor_ = visitor;
-    placement_ = placement;
-}
-
 void StrokeFont::SetStyle(double size1, double size2, double angle, int vertical, int mirror, int charSpacing,
                           int lineSpacing) {
     vertical_ = vertical & 0xF ? 1 : 0;
@@ -432,27 +423,6 @@ Point2d StrokeFont::Place(double u, double v) const {
     return Point2d(x, y);
 }
 
-void StrokeFont::Emit(const Entity2d& line) {
-    if (db_) {
-        if (db_->Mode() == 8) {
-            Entity3d e;
-            e.FromEntity2d(&line, placement_);
-            db_->AddElement3d(e, parameter_, 1);
-        } else {
-            db_->AddElement2d(line, parameter_, 1);
-        }
-    }
-    if (visitor_) {
-        if (placement_) {
-            Entity3d e;
-            e.FromEntity2d(&line, placement_);
-            visitor_->VisitEntity3d(db_, 1, &e, parameter_);
-        } else {
-            visitor_->VisitEntity2d(db_, 1, &line, parameter_);
-        }
-    }
-}
-
 void StrokeFont::Pen(double u, double v, int action) {
     const Point2d p = Place(u, v);
     const Point2d* last = segment_.Type() == EntityTypes::POINT ? segment_.StartPoint() : segment_.EndPoint();
@@ -465,7 +435,7 @@ void StrokeFont::Pen(double u, double v, int action) {
     const Point2d from = *last;
     if (from.x() == p.x() && from.y() == p.y()) return;  // a zero-length segment is never emitted
     segment_.SetLine(from, p);
-    Emit(segment_);
+    sink_->Segment(segment_, parameter_);
 }
 
 void StrokeFont::RunGlyph(int first, int end) {
@@ -683,16 +653,11 @@ void StrokeFont::RunGlyph(int first, int end) {
 
 std::int32_t StrokeFont::Draw(std::int32_t parameter) {
     if (codes_.empty()) return 0;
-    if (!db_ && !visitor_) return 0;
+    if (!sink_) return 0;
     parameter_ = parameter;
     penState_ = 3;
     segment_ = Entity2d();
-    std::int32_t figure = 0;
-    if (db_) {
-        figure = db_->Append(2);
-        const int type = kTextFigure;
-        db_->SetAttributes(nullptr, &type, nullptr, nullptr, nullptr);
-    }
+    const std::int32_t drawn = sink_->BeginText(parameter);
     double s;
     if (fit_ == 0.0)
         s = vertical_ ? lineSpacing_ : charSpacing_;
@@ -716,9 +681,6 @@ std::int32_t StrokeFont::Draw(std::int32_t parameter) {
         else
             pen_ = Point2d(pen_.x() + (100 + s) * dy_, pen_.y() - (100 + s) * dx_);
     }
-    if (db_) {
-        db_->Flush(2);
-        return figure;
-    }
-    return 1;
+    sink_->EndText();
+    return drawn;
 }

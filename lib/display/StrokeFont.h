@@ -1,8 +1,8 @@
 // StrokeFont: the system's stroke font. It loads font.txt, holds a text with
 // its position, size, direction, spacing, layout and mirror mode, and lays
-// the text out as straight segments sent to its target: a model database
-// (the whole text becomes one TEXT figure), a model visitor (each segment
-// as an entity step, placed in 3D when a placement is given), or both.
+// the text out as straight segments sent to its target, a StrokeSink (the
+// model display's ModelTextTarget feeds a model database, a model visitor
+// or both).
 //
 // Glyphs are short stroke programmes on a grid of whole numbers, a cell 100
 // units high from the base line; a code is font x 1000 + character.
@@ -14,13 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/display/GlyphWordList.h"
+#include "lib/display/StrokeSink.h"
 #include "lib/geometry/Entity2d.h"
-#include "lib/geometry/MatrixT.h"
 #include "lib/geometry/Point2d.h"
-
-class ModelDb;
-class ModelVisitor;
 
 class StrokeFont {
 public:
@@ -42,7 +38,8 @@ public:
     bool Loaded() const { return loaded_; }
     const std::string& LoadError() const { return error_; }
 
-    void SetTarget(ModelDb* db, ModelVisitor* visitor, const MatrixT* placement);
+    // Where the segments go; none (nullptr) leaves the font without a target.
+    void SetTarget(strokefont::StrokeSink* sink) { sink_ = sink; }
     // As the constructor without loading (a zero unit stays zero); a
     // spacing of 0 keeps that spacing.
     void SetStyle(double size1, double size2, double angle, int vertical, int mirror, int charSpacing, int lineSpacing);
@@ -52,8 +49,8 @@ public:
                  double angle);
     void SetCodes(const Point2d& start, const std::int32_t* codes, int count, double height, double fitLength,
                   double angle);
-    // Lays the text out and consumes it: 0 with no text left or no target;
-    // with a database the id of the new TEXT figure, else 1.
+    // Lays the text out and consumes it: 0 with no text left or no target,
+    // else what the target's BeginText returned.
     std::int32_t Draw(std::int32_t parameter);
     // The spacing, in model units, that stretches the text to the fit length.
     double FitSpacing();
@@ -75,15 +72,12 @@ private:
     void RunGlyph(int first, int end);
     Point2d Place(double u, double v) const;
     void Pen(double u, double v, int action);
-    void Emit(const Entity2d& line);
 
     std::shared_ptr<Tables> tables_;
     bool loaded_ = false;
     std::string error_;
 
-    ModelDb* db_ = nullptr;
-    ModelVisitor* visitor_ = nullptr;
-    const MatrixT* placement_ = nullptr;
+    strokefont::StrokeSink* sink_ = nullptr;
     std::int32_t parameter_ = 0;
     int penState_ = 3;
     Entity2d segment_;

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string>
 
-#include "apps/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartLoader.h"
 #include "lib/importgeom/GeomList.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Dialog.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "apps/sheetsolver/model/ModelDb.h"
-#include "lib/display/DisplayVisitor.h"
+#include "apps/sheetsolver/display/view/DisplayVisitor.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/ChildAppWindow.h"

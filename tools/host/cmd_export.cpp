@@ -18,8 +18,8 @@
 #include <ostream>
 #include <string>
 
-#include "apps/outwriter/DimList.h"
-#include "apps/outwriter/ExportDriver.h"
+#include "exchange/outwriter/DimList.h"
+#include "exchange/outwriter/ExportDriver.h"
 #include "tools/host/Command.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/partcommit/core/FlatExport.h"
 #include "apps/partcommit/core/PartTextFile.h"
 #include "lib/geometry/Part.h"

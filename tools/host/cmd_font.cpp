@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
@@ -80,7 +80,8 @@ int Run(host::Context& ctx, const host::Args& args) {
         rc = host::kFailed;
     } else {
         Printer printer(ctx.out);
-        font.SetTarget(nullptr, &printer, nullptr);
+        ModelTextTarget target;
+        target.SetTarget(font, nullptr, &printer, nullptr);
         const std::string& text = args[1];
         font.SetText(Point2d(x, y), text.data(), static_cast<int>(text.size()), 0, height, fit,
                      angle * 3.141592653589793 / 180.0);

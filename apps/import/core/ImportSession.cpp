@@ -259,7 +259,7 @@ void ImportSession::ImportDrawing(int type, SessionFront& front) {
     drawing_->TakeResult();
     if (type != kTypeIges) drawing_->StampUnits(units_);
     elementsDeleted_ = blocksChanged_ = 0;
-    BuildDrawing(front);
+    BuildDisplay(front);
     if (HasGeometry()) {
         SetFileType(fileType_, front);
         if (RemoveDuplicatesWanted(fileType_)) {
@@ -278,7 +278,7 @@ void ImportSession::ImportDrawing(int type, SessionFront& front) {
     drawing_->CloseInput();
 }
 
-void ImportSession::BuildDrawing(SessionFront& front) {
+void ImportSession::BuildDisplay(SessionFront& front) {
     front.ShowPrompt(kStrBuilding);
     layerTable_ = drawing_ ? drawing_->Layers() : nullptr;
     extentMin_ = extentMax_ = Point3d(0, 0, 0);
@@ -434,7 +434,7 @@ void ImportSession::LoadWireframe(SessionFront& front) {
     importType_ = kTypeWireframe;
     elementsDeleted_ = blocksChanged_ = 0;
     SetUnits(startUnits_, front);
-    BuildDrawing(front);
+    BuildDisplay(front);
     SetFileType(fileType_, front);
 }
 

@@ -146,7 +146,10 @@ private:
     void Fail(const std::string& caption, const std::string& text, SessionFront& front);
     int Box(const std::string& text, int captionId, unsigned type, SessionFront& front);
     bool DropForNew(SessionFront& front);
-    void BuildDrawing(SessionFront& front);
+    // The initial display after an import or a load: layer table, extents,
+    // element picker and unit check here, the painters and the picker of the
+    // window in the front's DrawingBuilt.
+    void BuildDisplay(SessionFront& front);
     void RemoveDuplicateGeometry(SessionFront& front);
 
     std::unique_ptr<Impf> drawing_;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 #include "apps/outwriter/ui/ExportControlsDialog.h"
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/OutWriterIds.h"

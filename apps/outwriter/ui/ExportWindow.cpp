@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/DimList.h"
-#include "apps/outwriter/ElementWalk.h"
-#include "apps/outwriter/ExportDriver.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/DimList.h"
+#include "exchange/outwriter/ElementWalk.h"
+#include "exchange/outwriter/ExportDriver.h"
 #include "apps/outwriter/ui/ExportControlsDialog.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptState.h"

@@ -1,7 +1,7 @@
 #include "apps/outwriter/ui/MainWindow.h"
 
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "lib/geometry/DebugFile.h"
 #include "lib/viewkit/WorkArea.h"

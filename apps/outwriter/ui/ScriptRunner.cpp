@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "apps/outwriter/DimList.h"
+#include "exchange/outwriter/DimList.h"
 #include "apps/outwriter/ui/MainWindow.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptState.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/partcommit/core/CommitText.h"
 #include "apps/partcommit/core/FlatExport.h"
 #include "apps/partcommit/core/PartStore.h"

@@ -1,6 +1,6 @@
 #include "apps/partcommit/ui/CommitFrame.h"
 
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/partcommit/core/CommitText.h"
 #include "lib/viewkit/WorkArea.h"
 #include "lib/window/AppFamily.h"

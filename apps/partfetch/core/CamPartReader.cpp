@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "apps/outwriter/CamPartLoader.h"
-#include "apps/outwriter/CamPartShapes.h"
+#include "exchange/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartShapes.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "lib/importgeom/GeomList.h"
@@ -129,7 +129,7 @@ int CamPartReader::Read(int& code) {
         imp::GeomList unused;
         outwriter::CamPartLoader downgrade(path_, unused, 0);
         downgrade.SetDowngradeFolder(downgradeFolder_);
-        const int ok = downgrade.DowngradePartFile(plat::MapPath(path_).string(), temp);
+        const int ok = downgrade.ConvertNewLayout(plat::MapPath(path_).string(), temp);
         bytes_.clear();
         const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes_, &err);
         std::error_code ec;

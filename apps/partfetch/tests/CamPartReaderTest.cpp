@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 #include "apps/partfetch/core/CamPartReader.h"
 #include "apps/partfetch/core/ViewsFile.h"
 #include "lib/geometry/Arc2d.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/partcommit/core/FlatExport.h"
 #include "apps/partcommit/core/PartTextFile.h"
 #include "apps/partfetch/core/CamPartReader.h"

@@ -1,6 +1,6 @@
 #include "apps/partfetch/ui/FetchFrame.h"
 
-#include "apps/outwriter/TextPartLoader.h"
+#include "exchange/outwriter/TextPartLoader.h"
 #include "apps/partcommit/core/PartStore.h"
 #include "apps/partfetch/ui/FetchIds.h"
 #include "lib/viewkit/WorkArea.h"

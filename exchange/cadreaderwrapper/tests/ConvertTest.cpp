@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "apps/outwriter/ExportDriver.h"
-#include "apps/outwriter/tests/PartFixture.h"
+#include "exchange/outwriter/ExportDriver.h"
+#include "exchange/outwriter/tests/PartFixture.h"
 #include "platform/core/Module.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "apps/outwriter/CamPartLoader.h"
+#include "exchange/outwriter/CamPartLoader.h"
 #include "lib/geometry/Arc2d.h"
 #include "exchange/partdowngrade/tests/Part52Builder.h"
 #include "platform/core/AtomicFile.h"

@@ -11,8 +11,8 @@
 #include "platform/com/Com.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Process.h"
-#include "tools/host/comsample/ComSample.h"
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/ComSample.h"
+#include "platform/com/sample/SampleObject.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
-#include "tools/host/comsample/ComSample.h"
+#include "platform/com/sample/ComSample.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

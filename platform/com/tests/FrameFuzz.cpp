@@ -11,8 +11,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/detail/Runtime.h"
 #include "platform/com/detail/ServerSession.h"
-#include "tools/host/comsample/ComSample.h"
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/ComSample.h"
+#include "platform/com/sample/SampleObject.h"
 
 namespace comsample {
 void ModuleLock() { win::CoAddRefServerProcess(); }

@@ -26,8 +26,8 @@
 #include "platform/core/Ascii.h"
 #include "platform/core/Process.h"
 #include "platform/core/tests/TempRoot.h"
-#include "tools/host/comsample/ComSample.h"
-#include "tools/host/comsample/SampleObject.h"
+#include "platform/com/sample/ComSample.h"
+#include "platform/com/sample/SampleObject.h"
 
 namespace {
 

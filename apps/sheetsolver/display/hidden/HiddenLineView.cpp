@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/model/EscapeChecker.h"
-#include "lib/display/ViewPainter.h"
+#include "apps/sheetsolver/display/view/ViewPainter.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "lib/window/ChildAppWindow.h"
 #include "lib/window/Palette.h"

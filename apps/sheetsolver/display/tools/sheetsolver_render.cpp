@@ -36,7 +36,7 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
 #include "lib/display/FontPath.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "lib/geometry/Box3d.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -392,13 +392,14 @@ int main(int argc, char** argv) {
         set.RewindAll();
         DimText text;
         Strokes strokes;
+        ModelTextTarget target;
         while (set.NextText(&text)) {
             std::unique_ptr<char[]> s = text.NewString();
             if (!s) continue;
             if (o.texts) std::printf("%s\n", s.get());
             if (!font) continue;
             const MatrixT placement = text.Placement().Matrix();
-            font->SetTarget(nullptr, &strokes, &placement);
+            target.SetTarget(*font, nullptr, &strokes, &placement);
             font->SetText(Point2d(0, 0), s.get(), static_cast<int>(std::strlen(s.get())), 0, text.Height(),
                           text.Width(), 0.0);
             font->Draw(0);

@@ -37,7 +37,7 @@ AxisTriad::AxisTriad(WorkWindow* window, const StrokeFont* font, win::HWND hwnd,
     : window_(window), hwnd_(hwnd), parkInCorner_(parkInCorner) {
     if (font) {
         labelFont_ = std::make_unique<StrokeFont>(*font);
-        labelFont_->SetTarget(nullptr, this, nullptr);
+        labelTarget_.SetTarget(*labelFont_, nullptr, this, nullptr);
     }
     Place();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector3d.h"
@@ -88,6 +89,7 @@ private:
     double dragAngle_ = 0.0;
     int rotationCode_ = 0;
     std::unique_ptr<StrokeFont> labelFont_;
+    ModelTextTarget labelTarget_;
     std::uint32_t color_ = 0;
     std::unique_ptr<OverlayDevice> overlay_;
 };

@@ -17,7 +17,7 @@
 #include "apps/sheetsolver/ui/inquire/InquireWindow.h"
 #include "apps/sheetsolver/ui/inquire/detail/InquiryTexts.h"
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
 #include "lib/geometry/View3d.h"
@@ -195,7 +195,8 @@ bool WorkWindow::DrawDimensionText(sheetdisplay::DimensionSet* set, const sheetd
     StrokeFont layout(*font);
     TextStrokes strokes(this);
     const MatrixT placement = text->Placement().Matrix();
-    layout.SetTarget(nullptr, &strokes, &placement);
+    ModelTextTarget target;
+    target.SetTarget(layout, nullptr, &strokes, &placement);
     layout.SetText(Point2d(0, 0), chars, length, 0, text->Height(), text->Width(), text->Angle());
     layout.Draw(set->Layer() == 201 ? 45 : 0);
     return true;

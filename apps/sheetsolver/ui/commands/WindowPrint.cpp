@@ -7,7 +7,7 @@
 #include "apps/sheetsolver/ui/inquire/detail/InquiryTexts.h"
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
-#include "lib/display/DisplayVisitor.h"
+#include "apps/sheetsolver/display/view/DisplayVisitor.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/window/WindowPrint.h"
 #include "platform/core/Crt.h"

@@ -23,8 +23,8 @@
 #include "apps/sheetsolver/ui/shell/HelpContext.h"
 #include "apps/sheetsolver/ui/windows/ViewBox.h"
 #include "apps/sheetsolver/ui/windows/detail/WindowTexts.h"
-#include "lib/display/DisplayVisitor.h"
-#include "lib/display/StrokeFont.h"
+#include "apps/sheetsolver/display/view/DisplayVisitor.h"
+#include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -952,7 +952,8 @@ void WorkWindow::DrawFrame(const Point2d& c1, const Point2d& c2) {
         const IntPoint corner = p->ViewWindow::WorldToPixel(Point2d(c1.x(), c2.y()));
         const double textHeight = std::min(p->GetTextExtent("2").Height() / 2.0, std::abs(b.Y() - a.Y()) / 2.0);
         NumberStrokes strokes;
-        font->SetTarget(nullptr, &strokes, nullptr);
+        ModelTextTarget target;
+        target.SetTarget(*font, nullptr, &strokes, nullptr);
         font->SetText(Point2d(corner.X() + 3, corner.Y() - 12), number.c_str(), static_cast<int>(number.size()), 0,
                       textHeight, 0.0, 0.0);
         font->Draw(0);
