@@ -11,6 +11,7 @@
 #include "runtime/formulaeval/FunctionManager.h"
 #include "runtime/formulaeval/ParamValues.h"
 #include "runtime/formulaeval/ParameterFactory.h"
+#include "runtime/formulaeval/detail/CompiledForm.h"
 #include "runtime/formulaeval/detail/EvalState.h"
 #include "runtime/formulaeval/detail/TokenInfo.h"
 #include "runtime/formulaeval/detail/UnknownFunction.h"
