@@ -185,7 +185,19 @@ MachineActionImpl::~MachineActionImpl() {
 void MachineActionImpl::ReleaseLookups() {
     if (!m_lookups) return;
     for (Cached& c : m_lookups->cache) c.param->~IParam();
-    m_lookups.reset();
+    std::unique_ptr<Lookups>& spare = SpareLookups();
+    if (spare) {
+        m_lookups.reset();
+        return;
+    }
+    m_lookups->cache.clear();
+    m_lookups->storage.Reset();
+    spare = std::move(m_lookups);
+}
+
+std::unique_ptr<MachineActionImpl::Lookups>& MachineActionImpl::SpareLookups() {
+    thread_local std::unique_ptr<Lookups> spare;
+    return spare;
 }
 
 MachineAction::~MachineAction() = default;
@@ -292,7 +304,10 @@ IParam* MachineActionImpl::FindParameter(const std::string& name, const bool& /*
 }
 
 IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
-    if (!m_lookups) m_lookups = std::make_unique<Lookups>();
+    if (!m_lookups) {
+        std::unique_ptr<Lookups>& spare = SpareLookups();
+        m_lookups = spare ? std::move(spare) : std::make_unique<Lookups>();
+    }
     std::vector<Cached>& cache = m_lookups->cache;
     for (const Cached& c : cache) {
         if (c.key == key) return c.param;

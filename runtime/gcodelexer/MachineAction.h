@@ -143,6 +143,10 @@ private:
     // A variable as one number: kind * 100 + index.
     static int KeyOf(const mv::Variable& var) { return static_cast<int>(var.kind) * 100 + var.index; }
     IParam* FindVariable(int key, const std::string& name);
+    // The thread's lookup store of an action released before: the actions of
+    // an estimate are priced one after the other, and each takes the store
+    // over instead of making its own.
+    static std::unique_ptr<Lookups>& SpareLookups();
     // The shared block, made the action's alone before it is changed.
     Shared& OwnShared();
 
