@@ -37,6 +37,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // For a provider that keeps its values from one question to the next.
+    void SetValue(double value) { m_value = value; }
 
     FORMULAEVAL_POOLED_ALLOCATION
 
@@ -56,6 +58,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // For a provider that keeps its values from one question to the next.
+    void SetValue(bool value) { m_value = value; }
 
     FORMULAEVAL_POOLED_ALLOCATION
 

@@ -184,15 +184,17 @@ MachineActionImpl::~MachineActionImpl() {
 
 void MachineActionImpl::ReleaseLookups() {
     if (!m_lookups) return;
-    for (Cached& c : m_lookups->cache) c.param->~IParam();
     std::unique_ptr<Lookups>& spare = SpareLookups();
     if (spare) {
         m_lookups.reset();
         return;
     }
-    m_lookups->cache.clear();
-    m_lookups->storage.Reset();
+    for (Cached& c : m_lookups->cache) c.live = false;
     spare = std::move(m_lookups);
+}
+
+MachineActionImpl::Lookups::~Lookups() {
+    for (Cached& c : cache) c.param->~IParam();
 }
 
 std::unique_ptr<MachineActionImpl::Lookups>& MachineActionImpl::SpareLookups() {
@@ -309,32 +311,68 @@ IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
         m_lookups = spare ? std::move(spare) : std::make_unique<Lookups>();
     }
     std::vector<Cached>& cache = m_lookups->cache;
-    for (const Cached& c : cache) {
-        if (c.key == key) return c.param;
+    for (Cached& c : cache) {
+        if (c.key != key) continue;
+        if (!c.live) Refresh(c, name);
+        return c.param;
     }
     // Room for the entry first, so that a failed allocation leaves no
     // parameter without its entry.
     if (cache.size() == cache.capacity()) {
         cache.reserve(cache.empty() ? kTypicalLookups : 2 * cache.size());
     }
-    // The classes ParameterFactory makes, placed in the action's own storage.
+    IParam* made = MakeVariable(key, name);
+    cache.push_back(Cached{key, made, true});
+    return made;
+}
+
+// The classes ParameterFactory makes, placed in the store's own memory.
+IParam* MachineActionImpl::MakeVariable(int key, const std::string& name) {
     const mv::Variable var{static_cast<mv::Kind>(key / 100), key % 100};
-    IParam* made = nullptr;
     switch (var.kind) {
         case mv::Kind::Text:
-            made = ::new (m_lookups->storage.Allocate(sizeof(RtString)))
+            return ::new (m_lookups->storage.Allocate(sizeof(RtString)))
                 RtString(name, Get(static_cast<mv::Text>(var.index)));
-            break;
         case mv::Kind::Bool:
-            made = ::new (m_lookups->storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, Get(static_cast<mv::Bool>(var.index)));
-            break;
+            return ::new (m_lookups->storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, Get(static_cast<mv::Bool>(var.index)));
         case mv::Kind::Number:
-            made = ::new (m_lookups->storage.Allocate(sizeof(Double)))
-                Double(name, Get(static_cast<mv::Number>(var.index)));
             break;
     }
-    cache.push_back(Cached{key, made});
-    return made;
+    return ::new (m_lookups->storage.Allocate(sizeof(Double))) Double(name, Get(static_cast<mv::Number>(var.index)));
+}
+
+// A value made for an action before: this action's value, under the name
+// asked for (a variable asked for by another of its names is made anew).
+void MachineActionImpl::Refresh(Cached& entry, const std::string& name) {
+    const mv::Variable var{static_cast<mv::Kind>(entry.key / 100), entry.key % 100};
+    switch (var.kind) {
+        case mv::Kind::Text: {
+            auto* p = static_cast<RtString*>(entry.param);
+            if (p->Name() != name) break;
+            const std::string& value = Get(static_cast<mv::Text>(var.index));
+            if (p->Value() != value) p->SetValue(value);
+            entry.live = true;
+            return;
+        }
+        case mv::Kind::Bool: {
+            auto* p = static_cast<RtBOOL*>(entry.param);
+            if (p->Name() != name) break;
+            p->SetValue(Get(static_cast<mv::Bool>(var.index)));
+            entry.live = true;
+            return;
+        }
+        case mv::Kind::Number: {
+            auto* p = static_cast<Double*>(entry.param);
+            if (p->Name() != name) break;
+            p->SetValue(Get(static_cast<mv::Number>(var.index)));
+            entry.live = true;
+            return;
+        }
+    }
+    IParam* fresh = MakeVariable(entry.key, name);
+    entry.param->~IParam();
+    entry.param = fresh;
+    entry.live = true;
 }
 
 int MachineActionImpl::SlotOf(const std::string& name) {

@@ -132,10 +132,15 @@ public:
 private:
     struct Cached {
         int key;        // KeyOf its variable
-        IParam* param;  // constructed in storage, destroyed with the action
+        IParam* param;  // constructed in storage, destroyed with the store
+        bool live;      // holds this action's value (else one of an action before)
     };
     // Made at the first lookup: most actions are asked about by one pricing.
     struct Lookups {
+        Lookups() = default;
+        Lookups(const Lookups&) = delete;
+        Lookups& operator=(const Lookups&) = delete;
+        ~Lookups();
         std::vector<Cached> cache;
         gcodelexer::detail::ParamStorage storage;
     };
@@ -145,8 +150,12 @@ private:
     IParam* FindVariable(int key, const std::string& name);
     // The thread's lookup store of an action released before: the actions of
     // an estimate are priced one after the other, and each takes the store
-    // over instead of making its own.
+    // over, with the values made for the one before, instead of making its
+    // own: a value asked for again gets this action's value and keeps its
+    // name, so no name is copied again.
     static std::unique_ptr<Lookups>& SpareLookups();
+    IParam* MakeVariable(int key, const std::string& name);
+    void Refresh(Cached& entry, const std::string& name);
     // The shared block, made the action's alone before it is changed.
     Shared& OwnShared();
 

@@ -29,19 +29,6 @@ ParamStorage::~ParamStorage() {
     }
 }
 
-void ParamStorage::Reset() {
-    if (m_head == nullptr) return;
-    Block* rest = m_head->next;
-    while (rest != nullptr) {
-        Block* next = rest->next;
-        ::operator delete(rest);
-        rest = next;
-    }
-    m_head->next = nullptr;
-    m_head->used = 0;
-    m_total = 0;
-}
-
 void* ParamStorage::Allocate(std::size_t size) {
     size = RoundUp(size);
     if (m_head == nullptr || m_head->capacity - m_head->used < size) {

@@ -22,9 +22,6 @@ public:
 
     // Memory for one object of `size` bytes, aligned to kAlignment.
     void* Allocate(std::size_t size);
-    // Forgets every object handed out (their destructors have run): the
-    // latest block is kept for the next ones, the others are freed.
-    void Reset();
 
 private:
     struct Block {
