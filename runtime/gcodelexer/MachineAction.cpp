@@ -87,6 +87,10 @@ const std::string* EmptyText() {
 constexpr int kFirstOwn = mv::Pre_Mac_Coor_X;
 static_assert(mv::Pre_Y_End_Coordinate - kFirstOwn + 1 == MachineActionImpl::kOwnNumbers);
 static_assert(mv::kBoolCount <= 32);
+// Keys (kind * 100 + index) index the lookups' table of places, and the
+// seventy variables' places fit in a byte.
+static_assert(mv::kNumberCount < 100 && mv::kTextCount < 100 && mv::kBoolCount < 100);
+static_assert(int{mv::kNumberCount} + int{mv::kTextCount} + int{mv::kBoolCount} < 255);
 
 bool IsOwn(int v) { return v >= kFirstOwn && v < kFirstOwn + MachineActionImpl::kOwnNumbers; }
 int SharedSlot(int v) { return v < kFirstOwn ? v : v - MachineActionImpl::kOwnNumbers; }
@@ -311,8 +315,10 @@ IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
         m_lookups = spare ? std::move(spare) : std::make_unique<Lookups>();
     }
     std::vector<Cached>& cache = m_lookups->cache;
-    for (Cached& c : cache) {
-        if (c.key != key) continue;
+    const auto at = static_cast<std::size_t>(key);
+    if (at >= m_lookups->where.size()) return nullptr;
+    if (const std::uint8_t place = m_lookups->where[at]; place != 0) {
+        Cached& c = cache[place - 1u];
         if (!c.live) Refresh(c, name);
         return c.param;
     }
@@ -323,6 +329,7 @@ IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
     }
     IParam* made = MakeVariable(key, name);
     cache.push_back(Cached{key, made, true});
+    m_lookups->where[at] = static_cast<std::uint8_t>(cache.size());
     return made;
 }
 

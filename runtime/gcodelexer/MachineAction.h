@@ -142,6 +142,9 @@ private:
         Lookups& operator=(const Lookups&) = delete;
         ~Lookups();
         std::vector<Cached> cache;
+        // Each key's place in the cache plus one, 0 for none: a lookup finds
+        // its entry at once instead of walking the cache.
+        std::array<std::uint8_t, 3 * 100> where{};
         gcodelexer::detail::ParamStorage storage;
     };
 
