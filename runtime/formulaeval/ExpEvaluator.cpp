@@ -319,8 +319,11 @@ bool ExpEvaluator::ReadTokens(IExpression* expression, const TokenInfo* infos, s
     bool previousIsFunction = false;
     IFunc::Type previousType = IFunc::Unknown;
     std::size_t index = 0;
-    const auto end = expression->TokensEnd();
-    for (auto it = expression->TokensBegin(); ok && it != end; ++it, ++index) {
+    // Read through the constant view: reading lends out no iterator that
+    // could write.
+    const IExpression& view = *expression;
+    const auto end = view.TokensEnd();
+    for (auto it = view.TokensBegin(); ok && it != end; ++it, ++index) {
         IParam* token = *it;
         const TokenInfo info = index < infoCount && infos[index].token == token && infos[index].fixed
                                    ? infos[index]
@@ -448,7 +451,9 @@ bool ExpEvaluator::Evaluate(IExpression* expression) {
             }
             if (own->m_compileState == Expression::kNotCompiled) Compile(own);
             bool unchanged = own->m_compileState == Expression::kCompiled;
-            for (std::size_t i = 0; unchanged && i < infoCount; ++i) unchanged = infos[i].token == own->m_tokens[i];
+            if (own->m_tokensLent) {
+                for (std::size_t i = 0; unchanged && i < infoCount; ++i) unchanged = infos[i].token == own->m_tokens[i];
+            }
             if (unchanged) {
                 ok = Replay(own);
                 replayed = true;

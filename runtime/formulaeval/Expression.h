@@ -75,6 +75,9 @@ private:
     CompileState m_compileState = kNotCompiled;
     bool m_stepsEndWithOperand = false;  // the result is the one operand left
     unsigned m_stepsGeneration = 0;      // of the function registry
+    // A token iterator that can write was handed out: from then on each
+    // evaluation checks that the tokens are still those it compiled.
+    bool m_tokensLent = false;
     // A deferred reference's lookup plan, kept by the resolver.
     friend class Function;
     formulaeval::PlanHandle m_planHandle;

@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,8 +229,8 @@ public:
         if (line == nullptr || builder.m_lettersLine != nullptr) return;
         std::uint32_t letters = 0;
         for (const char* p = line; *p != '\0'; ++p) {
-            const int upper = std::toupper(static_cast<unsigned char>(*p));
-            if (upper >= 'A' && upper <= 'Z') letters |= 1u << (upper - 'A');
+            const unsigned upper = (static_cast<unsigned char>(*p) & ~0x20u) - 'A';
+            if (upper < 26) letters |= 1u << upper;
         }
         builder.m_letters = letters;
         builder.m_lettersLine = line;
@@ -250,9 +249,9 @@ private:
 
 bool CNCCodeBuilder::MayCarry(const char* line, const char* address) const {
     if (line != m_lettersLine || address == nullptr) return true;
-    const int upper = std::toupper(static_cast<unsigned char>(address[0]));
-    if (upper < 'A' || upper > 'Z') return true;
-    return (m_letters >> (upper - 'A') & 1u) != 0;
+    const unsigned upper = (static_cast<unsigned char>(address[0]) & ~0x20u) - 'A';
+    if (upper >= 26) return true;
+    return (m_letters >> upper & 1u) != 0;
 }
 
 int CNCCodeBuilder::AskIsCodeType(const char* line, const char* pattern) const {
