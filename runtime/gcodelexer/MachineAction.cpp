@@ -348,33 +348,27 @@ IParam* MachineActionImpl::MakeVariable(int key, const std::string& name) {
     return ::new (m_lookups->storage.Allocate(sizeof(Double))) Double(name, Get(static_cast<mv::Number>(var.index)));
 }
 
-// A value made for an action before: this action's value, under the name
-// asked for (a variable asked for by another of its names is made anew).
+// A value made for an action before: this action's value. Its name stays:
+// a key is the variable of exactly one name (names and variables are one to
+// one, and the name a key is asked under is the name it was found by).
 void MachineActionImpl::Refresh(Cached& entry, const std::string& name) {
     const mv::Variable var{static_cast<mv::Kind>(entry.key / 100), entry.key % 100};
     switch (var.kind) {
         case mv::Kind::Text: {
             auto* p = static_cast<RtString*>(entry.param);
-            if (p->Name() != name) break;
             const std::string& value = Get(static_cast<mv::Text>(var.index));
             if (p->Value() != value) p->SetValue(value);
             entry.live = true;
             return;
         }
-        case mv::Kind::Bool: {
-            auto* p = static_cast<RtBOOL*>(entry.param);
-            if (p->Name() != name) break;
-            p->SetValue(Get(static_cast<mv::Bool>(var.index)));
+        case mv::Kind::Bool:
+            static_cast<RtBOOL*>(entry.param)->SetValue(Get(static_cast<mv::Bool>(var.index)));
             entry.live = true;
             return;
-        }
-        case mv::Kind::Number: {
-            auto* p = static_cast<Double*>(entry.param);
-            if (p->Name() != name) break;
-            p->SetValue(Get(static_cast<mv::Number>(var.index)));
+        case mv::Kind::Number:
+            static_cast<Double*>(entry.param)->SetValue(Get(static_cast<mv::Number>(var.index)));
             entry.live = true;
             return;
-        }
     }
     IParam* fresh = MakeVariable(entry.key, name);
     entry.param->~IParam();
