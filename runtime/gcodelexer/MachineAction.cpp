@@ -242,12 +242,12 @@ void MachineActionImpl::Seal() {
     t_recent.Remember(m_shared, h);
 }
 
-void MachineActionImpl::Set(mv::Text v, const std::string& value) {
+void MachineActionImpl::Set(mv::Text v, std::string_view value) {
     // One variable mostly takes the text it took in the action before, so
     // the last text of each variable is tried before the pool.
     static thread_local const std::string* last[mv::kTextCount] = {};
     const std::string* known = last[v];
-    if (known == nullptr || *known != value) last[v] = known = Intern(value);
+    if (known == nullptr || *known != value) last[v] = known = Intern(std::string(value));
     if (m_shared->texts[v] != known) OwnShared().texts[v] = known;
 }
 

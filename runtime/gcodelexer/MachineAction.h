@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/formulaeval/IParamProvider.h"
@@ -97,7 +98,9 @@ public:
     void Set(mv::Bool v, bool value) {
         m_bools = value ? m_bools | (1u << v) : m_bools & ~(1u << v);
     }
-    void Set(mv::Text v, const std::string& value);
+    // Texts mostly repeat a handful of values (some longer than a string
+    // keeps in place): read as a view, copied only when new to the thread.
+    void Set(mv::Text v, std::string_view value);
     void Set(mv::Number v, double value);
     bool Get(mv::Bool v) const { return (m_bools >> v & 1u) != 0; }
     const std::string& Get(mv::Text v) const { return *m_shared->texts[v]; }
