@@ -149,9 +149,29 @@ struct RecentShared {
     Shared* block[kSlots] = {};
     std::uint64_t hash[kSlots] = {};
     int next = 0;
+    // A block given up by an action that took a recent one instead: the
+    // next action's copy is written into it rather than into a new one.
+    Shared* spare = nullptr;
     ~RecentShared() {
         for (Shared* b : block)
             if (b) Release(b);
+        delete spare;
+    }
+    Shared* Copy(const Shared& from) {
+        Shared* copy = spare != nullptr ? spare : new Shared;
+        spare = nullptr;
+        copy->refs.store(1, std::memory_order_relaxed);
+        copy->texts = from.texts;
+        copy->numbers = from.numbers;
+        return copy;
+    }
+    // Lets go of an action's block; kept as the spare when nobody else holds it.
+    void GiveUp(Shared* s) {
+        if (spare == nullptr && s->refs.load(std::memory_order_acquire) == 1) {
+            spare = s;
+            return;
+        }
+        Release(s);
     }
     int Find(const Shared* s) const {
         for (int i = 0; i < kSlots; ++i)
@@ -221,9 +241,7 @@ MachineActionImpl::Shared& MachineActionImpl::OwnShared() {
             return *m_shared;
         }
     }
-    auto* copy = new Shared;
-    copy->texts = m_shared->texts;
-    copy->numbers = m_shared->numbers;
+    Shared* copy = t_recent.Copy(*m_shared);
     Release(m_shared);
     m_shared = copy;
     return *copy;
@@ -234,7 +252,7 @@ void MachineActionImpl::Seal() {
     const std::uint64_t h = HashOf(*m_shared);
     if (Shared* known = t_recent.Match(*m_shared, h)) {
         if (known != m_shared) {
-            Release(m_shared);
+            t_recent.GiveUp(m_shared);
             m_shared = Acquire(known);
         }
         return;
