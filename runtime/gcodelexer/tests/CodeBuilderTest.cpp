@@ -199,11 +199,13 @@ TEST(CodeBuilder, LettersOfEitherCaseAndInCommentsReadAsBefore) {
         ASSERT_EQ(r.result, 0) << c.line;
         EXPECT_EQ(r.code->GetCodeType(), c.type) << c.line;
         EXPECT_EQ(r.code->GetName(), c.name) << c.line;
-        if (*c.address != '\0') EXPECT_DOUBLE_EQ(CodeDouble(r.code.get(), c.address), c.value) << c.line;
+        if (*c.address != '\0') {
+            EXPECT_DOUBLE_EQ(CodeDouble(r.code.get(), c.address), c.value) << c.line;
+        }
     }
     // The motion code continues across a lower-case line, and a line that
     // carries none of its words (its letters only in a comment) keeps it.
-    EXPECT_EQ(Sequence({"G01 X1. Y1.", "f2", "(X Y) T3", "x2."}), (std::vector<int>{1, 7000, 5000, 1}));
+    EXPECT_EQ(Sequence({"G01 X1. Y1.", "f2", "T3 (X1. Y1.)", "x2."}), (std::vector<int>{1, 7000, 5000, 1}));
     EXPECT_EQ(Sequence({"g01 x1. y1.", "x2. (G70)"}), (std::vector<int>{1, 1}));
     // Questions asked from outside a line's recognition go to the helper.
     CNCCodeBuilder b;
