@@ -156,7 +156,9 @@ IParam* ExpEvaluator::ComputeFunc(IFunc* function, unsigned start) {
         m_operands.resize(from);
         return Placeholder();
     }
-    m_arguments.assign(m_operands.begin() + static_cast<std::ptrdiff_t>(from), m_operands.end());
+    // A call has a few arguments: copied one by one, not through memmove.
+    m_arguments.clear();
+    for (std::size_t i = from; i < m_operands.size(); ++i) m_arguments.push_back(m_operands[i]);
     m_operands.resize(from);
     if (function->Execute(m_arguments, m_context)) {
         if (IParam* value = function->DetachResult()) {
