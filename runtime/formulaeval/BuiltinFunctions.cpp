@@ -65,8 +65,8 @@ const std::string& StringRef(const IParam* p, std::string& storage) {
 
 const IComparable* AsComparable(const IParam* p) { return formulaeval::detail::ComparableOf(p); }
 
-IParam* NewNumber(double v) { return new Double(kResultName, v); }
-IParam* NewBool(bool v) { return new RtBOOL(kResultName, v); }
+IParam* NewNumber(double v) { return new Double(ComputedName{}, v); }
+IParam* NewBool(bool v) { return new RtBOOL(ComputedName{}, v); }
 
 // The four comparisons share their argument checks.
 bool ReadComparable(std::vector<IParam*>& args, EvaluationContext* context, const IComparable*& a,

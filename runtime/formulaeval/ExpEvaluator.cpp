@@ -12,6 +12,7 @@
 #include "runtime/formulaeval/FunctionManager.h"
 #include "runtime/formulaeval/IExpression.h"
 #include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/detail/CompiledForm.h"
 #include "runtime/formulaeval/detail/EvalState.h"
 #include "runtime/formulaeval/detail/TokenInfo.h"
 #include "runtime/formulaeval/detail/StackPool.h"
@@ -55,7 +56,27 @@ FunctionManager* Registry() {
     return registry;
 }
 
+// Stands for a computed value while a compiled form is recorded; never read.
+IParam* Placeholder() {
+    static Double placeholder("placeholder", 0.0);
+    return &placeholder;
+}
+
 }  // namespace
+
+namespace formulaeval::detail {
+
+unsigned& FunctionGeneration() {
+    static unsigned generation = 0;
+    return generation;
+}
+
+bool& CompiledForms() {
+    static bool on = true;
+    return on;
+}
+
+}  // namespace formulaeval::detail
 
 // Evaluations come by the million; their stacks are taken from a pool.
 using Stacks = formulaeval::detail::StackPool<IParam*, std::pair<IFunc::Type, unsigned>>;
@@ -96,7 +117,13 @@ void ExpEvaluator::ResetEvaluate() {
     m_operators.clear();
 }
 
-void ExpEvaluator::AddError(const std::string& text) { m_context->AddError(text); }
+void ExpEvaluator::AddError(const std::string& text) {
+    if (m_recording) {
+        m_recordFailed = true;
+        return;
+    }
+    m_context->AddError(text);
+}
 
 IFunc* ExpEvaluator::GetFunc(IFunc::Type type) const { return Registry()->GetFunction(type); }
 
@@ -124,7 +151,14 @@ void ExpEvaluator::PushFunc(IFunc::Type type, bool hasLeftOperand) {
 
 IParam* ExpEvaluator::ComputeFunc(IFunc* function, unsigned start) {
     const std::size_t from = std::min<std::size_t>(start, m_operands.size());
-    m_arguments.assign(m_operands.begin() + static_cast<std::ptrdiff_t>(from), m_operands.end());
+    if (m_recording) {
+        m_recording->push_back({nullptr, function, function->GetFuncType(), start, m_closingArgument});
+        m_operands.resize(from);
+        return Placeholder();
+    }
+    // A call has a few arguments: copied one by one, not through memmove.
+    m_arguments.clear();
+    for (std::size_t i = from; i < m_operands.size(); ++i) m_arguments.push_back(m_operands[i]);
     m_operands.resize(from);
     if (function->Execute(m_arguments, m_context)) {
         if (IParam* value = function->DetachResult()) {
@@ -185,7 +219,10 @@ bool ExpEvaluator::ProcessSubExp() {
 }
 
 bool ExpEvaluator::ProcessFunctionEnd() {
-    if (!ProcessSubExp()) {
+    m_closingArgument = true;
+    const bool prepared = ProcessSubExp();
+    m_closingArgument = false;
+    if (!prepared) {
         AddError("Failed to prepare function argument");
         return false;
     }
@@ -201,6 +238,8 @@ bool ExpEvaluator::ProcessFunctionEnd() {
 }
 
 bool ExpEvaluator::FinishEvaluation(IExpression* expression) {
+    if (m_recording) m_recordEndsWithOperand = m_operators.empty();
+    if (m_recording && m_operators.empty()) return true;
     if (m_operators.empty()) {
         if (m_operands.size() != 1) return true;  // nothing to give: a null result
         IParam* value = Function::Resolve(m_operands.front(), m_context);
@@ -275,36 +314,18 @@ TokenInfo ExpEvaluator::Classify(IParam* token) {
     return info;
 }
 
-bool ExpEvaluator::Evaluate(IExpression* expression) {
-    if (!m_context) m_context = EvaluationContext::GetInstance();
-    m_result = nullptr;
-    ResetEvaluate();
-    formulaeval::detail::EvaluationScope scope;
+bool ExpEvaluator::ReadTokens(IExpression* expression, const TokenInfo* infos, std::size_t infoCount) {
     bool ok = true;
-    if (scope.TooDeep()) {
-        AddError("Formulas nested too deeply at expression " + expression->GetName());
-        ok = false;
-    }
-    // Our own expressions keep the reading of their tokens; a token replaced
-    // since (through the token iterators) is read afresh.
-    const TokenInfo* infos = nullptr;
-    std::size_t infoCount = 0;
-    if (&typeid(*expression) == &typeid(Expression)) {
-        auto* own = static_cast<Expression*>(expression);
-        if (own->m_tokenInfo.size() != own->m_tokens.size()) {
-            own->m_tokenInfo.clear();
-            for (IParam* token : own->m_tokens) own->m_tokenInfo.push_back(Classify(token));
-        }
-        infos = own->m_tokenInfo.data();
-        infoCount = own->m_tokenInfo.size();
-    }
     // Whether the token before can serve as a left operand.
     bool afterOperand = false;
     bool previousIsFunction = false;
     IFunc::Type previousType = IFunc::Unknown;
     std::size_t index = 0;
-    const auto end = expression->TokensEnd();
-    for (auto it = expression->TokensBegin(); ok && it != end; ++it, ++index) {
+    // Read through the constant view: reading lends out no iterator that
+    // could write.
+    const IExpression& view = *expression;
+    const auto end = view.TokensEnd();
+    for (auto it = view.TokensBegin(); ok && it != end; ++it, ++index) {
         IParam* token = *it;
         const TokenInfo info = index < infoCount && infos[index].token == token && infos[index].fixed
                                    ? infos[index]
@@ -345,13 +366,106 @@ bool ExpEvaluator::Evaluate(IExpression* expression) {
                 break;
             case TokenInfo::Operand:
                 PushParam(token);
+                if (m_recording) m_recording->push_back({token, nullptr, IFunc::Unknown, 0, false});
                 afterOperand = true;
                 break;
         }
         previousIsFunction = info.isFunction;
         previousType = info.funcType;
     }
+    return ok;
+}
+
+void ExpEvaluator::Compile(Expression* expression) {
+    expression->m_steps.clear();
+    expression->m_compileState = Expression::kCompileFailed;
+    expression->m_stepsGeneration = formulaeval::detail::FunctionGeneration();
+    for (const TokenInfo& info : expression->m_tokenInfo) {
+        if (!info.fixed) return;  // another library's token may read differently next time
+    }
+    m_recording = &expression->m_steps;
+    m_recordFailed = false;
+    m_recordEndsWithOperand = false;
+    bool ok = ReadTokens(expression, expression->m_tokenInfo.data(), expression->m_tokenInfo.size());
     if (ok) ok = FinishEvaluation(expression);
+    m_recording = nullptr;
+    m_result = nullptr;
+    ResetEvaluate();
+    if (!ok || m_recordFailed) {
+        expression->m_steps.clear();
+        return;
+    }
+    expression->m_steps.shrink_to_fit();
+    expression->m_stepsEndWithOperand = m_recordEndsWithOperand;
+    expression->m_compileState = Expression::kCompiled;
+}
+
+// The recorded reading: the same pushes and calls in the same order, and on
+// a failed call the texts the reading adds there.
+bool ExpEvaluator::Replay(Expression* expression) {
+    IParam* last = nullptr;
+    for (const formulaeval::detail::Step& step : expression->m_steps) {
+        if (!step.function) {
+            m_operands.push_back(step.operand);
+            continue;
+        }
+        last = ComputeFunc(step.function, step.start);
+        if (!last) {
+            if (step.closesArgument) AddError("Failed to prepare function argument");
+            return false;
+        }
+        m_operands.push_back(last);
+    }
+    if (expression->m_stepsEndWithOperand) return FinishEvaluation(expression);
+    m_result = last;
+    return true;
+}
+
+bool ExpEvaluator::Evaluate(IExpression* expression) {
+    if (!m_context) m_context = EvaluationContext::GetInstance();
+    m_result = nullptr;
+    ResetEvaluate();
+    formulaeval::detail::EvaluationScope scope;
+    bool ok = true;
+    if (scope.TooDeep()) {
+        AddError("Formulas nested too deeply at expression " + expression->GetName());
+        ok = false;
+    }
+    // Our own expressions keep the reading of their tokens, and its compiled
+    // form; a token replaced since (through the token iterators) is read
+    // afresh, and the expression by its tokens.
+    const TokenInfo* infos = nullptr;
+    std::size_t infoCount = 0;
+    bool replayed = false;
+    if (&typeid(*expression) == &typeid(Expression)) {
+        auto* own = static_cast<Expression*>(expression);
+        if (own->m_tokenInfo.size() != own->m_tokens.size()) {
+            own->m_tokenInfo.clear();
+            for (IParam* token : own->m_tokens) own->m_tokenInfo.push_back(Classify(token));
+            own->m_compileState = Expression::kNotCompiled;
+        }
+        infos = own->m_tokenInfo.data();
+        infoCount = own->m_tokenInfo.size();
+        if (ok && formulaeval::detail::CompiledForms()) {
+            if (own->m_compileState != Expression::kNotCompiled &&
+                own->m_stepsGeneration != formulaeval::detail::FunctionGeneration()) {
+                own->m_compileState = Expression::kNotCompiled;
+            }
+            if (own->m_compileState == Expression::kNotCompiled) Compile(own);
+            bool unchanged = own->m_compileState == Expression::kCompiled;
+            if (own->m_tokensLent) {
+                for (std::size_t i = 0; unchanged && i < infoCount; ++i) unchanged = infos[i].token == own->m_tokens[i];
+            }
+            if (unchanged) {
+                ok = Replay(own);
+                replayed = true;
+            }
+        }
+    }
+    if (!replayed) {
+        if (ok) ok = ReadTokens(expression, infos, infoCount);
+        if (ok) ok = FinishEvaluation(expression);
+    }
     if (ok && m_result && !IsFiniteOrNotNumber(m_result)) {
         AddError("The result is not a finite number");
         ok = false;

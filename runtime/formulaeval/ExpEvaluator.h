@@ -12,8 +12,11 @@ class EvaluationContext;
 class IExpression;
 class IParam;
 
+class Expression;
+
 namespace formulaeval::detail {
 struct TokenInfo;
+struct Step;
 class BorrowedEvaluator;
 }
 
@@ -55,6 +58,12 @@ private:
     bool FinishEvaluation(IExpression* expression);
     void AddError(const std::string& text);
     static formulaeval::detail::TokenInfo Classify(IParam* token);
+    // Reads the tokens one by one, working the operator stack out.
+    bool ReadTokens(IExpression* expression, const formulaeval::detail::TokenInfo* infos, std::size_t infoCount);
+    // Records the order of the reading into the expression's compiled form
+    // (nothing is computed), or marks it as one to read every time.
+    void Compile(Expression* expression);
+    bool Replay(Expression* expression);
 
     // Expressions reuse one evaluator per nesting level: Recycle brings it
     // back to the state of a new one (its kept values are deleted).
@@ -67,4 +76,11 @@ private:
     std::vector<OperatorEntry> m_operators;
     std::vector<IParam*> m_kept;              // owned: every computed value
     std::vector<IParam*> m_arguments;         // scratch list of one call
+    // While compiling: the steps recorded, whether an error was reported,
+    // whether the last argument of a call is being closed and whether the
+    // reading ended with its one operand.
+    std::vector<formulaeval::detail::Step>* m_recording = nullptr;
+    bool m_recordFailed = false;
+    bool m_closingArgument = false;
+    bool m_recordEndsWithOperand = false;
 };

@@ -11,6 +11,7 @@
 #include "runtime/formulaeval/FunctionManager.h"
 #include "runtime/formulaeval/ParamValues.h"
 #include "runtime/formulaeval/ParameterFactory.h"
+#include "runtime/formulaeval/detail/CompiledForm.h"
 #include "runtime/formulaeval/detail/EvalState.h"
 #include "runtime/formulaeval/detail/TokenInfo.h"
 #include "runtime/formulaeval/detail/UnknownFunction.h"
@@ -119,9 +120,15 @@ bool Expression::IsVolatile() const { return m_volatile; }
 void Expression::SetVolatile(bool isVolatile) { m_volatile = isVolatile; }
 std::size_t Expression::GetTokenCount() const { return m_tokens.size(); }
 IExpression::TokenList::const_iterator Expression::TokensBegin() const { return m_tokens.begin(); }
-IExpression::TokenList::iterator Expression::TokensBegin() { return m_tokens.begin(); }
+IExpression::TokenList::iterator Expression::TokensBegin() {
+    m_tokensLent = true;
+    return m_tokens.begin();
+}
 IExpression::TokenList::const_iterator Expression::TokensEnd() const { return m_tokens.end(); }
-IExpression::TokenList::iterator Expression::TokensEnd() { return m_tokens.end(); }
+IExpression::TokenList::iterator Expression::TokensEnd() {
+    m_tokensLent = true;
+    return m_tokens.end();
+}
 
 void Expression::ResetValue() {
     if (!m_value) return;

@@ -13,6 +13,7 @@ class ExpEvaluator;
 
 namespace formulaeval::detail {
 struct TokenInfo;
+struct Step;
 }
 
 class Expression : public IExpression {
@@ -67,6 +68,16 @@ private:
     // the token list is new or has grown.
     friend class ExpEvaluator;
     std::vector<formulaeval::detail::TokenInfo> m_tokenInfo;
+    // The compiled form of the tokens (detail/CompiledForm.h), made with the
+    // reading above; kCompileFailed when the reading reports an error.
+    enum CompileState : unsigned char { kNotCompiled, kCompiled, kCompileFailed };
+    std::vector<formulaeval::detail::Step> m_steps;
+    CompileState m_compileState = kNotCompiled;
+    bool m_stepsEndWithOperand = false;  // the result is the one operand left
+    unsigned m_stepsGeneration = 0;      // of the function registry
+    // A token iterator that can write was handed out: from then on each
+    // evaluation checks that the tokens are still those it compiled.
+    bool m_tokensLent = false;
     // A deferred reference's lookup plan, kept by the resolver.
     friend class Function;
     formulaeval::PlanHandle m_planHandle;

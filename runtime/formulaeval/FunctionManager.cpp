@@ -1,5 +1,6 @@
 // Function registry filled with the 24 built-in functions.
 #include "runtime/formulaeval/FunctionManager.h"
+#include "runtime/formulaeval/detail/CompiledForm.h"
 
 #include "runtime/formulaeval/BuiltinFunctions.h"
 
@@ -55,6 +56,7 @@ void FunctionManager::Register(IFunc* function) {
     }
     delete m_table[type];
     m_table[type] = function;
+    ++formulaeval::detail::FunctionGeneration();
     std::erase_if(m_types, [type](const auto& entry) { return entry.second == type; });
     m_types[function->GetName()] = static_cast<IFunc::Type>(type);
 }

@@ -1,11 +1,19 @@
 // Value classes and the receiver-decides comparison rules.
 #include "runtime/formulaeval/ParamValues.h"
 
+#include <cstring>
 #include <utility>
 
 #include "runtime/formulaeval/detail/ValueCast.h"
 
 using formulaeval::detail::CastComparable;
+
+namespace {
+
+// The evaluator's own name, which a copy writes in place.
+bool IsComputedName(const std::string& name) { return name.size() == 4 && std::memcmp(name.data(), "temp", 4) == 0; }
+
+}  // namespace
 
 IParam::~IParam() = default;
 IComparable::~IComparable() = default;
@@ -29,7 +37,10 @@ bool Float::IsGreater(const IComparable* other) const {
 
 Double::Double(std::string name, double value) : m_name(std::move(name)), m_value(value) {}
 std::string Double::GetName() const { return m_name; }
-IParam* Double::Clone() const { return new Double(*this); }
+IParam* Double::Clone() const {
+    if (IsComputedName(m_name)) return new Double(ComputedName{}, m_value);
+    return new Double(*this);
+}
 double Double::GetValue() const { return m_value; }
 // Exact comparison on purpose: table keys are whole numbers or values copied
 // from the same text, and a NaN equals nothing.
@@ -44,7 +55,10 @@ bool Double::IsGreater(const IComparable* other) const {
 
 RtBOOL::RtBOOL(std::string name, bool value) : m_name(std::move(name)), m_value(value) {}
 std::string RtBOOL::GetName() const { return m_name; }
-IParam* RtBOOL::Clone() const { return new RtBOOL(*this); }
+IParam* RtBOOL::Clone() const {
+    if (IsComputedName(m_name)) return new RtBOOL(ComputedName{}, m_value);
+    return new RtBOOL(*this);
+}
 bool RtBOOL::GetValue() const { return m_value; }
 bool RtBOOL::IsEqual(const IComparable* other) const {
     const auto* o = CastComparable<RtBOOL>(other);

@@ -26,9 +26,14 @@ private:
     float m_value;
 };
 
+// The name the evaluator gives the values it computes.
+struct ComputedName {};
+
 class Double : public IDouble, public IComparable {
 public:
     Double(std::string name, double value);
+    // Named "temp", written in place (no name string handed over).
+    Double(ComputedName, double value) : m_name("temp"), m_value(value) {}
 
     std::string GetName() const override;
     IParam* Clone() const override;
@@ -37,6 +42,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // For a provider that keeps its values from one question to the next.
+    void SetValue(double value) { m_value = value; }
 
     FORMULAEVAL_POOLED_ALLOCATION
 
@@ -48,6 +55,7 @@ private:
 class RtBOOL : public IBOOL, public IComparable {
 public:
     RtBOOL(std::string name, bool value);
+    RtBOOL(ComputedName, bool value) : m_name("temp"), m_value(value) {}
 
     std::string GetName() const override;
     IParam* Clone() const override;
@@ -56,6 +64,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // For a provider that keeps its values from one question to the next.
+    void SetValue(bool value) { m_value = value; }
 
     FORMULAEVAL_POOLED_ALLOCATION
 

@@ -87,6 +87,10 @@ const std::string* EmptyText() {
 constexpr int kFirstOwn = mv::Pre_Mac_Coor_X;
 static_assert(mv::Pre_Y_End_Coordinate - kFirstOwn + 1 == MachineActionImpl::kOwnNumbers);
 static_assert(mv::kBoolCount <= 32);
+// Keys (kind * 100 + index) index the lookups' table of places, and the
+// seventy variables' places fit in a byte.
+static_assert(mv::kNumberCount < 100 && mv::kTextCount < 100 && mv::kBoolCount < 100);
+static_assert(int{mv::kNumberCount} + int{mv::kTextCount} + int{mv::kBoolCount} < 255);
 
 bool IsOwn(int v) { return v >= kFirstOwn && v < kFirstOwn + MachineActionImpl::kOwnNumbers; }
 int SharedSlot(int v) { return v < kFirstOwn ? v : v - MachineActionImpl::kOwnNumbers; }
@@ -145,9 +149,29 @@ struct RecentShared {
     Shared* block[kSlots] = {};
     std::uint64_t hash[kSlots] = {};
     int next = 0;
+    // A block given up by an action that took a recent one instead: the
+    // next action's copy is written into it rather than into a new one.
+    Shared* spare = nullptr;
     ~RecentShared() {
         for (Shared* b : block)
             if (b) Release(b);
+        delete spare;
+    }
+    Shared* Copy(const Shared& from) {
+        Shared* copy = spare != nullptr ? spare : new Shared;
+        spare = nullptr;
+        copy->refs.store(1, std::memory_order_relaxed);
+        copy->texts = from.texts;
+        copy->numbers = from.numbers;
+        return copy;
+    }
+    // Lets go of an action's block; kept as the spare when nobody else holds it.
+    void GiveUp(Shared* s) {
+        if (spare == nullptr && s->refs.load(std::memory_order_acquire) == 1) {
+            spare = s;
+            return;
+        }
+        Release(s);
     }
     int Find(const Shared* s) const {
         for (int i = 0; i < kSlots; ++i)
@@ -184,8 +208,22 @@ MachineActionImpl::~MachineActionImpl() {
 
 void MachineActionImpl::ReleaseLookups() {
     if (!m_lookups) return;
-    for (Cached& c : m_lookups->cache) c.param->~IParam();
-    m_lookups.reset();
+    std::unique_ptr<Lookups>& spare = SpareLookups();
+    if (spare) {
+        m_lookups.reset();
+        return;
+    }
+    for (Cached& c : m_lookups->cache) c.live = false;
+    spare = std::move(m_lookups);
+}
+
+MachineActionImpl::Lookups::~Lookups() {
+    for (Cached& c : cache) c.param->~IParam();
+}
+
+std::unique_ptr<MachineActionImpl::Lookups>& MachineActionImpl::SpareLookups() {
+    thread_local std::unique_ptr<Lookups> spare;
+    return spare;
 }
 
 MachineAction::~MachineAction() = default;
@@ -203,9 +241,7 @@ MachineActionImpl::Shared& MachineActionImpl::OwnShared() {
             return *m_shared;
         }
     }
-    auto* copy = new Shared;
-    copy->texts = m_shared->texts;
-    copy->numbers = m_shared->numbers;
+    Shared* copy = t_recent.Copy(*m_shared);
     Release(m_shared);
     m_shared = copy;
     return *copy;
@@ -216,7 +252,7 @@ void MachineActionImpl::Seal() {
     const std::uint64_t h = HashOf(*m_shared);
     if (Shared* known = t_recent.Match(*m_shared, h)) {
         if (known != m_shared) {
-            Release(m_shared);
+            t_recent.GiveUp(m_shared);
             m_shared = Acquire(known);
         }
         return;
@@ -224,12 +260,12 @@ void MachineActionImpl::Seal() {
     t_recent.Remember(m_shared, h);
 }
 
-void MachineActionImpl::Set(mv::Text v, const std::string& value) {
+void MachineActionImpl::Set(mv::Text v, std::string_view value) {
     // One variable mostly takes the text it took in the action before, so
     // the last text of each variable is tried before the pool.
     static thread_local const std::string* last[mv::kTextCount] = {};
     const std::string* known = last[v];
-    if (known == nullptr || *known != value) last[v] = known = Intern(value);
+    if (known == nullptr || *known != value) last[v] = known = Intern(std::string(value));
     if (m_shared->texts[v] != known) OwnShared().texts[v] = known;
 }
 
@@ -292,34 +328,70 @@ IParam* MachineActionImpl::FindParameter(const std::string& name, const bool& /*
 }
 
 IParam* MachineActionImpl::FindVariable(int key, const std::string& name) {
-    if (!m_lookups) m_lookups = std::make_unique<Lookups>();
+    if (!m_lookups) {
+        std::unique_ptr<Lookups>& spare = SpareLookups();
+        m_lookups = spare ? std::move(spare) : std::make_unique<Lookups>();
+    }
     std::vector<Cached>& cache = m_lookups->cache;
-    for (const Cached& c : cache) {
-        if (c.key == key) return c.param;
+    const auto at = static_cast<std::size_t>(key);
+    if (at >= m_lookups->where.size()) return nullptr;
+    if (const std::uint8_t place = m_lookups->where[at]; place != 0) {
+        Cached& c = cache[place - 1u];
+        if (!c.live) Refresh(c, name);
+        return c.param;
     }
     // Room for the entry first, so that a failed allocation leaves no
     // parameter without its entry.
     if (cache.size() == cache.capacity()) {
         cache.reserve(cache.empty() ? kTypicalLookups : 2 * cache.size());
     }
-    // The classes ParameterFactory makes, placed in the action's own storage.
+    IParam* made = MakeVariable(key, name);
+    cache.push_back(Cached{key, made, true});
+    m_lookups->where[at] = static_cast<std::uint8_t>(cache.size());
+    return made;
+}
+
+// The classes ParameterFactory makes, placed in the store's own memory.
+IParam* MachineActionImpl::MakeVariable(int key, const std::string& name) {
     const mv::Variable var{static_cast<mv::Kind>(key / 100), key % 100};
-    IParam* made = nullptr;
     switch (var.kind) {
         case mv::Kind::Text:
-            made = ::new (m_lookups->storage.Allocate(sizeof(RtString)))
+            return ::new (m_lookups->storage.Allocate(sizeof(RtString)))
                 RtString(name, Get(static_cast<mv::Text>(var.index)));
-            break;
         case mv::Kind::Bool:
-            made = ::new (m_lookups->storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, Get(static_cast<mv::Bool>(var.index)));
-            break;
+            return ::new (m_lookups->storage.Allocate(sizeof(RtBOOL))) RtBOOL(name, Get(static_cast<mv::Bool>(var.index)));
         case mv::Kind::Number:
-            made = ::new (m_lookups->storage.Allocate(sizeof(Double)))
-                Double(name, Get(static_cast<mv::Number>(var.index)));
             break;
     }
-    cache.push_back(Cached{key, made});
-    return made;
+    return ::new (m_lookups->storage.Allocate(sizeof(Double))) Double(name, Get(static_cast<mv::Number>(var.index)));
+}
+
+// A value made for an action before: this action's value. Its name stays:
+// a key is the variable of exactly one name (names and variables are one to
+// one, and the name a key is asked under is the name it was found by).
+void MachineActionImpl::Refresh(Cached& entry, const std::string& name) {
+    const mv::Variable var{static_cast<mv::Kind>(entry.key / 100), entry.key % 100};
+    switch (var.kind) {
+        case mv::Kind::Text: {
+            auto* p = static_cast<RtString*>(entry.param);
+            const std::string& value = Get(static_cast<mv::Text>(var.index));
+            if (p->Value() != value) p->SetValue(value);
+            entry.live = true;
+            return;
+        }
+        case mv::Kind::Bool:
+            static_cast<RtBOOL*>(entry.param)->SetValue(Get(static_cast<mv::Bool>(var.index)));
+            entry.live = true;
+            return;
+        case mv::Kind::Number:
+            static_cast<Double*>(entry.param)->SetValue(Get(static_cast<mv::Number>(var.index)));
+            entry.live = true;
+            return;
+    }
+    IParam* fresh = MakeVariable(entry.key, name);
+    entry.param->~IParam();
+    entry.param = fresh;
+    entry.live = true;
 }
 
 int MachineActionImpl::SlotOf(const std::string& name) {

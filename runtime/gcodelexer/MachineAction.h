@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/formulaeval/IParamProvider.h"
@@ -97,7 +98,9 @@ public:
     void Set(mv::Bool v, bool value) {
         m_bools = value ? m_bools | (1u << v) : m_bools & ~(1u << v);
     }
-    void Set(mv::Text v, const std::string& value);
+    // Texts mostly repeat a handful of values (some longer than a string
+    // keeps in place): read as a view, copied only when new to the thread.
+    void Set(mv::Text v, std::string_view value);
     void Set(mv::Number v, double value);
     bool Get(mv::Bool v) const { return (m_bools >> v & 1u) != 0; }
     const std::string& Get(mv::Text v) const { return *m_shared->texts[v]; }
@@ -132,17 +135,33 @@ public:
 private:
     struct Cached {
         int key;        // KeyOf its variable
-        IParam* param;  // constructed in storage, destroyed with the action
+        IParam* param;  // constructed in storage, destroyed with the store
+        bool live;      // holds this action's value (else one of an action before)
     };
     // Made at the first lookup: most actions are asked about by one pricing.
     struct Lookups {
+        Lookups() = default;
+        Lookups(const Lookups&) = delete;
+        Lookups& operator=(const Lookups&) = delete;
+        ~Lookups();
         std::vector<Cached> cache;
+        // Each key's place in the cache plus one, 0 for none: a lookup finds
+        // its entry at once instead of walking the cache.
+        std::array<std::uint8_t, 3 * 100> where{};
         gcodelexer::detail::ParamStorage storage;
     };
 
     // A variable as one number: kind * 100 + index.
     static int KeyOf(const mv::Variable& var) { return static_cast<int>(var.kind) * 100 + var.index; }
     IParam* FindVariable(int key, const std::string& name);
+    // The thread's lookup store of an action released before: the actions of
+    // an estimate are priced one after the other, and each takes the store
+    // over, with the values made for the one before, instead of making its
+    // own: a value asked for again gets this action's value and keeps its
+    // name, so no name is copied again.
+    static std::unique_ptr<Lookups>& SpareLookups();
+    IParam* MakeVariable(int key, const std::string& name);
+    void Refresh(Cached& entry, const std::string& name);
     // The shared block, made the action's alone before it is changed.
     Shared& OwnShared();
 

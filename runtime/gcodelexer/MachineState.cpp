@@ -156,8 +156,16 @@ void MachineState::Publish(MachineActionImpl& a) {
     a.Set(Cur_Y_Start_Coordinate, currentY);
     a.Set(Pre_Y_End_Coordinate, previousY);
     if (currentCode != nullptr) a.Set(Cur_NC_Code, currentCode->GetName());
-    a.Set(Pre_NC_Code, previousCode != nullptr ? previousCode->GetName() : std::string("NCNULL"));
-    a.Set(Next_NC_Code, nextCode != nullptr ? nextCode->GetName() : std::string("NCNULL"));
+    if (previousCode != nullptr) {
+        a.Set(Pre_NC_Code, previousCode->GetName());
+    } else {
+        a.Set(Pre_NC_Code, "NCNULL");
+    }
+    if (nextCode != nullptr) {
+        a.Set(Next_NC_Code, nextCode->GetName());
+    } else {
+        a.Set(Next_NC_Code, "NCNULL");
+    }
     a.Set(G93X, g93OffsetX);
     a.Set(G93Y, g93OffsetY);
     a.Set(Punch_On, punchOn);
@@ -211,7 +219,7 @@ void MachineState::Publish(MachineActionImpl& a) {
     const bool mFamily = IsMCode(currentCode);
     const bool fresh = (previousType != 70 && position == "NULL") || previousTool != currentTool;
 
-    std::string start;
+    const char* start;
     if (!punch && !tap) {
         start = (special || mFamily || !moved || currentTool == 0) ? "NULL" : "Standby_Position";
     } else if (!tap) {

@@ -221,8 +221,44 @@ void CNCCodeBuilder::SetLastCode(const char* text) {
     m_lastCode[sizeof m_lastCode - 1] = '\0';
 }
 
+// Marks the line as the one being built for the scope of one call; a call
+// made inside another for the same line keeps the outer marking.
+class CNCCodeBuilder::LineLetters {
+public:
+    LineLetters(CNCCodeBuilder& builder, const char* line) : m_builder(builder) {
+        if (line == nullptr || builder.m_lettersLine != nullptr) return;
+        std::uint32_t letters = 0;
+        for (const char* p = line; *p != '\0'; ++p) {
+            const unsigned upper = (static_cast<unsigned char>(*p) & ~0x20u) - 'A';
+            if (upper < 26) letters |= 1u << upper;
+        }
+        builder.m_letters = letters;
+        builder.m_lettersLine = line;
+        m_owner = true;
+    }
+    ~LineLetters() {
+        if (m_owner) m_builder.m_lettersLine = nullptr;
+    }
+    LineLetters(const LineLetters&) = delete;
+    LineLetters& operator=(const LineLetters&) = delete;
+
+private:
+    CNCCodeBuilder& m_builder;
+    bool m_owner = false;
+};
+
+bool CNCCodeBuilder::MayCarry(const char* line, const char* address) const {
+    if (line != m_lettersLine || address == nullptr) return true;
+    const unsigned upper = (static_cast<unsigned char>(address[0]) & ~0x20u) - 'A';
+    if (upper >= 26) return true;
+    return (m_letters >> upper & 1u) != 0;
+}
+
 int CNCCodeBuilder::AskIsCodeType(const char* line, const char* pattern) const {
-    return m_isCodeType != nullptr ? m_isCodeType(line, pattern) : 0;
+    if (m_isCodeType == nullptr) return 0;
+    // Anchored patterns ("^/") are read from the text itself.
+    if (pattern != nullptr && pattern[0] != '^' && !MayCarry(line, pattern)) return 0;
+    return m_isCodeType(line, pattern);
 }
 
 int CNCCodeBuilder::MatchCode(const char* line, const char* pattern) {
@@ -232,6 +268,7 @@ int CNCCodeBuilder::MatchCode(const char* line, const char* pattern) {
 }
 
 int CNCCodeBuilder::ReadValue(const char* line, const char* address, INCCode* code, double divisor) {
+    if (!MayCarry(line, address)) return 0;
     double v = 0.0;
     if (m_parseDouble != nullptr) {
         const int answer = m_parseDouble(line, address, &v);
@@ -247,6 +284,7 @@ int CNCCodeBuilder::ReadValue(const char* line, const char* address, INCCode* co
 }
 
 int CNCCodeBuilder::ReadLength(const char* line, const char* address, INCCode* code, double divisor) {
+    if (!MayCarry(line, address)) return 0;
     const double factor = m_unitMode == 1 ? 1.0 : kInch;
     double v = 0.0;
     if (m_parseDouble != nullptr) {
@@ -263,7 +301,7 @@ int CNCCodeBuilder::ReadLength(const char* line, const char* address, INCCode* c
 }
 
 int CNCCodeBuilder::ReadLong(const char* line, const char* address, INCCode* code) {
-    if (m_parseLong == nullptr) return 0;
+    if (m_parseLong == nullptr || !MayCarry(line, address)) return 0;
     std::int32_t v = 0;
     const int answer = m_parseLong(line, address, &v);
     if (answer != 0) SetCodeLong(code, address, v);
@@ -294,6 +332,8 @@ bool CNCCodeBuilder::IsProcessedLine(const char* line) {
 }
 
 int CNCCodeBuilder::IsProgramEnd(const char* line) {
+    if (line == nullptr) return 0;
+    const LineLetters letters(*this, line);
     if (!IsProcessedLine(line)) return 0;
     for (const char* w : {"M02", "M30", "G10", "G50"}) {
         if (MatchCode(line, w) != 0) return 1;
@@ -303,6 +343,7 @@ int CNCCodeBuilder::IsProgramEnd(const char* line) {
 
 int CNCCodeBuilder::BuildCode(const char* line, INCCode** out) {
     if (out == nullptr) return 1;
+    const LineLetters letters(*this, line);
     if (!IsProcessedLine(line)) {
         SetLastCode("GCODE");
         return 1;
@@ -311,6 +352,17 @@ int CNCCodeBuilder::BuildCode(const char* line, INCCode** out) {
     for (const Row& row : Recognisers()) {
         if (row.kind == Kind::Pattern && MatchCode(line, row.word) == 0) continue;
         if (row.kind == Kind::Modal && strcasecmp(m_lastCode, row.word) != 0) continue;
+        if (row.kind != Kind::Pattern) {
+            // A value row takes the line only for a value it read, and a
+            // modal row only when the line carries one of its words: with
+            // none of their addresses on the line, neither reads anything.
+            bool any = false;
+            for (const Op& op : row.ops) any = any || (op.kind != 'G' && MayCarry(line, op.address));
+            if (!any) {
+                if (row.kind == Kind::Modal) continuing = true;
+                continue;
+            }
+        }
         INCCode* code = row.make();
         if (row.before != nullptr) row.before(*this, line, code);
         for (const Op& op : row.ops) {

@@ -53,6 +53,13 @@ public:
 private:
     void SetLastCode(const char* text);
     int AskIsCodeType(const char* line, const char* pattern) const;
+    // False when `line` is the line being built and no letter of the
+    // address's first letter occurs on it (either case): no word of that
+    // address can be on the line, so the helper would answer "not found".
+    // True otherwise (another line is asked about: the helper decides).
+    bool MayCarry(const char* line, const char* address) const;
+    class LineLetters;
+
 
     int m_unitMode = 0;
     win::HMODULE m_module = nullptr;
@@ -62,4 +69,9 @@ private:
     ParseDoubleFn m_parseDouble = nullptr;
     ParseDoubleFn m_parseDoubleNoDecimal = nullptr;
     ParseLongFn m_parseLong = nullptr;
+    // The letters of the line BuildCode or IsProgramEnd is working on, one
+    // bit per letter A..Z, read in one pass so that the questions about
+    // codes and addresses the line cannot carry are not asked at all.
+    const char* m_lettersLine = nullptr;
+    std::uint32_t m_letters = 0;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/cycletimer/RunTimeEstimateServer.h"
+#include "runtime/formulaeval/detail/CompiledForm.h"
 #include "runtime/gcodelexer/GcodeLexer.h"
 
 namespace {
@@ -94,7 +95,7 @@ std::string WriteProgram() {
     return path.string();
 }
 
-void BM_RuntimeEstimate(benchmark::State& state) {
+void RuntimeEstimate(benchmark::State& state) {
     const std::string spec = WriteSpec();
     const std::string program = WriteProgram();
     RunTimeEstimateServer server;
@@ -126,8 +127,24 @@ void BM_RuntimeEstimate(benchmark::State& state) {
     }
     state.counters["actions"] = actions;
     state.counters["actions_per_s"] = benchmark::Counter(actions, benchmark::Counter::kIsIterationInvariantRate);
+    // Goal: 200,000 actions in under 0.5 s on one core (CPU time).
+    state.counters["s_per_200k"] =
+        benchmark::Counter(actions / 200'000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["goal_s"] = 0.5;
 }
+
+void BM_RuntimeEstimate(benchmark::State& state) { RuntimeEstimate(state); }
 BENCHMARK(BM_RuntimeEstimate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with every formula read token by token at each evaluation, as
+// the evaluator did before formulas had a compiled form: the two side by
+// side show what the compiled form gains.
+void BM_RuntimeEstimateTokenByToken(benchmark::State& state) {
+    formulaeval::detail::CompiledForms() = false;
+    RuntimeEstimate(state);
+    formulaeval::detail::CompiledForms() = true;
+}
+BENCHMARK(BM_RuntimeEstimateTokenByToken)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The parser's memory per action, so that the action cap (5,000,000) stays
 // well inside 1 GB: a grid of 1,000,000 hits, heap in use measured before

@@ -170,6 +170,51 @@ TEST(CodeBuilder, ModalContinuation) {
     EXPECT_EQ(Sequence({"G01 X1. Y1.", "", "F2", "T3", "G90", "X2."}), (std::vector<int>{1, -1, 7000, 5000, -1, 1}));
 }
 
+// The builder skips the questions about codes and addresses whose letter is
+// not on the line: a letter counts in either case, and one that stands only
+// in a comment still leaves the answer to the helper.
+TEST(CodeBuilder, LettersOfEitherCaseAndInCommentsReadAsBefore) {
+    struct Case {
+        const char* line;
+        int type;
+        const char* name;
+        const char* address;  // a value the record holds, or ""
+        double value;
+    };
+    const Case cases[] = {
+        {"g70 x10. y5.", 70, "G70", "X", 10},
+        {"G70 X10. Y5.", 70, "G70", "Y", 5},
+        {"x10. y5. (G70 M30)", 3000, "XY", "X", 10},
+        {"T2 (X1. Y1.)", 5000, "TCODE", "", 0},
+        {"m12", 1012, "M12", "", 0},
+        {"m503", 1502, "KnockOut", "", 0},
+        {"g26 i10. j0 k10", 26, "G26", "I", 10},
+        {"e5", 4000, "ECODE", "", 0},
+        {"mt/6.0 m111", 1111, "MultiTap", "", 0},
+    };
+    for (const Case& c : cases) {
+        CNCCodeBuilder b;
+        b.UnitMode() = 1;
+        Built r = Build(b, c.line);
+        ASSERT_EQ(r.result, 0) << c.line;
+        EXPECT_EQ(r.code->GetCodeType(), c.type) << c.line;
+        EXPECT_EQ(r.code->GetName(), c.name) << c.line;
+        if (*c.address != '\0') {
+            EXPECT_DOUBLE_EQ(CodeDouble(r.code.get(), c.address), c.value) << c.line;
+        }
+    }
+    // The motion code continues across a lower-case line, and a line that
+    // carries none of its words (its letters only in a comment) keeps it.
+    EXPECT_EQ(Sequence({"G01 X1. Y1.", "f2", "T3 (X1. Y1.)", "x2."}), (std::vector<int>{1, 7000, 5000, 1}));
+    EXPECT_EQ(Sequence({"g01 x1. y1.", "x2. (G70)"}), (std::vector<int>{1, 1}));
+    // Questions asked from outside a line's recognition go to the helper.
+    CNCCodeBuilder b;
+    b.UnitMode() = 1;
+    INCCodeImpl code;
+    EXPECT_EQ(b.ReadValue("x5.", "X", &code, 1.0), 1);
+    EXPECT_EQ(b.MatchCode("g70", "G70"), 1);
+}
+
 TEST(CodeBuilder, ContinuedG00ReadsAsG00) {
     // Regression: a continued G00 read its coordinates in whole
     // units while the G00 line itself used the unit divisor.

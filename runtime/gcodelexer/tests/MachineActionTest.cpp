@@ -80,6 +80,46 @@ TEST(MachineAction, LookupsMakeTypedDefaultsAndKeepTheFirstValue) {
     EXPECT_DOUBLE_EQ(a.GetDouble("G04_Time"), 2.5);
 }
 
+// The actions of an estimate are priced one after the other and hand their
+// lookup values on: each still answers with its own values, of every kind,
+// while an action that keeps its lookups keeps its answers.
+TEST(MachineAction, ActionsPricedInTurnAnswerWithTheirOwnValues) {
+    const bool evaluate = true;
+    MachineAction held;
+    held.SetDouble("G04_Time", -1);
+    held.SetString("Cur_NC_Code", "G04");
+    IParam* heldTime = held.FindParameter("G04_Time", evaluate);
+    const struct {
+        double time;
+        bool cutting;
+        const char* code;
+    } actions[] = {{0.5, true, "G26"}, {1.5, false, "G27"}, {2.5, true, "a code longer than a short string"},
+                   {3.5, false, ""}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : actions) {
+            SCOPED_TRACE(c.code);
+            MachineAction a;
+            a.SetDouble("G04_Time", c.time);
+            a.SetBOOL("Cutting_Mode", c.cutting);
+            a.SetString("Cur_NC_Code", c.code);
+            IParam* n = a.FindParameter("G04_Time", evaluate);
+            IParam* b = a.FindParameter("Cutting_Mode", evaluate);
+            IParam* s = a.FindParameter("Cur_NC_Code", evaluate);
+            ASSERT_TRUE(n && b && s);
+            EXPECT_EQ(n->GetName(), "G04_Time");
+            EXPECT_EQ(static_cast<IDouble*>(n)->GetValue(), c.time);
+            EXPECT_EQ(b->GetName(), "Cutting_Mode");
+            EXPECT_EQ(static_cast<IBOOL*>(b)->GetValue(), c.cutting);
+            EXPECT_EQ(s->GetName(), "Cur_NC_Code");
+            EXPECT_EQ(static_cast<IString*>(s)->GetValue(), c.code);
+            if (round == 1) a.ReleaseLookups();  // the first round's actions free theirs at their end
+        }
+    }
+    EXPECT_EQ(held.FindParameter("G04_Time", evaluate), heldTime);
+    EXPECT_EQ(static_cast<IDouble*>(heldTime)->GetValue(), -1);
+    EXPECT_EQ(static_cast<IString*>(held.FindParameter("Cur_NC_Code", evaluate))->GetValue(), "G04");
+}
+
 // Every action answers the same names, so the context remembers a name's
 // variable across actions; each action must still answer with its own value,
 // and an action class of its own with its own answer.

@@ -269,8 +269,7 @@ TEST_F(HostTest, ImportDrawingSaysWhichPointsTheWireframeLeavesOut) {
 namespace {
 
 // The drawing readers' commands run in the executable itself: reading a
-// drawing maps neither the window system nor the other commands' library,
-// while any other command is handed to that library and runs as before.
+// drawing maps neither the window system nor the other commands' libraries.
 TEST_F(HostTest, TheDrawingReadersLoadNoWindowSystem) {
     const fs::path drawing = dir_ / "square.dxf";
     std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nLINE\n10\n5\n20\n0\n"
@@ -296,12 +295,48 @@ TEST_F(HostTest, TheDrawingReadersLoadNoWindowSystem) {
         EXPECT_EQ(r.err.find("libQt6"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("libhost_commands"), std::string::npos) << r.err;
     }
-    const HostRun other = Host({"prt-dump", (dir_ / "read.prt").string()});
     ::unsetenv("LD_DEBUG");
     ::unsetenv("KORVEN_ROOT");
-    EXPECT_EQ(other.status, 0) << other.err;
-    EXPECT_NE(other.err.find("libhost_commands"), std::string::npos);
-    EXPECT_NE(other.out.find("records: 2"), std::string::npos) << other.out;
+}
+
+// The commands that draw nothing run from libhost_plain_commands.so and map
+// no Qt or GL, for their usage line as for their work; a command that draws,
+// and a script (whose lines may be any command), still run from the library
+// that holds every command.
+TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
+    const fs::path drawing = dir_ / "line.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    fs::create_directories(dir_ / "c" / "MORVALEN" / "PARTS");
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    const fs::path part = dir_ / "line.prt";
+    ASSERT_EQ(Host({"import-drawing", "--binary", part.string(), drawing.string()}).status, 0);
+    const fs::path script = Script("prt-dump " + part.string() + "\n");
+    ::setenv("LD_DEBUG", "files", 1);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // a line the command prints, or null
+        bool windows;     // runs from the library of every command, with Qt
+    } cases[] = {
+        {{"prt-dump", part.string()}, 0, "records: 1\n", false},
+        {{"prt-dump"}, 2, nullptr, false},
+        {{"runtime-estimate"}, 2, nullptr, false},
+        {{"com-classes"}, 0, nullptr, false},
+        {{"wireframe-info", (dir_ / "missing.imp").string()}, 1, nullptr, false},
+        {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
+        {{"script", script.string()}, 0, "records: 1\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const HostRun r = Host(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        ASSERT_NE(r.err.find("file=libc.so"), std::string::npos) << "the loader's report is missing";
+        EXPECT_EQ(r.err.find("libQt6") != std::string::npos, c.windows);
+        EXPECT_EQ(r.err.find("libhost_commands.so") != std::string::npos, c.windows);
+    }
+    ::unsetenv("LD_DEBUG");
+    ::unsetenv("KORVEN_ROOT");
 }
 
 }  // namespace
