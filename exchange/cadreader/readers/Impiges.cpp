@@ -127,6 +127,8 @@ int Impiges::Read() {
     // whole, and so is one whose geometry no longer fits the list: the
     // part would miss what was dropped.
     if (reader_.FormatError() || converter_->Index().Exhausted()) {
+        // A drawing refused before converting says what passed the budget.
+        if (!converter_->Index().Refusal().empty()) ReportImpWarning("refused: " + converter_->Index().Refusal());
         ImpError("Imparse", 2).Report(true);
         Fail("Impfile", 2);
         return 1;

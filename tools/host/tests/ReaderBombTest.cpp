@@ -275,18 +275,6 @@ TEST_F(ReaderBombTest, EveryReaderEndsWithinItsLimits) {
         }
         const bool iges = input.extension() == ".igs", cadl = input.extension() == ".cdl";
         for (const Reader& r : readers) {
-            // Still open: CadReader's IGES path refuses the subfigure tree
-            // at its work budget, but only after some 25 s in this tree
-            // (each conversion re-reads its record and takes a page).
-            if (iges && std::string(r.name).rfind("cadread", 0) == 0) continue;
-            // Still open as well: CadReader's own DXF reader counts each
-            // expansion as it goes and reaches its limit of 10^7 only after
-            // more than 10 s on the block trees.
-            if (!iges && std::string(c.file).rfind("fanout", 0) == 0 && std::string(r.name) == "cadread --own") continue;
-            // And its paged store takes a whole page per block list: 20 000
-            // one-line blocks come within a few MB of the 1 GB bar, which a
-            // loaded machine passes now and then.
-            if (std::string(c.file) == "blocks.dxf" && std::string(r.name) == "cadread --own") continue;
             std::vector<std::string> args = r.head;
             if (std::string(r.name) == "import-drawing" && (iges || cadl)) {
                 args.push_back("--type");
@@ -327,6 +315,19 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     EXPECT_EQ(cad.status, 1);
     EXPECT_NE((cad.err + cad.out).find("block \"F"), std::string::npos) << cad.err << cad.out;
     EXPECT_NE((cad.err + cad.out).find("10000000"), std::string::npos) << cad.err << cad.out;
+    // CadReader's own readers weigh the whole tree before expanding it.
+    const Outcome own = RunLimited(dir_, {"cadread", "--own", dxf.string()});
+    EXPECT_EQ(own.status, 1);
+    EXPECT_NE(own.err.find("block \"F"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("10000000"), std::string::npos) << own.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cadread", igs.string(), (dir_ / "o.prt").string()},
+          std::vector<std::string>{"cadread", "--own", igs.string()}}) {
+        const Outcome o = RunLimited(dir_, args);
+        EXPECT_EQ(o.status, 1) << args[1];
+        EXPECT_NE(o.err.find("subfigure \"L"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("20000000"), std::string::npos) << o.err;
+    }
     const Outcome iges = RunLimited(dir_, {"import-drawing", "--type", "iges", igs.string(), (dir_ / "o.imp").string()});
     EXPECT_NE(iges.status, 0);
     EXPECT_NE(iges.err.find("subfigure \"L"), std::string::npos) << iges.err;
