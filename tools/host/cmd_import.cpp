@@ -119,7 +119,8 @@ int Run(host::Context& ctx, const host::Args& args) {
         }
     } restore;
 
-    imp::Impfile input(plat::MapPath(drawing).string());
+    imp::Impfile input(plat::MapPath(drawing).string(),
+                       type == "cadl" ? imp::Impfile::kMaxCadlBytes : imp::Impfile::kMaxDrawingBytes);
     if (input.Status() != imp::Impfile::kOk) {
         ctx.err << "error: 1 " << input.Error() << "\n";
         return host::kFailed;

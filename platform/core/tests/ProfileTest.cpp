@@ -44,6 +44,22 @@ TEST_F(ProfileTest, LookupsIgnoreCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(win::GetProfileInt("Morvalen", "CoordTolerance", 7), 0);
 }
 
+// A settings file past its bar (a 9 MB file of a runaway writer) is not
+// read, and an edit does not replace it with the one key it writes; nor
+// does an edit replace a file it cannot read.
+TEST_F(ProfileTest, FilesTooLargeOrUnreadableAreNeitherReadNorReplaced) {
+    const fs::path big = Root() / "win.ini";
+    WriteText(big, kWinIni);
+    fs::resize_file(big, std::uintmax_t{9} << 20);
+    EXPECT_EQ(win::GetProfileString("Morvalen", "UNITS", "dflt"), "dflt");
+    EXPECT_FALSE(win::WriteProfileString("Morvalen", "UNITS", "2"));
+    EXPECT_EQ(fs::file_size(big), std::uintmax_t{9} << 20);
+    fs::remove(big);
+    fs::create_directories(big);  // a folder where the file should be
+    EXPECT_FALSE(win::WriteProfileString("Morvalen", "UNITS", "2"));
+    EXPECT_TRUE(fs::is_directory(big));
+}
+
 TEST_F(ProfileTest, MissingFileGivesDefaults) {
     char buf[16];
     EXPECT_EQ(win::GetProfileString("Morvalen", "TMP", "dflt", buf, sizeof buf), 4u);

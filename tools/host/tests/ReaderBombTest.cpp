@@ -333,3 +333,42 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     EXPECT_NE(iges.err.find("subfigure \"L"), std::string::npos) << iges.err;
     EXPECT_NE(iges.err.find("records"), std::string::npos) << iges.err;
 }
+
+// Each reader refuses a file past its format's bar before reading it (a
+// sparse file made here, just past the bar), naming the bar; a file of 1 GB
+// took 2-2.7 GB as it was read.
+TEST_F(ReaderBombTest, FilesPastTheirFormatsBarAreRefusedBeforeReading) {
+    const struct {
+        const char* file;
+        std::uint64_t bytes;
+        std::vector<std::string> head;
+        bool output;
+        const char* most;
+    } cases[] = {
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"import-drawing"}, true, "the most is 512 MB"},
+        {"big.igs", std::uint64_t{1} << 30, {"import-drawing", "--type", "iges"}, true, "the most is 512 MB"},
+        {"big.cdl", (std::uint64_t{64} << 20) + 1, {"import-drawing", "--type", "cadl"}, true, "the most is 64 MB"},
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"cadread"}, true, "the most is 512 MB"},
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"cadread", "--own"}, false, "the most is 512 MB"},
+        {"big.igs", std::uint64_t{1} << 30, {"cadread"}, true, "the most is 512 MB"},
+        {"big.prt", (std::uint64_t{64} << 20) + 1, {"cadwrite"}, true, "the most is 64 MB"},
+    };
+    for (const auto& c : cases) {
+        const fs::path input = dir_ / c.file;
+        fs::remove(input);
+        std::ofstream(input, std::ios::binary) << "0\nSECTION\n";
+        fs::resize_file(input, c.bytes);
+        std::vector<std::string> args = c.head;
+        args.push_back(input.string());
+        if (c.output) args.push_back((dir_ / (std::string("o") + (c.head[0] == "cadwrite" ? ".dxf" : c.head[0] == "cadread" ? ".prt" : ".imp"))).string());
+        const Outcome o = RunLimited(dir_, args);
+        SCOPED_TRACE(c.head[0] + " " + c.file + "\n" + o.err + o.out);
+        EXPECT_FALSE(o.overTime);
+        EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE((o.err + o.out).find("file too large"), std::string::npos);
+        EXPECT_NE((o.err + o.out).find(c.most), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir_ / "o.imp") || fs::exists(dir_ / "o.prt") || fs::exists(dir_ / "o.dxf"));
+        fs::remove(input);
+    }
+}
