@@ -377,6 +377,12 @@ std::string CamPartLoader::LeftOutNote() const {
            " of no radius or no sweep left out (nothing to draw)";
 }
 
+std::string CamPartLoader::CutNote() const {
+    if (!cut_) return "";
+    return path_ + ": the file is cut short: it ends inside its records (" + std::to_string(file_.records.size()) +
+           " of " + std::to_string(file_.header.recordCount) + " records are there)";
+}
+
 std::int32_t CamPartLoader::SegmentFlag(int number) const {
     if (number < 1 || static_cast<std::size_t>(number) > flags_.size()) return 0;
     return flags_[static_cast<std::size_t>(number) - 1];

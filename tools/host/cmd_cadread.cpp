@@ -105,6 +105,14 @@ int Run(host::Context& ctx, const host::Args& all) {
         return host::kUsage;
     }
     if (type < 0) type = TypeOf(args[0]);
+    // An empty file holds no drawing of any format: bad input, code 2.
+    {
+        std::error_code ec;
+        if (std::filesystem::file_size(plat::MapPath(args[0]), ec) == 0 && !ec) {
+            ctx.err << "error: the drawing '" << args[0] << "' is empty\n";
+            return 2;
+        }
+    }
     win::HMODULE h = ctx.Library("CadReader.dll");
     if (!h) return host::kFailed;
     auto convert = plat::GetProc<int (*)(const char*, const char*, int)>(h, "ConvertDXFToPart");
