@@ -42,7 +42,7 @@ struct Outcome {
     int status = -1;  // exit code; -1 killed or not started
     bool overTime = false, overMemory = false;
     long peakKb = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     std::string err, out;
 };
 
@@ -108,6 +108,8 @@ Outcome RunLimited(const fs::path& dir, std::vector<std::string> args) {
     }
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     o.peakKb = std::max(o.peakKb, static_cast<long>(use.ru_maxrss));
+    o.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                   static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     if (o.peakKb * 1024 > kMemoryBytes) o.overMemory = true;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.out = Slurp(out);
@@ -331,7 +333,19 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     const Outcome iges = RunLimited(dir_, {"import-drawing", "--type", "iges", igs.string(), (dir_ / "o.imp").string()});
     EXPECT_NE(iges.status, 0);
     EXPECT_NE(iges.err.find("subfigure \"L"), std::string::npos) << iges.err;
-    EXPECT_NE(iges.err.find("records"), std::string::npos) << iges.err;
+    EXPECT_NE(iges.err.find("20000000 records"), std::string::npos) << iges.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.imp"));
+    // The tree is weighed before any of it is converted: the refusal costs
+    // a small part of what converting up to the budget did (5-9 CPU s).
+    EXPECT_LT(iges.cpuSeconds, 2.5) << "refused only after converting";
+    // A tree well inside the budget is still read whole: 1000 lines under
+    // the top, each inner instance and the line itself (neither marked as
+    // owned) drawn again.
+    const fs::path small = dir_ / "fanout3.igs";
+    std::ofstream(small, std::ios::binary) << IgesFanout(10, 3);
+    const Outcome read = RunLimited(dir_, {"import-drawing", "--type", "iges", small.string(), (dir_ / "o.imp").string()});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("lines: 2111\n"), std::string::npos) << read.out;
 }
 
 // Each reader refuses a file past its format's bar before reading it (a
