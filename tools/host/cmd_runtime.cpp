@@ -127,11 +127,19 @@ int Run(host::Context& ctx, const host::Args& args) {
         if (server.GetErrors().empty()) ctx.err << "error: cannot load machine specification '" << args[0] << "'\n";
         return host::kFailed;
     }
+    // An empty file holds no program: bad input, code 2.
+    {
+        std::error_code ec;
+        if (std::filesystem::file_size(plat::MapPath(args[1]), ec) == 0 && !ec) {
+            ctx.err << "error: the NC program '" << args[1] << "' is empty\n";
+            return 2;
+        }
+    }
     double t[9] = {};
     const bool ok = server.RuntimeEstimate(nullptr, args[1], settings.unitMode, t[0], t[1], t[2], t[3], t[4], t[5],
                                            t[6], t[7], t[8], settings.startEnd);
     for (const std::string& e : server.GetErrors()) ctx.err << (ok ? "warning: " : "error: ") << e << "\n";
-    if (!ok) return host::kFailed;
+    if (!ok) return server.ProgramCutShort() ? 2 : host::kFailed;
 
     std::string machine = "RQ";
     server.m_preference.GetMachineName(machine);

@@ -81,7 +81,9 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
         fs::path sample;
         std::vector<std::string> head;  // arguments before the input
         const char* output;             // "" when the command writes none
+        std::vector<std::string> tail = {};  // arguments after the input and output
     };
+    const fs::path runtime = src / "samples/runtime";
     const std::vector<Format> formats = {
         {"dxf", src / "samples/drawings/bracket.dxf", {"import-drawing"}, "o.imp"},
         {"igs", src / "samples/drawings/bracket.igs", {"import-drawing", "--type", "iges"}, "o.imp"},
@@ -90,6 +92,8 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
         {"cdl", src / "fuzz/corpus/cadreader_cadl/geometry.cdl", {"import-drawing", "--type", "cadl"}, "o.imp"},
         {"prt", src / "samples/outwriter/panel.prt", {"cadwrite"}, "o.dxf"},
         {"tsl", src / "samples/tessala/bracket.tsl", {"packwise"}, ""},
+        {"nc", runtime / "bracket.nc", {"runtime-estimate", (runtime / "px100_spec.xml").string()}, "",
+         {(runtime / "px100.ini").string()}},
     };
     for (const Format& f : formats) {
         const std::string whole = Slurp(f.sample);
@@ -105,6 +109,7 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
                 std::ofstream(output) << "old output\n";
                 args.push_back(output.string());
             }
+            args.insert(args.end(), f.tail.begin(), f.tail.end());
             const Ran r = RunHost(dir_, args);
             SCOPED_TRACE(std::string(f.name) + " cut at " + std::to_string(percent) + " % (" + std::to_string(keep) +
                          " bytes)\nstdout: " + r.out + "\nstderr: " + r.err);
