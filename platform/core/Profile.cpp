@@ -117,6 +117,8 @@ fs::path PrivateProfilePath(std::string_view fileName) {
 
 std::vector<std::string> ListProfileSections(const fs::path& file) { return Load(file).Sections(); }
 
+std::string ProfileCutLine(const fs::path& file) { return Load(file).CutLine(); }
+
 std::vector<std::string> ListProfileKeys(const fs::path& file, std::string_view section) {
     return Load(file).Keys(section);
 }

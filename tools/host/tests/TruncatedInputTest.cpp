@@ -94,6 +94,8 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
         {"tsl", src / "samples/tessala/bracket.tsl", {"packwise"}, ""},
         {"nc", runtime / "bracket.nc", {"runtime-estimate", (runtime / "px100_spec.xml").string()}, "",
          {(runtime / "px100.ini").string()}},
+        {"ini", runtime / "px100.ini",
+         {"runtime-estimate", (runtime / "px100_spec.xml").string(), (runtime / "bracket.nc").string()}, ""},
     };
     for (const Format& f : formats) {
         const std::string whole = Slurp(f.sample);
