@@ -90,6 +90,7 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
         {"igs", src / "samples/drawings/bracket.igs", {"cadread"}, "o.prt"},
         {"dxf", src / "samples/drawings/bracket.dxf", {"cadread"}, "o.prt"},
         {"cdl", src / "fuzz/corpus/cadreader_cadl/geometry.cdl", {"import-drawing", "--type", "cadl"}, "o.imp"},
+        {"cdl", src / "fuzz/corpus/cadreader_cadl/geometry.cdl", {"cadread"}, "o.prt"},
         {"prt", src / "samples/outwriter/panel.prt", {"cadwrite"}, "o.dxf"},
         {"tsl", src / "samples/tessala/bracket.tsl", {"packwise"}, ""},
         {"nc", runtime / "bracket.nc", {"runtime-estimate", (runtime / "px100_spec.xml").string()}, "",
@@ -129,6 +130,8 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
             }
             // Nothing at all: a refusal, with code 2.
             if (percent == 0) EXPECT_EQ(r.status, 2);
+            if (r.status != 0 && std::string(f.name) == "cdl" && f.head[0] == "cadread")
+                EXPECT_EQ(r.status, 2) << "a cut CADL file refused";
             fs::remove(input);
         }
     }
