@@ -12,6 +12,7 @@
 #include "exchange/floatgeom/Tolerances.h"
 #include "exchange/cadreader/Converter.h"
 #include "exchange/cadreader/DrawPortLink.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Dialog.h"
 
@@ -153,6 +154,11 @@ void ImportDriver::Release() {
 ImportRun RunImportDriver(int type, const char* path, int option1, int option2, int32_t value1,
                           const std::string& destination, int32_t value2) {
     ImportRun run;
+    // The largest drawing read, by format, checked before reading: DXF and
+    // IGES text of 512 MB is past the records one drawing may hold, CADL's
+    // statements of 64 MB likewise.
+    const std::uint64_t bar = type == ImportDriver::kCadl ? std::uint64_t{64} << 20 : std::uint64_t{512} << 20;
+    if (path && type != ImportDriver::kNone && !plat::WithinReadLimit(plat::MapPath(path), bar, &run.thrown)) return run;
     ImportDriver driver;
     if (!driver.Open(path, type, option1, option2, 0)) return run;
     ImpStores stores = driver.Stores();
@@ -219,6 +225,7 @@ int ConvertWithOwnReaders(int type, const char* path, const char* destination) {
     const ImportRun run = RunImportDriver(type, path, 1, 1, 1, Converter::Destination(path, destination, false), 0);
     Thrown() = run.thrown;
     SayWarnings(path);
+    if (!run.thrown.empty()) std::fprintf(stderr, "CadReader: %s: %s\n", path, run.thrown.c_str());
     return run.result;
 }
 

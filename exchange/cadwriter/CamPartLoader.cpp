@@ -87,6 +87,7 @@ int CamPartLoader::Read(int* status) {
     const int ok = walk.Load(&code);
     message_ = walk.Message();
     note_ = walk.LeftOutNote();
+    cutNote_ = walk.CutNote();
     if (status) *status = code;
     return ok;
 }

@@ -48,6 +48,9 @@ public:
     const std::string& Message() const { return message_; }
     // What the load left out (records that draw nothing); empty when nothing.
     const std::string& LeftOutNote() const { return note_; }
+    // A part that ends inside its records is exported as far as it goes:
+    // this says so (empty for a whole part).
+    const std::string& CutNote() const { return cutNote_; }
     Seg2dRing& Ring() { return ring_; }
 
 private:
@@ -60,6 +63,7 @@ private:
     std::filesystem::path downgradeFolder_;
     std::string message_;
     std::string note_;
+    std::string cutNote_;
     std::int32_t mostSegments_ = 0;
     long mostWork_ = 0;
 };

@@ -106,6 +106,7 @@ void CLoadExp::LoadPart() {
     if (loader.Read(&status) == 1) {
         loader.ToGeomList();
         if (!loader.LeftOutNote().empty()) std::cerr << "CadWriter: warning: " << loader.LeftOutNote() << "\n";
+        if (!loader.CutNote().empty()) std::cerr << "CadWriter: warning: " << loader.CutNote() << "\n";
     } else {
         // Why it failed is for the host's log; the user sees the save failing.
         std::cerr << "CadWriter: " << loader.Message() << "\n";

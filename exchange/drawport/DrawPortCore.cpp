@@ -1,5 +1,6 @@
 #include "exchange/drawport/DrawPortCore.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 
 #include <fstream>
@@ -26,7 +27,11 @@ bool ReadDrawingFile(const char* path, std::string& text, std::string& error) {
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     if (size < 0) return error = std::string("cannot read \"") + path + "\"", false;
-    if (size > (std::streamoff(1) << 31)) return error = std::string("\"") + path + "\" is too large", false;
+    // DXF text of 512 MB is past the elements one drawing may hold; the
+    // whole text is held while it is read, so the bar comes first.
+    constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t{512} << 20;
+    if (static_cast<std::uint64_t>(size) > kMaxDrawingBytes)
+        return error = plat::TooLargeMessage(path, static_cast<std::uint64_t>(size), kMaxDrawingBytes), false;
     in.seekg(0);
     text.resize(static_cast<size_t>(size));
     if (size > 0 && !in.read(text.data(), size)) return error = std::string("cannot read \"") + path + "\"", false;

@@ -1,21 +1,47 @@
 #include "exchange/floatgeom/ImpGlist.h"
 
+#include <bit>
 #include <cstring>
 
 namespace floatgeom {
 
+GrowingPages::GrowingPages(int full) : full_(full < 1 ? 1 : full) {
+    while ((kFirst << growing_) < full_) {
+        inGrowing_ += kFirst << growing_;
+        ++growing_;
+    }
+}
+
+void GrowingPages::Locate(int i, int& page, int& offset) const {
+    if (i >= inGrowing_) {
+        const int j = i - inGrowing_;
+        page = growing_ + j / full_;
+        offset = j % full_;
+        return;
+    }
+    // Growing page k starts at kFirst * (2^k - 1).
+    const unsigned j = static_cast<unsigned>(i + kFirst);
+    page = std::bit_width(j) - 1 - std::bit_width(static_cast<unsigned>(kFirst)) + 1;
+    offset = static_cast<int>(j - (static_cast<unsigned>(kFirst) << page));
+}
+
 VirStore::VirStore(int itemSize)
     : itemSize_(itemSize < 1 ? 1 : (itemSize > kPageBytes ? kPageBytes : itemSize)),
-      perPage_(kPageBytes / itemSize_) {}
+      perPage_(kPageBytes / itemSize_),
+      layout_(perPage_) {}
 
 char* VirStore::Slot(int slot) const {
-    return pages_[static_cast<size_t>(slot / perPage_)].get() + static_cast<size_t>(slot % perPage_) * itemSize_;
+    int page = 0, offset = 0;
+    layout_.Locate(slot, page, offset);
+    return pages_[static_cast<size_t>(page)].get() + static_cast<size_t>(offset) * itemSize_;
 }
 
 int VirStore::NewSlot(int pageLimit) {
-    if (used_ == PageCount() * perPage_) {
-        if (pageLimit > 0 && PageCount() >= pageLimit) return -1;
-        pages_.push_back(std::make_unique<char[]>(kPageBytes));
+    if (pageLimit > 0 && static_cast<long long>(used_) >= static_cast<long long>(pageLimit) * perPage_) return -1;
+    if (used_ == capacity_) {
+        const int size = layout_.Size(PageCount());
+        pages_.push_back(std::make_unique<char[]>(static_cast<size_t>(size) * itemSize_));
+        capacity_ += size;
     }
     return used_++;
 }
@@ -23,6 +49,7 @@ int VirStore::NewSlot(int pageLimit) {
 void VirStore::Clear() {
     pages_.clear();
     used_ = 0;
+    capacity_ = 0;
 }
 
 RandomList::RandomList(int itemSize, int pageLimit, bool indexed)
@@ -30,8 +57,9 @@ RandomList::RandomList(int itemSize, int pageLimit, bool indexed)
 
 int RandomList::SlotOf(int n) const {
     if (!indexed_) return n - 1;
-    const int i = n - 1;
-    return index_[static_cast<size_t>(i / kIndexEntries)][i % kIndexEntries];
+    int page = 0, offset = 0;
+    indexLayout_.Locate(n - 1, page, offset);
+    return index_[static_cast<size_t>(page)][offset];
 }
 
 const void* RandomList::At(int n) const {
@@ -52,8 +80,14 @@ int RandomList::Append(const void* item) {
         return 0;
     }
     if (indexed_) {
-        if (count_ % kIndexEntries == 0) index_.push_back(std::make_unique<int32_t[]>(kIndexEntries));
-        index_.back()[count_ % kIndexEntries] = slot;
+        if (count_ == indexCapacity_) {
+            const int size = indexLayout_.Size(static_cast<int>(index_.size()));
+            index_.push_back(std::make_unique<int32_t[]>(static_cast<size_t>(size)));
+            indexCapacity_ += size;
+        }
+        int page = 0, offset = 0;
+        indexLayout_.Locate(count_, page, offset);
+        index_[static_cast<size_t>(page)][offset] = slot;
     }
     std::memcpy(store_.Slot(slot), item, static_cast<size_t>(store_.ItemSize()));
     ++count_;
@@ -112,6 +146,7 @@ int RandomList::ReadPrevious(void* buffer) {
 void RandomList::Clear() {
     store_.Clear();
     index_.clear();
+    indexCapacity_ = 0;
     count_ = 0;
     position_ = 0;
     error_ = 0;

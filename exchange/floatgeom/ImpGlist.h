@@ -3,7 +3,9 @@
 // (pages of 2039 slot numbers, so an item can be overwritten in place and
 // the pages never move), ImpGlist is the list the geometry lists use, with
 // its page limit: beyond it a store fails (0) rather than growing without
-// bound.
+// bound. The first pages of both are small, each twice the last, up to the
+// full page: a drawing's many short lists (a block of one line) cost a few
+// hundred bytes each, not whole pages.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,23 @@
 
 namespace floatgeom {
 
+// Where item i (0-based) of pages that start at 16 items and double up to
+// `full` items lies.
+class GrowingPages {
+public:
+    static constexpr int kFirst = 16;
+    explicit GrowingPages(int full);
+    int Full() const { return full_; }
+    // Items the page holds.
+    int Size(int page) const { return page < growing_ ? kFirst << page : full_; }
+    void Locate(int i, int& page, int& offset) const;
+
+private:
+    int full_;
+    int growing_ = 0;  // pages smaller than full
+    int inGrowing_ = 0;  // the items they hold together
+};
+
 class VirStore {
 public:
     static constexpr int kPageBytes = 8156;
@@ -21,16 +40,20 @@ public:
     int ItemSize() const { return itemSize_; }
     int ItemsPerPage() const { return perPage_; }
     int PageCount() const { return static_cast<int>(pages_.size()); }
+    // Bytes the pages take.
+    std::size_t HeldBytes() const { return static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(itemSize_); }
     // Slot numbers are 0-based; a new slot is taken at the end.
     char* Slot(int slot) const;
-    // -1 when a new page would exceed `pageLimit` (0: no limit).
+    // -1 when the items would pass `pageLimit` full pages (0: no limit).
     int NewSlot(int pageLimit);
     void Clear();
 
 private:
     int itemSize_;
     int perPage_;
+    GrowingPages layout_;
     int used_ = 0;
+    int capacity_ = 0;  // items the pages hold
     std::vector<std::unique_ptr<char[]>> pages_;
 };
 
@@ -67,6 +90,8 @@ public:
     int ItemSize() const { return store_.ItemSize(); }
     int ItemsPerPage() const { return store_.ItemsPerPage(); }
     int IndexPages() const { return static_cast<int>(index_.size()); }
+    // Bytes the items and the index take.
+    std::size_t HeldBytes() const { return store_.HeldBytes() + static_cast<std::size_t>(indexCapacity_) * sizeof(int32_t); }
 
 private:
     int SlotOf(int n) const;
@@ -78,6 +103,8 @@ private:
     int count_ = 0;
     int position_ = 0;
     int error_ = 0;
+    GrowingPages indexLayout_{kIndexEntries};
+    int indexCapacity_ = 0;
     std::vector<std::unique_ptr<int32_t[]>> index_;
 };
 

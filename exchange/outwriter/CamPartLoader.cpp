@@ -9,6 +9,7 @@
 #include "lib/geometry/Arc3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Line2d.h"
+#include "lib/prtfile/CamPartFile.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Module.h"
@@ -101,7 +102,7 @@ int CamPartLoader::Load(int* code) {
     message_.clear();
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!plat::ReadFileBytes(plat::MapPath(path_), bytes, &why))
+    if (!plat::ReadFileBytes(plat::MapPath(path_), bytes, &why, prt::kMaxPartFileBytes))
         return Refuse(kLoadUnreadable, "cannot be read (" + why + ")", code);
     if (bytes.size() < 2) return Refuse(0, "not a part file (too short)", code);
     auto versionOf = [](const std::vector<std::uint8_t>& b) {
@@ -117,7 +118,7 @@ int CamPartLoader::Load(int* code) {
             return Refuse(kLoadUnreadable, "no temporary file for the conversion in " + folder, code);
         const int ok = ConvertNewLayout(plat::MapPath(path_).string(), temp);
         bytes.clear();
-        const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes, &why);
+        const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes, &why, prt::kMaxPartFileBytes);
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         if (ok == 0) {
@@ -379,6 +380,12 @@ std::string CamPartLoader::LeftOutNote() const {
     if (leftOut_ == 0) return "";
     return path_ + ": " + std::to_string(leftOut_) + (leftOut_ == 1 ? " arc or circle" : " arcs or circles") +
            " of no radius or no sweep left out (nothing to draw)";
+}
+
+std::string CamPartLoader::CutNote() const {
+    if (!cut_) return "";
+    return path_ + ": the file is cut short: it ends inside its records (" + std::to_string(file_.records.size()) +
+           " of " + std::to_string(file_.header.recordCount) + " records are there)";
 }
 
 std::int32_t CamPartLoader::SegmentFlag(int number) const {

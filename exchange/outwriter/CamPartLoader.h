@@ -79,6 +79,9 @@ public:
     // radius or no sweep, which draw nothing), for the caller to say; empty
     // when nothing was.
     std::string LeftOutNote() const;
+    // A file that ends inside its records (loaded by the loadCutFile rule):
+    // how much of it was there, for the caller to say; empty otherwise.
+    std::string CutNote() const;
     viewkit::Seg2dRing& Ring() { return ring_; }
 
     // The folder PartDowngrade is loaded from: the program's own by default.

@@ -589,7 +589,7 @@ bool PartConverter::ConvertBytes(std::span<const std::uint8_t> source, bool temp
 bool PartConverter::Convert(const std::string& source, const std::string& destination) {
     std::vector<std::uint8_t> in, out;
     std::string why;
-    if (!plat::ReadFileBytes(plat::MapPath(source), in, &why)) return Fail(why);
+    if (!plat::ReadFileBytes(plat::MapPath(source), in, &why, prt::kMaxPartFileBytes)) return Fail(why);
     std::string ext = std::filesystem::path(destination).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!ConvertBytes(in, ext == ".tmp", out)) return false;

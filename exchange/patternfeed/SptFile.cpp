@@ -349,7 +349,9 @@ bool ReadSpt(std::span<const std::uint8_t> bytes, PatternList& list) {
 
 bool ReadSptFile(const std::string& path, PatternList& list) {
     std::vector<std::uint8_t> bytes;
-    if (!plat::ReadFileBytes(plat::MapPath(path), bytes)) return false;
+    // Pattern files hold a few hundred records: 16 MB is far past any.
+    constexpr std::uint64_t kMaxPatternFileBytes = std::uint64_t{16} << 20;
+    if (!plat::ReadFileBytes(plat::MapPath(path), bytes, nullptr, kMaxPatternFileBytes)) return false;
     return ReadSpt(bytes, list);
 }
 

@@ -230,7 +230,7 @@ RecordsEnd ReadCamPartRecords(std::span<const std::uint8_t> bytes, CamPartFile& 
 
 bool LoadCamPart(const std::filesystem::path& path, CamPartFile& out, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!plat::ReadFileBytes(path, bytes, error)) return false;
+    if (!plat::ReadFileBytes(path, bytes, error, kMaxPartFileBytes)) return false;
     return ReadCamPart(bytes, out, error);
 }
 

@@ -25,6 +25,10 @@ namespace prt {
 enum class Layout { CadCam, Import };
 
 inline constexpr std::uint16_t kCadCamVersion = 3;
+// The largest part file a reader takes, checked before reading: at 52 bytes
+// or so a record, 64 MB is over a million elements, far past any part cut
+// from a sheet.
+inline constexpr std::uint64_t kMaxPartFileBytes = std::uint64_t{64} << 20;
 inline constexpr std::uint16_t kImportFileKind = 31;
 inline constexpr std::size_t kHeaderSize = 80;
 inline constexpr std::size_t kHeadSize = 17;

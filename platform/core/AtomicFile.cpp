@@ -246,6 +246,23 @@ bool WriteFileAtomic(const fs::path& path, std::string_view text, std::string* e
     return f.Commit(error);
 }
 
+std::string TooLargeMessage(const fs::path& path, std::uint64_t size, std::uint64_t maxBytes) {
+    constexpr double kMB = 1024.0 * 1024.0;
+    char text[160];
+    std::snprintf(text, sizeof text, ": file too large: %.0f MB, the most is %.0f MB", static_cast<double>(size) / kMB,
+                  static_cast<double>(maxBytes) / kMB);
+    return path.string() + text;
+}
+
+bool WithinReadLimit(const fs::path& path, std::uint64_t maxBytes, std::string* error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size <= maxBytes) return true;
+    if (error) *error = TooLargeMessage(path, size, maxBytes);
+    return false;
+}
+
 namespace {
 
 template <class Buffer>
@@ -257,13 +274,7 @@ bool ReadAll(const fs::path& path, Buffer& out, std::string* error, std::uint64_
         return false;
     }
     auto tooLarge = [&](std::uint64_t size) {
-        if (error) {
-            constexpr double kMB = 1024.0 * 1024.0;
-            char text[160];
-            std::snprintf(text, sizeof text, ": file too large: %.0f MB, the most is %.0f MB",
-                          static_cast<double>(size) / kMB, static_cast<double>(maxBytes) / kMB);
-            *error = path.string() + text;
-        }
+        if (error) *error = TooLargeMessage(path, size, maxBytes);
         ::close(fd);
         return false;
     };

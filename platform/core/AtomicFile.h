@@ -86,4 +86,11 @@ bool ReadFileBytes(const std::filesystem::path& path, std::vector<std::uint8_t>&
 bool ReadFileText(const std::filesystem::path& path, std::string& out, std::string* error = nullptr,
                   std::uint64_t maxBytes = kDefaultReadLimit);
 
+// The same bar for a reader that streams its file: false, with the same
+// message naming the file, when `path` is a regular file larger than
+// maxBytes. Anything else (a missing file, a pipe) is left to the reader.
+bool WithinReadLimit(const std::filesystem::path& path, std::uint64_t maxBytes, std::string* error = nullptr);
+// The message of a file past its bar.
+std::string TooLargeMessage(const std::filesystem::path& path, std::uint64_t size, std::uint64_t maxBytes);
+
 }  // namespace plat

@@ -16,9 +16,12 @@ using plat::detail::IniDocument;
 namespace plat {
 namespace {
 
+// Settings files hold some hundred lines: 8 MB is far past any.
+constexpr std::uint64_t kMaxProfileBytes = std::uint64_t{8} << 20;
+
 IniDocument Load(const fs::path& file) {
     std::string text;
-    if (!ReadFileText(file, text)) return {};
+    if (!ReadFileText(file, text, nullptr, kMaxProfileBytes)) return {};
     return IniDocument::Parse(text);
 }
 
@@ -87,7 +90,11 @@ bool EditFile(const fs::path& file, Edit edit) {
     NamedMutex lock(LockName(file));
     if (!lock.Lock()) return false;
     std::string text;
-    const bool existed = ReadFileText(file, text);
+    const bool existed = ReadFileText(file, text, nullptr, kMaxProfileBytes);
+    // A file that is there but cannot be read (too large, unreadable) is
+    // never replaced by the one edit: what it held would be lost.
+    std::error_code ec;
+    if (!existed && fs::exists(file, ec)) return false;
     IniDocument doc = IniDocument::Parse(existed ? text : std::string());
     if (!edit(doc)) return true;  // nothing to change
     if (!EnsureParentFolder(file)) return false;
@@ -109,6 +116,8 @@ fs::path PrivateProfilePath(std::string_view fileName) {
 }
 
 std::vector<std::string> ListProfileSections(const fs::path& file) { return Load(file).Sections(); }
+
+std::string ProfileCutLine(const fs::path& file) { return Load(file).CutLine(); }
 
 std::vector<std::string> ListProfileKeys(const fs::path& file, std::string_view section) {
     return Load(file).Keys(section);

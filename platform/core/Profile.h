@@ -39,6 +39,10 @@ inline constexpr const char* kColorsSection = "colors";
 // Convenience lists in file order (empty when the file or section is missing).
 std::vector<std::string> ListProfileSections(const std::filesystem::path& file);
 std::vector<std::string> ListProfileKeys(const std::filesystem::path& file, std::string_view section);
+// The last line of the file when the file was cut off inside it (no line end,
+// a section header without ']' or a key without '='); such a line is read as
+// nothing. Empty when the file ends whole or cannot be read.
+std::string ProfileCutLine(const std::filesystem::path& file);
 
 }  // namespace plat
 

@@ -189,6 +189,7 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
                                             double& pierceTime, double& otherTime, double& totalTime,
                                             bool withStartEnd) {
     m_errors.clear();
+    m_programCutShort = false;
     if (m_current == nullptr) {
         m_errors.push_back("no machine specification is selected");
         return false;
@@ -227,6 +228,7 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
     const long parsed = parser->GetActions(&actions);
     m_errors = parser->GetErrors();
     if (parsed != 0 || actions == nullptr) {
+        m_programCutShort = parsed == 2;
         DeleteParser(parser);
         restoreThickness();
         return false;

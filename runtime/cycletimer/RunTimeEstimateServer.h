@@ -64,6 +64,9 @@ public:
 
     // What went wrong in the last LoadMachineSpecs or RuntimeEstimate.
     const std::vector<std::string>& GetErrors() const { return m_errors; }
+    // The last RuntimeEstimate failed because its program was cut short
+    // before any of it could be read (bad input, not a failure to read).
+    bool ProgramCutShort() const { return m_programCutShort; }
 
     // The host sets preferences, conditions and stations on these directly.
     RtPreference m_preference;
@@ -85,4 +88,5 @@ private:
     int m_toolExCount = 0;
     int m_repoCount = 0;
     std::vector<std::string> m_errors;
+    bool m_programCutShort = false;
 };

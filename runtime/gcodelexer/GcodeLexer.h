@@ -19,7 +19,8 @@ public:
     virtual long SetFile(const char* path) = 0;
     // Parses the program and stores the address of the parser's own action
     // vector in *actions. 0 on success; 1 when the file could not be opened
-    // or read (the vector is then empty and GetErrors says why).
+    // or read (the vector is then empty and GetErrors says why); 2 when the
+    // program was cut short inside its first block that gives a code.
     virtual long GetActions(std::vector<IMachineAction*>** actions) = 0;
     // 1 = millimetres; any other value = inches, converted to millimetres.
     virtual long SetMode(int unitMode) = 0;

@@ -26,8 +26,13 @@ public:
     long SetMode(int unitMode) override;
     void Reset() override;
     const std::vector<std::string>& GetErrors() const override { return m_errors; }
-    // ReadFile, RecogniseCodes, BuildActions; 1 when the file was unreadable.
+    // ReadFile, RecogniseCodes, BuildActions; 1 when the file was unreadable,
+    // 2 when it was cut short before anything could be read.
     virtual long ParseProgram();
+    // The last line stopped inside a word, with no line end and no end code
+    // before it (GetErrors says so; the line is left out), or the program
+    // holds text but neither a block nor an end code.
+    bool CutShort() const { return m_cutShort; }
 
     // The module asked for code matching ("GcodeLexerHelper" unless changed).
     void SetHelperModule(std::string name) { m_helperModule = std::move(name); }
@@ -45,5 +50,8 @@ private:
     std::vector<IMachineAction*> m_actions;
     int m_unitMode = 0;
     std::vector<std::string> m_errors;
+    bool m_lastLineEnded = true;
+    bool m_anyText = false;
+    bool m_cutShort = false;
     std::string m_helperModule = "GcodeLexerHelper";
 };

@@ -105,6 +105,25 @@ int Run(host::Context& ctx, const host::Args& all) {
         return host::kUsage;
     }
     if (type < 0) type = TypeOf(args[0]);
+    // An empty file holds no drawing of any format: bad input, code 2.
+    {
+        std::error_code ec;
+        if (std::filesystem::file_size(plat::MapPath(args[0]), ec) == 0 && !ec) {
+            ctx.err << "error: the drawing '" << args[0] << "' is empty\n";
+            return 2;
+        }
+    }
+    // Every CADL statement ends its line: a CADL file without a last line
+    // end was cut short, and one the reader refuses is bad input (code 2).
+    bool cutCadl = false;
+    if (type == 2) {
+        std::ifstream in(plat::MapPath(args[0]), std::ios::binary | std::ios::ate);
+        if (in && in.tellg() > 0) {
+            in.seekg(-1, std::ios::end);
+            cutCadl = in.get() != '\n';
+        }
+    }
+    const int refused = cutCadl ? 2 : host::kFailed;
     win::HMODULE h = ctx.Library("CadReader.dll");
     if (!h) return host::kFailed;
     auto convert = plat::GetProc<int (*)(const char*, const char*, int)>(h, "ConvertDXFToPart");
@@ -127,14 +146,15 @@ int Run(host::Context& ctx, const host::Args& all) {
         }
         if (load(type, args[0].c_str()) != 1) {
             ctx.err << "error: the drawing '" << args[0] << "' cannot be converted\n";
-            return host::kFailed;
+            return refused;
         }
         ctx.out << "part: " << part << "\n";
         args.push_back(part);
     } else if (type != 1) {
         if (convertOwn(type, args[0].c_str(), args[1].c_str()) != 1) {
-            ctx.err << "error: the drawing '" << args[0] << "' cannot be converted\n";
-            return host::kFailed;
+            ctx.err << "error: the drawing '" << args[0] << "' cannot be converted" << (cutCadl ? ": it is cut short" : "")
+                    << "\n";
+            return refused;
         }
     } else if (convert(args[0].c_str(), args[1].c_str(), 0) != 1) {
         // The drawing library says why it could not read the drawing; when

@@ -7,7 +7,9 @@
 // The library's message boxes are printed to stderr ("message: TEXT") and
 // answered OK. Prints "exported: OUTPUT" and exits 0 when the export returned
 // 1; else exits 1 with the reason when it is known (an output of another
-// kind, or the part as the library's loader reads it).
+// kind, or the part as the library's loader reads it), 2 when the part ends
+// inside its head or its records before anything it draws. A part cut later is exported
+// as far as it goes, with a warning saying so.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -35,6 +37,7 @@ std::string WhyNotExported(const std::string& part, const std::string& output) {
     loader.SetDowngradeFolder(plat::ExecutableFolder());
     int code = 0;
     if (!loader.Load(&code)) return loader.Message().empty() ? part + ": the part cannot be loaded" : loader.Message();
+    if (loader.Ring().Count() == 0 && !loader.CutNote().empty()) return loader.CutNote() + ", and nothing before the cut is drawn";
     if (loader.Ring().Count() == 0) return part + ": the part holds no geometry";
     if (ext == ".dwg") return "the drawing library wrote no DWG";
     return "";
@@ -58,7 +61,11 @@ int Run(host::Context& ctx, const host::Args& args) {
         const std::string why = WhyNotExported(args[0], args[1]);
         ctx.err << "error: " << args[0] << " was not exported to " << args[1] << (why.empty() ? "" : ": " + why)
                 << "\n";
-        return host::kFailed;
+        // A part cut short before anything it draws is bad input, as a
+        // damaged one: code 2.
+        const bool cut = why.find("the file is cut short") != std::string::npos ||
+                         why.find("not a part file (too short)") != std::string::npos;
+        return cut ? 2 : host::kFailed;
     }
     ctx.out << "exported: " << args[1] << "\n";
     return host::kOk;

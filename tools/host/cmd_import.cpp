@@ -119,10 +119,19 @@ int Run(host::Context& ctx, const host::Args& args) {
         }
     } restore;
 
-    imp::Impfile input(plat::MapPath(drawing).string());
+    imp::Impfile input(plat::MapPath(drawing).string(),
+                       type == "cadl" ? imp::Impfile::kMaxCadlBytes : imp::Impfile::kMaxDrawingBytes);
     if (input.Status() != imp::Impfile::kOk) {
         ctx.err << "error: 1 " << input.Error() << "\n";
         return host::kFailed;
+    }
+    // An empty file holds no drawing of any format: bad input, code 2.
+    {
+        std::error_code ec;
+        if (std::filesystem::file_size(plat::MapPath(drawing), ec) == 0 && !ec) {
+            ctx.err << "error: 2 " << drawing << ": the file is empty\n";
+            return 2;
+        }
     }
     // The reader by drawing type; the stores of its result come to us.
     std::unique_ptr<imp::Imptask> task;
@@ -142,7 +151,8 @@ int Run(host::Context& ctx, const host::Args& args) {
     imp::Imptask& reader = *task;
     if (reader.HasStatus()) {
         ctx.err << "error: 2 " << reader.Status() << "\n";
-        return host::kFailed;
+        // A drawing cut short before anything in it is bad input: code 2.
+        return reader.CutShort() ? 2 : host::kFailed;
     }
     if (dxf) dxf->SetTolerance(tolerance > 0.0 ? tolerance : (units == 1 ? 1.27 : 0.05));
     if (iges && tolerance > 0.0) iges->SetBulgeFactor(tolerance);
@@ -156,7 +166,8 @@ int Run(host::Context& ctx, const host::Args& args) {
     }
     if (reader.HasStatus()) {
         ctx.err << "error: 2 " << reader.Status() << "\n";
-        return host::kFailed;
+        // A drawing cut short before anything in it is bad input: code 2.
+        return reader.CutShort() ? 2 : host::kFailed;
     }
     reader.CloseInput();
     imp::ImpResult result = *reader.Result();

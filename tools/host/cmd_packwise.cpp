@@ -130,10 +130,26 @@ int Run(host::Context& ctx, const host::Args& args) {
     try {
         QxSink sink;
         tslreplay::ReplayTsl(file.get(), sink, 0.0001);
+        // A job file ends its last call with a line end: without one it was
+        // cut short (an empty file too).
+        std::fseek(file.get(), 0, SEEK_END);
+        const long size = std::ftell(file.get());
+        int last = EOF;
+        if (size > 0 && std::fseek(file.get(), -1, SEEK_END) == 0) last = std::fgetc(file.get());
+        const bool cut = last != '\n';
         const int32_t rc = QX_StartNest(0, 0);
-        ctx.out << "QX_StartNest: " << rc << (rc == -1 ? " (completed)" : rc == 205 ? " (nothing nested)" : "")
-                << "\n";
-        PrintResults(ctx);
+        if (QX_InqTotalPartNoInJob() == 0) {
+            // Nothing to nest was read: no result to print as if it were one.
+            ctx.err << "error: " << path << ": the job holds no parts"
+                    << (size <= 0 ? " (the file is empty)" : cut ? " (the file ends inside a call: it is cut short)" : "")
+                    << "\n";
+            result = 2;
+        } else {
+            if (cut) ctx.err << "warning: " << path << ": the file ends inside a call: it may be cut short\n";
+            ctx.out << "QX_StartNest: " << rc << (rc == -1 ? " (completed)" : rc == 205 ? " (nothing nested)" : "")
+                    << "\n";
+            PrintResults(ctx);
+        }
     } catch (const std::exception& e) {
         ctx.err << "error: " << path << ": " << e.what() << "\n";
         result = host::kFailed;

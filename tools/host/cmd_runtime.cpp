@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -43,14 +44,33 @@ bool ReadNumber(const std::string& text, double& out) {
 }
 
 // Applies a preferences file to the server; false with a message naming the
-// file and the entry that is wrong.
-bool ApplyPreferences(host::Context& ctx, const std::string& file, RunTimeEstimateServer& server, Settings& s) {
+// file and the entry that is wrong. code is 2 when the file holds nothing to
+// apply (empty, or cut short before its first section).
+bool ApplyPreferences(host::Context& ctx, const std::string& file, RunTimeEstimateServer& server, Settings& s,
+                      int& code) {
     const std::filesystem::path path = std::filesystem::absolute(plat::MapPath(file));
     std::error_code ec;
+    code = host::kFailed;
     if (!std::filesystem::is_regular_file(path, ec)) {
         ctx.err << "error: cannot read preferences file '" << file << "'\n";
         return false;
     }
+    const std::string cut = plat::ProfileCutLine(path);
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        ctx.err << "error: the preferences file '" << file << "' is empty\n";
+        code = 2;
+        return false;
+    }
+    // (A file past the settings bar reads as no sections: that is not this.)
+    if (plat::ListProfileSections(path).empty() && plat::WithinReadLimit(path, std::uint64_t{8} << 20)) {
+        ctx.err << "error: " << file << ": the preferences file holds no [section]"
+                << (cut.empty() ? "" : " (it ends inside a line: it is cut short)") << "\n";
+        code = 2;
+        return false;
+    }
+    if (!cut.empty())
+        ctx.err << "warning: " << file << ": the last line \"" << cut.substr(0, 80)
+                << "\" ends without a line end inside a section header or a key: it is cut short and ignored\n";
     const std::string p = path.string();
     auto get = [&](const char* section, const char* key) {
         return win::GetPrivateProfileString(section, key, "", p);
@@ -120,18 +140,27 @@ int Run(host::Context& ctx, const host::Args& args) {
 
     RunTimeEstimateServer server;
     Settings settings;
-    if (args.size() > 2 && !ApplyPreferences(ctx, args[2], server, settings)) return host::kFailed;
+    int code = host::kOk;
+    if (args.size() > 2 && !ApplyPreferences(ctx, args[2], server, settings, code)) return code;
     const std::string specPath = plat::MapPath(args[0]).string();
     if (!server.LoadMachineSpecs(settings.machineType, specPath)) {
         for (const std::string& e : server.GetErrors()) ctx.err << "error: " << e << "\n";
         if (server.GetErrors().empty()) ctx.err << "error: cannot load machine specification '" << args[0] << "'\n";
         return host::kFailed;
     }
+    // An empty file holds no program: bad input, code 2.
+    {
+        std::error_code ec;
+        if (std::filesystem::file_size(plat::MapPath(args[1]), ec) == 0 && !ec) {
+            ctx.err << "error: the NC program '" << args[1] << "' is empty\n";
+            return 2;
+        }
+    }
     double t[9] = {};
     const bool ok = server.RuntimeEstimate(nullptr, args[1], settings.unitMode, t[0], t[1], t[2], t[3], t[4], t[5],
                                            t[6], t[7], t[8], settings.startEnd);
     for (const std::string& e : server.GetErrors()) ctx.err << (ok ? "warning: " : "error: ") << e << "\n";
-    if (!ok) return host::kFailed;
+    if (!ok) return server.ProgramCutShort() ? 2 : host::kFailed;
 
     std::string machine = "RQ";
     server.m_preference.GetMachineName(machine);

@@ -183,6 +183,8 @@ public:
     const std::string& WorkFileName() const { return workFileName_; }
 
 private:
+    // True when the file does not end with a line end (an empty one too).
+    static bool EndsInsideAStatement(const std::string& path);
     // The work-file copy; error 0, 2 or 4.
     bool MakeWorkFile(int& error);
 

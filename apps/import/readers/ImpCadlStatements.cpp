@@ -438,6 +438,15 @@ bool ImpCadl::MakeWorkFile(int& error) {
     return true;
 }
 
+bool ImpCadl::EndsInsideAStatement(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    int last = EOF;
+    if (std::fseek(f, -1, SEEK_END) == 0) last = std::fgetc(f);
+    std::fclose(f);
+    return last != '\n';
+}
+
 int ImpCadl::Read() {
     if (finished_) return 1;
     if (!fields_->NextLine()) {
@@ -446,6 +455,18 @@ int ImpCadl::Read() {
         geometry_ = std::move(resolved);
         result_.SetGeometry(geometry_.get());
         finished_ = true;
+        // Every statement ends its line: a file that does not end with a line
+        // end (or holds nothing) was cut short.
+        if (input_ && EndsInsideAStatement(input_->Path())) {
+            const bool drawn = geometry_->GetCount() > 0 || (drawing_ && drawing_->Notes().Count() > 0);
+            if (!drawn) {
+                SetCutShort(input_->Path() + ": the file ends inside a statement (or is empty), and nothing in it is "
+                                             "drawn: it is cut short");
+                return 1;
+            }
+            ReportWarning("ImpCadl", input_->Path() + ": the file ends inside a statement: it may be cut short; the "
+                                                      "statements before it are read");
+        }
         return 1;
     }
     entityName_.clear();

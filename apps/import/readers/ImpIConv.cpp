@@ -2,6 +2,7 @@
 // subfigures.
 #include "apps/import/readers/ImpIConv.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/import/readers/ImpBlocks.h"
@@ -114,6 +115,8 @@ void ImpItem::BeginOutput() {
     privateGeometry_ = std::make_unique<GeomList>();
     if (transform_.Type() != VOIDALL_TM) privateGeometry_->SetChain(&transform_);
     privateDrawing_ = std::make_unique<ImpDrawing>();
+    // Only blocks listed from here on can name the private list.
+    blocksAtBegin_ = conv_.Blocks() ? conv_.Blocks()->Count() : 0;
     parent_ = output_;
     output_ = ImpIOutput{privateGeometry_.get(), privateDrawing_.get()};
     private_ = true;
@@ -140,7 +143,7 @@ int ImpItem::EndOutput(const Transform3d* chain, double scale, int last) {
     // Blocks of nested groups still name the private list: they now lie in
     // the parent's, from start on.
     if (ImpBlocks* blocks = conv_.Blocks())
-        for (int n = blocks->Count(); n >= 1; --n) {
+        for (int n = blocks->Count(); n > blocksAtBegin_; --n) {
             // Each block moved is work of the drawing's budget as well.
             if (!conv_.Spend(1.0, entry_, name_)) break;
             ImpBlock* b = blocks->MutableAt(n);
@@ -402,6 +405,11 @@ bool ImpIConv::Spend(double records, const ImpIDirEntry& by, const std::string& 
     if (!refusal_.empty()) return false;
     spent_ += records;
     if (spent_ <= kDrawingRecords) return true;
+    RefuseOver(by, name);
+    return false;
+}
+
+void ImpIConv::RefuseOver(const ImpIDirEntry& by, const std::string& name) {
     std::string what = "entity " + std::to_string(by.type) + " (" + IgesEntityTypeName(by) + ") at directory line " +
                        std::to_string(by.sequence);
     if (!name.empty()) what = "subfigure \"" + name.substr(0, 80) + "\", " + what;
@@ -409,6 +417,140 @@ bool ImpIConv::Spend(double records, const ImpIDirEntry& by, const std::string& 
                std::to_string(static_cast<long>(kDrawingRecords)) +
                " records, the most one drawing may make (nested subfigures, groups and arrays counted)";
     damaged_ = true;
+}
+
+ImpIConv::Weight ImpIConv::Weigh(std::int32_t pointer, std::size_t depth) {
+    ImpIDirEntry e;
+    if (depth >= kMaxNesting || !refs_.Find(pointer, e)) return {};
+    const auto at = static_cast<std::size_t>(e.sequence);
+    if (weights_.size() <= at) {
+        weights_.resize(at + 1);
+        weighed_.resize(at + 1, 0);
+    }
+    if (weighed_[at] == 2) return weights_[at];
+    if (weighed_[at] == 1) return {};  // a reference back up the chain is not converted
+    // Past the budget the sums stop growing: how far past does not matter.
+    const double cap = 2.0 * kDrawingRecords;
+    auto add = [cap](double a, double b) { return std::min(cap, a + b); };
+    Weight w;
+    std::vector<std::int32_t> members;
+    std::string name;
+    double copies = 1;
+    bool instance = false, group = false, curves = false;
+    detail::IgesFields f;
+    // A record that cannot be read is the conversion's to report.
+    const bool read = Record(e, f, true);
+    if (read) f.Skip();  // the type number
+    auto pointers = [&](long n) {
+        for (long i = 0; i < n && !f.AtEnd(); ++i) members.push_back(static_cast<std::int32_t>(f.Int()));
+    };
+    if (!read) {
+    } else if (e.kind == kIgesDefinition) {
+        group = true;
+        f.Skip();  // depth of nesting
+        name = f.String();
+        pointers(f.Int());
+    } else if (e.kind == kIgesAssociativity) {
+        const int form = e.fullForm;
+        if (form == 1 || form == 7 || form == 9 || form == 14 || form == 15 || form == 16) {
+            group = true;
+            if (form == 9 || form == 16) f.Skip();
+            const long n = f.Int();
+            if (form == 16 || form == 9) f.Skip();
+            pointers(n);
+        }
+    } else if (e.kind == kIgesInstance) {
+        instance = true;
+        const auto definition = static_cast<std::int32_t>(f.Int());
+        members.push_back(definition);
+        if (definition > 0 && definition <= directory_.Highest()) {
+            if (instanced_.size() <= static_cast<std::size_t>(definition))
+                instanced_.resize(static_cast<std::size_t>(definition) + 1, 0);
+            instanced_[static_cast<std::size_t>(definition)] = 1;
+        }
+        if (e.type == 412) {
+            f.Skip(4);  // scale, X, Y, Z
+            const double nc = static_cast<double>(f.Int()), nr = static_cast<double>(f.Int());
+            copies = nc > 0 && nr > 0 ? nc * nr : 0;
+        } else if (e.type == 414) {
+            const double n = static_cast<double>(f.Int());
+            copies = n > 0 ? n : 0;
+        }
+    } else if (e.kind == kIgesGeometry && e.type == 102) {
+        // A composite curve merges its curves once.
+        group = curves = true;
+        pointers(f.Int());
+    } else if (e.kind == kIgesGeometry && e.type == 120) {
+        // The axis and the generatrix are converted on their own lists.
+        members.push_back(static_cast<std::int32_t>(f.Int()));
+        members.push_back(static_cast<std::int32_t>(f.Int()));
+    } else if (e.kind == kIgesAnnotation && e.type == 220) {
+        f.Skip(2);  // the note and the leader
+        if (const auto g = static_cast<std::int32_t>(f.Int()); g != 0) {
+            group = true;
+            members.push_back(g);
+        }
+    }
+    if (e.kind == kIgesGeometry) w.records = 1;
+    weighed_[at] = 1;
+    Weight inner;
+    for (std::int32_t m : members) {
+        ImpIDirEntry c;
+        if (curves && (!refs_.Find(m, c) || c.kind != kIgesGeometry || c.type == 116)) continue;
+        const Weight i = Weigh(m, depth + 1);
+        inner.work = add(inner.work, i.work);
+        inner.records = add(inner.records, i.records);
+        inner.blocks = add(inner.blocks, i.blocks);
+        if (inner.work >= cap) break;
+    }
+    w.work = inner.work;
+    if (instance) {
+        // The definition is converted once into the instance's output,
+        // merged from there once per copy (its blocks moved at the first).
+        if (inner.records * copies > kMaxArrayRecords) {
+            w.records = w.blocks = 0;  // refused as too many copies: nothing is merged
+        } else {
+            w.work = add(w.work, std::min(cap, copies * (inner.records + 2)) + inner.blocks);
+            w.records = std::min(cap, inner.records * copies);
+            w.blocks = inner.blocks;
+        }
+    } else if (group) {
+        w.work = add(w.work, inner.records + 1 + inner.blocks);
+        w.records = inner.records;
+        w.blocks = add(inner.blocks, curves ? 0 : 1);
+    }
+    if (w.work > kDrawingRecords && !overFound_ && e.kind == kIgesDefinition) {
+        overFound_ = true;
+        overEntry_ = e;
+        overName_ = name;
+    }
+    weights_[at] = w;
+    weighed_[at] = 2;
+    return w;
+}
+
+bool ImpIConv::DrawingWithinBudget() {
+    double total = 0, heaviest = -1;
+    ImpIDirEntry worst;
+    // In the order the steps convert them: instances before the
+    // definitions they convert, which are not converted again on their own.
+    for (int kind : {kIgesGeometry, kIgesInstance, kIgesAssociativity, kIgesAnnotation, kIgesDefinition}) {
+        const auto* list = directory_.List(kind);
+        if (list == nullptr) continue;
+        for (const ImpIDirEntry& e : *list) {
+            if (e.subordinate != 0) continue;
+            const auto at = static_cast<std::size_t>(e.sequence);
+            if (kind == kIgesDefinition && at < instanced_.size() && instanced_[at]) continue;
+            const double work = Weigh(e.sequence, 0).work;
+            total = std::min(4.0 * kDrawingRecords, total + work);
+            if (work > heaviest) heaviest = work, worst = e;
+        }
+    }
+    if (total <= kDrawingRecords) return true;
+    if (overFound_)
+        RefuseOver(overEntry_, overName_);
+    else
+        RefuseOver(worst, std::string());
     return false;
 }
 
@@ -425,11 +567,12 @@ void ImpIConv::Warn(const ImpIDirEntry& e, const std::string& what) const {
                                  ": " + what);
 }
 
-bool ImpIConv::Record(const ImpIDirEntry& e, detail::IgesFields& out) {
+bool ImpIConv::Record(const ImpIDirEntry& e, detail::IgesFields& out, bool quiet) {
     const std::int32_t line = e.parameterPointer;
     const int lines = e.parameterLines;
     const auto total = static_cast<std::int64_t>(parameter_.size());
     if (line < 1 || line > total) {
+        if (quiet) return false;
         Warn(e, "its parameter data pointer " + std::to_string(line) +
                     " lies outside the Parameter section; the entity is left out");
         return false;
@@ -449,10 +592,11 @@ bool ImpIConv::Record(const ImpIDirEntry& e, detail::IgesFields& out) {
     // No record delimiter up to the end of the section: the record's own
     // lines are read as far as they go.
     if (out.Split(own + global_.recordDelimiter, 0, global_.fieldDelimiter, global_.recordDelimiter)) {
+        if (quiet) return true;
         Warn(e, "its parameter data ends without a record delimiter; fields that cannot be read are taken as 0");
         return true;
     }
-    Warn(e, "its parameter data cannot be read; the entity is left out");
+    if (!quiet) Warn(e, "its parameter data cannot be read; the entity is left out");
     return false;
 }
 
@@ -488,6 +632,9 @@ int ImpIConv::Step() {
         if (state_ == 0) {
             state_ = 1;
             position_ = 0;
+            // A tree that multiplies past the budget is refused before
+            // anything of it is converted.
+            if (!DrawingWithinBudget()) return 0;
             continue;
         }
         if (!NextOfKind(kinds[state_ - 1])) {

@@ -99,6 +99,7 @@ protected:
     std::unique_ptr<ImpDrawing> privateDrawing_;
     Transform3d transform_;
     std::string name_;  // a subfigure's own name, for the budget's message
+    int blocksAtBegin_ = 0;  // the blocks listed before the private output began
 };
 
 // Geometry entities (100, 102, 104, 106, 110, 112, 116, 120, 122, 126).
@@ -193,7 +194,7 @@ public:
     // the Parameter section is not read (false); one without its record
     // delimiter is read from its own lines, unreadable fields as 0. Both are
     // reported as warnings naming the entity; the rest of the drawing stays.
-    bool Record(const ImpIDirEntry& entry, detail::IgesFields& out);
+    bool Record(const ImpIDirEntry& entry, detail::IgesFields& out, bool quiet = false);
     // A warning about one entity of the drawing.
     void Warn(const ImpIDirEntry& entry, const std::string& what) const;
     // Entities being converted up the chain (cycle and depth guard).
@@ -213,6 +214,19 @@ public:
     const std::string& Refusal() const { return refusal_; }
 
 private:
+    // What converting an entity costs the budget (the records its merges
+    // make, nested subfigures, groups and arrays included) and the records
+    // and listed blocks it leaves in its parent's output. Counted once per
+    // entity and remembered, before anything is converted, so that a tree
+    // that multiplies is weighed in time proportional to its file.
+    struct Weight {
+        double work = 0, records = 0, blocks = 0;
+    };
+    Weight Weigh(std::int32_t pointer, std::size_t depth);
+    // False (the drawing refused, naming the subfigure) when converting
+    // every entry the steps will convert would pass the budget.
+    bool DrawingWithinBudget();
+    void RefuseOver(const ImpIDirEntry& by, const std::string& name);
     ImpIMatrix ReadMatrix(const ImpIDirEntry& entry);
     bool NextOfKind(int kind);
 
@@ -233,6 +247,12 @@ private:
     std::string source_;
     double spent_ = 0.0;
     std::string refusal_;
+    std::vector<Weight> weights_;
+    std::vector<char> weighed_;    // 0 not yet, 1 being weighed, 2 done
+    std::vector<char> instanced_;  // definitions an instance converts
+    bool overFound_ = false;       // the first (deepest) subfigure past the budget
+    ImpIDirEntry overEntry_;
+    std::string overName_;
 };
 
 }  // namespace imp

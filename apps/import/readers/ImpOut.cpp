@@ -17,6 +17,7 @@
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 
 namespace imp {
 
@@ -304,16 +305,23 @@ std::string ImpOut::Write(int placeAtOrigin) {
     pointsLeftOut_ = 0;
     std::error_code ec;
     const std::filesystem::path target(path_);
+    // A failure names the file and why (a missing folder, a name too long,
+    // a full or read-only disk), not the one text for every failure.
+    std::string why;
     // A file the user protected stays protected.
-    if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) error_ = 4;
+    if (std::filesystem::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+        error_ = 4;
+        why = "cannot write " + target.string() + ": the file is write-protected";
+    }
     if (mode_ == kBinary) {
         const std::vector<std::uint8_t> bytes = WriteBinary(placeAtOrigin);
-        if (error_ == 0 && !plat::WriteFileAtomic(target, bytes)) error_ = 4;
-        return error_ ? ImpError("ImpOut", error_).Text() : std::string();
+        if (error_ == 0 && !plat::WriteFileAtomic(target, bytes, &why)) error_ = 4;
+    } else {
+        const std::string text = WriteText();
+        if (error_ == 0 && !plat::WriteFileAtomic(target, std::string_view(text), &why)) error_ = 4;
     }
-    const std::string text = WriteText();
-    if (error_ == 0 && !plat::WriteFileAtomic(target, std::string_view(text))) error_ = 4;
-    return error_ ? ImpError("ImpOut", error_).Text() : std::string();
+    if (error_ == 0) return {};
+    return error_ == 4 && !why.empty() ? plat::Printable(why) : ImpError("ImpOut", error_).Text();
 }
 
 }  // namespace imp

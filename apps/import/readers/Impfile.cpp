@@ -5,10 +5,15 @@
 #include <cstring>
 
 #include "lib/importgeom/ImpError.h"
+#include "platform/core/AtomicFile.h"
 
 namespace imp {
 
-Impfile::Impfile(const std::string& path) : path_(path) {
+Impfile::Impfile(const std::string& path, std::uint64_t maxBytes) : path_(path) {
+    if (!plat::WithinReadLimit(path, maxBytes, &tooLarge_)) {
+        status_ = kOpenFailed;
+        return;
+    }
     file_ = std::fopen(path.c_str(), "rb");
     status_ = file_ ? kOk : kOpenFailed;
     if (file_) buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -166,6 +171,7 @@ void Impfile::ReadRecord(int n) {
 
 std::string Impfile::Error() const {
     if (status_ == kOk || status_ == kEndOfFile) return {};
+    if (!tooLarge_.empty()) return tooLarge_;
     return ImpError("Impfile", status_).Text();
 }
 

@@ -6,6 +6,7 @@
 // lines.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,7 +19,15 @@ public:
     // Status values.
     static constexpr int kOk = 0, kOpenFailed = 1, kEndOfFile = 2, kNotFound = 3, kListFailure = 4;
 
-    explicit Impfile(const std::string& path);
+    // The largest drawing read, by format, checked before reading: DXF and
+    // IGES text of 512 MB is past the records one drawing may hold (10^7),
+    // CADL's statements of 64 MB likewise.
+    static constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t{512} << 20;
+    static constexpr std::uint64_t kMaxCadlBytes = std::uint64_t{64} << 20;
+
+    // A file larger than maxBytes is not opened (kOpenFailed, Error() says
+    // "file too large").
+    explicit Impfile(const std::string& path, std::uint64_t maxBytes = kMaxDrawingBytes);
     ~Impfile();
     Impfile(const Impfile&) = delete;
     Impfile& operator=(const Impfile&) = delete;
@@ -54,6 +63,7 @@ private:
     bool Fill();
 
     std::string path_;
+    std::string tooLarge_;
     std::FILE* file_ = nullptr;
     // Bytes read ahead from the file: buffer_[bufferPos_] is the byte at
     // position_, the file itself stands bufferEnd_ - bufferPos_ bytes further.

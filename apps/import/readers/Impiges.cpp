@@ -201,7 +201,16 @@ int Impiges::Read() {
     result_.SetUnits(global_.unit);
     walker_->Finish();
     finished_ = true;
-    if (result_.Geometry() && result_.Geometry()->GetCount() == 0) ReportNothingDrawn();
+    // A file always ends with its Terminate line: without it the file was
+    // cut short (the directory or parameter lines after the cut are gone).
+    const bool cut = lines_->Section('T').empty();
+    const bool empty = result_.Geometry() && result_.Geometry()->GetCount() == 0;
+    if (cut && empty) {
+        SetCutShort(input_->Path() + ": the file ends before its Terminate section, and nothing in it is drawn: it is cut short");
+        return 1;
+    }
+    if (cut) ReportWarning("Impiges", input_->Path() + ": the file ends before its Terminate section: it may be cut short; what it holds is read");
+    if (empty) ReportNothingDrawn();
     return 1;
 }
 

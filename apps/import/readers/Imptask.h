@@ -55,6 +55,8 @@ public:
     // The message of the error that made the reader unusable; empty when none.
     const std::string& Status() const { return status_; }
     bool HasStatus() const { return !status_.empty(); }
+    // The error is a file cut short before anything in it could be drawn.
+    bool CutShort() const { return cutShort_; }
     // Closes the input once; later calls do nothing.
     void CloseInput();
 
@@ -64,12 +66,17 @@ public:
 
 protected:
     void SetStatus(std::string text) { status_ = std::move(text); }
+    void SetCutShort(std::string text) {
+        status_ = std::move(text);
+        cutShort_ = true;
+    }
 
     Impfile* input_;  // not owned
     ImpResult result_;
     int includeDimensions_;
     int includeText_;
     std::string status_;
+    bool cutShort_ = false;
 };
 
 }  // namespace imp

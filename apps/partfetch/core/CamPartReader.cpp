@@ -8,6 +8,7 @@
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "lib/importgeom/GeomList.h"
+#include "lib/prtfile/CamPartFile.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
@@ -108,7 +109,7 @@ int CamPartReader::Read(int& code) {
     damaged_ = false;
     why_.clear();
     std::string err;
-    if (!plat::ReadFileBytes(plat::MapPath(path_), bytes_, &err)) {
+    if (!plat::ReadFileBytes(plat::MapPath(path_), bytes_, &err, prt::kMaxPartFileBytes)) {
         code = kCannotOpen;
         why_ = path_ + ": cannot be opened (" + err + ")";
         return 0;
@@ -131,7 +132,7 @@ int CamPartReader::Read(int& code) {
         downgrade.SetDowngradeFolder(downgradeFolder_);
         const int ok = downgrade.ConvertNewLayout(plat::MapPath(path_).string(), temp);
         bytes_.clear();
-        const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes_, &err);
+        const bool read = ok != 0 && plat::ReadFileBytes(temp, bytes_, &err, prt::kMaxPartFileBytes);
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         if (!read) {

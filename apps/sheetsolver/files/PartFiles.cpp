@@ -547,17 +547,9 @@ int PartFiles::LoadModel(const std::string& fileName) {
     return 1;
 }
 
-int PartFiles::SaveModel(const std::string& fileName) {
+int PartFiles::WriteModel(std::FILE* f) {
     ModelDb* db = model_ ? model_->ModelDb() : nullptr;
-    if (!db) return 0;
-    win::CWnd* owner = window_ ? window_->Owner() : nullptr;
-    plat::AtomicFile out(fd::Mapped(fileName));
-    if (!out.Open()) {
-        fd::ErrorBox(owner, fd::Fill(fd::Text(2024), fileName));
-        return 0;
-    }
-    Status(2029);
-    std::FILE* f = out.Stream();
+    if (!db || !f) return 0;
     bool ok = db->WriteImage(f, kModelVersion, 1) == 1;
     if (ok) {
         // The image writer leaves the file behind its count block.
@@ -576,6 +568,20 @@ int PartFiles::SaveModel(const std::string& fileName) {
         if (ok && checker_) ok = checker_->SaveTail(f) == 1;
     }
     db->EndIdMap();
+    return ok ? 1 : 0;
+}
+
+int PartFiles::SaveModel(const std::string& fileName) {
+    ModelDb* db = model_ ? model_->ModelDb() : nullptr;
+    if (!db) return 0;
+    win::CWnd* owner = window_ ? window_->Owner() : nullptr;
+    plat::AtomicFile out(fd::Mapped(fileName));
+    if (!out.Open()) {
+        fd::ErrorBox(owner, fd::Fill(fd::Text(2024), fileName));
+        return 0;
+    }
+    Status(2029);
+    bool ok = WriteModel(out.Stream()) == 1;
     ok = ok && out.Commit();
     Status(0);
     if (!ok) {

@@ -40,6 +40,10 @@ public:
     int SaveText(const std::string& fileName, int flat);
     int LoadModel(const std::string& fileName);
     int SaveModel(const std::string& fileName);
+    // The model image SaveModel writes, into an open stream (seekable) that
+    // the caller commits: for a run whose outputs appear all or nothing.
+    // 1 when written whole.
+    int WriteModel(std::FILE* f);
     int LoadPartText(const std::string& fileName);
     int DumpDb();
     int DumpFlat();

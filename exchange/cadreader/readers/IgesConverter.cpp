@@ -5,6 +5,9 @@
 #include "exchange/cadreader/readers/ImpItem.h"
 #include "exchange/floatgeom/Tolerances.h"
 
+#include <algorithm>
+#include <string>
+
 namespace cadreader {
 
 IgesConverter::IgesConverter(const IgesGlobal& global, IgesDirectory& directory, IgesParams& reader)
@@ -44,6 +47,136 @@ void IgesConverter::LoadMatrices() {
     directory_.DropMatrices();
 }
 
+IgesConverter::Weight IgesConverter::Weigh(std::int32_t pointer, int depth) {
+    IgesEntry e;
+    if (depth > IgesIndex::kMaxDepth || !index_.Find(pointer, e)) return {};
+    const std::size_t at = static_cast<std::size_t>(e.sequence);
+    if (weights_.size() <= at) {
+        weights_.resize(at + 1);
+        weighed_.resize(at + 1, 0);
+    }
+    if (weighed_[at] == 2) return weights_[at];
+    if (weighed_[at] == 1) return {};  // a reference back up the chain is not followed
+    const double enter = IgesIndex::kEnterCost, group = IgesIndex::kGroupCost;
+    // Past the budget the sums stop growing: how far past does not matter.
+    const double cap = 2.0 * static_cast<double>(IgesIndex::Budget());
+    Weight w{enter, 0, 0};
+    auto pointers = [&](int n) {
+        std::vector<std::int32_t> out;
+        for (int i = 0; i < n && !reader_.AtEnd(); ++i) out.push_back(reader_.Integer());
+        return out;
+    };
+    std::vector<std::int32_t> members;
+    std::string name;
+    double copies = 1;
+    bool instance = false;
+    if (e.kind == kIgesDefinition || e.kind == kIgesAssociativity || e.kind == kIgesInstance) {
+        if (!reader_.Open(e.parameterPointer, e.parameterLines, e.sequence)) return {};
+        reader_.Integer();  // the type number
+    }
+    if (e.kind == kIgesDefinition) {
+        reader_.Skip(1);  // DEPTH
+        reader_.Hollerith(name);
+        members = pointers(reader_.Integer());
+    } else if (e.kind == kIgesAssociativity) {
+        const int form = e.form;
+        if (form != 1 && form != 7 && form != 9 && form != 14 && form != 15 && form != 16) return {};
+        if (form == 9 || form == 16) reader_.Skip(1);
+        const int n = reader_.Integer();
+        if (form == 16) reader_.Skip(1);
+        if (form == 9) reader_.Skip(1);
+        members = pointers(n);
+    } else if (e.kind == kIgesInstance) {
+        instance = true;
+        members.push_back(reader_.Integer());
+        if (const std::int32_t d = members[0]; d >= 1 && d <= index_.Highest()) {
+            if (instanced_.size() <= static_cast<std::size_t>(d)) instanced_.resize(static_cast<std::size_t>(d) + 1, 0);
+            instanced_[static_cast<std::size_t>(d)] = 1;
+        }
+        if (e.type == 412) {
+            reader_.Skip(4);
+            const double nc = reader_.Integer(), nr = reader_.Integer();
+            copies = nc > 0 && nr > 0 && nc * nr <= ImpISfi::kMaxCopies ? nc * nr : 0;
+        } else if (e.type == 414) {
+            const double n = reader_.Integer();
+            copies = n > 0 && n <= ImpISfi::kMaxCopies ? n : 0;
+        }
+    } else {
+        // Plain geometry or a note: a few records, never multiplied here.
+        w.records = e.kind == kIgesAnnotation ? 0 : 2;
+        w.work += w.records;
+        weights_[at] = w;
+        weighed_[at] = 2;
+        return w;
+    }
+    weighed_[at] = 1;
+    w.work += group;
+    for (std::int32_t m : members) {
+        const Weight inner = Weigh(m, depth + 1);
+        w.work = std::min(cap, w.work + inner.work);
+        w.records = std::min(cap, w.records + inner.records);
+        w.blocks = std::min(cap, w.blocks + inner.blocks);
+        if (w.work >= cap) break;
+    }
+    if (instance) {
+        // The definition is converted once and its records merged per copy.
+        w.records = std::min(cap, w.records * copies);
+    } else if (e.kind == kIgesDefinition) {
+        w.blocks = std::min(cap, w.blocks + 1);
+    }
+    // The group's records (and the named blocks among them) move into the
+    // list that holds it.
+    w.work = std::min(cap, w.work + w.records + w.blocks);
+    if (w.work > static_cast<double>(IgesIndex::Budget()) && overBudget_.empty() && e.kind == kIgesDefinition)
+        overBudget_ = name.empty() ? "DE " + std::to_string(e.sequence) : name;
+    weights_[at] = w;
+    weighed_[at] = 2;
+    return w;
+}
+
+void IgesConverter::RefuseOver(const std::string& entity) {
+    const std::string what = overBudget_.empty() ? entity : "subfigure \"" + overBudget_.substr(0, 255) + "\"";
+    index_.Refuse(what + " expands to more than " + std::to_string(IgesIndex::Budget()) +
+                  " records, the most one drawing may hold (its nested subfigures and arrays counted)");
+}
+
+bool IgesConverter::WithinBudget() {
+    // Weighing reads records the conversion reads again: a damaged one is
+    // the conversion's to find.
+    const bool damaged = reader_.FormatError();
+    const Weight w = Weigh(current_.sequence, 0);
+    if (!damaged) reader_.ClearFormatError();
+    if (static_cast<double>(index_.Spent()) + w.work <= static_cast<double>(IgesIndex::Budget())) return true;
+    RefuseOver("entity " + std::to_string(current_.sequence) + " (type " + std::to_string(current_.type) + ")");
+    return false;
+}
+
+bool IgesConverter::DrawingWithinBudget() {
+    const bool damaged = reader_.FormatError();
+    const double budget = static_cast<double>(IgesIndex::Budget());
+    double total = 0, heaviest = -1;
+    const IgesEntry* worst = nullptr;
+    // Instances first: the definitions they convert are not converted again
+    // on their own. Every entry is weighed (once), so that the refusal
+    // names the heaviest.
+    for (int kind : {kIgesGeometry, kIgesInstance, kIgesAssociativity, kIgesDefinition}) {
+        std::vector<IgesEntry>* list = directory_.List(kind);
+        if (!list) continue;
+        for (const IgesEntry& e : *list) {
+            if (e.subordinate != 0) continue;
+            const std::size_t at = static_cast<std::size_t>(e.sequence);
+            if (kind == kIgesDefinition && at < instanced_.size() && instanced_[at]) continue;
+            const double work = Weigh(e.sequence, 0).work;
+            total += work;
+            if (work > heaviest) heaviest = work, worst = &e;
+        }
+    }
+    if (!damaged) reader_.ClearFormatError();
+    if (total <= budget) return true;
+    RefuseOver(worst ? "entity " + std::to_string(worst->sequence) + " (type " + std::to_string(worst->type) + ")" : "the drawing");
+    return false;
+}
+
 bool IgesConverter::NextEntry(std::vector<IgesEntry>* list) {
     if (!list) return false;
     while (position_ <= list->size()) {
@@ -58,6 +191,7 @@ int IgesConverter::Step() {
     if (step_ == 0) {
         step_ = 1;
         position_ = 1;
+        if (!DrawingWithinBudget()) step_ = 6;
     }
     static const int kinds[6] = {0, kIgesGeometry, kIgesInstance, kIgesAssociativity, kIgesAnnotation, kIgesDefinition};
     while (step_ >= 1 && step_ <= 5) {
@@ -70,6 +204,10 @@ int IgesConverter::Step() {
             ++step_;
             position_ = 1;
             continue;
+        }
+        if (step_ != 1 && step_ != 4 && !WithinBudget()) {
+            step_ = 6;
+            break;
         }
         if (index_.Enter(current_.sequence)) {
             const int trips = floatgeom::MathErrorCount();

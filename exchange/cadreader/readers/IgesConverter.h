@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "exchange/cadreader/readers/IgesIndex.h"
@@ -32,6 +33,21 @@ public:
     ImpBlocks* TakeBlocks() { return blocks_.release(); }
 
 private:
+    // What converting an entity costs (the budget's work: conversions,
+    // groups and the records merged on their way up) and the records and
+    // named blocks it leaves, nested subfigures and arrays included.
+    // Counted once per entity and remembered, before anything is converted.
+    struct Weight {
+        double work = 0, records = 0, blocks = 0;
+    };
+    Weight Weigh(std::int32_t pointer, int depth);
+    // False (and the index refused, naming the subfigure) when converting
+    // the current entry would pass the drawing's budget.
+    bool WithinBudget();
+    // The same for the whole drawing, before its first entry: every entry
+    // the steps will convert, weighed together.
+    bool DrawingWithinBudget();
+    void RefuseOver(const std::string& entity);
     void LoadMatrices();
     // The next entry of the step's list that is not subordinate; false at
     // the end of the list.
@@ -51,6 +67,10 @@ private:
     ImpDrawing* drawing_ = nullptr;
     std::unique_ptr<ImpBlocks> blocks_;
     ImpStores stores_;
+    std::vector<Weight> weights_;
+    std::vector<char> weighed_;  // 0 not yet, 1 being weighed, 2 done
+    std::vector<char> instanced_;  // definitions an instance converts
+    std::string overBudget_;     // the first (deepest) subfigure past the budget
 };
 
 }  // namespace cadreader

@@ -268,6 +268,7 @@ void IgesIndex::Build(IgesDirectory& directory, std::vector<IgesMatrix>& matrice
     active_.assign(pages_.size(), 0);
     depth_ = 0;
     spent_ = 0;
+    refusal_.clear();
 }
 
 bool IgesIndex::Enter(std::int32_t sequence) {
@@ -283,6 +284,11 @@ bool IgesIndex::Enter(std::int32_t sequence) {
 void IgesIndex::Leave(std::int32_t sequence) {
     if (sequence >= 1 && static_cast<std::size_t>(sequence) < active_.size()) active_[static_cast<std::size_t>(sequence)] = 0;
     if (depth_ > 0) --depth_;
+}
+
+void IgesIndex::Refuse(std::string why) {
+    refusal_ = std::move(why);
+    spent_ = budget_ + 1;
 }
 
 bool IgesIndex::Spend(long long work) {

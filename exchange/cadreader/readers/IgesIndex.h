@@ -163,8 +163,13 @@ public:
     static constexpr long long kEnterCost = 1;
     static constexpr long long kGroupCost = 20;
     static void SetBudget(long long budget) { budget_ = budget > 0 ? budget : kDefaultBudget; }
+    static long long Budget() { return budget_; }
     bool Spend(long long work);
     bool Exhausted() const { return spent_ > budget_; }
+    long long Spent() const { return spent_; }
+    // Spends the whole budget and keeps why, for the reader to say.
+    void Refuse(std::string why);
+    const std::string& Refusal() const { return refusal_; }
 
 private:
     const Page* PageOf(std::int32_t pointer) const;
@@ -176,6 +181,7 @@ private:
     std::vector<char> active_;
     int depth_ = 0;
     long long spent_ = 0;
+    std::string refusal_;
     static inline long long budget_ = kDefaultBudget;
 };
 

@@ -32,6 +32,19 @@ ImpCadl::ImpCadl(Impfile* file, int dimensions, int texts) : Imptask(file, dimen
     stores_.blocks = blocks_.get();
 }
 
+namespace {
+
+bool EndsInsideALine(const std::string& path) {
+    std::FILE* f = plat::FOpen(path, "rb");
+    if (!f) return false;
+    int last = EOF;
+    if (std::fseek(f, -1, SEEK_END) == 0) last = std::fgetc(f);
+    std::fclose(f);
+    return last != '\n';
+}
+
+}  // namespace
+
 ImpCadl::~ImpCadl() {
     if (!workFile_.empty()) std::remove(workFile_.c_str());
 }
@@ -59,19 +72,31 @@ int ImpCadl::MakeWorkFile() {
     file_->SetLineLengths(1, 256);
     file_->Seek(0);
     file_->ReadLine();
-    bool ok = true, first = true;
-    while (ok && file_->Status() == Impfile::kGood) {
-        const std::string line(file_->Line(), static_cast<std::size_t>(file_->Length()));
+    std::vector<std::string> source;
+    std::vector<int> codes;
+    while (file_->Status() == Impfile::kGood) {
+        source.emplace_back(file_->Line(), static_cast<std::size_t>(file_->Length()));
         int kind = 0;
-        const int code = cadlformat::Classify(line, kind);
-        if (first && kind == cadlformat::kNoStatement) {
+        codes.push_back(cadlformat::Classify(source.back(), kind));
+        if (source.size() == 1 && kind == cadlformat::kNoStatement) {
             std::fclose(out);
             return 2;
         }
-        if (!first && code != 0) ok = std::fputs(cadlformat::kCommaLine, out) >= 0;
-        first = false;
-        ok = ok && std::fputs(line.c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
         file_->ReadLine();
+    }
+    // Every statement ends its line: a file that does not end with a line
+    // end was cut inside its last statement, which is left out rather than
+    // read with its missing fields as zeros.
+    if (!source.empty() && EndsInsideALine(file_->Path())) {
+        std::size_t start = source.size() - 1;
+        while (start > 0 && codes[start] == 0) --start;
+        cutStatement_ = source[start].substr(0, 40);
+        source.resize(start);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < source.size(); ++i) {
+        if (i > 0 && codes[i] != 0) ok = std::fputs(cadlformat::kCommaLine, out) >= 0;
+        ok = ok && std::fputs(source[i].c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
     }
     ok = ok && std::fputs(cadlformat::kCommaLine, out) >= 0;
     ok = std::fclose(out) == 0 && ok;
@@ -92,6 +117,19 @@ int ImpCadl::Read() {
     if (!fields_->NextLine()) {
         if (stores_.list) state_->Regroup(*stores_.list, blocks_.get());
         done_ = true;
+        if (!cutStatement_.empty()) {
+            const bool drawn = (stores_.list && stores_.list->GetCount() > 0) ||
+                               (stores_.drawing && stores_.drawing->Count<NoteRec>() > 0);
+            if (!drawn) {
+                ReportImpWarning("refused: the file ends inside a statement (\"" + cutStatement_ +
+                                 "\"), and nothing before it is drawn: it is cut short");
+                ImpError("Impfile", 2).Report(true);
+                SetError("Impfile", 2);
+                return 1;
+            }
+            ReportImpWarning("the file ends inside a statement (\"" + cutStatement_ +
+                             "\"): it is cut short; that statement is left out, the ones before it are read");
+        }
         return 1;
     }
     keyword_.clear();

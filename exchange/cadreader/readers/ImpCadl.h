@@ -46,6 +46,9 @@ private:
     int class_ = 0;
     std::string workFile_;
     bool done_ = false;
+    // The statement the file was cut in (it ends without a line end), left
+    // out; empty when the file ends whole.
+    std::string cutStatement_;
 };
 
 }  // namespace cadreader

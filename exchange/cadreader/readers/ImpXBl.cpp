@@ -185,6 +185,10 @@ int ImpXBl::AddBlock(std::unique_ptr<DxfBlockRecord> block) {
     block->elementCount = CountElements(*block->geometry);
     blocks_.push_back(std::move(block));
     const int index = static_cast<int>(blocks_.size());
+    // A new block may settle a name that an earlier count looked up by its
+    // first characters: count again.
+    yields_.clear();
+    counting_.clear();
     index_.emplace(blocks_.back()->name, index);
     shortIndex_.emplace(blocks_.back()->name.substr(0, kShortName), index);
     return index;
@@ -213,9 +217,57 @@ void ImpXBl::AddNestedInsert(DxfInsertRecord insert, DxfBlockRecord& block) cons
     block.inserts.push_back(std::move(insert));
 }
 
+int ImpXBl::Resolve(const DxfInsertRecord& insert) const {
+    int index = insert.blockIndex;
+    if (index == DxfInsertRecord::kUnresolved || !Block(index)) index = FindBlock(insert.name);
+    return index;
+}
+
+void ImpXBl::Refuse(const std::string& block) {
+    refusal_ = "block \"" + block.substr(0, 255) + "\" expands to more than " + std::to_string(kMaxElements) +
+               " elements, the most one drawing may hold (its nested inserts and arrays counted)";
+    throw DxfFormatError{refusal_.c_str()};
+}
+
+const ImpXBl::Yield& ImpXBl::YieldOf(int index, int depth) {
+    if (yields_.size() != blocks_.size()) {
+        yields_.assign(blocks_.size(), Yield{0, -1});
+        counting_.assign(blocks_.size(), 0);
+    }
+    Yield& y = yields_[static_cast<std::size_t>(index - 1)];
+    if (y.expansions >= 0) return y;
+    // The errors the expansion itself would meet on its way down.
+    if (depth > kMaxDepth || counting_[static_cast<std::size_t>(index - 1)]) throw DxfFormatError();
+    counting_[static_cast<std::size_t>(index - 1)] = 1;
+    const DxfBlockRecord& block = *blocks_[static_cast<std::size_t>(index - 1)];
+    Yield sum{block.elementCount, 1};
+    for (const DxfInsertRecord& nested : block.inserts) {
+        const int inner = Resolve(nested);
+        if (inner == 0) throw DxfFormatError();
+        const Yield& n = YieldOf(inner, depth + 1);
+        const long long cells = static_cast<long long>(std::max<int32_t>(1, nested.columns)) * std::max<int32_t>(1, nested.rows);
+        // Each term is at most just past the budget, so the products fit.
+        sum.elements = std::min(kMaxElements + 1, sum.elements + cells * n.elements);
+        sum.expansions = std::min(kMaxElements + 1, sum.expansions + cells * n.expansions);
+        if (sum.elements > kMaxElements || sum.expansions > kMaxElements) break;  // how far past does not matter
+    }
+    if ((sum.elements > kMaxElements || sum.expansions > kMaxElements) && overBudget_.empty()) overBudget_ = block.name;
+    counting_[static_cast<std::size_t>(index - 1)] = 0;
+    y = sum;  // no block is added while counting: the reference still holds
+    return y;
+}
+
 void ImpXBl::ExpandInsert(const DxfInsertRecord& insert, GeomList& target, ImpDrawing& store,
                           const DxfPlacement& parent, float tolerance) {
     expanding_.clear();
+    // Weighed before anything is expanded: the drawing's budget holds for
+    // all its inserts together.
+    if (const int index = Resolve(insert); index != 0) {
+        const Yield& y = YieldOf(index, 1);
+        const long long cells = static_cast<long long>(std::max<int32_t>(1, insert.columns)) * std::max<int32_t>(1, insert.rows);
+        if (elementsAdded_ + cells * y.elements > kMaxElements || expansions_ + cells * y.expansions > kMaxElements)
+            Refuse(overBudget_.empty() ? blocks_[static_cast<std::size_t>(index - 1)]->name : overBudget_);
+    }
     Expand(insert, target, store, parent, tolerance, 1);
 }
 

@@ -10,7 +10,10 @@
 // "dxf file format erro!", an undefined block, a block that inserts itself
 // directly or through others, nesting beyond 32 levels, and inserts that
 // would add more than 10^7 elements (or take more than 10^7 expansions);
-// the import then fails as a whole.
+// the import then fails as a whole. What a block gives (its elements and
+// expansions, nested inserts and arrays included) is counted once per
+// block and remembered, and an insert is weighed before it is expanded, so
+// a tree of blocks that multiply is refused at once, naming the block.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +112,15 @@ public:
     long long ElementsAdded() const { return elementsAdded_; }
 
 private:
+    // What one placement of a block gives: elements and expansions (its
+    // own included), each stopped just past kMaxElements.
+    struct Yield {
+        long long elements = 0, expansions = 0;
+    };
+    const Yield& YieldOf(int index, int depth);
+    int Resolve(const DxfInsertRecord& insert) const;
+    [[noreturn]] void Refuse(const std::string& block);
+
     void Expand(const DxfInsertRecord& insert, floatgeom::GeomList& target, ImpDrawing& store,
                 const DxfPlacement& parent, float tolerance, int depth);
 
@@ -119,6 +131,12 @@ private:
     std::vector<int> expanding_;  // block indexes up the current chain
     long long elementsAdded_ = 0;
     long long expansions_ = 0;
+    // Per block (by index - 1); expansions < 0: not counted yet, or being
+    // counted (a block met again up its own chain).
+    std::vector<Yield> yields_;
+    std::vector<char> counting_;
+    std::string overBudget_;  // the first (deepest) block found past the budget
+    std::string refusal_;     // the text thrown, kept while it is read
 };
 
 // The elements of `source` appended to `target` through the placement;

@@ -74,6 +74,7 @@ bool Impiges::ReadLines() {
                 offset = file_->Position();
                 break;
             case 'P': parameterLines_.push_back(line.substr(0, 72)); break;
+            case 'T': sawTerminate_ = true; break;
             default: break;
         }
     }
@@ -127,6 +128,8 @@ int Impiges::Read() {
     // whole, and so is one whose geometry no longer fits the list: the
     // part would miss what was dropped.
     if (reader_.FormatError() || converter_->Index().Exhausted()) {
+        // A drawing refused before converting says what passed the budget.
+        if (!converter_->Index().Refusal().empty()) ReportImpWarning("refused: " + converter_->Index().Refusal());
         ImpError("Imparse", 2).Report(true);
         Fail("Impfile", 2);
         return 1;
@@ -138,6 +141,18 @@ int Impiges::Read() {
     }
     if (more) return 0;
     stores_ = converter_->Stores();
+    // Without its Terminate line the file was cut short: what it holds is
+    // read and said to be so, and a cut file that draws nothing is refused.
+    if (!sawTerminate_) {
+        if (stores_.list && stores_.list->GetCount() == 0) {
+            ReportImpWarning("refused: the file ends before its Terminate section, and nothing in it is drawn: it is "
+                             "cut short");
+            ImpError("Impfile", 2).Report(true);
+            Fail("Impfile", 2);
+            return 1;
+        }
+        ReportImpWarning("the file ends before its Terminate section: it may be cut short; what it holds is read");
+    }
     if (stores_.list && stores_.list->GetCount() == 0 && (otherShapes_ > 0 || dependent_ > 0)) {
         // An empty part says why: the drawing is a surface or solid model.
         std::fprintf(stderr,

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<ImpBlocks> blocks_;
     int errorCode_ = 0;
     bool done_ = false;
+    bool sawTerminate_ = false;  // the T line every whole file ends with
 };
 
 }  // namespace cadreader

@@ -580,6 +580,41 @@ TEST_F(IgesReader, ExponentialNestingIsBounded) {
     EXPECT_EQ(small.elements.size(), 512u);
 }
 
+// A subfigure tree ten wide over nine levels (10^9 lines, every instance
+// independent): the whole drawing is weighed before its first entry is
+// converted and refused naming the deepest subfigure that alone passes the
+// budget. Counted as it converted, it ran the budget down for many seconds.
+TEST_F(IgesReader, SubfigureTreeIsRefusedBeforeConvertingNamingTheSubfigure) {
+    auto tree = [](int fan, int levels) {
+        std::vector<Entity> e = {{110, "0.,0.,0.,1.,1.,0.", 0, 0, 1}};
+        e.push_back({308, "0,2HL" + std::to_string(levels) + ",1," + P(0)});
+        for (int l = levels - 1; l >= 0; --l) {
+            const int below = static_cast<int>(e.size()) - 1;
+            std::string members;
+            for (int k = 0; k < fan; ++k) {
+                members += "," + P(static_cast<int>(e.size()));
+                e.push_back({408, P(below) + "," + std::to_string(k * 10) + ".,0.,0.,1."});
+            }
+            e.push_back({308, "0,2HL" + std::to_string(l) + "," + std::to_string(fan) + members});
+        }
+        e.push_back({408, P(static_cast<int>(e.size()) - 1) + ",0.,0.,0.,1."});
+        return e;
+    };
+    ResetImpWarnings();
+    Read big(igesfixture::Write(tree(10, 9)));
+    EXPECT_NE(big.reader->Error(), nullptr);
+    EXPECT_TRUE(LastImpError().failed);
+    ASSERT_FALSE(ImpWarnings().empty());
+    EXPECT_EQ(ImpWarnings().back(), "refused: subfigure \"L3\" expands to more than 20000000 records, the most one "
+                                    "drawing may hold (its nested subfigures and arrays counted)");
+    EXPECT_LE(big.steps, 1) << "refused before converting";
+    ResetImpWarnings();
+    Read small(igesfixture::Write(tree(3, 2)));
+    EXPECT_EQ(small.reader->Error(), nullptr);
+    EXPECT_TRUE(ImpWarnings().empty());
+    EXPECT_FALSE(small.elements.empty());
+}
+
 }  // namespace
 
 namespace {

@@ -540,12 +540,14 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         {"cycle of two", "0 INSERT\n2 P\n",
          "0 BLOCK\n2 P\n0 INSERT\n2 Q\n0 ENDBLK\n0 BLOCK\n2 Q\n" + line + "0 INSERT\n2 P\n0 ENDBLK\n"},
         {"nesting beyond 32", "0 INSERT\n2 D0\n", deep},
-        {"65535 x 65535", "0 INSERT\n2 G\n70 65535\n71 65535\n44 1\n45 1\n", "0 BLOCK\n2 G\n" + line + "0 ENDBLK\n"},
     };
     for (const Case& c : cases) {
         const Read r = ReadDxf(c.entities, c.blocks);
         EXPECT_EQ(r.thrown, "dxf file format erro!") << c.what;
     }
+    EXPECT_EQ(ReadDxf("0 INSERT\n2 G\n70 65535\n71 65535\n44 1\n45 1\n", "0 BLOCK\n2 G\n" + line + "0 ENDBLK\n").thrown,
+              "block \"G\" expands to more than 10000000 elements, the most one drawing may hold (its nested inserts "
+              "and arrays counted)");
     // An undefined block inside a definition fails only when inserted.
     EXPECT_TRUE(ReadDxf(line, "0 BLOCK\n2 U\n0 INSERT\n2 NONE\n0 ENDBLK\n").thrown.empty());
 
@@ -562,6 +564,29 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
     EXPECT_EQ(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 LINE\n10 0\n20")).thrown,
               "the drawing ends without 0/EOF, and nothing in it is drawn");
     EXPECT_TRUE(ReadText(Pairs("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF")).thrown.empty()) << "an empty drawing";
+}
+
+// Blocks that insert each other ten times over nine levels (10^9 lines):
+// weighed block by block before anything is expanded, and refused naming
+// the deepest block that alone passes the budget. Counted as it expanded,
+// the tree ran for many seconds before its limit stopped it.
+TEST(OwnDxfBlocks, FanOutTreeIsRefusedBeforeExpandingNamingTheBlock) {
+    const std::string line = "0 LINE\n10 0\n20 0\n11 1\n21 0\n";
+    auto tree = [&](int fan, int levels) {
+        std::string blocks;
+        for (int l = 0; l < levels; ++l) {
+            blocks += "0 BLOCK\n2 F" + std::to_string(l) + "\n";
+            for (int k = 0; k < fan; ++k) blocks += "0 INSERT\n2 F" + std::to_string(l + 1) + "\n10 " + std::to_string(k * 10) + "\n";
+            blocks += "0 ENDBLK\n";
+        }
+        return blocks + "0 BLOCK\n2 F" + std::to_string(levels) + "\n" + line + "0 ENDBLK\n";
+    };
+    const Read big = ReadDxf("0 INSERT\n2 F0\n", tree(10, 9));
+    EXPECT_EQ(big.thrown, "block \"F2\" expands to more than 10000000 elements, the most one drawing may hold (its "
+                          "nested inserts and arrays counted)");
+    const Read small = ReadDxf("0 INSERT\n2 F0\n", tree(4, 3));
+    EXPECT_TRUE(small.thrown.empty()) << small.thrown;
+    EXPECT_EQ(small.listElements, 64);
 }
 
 // A number past float range reached the line joining as infinity and NaN.

@@ -45,6 +45,33 @@ double Slack(double m) { return std::max(2e-4 * (1.0 + std::fabs(m)), 6000 * 1e-
         EXPECT_NEAR((f).z, (d).z(), Slack((d).z()));      \
     } while (0)
 
+// A drawing of 20 000 one-line blocks holds 20 000 lists of a few records:
+// each took whole pages (some 32 KB with its attributes) and the drawing
+// near 1 GB. The first pages are small and double, the items never move.
+TEST(ImpGlistTest, ShortListsTakeSmallPagesAndLongOnesKeepTheirItems) {
+    const fg::GeomRecord r{};
+    fg::ImpGlist small(sizeof(fg::GeomRecord));
+    ASSERT_EQ(small.Append(&r), 1);
+    EXPECT_LE(small.HeldBytes(), 16 * (sizeof(fg::GeomRecord) + 4));
+
+    fg::ImpGlist list(12);
+    std::vector<const int*> where;
+    const int n = 3 * 8156 / 12 + 7;  // past the growing pages into full ones
+    for (int i = 1; i <= n; ++i) {
+        const int item[3] = {i, -i, 3 * i};
+        ASSERT_EQ(list.Append(item), 1);
+        where.push_back(static_cast<const int*>(list.At(i)));
+    }
+    for (int i = 1; i <= n; ++i) {
+        const int* p = static_cast<const int*>(list.At(i));
+        ASSERT_EQ(p, where[static_cast<size_t>(i - 1)]) << "item " << i << " moved";
+        ASSERT_EQ(p[0], i);
+        ASSERT_EQ(p[2], 3 * i);
+    }
+    // Never more than a full page beyond what the items need.
+    EXPECT_LE(list.HeldBytes(), static_cast<size_t>(n) * (12 + 4) + 8156 + 4 * 2039);
+}
+
 TEST(ImpGlistTest, PagesIndexCursorAndEnds) {
     fg::ImpGlist list(12);
     EXPECT_EQ(list.ItemsPerPage(), 8156 / 12);
@@ -54,7 +81,9 @@ TEST(ImpGlistTest, PagesIndexCursorAndEnds) {
         ASSERT_EQ(list.Append(item), 1);
     }
     EXPECT_EQ(list.Count(), n);
-    EXPECT_EQ(list.IndexPages(), 2);
+    // Index pages of 16, 32, ... 1024 slot numbers (2032 in all), then
+    // full pages of 2039.
+    EXPECT_EQ(list.IndexPages(), 8);
     int buf[3] = {};
     list.Rewind();
     ASSERT_EQ(list.ReadNext(buf), 1);

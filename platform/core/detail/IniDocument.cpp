@@ -47,6 +47,14 @@ IniDocument IniDocument::Parse(std::string_view text) {
         doc.lines_.push_back(Classify(std::string(raw)));
         start = end + 1;
     }
+    if (!doc.finalNewline_ && !doc.lines_.empty()) {
+        Line& last = doc.lines_.back();
+        const bool openHeader = last.kind == Kind::Section && last.text.find(']') == npos;
+        if (openHeader || last.kind == Kind::Other) {
+            last.kind = Kind::Cut;
+            doc.cutLine_ = std::string(TrimBlanks(last.text));
+        }
+    }
     return doc;
 }
 
@@ -111,6 +119,12 @@ std::vector<std::string> IniDocument::Entries(std::string_view section) const {
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!cutLine_.empty()) {
+        // What was cut off is no setting: the file written is whole.
+        lines_.pop_back();
+        cutLine_.clear();
+        finalNewline_ = true;
+    }
     std::size_t h = FindSection(section);
     if (h == npos) {
         // A new section goes at the end, apart from the text before it.

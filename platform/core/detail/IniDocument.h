@@ -14,6 +14,11 @@ public:
     std::string Serialize() const;
 
     bool UsesCrLf() const { return crlf_; }
+    // The last line when the text was cut off inside it: no line end after
+    // it and it is neither whole section header (no ']') nor a key (no
+    // '='). That line is read as nothing; an edit drops it. Empty when the
+    // text ends whole (a value line without a line end is whole).
+    const std::string& CutLine() const { return cutLine_; }
 
     // First section of that name (any case), and its first key.
     bool HasSection(std::string_view section) const;
@@ -29,7 +34,7 @@ public:
     bool RemoveSection(std::string_view section);
 
 private:
-    enum class Kind { Blank, Comment, Section, Key, Other };
+    enum class Kind { Blank, Comment, Section, Key, Other, Cut };
     struct Line {
         std::string text;
         Kind kind = Kind::Other;
@@ -45,6 +50,7 @@ private:
     std::vector<Line> lines_;
     bool crlf_ = false;
     bool finalNewline_ = true;
+    std::string cutLine_;
 };
 
 }  // namespace plat::detail

@@ -44,6 +44,22 @@ TEST_F(ProfileTest, LookupsIgnoreCaseAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(win::GetProfileInt("Morvalen", "CoordTolerance", 7), 0);
 }
 
+// A settings file past its bar (a 9 MB file of a runaway writer) is not
+// read, and an edit does not replace it with the one key it writes; nor
+// does an edit replace a file it cannot read.
+TEST_F(ProfileTest, FilesTooLargeOrUnreadableAreNeitherReadNorReplaced) {
+    const fs::path big = Root() / "win.ini";
+    WriteText(big, kWinIni);
+    fs::resize_file(big, std::uintmax_t{9} << 20);
+    EXPECT_EQ(win::GetProfileString("Morvalen", "UNITS", "dflt"), "dflt");
+    EXPECT_FALSE(win::WriteProfileString("Morvalen", "UNITS", "2"));
+    EXPECT_EQ(fs::file_size(big), std::uintmax_t{9} << 20);
+    fs::remove(big);
+    fs::create_directories(big);  // a folder where the file should be
+    EXPECT_FALSE(win::WriteProfileString("Morvalen", "UNITS", "2"));
+    EXPECT_TRUE(fs::is_directory(big));
+}
+
 TEST_F(ProfileTest, MissingFileGivesDefaults) {
     char buf[16];
     EXPECT_EQ(win::GetProfileString("Morvalen", "TMP", "dflt", buf, sizeof buf), 4u);
@@ -154,6 +170,44 @@ TEST_F(ProfileTest, FilesWithoutFinalNewlineOrWithBom) {
     EXPECT_EQ(win::GetPrivateProfileInt("Morvalen", "UNITS", 0, "bom.ini"), 1);
     ASSERT_TRUE(win::WritePrivateProfileString("Morvalen", "UNITS", "2", "bom.ini"));
     EXPECT_EQ(ReadText(Root() / "bom.ini"), "\xEF\xBB\xBF[Morvalen]\nUNITS=2\n");
+}
+
+// A file cut off inside its last line: a section header without ']' or a key
+// without '=' (and no line end) is no setting and is said to be cut; a value
+// line without a line end is whole. An edit writes the file whole again.
+TEST_F(ProfileTest, LastLineCutInsideAHeaderOrKeyIsReadAsNothing) {
+    const struct {
+        const char* text;
+        const char* cut;
+        std::vector<std::string> sections;
+    } cases[] = {
+        {"[s]\nk=1\n[Pref", "[Pref", {"s"}},
+        {"[s]\nk=1\nThick", "Thick", {"s"}},
+        {"[s]\r\nk=1\r\n[t]\r\nTurret_A/3", "Turret_A/3", {"s", "t"}},
+        {"[s]\nk=1", "", {"s"}},
+        {"[s]\nk=", "", {"s"}},
+        {"[s]\nk=1\n[t]", "", {"s", "t"}},
+        {"[s]\nk=1\n; a comment", "", {"s"}},
+        {"[s]\nk=1\n[Pref\n", "", {"s", "Pref"}},  // a whole line: read as before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = Root() / "cut.ini";
+        WriteText(file, c.text);
+        EXPECT_EQ(plat::ProfileCutLine(file), c.cut);
+        EXPECT_EQ(plat::ListProfileSections(file), c.sections);
+        EXPECT_EQ(win::GetPrivateProfileString("s", "k", "none", file.string()),
+                  std::string(c.text).find("k=1") != std::string::npos ? "1" : "");
+        std::vector<std::string> keys = plat::ListProfileKeys(file, c.sections.back());
+        for (const std::string& k : keys) EXPECT_NE(k, c.cut);
+    }
+    WriteText(Root() / "cut.ini", "[s]\nk=1\nThick");
+    char entries[64];
+    const std::uint32_t n = win::GetPrivateProfileSection("s", entries, sizeof entries, (Root() / "cut.ini").string().c_str());
+    EXPECT_EQ(std::string(entries, n), std::string("k=1\0", 4)) << "the cut line is no entry";
+    ASSERT_TRUE(win::WritePrivateProfileString("s", "j", "2", (Root() / "cut.ini").string().c_str()));
+    EXPECT_EQ(ReadText(Root() / "cut.ini"), "[s]\nk=1\nj=2\n");
+    EXPECT_EQ(plat::ProfileCutLine(Root() / "cut.ini"), "");
 }
 
 TEST_F(ProfileTest, NewFilesUseLfAndTheirFolderIsMade) {

@@ -164,6 +164,50 @@ TEST(Parser, ReadOnlyProgramIsRead) {
     EXPECT_EQ(p.size(), 2u);
 }
 
+// A program cut off inside a word (no line end after it, no end code before
+// it) is said to be cut short and its cut block left out, and one that gives
+// nothing before the cut is a failure (2); programs that end without a line
+// end but on a whole word, or after their end code, are read as they are.
+TEST(Parser, ProgramCutInsideAWordIsSaidAndItsBlockLeftOut) {
+    const struct {
+        const char* text;
+        long result;
+        bool cut;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"G92 X0 Y0\r\nX1. Y1.\r\nX2. Y", 0, true, {"G92", "XY"}},
+        {"G92 X0 Y0\nX1. Y1.\nG04 X", 0, true, {"G92", "XY"}},
+        {"G92 X0 Y0\nX1. Y-", 0, true, {"G92"}},
+        {"G92 X0 Y0\n(SECOND HOLE", 0, true, {"G92"}},
+        {"%\r\nG", 2, true, {}},
+        {"%\r\n(BRACKET 120 X 80 - PU", 2, true, {}},
+        {"%\r\n", 2, true, {}},
+        {"(ONLY A COMMENT)\n\n", 2, true, {}},
+        // Whole programs, with or without a last line end.
+        {"G92 X0 Y0\nX1. Y1.", 0, false, {"G92", "XY"}},
+        {"G92 X0 Y0\nX1 Y1", 0, false, {"G92", "XY"}},
+        {"G92 X0 Y0\nX1. Y1. (LAST HOLE)", 0, false, {"G92", "XY"}},
+        {"g90\ng00 x0. y0. ; rapid to the start", 0, false, {"G00"}},
+        {"G92 X0 Y0\nM30\nX", 0, false, {"G92", "M30"}},
+        {"G92 X0 Y0\nX1. Y1.\n", 0, false, {"G92", "XY"}},
+        {"M30", 0, false, {"M30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = gltest::ScratchFolder() / "cut.nc";
+        std::ofstream(file, std::ios::binary) << c.text;
+        auto p = ParseFile(file);
+        EXPECT_EQ(p.result, c.result);
+        EXPECT_EQ(p.parser->CutShort(), c.cut);
+        bool said = false;
+        for (const std::string& e : p.parser->GetErrors()) said = said || e.find("cut short") != std::string::npos;
+        EXPECT_EQ(said, c.cut);
+        std::vector<std::string> codes;
+        for (INCCode* code : p.parser->Codes()) codes.push_back(code->GetName());
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 TEST(Parser, ResetThenParseAgainGivesTheSameActions) {
     auto p = Parse({"G92 X0 Y0", "T1", "X1. Y1.", "G26 I5. J0 K3", "M30"});
     const auto before = p.Codes();

@@ -42,7 +42,7 @@ struct Outcome {
     int status = -1;  // exit code; -1 killed or not started
     bool overTime = false, overMemory = false;
     long peakKb = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     std::string err, out;
 };
 
@@ -108,6 +108,8 @@ Outcome RunLimited(const fs::path& dir, std::vector<std::string> args) {
     }
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     o.peakKb = std::max(o.peakKb, static_cast<long>(use.ru_maxrss));
+    o.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                   static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     if (o.peakKb * 1024 > kMemoryBytes) o.overMemory = true;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.out = Slurp(out);
@@ -275,18 +277,6 @@ TEST_F(ReaderBombTest, EveryReaderEndsWithinItsLimits) {
         }
         const bool iges = input.extension() == ".igs", cadl = input.extension() == ".cdl";
         for (const Reader& r : readers) {
-            // Still open: CadReader's IGES path refuses the subfigure tree
-            // at its work budget, but only after some 25 s in this tree
-            // (each conversion re-reads its record and takes a page).
-            if (iges && std::string(r.name).rfind("cadread", 0) == 0) continue;
-            // Still open as well: CadReader's own DXF reader counts each
-            // expansion as it goes and reaches its limit of 10^7 only after
-            // more than 10 s on the block trees.
-            if (!iges && std::string(c.file).rfind("fanout", 0) == 0 && std::string(r.name) == "cadread --own") continue;
-            // And its paged store takes a whole page per block list: 20 000
-            // one-line blocks come within a few MB of the 1 GB bar, which a
-            // loaded machine passes now and then.
-            if (std::string(c.file) == "blocks.dxf" && std::string(r.name) == "cadread --own") continue;
             std::vector<std::string> args = r.head;
             if (std::string(r.name) == "import-drawing" && (iges || cadl)) {
                 args.push_back("--type");
@@ -327,8 +317,72 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     EXPECT_EQ(cad.status, 1);
     EXPECT_NE((cad.err + cad.out).find("block \"F"), std::string::npos) << cad.err << cad.out;
     EXPECT_NE((cad.err + cad.out).find("10000000"), std::string::npos) << cad.err << cad.out;
+    // CadReader's own readers weigh the whole tree before expanding it.
+    const Outcome own = RunLimited(dir_, {"cadread", "--own", dxf.string()});
+    EXPECT_EQ(own.status, 1);
+    EXPECT_NE(own.err.find("block \"F"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("10000000"), std::string::npos) << own.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cadread", igs.string(), (dir_ / "o.prt").string()},
+          std::vector<std::string>{"cadread", "--own", igs.string()}}) {
+        const Outcome o = RunLimited(dir_, args);
+        EXPECT_EQ(o.status, 1) << args[1];
+        EXPECT_NE(o.err.find("subfigure \"L"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("20000000"), std::string::npos) << o.err;
+    }
     const Outcome iges = RunLimited(dir_, {"import-drawing", "--type", "iges", igs.string(), (dir_ / "o.imp").string()});
     EXPECT_NE(iges.status, 0);
     EXPECT_NE(iges.err.find("subfigure \"L"), std::string::npos) << iges.err;
-    EXPECT_NE(iges.err.find("records"), std::string::npos) << iges.err;
+    EXPECT_NE(iges.err.find("20000000 records"), std::string::npos) << iges.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.imp"));
+    // The tree is weighed before any of it is converted: the refusal costs
+    // a small part of what converting up to the budget did (5-9 CPU s).
+    EXPECT_LT(iges.cpuSeconds, 2.5) << "refused only after converting";
+    // A tree well inside the budget is still read whole: 1000 lines under
+    // the top, each inner instance and the line itself (neither marked as
+    // owned) drawn again.
+    const fs::path small = dir_ / "fanout3.igs";
+    std::ofstream(small, std::ios::binary) << IgesFanout(10, 3);
+    const Outcome read = RunLimited(dir_, {"import-drawing", "--type", "iges", small.string(), (dir_ / "o.imp").string()});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_NE(read.out.find("lines: 2111\n"), std::string::npos) << read.out;
+}
+
+// Each reader refuses a file past its format's bar before reading it (a
+// sparse file made here, just past the bar), naming the bar; a file of 1 GB
+// took 2-2.7 GB as it was read.
+TEST_F(ReaderBombTest, FilesPastTheirFormatsBarAreRefusedBeforeReading) {
+    const struct {
+        const char* file;
+        std::uint64_t bytes;
+        std::vector<std::string> head;
+        bool output;
+        const char* most;
+    } cases[] = {
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"import-drawing"}, true, "the most is 512 MB"},
+        {"big.igs", std::uint64_t{1} << 30, {"import-drawing", "--type", "iges"}, true, "the most is 512 MB"},
+        {"big.cdl", (std::uint64_t{64} << 20) + 1, {"import-drawing", "--type", "cadl"}, true, "the most is 64 MB"},
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"cadread"}, true, "the most is 512 MB"},
+        {"big.dxf", (std::uint64_t{512} << 20) + 1, {"cadread", "--own"}, false, "the most is 512 MB"},
+        {"big.igs", std::uint64_t{1} << 30, {"cadread"}, true, "the most is 512 MB"},
+        {"big.prt", (std::uint64_t{64} << 20) + 1, {"cadwrite"}, true, "the most is 64 MB"},
+    };
+    for (const auto& c : cases) {
+        const fs::path input = dir_ / c.file;
+        fs::remove(input);
+        std::ofstream(input, std::ios::binary) << "0\nSECTION\n";
+        fs::resize_file(input, c.bytes);
+        std::vector<std::string> args = c.head;
+        args.push_back(input.string());
+        if (c.output) args.push_back((dir_ / (std::string("o") + (c.head[0] == "cadwrite" ? ".dxf" : c.head[0] == "cadread" ? ".prt" : ".imp"))).string());
+        const Outcome o = RunLimited(dir_, args);
+        SCOPED_TRACE(c.head[0] + " " + c.file + "\n" + o.err + o.out);
+        EXPECT_FALSE(o.overTime);
+        EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE((o.err + o.out).find("file too large"), std::string::npos);
+        EXPECT_NE((o.err + o.out).find(c.most), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir_ / "o.imp") || fs::exists(dir_ / "o.prt") || fs::exists(dir_ / "o.dxf"));
+        fs::remove(input);
+    }
 }

@@ -147,10 +147,16 @@ TEST(CadlReaderTest, WorkFileAndKeywords) {
         EXPECT_EQ(r.status, "File is in the wrong format.");
         EXPECT_TRUE(r.workRemoved);
     }
+    // Every statement ends its line: an empty file was cut short and draws
+    // nothing: refused (it passed as an empty drawing). Cut after its first
+    // statement, what the file holds is read (and said to be cut short).
     Read empty = Import("");
-    EXPECT_FALSE(empty.refused);
-    EXPECT_TRUE(empty.elements.empty());
+    EXPECT_TRUE(empty.refused);
+    EXPECT_NE(empty.status.find("cut short"), std::string::npos) << empty.status;
     EXPECT_TRUE(empty.workRemoved);
+    Read kept = Import("LINE,0,0,0,1,0,0");
+    EXPECT_FALSE(kept.refused) << kept.status;
+    EXPECT_EQ(kept.lines, 1);
 }
 
 TEST(CadlReaderTest, GeometryStatements) {

@@ -164,13 +164,30 @@ TEST_F(WriterTest, FailuresKeepTheOldFile) {
     if (::access(locked.c_str(), W_OK) != 0) {
         ImpOut out(locked.string(), ImpOut::kText, 1);
         out.SetResult(r);
-        EXPECT_EQ(out.Write(1).rfind("The Quillport", 0), 0u);
+        EXPECT_EQ(out.Write(1), "cannot write " + locked.string() + ": the file is write-protected");
         EXPECT_EQ(out.ErrorCode(), 4);
         EXPECT_EQ(Slurp(locked), "old\n");
     }
-    ImpOut nowhere((dir_ / "no" / "such" / "folder.imp").string(), ImpOut::kText, 1);
-    nowhere.SetResult(r);
-    EXPECT_EQ(nowhere.Write(1).empty(), false);
+    // Each failure names the file and its reason (every one of them was
+    // "...your disk may be out of space or write-protected").
+    fs::create_directories(dir_ / "afolder.imp");
+    const struct {
+        fs::path target;
+        const char* reason;
+    } failures[] = {
+        {dir_ / "no" / "such" / "folder.imp", "No such file or directory"},
+        {dir_ / "afolder.imp", "afolder.imp"},
+        {dir_ / (std::string(256, 'n') + ".imp"), "File name too long"},
+    };
+    for (const auto& f : failures) {
+        ImpOut out(f.target.string(), ImpOut::kText, 1);
+        out.SetResult(r);
+        const std::string message = out.Write(1);
+        EXPECT_EQ(out.ErrorCode(), 4) << f.target;
+        EXPECT_NE(message.find(f.target.filename().string()), std::string::npos) << message;
+        EXPECT_NE(message.find(f.reason), std::string::npos) << message;
+        EXPECT_EQ(message.find("out of space"), std::string::npos) << message;
+    }
     // No output at all leaves an existing file as it was.
     std::ofstream(dir_ / "keep.imp") << "keep\n";
     ImpOut none((dir_ / "keep.imp").string(), ImpOut::kNone, 1);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -247,3 +248,37 @@ TEST_F(UnfoldTool, AFolderOrAnEmptyPartIsSaidAsSuch) {
 }
 
 }  // namespace
+
+// The flat pattern, the model image and the summary of one run appear
+// together or not at all: a summary that cannot be written (its name is a
+// folder) left the flat pattern and the image written before it.
+TEST_F(UnfoldTool, OutputsOfARunAreWrittenAllOrNothing) {
+    const fs::path flat = dir_ / "o.imp", image = dir_ / "o.mdl", json = dir_ / "o.json";
+    fs::create_directories(json);
+    const std::string outputs = " --flat " + flat.string() + " --save " + image.string() + " --json " + json.string();
+    const Ran fresh = RunTool(sample_ + " --base 1,2" + Tables() + outputs);
+    EXPECT_EQ(fresh.status, 1) << fresh.out;
+    EXPECT_NE(fresh.out.find("o.json"), std::string::npos) << fresh.out;
+    EXPECT_FALSE(fs::exists(flat));
+    EXPECT_FALSE(fs::exists(image));
+    // Earlier outputs of the same names stay as they were.
+    std::ofstream(flat) << "old flat";
+    std::ofstream(image) << "old image";
+    const Ran again = RunTool(sample_ + " --base 1,2" + Tables() + outputs);
+    EXPECT_EQ(again.status, 1) << again.out;
+    EXPECT_EQ(Read(flat), "old flat");
+    EXPECT_EQ(Read(image), "old image");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 3u) << "no temporary is left";
+    // With a summary that can be written, all three are.
+    fs::remove(json);
+    const Ran ok = RunTool(sample_ + " --base 1,2" + Tables() + outputs);
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    EXPECT_NE(Read(flat), "old flat");
+    EXPECT_NE(Read(image), "old image");
+    EXPECT_NE(Read(json).find("\"result\""), std::string::npos);
+    // The image written so is one the tool resumes from.
+    const Ran resumed = RunTool("--load " + image.string() + Tables());
+    EXPECT_NE(resumed.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << resumed.out;
+}

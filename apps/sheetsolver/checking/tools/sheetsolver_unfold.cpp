@@ -273,7 +273,7 @@ bool FlatSize(ModelDb* flat, double* w, double* h) {
     return any;
 }
 
-bool WriteFlat(ModelDb* flat, const std::string& path, std::string* error) {
+std::string FlatText(ModelDb* flat) {
     std::string text;
     for (std::uint32_t i = 1; flat && i <= flat->Count(1); ++i) {
         Entity2d e;
@@ -290,13 +290,20 @@ bool WriteFlat(ModelDb* flat, const std::string& path, std::string* error) {
             text += imp::FormatLineRecord(1, Point3d(s.x(), s.y(), 0), Vector3d(t.x() - s.x(), t.y() - s.y(), 0));
         }
     }
-    plat::AtomicFile file(plat::MapPath(path));
-    std::string why;
-    if (!file.Open(&why) || !file.Write(text) || !file.Commit(&why)) {
-        *error = path + ": cannot be written (" + why + ")";
-        return false;
-    }
-    return true;
+    return text;
+}
+
+// The model image as the part files write it, made in memory (a seekable
+// temporary stream) so that it joins the run's other outputs.
+bool ModelImage(sheetfiles::PartFiles& files, std::string* image) {
+    std::FILE* f = std::tmpfile();
+    if (!f) return false;
+    bool ok = files.WriteModel(f) == 1 && std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    char chunk[65536];
+    for (std::size_t n; ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) image->append(chunk, n);
+    ok = ok && !std::ferror(f);
+    std::fclose(f);
+    return ok;
 }
 
 // The part window's side of the model image: the two base lines (kind 1 the
@@ -443,11 +450,19 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < sink.codes.size(); ++i)
         std::printf("%s\n", IssueLine(sink.codes[i], sink.messages[i], sink.details[i]).c_str());
 
+    // The outputs of the run appear together or not at all: each is made
+    // whole first, and none replaces its target until all could be written.
     bool ok = true;
-    if (!o.flat.empty() && !WriteFlat(flat.get(), o.flat, &error)) ok = false;
-    if (ok && !o.save.empty() && !files.SaveModel(o.save)) {
-        error = o.save + ": the model image could not be written";
-        ok = false;
+    std::vector<plat::FileOutput> outputs;
+    if (!o.flat.empty()) outputs.push_back({plat::MapPath(o.flat), FlatText(flat.get())});
+    if (!o.save.empty()) {
+        std::string image;
+        if (!ModelImage(files, &image)) {
+            error = o.save + ": the model image could not be written";
+            ok = false;
+        } else {
+            outputs.push_back({plat::MapPath(o.save), std::move(image)});
+        }
     }
     if (ok && !o.json.empty()) {
         std::ostringstream j;
@@ -463,12 +478,12 @@ int main(int argc, char** argv) {
             j << size;
         }
         j << "\n}\n";
-        plat::AtomicFile file(plat::MapPath(o.json));
-        std::string why;
-        if (!file.Open(&why) || !file.Write(j.str()) || !file.Commit(&why)) {
-            error = o.json + ": cannot be written (" + why + ")";
-            ok = false;
-        }
+        outputs.push_back({plat::MapPath(o.json), j.str()});
+    }
+    std::string why;
+    if (ok && !outputs.empty() && !plat::WriteFilesAtomic(outputs, &why)) {
+        error = "the outputs cannot be written: " + why;
+        ok = false;
     }
     GlobalToleranceSet = nullptr;
     if (!ok) {
