@@ -59,7 +59,7 @@ SheetNest* NestIntoHole(NestRegion* region) {
     if (!h || !h->outline) return nullptr;
     // Grid-mode shapes carry no joint outline for the area nesting: holes
     // with derived polygons go to the general placement on the grid outlines.
-    if (Engine().gridNesting && h->cutOutline) return NestIntoGridHole(Engine().runPartList, h);
+    if (Engine().gridNesting && h->cutOutline) return NestIntoGridHole(Engine().runPartList, h, region->angles);
     NestPolygon* area = CopyPolygon(h->outline);
     SheetNest* result = nullptr;
     NestIntoArea(&area, region->priority, region->angles, &result);

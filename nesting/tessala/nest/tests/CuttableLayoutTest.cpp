@@ -47,7 +47,7 @@ int Required(const TslJob& j) {
 void ExpectCuttable(const FileRun& r) {
     ASSERT_EQ(r.outcome.code, -1) << "the run ended with error " << r.outcome.code;
     ASSERT_FALSE(r.outcome.layouts.empty());
-    EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, r.job.sheet), "");
+    EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, HostSheet(r.job.sheet, r.job.settings.startCorner)), "");
     EXPECT_EQ(r.outcome.nested, Required(r.job));
 }
 
@@ -91,6 +91,29 @@ TEST(CuttableLayout, PartsInARoundHoleStayInsideIt) {
 // inner discs.
 TEST(CuttableLayout, GridDiscArrayGapPartsKeepOffTheInnerDiscs) {
     for (const char* file : {"grid_discs_gaps_s0.tsl", "grid_discs_gaps_s2.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+// issue 86: in grid mode the free space among a disc array (and washers)
+// was cut by the discs' own outlines while the parts filled into it are laid
+// by their spaced ones, so those parts stood only half the spacing off the
+// discs: 3.07 of 5, 1.26 of 2, 1.39 of 2 (soak seeds 347, 499, 456).
+TEST(CuttableLayout, PartsFilledAmongDiscsKeepTheFullSpacing) {
+    for (const char* file : {"soak_grid_discs_347.tsl", "soak_grid_discs_499.tsl", "soak_grid_washers_456.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+// issue 86: in grid mode a part's hole was filled ahead of the sheets with
+// the small parts at any angle they allow in the part's own frame, and every
+// copy of the host then turned them by its angle: parts allowed at 0 only
+// came out at 90 (soak seeds 1, 185). A hole's nest now takes only angles
+// that stay allowed under each of the host's turns.
+TEST(CuttableLayout, PartsInAHostsHoleKeepTheirAnglesUnderEveryTurnOfTheHost) {
+    for (const char* file : {"soak_hole_part_refused_angle_1.tsl", "soak_hole_part_refused_angle_185.tsl"}) {
         SCOPED_TRACE(file);
         ExpectCuttable(RunFile(file, -1));
     }
