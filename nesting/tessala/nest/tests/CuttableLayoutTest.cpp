@@ -111,9 +111,13 @@ TEST(CuttableLayout, PartsFilledAmongDiscsKeepTheFullSpacing) {
 // the small parts at any angle they allow in the part's own frame, and every
 // copy of the host then turned them by its angle: parts allowed at 0 only
 // came out at 90 (soak seeds 1, 185). A hole's nest now takes only angles
-// that stay allowed under each of the host's turns.
+// that stay allowed under each of the host's turns. Outside grid mode the
+// pieces the strips in a hole left were nested as pieces of the sheet, at
+// the sheet's angle 0, and so turned with a host free to take any angle
+// (soak seed 1073).
 TEST(CuttableLayout, PartsInAHostsHoleKeepTheirAnglesUnderEveryTurnOfTheHost) {
-    for (const char* file : {"soak_hole_part_refused_angle_1.tsl", "soak_hole_part_refused_angle_185.tsl"}) {
+    for (const char* file : {"soak_hole_part_refused_angle_1.tsl", "soak_hole_part_refused_angle_185.tsl",
+                             "soak_hole_leftover_angle_1073.tsl"}) {
         SCOPED_TRACE(file);
         ExpectCuttable(RunFile(file, -1));
     }

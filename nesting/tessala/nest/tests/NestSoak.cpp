@@ -262,10 +262,12 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // nested from corners 2, 3 and 4 (486, 478, 374, 438, 542, 262), parts
 // filled among discs and washers in grid mode half the spacing off them
 // (347, 499, 456), parts in a part's hole in grid mode a quarter turn off
-// every angle they allow (1, 185), a disc in the corner of an irregular
-// stock's hole (222). They run with the list above (and alone with
-// --after-fixes).
-const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262, 347, 499, 456, 1, 185, 222};
+// every angle they allow (1, 185) and, outside grid mode, parts in what the
+// strips in a hole left turned with a host free to take any angle (1073),
+// a disc in the corner of an irregular stock's hole (222). They run with the
+// list above (and alone with --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
+                                         542, 262, 347, 499, 456, 1,   185, 222, 1073};
 constexpr bool kAfterFixesLanded = true;
 // Shop seeds of faults not mended yet (--open-faults runs them).
 const std::vector<unsigned> kShopSeedsOpenFaults = {};
