@@ -123,4 +123,12 @@ TEST(CuttableLayout, PartsInAHostsHoleKeepTheirAnglesUnderEveryTurnOfTheHost) {
     }
 }
 
+// issue 86: in group packing a disc and a washer a little smaller formed
+// one group, and the group's copies were laid in circle rows spaced by the
+// representative washer's radius, so the larger discs turned into its
+// places lay on one another (soak seed 1045).
+TEST(CuttableLayout, GroupPackedDiscsOfAGroupKeepTheLargestMembersSpacing) {
+    ExpectCuttable(RunFile("soak_group_discs_washer_rows_1045.tsl", 2));
+}
+
 }  // namespace

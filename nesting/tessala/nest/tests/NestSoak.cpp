@@ -264,17 +264,18 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // (347, 499, 456), parts in a part's hole in grid mode a quarter turn off
 // every angle they allow (1, 185) and, outside grid mode, parts in what the
 // strips in a hole left turned with a host free to take any angle (1073),
-// a disc in the corner of an irregular stock's hole (222). They run with the
+// a disc in the corner of an irregular stock's hole (222), discs of a group
+// in group packing laid in the rows of its smaller washer (1045). They run with the
 // list above (and alone with --after-fixes).
 const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
-                                         542, 262, 347, 499, 456, 1,   185, 222, 1073};
+                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045};
 constexpr bool kAfterFixesLanded = true;
 // Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
 // jobs/soak_*.tsl), each failing on the engine before issue 86's changes
-// too: group packing laying copies of a turned part on one another (1045)
-// and a pair of copies a hair off 0 and 180 degrees on one another (1381),
+// too: in group packing a pair of copies a hair off 0 and 180 degrees on
+// one another (1381),
 // two part types beside clamps sharing up to 7 mm2 (1063).
-const std::vector<unsigned> kShopSeedsOpenFaults = {1045, 1381, 1063};
+const std::vector<unsigned> kShopSeedsOpenFaults = {1381, 1063};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
