@@ -131,4 +131,13 @@ TEST(CuttableLayout, GroupPackedDiscsOfAGroupKeepTheLargestMembersSpacing) {
     ExpectCuttable(RunFile("soak_group_discs_washer_rows_1045.tsl", 2));
 }
 
+// issue 86: the group packing compaction tried a slide of a part that
+// only touched another, found it overlapping and so took no slide, but left
+// the part's outline where it was tried; the next part then slid up to that
+// stale outline and onto the real part (a pair of triangles a hair off 0
+// and 180 degrees shared 223 mm2, soak seed 1381).
+TEST(CuttableLayout, GroupPackingCompactionSlidesAgainstWherePartsLie) {
+    ExpectCuttable(RunFile("soak_group_compaction_stale_outline_1381.tsl", 2));
+}
+
 }  // namespace

@@ -265,17 +265,17 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // every angle they allow (1, 185) and, outside grid mode, parts in what the
 // strips in a hole left turned with a host free to take any angle (1073),
 // a disc in the corner of an irregular stock's hole (222), discs of a group
-// in group packing laid in the rows of its smaller washer (1045). They run with the
-// list above (and alone with --after-fixes).
+// in group packing laid in the rows of its smaller washer (1045), a part
+// slid onto another against a stale outline in the group packing
+// compaction (1381). They run with the list above (and alone with
+// --after-fixes).
 const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
-                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045};
+                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381};
 constexpr bool kAfterFixesLanded = true;
 // Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
 // jobs/soak_*.tsl), each failing on the engine before issue 86's changes
-// too: in group packing a pair of copies a hair off 0 and 180 degrees on
-// one another (1381),
-// two part types beside clamps sharing up to 7 mm2 (1063).
-const std::vector<unsigned> kShopSeedsOpenFaults = {1381, 1063};
+// too: two part types beside clamps sharing up to 7 mm2 (1063).
+const std::vector<unsigned> kShopSeedsOpenFaults = {1063};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
