@@ -174,7 +174,21 @@ struct Prepared {
     std::vector<PartType*> types;
     std::vector<NestShape*> shapes;  // one per orientation
     bool swap = false;
+    // A nest in a part's hole turns with the host: set, with the host's
+    // angles (none: any angle), when the parts' angles must allow that.
+    bool turnsWithHost = false;
+    const ValueNode* hostAngles = nullptr;
 };
+
+// Whether a part laid at `angle` in a host's hole keeps to its own angles on
+// every copy of the host.
+bool AngleSurvivesHostTurns(const PartType* pt, double angle, const Prepared& pr) {
+    if (!pr.turnsWithHost) return true;
+    if (!pr.hostAngles) return pt->angleMode == 8;
+    for (const ValueNode* a = pr.hostAngles; a; a = a->next)
+        if (!PartAllowsAngle(pt, NormaliseAngle(angle + a->value))) return false;
+    return true;
+}
 
 // The part types of the list with copies left, their orientations as engine
 // shapes and as plain polygons in the placer's frame.
@@ -199,6 +213,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
         const int type = static_cast<int>(pr.types.size());
         for (int mirrored = 0; mirrored <= (pt->mirrorAllowed ? 1 : 0); ++mirrored)
             for (double angle : AnglesOf(pt)) {
+                if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
                 NestShape* s = mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
                 NestPlacement* mp = s->members->placements;
                 mp->angle = angle;
@@ -224,6 +239,7 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
             for (NestShape* pair : {pt->pairShapes[2][0], pt->pairShapes[2][1]}) {
                 if (!pair || pair->kind != 2) continue;
                 for (double angle : AnglesOf(pt)) {
+                    if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
                     NestShape* s = TurnedPair(pair, angle);
                     if (!s) continue;
                     Orientation o;
@@ -494,7 +510,10 @@ void FillSheetWithPartList(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     if (!m.longPartsFirst && Engine().freeArea) FillSheetRemainder(parts, sheet, nest);
 }
 
-SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
+namespace {
+
+SheetNest* PlaceListInPolygonTurned(PartRef* parts, const NestPolygon* polygon, bool turnsWithHost,
+                                    const ValueNode* hostAngles) {
     if (!parts || !polygon || polygon->count < 3) return nullptr;
     Poly area = FromPolygon(polygon, false);
     if (area.v.size() < 3 || area.area <= 0) return nullptr;
@@ -506,6 +525,8 @@ SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
     Prepared pr;
     pr.problem.width = area.maxX;
     pr.problem.length = area.maxY;
+    pr.turnsWithHost = turnsWithHost;
+    pr.hostAngles = hostAngles;
     PrepareParts(parts, false, area.area, pr);
     if (pr.problem.types.empty()) return nullptr;
     AddOutsideOf(area, 1 + 0.01 * std::max(area.maxX, area.maxY), pr.problem.obstacles);
@@ -526,11 +547,18 @@ SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
     return nest;
 }
 
-SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole) {
+}  // namespace
+
+SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon) {
+    return PlaceListInPolygonTurned(parts, polygon, false, nullptr);
+}
+
+SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole, const ValueNode* hostAngles) {
     if (!hole || !hole->cutOutline) return nullptr;
     // The parts are laid on their spaced outlines, so the hole is taken less
     // half the spacing as well.
-    return PlaceListInPolygon(parts, hole->spacedOutline ? hole->spacedOutline : hole->cutOutline);
+    return PlaceListInPolygonTurned(parts, hole->spacedOutline ? hole->spacedOutline : hole->cutOutline, true,
+                                    hostAngles);
 }
 
 }  // namespace tsl

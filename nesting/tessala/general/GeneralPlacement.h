@@ -25,8 +25,11 @@ SheetNest* PlaceListInPolygon(PartRef* parts, const NestPolygon* polygon);
 
 // The general placement in the first polygon of a hole's derived outlines,
 // on the parts' grid outlines: the nest in the hole's coordinates, or none
-// when the hole takes nothing.
-SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole);
+// when the hole takes nothing. The nest turns with its host part: every copy of the host turns it by one
+// of `hostAngles` (none: the host takes any angle), so a part is laid only
+// at angles that stay allowed under each of those turns (under any turn
+// only a part free to take any angle).
+SheetNest* NestIntoGridHole(PartRef* parts, NestHole* hole, const ValueNode* hostAngles);
 
 // The placer's module state: cached outlines of the current job, trial
 // records and the run's search clock.

@@ -1167,6 +1167,72 @@ void BuildPartGeometry(InputPart* part, const NestTool* tools, PartType* pt) {
 
 // ---- Irregular stocks ------------------------------------------------------------
 
+namespace {
+
+// Growing an irregular stock by d (its outline outwards, its holes inwards)
+// with mitred corners lets a spaced part outline, whose own corners are
+// round, reach past a reflex corner of the stock (an inner corner of the
+// outline, any corner of a hole) into what lies beyond, by up to
+// d (1 / sin(a / 2) - 1) at a corner of angle a. At each such corner the
+// grown ring is led back to the true corner point, so that the part keeps
+// off it. Both rings run with the stock's material on their right.
+void LeadGrownRingToReflexCorners(NestPolygon* grown, const NestPolygon* original, double d) {
+    if (!grown || !original || grown->count < 3 || original->count < 3 || !(d > 0.001)) return;
+    struct Corner {
+        double cx, cy, mx, my;
+    };
+    std::vector<Corner> corners;
+    const PolyVertex* v = original->head;
+    for (int32_t i = 0; i < original->count; ++i, v = v->next) {
+        double ux = v->x - v->prev->x, uy = v->y - v->prev->y;
+        double wx = v->next->x - v->x, wy = v->next->y - v->y;
+        const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
+        if (lu < 1e-9 || lw < 1e-9) continue;
+        ux /= lu, uy /= lu, wx /= lw, wy /= lw;
+        // A left turn: the material on the right turns in on itself.
+        if (ux * wy - uy * wx <= 0) continue;
+        const double k = 1 + (-uy) * (-wy) + ux * wx;  // 1 + n0.n1 of the left normals
+        if (k < 1e-9) continue;
+        // How far a round corner stays short of the mitre: nothing to mend
+        // at a slight turn (the chords of an arc).
+        if (d * (std::sqrt(2 / k) - 1) < 0.001) continue;
+        corners.push_back({v->x, v->y, v->x + d * (-uy - wy) / k, v->y + d * (ux + wx) / k});
+    }
+    const double tol = std::fmax(0.0001, 1e-6 * d);
+    for (const Corner& c : corners) {
+        PolyVertex* g = grown->head;
+        PolyVertex* hit = nullptr;
+        for (int32_t i = 0; i < grown->count && !hit; ++i, g = g->next)
+            if (std::fabs(g->x - c.mx) < tol && std::fabs(g->y - c.my) < tol) hit = g;
+        if (!hit) continue;
+        const PolyVertex* a = hit->prev;
+        const PolyVertex* b = hit->next;
+        const double la = std::hypot(a->x - hit->x, a->y - hit->y), lb = std::hypot(b->x - hit->x, b->y - hit->y);
+        if (la < 1e-6 || lb < 1e-6) continue;
+        const double ta = std::fmin(0.5, d / la), tb = std::fmin(0.5, d / lb);
+        const double p2x = hit->x + (b->x - hit->x) * tb, p2y = hit->y + (b->y - hit->y) * tb;
+        PolyVertex* corner = NewVertex();
+        corner->x = c.cx;
+        corner->y = c.cy;
+        PolyVertex* after = NewVertex();
+        after->x = p2x;
+        after->y = p2y;
+        hit->x += (a->x - hit->x) * ta;
+        hit->y += (a->y - hit->y) * ta;
+        PolyVertex* next = hit->next;
+        hit->next = corner;
+        corner->prev = hit;
+        corner->next = after;
+        after->prev = corner;
+        after->next = next;
+        next->prev = after;
+        grown->count += 2;
+    }
+    ComputePolygonArea(grown);
+}
+
+}  // namespace
+
 void BuildIrStockGeometry(IrStockInput* input, IrStock* stock) {
     EngineState& eng = Engine();
     const NestParameters& p = eng.params;
@@ -1186,7 +1252,9 @@ void BuildIrStockGeometry(IrStockInput* input, IrStock* stock) {
         }
         const bool outside = loop->elements->loopNumber == 0;
         OrientContour(c, outside);
-        NestPolygon* poly = PolygonOf(c);
+        // A round stock or hole keeps its turn: the stock's polygon lies
+        // inside its arcs and a hole's outside them.
+        NestPolygon* poly = PolygonOf(c, true);
         if (outside) {
             c->next = stock->contours;
             stock->contours = c;
@@ -1227,10 +1295,16 @@ void BuildIrStockGeometry(IrStockInput* input, IrStock* stock) {
             ExpandPolygon(&poly, dd);
             if (!poly) ReportError(652, tagA);
         } else {
+            NestPolygon* before = CopyPolygon(poly);
             ReversePolygon(poly);
             ExpandPolygon(&poly, std::fmax(-dd, 0.0001));
-            if (!poly) ReportError(652, tagB);
+            if (!poly) {
+                FreePolygonList(before);
+                ReportError(652, tagB);
+            }
             ReversePolygon(poly);
+            LeadGrownRingToReflexCorners(poly, before, -dd);
+            FreePolygonList(before);
         }
         if (outside) {
             if (poly->count < 3) ReportError(306, name);

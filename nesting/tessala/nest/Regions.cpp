@@ -59,7 +59,7 @@ SheetNest* NestIntoHole(NestRegion* region) {
     if (!h || !h->outline) return nullptr;
     // Grid-mode shapes carry no joint outline for the area nesting: holes
     // with derived polygons go to the general placement on the grid outlines.
-    if (Engine().gridNesting && h->cutOutline) return NestIntoGridHole(Engine().runPartList, h);
+    if (Engine().gridNesting && h->cutOutline) return NestIntoGridHole(Engine().runPartList, h, region->angles);
     NestPolygon* area = CopyPolygon(h->outline);
     SheetNest* result = nullptr;
     NestIntoArea(&area, region->priority, region->angles, &result);
@@ -113,8 +113,29 @@ void NestHoleRegion(NestRegion** regions, NestRegion* r, bool secondOnEntry) {
     // What the nest's own items enclose is nested later.
     NestRegion* sub = made->regions;
     made->regions = nullptr;
+    if (!sub) {
+        DropFirstRegion(regions);
+        return;
+    }
+    // The pieces the nest's items leave lie in the hole's frame too.
+    AreaNestingState& ast = AreaNesting();
+    const bool keptFramed = ast.framed;
+    ValueNode* const keptAngles = ast.frameAngles;
+    ValueNode* angles = CopyValueList(r->angles);
     DropFirstRegion(regions);
-    if (sub) NestIntoRegions(&sub, made);
+    ast.framed = true;
+    ast.frameAngles = angles;
+    try {
+        NestIntoRegions(&sub, made);
+    } catch (...) {
+        ast.framed = keptFramed;
+        ast.frameAngles = keptAngles;
+        FreeValueList(angles);
+        throw;
+    }
+    ast.framed = keptFramed;
+    ast.frameAngles = keptAngles;
+    FreeValueList(angles);
 }
 
 }  // namespace
@@ -251,11 +272,13 @@ void NestIntoRegions(NestRegion** regions, SheetNest* nest) {
             if (!second) SaveRestoreState(0, e.runPartList);
             continue;
         }
-        // A leftover piece of the sheet.
+        // A leftover piece of the sheet, or of an area being nested (a part
+        // hole's among them), with that area's angles.
         NestPolygon* area = r->polygons;
         r->polygons = nullptr;
         SheetNest* made = nullptr;
-        NestIntoArea(&area, r->priority, SheetFrameAngles(), &made);
+        const AreaNestingState& ast = AreaNesting();
+        NestIntoArea(&area, r->priority, ast.framed ? ast.frameAngles : SheetFrameAngles(), &made);
         FreePolygonList(area);
         DropFirstRegion(regions);
         for (SheetNest* m = made; m;) {

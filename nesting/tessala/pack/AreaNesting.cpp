@@ -600,7 +600,20 @@ void NestIntoArea(NestPolygon** areaSlot, int32_t minPriority, ValueNode* angles
             }
         run.sheetPartList = qualifying;
         strips = NewSheetNest();
-        if (qualifying) NestPartListOnSheet(qualifying, temp, strips, 1, minPriority, &rectLeft);
+        // The pieces the strips enclose lie in the area's frame as well.
+        const bool keptFramed = st.framed;
+        ValueNode* const keptAngles = st.frameAngles;
+        st.framed = true;
+        st.frameAngles = angles;
+        try {
+            if (qualifying) NestPartListOnSheet(qualifying, temp, strips, 1, minPriority, &rectLeft);
+        } catch (...) {
+            st.framed = keptFramed;
+            st.frameAngles = keptAngles;
+            throw;
+        }
+        st.framed = keptFramed;
+        st.frameAngles = keptAngles;
         FreePartRefList(qualifying);
         run.sheetPartList = keptList;
         st.areaMode = 0;

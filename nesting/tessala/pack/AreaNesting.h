@@ -39,6 +39,11 @@ struct AreaNestingState {
     // Referred: outlines already on the sheet (sheet frame) that no block
     // may overlap, set by a caller whose areas do not show them all.
     const NestPolygon* obstacles = nullptr;
+    // Set while an area's strips are nested: the angles its pieces are
+    // nested with (the area's frame may be a part hole's, turned with its
+    // host), for the leftover pieces the strips enclose.
+    bool framed = false;
+    ValueNode* frameAngles = nullptr;     // referred; none: any angle
 };
 
 AreaNestingState& AreaNesting();

@@ -219,10 +219,15 @@ void CompactPlacements(PlacedItem* items, NestPolygon* envelope, const NestBox& 
                         MoveAlong(Q, alongX, -0.0002);
                     } else if (st2 == 2) {
                         MoveAlong(Q, alongX, -0.0002);
-                        g = std::fmin(Gap(alongX, Q, O), own);
-                        MoveAlong(O, alongX, -g);
-                        if (Overlap(Q, O) == 1) g = 0;
-                        MoveAlong(O, alongX, g);
+                        // O goes back by the distance tried, whatever the
+                        // test finds: left where it was tried, later slides
+                        // of other parts met it there instead of where its
+                        // placement keeps it.
+                        const double tried = std::fmin(Gap(alongX, Q, O), own);
+                        MoveAlong(O, alongX, -tried);
+                        const bool over = Overlap(Q, O) == 1;
+                        MoveAlong(O, alongX, tried);
+                        g = over ? 0 : tried;
                     } else {
                         g = std::fmin(Gap(alongX, Q, O), own);
                         MoveAlong(Q, alongX, -0.0002);

@@ -396,6 +396,34 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     if (pt != SmallestPartType()) FillCircleGaps(result);
 }
 
+namespace {
+
+// The outlines the gap fill keeps clear of. In grid mode a part is laid by
+// its spaced outline, so the placed parts are seen by theirs too: by their
+// own outlines a part filled beside a disc stood half the spacing off it.
+NestPolygon* GapFillObstacles(const PlacedItem* items) {
+    if (!Engine().gridNesting) return PlacedItemOutlines(items);
+    NestPolygon* out = nullptr;
+    for (const PlacedItem* it = items; it; it = it->next) {
+        if (!it->shape) continue;
+        for (const NestPlacement* p = it->placements; p; p = p->next)
+            for (const PartEntry* m = it->shape->members; m; m = m->next)
+                for (const NestPlacement* mp = m->placements; mp; mp = mp->next) {
+                    const PartType* mt = m->partType;
+                    if (!mt || !mt->outline) continue;
+                    const NestPolygon* src = mt->spacedOutline ? mt->spacedOutline : mt->outline;
+                    NestPolygon* o = PlaceMemberInItem(mt, src, mp, it->shape, p);
+                    if (!o) continue;
+                    if (IsPolygonClockwise(o)) ReversePolygon(o);
+                    ComputePolygonArea(o);
+                    AppendPolygon(&out, o);
+                }
+    }
+    return out;
+}
+
+}  // namespace
+
 int FillCircleGaps(SheetNest* result) {
     if (!result || !result->items) return 0;
     EngineState& e = Engine();
@@ -404,7 +432,7 @@ int FillCircleGaps(SheetNest* result) {
     run.sheetPartList = e.runPartList;
     // Every placed outline, then the free space among them inside the box
     // of the placed items less 0.01.
-    NestPolygon* outlines = PlacedItemOutlines(result->items);
+    NestPolygon* outlines = GapFillObstacles(result->items);
     NestBox box;
     GetPlacedItemsBox(result->items, &box);
     SetBox(box.minX + 0.01, box.minY + 0.01, box.maxX - 0.01, box.maxY - 0.01, &box);

@@ -144,7 +144,10 @@ void PlacePartType(StockSheet* sheet, SheetNest* result) {
         ResetSheetTrial(sheet);
         m.bestCandidate = nullptr;
         m.bestAngleNode = nullptr;
-        if (IsCircle(pt->outsideContour) && IsCircle(pt->cutContour)) {
+        // A disc standing for a group of parts (its group outline set in
+        // place) lays the group's outline: the circle rows would space
+        // larger members by the disc's own radius.
+        if (!pt->groupSetActive && IsCircle(pt->outsideContour) && IsCircle(pt->cutContour)) {
             PlaceCircles(sheet, result);
             return;
         }

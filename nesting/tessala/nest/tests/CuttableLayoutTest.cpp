@@ -47,7 +47,7 @@ int Required(const TslJob& j) {
 void ExpectCuttable(const FileRun& r) {
     ASSERT_EQ(r.outcome.code, -1) << "the run ended with error " << r.outcome.code;
     ASSERT_FALSE(r.outcome.layouts.empty());
-    EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, r.job.sheet), "");
+    EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, HostSheet(r.job.sheet, r.job.settings.startCorner)), "");
     EXPECT_EQ(r.outcome.nested, Required(r.job));
 }
 
@@ -94,6 +94,50 @@ TEST(CuttableLayout, GridDiscArrayGapPartsKeepOffTheInnerDiscs) {
         SCOPED_TRACE(file);
         ExpectCuttable(RunFile(file, -1));
     }
+}
+
+// issue 86: in grid mode the free space among a disc array (and washers)
+// was cut by the discs' own outlines while the parts filled into it are laid
+// by their spaced ones, so those parts stood only half the spacing off the
+// discs: 3.07 of 5, 1.26 of 2, 1.39 of 2 (soak seeds 347, 499, 456).
+TEST(CuttableLayout, PartsFilledAmongDiscsKeepTheFullSpacing) {
+    for (const char* file : {"soak_grid_discs_347.tsl", "soak_grid_discs_499.tsl", "soak_grid_washers_456.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+// issue 86: in grid mode a part's hole was filled ahead of the sheets with
+// the small parts at any angle they allow in the part's own frame, and every
+// copy of the host then turned them by its angle: parts allowed at 0 only
+// came out at 90 (soak seeds 1, 185). A hole's nest now takes only angles
+// that stay allowed under each of the host's turns. Outside grid mode the
+// pieces the strips in a hole left were nested as pieces of the sheet, at
+// the sheet's angle 0, and so turned with a host free to take any angle
+// (soak seed 1073).
+TEST(CuttableLayout, PartsInAHostsHoleKeepTheirAnglesUnderEveryTurnOfTheHost) {
+    for (const char* file : {"soak_hole_part_refused_angle_1.tsl", "soak_hole_part_refused_angle_185.tsl",
+                             "soak_hole_leftover_angle_1073.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectCuttable(RunFile(file, -1));
+    }
+}
+
+// issue 86: in group packing a disc and a washer a little smaller formed
+// one group, and the group's copies were laid in circle rows spaced by the
+// representative washer's radius, so the larger discs turned into its
+// places lay on one another (soak seed 1045).
+TEST(CuttableLayout, GroupPackedDiscsOfAGroupKeepTheLargestMembersSpacing) {
+    ExpectCuttable(RunFile("soak_group_discs_washer_rows_1045.tsl", 2));
+}
+
+// issue 86: the group packing compaction tried a slide of a part that
+// only touched another, found it overlapping and so took no slide, but left
+// the part's outline where it was tried; the next part then slid up to that
+// stale outline and onto the real part (a pair of triangles a hair off 0
+// and 180 degrees shared 223 mm2, soak seed 1381).
+TEST(CuttableLayout, GroupPackingCompactionSlidesAgainstWherePartsLie) {
+    ExpectCuttable(RunFile("soak_group_compaction_stale_outline_1381.tsl", 2));
 }
 
 }  // namespace

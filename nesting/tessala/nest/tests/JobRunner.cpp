@@ -261,7 +261,9 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
         std::istringstream words(line);
         std::string code;
         if (!(words >> code)) continue;
-        if (code == "10.3") {
+        if (code == "10.1") {
+            words >> out.settings.startCorner;
+        } else if (code == "10.3") {
             for (double& b : out.sheet.border) words >> b;
         } else if (code == "10.9") {
             words >> out.sheet.spacing;
@@ -384,6 +386,16 @@ std::string JudgeOutcome(const JobOutcome& r, const std::vector<TestPart>& parts
         why << PartsPlaced(r) << " parts on the sheets, " << r.nested << " reported nested; ";
     if (r.nested > r.required) why << r.nested << " nested of " << r.required << " required; ";
     return why.str();
+}
+
+// The borders as the host sees them on its sheet: the corner the nesting
+// starts from turns the left, right, bottom and top it was given.
+JobSheet HostSheet(const JobSheet& given, int corner) {
+    static const int kFrom[5][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {3, 2, 0, 1}, {2, 3, 1, 0}, {1, 0, 3, 2}};
+    JobSheet host = given;
+    const int c = corner >= 1 && corner <= 4 ? corner : 1;
+    for (int i = 0; i < 4; ++i) host.border[i] = given.border[kFrom[c][i]];
+    return host;
 }
 
 }  // namespace tsltest

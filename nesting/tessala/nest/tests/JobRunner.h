@@ -87,6 +87,10 @@ std::string BookedAgainstPlaced(const JobOutcome& r);
 // clamp, the parts on the sheets are as many as the run reports nested and
 // no more than required, and each part type has as many copies on the
 // sheets as the engine booked; else what is wrong.
+// The borders as the host sees them on its sheet: the corner the nesting
+// starts from turns the left, right, bottom and top it was given.
+JobSheet HostSheet(const JobSheet& given, int corner);
+
 std::string JudgeOutcome(const JobOutcome& r, const std::vector<TestPart>& parts, const JobSheet& sheet,
                          const std::vector<Clamp>& clamps = {});
 

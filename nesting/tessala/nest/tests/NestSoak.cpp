@@ -132,16 +132,6 @@ TestPart Disc(const std::string& name, double r) {
     return p;
 }
 
-// The borders as the host sees them on its sheet: the corner the nesting
-// starts from turns the left, right, bottom and top it was given.
-JobSheet HostSheet(const JobSheet& given, int corner) {
-    static const int kFrom[5][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {3, 2, 0, 1}, {2, 3, 1, 0}, {1, 0, 3, 2}};
-    JobSheet host = given;
-    const int c = corner >= 1 && corner <= 4 ? corner : 1;
-    for (int i = 0; i < 4; ++i) host.border[i] = given.border[kFrom[c][i]];
-    return host;
-}
-
 struct Generated {
     Job job;
     std::string what;
@@ -269,18 +259,23 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // Shop seeds that failed for faults since mended (issue 86), the smallest
 // of each kind kept in jobs/soak_*.tsl: error 652 from the array outlines
 // (45, 295), round holes taken too large (217, 441, 177), irregular stocks
-// nested from corners 2, 3 and 4 (486, 478, 374, 438, 542, 262). They run
-// with the list above (and alone with --after-fixes).
-const unsigned kShopSeedsAfterFixes[] = {45, 295, 217, 441, 177, 486, 478, 374, 438, 542, 262};
+// nested from corners 2, 3 and 4 (486, 478, 374, 438, 542, 262), parts
+// filled among discs and washers in grid mode half the spacing off them
+// (347, 499, 456), parts in a part's hole in grid mode a quarter turn off
+// every angle they allow (1, 185) and, outside grid mode, parts in what the
+// strips in a hole left turned with a host free to take any angle (1073),
+// a disc in the corner of an irregular stock's hole (222), discs of a group
+// in group packing laid in the rows of its smaller washer (1045), a part
+// slid onto another against a stale outline in the group packing
+// compaction (1381). They run with the list above (and alone with
+// --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
+                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381};
 constexpr bool kAfterFixesLanded = true;
-// Shop seeds of faults not mended yet (--open-faults runs them): parts
-// nested in a hole in grid option 1 come out a quarter turn from every angle
-// they allow (1, 185); outline arcs taken inside their chords, so that a disc
-// reaches into an irregular stock's hole (222), a part comes closer to a
-// washer than the spacing (456), and parts beside a disc array in grid mode
-// stand short of the spacing (347, 499; no overlap since the array's gaps
-// see every disc).
-const unsigned kShopSeedsOpenFaults[] = {1, 185, 222, 456, 347, 499};
+// Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
+// jobs/soak_*.tsl), each failing on the engine before issue 86's changes
+// too: two part types beside clamps sharing up to 7 mm2 (1063).
+const std::vector<unsigned> kShopSeedsOpenFaults = {1063};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
@@ -378,7 +373,7 @@ int main(int argc, char** argv) {
     std::vector<unsigned> shopSeeds(std::begin(kShopSeeds), std::end(kShopSeeds));
     if (kAfterFixesLanded) shopSeeds.insert(shopSeeds.end(), std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
     if (afterFixes) shopSeeds.assign(std::begin(kShopSeedsAfterFixes), std::end(kShopSeedsAfterFixes));
-    if (openFaults) shopSeeds.assign(std::begin(kShopSeedsOpenFaults), std::end(kShopSeedsOpenFaults));
+    if (openFaults) shopSeeds = kShopSeedsOpenFaults;
     if (first >= 0) shopSeeds = seeds;
     for (unsigned seed : shop ? shopSeeds : std::vector<unsigned>{}) {
         ++jobs;

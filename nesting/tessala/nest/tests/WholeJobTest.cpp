@@ -91,6 +91,26 @@ TEST(WholeJob, IrregularStockLayoutsLieOnTheStockFromEveryCorner) {
     }
 }
 
+// issue 86: the stock, grown by half the part gap for the parts' spaced
+// outlines, kept mitred corners where it turns in on itself (a corner of a
+// hole, an inner corner of the outline): a spaced outline's round corner
+// then reaches past them, and a disc stood 2.37 mm2 inside the corner of a
+// rectangular hole (soak seed 222, gap 8, edge allowance 0). And a round
+// stock became chords outside its circle, so squares reached up to 3.5 % of
+// its radius past its edge.
+TEST(WholeJob, IrregularStocksKeepPartsOffTheirHoleCornersAndRoundEdges) {
+    for (const char* name : {"soak_stock_hole_corner_222.tsl", "irstock_round.tsl"}) {
+        SCOPED_TRACE(name);
+        const FileRun r = RunFile(name, 1);
+        ASSERT_FALSE(r.job.sheet.stock.empty());
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_FALSE(r.outcome.layouts.empty());
+        EXPECT_GT(PartsPlaced(r.outcome), 0);
+        EXPECT_EQ(JudgeOutcome(r.outcome, r.job.parts, r.job.sheet), "");
+        EXPECT_EQ(CopiesAgainstOrder(r), "");
+    }
+}
+
 // issue 86: a mix of seven part types laid 8 copies of a part ordered twice
 // (142 parts for 136 ordered).
 TEST(WholeJob, NoPartTypeGetsMoreCopiesThanOrdered) {
