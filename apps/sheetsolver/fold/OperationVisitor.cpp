@@ -210,6 +210,78 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     return true;
 }
 
+// Whether the strip is bounded by bend lines mated with P and (with a
+// child) with K: a pattern as the rebuild leaves it.
+bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return false;
+    bool withP = false, withK = K == 0;
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsBendLine() || e.partner <= 0) continue;
+            const std::int32_t owner = flat->OwningFlange(1, e.partner, nullptr);
+            withP = withP || owner == P;
+            withK = withK || (K && owner == K);
+        }
+    return withP && withK;
+}
+
+// Every bend line of the flange names its partner, and the partner names it
+// back: the cuts and joins copy the lines that border other strips, and
+// the lines those strips hold still named the copied ones.
+void RemateBendLines(ModelDb* flat, std::int32_t id) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    for (const fold_detail::Sub& s : piece.subs) {
+        std::vector<const fold_detail::Loop*> loops{&s.outline};
+        for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                if (!e.IsBendLine() || e.partner <= 0 || e.source <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                if (other.Id() <= 0) continue;
+                int mode = 0;
+                const std::int32_t back = other.Buffer().Partner(&mode);
+                if (back == e.source) continue;
+                if (back > 0) {
+                    ElementHandle named(flat, back);
+                    if (named.Id() > 0 && flat->OwningFlange(1, back, nullptr) != id) continue;
+                }
+                other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.source);
+            }
+    }
+}
+
+// The outline and cut-out elements of the flange on the layers its own
+// material had: what changed sides takes its new piece's layers (a flange
+// outline's, or the bend zone's, which the fold develops).
+void PutOnLayers(ModelDb* flat, std::int32_t id, const Layers& layers) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    auto put = [&](const fold_detail::Loop& loop, int layer) {
+        if (layer < 0) return;
+        for (const fold_detail::Edge& e : loop) {
+            if (e.source <= 0 || e.geom.Layer() == layer) continue;
+            ElementHandle h(flat, e.source);
+            if (h.Id() > 0) h.Buffer().SetLayer(layer);
+        }
+    };
+    for (const fold_detail::Sub& s : piece.subs) {
+        put(s.outline, layers.outline);
+        for (const fold_detail::Loop& c : s.cutouts) put(c, layers.cut);
+    }
+}
+
+// All of one flange's figures copied to the end of another.
+void CopyFlangeTo(ModelDb* flat, std::int32_t from, std::int32_t to) {
+    ModelCursor at(1);
+    if (flat->Read(4, to, &at) != to) return;
+    ModelWalker copier(flat, &at);
+    copier.Copy(EntityRef(4, from, 0), EntityRef(4, from, 0), 1, 0);
+    flat->Read(4, to, &at);
+    flat->Flush(4, &at);
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -485,6 +557,159 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     return code;
 }
 
+int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
+                                  const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1,
+                                  const Point2d& E2) {
+    ModelDb* flat = target_->FlatDb();
+    const double tol = Tol();
+    auto lineAt = [&](const Point2d& at) {
+        Entity2d l;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    Layers layersP, layersB, layersK;
+    {
+        fold_detail::Piece p, b, k;
+        fold_detail::ReadPiece(flat, P, &p);
+        fold_detail::ReadPiece(flat, B, &b);
+        if (K) fold_detail::ReadPiece(flat, K, &k);
+        layersP = LayersOf(p);
+        layersB = LayersOf(b);
+        layersK = LayersOf(k);
+    }
+    std::int32_t N1 = 0, N2 = 0, N3 = 0;
+    bool moved = false;
+    // Where the strip lies along its bend lines: the middle line stands
+    // for the strip there only, not for the flanges it runs on through.
+    double lo = 0, hi = 0;
+    bool spanKnown = false;
+    auto fail = [&](int code) {
+        fold_detail::DropFlange(flat, N3);
+        fold_detail::DropFlange(flat, N2);
+        fold_detail::DropFlange(flat, N1);
+        if (moved) MoveSubtree(K, -U.x() * shift, -U.y() * shift);
+        // The joins mated P's and K's lines with the dropped copies; the
+        // strip's own lines name them still.
+        for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+        return code;
+    };
+    N1 = fold_detail::AppendLooseFlange(flat, kBendType);
+    N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    if (!N1 || !N2) return fail(1);
+    CopyFlangeTo(flat, B, N1);
+    FoldWorkSet ws(flat);
+    if (std::fabs(shift) > tol) {
+        // The flange positions kept: the strip takes the change of the flat
+        // length in its middle and keeps its near edge, and the child with
+        // everything below it moves by that change, so that the three still
+        // meet along their bend lines.
+        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
+        {
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+            fold_detail::Translate(&strip, U * (shift / 2));
+            fold_detail::WritePiece(flat, N1, &strip, 0);
+        }
+        if (K) {
+            MoveSubtree(K, U.x() * shift, U.y() * shift);
+            moved = true;
+        }
+    }
+    {
+        fold_detail::Piece strip;
+        spanKnown = fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
+    }
+    // The new strip keeps the middle of the one it is cut from.
+    const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
+    const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
+    int code = ws.JoinFlanges(P, N1, N1, 1, 1, 0);
+    if (code != 0) return fail(code == 8 ? 8 : 1);
+    if (K) {
+        code = ws.JoinFlanges(N1, K, N1, 1, 1, 0);
+        if (code != 0) return fail(code == 8 ? 8 : 1);
+    }
+    {
+        // The joined outline's sides made one element each, so that the new
+        // lines cross them between two corners (a line through the corner
+        // where two pieces met would be seen twice or not at all), and
+        // unmarked where the middle line crosses them: the strip
+        // preparation counts only those.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        merge.WalkFlanges(N1, N1);
+        FoldWorkSet crossed(flat);
+        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        ModelWalker walker(flat, nullptr);
+        walker.IntersectFlangeLine2d(&all, N1, &Lm, 0);
+        for (int i = 1; i <= crossed.IndexList()->Count(); ++i) {
+            std::int32_t e = 0;
+            Point2d at(0, 0);
+            crossed.IndexList()->Read(&e, i);
+            crossed.PointList()->Read(&at, i);
+            const double a = Across(at, O, D);
+            if (!spanKnown || a < lo - tol || a > hi + tol) continue;
+            ElementHandle h(flat, e);
+            if (h.Id() > 0 && h.Buffer().PointMode() != 2 && h.Buffer().PointMode() != 3) h.Buffer().SetPointMode(0);
+        }
+    }
+    code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
+    if (code != 0) return fail(code);
+    code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
+    if (code != 0) return fail(code);
+    code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
+    if (code != 0) return fail(K ? code : 10);
+    N3 = fold_detail::AppendLooseFlange(flat, kBendType);
+    if (!N3) return fail(1);
+    code = ws.SplitFlange(&L2, N2, N3, N2, 3, 0);
+    if (code != 0) return fail(code);
+    {
+        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr, 8);
+        flat->WalkFlange(&mark, N1, N1, 2);
+        flat->WalkFlange(&mark, N3, N3, 2);
+        if (K) flat->WalkFlange(&mark, N2, N2, 2);
+    }
+    fold_detail::GiveFigures(flat, N1, P, true);
+    fold_detail::GiveFigures(flat, N3, B, true);
+    if (K) fold_detail::GiveFigures(flat, N2, K, true);
+    fold_detail::DropFlange(flat, N3);
+    fold_detail::DropFlange(flat, N2);
+    fold_detail::DropFlange(flat, N1);
+    {
+        const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
+        const std::int32_t ids[3] = {P, B, K};
+        for (int i = 0; i < 3; ++i)
+            if (ids[i]) {
+                FlangeHandle h(flat, ids[i]);
+                h.Buffer().SetFields(nullptr, &types[i]);
+            }
+    }
+    PutOnLayers(flat, P, layersP);
+    PutOnLayers(flat, B, layersB);
+    if (K) PutOnLayers(flat, K, layersK);
+    {
+        // Collinear pieces of the outlines made one element again.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        for (std::int32_t id : {P, K, B})
+            if (id) merge.WalkFlanges(id, id);
+    }
+    Entity2d lines[2] = {L1, L2};
+    for (std::int32_t id : {P, B, K})
+        for (Entity2d& on : lines)
+            if (id) {
+                SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
+                flat->WalkFlange(&drop, id, id, 2);
+            }
+    for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
+    ModelWalker owners(flat, nullptr);
+    for (std::int32_t id : {P, B, K})
+        if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+    return 0;
+}
+
 int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
     ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
     if (!flat) return 1;
@@ -630,6 +855,49 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             h.Buffer().SetRef(refK);
         }
         return done(0);
+    }
+
+    if (!StripMatedAround(flat, P, B, K)) {
+        // A pattern as generated (its flanges run on over the strip, as
+        // after a thickness change) is first made one of strips bounded by
+        // mated bend lines, with the values it has.
+        const int code = ReshapeBend(F, R0, A0, NA0, 1, 0);
+        if (code != 0) return done(code);
+        FlangeHandle b(flat, B);
+        b.GetFrame2d(nullptr, nullptr, &O, &X);
+    }
+    {
+        Point2d E1 = O + U * ((BAo - BAn) / 2);
+        double shift = 0.0;
+        if (keep) {
+            const double t = std::tan(std::fabs(A) / 2);
+            const double delta = t * R - t * R0;
+            shift = (BAn - BAo) - 2 * delta;
+            E1 = O - U * delta;
+        }
+        const Point2d E2 = E1 + U * BAn;
+        // A strip that would have to narrow past nothing is turned over
+        // below.
+        if (!(std::fabs(shift) > tol && BAo + shift < tol)) {
+            const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+            if (code != 0) return done(code);
+            {
+                FlangeHandle b(flat, B);
+                b.SetFrame2d(&E1, &X, nullptr);
+                b.Buffer().SetBendValues(A, R, NA);
+            }
+            if (K) {
+                FlangeHandle k(flat, K);
+                Point2d ko(0, 0);
+                Vector2d kx(1, 0);
+                k.GetFrame2d(nullptr, nullptr, &ko, &kx);
+                // The child's origin onto the new far bend line.
+                const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U));
+                k.SetFrame2d(&kn, &kx, nullptr);
+                k.Buffer().SetBendValues(A, 0.0, 0.0);
+            }
+            return done(0);
+        }
     }
 
     fold_detail::Piece pP, pB, pK;

@@ -196,7 +196,9 @@ TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
     const Case cases[] = {
         {"outside radius below the thickness", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 0.5, 0, 7},
         {"new far edge beyond the child", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 60, 0, 3},
-        {"strip reaches the next bend", foldtest::ZStair(3, 20, 3, 1, 0.4), 35, 0, 4},
+        // The strip would run over the root and the bend before it: its
+        // near line leaves the root.
+        {"new near edge beyond the root", foldtest::ZStair(3, 20, 3, 1, 0.4), 35, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -548,7 +548,7 @@ TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
         double others;  // what the other bends add
         int code;
     } cases[] = {
-        {"tab.3d", 6000 + 1200, 30, 0, 3},
+        {"tab.3d", 6000 + 1200, 30, 0, 0},
         {"tab_relief.3d", 6000 - 20 + 1200, 30, 0, 0},
         {"twotabs.3d", 6000 - 40 + 800 + 800, 20, 20 * before, 0},
     };
