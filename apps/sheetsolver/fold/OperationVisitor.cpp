@@ -1170,10 +1170,21 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         if (P > 0) {
             // One bend changed: only the flange it hangs on and what hangs
             // below it are folded again; the rest of the part stays as it is.
-            if (keep)
-                fold.FoldFrom(P, lastChild ? lastChild : 0);
-            else if (!fold.FoldFrom(P, 0))
+            // A refold that fails half way is taken back through the 3D
+            // model's journal (switched on for it when it was off), and the
+            // flat pattern is made again from the part as it was.
+            const bool journalled = model->Step() != 0;
+            if (!journalled) {
+                model->EnableJournal(1);
+                model->NewStep(1);
+            }
+            const int folded = keep ? fold.FoldFrom(P, lastChild ? lastChild : 0) : fold.FoldFrom(P, 0);
+            if (!folded) model->Undo();
+            if (!journalled) model->EnableJournal(0);
+            if (!folded) {
+                RebuildFlat();
                 status_ = 1;
+            }
         } else {
             model->Reset(7);
             if (!fold.Fold()) status_ = 1;
