@@ -623,7 +623,50 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
     const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
-    int code = ws.JoinFlanges(P, N1, N1, 1, 1, 0);
+    // The new near line inside P, and P holding material beyond it beside
+    // the strip (a tab without relief slots): P gives up the band between
+    // the new and the old near line only where the strip meets it, led
+    // round it as a notch, and the band joins the strip. Cutting the joined
+    // piece along the new line would give the strip P's material beside it.
+    bool notched = false;
+    fold_detail::Piece pieceP;
+    const double u1 = Across(E1, O, U);
+    if (spanKnown && u1 < -tol && fold_detail::ReadPiece(flat, P, &pieceP)) {
+        const double d = NotchDepth();
+        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, E1 + D * a + U * d); };
+        fold_detail::Piece cut;
+        if (holds(lo + d) && (holds(lo - d) || holds(hi + d)) &&
+            fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+            fold_detail::Piece band;
+            band.type = kBendType;
+            band.subs.emplace_back();
+            band.subs[0].type = 12;
+            const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
+            // Counterclockwise seen with U to the left of D: along the new
+            // line (the strip's side of it), up a side, back along the old
+            // line (facing the strip's near line), down the other side.
+            const int modes[4] = {2, 1, 3, 1};
+            const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
+            for (int i = 0; i < 4; ++i) {
+                fold_detail::Edge e;
+                const int j = ccw ? i : 3 - i;
+                const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
+                e.geom.SetLine(a, b);
+                if (layersB.outline >= 0) e.geom.SetLayer(layersB.outline);
+                e.pointMode = modes[j];
+                band.subs[0].outline.push_back(e);
+            }
+            const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+            if (!NB) return fail(1);
+            fold_detail::WritePiece(flat, NB, &band, kBendType);
+            const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+            fold_detail::DropFlange(flat, NB);
+            if (joined != 0) return fail(joined == 8 ? 8 : 1);
+            pieceP = cut;
+            notched = true;
+        }
+    }
+    int code = notched ? 0 : ws.JoinFlanges(P, N1, N1, 1, 1, 0);
     if (code != 0) return fail(code == 8 ? 8 : 1);
     if (K) {
         code = ws.JoinFlanges(N1, K, N1, 1, 1, 0);
@@ -654,10 +697,15 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             if (h.Id() > 0 && h.Buffer().PointMode() != 2 && h.Buffer().PointMode() != 3) h.Buffer().SetPointMode(0);
         }
     }
-    code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
-    if (code != 0) return fail(code);
-    code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
-    if (code != 0) return fail(code);
+    if (notched) {
+        // The strip already begins on the new near line.
+        fold_detail::GiveFigures(flat, N1, N2, true);
+    } else {
+        code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
+        if (code != 0) return fail(code);
+        code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
+        if (code != 0) return fail(code);
+    }
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
     if (code != 0) return fail(K ? code : 10);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
@@ -670,7 +718,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         flat->WalkFlange(&mark, N3, N3, 2);
         if (K) flat->WalkFlange(&mark, N2, N2, 2);
     }
-    fold_detail::GiveFigures(flat, N1, P, true);
+    if (notched) {
+        if (!fold_detail::WritePiece(flat, P, &pieceP, kFlangeType)) return fail(1);
+    } else {
+        fold_detail::GiveFigures(flat, N1, P, true);
+    }
     fold_detail::GiveFigures(flat, N3, B, true);
     if (K) fold_detail::GiveFigures(flat, N2, K, true);
     fold_detail::DropFlange(flat, N3);
@@ -703,6 +755,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
                 flat->WalkFlange(&drop, id, id, 2);
             }
+    if (notched) {
+        // P's new edge on the near line and the strip's, mated.
+        fold_detail::Piece strip, parent;
+        const fold_detail::CutLine near{E1, D};
+        if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
+            MateNearLine(flat, parent, strip, near, lo, hi);
+    }
     for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})

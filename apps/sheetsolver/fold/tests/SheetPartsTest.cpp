@@ -25,6 +25,7 @@
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity3d.h"
 
 namespace {
 
@@ -568,5 +569,55 @@ TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
         const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
         ASSERT_NE(id, 0u);
         EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
+
+namespace {
+
+// The ends of the part's 3D elements, sorted and rounded to 1e-6.
+std::vector<std::string> Corners3d(ModelDb& m) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0) continue;
+        for (const Point3d* p : {e.StartPoint(), e.EndPoint()}) {
+            if (!p) continue;
+            char b[120];
+            std::snprintf(b, sizeof b, "%.6f %.6f %.6f", p->x() + 0.0, p->y() + 0.0, p->z() + 0.0);
+            std::string s = b;
+            for (std::size_t at = s.find("-0.000000"); at != std::string::npos; at = s.find("-0.000000"))
+                s.replace(at, 9, "0.000000");
+            out.push_back(s);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A tab given a larger radius, the outside kept: the refolded part is the
+// part a file with that radius describes (the tab on the same plane, its
+// bend zone between the same edges, the parent notched under the tab only),
+// corner for corner; without relief slots the edit used to be refused.
+TEST_F(SheetPartsTest, AWiderTabRefoldsToThePartOfItsNewRadius) {
+    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"}) {
+        SCOPED_TRACE(file);
+        const std::string text = DataFile(file);
+        ASSERT_FALSE(text.empty());
+        std::string wider = text;
+        const std::string bend = "Bend { 1.5707963267948966 0 3 1 0.44 }";
+        // Bend record 2 of the 3D model is the last tab's.
+        const std::size_t at = wider.rfind(bend);
+        ASSERT_NE(at, std::string::npos);
+        wider.replace(at, bend.size(), "Bend { 1.5707963267948966 0 4 1 0.44 }");
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, text), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, wider), 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 4, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0);
+        EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), FlatArea(made.FlatDb()), 1e-6 * FlatArea(made.FlatDb()));
     }
 }
