@@ -282,6 +282,33 @@ void CopyFlangeTo(ModelDb* flat, std::int32_t from, std::int32_t to) {
     flat->Flush(4, &at);
 }
 
+// The strip's bend lines that name no partner mated with the line of P or
+// K lying on them the other way, and theirs with the strip's: a cut that
+// drops the piece beyond its line leaves the line it made alone.
+void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t K) {
+    auto loose = [&](const fold_detail::Edge& e) {
+        if (!e.IsBendLine() || !e.IsLine() || e.source <= 0) return false;
+        if (e.partner <= 0) return true;
+        ElementHandle other(flat, e.partner);
+        if (other.Id() <= 0) return true;
+        int mode = 0;
+        return other.Buffer().Partner(&mode) != e.source;
+    };
+    ModelCursor local(1);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local, 4);
+    const std::int32_t ids[3] = {B, P, K};
+    for (int i = 0; i < 3; ++i) {
+        fold_detail::Piece piece;
+        if (!ids[i] || !fold_detail::ReadPiece(flat, ids[i], &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!loose(e)) continue;
+                for (std::int32_t owner : i == 0 ? std::vector<std::int32_t>{P, K} : std::vector<std::int32_t>{B})
+                    if (owner && finder.FindPartner(e.geom, e.source, owner, 9)) break;
+            }
+    }
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -346,6 +373,22 @@ bool OperationVisitor::ReshapeAll() {
         }
         status_ = ReshapeBend(id, R, A, NA, 1, 0);
         if (status_ != 0) return false;
+    }
+    // A parent with several strips is cut once for each: lines mated by an
+    // earlier strip's build may have been written anew by a later one.
+    for (std::int32_t id : flanges) {
+        std::int32_t B = 0, P = 0;
+        {
+            FlangeHandle f(flat, id);
+            if (f.Id() <= 0) continue;
+            B = static_cast<std::int32_t>(f.Buffer().Parent());
+        }
+        {
+            FlangeHandle b(flat, B);
+            if (b.Id() <= 0 || b.Buffer().Type() != kBendType) continue;
+            P = static_cast<std::int32_t>(b.Buffer().Parent());
+        }
+        MateLooseLines(flat, B, P, id);
     }
     return true;
 }
@@ -551,6 +594,7 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
                 flat->WalkFlange(&drop, id, id, 2);
             }
+    MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
@@ -763,6 +807,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             MateNearLine(flat, parent, strip, near, lo, hi);
     }
     for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
+    MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));

@@ -22,6 +22,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -619,5 +620,60 @@ TEST_F(SheetPartsTest, AWiderTabRefoldsToThePartOfItsNewRadius) {
         ASSERT_EQ(op.ModifyBend(2, 4, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0);
         EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
         EXPECT_NEAR(FlatArea(edited.FlatDb()), FlatArea(made.FlatDb()), 1e-6 * FlatArea(made.FlatDb()));
+    }
+}
+
+namespace {
+
+// Every bend line of the flange tree names a live partner in another
+// record that names it back; the number of bend lines.
+int ExpectBendLinesMated(ModelDb* flat) {
+    int lines = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!e.IsBendLine()) continue;
+                ++lines;
+                EXPECT_GT(e.partner, 0) << "line " << e.source << " of flange " << id << " from " << e.S().x() << ","
+                                        << e.S().y() << " to " << e.E().x() << "," << e.E().y() << " mode " << e.pointMode;
+                if (e.partner <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                EXPECT_GT(other.Id(), 0);
+                if (other.Id() <= 0) continue;
+                int mode = 0;
+                EXPECT_EQ(other.Buffer().Partner(&mode), e.source) << "line " << e.source << " of flange " << id;
+                EXPECT_NE(flat->OwningFlange(1, e.partner, nullptr), id);
+            }
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The bend lines of the tab parts are mated in pairs when loaded and after
+// a bend edit, the tab edited and the one beside it alike.
+TEST_F(SheetPartsTest, TheBendLinesOfTabsAreMatedInPairs) {
+    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"}) {
+        SCOPED_TRACE(file);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(file)), 0);
+        int loaded = 0;
+        {
+            SCOPED_TRACE("loaded");
+            loaded = ExpectBendLinesMated(part.FlatDb());
+        }
+        EXPECT_GE(loaded, 2);
+        for (int keep : {1, 0}) {
+            SCOPED_TRACE(keep ? "edited, flanges kept" : "edited");
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 4 + keep, 1, kPi / 2, 0.44, keep, 0, 0, 0, 0), 0);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), loaded);
+        }
     }
 }
