@@ -309,6 +309,41 @@ void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t 
     }
 }
 
+// A loop's zero-width slits taken out: two plain straight edges in a row
+// that run back on each other become the one that is left of them (a join
+// along part of a line leaves the rest of it twice, once each way).
+void DropSlits(fold_detail::Loop* loop) {
+    const double tol = Tol();
+    bool changed = true;
+    while (changed && loop->size() > 2) {
+        changed = false;
+        for (std::size_t i = 0; i < loop->size() && loop->size() > 2; ++i) {
+            const std::size_t j = (i + 1) % loop->size();
+            fold_detail::Edge& a = (*loop)[i];
+            const fold_detail::Edge& b = (*loop)[j];
+            if (!a.IsLine() || !b.IsLine() || a.IsBendLine() || b.IsBendLine()) continue;
+            const Point2d as = a.S(), ae = a.E(), bs = b.S(), be = b.E();
+            if (std::hypot(ae.x() - bs.x(), ae.y() - bs.y()) > tol) continue;
+            const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - bs.x(), by = be.y() - bs.y();
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (la < tol || lb < tol || ax * bx + ay * by >= 0 || std::fabs(ax * by - ay * bx) > tol * (la + lb)) continue;
+            if (std::fabs(la - lb) < tol) {
+                const std::size_t first = std::min(i, j), second = std::max(i, j);
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(second));
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(first));
+            } else {
+                fold_detail::Edge kept = la > lb ? a : b;
+                kept.geom.SetLine(as, be);
+                kept.source = kept.partner = 0;
+                (*loop)[i] = kept;
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(j));
+            }
+            changed = true;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -667,20 +702,28 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
     const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
-    // The new near line inside P, and P holding material beyond it beside
-    // the strip (a tab without relief slots): P gives up the band between
-    // the new and the old near line only where the strip meets it, led
-    // round it as a notch, and the band joins the strip. Cutting the joined
-    // piece along the new line would give the strip P's material beside it.
+    // P holding material beyond its edge beside the strip (a tab without
+    // relief slots): the strip meets P in a notch. Cutting the joined piece
+    // along the new near line would hand the strip P's material beside it
+    // (or P the strip's), so P is reshaped where the strip meets it only:
+    // a near line moved into P cuts the band between the new and the old
+    // line out of P, led round it as a notch, and the band joins the strip;
+    // a near line moved into the strip cuts the band off the strip and P
+    // takes it.
     bool notched = false;
     fold_detail::Piece pieceP;
     const double u1 = Across(E1, O, U);
-    if (spanKnown && u1 < -tol && fold_detail::ReadPiece(flat, P, &pieceP)) {
+    if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
         const double d = NotchDepth();
-        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, E1 + D * a + U * d); };
+        const Point2d edge = u1 < 0 ? E1 : O;
+        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, edge + D * a + U * d); };
+        notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
+    }
+    if (notched && u1 < -tol) {
         fold_detail::Piece cut;
-        if (holds(lo + d) && (holds(lo - d) || holds(hi + d)) &&
-            fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+        if (!fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+            notched = false;
+        } else {
             fold_detail::Piece band;
             band.type = kBendType;
             band.subs.emplace_back();
@@ -706,8 +749,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
             fold_detail::DropFlange(flat, NB);
             if (joined != 0) return fail(joined == 8 ? 8 : 1);
-            pieceP = cut;
-            notched = true;
+            if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+        }
+    } else if (notched && u1 > tol) {
+        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
+        if (!NB) return fail(1);
+        const int split = ws.SplitFlange(&L1, N1, NB, N1, 2, 1);
+        const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;
+        fold_detail::DropFlange(flat, NB);
+        if (joined != 0) return fail(joined == 8 ? 8 : joined);
+        // The band's sides continue P's sides of the notch, which the join
+        // leaves as slits beside them: one edge each.
+        fold_detail::Piece grown;
+        if (fold_detail::ReadPiece(flat, P, &grown)) {
+            for (fold_detail::Sub& sub : grown.subs) {
+                DropSlits(&sub.outline);
+                fold_detail::MergeNeighbours(&sub.outline);
+            }
+            fold_detail::WritePiece(flat, P, &grown, kFlangeType);
         }
     }
     int code = notched ? 0 : ws.JoinFlanges(P, N1, N1, 1, 1, 0);
@@ -762,11 +821,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         flat->WalkFlange(&mark, N3, N3, 2);
         if (K) flat->WalkFlange(&mark, N2, N2, 2);
     }
-    if (notched) {
-        if (!fold_detail::WritePiece(flat, P, &pieceP, kFlangeType)) return fail(1);
-    } else {
-        fold_detail::GiveFigures(flat, N1, P, true);
-    }
+    if (!notched) fold_detail::GiveFigures(flat, N1, P, true);
     fold_detail::GiveFigures(flat, N3, B, true);
     if (K) fold_detail::GiveFigures(flat, N2, K, true);
     fold_detail::DropFlange(flat, N3);

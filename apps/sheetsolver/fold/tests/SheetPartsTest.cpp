@@ -401,6 +401,36 @@ double ExportArea(ModelDb* flat, std::uint32_t id) {
     return fold_detail::PieceArea(piece);
 }
 
+// Every bend line of the flange tree names a live partner in another
+// record that names it back; the number of bend lines.
+int ExpectBendLinesMated(ModelDb* flat) {
+    int lines = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!e.IsBendLine()) continue;
+                ++lines;
+                EXPECT_GT(e.partner, 0) << "line " << e.source << " of flange " << id << " from " << e.S().x() << ","
+                                        << e.S().y() << " to " << e.E().x() << "," << e.E().y() << " mode " << e.pointMode;
+                if (e.partner <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                EXPECT_GT(other.Id(), 0);
+                if (other.Id() <= 0) continue;
+                int mode = 0;
+                EXPECT_EQ(other.Buffer().Partner(&mode), e.source) << "line " << e.source << " of flange " << id;
+                EXPECT_NE(flat->OwningFlange(1, e.partner, nullptr), id);
+            }
+    }
+    return lines;
+}
+
+
 class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Loads, measures, exports, saves and reloads the part; the failures
@@ -411,6 +441,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        const int lines = ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
@@ -420,6 +451,30 @@ public:
             const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+        }
+        {
+            // The first bend given its own values again: the edit cuts the
+            // strip out of its flanges and again along the same lines.
+            const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
+            std::int32_t bend = 0;
+            double r = 0, a = 0, na = 0;
+            for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                FlangeHandle h(part.ModelDb(), id);
+                if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                bend = id;
+                h.Buffer().GetBendValues(&r, &a, &na);
+                FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                a = c.Buffer().Angle();
+            }
+            if (bend) {
+                OperationVisitor op(&part, nullptr);
+                const int inside = a <= 0 ? 1 : 0;
+                ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
+                const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
+            }
         }
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
@@ -598,63 +653,39 @@ std::vector<std::string> Corners3d(ModelDb& m) {
 
 }  // namespace
 
-// A tab given a larger radius, the outside kept: the refolded part is the
-// part a file with that radius describes (the tab on the same plane, its
+// A tab given new bend values, the outside kept: the refolded part is the
+// part a file with those values describes (the tab on the same plane, its
 // bend zone between the same edges, the parent notched under the tab only),
-// corner for corner; without relief slots the edit used to be refused.
-TEST_F(SheetPartsTest, AWiderTabRefoldsToThePartOfItsNewRadius) {
-    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"}) {
-        SCOPED_TRACE(file);
-        const std::string text = DataFile(file);
-        ASSERT_FALSE(text.empty());
-        std::string wider = text;
-        const std::string bend = "Bend { 1.5707963267948966 0 3 1 0.44 }";
-        // Bend record 2 of the 3D model is the last tab's.
-        const std::size_t at = wider.rfind(bend);
-        ASSERT_NE(at, std::string::npos);
-        wider.replace(at, bend.size(), "Bend { 1.5707963267948966 0 4 1 0.44 }");
-        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(edited, text), 0);
-        ASSERT_EQ(foldtest::LoadPartText(made, wider), 0);
-        OperationVisitor op(&edited, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, 4, 1, kPi / 2, 0.44, 1, 0, 0, 0, 0), 0);
-        EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
-        EXPECT_NEAR(FlatArea(edited.FlatDb()), FlatArea(made.FlatDb()), 1e-6 * FlatArea(made.FlatDb()));
-    }
-}
-
-namespace {
-
-// Every bend line of the flange tree names a live partner in another
-// record that names it back; the number of bend lines.
-int ExpectBendLinesMated(ModelDb* flat) {
-    int lines = 0;
-    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
-        {
-            FlangeHandle h(flat, id);
-            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+// corner for corner, and so is its flat area; a larger radius moves the near
+// line into the parent, a smaller one into the strip. Without relief slots
+// a larger radius used to be refused.
+TEST_F(SheetPartsTest, ATabGivenNewBendValuesRefoldsToThePartOfThem) {
+    struct Values {
+        const char* text;
+        double radius, factor;
+    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}};
+    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"})
+        for (const Values& v : values) {
+            SCOPED_TRACE(std::string(file) + " " + v.text);
+            const std::string text = DataFile(file);
+            ASSERT_FALSE(text.empty());
+            std::string changed = text;
+            const std::string bend = "Bend { 1.5707963267948966 0 3 1 0.44 }";
+            // Bend record 2 of the 3D model is the last tab's.
+            const std::size_t at = changed.rfind(bend);
+            ASSERT_NE(at, std::string::npos);
+            changed.replace(at, bend.size(), std::string("Bend { 1.5707963267948966 0 ") + v.text + " }");
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, text), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, changed), 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, v.radius, 1, kPi / 2, v.factor, 1, 0, 0, 0, 0), 0);
+            EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), FlatArea(made.FlatDb()), 1e-6 * FlatArea(made.FlatDb()));
+            EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
         }
-        fold_detail::Piece piece;
-        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
-        for (const fold_detail::Sub& s : piece.subs)
-            for (const fold_detail::Edge& e : s.outline) {
-                if (!e.IsBendLine()) continue;
-                ++lines;
-                EXPECT_GT(e.partner, 0) << "line " << e.source << " of flange " << id << " from " << e.S().x() << ","
-                                        << e.S().y() << " to " << e.E().x() << "," << e.E().y() << " mode " << e.pointMode;
-                if (e.partner <= 0) continue;
-                ElementHandle other(flat, e.partner);
-                EXPECT_GT(other.Id(), 0);
-                if (other.Id() <= 0) continue;
-                int mode = 0;
-                EXPECT_EQ(other.Buffer().Partner(&mode), e.source) << "line " << e.source << " of flange " << id;
-                EXPECT_NE(flat->OwningFlange(1, e.partner, nullptr), id);
-            }
-    }
-    return lines;
 }
 
-}  // namespace
 
 // The bend lines of the tab parts are mated in pairs when loaded and after
 // a bend edit, the tab edited and the one beside it alike.
