@@ -721,8 +721,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     }
     if (notched && u1 < -tol) {
         fold_detail::Piece cut;
+        // A band that is not one run of plain edges of P (a hole reaching
+        // into it) cannot be notched here; cutting the joined piece instead
+        // would give the strip P's material beside it, so the edit is
+        // refused.
         if (!fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
-            notched = false;
+            return fail(3);
         } else {
             fold_detail::Piece band;
             band.type = kBendType;

@@ -708,3 +708,75 @@ TEST_F(SheetPartsTest, TheBendLinesOfTabsAreMatedInPairs) {
         }
     }
 }
+
+namespace {
+
+// A root with a round hole near the edge a flange hangs on (the flange as
+// wide as the edge, or a tab of 30 without relief slots), its bend radius
+// given: the part text.
+std::string HoleNearTheBend(double width, double radius) {
+    char text[2000];
+    std::snprintf(text, sizeof text,
+                  "Part { 1\n  2.0\n  0 0 0  0 0 1  1 0 0\n"
+                  "  Flange { 1 0\n    0 0 0 1\n    0 0 0 1\n    0\n    Bend { 0 0 0 0 0.44 }\n"
+                  "    MultiLoop2d {\n      Loop2d { 0 0\n        Line2d { 0 0 100 0 }\n        Line2d { 100 0 0 60 }\n"
+                  "        Line2d { 100 60 -100 0 }\n        Line2d { 0 60 0 -60 }\n      }\n"
+                  "      Loop2d { 1 0\n        Arc2d { 93 30 1.5 0 6.283185307179586 }\n      }\n    }\n  }\n"
+                  "  Flange { 2 1\n    0 0 0 -1\n    100 %.17g 0 -1\n    1\n    Bend { 1.5707963267948966 0 %.17g 1 0.44 }\n"
+                  "    MultiLoop2d {\n      Loop2d { 0 0\n        Line2d { 0 0 40 0 }\n        Line2d { 40 0 0 %.17g }\n"
+                  "        Line2d { 40 %.17g -40 0 }\n        Line2d { 0 %.17g 0 %.17g }\n      }\n    }\n  }\n}\n",
+                  (60 - width) / 2, radius, width, width, width, -width);
+    return text;
+}
+
+}  // namespace
+
+// A larger radius whose new near bend line runs through a hole of the
+// parent, the outside kept: the hole's two sides go to the flange and the
+// bend zone, the flat area is that of the flanges with the new allowance,
+// and the refolded part has the root flat up to the new bend zone and the
+// flange on its plane. A tab without relief slots whose parent would have
+// to give up a band with the hole in it is refused, the part left as it was.
+TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
+    const double t = 2, k = 0.44, rIn = 6, hole = 1.5, tol = 1e-6;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, HoleNearTheBend(60, 3)), 0);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0);
+    const double so = rIn + t, ba = kPi / 2 * (rIn + k * t);
+    const double expected = 6000 - kPi * hole * hole + 60 * (40 - 2 * so + ba);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), 6) << "the near line in two, the far line";
+    const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+    EXPECT_NEAR(b.hi[0] - b.lo[0], 100, tol);
+    EXPECT_NEAR(b.hi[1] - b.lo[1], 60, tol);
+    EXPECT_NEAR(b.hi[2] - b.lo[2], 40, tol);
+    ModelDb& m = *part.ModelDb();
+    int root = 0, flange = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0) continue;
+        for (const Point3d* p : {e.StartPoint(), e.EndPoint()}) {
+            if (!p) continue;
+            if (p->x() < 100 - so - tol) {
+                ++root;
+                EXPECT_TRUE(std::fabs(p->z()) < tol || std::fabs(p->z() - t) < tol) << p->x() << " " << p->z();
+            }
+            if (p->z() > so + tol) {
+                ++flange;
+                EXPECT_TRUE(std::fabs(p->x() - 100) < tol || std::fabs(p->x() - 100 + t) < tol) << p->x() << " " << p->z();
+            }
+        }
+    }
+    EXPECT_GT(root, 0);
+    EXPECT_GT(flange, 0);
+
+    PartModel tab(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(tab, HoleNearTheBend(30, 3)), 0);
+    const double before = FlatArea(tab.FlatDb());
+    const std::vector<std::string> corners = Corners3d(*tab.ModelDb());
+    OperationVisitor refused(&tab, nullptr);
+    EXPECT_EQ(refused.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
+    EXPECT_NEAR(FlatArea(tab.FlatDb()), before, 1e-6 * before);
+    EXPECT_EQ(Corners3d(*tab.ModelDb()), corners);
+}
