@@ -702,6 +702,25 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
     const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
+    // A new line that misses the joined piece because it lies past another
+    // bend's line of the flange (that bend's strip is a record of its own):
+    // the strip would run into that bend.
+    auto ReachesOtherBend = [&](std::int32_t flange, const Point2d& at) {
+        if (!flange) return false;
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, flange, &piece)) return false;
+        const double reach = Across(at, M, U), old = (BAo + shift) / 2;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine()) continue;
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    // The strip's own lines lie on its old edges.
+                    const double u = Across(q, M, U);
+                    if (u * reach > 0 && std::fabs(u) > old + tol && std::fabs(u) < std::fabs(reach) - tol) return true;
+                }
+            }
+        return false;
+    };
     // P holding material beyond its edge beside the strip (a tab without
     // relief slots): the strip meets P in a notch. Cutting the joined piece
     // along the new near line would hand the strip P's material beside it
@@ -809,12 +828,12 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         fold_detail::GiveFigures(flat, N1, N2, true);
     } else {
         code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
-        if (code != 0) return fail(code);
+        if (code != 0) return fail(code == 3 && ReachesOtherBend(P, E1) ? 4 : code);
         code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
         if (code != 0) return fail(code);
     }
     code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
-    if (code != 0) return fail(K ? code : 10);
+    if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
     N3 = fold_detail::AppendLooseFlange(flat, kBendType);
     if (!N3) return fail(1);
     code = ws.SplitFlange(&L2, N2, N3, N2, 3, 0);
