@@ -110,7 +110,16 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
     if (elements_->Count() < 2) return done(1);
     SortCrossings(*line2);
     std::vector<std::int32_t> l2x;
-    for (const Hit& h : ListOf(this)) l2x.push_back(h.element);
+    std::vector<Point2d> l2p;
+    for (const Hit& h : ListOf(this)) {
+        l2x.push_back(h.element);
+        l2p.push_back(h.point);
+    }
+    auto along2 = [&](const Point2d& p) { return (p.x() - s2.x()) * d2.x() + (p.y() - s2.y()) * d2.y(); };
+    // The stretch of line 2 between the two crossings that close the strip
+    // being walked: a bend line beside it (another strip's line ending
+    // where the walk passes a corner of the piece) is not in the way.
+    double spanLo = 0, spanHi = 0;
     successors_->Clear();
     elements_->Clear();
     points_->Clear();
@@ -163,6 +172,7 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
         if (model_->ReadElementEntity2d(&g, e, 0, nullptr) <= 0 || !g.StartPoint()) return false;
         const Point2d a = *g.StartPoint(), b = g.EndPoint() ? *g.EndPoint() : a;
         if (!(fromLine2(a) < limit) && !(fromLine2(b) < limit)) return false;
+        if (std::max(along2(a), along2(b)) < spanLo + tol || std::min(along2(a), along2(b)) > spanHi - tol) return false;
         if (parallelAllowed && g.Type() == Entity2d::LINE) {
             const double l = std::hypot(b.x() - a.x(), b.y() - a.y());
             const bool parallel = l > 0 && (GlobalToleranceSet ? GlobalToleranceSet->Parallel2d(
@@ -193,6 +203,8 @@ int FoldWorkSet::PrepareStripCrossings(const Entity2d* line1, const Entity2d* li
             }
         }
         if (!b) break;  // nothing later on line 2 closes the strip
+        spanLo = std::min(along2(l2p[ia]), along2(l2p[ib]));
+        spanHi = std::max(along2(l2p[ia]), along2(l2p[ib]));
         // Backwards from b up to the first element line 1 crosses.
         std::int32_t remembered = 0;
         double hi = 0;

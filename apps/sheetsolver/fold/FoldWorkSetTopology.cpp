@@ -346,23 +346,6 @@ bool CutsSimply(const Piece& strip, const CutLine& line, double w, double m) {
     return true;
 }
 
-// The resize of a strip computed on its pieces in memory and written back
-// into T.
-int ResizeInMemory(ModelDb* db, const Piece& src, const CutLine& cut, double w, std::int32_t T) {
-    Piece result;
-    if (!fold_detail::ResizePiece(src, cut, w, &result)) return 3;
-    // The cut's own lines are gone; what is left of them are plain edges.
-    for (Sub& s : result.subs)
-        for (Edge& e : s.outline)
-            if (e.tag) {
-                e.tag = 0;
-                e.pointMode = 1;
-            }
-    SetTypes(&result, kBend);
-    fold_detail::WritePiece(db, T, &result, kBend);
-    return 0;
-}
-
 }  // namespace
 
 int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T) {
@@ -388,11 +371,14 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         return done(0);
     }
     if (T == 0) T = F;
+    // Where the cuts of a narrowing reach a hole or notch, the margins are
+    // filled span by span (a rectangle between the cut and its margin line
+    // over each stretch of material), so that the two halves of the hole
+    // meet again when the halves are joined.
+    bool spans = false;
     {
         Piece strip;
-        if (w <= 0 && fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol)) {
-            return done(ResizeInMemory(db, strip, cut, w, T));
-        }
+        spans = w <= 0 && fold_detail::ReadPiece(db, F, &strip) && !CutsSimply(strip, cut, w, 4 * tol);
     }
     // The strip's bend lines mated with the flanges around it: the lines
     // move with their half, and the moved line keeps its mode and its mate
@@ -455,20 +441,38 @@ int FoldWorkSet::ResizeBendStrip(std::int32_t F, const Entity2d* line, double w,
         };
         const Entity2d upper = shifted(out), lower = shifted(out * -1.0);
         std::int32_t P1 = 0, P2 = 0;
+        // The margin rectangles of one cut: the crossings moved half a margin
+        // towards the line, a rectangle a margin wide about each pair.
+        auto marginSpans = [&](const Vector2d& by) {
+            Point2dList moved;
+            for (int i = 1; i <= points_->Count(); ++i) {
+                ::Point2d q(0, 0);
+                points_->Read(&q, i);
+                q = q + by * 0.5;
+                moved.Append(&q);
+            }
+            return BuildStripFlange(line, m, elements_.get(), &moved, 1, 3);
+        };
         code = SplitFlange(&upper, F, 0, Y, 3, 1);
         if (code == 0) {
             const Entity2d margin = marginLine(n * -m);
-            P1 = BuildStripFlange(&margin, 1.0, elements_.get(), points_.get(), 0, 3);
+            P1 = spans ? marginSpans(n * -m) : BuildStripFlange(&margin, 1.0, elements_.get(), points_.get(), 0, 3);
             JoinFlanges(Y, P1, Y, 1, 1, 0);
             code = SplitFlange(&lower, F, Z, 0, 3, 1);
         }
         if (code == 0) {
             const Entity2d margin = marginLine(n * m);
-            P2 = BuildStripFlange(&margin, -1.0, elements_.get(), points_.get(), 0, 3);
+            P2 = spans ? marginSpans(n * m) : BuildStripFlange(&margin, -1.0, elements_.get(), points_.get(), 0, 3);
             JoinFlanges(Z, P2, Z, 1, 1, 0);
             MoveRecord(db, Y, h * -1.0);
             MoveRecord(db, Z, h);
-            JoinFlanges(Y, Z, X, 1, 1, 0);
+            // The side of fewer pieces goes first: each piece of the other
+            // side then joins the one that grows, across the gaps between
+            // its own pieces.
+            if (fold_detail::TopFigures(db, Z).size() < fold_detail::TopFigures(db, Y).size())
+                JoinFlanges(Z, Y, X, 1, 1, 0);
+            else
+                JoinFlanges(Y, Z, X, 1, 1, 0);
             MergeMarginEdges(db, X, cut, m);
         }
         fold_detail::DropFlange(db, P2);

@@ -210,6 +210,140 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     return true;
 }
 
+// Whether the strip is bounded by bend lines mated with P and (with a
+// child) with K: a pattern as the rebuild leaves it.
+bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
+    fold_detail::Piece strip;
+    if (!fold_detail::ReadPiece(flat, B, &strip)) return false;
+    bool withP = false, withK = K == 0;
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline) {
+            if (!e.IsBendLine() || e.partner <= 0) continue;
+            const std::int32_t owner = flat->OwningFlange(1, e.partner, nullptr);
+            withP = withP || owner == P;
+            withK = withK || (K && owner == K);
+        }
+    return withP && withK;
+}
+
+// Every bend line of the flange names its partner, and the partner names it
+// back: the cuts and joins copy the lines that border other strips, and
+// the lines those strips hold still named the copied ones.
+void RemateBendLines(ModelDb* flat, std::int32_t id) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    for (const fold_detail::Sub& s : piece.subs) {
+        std::vector<const fold_detail::Loop*> loops{&s.outline};
+        for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                if (!e.IsBendLine() || e.partner <= 0 || e.source <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                if (other.Id() <= 0) continue;
+                int mode = 0;
+                const std::int32_t back = other.Buffer().Partner(&mode);
+                if (back == e.source) continue;
+                if (back > 0) {
+                    ElementHandle named(flat, back);
+                    if (named.Id() > 0 && flat->OwningFlange(1, back, nullptr) != id) continue;
+                }
+                other.Buffer().SetPartner(e.pointMode == 3 ? 2 : 3, e.source);
+            }
+    }
+}
+
+// The outline and cut-out elements of the flange on the layers its own
+// material had: what changed sides takes its new piece's layers (a flange
+// outline's, or the bend zone's, which the fold develops).
+void PutOnLayers(ModelDb* flat, std::int32_t id, const Layers& layers) {
+    fold_detail::Piece piece;
+    if (!id || !fold_detail::ReadPiece(flat, id, &piece)) return;
+    auto put = [&](const fold_detail::Loop& loop, int layer) {
+        if (layer < 0) return;
+        for (const fold_detail::Edge& e : loop) {
+            if (e.source <= 0 || e.geom.Layer() == layer) continue;
+            ElementHandle h(flat, e.source);
+            if (h.Id() > 0) h.Buffer().SetLayer(layer);
+        }
+    };
+    for (const fold_detail::Sub& s : piece.subs) {
+        put(s.outline, layers.outline);
+        for (const fold_detail::Loop& c : s.cutouts) put(c, layers.cut);
+    }
+}
+
+// All of one flange's figures copied to the end of another.
+void CopyFlangeTo(ModelDb* flat, std::int32_t from, std::int32_t to) {
+    ModelCursor at(1);
+    if (flat->Read(4, to, &at) != to) return;
+    ModelWalker copier(flat, &at);
+    copier.Copy(EntityRef(4, from, 0), EntityRef(4, from, 0), 1, 0);
+    flat->Read(4, to, &at);
+    flat->Flush(4, &at);
+}
+
+// The strip's bend lines that name no partner mated with the line of P or
+// K lying on them the other way, and theirs with the strip's: a cut that
+// drops the piece beyond its line leaves the line it made alone.
+void MateLooseLines(ModelDb* flat, std::int32_t B, std::int32_t P, std::int32_t K) {
+    auto loose = [&](const fold_detail::Edge& e) {
+        if (!e.IsBendLine() || !e.IsLine() || e.source <= 0) return false;
+        if (e.partner <= 0) return true;
+        ElementHandle other(flat, e.partner);
+        if (other.Id() <= 0) return true;
+        int mode = 0;
+        return other.Buffer().Partner(&mode) != e.source;
+    };
+    ModelCursor local(1);
+    SplitLineVisitor finder(flat, nullptr, nullptr, nullptr, 0, 0, nullptr, &local, 4);
+    const std::int32_t ids[3] = {B, P, K};
+    for (int i = 0; i < 3; ++i) {
+        fold_detail::Piece piece;
+        if (!ids[i] || !fold_detail::ReadPiece(flat, ids[i], &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!loose(e)) continue;
+                for (std::int32_t owner : i == 0 ? std::vector<std::int32_t>{P, K} : std::vector<std::int32_t>{B})
+                    if (owner && finder.FindPartner(e.geom, e.source, owner, 9)) break;
+            }
+    }
+}
+
+// A loop's zero-width slits taken out: two plain straight edges in a row
+// that run back on each other become the one that is left of them (a join
+// along part of a line leaves the rest of it twice, once each way).
+void DropSlits(fold_detail::Loop* loop) {
+    const double tol = Tol();
+    bool changed = true;
+    while (changed && loop->size() > 2) {
+        changed = false;
+        for (std::size_t i = 0; i < loop->size() && loop->size() > 2; ++i) {
+            const std::size_t j = (i + 1) % loop->size();
+            fold_detail::Edge& a = (*loop)[i];
+            const fold_detail::Edge& b = (*loop)[j];
+            if (!a.IsLine() || !b.IsLine() || a.IsBendLine() || b.IsBendLine()) continue;
+            const Point2d as = a.S(), ae = a.E(), bs = b.S(), be = b.E();
+            if (std::hypot(ae.x() - bs.x(), ae.y() - bs.y()) > tol) continue;
+            const double ax = ae.x() - as.x(), ay = ae.y() - as.y(), bx = be.x() - bs.x(), by = be.y() - bs.y();
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (la < tol || lb < tol || ax * bx + ay * by >= 0 || std::fabs(ax * by - ay * bx) > tol * (la + lb)) continue;
+            if (std::fabs(la - lb) < tol) {
+                const std::size_t first = std::min(i, j), second = std::max(i, j);
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(second));
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(first));
+            } else {
+                fold_detail::Edge kept = la > lb ? a : b;
+                kept.geom.SetLine(as, be);
+                kept.source = kept.partner = 0;
+                (*loop)[i] = kept;
+                loop->erase(loop->begin() + static_cast<std::ptrdiff_t>(j));
+            }
+            changed = true;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -274,6 +408,22 @@ bool OperationVisitor::ReshapeAll() {
         }
         status_ = ReshapeBend(id, R, A, NA, 1, 0);
         if (status_ != 0) return false;
+    }
+    // A parent with several strips is cut once for each: lines mated by an
+    // earlier strip's build may have been written anew by a later one.
+    for (std::int32_t id : flanges) {
+        std::int32_t B = 0, P = 0;
+        {
+            FlangeHandle f(flat, id);
+            if (f.Id() <= 0) continue;
+            B = static_cast<std::int32_t>(f.Buffer().Parent());
+        }
+        {
+            FlangeHandle b(flat, B);
+            if (b.Id() <= 0 || b.Buffer().Type() != kBendType) continue;
+            P = static_cast<std::int32_t>(b.Buffer().Parent());
+        }
+        MateLooseLines(flat, B, P, id);
     }
     return true;
 }
@@ -479,10 +629,267 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
                 SplitLineVisitor drop(flat, ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
                 flat->WalkFlange(&drop, id, id, 2);
             }
+    MateLooseLines(flat, B, P, K);
     ModelWalker owners(flat, nullptr);
     for (std::int32_t id : {P, B, K})
         if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
     return code;
+}
+
+int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
+                                  const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1,
+                                  const Point2d& E2) {
+    ModelDb* flat = target_->FlatDb();
+    const double tol = Tol();
+    auto lineAt = [&](const Point2d& at) {
+        Entity2d l;
+        l.SetLine(at, at + D);
+        return l;
+    };
+    Layers layersP, layersB, layersK;
+    {
+        fold_detail::Piece p, b, k;
+        fold_detail::ReadPiece(flat, P, &p);
+        fold_detail::ReadPiece(flat, B, &b);
+        if (K) fold_detail::ReadPiece(flat, K, &k);
+        layersP = LayersOf(p);
+        layersB = LayersOf(b);
+        layersK = LayersOf(k);
+    }
+    std::int32_t N1 = 0, N2 = 0, N3 = 0;
+    bool moved = false;
+    // Where the strip lies along its bend lines: the middle line stands
+    // for the strip there only, not for the flanges it runs on through.
+    double lo = 0, hi = 0;
+    bool spanKnown = false;
+    auto fail = [&](int code) {
+        fold_detail::DropFlange(flat, N3);
+        fold_detail::DropFlange(flat, N2);
+        fold_detail::DropFlange(flat, N1);
+        if (moved) MoveSubtree(K, -U.x() * shift, -U.y() * shift);
+        // The joins mated P's and K's lines with the dropped copies; the
+        // strip's own lines name them still.
+        for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
+        return code;
+    };
+    N1 = fold_detail::AppendLooseFlange(flat, kBendType);
+    N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
+    if (!N1 || !N2) return fail(1);
+    CopyFlangeTo(flat, B, N1);
+    FoldWorkSet ws(flat);
+    if (std::fabs(shift) > tol) {
+        // The flange positions kept: the strip takes the change of the flat
+        // length in its middle and keeps its near edge, and the child with
+        // everything below it moves by that change, so that the three still
+        // meet along their bend lines.
+        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        if (ws.ResizeBendStrip(N1, &middle, shift, 0) != 0) return fail(ws.Status());
+        {
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+            fold_detail::Translate(&strip, U * (shift / 2));
+            fold_detail::WritePiece(flat, N1, &strip, 0);
+        }
+        if (K) {
+            MoveSubtree(K, U.x() * shift, U.y() * shift);
+            moved = true;
+        }
+    }
+    {
+        fold_detail::Piece strip;
+        spanKnown = fold_detail::ReadPiece(flat, N1, &strip) && AlongSpan(strip, O, D, &lo, &hi);
+    }
+    // The new strip keeps the middle of the one it is cut from.
+    const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
+    const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
+    // A new line that misses the joined piece because it lies past another
+    // bend's line of the flange (that bend's strip is a record of its own):
+    // the strip would run into that bend.
+    auto ReachesOtherBend = [&](std::int32_t flange, const Point2d& at) {
+        if (!flange) return false;
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, flange, &piece)) return false;
+        const double reach = Across(at, M, U), old = (BAo + shift) / 2;
+        for (const fold_detail::Sub& sub : piece.subs)
+            for (const fold_detail::Edge& e : sub.outline) {
+                if (!e.IsBendLine()) continue;
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    // The strip's own lines lie on its old edges.
+                    const double u = Across(q, M, U);
+                    if (u * reach > 0 && std::fabs(u) > old + tol && std::fabs(u) < std::fabs(reach) - tol) return true;
+                }
+            }
+        return false;
+    };
+    // P holding material beyond its edge beside the strip (a tab without
+    // relief slots): the strip meets P in a notch. Cutting the joined piece
+    // along the new near line would hand the strip P's material beside it
+    // (or P the strip's), so P is reshaped where the strip meets it only:
+    // a near line moved into P cuts the band between the new and the old
+    // line out of P, led round it as a notch, and the band joins the strip;
+    // a near line moved into the strip cuts the band off the strip and P
+    // takes it.
+    bool notched = false;
+    fold_detail::Piece pieceP;
+    const double u1 = Across(E1, O, U);
+    if (spanKnown && fold_detail::ReadPiece(flat, P, &pieceP)) {
+        const double d = NotchDepth();
+        const Point2d edge = u1 < 0 ? E1 : O;
+        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, edge + D * a + U * d); };
+        notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
+    }
+    if (notched && u1 < -tol) {
+        fold_detail::Piece cut;
+        // A band that is not one run of plain edges of P (a hole reaching
+        // into it) cannot be notched here; cutting the joined piece instead
+        // would give the strip P's material beside it, so the edit is
+        // refused.
+        if (!fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+            return fail(3);
+        } else {
+            fold_detail::Piece band;
+            band.type = kBendType;
+            band.subs.emplace_back();
+            band.subs[0].type = 12;
+            const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
+            // Counterclockwise seen with U to the left of D: along the new
+            // line (the strip's side of it), up a side, back along the old
+            // line (facing the strip's near line), down the other side.
+            const int modes[4] = {2, 1, 3, 1};
+            const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
+            for (int i = 0; i < 4; ++i) {
+                fold_detail::Edge e;
+                const int j = ccw ? i : 3 - i;
+                const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
+                e.geom.SetLine(a, b);
+                if (layersB.outline >= 0) e.geom.SetLayer(layersB.outline);
+                e.pointMode = modes[j];
+                band.subs[0].outline.push_back(e);
+            }
+            const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+            if (!NB) return fail(1);
+            fold_detail::WritePiece(flat, NB, &band, kBendType);
+            const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+            fold_detail::DropFlange(flat, NB);
+            if (joined != 0) return fail(joined == 8 ? 8 : 1);
+            if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
+        }
+    } else if (notched && u1 > tol) {
+        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
+        if (!NB) return fail(1);
+        const int split = ws.SplitFlange(&L1, N1, NB, N1, 2, 1);
+        const int joined = split == 0 ? ws.JoinFlanges(P, NB, P, 1, 1, 0) : split;
+        fold_detail::DropFlange(flat, NB);
+        if (joined != 0) return fail(joined == 8 ? 8 : joined);
+        // The band's sides continue P's sides of the notch, which the join
+        // leaves as slits beside them: one edge each.
+        fold_detail::Piece grown;
+        if (fold_detail::ReadPiece(flat, P, &grown)) {
+            for (fold_detail::Sub& sub : grown.subs) {
+                DropSlits(&sub.outline);
+                fold_detail::MergeNeighbours(&sub.outline);
+            }
+            fold_detail::WritePiece(flat, P, &grown, kFlangeType);
+        }
+    }
+    int code = notched ? 0 : ws.JoinFlanges(P, N1, N1, 1, 1, 0);
+    if (code != 0) return fail(code == 8 ? 8 : 1);
+    if (K) {
+        code = ws.JoinFlanges(N1, K, N1, 1, 1, 0);
+        if (code != 0) return fail(code == 8 ? 8 : 1);
+    }
+    {
+        // The joined outline's sides made one element each, so that the new
+        // lines cross them between two corners (a line through the corner
+        // where two pieces met would be seen twice or not at all), and
+        // unmarked where the middle line crosses them: the strip
+        // preparation counts only those.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        merge.WalkFlanges(N1, N1);
+        FoldWorkSet crossed(flat);
+        SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
+        ModelWalker walker(flat, nullptr);
+        walker.IntersectFlangeLine2d(&all, N1, &Lm, 0);
+        for (int i = 1; i <= crossed.IndexList()->Count(); ++i) {
+            std::int32_t e = 0;
+            Point2d at(0, 0);
+            crossed.IndexList()->Read(&e, i);
+            crossed.PointList()->Read(&at, i);
+            const double a = Across(at, O, D);
+            if (!spanKnown || a < lo - tol || a > hi + tol) continue;
+            ElementHandle h(flat, e);
+            if (h.Id() > 0 && h.Buffer().PointMode() != 2 && h.Buffer().PointMode() != 3) h.Buffer().SetPointMode(0);
+        }
+    }
+    if (notched) {
+        // The strip already begins on the new near line.
+        fold_detail::GiveFigures(flat, N1, N2, true);
+    } else {
+        code = ws.PrepareStripCrossings(&L1, &Lm, N1, 0);
+        if (code != 0) return fail(code == 3 && ReachesOtherBend(P, E1) ? 4 : code);
+        code = ws.SplitFlange(&L1, N1, N1, N2, 2, 0);
+        if (code != 0) return fail(code);
+    }
+    code = ws.PrepareStripCrossings(&L2, &Lm, N2, 1);
+    if (code != 0) return fail(!K ? 10 : code == 3 && ReachesOtherBend(K, E2) ? 4 : code);
+    N3 = fold_detail::AppendLooseFlange(flat, kBendType);
+    if (!N3) return fail(1);
+    code = ws.SplitFlange(&L2, N2, N3, N2, 3, 0);
+    if (code != 0) return fail(code);
+    {
+        SplitLineVisitor mark(flat, &ws, nullptr, nullptr, 1, 0, nullptr, nullptr, 8);
+        flat->WalkFlange(&mark, N1, N1, 2);
+        flat->WalkFlange(&mark, N3, N3, 2);
+        if (K) flat->WalkFlange(&mark, N2, N2, 2);
+    }
+    if (!notched) fold_detail::GiveFigures(flat, N1, P, true);
+    fold_detail::GiveFigures(flat, N3, B, true);
+    if (K) fold_detail::GiveFigures(flat, N2, K, true);
+    fold_detail::DropFlange(flat, N3);
+    fold_detail::DropFlange(flat, N2);
+    fold_detail::DropFlange(flat, N1);
+    {
+        const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
+        const std::int32_t ids[3] = {P, B, K};
+        for (int i = 0; i < 3; ++i)
+            if (ids[i]) {
+                FlangeHandle h(flat, ids[i]);
+                h.Buffer().SetFields(nullptr, &types[i]);
+            }
+    }
+    PutOnLayers(flat, P, layersP);
+    PutOnLayers(flat, B, layersB);
+    if (K) PutOnLayers(flat, K, layersK);
+    {
+        // Collinear pieces of the outlines made one element again.
+        Entity2d scratch;
+        ModelCursor local(1);
+        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+        for (std::int32_t id : {P, K, B})
+            if (id) merge.WalkFlanges(id, id);
+    }
+    Entity2d lines[2] = {L1, L2};
+    for (std::int32_t id : {P, B, K})
+        for (Entity2d& on : lines)
+            if (id) {
+                SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
+                flat->WalkFlange(&drop, id, id, 2);
+            }
+    if (notched) {
+        // P's new edge on the near line and the strip's, mated.
+        fold_detail::Piece strip, parent;
+        const fold_detail::CutLine near{E1, D};
+        if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
+            MateNearLine(flat, parent, strip, near, lo, hi);
+    }
+    for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
+    MateLooseLines(flat, B, P, K);
+    ModelWalker owners(flat, nullptr);
+    for (std::int32_t id : {P, B, K})
+        if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+    return 0;
 }
 
 int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
@@ -630,6 +1037,49 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             h.Buffer().SetRef(refK);
         }
         return done(0);
+    }
+
+    if (!StripMatedAround(flat, P, B, K)) {
+        // A pattern as generated (its flanges run on over the strip, as
+        // after a thickness change) is first made one of strips bounded by
+        // mated bend lines, with the values it has.
+        const int code = ReshapeBend(F, R0, A0, NA0, 1, 0);
+        if (code != 0) return done(code);
+        FlangeHandle b(flat, B);
+        b.GetFrame2d(nullptr, nullptr, &O, &X);
+    }
+    {
+        Point2d E1 = O + U * ((BAo - BAn) / 2);
+        double shift = 0.0;
+        if (keep) {
+            const double t = std::tan(std::fabs(A) / 2);
+            const double delta = t * R - t * R0;
+            shift = (BAn - BAo) - 2 * delta;
+            E1 = O - U * delta;
+        }
+        const Point2d E2 = E1 + U * BAn;
+        // A strip that would have to narrow past nothing is turned over
+        // below.
+        if (!(std::fabs(shift) > tol && BAo + shift < tol)) {
+            const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+            if (code != 0) return done(code);
+            {
+                FlangeHandle b(flat, B);
+                b.SetFrame2d(&E1, &X, nullptr);
+                b.Buffer().SetBendValues(A, R, NA);
+            }
+            if (K) {
+                FlangeHandle k(flat, K);
+                Point2d ko(0, 0);
+                Vector2d kx(1, 0);
+                k.GetFrame2d(nullptr, nullptr, &ko, &kx);
+                // The child's origin onto the new far bend line.
+                const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U));
+                k.SetFrame2d(&kn, &kx, nullptr);
+                k.Buffer().SetBendValues(A, 0.0, 0.0);
+            }
+            return done(0);
+        }
     }
 
     fold_detail::Piece pP, pB, pK;
@@ -902,10 +1352,21 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
         if (P > 0) {
             // One bend changed: only the flange it hangs on and what hangs
             // below it are folded again; the rest of the part stays as it is.
-            if (keep)
-                fold.FoldFrom(P, lastChild ? lastChild : 0);
-            else if (!fold.FoldFrom(P, 0))
+            // A refold that fails half way is taken back through the 3D
+            // model's journal (switched on for it when it was off), and the
+            // flat pattern is made again from the part as it was.
+            const bool journalled = model->Step() != 0;
+            if (!journalled) {
+                model->EnableJournal(1);
+                model->NewStep(1);
+            }
+            const int folded = keep ? fold.FoldFrom(P, lastChild ? lastChild : 0) : fold.FoldFrom(P, 0);
+            if (!folded) model->Undo();
+            if (!journalled) model->EnableJournal(0);
+            if (!folded) {
+                RebuildFlat();
                 status_ = 1;
+            }
         } else {
             model->Reset(7);
             if (!fold.Fold()) status_ = 1;

@@ -75,6 +75,13 @@ private:
     // code of the child's last cut, 0 without a child.
     int FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t B, std::int32_t K, const Entity2d& L1,
                     const Entity2d& L2, bool forced);
+    // A strip given a new width between the near and far bend lines on the
+    // model's records: the strip (first resized by shift across its middle
+    // and the child's subtree moved by shift when the flange positions are
+    // kept) joined with P and K, cut along the new lines. 0 done, else the
+    // failing code with P, B and K as they were.
+    int ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K, const Point2d& O, const Vector2d& D,
+                    const Vector2d& U, double BAo, double BAn, double shift, const Point2d& E1, const Point2d& E2);
     bool Escaped(int what);
     // Reshapes the flanges listed in exportPieces_ (the rebuild walk's).
     bool ReshapeAll();

@@ -523,6 +523,54 @@ TEST_F(FlatTopologyTest, AResizedStripOfTwoSubBendsKeepsItsMatesAndEachPieceItsM
     }
 }
 
+// A strip with a hole across its middle narrowed: the cuts reach the hole,
+// the strip is resized on its records all the same, and the flange piece
+// below still names the strip's moved bottom edge, which names it back.
+TEST_F(FlatTopologyTest, ANarrowedStripWithAHoleKeepsItsMates) {
+    const Shape holed{Rect(0, 0, 20, 4), {{Point2d(8, 0.5), Point2d(8, 3.5), Point2d(12, 3.5), Point2d(12, 0.5)}},
+                      {2, 1, 3, 1}};
+    const double w = -2;
+    const std::int32_t A = Flange(9, {{Rect(0, -10, 20, 0), {}, {1, 1, 3, 1}}});
+    const std::int32_t S = Flange(11, {holed});
+    std::int32_t below = 0, strip = 0;
+    for (const fold_detail::Edge& e : BendLines(A)) below = e.source;
+    for (const fold_detail::Edge& e : BendLines(S))
+        if (e.S().y() < 1e-9) strip = e.source;
+    ASSERT_GT(below, 0);
+    ASSERT_GT(strip, 0);
+    {
+        ElementHandle a(&flat, below);
+        a.Buffer().SetPartner(3, strip);
+    }
+    {
+        ElementHandle b(&flat, strip);
+        b.Buffer().SetPartner(2, below);
+    }
+    FoldWorkSet ws(&flat);
+    const Entity2d middle = Line(-5, 2, 25, 2);
+    ASSERT_EQ(ws.ResizeBendStrip(S, &middle, w, 0), 0);
+    const fold_detail::Piece p = Read(S);
+    ASSERT_EQ(p.subs.size(), 1u);
+    ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
+    EXPECT_NEAR(fold_detail::PieceArea(p), 20 * 2 - 4 * 1, 1e-9);
+    int mode = 0;
+    std::int32_t mate = 0;
+    {
+        ElementHandle a(&flat, below);
+        mate = a.Buffer().Partner(&mode);
+    }
+    ASSERT_GT(mate, 0);
+    EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
+    {
+        ElementHandle b(&flat, mate);
+        EXPECT_EQ(b.Buffer().Partner(&mode), below);
+    }
+    Entity2d g;
+    ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
+    EXPECT_NEAR(g.StartPoint()->y(), -w / 2, 1e-9) << "the mate is the moved bottom edge";
+    EXPECT_NEAR(g.EndPoint()->y(), -w / 2, 1e-9);
+}
+
 TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
     // Two chords of a line (y 2): x 0..20 and 30..40, filled with strips 2 wide.
     Empty(9);

@@ -196,7 +196,9 @@ TEST_F(ModelOperationsTest, RefusedChangesLeaveThePartAsItWas) {
     const Case cases[] = {
         {"outside radius below the thickness", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 0.5, 0, 7},
         {"new far edge beyond the child", foldtest::LBracket(50, 30, kHalf, 3, 1, 0.4), 60, 0, 3},
-        {"strip reaches the next bend", foldtest::ZStair(3, 20, 3, 1, 0.4), 35, 0, 4},
+        // The strip would run over the root and the bend before it: its
+        // near line leaves the root.
+        {"new near edge beyond the root", foldtest::ZStair(3, 20, 3, 1, 0.4), 35, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -520,6 +522,46 @@ TEST_F(StripBuildTest, AParentRunningOnOverTheStripIsCutBackToTheNearBendLine) {
         EXPECT_EQ(flat.OwningFlange(1, e.partner, nullptr), B) << "mated with the strip";
     }
     EXPECT_EQ(mated, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A refold that fails half way (here the child's flat record names no 3D
+// flange) is reported, with or without the flange positions kept, and the
+// part is left as it was: the 3D model element for element, the flat
+// pattern made again from it.
+TEST_F(ModelOperationsTest, AFailedRefoldIsReportedWithThePartAsItWas) {
+    for (int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        Make(foldtest::ZStair(3, 20, 3, 1, 0.4));
+        ModelDb& m = *part.ModelDb();
+        const std::vector<std::string> before = Elements3d(m);
+        const double length = FlatLength(), area = FlatArea();
+        const std::int32_t bend = FlatBend(built.bend[1]);
+        std::int32_t child = 0;
+        {
+            FlangeHandle b(part.FlatDb(), bend);
+            child = static_cast<std::int32_t>(b.Buffer().Child());
+        }
+        {
+            FlangeHandle k(part.FlatDb(), child);
+            ASSERT_GT(k.Id(), 0);
+            k.Buffer().SetRef(static_cast<std::int32_t>(m.Count(4)) + 50);
+        }
+        {
+            FlangeHandle k(part.FlatDb(), child);
+            ASSERT_EQ(k.Buffer().Ref(), static_cast<std::int32_t>(m.Count(4)) + 50);
+        }
+        OperationVisitor op(&part, nullptr);
+        EXPECT_EQ(op.ModifyBend(built.bend[1], 4, 0, kHalf, 0.3, keep, 0, 0, 0, 0), 1);
+        EXPECT_EQ(Elements3d(m), before);
+        EXPECT_NEAR(FlatLength(), length, 1e-9);
+        EXPECT_NEAR(FlatArea(), area, 1e-8);
+        // The part still takes an edit.
+        EXPECT_EQ(op.ModifyBend(built.bend[1], 4, 0, kHalf, 0.3, keep, 0, 0, 0, 0), 0);
+    }
 }
 
 }  // namespace

@@ -22,9 +22,11 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
+#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity3d.h"
 
 namespace {
 
@@ -399,6 +401,36 @@ double ExportArea(ModelDb* flat, std::uint32_t id) {
     return fold_detail::PieceArea(piece);
 }
 
+// Every bend line of the flange tree names a live partner in another
+// record that names it back; the number of bend lines.
+int ExpectBendLinesMated(ModelDb* flat) {
+    int lines = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+        {
+            FlangeHandle h(flat, id);
+            if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+        }
+        fold_detail::Piece piece;
+        if (!fold_detail::ReadPiece(flat, id, &piece)) continue;
+        for (const fold_detail::Sub& s : piece.subs)
+            for (const fold_detail::Edge& e : s.outline) {
+                if (!e.IsBendLine()) continue;
+                ++lines;
+                EXPECT_GT(e.partner, 0) << "line " << e.source << " of flange " << id << " from " << e.S().x() << ","
+                                        << e.S().y() << " to " << e.E().x() << "," << e.E().y() << " mode " << e.pointMode;
+                if (e.partner <= 0) continue;
+                ElementHandle other(flat, e.partner);
+                EXPECT_GT(other.Id(), 0);
+                if (other.Id() <= 0) continue;
+                int mode = 0;
+                EXPECT_EQ(other.Buffer().Partner(&mode), e.source) << "line " << e.source << " of flange " << id;
+                EXPECT_NE(flat->OwningFlange(1, e.partner, nullptr), id);
+            }
+    }
+    return lines;
+}
+
+
 class SheetPartsTest : public foldtest::FoldTest {
 public:
     // Loads, measures, exports, saves and reloads the part; the failures
@@ -409,6 +441,7 @@ public:
         ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
         const double rel = 1e-6 * expected;
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        const int lines = ExpectBendLinesMated(part.FlatDb());
         if (def.boxKnown) {
             const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
@@ -418,6 +451,30 @@ public:
             const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+        }
+        {
+            // The first bend given its own values again: the edit cuts the
+            // strip out of its flanges and again along the same lines.
+            const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
+            std::int32_t bend = 0;
+            double r = 0, a = 0, na = 0;
+            for (std::int32_t id = 2; id <= static_cast<std::int32_t>(part.ModelDb()->Count(4)) && !bend; ++id) {
+                FlangeHandle h(part.ModelDb(), id);
+                if (h.Id() <= 0 || h.Buffer().Type() != 11 || h.Buffer().Child() == 0) continue;
+                bend = id;
+                h.Buffer().GetBendValues(&r, &a, &na);
+                FlangeHandle c(part.ModelDb(), static_cast<std::int32_t>(h.Buffer().Child()));
+                a = c.Buffer().Angle();
+            }
+            if (bend) {
+                OperationVisitor op(&part, nullptr);
+                const int inside = a <= 0 ? 1 : 0;
+                ASSERT_EQ(op.ModifyBend(bend, r, inside, std::fabs(a), na, 0, 0, 0, 0, 0), 0) << "bend " << bend << "\n" << text;
+                EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << "after an edit of bend " << bend;
+                EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines) << "after an edit of bend " << bend;
+                const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+                for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
+            }
         }
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
@@ -548,7 +605,7 @@ TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
         double others;  // what the other bends add
         int code;
     } cases[] = {
-        {"tab.3d", 6000 + 1200, 30, 0, 3},
+        {"tab.3d", 6000 + 1200, 30, 0, 0},
         {"tab_relief.3d", 6000 - 20 + 1200, 30, 0, 0},
         {"twotabs.3d", 6000 - 40 + 800 + 800, 20, 20 * before, 0},
     };
@@ -569,4 +626,157 @@ TEST_F(SheetPartsTest, AWiderTabBendKeepsTheOutsideAndTheParentsMaterial) {
         ASSERT_NE(id, 0u);
         EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
     }
+}
+
+namespace {
+
+// The ends of the part's 3D elements, sorted and rounded to 1e-6.
+std::vector<std::string> Corners3d(ModelDb& m) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0) continue;
+        for (const Point3d* p : {e.StartPoint(), e.EndPoint()}) {
+            if (!p) continue;
+            char b[120];
+            std::snprintf(b, sizeof b, "%.6f %.6f %.6f", p->x() + 0.0, p->y() + 0.0, p->z() + 0.0);
+            std::string s = b;
+            for (std::size_t at = s.find("-0.000000"); at != std::string::npos; at = s.find("-0.000000"))
+                s.replace(at, 9, "0.000000");
+            out.push_back(s);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A tab given new bend values, the outside kept: the refolded part is the
+// part a file with those values describes (the tab on the same plane, its
+// bend zone between the same edges, the parent notched under the tab only),
+// corner for corner, and so is its flat area; a larger radius moves the near
+// line into the parent, a smaller one into the strip. Without relief slots
+// a larger radius used to be refused.
+TEST_F(SheetPartsTest, ATabGivenNewBendValuesRefoldsToThePartOfThem) {
+    struct Values {
+        const char* text;
+        double radius, factor;
+    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}};
+    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"})
+        for (const Values& v : values) {
+            SCOPED_TRACE(std::string(file) + " " + v.text);
+            const std::string text = DataFile(file);
+            ASSERT_FALSE(text.empty());
+            std::string changed = text;
+            const std::string bend = "Bend { 1.5707963267948966 0 3 1 0.44 }";
+            // Bend record 2 of the 3D model is the last tab's.
+            const std::size_t at = changed.rfind(bend);
+            ASSERT_NE(at, std::string::npos);
+            changed.replace(at, bend.size(), std::string("Bend { 1.5707963267948966 0 ") + v.text + " }");
+            PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(edited, text), 0);
+            ASSERT_EQ(foldtest::LoadPartText(made, changed), 0);
+            OperationVisitor op(&edited, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, v.radius, 1, kPi / 2, v.factor, 1, 0, 0, 0, 0), 0);
+            EXPECT_EQ(Corners3d(*edited.ModelDb()), Corners3d(*made.ModelDb()));
+            EXPECT_NEAR(FlatArea(edited.FlatDb()), FlatArea(made.FlatDb()), 1e-6 * FlatArea(made.FlatDb()));
+            EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        }
+}
+
+
+// The bend lines of the tab parts are mated in pairs when loaded and after
+// a bend edit, the tab edited and the one beside it alike.
+TEST_F(SheetPartsTest, TheBendLinesOfTabsAreMatedInPairs) {
+    for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"}) {
+        SCOPED_TRACE(file);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, DataFile(file)), 0);
+        int loaded = 0;
+        {
+            SCOPED_TRACE("loaded");
+            loaded = ExpectBendLinesMated(part.FlatDb());
+        }
+        EXPECT_GE(loaded, 2);
+        for (int keep : {1, 0}) {
+            SCOPED_TRACE(keep ? "edited, flanges kept" : "edited");
+            OperationVisitor op(&part, nullptr);
+            ASSERT_EQ(op.ModifyBend(2, 4 + keep, 1, kPi / 2, 0.44, keep, 0, 0, 0, 0), 0);
+            EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), loaded);
+        }
+    }
+}
+
+namespace {
+
+// A root with a round hole near the edge a flange hangs on (the flange as
+// wide as the edge, or a tab of 30 without relief slots), its bend radius
+// given: the part text.
+std::string HoleNearTheBend(double width, double radius) {
+    char text[2000];
+    std::snprintf(text, sizeof text,
+                  "Part { 1\n  2.0\n  0 0 0  0 0 1  1 0 0\n"
+                  "  Flange { 1 0\n    0 0 0 1\n    0 0 0 1\n    0\n    Bend { 0 0 0 0 0.44 }\n"
+                  "    MultiLoop2d {\n      Loop2d { 0 0\n        Line2d { 0 0 100 0 }\n        Line2d { 100 0 0 60 }\n"
+                  "        Line2d { 100 60 -100 0 }\n        Line2d { 0 60 0 -60 }\n      }\n"
+                  "      Loop2d { 1 0\n        Arc2d { 93 30 1.5 0 6.283185307179586 }\n      }\n    }\n  }\n"
+                  "  Flange { 2 1\n    0 0 0 -1\n    100 %.17g 0 -1\n    1\n    Bend { 1.5707963267948966 0 %.17g 1 0.44 }\n"
+                  "    MultiLoop2d {\n      Loop2d { 0 0\n        Line2d { 0 0 40 0 }\n        Line2d { 40 0 0 %.17g }\n"
+                  "        Line2d { 40 %.17g -40 0 }\n        Line2d { 0 %.17g 0 %.17g }\n      }\n    }\n  }\n}\n",
+                  (60 - width) / 2, radius, width, width, width, -width);
+    return text;
+}
+
+}  // namespace
+
+// A larger radius whose new near bend line runs through a hole of the
+// parent, the outside kept: the hole's two sides go to the flange and the
+// bend zone, the flat area is that of the flanges with the new allowance,
+// and the refolded part has the root flat up to the new bend zone and the
+// flange on its plane. A tab without relief slots whose parent would have
+// to give up a band with the hole in it is refused, the part left as it was.
+TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
+    const double t = 2, k = 0.44, rIn = 6, hole = 1.5, tol = 1e-6;
+    PartModel part(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(part, HoleNearTheBend(60, 3)), 0);
+    OperationVisitor op(&part, nullptr);
+    ASSERT_EQ(op.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0);
+    const double so = rIn + t, ba = kPi / 2 * (rIn + k * t);
+    const double expected = 6000 - kPi * hole * hole + 60 * (40 - 2 * so + ba);
+    EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+    EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), 6) << "the near line in two, the far line";
+    const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+    EXPECT_NEAR(b.hi[0] - b.lo[0], 100, tol);
+    EXPECT_NEAR(b.hi[1] - b.lo[1], 60, tol);
+    EXPECT_NEAR(b.hi[2] - b.lo[2], 40, tol);
+    ModelDb& m = *part.ModelDb();
+    int root = 0, flange = 0;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0) continue;
+        for (const Point3d* p : {e.StartPoint(), e.EndPoint()}) {
+            if (!p) continue;
+            if (p->x() < 100 - so - tol) {
+                ++root;
+                EXPECT_TRUE(std::fabs(p->z()) < tol || std::fabs(p->z() - t) < tol) << p->x() << " " << p->z();
+            }
+            if (p->z() > so + tol) {
+                ++flange;
+                EXPECT_TRUE(std::fabs(p->x() - 100) < tol || std::fabs(p->x() - 100 + t) < tol) << p->x() << " " << p->z();
+            }
+        }
+    }
+    EXPECT_GT(root, 0);
+    EXPECT_GT(flange, 0);
+
+    PartModel tab(nullptr, nullptr);
+    ASSERT_EQ(foldtest::LoadPartText(tab, HoleNearTheBend(30, 3)), 0);
+    const double before = FlatArea(tab.FlatDb());
+    const std::vector<std::string> corners = Corners3d(*tab.ModelDb());
+    OperationVisitor refused(&tab, nullptr);
+    EXPECT_EQ(refused.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
+    EXPECT_NEAR(FlatArea(tab.FlatDb()), before, 1e-6 * before);
+    EXPECT_EQ(Corners3d(*tab.ModelDb()), corners);
 }
