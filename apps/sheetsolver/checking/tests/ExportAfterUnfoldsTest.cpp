@@ -7,6 +7,7 @@
 // away, so a broken tree fails the test instead of freezing it.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -122,11 +123,16 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
         {"export, export", {'e', 'e'}},
         {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
     };
+    // The base lines picked outer first, and inner first (the unfold then
+    // lays the pattern out the other way round, and the export's joins of
+    // the walk find no shared line: the pieces are joined after it).
+    for (const bool innerFirst : {false, true})
     for (const auto& road : roads) {
-        SCOPED_TRACE(road.name);
+        SCOPED_TRACE(std::string(road.name) + (innerFirst ? ", inner line first" : ""));
         // Each road on a fresh part.
         TearDown();
         SetUp();
+        if (innerFirst) std::swap(outer_, inner_);
         ASSERT_EQ(Unfold(), -2);
         for (char step : road.steps) {
             if (step == 'r') {
