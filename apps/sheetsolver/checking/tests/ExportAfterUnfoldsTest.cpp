@@ -5,6 +5,7 @@
 // part files with the loop collection of the fold operations). The flat
 // pattern's bin tree is judged before the export takes its export flange
 // away, so a broken tree fails the test instead of freezing it.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/model/tests/BinTreeJudge.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -88,14 +90,52 @@ protected:
         // "Export anyway?" after a change since the check: Yes.
         x_->ask = [](std::uint32_t) { return true; };
         x_->collectLoops = [this](EscapeChecker* progress, int mold, int bend, int middle, int group) {
-            OperationVisitor op(model_.get(), progress);
+            JoinProbe probe;
+            probe.flat = model_->FlatDb();
+            probe.next = progress;
+            probe.before = LooseRecords(probe.flat);
+            OperationVisitor op(model_.get(), &probe);
             const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
+            joinReports = probe.reports;
+            joinsSeen = probe.joined;
             faults = bintree_judge::TreeFaults(*model_->FlatDb());
             // A broken tree would spin in the export's deletion.
             return faults.empty() ? flange : 0;
         };
         return sheetfiles::ExportToCadCam(*x_);
     }
+
+    // Flange records outside the part's tree (earlier exports, work records).
+    static std::vector<std::int32_t> LooseRecords(ModelDb* flat) {
+        std::vector<std::int32_t> out;
+        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            FlangeHandle h(flat, id);
+            if (h.RawId() > 0 && h.Buffer().Parent() == 0) out.push_back(id);
+        }
+        return out;
+    }
+    // The export's join reports (stage 6), passed on to the export's own
+    // receiver: from the second report on, a join of the walk has left its
+    // result in a new record outside the tree while the walk still runs.
+    struct JoinProbe : EscapeChecker {
+        ModelDb* flat = nullptr;
+        EscapeChecker* next = nullptr;
+        std::vector<std::int32_t> before;
+        int reports = 0, joined = 0;
+        int Progress(int stage, std::int32_t count) override {
+            if (stage == 6 && reports++ > 0) {
+                for (std::int32_t id : LooseRecords(flat)) {
+                    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+                    FlangeHandle h(flat, id);
+                    if (h.RawId() > 0 && h.Buffer().FirstFigure().Index() != 0) {
+                        ++joined;
+                        break;
+                    }
+                }
+            }
+            return next ? next->Progress(stage, count) : 1;
+        }
+    };
 
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
     ToleranceSet* previous_ = nullptr;
@@ -109,6 +149,7 @@ protected:
     std::vector<std::string> boxes;
     std::vector<std::uint32_t> messages;
     std::vector<std::string> faults;
+    int joinReports = 0, joinsSeen = 0;
 };
 
 // issue 89: the program froze in the export after two unfold runs: Restart
@@ -124,8 +165,8 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
         {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
     };
     // The base lines picked outer first, and inner first (the unfold then
-    // lays the pattern out the other way round, and the export's joins of
-    // the walk find no shared line: the pieces are joined after it).
+    // stores the base flange's outline the other way round): either way the
+    // export joins each bend as its walk reaches it.
     for (const bool innerFirst : {false, true})
     for (const auto& road : roads) {
         SCOPED_TRACE(std::string(road.name) + (innerFirst ? ", inner line first" : ""));
@@ -144,6 +185,9 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 const int exported = Export();
                 ASSERT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
                 ASSERT_EQ(exported, 1) << (messages.empty() ? 0u : messages.back());
+                // Hat: 5 flanges and 4 bends, joined as the walk goes.
+                EXPECT_EQ(joinReports, 8);
+                EXPECT_EQ(joinsSeen, joinReports - 1) << "a join of the walk failed";
                 EXPECT_GT(fs::file_size(root_ / "out.prt"), 100u);
                 ASSERT_NE(x_->camView, nullptr);
                 EXPECT_TRUE(x_->camView->HasRecords(1)) << "the CAD/CAM view holds the pattern";
