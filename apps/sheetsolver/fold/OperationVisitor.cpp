@@ -278,7 +278,36 @@ bool OperationVisitor::ReshapeAll() {
     return true;
 }
 
+namespace {
+
+// The flange tree from a flange down, in the order the walks go: a flange,
+// then each of its children with everything below it.
+void TreeOrder(ModelDb* flat, std::int32_t id, std::vector<std::int32_t>* out) {
+    std::vector<std::int32_t> todo{id};
+    while (!todo.empty() && out->size() <= flat->Count(4)) {
+        const std::int32_t f = todo.back();
+        todo.pop_back();
+        out->push_back(f);
+        std::vector<std::int32_t> children;
+        FlangeHandle h(flat, f);
+        if (h.RawId() <= 0) continue;
+        std::int32_t c = static_cast<std::int32_t>(h.Buffer().Child());
+        h.Release(0);
+        while (c > 0 && children.size() <= flat->Count(4)) {
+            children.push_back(c);
+            FlangeHandle k(flat, c);
+            c = k.RawId() > 0 ? static_cast<std::int32_t>(k.Buffer().Brother()) : 0;
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) todo.push_back(*it);
+    }
+}
+
+}  // namespace
+
 void OperationVisitor::Report() {
+    // A walk made again after a failed join does not count back.
+    if (!joinAsWalked_ && counter_ <= reported_) return;
+    reported_ = std::max(reported_, counter_);
     if (progress_) progress_->Progress(6, counter_);
 }
 
@@ -291,6 +320,7 @@ int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* 
         if (id == 1) {
             // Flange 1 and its first join are counted before the first bend.
             counter_ = 2;
+            if (!joinAsWalked_) return 2;
             exportFlange_ = static_cast<std::uint32_t>(fold_detail::AppendLooseFlange(db, kFlangeType));
             db->Read(4, 1);
             if (!exportFlange_) return 0;
@@ -312,11 +342,22 @@ int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* 
             return 2;
         }
         if (record->Type() == kBendType) {
-            status_ = JoinBend(db, id, record);
-            // The joins read other records through the model's own buffers:
-            // the walk goes on from this bend.
-            db->Read(4, id);
-            if (status_ != 0) return 0;
+            if (joinAsWalked_) {
+                status_ = JoinBend(db, id, record);
+                // The joins read other records through the model's own
+                // buffers: the walk goes on from this bend.
+                db->Read(4, id);
+                if (status_ != 0) return 0;
+            } else {
+                // The pieces are joined after the walk: the count goes on
+                // as the joins would have.
+                if (record->Parent() != 1) ++counter_;
+                Report();
+                if (record->Child()) {
+                    ++counter_;
+                    Report();
+                }
+            }
             walkedBend_ = id;
             walkedBendLines_ = false;
         }
@@ -354,14 +395,14 @@ int OperationVisitor::JoinBend(::ModelDb* flat, std::int32_t id, FlangeRecord* r
         const int code = ws.JoinFlanges(a, b, into, 1, 1, groupPatterns_);
         return code == 2 ? 0 : code;
     };
-    int result = join(from, id);
-    if (result == 8 && from == 1) {
-        // The join follows the first piece's outline in the order it is
-        // stored. The unfold stores flange 1 the other way round when the
-        // base lines were picked inner line first, and the join then meets
-        // none of its lines the way it runs: the bend's outline leads.
-        result = join(id, 1);
-    }
+    // The first join is made without its retry: where it finds no shared
+    // line (flange 1 of a pattern the unfold laid out from the inner face),
+    // the retry would align the bend's lines with flange 1's outline and
+    // spoil both records of the pattern, the bend's material lost. The
+    // miss leaves them as they were, and the export joins the pieces after
+    // the walk.
+    int result = from == 1 ? ws.JoinFlanges(from, id, into, 1, 0, groupPatterns_) : join(from, id);
+    if (result == 2) result = 0;
     if (result == 0 && Q) {
         ++counter_;
         Report();
@@ -1128,8 +1169,10 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     pendingBendLines_.clear();
     walkedBend_ = 0;
     walkedBendLines_ = false;
+    reported_ = 0;
+    joinAsWalked_ = true;
     Reset(kElements | kEndFigure | kBeginFlange | kEndFlange);
-    const int walked = flat->WalkFlange(this, 1, 0, 2);
+    int walked = flat->WalkFlange(this, 1, 0, 2);
     FinishBend(flat);
     fold_detail::Piece joined;
     const std::int32_t collected = static_cast<std::int32_t>(exportFlange_);
@@ -1137,6 +1180,35 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     if (collected) {
         if (walked && status_ == 0) fold_detail::ReadPiece(flat, collected, &joined);
         fold_detail::DropFlange(flat, collected);
+    }
+    if (collected && status_ != 0) {
+        // A join of the walk found no line the two pieces share (flange 1
+        // of a pattern the unfold laid out from the inner face, its base
+        // lines picked inner line first): the pieces of the whole tree are
+        // joined after the walk instead, as a user's export must not fail.
+        joinAsWalked_ = false;
+        status_ = 0;
+        exportLines_.clear();
+        pendingBendLines_.clear();
+        walkedBend_ = 0;
+        walked = flat->WalkFlange(this, 1, 0, 2);
+        FinishBend(flat);
+        joinAsWalked_ = true;
+        std::vector<std::int32_t> order;
+        TreeOrder(flat, 1, &order);
+        std::vector<fold_detail::Piece> pieces(order.size());
+        std::vector<const fold_detail::Piece*> refs;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            fold_detail::ReadPiece(flat, order[i], &pieces[i]);
+            if (!pieces[i].Empty()) refs.push_back(&pieces[i]);
+        }
+        status_ = 1;
+        if (walked && refs.size() == 1) {
+            joined = *refs.front();
+            status_ = 0;
+        } else if (walked && refs.size() > 1 && fold_detail::JoinMany(refs, true, &joined) != 0) {
+            status_ = 0;
+        }
     }
     mode_ = oldMode;
     Reset(kBeginFlange);

@@ -112,4 +112,8 @@ private:
     std::int32_t walkedBend_ = 0;
     bool walkedBendLines_ = false;
     std::vector<ExportLine> pendingBendLines_;
+    // The export walk joins as it goes (else it only gathers the lines),
+    // and the highest join count reported.
+    bool joinAsWalked_ = true;
+    int reported_ = 0;
 };

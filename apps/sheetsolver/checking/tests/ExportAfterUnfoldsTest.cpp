@@ -19,6 +19,7 @@
 #include "apps/sheetsolver/files/CadCamExport.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -94,10 +95,16 @@ protected:
             probe.flat = model_->FlatDb();
             probe.next = progress;
             probe.before = LooseRecords(probe.flat);
+            treeBefore = TreeArea(probe.flat);
             OperationVisitor op(model_.get(), &probe);
             const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
             joinReports = probe.reports;
             joinsSeen = probe.joined;
+            // The outline collected against the pieces of the tree, which
+            // the export leaves as they were.
+            fold_detail::Piece piece;
+            exportArea = flange && fold_detail::ReadPiece(probe.flat, flange, &piece) ? fold_detail::PieceArea(piece) : -1;
+            treeAfter = TreeArea(probe.flat);
             faults = bintree_judge::TreeFaults(*model_->FlatDb());
             // A broken tree would spin in the export's deletion.
             return faults.empty() ? flange : 0;
@@ -113,6 +120,19 @@ protected:
             if (h.RawId() > 0 && h.Buffer().Parent() == 0) out.push_back(id);
         }
         return out;
+    }
+    // The flat pattern: the pieces of the flange tree.
+    static double TreeArea(ModelDb* flat) {
+        double area = 0;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+            }
+            fold_detail::Piece p;
+            if (fold_detail::ReadPiece(flat, id, &p)) area += fold_detail::PieceArea(p);
+        }
+        return area;
     }
     // The export's join reports (stage 6), passed on to the export's own
     // receiver: from the second report on, a join of the walk has left its
@@ -150,6 +170,7 @@ protected:
     std::vector<std::uint32_t> messages;
     std::vector<std::string> faults;
     int joinReports = 0, joinsSeen = 0;
+    double exportArea = 0, treeBefore = 0, treeAfter = 0;
 };
 
 // issue 89: the program froze in the export after two unfold runs: Restart
@@ -165,8 +186,10 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
         {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
     };
     // The base lines picked outer first, and inner first (the unfold then
-    // stores the base flange's outline the other way round): either way the
-    // export joins each bend as its walk reaches it.
+    // stores the base flange's outline the other way round, and the export
+    // joins the pieces after its walk): either way the export writes the
+    // whole flat and leaves the pattern as it was.
+    double firstArea = 0;
     for (const bool innerFirst : {false, true})
     for (const auto& road : roads) {
         SCOPED_TRACE(std::string(road.name) + (innerFirst ? ", inner line first" : ""));
@@ -185,9 +208,14 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 const int exported = Export();
                 ASSERT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
                 ASSERT_EQ(exported, 1) << (messages.empty() ? 0u : messages.back());
-                // Hat: 5 flanges and 4 bends, joined as the walk goes.
+                // Hat: 5 flanges and 4 bends, one report per join; outer
+                // line first, each made as the walk goes.
                 EXPECT_EQ(joinReports, 8);
-                EXPECT_EQ(joinsSeen, joinReports - 1) << "a join of the walk failed";
+                if (!innerFirst) EXPECT_EQ(joinsSeen, joinReports - 1) << "a join of the walk failed";
+                EXPECT_NEAR(exportArea, treeBefore, 1e-6 * treeBefore) << "the export outline";
+                EXPECT_NEAR(treeAfter, treeBefore, 1e-6 * treeBefore) << "the export changed the flat pattern";
+                if (firstArea == 0) firstArea = treeBefore;
+                EXPECT_NEAR(treeBefore, firstArea, 1e-6 * firstArea) << "the same flat either way";
                 EXPECT_GT(fs::file_size(root_ / "out.prt"), 100u);
                 ASSERT_NE(x_->camView, nullptr);
                 EXPECT_TRUE(x_->camView->HasRecords(1)) << "the CAD/CAM view holds the pattern";
