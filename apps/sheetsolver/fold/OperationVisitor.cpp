@@ -278,90 +278,30 @@ bool OperationVisitor::ReshapeAll() {
     return true;
 }
 
-namespace {
-
-// The flange tree from a flange down, in the order the walks go: a flange,
-// then each of its children with everything below it.
-void TreeOrder(ModelDb* flat, std::int32_t id, std::vector<std::int32_t>* out) {
-    std::vector<std::int32_t> todo{id};
-    while (!todo.empty() && out->size() <= flat->Count(4)) {
-        const std::int32_t f = todo.back();
-        todo.pop_back();
-        out->push_back(f);
-        std::vector<std::int32_t> children;
-        FlangeHandle h(flat, f);
-        if (h.RawId() <= 0) continue;
-        std::int32_t c = static_cast<std::int32_t>(h.Buffer().Child());
-        h.Release(0);
-        while (c > 0 && children.size() <= flat->Count(4)) {
-            children.push_back(c);
-            FlangeHandle k(flat, c);
-            c = k.RawId() > 0 ? static_cast<std::int32_t>(k.Buffer().Brother()) : 0;
-        }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) todo.push_back(*it);
-    }
-}
-
-}  // namespace
-
 void OperationVisitor::Report() {
-    // A walk made again after a failed join does not count back.
-    if (!joinAsWalked_ && counter_ <= reported_) return;
-    reported_ = std::max(reported_, counter_);
     if (progress_) progress_->Progress(6, counter_);
 }
 
 int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) {
     if (mode_ == 1) {
-        FinishBend(db);
         // Only the flange tree of the part: loose records after the root
-        // (earlier exports, the collecting record) are not part of it.
+        // (earlier exports) are not part of it.
         if (id != 1 && record->Parent() == 0) return 1;
-        if (id == 1) {
-            // Flange 1 and its first join are counted before the first bend.
-            counter_ = 2;
-            if (!joinAsWalked_) return 2;
-            exportFlange_ = static_cast<std::uint32_t>(fold_detail::AppendLooseFlange(db, kFlangeType));
-            db->Read(4, 1);
-            if (!exportFlange_) return 0;
-            if (!record->Child()) {
-                // A part of one flange: its outline is the whole flat.
-                ModelCursor at(1);
-                bool copied = false;
-                if (db->Read(4, static_cast<std::int32_t>(exportFlange_), &at) == static_cast<std::int32_t>(exportFlange_)) {
-                    ModelWalker copier(db, &at);
-                    copied = copier.Copy(EntityRef(4, 1, 0), EntityRef(4, 1, 0), 1, 0) != 0;
-                    db->Read(4, static_cast<std::int32_t>(exportFlange_), &at);
-                    db->Flush(4, &at);
-                }
-                db->Read(4, 1);
-                status_ = copied ? 0 : 1;
-                return status_ == 0 ? 2 : 0;
-            }
-            status_ = 0;
-            return 2;
-        }
+        exportPieces_.push_back(id);
         if (record->Type() == kBendType) {
-            if (joinAsWalked_) {
-                status_ = JoinBend(db, id, record);
-                // The joins read other records through the model's own
-                // buffers: the walk goes on from this bend.
-                db->Read(4, id);
-                if (status_ != 0) return 0;
-            } else {
-                // The pieces are joined after the walk: the count goes on
-                // as the joins would have.
-                if (record->Parent() != 1) ++counter_;
+            // One report per join, counted as the joins go: the first bend of
+            // flange 1 joins flange 1 (counted at the start), every other bend
+            // is one more, and its child flange another, so the count ends at
+            // the number of flange records and the export shows 100 %.
+            if (record->Parent() != 1) ++counter_;
+            Report();
+            if (record->Child()) {
+                ++counter_;
                 Report();
-                if (record->Child()) {
-                    ++counter_;
-                    Report();
-                }
             }
-            walkedBend_ = id;
-            walkedBendLines_ = false;
+            ExportBend(db, id, record);
         }
-        return status_ == 0 ? 2 : 0;
+        return 2;
     }
     status_ = 0;
     if (record->Type() == kFlangeType && id != 1 && record->Parent() != 0) exportPieces_.push_back(id);
@@ -372,92 +312,7 @@ int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* 
     return 2;
 }
 
-int OperationVisitor::JoinBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record) {
-    const std::int32_t P = static_cast<std::int32_t>(record->Parent());
-    const std::int32_t Q = static_cast<std::int32_t>(record->Child());
-    const std::int32_t into = static_cast<std::int32_t>(exportFlange_);
-    FoldWorkSet ws(flat);
-    // One report per join, counted as the joins go: the first bend of
-    // flange 1 joins flange 1 (counted at the start), every other bend is
-    // one more, and its child flange another, so the count ends at the
-    // number of flange records and the export shows 100 %.
-    std::int32_t from = into;
-    if (P == 1) {
-        FlangeHandle root(flat, 1);
-        if (root.RawId() > 0 && static_cast<std::int32_t>(root.Buffer().Child()) == id) from = 1;
-    } else {
-        ++counter_;
-    }
-    Report();
-    // A piece without figures adds nothing to the outline (the join copies
-    // the other one, code 2): the walk goes on.
-    auto join = [&](std::int32_t a, std::int32_t b) {
-        const int code = ws.JoinFlanges(a, b, into, 1, 1, groupPatterns_);
-        return code == 2 ? 0 : code;
-    };
-    // The first join is made without its retry: where it finds no shared
-    // line (flange 1 of a pattern the unfold laid out from the inner face),
-    // the retry would align the bend's lines with flange 1's outline and
-    // spoil both records of the pattern, the bend's material lost. The
-    // miss leaves them as they were, and the export joins the pieces after
-    // the walk.
-    int result = from == 1 ? ws.JoinFlanges(from, id, into, 1, 0, groupPatterns_) : join(from, id);
-    if (result == 2) result = 0;
-    if (result == 0 && Q) {
-        ++counter_;
-        Report();
-        result = join(into, Q);
-    }
-    return result;
-}
-
-int OperationVisitor::VisitElement(::ModelDb*, std::int32_t, ElementRecord* record, void* entity, int) {
-    if (mode_ != 1 || !walkedBend_ || !exportBendLines_ || !record || !entity) return 2;
-    const int pm = record->PointMode();
-    if (pm != 2 && pm != 3) return 2;
-    ExportLine l;
-    l.line = *static_cast<const Entity2d*>(entity);
-    l.line.SetStyle(2);
-    l.pointMode = pm;
-    pendingBendLines_.push_back(l);
-    return 2;
-}
-
-int OperationVisitor::EndFigure(::ModelDb* db, std::int32_t, FigureRecord* record, int) {
-    constexpr int kBorderOuter = 14;
-    if (mode_ != 1 || !walkedBend_ || walkedBendLines_ || !record || record->Type() != kBorderOuter) return 2;
-    if (!exportMoldLines_ && !exportMiddleLine_) return 2;
-    walkedBendLines_ = true;
-    ModelCursor c(1);
-    if (db->Read(4, walkedBend_, &c) != walkedBend_) return 2;
-    FlangeRecord r;
-    r.Load(c.GetFlangeBuffer()->Data());
-    ExportBend(db, walkedBend_, &r);
-    return 2;
-}
-
-int OperationVisitor::EndFlange(::ModelDb* db, std::int32_t, FlangeRecord*) {
-    if (mode_ == 1) FinishBend(db);
-    return 2;
-}
-
-void OperationVisitor::FinishBend(::ModelDb* db) {
-    if (!walkedBend_) return;
-    const std::int32_t id = walkedBend_;
-    walkedBend_ = 0;
-    if (!walkedBendLines_ && (exportMoldLines_ || exportMiddleLine_)) {
-        // A bend whose outline is not an outer border still has its lines.
-        ModelCursor c(1);
-        if (db->Read(4, id, &c) == id) {
-            FlangeRecord r;
-            r.Load(c.GetFlangeBuffer()->Data());
-            ExportBend(db, id, &r);
-        }
-    }
-    walkedBendLines_ = false;
-    for (const ExportLine& l : pendingBendLines_) exportLines_.push_back(l);
-    pendingBendLines_.clear();
-}
+int OperationVisitor::EndFlange(::ModelDb*, std::int32_t, FlangeRecord*) { return 2; }
 
 void OperationVisitor::MoveSubtree(std::int32_t flange, double dx, double dy) {
     ModelDb* flat = target_->FlatDb();
@@ -1166,59 +1021,28 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     counter_ = 2;
     exportPieces_.clear();
     exportLines_.clear();
-    pendingBendLines_.clear();
-    walkedBend_ = 0;
-    walkedBendLines_ = false;
-    reported_ = 0;
-    joinAsWalked_ = true;
-    Reset(kElements | kEndFigure | kBeginFlange | kEndFlange);
-    int walked = flat->WalkFlange(this, 1, 0, 2);
-    FinishBend(flat);
-    fold_detail::Piece joined;
-    const std::int32_t collected = static_cast<std::int32_t>(exportFlange_);
-    exportFlange_ = 0;
-    if (collected) {
-        if (walked && status_ == 0) fold_detail::ReadPiece(flat, collected, &joined);
-        fold_detail::DropFlange(flat, collected);
-    }
-    if (collected && status_ != 0) {
-        // A join of the walk found no line the two pieces share (flange 1
-        // of a pattern the unfold laid out from the inner face, its base
-        // lines picked inner line first): the pieces of the whole tree are
-        // joined after the walk instead, as a user's export must not fail.
-        joinAsWalked_ = false;
-        status_ = 0;
-        exportLines_.clear();
-        pendingBendLines_.clear();
-        walkedBend_ = 0;
-        walked = flat->WalkFlange(this, 1, 0, 2);
-        FinishBend(flat);
-        joinAsWalked_ = true;
-        std::vector<std::int32_t> order;
-        TreeOrder(flat, 1, &order);
-        std::vector<fold_detail::Piece> pieces(order.size());
-        std::vector<const fold_detail::Piece*> refs;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            fold_detail::ReadPiece(flat, order[i], &pieces[i]);
-            if (!pieces[i].Empty()) refs.push_back(&pieces[i]);
-        }
-        status_ = 1;
-        if (walked && refs.size() == 1) {
-            joined = *refs.front();
-            status_ = 0;
-        } else if (walked && refs.size() > 1 && fold_detail::JoinMany(refs, true, &joined) != 0) {
-            status_ = 0;
-        }
-    }
-    mode_ = oldMode;
     Reset(kBeginFlange);
-    if (!walked || status_ != 0 || joined.Empty()) {
-        groupPatterns_ = 0;
-        exportLines_.clear();
+    const int walked = flat->WalkFlange(this, 1, 0, 2);
+    groupPatterns_ = 0;
+    mode_ = oldMode;
+    std::vector<fold_detail::Piece> pieces(exportPieces_.size());
+    std::vector<const fold_detail::Piece*> refs;
+    for (std::size_t i = 0; i < exportPieces_.size(); ++i) {
+        fold_detail::ReadPiece(flat, exportPieces_[i], &pieces[i]);
+        if (!pieces[i].Empty()) refs.push_back(&pieces[i]);
+    }
+    exportPieces_.clear();
+    fold_detail::Piece joined;
+    if (!walked || refs.empty()) {
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
     }
-    groupPatterns_ = 0;
+    if (refs.size() == 1) {
+        joined = *refs.front();
+    } else if (fold_detail::JoinMany(refs, true, &joined) == 0) {
+        flat->SetCurrent(&el, &fig, &fl);
+        return 0;
+    }
     // Pieces that could not be joined stay sub-figures of their own: the
     // export goes on with them rather than failing the whole part.
     for (fold_detail::Sub& s : joined.subs) {

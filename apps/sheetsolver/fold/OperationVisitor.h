@@ -49,12 +49,6 @@ public:
     std::uint32_t CollectFlatLoops(int moldLines, int bendLines, int middleLine, int groupPatterns);
     std::uint32_t ExportFigure() const { return exportFigure_; }
 
-    // The four slots of the two walks of the flat model: the rebuild walk
-    // uses BeginFlange only; the export walk joins each bend and the flange
-    // after it into the collecting record as it reaches them (BeginFlange)
-    // and gathers the export lines (VisitElement, EndFigure, EndFlange).
-    int VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
-    int EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
     int BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
     int EndFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
     int Status() const { return status_; }
@@ -65,13 +59,6 @@ private:
         int pointMode;
     };
     void ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
-    // The export walk's joins for one bend: the bend into the collecting
-    // record (with flange 1 for flange 1's first bend), then its child.
-    int JoinBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
-    // The export lines of the bend whose figures were just walked: its mold
-    // and middle lines (when no outer border came by) and then its
-    // bend-zone lines, as the export has always listed them.
-    void FinishBend(::ModelDb* flat);
     // Reports the export's join count (stage 6) to the progress receiver.
     void Report();
     // Moves a flat flange and everything below it.
@@ -107,13 +94,4 @@ private:
     int counter_ = 1;
     std::vector<std::int32_t> exportPieces_;
     std::vector<ExportLine> exportLines_;
-    // The bend whose figures the export walk is in, whether its mold lines
-    // were made, and its bend-zone lines waiting to follow them.
-    std::int32_t walkedBend_ = 0;
-    bool walkedBendLines_ = false;
-    std::vector<ExportLine> pendingBendLines_;
-    // The export walk joins as it goes (else it only gathers the lines),
-    // and the highest join count reported.
-    bool joinAsWalked_ = true;
-    int reported_ = 0;
 };

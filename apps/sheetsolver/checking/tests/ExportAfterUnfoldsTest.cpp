@@ -5,7 +5,6 @@
 // part files with the loop collection of the fold operations). The flat
 // pattern's bin tree is judged before the export takes its export flange
 // away, so a broken tree fails the test instead of freezing it.
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -92,19 +91,17 @@ protected:
         x_->ask = [](std::uint32_t) { return true; };
         x_->collectLoops = [this](EscapeChecker* progress, int mold, int bend, int middle, int group) {
             JoinProbe probe;
-            probe.flat = model_->FlatDb();
             probe.next = progress;
-            probe.before = LooseRecords(probe.flat);
-            treeBefore = TreeArea(probe.flat);
+            ModelDb* flat = model_->FlatDb();
+            treeBefore = TreeArea(flat);
             OperationVisitor op(model_.get(), &probe);
             const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
             joinReports = probe.reports;
-            joinsSeen = probe.joined;
             // The outline collected against the pieces of the tree, which
             // the export leaves as they were.
             fold_detail::Piece piece;
-            exportArea = flange && fold_detail::ReadPiece(probe.flat, flange, &piece) ? fold_detail::PieceArea(piece) : -1;
-            treeAfter = TreeArea(probe.flat);
+            exportArea = flange && fold_detail::ReadPiece(flat, flange, &piece) ? fold_detail::PieceArea(piece) : -1;
+            treeAfter = TreeArea(flat);
             faults = bintree_judge::TreeFaults(*model_->FlatDb());
             // A broken tree would spin in the export's deletion.
             return faults.empty() ? flange : 0;
@@ -112,15 +109,6 @@ protected:
         return sheetfiles::ExportToCadCam(*x_);
     }
 
-    // Flange records outside the part's tree (earlier exports, work records).
-    static std::vector<std::int32_t> LooseRecords(ModelDb* flat) {
-        std::vector<std::int32_t> out;
-        for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
-            FlangeHandle h(flat, id);
-            if (h.RawId() > 0 && h.Buffer().Parent() == 0) out.push_back(id);
-        }
-        return out;
-    }
     // The flat pattern: the pieces of the flange tree.
     static double TreeArea(ModelDb* flat) {
         double area = 0;
@@ -134,25 +122,13 @@ protected:
         }
         return area;
     }
-    // The export's join reports (stage 6), passed on to the export's own
-    // receiver: from the second report on, a join of the walk has left its
-    // result in a new record outside the tree while the walk still runs.
+    // The export's join reports (stage 6), counted and passed on to the
+    // export's own receiver.
     struct JoinProbe : EscapeChecker {
-        ModelDb* flat = nullptr;
         EscapeChecker* next = nullptr;
-        std::vector<std::int32_t> before;
-        int reports = 0, joined = 0;
+        int reports = 0;
         int Progress(int stage, std::int32_t count) override {
-            if (stage == 6 && reports++ > 0) {
-                for (std::int32_t id : LooseRecords(flat)) {
-                    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-                    FlangeHandle h(flat, id);
-                    if (h.RawId() > 0 && h.Buffer().FirstFigure().Index() != 0) {
-                        ++joined;
-                        break;
-                    }
-                }
-            }
+            if (stage == 6) ++reports;
             return next ? next->Progress(stage, count) : 1;
         }
     };
@@ -169,7 +145,7 @@ protected:
     std::vector<std::string> boxes;
     std::vector<std::uint32_t> messages;
     std::vector<std::string> faults;
-    int joinReports = 0, joinsSeen = 0;
+    int joinReports = 0;
     double exportArea = 0, treeBefore = 0, treeAfter = 0;
 };
 
@@ -186,9 +162,8 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
         {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
     };
     // The base lines picked outer first, and inner first (the unfold then
-    // stores the base flange's outline the other way round, and the export
-    // joins the pieces after its walk): either way the export writes the
-    // whole flat and leaves the pattern as it was.
+    // stores the base flange's outline the other way round): either way the
+    // export writes the whole flat and leaves the pattern as it was.
     double firstArea = 0;
     for (const bool innerFirst : {false, true})
     for (const auto& road : roads) {
@@ -208,10 +183,8 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 const int exported = Export();
                 ASSERT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
                 ASSERT_EQ(exported, 1) << (messages.empty() ? 0u : messages.back());
-                // Hat: 5 flanges and 4 bends, one report per join; outer
-                // line first, each made as the walk goes.
+                // Hat: 5 flanges and 4 bends, one report per join.
                 EXPECT_EQ(joinReports, 8);
-                if (!innerFirst) EXPECT_EQ(joinsSeen, joinReports - 1) << "a join of the walk failed";
                 EXPECT_NEAR(exportArea, treeBefore, 1e-6 * treeBefore) << "the export outline";
                 EXPECT_NEAR(treeAfter, treeBefore, 1e-6 * treeBefore) << "the export changed the flat pattern";
                 if (firstArea == 0) firstArea = treeBefore;

@@ -1,10 +1,9 @@
 // Whole-part edits on staircases of Z bends: the flat pattern with every
-// strip bounded by its bend lines plus the export outline (each bend and
-// the flange after it joined into the collecting record as the walk goes;
-// the time should grow with the bends, not their square: the 200/50 ratio
-// is reported against a goal of at most 6), the export outline alone on a
-// built flat pattern (its 200/50 ratio against the same goal), and a new
-// factor given to every bend of a 100-bend part.
+// strip bounded by its bend lines plus the export outline (one join of all
+// pieces, so the time should grow with the bends, not their square: the
+// 200/50 ratio is reported against a goal of at most 6), the export outline
+// alone on a built flat pattern (its 200/50 ratio against the same goal),
+// and a new factor given to every bend of a 100-bend part.
 #include <chrono>
 
 #include <benchmark/benchmark.h>

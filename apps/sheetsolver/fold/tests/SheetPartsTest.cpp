@@ -22,7 +22,6 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
-#include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -504,100 +503,6 @@ TEST_F(SheetPartsTest, EveryGeneratedPartUnfoldsToTheAreaOfItsFlanges) {
 
 TEST_F(SheetPartsTest, SeedsThatFailedOnce) {
     for (unsigned seed : kFixedSeeds) RunSeed(this, seed, 40);
-}
-
-namespace {
-
-// The flange tree in the order the export walks it: a flange, then each of
-// its bends with everything below it.
-void WalkOrder(ModelDb* flat, std::int32_t id, std::vector<std::int32_t>* out) {
-    out->push_back(id);
-    std::int32_t child = 0;
-    {
-        FlangeHandle h(flat, id);
-        if (h.RawId() <= 0) return;
-        child = static_cast<std::int32_t>(h.Buffer().Child());
-    }
-    while (child) {
-        WalkOrder(flat, child, out);
-        FlangeHandle c(flat, child);
-        child = c.RawId() > 0 ? static_cast<std::int32_t>(c.Buffer().Brother()) : 0;
-    }
-}
-
-// Flange records outside the part's tree (work and export records).
-std::vector<std::int32_t> LooseRecords(ModelDb* flat) {
-    std::vector<std::int32_t> out;
-    for (std::int32_t id = 2; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
-        FlangeHandle h(flat, id);
-        if (h.RawId() > 0 && h.Buffer().Parent() == 0) out.push_back(id);
-    }
-    return out;
-}
-
-}  // namespace
-
-// The export joins as its walk goes: when it reports a join, the record it
-// collects into already holds the flanges and bends walked before, joined
-// (the first report comes before the first join). A join of all pieces
-// after the walk has no such record while the walk runs.
-TEST_F(SheetPartsTest, TheExportJoinsEachBendAsItsWalkReachesIt) {
-    std::vector<std::pair<std::string, std::string>> parts = {{"twotabs.3d", DataFile("twotabs.3d")}};
-    Gen g(87u);
-    for (int kind = 0; kind < 4; ++kind) {
-        const PartDef def = Shape(g, kind);
-        parts.push_back({def.what, Text(def)});
-    }
-    for (const auto& [what, text] : parts) {
-        SCOPED_TRACE(what);
-        ASSERT_FALSE(text.empty());
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, text), 0);
-        ModelDb* flat = part.FlatDb();
-        std::vector<std::int32_t> order;
-        WalkOrder(flat, 1, &order);
-        ASSERT_GE(order.size(), 3u);
-        std::vector<double> expected;
-        double sum = 0;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            fold_detail::Piece p;
-            ASSERT_TRUE(fold_detail::ReadPiece(flat, order[i], &p));
-            sum += fold_detail::PieceArea(p);
-            if (i == 0) expected.push_back(0);
-            else if (i + 1 < order.size()) expected.push_back(sum);
-        }
-        struct Probe : EscapeChecker {
-            ModelDb* flat = nullptr;
-            std::vector<std::int32_t> before;
-            std::vector<double> seen;
-            std::vector<std::size_t> records;
-            int Progress(int code, std::int32_t) override {
-                if (code != 6) return 1;
-                double area = 0;
-                std::size_t n = 0;
-                for (std::int32_t id : LooseRecords(flat)) {
-                    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-                    ++n;
-                    fold_detail::Piece p;
-                    if (fold_detail::ReadPiece(flat, id, &p)) area += fold_detail::PieceArea(p);
-                }
-                records.push_back(n);
-                seen.push_back(area);
-                return 1;
-            }
-        } probe;
-        probe.flat = flat;
-        probe.before = LooseRecords(flat);
-        OperationVisitor op(&part, &probe);
-        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(flat, id), sum, 1e-6 * sum);
-        ASSERT_EQ(probe.seen.size(), expected.size()) << "one report per join";
-        for (std::size_t k = 0; k < expected.size(); ++k) {
-            EXPECT_EQ(probe.records[k], 1u) << "report " << k << ": the collecting record";
-            EXPECT_NEAR(probe.seen[k], expected[k], 1e-6 * sum) << "report " << k;
-        }
-    }
 }
 
 // As many tabs as a part text holds (99 flanges beside the root), on the
