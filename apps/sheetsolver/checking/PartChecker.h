@@ -318,6 +318,10 @@ private:
     Point3d basePoints_[2];
     Point3d edgeEnds_[2];
     Point3d faceStart_;
+    // Whether the line the face search stopped at crosses the sheet (the
+    // face member test's finding), or is a face line of a cut-out drawn on
+    // one face whose other point is made up.
+    bool faceStartCrosses_ = false;
     EntityRef classMembers_[kClassMembers];
     // Scratch of the undo and report walks (the type of the current figure).
     int walkScratch_ = 0;

@@ -228,6 +228,7 @@ int PartChecker::TestFaceMember(int code, const Entity3d& entity, std::int32_t i
     if (!onOutline && !inside) return 2;
     if (!onOutline) {
         faceStart_ = facePoint;
+        faceStartCrosses_ = thicknessLine;
         return 0;
     }
     if (!thicknessLine) return 2;

@@ -624,6 +624,7 @@ int PartChecker::StartCutOutPass(int code) {
     if (restartFlag_ || cutOutState_ == 0) return 0;
     ResetRun();
     ClassMember(3) = EntityRef();
+    faceStartCrosses_ = false;
     if (SearchFace(code) != 0) return 0;
     const EntityRef line = ClassMember(3);
     if (line.Index() == 0) return 0;
@@ -633,7 +634,11 @@ int PartChecker::StartCutOutPass(int code) {
     if (line.Table() == 1) {
         Entity3d e;
         if (!db_->ReadElementEntity3d(&e, line.Id(), 0, nullptr) || !e.StartPoint()) return 0;
-        thicknessLine = e.Type() == Entity3d::LINE && tol.EqualCoord(Distance3d(*e.StartPoint(), *e.EndPoint()), t);
+        // The face member test decided whether the line crosses the sheet:
+        // a line of a hole's outline as long as the sheet is thick (a slot
+        // as wide as the sheet) is no thickness line.
+        thicknessLine = faceStartCrosses_ && e.Type() == Entity3d::LINE &&
+                        tol.EqualCoord(Distance3d(*e.StartPoint(), *e.EndPoint()), t);
         if (thicknessLine) {
             basePoints_[0] = line.Flag() ? *e.EndPoint() : *e.StartPoint();
             basePoints_[1] = line.Flag() ? *e.StartPoint() : *e.EndPoint();

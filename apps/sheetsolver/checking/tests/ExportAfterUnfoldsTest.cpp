@@ -7,6 +7,7 @@
 // away, so a broken tree fails the test instead of freezing it.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,8 +18,10 @@
 #include "apps/sheetsolver/files/CadCamExport.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/model/tests/BinTreeJudge.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -87,14 +90,48 @@ protected:
         // "Export anyway?" after a change since the check: Yes.
         x_->ask = [](std::uint32_t) { return true; };
         x_->collectLoops = [this](EscapeChecker* progress, int mold, int bend, int middle, int group) {
-            OperationVisitor op(model_.get(), progress);
+            JoinProbe probe;
+            probe.next = progress;
+            ModelDb* flat = model_->FlatDb();
+            treeBefore = TreeArea(flat);
+            OperationVisitor op(model_.get(), &probe);
             const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
+            joinReports = probe.reports;
+            // The outline collected against the pieces of the tree, which
+            // the export leaves as they were.
+            fold_detail::Piece piece;
+            exportArea = flange && fold_detail::ReadPiece(flat, flange, &piece) ? fold_detail::PieceArea(piece) : -1;
+            treeAfter = TreeArea(flat);
             faults = bintree_judge::TreeFaults(*model_->FlatDb());
             // A broken tree would spin in the export's deletion.
             return faults.empty() ? flange : 0;
         };
         return sheetfiles::ExportToCadCam(*x_);
     }
+
+    // The flat pattern: the pieces of the flange tree.
+    static double TreeArea(ModelDb* flat) {
+        double area = 0;
+        for (std::int32_t id = 1; id <= static_cast<std::int32_t>(flat->Count(4)); ++id) {
+            {
+                FlangeHandle h(flat, id);
+                if (h.RawId() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+            }
+            fold_detail::Piece p;
+            if (fold_detail::ReadPiece(flat, id, &p)) area += fold_detail::PieceArea(p);
+        }
+        return area;
+    }
+    // The export's join reports (stage 6), counted and passed on to the
+    // export's own receiver.
+    struct JoinProbe : EscapeChecker {
+        EscapeChecker* next = nullptr;
+        int reports = 0;
+        int Progress(int stage, std::int32_t count) override {
+            if (stage == 6) ++reports;
+            return next ? next->Progress(stage, count) : 1;
+        }
+    };
 
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
     ToleranceSet* previous_ = nullptr;
@@ -108,6 +145,8 @@ protected:
     std::vector<std::string> boxes;
     std::vector<std::uint32_t> messages;
     std::vector<std::string> faults;
+    int joinReports = 0;
+    double exportArea = 0, treeBefore = 0, treeAfter = 0;
 };
 
 // issue 89: the program froze in the export after two unfold runs: Restart
@@ -122,11 +161,17 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
         {"export, export", {'e', 'e'}},
         {"restart, export, restart, restart, export", {'r', 'e', 'r', 'r', 'e'}},
     };
+    // The base lines picked outer first, and inner first (the unfold then
+    // stores the base flange's outline the other way round): either way the
+    // export writes the whole flat and leaves the pattern as it was.
+    double firstArea = 0;
+    for (const bool innerFirst : {false, true})
     for (const auto& road : roads) {
-        SCOPED_TRACE(road.name);
+        SCOPED_TRACE(std::string(road.name) + (innerFirst ? ", inner line first" : ""));
         // Each road on a fresh part.
         TearDown();
         SetUp();
+        if (innerFirst) std::swap(outer_, inner_);
         ASSERT_EQ(Unfold(), -2);
         for (char step : road.steps) {
             if (step == 'r') {
@@ -138,6 +183,12 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 const int exported = Export();
                 ASSERT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
                 ASSERT_EQ(exported, 1) << (messages.empty() ? 0u : messages.back());
+                // Hat: 5 flanges and 4 bends, one report per join.
+                EXPECT_EQ(joinReports, 8);
+                EXPECT_NEAR(exportArea, treeBefore, 1e-6 * treeBefore) << "the export outline";
+                EXPECT_NEAR(treeAfter, treeBefore, 1e-6 * treeBefore) << "the export changed the flat pattern";
+                if (firstArea == 0) firstArea = treeBefore;
+                EXPECT_NEAR(treeBefore, firstArea, 1e-6 * firstArea) << "the same flat either way";
                 EXPECT_GT(fs::file_size(root_ / "out.prt"), 100u);
                 ASSERT_NE(x_->camView, nullptr);
                 EXPECT_TRUE(x_->camView->HasRecords(1)) << "the CAD/CAM view holds the pattern";

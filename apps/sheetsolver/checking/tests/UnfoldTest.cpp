@@ -3,6 +3,9 @@
 // exports them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -13,6 +16,7 @@
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/tools/ProfileWireframe.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -78,7 +82,12 @@ protected:
     }
     // Loads the profile, sets the base flange and runs to the end.
     int Run(const Profile& p, double k = 0.44, int cutouts = 2, const std::vector<unfoldprofile::Edge>& extra = {}) {
-        wire_ = unfoldprofile::Build(p);
+        return RunWire(unfoldprofile::Build(p), k, cutouts, extra);
+    }
+    // The same for any wireframe whose base lines it names.
+    int RunWire(const unfoldprofile::Wireframe& w, double k = 0.44, int cutouts = 2,
+                const std::vector<unfoldprofile::Edge>& extra = {}) {
+        wire_ = w;
         wire_.edges.insert(wire_.edges.end(), extra.begin(), extra.end());
         ids_.clear();
         EXPECT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
@@ -104,6 +113,21 @@ protected:
             if (h.Id() > 0) ++layers[h.Buffer().Layer()];
         }
         return layers;
+    }
+    // The area of the flat pattern's flanges and bends.
+    double FlatArea() {
+        double area = 0;
+        for (std::uint32_t i = 1; i <= flat_->Count(4); ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!Live(flat_.get(), 4, id)) continue;
+            {
+                FlangeHandle h(flat_.get(), id);
+                if (h.Id() <= 0 || (id != 1 && h.Buffer().Parent() == 0)) continue;
+            }
+            fold_detail::Piece piece;
+            if (fold_detail::ReadPiece(flat_.get(), id, &piece)) area += fold_detail::PieceArea(piece);
+        }
+        return area;
     }
     // Sorted sides of the flat pattern's bounding box.
     std::pair<double, double> FlatSize() {
@@ -165,6 +189,85 @@ protected:
 
     ToleranceSet tolerances_{0.001, 1e-6, 1e-6, 1e-6, 0.05};
     ToleranceSet* previous_ = nullptr;
+    // The scripted user: each question is answered with Delete where
+    // offered, else Continue, else Ignore; the run ends, no question comes
+    // more than a few times, and the judge looks at the part it made. Then
+    // the same part with a save and a load at every stop the run makes: it
+    // resumes to the model of the run without a stop.
+    void EndsAndResumes(const unfoldprofile::Wireframe& w, double thickness, int cutouts,
+                        const std::vector<unfoldprofile::Edge>& extra, const std::function<void()>& judge) {
+        constexpr int kMaxAnswers = 6;
+        auto answerOf = [](const CheckIssue* issue) {
+            for (int bit : {CheckIssue::kDelete, CheckIssue::kContinue, CheckIssue::kIgnore})
+                if (issue && issue->Offers(bit)) return bit;
+            return 0;
+        };
+        // Without a stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        int result = RunWire(w, 0.44, cutouts, extra);
+        ASSERT_NE(result, 99) << "the base lines are refused";
+        int answers = 0;
+        while (result == 0 && answers < kMaxAnswers) {
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            ++answers;
+            result = checker_->Dudevu(bit);
+        }
+        ASSERT_NE(result, 0) << "the run did not end; questions " << ::testing::PrintToString(sink_.codes);
+        // With the cut-outs off no check of leftover lines runs.
+        EXPECT_EQ(result, cutouts == 0 ? -1 : -2) << ::testing::PrintToString(sink_.codes);
+        judge();
+        const std::vector<std::string> straight = Signature();
+        const std::vector<int> questions = sink_.codes;
+
+        // With a save and a load at every stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        result = RunWire(w, 0.44, cutouts, extra);
+        int stops = 0;
+        while (result == 0 && stops < kMaxAnswers) {
+            ++stops;
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+            std::fseek(f, 0, SEEK_END);
+            ASSERT_EQ(checker_->SaveState(f, 2), 1);
+            ASSERT_EQ(checker_->SaveWalkState(f), 1);
+            db_->EndIdMap();
+            std::rewind(f);
+            checker_.reset();
+            model_.reset();
+            flat_.reset();
+            db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+            flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+            ASSERT_EQ(db_->ReadImage(f), 2);
+            model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+            model_->SetThickness(thickness);
+            checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+            checker_->SetBendDefaults(0.44, 0);
+            ASSERT_EQ(checker_->LoadState(f, 2), 1);
+            ASSERT_EQ(checker_->LoadWalkState(f), 1);
+            std::fclose(f);
+            checker_->OnEvent(cutouts);
+            const std::size_t asked = sink_.codes.size();
+            result = checker_->Dudevu(2048);
+            if (result != 0) break;
+            // The resumed run asks the question it was saved at once more.
+            ASSERT_EQ(sink_.codes.size(), asked + 1);
+            EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            result = checker_->Dudevu(bit);
+        }
+        EXPECT_EQ(stops, answers);
+        EXPECT_EQ(Signature(), straight) << "questions without a stop " << ::testing::PrintToString(questions)
+                                         << ", with " << ::testing::PrintToString(sink_.codes);
+    }
+
     std::unique_ptr<ModelDb> db_, flat_;
     std::unique_ptr<PartModel> model_;
     std::unique_ptr<PartChecker> checker_;
@@ -762,6 +865,38 @@ TEST_F(Unfold, ClosedSectionsUnfoldToOneStrip) {
 
 }  // namespace
 
+// A slot as wide as the sheet is thick, drawn without thickness lines: the
+// line across its end is as long as a thickness line but lies in the face.
+// It was taken as crossing the sheet, and the cut-out walk stopped at once
+// with questions that came back for ever (3001, 3002).
+TEST_F(Unfold, ASlotAsWideAsTheSheetIsThickUnfoldsWithoutThicknessLines) {
+    for (int face : {0, 1, 2}) {
+        for (bool across : {false, true}) {
+            SCOPED_TRACE(std::string("face ") + std::to_string(face) + (across ? " across" : " along"));
+            TearDown();
+            SetUp();
+            sink_.codes.clear();
+            Profile p = unfoldprofile::LProfile(40, 30, kPi / 2, 2, 2);
+            p.width = 50;
+            unfoldprofile::Hole h;
+            h.flange = 0;
+            h.u = 25, h.v = 20;
+            h.a = across ? 2 : 15;  // along the width
+            h.b = across ? 15 : 2;  // along the flange
+            h.thin = true;
+            h.face = face;
+            p.holes.push_back(h);
+            const int result = Run(p, 0.44, 6);
+            EXPECT_EQ(result, -2) << ::testing::PrintToString(sink_.codes);
+            EXPECT_TRUE(sink_.codes.empty()) << ::testing::PrintToString(sink_.codes);
+            const auto size = FlatSize();
+            EXPECT_NEAR(size.first, p.width, 1e-6);
+            EXPECT_NEAR(size.second, wire_.FlatLength(p, 0.44), 1e-6);
+            EXPECT_NEAR(FlatArea(), p.width * wire_.FlatLength(p, 0.44) - 30, 1e-6);
+        }
+    }
+}
+
 namespace {
 
 // A part a shop meets, drawn at random from a seed: L, U, Z, hat or tube,
@@ -857,91 +992,20 @@ std::pair<double, double> HandFlat(const Profile& p, double k) {
 
 }  // namespace
 
-// The scripted user: each question is answered with Delete where offered,
-// else Continue, else Ignore; every run ends, no question comes more than a
-// few times, and the part ends with every line taken and the flat of its
-// flanges and bends. Then the same part with a save and a load at every
-// stop the run makes: it resumes to the model of the run without a stop.
+// Every shop part ends under the scripted user with the flat of its
+// flanges and bends, and resumes from every stop to the same model.
 TEST_F(Unfold, ShopPartsEndAndResumeFromEveryStopToTheSameFlat) {
     constexpr unsigned kSeeds = 120;
-    constexpr int kMaxAnswers = 6;
-    auto answerOf = [](const CheckIssue* issue) {
-        for (int bit : {CheckIssue::kDelete, CheckIssue::kContinue, CheckIssue::kIgnore})
-            if (issue && issue->Offers(bit)) return bit;
-        return 0;
-    };
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         const ShopPart part = MakeShopPart(seed);
         SCOPED_TRACE(part.what);
         const Profile& p = part.profile;
-        // Without a stop.
-        TearDown();
-        SetUp();
-        sink_.codes.clear();
-        sink_.answer = 0;
-        int result = Run(p, 0.44, part.cutouts, part.extra);
-        ASSERT_NE(result, 99) << "the base lines are refused";
-        int answers = 0;
-        while (result == 0 && answers < kMaxAnswers) {
-            const int bit = answerOf(checker_->Tables()->Issue());
-            if (!bit) break;
-            ++answers;
-            result = checker_->Dudevu(bit);
-        }
-        ASSERT_NE(result, 0) << "the run did not end; questions " << ::testing::PrintToString(sink_.codes);
-        // With the cut-outs off no check of leftover lines runs.
-        EXPECT_EQ(result, part.cutouts == 0 ? -1 : -2)
-            << ::testing::PrintToString(sink_.codes);
-        const auto hand = HandFlat(p, 0.44);
-        const auto flat = FlatSize();
-        EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
-        EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
-        const std::vector<std::string> straight = Signature();
-        const std::vector<int> questions = sink_.codes;
-
-        // With a save and a load at every stop.
-        TearDown();
-        SetUp();
-        sink_.codes.clear();
-        result = Run(p, 0.44, part.cutouts, part.extra);
-        int stops = 0;
-        while (result == 0 && stops < kMaxAnswers) {
-            ++stops;
-            std::FILE* f = std::tmpfile();
-            ASSERT_NE(f, nullptr);
-            ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
-            std::fseek(f, 0, SEEK_END);
-            ASSERT_EQ(checker_->SaveState(f, 2), 1);
-            ASSERT_EQ(checker_->SaveWalkState(f), 1);
-            db_->EndIdMap();
-            std::rewind(f);
-            checker_.reset();
-            model_.reset();
-            flat_.reset();
-            db_ = std::make_unique<ModelDb>(8, 5, 0.02);
-            flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
-            ASSERT_EQ(db_->ReadImage(f), 2);
-            model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
-            model_->SetThickness(p.thickness);
-            checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
-            checker_->SetBendDefaults(0.44, 0);
-            ASSERT_EQ(checker_->LoadState(f, 2), 1);
-            ASSERT_EQ(checker_->LoadWalkState(f), 1);
-            std::fclose(f);
-            checker_->OnEvent(part.cutouts);
-            const std::size_t asked = sink_.codes.size();
-            result = checker_->Dudevu(2048);
-            if (result != 0) break;
-            // The resumed run asks the question it was saved at once more.
-            ASSERT_EQ(sink_.codes.size(), asked + 1);
-            EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
-            const int bit = answerOf(checker_->Tables()->Issue());
-            if (!bit) break;
-            result = checker_->Dudevu(bit);
-        }
-        EXPECT_EQ(stops, answers);
-        EXPECT_EQ(Signature(), straight) << "questions without a stop " << ::testing::PrintToString(questions)
-                                         << ", with " << ::testing::PrintToString(sink_.codes);
+        EndsAndResumes(unfoldprofile::Build(p), p.thickness, part.cutouts, part.extra, [&] {
+            const auto hand = HandFlat(p, 0.44);
+            const auto flat = FlatSize();
+            EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
+            EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
+        });
     }
 }
 
@@ -1003,5 +1067,385 @@ TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
         int resumed = 0;
         load(damaged, &resumed);
         EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "damaged at " << at;
+    }
+}
+namespace {
+
+// A part bent from a plate, as a solid modeller exports its wireframe: the
+// base's flat face [0, A] x [0, B] (outer face z = 0, inner z = t) with tabs
+// on its edges, each a bend and a wall over its own span of the edge. Along
+// a tab the base ends at the bend's tangent line; beside it the base ends
+// there too (a tab as wide as its edge, or the corner relief of a box, or
+// a notch) or reaches out past it, with a relief slot either side of the
+// tab. Edges run round the base with the outward normal n and the
+// direction d = n x z, so a positive angle bends a tab up.
+struct TrayTab {
+    int edge = 0;  // 0 y = B, 1 x = A, 2 y = 0, 3 x = 0
+    double s0 = 0, s1 = 0;
+    double angle = 0, radius = 1, length = 10;
+    // A lip after the wall: its own bend (the other way, so it turns out
+    // from the part) and length; none when its length is 0.
+    double lipAngle = 0, lipLength = 0;
+};
+
+// A hole through the base, round (radius a) or a rectangle (a x b), with
+// thickness lines, or without them on both faces or on one (1 the outer
+// face, 2 the inner).
+struct TrayHole {
+    double x = 0, y = 0, a = 0, b = 0;
+    bool round = false, thin = false;
+    int face = 0;
+};
+
+struct TrayPart {
+    double A = 50, B = 40, t = 1;
+    double reach = 0, slot = 0;  // the base past the tangent line, relief slot width
+    std::vector<TrayTab> tabs;
+    std::vector<TrayHole> holes;
+    std::string what;
+};
+
+struct TrayEdgeFrame {
+    Point3d o;
+    Vector3d d, n;
+    double length;
+};
+
+TrayEdgeFrame TrayFrame(const TrayPart& p, int edge) {
+    switch (edge) {
+    case 0: return {Point3d(0, p.B, 0), Vector3d(1, 0, 0), Vector3d(0, 1, 0), p.A};
+    case 1: return {Point3d(p.A, p.B, 0), Vector3d(0, -1, 0), Vector3d(1, 0, 0), p.B};
+    case 2: return {Point3d(p.A, 0, 0), Vector3d(-1, 0, 0), Vector3d(0, -1, 0), p.A};
+    default: return {Point3d(0, 0, 0), Vector3d(0, 1, 0), Vector3d(-1, 0, 0), p.B};
+    }
+}
+
+Point3d TrayPoint(const TrayPart& p, int edge, double s, double y, double z) {
+    const TrayEdgeFrame f = TrayFrame(p, edge);
+    return f.o + f.d * s + f.n * y + Vector3d(0, 0, z);
+}
+
+struct TrayCorner {
+    Point3d at;  // on the outer face
+    int tab;     // the segment from here on is the tangent line of this tab, else -1
+};
+
+// The base outline on its outer face, edge by edge from the corner at the
+// start of edge 0.
+std::vector<TrayCorner> TrayOutline(const TrayPart& p) {
+    std::vector<TrayCorner> out;
+    auto add = [&](int e, double s, double y, int tab) {
+        const Point3d q = TrayPoint(p, e, s, y, 0);
+        if (!out.empty() && Distance3d(out.back().at, q) < 1e-12) {
+            if (tab >= 0) out.back().tab = tab;
+            return;
+        }
+        out.push_back({q, tab});
+    };
+    for (int e = 0; e < 4; ++e) {
+        const double L = TrayFrame(p, e).length;
+        std::vector<int> tabs;
+        for (int i = 0; i < static_cast<int>(p.tabs.size()); ++i)
+            if (p.tabs[static_cast<std::size_t>(i)].edge == e) tabs.push_back(i);
+        std::sort(tabs.begin(), tabs.end(), [&](int a, int b) {
+            return p.tabs[static_cast<std::size_t>(a)].s0 < p.tabs[static_cast<std::size_t>(b)].s0;
+        });
+        const double y = tabs.empty() ? 0 : p.reach;
+        add(e, 0, 0, -1);
+        add(e, 0, y, -1);
+        for (int i : tabs) {
+            const TrayTab& t = p.tabs[static_cast<std::size_t>(i)];
+            if (y > 0) {
+                add(e, t.s0 - p.slot, y, -1);
+                add(e, t.s0 - p.slot, 0, -1);
+            }
+            add(e, t.s0, 0, i);
+            add(e, t.s1, 0, -1);
+            if (y > 0) {
+                add(e, t.s1 + p.slot, 0, -1);
+                add(e, t.s1 + p.slot, y, -1);
+            }
+        }
+        add(e, L, y, -1);
+    }
+    if (out.size() > 1 && Distance3d(out.back().at, out.front().at) < 1e-12) out.pop_back();
+    return out;
+}
+
+// The base outline in the plane of the base, for the hand area.
+std::vector<Point2d> TrayPolygon(const TrayPart& p) {
+    std::vector<Point2d> out;
+    for (const TrayCorner& c : TrayOutline(p)) out.push_back(Point2d(c.at.x(), c.at.y()));
+    return out;
+}
+
+// The flat of the part worked out from its own flanges and bends: the base
+// outline, and each tab's width times its bend's arc on the neutral axis
+// and its wall.
+double TrayHandArea(const TrayPart& p, double k) {
+    const std::vector<Point2d> poly = TrayPolygon(p);
+    double a = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Point2d& u = poly[i];
+        const Point2d& v = poly[(i + 1) % poly.size()];
+        a += u.x() * v.y() - v.x() * u.y();
+    }
+    a = std::fabs(a) / 2;
+    for (const TrayTab& t : p.tabs) {
+        a += (t.s1 - t.s0) * (std::fabs(t.angle) * (t.radius + k * p.t) + t.length);
+        if (t.lipLength > 0) a += (t.s1 - t.s0) * (std::fabs(t.lipAngle) * (t.radius + k * p.t) + t.lipLength);
+    }
+    for (const TrayHole& h : p.holes) a -= h.round ? kPi * h.a * h.a : h.a * h.b;
+    return a;
+}
+
+unfoldprofile::Wireframe TrayWire(const TrayPart& p) {
+    unfoldprofile::Wireframe w;
+    auto line = [&](const Point3d& a, const Point3d& b) {
+        unfoldprofile::Edge e;
+        e.start = a, e.end = b;
+        w.edges.push_back(e);
+        return static_cast<int>(w.edges.size());
+    };
+    auto arc = [&](const Point3d& start, const Point3d& centre, const Vector3d& axis, const Point3d& end) {
+        unfoldprofile::Edge e;
+        e.arc = true;
+        e.start = start, e.centre = centre, e.axis = axis, e.end = end;
+        w.edges.push_back(e);
+    };
+    const double t = p.t;
+    const std::vector<TrayCorner> c = TrayOutline(p);
+    const std::size_t n = c.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrayCorner& a = c[i];
+        const TrayCorner& b = c[(i + 1) % n];
+        const Point3d pa = a.at, pb = b.at;
+        const Vector3d up(0, 0, t);
+        const int outer = line(pa, pb);
+        const int inner = line(pa + up, pb + up);
+        if (a.tab < 0 && w.baseOuter == 0) w.baseOuter = outer, w.baseInner = inner;
+        // A thickness line where the base's end faces meet each other or a
+        // bend's side face across the line; none where a tab on a corner
+        // turns the base's end face into the side face of its bend.
+        const TrayCorner& before = c[(i + n - 1) % n];
+        bool thickness = true;
+        if ((a.tab >= 0) != (before.tab >= 0)) {
+            const int tab = a.tab >= 0 ? a.tab : before.tab;
+            const TrayEdgeFrame f = TrayFrame(p, p.tabs[static_cast<std::size_t>(tab)].edge);
+            const Point3d along = (a.tab >= 0 ? before.at : b.at) - pa;
+            thickness = std::fabs(along.x() * f.d.x() + along.y() * f.d.y()) > 1e-9;
+        }
+        if (thickness) line(pa, pa + up);
+    }
+    for (const TrayTab& tab : p.tabs) {
+        const TrayEdgeFrame f = TrayFrame(p, tab.edge);
+        auto at = [&](double s, double y, double z) { return f.o + f.d * s + f.n * y + Vector3d(0, 0, z); };
+        auto rot = [](double y, double z, double a, double* oy, double* oz) {
+            const double ry = y * std::cos(a) - z * std::sin(a), rz = y * std::sin(a) + z * std::cos(a);
+            *oy = ry, *oz = rz;
+        };
+        // The cross-section from the tangent line on the base, as the
+        // profile wireframes walk it: the bend's centre on the inside, the
+        // straight length from its end.
+        double ey = 0, ez = 0, dy = 1, dz = 0;
+        std::vector<std::pair<double, double>> steps{{tab.angle, tab.length}};
+        if (tab.lipLength > 0) steps.push_back({tab.lipAngle, tab.lipLength});
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const double a = steps[k].first, L = steps[k].second, r = tab.radius;
+            const double ny = -dz, nz = dy;
+            const double iy0 = ey + ny * t, iz0 = ez + nz * t;
+            const double cy = a > 0 ? ey + ny * (r + t) : ey - ny * r, cz = a > 0 ? ez + nz * (r + t) : ez - nz * r;
+            double oy, oz, iy, iz;
+            rot(ey - cy, ez - cz, a, &oy, &oz);
+            oy += cy, oz += cz;
+            rot(iy0 - cy, iz0 - cz, a, &iy, &iz);
+            iy += cy, iz += cz;
+            rot(dy, dz, a, &dy, &dz);
+            const double fy = oy + dy * L, fz = oz + dz * L, gy = iy + dy * L, gz = iz + dz * L;
+            const bool last = k + 1 == steps.size();
+            for (double s : {tab.s0, tab.s1}) {
+                arc(at(s, ey, ez), at(s, cy, cz), f.d * a, at(s, oy, oz));
+                arc(at(s, iy0, iz0), at(s, cy, cz), f.d * a, at(s, iy, iz));
+                line(at(s, oy, oz), at(s, fy, fz));
+                line(at(s, iy, iz), at(s, gy, gz));
+                if (last) line(at(s, fy, fz), at(s, gy, gz));
+            }
+            line(at(tab.s0, oy, oz), at(tab.s1, oy, oz));
+            line(at(tab.s0, iy, iz), at(tab.s1, iy, iz));
+            line(at(tab.s0, fy, fz), at(tab.s1, fy, fz));
+            line(at(tab.s0, gy, gz), at(tab.s1, gy, gz));
+            ey = fy, ez = fz;
+        }
+    }
+    for (const TrayHole& h : p.holes) {
+        std::vector<double> faces{0.0, t};
+        if (h.thin && h.face == 1) faces = {0.0};
+        if (h.thin && h.face == 2) faces = {t};
+        if (h.round) {
+            for (double z : faces) {
+                const Point3d c(h.x, h.y, z), a(h.x + h.a, h.y, z), b(h.x - h.a, h.y, z);
+                arc(a, c, Vector3d(0, 0, kPi), b);
+                arc(b, c, Vector3d(0, 0, kPi), a);
+            }
+            if (!h.thin) {
+                line(Point3d(h.x + h.a, h.y, 0), Point3d(h.x + h.a, h.y, t));
+                line(Point3d(h.x - h.a, h.y, 0), Point3d(h.x - h.a, h.y, t));
+            }
+        } else {
+            const double xs[4] = {h.x - h.a / 2, h.x + h.a / 2, h.x + h.a / 2, h.x - h.a / 2};
+            const double ys[4] = {h.y - h.b / 2, h.y - h.b / 2, h.y + h.b / 2, h.y + h.b / 2};
+            for (double z : faces)
+                for (int k = 0; k < 4; ++k)
+                    line(Point3d(xs[k], ys[k], z), Point3d(xs[(k + 1) % 4], ys[(k + 1) % 4], z));
+            if (!h.thin)
+                for (int k = 0; k < 4; ++k) line(Point3d(xs[k], ys[k], 0), Point3d(xs[k], ys[k], t));
+        }
+    }
+    return w;
+}
+
+// Plates with 1 to 8 tabs narrower than or as wide as their edges, with
+// and without relief slots, and boxes with corner reliefs, drawn from a
+// seed; any thickness and radius, tabs bent up or down.
+TrayPart MakeTrayPart(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    TrayPart p;
+    const double ts[] = {0.5, 1.0, 1.5, 2.0, 3.0};
+    p.t = ts[pick(5)];
+    const double r = std::round(p.t * uniform(0.5, 3.0) * 100) / 100;
+    p.A = std::round(uniform(40, 120));
+    p.B = std::round(uniform(40, 120));
+    std::ostringstream what;
+    what << "seed " << seed << ": ";
+    const int kind = pick(3);
+    if (kind == 0) {
+        // A box: a wall on every edge, bent up square, short of the corners.
+        const double c = std::round(uniform(1, 4) * p.t * 10) / 10;
+        const double h = std::round(uniform(8, 30));
+        for (int e = 0; e < 4; ++e) {
+            const double L = e % 2 ? p.B : p.A;
+            p.tabs.push_back({e, c, L - c, kPi / 2, r, h});
+        }
+        what << "box corner relief " << c;
+    } else {
+        // A plate: tabs in their own places along the edges.
+        const bool relief = kind == 2;
+        if (relief) {
+            p.slot = std::round(uniform(1, 3) * p.t * 10) / 10;
+            p.reach = std::round(uniform(0.3, 1.0) * (r + p.t) * 100) / 100;
+        }
+        const int count = 1 + pick(8);
+        // A tab as wide as its edge only on two opposite edges, and only
+        // without relief slots (the base does not reach past its bend there).
+        const bool wide = !relief && pick(3) == 0;
+        std::vector<std::vector<std::pair<double, double>>> taken(4);
+        int made = 0;
+        for (int tries = 0; made < count && tries < 200; ++tries) {
+            const int e = pick(4);
+            const double L = e % 2 ? p.B : p.A;
+            TrayTab tab;
+            tab.edge = e;
+            tab.radius = r;
+            tab.angle = (pick(3) ? 1 : -1) * kPi * uniform(0.25, 0.5);
+            tab.length = std::round(uniform(6, 30));
+            if (wide && made == 0 && (e == 0 || e == 2)) {
+                tab.s0 = 0, tab.s1 = L;
+            } else {
+                const double margin = 2 + p.slot;
+                const double width = std::round(uniform(5, std::max(6.0, L / 3)));
+                tab.s0 = std::round(uniform(margin, std::max(margin, L - margin - width)));
+                tab.s1 = tab.s0 + width;
+                if (tab.s1 > L - margin) continue;
+            }
+            bool clear = true;
+            for (const auto& [a, b] : taken[static_cast<std::size_t>(e)])
+                if (tab.s0 < b + 2 + 2 * p.slot && tab.s1 > a - 2 - 2 * p.slot) clear = false;
+            // A wide tab spans its corners: the edges beside keep theirs clear.
+            for (const TrayTab& o : p.tabs)
+                if (o.s0 == 0 && std::abs(o.edge - e) % 2 == 1 && tab.s0 == 0) clear = false;
+            if (!clear) continue;
+            taken[static_cast<std::size_t>(e)].push_back({tab.s0, tab.s1});
+            p.tabs.push_back(tab);
+            ++made;
+        }
+        what << "plate " << p.tabs.size() << " tabs" << (relief ? " relief slots" : "") << (wide ? " a wide tab" : "");
+    }
+    // Lips turned out from some walls.
+    int lips = 0;
+    for (TrayTab& tab : p.tabs)
+        if (pick(3) == 0) {
+            tab.lipAngle = (tab.angle > 0 ? -1 : 1) * kPi * uniform(0.25, 0.5);
+            tab.lipLength = std::round(uniform(4, 15));
+            ++lips;
+        }
+    if (lips) what << " " << lips << " lips";
+    // Holes through the base, one in each half.
+    const int holes = pick(3);
+    for (int i = 0; i < holes; ++i) {
+        TrayHole h;
+        h.round = pick(2) == 0;
+        h.a = h.round ? std::round(uniform(1, std::min(p.A, p.B) / 10) * 10) / 10 : std::round(uniform(2, p.A / 5));
+        h.b = h.round ? 0 : std::round(uniform(2, p.B / 3));
+        const double ha = h.round ? h.a : h.a / 2, hb = h.round ? h.a : h.b / 2;
+        const double x0 = i == 0 ? 0 : p.A / 2;
+        h.x = std::round(uniform(x0 + ha + 3, x0 + p.A / 2 - ha - 3) * 10) / 10;
+        h.y = std::round(uniform(hb + 3, p.B - hb - 3) * 10) / 10;
+        const int style = pick(3);
+        h.thin = style != 0;
+        h.face = style == 2 ? 1 + pick(2) : 0;
+        p.holes.push_back(h);
+        what << " hole(" << (h.round ? "round" : "rect") << (h.thin ? " thin" : "") << " face " << h.face << ")";
+    }
+    what << " t " << p.t << " r " << r << " base " << p.A << " x " << p.B;
+    p.what = what.str();
+    return p;
+}
+
+}  // namespace
+
+// The automatic unfold of plates with tabs and of boxes, answered by the
+// scripted user: each run ends, its flat has the area of the part's base
+// and of its tabs' bends and walls, and a part saved at every stop resumes
+// to the same model.
+TEST_F(Unfold, TraysEndAndResumeFromEveryStopToTheAreaOfTheirFlanges) {
+    constexpr unsigned kSeeds = 60;
+    unsigned first = 1;
+    if (const char* s = std::getenv("UNFOLD_TRAY_SEED")) first = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    // Seeds that failed once (a slot as wide as the sheet is thick), then
+    // the run's own.
+    std::vector<unsigned> seeds = {326, 384, 511, 749};
+    for (unsigned seed = first; seed < first + kSeeds; ++seed) seeds.push_back(seed);
+    for (unsigned seed : seeds) {
+        const TrayPart part = MakeTrayPart(seed);
+        SCOPED_TRACE(part.what);
+        const unfoldprofile::Wireframe w = TrayWire(part);
+        // A fault to stop at: a line of the drawing twice, or a stray line.
+        std::vector<unfoldprofile::Edge> extra;
+        if (seed % 4 == 0) {
+            std::vector<unfoldprofile::Edge> lines;
+            for (const auto& e : w.edges)
+                if (!e.arc) lines.push_back(e);
+            extra.push_back(lines[seed % lines.size()]);
+        } else if (seed % 4 == 1) {
+            unfoldprofile::Edge stray;
+            stray.start = Point3d(-30, -30, -30);
+            stray.end = Point3d(-20, -25, -30);
+            extra.push_back(stray);
+        }
+        bool thin = false;
+        for (const TrayHole& h : part.holes) thin = thin || h.thin;
+        EndsAndResumes(w, part.t, thin ? 6 : 2, extra, [&] {
+            const double hand = TrayHandArea(part, 0.44);
+            EXPECT_NEAR(FlatArea(), hand, 1e-6 * hand);
+            std::size_t bends = part.tabs.size();
+            for (const TrayTab& tab : part.tabs) bends += tab.lipLength > 0 ? 1 : 0;
+            EXPECT_EQ(Records(11), static_cast<int>(bends));
+        });
+        if (::testing::Test::HasFailure()) {
+            std::printf("UNFOLD_TRAY_SEED=%u fails: %s\n", seed, part.what.c_str());
+            return;
+        }
     }
 }

@@ -1,8 +1,9 @@
 // Whole-part edits on staircases of Z bends: the flat pattern with every
 // strip bounded by its bend lines plus the export outline (one join of all
 // pieces, so the time should grow with the bends, not their square: the
-// 200/50 ratio is reported against a goal of at most 6), and a new factor
-// given to every bend of a 100-bend part.
+// 200/50 ratio is reported against a goal of at most 6), the export outline
+// alone on a built flat pattern (its 200/50 ratio against the same goal),
+// and a new factor given to every bend of a 100-bend part.
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,34 @@ void BM_BuildFlatAndCollectRatio(benchmark::State& state) {
     state.counters["goal"] = 6;
 }
 
+// The time of the export's outline alone (the part built and unfolded
+// outside the clock), in seconds; negative on failure.
+double CollectSeconds(int bends) {
+    PartModel part(nullptr, nullptr);
+    if (!foldtest::BuildPart(part, foldtest::ZStair(bends, 10, 2, 1, 0.5))) return -1;
+    OperationVisitor op(&part, nullptr);
+    if (op.BuildFlat() != 0) return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = op.CollectFlatLoops(1, 0, 0, 0) != 0;
+    const auto t1 = std::chrono::steady_clock::now();
+    return ok ? std::chrono::duration<double>(t1 - t0).count() : -1;
+}
+
+void BM_CollectRatio(benchmark::State& state) {
+    Tolerances();
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        const double s = CollectSeconds(50), l = CollectSeconds(200);
+        if (s < 0 || l < 0) state.SkipWithError("export failed");
+        small += s;
+        large += l;
+    }
+    state.counters["collect_50_ms"] = 1000 * small / static_cast<double>(state.iterations());
+    state.counters["collect_200_ms"] = 1000 * large / static_cast<double>(state.iterations());
+    state.counters["ratio_200_50"] = small > 0 ? large / small : 0;
+    state.counters["goal"] = 6;
+}
+
 void BM_ModifyBendOthers(benchmark::State& state) {
     Tolerances();
     const int bends = static_cast<int>(state.range(0));
@@ -74,6 +103,7 @@ void BM_ModifyBendOthers(benchmark::State& state) {
 
 BENCHMARK(BM_BuildFlatAndCollect)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFlatAndCollectRatio)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CollectRatio)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ModifyBendOthers)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
