@@ -536,6 +536,35 @@ TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
     EXPECT_NE(second.find("2"), std::string::npos);
 }
 
+TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderBesideTheProgram) {
+    // issue 89: Open started in the working folder, as the designer folder
+    // (the program's folder and the designer's name) could not be made
+    // beside a program file of that very name.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(FileSystemTool::CFileSystemTool::GetCurAppDir()) / "FormDesigner.d";
+    ASSERT_NE(fs::current_path(), folder.parent_path()) << "the test would not tell the folders apart";
+    ASSERT_TRUE(fs::is_directory(folder)) << "start-up made no designer folder";
+    std::ofstream(folder / "start-here.rep") << "x";
+    for (const UINT id : {fdes::ID_FILE_OPEN, fdes::ID_FILE_SAVE_AS}) {
+        SCOPED_TRACE(id);
+        bool listed = false, opened = false;
+        dialogscript::WhenRunning([&](HWND dlg) {
+            opened = true;
+            listed = SendMessage(GetDlgItem(dlg, lst1), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("start-here.rep")) >= 0;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        });
+        Command(id);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(listed) << "the dialog does not show the designer folder's templates";
+    }
+    fs::remove(folder / "start-here.rep");
+    // The default font is kept there as the view goes.
+    fs::remove(folder / "FDSysInfo.dat");
+    frame->DestroyWindow();
+    EXPECT_TRUE(fs::is_regular_file(folder / "FDSysInfo.dat"));
+}
+
 TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheetOfItsOwnSize) {
     // issue 89: a landscape report printed on a portrait sheet, its
     // contents pushed down the page; then on an A4 sheet whatever its own
