@@ -164,17 +164,21 @@ bool Desktop::Key(const std::string& keys) const { return Run({"xdotool", "key",
 
 bool Desktop::Type(const std::string& text) const { return Run({"xdotool", "type", "--delay", "30", text}); }
 
+// xdotool's "mousemove --sync" waits until the pointer has moved, and so
+// for seconds when it is already where it is sent (two clicks on one
+// place). The server takes the fake motion and the button in the order they
+// are sent, so the click lands where the pointer was moved without it.
 bool Desktop::MoveMouse(int x, int y) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05"});
 }
 
 bool Desktop::Click(int x, int y, int button) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 std::to_string(button)});
 }
 
 bool Desktop::DoubleClick(int x, int y) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 "--repeat", "2", "--delay", "80", "1"});
 }
 
@@ -452,6 +456,9 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
             faults.push_back(what + "the program no longer runs");
             return;
         }
+        // The pointer off the dialog to come: a button under it is drawn
+        // hovered, in other colours.
+        desktop.MoveMouse(2, desktop.Grab().height - 2);
         const std::vector<TopWindow> before = desktop.Windows();
         for (const std::string& key : openKeys) {
             desktop.Key(key);
