@@ -160,7 +160,13 @@ bool Desktop::Run(const std::vector<std::string>& args) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool Desktop::Key(const std::string& keys) const { return Run({"xdotool", "key", "--delay", "40", keys}); }
+bool Desktop::Key(const std::string& keys) const {
+    // Chords separated by blanks are sent one after the other.
+    std::vector<std::string> args{"xdotool", "key", "--delay", "40"};
+    std::istringstream in(keys);
+    for (std::string k; in >> k;) args.push_back(k);
+    return args.size() > 4 && Run(args);
+}
 
 bool Desktop::Type(const std::string& text) const { return Run({"xdotool", "type", "--delay", "30", text}); }
 
@@ -493,7 +499,11 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
                 if (row.size() >= 2) buttons = row;
             }
             if (buttons.empty()) {
-                faults.push_back(what + "no button found in \"" + dlg->title + "\"");
+                std::string shot;
+                for (char c : name) shot += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                shot += "-" + std::to_string(k) + "-buttons.png";
+                SavePng(shown, shot);
+                faults.push_back(what + "no button found in \"" + dlg->title + "\" (" + shot + ")");
                 sent = false;
             } else {
                 int i = k == 0 ? *answers.ok : *answers.cancel;

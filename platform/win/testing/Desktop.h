@@ -64,7 +64,8 @@ public:
     ScreenImage Grab() const { return display_.Grab(); }
 
     // Real input through xdotool. Key names as xdotool spells them
-    // ("Return", "Escape", "alt+F4", "ctrl+o").
+    // ("Return", "Escape", "alt+F4", "ctrl+o"); Key takes several chords
+    // separated by blanks ("Down Down Return"), sent 40 ms apart.
     bool Key(const std::string& keys) const;
     bool Type(const std::string& text) const;
     bool Click(int x, int y, int button = 1) const;

@@ -77,10 +77,9 @@ protected:
 // whole menu again with no item highlighted, and the item-th Down (0 the
 // first) highlights that item of it.
 std::vector<std::string> Expanded(const std::string& menuKey, int item) {
-    std::vector<std::string> keys{menuKey, "Up", "Return"};
-    for (int i = 0; i <= item; ++i) keys.push_back("Down");
-    keys.push_back("Return");
-    return keys;
+    std::string inside;
+    for (int i = 0; i <= item; ++i) inside += "Down ";
+    return {menuKey, "Up", "Return", inside + "Return"};
 }
 
 TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByItsButton) {
