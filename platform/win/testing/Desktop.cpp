@@ -470,13 +470,17 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
             desktop.Key(key);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
-        const std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
+        std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
         if (!dlg) {
             faults.push_back(what + "no dialog opened");
             desktop.Key("Escape");
             continue;
         }
         const ScreenImage shown = Settled(desktop);
+        // Where the manager has put it by now: a window is mapped before it
+        // is placed and decorated.
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == dlg->id) dlg = w;
         // The dialog shows on the screen, drawn: its client area is not of
         // one colour.
         const Rect client{dlg->x, dlg->y, dlg->x + dlg->width, dlg->y + dlg->height};
