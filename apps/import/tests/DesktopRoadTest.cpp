@@ -66,9 +66,7 @@ protected:
     // Import > DXF by its keys; the dialog that opens, if one does.
     std::optional<xtest::TopWindow> OpenImportDialog() {
         const std::vector<xtest::TopWindow> before = g_desktop.Windows();
-        g_desktop.Key("alt+i");
-        Pause(150);
-        g_desktop.Key("x");
+        xtest::PressSteps(g_desktop, {"alt+i", "x"});
         return xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     }
     // The drawing's path typed into the open import dialog, then Return; a
@@ -97,9 +95,9 @@ protected:
         g_desktop.Key("Return");
         for (int i = 0; i < 3; ++i) {
             if (!g_desktop.WaitGone(dlg.title, 1500, program_->Pid())) break;
-            const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 800);
+            auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 800);
             if (!box) break;
-            const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *box);
+            const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
             if (buttons.empty()) break;
             g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
             g_desktop.WaitGone(box->title, 3000, program_->Pid());
@@ -131,9 +129,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     // The import dialog: its files-of-type list opened and closed with Esc
     // leaves the dialog; then the drawing's name and Return import it.
     std::vector<xtest::TopWindow> before = g_desktop.Windows();
-    g_desktop.Key("alt+i");
-    Pause(150);
-    g_desktop.Key("x");
+    xtest::PressSteps(g_desktop, {"alt+i", "x"});
     const auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(dlg) << "Import > DXF opened nothing";
     Pause(400);
@@ -171,9 +167,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
         g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
     }
     before = g_desktop.Windows();
-    g_desktop.Key("alt+i");
-    Pause(150);
-    g_desktop.Key("x");
+    xtest::PressSteps(g_desktop, {"alt+i", "x"});
     const auto again = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(again) << "Import > DXF opened nothing the second time";
     Pause(400);
@@ -187,7 +181,8 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
         if (!g_desktop.WaitGone(again->title, 1500, program_->Pid())) break;
         const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 800);
         if (!box) break;
-        const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *box);
+        auto shown = *box;
+        const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, shown);
         if (buttons.empty()) break;
         g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
         g_desktop.WaitGone(box->title, 3000, program_->Pid());
@@ -195,8 +190,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     const bool imported = g_desktop.WaitWindow("bracket", 10000, program_->Pid()).has_value();
     if (!imported) xtest::SavePng(g_desktop.Grab(), "import-not-imported.png");
     ASSERT_TRUE(imported) << "the drawing was not imported";
-    Pause(800);
-    EXPECT_GT(Drawn(), empty + 0.002) << "the drawing is not on the screen";
+    EXPECT_TRUE(xtest::WaitFor([&] { return Drawn() > empty + 0.002; }, 10000)) << "the drawing is not on the screen";
 
     // With a drawing: the file dialogs, the blocks list, the print dialog
     // (its OK and Return print into the print folder) and About.
@@ -228,7 +222,7 @@ TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAn
     EXPECT_TRUE(xtest::WaitFor([&] { return Drawn() > empty + 0.002; }, 10000)) << "the drawing is not on the screen";
 
     // Another import over the unsaved drawing asks first.
-    const auto question = OpenImportDialog();
+    auto question = OpenImportDialog();
     ASSERT_TRUE(question) << "Import > DXF over an unsaved drawing asked nothing";
     Pause(400);
     if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-family-question.png");
@@ -256,7 +250,7 @@ TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAn
     ASSERT_TRUE(program_->Running()) << program_->Log();
     // No: the drawing is let go and the import dialog comes; Esc ends it.
     const std::vector<xtest::TopWindow> before = g_desktop.Windows();
-    const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *question);
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *question);
     ASSERT_GE(buttons.size(), 2u) << "no Yes and No in \"" << question->title << "\"";
     g_desktop.Click(buttons[1].CenterX(), buttons[1].CenterY());
     if (!xtest::WaitFor([&] {

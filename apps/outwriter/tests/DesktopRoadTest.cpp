@@ -79,11 +79,11 @@ TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialo
     // box, answered with its button, and the dialog stays.
     std::vector<xtest::TopWindow> before = g_desktop.Windows();
     g_desktop.Key("alt+e");
-    const auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(dlg) << "Export opened nothing";
-    Pause(400);
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    Pause(200);
     const std::size_t popups = g_desktop.Popups().size();
-    const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *dlg);
     bool listOpened = false;
     if (buttons.size() >= 2) {
         xtest::Rect cancel = buttons.front();
@@ -111,13 +111,12 @@ TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialo
         g_desktop.Type(root_ + "/wrong.txt");
         before = g_desktop.Windows();
         g_desktop.Key("Return");
-        const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
         if (!box) {
             xtest::SavePng(g_desktop.Grab(), "outwriter-nobox.png");
             faults.push_back("a name of the wrong type raised no box (outwriter-nobox.png)");
         } else {
-            Pause(300);
-            const std::vector<xtest::Rect> ok = xtest::FindButtons(g_desktop.Grab(), *box);
+            const std::vector<xtest::Rect> ok = xtest::WaitButtons(g_desktop, *box);
             if (ok.empty()) {
                 faults.push_back("no button found in the box \"" + box->title + "\"");
             } else {

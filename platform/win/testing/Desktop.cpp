@@ -412,6 +412,27 @@ std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w) {
     return out;
 }
 
+void PressSteps(const Desktop& desktop, const std::vector<std::string>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i + 1 == steps.size()) {
+            desktop.Key(steps[i]);
+            break;
+        }
+        const ScreenImage before = desktop.Grab();
+        desktop.Key(steps[i]);
+        WaitFor([&] { return desktop.Grab().pixels != before.pixels; }, 2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+std::vector<Rect> WaitButtons(const Desktop& desktop, TopWindow& w, int ms) {
+    for (const TopWindow& now : desktop.Windows())
+        if (now.id == w.id) w = now;
+    std::vector<Rect> buttons;
+    WaitFor([&] { return !(buttons = FindButtons(desktop.Grab(), w)).empty(); }, ms);
+    return buttons;
+}
+
 std::optional<TopWindow> WaitNewWindow(const Desktop& desktop, pid_t pid, const std::vector<TopWindow>& before, int ms) {
     std::optional<TopWindow> found;
     WaitFor(
@@ -466,34 +487,47 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
         // hovered, in other colours.
         desktop.MoveMouse(2, desktop.Grab().height - 2);
         const std::vector<TopWindow> before = desktop.Windows();
-        for (const std::string& key : openKeys) {
-            desktop.Key(key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
+        PressSteps(desktop, openKeys);
         std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
         if (!dlg) {
             faults.push_back(what + "no dialog opened");
             desktop.Key("Escape");
             continue;
         }
-        const ScreenImage shown = Settled(desktop);
+        ScreenImage shown = Settled(desktop);
         // Where the manager has put it by now: a window is mapped before it
         // is placed and decorated.
         for (const TopWindow& w : desktop.Windows())
             if (w.id == dlg->id) dlg = w;
         // The dialog shows on the screen, drawn: its client area is not of
-        // one colour.
+        // one colour. It is mapped before it is painted, and a busy machine
+        // may hold the screen still meanwhile: it is given 3 s.
         const Rect client{dlg->x, dlg->y, dlg->x + dlg->width, dlg->y + dlg->height};
-        if (Share(shown, client, shown.pixels.empty() ? 0 : shown.pixels[static_cast<std::size_t>(
-                                                                 std::max(0, dlg->y + 2)) * static_cast<std::size_t>(shown.width) +
-                                                             static_cast<std::size_t>(std::max(0, dlg->x + 2))]) > 0.995)
-            faults.push_back(what + "the dialog \"" + dlg->title + "\" shows nothing");
+        const auto blank = [&](const ScreenImage& shot) {
+            return Share(shot, client, shot.pixels.empty() ? 0 : shot.pixels[static_cast<std::size_t>(
+                                                                     std::max(0, dlg->y + 2)) * static_cast<std::size_t>(shot.width) +
+                                                                 static_cast<std::size_t>(std::max(0, dlg->x + 2))]) > 0.995;
+        };
+        for (int i = 0; blank(shown) && i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            shown = desktop.Grab();
+        }
+        if (blank(shown)) faults.push_back(what + "the dialog \"" + dlg->title + "\" shows nothing");
         if (dlg->y - dlg->frameTop < 0 || dlg->x - dlg->frameLeft < 0)
             faults.push_back(what + "the dialog's title bar is off the screen");
         bool sent = true;
         std::string clicked;
         if (k < 2) {
-            std::vector<Rect> buttons = FindButtons(shown, *dlg);
+            // A window is mapped before it is painted, and on a busy
+            // machine the screen may hold still meanwhile: its buttons are
+            // waited for.
+            ScreenImage now = shown;
+            std::vector<Rect> buttons = FindButtons(now, *dlg);
+            for (int i = 0; buttons.empty() && i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                now = desktop.Grab();
+                buttons = FindButtons(now, *dlg);
+            }
             // A dialog's answers are its bottom row, when it has one.
             if (!buttons.empty()) {
                 const int lowest = buttons.back().CenterY();
@@ -506,7 +540,7 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
                 std::string shot;
                 for (char c : name) shot += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                 shot += "-" + std::to_string(k) + "-buttons.png";
-                SavePng(shown, shot);
+                SavePng(now, shot);
                 faults.push_back(what + "no button found in \"" + dlg->title + "\" (" + shot + ")");
                 sent = false;
             } else {

@@ -116,10 +116,7 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
     // with Esc keeps the dialog; a width that is no number raises a box,
     // answered with its button, and the dialog stays for a better one.
     std::vector<xtest::TopWindow> before = g_desktop.Windows();
-    for (const std::string& k : Expanded("alt+f", 4)) {
-        g_desktop.Key(k);
-        Pause(150);
-    }
+    xtest::PressSteps(g_desktop, Expanded("alt+f", 4));
     const auto setup = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(setup) << "Page Setup did not open";
     Pause(300);
@@ -145,13 +142,12 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
         g_desktop.Type("abc");
         before = g_desktop.Windows();
         g_desktop.Key("Return");
-        const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
         if (!box) {
             faults.push_back("a width of \"abc\" raised no box");
         } else {
-            Pause(300);
+            const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
             Shot("setup-box");
-            const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *box);
             if (buttons.empty()) {
                 faults.push_back("no button found in the box \"" + box->title + "\"");
             } else {
