@@ -94,7 +94,7 @@ public:
         }
         writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_));
         writer_->setResolution(kDpi);
-        writer_->setPageSize(QPageSize(QPageSize::A4));
+        writer_->setPageSize(paper_);
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
         writer_->setTitle(QString::fromStdString(docName));
@@ -102,8 +102,9 @@ public:
     }
     bool StartPage() override {
         if (!writer_) return false;
-        // The orientation of the page to come is set before the page
-        // starts (newPage takes the layout then in force).
+        // The sheet and orientation of the page to come are set before the
+        // page starts (newPage takes the layout then in force).
+        writer_->setPageSize(paper_);
         writer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
         if (!painter_) {
             painter_ = std::make_unique<QPainter>();
@@ -122,6 +123,11 @@ public:
     bool SetLandscape(bool landscape) override {
         if (pageOpen_) return false;
         landscape_ = landscape;
+        return true;
+    }
+    bool SetPaper(const QPageSize& upright) override {
+        if (pageOpen_ || !upright.isValid()) return false;
+        paper_ = upright;
         return true;
     }
     bool EndDoc() override {
@@ -148,9 +154,9 @@ public:
         if (!temp_.empty()) fs::remove(temp_, ec);
     }
     QPainter* Painter() override { return painter_.get(); }
-    QSize PageSizePixels() const override { return Oriented(QPageSize(QPageSize::A4).sizePixels(kDpi), landscape_); }
+    QSize PageSizePixels() const override { return Oriented(paper_.sizePixels(kDpi), landscape_); }
     int Dpi() const override { return kDpi; }
-    QSizeF PageSizeMm() const override { return Oriented(QPageSize(QPageSize::A4).size(QPageSize::Millimeter), landscape_); }
+    QSizeF PageSizeMm() const override { return Oriented(paper_.size(QPageSize::Millimeter), landscape_); }
     std::string Describe() const override { return "PDF file"; }
     ~PdfJob() override { Abort(); }
 
@@ -159,6 +165,7 @@ private:
     std::string path_, temp_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
+    QPageSize paper_{QPageSize::A4};
     int pages_ = 0;
     bool landscape_ = false, pageOpen_ = false;
 };
@@ -192,6 +199,10 @@ public:
         landscape_ = landscape;
         printer_.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         return true;
+    }
+    bool SetPaper(const QPageSize& upright) override {
+        if (pageOpen_ || !upright.isValid()) return false;
+        return printer_.setPageSize(upright);
     }
     bool EndDoc() override {
         if (!painter_) return false;
@@ -244,6 +255,11 @@ public:
         landscape_ = landscape;
         return true;
     }
+    bool SetPaper(const QPageSize& upright) override {
+        if (pageOpen_ || !upright.isValid()) return false;
+        paper_ = upright;
+        return true;
+    }
     bool EndDoc() override {
         painter_.reset();
         g_lastPages.clear();
@@ -265,10 +281,10 @@ public:
         pages_.clear();
     }
     QPainter* Painter() override { return painter_.get(); }
-    // A4 at 60 dots per inch keeps the pages small enough to look at pixel by pixel.
-    QSize PageSizePixels() const override { return Oriented(QPageSize(QPageSize::A4).sizePixels(kDpi), landscape_); }
+    // 60 dots per inch keep the pages small enough to look at pixel by pixel.
+    QSize PageSizePixels() const override { return Oriented(paper_.sizePixels(kDpi), landscape_); }
     int Dpi() const override { return kDpi; }
-    QSizeF PageSizeMm() const override { return Oriented(QPageSize(QPageSize::A4).size(QPageSize::Millimeter), landscape_); }
+    QSizeF PageSizeMm() const override { return Oriented(paper_.size(QPageSize::Millimeter), landscape_); }
     std::string Describe() const override { return "page images"; }
 
 private:
@@ -276,6 +292,7 @@ private:
     std::string prefix_;
     std::vector<QImage> pages_;
     std::unique_ptr<QPainter> painter_;
+    QPageSize paper_{QPageSize::A4};
     bool landscape_ = false, pageOpen_ = false;
 };
 
@@ -425,6 +442,17 @@ HDC ResetDC(HDC hdc, const DEVMODE* mode) {
     if ((mode->dmFields & DM_ORIENTATION) &&
         !dc->job->SetLandscape(mode->dmOrientation == DMORIENT_LANDSCAPE))
         return nullptr;
+    if (mode->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
+        // A side not given keeps the sheet's present one.
+        const QSizeF now = dc->job->PageSizeMm();
+        const bool turned = now.width() > now.height();
+        const double shortSide = turned ? now.height() : now.width(), longSide = turned ? now.width() : now.height();
+        const double w = (mode->dmFields & DM_PAPERWIDTH) ? mode->dmPaperWidth / 10.0 : shortSide;
+        const double l = (mode->dmFields & DM_PAPERLENGTH) ? mode->dmPaperLength / 10.0 : longSide;
+        if (w <= 0 || l <= 0) return nullptr;
+        if (!dc->job->SetPaper(QPageSize(QSizeF(w, l), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch)))
+            return nullptr;
+    }
     return hdc;
 }
 

@@ -25,19 +25,26 @@ struct PRINTDLG {
     WORD nCopies = 1;
 };
 
-// The page settings a job can change between pages (ResetDC): only the
-// orientation is kept here.
+// The page settings a job can change between pages (ResetDC): the
+// orientation and the sheet's size. The size is given as Windows gives a
+// custom paper, upright, in tenths of a millimetre (dmPaperWidth the short
+// side, dmPaperLength the long one); the orientation turns it. Without a size
+// the sheet is A4.
 inline constexpr DWORD DM_ORIENTATION = 0x00000001;
+inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
 inline constexpr short DMORIENT_PORTRAIT = 1;
 inline constexpr short DMORIENT_LANDSCAPE = 2;
 struct DEVMODE {
     WORD dmSize = sizeof(DEVMODE);
     DWORD dmFields = 0;
     short dmOrientation = DMORIENT_PORTRAIT;
+    short dmPaperLength = 0;
+    short dmPaperWidth = 0;
 };
 // Takes the fields dmFields names for the pages that follow (before
 // StartDoc or between pages); returns hdc, or nullptr when hdc is no
-// printer DC or a page is open.
+// printer DC, a page is open, or a size is not positive.
 HDC ResetDC(HDC hdc, const DEVMODE* mode);
 
 // Shows the printer choice (no dialog with PD_RETURNDEFAULT); with

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/Module.h"
+#include "platform/core/Paths.h"
 #include "platform/win/AfxVisualManager.h"
 #include "reports/formdesigner/FormDesignerDoc.h"
 #include "reports/formdesigner/FormDesignerView.h"
@@ -53,9 +54,7 @@ std::string& CFormDesignerApp::TemplatePath() {
     return path;
 }
 
-std::string CFormDesignerApp::DesignerFolder() {
-    return FileSystemTool::CFileSystemTool::GetCurAppDir() + "/FormDesigner/";
-}
+std::string CFormDesignerApp::DesignerFolder() { return FileSystemTool::CFileSystemTool::GetDesignerDir() + "/"; }
 
 std::string CFormDesignerApp::ReportTypeName(int reportType) {
     if (const fdb::CReportAttr* a = fdb::CProductAttrMgr::Instance()->GetReportAttr(reportType)) {
@@ -121,6 +120,10 @@ BOOL CFormDesignerApp::InitInstance() {
         return FALSE;
     }
     TemplatePath() = DesignerFolder();
+    // The folder the file dialogs start in and the settings go to; made
+    // here so that the first Open starts in it (a folder that cannot be
+    // made leaves the dialogs in the working folder).
+    plat::EnsureFolder(FileSystemTool::CFileSystemTool::GetDesignerDir());
     fdb::SetMessageSink(ShowEngineMessage);
     // 5. The report document.
     fdb::CReportFactory::InitInstance();

@@ -23,7 +23,7 @@ public:
     // The template being edited: the designer folder after start and File
     // New, the file's full path after a successful open or save.
     static std::string& TemplatePath();
-    // <program folder>/FormDesigner/
+    // The designer folder with a trailing separator: <program folder>/FormDesigner.d/
     static std::string DesignerFolder();
     // "FormDesigner File---<type name> Designing(<file name>)" on the main window.
     static void SetMainTitle(const std::string& reportTypeName);

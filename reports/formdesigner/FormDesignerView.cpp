@@ -1,6 +1,7 @@
 #include "reports/formdesigner/FormDesignerView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -560,13 +561,23 @@ BOOL CFormDesignerView::OnPreparePrinting(CPrintInfo* info) {
     return DoPreparePrinting(info);
 }
 
-// The paper is turned as the page is laid out: a landscape page prints on a
-// landscape sheet, not squeezed onto a portrait one.
+// The sheet is the report's page: its size, turned as the page is laid out
+// (wider than high: landscape). On a sheet of another size the page would
+// hang off it: its top (the header) above a shorter sheet, its right side
+// past a narrower one.
 void CFormDesignerView::OnBeginPrinting(CDC* dc, CPrintInfo*) {
     if (!dc || !Doc()) return;
+    const float w = Doc()->InqPapeWidth(), h = Doc()->InqPapeHeight();
     DEVMODE mode;
     mode.dmFields = DM_ORIENTATION;
-    mode.dmOrientation = Doc()->InqPageMode() >= 1000 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    mode.dmOrientation = w > h ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    // Upright, in tenths of a millimetre.
+    const auto tenthsMm = [](float inches) { return static_cast<short>(std::lround(inches * 254.0f)); };
+    if (w > 0 && h > 0) {
+        mode.dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+        mode.dmPaperWidth = tenthsMm(std::min(w, h));
+        mode.dmPaperLength = tenthsMm(std::max(w, h));
+    }
     ResetDC(dc->GetSafeHdc(), &mode);
 }
 

@@ -137,7 +137,7 @@ void CFormDesignerView::OnFileNew() {
 
 void CFormDesignerView::OnFileOpen() {
     CFileDialog dlg(TRUE, "rep", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kFilter, this);
-    const std::string folder = FileSystemTool::CFileSystemTool::GetCurAppDir() + "/FormDesigner";
+    const std::string folder = FileSystemTool::CFileSystemTool::GetDesignerDir();
     dlg.m_ofn.lpstrInitialDir = folder.c_str();
     if (dlg.DoModal() != IDOK) return;
     const std::string path = dlg.GetPathName().GetString();
@@ -166,7 +166,7 @@ void CFormDesignerView::OnFileSaveAs() {
     std::string name = FileSystemTool::CFileSystemTool::GetFileNameByPath(CFormDesignerApp::TemplatePath());
     if (name.empty()) name = "default.rep";
     CFileDialog dlg(FALSE, "rep", name.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kFilter, this);
-    const std::string folder = FileSystemTool::CFileSystemTool::GetCurAppDir() + "/FormDesigner";
+    const std::string folder = FileSystemTool::CFileSystemTool::GetDesignerDir();
     dlg.m_ofn.lpstrInitialDir = folder.c_str();
     dlg.m_ofn.lpstrTitle = "Save As---FormDesigner File";
     if (dlg.DoModal() != IDOK) return;

@@ -25,7 +25,7 @@ void CFDConfigIOTool::SetDefaultFont() {
 }
 
 std::string CFDConfigIOTool::PathOf(const std::string& fileName) {
-    return FileSystemTool::CFileSystemTool::GetCurAppDir() + "/FormDesigner/" + fileName;
+    return FileSystemTool::CFileSystemTool::GetDesignerDir() + "/" + fileName;
 }
 
 int CFDConfigIOTool::LoadFromFile(const std::string& fileName) { return LoadFromPath(PathOf(fileName)); }

@@ -1,4 +1,4 @@
-// The designer's settings file (FDSysInfo.dat in the FormDesigner folder
+// The designer's settings file (FDSysInfo.dat in the designer's folder
 // beside the program): the default font of new labels and data controls.
 #pragma once
 
@@ -13,8 +13,8 @@ public:
     CFDConfigIOTool() { SetDefaultFont(); }
     virtual ~CFDConfigIOTool();
 
-    // Reads <program folder>/FormDesigner/<fileName>; any trouble gives the
-    // default font. Always 1.
+    // Reads <designer folder>/<fileName>; any trouble gives the default
+    // font. Always 1.
     int LoadFromFile(const std::string& fileName);
     // Writes the file (through a temporary); false when it cannot.
     bool SaveToFile(const std::string& fileName);
@@ -40,6 +40,11 @@ class FDB_API CFileSystemTool {
 public:
     // The running program's folder, without a trailing separator.
     static std::string GetCurAppDir();
+    // The designer's own folder (its templates and settings), without a
+    // trailing separator. It lies in the program's folder and is named after
+    // the designer; as the program file itself is named FormDesigner (no
+    // ".exe" beside it to tell them apart), the folder is FormDesigner.d.
+    static std::string GetDesignerDir() { return GetCurAppDir() + "/FormDesigner.d"; }
     // The characters after the last separator at index 1 or later; with
     // none, all but the first character.
     static std::string GetFileNameByPath(const std::string& path);

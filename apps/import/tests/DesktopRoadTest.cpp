@@ -2,7 +2,9 @@
 // real X input only: a drawing imported through Import > DXF's dialog, each
 // dialog a menu item opens answered each way it can be, the files-of-type
 // list of the import dialog opened and closed with Esc, and the program
-// still running with the drawing on the screen.
+// still running with the drawing on the screen; and the family's road: a
+// drawing imported, two family members asking the importer to close while
+// its save question is up, No, and quit.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -61,6 +63,53 @@ protected:
         // Below the tool bar, above the prompt line.
         return xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{w->x + 4, w->y + 60, w->x + w->width - 4, w->y + w->height - 40});
     }
+    // Import > DXF by its keys; the dialog that opens, if one does.
+    std::optional<xtest::TopWindow> OpenImportDialog() {
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"alt+i", "x"});
+        return xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    }
+    // The drawing's path typed into the open import dialog, then Return; a
+    // units question, if one comes, answered with its first button.
+    bool ImportThrough(const xtest::TopWindow& dlg, const std::string& path) {
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        // Drawn and still: the name field has the focus by then.
+        const xtest::Rect area{dlg.x, dlg.y, dlg.x + dlg.width, dlg.y + dlg.height};
+        std::vector<unsigned> last;
+        xtest::WaitFor(
+            [&] {
+                const xtest::ScreenImage shot = g_desktop.Grab();
+                std::vector<unsigned> now;
+                for (int y = area.top; y < area.bottom && y < shot.height; ++y)
+                    for (int x = area.left; x < area.right && x < shot.width; ++x)
+                        now.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                                  static_cast<std::size_t>(x)]);
+                const bool still = !now.empty() && now == last;
+                last = std::move(now);
+                return still;
+            },
+            3000);
+        Pause(200);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(path);
+        g_desktop.Key("Return");
+        for (int i = 0; i < 3; ++i) {
+            if (!g_desktop.WaitGone(dlg.title, 1500, program_->Pid())) break;
+            auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 800);
+            if (!box) break;
+            const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
+            if (buttons.empty()) break;
+            g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+            g_desktop.WaitGone(box->title, 3000, program_->Pid());
+        }
+        return g_desktop.WaitWindow("bracket", 10000, program_->Pid()).has_value();
+    }
+    // The program's dialogs and boxes on the screen.
+    int OwnBoxes() const {
+        int n = 0;
+        for (const xtest::TopWindow& w : g_desktop.Windows()) n += w.mapped && w.pid == program_->Pid() && w.transient;
+        return n;
+    }
     std::string root_;
     std::unique_ptr<xtest::Program> program_;
     std::optional<xtest::TopWindow> main_;
@@ -80,9 +129,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     // The import dialog: its files-of-type list opened and closed with Esc
     // leaves the dialog; then the drawing's name and Return import it.
     std::vector<xtest::TopWindow> before = g_desktop.Windows();
-    g_desktop.Key("alt+i");
-    Pause(150);
-    g_desktop.Key("x");
+    xtest::PressSteps(g_desktop, {"alt+i", "x"});
     const auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(dlg) << "Import > DXF opened nothing";
     Pause(400);
@@ -120,9 +167,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
         g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
     }
     before = g_desktop.Windows();
-    g_desktop.Key("alt+i");
-    Pause(150);
-    g_desktop.Key("x");
+    xtest::PressSteps(g_desktop, {"alt+i", "x"});
     const auto again = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
     ASSERT_TRUE(again) << "Import > DXF opened nothing the second time";
     Pause(400);
@@ -136,7 +181,8 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
         if (!g_desktop.WaitGone(again->title, 1500, program_->Pid())) break;
         const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 800);
         if (!box) break;
-        const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *box);
+        auto shown = *box;
+        const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, shown);
         if (buttons.empty()) break;
         g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
         g_desktop.WaitGone(box->title, 3000, program_->Pid());
@@ -144,8 +190,7 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     const bool imported = g_desktop.WaitWindow("bracket", 10000, program_->Pid()).has_value();
     if (!imported) xtest::SavePng(g_desktop.Grab(), "import-not-imported.png");
     ASSERT_TRUE(imported) << "the drawing was not imported";
-    Pause(800);
-    EXPECT_GT(Drawn(), empty + 0.002) << "the drawing is not on the screen";
+    EXPECT_TRUE(xtest::WaitFor([&] { return Drawn() > empty + 0.002; }, 10000)) << "the drawing is not on the screen";
 
     // With a drawing: the file dialogs, the blocks list, the print dialog
     // (its OK and Return print into the print folder) and About.
@@ -164,6 +209,75 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     for (const auto& e : std::filesystem::directory_iterator(root_ + "/print", ec)) pdfs += e.path().extension() == ".pdf";
     EXPECT_GE(pdfs, 1) << "Print's OK printed nothing";
     Report(faults);
+}
+
+TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAndQuit) {
+    // issue 89: close requests of family members stacked "Current File was
+    // not saved" boxes, and answering them ended the importer in a crash.
+    std::vector<std::string> faults;
+    const double empty = Drawn();
+    const auto first = OpenImportDialog();
+    ASSERT_TRUE(first) << "Import > DXF opened nothing";
+    ASSERT_TRUE(ImportThrough(*first, root_ + "/bracket.dxf")) << "the drawing was not imported";
+    EXPECT_TRUE(xtest::WaitFor([&] { return Drawn() > empty + 0.002; }, 10000)) << "the drawing is not on the screen";
+
+    // Another import over the unsaved drawing asks first.
+    auto question = OpenImportDialog();
+    ASSERT_TRUE(question) << "Import > DXF over an unsaved drawing asked nothing";
+    Pause(400);
+    if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-family-question.png");
+    // Two family members start while it is up: each asks the importer to
+    // close, is refused (the question is still being answered), and gives
+    // way with no window of its own.
+    for (int i = 0; i < 2; ++i) {
+        xtest::Program member(g_desktop, PARTFETCH_PROGRAM, {},
+                              {{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
+                              root_ + "/member" + std::to_string(i) + ".log");
+        // It says why it did not start and ends with 1.
+        const int rc = member.Wait(20000);
+        if (rc != 1 || member.Log().find("not started") == std::string::npos)
+            faults.push_back("family member " + std::to_string(i + 1) + " did not give way: " + std::to_string(rc) + " " +
+                             member.Log());
+        if (g_desktop.Find("VORDA CAD/CAM", member.Pid())) faults.push_back("the family member opened its window");
+        if (!program_->Running()) {
+            faults.push_back("the importer ended on close request " + std::to_string(i + 1));
+            break;
+        }
+        if (OwnBoxes() != 1)
+            faults.push_back("after close request " + std::to_string(i + 1) + " the importer shows " +
+                             std::to_string(OwnBoxes()) + " boxes, not its one question");
+    }
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+    // No: the drawing is let go and the import dialog comes; Esc ends it.
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *question);
+    ASSERT_GE(buttons.size(), 2u) << "no Yes and No in \"" << question->title << "\"";
+    g_desktop.Click(buttons[1].CenterX(), buttons[1].CenterY());
+    if (!xtest::WaitFor([&] {
+            for (const xtest::TopWindow& w : g_desktop.Windows())
+                if (w.id == question->id && w.mapped) return false;
+            return true;
+        }, 5000))
+        faults.push_back("No left the question on the screen");
+    if (const auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return OwnBoxes() == 0; }, 5000)) faults.push_back("Esc left the import dialog open");
+    } else {
+        faults.push_back("No brought no import dialog");
+    }
+    EXPECT_TRUE(program_->Running());
+    // Quit: the manager's close request; the program ends by itself.
+    g_desktop.Key("alt+F4");
+    const int rc = program_->Wait(15000);
+    if (rc != 0) {
+        if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-family-quit.png");
+        faults.push_back("the importer did not end cleanly on quit: " + std::to_string(rc));
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) {
+        xtest::SavePng(g_desktop.Grab(), "import-family.png");
+        ADD_FAILURE() << "log:\n" << program_->Log();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QSize>
 
@@ -30,6 +31,9 @@ public:
     // The pages that start from now on are landscape (false: portrait);
     // false while a page is open.
     virtual bool SetLandscape(bool landscape) = 0;
+    // The sheet of the pages that start from now on, upright (width the
+    // short side); false while a page is open.
+    virtual bool SetPaper(const QPageSize& upright) = 0;
 };
 
 enum class PrinterKind { Pdf, Cups, Image };

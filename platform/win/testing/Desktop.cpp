@@ -160,21 +160,31 @@ bool Desktop::Run(const std::vector<std::string>& args) const {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool Desktop::Key(const std::string& keys) const { return Run({"xdotool", "key", "--delay", "40", keys}); }
+bool Desktop::Key(const std::string& keys) const {
+    // Chords separated by blanks are sent one after the other.
+    std::vector<std::string> args{"xdotool", "key", "--delay", "40"};
+    std::istringstream in(keys);
+    for (std::string k; in >> k;) args.push_back(k);
+    return args.size() > 4 && Run(args);
+}
 
 bool Desktop::Type(const std::string& text) const { return Run({"xdotool", "type", "--delay", "30", text}); }
 
+// xdotool's "mousemove --sync" waits until the pointer has moved, and so
+// for seconds when it is already where it is sent (two clicks on one
+// place). The server takes the fake motion and the button in the order they
+// are sent, so the click lands where the pointer was moved without it.
 bool Desktop::MoveMouse(int x, int y) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05"});
 }
 
 bool Desktop::Click(int x, int y, int button) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 std::to_string(button)});
 }
 
 bool Desktop::DoubleClick(int x, int y) const {
-    return Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
+    return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 "--repeat", "2", "--delay", "80", "1"});
 }
 
@@ -402,6 +412,27 @@ std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w) {
     return out;
 }
 
+void PressSteps(const Desktop& desktop, const std::vector<std::string>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i + 1 == steps.size()) {
+            desktop.Key(steps[i]);
+            break;
+        }
+        const ScreenImage before = desktop.Grab();
+        desktop.Key(steps[i]);
+        WaitFor([&] { return desktop.Grab().pixels != before.pixels; }, 2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+}
+
+std::vector<Rect> WaitButtons(const Desktop& desktop, TopWindow& w, int ms) {
+    for (const TopWindow& now : desktop.Windows())
+        if (now.id == w.id) w = now;
+    std::vector<Rect> buttons;
+    WaitFor([&] { return !(buttons = FindButtons(desktop.Grab(), w)).empty(); }, ms);
+    return buttons;
+}
+
 std::optional<TopWindow> WaitNewWindow(const Desktop& desktop, pid_t pid, const std::vector<TopWindow>& before, int ms) {
     std::optional<TopWindow> found;
     WaitFor(
@@ -452,31 +483,51 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
             faults.push_back(what + "the program no longer runs");
             return;
         }
+        // The pointer off the dialog to come: a button under it is drawn
+        // hovered, in other colours.
+        desktop.MoveMouse(2, desktop.Grab().height - 2);
         const std::vector<TopWindow> before = desktop.Windows();
-        for (const std::string& key : openKeys) {
-            desktop.Key(key);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        const std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
+        PressSteps(desktop, openKeys);
+        std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
         if (!dlg) {
             faults.push_back(what + "no dialog opened");
             desktop.Key("Escape");
             continue;
         }
-        const ScreenImage shown = Settled(desktop);
+        ScreenImage shown = Settled(desktop);
+        // Where the manager has put it by now: a window is mapped before it
+        // is placed and decorated.
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == dlg->id) dlg = w;
         // The dialog shows on the screen, drawn: its client area is not of
-        // one colour.
+        // one colour. It is mapped before it is painted, and a busy machine
+        // may hold the screen still meanwhile: it is given 3 s.
         const Rect client{dlg->x, dlg->y, dlg->x + dlg->width, dlg->y + dlg->height};
-        if (Share(shown, client, shown.pixels.empty() ? 0 : shown.pixels[static_cast<std::size_t>(
-                                                                 std::max(0, dlg->y + 2)) * static_cast<std::size_t>(shown.width) +
-                                                             static_cast<std::size_t>(std::max(0, dlg->x + 2))]) > 0.995)
-            faults.push_back(what + "the dialog \"" + dlg->title + "\" shows nothing");
+        const auto blank = [&](const ScreenImage& shot) {
+            return Share(shot, client, shot.pixels.empty() ? 0 : shot.pixels[static_cast<std::size_t>(
+                                                                     std::max(0, dlg->y + 2)) * static_cast<std::size_t>(shot.width) +
+                                                                 static_cast<std::size_t>(std::max(0, dlg->x + 2))]) > 0.995;
+        };
+        for (int i = 0; blank(shown) && i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            shown = desktop.Grab();
+        }
+        if (blank(shown)) faults.push_back(what + "the dialog \"" + dlg->title + "\" shows nothing");
         if (dlg->y - dlg->frameTop < 0 || dlg->x - dlg->frameLeft < 0)
             faults.push_back(what + "the dialog's title bar is off the screen");
         bool sent = true;
         std::string clicked;
         if (k < 2) {
-            std::vector<Rect> buttons = FindButtons(shown, *dlg);
+            // A window is mapped before it is painted, and on a busy
+            // machine the screen may hold still meanwhile: its buttons are
+            // waited for.
+            ScreenImage now = shown;
+            std::vector<Rect> buttons = FindButtons(now, *dlg);
+            for (int i = 0; buttons.empty() && i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                now = desktop.Grab();
+                buttons = FindButtons(now, *dlg);
+            }
             // A dialog's answers are its bottom row, when it has one.
             if (!buttons.empty()) {
                 const int lowest = buttons.back().CenterY();
@@ -486,7 +537,11 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
                 if (row.size() >= 2) buttons = row;
             }
             if (buttons.empty()) {
-                faults.push_back(what + "no button found in \"" + dlg->title + "\"");
+                std::string shot;
+                for (char c : name) shot += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                shot += "-" + std::to_string(k) + "-buttons.png";
+                SavePng(now, shot);
+                faults.push_back(what + "no button found in \"" + dlg->title + "\" (" + shot + ")");
                 sent = false;
             } else {
                 int i = k == 0 ? *answers.ok : *answers.cancel;

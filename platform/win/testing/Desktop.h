@@ -64,7 +64,8 @@ public:
     ScreenImage Grab() const { return display_.Grab(); }
 
     // Real input through xdotool. Key names as xdotool spells them
-    // ("Return", "Escape", "alt+F4", "ctrl+o").
+    // ("Return", "Escape", "alt+F4", "ctrl+o"); Key takes several chords
+    // separated by blanks ("Down Down Return"), sent 40 ms apart.
     bool Key(const std::string& keys) const;
     bool Type(const std::string& text) const;
     bool Click(int x, int y, int button = 1) const;
@@ -112,6 +113,11 @@ private:
     std::string log_;
 };
 
+// Key steps one after the other ({"alt+i", "x"}): after each but the last
+// the screen is waited for to change (a menu opening, an item highlighted),
+// up to 2 s, so that no step reaches a menu that is not open yet.
+void PressSteps(const Desktop& desktop, const std::vector<std::string>& steps);
+
 // A window of process pid that was not among `before`, once it is mapped.
 std::optional<TopWindow> WaitNewWindow(const Desktop& desktop, pid_t pid, const std::vector<TopWindow>& before, int ms);
 
@@ -137,6 +143,10 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
 // the dialog's face, in a row of buttons near the bottom or a column at the
 // right. Left to right, top to bottom.
 std::vector<Rect> FindButtons(const ScreenImage& shot, const TopWindow& w);
+// The buttons of w once it shows any (a window is mapped before it is
+// painted), looking again every 150 ms for up to ms; the window's place
+// is read again from the server first.
+std::vector<Rect> WaitButtons(const Desktop& desktop, TopWindow& w, int ms = 3000);
 
 // How many pixels inside r differ from the colour at its top left.
 int CountDiffering(const ScreenImage& shot, const Rect& r, unsigned rgb);

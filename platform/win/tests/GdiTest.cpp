@@ -325,6 +325,50 @@ TEST(PrintTest, IsotropicMappingCentresTheDrawingOnThePage) {
     EXPECT_NEAR(static_cast<double>(maxX - minX + 1) / (maxY - minY + 1), 2.0, 0.02) << "aspect kept";
 }
 
+TEST(PrintTest, ResetDcTakesTheSheetsSizeAndOrientationForThePagesThatFollow) {
+    SetPrintTarget(PrintTarget::Images);
+    HDC dc = CreatePrinterDC();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_GT(StartDoc(dc, nullptr), 0);
+    // Page 1: A4 upright; page 2: Letter on its side; page 3: Legal upright.
+    struct Sheet {
+        DWORD fields;
+        short orientation, width, length;  // tenths of a millimetre, upright
+        double wideMm, highMm;
+    };
+    const Sheet sheets[] = {{0, DMORIENT_PORTRAIT, 0, 0, 210, 297},
+                            {DM_ORIENTATION | DM_PAPERWIDTH | DM_PAPERLENGTH, DMORIENT_LANDSCAPE, 2159, 2794, 279.4, 215.9},
+                            {DM_ORIENTATION | DM_PAPERWIDTH | DM_PAPERLENGTH, DMORIENT_PORTRAIT, 2159, 3556, 215.9, 355.6}};
+    for (const Sheet& s : sheets) {
+        DEVMODE mode;
+        mode.dmFields = s.fields;
+        mode.dmOrientation = s.orientation;
+        mode.dmPaperWidth = s.width;
+        mode.dmPaperLength = s.length;
+        EXPECT_EQ(ResetDC(dc, &mode), dc);
+        ASSERT_GT(StartPage(dc), 0);
+        // Between the pages only: an open page keeps its sheet.
+        if (s.fields) EXPECT_EQ(ResetDC(dc, &mode), nullptr);
+        EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), s.wideMm, 1.0);
+        EXPECT_NEAR(GetDeviceCaps(dc, VERTSIZE), s.highMm, 1.0);
+        EndPage(dc);
+    }
+    DEVMODE none;
+    none.dmFields = DM_PAPERWIDTH;
+    none.dmPaperWidth = -5;
+    EXPECT_EQ(ResetDC(dc, &none), nullptr) << "a sheet of no size";
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const auto pages = LastPrintedPages();
+    ASSERT_EQ(pages.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        // 60 dots per inch.
+        EXPECT_NEAR(pages[i].width, sheets[i].wideMm / 25.4 * 60, 1.5) << i;
+        EXPECT_NEAR(pages[i].height, sheets[i].highMm / 25.4 * 60, 1.5) << i;
+    }
+    SetPrintTarget(PrintTarget::Automatic);
+}
+
 TEST(PrintTest, PdfTargetWritesTheFileWhenTheDocumentEnds) {
     const std::filesystem::path out = std::filesystem::current_path() / "isotropic.pdf";
     std::filesystem::remove(out);

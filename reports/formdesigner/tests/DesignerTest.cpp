@@ -536,54 +536,111 @@ TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
     EXPECT_NE(second.find("2"), std::string::npos);
 }
 
-TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheet) {
+TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderBesideTheProgram) {
+    // issue 89: Open started in the working folder, as the designer folder
+    // (the program's folder and the designer's name) could not be made
+    // beside a program file of that very name.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(FileSystemTool::CFileSystemTool::GetCurAppDir()) / "FormDesigner.d";
+    ASSERT_NE(fs::current_path(), folder.parent_path()) << "the test would not tell the folders apart";
+    ASSERT_TRUE(fs::is_directory(folder)) << "start-up made no designer folder";
+    std::ofstream(folder / "start-here.rep") << "x";
+    for (const UINT id : {fdes::ID_FILE_OPEN, fdes::ID_FILE_SAVE_AS}) {
+        SCOPED_TRACE(id);
+        bool listed = false, opened = false;
+        dialogscript::WhenRunning([&](HWND dlg) {
+            opened = true;
+            listed = SendMessage(GetDlgItem(dlg, lst1), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>("start-here.rep")) >= 0;
+            SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        });
+        Command(id);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(listed) << "the dialog does not show the designer folder's templates";
+    }
+    fs::remove(folder / "start-here.rep");
+    // The default font is kept there as the view goes.
+    fs::remove(folder / "FDSysInfo.dat");
+    frame->DestroyWindow();
+    EXPECT_TRUE(fs::is_regular_file(folder / "FDSysInfo.dat"));
+}
+
+TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheetOfItsOwnSize) {
     // issue 89: a landscape report printed on a portrait sheet, its
-    // contents pushed down the page.
-    dialogscript::WhenRunning([](HWND dlg) {
-        CheckDlgButton(dlg, fdes::IDC_PORTRAIT, BST_UNCHECKED);
-        CheckDlgButton(dlg, fdes::IDC_LANDSCAPE, BST_CHECKED);
-        SendMessage(dlg, WM_COMMAND, IDOK, 0);
-    });
-    Command(fdes::ID_FILE_PAGE_SETUP);
-    ASSERT_GE(doc->InqPageMode(), 1000) << "the page is not landscape";
-    Command(fdes::ID_DRAW_TEXT);
-    Drag(CPoint(120, 600), CPoint(360, 540));
-    const std::string pdf = std::filesystem::current_path().string() + "/designer-landscape.pdf";
-    std::filesystem::remove(pdf);
-    SetPrintTarget(PrintTarget::PdfFile, pdf);
-    Command(fdes::ID_FILE_PRINT_DIRECT);
-    SetPrintTarget(PrintTarget::Automatic);
-    ASSERT_TRUE(std::filesystem::exists(pdf));
-    const auto run = [&](std::vector<std::string> args, const std::string& out) {
-        args.push_back(out);
-        const int pid = plat::StartProgram(args);
-        EXPECT_EQ(plat::WaitProgram(pid), 0);
-        std::ifstream in(out);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // contents pushed down the page; then on an A4 sheet whatever its own
+    // paper, the header of a taller page above the sheet's top.
+    struct Case {
+        int row;              // the Page Setup list's row
+        double wide, high;    // the paper on its side, inches
     };
-    // The page size as poppler reads it: "Page size: W x H pts".
-    const std::string info = run({"sh", "-c", "pdfinfo \"$0\" > \"$1\"", pdf}, pdf + ".info");
-    double w = 0, h = 0;
-    const std::size_t at = info.find("Page size:");
-    ASSERT_NE(at, std::string::npos) << info;
-    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
-    EXPECT_GT(w, h) << "the sheet is portrait: " << info;
-    // The page's text keeps its place on the turned sheet: the label in the
-    // upper half, the page number at the foot (a portrait sheet pushed both
-    // down by the difference of the sheet's sides).
-    const std::string words = run({"pdftotext", "-bbox", pdf}, pdf + ".html");
-    const auto yOf = [&](const std::string& word) {
-        const std::size_t end = words.find(">" + word + "</word>");
-        if (end == std::string::npos) return -1.0;
-        const std::size_t p = words.rfind("yMin=\"", end);
-        return p == std::string::npos ? -1.0 : std::atof(words.c_str() + p + 6);
-    };
-    const double label = yOf("Label"), number = yOf("1");
-    ASSERT_GE(label, 0) << words;
-    ASSERT_GE(number, 0) << words;
-    EXPECT_LT(label, h / 2) << "the label is " << label << " pt down a sheet of " << h;
-    EXPECT_GT(number, h * 0.75) << "the page number is " << number << " pt down a sheet of " << h;
-    EXPECT_LT(number, h);
+    const Case cases[] = {{0, 11.0, 8.5}, {4, 11.69, 8.27}, {2, 14.0, 8.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("paper row " + std::to_string(c.row));
+        // As a user picks them: the paper from the list, then Landscape
+        // (each fills the size fields).
+        dialogscript::WhenRunning([row = c.row](HWND dlg) {
+            const HWND list = GetDlgItem(dlg, fdes::IDC_LIST);
+            SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_LIST, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            CheckRadioButton(dlg, fdes::IDC_PORTRAIT, fdes::IDC_LANDSCAPE, fdes::IDC_LANDSCAPE);
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_LANDSCAPE, BN_CLICKED), 0);
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        });
+        Command(fdes::ID_FILE_PAGE_SETUP);
+        ASSERT_GE(doc->InqPageMode(), 1000) << "the page is not landscape";
+        ASSERT_NEAR(doc->InqPapeWidth(), c.wide, 0.01);
+        ASSERT_NEAR(doc->InqPapeHeight(), c.high, 0.01);
+        // One label on the page: the last case's is cut.
+        Command(fdes::ID_EDIT_SELECT_ALL);
+        Command(fdes::ID_EDIT_CUT);
+        ASSERT_TRUE(Page()->InqPatternList().empty());
+        Command(fdes::ID_DRAW_TEXT);
+        // The label's top edge 5 inches above the page's foot (view units
+        // are hundredths of an inch times 1.2).
+        Drag(CPoint(120, 600), CPoint(360, 540));
+        // A header line at the top of the page, as Insert > Page Header sets it.
+        Page()->InqPageHeader()->SetCustomText("Headline", 1);
+        const std::string pdf = std::filesystem::current_path().string() + "/designer-landscape.pdf";
+        std::filesystem::remove(pdf);
+        SetPrintTarget(PrintTarget::PdfFile, pdf);
+        Command(fdes::ID_FILE_PRINT_DIRECT);
+        SetPrintTarget(PrintTarget::Automatic);
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        const auto run = [&](std::vector<std::string> args, const std::string& out) {
+            args.push_back(out);
+            const int pid = plat::StartProgram(args);
+            EXPECT_EQ(plat::WaitProgram(pid), 0);
+            std::ifstream in(out);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        // The sheet as poppler reads it: "Page size: W x H pts", the page's
+        // own paper on its side.
+        const std::string info = run({"sh", "-c", "pdfinfo \"$0\" > \"$1\"", pdf}, pdf + ".info");
+        double w = 0, h = 0;
+        const std::size_t at = info.find("Page size:");
+        ASSERT_NE(at, std::string::npos) << info;
+        ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h), 2) << info;
+        EXPECT_NEAR(w, c.wide * 72, 1.5) << info;
+        EXPECT_NEAR(h, c.high * 72, 1.5) << info;
+        // Where poppler finds the words, in points from the sheet's top.
+        const std::string words = run({"pdftotext", "-bbox", pdf}, pdf + ".html");
+        const auto yOf = [&](const std::string& word) {
+            const std::size_t end = words.find(">" + word + "</word>");
+            if (end == std::string::npos) return -1.0;
+            const std::size_t p = words.rfind("yMin=\"", end);
+            return p == std::string::npos ? -1.0 : std::atof(words.c_str() + p + 6);
+        };
+        const double label = yOf("Label"), number = yOf("1"), header = yOf("Headline");
+        ASSERT_GE(label, 0) << words;
+        ASSERT_GE(number, 0) << words;
+        ASSERT_GE(header, 0) << "no header on the sheet:\n" << words;
+        // The label's top 5 inches above the foot: (high - 5) inches down.
+        EXPECT_NEAR(label, (c.high - 5.0) * 72, 18) << words;
+        // The header in the page's top band, the page number in its foot band.
+        EXPECT_LT(header, h * 0.15) << words;
+        EXPECT_GT(number, h * 0.75) << words;
+        EXPECT_LT(number, h) << words;
+    }
 }
 
 TEST(DesignerDialogs, StyleAndThicknessRowsAndTableColumnShares) {

@@ -1,0 +1,153 @@
+// OutWriter on a desktop as a user has it (Xvfb with openbox), driven by real
+// X input only: a part named on the command line shown, each dialog its
+// menus open answered each way it can be, the files-of-type list of the
+// export dialog opened and closed with Esc, the box the export dialog raises
+// for a name of the wrong type answered with its button, and the program
+// still running with the part on the screen.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/testing/Desktop.h"
+
+namespace {
+
+xtest::Desktop g_desktop;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+constexpr const char* kTitle = "VORDA Exporter";
+
+class OutWriterDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+        char tmpl[] = "/tmp/outwriter-desktop-XXXXXX";
+        const char* d = ::mkdtemp(tmpl);
+        ASSERT_NE(d, nullptr);
+        root_ = d;
+        std::filesystem::create_directories(root_ + "/xdg");
+        std::filesystem::permissions(root_ + "/xdg", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(std::string(OUTWRITER_SAMPLES) + "/panel.prt", root_ + "/panel.prt");
+        program_ = std::make_unique<xtest::Program>(
+            g_desktop, OUTWRITER_PROGRAM, std::vector<std::string>{root_ + "/panel.prt"},
+            std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
+            root_ + "/program.log");
+        main_ = g_desktop.WaitWindow(kTitle, 20000, program_->Pid());
+        ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
+        xtest::WaitFor([&] { return (main_ = g_desktop.Find(kTitle)) && main_->frameTop > 0; }, 5000);
+        // The part drawn.
+        xtest::WaitFor([&] { return Drawn() > 0.002; }, 10000);
+    }
+    void TearDown() override {
+        program_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    // Share of the client area below the tool bar that is not its background.
+    double Drawn() const {
+        const auto w = g_desktop.Find(kTitle, program_->Pid());
+        if (!w) return 0;
+        return xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{w->x + 4, w->y + 60, w->x + w->width - 24, w->y + w->height - 40});
+    }
+    std::string root_;
+    std::unique_ptr<xtest::Program> program_;
+    std::optional<xtest::TopWindow> main_;
+};
+
+TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialogsBoxByItsButton) {
+    std::vector<std::string> faults;
+    const double shown = Drawn();
+    EXPECT_GT(shown, 0.002) << "the part is not on the screen";
+    const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false};
+    // The menu bar's File and Load CAD/CAM PART are commands of their own.
+    xtest::AnswerDialog(g_desktop, *program_, "File (load a drawing)", {"alt+f"}, faults, fileDialog);
+    xtest::AnswerDialog(g_desktop, *program_, "Load CAD/CAM PART", {"alt+l"}, faults, fileDialog);
+    xtest::AnswerDialog(g_desktop, *program_, "Export", {"alt+e"}, faults, fileDialog);
+    xtest::AnswerDialog(g_desktop, *program_, "Help > About Exporter", {"alt+h", "a"}, faults,
+                        xtest::DialogAnswers{0, std::nullopt, true, true});
+    ASSERT_TRUE(program_->Running());
+
+    // Export: the files-of-type list (left of Cancel, on its row) opened and
+    // closed with Esc keeps the dialog; a name of the wrong type raises a
+    // box, answered with its button, and the dialog stays.
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("alt+e");
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "Export opened nothing";
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    Pause(200);
+    const std::size_t popups = g_desktop.Popups().size();
+    bool listOpened = false;
+    if (buttons.size() >= 2) {
+        xtest::Rect cancel = buttons.front();
+        for (const xtest::Rect& b : buttons)
+            if (b.left >= cancel.left - 4 && b.top > cancel.top) cancel = b;
+        g_desktop.Click(cancel.left - 22, cancel.CenterY());
+        listOpened = xtest::WaitFor([&] { return g_desktop.Popups().size() > popups; }, 3000);
+    }
+    if (!listOpened) {
+        xtest::SavePng(g_desktop.Grab(), "outwriter-list.png");
+        faults.push_back("no files-of-type list of the export dialog opened (outwriter-list.png)");
+    } else {
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return g_desktop.Popups().size() <= popups; }, 3000))
+            faults.push_back("Esc left the files-of-type list open");
+        Pause(300);
+        if (!g_desktop.Find(dlg->title, program_->Pid()))
+            faults.push_back("Esc on the open files-of-type list closed the export dialog");
+    }
+    if (g_desktop.Find(dlg->title, program_->Pid())) {
+        // The name field has the focus again once the list is closed? Put
+        // it there: the field holds the proposed name.
+        g_desktop.Key("alt+n");
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(root_ + "/wrong.txt");
+        before = g_desktop.Windows();
+        g_desktop.Key("Return");
+        auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (!box) {
+            xtest::SavePng(g_desktop.Grab(), "outwriter-nobox.png");
+            faults.push_back("a name of the wrong type raised no box (outwriter-nobox.png)");
+        } else {
+            const std::vector<xtest::Rect> ok = xtest::WaitButtons(g_desktop, *box);
+            if (ok.empty()) {
+                faults.push_back("no button found in the box \"" + box->title + "\"");
+            } else {
+                g_desktop.Click(ok.front().CenterX(), ok.front().CenterY());
+                if (!xtest::WaitFor(
+                        [&] {
+                            for (const xtest::TopWindow& w : g_desktop.Windows())
+                                if (w.id == box->id && w.mapped) return false;
+                            return true;
+                        },
+                        5000))
+                    faults.push_back("the box \"" + box->title + "\" inside the export dialog ignores its button");
+            }
+            Pause(300);
+            if (!g_desktop.Find(dlg->title, program_->Pid())) faults.push_back("the box's button closed the export dialog too");
+        }
+        g_desktop.Key("Escape");
+        if (!g_desktop.WaitGone(dlg->title, 5000, program_->Pid())) {
+            faults.push_back("Esc did not close the export dialog after its box");
+            g_desktop.Key("alt+F4");
+        }
+    }
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/wrong.txt", ec)) << "a refused name was written";
+    EXPECT_TRUE(program_->Running());
+    EXPECT_GT(Drawn(), 0.002) << "the part is gone from the screen";
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) {
+        xtest::SavePng(g_desktop.Grab(), "outwriter-desktop.png");
+        ADD_FAILURE() << "log:\n" << program_->Log();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// FormDesigner on a desktop as a user has it (Xvfb with openbox), driven by
+// real X input only: each dialog its menus and keys open answered each way
+// it can be, the paper list of Page Setup opened and closed with Esc, the
+// error box Page Setup raises for a bad number answered with its button,
+// and the program still running with its page on the screen.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/testing/Desktop.h"
+
+namespace {
+
+xtest::Desktop g_desktop;
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+constexpr const char* kTitle = "FormDesigner File---";
+
+class FormDesignerDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+        char tmpl[] = "/tmp/formdesigner-desktop-XXXXXX";
+        const char* d = ::mkdtemp(tmpl);
+        ASSERT_NE(d, nullptr);
+        root_ = d;
+        std::filesystem::create_directories(root_ + "/xdg");
+        std::filesystem::permissions(root_ + "/xdg", std::filesystem::perms::owner_all);
+        program_ = std::make_unique<xtest::Program>(
+            g_desktop, FORMDESIGNER_PROGRAM, std::vector<std::string>{},
+            std::map<std::string, std::string>{{"KORVEN_ROOT", root_}, {"XDG_RUNTIME_DIR", root_ + "/xdg"}},
+            root_ + "/program.log");
+        main_ = g_desktop.WaitWindow(kTitle, 20000, program_->Pid());
+        ASSERT_TRUE(main_) << "no main window; log:\n" << program_->Log();
+        xtest::WaitFor([&] { return (main_ = g_desktop.Find(kTitle)) && main_->frameTop > 0; }, 5000);
+        // Drawn: the page shows white on the view's grey.
+        xtest::WaitFor([&] { return Drawn() > 0.05; }, 5000);
+    }
+    void TearDown() override {
+        program_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    void Report(const std::vector<std::string>& faults) {
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        if (!faults.empty()) {
+            xtest::SavePng(g_desktop.Grab(), ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                 std::string(".png"));
+            ADD_FAILURE() << "log:\n" << program_->Log();
+        }
+    }
+    void Shot(const std::string& name) const {
+        if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "formdesigner-" + name + ".png");
+    }
+    // Share of the work view (below the tool bars, above the status bar)
+    // that is not its background.
+    double Drawn() const {
+        const auto w = g_desktop.Find(kTitle, program_->Pid());
+        if (!w) return 0;
+        return xtest::DrawnShare(g_desktop.Grab(),
+                                 xtest::Rect{w->x + 4, w->y + 120, w->x + w->width - 24, w->y + w->height - 40});
+    }
+    std::string root_;
+    std::unique_ptr<xtest::Program> program_;
+    std::optional<xtest::TopWindow> main_;
+};
+
+// A personalised menu shows its basic items and those chosen before, and an
+// expand item last; Up from the first item reaches it, Return opens the
+// whole menu again with no item highlighted, and the item-th Down (0 the
+// first) highlights that item of it.
+std::vector<std::string> Expanded(const std::string& menuKey, int item) {
+    std::string inside;
+    for (int i = 0; i <= item; ++i) inside += "Down ";
+    return {menuKey, "Up", "Return", inside + "Return"};
+}
+
+TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByItsButton) {
+    std::vector<std::string> faults;
+    Shot("start");
+    const double page = Drawn();
+    EXPECT_GT(page, 0.05) << "the page is not on the screen";
+    const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false};
+    const xtest::DialogAnswers box{0, std::nullopt, true, true};
+    const auto answer = [&](const std::string& name, const std::vector<std::string>& keys, xtest::DialogAnswers how) {
+        xtest::AnswerDialog(g_desktop, *program_, name, keys, faults, how);
+    };
+    answer("Help > About", {"alt+h", "a"}, box);
+    answer("File > New (Ctrl+N)", {"ctrl+n"}, {});
+    answer("File > Open (Ctrl+O)", {"ctrl+o"}, fileDialog);
+    // Save of a new report asks for its name.
+    answer("File > Save (Ctrl+S)", {"ctrl+s"}, fileDialog);
+    answer("File > Page Setup", Expanded("alt+f", 4), {});
+    // The footer's item stays hidden while the header's is chosen, then the
+    // header's is shown: the menu opens with its first item highlighted.
+    answer("Insert > Page Footer", Expanded("alt+i", 1), {});
+    answer("Insert > Page Header", Expanded("alt+i", 0), xtest::DialogAnswers{0, std::nullopt, false, false});
+    answer("Insert > Page Header", {"alt+i", "Down", "Return"}, xtest::DialogAnswers{std::nullopt, -1, true, true});
+    answer("Edit > Font", Expanded("alt+e", 5), {});
+    answer("Print (Ctrl+P)", {"ctrl+p"}, {});
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+    // Print's OK and Return printed into the print folder.
+    int pdfs = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "/print", ec)) pdfs += e.path().extension() == ".pdf";
+    EXPECT_GE(pdfs, 1) << "Print's OK printed nothing";
+
+    // Page Setup: its paper list opened and closed
+    // with Esc keeps the dialog; a width that is no number raises a box,
+    // answered with its button, and the dialog stays for a better one.
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    xtest::PressSteps(g_desktop, Expanded("alt+f", 4));
+    const auto setup = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(setup) << "Page Setup did not open";
+    Pause(300);
+    const std::size_t popups = g_desktop.Popups().size();
+    // The paper list lies at 50..150 x 7..19 of the dialog's 230 x 150
+    // dialog units.
+    g_desktop.Click(setup->x + 100 * setup->width / 230, setup->y + 13 * setup->height / 150);
+    if (!xtest::WaitFor([&] { return g_desktop.Popups().size() > popups; }, 3000)) {
+        faults.push_back("a click opened no paper list in Page Setup");
+    } else {
+        Shot("paper-list");
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return g_desktop.Popups().size() <= popups; }, 3000))
+            faults.push_back("Esc left Page Setup's paper list open");
+        Pause(300);
+        if (!g_desktop.Find(setup->title, program_->Pid())) faults.push_back("Esc on the open paper list closed Page Setup");
+    }
+    if (g_desktop.Find(setup->title, program_->Pid())) {
+        // From the paper list: Portrait, then the width.
+        g_desktop.Key("Tab");
+        g_desktop.Key("Tab");
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type("abc");
+        before = g_desktop.Windows();
+        g_desktop.Key("Return");
+        auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (!box) {
+            faults.push_back("a width of \"abc\" raised no box");
+        } else {
+            const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
+            Shot("setup-box");
+            if (buttons.empty()) {
+                faults.push_back("no button found in the box \"" + box->title + "\"");
+            } else {
+                g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+                if (!xtest::WaitFor([&] { return !g_desktop.Find(box->title, program_->Pid()) ||
+                                                 g_desktop.Find(box->title, program_->Pid())->id != box->id; },
+                                    5000))
+                    faults.push_back("the box \"" + box->title + "\" inside Page Setup ignores its button");
+            }
+            Pause(300);
+            if (!g_desktop.Find(setup->title, program_->Pid())) faults.push_back("the box's button closed Page Setup too");
+        }
+        g_desktop.Key("Escape");
+        if (!g_desktop.WaitGone(setup->title, 5000, program_->Pid())) {
+            faults.push_back("Esc did not close Page Setup after its box");
+            g_desktop.Key("alt+F4");
+        }
+    }
+    EXPECT_TRUE(program_->Running());
+    Shot("end");
+    EXPECT_GT(Drawn(), page * 0.5) << "the page is gone from the screen";
+    Report(faults);
+
+}
+
+}  // namespace
