@@ -171,10 +171,29 @@ void LargestInnerRect(const NestPolygon* polygon, int allTrials, double* outAngl
                 lines.push_back((corners[k] + corners[k + 1]) / 2);
             }
         }
-        std::sort(lines.begin(), lines.end());
+        // A line on a corner takes the inside on both of its sides, so that
+        // a rectangle may end on a vertical edge there; a rectangle reaching
+        // across the corner must fit the inside of each side, so each side
+        // has a line of its own just off the corner (a boundary peaking in a
+        // corner over a vertical edge let rectangles into the peak).
+        std::vector<std::pair<double, bool>> scan;  // x, one side only
+        for (double x : lines) scan.push_back({x, false});
+        const double side = 1e-7 * std::fmax(1.0, m.width);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            if (k > 0 && corners[k] - corners[k - 1] > 2 * side) scan.push_back({corners[k] - side, true});
+            if (k + 1 < corners.size() && corners[k + 1] - corners[k] > 2 * side) scan.push_back({corners[k] + side, true});
+        }
+        std::sort(scan.begin(), scan.end());
         std::vector<Interval> ivs;
-        for (double x : lines)
-            for (const auto& iv : ClosedIntervalsAt(ring, x, m.width)) ivs.push_back({x, iv.first, iv.second});
+        for (const auto& [x, oneSide] : scan) {
+            if (!oneSide) {
+                for (const auto& iv : ClosedIntervalsAt(ring, x, m.width)) ivs.push_back({x, iv.first, iv.second});
+                continue;
+            }
+            std::vector<std::pair<double, double>> one;
+            if (IntervalsAt(ring, x, &one))
+                for (const auto& iv : one) ivs.push_back({x, iv.first, iv.second});
+        }
         // Rectangles grown from every interval to the right, then to the left.
         const bool axisTrial = std::fabs(std::sin(angle)) < 0.0001 || std::fabs(std::fabs(std::sin(angle)) - 1) < 0.0001;
         for (std::size_t a = 0; a < ivs.size(); ++a) {

@@ -235,6 +235,16 @@ TEST_F(ShapesTest, LargestInnerRectangle) {
     EXPECT_TRUE(angle == 0 || std::fabs(angle - 3 * M_PI / 2) < 1e-9 || std::fabs(angle - M_PI) < 1e-9 ||
                 std::fabs(angle - M_PI / 2) < 1e-9);
     EXPECT_EQ(ErrorOf([&] { LargestInnerRect(MakePolygon({{0, 0}, {30, 0}, {10, 25}}), 1, &angle, &box, 1); }), -1);
+    // A bottom of teeth rising to a corner over a vertical edge (the tops of
+    // a row of slightly skewed parts): the rectangle stays above the peaks,
+    // which the corner's both-sides line alone let it reach into.
+    const Pts teeth = {{0, 0},      {178, 0.563}, {178, 0}, {356, 0.563}, {356, 0},   {534, 0.563},
+                       {534, 0},    {712, 0.563}, {712, 0}, {800, 0},     {800, 130}, {0, 130}};
+    LargestInnerRect(MakePolygon(teeth), 0, &angle, &box, 0);
+    EXPECT_GT(box.area, 0.9 * 800 * 130);
+    NestPolygon* teethTurned = MakePolygon(teeth);
+    RotatePolygonXY(teethTurned, 0, 0, angle);
+    EXPECT_TRUE(Covers(PointsOf(teethTurned), Rect(box.minX, box.minY, box.maxX, box.maxY), 1e-6));
 }
 
 TEST_F(ShapesTest, NarrowGapSimplification) {

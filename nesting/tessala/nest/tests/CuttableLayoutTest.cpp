@@ -140,4 +140,12 @@ TEST(CuttableLayout, GroupPackingCompactionSlidesAgainstWherePartsLie) {
     ExpectCuttable(RunFile("soak_group_compaction_stale_outline_1381.tsl", 2));
 }
 
+// issue 86: a free area beside clamps had for its lower side the tops of a
+// row of slightly skewed parts, teeth rising to a corner over a vertical
+// edge; the largest rectangle in it reached 0.115 mm into each peak, and the
+// strips laid there overlapped those parts by up to 7 mm2 (soak seed 1063).
+TEST(CuttableLayout, StripsInAFreeAreaKeepOutOfThePartsBoundingIt) {
+    ExpectCuttable(RunFile("soak_free_rect_into_part_tops_1063.tsl", -1));
+}
+
 }  // namespace

@@ -267,15 +267,15 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // a disc in the corner of an irregular stock's hole (222), discs of a group
 // in group packing laid in the rows of its smaller washer (1045), a part
 // slid onto another against a stale outline in the group packing
-// compaction (1381). They run with the list above (and alone with
-// --after-fixes).
+// compaction (1381), strips in a free area beside clamps reaching into the
+// tops of skewed parts below it (1063). They run with the list above (and
+// alone with --after-fixes).
 const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
-                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381};
+                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381, 1063};
 constexpr bool kAfterFixesLanded = true;
 // Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
-// jobs/soak_*.tsl), each failing on the engine before issue 86's changes
-// too: two part types beside clamps sharing up to 7 mm2 (1063).
-const std::vector<unsigned> kShopSeedsOpenFaults = {1063};
+// jobs/soak_*.tsl): none at present.
+const std::vector<unsigned> kShopSeedsOpenFaults = {};
 
 // One shop job, run from its .tsl text and judged; true when sound.
 bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
