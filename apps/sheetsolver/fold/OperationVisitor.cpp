@@ -953,7 +953,7 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // start and its end. Such a circle starts off both new lines.
         fold_detail::Piece joined;
         if (fold_detail::ReadPiece(flat, N1, &joined)) {
-            bool moved = false;
+            bool restarted = false;
             for (fold_detail::Sub& sub : joined.subs)
                 for (fold_detail::Loop& c : sub.cutouts) {
                     if (c.size() != 1 || !Entity2d::IsArc(c[0].geom.Type()) || !c[0].geom.Center()) continue;
@@ -975,9 +975,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                     }
                     c[0].geom.SetArcByAngle(best, ctr, sweep);
                     c[0].source = c[0].partner = 0;
-                    moved = true;
+                    restarted = true;
                 }
-            if (moved) fold_detail::WritePiece(flat, N1, &joined, 0);
+            if (restarted) fold_detail::WritePiece(flat, N1, &joined, 0);
         }
         FoldWorkSet crossed(flat);
         SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
