@@ -123,6 +123,119 @@ std::int32_t NearLineOf(const fold_detail::Piece& strip, const fold_detail::CutL
     return 0;
 }
 
+// Whether a point lies within one of the piece's outlines, its cut-outs
+// not looked at.
+bool OutlineHolds(const fold_detail::Piece& p, const Point2d& at) {
+    for (const fold_detail::Sub& s : p.subs)
+        if (!s.outline.empty() && fold_detail::PointInLoop(s.outline, at)) return true;
+    return false;
+}
+
+// The bend lines of the piece's outlines lying on the line.
+int NearLinePieces(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
+    const double tol = Tol();
+    int count = 0;
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsBendLine() && std::fabs(Across(e.S(), line.origin, line.normal())) < tol &&
+                std::fabs(Across(e.E(), line.origin, line.normal())) < tol)
+                ++count;
+    return count;
+}
+
+// P running on over the near line into the strip, as wide as the strip
+// there, with a cut-out of P reaching over the line: P is cut along the
+// line (the cut-out's near part a notch of P's new edge), and the strip
+// takes the cut-out's far part as a notch of its near edge, the band of P
+// beyond the line dropped. False, nothing written, for any other shape:
+// material of P beside the strip, a band deeper than the strip or a
+// cut-out that does not end inside it.
+bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold_detail::Piece& pieceP,
+                       const fold_detail::Piece& pieceB, const fold_detail::CutLine& near, double lo, double hi,
+                       double depth) {
+    const double tol = Tol();
+    const Point2d& o = near.origin;
+    const Vector2d n = near.normal();
+    bool crossed = false;
+    for (const fold_detail::Sub& s : pieceP.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            bool before = false, beyond = false;
+            for (const fold_detail::Edge& e : c)
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    const double u = Across(q, o, n);
+                    before = before || u < -tol;
+                    beyond = beyond || u > tol;
+                }
+            crossed = crossed || (before && beyond);
+        }
+    if (!crossed || pieceB.subs.size() != 1) return false;
+    fold_detail::Piece kept, band;
+    int tags = 0;
+    // The strip's near edge: one bend line on the near line over the span.
+    const fold_detail::Loop& outline = pieceB.subs[0].outline;
+    int nearAt = -1, count = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const fold_detail::Edge& e = outline[i];
+        if (e.IsBendLine() && e.IsLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol) {
+            nearAt = static_cast<int>(i);
+            ++count;
+        }
+    }
+    if (count != 1) return false;
+    const fold_detail::Edge nearEdge = outline[static_cast<std::size_t>(nearAt)];
+    const double a0 = Across(nearEdge.S(), o, near.dir), a1 = Across(nearEdge.E(), o, near.dir);
+    if (std::fabs(std::max(a0, a1) - hi) > tol || std::fabs(std::min(a0, a1) - lo) > tol) return false;
+    if (fold_detail::SplitPiece(pieceP, near, nullptr, 3, nearEdge.pointMode, &tags, &kept, &band) == 0) return false;
+    if (band.subs.size() != 1 || !band.subs[0].cutouts.empty()) return false;
+    // The band lies over the strip only.
+    for (const fold_detail::Edge& e : band.subs[0].outline)
+        for (const Point2d& q : {e.S(), e.E()}) {
+            const double a = Across(q, o, near.dir), u = Across(q, o, n);
+            if (a < lo - tol || a > hi + tol || u > depth - tol) return false;
+        }
+    // The band's outline from its first edge on the near line to its last,
+    // in its own order, replaces the strip's near edge: the bend-line
+    // pieces and the far parts of the cut-outs between them.
+    const fold_detail::Loop& b = band.subs[0].outline;
+    auto onNear = [&](const fold_detail::Edge& e) {
+        return e.IsBendLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol;
+    };
+    const std::size_t m = b.size();
+    std::size_t first = m;
+    for (std::size_t i = 0; i < m && first == m; ++i)
+        if (onNear(b[i]) && !onNear(b[(i + m - 1) % m])) first = i;
+    if (first == m) return false;
+    std::size_t last = first;
+    for (std::size_t k = 1; k < m; ++k) {
+        const std::size_t i = (first + k) % m;
+        if (onNear(b[i])) last = i;
+    }
+    fold_detail::Loop chain;
+    for (std::size_t i = first;; i = (i + 1) % m) {
+        fold_detail::Edge e = b[i];
+        if (!onNear(e)) {
+            e.source = 0;
+            e.partner = 0;
+            e.partnerMode = 0;
+            e.group = 0;
+        } else {
+            e.source = 0;
+            e.partner = 0;
+        }
+        chain.push_back(e);
+        if (i == last) break;
+    }
+    const double c0 = Across(chain.front().S(), o, near.dir), c1 = Across(chain.back().E(), o, near.dir);
+    if (std::fabs(c0 - a0) > tol || std::fabs(c1 - a1) > tol) return false;
+    fold_detail::Piece strip = pieceB;
+    fold_detail::Loop& target = strip.subs[0].outline;
+    target.erase(target.begin() + nearAt);
+    target.insert(target.begin() + nearAt, chain.begin(), chain.end());
+    if (!fold_detail::WritePiece(flat, P, &kept, 0) || !fold_detail::WritePiece(flat, B, &strip, 0)) return false;
+    fold_detail::LinkTags(flat, {&kept, &strip});
+    return true;
+}
+
 // Whether the piece holds material beyond the line (on its left).
 bool RunsOnBeside(const fold_detail::Piece& p, const fold_detail::CutLine& line) {
     fold_detail::Piece forward, reverse;
@@ -528,8 +641,34 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
     if (spanKnown) {
         const fold_detail::CutLine near{*E1, D};
         const double d = NotchDepth();
-        auto holds = [&](double a) { return fold_detail::PieceHolds(pieceP, *E1 + D * a + U * d); };
+        // P's shape is asked, not its material: a hole of P reaching over
+        // the near line must not read as P ending there.
+        auto holds = [&](double a) { return OutlineHolds(pieceP, *E1 + D * a + U * d); };
         const double mid = (lo + hi) / 2;
+        if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
+            return FinishStrip(&ws, P, B, K, L1, L2, false);
+        if (!holds(mid) && !RunsOnBeside(pieceP, near) && NearLinePieces(pieceP, near) > 1 &&
+            NearLinePieces(pieceB, near) > 1) {
+            // P and the strip already meet on the near line round the two
+            // parts of a cut-out reaching over it (a pattern folded from
+            // its own flat): joined and cut again there, the cut would run
+            // through the cut-out where its parts meet. The child already
+            // ends on the far line too, which a cut there would meet at the
+            // corners where it and the strip meet.
+            fold_detail::DropFlange(flat, N1);
+            fold_detail::DropFlange(flat, N2);
+            // The cut-out's part in the strip comes from the bend as a
+            // polyline: made the arc it was again.
+            fold_detail::Piece fitted = pieceB;
+            if (fold_detail::FitPolylines(flat, &fitted) > 0) fold_detail::WritePiece(flat, B, &fitted, 0);
+            const int finished = FinishStrip(&ws, P, B, 0, L1, L2, false);
+            if (K) {
+                MateLooseLines(flat, B, P, K);
+                ModelWalker owners(flat, nullptr);
+                owners.WalkWithOwnerTypes(EntityRef(4, K, 0), EntityRef(4, K, 0));
+            }
+            return finished;
+        }
         if (!holds(mid) && RunsOnBeside(pieceP, near)) {
             // P already ends on the near line where the strip meets it (a
             // pattern folded from its own flat): only its run-on beside the
@@ -808,6 +947,38 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         ModelCursor local(1);
         SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
         merge.WalkFlanges(N1, N1);
+        // A cut-out closed again by the join (its two parts met on the old
+        // near line) is one circle starting where they met: on the line the
+        // strip is cut along again, where the cut would meet it at its
+        // start and its end. Such a circle starts off both new lines.
+        fold_detail::Piece joined;
+        if (fold_detail::ReadPiece(flat, N1, &joined)) {
+            bool restarted = false;
+            for (fold_detail::Sub& sub : joined.subs)
+                for (fold_detail::Loop& c : sub.cutouts) {
+                    if (c.size() != 1 || !Entity2d::IsArc(c[0].geom.Type()) || !c[0].geom.Center()) continue;
+                    const Point2d s0 = c[0].S(), e0 = c[0].E();
+                    if (std::hypot(s0.x() - e0.x(), s0.y() - e0.y()) > tol) continue;
+                    auto offLines = [&](const Point2d& q) {
+                        return std::min(std::fabs(Across(q, E1, U)), std::fabs(Across(q, E2, U)));
+                    };
+                    if (offLines(s0) > 10 * tol) continue;
+                    const Point2d ctr = *c[0].geom.Center();
+                    const double r = std::hypot(s0.x() - ctr.x(), s0.y() - ctr.y());
+                    const double sweep = c[0].geom.Angle();
+                    if (r <= tol || std::fabs(sweep) < 1e-9) continue;
+                    Point2d best = s0;
+                    for (int k = 1; k < 8; ++k) {
+                        const double a = std::atan2(s0.y() - ctr.y(), s0.x() - ctr.x()) + k * 3.14159265358979323846 / 4;
+                        const Point2d q(ctr.x() + r * std::cos(a), ctr.y() + r * std::sin(a));
+                        if (offLines(q) > offLines(best)) best = q;
+                    }
+                    c[0].geom.SetArcByAngle(best, ctr, sweep);
+                    c[0].source = c[0].partner = 0;
+                    restarted = true;
+                }
+            if (restarted) fold_detail::WritePiece(flat, N1, &joined, 0);
+        }
         FoldWorkSet crossed(flat);
         SplitLineVisitor all(flat, &crossed, nullptr, nullptr, 0, 0, nullptr, nullptr, 11);
         ModelWalker walker(flat, nullptr);

@@ -780,3 +780,66 @@ TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
     EXPECT_NEAR(FlatArea(tab.FlatDb()), before, 1e-6 * before);
     EXPECT_EQ(Corners3d(*tab.ModelDb()), corners);
 }
+
+namespace {
+
+// A root of 100 x 60 with a flange as wide as its right edge and one round
+// hole at (x, 30) of radius r: beside the bend zone, touching its near
+// line or straddling it.
+PartDef HoleByTheBend(double radius, double x, double r) {
+    PartDef p;
+    p.t = 2;
+    FlangeDef root;
+    root.outline = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
+    root.holes.push_back({x, 30, r});
+    p.flanges.push_back(root);
+    FlangeDef f;
+    f.id = 2;
+    f.parent = 1;
+    f.p1 = {0, 0};
+    f.v1 = {0, -1};
+    f.p2 = {100, 0};
+    f.v2 = {0, -1};
+    f.angle = kPi / 2;
+    f.radius = radius;
+    f.width = 60;
+    f.outline = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
+    p.flanges.push_back(f);
+    char what[96];
+    std::snprintf(what, sizeof what, "radius %g, hole at %g of radius %g", radius, x, r);
+    p.what = what;
+    p.boxKnown = true;
+    p.box[0] = 100;
+    p.box[1] = 60;
+    p.box[2] = 40;
+    return p;
+}
+
+}  // namespace
+
+// issue 87: a hole of the root reaching into the bend zone left the root
+// untrimmed on load (its material up to the mold line kept beside the
+// strip). Seeded holes beside the zone and across its near line: the flat
+// keeps the hole's parts on the root and on the strip, its area that of the
+// flanges less the whole hole, through the edit, export and reload.
+TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
+    const double t = 2, k = 0.44;
+    std::mt19937 rng(20261218u);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 12; ++i) {
+        const double radius = i % 3 == 0 ? 3 : 6 + 4 * unit(rng);
+        const double so = radius + t, ba = kPi / 2 * (radius + k * t);
+        const double r = 1 + 2 * unit(rng);
+        const double nearLine = 100 - so;
+        // Beside the zone (the hole's edge up to 3 short of the near line)
+        // or across it, its far side short of the strip's far edge.
+        const double x = i % 4 == 0 ? nearLine - r - 3 * unit(rng) - 0.1
+                                    : nearLine - r + 0.2 + (std::min(2 * r, std::min(ba, so) - 0.5) - 0.2) * unit(rng);
+        const PartDef def = HoleByTheBend(radius, x, r);
+        Check(def, Text(def), ExpectedArea(def));
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, def.what.c_str());
+            return;
+        }
+    }
+}
