@@ -144,6 +144,24 @@ TEST(CadlReader, WorkFileFirstLineAndEmptyInput) {
     EXPECT_FALSE(r.error.empty());
 }
 
+// Every statement ends its line: a file without a last line end was cut in
+// its last statement, which is left out (it was drawn with its missing
+// fields as zeros); cut in its only statement the file draws nothing and
+// is refused.
+TEST(CadlReader, StatementACutFallsInIsLeftOut) {
+    Result r = ReadCadl("LINE,0,0,0,10,0,0\nLINE,0,1,0,10,1");
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.elements.size(), 1u);
+    r = ReadCadl("LINE,0,0,0,10,0,0\nARC,0,0,0,10,");
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.elements.size(), 1u);
+    r = ReadCadl("LINE,0,0,0,10,0,0\nLINE,0,1,0,10,1,0\n");
+    EXPECT_EQ(r.elements.size(), 2u);
+    r = ReadCadl("LINE,0,0,0,10");
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.elements.empty());
+}
+
 TEST(CadlReader, StatementsOverLinesAndModalValues) {
     // One line, three lines with commas at the ends and three without: the
     // same values; lower case and a longer word still read as LINE.

@@ -148,15 +148,24 @@ TEST(CadlReaderTest, WorkFileAndKeywords) {
         EXPECT_TRUE(r.workRemoved);
     }
     // Every statement ends its line: an empty file was cut short and draws
-    // nothing: refused (it passed as an empty drawing). Cut after its first
-    // statement, what the file holds is read (and said to be cut short).
+    // nothing: refused (it passed as an empty drawing). Cut inside its
+    // second statement, the first is read and the cut one left out (it was
+    // drawn with its missing fields as zeros); cut inside its only one, the
+    // file draws nothing and is refused.
     Read empty = Import("");
     EXPECT_TRUE(empty.refused);
     EXPECT_NE(empty.status.find("cut short"), std::string::npos) << empty.status;
     EXPECT_TRUE(empty.workRemoved);
-    Read kept = Import("LINE,0,0,0,1,0,0");
+    Read kept = Import("LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0");
     EXPECT_FALSE(kept.refused) << kept.status;
     EXPECT_EQ(kept.lines, 1);
+    Read arc = Import("LINE,0,0,0,1,0,0\nARC,0,0,0,10,");
+    EXPECT_FALSE(arc.refused) << arc.status;
+    EXPECT_EQ(arc.lines, 1);
+    EXPECT_EQ(arc.elements.size(), 1u);
+    Read only = Import("LINE,0,0,0,1,0,0");
+    EXPECT_TRUE(only.refused);
+    EXPECT_NE(only.status.find("cut short"), std::string::npos) << only.status;
 }
 
 TEST(CadlReaderTest, GeometryStatements) {
