@@ -419,11 +419,19 @@ bool ImpCadl::MakeWorkFile(int& error) {
     }
     // A file cut inside its last statement (no line end after it): that
     // statement is left out rather than read with its missing fields as 0.
-    if (!source.empty() && EndsInsideAStatement(input_->Path())) {
-        std::size_t start = source.size() - 1;
+    // A last line without its line end is kept when its statement is whole
+    // (editors often leave the last line end off).
+    if (EndsInsideAStatement(input_->Path())) {
+        if (source.empty()) cutShort_ = true;
+        std::size_t start = source.empty() ? 0 : source.size() - 1;
         while (start > 0 && codes[start] == 0) --start;
-        cutStatement_ = source[start].substr(0, 40);
-        source.resize(start);
+        std::string statement;
+        for (std::size_t i = start; i < source.size(); ++i) statement += (i > start ? "\n" : "") + source[i];
+        if (!source.empty() && !cadlformat::StatementIsWhole(statement)) {
+            cutShort_ = true;
+            cutStatement_ = source[start].substr(0, 40);
+            source.resize(start);
+        }
     }
     bool ok = true;
     for (std::size_t i = 0; ok && i < source.size(); ++i) {
@@ -465,9 +473,9 @@ int ImpCadl::Read() {
         geometry_ = std::move(resolved);
         result_.SetGeometry(geometry_.get());
         finished_ = true;
-        // Every statement ends its line: a file that does not end with a line
-        // end (or holds nothing) was cut short.
-        if (input_ && EndsInsideAStatement(input_->Path())) {
+        // A file cut inside its last statement (or holding nothing) was cut
+        // short.
+        if (input_ && cutShort_) {
             const bool drawn = geometry_->GetCount() > 0 || (drawing_ && drawing_->Notes().Count() > 0);
             const std::string which = cutStatement_.empty() ? std::string() : " (\"" + cutStatement_ + "\")";
             if (!drawn) {
