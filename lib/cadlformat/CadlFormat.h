@@ -235,4 +235,115 @@ inline bool CadlFields::Brackets(long& a, long& b) {
     return true;
 }
 
+// Whether the statement `text` (its lines joined by '\n', the keyword line
+// first) is whole as it stands at the end of a file that has no last line
+// end: its keyword is known, it has every field that carries what its
+// keyword draws (the view and attribute fields after them may be left off:
+// they read as empty), and it does not stop inside a token: after a
+// separator, inside a quoted text, or in a number that has only its sign,
+// point or exponent mark so far. A number cut between its digits cannot be
+// told from a whole one; the field count is what decides.
+inline bool StatementIsWhole(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    int kind = kNoStatement;
+    const int code = Classify(text, kind);
+    if (kind == kNoStatement) return false;
+    // The fields after the keyword's word: separated by commas, and by line
+    // ends that do not follow a comma; commas inside quotes do not count.
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] != ' ' && text[pos] != '\t' && text[pos] != '[' && text[pos] != ',' &&
+           text[pos] != '\n')
+        ++pos;
+    // The separator after the keyword's word (a comma or its line end).
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (pos < text.size() && (text[pos] == ',' || text[pos] == '\n')) ++pos;
+    long fields = 0;
+    bool inField = false;   // the current field has text
+    bool digits = false;    // ... and a digit in it
+    bool afterSep = false;  // the last thing read was a separator
+    char quote = 0;
+    std::string last;  // the last field's text, blanks left out
+    bool braceOpen = false, braceClosed = false;
+    long values = 0;  // ARRAY: values after '{'
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            last.push_back(c);
+            continue;
+        }
+        const bool sep = c == ',' || (c == '\n' && !(i > 0 && text[i - 1] == ','));
+        if (c == '\n' && !sep) continue;
+        if (sep) {
+            ++fields;
+            if (braceOpen && !braceClosed && digits) ++values;
+            inField = digits = false;
+            afterSep = true;
+            last.clear();
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        if (c == '"' || c == '`') quote = c;
+        if (c == '{') braceOpen = true, digits = false;
+        if (c == '}') braceClosed = true;
+        if (c >= '0' && c <= '9') digits = true;
+        inField = true;
+        afterSep = false;
+        last.push_back(c);
+    }
+    if (quote) return false;     // a quoted text left open
+    if (afterSep) return false;  // a separator with nothing after it
+    if (inField) {
+        ++fields;
+        if (braceOpen && !braceClosed && digits) ++values;
+    }
+    // A number stopped in its sign, its point with no digit yet, or its
+    // exponent mark.
+    if (!last.empty() && last.find_first_not_of("+-.0123456789eE{") == std::string::npos) {
+        const char e = last.back();
+        if (e == '+' || e == '-' || e == 'e' || e == 'E') return false;
+        if (e == '.' && last.find_first_of("0123456789") == std::string::npos) return false;
+    }
+    // Fields that carry each keyword's content: coordinates, radii, angles,
+    // array names and counts, the note's place and text.
+    long needed = 0;
+    switch (code) {
+        case 100: case 101: case 102: needed = 6; break;  // LINE, VLINE, ARC
+        case 103: needed = 4; break;                      // CIRCLE
+        case 104: needed = 11; break;                     // CONIC
+        case 107: needed = 3; break;                      // SPLINE
+        case 108: case 109: needed = 3; break;            // VPOINT, POINT
+        case 105: needed = 2; break;                      // POLYLINE
+        case 106: needed = 4; break;                      // POLYGON
+        case 71: needed = 3; break;                       // NOTE, TEXT
+        case 70: needed = 10; break;                      // LABEL
+        case 72: needed = 5; break;                       // LEADER
+        case 73: needed = 4; break;                       // WITNESS
+        case 81: needed = 10; break;                      // VIEW
+        case 82: needed = 9; break;                       // GENDIM
+        case 83: needed = 2; break;                       // GROUP
+        case 80: {                                        // ARRAY name[a][b] { values }
+            if (braceClosed) return true;
+            const std::size_t open = text.find('[', pos);
+            if (open == std::string::npos) return false;
+            long dims[2] = {1, 0};
+            int n = 0;
+            std::size_t i = open;
+            while (n < 2 && i < text.size() && text[i] == '[') {
+                long v = 0;
+                ++i;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 100000000) v = v * 10 + (text[i++] - '0');
+                if (i >= text.size() || text[i] != ']') return false;
+                ++i;
+                dims[n++] = v;
+            }
+            const long count = n == 2 ? dims[0] * dims[1] : dims[0];
+            return count == 0 || values >= count;
+        }
+        default: needed = 0; break;  // recognised and skipped
+    }
+    return fields >= needed;
+}
+
 }  // namespace cadlformat

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "exchange/drawport/DrawPort.h"
+#include "lib/cadlformat/CadlFormat.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Crt.h"
@@ -113,14 +114,24 @@ int Run(host::Context& ctx, const host::Args& all) {
             return 2;
         }
     }
-    // Every CADL statement ends its line: a CADL file without a last line
-    // end was cut short, and one the reader refuses is bad input (code 2).
+    // A CADL file that ends inside its last statement (no line end after a
+    // statement that lacks fields) was cut short, and one the reader
+    // refuses is bad input (code 2).
     bool cutCadl = false;
     if (type == 2) {
-        std::ifstream in(plat::MapPath(args[0]), std::ios::binary | std::ios::ate);
-        if (in && in.tellg() > 0) {
-            in.seekg(-1, std::ios::end);
-            cutCadl = in.get() != '\n';
+        std::ifstream in(plat::MapPath(args[0]), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!text.empty() && text.back() != '\n') {
+            // The last statement: from the last line with a statement code
+            // on, as the reader takes it.
+            std::size_t start = text.rfind('\n');
+            start = start == std::string::npos ? 0 : start + 1;
+            int kind = 0;
+            while (start > 0 && cadlformat::Classify(text.substr(start, 16), kind) == 0) {
+                const std::size_t nl = start < 2 ? std::string::npos : text.rfind('\n', start - 2);
+                start = nl == std::string::npos ? 0 : nl + 1;
+            }
+            cutCadl = !cadlformat::StatementIsWhole(text.substr(start));
         }
     }
     const int refused = cutCadl ? 2 : host::kFailed;

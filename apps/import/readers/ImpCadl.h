@@ -185,6 +185,10 @@ public:
 private:
     // True when the file does not end with a line end (an empty one too).
     static bool EndsInsideAStatement(const std::string& path);
+    // The statement the file was cut in, left out; empty when it ends whole.
+    std::string cutStatement_;
+    // The file is empty or ends inside a statement.
+    bool cutShort_ = false;
     // The work-file copy; error 0, 2 or 4.
     bool MakeWorkFile(int& error);
 

@@ -404,21 +404,39 @@ bool ImpCadl::MakeWorkFile(int& error) {
     input_->SetLength(1, 256);
     input_->Seek(0);
     input_->ReadLine();
-    bool first = true;
-    bool ok = true;
-    while (ok && input_->Status() == Impfile::kOk) {
-        const std::string line = input_->CopyLine();
+    std::vector<std::string> source;
+    std::vector<int> codes;
+    while (input_->Status() == Impfile::kOk) {
+        source.push_back(input_->CopyLine());
         int kind = 0;
-        const int code = ImpCCode(line, kind);
-        if (first && kind == NoStatement) {
+        codes.push_back(ImpCCode(source.back(), kind));
+        if (source.size() == 1 && kind == NoStatement) {
             std::fclose(out);
             error = 2;
             return false;
         }
-        if (!first && code != 0) ok = std::fputs(kCommaLine, out) >= 0;
-        first = false;
-        ok = ok && std::fputs(line.c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
         input_->ReadLine();
+    }
+    // A file cut inside its last statement (no line end after it): that
+    // statement is left out rather than read with its missing fields as 0.
+    // A last line without its line end is kept when its statement is whole
+    // (editors often leave the last line end off).
+    if (EndsInsideAStatement(input_->Path())) {
+        if (source.empty()) cutShort_ = true;
+        std::size_t start = source.empty() ? 0 : source.size() - 1;
+        while (start > 0 && codes[start] == 0) --start;
+        std::string statement;
+        for (std::size_t i = start; i < source.size(); ++i) statement += (i > start ? "\n" : "") + source[i];
+        if (!source.empty() && !cadlformat::StatementIsWhole(statement)) {
+            cutShort_ = true;
+            cutStatement_ = source[start].substr(0, 40);
+            source.resize(start);
+        }
+    }
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < source.size(); ++i) {
+        if (i > 0 && codes[i] != 0) ok = std::fputs(kCommaLine, out) >= 0;
+        ok = ok && std::fputs(source[i].c_str(), out) >= 0 && std::fputc('\n', out) != EOF;
     }
     ok = ok && std::fputs(kCommaLine, out) >= 0;
     ok = (std::fclose(out) == 0) && ok;
@@ -455,17 +473,18 @@ int ImpCadl::Read() {
         geometry_ = std::move(resolved);
         result_.SetGeometry(geometry_.get());
         finished_ = true;
-        // Every statement ends its line: a file that does not end with a line
-        // end (or holds nothing) was cut short.
-        if (input_ && EndsInsideAStatement(input_->Path())) {
+        // A file cut inside its last statement (or holding nothing) was cut
+        // short.
+        if (input_ && cutShort_) {
             const bool drawn = geometry_->GetCount() > 0 || (drawing_ && drawing_->Notes().Count() > 0);
+            const std::string which = cutStatement_.empty() ? std::string() : " (\"" + cutStatement_ + "\")";
             if (!drawn) {
-                SetCutShort(input_->Path() + ": the file ends inside a statement (or is empty), and nothing in it is "
-                                             "drawn: it is cut short");
+                SetCutShort(input_->Path() + ": the file ends inside a statement" + which +
+                            " (or is empty), and nothing before it is drawn: it is cut short");
                 return 1;
             }
-            ReportWarning("ImpCadl", input_->Path() + ": the file ends inside a statement: it may be cut short; the "
-                                                      "statements before it are read");
+            ReportWarning("ImpCadl", input_->Path() + ": the file ends inside a statement" + which +
+                                         ": it is cut short; that statement is left out, the ones before it are read");
         }
         return 1;
     }

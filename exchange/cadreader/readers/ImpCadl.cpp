@@ -84,14 +84,18 @@ int ImpCadl::MakeWorkFile() {
         }
         file_->ReadLine();
     }
-    // Every statement ends its line: a file that does not end with a line
-    // end was cut inside its last statement, which is left out rather than
-    // read with its missing fields as zeros.
+    // A file without its last line end: a last statement that is whole is
+    // kept (editors often leave the line end off); one cut inside its fields
+    // is left out rather than read with its missing fields as zeros.
     if (!source.empty() && EndsInsideALine(file_->Path())) {
         std::size_t start = source.size() - 1;
         while (start > 0 && codes[start] == 0) --start;
-        cutStatement_ = source[start].substr(0, 40);
-        source.resize(start);
+        std::string statement;
+        for (std::size_t i = start; i < source.size(); ++i) statement += (i > start ? "\n" : "") + source[i];
+        if (!cadlformat::StatementIsWhole(statement)) {
+            cutStatement_ = source[start].substr(0, 40);
+            source.resize(start);
+        }
     }
     bool ok = true;
     for (std::size_t i = 0; ok && i < source.size(); ++i) {

@@ -144,6 +144,52 @@ TEST(CadlReader, WorkFileFirstLineAndEmptyInput) {
     EXPECT_FALSE(r.error.empty());
 }
 
+// A file without its last line end: a last statement with every field its
+// keyword needs is kept (editors often leave the line end off); one cut
+// inside those fields, after a separator, or in a sign, point or exponent
+// is left out (it was drawn with its missing fields as zeros); a file cut
+// in its only statement draws nothing and is refused.
+TEST(CadlReader, LastStatementWithoutItsLineEnd) {
+    const std::string first = "LINE,0,0,0,10,0,0\n";
+    const std::string square = "ARRAY SQ[4][3]{0,0,0,10,0,0,10,10,0,0,10,0}\n";
+    const struct {
+        std::string text;
+        std::size_t elements;
+    } cases[] = {
+        {first + "LINE,0,1,0,10,1,0", 2},     // whole
+        {first + "LINE,0,1,0,10,1,0,,5", 2},  // whole, attributes cut: they read as empty
+        {first + "LINE,0,1,0,\n10,1,0", 2},   // whole over two lines
+        {first + "LINE,0,1,0,10,1,0 \t", 2},  // blanks after the last field
+        {first + "LINE 0,1,0,10,1,0", 2},     // a blank after the keyword
+        {first + "LINE,0,1,0,10,1", 1},       // a field short
+        {first + "LINE,0,1,0,\n10,1", 1},     // a field short over two lines
+        {first + "ARC,0,0,0,10,", 1},         // after a separator
+        {first + "LINE,0,1,0,10,1,-", 1},     // a lone sign
+        {first + "LINE,0,1,0,10,1,.", 1},     // a lone point
+        {first + "LINE,0,1,0,10,1,1e", 1},    // an exponent mark
+        {first + "LINE,0,1,0,10,1,1e-", 1},   // an exponent sign
+        {first + "LINE,0,1,0,10,1,1.", 2},    // a number ending in its point is whole
+        {first + square + "POLYGON,,,,SQ", 5},  // the line and the array's square
+        {first + square + "POLYGON,,,", 1},    // the array name missing: left out
+        {first + "ARRAY SQ[2][2]{0,0,10", 1}, // nothing drawn lost, and no fault
+        {first + "CIRCLE,0,0,0,5", 2},
+        {first + "CIRCLE,0,0,0", 1},
+    };
+    for (const auto& c : cases) {
+        const Result r = ReadCadl(c.text);
+        EXPECT_TRUE(r.error.empty()) << c.text << ": " << r.error;
+        EXPECT_EQ(r.elements.size(), c.elements) << c.text;
+    }
+    Result r = ReadCadl("LINE,0,0,0,10,0,0\nLINE,0,1,0,10,1,0\n");
+    EXPECT_EQ(r.elements.size(), 2u);
+    r = ReadCadl("LINE,0,0,0,10,0,0");
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.elements.size(), 1u);
+    r = ReadCadl("LINE,0,0,0,10");
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.elements.empty());
+}
+
 TEST(CadlReader, StatementsOverLinesAndModalValues) {
     // One line, three lines with commas at the ends and three without: the
     // same values; lower case and a longer word still read as LINE.

@@ -59,6 +59,36 @@ Ran RunHost(const fs::path& dir, std::vector<std::string> args) {
     return r;
 }
 
+// Whether a CADL text cut after `keep` bytes stops inside the fields its
+// last statement's keyword needs (a last line without its line end is read
+// when those are there, as editors often leave it off). The keywords of
+// the sample only, with the fields that carry what each draws.
+bool CadlCutInsideAStatement(const std::string& whole, std::size_t keep) {
+    if (keep == 0 || keep >= whole.size() || whole[keep - 1] == '\n') return keep == 0;
+    const std::size_t start = whole.rfind('\n', keep - 1) == std::string::npos ? 0 : whole.rfind('\n', keep - 1) + 1;
+    const std::string line = whole.substr(start, whole.find('\n', start) - start);
+    const std::string word = line.substr(0, line.find_first_of(", "));
+    std::size_t needed = line.size();
+    if (word == "ARRAY") {
+        needed = line.find('}') + 1;
+    } else {
+        const struct {
+            const char* word;
+            int fields;
+        } table[] = {{"LINE", 6},    {"VLINE", 6}, {"ARC", 6},    {"VIEW", 10},
+                     {"POLYGON", 4}, {"GROUP", 2}, {"SPLINE", 3}, {"CONIC", 11}};
+        int fields = -1;
+        for (const auto& t : table)
+            if (word == t.word) fields = t.fields;
+        if (fields < 0) return true;  // a keyword the table lacks: judged cut
+        // The needed fields end at the comma after the last of them.
+        std::size_t at = word.size();
+        for (int i = 0; i < fields && at != std::string::npos; ++i) at = line.find(',', at + 1);
+        if (at != std::string::npos) needed = at;
+    }
+    return keep - start < needed;
+}
+
 class TruncatedInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +147,12 @@ TEST_F(TruncatedInputTest, CutInputsAreSaidOrRefusedAndKeepTheOldOutput) {
             SCOPED_TRACE(std::string(f.name) + " cut at " + std::to_string(percent) + " % (" + std::to_string(keep) +
                          " bytes)\nstdout: " + r.out + "\nstderr: " + r.err);
             ASSERT_GE(r.status, 0) << "crashed";
-            if (r.status == 0) {
+            // A CADL file cut after a whole statement (its last line end
+            // lost) cannot be told from a whole file: it is read.
+            const bool cadl = std::string(f.name) == "cdl";
+            if (cadl && !CadlCutInsideAStatement(whole, keep)) {
+                EXPECT_EQ(r.status, 0) << "a whole last statement without its line end refused";
+            } else if (r.status == 0) {
                 // Read as far as it goes: the command says the file was cut.
                 EXPECT_TRUE(r.err.find("cut short") != std::string::npos ||
                             r.err.find("without 0/EOF") != std::string::npos ||

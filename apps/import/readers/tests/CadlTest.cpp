@@ -46,6 +46,7 @@ struct Read {
     std::vector<std::string> names;
     std::string work;
     bool workRemoved = false;
+    std::string warnings;  // the warnings reported while reading
 };
 
 std::string Write(const std::string& text) {
@@ -60,6 +61,9 @@ std::string Write(const std::string& text) {
 Read Import(const std::string& text, int dims = 1, int texts = 1) {
     const std::string path = Write(text);
     Read r;
+    imp::SetErrorReporter([&r](const char*, int code, const std::string& t, bool) {
+        if (code == 0) r.warnings += t + "\n";
+    });
     {
         Impfile f(path);
         ImpCadl reader(&f, dims, texts);
@@ -99,6 +103,7 @@ Read Import(const std::string& text, int dims = 1, int texts = 1) {
         }
         if (!r.work.empty()) EXPECT_TRUE(std::filesystem::exists(r.work));
     }
+    imp::SetErrorReporter({});
     r.workRemoved = r.work.empty() || !std::filesystem::exists(r.work);
     std::filesystem::remove(path);
     return r;
@@ -147,16 +152,43 @@ TEST(CadlReaderTest, WorkFileAndKeywords) {
         EXPECT_EQ(r.status, "File is in the wrong format.");
         EXPECT_TRUE(r.workRemoved);
     }
-    // Every statement ends its line: an empty file was cut short and draws
-    // nothing: refused (it passed as an empty drawing). Cut after its first
-    // statement, what the file holds is read (and said to be cut short).
+    // An empty file was cut short and draws nothing: refused (it passed as
+    // an empty drawing). A last line without its line end is kept when its
+    // statement is whole (editors often leave it off); one cut inside the
+    // fields its keyword needs, after a separator or in a number's sign,
+    // point or exponent is left out and named (it was drawn with its
+    // missing fields as zeros); cut inside its only statement, the file
+    // draws nothing and is refused.
     Read empty = Import("");
     EXPECT_TRUE(empty.refused);
     EXPECT_NE(empty.status.find("cut short"), std::string::npos) << empty.status;
     EXPECT_TRUE(empty.workRemoved);
-    Read kept = Import("LINE,0,0,0,1,0,0");
-    EXPECT_FALSE(kept.refused) << kept.status;
-    EXPECT_EQ(kept.lines, 1);
+    const struct {
+        std::string text;
+        int lines;
+        bool cut;
+    } lastLines[] = {
+        {"LINE,0,0,0,1,0,0", 1, false},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0,0", 2, false},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0,0,,5", 2, false},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,\n0,2,0,0", 2, false},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0", 1, true},
+        {"LINE,0,0,0,1,0,0\nARC,0,0,0,10,", 1, true},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0,-", 1, true},
+        {"LINE,0,0,0,1,0,0\nLINE,0,0,0,2,0,2E", 1, true},
+        {"LINE,0,0,0,1,0,0\nNOTE,0,0,\"a, b", 1, true},
+    };
+    for (const auto& c : lastLines) {
+        Read r = Import(c.text);
+        EXPECT_FALSE(r.refused) << c.text << ": " << r.status;
+        EXPECT_EQ(r.lines, c.lines) << c.text;
+        EXPECT_EQ(r.warnings.find("cut short") != std::string::npos, c.cut) << c.text << ": " << r.warnings;
+        if (c.cut) EXPECT_NE(r.warnings.find(c.text.substr(c.text.find('\n') + 1, 6)), std::string::npos) << r.warnings;
+    }
+    Read only = Import("LINE,0,0,0,1");
+    EXPECT_TRUE(only.refused);
+    EXPECT_NE(only.status.find("cut short"), std::string::npos) << only.status;
+    EXPECT_NE(only.status.find("LINE,0,0,0,1"), std::string::npos) << only.status;
 }
 
 TEST(CadlReaderTest, GeometryStatements) {
