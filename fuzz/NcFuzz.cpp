@@ -7,12 +7,19 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/core/Module.h"
 #include "runtime/cycletimer/RunTimeEstimateServer.h"
 
 namespace {
 
 RunTimeEstimateServer& Server() {
     static RunTimeEstimateServer* server = [] {
+        // The lexer loads its helper library for each program and frees it
+        // after. libFuzzer keeps the coverage counters of every instrumented
+        // library it has seen and clears them before each input, so a helper
+        // unloaded between inputs leaves it clearing unmapped pages: held
+        // here for the process, the helper stays mapped.
+        if (!win::LoadLibrary("GcodeLexerHelper")) std::abort();
         auto* s = new RunTimeEstimateServer;  // kept for the process
         s->m_preference.SetMachineName("PX-100");
         s->m_preference.SetThickness(2.0);
