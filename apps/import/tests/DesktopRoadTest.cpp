@@ -1,7 +1,8 @@
 // The importer on a desktop as a user has it (Xvfb with openbox), driven by
 // real X input only: a drawing imported through Import > DXF's dialog, each
 // dialog a menu item opens answered each way it can be, the files-of-type
-// list of the import dialog opened and closed with Esc, and the program
+// list of the import dialog opened and closed with Esc, its error box for a
+// name that is no file answered with its button, and the program
 // still running with the drawing on the screen; and the family's road: a
 // drawing imported, two family members asking the importer to close while
 // its save question is up, No, and quit.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -118,8 +120,13 @@ protected:
 TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEachWay) {
     std::vector<std::string> faults;
     const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false};
-    // Before a drawing: the import dialog (its Open needs a name) and About.
+    // Before a drawing: the import dialogs (their Open needs a name) and About.
+    xtest::AnswerDialog(g_desktop, *program_, "Import > IGES", {"alt+i", "g"}, faults, fileDialog);
     xtest::AnswerDialog(g_desktop, *program_, "Import > DXF", {"alt+i", "x"}, faults, fileDialog);
+    xtest::AnswerDialog(g_desktop, *program_, "Import > CADL", {"alt+i", "c"}, faults, fileDialog);
+    // A name that is no file: the import dialog's error box answered with
+    // its button leaves the dialog up for another name.
+    xtest::BoxFromDialogAnswered(g_desktop, *program_, "Import > DXF", {"alt+i", "x"}, root_ + "/no-such.dxf", faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     ASSERT_TRUE(program_->Running()) << program_->Log();

@@ -1,7 +1,8 @@
 // PartFetch on a desktop as a user has it (Xvfb with openbox), driven by real
 // X input only: a part named on the command line shown, each dialog its
-// menus open answered each way it can be, and the program still running
-// with the part on the screen.
+// menus open answered each way it can be, the open dialog's drop-down list
+// closed with Esc and its message box answered, and the program still
+// running with the part on the screen.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ TEST_F(PartFetchDesktop, ThePartShownAndEveryDialogAnsweredEachWay) {
     const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false};
     xtest::AnswerDialog(g_desktop, *program_, "File > Open", {"alt+f", "f"}, faults, fileDialog);
     xtest::AnswerDialog(g_desktop, *program_, "File > Print", {"alt+f", "p"}, faults);
+    // About has no mnemonic: Down highlights the open menu's one item.
+    xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "Down", "Return"}, faults,
+                        xtest::DialogAnswers{0, std::nullopt, true, true});
+    // The open dialog's files-of-type list closed with Esc, and a name in a
+    // folder that is not there: its box answered, the dialog stays.
+    xtest::DropDownClosedWithEsc(g_desktop, *program_, "File > Open", {"alt+f", "f"}, faults);
+    xtest::BoxFromDialogAnswered(g_desktop, *program_, "File > Open", {"alt+f", "f"}, root_ + "/no-such-folder/x.prt",
+                                 faults);
     // The menu bar has no Help; Ctrl+V shows the version box.
     xtest::AnswerDialog(g_desktop, *program_, "the version box (Ctrl+V)", {"ctrl+v"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});

@@ -1,0 +1,167 @@
+// Checks of a program's dialog on the desktop beyond its four answers
+// (AnswerDialog): the drop-down list beside its Cancel button opened and
+// closed with Esc, and a message box the dialog raises answered with its
+// button. Each leaves the dialog on the screen, then ends it with Esc; what
+// went wrong is added to faults.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/testing/Desktop.h"
+
+namespace xtest {
+
+// The dialog opened by keys, once it shows its buttons and holds still
+// (the name field has the focus by then); its place read again.
+inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Program& program,
+                                                  const std::vector<std::string>& openKeys) {
+    desktop.MoveMouse(2, desktop.Grab().height - 2);
+    const std::vector<TopWindow> before = desktop.Windows();
+    PressSteps(desktop, openKeys);
+    std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!dlg) return std::nullopt;
+    WaitButtons(desktop, *dlg);
+    const Rect area{dlg->x, dlg->y, dlg->x + dlg->width, dlg->y + dlg->height};
+    std::vector<std::uint32_t> last;
+    WaitFor(
+        [&] {
+            const ScreenImage shot = desktop.Grab();
+            std::vector<std::uint32_t> now;
+            for (int y = std::max(0, area.top); y < area.bottom && y < shot.height; ++y)
+                for (int x = std::max(0, area.left); x < area.right && x < shot.width; ++x)
+                    now.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                              static_cast<std::size_t>(x)]);
+            const bool still = !now.empty() && now == last;
+            last = std::move(now);
+            return still;
+        },
+        3000);
+    return dlg;
+}
+
+// Esc to a dialog that must still be up; it must be gone after it.
+inline void EndWithEscape(const Desktop& desktop, Program& program, const TopWindow& dlg, const std::string& what,
+                          std::vector<std::string>& faults) {
+    const auto shown = [&] {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == dlg.id && w.mapped) return true;
+        return false;
+    };
+    if (!shown()) return;
+    desktop.Key("Escape");
+    if (!WaitFor([&] { return !shown(); }, 5000)) {
+        faults.push_back(what + ": Esc left the dialog open");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !shown(); }, 3000);
+    }
+    if (!program.Running()) faults.push_back(what + ": the program ended with the dialog");
+}
+
+// The drop-down list left of the dialog's Cancel button (a file dialog's
+// files-of-type list, on Cancel's row) opened by a click and closed with
+// Esc: the list goes and the dialog stays.
+inline void DropDownClosedWithEsc(const Desktop& desktop, Program& program, const std::string& name,
+                                  const std::vector<std::string>& openKeys, std::vector<std::string>& faults) {
+    const std::string what = name + ", its drop-down list";
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<Rect> buttons = WaitButtons(desktop, *dlg);
+    if (buttons.size() < 2) {
+        faults.push_back(what + ": no Cancel button found");
+        EndWithEscape(desktop, program, *dlg, what, faults);
+        return;
+    }
+    // Cancel: the lowest button of the right column.
+    Rect cancel = buttons.front();
+    for (const Rect& b : buttons)
+        if (b.left >= cancel.left - 4 && b.top > cancel.top) cancel = b;
+    const std::size_t popupsBefore = desktop.Popups().size();
+    desktop.Click(cancel.left - 22, cancel.CenterY());
+    if (!WaitFor([&] { return desktop.Popups().size() > popupsBefore; }, 3000)) {
+        faults.push_back(what + ": a click on it opened no list");
+    } else {
+        desktop.Key("Escape");
+        if (!WaitFor([&] { return desktop.Popups().size() <= popupsBefore; }, 3000))
+            faults.push_back(what + ": Esc left the list open");
+        // The dialog must outlast the key that closed its list.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!desktop.Find(dlg->title, program.Pid())) {
+            faults.push_back(what + ": Esc on the open list closed the whole dialog");
+            return;
+        }
+    }
+    EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
+// `typed` put into the dialog's focused name field, then Return: the
+// program's message box comes up over the dialog, a click on its button
+// `button` (left to right; below 0 from the end) closes the box only, and
+// the dialog is still there, answering Esc.
+inline void BoxFromDialogAnswered(const Desktop& desktop, Program& program, const std::string& name,
+                                  const std::vector<std::string>& openKeys, const std::string& typed,
+                                  std::vector<std::string>& faults, int button = 0) {
+    const std::string what = name + ", the box for \"" + typed + "\"";
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<TopWindow> before = desktop.Windows();
+    desktop.Key("ctrl+a");
+    desktop.Type(typed);
+    desktop.Key("Return");
+    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!box) {
+        faults.push_back(what + ": no message box came up");
+        EndWithEscape(desktop, program, *dlg, what, faults);
+        return;
+    }
+    const auto boxShown = [&] {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == box->id && w.mapped) return true;
+        return false;
+    };
+    // The manager may still move the box when its buttons are first seen:
+    // a click that missed is tried again where the box is then. A box that
+    // ignores its button stays through all tries.
+    bool gone = false;
+    for (int tries = 0; tries < 3 && !gone; ++tries) {
+        std::vector<Rect> buttons = WaitButtons(desktop, *box);
+        if (buttons.empty()) {
+            SavePng(desktop.Grab(), "box-from-dialog.png");
+            faults.push_back(what + ": no button found in \"" + box->title + "\"");
+            break;
+        }
+        int i = button < 0 ? button + static_cast<int>(buttons.size()) : button;
+        i = std::clamp(i, 0, static_cast<int>(buttons.size()) - 1);
+        desktop.Click(buttons[static_cast<std::size_t>(i)].CenterX(), buttons[static_cast<std::size_t>(i)].CenterY());
+        gone = WaitFor([&] { return !boxShown(); }, 2000);
+    }
+    if (!gone) {
+        faults.push_back(what + ": its button left \"" + box->title + "\" on the screen");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !boxShown(); }, 3000);
+    }
+    if (!program.Running()) {
+        faults.push_back(what + ": the program ended");
+        return;
+    }
+    bool dialogShown = false;
+    for (const TopWindow& w : desktop.Windows()) dialogShown = dialogShown || (w.id == dlg->id && w.mapped);
+    if (!dialogShown) {
+        faults.push_back(what + ": answering the box closed the dialog too");
+        return;
+    }
+    EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
+}  // namespace xtest
