@@ -18,8 +18,9 @@ RunTimeEstimateServer& Server() {
         // after. libFuzzer keeps the coverage counters of every instrumented
         // library it has seen and clears them before each input, so a helper
         // unloaded between inputs leaves it clearing unmapped pages: held
-        // here for the process, the helper stays mapped.
-        if (!win::LoadLibrary("GcodeLexerHelper")) std::abort();
+        // here for the process, the helper stays mapped. Where it cannot be
+        // found from here the lexer reports that itself for each program.
+        (void)win::LoadLibrary("GcodeLexerHelper");
         auto* s = new RunTimeEstimateServer;  // kept for the process
         s->m_preference.SetMachineName("PX-100");
         s->m_preference.SetThickness(2.0);
