@@ -1,7 +1,8 @@
 // SheetSolver on a desktop as a user has it (Xvfb with openbox), driven by
 // real X input only: its frame on the screen, its dialogs opened from the
-// menus by keys and answered each way, and a message box raised from inside
-// a dialog answered with its button, Return and Esc.
+// menus by keys and answered each way (those of an unfolded part once it is
+// unfolded), a drop-down list closed with Esc, and a message box raised from
+// inside a dialog answered with its button, Return and Esc.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -159,6 +160,108 @@ TEST_F(SheetSolverDesktop, EverySetupDialogAndAboutAnswersItsButtonsEscAndReturn
     Report(faults);
 }
 
+TEST_F(SheetSolverDesktop, EveryFileAndPartDialogAnswersItsButtonsEscAndReturn) {
+    std::vector<std::string> faults;
+    // A file dialog's Return would act on the file it proposes: it is
+    // answered with Cancel and Esc only (its Open or Save needs a name).
+    const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false}, plain{0, -1};
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        xtest::DialogAnswers answers;
+    } dialogs[] = {
+        {"File > Load File", {"ctrl+f"}, fileDialog},
+        {"File > Save As", {"alt+f", "a"}, fileDialog},
+        // Its Okay is live only with a text: typed for Okay and Return below.
+        {"Bends > General Note", {"alt+b", "g"}, xtest::DialogAnswers{std::nullopt, -1, true, false}},
+        {"View > Define View", {"alt+v", "d"}, plain},
+        {"Setup > Local Coordinate System", {"alt+s", "l"}, plain},
+    };
+    for (const auto& d : dialogs) xtest::AnswerDialog(g_desktop, *program_, d.name, d.keys, faults, d.answers);
+    // The note's text, then Okay (its first button) or Return: the dialog
+    // goes and the note waits for its place, which Esc gives up.
+    for (int k = 0; k < 2; ++k) {
+        const std::string how = k == 0 ? "a click on Okay" : "Return";
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"alt+b", "g"});
+        auto note = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (!note) {
+            faults.push_back("Bends > General Note opened nothing before " + how);
+            continue;
+        }
+        xtest::WaitButtons(g_desktop, *note);
+        g_desktop.Type("NOTE");
+        if (k == 0) {
+            // Okay is drawn live once the text is in.
+            std::vector<xtest::Rect> buttons;
+            xtest::WaitFor([&] {
+                buttons = xtest::FindButtons(g_desktop.Grab(), *note);
+                return buttons.size() >= 2;
+            }, 3000);
+            if (buttons.empty()) {
+                faults.push_back("no button found in the note dialog");
+                g_desktop.Key("Escape");
+            } else {
+                g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+            }
+        } else {
+            g_desktop.Key("Return");
+        }
+        if (!g_desktop.WaitGone(note->title, 5000, program_->Pid())) {
+            faults.push_back("the note dialog stays after its text and " + how);
+            g_desktop.Key("alt+F4");
+            g_desktop.WaitGone(note->title, 2000, program_->Pid());
+        }
+        g_desktop.Key("Escape");
+        if (!program_->Running()) {
+            faults.push_back("the program ended after the note's " + how);
+            break;
+        }
+    }
+    EXPECT_TRUE(program_->Running());
+    // The part is still drawn.
+    if (auto m = g_desktop.Find("Plianta :: hat", program_->Pid()))
+        EXPECT_GT(xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{m->x + 4, m->y + 80, m->x + m->width - 4, m->y + m->height - 60}), 0.001);
+    else
+        faults.push_back("the part window is gone");
+    Report(faults);
+}
+
+TEST_F(SheetSolverDesktop, EscOnTheOpenListOfLoadAFileClosesTheListOnly) {
+    // issue 89: Esc on the open files-of-type list closed the whole dialog.
+    std::vector<std::string> faults;
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    xtest::PressSteps(g_desktop, {"ctrl+f"});
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "File > Load File opened nothing";
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    ASSERT_GE(buttons.size(), 2u) << "Load A File shows no buttons";
+    // The files-of-type list lies left of Cancel, on its row (the right
+    // column's lower button); a click on it opens it, a pop-up the manager
+    // does not hold.
+    const std::size_t popupsBefore = g_desktop.Popups().size();
+    xtest::Rect cancel = buttons.front();
+    for (const xtest::Rect& b : buttons)
+        if (b.left >= cancel.left - 4 && b.top > cancel.top) cancel = b;
+    g_desktop.Click(cancel.left - 22, cancel.CenterY());
+    if (!xtest::WaitFor([&] { return g_desktop.Popups().size() > popupsBefore; }, 3000)) {
+        faults.push_back("no drop-down list of Load A File opened");
+    } else {
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return g_desktop.Popups().size() <= popupsBefore; }, 3000))
+            faults.push_back("Esc left the drop-down list open");
+        if (xtest::WaitFor([&] { return !g_desktop.Find(dlg->title, program_->Pid()); }, 600))
+            faults.push_back("Esc on the open drop-down list closed the whole Load A File dialog");
+    }
+    if (g_desktop.Find(dlg->title, program_->Pid())) {
+        g_desktop.Key("Escape");
+        if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) faults.push_back("Esc then left Load A File open");
+    }
+    EXPECT_TRUE(program_->Running());
+    if (!g_desktop.Find("Plianta :: hat", program_->Pid())) faults.push_back("the part window is gone");
+    Report(faults);
+}
+
 // The rows of the part window where a long horizontal line of one colour
 // other than the background is drawn, top to bottom, one row per line.
 std::vector<std::pair<int, int>> LongLines(const xtest::ScreenImage& shot, const xtest::TopWindow& w) {
@@ -185,6 +288,66 @@ std::vector<std::pair<int, int>> LongLines(const xtest::ScreenImage& shot, const
     return rows;
 }
 
+// The hat unfolded as a user does it: the front view fitted, then Dudevu and
+// a click on the first brim's outer base line and one on its inner one.
+bool UnfoldHat(const xtest::Desktop& desktop, xtest::Program& program) {
+    const pid_t pid = program.Pid();
+    auto step = [&](const std::vector<std::string>& keys) {
+        for (const std::string& k : keys) {
+            desktop.Key(k);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    };
+    // Seen from the front, the first brim's outer and inner base lines are
+    // the two highest long lines; Zoom All fits the part.
+    step({"alt+v", "f"});
+    step({"ctrl+a"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto main = desktop.Find("Plianta :: hat", pid);
+    if (!main) return false;
+    const std::vector<std::pair<int, int>> lines = LongLines(desktop.Grab(), *main);
+    if (lines.size() < 2) {
+        ADD_FAILURE() << "the front view shows no base lines";
+        return false;
+    }
+    // Dudevu, then the outer line (the lower of the two) and the inner one.
+    step({"alt+d"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    desktop.Click(lines[1].second, lines[1].first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.Click(lines[0].second, lines[0].first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return program.Running();
+}
+
+TEST_F(SheetSolverDesktop, TheDialogsOfAnUnfoldedPartAnswerTheirButtonsEscAndReturn) {
+    std::vector<std::string> faults;
+    ASSERT_TRUE(UnfoldHat(g_desktop, *program_)) << program_->Log();
+    const pid_t pid = program_->Pid();
+    // Export and Save Flat are for the part window: it is made active by a
+    // click on its empty left part before each.
+    auto toFrame = [&] {
+        if (auto m = g_desktop.Find("Plianta", pid)) g_desktop.Click(m->x + 60, m->y + m->height / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    const xtest::DialogAnswers fileDialog{std::nullopt, -1, true, false}, plain{0, -1};
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+        xtest::DialogAnswers answers;
+    } dialogs[] = {
+        {"File > Save Flat", {"alt+f", "f"}, fileDialog},
+        {"File > Export to VORDA CAD/CAM", {"alt+f", "e"}, fileDialog},
+        {"Tools > Modify Thickness", {"alt+t", "t"}, plain},
+    };
+    for (const auto& d : dialogs) {
+        toFrame();
+        xtest::AnswerDialog(g_desktop, *program_, d.name, d.keys, faults, d.answers);
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 TEST_F(SheetSolverDesktop, TheRoadUnfoldRestartTwiceExportTwiceAndQuit) {
     // issue 89: the road walked by a user; Export after a second unfold run
     // froze the program.
@@ -196,23 +359,7 @@ TEST_F(SheetSolverDesktop, TheRoadUnfoldRestartTwiceExportTwiceAndQuit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     };
-    // Seen from the front, the first brim's outer and inner base lines are
-    // the two highest long lines; Zoom All fits the part.
-    step({"alt+v", "f"});
-    step({"ctrl+a"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    main_ = g_desktop.Find("Plianta :: hat", pid);
-    ASSERT_TRUE(main_);
-    const std::vector<std::pair<int, int>> lines = LongLines(g_desktop.Grab(), *main_);
-    ASSERT_GE(lines.size(), 2u) << "the front view shows no base lines";
-    // Dudevu, then the outer line (the lower of the two) and the inner one.
-    step({"alt+d"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    g_desktop.Click(lines[1].second, lines[1].first);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    g_desktop.Click(lines[0].second, lines[0].first);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(program_->Running()) << program_->Log();
+    ASSERT_TRUE(UnfoldHat(g_desktop, *program_)) << program_->Log();
     const bool shots = std::getenv("DESKTOP_SHOTS") != nullptr;
     if (shots) xtest::SavePng(g_desktop.Grab(), "road-unfolded.png");
     const std::vector<xtest::TopWindow> unfolded = g_desktop.Windows();
