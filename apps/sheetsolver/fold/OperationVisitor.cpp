@@ -1425,7 +1425,7 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         Vector2d kx(1, 0);
         k.GetFrame2d(nullptr, nullptr, &ko, &kx);
         // The child's origin moves onto the new far bend line.
-        const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U) + 0.0);
+        const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U));
         const Point2d along = kn + D * (Across(ko, O, D) - Across(kn, O, D));
         k.SetFrame2d(&along, &kx, nullptr);
         k.Buffer().SetBendValues(A, 0.0, 0.0);
