@@ -15,6 +15,10 @@
 
 class Entity2d;
 class ModelDb;
+namespace fold_detail {
+class JoinIndex;
+struct Piece;
+}
 
 class FoldWorkSet {
 public:
@@ -76,6 +80,21 @@ public:
     // all of b's into a's, a's into each other); pieces that touch nothing
     // stay separate sub-figures of the result.
     int JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target, int multi, int retry, int fit);
+    // Joins flange B into the collecting record R in place, as JoinFlanges
+    // would with R as A and as the target, where R only ever grows: B's loops
+    // are spliced into R's loops along the lines they share (those of B that
+    // share none become outlines and cut-outs of R of their own), and the
+    // index kept beside R finds the shared lines, so a join costs B's size
+    // and not R's. B is read with its outline running counterclockwise
+    // whichever way it is stored. The record is unchanged apart from that;
+    // B is left as it was. 1 bad ids, 2 B has no figure, 8 B shares no line
+    // with R (it is added all the same), 0 joined.
+    int SpliceFlange(std::int32_t R, std::int32_t B, fold_detail::JoinIndex* index);
+    // What the splices collected, as the join of all the pieces at once
+    // lists it (the loops from where the first piece's edges come first),
+    // with the pieces' thickness points and kept figures; false when nothing
+    // was collected.
+    static bool SplicedPiece(const fold_detail::JoinIndex& index, fold_detail::Piece* out);
     // Widens (w > 0) or narrows a bend strip by |w| across the line, which
     // runs through it parallel to its bend lines; the result goes to T (0: F).
     int ResizeBendStrip(std::int32_t F, const Entity2d* line, double w, std::int32_t T);

@@ -16,7 +16,12 @@
 #include "apps/sheetsolver/model/ModelVisitor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
 #include <vector>
+
+#include "apps/sheetsolver/fold/detail/JoinIndex.h"
 
 #include "lib/geometry/Entity2d.h"
 
@@ -285,4 +290,456 @@ int FoldWorkSet::JoinFlanges(std::int32_t A, std::int32_t B, std::int32_t target
     }
     status_ = 0;
     return done(0);
+}
+
+// --- the splice into a collecting record --------------------------------------
+//
+// The collecting record's loops are kept beside it as rings of edges, each
+// edge knowing the element that holds it. A line that B shares with the
+// record (lying on a line of the record the other way, one of the two a bend
+// line) removes both: the rings are relinked across the gap, which merges
+// B's ring into the record's (or two of the record's rings into one, or
+// cuts one ring in two where B closes a hole), and in the record B's
+// elements are written in place of the record's line. Lines that overlap
+// only in part are cut where the other one ends first.
+
+namespace {
+
+using fold_detail::JoinIndex;
+
+constexpr int kSpliceSub = 10, kSpliceBorder = 14, kSpliceCuts = 16, kSpliceContour = 18;
+
+bool SpliceNear(const Point2d& a, const Point2d& b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) < fold_detail::Tol();
+}
+
+// A line by its ends, rounded as the join of all pieces at once rounds them.
+std::int64_t SpliceKey(const Point2d& p, const Point2d& q) {
+    const double c = std::max(fold_detail::Tol() * 3.7137, 1e-9);
+    const auto r = [&](double v) { return static_cast<std::uint64_t>(std::llround(v / c)); };
+    return static_cast<std::int64_t>(((r(p.x()) * 1000003ULL + r(p.y())) * 1000033ULL + r(q.x())) * 999983ULL +
+                                     r(q.y()));
+}
+
+bool SpliceShared(const fold_detail::Edge& x, const fold_detail::Edge& y) {
+    return x.IsLine() && y.IsLine() && (x.IsBendLine() || y.IsBendLine()) && SpliceNear(x.S(), y.E()) &&
+           SpliceNear(x.E(), y.S());
+}
+
+// The nodes of a ring from one node along it to another (both included).
+std::vector<int> SpliceRun(const JoinIndex& ix, int from, int to) {
+    std::vector<int> run;
+    int n = from;
+    for (std::size_t guard = 0; n >= 0 && guard <= ix.nodes.size(); ++guard) {
+        run.push_back(n);
+        if (n == to) break;
+        n = ix.nodes[static_cast<std::size_t>(n)].next;
+    }
+    return run;
+}
+
+double SpliceArea(const JoinIndex& ix, const std::vector<int>& run) {
+    fold_detail::Loop l;
+    for (int n : run) l.push_back(ix.nodes[static_cast<std::size_t>(n)].edge);
+    return fold_detail::LoopArea(l);
+}
+
+void SpliceDropElement(ModelDb* db, std::int32_t element) {
+    if (element <= 0) return;
+    db->Detach(element, 1);
+    db->DeleteEntity(element, 1);
+}
+
+void SpliceDropFigure(ModelDb* db, std::int32_t figure) {
+    if (figure <= 0) return;
+    ModelWalker w(db, nullptr);
+    const EntityRef r(2, figure, 0);
+    w.Unlink(r, r);
+    w.Delete(r, r, 1);
+}
+
+// The nodes' elements written after the element `after` of their figure.
+void SpliceWriteAfter(ModelDb* db, JoinIndex* ix, std::int32_t after, const std::vector<int>& run) {
+    if (run.empty() || after <= 0) return;
+    ModelCursor c(1);
+    if (db->Read(1, after, &c) != after) return;
+    for (int n : run) {
+        JoinIndex::Node& node = ix->nodes[static_cast<std::size_t>(n)];
+        node.element = db->AddElement2d(node.edge.geom, node.edge.pointMode, 1, &c);
+    }
+}
+
+// A ring written as an outline of its own (a sub-figure with its BOR_OT
+// and an empty CUT_OT) or as a cut-out of the record's first outline.
+void SpliceWriteRing(ModelDb* db, JoinIndex* ix, int loop, const std::vector<int>& run, bool outline) {
+    JoinIndex::LoopState& state = ix->loops[static_cast<std::size_t>(loop)];
+    ModelCursor c(1);
+    auto figure = [&](int type, int flagC) {
+        const std::int32_t f = db->Append(2, &c);
+        if (f) c.GetFigureBuffer()->SetFields(nullptr, &type, nullptr, &flagC);
+        return f;
+    };
+    auto elements = [&]() {
+        for (int n : run) {
+            JoinIndex::Node& node = ix->nodes[static_cast<std::size_t>(n)];
+            node.element = db->AddElement2d(node.edge.geom, node.edge.pointMode, 1, &c);
+        }
+    };
+    state.outline = outline || !ix->firstCuts;
+    if (state.outline) {
+        db->ReadLast(4, ix->record, &c);
+        if (!figure(kSpliceSub, 0)) return;
+        const std::int32_t border = figure(kSpliceBorder, 1);
+        if (outline) elements();
+        db->Flush(2, &c);
+        const std::int32_t cuts = figure(kSpliceCuts, 0);
+        db->Flush(2, &c);
+        db->Flush(2, &c);
+        db->Read(4, ix->record, &c);
+        db->Flush(4, &c);
+        if (!ix->firstCuts) {
+            ix->firstBorder = border;
+            ix->firstCuts = cuts;
+        }
+        if (outline) {
+            state.figure = border;
+            return;
+        }
+        state.outline = false;
+    }
+    db->ReadLast(2, ix->firstCuts, &c);
+    state.figure = figure(kSpliceContour, 1);
+    elements();
+    db->Flush(2, &c);
+}
+
+}  // namespace
+
+int FoldWorkSet::SpliceFlange(std::int32_t R, std::int32_t B, fold_detail::JoinIndex* ix) {
+    if (!ix || R <= 0 || B <= 0 || R == B) return status_ = 1;
+    ModelDb* db = model_;
+    {
+        FlangeHandle r(db, R), b(db, B);
+        if (r.RawId() <= 0 || b.RawId() <= 0) return status_ = 1;
+    }
+    fold_detail::KeptCurrent current(db);
+    auto done = [&](int code) {
+        current.Restore();
+        return status_ = code;
+    };
+    fold_detail::Piece piece;
+    if (!fold_detail::ReadPiece(db, B, &piece)) return done(1);
+    // A piece without material adds nothing, as in the join of all at once.
+    if (piece.Empty()) return done(2);
+    ix->record = R;
+    const bool first = ix->pieces.empty();
+    const int owner = static_cast<int>(ix->pieces.size());
+    auto node = [&](int n) -> JoinIndex::Node& { return ix->nodes[static_cast<std::size_t>(n)]; };
+    auto ring = [&](int l) -> JoinIndex::LoopState& { return ix->loops[static_cast<std::size_t>(l)]; };
+    const int firstLoop = static_cast<int>(ix->loops.size());
+    const int firstNode = static_cast<int>(ix->nodes.size());
+    auto addRing = [&](const fold_detail::Loop& l) {
+        if (l.empty()) return;
+        const int id = static_cast<int>(ix->loops.size());
+        const int base = static_cast<int>(ix->nodes.size());
+        const int size = static_cast<int>(l.size());
+        JoinIndex::LoopState state;
+        state.head = base;
+        state.size = size;
+        ix->loops.push_back(state);
+        for (int k = 0; k < size; ++k) {
+            JoinIndex::Node n;
+            n.edge = l[static_cast<std::size_t>(k)];
+            n.order = (ix->nextOrder++) << 16;
+            n.loop = id;
+            n.owner = owner;
+            n.prev = base + (k == 0 ? size - 1 : k - 1);
+            n.next = base + (k + 1 == size ? 0 : k + 1);
+            ix->nodes.push_back(std::move(n));
+        }
+    };
+    for (const fold_detail::Sub& s : piece.subs) {
+        addRing(s.outline);
+        for (const fold_detail::Loop& h : s.cutouts) addRing(h);
+    }
+    auto index = [&](int n) {
+        const fold_detail::Edge& e = node(n).edge;
+        if (!e.IsLine()) return;
+        ix->lines.emplace(SpliceKey(e.S(), e.E()), n);
+        if (e.IsBendLine()) ix->open.push_back(n);
+    };
+    auto unindex = [&](int n) {
+        const fold_detail::Edge& e = node(n).edge;
+        if (!e.IsLine()) return;
+        auto range = ix->lines.equal_range(SpliceKey(e.S(), e.E()));
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == n) {
+                ix->lines.erase(it);
+                break;
+            }
+    };
+    int found = 0;
+    // x of the record, y of B (or both of the record once B's ring is in).
+    auto cancel = [&](int x, int y) {
+        const int lx = node(x).loop, ly = node(y).loop;
+        const int px = node(x).prev, nx = node(x).next, py = node(y).prev, ny = node(y).next;
+        ix->removed.push_back(node(x).edge);
+        ++ix->shared;
+        ++found;
+        node(x).alive = node(y).alive = false;
+        unindex(x);
+        unindex(y);
+        const std::int32_t ex = node(x).element, ey = node(y).element;
+        if (lx != ly) {
+            // One ring from two: px -> ny ... py -> nx.
+            // The ring that keeps its figure: the written one, the first
+            // outline, else the larger (the smaller one is written anew).
+            int keep = lx, gone = ly;
+            const bool wx = ring(lx).figure != 0, wy = ring(ly).figure != 0;
+            if (wx && wy) {
+                if (ring(ly).figure == ix->firstBorder ||
+                    (ring(lx).figure != ix->firstBorder && ring(ly).size > ring(lx).size))
+                    std::swap(keep, gone);
+            } else if (wy) {
+                std::swap(keep, gone);
+            }
+            const int g = gone == ly ? y : x;
+            const std::vector<int> run = node(g).next == g ? std::vector<int>()
+                                                           : SpliceRun(*ix, node(g).next, node(g).prev);
+            node(px).next = ny;
+            node(ny).prev = px;
+            node(py).next = nx;
+            node(nx).prev = py;
+            for (int n : run) node(n).loop = keep;
+            ring(keep).size += ring(gone).size - 2;
+            ring(keep).head = keep == lx ? px : py;
+            ring(gone).alive = false;
+            std::vector<std::int32_t> old;
+            for (int n : run) old.push_back(node(n).element);
+            SpliceDropElement(db, ex);
+            SpliceDropElement(db, ey);
+            if (ring(keep).figure) {
+                SpliceWriteAfter(db, ix, node(keep == lx ? px : py).element, run);
+                for (std::int32_t e : old) SpliceDropElement(db, e);
+                if (ring(gone).figure) {
+                    std::int32_t drop = ring(gone).figure;
+                    if (ring(gone).outline) {
+                        // The outline's own sub-figure goes with it.
+                        FigureHandle h(db, drop);
+                        const EntityRef up = h.Id() > 0 ? h.Buffer().Parent() : EntityRef();
+                        if (up.Table() == 2 && up.Index() != 0) drop = static_cast<std::int32_t>(up.Index());
+                    }
+                    SpliceDropFigure(db, drop);
+                }
+            }
+            return;
+        }
+        // One ring cut in two: nx ... py and ny ... px.
+        std::vector<int> a, c;
+        if (nx != y) a = SpliceRun(*ix, nx, py);
+        if (ny != x) c = SpliceRun(*ix, ny, px);
+        if (!a.empty()) {
+            node(py).next = nx;
+            node(nx).prev = py;
+        }
+        if (!c.empty()) {
+            node(px).next = ny;
+            node(ny).prev = px;
+        }
+        SpliceDropElement(db, ex);
+        SpliceDropElement(db, ey);
+        if (a.empty() || c.empty()) {
+            const std::vector<int>& left = a.empty() ? c : a;
+            ring(lx).size = static_cast<int>(left.size());
+            ring(lx).head = left.empty() ? -1 : left.front();
+            if (left.empty()) {
+                ring(lx).alive = false;
+                SpliceDropFigure(db, ring(lx).figure);
+            }
+            return;
+        }
+        // The part that stays in the figure: the larger outline, or the
+        // hole of a cut-out; the other one gets a figure of its own.
+        const double areaA = SpliceArea(*ix, a), areaC = SpliceArea(*ix, c);
+        const bool stayA = ring(lx).outline ? areaA >= areaC : areaA <= areaC;
+        const std::vector<int>& stay = stayA ? a : c;
+        const std::vector<int>& moved = stayA ? c : a;
+        ring(lx).size = static_cast<int>(stay.size());
+        ring(lx).head = stay.front();
+        const int id = static_cast<int>(ix->loops.size());
+        JoinIndex::LoopState state;
+        state.head = moved.front();
+        state.size = static_cast<int>(moved.size());
+        ix->loops.push_back(state);
+        for (int n : moved) node(n).loop = id;
+        if (ring(lx).figure) {
+            std::vector<std::int32_t> old;
+            for (int n : moved) old.push_back(node(n).element);
+            for (std::int32_t e : old) SpliceDropElement(db, e);
+            SpliceWriteRing(db, ix, id, moved, (stayA ? areaC : areaA) > 0);
+        }
+    };
+    // B's lines lying on the record's the other way: the record's line
+    // met first in the order of the join of all at once.
+    auto pairUp = [&]() {
+        const int before = found;
+        for (int y = firstNode; y < static_cast<int>(ix->nodes.size()); ++y) {
+            if (!node(y).alive || node(y).owner != owner || !node(y).edge.IsLine()) continue;
+            int best = -1;
+            auto range = ix->lines.equal_range(SpliceKey(node(y).edge.E(), node(y).edge.S()));
+            for (auto it = range.first; it != range.second; ++it) {
+                const int x = it->second;
+                if (!node(x).alive || node(x).owner == owner || !SpliceShared(node(x).edge, node(y).edge)) continue;
+                if (best < 0 || node(x).order < node(best).order) best = x;
+            }
+            if (best >= 0) cancel(best, y);
+        }
+        return found - before;
+    };
+    // An edge replaced by its parts, in its ring and in the record.
+    auto split = [&](int n, const std::vector<Point2d>& at) {
+        fold_detail::Loop parts;
+        fold_detail::SplitEdgeAt(node(n).edge, at, &parts);
+        if (parts.size() < 2) return false;
+        const int p = node(n).prev, q = node(n).next, l = node(n).loop;
+        const bool mine = node(n).owner == owner;
+        if (!mine) unindex(n);
+        node(n).alive = false;
+        std::vector<int> made;
+        int last = p;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            JoinIndex::Node m;
+            m.edge = parts[k];
+            m.order = node(n).order + static_cast<std::int64_t>(k);
+            m.loop = l;
+            m.owner = node(n).owner;
+            m.prev = last;
+            const int id = static_cast<int>(ix->nodes.size());
+            ix->nodes.push_back(std::move(m));
+            node(last).next = id;
+            last = id;
+            made.push_back(id);
+        }
+        node(last).next = q;
+        node(q).prev = last;
+        ring(l).size += static_cast<int>(parts.size()) - 1;
+        if (ring(l).head == n) ring(l).head = made.front();
+        if (node(n).element) {
+            SpliceWriteAfter(db, ix, node(n).element, made);
+            SpliceDropElement(db, node(n).element);
+            node(n).element = 0;
+        }
+        if (!mine)
+            for (int m : made) index(m);
+        return true;
+    };
+    // Lines of the record (xs) and of B lying on each other the other way
+    // but only in part are cut where the other one ends.
+    auto align = [&](const std::vector<int>& xs) {
+        std::vector<int> ys;
+        for (int y = firstNode; y < static_cast<int>(ix->nodes.size()); ++y)
+            if (node(y).alive && node(y).owner == owner && node(y).edge.IsLine()) ys.push_back(y);
+        std::vector<std::pair<int, std::vector<Point2d>>> cuts;
+        std::unordered_map<int, std::size_t> at;
+        auto add = [&](int n, const Point2d& a, const Point2d& b) {
+            auto it = at.find(n);
+            if (it == at.end()) {
+                it = at.emplace(n, cuts.size()).first;
+                cuts.push_back({n, {}});
+            }
+            cuts[it->second].second.push_back(a);
+            cuts[it->second].second.push_back(b);
+        };
+        const double tol = fold_detail::Tol();
+        auto onCarrier = [&](const fold_detail::Edge& l, const fold_detail::Edge& o) {
+            fold_detail::CutLine cl;
+            if (!fold_detail::MakeCutLine(l.geom, &cl)) return false;
+            return std::fabs(cl.Side(o.S())) < tol && std::fabs(cl.Side(o.E())) < tol;
+        };
+        for (int x : xs) {
+            if (!node(x).alive || node(x).owner == owner || !node(x).edge.IsLine()) continue;
+            for (int y : ys) {
+                if (!node(y).alive) continue;
+                const fold_detail::Edge& ex = node(x).edge;
+                const fold_detail::Edge& ey = node(y).edge;
+                if (!(ex.IsBendLine() || ey.IsBendLine())) continue;
+                const Vector2d dx(ex.E().x() - ex.S().x(), ex.E().y() - ex.S().y());
+                const Vector2d dy(ey.E().x() - ey.S().x(), ey.E().y() - ey.S().y());
+                const double lx = std::hypot(dx.x(), dx.y()), ly = std::hypot(dy.x(), dy.y());
+                if (lx == 0 || ly == 0 || (dx.x() * dy.x() + dx.y() * dy.y()) / (lx * ly) > -1 + 1e-9) continue;
+                if (onCarrier(ex, ey)) add(x, ey.S(), ey.E());
+                if (onCarrier(ey, ex)) add(y, ex.S(), ex.E());
+            }
+        }
+        bool changed = false;
+        for (const auto& c : cuts)
+            if (node(c.first).alive && split(c.first, c.second)) changed = true;
+        return changed;
+    };
+    if (!first) {
+        pairUp();
+        // The record's open bend lines: few, the lines the pieces still to
+        // come share.
+        std::vector<int> open;
+        for (int n : ix->open)
+            if (node(n).alive) open.push_back(n);
+        ix->open = open;
+        if (align(open)) pairUp();
+        if (!found) {
+            // Nothing shared along the open bend lines: B's bend lines may
+            // lie on a plain edge of the record.
+            std::vector<int> all;
+            for (int n = 0; n < firstNode; ++n)
+                if (node(n).alive && node(n).edge.IsLine() && node(n).owner != owner) all.push_back(n);
+            if (align(all)) pairUp();
+        }
+    }
+    // What of B is left is written as outlines and cut-outs of their own.
+    for (int l = firstLoop; l < static_cast<int>(ix->loops.size()); ++l) {
+        if (!ring(l).alive || ring(l).figure || ring(l).head < 0) continue;
+        const int h = ring(l).head;
+        const std::vector<int> run = SpliceRun(*ix, h, node(h).prev);
+        SpliceWriteRing(db, ix, l, run, SpliceArea(*ix, run) > 0);
+    }
+    for (int n = firstNode; n < static_cast<int>(ix->nodes.size()); ++n)
+        if (node(n).alive && node(n).owner == owner) index(n);
+    ix->pieces.push_back(std::move(piece));
+    return done(first ? 2 : (found ? 0 : 8));
+}
+
+bool FoldWorkSet::SplicedPiece(const fold_detail::JoinIndex& ix, fold_detail::Piece* out) {
+    *out = fold_detail::Piece();
+    if (ix.pieces.empty()) return false;
+    struct Ring {
+        std::int64_t order;
+        fold_detail::Loop loop;
+    };
+    std::vector<Ring> rings;
+    for (const JoinIndex::LoopState& l : ix.loops) {
+        if (!l.alive || l.head < 0) continue;
+        // From the edge the join of all at once would start it with.
+        int start = l.head;
+        int n = l.head;
+        for (std::size_t guard = 0; guard <= ix.nodes.size(); ++guard) {
+            if (ix.nodes[static_cast<std::size_t>(n)].order < ix.nodes[static_cast<std::size_t>(start)].order) start = n;
+            n = ix.nodes[static_cast<std::size_t>(n)].next;
+            if (n == l.head) break;
+        }
+        Ring r;
+        r.order = ix.nodes[static_cast<std::size_t>(start)].order;
+        n = start;
+        for (std::size_t guard = 0; guard <= ix.nodes.size(); ++guard) {
+            r.loop.push_back(ix.nodes[static_cast<std::size_t>(n)].edge);
+            n = ix.nodes[static_cast<std::size_t>(n)].next;
+            if (n == start) break;
+        }
+        rings.push_back(std::move(r));
+    }
+    std::sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) { return a.order < b.order; });
+    std::vector<fold_detail::Loop> loops;
+    for (Ring& r : rings) loops.push_back(std::move(r.loop));
+    std::vector<const fold_detail::Piece*> pieces;
+    for (const fold_detail::Piece& p : ix.pieces) pieces.push_back(&p);
+    fold_detail::FinishJoin(pieces, std::move(loops), ix.removed, out);
+    return !out->Empty();
 }

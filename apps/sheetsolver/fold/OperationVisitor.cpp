@@ -6,6 +6,7 @@
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -22,6 +23,8 @@
 
 OperationVisitor::OperationVisitor(PartModel* target, EscapeChecker* progress)
     : target_(target), progress_(progress) {}
+
+OperationVisitor::~OperationVisitor() = default;
 
 namespace {
 
@@ -547,22 +550,38 @@ void OperationVisitor::Report() {
 
 int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) {
     if (mode_ == 1) {
+        FinishBend(db);
         // Only the flange tree of the part: loose records after the root
-        // (earlier exports) are not part of it.
+        // (earlier exports, the collecting record) are not part of it.
         if (id != 1 && record->Parent() == 0) return 1;
-        exportPieces_.push_back(id);
-        if (record->Type() == kBendType) {
-            // One report per join, counted as the joins go: the first bend of
-            // flange 1 joins flange 1 (counted at the start), every other bend
-            // is one more, and its child flange another, so the count ends at
-            // the number of flange records and the export shows 100 %.
-            if (record->Parent() != 1) ++counter_;
-            Report();
-            if (record->Child()) {
-                ++counter_;
-                Report();
+        if (id == 1) {
+            // Flange 1 and its first join are counted before the first bend.
+            counter_ = 2;
+            const bool alone = record->Child() == 0;
+            exportFlange_ = static_cast<std::uint32_t>(fold_detail::AppendLooseFlange(db, kFlangeType));
+            db->Read(4, 1);
+            if (!exportFlange_) return 0;
+            status_ = 0;
+            if (alone) {
+                // A part of one flange: its outline is the whole flat.
+                FoldWorkSet ws(db);
+                const int code = ws.SpliceFlange(static_cast<std::int32_t>(exportFlange_), 1, joins_.get());
+                rootJoined_ = true;
+                db->Read(4, 1);
+                status_ = code == 2 || code == 0 ? 0 : code;
             }
-            ExportBend(db, id, record);
+            return status_ == 0 ? 2 : 0;
+        }
+        if (record->Type() == kBendType) {
+            status_ = JoinBend(db, id, record);
+            // The joins read other records through the model's own buffers:
+            // the walk goes on from this bend.
+            db->Read(4, id);
+            if (status_ != 0) return 0;
+            walkedBend_ = id;
+            walkedBendLines_ = false;
+            walkedMiddle_ = false;
+            zoneLines_.clear();
         }
         return 2;
     }
@@ -575,7 +594,98 @@ int OperationVisitor::BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* 
     return 2;
 }
 
-int OperationVisitor::EndFlange(::ModelDb*, std::int32_t, FlangeRecord*) { return 2; }
+int OperationVisitor::JoinBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record) {
+    const std::int32_t P = static_cast<std::int32_t>(record->Parent());
+    const std::int32_t Q = static_cast<std::int32_t>(record->Child());
+    const std::int32_t into = static_cast<std::int32_t>(exportFlange_);
+    if (!into || !joins_) return 1;
+    FoldWorkSet ws(flat);
+    // A piece without material adds nothing (2); one that shares no line
+    // with what is collected stays an outline of its own (8) and the export
+    // goes on with it.
+    auto join = [&](std::int32_t b) {
+        const int code = ws.SpliceFlange(into, b, joins_.get());
+        return code == 2 || code == 8 ? 0 : code;
+    };
+    // One report per join, counted as the joins go: the first bend of
+    // flange 1 joins flange 1 (counted at the start), every other bend is
+    // one more, and its child flange another, so the count ends at the
+    // number of flange records and the export shows 100 %.
+    if (P != 1) ++counter_;
+    Report();
+    int result = 0;
+    if (!rootJoined_) {
+        // The walk's first bend is flange 1's first child.
+        rootJoined_ = true;
+        result = join(1);
+    }
+    if (result == 0) result = join(id);
+    if (result == 0 && Q) {
+        ++counter_;
+        Report();
+        result = join(Q);
+    }
+    return result;
+}
+
+int OperationVisitor::VisitElement(::ModelDb*, std::int32_t id, ElementRecord* record, void*, int) {
+    if (mode_ != 1 || !walkedBend_ || !exportBendLines_ || !record) return 2;
+    const int pm = record->PointMode();
+    if (pm == 2 || pm == 3) zoneLines_.push_back(id);
+    return 2;
+}
+
+int OperationVisitor::EndFigure(::ModelDb* db, std::int32_t, FigureRecord* record, int) {
+    constexpr int kBorderOuter = 14;
+    if (mode_ != 1 || !walkedBend_ || walkedBendLines_ || !record || record->Type() != kBorderOuter) return 2;
+    if (!exportMoldLines_ && !exportMiddleLine_ && !exportBendLines_) return 2;
+    walkedBendLines_ = true;
+    ModelCursor c(1);
+    if (db->Read(4, walkedBend_, &c) != walkedBend_) return 2;
+    FlangeRecord r;
+    r.Load(c.GetFlangeBuffer()->Data());
+    walkedMiddle_ = ExportBend(db, walkedBend_, &r);
+    return 2;
+}
+
+int OperationVisitor::EndFlange(::ModelDb* db, std::int32_t, FlangeRecord*) {
+    if (mode_ == 1) FinishBend(db);
+    return 2;
+}
+
+void OperationVisitor::FinishBend(::ModelDb* db) {
+    if (!walkedBend_) return;
+    const std::int32_t id = walkedBend_;
+    walkedBend_ = 0;
+    if (!walkedBendLines_ && (exportMoldLines_ || exportMiddleLine_ || exportBendLines_)) {
+        // A bend whose outline is no outer border still has its lines.
+        ModelCursor c(1);
+        if (db->Read(4, id, &c) == id) {
+            FlangeRecord r;
+            r.Load(c.GetFlangeBuffer()->Data());
+            walkedMiddle_ = ExportBend(db, id, &r);
+        }
+    }
+    walkedBendLines_ = false;
+    if (exportBendLines_ && walkedMiddle_ && !zoneLines_.empty()) {
+        // The bend-zone lines of the outlines, each running as its outline
+        // runs counterclockwise.
+        std::sort(zoneLines_.begin(), zoneLines_.end());
+        fold_detail::Piece pb;
+        fold_detail::ReadPiece(db, id, &pb);
+        for (const fold_detail::Sub& s : pb.subs)
+            for (const fold_detail::Edge& e : s.outline)
+                if (e.IsBendLine() && std::binary_search(zoneLines_.begin(), zoneLines_.end(), e.source)) {
+                    ExportLine l;
+                    l.line = e.geom;
+                    l.line.SetStyle(2);
+                    l.pointMode = e.pointMode;
+                    exportLines_.push_back(l);
+                }
+    }
+    walkedMiddle_ = false;
+    zoneLines_.clear();
+}
 
 void OperationVisitor::MoveSubtree(std::int32_t flange, double dx, double dy) {
     ModelDb* flat = target_->FlatDb();
@@ -1550,7 +1660,7 @@ int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsI
     return status_;
 }
 
-void OperationVisitor::ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record) {
+bool OperationVisitor::ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record) {
     const std::int32_t P = static_cast<std::int32_t>(record->Parent());
     const std::int32_t K = static_cast<std::int32_t>(record->Child());
     double R = 0, A = 0, NA = 0;
@@ -1598,7 +1708,7 @@ void OperationVisitor::ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord
     };
     double e0 = 0, e1 = 0;
     const auto middle = segments(pb, mm, &e0, &e1);
-    if (middle.empty()) return;
+    if (middle.empty()) return false;
     if (exportMiddleLine_)
         for (const auto& s : middle) add(mm, s.first, s.second, 1);
     if (exportMoldLines_) {
@@ -1623,16 +1733,7 @@ void OperationVisitor::ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord
         mold(m1, P);
         mold(m2, K);
     }
-    if (exportBendLines_)
-        for (const fold_detail::Sub& s : pb.subs)
-            for (const fold_detail::Edge& e : s.outline)
-                if (e.IsBendLine()) {
-                    ExportLine l;
-                    l.line = e.geom;
-                    l.line.SetStyle(2);
-                    l.pointMode = e.pointMode;
-                    exportLines_.push_back(l);
-                }
+    return true;
 }
 
 std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, int middleLine, int groupPatterns) {
@@ -1653,25 +1754,33 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
     counter_ = 2;
     exportPieces_.clear();
     exportLines_.clear();
-    Reset(kBeginFlange);
+    joins_ = std::make_unique<fold_detail::JoinIndex>();
+    rootJoined_ = false;
+    walkedBend_ = 0;
+    walkedBendLines_ = walkedMiddle_ = false;
+    zoneLines_.clear();
+    Reset(kElements | kEndFigure | kBeginFlange | kEndFlange);
     const int walked = flat->WalkFlange(this, 1, 0, 2);
+    FinishBend(flat);
+    Reset(kBeginFlange);
     groupPatterns_ = 0;
     mode_ = oldMode;
-    std::vector<fold_detail::Piece> pieces(exportPieces_.size());
-    std::vector<const fold_detail::Piece*> refs;
-    for (std::size_t i = 0; i < exportPieces_.size(); ++i) {
-        fold_detail::ReadPiece(flat, exportPieces_[i], &pieces[i]);
-        if (!pieces[i].Empty()) refs.push_back(&pieces[i]);
-    }
-    exportPieces_.clear();
+    const auto collected = static_cast<std::int32_t>(exportFlange_);
+    exportFlange_ = 0;
+    // The collecting record takes the joined outline as the join of all
+    // pieces at once lists it: from where flange 1's edges begin, the
+    // pieces that share nothing as outlines of their own; a pattern of
+    // several pieces of which none shares a line with another has failed.
     fold_detail::Piece joined;
-    if (!walked || refs.empty()) {
-        flat->SetCurrent(&el, &fig, &fl);
-        return 0;
-    }
-    if (refs.size() == 1) {
-        joined = *refs.front();
-    } else if (fold_detail::JoinMany(refs, true, &joined) == 0) {
+    bool ok = walked && status_ == 0 && collected && !joins_->pieces.empty();
+    if (ok && joins_->pieces.size() == 1)
+        joined = joins_->pieces.front();
+    else if (ok)
+        ok = joins_->shared > 0 && FoldWorkSet::SplicedPiece(*joins_, &joined);
+    joins_.reset();
+    if (!ok) {
+        if (collected) fold_detail::DropFlange(flat, collected);
+        exportLines_.clear();
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
     }
@@ -1689,9 +1798,9 @@ std::uint32_t OperationVisitor::CollectFlatLoops(int moldLines, int bendLines, i
             for (fold_detail::Edge& e : h) e.partner = e.tag = 0;
     }
     status_ = 0;
-    std::int32_t id = fold_detail::AppendLooseFlange(flat, kFlangeType);
-    if (!id || !fold_detail::WritePiece(flat, id, &joined, kFlangeType)) {
-        if (id) fold_detail::DropFlange(flat, id);
+    std::int32_t id = collected;
+    if (!fold_detail::WritePiece(flat, id, &joined, kFlangeType)) {
+        fold_detail::DropFlange(flat, id);
         flat->SetCurrent(&el, &fig, &fl);
         return 0;
     }

@@ -13,11 +13,14 @@
 class EscapeChecker;
 class FoldWorkSet;
 class PartModel;
+namespace fold_detail {
+class JoinIndex;
+}
 
 class OperationVisitor : public ModelVisitor {
 public:
     OperationVisitor(PartModel* target, EscapeChecker* progress);
-    ~OperationVisitor() override = default;
+    ~OperationVisitor() override;
 
     // 0 done or nothing to do, -1 failure, -2 stopped with Esc.
     int BuildFlat();
@@ -49,6 +52,12 @@ public:
     std::uint32_t CollectFlatLoops(int moldLines, int bendLines, int middleLine, int groupPatterns);
     std::uint32_t ExportFigure() const { return exportFigure_; }
 
+    // The four slots of the two walks of the flat model: the rebuild walk
+    // uses BeginFlange only; the export walk joins each bend and the flange
+    // after it into the collecting record as it reaches them (BeginFlange)
+    // and gathers the export lines (VisitElement, EndFigure, EndFlange).
+    int VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
+    int EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
     int BeginFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
     int EndFlange(::ModelDb* db, std::int32_t id, FlangeRecord* record) override;
     int Status() const { return status_; }
@@ -58,7 +67,16 @@ private:
         Entity2d line;
         int pointMode;
     };
-    void ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
+    // The mold and middle lines of a bend as asked; false when its middle
+    // line crosses nothing (the bend then gives no lines at all).
+    bool ExportBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
+    // The export walk's joins for one bend: the bend into the collecting
+    // record (flange 1 first, before the first bend), then its child.
+    int JoinBend(::ModelDb* flat, std::int32_t id, FlangeRecord* record);
+    // The export lines of the bend whose figures were just walked: its mold
+    // and middle lines (when no outer border came by) and then the bend-zone
+    // lines of its outlines that the walk met.
+    void FinishBend(::ModelDb* flat);
     // Reports the export's join count (stage 6) to the progress receiver.
     void Report();
     // Moves a flat flange and everything below it.
@@ -101,4 +119,14 @@ private:
     int counter_ = 1;
     std::vector<std::int32_t> exportPieces_;
     std::vector<ExportLine> exportLines_;
+    // The export walk: what the collecting record's joins keep beside it,
+    // whether flange 1 is in it, the bend whose figures the walk is in,
+    // whether its mold lines were made and gave any, and its bend-zone lines
+    // met so far.
+    std::unique_ptr<fold_detail::JoinIndex> joins_;
+    bool rootJoined_ = false;
+    std::int32_t walkedBend_ = 0;
+    bool walkedBendLines_ = false;
+    bool walkedMiddle_ = false;
+    std::vector<std::int32_t> zoneLines_;
 };

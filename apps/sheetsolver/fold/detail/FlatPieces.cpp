@@ -1312,10 +1312,23 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
     out->kept.clear();
     if (count == 0) return 0;
     std::vector<Edge> rest;
-    std::vector<int> types;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!gone[i]) rest.push_back(all[i].e);
-    std::vector<Sub> faces = GroupLoops(TraceLoops(rest));
+    FinishJoin(pieces, TraceLoops(rest), removed, out);
+    return count;
+}
+
+void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out) { SubdivideAt(e, pts, out); }
+
+void FinishJoin(const std::vector<const fold_detail::Piece*>& pieces, std::vector<Loop> loops,
+                const std::vector<Edge>& removed, fold_detail::Piece* out) {
+    const double tol = Tol();
+    out->subs.clear();
+    out->kept.clear();
+    if (pieces.empty()) return;
+    const fold_detail::Piece& a = *pieces.front();
+    out->type = a.type;
+    std::vector<Sub> faces = GroupLoops(std::move(loops));
     const int subType = a.subs.empty() ? (a.type == 11 ? kSubBend : kSubFlange) : a.subs.front().type;
     const int borderFlagC = a.subs.empty() ? 1 : a.subs.front().borderFlagC;
     const int cutFlagC = a.subs.empty() ? 1 : a.subs.front().cutFlagC;
@@ -1348,7 +1361,6 @@ int JoinMany(const std::vector<const fold_detail::Piece*>& pieces, bool align, f
     std::vector<Sub*> targets;
     for (Sub& f : out->subs) targets.push_back(&f);
     Distribute(&kept, targets, nullptr, out);
-    return count;
 }
 
 int FitPolylines(ModelDb* db, fold_detail::Piece* p) {

@@ -142,6 +142,14 @@ int SplitPiece(const Piece& src, const CutLine& line, const std::vector<Point2d>
 int JoinPieces(const Piece& a, const Piece& b, bool align, Piece* out);
 // The same over any number of pieces at once (shared lines of two of them).
 int JoinMany(const std::vector<const Piece*>& pieces, bool align, Piece* out);
+// The end of such a join: the traced loops of what is left (in the order
+// the pieces list their edges) grouped into outlines with their cut-outs,
+// typed after the first piece, with the pieces' thickness points (those off
+// the removed lines) and kept figures placed in them.
+void FinishJoin(const std::vector<const Piece*>& pieces, std::vector<Loop> loops, const std::vector<Edge>& removed,
+                Piece* out);
+// The edge cut at those of the points that lie inside it, in its order.
+void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out);
 
 // The kept figures of the piece, taken out of it (their slots kept).
 std::vector<Figure> TakeKept(Piece* p);

@@ -15,6 +15,7 @@
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -365,6 +366,9 @@ TEST_F(RealPartFigures, GroupedPatternsExportTheSlotAsTwoArcs) {
     for (const Case c : {Case{1, 2, 2}, Case{0, 0, 2 + 2 * 18}}) {
         SCOPED_TRACE(c.group);
         Make();
+        // Joined per bend as the walk goes, the outline is the one the join
+        // of all pieces at once gives, element for element.
+        EXPECT_EQ(foldtest::ExportDiffersFromAllAtOnce(part, c.group), "");
         OperationVisitor op(&part, nullptr);
         const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, c.group);
         ASSERT_NE(id, 0u);

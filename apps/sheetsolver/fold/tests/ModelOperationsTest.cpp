@@ -17,6 +17,7 @@
 #include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -302,6 +303,7 @@ TEST_F(ModelOperationsTest, ExportOutlineHasTheFlatArea) {
         Make(spec);
         const double area = FlatArea();
         const std::size_t bends = Records(11).size();
+        EXPECT_EQ(foldtest::ExportDiffersFromAllAtOnce(part, 0), "");
         OperationVisitor op(&part, nullptr);
         const std::uint32_t id = op.CollectFlatLoops(1, 0, 1, 0);
         ASSERT_NE(id, 0u);

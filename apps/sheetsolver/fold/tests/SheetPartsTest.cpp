@@ -21,6 +21,7 @@
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
@@ -451,6 +452,7 @@ public:
             const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
             ASSERT_NE(id, 0u) << "no export";
             EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+            EXPECT_EQ(foldtest::ExportDiffersFromAllAtOnce(part, 0), "") << text;
         }
         {
             // The first bend given its own values again: the edit cuts the
