@@ -1,9 +1,11 @@
 // Whole-part edits on staircases of Z bends: the flat pattern with every
-// strip bounded by its bend lines plus the export outline (one join of all
-// pieces, so the time should grow with the bends, not their square: the
-// 200/50 ratio is reported against a goal of at most 6), the export outline
-// alone on a built flat pattern (its 200/50 ratio against the same goal),
-// and a new factor given to every bend of a 100-bend part.
+// strip bounded by its bend lines plus the export outline (each bend and the
+// flange after it spliced into the collecting record as the walk goes; the
+// time should grow with the bends, not their square: the 200/50 ratio is
+// reported against a goal of at most 6), the export outline alone on a built
+// flat pattern (its 200/50 ratio against the same goal, beside the join of
+// all pieces at once after the walk, as the export did it before), and a new
+// factor given to every bend of a 100-bend part.
 #include <chrono>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/tests/BentPartFixture.h"
+#include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/model/FlangeRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/ToleranceSet.h"
@@ -57,30 +60,38 @@ void BM_BuildFlatAndCollectRatio(benchmark::State& state) {
 }
 
 // The time of the export's outline alone (the part built and unfolded
-// outside the clock), in seconds; negative on failure.
-double CollectSeconds(int bends) {
+// outside the clock), in seconds; negative on failure. allAtOnce: the
+// pieces joined at once after the walk instead (the export before).
+double CollectSeconds(int bends, bool allAtOnce) {
     PartModel part(nullptr, nullptr);
     if (!foldtest::BuildPart(part, foldtest::ZStair(bends, 10, 2, 1, 0.5))) return -1;
     OperationVisitor op(&part, nullptr);
     if (op.BuildFlat() != 0) return -1;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = op.CollectFlatLoops(1, 0, 0, 0) != 0;
+    const bool ok = allAtOnce ? foldtest::ExportAllAtOnce(part, 0) != 0 : op.CollectFlatLoops(1, 0, 0, 0) != 0;
     const auto t1 = std::chrono::steady_clock::now();
     return ok ? std::chrono::duration<double>(t1 - t0).count() : -1;
 }
 
 void BM_CollectRatio(benchmark::State& state) {
     Tolerances();
-    double small = 0, large = 0;
+    double small = 0, large = 0, oldSmall = 0, oldLarge = 0;
     for (auto _ : state) {
-        const double s = CollectSeconds(50), l = CollectSeconds(200);
-        if (s < 0 || l < 0) state.SkipWithError("export failed");
+        const double s = CollectSeconds(50, false), l = CollectSeconds(200, false);
+        const double os = CollectSeconds(50, true), ol = CollectSeconds(200, true);
+        if (s < 0 || l < 0 || os < 0 || ol < 0) state.SkipWithError("export failed");
         small += s;
         large += l;
+        oldSmall += os;
+        oldLarge += ol;
     }
-    state.counters["collect_50_ms"] = 1000 * small / static_cast<double>(state.iterations());
-    state.counters["collect_200_ms"] = 1000 * large / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["collect_50_ms"] = 1000 * small / n;
+    state.counters["collect_200_ms"] = 1000 * large / n;
     state.counters["ratio_200_50"] = small > 0 ? large / small : 0;
+    state.counters["at_once_50_ms"] = 1000 * oldSmall / n;
+    state.counters["at_once_200_ms"] = 1000 * oldLarge / n;
+    state.counters["at_once_ratio"] = oldSmall > 0 ? oldLarge / oldSmall : 0;
     state.counters["goal"] = 6;
 }
 

@@ -12,6 +12,7 @@
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
@@ -322,6 +323,85 @@ TEST_F(FlatTopologyTest, JoinsAlongSharedBendLines) {
         EXPECT_NEAR(fold_detail::PieceArea(j), sum, 1e-9);
         EXPECT_NEAR(Area(A), 280, 1e-9) << "A is left as it was";
     }
+}
+
+// The export's join into its collecting record: each piece spliced in as it
+// comes, whichever way its outline is stored. The record itself holds the
+// joined loops after every splice, and what the index gives at the end is
+// the same material.
+TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) {
+    auto reversed = [](Poly p, std::vector<int> modes) {
+        // The same loop the other way round: edge i of the reversed loop is
+        // edge n-2-i of the original (edge n-1 stays last).
+        Poly r(p.rbegin(), p.rend());
+        std::vector<int> m(modes.size());
+        for (std::size_t i = 0; i < modes.size(); ++i) m[i] = modes[(2 * modes.size() - 2 - i) % modes.size()];
+        return Shape{r, {}, m};
+    };
+    const Shape flange{Rect(0, 0, 20, 10), {}, {1, 1, 3, 1}};
+    const Shape strip{Rect(0, 10, 20, 14), {}, {2, 1, 3, 1}};
+    const Shape next{Rect(0, 14, 20, 30), {}, {2, 1, 1, 1}};
+    const Poly lower = {Point2d(0, 0), Point2d(30, 0), Point2d(30, 10), Point2d(20, 10), Point2d(20, 8),
+                        Point2d(10, 8), Point2d(10, 10), Point2d(0, 10)};
+    const Poly upper = {Point2d(0, 10), Point2d(10, 10), Point2d(10, 12), Point2d(20, 12), Point2d(20, 10),
+                        Point2d(30, 10), Point2d(30, 20), Point2d(0, 20)};
+    struct Case {
+        const char* what;
+        std::vector<Shape> pieces;
+        std::vector<int> codes;  // of each splice after the first
+        std::size_t subs, cutouts;
+    } cases[] = {
+        {"stored counterclockwise", {flange, strip, next}, {0, 0}, 1, 0},
+        {"the first piece stored clockwise", {reversed(flange.outline, flange.modes), strip, next}, {0, 0}, 1, 0},
+        {"the strip stored clockwise", {flange, reversed(strip.outline, strip.modes), next}, {0, 0}, 1, 0},
+        {"two shared segments close a hole",
+         {{lower, {}, {1, 1, 3, 1, 1, 1, 3, 1}}, {upper, {}, {2, 1, 1, 1, 2, 1, 1, 1}}},
+         {0},
+         1,
+         1},
+        {"the strip's line covers part of the edge", {{Rect(0, 0, 20, 10), {}, {}}, {Rect(5, 10, 15, 14), {}, {2, 1, 3, 1}}},
+         {0},
+         1,
+         0},
+        {"a piece apart stays an outline of its own",
+         {flange, {Rect(100, 0, 120, 4), {}, {2, 1, 3, 1}}, strip},
+         {8, 0},
+         2,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::int32_t> ids;
+        double sum = 0;
+        for (const Shape& s : c.pieces) {
+            ids.push_back(Flange(ids.empty() ? 9 : 11, {s}));
+            sum += Area(ids.back());
+        }
+        const std::int32_t R = Empty(9);
+        fold_detail::JoinIndex index;
+        FoldWorkSet ws(&flat);
+        ASSERT_EQ(ws.SpliceFlange(R, ids[0], &index), 2) << "nothing to join with yet";
+        for (std::size_t i = 1; i < ids.size(); ++i) {
+            EXPECT_EQ(ws.SpliceFlange(R, ids[i], &index), c.codes[i - 1]) << "piece " << i;
+            EXPECT_NEAR(Area(ids[i]), fold_detail::PieceArea(Read(ids[i])), 0) << "the piece is left as it was";
+        }
+        const fold_detail::Piece inRecord = Read(R);
+        EXPECT_NEAR(fold_detail::PieceArea(inRecord), sum, 1e-9) << "the record as the walk leaves it";
+        std::size_t cutouts = 0;
+        for (const fold_detail::Sub& s : inRecord.subs) cutouts += s.cutouts.size();
+        EXPECT_EQ(inRecord.subs.size(), c.subs);
+        EXPECT_EQ(cutouts, c.cutouts);
+        fold_detail::Piece collected;
+        ASSERT_TRUE(FoldWorkSet::SplicedPiece(index, &collected));
+        EXPECT_NEAR(fold_detail::PieceArea(collected), sum, 1e-9);
+        EXPECT_EQ(collected.subs.size(), c.subs);
+    }
+    // The join through the walk of the records looks for the shared line
+    // running the other way only: a first piece stored clockwise shares
+    // nothing with the strip there.
+    const std::int32_t A = Flange(9, {reversed(flange.outline, flange.modes)}), B = Flange(11, {strip});
+    FoldWorkSet ws(&flat);
+    EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 8);
 }
 
 TEST_F(FlatTopologyTest, JoinFlangesPieceByPiece) {
