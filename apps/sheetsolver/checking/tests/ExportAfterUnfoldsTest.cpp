@@ -101,6 +101,7 @@ protected:
             // the export leaves as they were.
             fold_detail::Piece piece;
             exportArea = flange && fold_detail::ReadPiece(flat, flange, &piece) ? fold_detail::PieceArea(piece) : -1;
+            exportOutlines = static_cast<int>(piece.subs.size());
             treeAfter = TreeArea(flat);
             faults = bintree_judge::TreeFaults(*model_->FlatDb());
             // A broken tree would spin in the export's deletion.
@@ -147,6 +148,7 @@ protected:
     std::vector<std::string> faults;
     int joinReports = 0;
     double exportArea = 0, treeBefore = 0, treeAfter = 0;
+    int exportOutlines = 0;
 };
 
 // issue 89: the program froze in the export after two unfold runs: Restart
@@ -186,6 +188,7 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 // Hat: 5 flanges and 4 bends, one report per join.
                 EXPECT_EQ(joinReports, 8);
                 EXPECT_NEAR(exportArea, treeBefore, 1e-6 * treeBefore) << "the export outline";
+                EXPECT_EQ(exportOutlines, 1) << "every bend and flange joined into one outline";
                 EXPECT_NEAR(treeAfter, treeBefore, 1e-6 * treeBefore) << "the export changed the flat pattern";
                 if (firstArea == 0) firstArea = treeBefore;
                 EXPECT_NEAR(treeBefore, firstArea, 1e-6 * firstArea) << "the same flat either way";

@@ -31,6 +31,9 @@ struct Shape {
     Poly outline;
     std::vector<Poly> holes;
     std::vector<int> modes;  // point mode per outline edge (default 1)
+    // The outline stored the other way round in a BOR_OT flagged reversed:
+    // it runs as given all the same.
+    bool reversedBorder = false;
 };
 
 class FlatTopologyTest : public foldtest::FoldTest {
@@ -74,7 +77,18 @@ protected:
         for (const Shape& s : shapes) {
             figure(type == 11 ? 12 : 10);
             figure(14);
-            loop(s.outline, s.modes);
+            if (s.reversedBorder) {
+                flat.Cursor()->GetFigureBuffer()->SetReversed(1);
+                const std::size_t n = s.outline.size();
+                for (std::size_t k = 0; k < n; ++k) {
+                    const std::size_t i = n - 1 - k;
+                    Entity2d e;
+                    e.SetLine(s.outline[(i + 1) % n], s.outline[i]);
+                    flat.AddElement2d(e, i < s.modes.size() ? s.modes[i] : 1, 1);
+                }
+            } else {
+                loop(s.outline, s.modes);
+            }
             flat.Flush(2);
             figure(16);
             for (const Poly& h : s.holes) {
@@ -396,12 +410,33 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         EXPECT_NEAR(fold_detail::PieceArea(collected), sum, 1e-9);
         EXPECT_EQ(collected.subs.size(), c.subs);
     }
-    // The join through the walk of the records looks for the shared line
-    // running the other way only: a first piece stored clockwise shares
-    // nothing with the strip there.
-    const std::int32_t A = Flange(9, {reversed(flange.outline, flange.modes)}), B = Flange(11, {strip});
-    FoldWorkSet ws(&flat);
-    EXPECT_EQ(ws.JoinPair(A, B, 0, 0, 0), 8);
+    // A first piece whose outline figure is flagged reversed (flange 1 of a
+    // pattern unfolded with its base lines picked inner line first): the
+    // walk of the records runs it counterclockwise and finds the strip's
+    // line as its mate, but the join's look back along the outline for the
+    // previous shared line wraps round to the outline's first element
+    // itself (the contour's last element of a reversed figure is taken in
+    // its stored order), meets no shared line and joins nothing. The
+    // splice reads the pieces as they run and joins them.
+    Shape flagged = flange;
+    flagged.reversedBorder = true;
+    Shape flaggedStrip = strip;
+    flaggedStrip.reversedBorder = true;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first piece flagged" : "the strip flagged");
+        const std::int32_t A = Flange(9, {first ? flagged : flange}), B = Flange(11, {first ? strip : flaggedStrip});
+        EXPECT_NEAR(Area(A), 200, 1e-9);
+        FoldWorkSet ws(&flat);
+        if (first) EXPECT_EQ(ws.JoinPair(A, B, Empty(9), 0, 0), 8);
+        const std::int32_t R = Empty(9);
+        fold_detail::JoinIndex index;
+        ASSERT_EQ(ws.SpliceFlange(R, A, &index), 2);
+        EXPECT_EQ(ws.SpliceFlange(R, B, &index), 0);
+        const fold_detail::Piece j = Read(R);
+        ASSERT_EQ(j.subs.size(), 1u);
+        EXPECT_EQ(j.subs[0].outline.size(), 6u) << "both outlines without the shared line";
+        EXPECT_NEAR(fold_detail::PieceArea(j), 280, 1e-9);
+    }
 }
 
 TEST_F(FlatTopologyTest, JoinFlangesPieceByPiece) {
