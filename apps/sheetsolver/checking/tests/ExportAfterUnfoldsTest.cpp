@@ -19,6 +19,7 @@
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
+#include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
@@ -93,6 +94,9 @@ protected:
             JoinProbe probe;
             probe.next = progress;
             ModelDb* flat = model_->FlatDb();
+            // Joined per bend, the outline is the one the join of all
+            // pieces at once writes, element for element.
+            allAtOnce = foldtest::ExportDiffersFromAllAtOnce(*model_, group);
             treeBefore = TreeArea(flat);
             OperationVisitor op(model_.get(), &probe);
             const auto flange = static_cast<std::int32_t>(op.CollectFlatLoops(mold, bend, middle, group));
@@ -149,6 +153,7 @@ protected:
     int joinReports = 0;
     double exportArea = 0, treeBefore = 0, treeAfter = 0;
     int exportOutlines = 0;
+    std::string allAtOnce;
 };
 
 // issue 89: the program froze in the export after two unfold runs: Restart
@@ -189,6 +194,7 @@ TEST_F(ExportAfterUnfolds, EveryRoadEndsWithThePartFileWritten) {
                 EXPECT_EQ(joinReports, 8);
                 EXPECT_NEAR(exportArea, treeBefore, 1e-6 * treeBefore) << "the export outline";
                 EXPECT_EQ(exportOutlines, 1) << "every bend and flange joined into one outline";
+                EXPECT_EQ(allAtOnce, "");
                 EXPECT_NEAR(treeAfter, treeBefore, 1e-6 * treeBefore) << "the export changed the flat pattern";
                 if (firstArea == 0) firstArea = treeBefore;
                 EXPECT_NEAR(treeBefore, firstArea, 1e-6 * firstArea) << "the same flat either way";
