@@ -377,6 +377,7 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
          {0},
          1,
          0},
+        {"a strip joins two outlines into one", {flange, next, strip}, {8, 0}, 1, 0},
         {"a piece apart stays an outline of its own",
          {flange, {Rect(100, 0, 120, 4), {}, {2, 1, 3, 1}}, strip},
          {8, 0},
