@@ -457,6 +457,31 @@ void DropSlits(fold_detail::Loop* loop) {
     }
 }
 
+// The band of the strip's material between a new near line through E1 and
+// the old one through O over lo..hi, as a bend piece: along the new line
+// (the strip's side of it), up a side, back along the old line (facing the
+// strip's near line), down the other side, counterclockwise.
+fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d& D, const Vector2d& U, double lo,
+                             double hi, int layer) {
+    fold_detail::Piece band;
+    band.type = kBendType;
+    band.subs.emplace_back();
+    band.subs[0].type = 12;
+    const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
+    const int modes[4] = {2, 1, 3, 1};
+    const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
+    for (int i = 0; i < 4; ++i) {
+        fold_detail::Edge e;
+        const int j = ccw ? i : 3 - i;
+        const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
+        e.geom.SetLine(a, b);
+        if (layer >= 0) e.geom.SetLayer(layer);
+        e.pointMode = modes[j];
+        band.subs[0].outline.push_back(e);
+    }
+    return band;
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -647,11 +672,13 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
-        if (!holds(mid) && !RunsOnBeside(pieceP, near) && NearLinePieces(pieceP, near) > 1 &&
+        if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two
             // parts of a cut-out reaching over it (a pattern folded from
-            // its own flat): joined and cut again there, the cut would run
+            // its own flat; P may run on beside the strip, a tab's parent
+            // without relief slots, with its own material): joined and cut
+            // again there, the cut would run
             // through the cut-out where its parts meet. The child already
             // ends on the far line too, which a cut there would meet at the
             // corners where it and the strip meet.
@@ -682,6 +709,18 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 fold_detail::WritePiece(flat, P, &notched, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P reaching over the near line under the strip: its
+            // near part a notch of P's new edge, its far part one of the
+            // strip's near edge (the band of P beyond the line, which held
+            // it, is dropped); the cut-out is whole again where the two
+            // edges meet.
+            fold_detail::Piece strip = pieceB;
+            if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
+                fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
@@ -878,41 +917,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
     }
     if (notched && u1 < -tol) {
-        fold_detail::Piece cut;
-        // A band that is not one run of plain edges of P (a hole reaching
-        // into it) cannot be notched here; cutting the joined piece instead
-        // would give the strip P's material beside it, so the edit is
-        // refused.
-        if (!fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+        fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);
+        const fold_detail::CutLine newNear{E1, D};
+        // A hole of P reaching over the new near line inside the band: its
+        // near part a notch of P's new edge, its far part one of the band's
+        // edge there, so that the strip takes it with the band. Any other
+        // band that is not one run of plain edges of P cannot be notched
+        // here; cutting the joined piece instead would give the strip P's
+        // material beside it, so the edit is refused.
+        if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
+            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))
             return fail(3);
-        } else {
-            fold_detail::Piece band;
-            band.type = kBendType;
-            band.subs.emplace_back();
-            band.subs[0].type = 12;
-            const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
-            // Counterclockwise seen with U to the left of D: along the new
-            // line (the strip's side of it), up a side, back along the old
-            // line (facing the strip's near line), down the other side.
-            const int modes[4] = {2, 1, 3, 1};
-            const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
-            for (int i = 0; i < 4; ++i) {
-                fold_detail::Edge e;
-                const int j = ccw ? i : 3 - i;
-                const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
-                e.geom.SetLine(a, b);
-                if (layersB.outline >= 0) e.geom.SetLayer(layersB.outline);
-                e.pointMode = modes[j];
-                band.subs[0].outline.push_back(e);
-            }
-            const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
-            if (!NB) return fail(1);
-            fold_detail::WritePiece(flat, NB, &band, kBendType);
-            const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
-            fold_detail::DropFlange(flat, NB);
-            if (joined != 0) return fail(joined == 8 ? 8 : 1);
-            if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
-        }
+        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+        if (!NB) return fail(1);
+        fold_detail::WritePiece(flat, NB, &band, kBendType);
+        const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+        fold_detail::DropFlange(flat, NB);
+        if (joined != 0) return fail(joined == 8 ? 8 : 1);
+        if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);

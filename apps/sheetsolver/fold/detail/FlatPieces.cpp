@@ -1016,6 +1016,119 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
     return true;
 }
 
+bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
+    const double tol = Tol();
+    // The cut-out cut where it meets the line, its corners on the line
+    // counted as meetings.
+    Loop parts;
+    std::vector<Point2d> meets;
+    for (const Edge& e : cutout) {
+        std::vector<Point2d> hits;
+        LineHits(e, line, &hits);
+        if (std::fabs(line.Side(e.S())) < tol) meets.push_back(e.S());
+        meets.insert(meets.end(), hits.begin(), hits.end());
+        SubdivideAt(e, hits, &parts);
+    }
+    std::vector<Point2d> distinct;
+    for (const Point2d& q : meets) {
+        bool known = false;
+        for (const Point2d& d : distinct) known = known || Near(q, d);
+        if (!known) distinct.push_back(q);
+    }
+    if (distinct.size() != 2 || parts.size() < 2) return false;
+    for (const Point2d& q : distinct)
+        if (line.Abscissa(q) < lo + tol || line.Abscissa(q) > hi - tol) return false;
+    std::vector<int> side;
+    for (const Edge& q : parts) {
+        const double s = line.Side(Mid(q));
+        if (std::fabs(s) < tol) return false;
+        side.push_back(s > 0 ? 1 : -1);
+    }
+    for (Sub& sub : p->subs) {
+        Loop& outline = sub.outline;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Edge edge = outline[i];
+            if (!edge.IsLine() || std::fabs(line.Side(edge.S())) > tol || std::fabs(line.Side(edge.E())) > tol) continue;
+            const Vector2d t = Unit(Sub2(edge.E(), edge.S()));
+            auto along = [&](const Point2d& q) { return Dot(Sub2(q, edge.S()), t); };
+            const double length = Dist(edge.S(), edge.E());
+            bool over = true;
+            for (const Point2d& q : distinct) over = over && along(q) > tol && along(q) < length - tol;
+            if (!over) continue;
+            // The material of the edge lies on its left.
+            const int want = Dot(t.Perpendicular(), line.normal()) > 0 ? 1 : -1;
+            const std::size_t m = parts.size();
+            std::size_t first = m;
+            for (std::size_t k = 0; k < m; ++k)
+                if (side[k] == want && side[(k + m - 1) % m] != want) {
+                    if (first != m) return false;
+                    first = k;
+                }
+            if (first == m) return false;
+            Loop chain;
+            for (std::size_t k = 0; k < m && side[(first + k) % m] == want; ++k) {
+                Edge q = parts[(first + k) % m];
+                q.source = q.partner = 0;
+                q.partnerMode = 0;
+                q.group = q.groupType = q.groupFlagC = q.groupMark = 0;
+                q.tag = 0;
+                chain.push_back(std::move(q));
+            }
+            const Point2d in = chain.front().S(), out = chain.back().E();
+            if (std::fabs(line.Side(in)) > tol || std::fabs(line.Side(out)) > tol || along(in) > along(out) - tol)
+                return false;
+            Edge before = SubEdge(edge, edge.S(), in), after = SubEdge(edge, out, edge.E());
+            for (Edge* q : {&before, &after}) {
+                q->source = q->partner = 0;
+                q->partnerMode = 0;
+                q->tag = 0;
+            }
+            chain.insert(chain.begin(), std::move(before));
+            chain.push_back(std::move(after));
+            outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(i));
+            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(i), chain.begin(), chain.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NotchAroundCutOuts(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, double depth,
+                        int mode, fold_detail::Piece* out, fold_detail::Piece* strip) {
+    const double tol = Tol();
+    fold_detail::Piece rest = src;
+    std::vector<Loop> crossing;
+    for (Sub& sub : rest.subs) {
+        std::vector<Loop> kept;
+        for (Loop& c : sub.cutouts) {
+            std::vector<Point2d> pts;
+            for (const Edge& e : c) Sample(e, &pts);
+            bool before = false, beyond = false, held = true;
+            for (const Point2d& q : pts) {
+                const double u = line.Side(q), a = line.Abscissa(q);
+                before = before || u < -tol;
+                beyond = beyond || u > tol;
+                if (u > -tol) held = held && a > lo + tol && a < hi - tol && u < depth - tol;
+            }
+            if (!(before && beyond)) {
+                kept.push_back(std::move(c));
+                continue;
+            }
+            if (!held) return false;
+            crossing.push_back(c);
+        }
+        sub.cutouts = std::move(kept);
+    }
+    if (crossing.empty()) return false;
+    fold_detail::Piece notched, opened = *strip;
+    if (!NotchPiece(rest, line, lo, hi, mode, 0, &notched)) return false;
+    for (const Loop& c : crossing)
+        if (!OpenCutOutOnto(&notched, c, line, lo, hi) || !OpenCutOutOnto(&opened, c, line, lo, hi)) return false;
+    *out = std::move(notched);
+    *strip = std::move(opened);
+    return true;
+}
+
 double CutLine::Abscissa(const Point2d& p) const { return Dot(Sub2(p, origin), dir); }
 double CutLine::Side(const Point2d& p) const { return Dot(Sub2(p, origin), normal()); }
 
@@ -1388,6 +1501,18 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                         e.geom = g;
                         const Point2d s = (*loop)[i].S(), t = (*loop)[j - 1].E();
                         if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
+                        // The fit sweeps over the runs of two elements it
+                        // tested: after an odd number of them its arc ends
+                        // one element short, at a point of the same circle.
+                        if (Entity2d::IsArc(e.geom.Type()) && Near(e.S(), s) && !Near(e.E(), t) &&
+                            std::fabs(Dist(t, Centre(e.geom)) - Dist(s, Centre(e.geom))) < Tol()) {
+                            const Point2d c = Centre(e.geom);
+                            const double sweep = Sweep(e.geom);
+                            double to = std::atan2(t.y() - c.y(), t.x() - c.x()) - std::atan2(s.y() - c.y(), s.x() - c.x());
+                            while (sweep > 0 && to <= 0) to += 2 * kPi;
+                            while (sweep < 0 && to >= 0) to -= 2 * kPi;
+                            e.geom.SetArcByAngle(s, c, to);
+                        }
                         if (Near(e.S(), s) && Near(e.E(), t)) {
                             e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
                             e.pointMode = 1;

@@ -735,8 +735,7 @@ std::string HoleNearTheBend(double width, double radius) {
 // parent, the outside kept: the hole's two sides go to the flange and the
 // bend zone, the flat area is that of the flanges with the new allowance,
 // and the refolded part has the root flat up to the new bend zone and the
-// flange on its plane. A tab without relief slots whose parent would have
-// to give up a band with the hole in it is refused, the part left as it was.
+// flange on its plane.
 TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
     const double t = 2, k = 0.44, rIn = 6, hole = 1.5, tol = 1e-6;
     PartModel part(nullptr, nullptr);
@@ -770,15 +769,6 @@ TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
     }
     EXPECT_GT(root, 0);
     EXPECT_GT(flange, 0);
-
-    PartModel tab(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(tab, HoleNearTheBend(30, 3)), 0);
-    const double before = FlatArea(tab.FlatDb());
-    const std::vector<std::string> corners = Corners3d(*tab.ModelDb());
-    OperationVisitor refused(&tab, nullptr);
-    EXPECT_EQ(refused.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
-    EXPECT_NEAR(FlatArea(tab.FlatDb()), before, 1e-6 * before);
-    EXPECT_EQ(Corners3d(*tab.ModelDb()), corners);
 }
 
 namespace {
@@ -786,7 +776,7 @@ namespace {
 // A root of 100 x 60 with a flange as wide as its right edge and one round
 // hole at (x, 30) of radius r: beside the bend zone, touching its near
 // line or straddling it.
-PartDef HoleByTheBend(double radius, double x, double r) {
+PartDef HoleByTheBend(double radius, double x, double r, double width = 60) {
     PartDef p;
     p.t = 2;
     FlangeDef root;
@@ -798,15 +788,15 @@ PartDef HoleByTheBend(double radius, double x, double r) {
     f.parent = 1;
     f.p1 = {0, 0};
     f.v1 = {0, -1};
-    f.p2 = {100, 0};
+    f.p2 = {100, (60 - width) / 2};
     f.v2 = {0, -1};
     f.angle = kPi / 2;
     f.radius = radius;
-    f.width = 60;
-    f.outline = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
+    f.width = width;
+    f.outline = {{0, 0}, {40, 0}, {40, width}, {0, width}};
     p.flanges.push_back(f);
-    char what[96];
-    std::snprintf(what, sizeof what, "radius %g, hole at %g of radius %g", radius, x, r);
+    char what[120];
+    std::snprintf(what, sizeof what, "radius %g, hole at %g of radius %g, flange %g wide", radius, x, r, width);
     p.what = what;
     p.boxKnown = true;
     p.box[0] = 100;
@@ -841,5 +831,68 @@ TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
             std::printf("fails at case %d: %s\n", i, def.what.c_str());
             return;
         }
+    }
+    // The hole's far part so shallow that the refolded bend zone holds it as
+    // three chords: the reload fits them back into the arc.
+    const PartDef shallow = HoleByTheBend(6.21376, 90.7644, 1.40726);
+    Check(shallow, Text(shallow), ExpectedArea(shallow));
+}
+
+// A tab without relief slots (30 of the root's 60) whose root has a hole
+// reaching over the near bend line: the root keeps its material beside the
+// tab, gives up only the band under it, and the hole's two parts lie on the
+// root and on the strip. It loads, and a larger radius that moves the near
+// line over a hole beside the zone is the part loaded with that radius.
+// Both used to be refused.
+TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
+    const double t = 2, k = 0.44;
+    {
+        SCOPED_TRACE("loaded");
+        std::mt19937 rng(20261219u);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 8; ++i) {
+            const double radius = i % 2 == 0 ? 3 : 6 + 4 * unit(rng);
+            const double so = radius + t, ba = kPi / 2 * (radius + k * t);
+            const double r = 1 + 2 * unit(rng);
+            const double x = 100 - so - r + 0.2 + (std::min(2 * r, std::min(ba, so) - 0.5) - 0.2) * unit(rng);
+            const PartDef def = HoleByTheBend(radius, x, r, 30);
+            Check(def, Text(def), ExpectedArea(def));
+            if (HasFailure()) {
+                std::printf("fails at case %d: %s\n", i, def.what.c_str());
+                return;
+            }
+        }
+    }
+    struct Case {
+        double from, to, x, r;
+    } cases[] = {{3, 6, 93, 1.5}, {3, 8, 91.5, 2}, {6, 9, 89, 1.5}, {8, 3, 90, 1.5}};
+    for (const Case& c : cases) {
+        const PartDef before = HoleByTheBend(c.from, c.x, c.r, 30), after = HoleByTheBend(c.to, c.x, c.r, 30);
+        SCOPED_TRACE(before.what + " given radius " + std::to_string(c.to));
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.to, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0);
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        // Corner for corner outside the hole, whose arcs the edit may split
+        // at other points than a load does.
+        auto outside = [&](std::vector<std::string> corners) {
+            corners.erase(std::remove_if(corners.begin(), corners.end(),
+                                         [&](const std::string& p) {
+                                             double x = 0, y = 0, z = 0;
+                                             std::sscanf(p.c_str(), "%lf %lf %lf", &x, &y, &z);
+                                             return std::fabs(y - 30) < c.r + 1e-6;
+                                         }),
+                          corners.end());
+            return corners;
+        };
+        EXPECT_EQ(outside(Corners3d(*edited.ModelDb())), outside(Corners3d(*made.ModelDb())));
+        EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        OperationVisitor exporter(&edited, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(edited.FlatDb(), id), expected, 1e-6 * expected);
     }
 }
