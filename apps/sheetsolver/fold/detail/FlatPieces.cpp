@@ -675,7 +675,6 @@ std::vector<Figure> TakeKept(fold_detail::Piece* p) {
     return all;
 }
 
-void MoveKept(fold_detail::Piece* from, fold_detail::Piece* into) { PlaceKept(TakeKept(from), into); }
 
 void PlaceKept(std::vector<Figure> figures, fold_detail::Piece* into) {
     std::vector<Sub*> subs;
@@ -1009,6 +1008,15 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         }
         kept.insert(kept.end(), around.begin(), around.end());
         sub.outline = std::move(kept);
+        // The thickness points of corners cut away with the band go with
+        // them.
+        std::vector<Edge> widths;
+        for (Edge& w : sub.width) {
+            bool on = PointInLoop(sub.outline, w.S());
+            for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
+            if (on) widths.push_back(std::move(w));
+        }
+        sub.width = std::move(widths);
         changed = true;
     }
     if (!changed) return false;

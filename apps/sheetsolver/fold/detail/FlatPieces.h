@@ -145,9 +145,6 @@ int JoinMany(const std::vector<const Piece*>& pieces, bool align, Piece* out);
 
 // The kept figures of the piece, taken out of it (their slots kept).
 std::vector<Figure> TakeKept(Piece* p);
-// Every kept figure of from goes to the sub-figure of into it lies in (the
-// first one when it lies in none); from keeps none.
-void MoveKept(Piece* from, Piece* into);
 // The kept figures, each to the sub-figure it lies in (else the first
 // one); figures of the flange level stay there.
 void PlaceKept(std::vector<Figure> figures, Piece* into);

@@ -658,12 +658,14 @@ std::vector<std::string> Corners3d(ModelDb& m) {
 // bend zone between the same edges, the parent notched under the tab only),
 // corner for corner, and so is its flat area; a larger radius moves the near
 // line into the parent, a smaller one into the strip. Without relief slots
-// a larger radius used to be refused.
+// a larger radius used to be refused. A radius so much larger that the
+// strip turns over (its old width plus the change of the flat length is
+// negative) cuts into the parent and the moved tab alike.
 TEST_F(SheetPartsTest, ATabGivenNewBendValuesRefoldsToThePartOfThem) {
     struct Values {
         const char* text;
         double radius, factor;
-    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}};
+    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}, {"20 1 0.44", 20, 0.44}};
     for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"})
         for (const Values& v : values) {
             SCOPED_TRACE(std::string(file) + " " + v.text);
