@@ -655,12 +655,12 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two
             // parts of a cut-out reaching over it (a pattern folded from
-            // its own flat; P may run on beside the strip, a tab's parent
-            // without relief slots, with its own material): joined and cut
-            // again there, the cut would run
-            // through the cut-out where its parts meet. The child already
-            // ends on the far line too, which a cut there would meet at the
-            // corners where it and the strip meet.
+            // its own flat; P may run on beside the strip with its own
+            // material, a tab's parent without relief slots): joined and
+            // cut again there, the cut would run through the cut-out where
+            // its parts meet. The child already ends on the far line too,
+            // which a cut there would meet at the corners where it and the
+            // strip meet.
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
             // The cut-out's part in the strip comes from the bend as a
@@ -927,8 +927,9 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
             moved = true;
             if (!fold_detail::ReadPiece(flat, K, &child)) return fail(1);
         }
-        // Another bend's line between a flange's old edge and the new line,
-        // or a new line past the flange.
+        // Another bend's line between a flange's old edge and the new line
+        // is in the way (4); a new line past the flange leaves nothing the
+        // notch could cut (3).
         if (BendLineBetween(parent, O, D, U, u1, 0, lo, hi) || (K && BendLineBetween(child, O, D, U, kEdge, u2, lo, hi)))
             return fail(4);
         fold_detail::Piece cutP, cutK;

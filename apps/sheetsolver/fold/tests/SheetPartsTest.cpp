@@ -844,8 +844,9 @@ TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
 // reaching over the near bend line: the root keeps its material beside the
 // tab, gives up only the band under it, and the hole's two parts lie on the
 // root and on the strip. It loads, and a larger radius that moves the near
-// line over a hole beside the zone is the part loaded with that radius.
-// Both used to be refused.
+// line over a hole beside the zone (the last one so large that the strip
+// turns over) or a smaller one that moves it off a hole is the part loaded
+// with that radius. Both used to be refused.
 TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
     const double t = 2, k = 0.44;
     {
@@ -867,7 +868,7 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
     }
     struct Case {
         double from, to, x, r;
-    } cases[] = {{3, 6, 93, 1.5}, {3, 8, 91.5, 2}, {6, 9, 89, 1.5}, {8, 3, 90, 1.5}};
+    } cases[] = {{3, 6, 93, 1.5}, {3, 8, 91.5, 2}, {6, 9, 89, 1.5}, {8, 3, 90, 1.5}, {3, 20, 78, 1.5}};
     for (const Case& c : cases) {
         const PartDef before = HoleByTheBend(c.from, c.x, c.r, 30), after = HoleByTheBend(c.to, c.x, c.r, 30);
         SCOPED_TRACE(before.what + " given radius " + std::to_string(c.to));
