@@ -899,3 +899,61 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
         EXPECT_NEAR(ExportArea(edited.FlatDb(), id), expected, 1e-6 * expected);
     }
 }
+
+// Generated parts, the last flange's bend given a new radius with the
+// outside kept: the part keeps its outside dimensions, its flat area is the
+// judge's for the new radius, and it is the part whose text has that radius
+// (its 3D corners and mates). The radii move the near line into the
+// parent, into the strip, and so far that the strip turns over. A text
+// places a flange bent back (negative angle) by its inside, so those are
+// judged by their area and size only; a hole the new bend zone would reach
+// is left out (the text would draw it on the flat of a bent face).
+TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
+    Gen g(20261220u);
+    int compared = 0, turned = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int kind = g.I(0, 5);
+        const PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
+        if (def.flanges.size() < 2) continue;
+        // Bend record 2 of the 3D model is the last flange's.
+        const std::size_t f = def.flanges.size() - 1;
+        const FlangeDef& bent = def.flanges[f];
+        const double A = std::fabs(bent.angle), t = def.t;
+        const double scale[] = {0.5, 1.6, 4};
+        PartDef changed = def;
+        const double R = std::round(bent.radius * scale[i % 3] * 4) / 4 + (i % 3 == 2 ? 6 : 0);
+        changed.flanges[f].radius = R;
+        const double so = (R + t) * std::tan(A / 2);
+        if (bent.outline[1].x < so + 4 || R == bent.radius) continue;
+        bool clear = true;
+        for (const Hole& h : bent.holes) clear = clear && h.x - h.r > so + 2;
+        if (bent.parent == 1)
+            for (const Hole& h : def.flanges[0].holes)
+                clear = clear && std::fabs((h.x - bent.p2.x) * bent.v2.y - (h.y - bent.p2.y) * bent.v2.x) - h.r > so + 2;
+        if (!clear) continue;
+        char what[160];
+        std::snprintf(what, sizeof what, " (part %d, flange %d radius %g to %g)", i, bent.id, bent.radius, R);
+        SCOPED_TRACE(def.what + what);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0);
+        const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, A, bent.k, 1, 0, 0, 0, 0), 0);
+        const double expected = ExpectedArea(changed);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after.hi[k] - after.lo[k], before.hi[k] - before.lo[k], 1e-6);
+        // The old strip plus the change of the flat length: below zero it
+        // turns over.
+        const double narrowed = A * (R + bent.k * t) - 2 * std::tan(A / 2) * (R - bent.radius);
+        turned += narrowed < 0;
+        if (bent.angle < 0) continue;
+        ++compared;
+        EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(compared, 15);
+    EXPECT_GT(turned, 3);
+}
