@@ -1509,18 +1509,6 @@ int FitPolylines(ModelDb* db, fold_detail::Piece* p) {
                         e.geom = g;
                         const Point2d s = (*loop)[i].S(), t = (*loop)[j - 1].E();
                         if (!Near(e.S(), s) && Near(e.S(), t)) e = ReverseEdge(e);
-                        // The fit sweeps over the runs of two elements it
-                        // tested: after an odd number of them its arc ends
-                        // one element short, at a point of the same circle.
-                        if (Entity2d::IsArc(e.geom.Type()) && Near(e.S(), s) && !Near(e.E(), t) &&
-                            std::fabs(Dist(t, Centre(e.geom)) - Dist(s, Centre(e.geom))) < Tol()) {
-                            const Point2d c = Centre(e.geom);
-                            const double sweep = Sweep(e.geom);
-                            double to = std::atan2(t.y() - c.y(), t.x() - c.x()) - std::atan2(s.y() - c.y(), s.x() - c.x());
-                            while (sweep > 0 && to <= 0) to += 2 * kPi;
-                            while (sweep < 0 && to >= 0) to -= 2 * kPi;
-                            e.geom.SetArcByAngle(s, c, to);
-                        }
                         if (Near(e.S(), s) && Near(e.E(), t)) {
                             e.group = e.groupType = e.groupFlagC = e.groupMark = 0;
                             e.pointMode = 1;
