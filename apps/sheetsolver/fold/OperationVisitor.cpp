@@ -41,33 +41,6 @@ double Across(const Point2d& q, const Point2d& o, const Vector2d& u) {
     return (q.x() - o.x()) * u.x() + (q.y() - o.y()) * u.y();
 }
 
-// The crossings of a line with a piece inside an along-the-line span.
-std::vector<Point2d> CrossingsIn(const fold_detail::Piece& p, const fold_detail::CutLine& l, double lo, double hi) {
-    std::vector<Point2d> out;
-    const double tol = Tol();
-    for (const fold_detail::Crossing& c : fold_detail::Crossings(p, l))
-        if (c.t > lo - tol && c.t < hi + tol) {
-            if (!out.empty() && std::hypot(out.back().x() - c.point.x(), out.back().y() - c.point.y()) < tol) continue;
-            out.push_back(c.point);
-        }
-    return out;
-}
-
-void OuterSpan(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double* lo,
-               double* hi, double* uLo, double* uHi) {
-    *lo = *uLo = 1e300;
-    *hi = *uHi = -1e300;
-    for (const fold_detail::Sub& s : p.subs)
-        for (const fold_detail::Edge& e : s.outline)
-            for (const Point2d& q : {e.S(), e.E()}) {
-                const double a = Across(q, o, d), b = Across(q, o, u);
-                *lo = std::min(*lo, a);
-                *hi = std::max(*hi, a);
-                *uLo = std::min(*uLo, b);
-                *uHi = std::max(*uHi, b);
-            }
-}
-
 struct Layers {
     int outline = -1, cut = -1;
 };
@@ -79,21 +52,6 @@ Layers LayersOf(const fold_detail::Piece& p) {
         if (l.cut < 0 && !s.cutouts.empty() && !s.cutouts.front().empty()) l.cut = s.cutouts.front().front().geom.Layer();
     }
     return l;
-}
-
-void SetLayers(fold_detail::Piece* p, const Layers& l) {
-    for (fold_detail::Sub& s : p->subs) {
-        if (l.outline >= 0)
-            for (fold_detail::Edge& e : s.outline) e.geom.SetLayer(l.outline);
-        if (l.cut >= 0)
-            for (fold_detail::Loop& h : s.cutouts)
-                for (fold_detail::Edge& e : h) e.geom.SetLayer(l.cut);
-    }
-}
-
-void SetPieceTypes(fold_detail::Piece* p, int type) {
-    p->type = type;
-    for (fold_detail::Sub& s : p->subs) s.type = type == kBendType ? 12 : 10;
 }
 
 // The span of the strip's outline along its near line.
@@ -460,6 +418,52 @@ void DropSlits(fold_detail::Loop* loop) {
     }
 }
 
+// Whether a bend line of the piece (another strip's) has a point strictly
+// between the lines across at u0 < u1 (abscissae along u from o) inside
+// lo..hi along d.
+bool BendLineBetween(const fold_detail::Piece& p, const Point2d& o, const Vector2d& d, const Vector2d& u, double u0,
+                     double u1, double lo, double hi) {
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs) {
+        std::vector<const fold_detail::Loop*> loops{&s.outline};
+        for (const fold_detail::Loop& c : s.cutouts) loops.push_back(&c);
+        for (const fold_detail::Loop* loop : loops)
+            for (const fold_detail::Edge& e : *loop) {
+                if (!e.IsBendLine()) continue;
+                for (const Point2d& q : {e.S(), e.E()}) {
+                    const double a = Across(q, o, d), b = Across(q, o, u);
+                    if (b > u0 + tol && b < u1 - tol && a > lo - tol && a < hi + tol) return true;
+                }
+            }
+    }
+    return false;
+}
+
+// The band of the strip's material between a new near line through E1 and
+// the old one through O over lo..hi, as a bend piece: along the new line
+// (the strip's side of it), up a side, back along the old line (facing the
+// strip's near line), down the other side, counterclockwise.
+fold_detail::Piece BandPiece(const Point2d& E1, const Point2d& O, const Vector2d& D, const Vector2d& U, double lo,
+                             double hi, int layer) {
+    fold_detail::Piece band;
+    band.type = kBendType;
+    band.subs.emplace_back();
+    band.subs[0].type = 12;
+    const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
+    const int modes[4] = {2, 1, 3, 1};
+    const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
+    for (int i = 0; i < 4; ++i) {
+        fold_detail::Edge e;
+        const int j = ccw ? i : 3 - i;
+        const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
+        e.geom.SetLine(a, b);
+        if (layer >= 0) e.geom.SetLayer(layer);
+        e.pointMode = modes[j];
+        band.subs[0].outline.push_back(e);
+    }
+    return band;
+}
+
 }  // namespace
 
 bool OperationVisitor::Escaped(int what) {
@@ -757,14 +761,16 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
-        if (!holds(mid) && !RunsOnBeside(pieceP, near) && NearLinePieces(pieceP, near) > 1 &&
+        if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two
             // parts of a cut-out reaching over it (a pattern folded from
-            // its own flat): joined and cut again there, the cut would run
-            // through the cut-out where its parts meet. The child already
-            // ends on the far line too, which a cut there would meet at the
-            // corners where it and the strip meet.
+            // its own flat; P may run on beside the strip with its own
+            // material, a tab's parent without relief slots): joined and
+            // cut again there, the cut would run through the cut-out where
+            // its parts meet. The child already ends on the far line too,
+            // which a cut there would meet at the corners where it and the
+            // strip meet.
             fold_detail::DropFlange(flat, N1);
             fold_detail::DropFlange(flat, N2);
             // The cut-out's part in the strip comes from the bend as a
@@ -792,6 +798,18 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
             fold_detail::Piece notched;
             if (fold_detail::NotchPiece(pieceP, near, lo, hi, 3, NearLineOf(pieceB, near, lo, hi), &notched) &&
                 fold_detail::WritePiece(flat, P, &notched, 0)) {
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+            // A hole of P reaching over the near line under the strip: its
+            // near part a notch of P's new edge, its far part one of the
+            // strip's near edge (the band of P beyond the line, which held
+            // it, is dropped); the cut-out is whole again where the two
+            // edges meet.
+            fold_detail::Piece strip = pieceB;
+            if (fold_detail::NotchAroundCutOuts(pieceP, near, lo, hi, width, 3, &notched, &strip) &&
+                fold_detail::WritePiece(flat, P, &notched, 0) && fold_detail::WritePiece(flat, B, &strip, 0)) {
                 fold_detail::DropFlange(flat, N1);
                 fold_detail::DropFlange(flat, N2);
                 return FinishStrip(&ws, P, B, K, L1, L2, false);
@@ -926,7 +944,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     if (!N1 || !N2) return fail(1);
     CopyFlangeTo(flat, B, N1);
     FoldWorkSet ws(flat);
-    if (std::fabs(shift) > tol) {
+    // The flange positions kept while the radius grows so much that the
+    // strip would have to narrow past nothing (the flanges beside it would
+    // overlap in the flat): it is turned over, laid at its new width.
+    const bool turned = std::fabs(shift) > tol && BAo + shift < tol;
+    if (std::fabs(shift) > tol && !turned) {
         // The flange positions kept: the strip takes the change of the flat
         // length in its middle and keeps its near edge, and the child with
         // everything below it moves by that change, so that the three still
@@ -951,6 +973,90 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     // The new strip keeps the middle of the one it is cut from.
     const Point2d M((E1.x() + E2.x()) / 2, (E1.y() + E2.y()) / 2);
     const Entity2d L1 = lineAt(E1), L2 = lineAt(E2), Lm = lineAt(M);
+    // The records written: types, layers, the outlines' collinear pieces
+    // made one element again, the thickness points on the new lines
+    // dropped, and every bend line mated.
+    auto finish = [&](bool nearMated) {
+        {
+            const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
+            const std::int32_t ids[3] = {P, B, K};
+            for (int i = 0; i < 3; ++i)
+                if (ids[i]) {
+                    FlangeHandle h(flat, ids[i]);
+                    h.Buffer().SetFields(nullptr, &types[i]);
+                }
+        }
+        PutOnLayers(flat, P, layersP);
+        PutOnLayers(flat, B, layersB);
+        if (K) PutOnLayers(flat, K, layersK);
+        {
+            // Collinear pieces of the outlines made one element again.
+            Entity2d scratch;
+            ModelCursor local(1);
+            SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
+            for (std::int32_t id : {P, K, B})
+                if (id) merge.WalkFlanges(id, id);
+        }
+        Entity2d lines[2] = {L1, L2};
+        for (std::int32_t id : {P, B, K})
+            for (Entity2d& on : lines)
+                if (id) {
+                    SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
+                    flat->WalkFlange(&drop, id, id, 2);
+                }
+        if (nearMated) {
+            // P's new edge on the near line and the strip's, mated.
+            fold_detail::Piece strip, parent;
+            const fold_detail::CutLine near{E1, D};
+            if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
+                MateNearLine(flat, parent, strip, near, lo, hi);
+        }
+        for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
+        MateLooseLines(flat, B, P, K);
+        ModelWalker owners(flat, nullptr);
+        for (std::int32_t id : {P, B, K})
+            if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
+        return 0;
+    };
+    if (turned) {
+        // Laid at its new width between the new bend lines; the child with
+        // everything below it moves by the change of the flat length, and
+        // the flanges beside the strip give up what lies past the new lines
+        // over its span, as a notch where they hold material beside it. A
+        // hole of theirs across a new line is opened onto it, its far part
+        // a notch of the strip.
+        if (!spanKnown) return fail(1);
+        const double u1 = Across(E1, O, U), u2 = Across(E2, O, U), kEdge = BAo + shift;
+        const Entity2d middle = lineAt(O + U * (BAo / 2));
+        if (ws.ResizeBendStrip(N1, &middle, BAn - BAo, 0) != 0) return fail(ws.Status());
+        fold_detail::Piece strip, parent, child;
+        if (!fold_detail::ReadPiece(flat, N1, &strip) || !fold_detail::ReadPiece(flat, P, &parent)) return fail(1);
+        fold_detail::Translate(&strip, U * (u1 + (BAn - BAo) / 2));
+        if (K) {
+            MoveSubtree(K, U.x() * shift, U.y() * shift);
+            moved = true;
+            if (!fold_detail::ReadPiece(flat, K, &child)) return fail(1);
+        }
+        // Another bend's line between a flange's old edge and the new line
+        // is in the way (4); a new line past the flange leaves nothing the
+        // notch could cut (3).
+        if (BendLineBetween(parent, O, D, U, u1, 0, lo, hi) || (K && BendLineBetween(child, O, D, U, kEdge, u2, lo, hi)))
+            return fail(4);
+        fold_detail::Piece cutP, cutK;
+        const fold_detail::CutLine nearLine{E1, D}, farLine{E2, D * -1.0};
+        if (!fold_detail::NotchPiece(parent, nearLine, lo, hi, 3, 0, &cutP) &&
+            !fold_detail::NotchAroundCutOuts(parent, nearLine, lo, hi, BAn, 3, &cutP, &strip))
+            return fail(3);
+        if (K && !fold_detail::NotchPiece(child, farLine, -hi, -lo, 2, 0, &cutK) &&
+            !fold_detail::NotchAroundCutOuts(child, farLine, -hi, -lo, BAn, 2, &cutK, &strip))
+            return fail(3);
+        if (!fold_detail::WritePiece(flat, P, &cutP, kFlangeType) || !fold_detail::WritePiece(flat, B, &strip, kBendType) ||
+            (K && !fold_detail::WritePiece(flat, K, &cutK, kFlangeType)))
+            return fail(1);
+        fold_detail::DropFlange(flat, N2);
+        fold_detail::DropFlange(flat, N1);
+        return finish(false);
+    }
     // A new line that misses the joined piece because it lies past another
     // bend's line of the flange (that bend's strip is a record of its own):
     // the strip would run into that bend.
@@ -988,41 +1094,24 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         notched = (u1 >= 0 || holds(lo + d)) && (holds(lo - d) || holds(hi + d));
     }
     if (notched && u1 < -tol) {
-        fold_detail::Piece cut;
-        // A band that is not one run of plain edges of P (a hole reaching
-        // into it) cannot be notched here; cutting the joined piece instead
-        // would give the strip P's material beside it, so the edit is
-        // refused.
-        if (!fold_detail::NotchPiece(pieceP, fold_detail::CutLine{E1, D}, lo, hi, 3, 0, &cut)) {
+        fold_detail::Piece cut, band = BandPiece(E1, O, D, U, lo, hi, layersB.outline);
+        const fold_detail::CutLine newNear{E1, D};
+        // A hole of P reaching over the new near line inside the band: its
+        // near part a notch of P's new edge, its far part one of the band's
+        // edge there, so that the strip takes it with the band. Any other
+        // band that is not one run of plain edges of P cannot be notched
+        // here; cutting the joined piece instead would give the strip P's
+        // material beside it, so the edit is refused.
+        if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
+            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))
             return fail(3);
-        } else {
-            fold_detail::Piece band;
-            band.type = kBendType;
-            band.subs.emplace_back();
-            band.subs[0].type = 12;
-            const Point2d c[4] = {E1 + D * lo, E1 + D * hi, O + D * hi, O + D * lo};
-            // Counterclockwise seen with U to the left of D: along the new
-            // line (the strip's side of it), up a side, back along the old
-            // line (facing the strip's near line), down the other side.
-            const int modes[4] = {2, 1, 3, 1};
-            const bool ccw = D.x() * U.y() - D.y() * U.x() > 0;
-            for (int i = 0; i < 4; ++i) {
-                fold_detail::Edge e;
-                const int j = ccw ? i : 3 - i;
-                const Point2d a = ccw ? c[j] : c[(j + 1) % 4], b = ccw ? c[(j + 1) % 4] : c[j];
-                e.geom.SetLine(a, b);
-                if (layersB.outline >= 0) e.geom.SetLayer(layersB.outline);
-                e.pointMode = modes[j];
-                band.subs[0].outline.push_back(e);
-            }
-            const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
-            if (!NB) return fail(1);
-            fold_detail::WritePiece(flat, NB, &band, kBendType);
-            const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
-            fold_detail::DropFlange(flat, NB);
-            if (joined != 0) return fail(joined == 8 ? 8 : 1);
-            if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
-        }
+        const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
+        if (!NB) return fail(1);
+        fold_detail::WritePiece(flat, NB, &band, kBendType);
+        const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
+        fold_detail::DropFlange(flat, NB);
+        if (joined != 0) return fail(joined == 8 ? 8 : 1);
+        if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
         if (!NB) return fail(1);
@@ -1131,53 +1220,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
     fold_detail::DropFlange(flat, N3);
     fold_detail::DropFlange(flat, N2);
     fold_detail::DropFlange(flat, N1);
-    {
-        const std::int32_t types[3] = {kFlangeType, kBendType, kFlangeType};
-        const std::int32_t ids[3] = {P, B, K};
-        for (int i = 0; i < 3; ++i)
-            if (ids[i]) {
-                FlangeHandle h(flat, ids[i]);
-                h.Buffer().SetFields(nullptr, &types[i]);
-            }
-    }
-    PutOnLayers(flat, P, layersP);
-    PutOnLayers(flat, B, layersB);
-    if (K) PutOnLayers(flat, K, layersK);
-    {
-        // Collinear pieces of the outlines made one element again.
-        Entity2d scratch;
-        ModelCursor local(1);
-        SplitLineVisitor merge(flat, nullptr, nullptr, nullptr, 0, 0, &scratch, &local, 7);
-        for (std::int32_t id : {P, K, B})
-            if (id) merge.WalkFlanges(id, id);
-    }
-    Entity2d lines[2] = {L1, L2};
-    for (std::int32_t id : {P, B, K})
-        for (Entity2d& on : lines)
-            if (id) {
-                SplitLineVisitor drop(flat, &ws, nullptr, nullptr, 0, 0, &on, nullptr, 6);
-                flat->WalkFlange(&drop, id, id, 2);
-            }
-    if (notched) {
-        // P's new edge on the near line and the strip's, mated.
-        fold_detail::Piece strip, parent;
-        const fold_detail::CutLine near{E1, D};
-        if (fold_detail::ReadPiece(flat, B, &strip) && fold_detail::ReadPiece(flat, P, &parent))
-            MateNearLine(flat, parent, strip, near, lo, hi);
-    }
-    for (std::int32_t id : {P, B, K}) RemateBendLines(flat, id);
-    MateLooseLines(flat, B, P, K);
-    ModelWalker owners(flat, nullptr);
-    for (std::int32_t id : {P, B, K})
-        if (id) owners.WalkWithOwnerTypes(EntityRef(4, id, 0), EntityRef(4, id, 0));
-    return 0;
+    return finish(notched);
 }
 
 int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA, int build, int keep) {
     ModelDb* flat = target_ ? target_->FlatDb() : nullptr;
     if (!flat) return 1;
     const double T = target_->Thickness();
-    const double tol = Tol();
     const double Ro = A <= 0 ? R + T : R;
     if (Ro < T - 1e-12) return 7;
     std::int32_t el = 0, fig = 0, fl = 0;
@@ -1218,6 +1267,26 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
     Vector2d D = UnitOf(X);
     if (A <= 0) D = D * -1.0;
     const Vector2d U = D.Perpendicular();
+    // The bend's frame at the new near edge point with its old directions,
+    // and its new values; the child's origin (the one it had, unless given)
+    // onto the new far bend line, where it was along it, with the new angle.
+    auto PlaceFrames = [&](const Point2d& near, const Point2d& far, const Point2d* ko, const Vector2d* kx) {
+        {
+            FlangeHandle b(flat, B);
+            b.SetFrame2d(&near, &X, nullptr);
+            b.Buffer().SetBendValues(A, R, NA);
+        }
+        if (!K) return;
+        FlangeHandle k(flat, K);
+        Point2d o(0, 0);
+        Vector2d x(1, 0);
+        k.GetFrame2d(nullptr, nullptr, &o, &x);
+        if (ko) o = *ko;
+        if (kx) x = *kx;
+        const Point2d kn = o + U * (Across(far, O, U) - Across(o, O, U));
+        k.SetFrame2d(&kn, &x, nullptr);
+        k.Buffer().SetBendValues(A, 0.0, 0.0);
+    };
 
     if (build) {
         Point2d E1 = O + U * ((BAo - BAn) / 2), E2 = E1 + U * BAn;
@@ -1304,19 +1373,14 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
         {
             FlangeHandle h(flat, B);
             h.Buffer().SetFields(nullptr, &kBendType);
-            h.SetFrame2d(&E1, &X, nullptr);
-            h.Buffer().SetBendValues(A, R, NA);
             h.Buffer().SetRef(refB);
         }
         if (K) {
             FlangeHandle h(flat, K);
             h.Buffer().SetFields(nullptr, &kFlangeType);
-            // The child's origin on the far bend line, where it was along it.
-            const Point2d kn = oK + U * (Across(E2, O, U) - Across(oK, O, U));
-            h.SetFrame2d(&kn, &xK, nullptr);
-            h.Buffer().SetBendValues(A, 0.0, 0.0);
             h.Buffer().SetRef(refK);
         }
+        PlaceFrames(E1, E2, &oK, &xK);
         return done(0);
     }
 
@@ -1339,208 +1403,11 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
             E1 = O - U * delta;
         }
         const Point2d E2 = E1 + U * BAn;
-        // A strip that would have to narrow past nothing is turned over
-        // below.
-        if (!(std::fabs(shift) > tol && BAo + shift < tol)) {
-            const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
-            if (code != 0) return done(code);
-            {
-                FlangeHandle b(flat, B);
-                b.SetFrame2d(&E1, &X, nullptr);
-                b.Buffer().SetBendValues(A, R, NA);
-            }
-            if (K) {
-                FlangeHandle k(flat, K);
-                Point2d ko(0, 0);
-                Vector2d kx(1, 0);
-                k.GetFrame2d(nullptr, nullptr, &ko, &kx);
-                // The child's origin onto the new far bend line.
-                const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U));
-                k.SetFrame2d(&kn, &kx, nullptr);
-                k.Buffer().SetBendValues(A, 0.0, 0.0);
-            }
-            return done(0);
-        }
+        const int code = ModifyStrip(P, B, K, O, D, U, BAo, BAn, shift, E1, E2);
+        if (code != 0) return done(code);
+        PlaceFrames(E1, E2, nullptr, nullptr);
+        return done(0);
     }
-
-    fold_detail::Piece pP, pB, pK;
-    if (!fold_detail::ReadPiece(flat, P, &pP) || !fold_detail::ReadPiece(flat, B, &pB) || pB.Empty()) return done(1);
-    if (K && !fold_detail::ReadPiece(flat, K, &pK)) return done(1);
-    const Layers layersP = LayersOf(pP), layersB = LayersOf(pB), layersK = LayersOf(pK);
-    // Where the old strip lies: along its bend lines and across them.
-    double lo, hi, uLo, uHi;
-    OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
-
-    // Cuts a piece back to one side of a line across the strip's extent
-    // (nothing to cut where it already ends there).
-    auto trim = [&](fold_detail::Piece* piece, const fold_detail::CutLine& l, bool keepForward) {
-            std::vector<Point2d> sel = CrossingsIn(*piece, l, lo, hi);
-            if (sel.size() < 2) return;
-            fold_detail::Piece fw, rv;
-            int t = 0;
-            if (fold_detail::SplitPiece(*piece, l, &sel, 1, 1, &t, &fw, &rv) == 0) return;
-            fold_detail::Piece& kept = keepForward ? fw : rv;
-            // What lay on the trimmed run-on stays with the flange.
-            fold_detail::MoveKept(keepForward ? &rv : &fw, &kept);
-            for (fold_detail::Sub& s : kept.subs)
-                for (fold_detail::Edge& e : s.outline)
-                    if (e.tag) {
-                        e.tag = 0;
-                        e.pointMode = 2;
-                    }
-            kept.type = piece->type;
-            *piece = kept;
-    };
-    {
-        // A generated pattern has its flanges run on to the mold lines over
-        // the strip: each piece is cut back to its side of the strip's bend
-        // lines.
-        const fold_detail::CutLine n1{O, D}, n2{O + U * BAo, D};
-        trim(&pP, n1, true);
-        trim(&pB, n1, false);
-        trim(&pB, n2, true);
-        if (K) trim(&pK, n2, false);
-    }
-    OuterSpan(pB, O, D, U, &lo, &hi, &uLo, &uHi);
-
-    Point2d E1 = O + U * ((BAo - BAn) / 2);
-    double shift = 0.0;
-    if (keep && !build) {
-        const double t = std::tan(std::fabs(A) / 2);
-        const double delta = t * R - t * R0;
-        shift = (BAn - BAo) - 2 * delta;
-        E1 = O - U * delta;
-    }
-    const Point2d E2 = E1 + U * BAn;
-    const double u1 = Across(E1, O, U), u2 = Across(E2, O, U);
-    {
-        // Another bend's line inside the new strip (the strip's own lines
-        // lie on its old edges).
-        auto blocked = [&](const fold_detail::Piece& piece, double du) {
-            for (const fold_detail::Sub& s : piece.subs) {
-                std::vector<const fold_detail::Loop*> loops{&s.outline};
-                for (const fold_detail::Loop& h : s.cutouts) loops.push_back(&h);
-                for (const fold_detail::Loop* loop : loops)
-                    for (const fold_detail::Edge& e : *loop) {
-                        if (!e.IsBendLine()) continue;
-                        const Point2d m((e.S().x() + e.E().x()) / 2, (e.S().y() + e.E().y()) / 2);
-                        // Lines on the strip's old edges are its own.
-                        const double a = Across(m, O, D), b0 = Across(m, O, U), b = b0 + du;
-                        if (b0 > uLo - tol && b0 < uHi + tol) continue;
-                        if (b > std::min(u1, u2) + tol && b < std::max(u1, u2) - tol && a > lo + tol && a < hi - tol)
-                            return true;
-                    }
-            }
-            return false;
-        };
-        if (blocked(pP, 0.0) || (K && blocked(pK, shift))) return done(4);
-        // The new bend lines must lie inside the flanges beside the strip.
-        double a, b, pLo, pHi, kLo = 0, kHi = 0;
-        OuterSpan(pP, O, D, U, &a, &b, &pLo, &pHi);
-        if (K) OuterSpan(pK, O, D, U, &a, &b, &kLo, &kHi);
-        if (Across(E1, O, U) <= pLo + tol) return done(3);
-        if (K && Across(E2, O, U) >= kHi + shift - tol) return done(3);
-    }
-    if (std::fabs(shift) > tol && uHi - uLo + shift < tol) {
-        // The strip would have to narrow past nothing: it is turned over.
-        // It is laid at its new width between the new bend lines, the
-        // flanges beyond it move by the change of the flat length, and the
-        // flanges beside it give up what lies past the new lines.
-        fold_detail::Piece resized;
-        const Point2d mid = O + U * ((uLo + uHi) / 2);
-        fold_detail::CutLine centre{mid, D};
-        if (!fold_detail::ResizePiece(pB, centre, BAn - (uHi - uLo), &resized)) return done(1);
-        fold_detail::Translate(&resized, U * (std::min(u1, u2) - ((uLo + uHi) / 2 - BAn / 2)));
-        pB = resized;
-        if (K) fold_detail::Translate(&pK, U * shift);
-        trim(&pP, fold_detail::CutLine{E1, D}, true);
-        if (K) trim(&pK, fold_detail::CutLine{E2, D}, false);
-        uLo = std::min(u1, u2);
-        uHi = std::max(u1, u2);
-    } else if (std::fabs(shift) > tol) {
-        // The strip takes the change of the flat length in its middle; the
-        // flanges beyond it move with it.
-        fold_detail::Piece resized;
-        const Point2d mid = O + U * ((uLo + uHi) / 2);
-        fold_detail::CutLine centre{mid, D};
-        if (!fold_detail::ResizePiece(pB, centre, shift, &resized)) return done(1);
-        fold_detail::Translate(&resized, U * (shift / 2));
-        pB = resized;
-        if (K) fold_detail::Translate(&pK, U * shift);
-        uHi += shift;
-    }
-    if (!K && Across(E2, O, U) > uHi + tol) return done(10);
-
-    std::vector<const fold_detail::Piece*> parts{&pP, &pB};
-    if (K) parts.push_back(&pK);
-    fold_detail::Piece joined;
-    if (fold_detail::JoinMany(parts, true, &joined) == 0) return done(8);
-
-    const fold_detail::CutLine L1{E1, D}, L2{E2, D};
-    std::vector<Point2d> sel1 = CrossingsIn(joined, L1, lo, hi);
-    int tags = 0;
-    fold_detail::Piece fw1, rv1, fw2, rv2;
-    // A near line that runs inside P past both ends of the strip (a tab
-    // without relief slots made wider) is refused: cutting the notch here
-    // leaves a part the refold does not fold back.
-    if (sel1.size() < 2) return done(3);
-    if (fold_detail::SplitPiece(joined, L1, &sel1, 3, 2, &tags, &fw1, &rv1) == 0) return done(3);
-    const bool cutFar = K || u2 < uHi - tol;
-    if (cutFar) {
-        std::vector<Point2d> sel2 = CrossingsIn(rv1, L2, lo, hi);
-        if (sel2.size() < 2) return done(3);
-        if (fold_detail::SplitPiece(rv1, L2, &sel2, 3, 2, &tags, &fw2, &rv2) == 0) return done(3);
-    } else {
-        fw2 = rv1;
-    }
-    if (fw1.Empty() || fw2.Empty() || (K && rv2.Empty())) return done(3);
-    // Without a child the material past the far line is not written: what
-    // it holds stays in the strip.
-    if (!K && cutFar) fold_detail::MoveKept(&rv2, &fw2);
-    SetPieceTypes(&fw1, kFlangeType);
-    SetPieceTypes(&fw2, kBendType);
-    SetPieceTypes(&rv2, kFlangeType);
-    // Material that changed sides takes the layers of its new piece (the
-    // bend zone's, or the flange outline's).
-    SetLayers(&fw1, layersP);
-    SetLayers(&fw2, layersB);
-    if (K) SetLayers(&rv2, layersK);
-    // The flanges below the child move before the child is written in its
-    // new place.
-    if (K && std::fabs(shift) > tol) {
-        FlangeHandle k(flat, K);
-        for (auto c = static_cast<std::int32_t>(k.Buffer().Child()); c > 0;) {
-            MoveSubtree(c, U.x() * shift, U.y() * shift);
-            FlangeHandle ch(flat, c);
-            if (ch.Id() <= 0) break;
-            c = static_cast<std::int32_t>(ch.Buffer().Brother());
-        }
-    }
-    fold_detail::WritePiece(flat, P, &fw1, kFlangeType);
-    fold_detail::WritePiece(flat, B, &fw2, kBendType);
-    std::vector<fold_detail::Piece*> written{&fw1, &fw2};
-    if (K) {
-        fold_detail::WritePiece(flat, K, &rv2, kFlangeType);
-        written.push_back(&rv2);
-    }
-    fold_detail::LinkTags(flat, written);
-    {
-        FlangeHandle b(flat, B);
-        b.SetFrame2d(&E1, &X, nullptr);
-        b.Buffer().SetBendValues(A, R, NA);
-    }
-    if (K) {
-        FlangeHandle k(flat, K);
-        Point2d ko(0, 0);
-        Vector2d kx(1, 0);
-        k.GetFrame2d(nullptr, nullptr, &ko, &kx);
-        // The child's origin moves onto the new far bend line.
-        const Point2d kn = ko + U * (Across(E2, O, U) - Across(ko, O, U));
-        const Point2d along = kn + D * (Across(ko, O, D) - Across(kn, O, D));
-        k.SetFrame2d(&along, &kx, nullptr);
-        k.Buffer().SetBendValues(A, 0.0, 0.0);
-    }
-    return done(0);
 }
 
 int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor,

@@ -588,10 +588,26 @@ int ModelWalker::FitEntity(const EntityRef* ref, Entity2d* out) {
             if (fit.phase == 2) fit.fitted.SetLine(fit.a, fit.b);
             result = 1;
         } else {
+            // After an odd number of elements the last one's end waits in b
+            // for a pair that never comes: the arc is made through it too,
+            // else it would end one element short of the polyline.
+            bool arcs = true;
+            if (fit.phase == 2 && fit.fitted.EndPoint()) {
+                const Point2d m = *fit.fitted.EndPoint();
+                fit.fitted.SetArc3Points(fit.a, m, fit.b);
+                arcs = EntityTypes::IsArc(fit.fitted.Type()) && fit.fitted.Center();
+                if (arcs) {
+                    ++fit.count;
+                    const Point2d c = *fit.fitted.Center();
+                    const double k = fit.count;
+                    fit.centre =
+                        Point2d((fit.centre.x() * (k - 1) + c.x()) / k, (fit.centre.y() * (k - 1) + c.y()) / k);
+                }
+            }
             fit.pass = 1;
             fit.a = fit.b = Point2d(1e10, 0);
             Reset(7);
-            if (db_->WalkFigure(this, f, f, 2, 0)) {
+            if (arcs && db_->WalkFigure(this, f, f, 2, 0)) {
                 const ToleranceSet& tol = CurrentToleranceSet();
                 if (fit.a.y() - fit.a.x() <= 2 * tol.Coord() && fit.b.y() - fit.b.x() <= 2 * tol.Bulge()) {
                     const double radius = (fit.a.x() + fit.a.y()) / 2;

@@ -675,7 +675,6 @@ std::vector<Figure> TakeKept(fold_detail::Piece* p) {
     return all;
 }
 
-void MoveKept(fold_detail::Piece* from, fold_detail::Piece* into) { PlaceKept(TakeKept(from), into); }
 
 void PlaceKept(std::vector<Figure> figures, fold_detail::Piece* into) {
     std::vector<Sub*> subs;
@@ -1009,10 +1008,132 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
         }
         kept.insert(kept.end(), around.begin(), around.end());
         sub.outline = std::move(kept);
+        // The thickness points of corners cut away with the band go with
+        // them.
+        std::vector<Edge> widths;
+        for (Edge& w : sub.width) {
+            bool on = PointInLoop(sub.outline, w.S());
+            for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
+            if (on) widths.push_back(std::move(w));
+        }
+        sub.width = std::move(widths);
         changed = true;
     }
     if (!changed) return false;
     *out = std::move(result);
+    return true;
+}
+
+bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
+    const double tol = Tol();
+    // The cut-out cut where it meets the line, its corners on the line
+    // counted as meetings.
+    Loop parts;
+    std::vector<Point2d> meets;
+    for (const Edge& e : cutout) {
+        std::vector<Point2d> hits;
+        LineHits(e, line, &hits);
+        if (std::fabs(line.Side(e.S())) < tol) meets.push_back(e.S());
+        meets.insert(meets.end(), hits.begin(), hits.end());
+        SubdivideAt(e, hits, &parts);
+    }
+    std::vector<Point2d> distinct;
+    for (const Point2d& q : meets) {
+        bool known = false;
+        for (const Point2d& d : distinct) known = known || Near(q, d);
+        if (!known) distinct.push_back(q);
+    }
+    if (distinct.size() != 2 || parts.size() < 2) return false;
+    for (const Point2d& q : distinct)
+        if (line.Abscissa(q) < lo + tol || line.Abscissa(q) > hi - tol) return false;
+    std::vector<int> side;
+    for (const Edge& q : parts) {
+        const double s = line.Side(Mid(q));
+        if (std::fabs(s) < tol) return false;
+        side.push_back(s > 0 ? 1 : -1);
+    }
+    for (Sub& sub : p->subs) {
+        Loop& outline = sub.outline;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Edge edge = outline[i];
+            if (!edge.IsLine() || std::fabs(line.Side(edge.S())) > tol || std::fabs(line.Side(edge.E())) > tol) continue;
+            const Vector2d t = Unit(Sub2(edge.E(), edge.S()));
+            auto along = [&](const Point2d& q) { return Dot(Sub2(q, edge.S()), t); };
+            const double length = Dist(edge.S(), edge.E());
+            bool over = true;
+            for (const Point2d& q : distinct) over = over && along(q) > tol && along(q) < length - tol;
+            if (!over) continue;
+            // The material of the edge lies on its left.
+            const int want = Dot(t.Perpendicular(), line.normal()) > 0 ? 1 : -1;
+            const std::size_t m = parts.size();
+            std::size_t first = m;
+            for (std::size_t k = 0; k < m; ++k)
+                if (side[k] == want && side[(k + m - 1) % m] != want) {
+                    if (first != m) return false;
+                    first = k;
+                }
+            if (first == m) return false;
+            Loop chain;
+            for (std::size_t k = 0; k < m && side[(first + k) % m] == want; ++k) {
+                Edge q = parts[(first + k) % m];
+                q.source = q.partner = 0;
+                q.partnerMode = 0;
+                q.group = q.groupType = q.groupFlagC = q.groupMark = 0;
+                q.tag = 0;
+                chain.push_back(std::move(q));
+            }
+            const Point2d in = chain.front().S(), out = chain.back().E();
+            if (std::fabs(line.Side(in)) > tol || std::fabs(line.Side(out)) > tol || along(in) > along(out) - tol)
+                return false;
+            Edge before = SubEdge(edge, edge.S(), in), after = SubEdge(edge, out, edge.E());
+            for (Edge* q : {&before, &after}) {
+                q->source = q->partner = 0;
+                q->partnerMode = 0;
+                q->tag = 0;
+            }
+            chain.insert(chain.begin(), std::move(before));
+            chain.push_back(std::move(after));
+            outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(i));
+            outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(i), chain.begin(), chain.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NotchAroundCutOuts(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, double depth,
+                        int mode, fold_detail::Piece* out, fold_detail::Piece* strip) {
+    const double tol = Tol();
+    fold_detail::Piece rest = src;
+    std::vector<Loop> crossing;
+    for (Sub& sub : rest.subs) {
+        std::vector<Loop> kept;
+        for (Loop& c : sub.cutouts) {
+            std::vector<Point2d> pts;
+            for (const Edge& e : c) Sample(e, &pts);
+            bool before = false, beyond = false, held = true;
+            for (const Point2d& q : pts) {
+                const double u = line.Side(q), a = line.Abscissa(q);
+                before = before || u < -tol;
+                beyond = beyond || u > tol;
+                if (u > -tol) held = held && a > lo + tol && a < hi - tol && u < depth - tol;
+            }
+            if (!(before && beyond)) {
+                kept.push_back(std::move(c));
+                continue;
+            }
+            if (!held) return false;
+            crossing.push_back(c);
+        }
+        sub.cutouts = std::move(kept);
+    }
+    if (crossing.empty()) return false;
+    fold_detail::Piece notched, opened = *strip;
+    if (!NotchPiece(rest, line, lo, hi, mode, 0, &notched)) return false;
+    for (const Loop& c : crossing)
+        if (!OpenCutOutOnto(&notched, c, line, lo, hi) || !OpenCutOutOnto(&opened, c, line, lo, hi)) return false;
+    *out = std::move(notched);
+    *strip = std::move(opened);
     return true;
 }
 

@@ -153,9 +153,6 @@ void SplitEdgeAt(const Edge& e, const std::vector<Point2d>& pts, Loop* out);
 
 // The kept figures of the piece, taken out of it (their slots kept).
 std::vector<Figure> TakeKept(Piece* p);
-// Every kept figure of from goes to the sub-figure of into it lies in (the
-// first one when it lies in none); from keeps none.
-void MoveKept(Piece* from, Piece* into);
 // The kept figures, each to the sub-figure it lies in (else the first
 // one); figures of the flange level stay there.
 void PlaceKept(std::vector<Figure> figures, Piece* into);
@@ -177,6 +174,24 @@ void MergeNeighbours(Loop* loop);
 // not one run of straight edges of the outline.
 bool NotchPiece(const Piece& src, const CutLine& line, double lo, double hi, int mode, std::int32_t partner,
                 Piece* out);
+// A cut-out crossing the line (material of it on both sides) where the
+// line runs inside lo < abscissa < hi only: the edge of an outline lying on
+// the line over both crossings is cut there, and the part of the cut-out on
+// the side of that edge's material is led between its two pieces, which
+// keep the edge's point mode as new elements (a hole's near part becomes a
+// notch of the parent's edge, its far part one of the strip's). False, the
+// piece untouched, when the cut-out does not cross the line so, or no such
+// edge lies over its crossings.
+bool OpenCutOutOnto(Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi);
+// The piece notched as NotchPiece does (the edge on the line mode `mode`)
+// where cut-outs of it cross the line inside the band: each such cut-out's
+// part on this side of the line becomes a notch of the new edge, its part
+// in the band one of the edge of `strip` lying on the line (the piece that
+// takes the band's place), which has to hold it: inside lo..hi and short of
+// depth beyond the line. False, out and strip untouched, for any other
+// shape, or when no cut-out crosses the line there.
+bool NotchAroundCutOuts(const Piece& src, const CutLine& line, double lo, double hi, double depth, int mode,
+                        Piece* out, Piece* strip);
 // Whether the piece holds material at the point (inside an outline, in no
 // cut-out).
 bool PieceHolds(const Piece& p, const Point2d& at);

@@ -416,8 +416,9 @@ namespace {
 // dimensions.
 TEST_F(ModelOperationsTest, AStripTurnedOverByTheKeptFlangesTakesItsNewWidth) {
     const double t = 1, r = 3, k = 0.4;
-    for (const foldtest::PartSpec& spec :
-         {foldtest::LBracket(60, 40, kHalf, r, t, k), foldtest::UChannel(40, 60, 40, r, t, k)}) {
+    // The stair's flanges below the edited bend's child move with it.
+    for (const foldtest::PartSpec& spec : {foldtest::LBracket(60, 40, kHalf, r, t, k),
+                                           foldtest::UChannel(40, 60, 40, r, t, k), foldtest::ZStair(3, 60, r, t, k)}) {
         SCOPED_TRACE(spec.flanges.size());
         Make(spec);
         const double length = FlatLength(), area = FlatArea();

@@ -660,12 +660,14 @@ std::vector<std::string> Corners3d(ModelDb& m) {
 // bend zone between the same edges, the parent notched under the tab only),
 // corner for corner, and so is its flat area; a larger radius moves the near
 // line into the parent, a smaller one into the strip. Without relief slots
-// a larger radius used to be refused.
+// a larger radius used to be refused. A radius so much larger that the
+// strip turns over (its old width plus the change of the flat length is
+// negative) cuts into the parent and the moved tab alike.
 TEST_F(SheetPartsTest, ATabGivenNewBendValuesRefoldsToThePartOfThem) {
     struct Values {
         const char* text;
         double radius, factor;
-    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}};
+    } values[] = {{"4 1 0.44", 4, 0.44}, {"2 1 0.44", 2, 0.44}, {"3 1 0.3", 3, 0.3}, {"20 1 0.44", 20, 0.44}};
     for (const char* file : {"tab.3d", "tab_relief.3d", "twotabs.3d"})
         for (const Values& v : values) {
             SCOPED_TRACE(std::string(file) + " " + v.text);
@@ -737,8 +739,7 @@ std::string HoleNearTheBend(double width, double radius) {
 // parent, the outside kept: the hole's two sides go to the flange and the
 // bend zone, the flat area is that of the flanges with the new allowance,
 // and the refolded part has the root flat up to the new bend zone and the
-// flange on its plane. A tab without relief slots whose parent would have
-// to give up a band with the hole in it is refused, the part left as it was.
+// flange on its plane.
 TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
     const double t = 2, k = 0.44, rIn = 6, hole = 1.5, tol = 1e-6;
     PartModel part(nullptr, nullptr);
@@ -772,15 +773,6 @@ TEST_F(SheetPartsTest, ANewStripAcrossAHoleKeepsTheMaterialAroundIt) {
     }
     EXPECT_GT(root, 0);
     EXPECT_GT(flange, 0);
-
-    PartModel tab(nullptr, nullptr);
-    ASSERT_EQ(foldtest::LoadPartText(tab, HoleNearTheBend(30, 3)), 0);
-    const double before = FlatArea(tab.FlatDb());
-    const std::vector<std::string> corners = Corners3d(*tab.ModelDb());
-    OperationVisitor refused(&tab, nullptr);
-    EXPECT_EQ(refused.ModifyBend(2, rIn, 1, kPi / 2, k, 1, 0, 0, 0, 0), 3);
-    EXPECT_NEAR(FlatArea(tab.FlatDb()), before, 1e-6 * before);
-    EXPECT_EQ(Corners3d(*tab.ModelDb()), corners);
 }
 
 namespace {
@@ -788,7 +780,7 @@ namespace {
 // A root of 100 x 60 with a flange as wide as its right edge and one round
 // hole at (x, 30) of radius r: beside the bend zone, touching its near
 // line or straddling it.
-PartDef HoleByTheBend(double radius, double x, double r) {
+PartDef HoleByTheBend(double radius, double x, double r, double width = 60) {
     PartDef p;
     p.t = 2;
     FlangeDef root;
@@ -800,15 +792,15 @@ PartDef HoleByTheBend(double radius, double x, double r) {
     f.parent = 1;
     f.p1 = {0, 0};
     f.v1 = {0, -1};
-    f.p2 = {100, 0};
+    f.p2 = {100, (60 - width) / 2};
     f.v2 = {0, -1};
     f.angle = kPi / 2;
     f.radius = radius;
-    f.width = 60;
-    f.outline = {{0, 0}, {40, 0}, {40, 60}, {0, 60}};
+    f.width = width;
+    f.outline = {{0, 0}, {40, 0}, {40, width}, {0, width}};
     p.flanges.push_back(f);
-    char what[96];
-    std::snprintf(what, sizeof what, "radius %g, hole at %g of radius %g", radius, x, r);
+    char what[120];
+    std::snprintf(what, sizeof what, "radius %g, hole at %g of radius %g, flange %g wide", radius, x, r, width);
     p.what = what;
     p.boxKnown = true;
     p.box[0] = 100;
@@ -844,4 +836,126 @@ TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
             return;
         }
     }
+    // The hole's far part so shallow that the refolded bend zone holds it as
+    // three chords: the reload fits them back into the arc.
+    const PartDef shallow = HoleByTheBend(6.21376, 90.7644, 1.40726);
+    Check(shallow, Text(shallow), ExpectedArea(shallow));
+}
+
+// A tab without relief slots (30 of the root's 60) whose root has a hole
+// reaching over the near bend line: the root keeps its material beside the
+// tab, gives up only the band under it, and the hole's two parts lie on the
+// root and on the strip. It loads, and a larger radius that moves the near
+// line over a hole beside the zone (the last one so large that the strip
+// turns over) or a smaller one that moves it off a hole is the part loaded
+// with that radius. Both used to be refused.
+TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
+    const double t = 2, k = 0.44;
+    {
+        SCOPED_TRACE("loaded");
+        std::mt19937 rng(20261219u);
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int i = 0; i < 8; ++i) {
+            const double radius = i % 2 == 0 ? 3 : 6 + 4 * unit(rng);
+            const double so = radius + t, ba = kPi / 2 * (radius + k * t);
+            const double r = 1 + 2 * unit(rng);
+            const double x = 100 - so - r + 0.2 + (std::min(2 * r, std::min(ba, so) - 0.5) - 0.2) * unit(rng);
+            const PartDef def = HoleByTheBend(radius, x, r, 30);
+            Check(def, Text(def), ExpectedArea(def));
+            if (HasFailure()) {
+                std::printf("fails at case %d: %s\n", i, def.what.c_str());
+                return;
+            }
+        }
+    }
+    struct Case {
+        double from, to, x, r;
+    } cases[] = {{3, 6, 93, 1.5}, {3, 8, 91.5, 2}, {6, 9, 89, 1.5}, {8, 3, 90, 1.5}, {3, 20, 78, 1.5}};
+    for (const Case& c : cases) {
+        const PartDef before = HoleByTheBend(c.from, c.x, c.r, 30), after = HoleByTheBend(c.to, c.x, c.r, 30);
+        SCOPED_TRACE(before.what + " given radius " + std::to_string(c.to));
+        PartModel edited(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(edited, Text(before)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(after)), 0);
+        OperationVisitor op(&edited, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.to, 1, kPi / 2, k, 1, 0, 0, 0, 0), 0);
+        const double expected = ExpectedArea(after);
+        EXPECT_NEAR(FlatArea(edited.FlatDb()), expected, 1e-6 * expected);
+        // Corner for corner outside the hole, whose arcs the edit may split
+        // at other points than a load does.
+        auto outside = [&](std::vector<std::string> corners) {
+            corners.erase(std::remove_if(corners.begin(), corners.end(),
+                                         [&](const std::string& p) {
+                                             double x = 0, y = 0, z = 0;
+                                             std::sscanf(p.c_str(), "%lf %lf %lf", &x, &y, &z);
+                                             return std::fabs(y - 30) < c.r + 1e-6;
+                                         }),
+                          corners.end());
+            return corners;
+        };
+        EXPECT_EQ(outside(Corners3d(*edited.ModelDb())), outside(Corners3d(*made.ModelDb())));
+        EXPECT_EQ(ExpectBendLinesMated(edited.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        OperationVisitor exporter(&edited, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(edited.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
+
+// Generated parts, the last flange's bend given a new radius with the
+// outside kept: the part keeps its outside dimensions, its flat area is the
+// judge's for the new radius, and it is the part whose text has that radius
+// (its 3D corners and mates). The radii move the near line into the
+// parent, into the strip, and so far that the strip turns over. A text
+// places a flange bent back (negative angle) by its inside, so those are
+// judged by their area and size only; a hole the new bend zone would reach
+// is left out (the text would draw it on the flat of a bent face).
+TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
+    Gen g(20261220u);
+    int compared = 0, turned = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int kind = g.I(0, 5);
+        const PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
+        if (def.flanges.size() < 2) continue;
+        // Bend record 2 of the 3D model is the last flange's.
+        const std::size_t f = def.flanges.size() - 1;
+        const FlangeDef& bent = def.flanges[f];
+        const double A = std::fabs(bent.angle), t = def.t;
+        const double scale[] = {0.5, 1.6, 4};
+        PartDef changed = def;
+        const double R = std::round(bent.radius * scale[i % 3] * 4) / 4 + (i % 3 == 2 ? 6 : 0);
+        changed.flanges[f].radius = R;
+        const double so = (R + t) * std::tan(A / 2);
+        if (bent.outline[1].x < so + 4 || R == bent.radius) continue;
+        bool clear = true;
+        for (const Hole& h : bent.holes) clear = clear && h.x - h.r > so + 2;
+        if (bent.parent == 1)
+            for (const Hole& h : def.flanges[0].holes)
+                clear = clear && std::fabs((h.x - bent.p2.x) * bent.v2.y - (h.y - bent.p2.y) * bent.v2.x) - h.r > so + 2;
+        if (!clear) continue;
+        char what[160];
+        std::snprintf(what, sizeof what, " (part %d, flange %d radius %g to %g)", i, bent.id, bent.radius, R);
+        SCOPED_TRACE(def.what + what);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0);
+        const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, R, 1, A, bent.k, 1, 0, 0, 0, 0), 0);
+        const double expected = ExpectedArea(changed);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after.hi[k] - after.lo[k], before.hi[k] - before.lo[k], 1e-6);
+        // The old strip plus the change of the flat length: below zero it
+        // turns over.
+        const double narrowed = A * (R + bent.k * t) - 2 * std::tan(A / 2) * (R - bent.radius);
+        turned += narrowed < 0;
+        if (bent.angle < 0) continue;
+        ++compared;
+        EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(compared, 15);
+    EXPECT_GT(turned, 3);
 }

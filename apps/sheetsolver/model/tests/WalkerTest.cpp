@@ -193,6 +193,15 @@ TEST(WalkerFitTest, PolylinesFitToALineOrAnArc) {
     EXPECT_NEAR(out.Center()->x(), 0, 1e-6);
     EXPECT_NEAR(out.Length(), 5, 1e-6);
     EXPECT_NEAR(out.Parameter(nullptr), 1.6, 1e-6);
+    // An odd number of elements: the arc runs to the last one's end.
+    std::vector<Point2d> three;
+    for (int i = 0; i <= 3; ++i) three.emplace_back(5 * std::cos(i * 0.2), 5 * std::sin(i * 0.2));
+    const EntityRef odd(2, polyline(three), 0);
+    ASSERT_EQ(w.FitEntity(&odd, &out), 1);
+    ASSERT_TRUE(EntityTypes::IsArc(out.Type()));
+    EXPECT_NEAR(out.Parameter(nullptr), 0.6, 1e-6);
+    EXPECT_NEAR(out.EndPoint()->x(), three.back().x(), 1e-6);
+    EXPECT_NEAR(out.EndPoint()->y(), three.back().y(), 1e-6);
     // Copying the straight polyline in the flat model gives one line.
     ModelCursor target(1);
     flat.Append(4, &target);
