@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -345,6 +347,192 @@ TEST_F(SheetSolverDesktop, TheDialogsOfAnUnfoldedPartAnswerTheirButtonsEscAndRet
         xtest::AnswerDialog(g_desktop, *program_, d.name, d.keys, faults, d.answers);
     }
     EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// The screen once it has stopped changing (two grabs 150 ms apart alike),
+// or after 3 s.
+xtest::ScreenImage SettledShot(const xtest::Desktop& desktop) {
+    xtest::ScreenImage last = desktop.Grab();
+    xtest::WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            xtest::ScreenImage now = desktop.Grab();
+            const bool still = now.pixels == last.pixels;
+            last = std::move(now);
+            return still;
+        },
+        3000);
+    return last;
+}
+
+// A point on a drawn bend of the part window. Seen from the right the hat
+// shows its profile: flanges as straight lines, bends as quarter arcs. A
+// drawn pixel whose row and column neighbours are all empty but which goes
+// on diagonally both ways lies where an arc turns through 45 degrees; the
+// leftmost such pixel is on the first bend. The axis triad (magenta) is
+// left out.
+std::optional<std::pair<int, int>> BendSpot(const xtest::ScreenImage& shot, const xtest::TopWindow& w) {
+    const int top = w.y + 80, bottom = w.y + w.height - 60, left = w.x + 4, right = w.x + w.width - 4;
+    auto px = [&](int x, int y) {
+        return shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)];
+    };
+    const unsigned bg = px(left + 2, (top + bottom) / 2);
+    auto drawn = [&](int x, int y) {
+        const unsigned c = px(x, y);
+        const unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return c != bg && !(r >= 0xC0 && b >= 0xC0 && g <= 0x60);
+    };
+    auto diagonal = [&](int x, int y) {
+        return drawn(x, y) && !drawn(x - 1, y) && !drawn(x + 1, y) && !drawn(x, y - 1) && !drawn(x, y + 1) &&
+               ((drawn(x + 1, y + 1) && drawn(x - 1, y - 1)) || (drawn(x + 1, y - 1) && drawn(x - 1, y + 1)));
+    };
+    for (int x = left + 2; x < right - 2; ++x)
+        for (int y = top + 2; y < bottom - 2; ++y)
+            if (diagonal(x, y)) return std::make_pair(x, y);
+    return std::nullopt;
+}
+
+// The hat unfolded and turned to its profile, fitted: the spot of its first
+// bend, and the share of the view that is drawn.
+std::optional<std::pair<int, int>> ProfileWithBend(const xtest::Desktop& desktop, xtest::Program& program, double* drawn) {
+    if (!UnfoldHat(desktop, program)) return std::nullopt;
+    xtest::PressSteps(desktop, {"alt+v", "r"});
+    SettledShot(desktop);
+    desktop.Key("ctrl+a");
+    const xtest::ScreenImage shot = SettledShot(desktop);
+    const auto main = desktop.Find("Plianta :: hat", program.Pid());
+    if (!main) return std::nullopt;
+    if (drawn) *drawn = xtest::DrawnShare(shot, xtest::Rect{main->x + 4, main->y + 80, main->x + main->width - 4, main->y + main->height - 60});
+    auto spot = BendSpot(shot, *main);
+    if (!spot) xtest::SavePng(shot, "no-bend-in-profile.png");
+    return spot;
+}
+
+TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendAnswersEachWayAndSaysABadFactorOnce) {
+    // issue 89: Modify Bend showed its empty-value message twice, the first
+    // box maximised, and took a neutral-axis factor of 99999999.
+    std::vector<std::string> faults;
+    const pid_t pid = program_->Pid();
+    double drawnBefore = 0;
+    const auto spot = ProfileWithBend(g_desktop, *program_, &drawnBefore);
+    ASSERT_TRUE(spot) << "no bend found in the profile (no-bend-in-profile.png); log:\n" << program_->Log();
+    // Modify Bend is armed once (Ctrl+B; its prompt comes up in the status
+    // line) and stays armed after its dialog, as the fold commands do: each
+    // further dialog is a pick on the bend away.
+    bool armed = false;
+    const int screenHeight = g_desktop.Grab().height;
+    auto open = [&] {
+        if (!armed) {
+            const xtest::ScreenImage before = g_desktop.Grab();
+            g_desktop.Key("ctrl+b");
+            xtest::WaitFor([&] { return g_desktop.Grab().pixels != before.pixels; }, 3000);
+            armed = true;
+        }
+        g_desktop.Click(spot->first, spot->second);
+        // The pointer off the dialog to come (a hovered button changes colour).
+        g_desktop.MoveMouse(2, screenHeight - 2);
+    };
+    // Modify with the values it shows, Cancel, Esc and Return (Modify is the
+    // default button).
+    xtest::AnswerDialog(g_desktop, *program_, "Bends > Modify Bend", open, faults, xtest::DialogAnswers{0, -1});
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+
+    // Once more, for its messages.
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    open();
+    auto dlg = xtest::WaitNewWindow(g_desktop, pid, before, 5000);
+    ASSERT_TRUE(dlg) << "a pick on the bend opened no Modify Bend dialog";
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    ASSERT_GE(buttons.size(), 2u) << "no Modify and Cancel buttons found";
+    // Modify above Cancel, the last two of the right column.
+    const xtest::Rect modify = buttons[buttons.size() - 2];
+    const auto dialogShown = [&] {
+        for (const xtest::TopWindow& w : g_desktop.Windows())
+            if (w.id == dlg->id && w.mapped) return true;
+        return false;
+    };
+    // The input, then exactly one box of the program's, not maximised,
+    // answered with its button; the dialog stays. With box false: no box.
+    auto says = [&](const std::string& what, const std::function<void()>& input, bool box) {
+        const std::vector<xtest::TopWindow> was = g_desktop.Windows();
+        input();
+        std::optional<xtest::TopWindow> shown = xtest::WaitNewWindow(g_desktop, pid, was, box ? 5000 : 800);
+        if (!box) {
+            if (shown) {
+                faults.push_back(what + ": \"" + shown->title + "\" came up");
+                g_desktop.Key("Return");
+                g_desktop.WaitGone(shown->title, 3000, pid);
+            }
+            return;
+        }
+        if (!shown) {
+            faults.push_back(what + ": no message");
+            return;
+        }
+        if (shown->title.find("Plianta Message") == std::string::npos)
+            faults.push_back(what + ": the box is titled \"" + shown->title + "\"");
+        std::vector<xtest::Rect> ok = xtest::WaitButtons(g_desktop, *shown);
+        if (shown->width >= 1000 || shown->height >= 600)
+            faults.push_back(what + ": the box is maximised (" + std::to_string(shown->width) + "x" +
+                             std::to_string(shown->height) + ")");
+        if (ok.size() != 1) faults.push_back(what + ": the box shows " + std::to_string(ok.size()) + " buttons, not one");
+        if (!ok.empty()) g_desktop.Click(ok.front().CenterX(), ok.front().CenterY());
+        g_desktop.MoveMouse(2, screenHeight - 2);
+        if (!xtest::WaitFor([&] {
+                for (const xtest::TopWindow& w : g_desktop.Windows())
+                    if (w.id == shown->id && w.mapped) return false;
+                return true;
+            }, 5000)) {
+            faults.push_back(what + ": its button left the box up");
+            g_desktop.Key("alt+F4");
+        }
+        // Said once: no second box follows.
+        std::vector<xtest::TopWindow> now = g_desktop.Windows();
+        if (auto again = xtest::WaitNewWindow(g_desktop, pid, now, 800)) {
+            faults.push_back(what + ": the message came twice (\"" + again->title + "\")");
+            g_desktop.Key("Return");
+            g_desktop.WaitGone(again->title, 3000, pid);
+        }
+        if (!dialogShown()) faults.push_back(what + ": answering the box closed the dialog too");
+    };
+    // The factor field (Alt+N, its label's key) emptied, then Modify.
+    says("an empty neutral-axis factor, then Modify", [&] {
+        g_desktop.Key("alt+n");
+        g_desktop.Key("ctrl+a BackSpace");
+        g_desktop.Click(modify.CenterX(), modify.CenterY());
+    }, true);
+    // 99999999 typed: said at the first figure that leaves 0..1, not at each
+    // further one, and again at Modify.
+    says("a neutral-axis factor of 9", [&] {
+        g_desktop.Key("alt+n");
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type("9");
+    }, true);
+    says("the factor grown to 99999999", [&] {
+        g_desktop.Key("alt+n");
+        g_desktop.Key("End");
+        g_desktop.Type("9999999");
+    }, false);
+    says("a neutral-axis factor of 99999999, then Modify",
+         [&] { g_desktop.Click(modify.CenterX(), modify.CenterY()); }, true);
+    if (dialogShown()) {
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return !dialogShown(); }, 5000)) {
+            faults.push_back("Esc after the messages left Modify Bend open");
+            g_desktop.Key("alt+F4");
+        }
+    }
+    EXPECT_TRUE(program_->Running());
+    // The part is drawn as before: no bend value collapsed it.
+    if (auto m = g_desktop.Find("Plianta :: hat", pid)) {
+        const double drawn = xtest::DrawnShare(SettledShot(g_desktop), xtest::Rect{m->x + 4, m->y + 80, m->x + m->width - 4, m->y + m->height - 60});
+        if (drawn < drawnBefore * 0.7 || drawn > drawnBefore * 1.5)
+            faults.push_back("the part is drawn otherwise after Modify Bend: " + std::to_string(drawn) + " of the view, was " +
+                             std::to_string(drawnBefore));
+    } else {
+        faults.push_back("the part window is gone");
+    }
     Report(faults);
 }
 
