@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <filesystem>
@@ -533,6 +534,191 @@ TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendAnswersEachWayAndSaysABadFacto
     } else {
         faults.push_back("the part window is gone");
     }
+    Report(faults);
+}
+
+bool MappedWindow(const xtest::Desktop& desktop, unsigned id) {
+    for (const xtest::TopWindow& w : desktop.Windows())
+        if (w.id == id && w.mapped) return true;
+    return false;
+}
+
+// A window of the program closed as a user does: a click on its empty top
+// right corner makes it the active one, then the manager's close request.
+bool CloseByItsCloseBox(const xtest::Desktop& desktop, const xtest::TopWindow& w) {
+    desktop.Click(w.x + w.width - 6, w.y + 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto active = desktop.Active();
+    if (!active || active->id != w.id) return false;
+    desktop.Key("alt+F4");
+    return xtest::WaitFor([&] { return !MappedWindow(desktop, w.id); }, 5000);
+}
+
+TEST_F(SheetSolverDesktop, TheInquireWindowOfAPickedElementWalksUpShowsItsDataAndClosesByItsCloseBox) {
+    std::vector<std::string> faults;
+    const pid_t pid = program_->Pid();
+    const auto spot = ProfileWithBend(g_desktop, *program_, nullptr);
+    ASSERT_TRUE(spot) << "no bend found in the profile (no-bend-in-profile.png); log:\n" << program_->Log();
+    const int screenHeight = g_desktop.Grab().height;
+    // Inquire (the menu bar's own item), its prompt, then a pick on the arc.
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    const xtest::ScreenImage unarmed = g_desktop.Grab();
+    g_desktop.Key("alt+i");
+    xtest::WaitFor([&] { return g_desktop.Grab().pixels != unarmed.pixels; }, 3000);
+    g_desktop.Click(spot->first, spot->second);
+    g_desktop.MoveMouse(2, screenHeight - 2);
+    auto inquire = xtest::WaitNewWindow(g_desktop, pid, before, 5000);
+    ASSERT_TRUE(inquire) << "a pick with Inquire armed opened no window";
+    EXPECT_NE(inquire->title.find("Inquire Window"), std::string::npos) << inquire->title;
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *inquire);
+    ASSERT_GE(buttons.size(), 2u) << "no Contour and Flange buttons found";
+    const xtest::Rect contour = buttons[0], flange = buttons[1];
+    SettledShot(g_desktop);
+    // What it names: the line above its buttons.
+    const xtest::Rect label{inquire->x + 2, inquire->y + 2, inquire->x + inquire->width - 2, contour.top - 2};
+    auto named = [&] {
+        const xtest::ScreenImage shot = g_desktop.Grab();
+        std::vector<std::uint32_t> px;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x)
+                px.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)]);
+        return px;
+    };
+    // Flange names the bend the arc belongs to; Contour goes back to the arc.
+    for (const auto& [name, button] : {std::pair{"Flange", flange}, std::pair{"Contour", contour}}) {
+        const std::vector<std::uint32_t> was = named();
+        g_desktop.Click(button.CenterX(), button.CenterY());
+        g_desktop.MoveMouse(2, screenHeight - 2);
+        if (!xtest::WaitFor([&] { return named() != was; }, 3000))
+            faults.push_back(std::string("a click on ") + name + " changed nothing the Inquire Window names");
+    }
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+    // Show Data? (the box under Contour): the arc's data window; its close
+    // box ends it and leaves the Inquire Window.
+    const std::vector<xtest::TopWindow> withInquire = g_desktop.Windows();
+    g_desktop.Click(contour.left + 20, contour.bottom + 22);
+    g_desktop.MoveMouse(2, screenHeight - 2);
+    if (auto data = xtest::WaitNewWindow(g_desktop, pid, withInquire, 5000)) {
+        // Its Modify with the arc's own values changes nothing and says so in
+        // a box of its own, answered with its button; the window stays for
+        // the next edit.
+        // Placed and drawn first (the program moves it after it is mapped);
+        // Modify is its one button, at the bottom right, below the fields.
+        xtest::WaitButtons(g_desktop, *data);
+        SettledShot(g_desktop);
+        std::vector<xtest::Rect> modify;
+        xtest::WaitFor([&] {
+            modify = xtest::WaitButtons(g_desktop, *data, 500);
+            return !modify.empty() && modify.back().CenterY() > data->y + data->height * 2 / 3;
+        }, 3000);
+        if (modify.empty() || modify.back().CenterY() <= data->y + data->height * 2 / 3) {
+            faults.push_back("no Modify button found in the data window");
+        } else {
+            const std::vector<xtest::TopWindow> withData = g_desktop.Windows();
+            g_desktop.Click(modify.back().CenterX(), modify.back().CenterY());
+            g_desktop.MoveMouse(2, screenHeight - 2);
+            if (auto box = xtest::WaitNewWindow(g_desktop, pid, withData, 5000)) {
+                std::vector<xtest::Rect> ok = xtest::WaitButtons(g_desktop, *box);
+                if (ok.size() != 1) faults.push_back("the unmodified-geometry box shows " + std::to_string(ok.size()) + " buttons");
+                if (!ok.empty()) g_desktop.Click(ok.front().CenterX(), ok.front().CenterY());
+                g_desktop.MoveMouse(2, screenHeight - 2);
+                if (!xtest::WaitFor([&] { return !MappedWindow(g_desktop, box->id); }, 5000)) {
+                    faults.push_back("its button left \"" + box->title + "\" up");
+                    g_desktop.Key("alt+F4");
+                }
+            } else {
+                xtest::SavePng(g_desktop.Grab(), "data-window-modify.png");
+                faults.push_back("Modify with the arc's own values said nothing (data-window-modify.png)");
+            }
+            if (!MappedWindow(g_desktop, data->id)) faults.push_back("Modify or its box closed the data window");
+        }
+        if (!CloseByItsCloseBox(g_desktop, *data)) faults.push_back("the data window did not close by its close box");
+        if (!program_->Running()) faults.push_back("the program ended with the data window");
+    } else {
+        faults.push_back("Show Data? opened no data window");
+    }
+    if (!MappedWindow(g_desktop, inquire->id)) faults.push_back("closing the data window closed the Inquire Window");
+    // A tool window without OK or Cancel: Esc leaves it and what it shows;
+    // Return presses its focused button (Contour, as a dialog's Return
+    // does) and leaves it too.
+    g_desktop.Click(inquire->x + inquire->width - 6, inquire->y + 4);
+    for (const char* key : {"Escape", "Return"}) {
+        const std::vector<std::uint32_t> was = named();
+        g_desktop.Key(key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!MappedWindow(g_desktop, inquire->id))
+            faults.push_back(std::string(key) + " closed the Inquire Window");
+        else if (std::string(key) == "Escape" && named() != was)
+            faults.push_back("Esc changed what the Inquire Window names");
+    }
+    ASSERT_TRUE(program_->Running()) << program_->Log();
+    // The Inquire Window itself, by its close box.
+    if (auto now = g_desktop.Find("Inquire Window", pid)) {
+        if (!CloseByItsCloseBox(g_desktop, *now)) faults.push_back("the Inquire Window did not close by its close box");
+    }
+    EXPECT_TRUE(program_->Running());
+    if (!g_desktop.Find("Plianta :: hat", pid)) faults.push_back("the part window is gone");
+    Report(faults);
+}
+
+TEST_F(SheetSolverDesktop, InquireByIdAnswersSelectCancelEscAndReturn) {
+    // Select is live once an ID is typed: element 1, for Select and Return,
+    // which then show it in the Inquire Window.
+    std::vector<std::string> faults;
+    const pid_t pid = program_->Pid();
+    const int screenHeight = g_desktop.Grab().height;
+    const char* hows[] = {"a click on Select", "a click on Cancel", "Esc", "Return"};
+    for (int k = 0; k < 4; ++k) {
+        const std::string how = hows[k];
+        g_desktop.MoveMouse(2, screenHeight - 2);
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"alt+t", "i"});
+        auto dlg = xtest::WaitNewWindow(g_desktop, pid, before, 5000);
+        if (!dlg) {
+            faults.push_back("Tools > Inquire By ID opened nothing before " + how);
+            g_desktop.Key("Escape");
+            continue;
+        }
+        std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+        const bool select = k == 0 || k == 3;
+        if (select) {
+            g_desktop.Type("1");
+            // Select is drawn live.
+            xtest::WaitFor([&] {
+                buttons = xtest::FindButtons(g_desktop.Grab(), *dlg);
+                return buttons.size() >= 2;
+            }, 3000);
+        }
+        if (k < 2 && buttons.size() < 2) {
+            faults.push_back("no Select and Cancel buttons found in \"" + dlg->title + "\"");
+            g_desktop.Key("alt+F4");
+            g_desktop.WaitGone(dlg->title, 3000, pid);
+            continue;
+        }
+        const std::vector<xtest::TopWindow> open = g_desktop.Windows();
+        if (k < 2) {
+            const xtest::Rect& b = k == 0 ? buttons.front() : buttons.back();
+            g_desktop.Click(b.CenterX(), b.CenterY());
+            g_desktop.MoveMouse(2, screenHeight - 2);
+        } else {
+            g_desktop.Key(k == 2 ? "Escape" : "Return");
+        }
+        if (!xtest::WaitFor([&] { return !MappedWindow(g_desktop, dlg->id); }, 5000)) {
+            faults.push_back("\"" + dlg->title + "\" stays after " + how);
+            g_desktop.Key("alt+F4");
+            g_desktop.WaitGone(dlg->title, 3000, pid);
+        }
+        if (!program_->Running()) {
+            faults.push_back("the program ended after " + how);
+            break;
+        }
+        auto shown = g_desktop.WaitWindow("Inquire Window", select ? 5000 : 500, pid);
+        if (select && !shown) faults.push_back(how + " of element 1 showed no Inquire Window");
+        if (!select && shown) faults.push_back(how + " showed the Inquire Window");
+        if (shown && !CloseByItsCloseBox(g_desktop, *shown)) faults.push_back("the Inquire Window did not close after " + how);
+    }
+    EXPECT_TRUE(program_->Running());
+    if (!g_desktop.Find("Plianta :: hat", pid)) faults.push_back("the part window is gone");
     Report(faults);
 }
 
