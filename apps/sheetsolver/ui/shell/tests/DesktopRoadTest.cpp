@@ -85,10 +85,7 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
     // issue 89: the box raised by Select with an unknown ID took neither its
     // button nor Return nor Esc.
     std::vector<std::string> faults;
-    const std::vector<xtest::TopWindow> start = g_desktop.Windows();
-    g_desktop.Key("alt+t");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    g_desktop.Key("i");
+    xtest::PressSteps(g_desktop, {"alt+t", "i"});
     auto inquire = g_desktop.WaitWindow("Inquire By ID", 5000, program_->Pid());
     ASSERT_TRUE(inquire) << "Tools > Inquire By ID opened nothing";
     const char* hows[] = {"a click on its button", "Return", "Esc"};
@@ -98,27 +95,35 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
             faults.push_back(std::string("Inquire By ID did not come back before ") + hows[k]);
             break;
         }
-        // The ID field has the focus; an ID no element has, then Select
-        // (the window's first button) with the mouse.
+        // The ID field has the focus once the window is drawn; an ID no
+        // element has, then Select (the window's first button) with the
+        // mouse, once it is drawn live.
+        xtest::WaitButtons(g_desktop, *inquire);
         g_desktop.Type("999");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<xtest::Rect> buttons = xtest::FindButtons(g_desktop.Grab(), *inquire);
+        std::vector<xtest::Rect> buttons;
+        xtest::WaitFor([&] {
+            buttons = xtest::FindButtons(g_desktop.Grab(), *inquire);
+            return buttons.size() >= 2;
+        }, 3000);
         if (buttons.empty()) {
             faults.push_back("no button found in Inquire By ID");
             break;
         }
         const std::vector<xtest::TopWindow> before = g_desktop.Windows();
         g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+        // The pointer off the buttons: a hovered one is drawn in other colours.
+        g_desktop.MoveMouse(2, 1022);
         const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
         if (!box || box->title.find("Inquire By ID") != std::string::npos) {
             faults.push_back(std::string("Select with an unknown ID raised no box (before ") + hows[k] + ")");
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        xtest::TopWindow shownBox = *box;
+        const std::vector<xtest::Rect> ok = xtest::WaitButtons(g_desktop, shownBox);
         if (k == 0) {
-            const std::vector<xtest::Rect> ok = xtest::FindButtons(g_desktop.Grab(), *box);
             if (ok.size() != 1) faults.push_back("the box shows " + std::to_string(ok.size()) + " buttons, not one");
             if (!ok.empty()) g_desktop.Click(ok.front().CenterX(), ok.front().CenterY());
+            g_desktop.MoveMouse(2, 1022);
         } else {
             g_desktop.Key(k == 1 ? "Return" : "Escape");
         }
@@ -133,6 +138,7 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
         }
         // The ID field is emptied for the next try.
         if (auto again = g_desktop.WaitWindow("Inquire By ID", 3000, program_->Pid())) {
+            xtest::WaitButtons(g_desktop, *again);
             g_desktop.Key("ctrl+a");
             g_desktop.Key("BackSpace");
         }
