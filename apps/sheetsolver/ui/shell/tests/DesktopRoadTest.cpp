@@ -112,7 +112,7 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
         const std::vector<xtest::TopWindow> before = g_desktop.Windows();
         g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
         // The pointer off the buttons: a hovered one is drawn in other colours.
-        g_desktop.MoveMouse(2, 1022);
+        g_desktop.MoveMouse(2, g_desktop.Grab().height - 2);
         const auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
         if (!box || box->title.find("Inquire By ID") != std::string::npos) {
             faults.push_back(std::string("Select with an unknown ID raised no box (before ") + hows[k] + ")");
@@ -123,7 +123,7 @@ TEST_F(SheetSolverDesktop, TheNoGeometryBoxOfInquireByIdAnswersItsButtonReturnAn
         if (k == 0) {
             if (ok.size() != 1) faults.push_back("the box shows " + std::to_string(ok.size()) + " buttons, not one");
             if (!ok.empty()) g_desktop.Click(ok.front().CenterX(), ok.front().CenterY());
-            g_desktop.MoveMouse(2, 1022);
+            g_desktop.MoveMouse(2, g_desktop.Grab().height - 2);
         } else {
             g_desktop.Key(k == 1 ? "Return" : "Escape");
         }
