@@ -64,6 +64,16 @@ bool IsPushButton(HWND h) {
 
 HWND FirstTabStop(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
+// The control a dialog gives the focus back to when it is activated or
+// focused: the one that had it last, unless the program has disabled or
+// hidden that one since (a field made read-only after the dialog was
+// built); then the first tab stop that can take it.
+HWND FocusToRestore(HWND dlg, const DialogData* d) {
+    const HWND last = d ? d->lastFocus : nullptr;
+    if (last && IsWindow(last) && IsWindowEnabled(last) && IsWindowVisible(last)) return last;
+    return FirstTabStop(dlg);
+}
+
 // The character after a single "&" in a label, folded to upper case; 0 when none.
 char Mnemonic(const std::string& s) {
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
@@ -165,13 +175,13 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             HWND f = GetFocus();
             if (f && IsChild(hwnd, f)) d->lastFocus = f;
         } else {
-            HWND target = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : FirstTabStop(hwnd);
+            HWND target = FocusToRestore(hwnd, d);
             SetFocus(target ? target : hwnd);
         }
         return 0;
     case WM_SETFOCUS:
         if (d) {
-            HWND target = d->lastFocus && IsWindow(d->lastFocus) ? d->lastFocus : FirstTabStop(hwnd);
+            HWND target = FocusToRestore(hwnd, d);
             if (target) SetFocus(target);
         }
         return 0;

@@ -474,6 +474,11 @@ ScreenImage Settled(const Desktop& desktop) {
 
 void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
                   const std::vector<std::string>& openKeys, std::vector<std::string>& faults, DialogAnswers answers) {
+    AnswerDialog(desktop, program, name, [&] { PressSteps(desktop, openKeys); }, faults, answers);
+}
+
+void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
+                  const std::function<void()>& open, std::vector<std::string>& faults, DialogAnswers answers) {
     const char* hows[] = {"a click on its OK button", "a click on its Cancel button", "Esc", "Return"};
     const bool wanted[] = {answers.ok.has_value(), answers.cancel.has_value(), answers.escape, answers.enter};
     for (int k = 0; k < 4; ++k) {
@@ -487,7 +492,7 @@ void AnswerDialog(const Desktop& desktop, Program& program, const std::string& n
         // hovered, in other colours.
         desktop.MoveMouse(2, desktop.Grab().height - 2);
         const std::vector<TopWindow> before = desktop.Windows();
-        PressSteps(desktop, openKeys);
+        open();
         std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
         if (!dlg) {
             faults.push_back(what + "no dialog opened");

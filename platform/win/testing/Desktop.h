@@ -137,6 +137,10 @@ struct DialogAnswers {
 void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
                   const std::vector<std::string>& openKeys, std::vector<std::string>& faults,
                   DialogAnswers answers = {});
+// The same for a dialog that opens otherwise (a pick in a view): `open`
+// gives the input that opens it, once a round.
+void AnswerDialog(const Desktop& desktop, Program& program, const std::string& name,
+                  const std::function<void()>& open, std::vector<std::string>& faults, DialogAnswers answers = {});
 
 // Where on the screen the push buttons of a window's client area are, found
 // in its pixels: a button is a framed face of one colour that differs from

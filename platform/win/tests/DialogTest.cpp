@@ -562,3 +562,55 @@ TEST_F(Fixture, ADialogClosedInItsOwnClickIsDeletedOnlyAfterTheClick) {
     e->DestroyWindow();
     EXPECT_EQ(ClosesItself::alive, 0);
 }
+
+namespace {
+
+// Ends with the id of the button pressed (the default button 1 or Cancel).
+INT_PTR EndingProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;  // the focus to the first field
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        EndDialog(h, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+// Fault: a dialog whose first field its program disables after the dialog is
+// made (a field shown read-only) gave the focus back to that disabled field
+// when it ran: its keys went nowhere, and Return and Esc were lost.
+TEST_F(Fixture, ADialogGivesTheFocusToAFieldThatTakesItWhenItsFirstIsDisabled) {
+    static const DialogTemplate t = [] {
+        DialogTemplate d;
+        d.caption = "Values";
+        d.cx = 120;
+        d.cy = 60;
+        d.items = {DlgEditText(10, 5, 5, 60, 12), DlgEditText(11, 5, 20, 60, 12),
+                   DlgDefPushButton("OK", IDOK, 70, 5, 40, 14), DlgPushButton("Cancel", IDCANCEL, 70, 22, 40, 14)};
+        return d;
+    }();
+    HWND frame = MakeLoggingFrame();
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        HWND dlg = CreateDialogIndirectParam(nullptr, &t, frame, EndingProc, 0);
+        ASSERT_NE(dlg, nullptr);
+        EnableWindow(GetDlgItem(dlg, 10), FALSE);
+        HWND focused = nullptr;
+        SetModalHook([&](HWND h) {
+            SetFocus(h);
+            focused = GetFocus();
+            // With the focus lost the key would go nowhere: the run is
+            // ended by a click on Cancel instead, and the result says so.
+            if (focused == GetDlgItem(h, 11))
+                SimulateKeyPress(key);
+            else
+                ClickCancel(h);
+        });
+        const INT_PTR result = RunModalLoop(dlg, nullptr);
+        EXPECT_EQ(focused, GetDlgItem(dlg, 11)) << "the first field that takes the focus has it";
+        if (focused == GetDlgItem(dlg, 11)) EXPECT_EQ(result, key == VK_RETURN ? IDOK : IDCANCEL) << "key " << key;
+        SetModalHook(nullptr);
+        DestroyWindow(dlg);
+    }
+    DestroyWindow(frame);
+}
