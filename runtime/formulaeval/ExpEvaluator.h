@@ -17,6 +17,7 @@ class Expression;
 namespace formulaeval::detail {
 struct TokenInfo;
 struct Step;
+enum class Builtin : unsigned char;
 class BorrowedEvaluator;
 }
 
@@ -51,6 +52,12 @@ private:
     void PushFunc(IFunc::Type type, bool hasLeftOperand);
     IParam* ComputeFunc(OperatorEntry& entry);
     IParam* ComputeFunc(IFunc* function, unsigned start);
+    IParam* ComputeBuiltin(IFunc* function, formulaeval::detail::Builtin builtin, unsigned start);
+    // A computed number or truth value named as the functions name theirs,
+    // made from one kept for reuse when there is one.
+    IParam* NewNumber(double value);
+    IParam* NewBool(bool value);
+    IParam* CopyOf(const IParam* value);
     bool ProcessArithmeticOrLogicalOperation(IFunc::Type type, bool hasLeftOperand);
     bool ReduceOperatorsAbove(std::size_t keep);
     bool ProcessSubExp();
@@ -76,6 +83,10 @@ private:
     std::vector<OperatorEntry> m_operators;
     std::vector<IParam*> m_kept;              // owned: every computed value
     std::vector<IParam*> m_arguments;         // scratch list of one call
+    // Owned: computed numbers and truth values of evaluations before, kept
+    // by Recycle for the next ones (an estimate computes millions).
+    std::vector<IParam*> m_spareNumbers;
+    std::vector<IParam*> m_spareBools;
     // While compiling: the steps recorded, whether an error was reported,
     // whether the last argument of a call is being closed and whether the
     // reading ended with its one operand.

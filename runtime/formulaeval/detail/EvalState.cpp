@@ -5,10 +5,12 @@
 
 namespace formulaeval::detail {
 
-EvalState& State() {
-    static EvalState state;
-    return state;
-}
+namespace {
+// Made before any code runs (no guard to test at each use).
+constinit EvalState g_state;
+}  // namespace
+
+EvalState& State() { return g_state; }
 
 EvaluationScope::EvaluationScope() {
     EvalState& s = State();
