@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
 
@@ -106,15 +107,17 @@ bool CompareExactly(const IParam* a, const IParam* b, bool& equal, bool& greater
         equal = x->Value() == y->Value();
         greater = x->Value() > y->Value();
     } else {
-        equal = x->GetValue() == y->GetValue();
+        equal = x->Value() == y->Value();
         if constexpr (std::is_same_v<T, RtBOOL>) {
-            greater = x->GetValue() && !y->GetValue();
+            greater = x->Value() && !y->Value();
         } else {
-            greater = x->GetValue() > y->GetValue();
+            greater = x->Value() > y->Value();
         }
     }
     return true;
 }
+
+bool IsEvaluatorsName(const std::string& name) { return name.size() == 4 && std::memcmp(name.data(), "temp", 4) == 0; }
 
 // Stands for a computed value while a compiled form is recorded; never read.
 IParam* Placeholder() {
@@ -145,35 +148,12 @@ ExpEvaluator::ExpEvaluator() { Stacks::Acquire(m_operands, m_kept, m_arguments, 
 
 ExpEvaluator::~ExpEvaluator() {
     for (IParam* value : m_kept) delete value;
-    for (IParam* value : m_spareNumbers) delete value;
-    for (IParam* value : m_spareBools) delete value;
     Stacks::Release(m_operands, m_kept, m_arguments, m_operators);
 }
 
-namespace {
-
-// Enough for the values of any one formula of a machine file.
-constexpr std::size_t kMaxSpareValues = 64;
-
-bool HasComputedName(const std::string& name) { return name.size() == 4 && name.compare(0, 4, "temp") == 0; }
-
-}  // namespace
-
 void ExpEvaluator::Recycle() {
-    // Nothing holds the kept values once the evaluation is over: the
-    // computed numbers and truth values among them are kept for reuse.
-    for (IParam* value : m_kept) {
-        const std::type_info& t = typeid(*value);
-        if (&t == &typeid(Double) && m_spareNumbers.size() < kMaxSpareValues &&
-            HasComputedName(static_cast<const Double*>(value)->Name())) {
-            m_spareNumbers.push_back(value);
-        } else if (&t == &typeid(RtBOOL) && m_spareBools.size() < kMaxSpareValues &&
-                   HasComputedName(static_cast<const RtBOOL*>(value)->Name())) {
-            m_spareBools.push_back(value);
-        } else {
-            delete value;
-        }
-    }
+    // Nothing holds the kept values once the evaluation is over.
+    for (IParam* value : m_kept) formulaeval::detail::Dispose(value);
     m_kept.clear();
     m_operands.clear();
     m_operators.clear();
@@ -256,26 +236,13 @@ IParam* ExpEvaluator::ComputeFunc(IFunc* function, unsigned start) {
     return nullptr;
 }
 
-IParam* ExpEvaluator::NewNumber(double value) {
-    if (m_spareNumbers.empty()) return new Double(ComputedName{}, value);
-    auto* number = static_cast<Double*>(m_spareNumbers.back());
-    m_spareNumbers.pop_back();
-    number->SetValue(value);
-    return number;
-}
-
-IParam* ExpEvaluator::NewBool(bool value) {
-    if (m_spareBools.empty()) return new RtBOOL(ComputedName{}, value);
-    auto* truth = static_cast<RtBOOL*>(m_spareBools.back());
-    m_spareBools.pop_back();
-    truth->SetValue(value);
-    return truth;
-}
+IParam* ExpEvaluator::NewNumber(double value) { return formulaeval::detail::NewComputedNumber(value); }
+IParam* ExpEvaluator::NewBool(bool value) { return formulaeval::detail::NewComputedBool(value); }
 
 // What Clone gives.
 IParam* ExpEvaluator::CopyOf(const IParam* value) {
-    if (const Double* d = Exactly<Double>(value); d && HasComputedName(d->Name())) return NewNumber(d->GetValue());
-    if (const RtBOOL* b = Exactly<RtBOOL>(value); b && HasComputedName(b->Name())) return NewBool(b->GetValue());
+    if (const Double* d = Exactly<Double>(value); d && IsEvaluatorsName(d->Name())) return NewNumber(d->Value());
+    if (const RtBOOL* b = Exactly<RtBOOL>(value); b && IsEvaluatorsName(b->Name())) return NewBool(b->Value());
     return value->Clone();
 }
 
@@ -304,7 +271,7 @@ IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned 
             const Double* a = Exactly<Double>(args[0]);
             const Double* b = Exactly<Double>(args[1]);
             if (!a || !b) break;
-            const double x = a->GetValue(), y = b->GetValue();
+            const double x = a->Value(), y = b->Value();
             const double r = builtin == Builtin::Add        ? x + y
                              : builtin == Builtin::Minus    ? x - y
                              : builtin == Builtin::Multiply ? x * y
@@ -313,14 +280,14 @@ IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned 
             break;
         }
         case Builtin::Abs:
-            if (const Double* a = Exactly<Double>(args[0])) value = NewNumber(std::fabs(a->GetValue()));
+            if (const Double* a = Exactly<Double>(args[0])) value = NewNumber(std::fabs(a->Value()));
             break;
         case Builtin::And:
         case Builtin::Or: {
             const RtBOOL* a = Exactly<RtBOOL>(args[0]);
             const RtBOOL* b = Exactly<RtBOOL>(args[1]);
             if (!a || !b) break;
-            const bool r = builtin == Builtin::And ? a->GetValue() && b->GetValue() : a->GetValue() || b->GetValue();
+            const bool r = builtin == Builtin::And ? a->Value() && b->Value() : a->Value() || b->Value();
             value = NewBool(r);
             break;
         }
@@ -348,7 +315,7 @@ IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned 
             // resolved, or when its copy could be of another kind.
             const RtBOOL* condition = Exactly<RtBOOL>(args[0]);
             if (!condition) break;
-            const IParam* chosen = args[condition->GetValue() ? 1 : 2];
+            const IParam* chosen = args[condition->Value() ? 1 : 2];
             if (Exactly<Double>(chosen) || Exactly<RtBOOL>(chosen) || Exactly<RtString>(chosen)) {
                 value = CopyOf(chosen);
             }

@@ -54,7 +54,7 @@ private:
     IParam* ComputeFunc(IFunc* function, unsigned start);
     IParam* ComputeBuiltin(IFunc* function, formulaeval::detail::Builtin builtin, unsigned start);
     // A computed number or truth value named as the functions name theirs,
-    // made from one kept for reuse when there is one.
+    // made from one given up before when there is one.
     IParam* NewNumber(double value);
     IParam* NewBool(bool value);
     IParam* CopyOf(const IParam* value);
@@ -83,10 +83,6 @@ private:
     std::vector<OperatorEntry> m_operators;
     std::vector<IParam*> m_kept;              // owned: every computed value
     std::vector<IParam*> m_arguments;         // scratch list of one call
-    // Owned: computed numbers and truth values of evaluations before, kept
-    // by Recycle for the next ones (an estimate computes millions).
-    std::vector<IParam*> m_spareNumbers;
-    std::vector<IParam*> m_spareBools;
     // While compiling: the steps recorded, whether an error was reported,
     // whether the last argument of a call is being closed and whether the
     // reading ended with its one operand.
