@@ -589,7 +589,16 @@ bool ExpEvaluator::Replay(Expression* expression) {
         }
         m_operands.push_back(last);
     }
-    if (expression->m_stepsEndWithOperand) return FinishEvaluation(expression);
+    if (expression->m_stepsEndWithOperand) {
+        // Mostly the one operand left is the value computed last, this
+        // evaluation's own: FinishEvaluation would take it as it is.
+        if (last != nullptr && m_operands.size() == 1 && m_operands.front() == last && m_kept.back() == last &&
+            CopiesExactly(last)) {
+            m_result = last;
+            return true;
+        }
+        return FinishEvaluation(expression);
+    }
     m_result = last;
     return true;
 }

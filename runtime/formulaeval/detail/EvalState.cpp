@@ -22,29 +22,29 @@ constexpr bool kReuse = false;
 constexpr bool kReuse = true;
 #endif
 
-// Enough for the values of any formula a machine file holds.
-constexpr std::size_t kMaxSpareValues = 256;
-
 bool IsNameOfComputed(const std::string& name) { return name.size() == 4 && std::memcmp(name.data(), "temp", 4) == 0; }
 
 }  // namespace
 
 EvalState::~EvalState() {
-    for (IParam* v : spareNumbers) delete v;
-    for (IParam* v : spareBools) delete v;
+    // Values given up later in the exit are kept, never reused freed.
+    for (std::size_t i = 0; i < spareNumberCount; ++i) delete spareNumbers[i];
+    for (std::size_t i = 0; i < spareBoolCount; ++i) delete spareBools[i];
+    spareNumberCount = spareBoolCount = 0;
 }
 
 void Dispose(IParam* value) {
     if (kReuse) {
+        EvalState& s = g_state;
         const std::type_info& t = typeid(*value);
         if (&t == &typeid(Double)) {
-            if (g_state.spareNumbers.size() < kMaxSpareValues && IsNameOfComputed(static_cast<Double*>(value)->Name())) {
-                g_state.spareNumbers.push_back(value);
+            if (s.spareNumberCount < EvalState::kMaxSpares && IsNameOfComputed(static_cast<Double*>(value)->Name())) {
+                s.spareNumbers[s.spareNumberCount++] = value;
                 return;
             }
         } else if (&t == &typeid(RtBOOL)) {
-            if (g_state.spareBools.size() < kMaxSpareValues && IsNameOfComputed(static_cast<RtBOOL*>(value)->Name())) {
-                g_state.spareBools.push_back(value);
+            if (s.spareBoolCount < EvalState::kMaxSpares && IsNameOfComputed(static_cast<RtBOOL*>(value)->Name())) {
+                s.spareBools[s.spareBoolCount++] = value;
                 return;
             }
         }
@@ -53,19 +53,17 @@ void Dispose(IParam* value) {
 }
 
 IParam* NewComputedNumber(double value) {
-    std::vector<IParam*>& spares = g_state.spareNumbers;
-    if (spares.empty()) return new Double(ComputedName{}, value);
-    auto* number = static_cast<Double*>(spares.back());
-    spares.pop_back();
+    EvalState& s = g_state;
+    if (s.spareNumberCount == 0) return new Double(ComputedName{}, value);
+    auto* number = static_cast<Double*>(s.spareNumbers[--s.spareNumberCount]);
     number->SetValue(value);
     return number;
 }
 
 IParam* NewComputedBool(bool value) {
-    std::vector<IParam*>& spares = g_state.spareBools;
-    if (spares.empty()) return new RtBOOL(ComputedName{}, value);
-    auto* truth = static_cast<RtBOOL*>(spares.back());
-    spares.pop_back();
+    EvalState& s = g_state;
+    if (s.spareBoolCount == 0) return new RtBOOL(ComputedName{}, value);
+    auto* truth = static_cast<RtBOOL*>(s.spareBools[--s.spareBoolCount]);
     truth->SetValue(value);
     return truth;
 }

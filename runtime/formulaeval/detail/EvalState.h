@@ -22,9 +22,13 @@ struct EvalState {
     std::size_t errorsThisEvaluation = 0;
     std::vector<IParam*> retired;
     // Computed numbers and truth values nobody holds any more, kept for the
-    // values the next evaluations compute (an estimate computes millions).
-    std::vector<IParam*> spareNumbers;
-    std::vector<IParam*> spareBools;
+    // values the next evaluations compute (an estimate computes millions):
+    // [0, count) of each.
+    static constexpr std::size_t kMaxSpares = 256;
+    IParam* spareNumbers[kMaxSpares] = {};
+    IParam* spareBools[kMaxSpares] = {};
+    std::size_t spareNumberCount = 0;
+    std::size_t spareBoolCount = 0;
     ~EvalState();
 };
 
