@@ -255,7 +255,11 @@ IParam* ExpEvaluator::CopyOf(const IParam* value) {
 IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned start) {
     const std::size_t from = std::min<std::size_t>(start, m_operands.size());
     const std::size_t count = m_operands.size() - from;
-    if (count != ArityOf(builtin)) return ComputeFunc(function, start);
+    if (count != ArityOf(builtin)) {
+        IParam* computed = ComputeFunc(function, start);
+        if (computed) m_operands.push_back(computed);
+        return computed;
+    }
     // Nested evaluations run on evaluators of their own: these stay put.
     IParam** args = m_operands.data() + from;
     const std::size_t resolved = builtin == Builtin::If ? 1 : count;
@@ -324,7 +328,9 @@ IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned 
         case Builtin::None: break;
     }
     if (value) {
-        m_operands.resize(from);
+        // In the place of the arguments (there is at least one).
+        args[0] = value;
+        m_operands.resize(from + 1);
         m_kept.push_back(value);
         return value;
     }
@@ -335,6 +341,7 @@ IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned 
     if (function->Compute(m_arguments, m_context)) {
         if (IParam* computed = function->DetachResult()) {
             m_kept.push_back(computed);
+            m_operands.push_back(computed);
             return computed;
         }
     }
@@ -581,13 +588,14 @@ bool ExpEvaluator::Replay(Expression* expression) {
             m_operands.push_back(step.operand);
             continue;
         }
-        last = step.builtin != Builtin::None ? ComputeBuiltin(step.function, step.builtin, step.start)
-                                             : ComputeFunc(step.function, step.start);
+        // ComputeBuiltin leaves its value on the operand stack itself.
+        const bool builtin = step.builtin != Builtin::None;
+        last = builtin ? ComputeBuiltin(step.function, step.builtin, step.start) : ComputeFunc(step.function, step.start);
         if (!last) {
             if (step.closesArgument) AddError("Failed to prepare function argument");
             return false;
         }
-        m_operands.push_back(last);
+        if (!builtin) m_operands.push_back(last);
     }
     if (expression->m_stepsEndWithOperand) {
         // Mostly the one operand left is the value computed last, this

@@ -52,6 +52,7 @@ private:
     void PushFunc(IFunc::Type type, bool hasLeftOperand);
     IParam* ComputeFunc(OperatorEntry& entry);
     IParam* ComputeFunc(IFunc* function, unsigned start);
+    // As ComputeFunc, and the value is pushed on the operand stack.
     IParam* ComputeBuiltin(IFunc* function, formulaeval::detail::Builtin builtin, unsigned start);
     // A computed number or truth value named as the functions name theirs,
     // made from one given up before when there is one.
