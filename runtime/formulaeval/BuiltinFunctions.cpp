@@ -10,6 +10,7 @@
 #include "runtime/formulaeval/IExpression.h"
 #include "runtime/formulaeval/ITable.h"
 #include "runtime/formulaeval/ParamValues.h"
+#include "runtime/formulaeval/detail/ContextAccess.h"
 #include "runtime/formulaeval/detail/ValueCast.h"
 
 namespace {
@@ -390,7 +391,22 @@ bool FuncFindInTable::Compute(std::vector<IParam*>& args, EvaluationContext* con
     if (!IsString(args[0])) return Fail(context, kInvalidArgumentType);
     std::string storage;
     const std::string& tableName = StringRef(args[0], storage);
-    IParam* found = context->GetParam(tableName, true);
+    // What context->GetParam(tableName, true) answers, through the name's
+    // kept lookup plan.
+    TableLookup* lookup = nullptr;
+    for (TableLookup& t : m_tables) {
+        if (t.name == tableName) {
+            lookup = &t;
+            break;
+        }
+    }
+    if (lookup == nullptr) {
+        lookup = &m_tables[m_nextTable];
+        m_nextTable = (m_nextTable + 1) % kTableLookups;
+        lookup->name = tableName;
+        lookup->handle = formulaeval::PlanHandle{};
+    }
+    IParam* found = formulaeval::detail::ContextAccess::GetParam(context, tableName, true, lookup->handle);
     if (!found || found->GetType() != PARAM_TABLE) return Fail(context, "Failed to find table " + tableName);
     auto* table = static_cast<ITable*>(found);
     // The pierce-time table is searched by closest nozzle gap after its two

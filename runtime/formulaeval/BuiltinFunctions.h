@@ -1,7 +1,11 @@
 // The operators and built-in functions of the formula language.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "runtime/formulaeval/Function.h"
+#include "runtime/formulaeval/NameLookup.h"
 
 // Absolute value of the first argument; further arguments are not read.
 class FuncABS : public Function {
@@ -18,6 +22,17 @@ public:
     FuncFindInTable();
     Type GetFuncType() const override { return FindInTable; }
     bool Compute(std::vector<IParam*>& args, EvaluationContext* context) override;
+
+private:
+    // The lookups of the last few table names asked for: a machine file
+    // names a handful of tables, each asked for at every action.
+    struct TableLookup {
+        std::string name;
+        formulaeval::PlanHandle handle;
+    };
+    static constexpr std::size_t kTableLookups = 4;
+    TableLookup m_tables[kTableLookups];
+    std::size_t m_nextTable = 0;
 };
 
 class FuncADD : public Function {

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
+#include "runtime/formulaeval/BuiltinFunctions.h"
 #include "runtime/formulaeval/EvaluationContext.h"
 #include "runtime/formulaeval/Expression.h"
 #include "runtime/formulaeval/Function.h"
@@ -56,6 +59,66 @@ FunctionManager* Registry() {
     return registry;
 }
 
+using formulaeval::detail::Builtin;
+
+// The replay's own computation for the registry's operators and plain
+// functions, told by their exact class: a class derived from one of them may
+// compute otherwise and is called as any other function.
+Builtin BuiltinOf(const IFunc* function) {
+    const std::type_info& t = typeid(*function);
+    if (&t == &typeid(FuncADD)) return Builtin::Add;
+    if (&t == &typeid(FuncMINUS)) return Builtin::Minus;
+    if (&t == &typeid(FuncgMULTIPLY)) return Builtin::Multiply;
+    if (&t == &typeid(FuncDIVIDE)) return Builtin::Divide;
+    if (&t == &typeid(FuncABS)) return Builtin::Abs;
+    if (&t == &typeid(FuncAND)) return Builtin::And;
+    if (&t == &typeid(FuncOR)) return Builtin::Or;
+    if (&t == &typeid(FuncEQ)) return Builtin::Eq;
+    if (&t == &typeid(FuncGE)) return Builtin::Ge;
+    if (&t == &typeid(FuncGR)) return Builtin::Gr;
+    if (&t == &typeid(FuncLE)) return Builtin::Le;
+    if (&t == &typeid(FuncLR)) return Builtin::Lr;
+    if (&t == &typeid(FuncIF)) return Builtin::If;
+    return Builtin::None;
+}
+
+std::size_t ArityOf(Builtin b) {
+    switch (b) {
+        case Builtin::Abs: return 1;
+        case Builtin::If: return 3;
+        case Builtin::None: return 0;
+        default: return 2;
+    }
+}
+
+template <class T>
+const T* Exactly(const IParam* p) {
+    return p && &typeid(*p) == &typeid(T) ? static_cast<const T*>(p) : nullptr;
+}
+
+// A comparison of two values of one of this library's classes, as their
+// IsEqual and IsGreater answer it; false when the pair is not one of those.
+template <class T>
+bool CompareExactly(const IParam* a, const IParam* b, bool& equal, bool& greater) {
+    const T* x = Exactly<T>(a);
+    const T* y = Exactly<T>(b);
+    if (!x || !y) return false;
+    if constexpr (std::is_same_v<T, RtString>) {
+        equal = x->Value() == y->Value();
+        greater = x->Value() > y->Value();
+    } else {
+        equal = x->Value() == y->Value();
+        if constexpr (std::is_same_v<T, RtBOOL>) {
+            greater = x->Value() && !y->Value();
+        } else {
+            greater = x->Value() > y->Value();
+        }
+    }
+    return true;
+}
+
+bool IsEvaluatorsName(const std::string& name) { return name.size() == 4 && std::memcmp(name.data(), "temp", 4) == 0; }
+
 // Stands for a computed value while a compiled form is recorded; never read.
 IParam* Placeholder() {
     static Double placeholder("placeholder", 0.0);
@@ -89,7 +152,8 @@ ExpEvaluator::~ExpEvaluator() {
 }
 
 void ExpEvaluator::Recycle() {
-    for (IParam* value : m_kept) delete value;
+    // Nothing holds the kept values once the evaluation is over.
+    for (IParam* value : m_kept) formulaeval::detail::Dispose(value);
     m_kept.clear();
     m_operands.clear();
     m_operators.clear();
@@ -152,7 +216,8 @@ void ExpEvaluator::PushFunc(IFunc::Type type, bool hasLeftOperand) {
 IParam* ExpEvaluator::ComputeFunc(IFunc* function, unsigned start) {
     const std::size_t from = std::min<std::size_t>(start, m_operands.size());
     if (m_recording) {
-        m_recording->push_back({nullptr, function, function->GetFuncType(), start, m_closingArgument});
+        m_recording->push_back(
+            {nullptr, function, function->GetFuncType(), start, m_closingArgument, BuiltinOf(function)});
         m_operands.resize(from);
         return Placeholder();
     }
@@ -164,6 +229,120 @@ IParam* ExpEvaluator::ComputeFunc(IFunc* function, unsigned start) {
         if (IParam* value = function->DetachResult()) {
             m_kept.push_back(value);
             return value;
+        }
+    }
+    function->ResetResult();
+    AddError("Failed to compute function " + function->GetName());
+    return nullptr;
+}
+
+IParam* ExpEvaluator::NewNumber(double value) { return formulaeval::detail::NewComputedNumber(value); }
+IParam* ExpEvaluator::NewBool(bool value) { return formulaeval::detail::NewComputedBool(value); }
+
+// What Clone gives.
+IParam* ExpEvaluator::CopyOf(const IParam* value) {
+    if (const Double* d = Exactly<Double>(value); d && IsEvaluatorsName(d->Name())) return NewNumber(d->Value());
+    if (const RtBOOL* b = Exactly<RtBOOL>(value); b && IsEvaluatorsName(b->Name())) return NewBool(b->Value());
+    return value->Clone();
+}
+
+// What ComputeFunc gives for one of the registry's own operators and plain
+// functions: the arguments are resolved as the function's PrepareArguments
+// resolves them, and when they are of the kinds its Compute reads the
+// result is made here, the same value under the same name; otherwise, and
+// for every failure, the function's own Compute gets the resolved
+// arguments, so that the texts and results are the ones Execute gives.
+IParam* ExpEvaluator::ComputeBuiltin(IFunc* function, Builtin builtin, unsigned start) {
+    const std::size_t from = std::min<std::size_t>(start, m_operands.size());
+    const std::size_t count = m_operands.size() - from;
+    if (count != ArityOf(builtin)) {
+        IParam* computed = ComputeFunc(function, start);
+        if (computed) m_operands.push_back(computed);
+        return computed;
+    }
+    // Nested evaluations run on evaluators of their own: these stay put.
+    IParam** args = m_operands.data() + from;
+    const std::size_t resolved = builtin == Builtin::If ? 1 : count;
+    for (std::size_t i = 0; i < resolved; ++i) {
+        if (args[i] && args[i]->GetType() == PARAM_FORMULA) args[i] = Function::Resolve(args[i], m_context);
+    }
+    IParam* value = nullptr;
+    switch (builtin) {
+        case Builtin::Add:
+        case Builtin::Minus:
+        case Builtin::Multiply:
+        case Builtin::Divide: {
+            const Double* a = Exactly<Double>(args[0]);
+            const Double* b = Exactly<Double>(args[1]);
+            if (!a || !b) break;
+            const double x = a->Value(), y = b->Value();
+            const double r = builtin == Builtin::Add        ? x + y
+                             : builtin == Builtin::Minus    ? x - y
+                             : builtin == Builtin::Multiply ? x * y
+                                                            : x / y;
+            if (std::isfinite(r)) value = NewNumber(r);
+            break;
+        }
+        case Builtin::Abs:
+            if (const Double* a = Exactly<Double>(args[0])) value = NewNumber(std::fabs(a->Value()));
+            break;
+        case Builtin::And:
+        case Builtin::Or: {
+            const RtBOOL* a = Exactly<RtBOOL>(args[0]);
+            const RtBOOL* b = Exactly<RtBOOL>(args[1]);
+            if (!a || !b) break;
+            const bool r = builtin == Builtin::And ? a->Value() && b->Value() : a->Value() || b->Value();
+            value = NewBool(r);
+            break;
+        }
+        case Builtin::Eq:
+        case Builtin::Ge:
+        case Builtin::Gr:
+        case Builtin::Le:
+        case Builtin::Lr: {
+            bool equal = false, greater = false;
+            if (!CompareExactly<Double>(args[0], args[1], equal, greater) &&
+                !CompareExactly<RtString>(args[0], args[1], equal, greater) &&
+                !CompareExactly<RtBOOL>(args[0], args[1], equal, greater)) {
+                break;
+            }
+            const bool r = builtin == Builtin::Eq   ? equal
+                           : builtin == Builtin::Ge ? greater || equal
+                           : builtin == Builtin::Gr ? greater
+                           : builtin == Builtin::Le ? !greater
+                                                    : !equal && !greater;
+            value = NewBool(r);
+            break;
+        }
+        case Builtin::If: {
+            // The chosen argument is left to Compute when it still has to be
+            // resolved, or when its copy could be of another kind.
+            const RtBOOL* condition = Exactly<RtBOOL>(args[0]);
+            if (!condition) break;
+            const IParam* chosen = args[condition->Value() ? 1 : 2];
+            if (Exactly<Double>(chosen) || Exactly<RtBOOL>(chosen) || Exactly<RtString>(chosen)) {
+                value = CopyOf(chosen);
+            }
+            break;
+        }
+        case Builtin::None: break;
+    }
+    if (value) {
+        // In the place of the arguments (there is at least one).
+        args[0] = value;
+        m_operands.resize(from + 1);
+        m_kept.push_back(value);
+        return value;
+    }
+    m_arguments.clear();
+    for (std::size_t i = 0; i < count; ++i) m_arguments.push_back(args[i]);
+    m_operands.resize(from);
+    function->ResetResult();
+    if (function->Compute(m_arguments, m_context)) {
+        if (IParam* computed = function->DetachResult()) {
+            m_kept.push_back(computed);
+            m_operands.push_back(computed);
+            return computed;
         }
     }
     function->ResetResult();
@@ -254,7 +433,7 @@ bool ExpEvaluator::FinishEvaluation(IExpression* expression) {
             m_result = value;
             return true;
         }
-        if (IParam* copy = value->Clone()) {
+        if (IParam* copy = CopyOf(value)) {
             m_kept.push_back(copy);
             m_result = copy;
         }
@@ -409,14 +588,25 @@ bool ExpEvaluator::Replay(Expression* expression) {
             m_operands.push_back(step.operand);
             continue;
         }
-        last = ComputeFunc(step.function, step.start);
+        // ComputeBuiltin leaves its value on the operand stack itself.
+        const bool builtin = step.builtin != Builtin::None;
+        last = builtin ? ComputeBuiltin(step.function, step.builtin, step.start) : ComputeFunc(step.function, step.start);
         if (!last) {
             if (step.closesArgument) AddError("Failed to prepare function argument");
             return false;
         }
-        m_operands.push_back(last);
+        if (!builtin) m_operands.push_back(last);
     }
-    if (expression->m_stepsEndWithOperand) return FinishEvaluation(expression);
+    if (expression->m_stepsEndWithOperand) {
+        // Mostly the one operand left is the value computed last, this
+        // evaluation's own: FinishEvaluation would take it as it is.
+        if (last != nullptr && m_operands.size() == 1 && m_operands.front() == last && m_kept.back() == last &&
+            CopiesExactly(last)) {
+            m_result = last;
+            return true;
+        }
+        return FinishEvaluation(expression);
+    }
     m_result = last;
     return true;
 }

@@ -17,6 +17,7 @@ class Expression;
 namespace formulaeval::detail {
 struct TokenInfo;
 struct Step;
+enum class Builtin : unsigned char;
 class BorrowedEvaluator;
 }
 
@@ -51,6 +52,13 @@ private:
     void PushFunc(IFunc::Type type, bool hasLeftOperand);
     IParam* ComputeFunc(OperatorEntry& entry);
     IParam* ComputeFunc(IFunc* function, unsigned start);
+    // As ComputeFunc, and the value is pushed on the operand stack.
+    IParam* ComputeBuiltin(IFunc* function, formulaeval::detail::Builtin builtin, unsigned start);
+    // A computed number or truth value named as the functions name theirs,
+    // made from one given up before when there is one.
+    IParam* NewNumber(double value);
+    IParam* NewBool(bool value);
+    IParam* CopyOf(const IParam* value);
     bool ProcessArithmeticOrLogicalOperation(IFunc::Type type, bool hasLeftOperand);
     bool ReduceOperatorsAbove(std::size_t keep);
     bool ProcessSubExp();

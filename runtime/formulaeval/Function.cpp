@@ -49,22 +49,20 @@ IParam* Function::Resolve(IParam* operand, EvaluationContext* context) {
     if (!operand || operand->GetType() != PARAM_FORMULA) return operand;
     auto* formula = static_cast<IExpression*>(operand);
     if (formula->GetTokenCount() > 0) return formula->GetValue();
-    IParam* found;
-    std::string copied;
-    const std::string* name;
     if (&typeid(*formula) == &typeid(Expression)) {
         // Our own expressions lend their name and keep the lookup's plan.
         auto* own = static_cast<Expression*>(formula);
-        name = &own->m_name;
-        found = formulaeval::detail::ContextAccess::GetParam(context, *name, true, own->m_planHandle);
-    } else {
-        copied = formula->GetName();
-        name = &copied;
-        found = context->GetParam(copied, true);
+        IParam* found = formulaeval::detail::ContextAccess::GetParam(context, own->m_name, true, own->m_planHandle);
+        return ResolvedValue(found, own->m_name, context);
     }
+    const std::string name = formula->GetName();
+    return ResolvedValue(context->GetParam(name, true), name, context);
+}
+
+IParam* Function::ResolvedValue(IParam* found, const std::string& name, EvaluationContext* context) {
     // A provider that ignores the evaluate flag may still hand back a formula.
     if (found && found->GetType() == PARAM_FORMULA) found = static_cast<IExpression*>(found)->GetValue();
-    if (!found) context->AddError("Failed to find parameter " + *name);
+    if (!found) context->AddError("Failed to find parameter " + name);
     return found;
 }
 

@@ -41,6 +41,9 @@ protected:
     static bool Fail(EvaluationContext* context, const std::string& text);
 
 private:
+    // The found value of a deferred reference by that name.
+    static IParam* ResolvedValue(IParam* found, const std::string& name, EvaluationContext* context);
+
     std::string m_name;
     IParam* m_result = nullptr;
     bool m_arithmetic = false;

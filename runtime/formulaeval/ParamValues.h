@@ -42,6 +42,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // GetValue without the virtual call, for a caller that knows the class.
+    double Value() const { return m_value; }
     // For a provider that keeps its values from one question to the next.
     void SetValue(double value) { m_value = value; }
 
@@ -64,6 +66,8 @@ public:
     bool IsGreater(const IComparable* other) const override;
 
     const std::string& Name() const { return m_name; }
+    // GetValue without the virtual call, for a caller that knows the class.
+    bool Value() const { return m_value; }
     // For a provider that keeps its values from one question to the next.
     void SetValue(bool value) { m_value = value; }
 

@@ -263,6 +263,9 @@ void MachineActionImpl::Seal() {
 void MachineActionImpl::Set(mv::Text v, std::string_view value) {
     // One variable mostly takes the text it took in the action before, so
     // the last text of each variable is tried before the pool.
+    // The action's block mostly holds that text already (it was copied
+    // from the action before): then there is nothing to store.
+    if (*m_shared->texts[v] == value) return;
     static thread_local const std::string* last[mv::kTextCount] = {};
     const std::string* known = last[v];
     if (known == nullptr || *known != value) last[v] = known = Intern(std::string(value));

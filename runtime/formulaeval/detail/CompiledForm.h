@@ -18,6 +18,12 @@ class IParam;
 
 namespace formulaeval::detail {
 
+// A call to one of this library's own operators or functions that the
+// replay computes itself when its arguments are plain numbers, truth values
+// or texts of this library's classes (see ExpEvaluator::ComputeBuiltin);
+// anything else goes to the function's Compute, so the outcome is the same.
+enum class Builtin : std::uint8_t { None, Add, Minus, Multiply, Divide, Abs, And, Or, Eq, Ge, Gr, Le, Lr, If };
+
 struct Step {
     IParam* operand = nullptr;  // pushed, when the step computes nothing
     IFunc* function = nullptr;  // else computed over the operands from `start` on
@@ -26,6 +32,7 @@ struct Step {
     // Computed while the last argument of a call was closed: a failure
     // there also says that the argument could not be prepared.
     bool closesArgument = false;
+    Builtin builtin = Builtin::None;
 };
 
 // Counts the changes of the function registry; a compiled form made under

@@ -21,6 +21,15 @@ struct EvalState {
     int depth = 0;
     std::size_t errorsThisEvaluation = 0;
     std::vector<IParam*> retired;
+    // Computed numbers and truth values nobody holds any more, kept for the
+    // values the next evaluations compute (an estimate computes millions):
+    // [0, count) of each.
+    static constexpr std::size_t kMaxSpares = 256;
+    IParam* spareNumbers[kMaxSpares] = {};
+    IParam* spareBools[kMaxSpares] = {};
+    std::size_t spareNumberCount = 0;
+    std::size_t spareBoolCount = 0;
+    ~EvalState();
 };
 
 EvalState& State();
@@ -40,6 +49,16 @@ public:
 // or argument (a volatile formula's previous value): freed when the outermost
 // evaluation ends, or at once when none is running.
 void Retire(IParam* value);
+
+// Gives up a value that nothing holds any more: a computed number or truth
+// value (named as the functions name theirs) is kept for reuse, anything
+// else deleted.
+// Inside the library only, so the calls go straight to them.
+[[gnu::visibility("hidden")]] void Dispose(IParam* value);
+// A computed number or truth value, named as the functions name theirs:
+// one given up before when there is one.
+[[gnu::visibility("hidden")]] IParam* NewComputedNumber(double value);
+[[gnu::visibility("hidden")]] IParam* NewComputedBool(bool value);
 
 // True while the outermost evaluation may still add error texts.
 bool TakeErrorBudget();

@@ -148,6 +148,21 @@ TEST(CompiledFormTest, GivesWhatTheTokenByTokenReadingGives) {
                              "POW(1+1, 3) * -2", "SETSTR(\"Current_Axis\", \"Y\")"}) {
         EXPECT_EQ(Outcome(text, true), Outcome(text, false)) << text;
     }
+    // The operators and functions the compiled form computes itself on plain
+    // values, on each kind of value, on mixed kinds, with a wrong argument
+    // count and with results that are no number.
+    for (const char* text :
+         {"GE(2, 1)", "GE(1, 1)", "GE(1, 2)", "GR(2, 1)", "GR(1, 1)", "LE(1, 1)", "LE(2, 1)", "LR(1, 2)", "LR(1, 1)",
+          "EQ([A], 2)", "EQ([A], 2.5)", "GR(\"B\", \"AB\")", "LE([S], \"AB\")", "LR(\"\", [S])", "EQ([S], \"AB\")",
+          "GR(TRUE, FALSE)", "GE(FALSE, [T])", "EQ([T], TRUE)", "LR(FALSE, TRUE)", "EQ([Count], 2.5)", "GE([Count], 1)",
+          "EQ(NULL, 1)", "EQ(1, NULL)", "EQ(1, \"1\")", "GR([A])", "EQ(1, 2, 3)", "ABS(0 - [A])", "ABS([Count])",
+          "ABS([S])", "ABS(1, 2)", "ABS()", "TRUE & [T]", "FALSE | [T]", "[T] & FALSE", "1 & TRUE", "[T] | [S]",
+          "[A] + [Count]", "[A] * 3 - 1 / 4", "[A] / [B]", "1e308 * 10", "0 - 1e308 - 1e308", "[S] + 1",
+          "IF([T], [A], 1)", "IF(GR([A], 1), [F1] + [Vol], [Bad])", "IF(1, 2, 3)", "IF(TRUE, \"x\", 0)",
+          "IF(FALSE, 1, [Missing])", "IF(TRUE, 1)", "IF(FALSE, 1, [Count])", "IF(TRUE, NULL, 1)",
+          "IF([T], [A] + 1, 0) + IF(FALSE, 0, [A] * 2)", "[Chain] + [Chain]", "[Vol] * [Vol] + [F1]"}) {
+        EXPECT_EQ(Outcome(text, true), Outcome(text, false)) << text;
+    }
     int differing = 0;
     for (std::uint32_t seed = 1; seed <= 300 && differing < 5; ++seed) {
         CompiledFormGenerator generator(seed);
