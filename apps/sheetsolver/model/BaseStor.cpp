@@ -9,7 +9,9 @@
 #include "platform/core/Process.h"
 
 BaseStor::BaseStor(std::uint32_t recordSize)
-    : perBlock_(recordSize ? 65535u / recordSize : 0), recordSize_(recordSize) {}
+    : perBlock_(recordSize ? 65535u / recordSize : 0),
+      perBlockInverse_(perBlock_ > 1 ? ~std::uint64_t{0} / perBlock_ + 1 : 0),
+      recordSize_(recordSize) {}
 
 BaseStor::~BaseStor() { Clear(); }
 

@@ -73,7 +73,7 @@ protected:
         if (!Inside(n)) return nullptr;
         const std::uint32_t i = n - 1;
         if (i - peekFirst_ >= peekSpan_) {
-            peekBlock_ = static_cast<std::int32_t>(i / perBlock_);
+            peekBlock_ = static_cast<std::int32_t>(BlockOf(n));
             peekFirst_ = static_cast<std::uint32_t>(peekBlock_) * perBlock_;
             peekSpan_ = perBlock_;
         }
@@ -82,7 +82,12 @@ protected:
 
 private:
     bool Inside(std::uint32_t n) const { return n >= 1 && n <= count_; }
-    std::uint32_t BlockOf(std::uint32_t n) const { return (n - 1) / perBlock_; }
+    // (n - 1) / perBlock_ as a multiplication by the rounded-up reciprocal
+    // 2^64 / perBlock_, exact for every 32-bit n since perBlock_ < 2^32.
+    std::uint32_t BlockOf(std::uint32_t n) const {
+        if (perBlock_ <= 1) return n - 1;
+        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(n - 1) * perBlockInverse_) >> 64);
+    }
     std::uint32_t SlotOf(std::uint32_t n) const { return (n - 1) - BlockOf(n) * perBlock_; }
     // Makes room for `records` records in a block, growing its storage
     // geometrically so that filling a block copies it only a few times.
@@ -107,6 +112,7 @@ private:
     std::uint32_t peekFirst_ = 0;
     std::uint32_t peekSpan_ = 0;
     std::uint32_t perBlock_;
+    std::uint64_t perBlockInverse_;
     std::uint32_t recordSize_;
     std::uint32_t count_ = 0;
     std::uint32_t tableSize_ = 0;
