@@ -503,7 +503,8 @@ std::int32_t BinTree::StoreBin(std::int32_t id) {
 int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e) {
     if (level < 0 || static_cast<std::size_t>(level) + 1 >= work.levels.size()) return 0;
     const Box3d& p = work.levels[static_cast<std::size_t>(level)];
-    const Point3d c = p.Center();
+    // The centre as Box3d::Center makes it, one axis at a time.
+    const double cx = (p.minX + p.maxX) / 2, cy = (p.minY + p.maxY) / 2, cz = (p.minZ + p.maxZ) / 2;
     const double t = CoordTolerance();
     // +1 upper half, -1 lower half, 0 crossing.
     auto side = [t](double centre, double lo, double hi) {
@@ -513,34 +514,40 @@ int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e) {
     };
     int sz = 1;
     if (mode_ != 4) {
-        sz = side(c.z(), e.minZ, e.maxZ);
+        sz = side(cz, e.minZ, e.maxZ);
         if (sz == 0) return 0;
     }
-    const int sy = side(c.y(), e.minY, e.maxY);
+    const int sy = side(cy, e.minY, e.maxY);
     if (sy == 0) return 0;
-    const int sx = side(c.x(), e.minX, e.maxX);
+    const int sx = side(cx, e.minX, e.maxX);
     if (sx == 0) return 0;
     int son = sy > 0 ? (sx > 0 ? 1 : 2) : (sx > 0 ? 4 : 3);
     if (sz < 0) son += 4;
-    ChildBox(level + 1, work, son);
+    Box3d& r = work.levels[static_cast<std::size_t>(level) + 1];
+    r = p;
+    if (sx > 0) r.minX = cx; else r.maxX = cx;
+    if (sy > 0) r.minY = cy; else r.maxY = cy;
+    if (mode_ != 4) {
+        if (sz > 0) r.minZ = cz; else r.maxZ = cz;
+    }
     return son;
 }
 
 void BinTree::ChildBox(int level, BinWorkArray& work, int son) {
     if (level < 1 || static_cast<std::size_t>(level) >= work.levels.size()) return;
     const Box3d& p = work.levels[static_cast<std::size_t>(level) - 1];
-    const Point3d c = p.Center();
-    Box3d r = p;
+    const double cx = (p.minX + p.maxX) / 2, cy = (p.minY + p.maxY) / 2, cz = (p.minZ + p.maxZ) / 2;
+    Box3d& r = work.levels[static_cast<std::size_t>(level)];
+    r = p;
     const int k = son - 1;
     const bool upperX = (k & 3) == 0 || (k & 3) == 3;
     const bool upperY = (k & 3) < 2;
     const bool upperZ = k < 4;
-    if (upperX) r.minX = c.x(); else r.maxX = c.x();
-    if (upperY) r.minY = c.y(); else r.maxY = c.y();
+    if (upperX) r.minX = cx; else r.maxX = cx;
+    if (upperY) r.minY = cy; else r.maxY = cy;
     if (mode_ != 4) {
-        if (upperZ) r.minZ = c.z(); else r.maxZ = c.z();
+        if (upperZ) r.minZ = cz; else r.maxZ = cz;
     }
-    work.levels[static_cast<std::size_t>(level)] = r;
 }
 
 void BinTree::Reset(int code) {
