@@ -272,10 +272,12 @@ std::int32_t BinTree::Place(std::int32_t id, const Box3d& box, BinWorkArray* wor
     BinWorkArray* w = BeginWork(work, own);
     std::int32_t bin = 2;
     int level = 0;
+    // Nothing on the way down changes the tolerance.
+    const double t = CoordTolerance();
     for (;;) {
         LoadBin(bin);
         if (level >= maxLevels_) break;
-        const int son = SelectOctant(level, *w, box);
+        const int son = SelectOctant(level, *w, box, t);
         if (son == 0) break;
         const std::int32_t next = binBuffer_->Son(son);
         if (next != 0) {
@@ -501,11 +503,14 @@ std::int32_t BinTree::StoreBin(std::int32_t id) {
 }
 
 int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e) {
+    return SelectOctant(level, work, e, CoordTolerance());
+}
+
+int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e, double t) {
     if (level < 0 || static_cast<std::size_t>(level) + 1 >= work.levels.size()) return 0;
     const Box3d& p = work.levels[static_cast<std::size_t>(level)];
     // The centre as Box3d::Center makes it, one axis at a time.
     const double cx = (p.minX + p.maxX) / 2, cy = (p.minY + p.maxY) / 2, cz = (p.minZ + p.maxZ) / 2;
-    const double t = CoordTolerance();
     // +1 upper half, -1 lower half, 0 crossing.
     auto side = [t](double centre, double lo, double hi) {
         if (centre + t < lo) return 1;
