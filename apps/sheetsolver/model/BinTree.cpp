@@ -268,8 +268,10 @@ std::int32_t BinTree::Enter(std::int32_t id, const Box3d& box, BinWorkArray* wor
 }
 
 std::int32_t BinTree::Place(std::int32_t id, const Box3d& box, BinWorkArray* work, std::int32_t previous) {
+    // Without the caller's array the tree's own serves: nothing on the way
+    // down calls back into a placement.
     std::unique_ptr<BinWorkArray> own;
-    BinWorkArray* w = BeginWork(work, own);
+    BinWorkArray* w = BeginWork(work ? work : &placeWork_, own);
     std::int32_t bin = 2;
     int level = 0;
     // Nothing on the way down changes the tolerance.

@@ -160,4 +160,6 @@ private:
     std::uint32_t growths_ = 0;
     // The box each element was placed with, by id.
     std::vector<Box3d> placed_;
+    // The region boxes of a placement made without the caller's array.
+    BinWorkArray placeWork_;
 };
