@@ -9,7 +9,9 @@
 #include "platform/core/Process.h"
 
 BaseStor::BaseStor(std::uint32_t recordSize)
-    : perBlock_(recordSize ? 65535u / recordSize : 0), recordSize_(recordSize) {}
+    : perBlock_(recordSize ? 65535u / recordSize : 0),
+      perBlockInverse_(perBlock_ > 1 ? ~std::uint64_t{0} / perBlock_ + 1 : 0),
+      recordSize_(recordSize) {}
 
 BaseStor::~BaseStor() { Clear(); }
 
@@ -22,6 +24,9 @@ void BaseStor::Clear() {
             if (table_[b]) win::GlobalFree(table_[b]);
         delete[] table_;
     }
+    delete[] data_;
+    data_ = nullptr;
+    peekSpan_ = 0;
     table_ = nullptr;
     tableSize_ = 0;
     lastBlock_ = -1;
@@ -48,17 +53,31 @@ bool BaseStor::Reserve(std::int32_t block, std::uint32_t records) {
     win::HGLOBAL moved = win::GlobalReAlloc(h, static_cast<std::size_t>(want) * recordSize_, win::GMEM_MOVEABLE);
     if (!moved) return false;
     table_[block] = moved;
+    TakeAddress(block);
     return true;
+}
+
+void BaseStor::TakeAddress(std::int32_t b) {
+    data_[b] = static_cast<std::uint8_t*>(win::GlobalLock(table_[b]));
+    win::GlobalUnlock(table_[b]);
+    if (lockedBlock_ == b) lockedData_ = data_[b];
 }
 
 bool BaseStor::GrowTable() {
     const std::uint32_t want = (static_cast<std::uint32_t>(lastBlock_) / 10 + 1) * 10;
     if (want <= tableSize_) return true;
     auto* grown = new (std::nothrow) win::HGLOBAL[want]();
-    if (!grown) return false;
+    auto* addresses = grown ? new (std::nothrow) std::uint8_t*[want]() : nullptr;
+    if (!addresses) {
+        delete[] grown;
+        return false;
+    }
     if (table_) std::copy(table_, table_ + tableSize_, grown);
+    if (data_) std::copy(data_, data_ + tableSize_, addresses);
     delete[] table_;
+    delete[] data_;
     table_ = grown;
+    data_ = addresses;
     tableSize_ = want;
     return true;
 }
@@ -79,13 +98,17 @@ std::uint32_t BaseStor::AddRecord() {
         win::HGLOBAL h = refused ? nullptr : win::GlobalAlloc(win::GMEM_MOVEABLE, recordSize_);
         if (!h) return Fail(1);
         table_ = new (std::nothrow) win::HGLOBAL[10]();
-        if (!table_) {
+        data_ = table_ ? new (std::nothrow) std::uint8_t*[10]() : nullptr;
+        if (!data_) {
+            delete[] table_;
+            table_ = nullptr;
             win::GlobalFree(h);
             return Fail(1);
         }
         tableSize_ = 10;
         lastBlock_ = 0;
         table_[0] = h;
+        TakeAddress(0);
         return c;
     }
     const std::uint32_t inLast = c - static_cast<std::uint32_t>(lastBlock_) * perBlock_;
@@ -100,6 +123,7 @@ std::uint32_t BaseStor::AddRecord() {
             return Fail(3);
         }
         table_[lastBlock_] = h;
+        TakeAddress(lastBlock_);
         return c;
     }
     // The new record extends (or fills) the last block.
@@ -108,32 +132,20 @@ std::uint32_t BaseStor::AddRecord() {
     return c;
 }
 
-std::uint8_t* BaseStor::Lock(std::uint32_t n) {
-    if (!Inside(n)) return nullptr;
+std::uint8_t* BaseStor::LockBlockOf(std::uint32_t n) {
     const std::int32_t b = static_cast<std::int32_t>(BlockOf(n));
-    if (lockedBlock_ != b) {
-        Unlock();
-        lockedData_ = static_cast<std::uint8_t*>(win::GlobalLock(table_[b]));
-        lockedBlock_ = b;
-    }
-    if (!lockedData_) return nullptr;
-    return lockedData_ + static_cast<std::size_t>(SlotOf(n)) * recordSize_;
-}
-
-void BaseStor::Unlock() {
-    if (lockedBlock_ >= 0 && lockedBlock_ <= lastBlock_ && table_) win::GlobalUnlock(table_[lockedBlock_]);
-    lockedBlock_ = -1;
-    lockedData_ = nullptr;
+    lockedBlock_ = b;
+    lockedData_ = data_[b];
+    lockedFirst_ = static_cast<std::uint32_t>(b) * perBlock_;
+    return lockedData_ + static_cast<std::size_t>(n - 1 - lockedFirst_) * recordSize_;
 }
 
 int BaseStor::ReadAt(std::uint32_t n, void* buffer, std::uint32_t length) {
     if (!buffer || !Inside(n)) return BadArguments;
     if (length == 0 || length > recordSize_) length = recordSize_;
-    win::HGLOBAL h = table_[BlockOf(n)];
-    auto* data = static_cast<std::uint8_t*>(win::GlobalLock(h));
+    const std::uint8_t* data = Peek(n);
     if (!data) return OnError(count_, 4);
-    std::memcpy(buffer, data + static_cast<std::size_t>(SlotOf(n)) * recordSize_, length);
-    win::GlobalUnlock(h);
+    std::memcpy(buffer, data, length);
     return Ok;
 }
 
@@ -144,11 +156,9 @@ int BaseStor::WriteAt(std::uint32_t n, const void* buffer, std::uint32_t length)
         if (n == 0) return NoRecord;
     }
     if (length == 0 || length > recordSize_) length = recordSize_;
-    win::HGLOBAL h = table_[BlockOf(n)];
-    auto* data = static_cast<std::uint8_t*>(win::GlobalLock(h));
+    std::uint8_t* data = Peek(n);
     if (!data) return OnError(count_, 5);
-    std::memmove(data + static_cast<std::size_t>(SlotOf(n)) * recordSize_, buffer, length);
-    win::GlobalUnlock(h);
+    std::memmove(data, buffer, length);
     return Ok;
 }
 
@@ -160,21 +170,10 @@ int BaseStor::CopyRecord(std::uint32_t from, std::uint32_t to, std::uint32_t len
         if (to == 0) return NoRecord;
     }
     if (length == 0 || length > recordSize_) length = recordSize_;
-    win::HGLOBAL hs = table_[BlockOf(from)];
-    win::HGLOBAL hd = table_[BlockOf(to)];
-    auto* src = static_cast<std::uint8_t*>(win::GlobalLock(hs));
+    const std::uint8_t* src = Peek(from);
     if (!src) return OnError(count_, 4);
-    std::uint8_t* dst = src;
-    if (hd != hs) {
-        dst = static_cast<std::uint8_t*>(win::GlobalLock(hd));
-        if (!dst) {
-            win::GlobalUnlock(hs);
-            return OnError(count_, 5);
-        }
-    }
-    std::memmove(dst + static_cast<std::size_t>(SlotOf(to)) * recordSize_,
-                 src + static_cast<std::size_t>(SlotOf(from)) * recordSize_, length);
-    win::GlobalUnlock(hs);
-    if (hd != hs) win::GlobalUnlock(hd);
+    std::uint8_t* dst = Peek(to);
+    if (!dst) return OnError(count_, 5);
+    std::memmove(dst, src, length);
     return Ok;
 }

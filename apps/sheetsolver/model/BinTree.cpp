@@ -268,14 +268,18 @@ std::int32_t BinTree::Enter(std::int32_t id, const Box3d& box, BinWorkArray* wor
 }
 
 std::int32_t BinTree::Place(std::int32_t id, const Box3d& box, BinWorkArray* work, std::int32_t previous) {
+    // Without the caller's array the tree's own serves: nothing on the way
+    // down calls back into a placement.
     std::unique_ptr<BinWorkArray> own;
-    BinWorkArray* w = BeginWork(work, own);
+    BinWorkArray* w = BeginWork(work ? work : &placeWork_, own);
     std::int32_t bin = 2;
     int level = 0;
+    // Nothing on the way down changes the tolerance.
+    const double t = CoordTolerance();
     for (;;) {
         LoadBin(bin);
         if (level >= maxLevels_) break;
-        const int son = SelectOctant(level, *w, box);
+        const int son = SelectOctant(level, *w, box, t);
         if (son == 0) break;
         const std::int32_t next = binBuffer_->Son(son);
         if (next != 0) {
@@ -501,10 +505,14 @@ std::int32_t BinTree::StoreBin(std::int32_t id) {
 }
 
 int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e) {
+    return SelectOctant(level, work, e, CoordTolerance());
+}
+
+int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e, double t) {
     if (level < 0 || static_cast<std::size_t>(level) + 1 >= work.levels.size()) return 0;
     const Box3d& p = work.levels[static_cast<std::size_t>(level)];
-    const Point3d c = p.Center();
-    const double t = CoordTolerance();
+    // The centre as Box3d::Center makes it, one axis at a time.
+    const double cx = (p.minX + p.maxX) / 2, cy = (p.minY + p.maxY) / 2, cz = (p.minZ + p.maxZ) / 2;
     // +1 upper half, -1 lower half, 0 crossing.
     auto side = [t](double centre, double lo, double hi) {
         if (centre + t < lo) return 1;
@@ -513,34 +521,40 @@ int BinTree::SelectOctant(int level, BinWorkArray& work, const Box3d& e) {
     };
     int sz = 1;
     if (mode_ != 4) {
-        sz = side(c.z(), e.minZ, e.maxZ);
+        sz = side(cz, e.minZ, e.maxZ);
         if (sz == 0) return 0;
     }
-    const int sy = side(c.y(), e.minY, e.maxY);
+    const int sy = side(cy, e.minY, e.maxY);
     if (sy == 0) return 0;
-    const int sx = side(c.x(), e.minX, e.maxX);
+    const int sx = side(cx, e.minX, e.maxX);
     if (sx == 0) return 0;
     int son = sy > 0 ? (sx > 0 ? 1 : 2) : (sx > 0 ? 4 : 3);
     if (sz < 0) son += 4;
-    ChildBox(level + 1, work, son);
+    Box3d& r = work.levels[static_cast<std::size_t>(level) + 1];
+    r = p;
+    if (sx > 0) r.minX = cx; else r.maxX = cx;
+    if (sy > 0) r.minY = cy; else r.maxY = cy;
+    if (mode_ != 4) {
+        if (sz > 0) r.minZ = cz; else r.maxZ = cz;
+    }
     return son;
 }
 
 void BinTree::ChildBox(int level, BinWorkArray& work, int son) {
     if (level < 1 || static_cast<std::size_t>(level) >= work.levels.size()) return;
     const Box3d& p = work.levels[static_cast<std::size_t>(level) - 1];
-    const Point3d c = p.Center();
-    Box3d r = p;
+    const double cx = (p.minX + p.maxX) / 2, cy = (p.minY + p.maxY) / 2, cz = (p.minZ + p.maxZ) / 2;
+    Box3d& r = work.levels[static_cast<std::size_t>(level)];
+    r = p;
     const int k = son - 1;
     const bool upperX = (k & 3) == 0 || (k & 3) == 3;
     const bool upperY = (k & 3) < 2;
     const bool upperZ = k < 4;
-    if (upperX) r.minX = c.x(); else r.maxX = c.x();
-    if (upperY) r.minY = c.y(); else r.maxY = c.y();
+    if (upperX) r.minX = cx; else r.maxX = cx;
+    if (upperY) r.minY = cy; else r.maxY = cy;
     if (mode_ != 4) {
-        if (upperZ) r.minZ = c.z(); else r.maxZ = c.z();
+        if (upperZ) r.minZ = cz; else r.maxZ = cz;
     }
-    work.levels[static_cast<std::size_t>(level)] = r;
 }
 
 void BinTree::Reset(int code) {

@@ -137,6 +137,8 @@ private:
     // (previous, when positive) is current again afterwards.
     std::int32_t InsertAtHead(std::int32_t bin, std::int32_t id, std::int32_t previous);
     bool RootHolds(const Box3d& box) const;
+    // SelectOctant with the coordinate tolerance t taken once by the caller.
+    int SelectOctant(int level, BinWorkArray& work, const Box3d& box, double t);
     int Qualifies(std::int32_t stamp) const;
     int TestRegion(BinQuery* query, const Box3d& region, std::uint16_t step) const;
     int Search(const Box3d* box, std::int32_t stamp, BinQuery* query, BinWorkArray* work);
@@ -158,4 +160,6 @@ private:
     std::uint32_t growths_ = 0;
     // The box each element was placed with, by id.
     std::vector<Box3d> placed_;
+    // The region boxes of a placement made without the caller's array.
+    BinWorkArray placeWork_;
 };

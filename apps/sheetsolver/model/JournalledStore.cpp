@@ -41,7 +41,7 @@ void JournalledStore::SetTrailer(std::uint32_t id, std::int32_t state, std::int3
 
 int JournalledStore::TrailerWords(std::int32_t id, std::int32_t* state, std::int32_t* link) {
     if (!Inside(id)) return 0;
-    std::uint8_t* r = Lock(static_cast<std::uint32_t>(id));
+    std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
     if (!r) return 0;
     if (state) *state = GetI32(Trailer(r));
     if (link) *link = GetI32(Trailer(r) + 4);
@@ -66,7 +66,7 @@ std::int32_t JournalledStore::Append(std::uint8_t** out, int forceNew) {
         id = static_cast<std::int32_t>(AddRecord());
         if (id == 0) return 0;
     }
-    std::uint8_t* r = Lock(static_cast<std::uint32_t>(id));
+    std::uint8_t* r = out ? Lock(static_cast<std::uint32_t>(id)) : Peek(static_cast<std::uint32_t>(id));
     if (!r) return 0;
     PutI32(Trailer(r), kFresh);
     PutI32(Trailer(r) + 4, kFresh);
@@ -103,7 +103,7 @@ std::int32_t JournalledStore::Write(void* payload, std::int32_t id) {
         const std::int32_t slot = TakeSlot();
         if (slot == 0) return 0;
         id = slot;
-        std::uint8_t* r = Lock(static_cast<std::uint32_t>(id));
+        std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
         if (!r) return 0;
         std::memcpy(r, payload, size);
         PutI32(Trailer(r), 0);
@@ -113,7 +113,7 @@ std::int32_t JournalledStore::Write(void* payload, std::int32_t id) {
         return id;
     }
     const auto n = static_cast<std::uint32_t>(id);
-    std::uint8_t* r = Lock(n);
+    std::uint8_t* r = Peek(n);
     if (!r) return 0;
     std::int32_t state = GetI32(Trailer(r));
     const bool fresh = state == kFresh;
@@ -126,7 +126,7 @@ std::int32_t JournalledStore::Write(void* payload, std::int32_t id) {
         Unlock();
         // The sink may touch other records of this store (bin links).
         if (!sink_->Changing(this, fresh ? 1 : 2, id, payload, scratchA_.data())) return 0;
-        r = Lock(n);
+        r = Peek(n);
         if (!r) return 0;
     }
     if (journal_) {
@@ -136,7 +136,7 @@ std::int32_t JournalledStore::Write(void* payload, std::int32_t id) {
             std::memcpy(scratchA_.data(), r, RecordSize());
             Unlock();
             if (Backup(id, scratchA_.data()) == 0) return 0;
-            r = Lock(n);
+            r = Peek(n);
             if (!r) return 0;
         }
     }
@@ -163,7 +163,7 @@ std::int32_t JournalledStore::Delete(std::int32_t id) {
 std::int32_t JournalledStore::Read(void* payload, std::int32_t id) {
     if (id < 1) id = static_cast<std::int32_t>(Count()) + id;
     if (!Inside(id) || !payload) return 0;
-    std::uint8_t* r = Lock(static_cast<std::uint32_t>(id));
+    std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
     if (!r) return 0;
     std::memcpy(payload, r, PayloadSize());
     const std::int32_t state = GetI32(Trailer(r));
@@ -174,7 +174,7 @@ std::int32_t JournalledStore::Read(void* payload, std::int32_t id) {
 
 std::int32_t JournalledStore::AddRef(std::int32_t id) {
     if (!Inside(id)) return 0;
-    std::uint8_t* r = Lock(static_cast<std::uint32_t>(id));
+    std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
     if (!r) return 0;
     PutI32(Trailer(r), GetI32(Trailer(r)) - 1);
     Unlock();

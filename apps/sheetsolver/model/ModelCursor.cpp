@@ -18,18 +18,27 @@ int ModelCursor::Bind(int table, std::int32_t id, void* buffer) {
     Release(table);
     switch (table) {
     case 1:
-        elementBuf_ = buffer ? static_cast<ElementBuffer*>(buffer) : new ElementBuffer();
-        if (!buffer) owned_ |= 1u;
+        if (!buffer) {
+            ownElement_ = ElementBuffer();
+            owned_ |= 1u;
+        }
+        elementBuf_ = buffer ? static_cast<ElementBuffer*>(buffer) : &ownElement_;
         element_ = id;
         break;
     case 2:
-        figureBuf_ = buffer ? static_cast<FigureBuffer*>(buffer) : new FigureBuffer();
-        if (!buffer) owned_ |= 2u;
+        if (!buffer) {
+            ownFigure_ = FigureBuffer();
+            owned_ |= 2u;
+        }
+        figureBuf_ = buffer ? static_cast<FigureBuffer*>(buffer) : &ownFigure_;
         figure_ = id;
         break;
     default:
-        flangeBuf_ = buffer ? static_cast<FlangeBuffer*>(buffer) : new FlangeBuffer();
-        if (!buffer) owned_ |= 4u;
+        if (!buffer) {
+            ownFlange_ = FlangeBuffer();
+            owned_ |= 4u;
+        }
+        flangeBuf_ = buffer ? static_cast<FlangeBuffer*>(buffer) : &ownFlange_;
         flange_ = id;
         break;
     }
@@ -39,19 +48,16 @@ int ModelCursor::Bind(int table, std::int32_t id, void* buffer) {
 int ModelCursor::Release(int table) {
     switch (table) {
     case 1:
-        if (owned_ & 1u) delete elementBuf_;
         owned_ &= ~1u;
         elementBuf_ = nullptr;
         element_ = 0;
         return 1;
     case 2:
-        if (owned_ & 2u) delete figureBuf_;
         owned_ &= ~2u;
         figureBuf_ = nullptr;
         figure_ = 0;
         return 1;
     case 4:
-        if (owned_ & 4u) delete flangeBuf_;
         owned_ &= ~4u;
         flangeBuf_ = nullptr;
         flange_ = 0;

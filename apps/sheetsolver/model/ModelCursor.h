@@ -63,4 +63,9 @@ private:
     FlangeBuffer* flangeBuf_ = nullptr;
     FigureBuffer* figureBuf_ = nullptr;
     ElementBuffer* elementBuf_ = nullptr;
+    // The cursor's own buffers, made empty each time one is bound: a cursor
+    // is made for most record accesses, and its buffers cost no allocation.
+    FlangeBuffer ownFlange_;
+    FigureBuffer ownFigure_;
+    ElementBuffer ownElement_;
 };

@@ -8,6 +8,10 @@
 //    models the program makes (UnfoldModels: the part's tree up before the
 //    wireframe loads, no root box set by hand), and reports the time per
 //    bend, the vertex searches and the elements visited per search.
+//  - BM_UnfoldProgramBaseline, only when UNFOLD_BASELINE_TOOL names another
+//    build of the program (an earlier one, copied aside): the same runs of
+//    that program, each size just before the program's own, so that a
+//    change is measured before and after in one run, under one load.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,10 +79,10 @@ int RunProgram(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_UnfoldProgram(benchmark::State& state) {
+void UnfoldProgram(benchmark::State& state, const std::string& tool) {
     const int bends = static_cast<int>(state.range(0)), cutouts = static_cast<int>(state.range(1));
     const Part& part = StairPart(bends, cutouts);
-    const std::vector<std::string> args = {UNFOLD_TOOL, part.file, "--base",
+    const std::vector<std::string> args = {tool, part.file, "--base",
                                            std::to_string(part.wire.baseOuter) + "," +
                                                std::to_string(part.wire.baseInner),
                                            "--tables", CHECK_TABLES_DIR};
@@ -90,7 +95,7 @@ void BM_UnfoldProgram(benchmark::State& state) {
         state.SetIterationTime(s);
         seconds += s;
         if (status != 0) {
-            state.SkipWithError("sheetsolver-unfold did not end with every element associated");
+            state.SkipWithError((tool + " did not end with every element associated").c_str());
             break;
         }
     }
@@ -140,15 +145,44 @@ void BM_UnfoldInProgramModels(benchmark::State& state) {
     GlobalToleranceSet = previous;
 }
 
+const int kCutouts[] = {0, 7};
+const int kBends[] = {100, 300, 500};
+
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (int cutouts : {0, 7})
-        for (int bends : {100, 300, 500}) b->Args({bends, cutouts});
+    for (int cutouts : kCutouts)
+        for (int bends : kBends) b->Args({bends, cutouts});
     b->ArgNames({"bends", "cutouts"});
 }
 
-BENCHMARK(BM_UnfoldProgram)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnfoldInProgramModels)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const char* env = std::getenv("UNFOLD_BASELINE_TOOL");
+    const std::string baseline = env ? env : "";
+    if (!baseline.empty() && ::access(baseline.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "UNFOLD_BASELINE_TOOL=%s: not a program that can be run\n", baseline.c_str());
+        return 2;
+    }
+    for (int cutouts : kCutouts)
+        for (int bends : kBends) {
+            if (!baseline.empty())
+                benchmark::RegisterBenchmark("BM_UnfoldProgramBaseline",
+                                             [baseline](benchmark::State& s) { UnfoldProgram(s, baseline); })
+                    ->Args({bends, cutouts})
+                    ->ArgNames({"bends", "cutouts"})
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_UnfoldProgram", [](benchmark::State& s) { UnfoldProgram(s, UNFOLD_TOOL); })
+                ->Args({bends, cutouts})
+                ->ArgNames({"bends", "cutouts"})
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

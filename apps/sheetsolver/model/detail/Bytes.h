@@ -4,15 +4,29 @@
 // every field goes through these copies.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace model_detail {
 
+// On a little-endian machine a field is its bytes as they stand: one copy
+// (a single load or store) instead of a byte at a time.
+inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 inline std::uint16_t Get16(const std::uint8_t* p) {
+    if constexpr (kLittleEndian) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 inline void Put16(std::uint8_t* p, std::uint16_t v) {
+    if constexpr (kLittleEndian) {
+        std::memcpy(p, &v, 2);
+        return;
+    }
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -26,10 +40,19 @@ inline void Put24(std::uint8_t* p, std::uint32_t v) {
     p[2] = static_cast<std::uint8_t>(v >> 16);
 }
 inline std::uint32_t GetU32(const std::uint8_t* p) {
+    if constexpr (kLittleEndian) {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+    if constexpr (kLittleEndian) {
+        std::memcpy(p, &v, 4);
+        return;
+    }
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
     p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -39,7 +62,10 @@ inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int3
 inline void PutI32(std::uint8_t* p, std::int32_t v) { PutU32(p, static_cast<std::uint32_t>(v)); }
 inline double GetF64(const std::uint8_t* p) {
     std::uint64_t u = 0;
-    for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
+    if constexpr (kLittleEndian)
+        std::memcpy(&u, p, 8);
+    else
+        for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
     double d;
     std::memcpy(&d, &u, 8);
     return d;
@@ -47,6 +73,10 @@ inline double GetF64(const std::uint8_t* p) {
 inline void PutF64(std::uint8_t* p, double d) {
     std::uint64_t u;
     std::memcpy(&u, &d, 8);
+    if constexpr (kLittleEndian) {
+        std::memcpy(p, &u, 8);
+        return;
+    }
     for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 inline float GetF32(const std::uint8_t* p) {

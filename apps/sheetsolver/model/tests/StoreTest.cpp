@@ -1,6 +1,7 @@
 // Record block stores and journalled stores: block addressing and growth,
 // failures that leave the store intact, the trailer states and deleted
 // chains through a scripted sequence, the sink's refusal, and the journal.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -52,6 +53,39 @@ TEST(BaseStorTest, EleventhBlockGrowsTheBlockTableAndKeepsEarlierBlocks) {
     for (std::uint32_t n : {1u, 10u, 11u, 55u, 100u, 101u}) {
         ASSERT_EQ(s.ReadAt(n, got.data()), 0);
         EXPECT_EQ(got, Pattern(n, 6553)) << n;
+    }
+}
+
+// Every record is found in block (n - 1) / per-block, whatever the record
+// size, through Lock and through the copies, while the last block grows and
+// moves under records read before.
+TEST(BaseStorTest, EveryRecordIsAddressedInItsBlockForAnyRecordSize) {
+    for (std::uint32_t size : {1u, 3u, 52u, 4681u, 21845u, 32767u, 32768u, 65535u}) {
+        BaseStor s(size);
+        const std::uint32_t per = 65535u / size;
+        ASSERT_EQ(s.RecordsPerBlock(), per) << size;
+        const std::uint32_t count = std::min<std::uint32_t>(3 * per + 2, 20000);
+        std::vector<std::uint8_t> got(size);
+        for (std::uint32_t n = 1; n <= count; ++n) {
+            ASSERT_EQ(s.AddRecord(), n);
+            ASSERT_EQ(s.WriteAt(n, Pattern(n, size).data()), 0);
+            // A record of the first block read again while the last grows.
+            ASSERT_EQ(s.ReadAt(1, got.data()), 0);
+            ASSERT_EQ(got, Pattern(1, size)) << size << " after " << n;
+        }
+        for (std::uint32_t n = count; n >= 1; n -= std::max<std::uint32_t>(1, count / 97)) {
+            const std::uint8_t* r = s.Lock(n);
+            ASSERT_NE(r, nullptr) << size << " " << n;
+            EXPECT_EQ(s.LockedBlock(), static_cast<std::int32_t>((n - 1) / per)) << size << " " << n;
+            EXPECT_EQ(std::memcmp(r, Pattern(n, size).data(), size), 0) << size << " " << n;
+            // A copy leaves the lock where it was.
+            ASSERT_EQ(s.ReadAt(count + 1 - n, got.data()), 0);
+            EXPECT_EQ(got, Pattern(count + 1 - n, size)) << size << " " << n;
+            EXPECT_EQ(s.LockedBlock(), static_cast<std::int32_t>((n - 1) / per));
+            if (n <= count / 97 + 1) break;
+        }
+        s.Unlock();
+        EXPECT_EQ(s.LockedBlock(), -1);
     }
 }
 
