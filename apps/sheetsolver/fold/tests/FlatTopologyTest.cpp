@@ -78,7 +78,8 @@ protected:
             figure(type == 11 ? 12 : 10);
             figure(14);
             if (s.reversedBorder) {
-                flat.Cursor()->GetFigureBuffer()->SetReversed(1);
+                // The elements written while the figure still runs forward
+                // (each keeps its stored direction), the flag set after.
                 const std::size_t n = s.outline.size();
                 for (std::size_t k = 0; k < n; ++k) {
                     const std::size_t i = n - 1 - k;
@@ -86,6 +87,7 @@ protected:
                     e.SetLine(s.outline[(i + 1) % n], s.outline[i]);
                     flat.AddElement2d(e, i < s.modes.size() ? s.modes[i] : 1, 1);
                 }
+                flat.Cursor()->GetFigureBuffer()->SetReversed(1);
             } else {
                 loop(s.outline, s.modes);
             }
@@ -411,14 +413,12 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         EXPECT_NEAR(fold_detail::PieceArea(collected), sum, 1e-9);
         EXPECT_EQ(collected.subs.size(), c.subs);
     }
-    // A first piece whose outline figure is flagged reversed (flange 1 of a
-    // pattern unfolded with its base lines picked inner line first): the
-    // walk of the records runs it counterclockwise and finds the strip's
-    // line as its mate, but the join's look back along the outline for the
-    // previous shared line wraps round to the outline's first element
-    // itself (the contour's last element of a reversed figure is taken in
-    // its stored order), meets no shared line and joins nothing. The
-    // splice reads the pieces as they run and joins them.
+    // A piece whose outline figure is flagged reversed (flange 1 of a
+    // pattern unfolded with its base lines picked inner line first) runs
+    // counterclockwise all the same. The join through the records looks back
+    // along the outline for the previous shared line, wrapping from the
+    // first element it runs through to the last; the splice reads the pieces
+    // as they run. Both join the two pieces into one outline.
     Shape flagged = flange;
     flagged.reversedBorder = true;
     Shape flaggedStrip = strip;
@@ -428,7 +428,14 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         const std::int32_t A = Flange(9, {first ? flagged : flange}), B = Flange(11, {first ? strip : flaggedStrip});
         EXPECT_NEAR(Area(A), 200, 1e-9);
         FoldWorkSet ws(&flat);
-        if (first) EXPECT_EQ(ws.JoinPair(A, B, Empty(9), 0, 0), 8);
+        {
+            const std::int32_t T = Empty(9);
+            EXPECT_EQ(ws.JoinPair(A, B, T, 0, 0), 0) << "the shared line found and the pieces joined";
+            const fold_detail::Piece t = Read(T);
+            ASSERT_EQ(t.subs.size(), 1u);
+            EXPECT_EQ(t.subs[0].outline.size(), 6u) << "both outlines without the shared line";
+            EXPECT_NEAR(fold_detail::PieceArea(t), 280, 1e-9);
+        }
         const std::int32_t R = Empty(9);
         fold_detail::JoinIndex index;
         ASSERT_EQ(ws.SpliceFlange(R, A, &index), 2);
