@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
@@ -444,6 +445,46 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         ASSERT_EQ(j.subs.size(), 1u);
         EXPECT_EQ(j.subs[0].outline.size(), 6u) << "both outlines without the shared line";
         EXPECT_NEAR(fold_detail::PieceArea(j), 280, 1e-9);
+    }
+}
+
+// A step along an outline goes to the edge that follows (or comes before)
+// in the order the outline runs, round from its end to its start, whichever
+// way its elements are stored and whether its figure is flagged reversed.
+TEST_F(FlatTopologyTest, ContourStepsFollowTheOutlineRoundItsEnds) {
+    const Poly square = {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(0, 10)};
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "flagged reversed" : "stored as it runs");
+        Shape s{square, {}, {}};
+        s.reversedBorder = flagged;
+        const auto from = static_cast<std::int32_t>(flat.Count(1));
+        Flange(9, {s});
+        const auto to = static_cast<std::int32_t>(flat.Count(1));
+        // Each element of the outline by the edge of the square it covers.
+        std::vector<std::int32_t> edge(square.size(), 0);
+        std::int32_t contour = 0;
+        for (std::int32_t id = from + 1; id <= to; ++id) {
+            Entity2d e;
+            if (flat.ReadElementEntity2d(&e, id, 0, nullptr) <= 0 || e.Type() != Entity2d::LINE) continue;
+            for (std::size_t i = 0; i < square.size(); ++i) {
+                const Point2d a = square[i], b = square[(i + 1) % square.size()];
+                auto at = [](const Point2d* p, const Point2d& q) { return std::hypot(p->x() - q.x(), p->y() - q.y()) < 1e-9; };
+                if ((at(e.StartPoint(), a) && at(e.EndPoint(), b)) || (at(e.StartPoint(), b) && at(e.EndPoint(), a)))
+                    edge[i] = id;
+            }
+            EntityRef up;
+            flat.GetParent(&up, EntityRef(1, id, 0));
+            contour = static_cast<std::int32_t>(up.Index());
+        }
+        ASSERT_NE(contour, 0);
+        for (std::size_t i = 0; i < square.size(); ++i) ASSERT_NE(edge[i], 0) << "edge " << i;
+        for (std::size_t i = 0; i < square.size(); ++i) {
+            const std::size_t n = square.size();
+            ModelCursor c(1);
+            EXPECT_EQ(fold_detail::ContourStep(&flat, contour, edge[i], true, &c), edge[(i + 1) % n]) << "after edge " << i;
+            EXPECT_EQ(fold_detail::ContourStep(&flat, contour, edge[i], false, &c), edge[(i + n - 1) % n])
+                << "before edge " << i;
+        }
     }
 }
 
