@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
@@ -99,14 +100,9 @@ void FoldWorkSet::SortCrossings(const Entity2d& line) {
         if (!figure) continue;
         // Along the contour from e, round from its end to its start.
         ModelCursor c(1);
-        int dir = 2;
         std::int32_t at = e;
         for (std::uint32_t step = 0; step < bound; ++step) {
-            std::int32_t next = model_->ContourNext(figure, at, &dir, &c);
-            if (next <= 0) {
-                dir = 2;
-                next = model_->ContourFirst(figure, &dir, &c);
-            }
+            const std::int32_t next = fold_detail::ContourStep(model_, figure, at, true, &c);
             if (next <= 0) break;
             if (carries(next)) {
                 succ[static_cast<std::size_t>(i)] = next;

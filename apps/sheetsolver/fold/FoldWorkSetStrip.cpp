@@ -8,6 +8,7 @@
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
+#include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
@@ -63,13 +64,7 @@ std::int32_t ContourOf(ModelDb* db, std::int32_t element, int* type) {
 // One step along a contour, wrapping at its ends.
 std::int32_t Step(ModelDb* db, std::int32_t contour, std::int32_t x, bool forward) {
     ModelCursor w(1);
-    int dir = 2;
-    std::int32_t n = forward ? db->ContourNext(contour, x, &dir, &w) : db->ContourPrevious(contour, x, &dir, &w);
-    if (n <= 0) {
-        dir = 2;
-        n = forward ? db->ContourFirst(contour, &dir, &w) : db->ContourLast(contour, &dir, &w);
-    }
-    return n;
+    return fold_detail::ContourStep(db, contour, x, forward, &w);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/fold/FoldWorkSet.h"
+#include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/FigureRecord.h"
@@ -255,18 +256,8 @@ int SplitLineVisitor::Align(std::int32_t id, const Entity2d& line, int pointMode
         std::int32_t next = 0, prev = 0;
         if (figure) {
             ModelCursor w(1);
-            int dir = 2;
-            next = model_->ContourNext(figure, id, &dir, &w);
-            if (next <= 0) {
-                dir = 2;
-                next = model_->ContourFirst(figure, &dir, &w);
-            }
-            dir = 2;
-            prev = model_->ContourPrevious(figure, id, &dir, &w);
-            if (prev <= 0) {
-                dir = 2;
-                prev = model_->ContourLast(figure, &dir, &w);
-            }
+            next = fold_detail::ContourStep(model_, figure, id, true, &w);
+            prev = fold_detail::ContourStep(model_, figure, id, false, &w);
         }
         write(id, xt, xs, pointMode);
         Entity2d n, p;
@@ -611,13 +602,7 @@ std::int32_t ContourOf(::ModelDb* db, std::int32_t element) {
 // The element before x in its contour, the last one before the first.
 std::int32_t Before(::ModelDb* db, std::int32_t contour, std::int32_t x) {
     ModelCursor w(1);
-    int dir = 2;
-    std::int32_t p = db->ContourPrevious(contour, x, &dir, &w);
-    if (p <= 0) {
-        dir = 2;
-        p = db->ContourLast(contour, &dir, &w);
-    }
-    return p;
+    return fold_detail::ContourStep(db, contour, x, false, &w);
 }
 
 void NewFigure(::ModelDb* db, ModelCursor* c, int type) {

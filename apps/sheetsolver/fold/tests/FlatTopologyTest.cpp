@@ -11,6 +11,7 @@
 #include "apps/sheetsolver/fold/SplitLineVisitor.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/ModelWalker.h"
+#include "apps/sheetsolver/fold/detail/ContourStep.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/detail/JoinIndex.h"
 #include "apps/sheetsolver/fold/tests/FigureList.h"
@@ -78,7 +79,8 @@ protected:
             figure(type == 11 ? 12 : 10);
             figure(14);
             if (s.reversedBorder) {
-                flat.Cursor()->GetFigureBuffer()->SetReversed(1);
+                // The elements written while the figure still runs forward
+                // (each keeps its stored direction), the flag set after.
                 const std::size_t n = s.outline.size();
                 for (std::size_t k = 0; k < n; ++k) {
                     const std::size_t i = n - 1 - k;
@@ -86,6 +88,7 @@ protected:
                     e.SetLine(s.outline[(i + 1) % n], s.outline[i]);
                     flat.AddElement2d(e, i < s.modes.size() ? s.modes[i] : 1, 1);
                 }
+                flat.Cursor()->GetFigureBuffer()->SetReversed(1);
             } else {
                 loop(s.outline, s.modes);
             }
@@ -411,14 +414,12 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         EXPECT_NEAR(fold_detail::PieceArea(collected), sum, 1e-9);
         EXPECT_EQ(collected.subs.size(), c.subs);
     }
-    // A first piece whose outline figure is flagged reversed (flange 1 of a
-    // pattern unfolded with its base lines picked inner line first): the
-    // walk of the records runs it counterclockwise and finds the strip's
-    // line as its mate, but the join's look back along the outline for the
-    // previous shared line wraps round to the outline's first element
-    // itself (the contour's last element of a reversed figure is taken in
-    // its stored order), meets no shared line and joins nothing. The
-    // splice reads the pieces as they run and joins them.
+    // A piece whose outline figure is flagged reversed (flange 1 of a
+    // pattern unfolded with its base lines picked inner line first) runs
+    // counterclockwise all the same. The join through the records looks back
+    // along the outline for the previous shared line, wrapping from the
+    // first element it runs through to the last; the splice reads the pieces
+    // as they run. Both join the two pieces into one outline.
     Shape flagged = flange;
     flagged.reversedBorder = true;
     Shape flaggedStrip = strip;
@@ -428,7 +429,14 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         const std::int32_t A = Flange(9, {first ? flagged : flange}), B = Flange(11, {first ? strip : flaggedStrip});
         EXPECT_NEAR(Area(A), 200, 1e-9);
         FoldWorkSet ws(&flat);
-        if (first) EXPECT_EQ(ws.JoinPair(A, B, Empty(9), 0, 0), 8);
+        {
+            const std::int32_t T = Empty(9);
+            EXPECT_EQ(ws.JoinPair(A, B, T, 0, 0), 0) << "the shared line found and the pieces joined";
+            const fold_detail::Piece t = Read(T);
+            ASSERT_EQ(t.subs.size(), 1u);
+            EXPECT_EQ(t.subs[0].outline.size(), 6u) << "both outlines without the shared line";
+            EXPECT_NEAR(fold_detail::PieceArea(t), 280, 1e-9);
+        }
         const std::int32_t R = Empty(9);
         fold_detail::JoinIndex index;
         ASSERT_EQ(ws.SpliceFlange(R, A, &index), 2);
@@ -437,6 +445,46 @@ TEST_F(FlatTopologyTest, SplicesPiecesIntoACollectingRecordWhicheverWayTheyRun) 
         ASSERT_EQ(j.subs.size(), 1u);
         EXPECT_EQ(j.subs[0].outline.size(), 6u) << "both outlines without the shared line";
         EXPECT_NEAR(fold_detail::PieceArea(j), 280, 1e-9);
+    }
+}
+
+// A step along an outline goes to the edge that follows (or comes before)
+// in the order the outline runs, round from its end to its start, whichever
+// way its elements are stored and whether its figure is flagged reversed.
+TEST_F(FlatTopologyTest, ContourStepsFollowTheOutlineRoundItsEnds) {
+    const Poly square = {Point2d(0, 0), Point2d(20, 0), Point2d(20, 10), Point2d(0, 10)};
+    for (const bool flagged : {false, true}) {
+        SCOPED_TRACE(flagged ? "flagged reversed" : "stored as it runs");
+        Shape s{square, {}, {}};
+        s.reversedBorder = flagged;
+        const auto from = static_cast<std::int32_t>(flat.Count(1));
+        Flange(9, {s});
+        const auto to = static_cast<std::int32_t>(flat.Count(1));
+        // Each element of the outline by the edge of the square it covers.
+        std::vector<std::int32_t> edge(square.size(), 0);
+        std::int32_t contour = 0;
+        for (std::int32_t id = from + 1; id <= to; ++id) {
+            Entity2d e;
+            if (flat.ReadElementEntity2d(&e, id, 0, nullptr) <= 0 || e.Type() != Entity2d::LINE) continue;
+            for (std::size_t i = 0; i < square.size(); ++i) {
+                const Point2d a = square[i], b = square[(i + 1) % square.size()];
+                auto at = [](const Point2d* p, const Point2d& q) { return std::hypot(p->x() - q.x(), p->y() - q.y()) < 1e-9; };
+                if ((at(e.StartPoint(), a) && at(e.EndPoint(), b)) || (at(e.StartPoint(), b) && at(e.EndPoint(), a)))
+                    edge[i] = id;
+            }
+            EntityRef up;
+            flat.GetParent(&up, EntityRef(1, id, 0));
+            contour = static_cast<std::int32_t>(up.Index());
+        }
+        ASSERT_NE(contour, 0);
+        for (std::size_t i = 0; i < square.size(); ++i) ASSERT_NE(edge[i], 0) << "edge " << i;
+        for (std::size_t i = 0; i < square.size(); ++i) {
+            const std::size_t n = square.size();
+            ModelCursor c(1);
+            EXPECT_EQ(fold_detail::ContourStep(&flat, contour, edge[i], true, &c), edge[(i + 1) % n]) << "after edge " << i;
+            EXPECT_EQ(fold_detail::ContourStep(&flat, contour, edge[i], false, &c), edge[(i + n - 1) % n])
+                << "before edge " << i;
+        }
     }
 }
 

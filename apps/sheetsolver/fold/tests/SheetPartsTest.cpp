@@ -902,22 +902,59 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
     }
 }
 
+namespace {
+
+// The ends of the 3D elements of one FLANGE record, sorted.
+std::vector<std::string> CornersOf(ModelDb& m, std::int32_t record) {
+    std::vector<std::string> out;
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(m.Count(1)); ++id) {
+        Entity3d e;
+        if (m.OwningFlange(1, id, nullptr) != record || m.ReadElementEntity3d(&e, id, 0, nullptr) <= 0) continue;
+        for (const Point3d* p : {e.StartPoint(), e.EndPoint()}) {
+            if (!p) continue;
+            char b[120];
+            std::snprintf(b, sizeof b, "%.6f %.6f %.6f", p->x() + 0.0, p->y() + 0.0, p->z() + 0.0);
+            out.push_back(b);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The BEND record of the 3D model that a change of one bend's radius in
+// the text moves: of two loads of the same topology, the only BEND record
+// whose elements lie elsewhere (0 when there is not exactly one).
+std::int32_t ChangedBendRecord(ModelDb& before, ModelDb& after) {
+    if (before.Count(4) != after.Count(4)) return 0;
+    std::int32_t found = 0;
+    for (std::int32_t r = 2; r <= static_cast<std::int32_t>(before.Count(4)); ++r) {
+        FlangeHandle h(&before, r);
+        if (h.Id() <= 0 || h.Buffer().Type() != 11) continue;
+        h.Release(0);
+        if (CornersOf(before, r) == CornersOf(after, r)) continue;
+        if (found) return 0;
+        found = r;
+    }
+    return found;
+}
+
+}  // namespace
+
 // Generated parts, the last flange's bend given a new radius with the
 // outside kept: the part keeps its outside dimensions, its flat area is the
 // judge's for the new radius, and it is the part whose text has that radius
 // (its 3D corners and mates). The radii move the near line into the
-// parent, into the strip, and so far that the strip turns over. A text
-// places a flange bent back (negative angle) by its inside, so those are
-// judged by their area and size only; a hole the new bend zone would reach
-// is left out (the text would draw it on the flat of a bent face).
+// parent, into the strip, and so far that the strip turns over; the brims
+// of hats are bent back. The bend edited is the one the loads of the two
+// texts tell apart; a hole the new bend zone would reach is left out (the
+// text would draw it on the flat of a bent face).
 TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
     Gen g(20261220u);
-    int compared = 0, turned = 0;
+    int compared = 0, turned = 0, bentBack = 0;
     for (int i = 0; i < 60; ++i) {
         const int kind = g.I(0, 5);
         const PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
         if (def.flanges.size() < 2) continue;
-        // Bend record 2 of the 3D model is the last flange's.
         const std::size_t f = def.flanges.size() - 1;
         const FlangeDef& bent = def.flanges[f];
         const double A = std::fabs(bent.angle), t = def.t;
@@ -941,7 +978,16 @@ TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
         ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0);
         const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
         OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, R, 1, A, bent.k, 1, 0, 0, 0, 0), 0);
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        {
+            FlangeHandle h(part.ModelDb(), bend);
+            double r0 = 0, a0 = 0, k0 = 0;
+            h.Buffer().GetBendValues(&r0, &a0, &k0);
+            ASSERT_EQ(h.Buffer().Type(), 11) << "record " << bend;
+            ASSERT_NEAR(a0, bent.angle, 1e-9) << "record " << bend;
+        }
+        ASSERT_EQ(op.ModifyBend(bend, R, 1, A, bent.k, 1, 0, 0, 0, 0), 0);
         const double expected = ExpectedArea(changed);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
@@ -950,7 +996,7 @@ TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
         // turns over.
         const double narrowed = A * (R + bent.k * t) - 2 * std::tan(A / 2) * (R - bent.radius);
         turned += narrowed < 0;
-        if (bent.angle < 0) continue;
+        bentBack += bent.angle < 0;
         ++compared;
         EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
@@ -958,4 +1004,67 @@ TEST_F(SheetPartsTest, GeneratedPartsGivenANewRadiusAreThePartsOfIt) {
     }
     EXPECT_GT(compared, 15);
     EXPECT_GT(turned, 3);
+    EXPECT_GT(bentBack, 3);
+}
+
+// A hat: sides bent up on two opposite edges of the root, each with a brim
+// bent back. Either brim given a larger or a smaller radius with the outside
+// kept is the part whose text has that radius: the brim starts further out
+// (or in) by the change of the radius and the side ends lower (or higher).
+// The two chains are alike, so the records of both brims hold the same
+// values; the edit reaches the one asked for.
+TEST_F(SheetPartsTest, ABrimBentBackGivenANewRadiusIsThePartOfIt) {
+    auto hat = [](double t, double r, double k) {
+        PartDef p;
+        p.t = t;
+        p.flanges.push_back(Root(Rect(125, 132)));
+        auto flange = [&](int id, int parent, Pt p2, Pt v2, double angle, double l) {
+            FlangeDef f;
+            f.id = id;
+            f.parent = parent;
+            f.p1 = {0, 0};
+            f.v1 = {0, -1};
+            f.p2 = p2;
+            f.v2 = v2;
+            f.angle = angle;
+            f.radius = r;
+            f.k = k;
+            f.width = 132;
+            f.outline = Rect(l, 132);
+            p.flanges.push_back(f);
+        };
+        flange(2, 1, {125, 0}, {0, -1}, kPi / 2, 55);
+        flange(3, 2, {55, 0}, {0, -1}, -kPi / 2, 22);
+        flange(4, 1, {0, 132}, {0, 1}, kPi / 2, 55);
+        flange(5, 4, {55, 0}, {0, -1}, -kPi / 2, 31);
+        return p;
+    };
+    struct Case {
+        double t, r, k;
+        std::size_t brim;
+        double to;
+    } cases[] = {{3, 4.5, 0.43, 4, 7.25}, {3, 4.5, 0.43, 2, 7.25}, {3, 4.5, 0.43, 4, 2},
+                 {1, 0.75, 0.44, 4, 1.25}, {1, 0.75, 0.44, 2, 0.5}};
+    for (const Case& c : cases) {
+        const PartDef def = hat(c.t, c.r, c.k);
+        PartDef changed = def;
+        changed.flanges[c.brim].radius = c.to;
+        char what[120];
+        std::snprintf(what, sizeof what, "t %g, brim %d radius %g to %g", c.t, def.flanges[c.brim].id, c.r, c.to);
+        SCOPED_TRACE(what);
+        PartModel part(nullptr, nullptr), made(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        ASSERT_EQ(foldtest::LoadPartText(made, Text(changed)), 0);
+        const std::int32_t bend = ChangedBendRecord(*part.ModelDb(), *made.ModelDb());
+        ASSERT_NE(bend, 0);
+        const foldtest::Box before = foldtest::ModelBox(*part.ModelDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(bend, c.to, 1, kPi / 2, c.k, 1, 0, 0, 0, 0), 0);
+        const double expected = ExpectedArea(changed);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after.hi[k] - after.lo[k], before.hi[k] - before.lo[k], 1e-6);
+        EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
+    }
 }
