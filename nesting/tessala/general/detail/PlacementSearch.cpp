@@ -166,9 +166,18 @@ void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function
     for (std::thread& t : pool) t.join();
 }
 
-}  // namespace
+// One search on the calling thread's schedule: its trial batches, fills and
+// separations spread over `lim.threads` worker threads where the schedule
+// allows it (see Search for the thread count's effect).
+// Lanes side by side (see SearchLanes) share the shortest strip their
+// separations have cleared; the lead lane only offers to it.
+struct LaneShare {
+    SharedStrip* strip = nullptr;
+    bool lead = false;
+};
 
-SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
+SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
+                        const LaneShare& lane = {}) {
     SearchOutcome out;
     // Made here, on one thread: the trials share the pieces and the cache.
     PrepareNoFit(pr);
@@ -348,7 +357,12 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         // Side by side, a run that falls well behind goes on from the
         // shortest strip any of them has cleared.
         SharedStrip shared;
-        if (runs > 1) sl.shared = &shared;
+        if (runs > 1) {
+            sl.shared = &shared;
+        } else if (lane.strip) {
+            sl.shared = lane.strip;
+            sl.takeShared = !lane.lead;
+        }
         ++round;
         fanOut(runs, [&](int k) {
             SeparationLimits mine = sl;
@@ -489,6 +503,59 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     }
     if (stop) out.stopped = true;
     return out;
+}
+
+}  // namespace
+
+uint64_t LaneSeed(uint64_t seed, int lane) {
+    return lane == 0 ? seed : Mix(seed ^ Mix(0x6a09e667f3bcc909ull + static_cast<uint64_t>(lane)));
+}
+
+SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, int lanes,
+                          const std::function<bool()>& poll) {
+    lanes = std::max(1, lanes);
+    // Made here, on one thread: the lanes share the pieces and the cache.
+    PrepareNoFit(pr);
+    std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(lanes));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(lanes));
+    std::atomic<bool> stop{false};
+    const std::function<bool()> stopped = [&stop]() { return stop.load(); };
+    SharedStrip strip;
+    RunOnWorkers(
+        lanes,
+        [&](int k) {
+            SearchLimits mine = lim;
+            mine.threads = 1;
+            mine.seed = LaneSeed(lim.seed, k);
+            try {
+                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
+            } catch (...) {
+                failures[static_cast<std::size_t>(k)] = std::current_exception();
+                stop = true;
+            }
+        },
+        stop, poll);
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    // The best lane wins; of equal ones the first, so lane 0, the search
+    // one thread makes, is only ever replaced by a better layout.
+    SearchOutcome out = std::move(outcomes[0]);
+    for (std::size_t k = 1; k < outcomes.size(); ++k) {
+        SearchOutcome& o = outcomes[k];
+        out.trials += o.trials;
+        out.stopped = out.stopped || o.stopped;
+        if (Better(o.best, out.best)) out.best = std::move(o.best);
+    }
+    return out;
+}
+
+SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
+    // Under a time limit alone, each thread runs a whole search of its own
+    // (lane 0 the one a single thread runs, the others from other seeds),
+    // with no waiting on each other; under a trial limit the threads share
+    // one search, whose layout then does not depend on their count.
+    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0) return SearchLanes(pr, lim, lim.threads, poll);
+    return SearchOne(pr, lim, poll);
 }
 
 }  // namespace tsl::general

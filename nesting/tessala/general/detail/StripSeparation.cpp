@@ -99,7 +99,7 @@ public:
         std::vector<Placed> shared;
         while (!Spent()) {
             double sharedLength = 0;
-            if (lim_.shared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+            if (lim_.shared && lim_.takeShared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
                 best_.clear();
                 for (const Placed& q : shared) best_.push_back(CopyOf(q));
                 bestLength_ = sharedLength;
