@@ -1,6 +1,7 @@
 // The separation phase of the general placement: shorter strips than the
 // bottom-left trials reach, exact layouts, the same result on any thread
-// count under a trial limit, and a stop that reaches it.
+// count under a trial limit, a stop that reaches it, and searches side by
+// side that never end below the one a single thread runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,4 +178,49 @@ TEST(StripSeparation, RunsSideBySideShareTheShortestStrip) {
     EXPECT_TRUE(second.improved);
     EXPECT_LE(second.best.usedLength, first.best.usedLength + 1e-9);
     ExpectExact(pr, second.best, "taken");
+    // One that only offers runs as it would alone.
+    sl.takeShared = false;
+    const g::SeparationOutcome offering = g::SeparateStrip(pr, base, sl, stop);
+    sl.shared = nullptr;
+    const g::SeparationOutcome alone = g::SeparateStrip(pr, base, sl, stop);
+    EXPECT_EQ(offering.moves, alone.moves);
+    EXPECT_EQ(offering.best.usedLength, alone.best.usedLength);
+    EXPECT_GT(offering.best.usedLength, first.best.usedLength + 1e-9);
+}
+
+TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
+    // Under a trial limit lane 0 is the single-thread search to the bit;
+    // the other lanes only ever replace it by a better layout.
+    struct Case {
+        const char* name;
+        g::Problem problem;
+        int trials;
+    };
+    const Case cases[] = {{"tetrominoes", Tetrominoes(), 1}, {"tetrominoes", Tetrominoes(), 3},
+                          {"rectangles", CutRectangles(), 2}, {"rectangles", CutRectangles(), 6}};
+    int ahead = 0;
+    for (const Case& c : cases)
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            const std::string what = std::string(c.name) + " trials " + std::to_string(c.trials) + " seed " +
+                                     std::to_string(seed);
+            g::SearchLimits lim;
+            lim.trials = c.trials;
+            lim.seed = seed;
+            const g::SearchOutcome one = g::Search(c.problem, lim, {});
+            const g::SearchOutcome lane = g::SearchLanes(c.problem, lim, 1, {});
+            ASSERT_EQ(lane.best.placed.size(), one.best.placed.size()) << what;
+            for (std::size_t i = 0; i < one.best.placed.size(); ++i) {
+                EXPECT_EQ(lane.best.placed[i].orientation, one.best.placed[i].orientation) << what << " " << i;
+                EXPECT_EQ(lane.best.placed[i].x, one.best.placed[i].x) << what << " " << i;
+                EXPECT_EQ(lane.best.placed[i].y, one.best.placed[i].y) << what << " " << i;
+            }
+            const g::SearchOutcome six = g::SearchLanes(c.problem, lim, 6, {});
+            EXPECT_FALSE(g::Better(one.best, six.best)) << what;
+            EXPECT_LE(six.best.usedLength, one.best.usedLength + 1e-9) << what;
+            EXPECT_GE(six.trials, 6 * one.trials) << what;
+            ExpectExact(c.problem, six.best, what);
+            if (g::Better(six.best, one.best)) ++ahead;
+        }
+    // The other lanes' seeds do find better layouts.
+    EXPECT_GT(ahead, 0);
 }
