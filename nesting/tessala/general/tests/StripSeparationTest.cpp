@@ -188,6 +188,39 @@ TEST(StripSeparation, RunsSideBySideShareTheShortestStrip) {
     EXPECT_GT(offering.best.usedLength, first.best.usedLength + 1e-9);
 }
 
+TEST(StripSeparation, TakesASharedStripThatGroupsTheCopiesOtherwise) {
+    // Four unit squares in a 2-wide strip, also laid two by two as a 2 x 1
+    // pair: a run that laid them one by one in a column goes on from a
+    // shared layout of two pairs, which has fewer items.
+    g::Problem pr = ProblemOf(2, 100, {{Rect(1, 1), 4}}, {0});
+    g::Orientation pair;
+    pair.type = 0;
+    pair.copies = 2;
+    pair.poly = Rect(2, 1);
+    pr.types[0].pairs = {static_cast<int>(pr.orientations.size())};
+    pr.orientations.push_back(pair);
+    g::Trial column;
+    for (int k = 0; k < 4; ++k) column.placed.push_back({0, 0, static_cast<double>(k)});
+    column.complete = true;
+    g::MeasureTrial(pr, column);
+    ASSERT_NEAR(column.usedLength, 4, 1e-9);
+    g::SharedStrip shared;
+    shared.Offer({{1, 0, 0}, {1, 0, 1}}, 2);
+    g::SeparationLimits sl;
+    sl.moves = 200;
+    sl.seed = 5;
+    sl.shared = &shared;
+    std::atomic<bool> stop{false};
+    const g::SeparationOutcome sep = g::SeparateStrip(pr, column, sl, stop);
+    EXPECT_TRUE(sep.improved);
+    EXPECT_NEAR(sep.best.usedLength, 2, 1e-6);
+    int copies = 0;
+    for (const g::Placed& q : sep.best.placed) copies += pr.orientations[q.orientation].copies;
+    EXPECT_EQ(copies, 4);
+    const std::vector<int> laid = ExpectClear(pr, sep.best, sep.best.usedLength, "pairs");
+    EXPECT_EQ(laid[0], static_cast<int>(sep.best.placed.size()));
+}
+
 TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
     // Under a trial limit lane 0 is the single-thread search to the bit;
     // the other lanes only ever replace it by a better layout.
