@@ -6,6 +6,7 @@
 #include "nesting/tessala/general/detail/SeededRandom.h"
 #include "nesting/tessala/general/detail/SheetFill.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
+#include "platform/core/Process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,9 @@ constexpr int64_t kMovesPerCopyTrial = 5;
 // The same for the sheet fill, whose tries each start from a cleared
 // layout and so spend more moves to clear one more copy.
 constexpr int64_t kFillMovesPerCopyTrial = 10;
+// How many levels of the processor the lanes beside lane 0 give up (see
+// SearchLanes): a third of its share each where they must share a core.
+constexpr int kHelperLanePriority = 5;
 
 }  // namespace
 
@@ -527,6 +531,9 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, int lanes,
             SearchLimits mine = lim;
             mine.threads = 1;
             mine.seed = LaneSeed(lim.seed, k);
+            // On a machine busy with other work the lanes cannot all have a
+            // core: lane 0, the single-thread search, keeps its share.
+            if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
                 outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
             } catch (...) {
