@@ -361,11 +361,11 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         // Side by side, a run that falls well behind goes on from the
         // shortest strip any of them has cleared.
         SharedStrip shared;
-        if (runs > 1) {
-            sl.shared = &shared;
-        } else if (lane.strip) {
+        if (lane.strip) {
             sl.shared = lane.strip;
             sl.takeShared = !lane.lead;
+        } else if (runs > 1) {
+            sl.shared = &shared;
         }
         ++round;
         fanOut(runs, [&](int k) {
@@ -515,9 +515,9 @@ uint64_t LaneSeed(uint64_t seed, int lane) {
     return lane == 0 ? seed : Mix(seed ^ Mix(0x6a09e667f3bcc909ull + static_cast<uint64_t>(lane)));
 }
 
-SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, int lanes,
+SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std::vector<int>& threads,
                           const std::function<bool()>& poll) {
-    lanes = std::max(1, lanes);
+    const int lanes = std::max<int>(1, static_cast<int>(threads.size()));
     // Made here, on one thread: the lanes share the pieces and the cache.
     PrepareNoFit(pr);
     std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(lanes));
@@ -529,7 +529,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, int lanes,
         lanes,
         [&](int k) {
             SearchLimits mine = lim;
-            mine.threads = 1;
+            mine.threads = k < static_cast<int>(threads.size()) ? std::max(1, threads[static_cast<std::size_t>(k)]) : 1;
             mine.seed = LaneSeed(lim.seed, k);
             // On a machine busy with other work the lanes cannot all have a
             // core: lane 0, the single-thread search, keeps its share.
@@ -557,11 +557,12 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, int lanes,
 }
 
 SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
-    // Under a time limit alone, each thread runs a whole search of its own
-    // (lane 0 the one a single thread runs, the others from other seeds),
-    // with no waiting on each other; under a trial limit the threads share
-    // one search, whose layout then does not depend on their count.
-    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0) return SearchLanes(pr, lim, lim.threads, poll);
+    // Under a time limit alone, one thread runs the search a single thread
+    // runs and the others a second search beside it, from another seed,
+    // which goes on from the first one's shorter strips; with no waiting on
+    // each other. Under a trial limit the threads share one search, whose
+    // layout then does not depend on their count.
+    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0) return SearchLanes(pr, lim, {1, lim.threads - 1}, poll);
     return SearchOne(pr, lim, poll);
 }
 

@@ -240,19 +240,23 @@ TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
             lim.trials = c.trials;
             lim.seed = seed;
             const g::SearchOutcome one = g::Search(c.problem, lim, {});
-            const g::SearchOutcome lane = g::SearchLanes(c.problem, lim, 1, {});
+            const g::SearchOutcome lane = g::SearchLanes(c.problem, lim, {1}, {});
             ASSERT_EQ(lane.best.placed.size(), one.best.placed.size()) << what;
             for (std::size_t i = 0; i < one.best.placed.size(); ++i) {
                 EXPECT_EQ(lane.best.placed[i].orientation, one.best.placed[i].orientation) << what << " " << i;
                 EXPECT_EQ(lane.best.placed[i].x, one.best.placed[i].x) << what << " " << i;
                 EXPECT_EQ(lane.best.placed[i].y, one.best.placed[i].y) << what << " " << i;
             }
-            const g::SearchOutcome six = g::SearchLanes(c.problem, lim, 6, {});
-            EXPECT_FALSE(g::Better(one.best, six.best)) << what;
-            EXPECT_LE(six.best.usedLength, one.best.usedLength + 1e-9) << what;
-            EXPECT_GE(six.trials, 6 * one.trials) << what;
-            ExpectExact(c.problem, six.best, what);
-            if (g::Better(six.best, one.best)) ++ahead;
+            // Six lanes of one thread, and the split a time limit uses.
+            for (const std::vector<int>& threads : {std::vector<int>(6, 1), std::vector<int>{1, 5}}) {
+                const std::string how = what + " lanes " + std::to_string(threads.size());
+                const g::SearchOutcome six = g::SearchLanes(c.problem, lim, threads, {});
+                EXPECT_FALSE(g::Better(one.best, six.best)) << how;
+                EXPECT_LE(six.best.usedLength, one.best.usedLength + 1e-9) << how;
+                EXPECT_GE(six.trials, static_cast<int>(threads.size()) * one.trials) << how;
+                ExpectExact(c.problem, six.best, how);
+                if (g::Better(six.best, one.best)) ++ahead;
+            }
         }
     // The other lanes' seeds do find better layouts.
     EXPECT_GT(ahead, 0);
