@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -238,6 +241,16 @@ std::int64_t NowSeconds() {
         if (ClockSource()) return ClockSource()();
     }
     return static_cast<std::int64_t>(::time(nullptr));
+}
+
+bool LowerThreadPriority(int steps) {
+    if (steps <= 0) return true;
+    // Linux keeps a nice value per thread, named by its thread id.
+    const id_t self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (now == -1 && errno != 0) return false;
+    return ::setpriority(PRIO_PROCESS, self, std::min(19, now + steps)) == 0;
 }
 
 }  // namespace plat

@@ -72,6 +72,11 @@ std::int64_t FromLocalTime(int year, int month, int day, int hour, int minute, i
                            int dst = -1);
 std::int64_t NowSeconds();
 
+// Gives the calling thread `steps` levels less of the processor than it had
+// when others want it too (its nice value raised; threads it starts keep
+// it). It cannot be given back. False when the system refuses.
+bool LowerThreadPriority(int steps);
+
 }  // namespace plat
 
 namespace win {

@@ -1,12 +1,18 @@
-// Named mutexes across processes, program start, the tick counter and local time.
+// Named mutexes across processes, program start, the tick counter, local time
+// and thread priority.
 #include "platform/core/Process.h"
 #include "platform/core/Paths.h"
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/core/tests/TempRoot.h"
 
@@ -140,6 +146,32 @@ TEST(LastError, IsPerThread) {
     win::SetLastError(win::ERROR_ALREADY_EXISTS);
     EXPECT_EQ(win::GetLastError(), win::ERROR_ALREADY_EXISTS);
     win::SetLastError(0);
+}
+
+TEST(ThreadPriority, LowersTheCallingThreadAndWhatItStarts) {
+    auto nice = []() {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    };
+    const int before = nice();
+    int own = 0, started = 0, unchanged = 0;
+    bool lowered = false, nothing = false;
+    std::thread t([&]() {
+        const int at = nice();
+        nothing = LowerThreadPriority(0);
+        unchanged = nice() - at;
+        lowered = LowerThreadPriority(3);
+        own = nice() - at;
+        std::thread inner([&]() { started = nice() - at; });
+        inner.join();
+    });
+    t.join();
+    EXPECT_TRUE(nothing);
+    EXPECT_EQ(unchanged, 0);
+    ASSERT_TRUE(lowered);
+    EXPECT_EQ(own, std::min(3, 19 - before));
+    EXPECT_EQ(started, own);
+    EXPECT_EQ(nice(), before);  // the other threads keep theirs
 }
 
 }  // namespace

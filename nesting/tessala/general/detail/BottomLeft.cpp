@@ -53,7 +53,8 @@ struct Edge {
 
 // A no-fit polygon where it applies: about an obstacle or a placed part.
 struct Near {
-    std::shared_ptr<const NoFit> fit;
+    const NoFit* fit = nullptr;
+    std::shared_ptr<const NoFit> keep;  // a polygon the cache does not keep
     double dx, dy;
     const Poly* exact;  // the obstacle itself, where it lies
     bool old = false;   // seen by the orientation's last search
@@ -362,16 +363,24 @@ Spot FindSpot(const Problem& pr, NoFitContext& ctx, const std::vector<const Poly
         if (k < fixedObstacles) {
             n.dx = n.dy = 0;
             const int at = static_cast<int>(k);
-            n.fit = ctx.cache.Get(nOrient + at, o, [&]() {
-                return MakeNoFit(ctx.obstacles[at], ctx.orientations[o], kClear);
-            });
+            n.fit = ctx.cache.Find(nOrient + at, o);
+            if (!n.fit) {
+                n.keep = ctx.cache.Get(nOrient + at, o, [&]() {
+                    return MakeNoFit(ctx.obstacles[at], ctx.orientations[o], kClear);
+                });
+                n.fit = n.keep.get();
+            }
         } else {
             const Placed& pl = placed[k - fixedObstacles];
             n.dx = pl.x;
             n.dy = pl.y;
-            n.fit = ctx.cache.Get(pl.orientation, o, [&]() {
-                return MakeNoFit(ctx.orientations[pl.orientation], ctx.orientations[o], kClear);
-            });
+            n.fit = ctx.cache.Find(pl.orientation, o);
+            if (!n.fit) {
+                n.keep = ctx.cache.Get(pl.orientation, o, [&]() {
+                    return MakeNoFit(ctx.orientations[pl.orientation], ctx.orientations[o], kClear);
+                });
+                n.fit = n.keep.get();
+            }
         }
         s.near.push_back(std::move(n));
     }

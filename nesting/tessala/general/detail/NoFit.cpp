@@ -485,6 +485,7 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
 NoFitCache::NoFitCache(int fixedCount, int movingCount, std::size_t pointLimit)
     : moving_(movingCount),
       slots_(static_cast<std::size_t>(std::max(0, fixedCount)) * static_cast<std::size_t>(std::max(0, movingCount))),
+      known_(slots_.size()),
       limit_(pointLimit) {}
 
 std::shared_ptr<const NoFit> NoFitCache::Get(int fixed, int moving, const std::function<NoFit()>& make) {
@@ -503,6 +504,7 @@ std::shared_ptr<const NoFit> NoFitCache::Get(int fixed, int moving, const std::f
     if (points_ + pts > limit_) return made;
     points_ += pts;
     slots_[at] = made;
+    known_[at].store(made.get(), std::memory_order_release);
     return made;
 }
 

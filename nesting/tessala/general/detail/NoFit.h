@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -65,12 +66,21 @@ class NoFitCache {
 public:
     NoFitCache(int fixedCount, int movingCount, std::size_t pointLimit);
     std::shared_ptr<const NoFit> Get(int fixed, int moving, const std::function<NoFit()>& make);
+    // The kept polygon, or null when it is not (yet) kept: no lock and no
+    // count of owners, so trials on many threads do not queue for the
+    // cache or share a counter; the polygon lives as long as the cache.
+    const NoFit* Find(int fixed, int moving) const {
+        const std::size_t at = static_cast<std::size_t>(fixed) * static_cast<std::size_t>(moving_) + static_cast<std::size_t>(moving);
+        return at < known_.size() ? known_[at].load(std::memory_order_acquire) : nullptr;
+    }
     std::size_t Points() const;
 
 private:
     mutable std::mutex lock_;
     int moving_ = 0;
     std::vector<std::shared_ptr<const NoFit>> slots_;
+    // slots_' polygons, published once each is kept.
+    std::vector<std::atomic<const NoFit*>> known_;
     std::size_t points_ = 0, limit_ = 0;
 };
 

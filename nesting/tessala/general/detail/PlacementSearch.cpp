@@ -6,6 +6,7 @@
 #include "nesting/tessala/general/detail/SeededRandom.h"
 #include "nesting/tessala/general/detail/SheetFill.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
+#include "platform/core/Process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,9 @@ constexpr int64_t kMovesPerCopyTrial = 5;
 // The same for the sheet fill, whose tries each start from a cleared
 // layout and so spend more moves to clear one more copy.
 constexpr int64_t kFillMovesPerCopyTrial = 10;
+// How many levels of the processor the lanes beside lane 0 give up (see
+// SearchLanes): a third of its share each where they must share a core.
+constexpr int kHelperLanePriority = 5;
 
 }  // namespace
 
@@ -166,9 +170,18 @@ void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function
     for (std::thread& t : pool) t.join();
 }
 
-}  // namespace
+// One search on the calling thread's schedule: its trial batches, fills and
+// separations spread over `lim.threads` worker threads where the schedule
+// allows it (see Search for the thread count's effect).
+// Lanes side by side (see SearchLanes) share the shortest strip their
+// separations have cleared; the lead lane only offers to it.
+struct LaneShare {
+    SharedStrip* strip = nullptr;
+    bool lead = false;
+};
 
-SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
+SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
+                        const LaneShare& lane = {}) {
     SearchOutcome out;
     // Made here, on one thread: the trials share the pieces and the cache.
     PrepareNoFit(pr);
@@ -348,7 +361,12 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
         // Side by side, a run that falls well behind goes on from the
         // shortest strip any of them has cleared.
         SharedStrip shared;
-        if (runs > 1) sl.shared = &shared;
+        if (lane.strip) {
+            sl.shared = lane.strip;
+            sl.takeShared = !lane.lead;
+        } else if (runs > 1) {
+            sl.shared = &shared;
+        }
         ++round;
         fanOut(runs, [&](int k) {
             SeparationLimits mine = sl;
@@ -489,6 +507,63 @@ SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::func
     }
     if (stop) out.stopped = true;
     return out;
+}
+
+}  // namespace
+
+uint64_t LaneSeed(uint64_t seed, int lane) {
+    return lane == 0 ? seed : Mix(seed ^ Mix(0x6a09e667f3bcc909ull + static_cast<uint64_t>(lane)));
+}
+
+SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std::vector<int>& threads,
+                          const std::function<bool()>& poll) {
+    const int lanes = std::max<int>(1, static_cast<int>(threads.size()));
+    // Made here, on one thread: the lanes share the pieces and the cache.
+    PrepareNoFit(pr);
+    std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(lanes));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(lanes));
+    std::atomic<bool> stop{false};
+    const std::function<bool()> stopped = [&stop]() { return stop.load(); };
+    SharedStrip strip;
+    RunOnWorkers(
+        lanes,
+        [&](int k) {
+            SearchLimits mine = lim;
+            mine.threads = k < static_cast<int>(threads.size()) ? std::max(1, threads[static_cast<std::size_t>(k)]) : 1;
+            mine.seed = LaneSeed(lim.seed, k);
+            // On a machine busy with other work the lanes cannot all have a
+            // core: lane 0, the single-thread search, keeps its share.
+            if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
+            try {
+                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
+            } catch (...) {
+                failures[static_cast<std::size_t>(k)] = std::current_exception();
+                stop = true;
+            }
+        },
+        stop, poll);
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    // The best lane wins; of equal ones the first, so lane 0, the search
+    // one thread makes, is only ever replaced by a better layout.
+    SearchOutcome out = std::move(outcomes[0]);
+    for (std::size_t k = 1; k < outcomes.size(); ++k) {
+        SearchOutcome& o = outcomes[k];
+        out.trials += o.trials;
+        out.stopped = out.stopped || o.stopped;
+        if (Better(o.best, out.best)) out.best = std::move(o.best);
+    }
+    return out;
+}
+
+SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
+    // Under a time limit alone, one thread runs the search a single thread
+    // runs and the others a second search beside it, from another seed,
+    // which goes on from the first one's shorter strips; with no waiting on
+    // each other. Under a trial limit the threads share one search, whose
+    // layout then does not depend on their count.
+    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0) return SearchLanes(pr, lim, {1, lim.threads - 1}, poll);
+    return SearchOne(pr, lim, poll);
 }
 
 }  // namespace tsl::general

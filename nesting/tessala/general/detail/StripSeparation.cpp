@@ -99,9 +99,12 @@ public:
         std::vector<Placed> shared;
         while (!Spent()) {
             double sharedLength = 0;
-            if (lim_.shared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+            if (lim_.shared && lim_.takeShared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+                // Another run's layout may group the copies otherwise (a
+                // pair where this one has two copies): its own count.
                 best_.clear();
                 for (const Placed& q : shared) best_.push_back(CopyOf(q));
+                n_ = static_cast<int>(best_.size());
                 bestLength_ = sharedLength;
                 out_.improved = true;
             }

@@ -53,6 +53,9 @@ struct SeparationLimits {
     // Shared with the separations running beside this one; none: alone
     // (the layout then depends on the seed and the moves only).
     SharedStrip* shared = nullptr;
+    // False: this separation only offers its layouts to the shared strip and
+    // never goes on from another's, so it runs as it would alone.
+    bool takeShared = true;
 };
 
 struct SeparationOutcome {

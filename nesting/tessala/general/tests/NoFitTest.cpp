@@ -154,6 +154,12 @@ TEST(NoFit, CacheKeepsPolygonsUpToItsBound) {
     EXPECT_EQ(made, 4);
     cache.Get(2, 1, make);
     EXPECT_EQ(made, 4);
+    // The lock-free look-up answers exactly the kept ones.
+    EXPECT_EQ(cache.Find(0, 0), a.get());
+    EXPECT_NE(cache.Find(2, 1), nullptr);
+    EXPECT_EQ(cache.Find(1, 1), nullptr);  // made, not kept
+    EXPECT_EQ(cache.Find(0, 1), nullptr);  // never made
+    EXPECT_EQ(made, 4);
 }
 
 g::Problem ValleyProblem(const g::Poly& part) {

@@ -1,6 +1,7 @@
 // The separation phase of the general placement: shorter strips than the
 // bottom-left trials reach, exact layouts, the same result on any thread
-// count under a trial limit, and a stop that reaches it.
+// count under a trial limit, a stop that reaches it, and searches side by
+// side that never end below the one a single thread runs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,4 +178,86 @@ TEST(StripSeparation, RunsSideBySideShareTheShortestStrip) {
     EXPECT_TRUE(second.improved);
     EXPECT_LE(second.best.usedLength, first.best.usedLength + 1e-9);
     ExpectExact(pr, second.best, "taken");
+    // One that only offers runs as it would alone.
+    sl.takeShared = false;
+    const g::SeparationOutcome offering = g::SeparateStrip(pr, base, sl, stop);
+    sl.shared = nullptr;
+    const g::SeparationOutcome alone = g::SeparateStrip(pr, base, sl, stop);
+    EXPECT_EQ(offering.moves, alone.moves);
+    EXPECT_EQ(offering.best.usedLength, alone.best.usedLength);
+    EXPECT_GT(offering.best.usedLength, first.best.usedLength + 1e-9);
+}
+
+TEST(StripSeparation, TakesASharedStripThatGroupsTheCopiesOtherwise) {
+    // Four unit squares in a 2-wide strip, also laid two by two as a 2 x 1
+    // pair: a run that laid them one by one in a column goes on from a
+    // shared layout of two pairs, which has fewer items.
+    g::Problem pr = ProblemOf(2, 100, {{Rect(1, 1), 4}}, {0});
+    g::Orientation pair;
+    pair.type = 0;
+    pair.copies = 2;
+    pair.poly = Rect(2, 1);
+    pr.types[0].pairs = {static_cast<int>(pr.orientations.size())};
+    pr.orientations.push_back(pair);
+    g::Trial column;
+    for (int k = 0; k < 4; ++k) column.placed.push_back({0, 0, static_cast<double>(k)});
+    column.complete = true;
+    g::MeasureTrial(pr, column);
+    ASSERT_NEAR(column.usedLength, 4, 1e-9);
+    g::SharedStrip shared;
+    shared.Offer({{1, 0, 0}, {1, 0, 1}}, 2);
+    g::SeparationLimits sl;
+    sl.moves = 200;
+    sl.seed = 5;
+    sl.shared = &shared;
+    std::atomic<bool> stop{false};
+    const g::SeparationOutcome sep = g::SeparateStrip(pr, column, sl, stop);
+    EXPECT_TRUE(sep.improved);
+    EXPECT_NEAR(sep.best.usedLength, 2, 1e-6);
+    int copies = 0;
+    for (const g::Placed& q : sep.best.placed) copies += pr.orientations[q.orientation].copies;
+    EXPECT_EQ(copies, 4);
+    const std::vector<int> laid = ExpectClear(pr, sep.best, sep.best.usedLength, "pairs");
+    EXPECT_EQ(laid[0], static_cast<int>(sep.best.placed.size()));
+}
+
+TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
+    // Under a trial limit lane 0 is the single-thread search to the bit;
+    // the other lanes only ever replace it by a better layout.
+    struct Case {
+        const char* name;
+        g::Problem problem;
+        int trials;
+    };
+    const Case cases[] = {{"tetrominoes", Tetrominoes(), 1}, {"tetrominoes", Tetrominoes(), 3},
+                          {"rectangles", CutRectangles(), 2}, {"rectangles", CutRectangles(), 6}};
+    int ahead = 0;
+    for (const Case& c : cases)
+        for (uint64_t seed = 1; seed <= 3; ++seed) {
+            const std::string what = std::string(c.name) + " trials " + std::to_string(c.trials) + " seed " +
+                                     std::to_string(seed);
+            g::SearchLimits lim;
+            lim.trials = c.trials;
+            lim.seed = seed;
+            const g::SearchOutcome one = g::Search(c.problem, lim, {});
+            const g::SearchOutcome lane = g::SearchLanes(c.problem, lim, {1}, {});
+            ASSERT_EQ(lane.best.placed.size(), one.best.placed.size()) << what;
+            for (std::size_t i = 0; i < one.best.placed.size(); ++i) {
+                EXPECT_EQ(lane.best.placed[i].orientation, one.best.placed[i].orientation) << what << " " << i;
+                EXPECT_EQ(lane.best.placed[i].x, one.best.placed[i].x) << what << " " << i;
+                EXPECT_EQ(lane.best.placed[i].y, one.best.placed[i].y) << what << " " << i;
+            }
+            // Six lanes of one thread, and the split a time limit uses.
+            for (const std::vector<int>& threads : {std::vector<int>(6, 1), std::vector<int>{1, 5}}) {
+                const std::string how = what + " lanes " + std::to_string(threads.size());
+                const g::SearchOutcome six = g::SearchLanes(c.problem, lim, threads, {});
+                EXPECT_FALSE(g::Better(one.best, six.best)) << how;
+                EXPECT_LE(six.best.usedLength, one.best.usedLength + 1e-9) << how;
+                EXPECT_GE(six.trials, static_cast<int>(threads.size()) * one.trials) << how;
+                ExpectExact(c.problem, six.best, how);
+                if (g::Better(six.best, one.best)) ++ahead;
+            }
+        }
+    // The other lanes' seeds do find better layouts.
+    EXPECT_GT(ahead, 0);
 }
