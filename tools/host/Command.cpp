@@ -62,10 +62,16 @@ bool LoadWindowCommands(std::ostream& err) {
 int RunCommand(Context& ctx, const std::vector<std::string>& words) {
     if (words.empty()) return kOk;
     const CommandInfo* cmd = FindCommand(words[0]);
-    if (!cmd && LoadWindowCommands(ctx.err)) cmd = FindCommand(words[0]);
+    bool complete = true;  // the table holds every command
+    if (!cmd) {
+        complete = LoadWindowCommands(ctx.err);
+        if (complete) cmd = FindCommand(words[0]);
+    }
     if (!cmd) {
         ctx.err << "error: unknown command '" << words[0] << "' (try: help)\n";
-        return kUsage;
+        // Without the window commands the name may be one of them: the
+        // installation is at fault, not the call.
+        return complete ? kUsage : kFailed;
     }
     const Args args(words.begin() + 1, words.end());
     const int n = static_cast<int>(args.size());

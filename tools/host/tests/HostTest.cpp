@@ -417,4 +417,34 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
     EXPECT_EQ(listed, named);
 }
 
+// The plain commands need nothing of the window commands' library: a host
+// installed without it runs them, and refuses the window commands with the
+// reason (a fault of the installation, not of the call).
+TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
+    const fs::path alone = dir_ / "alone";
+    fs::create_directories(alone);
+    for (const char* f : {"host", "libhost_plain_commands.so", "libGradeBook_RC.so"})
+        fs::copy_file(plat::ExecutableFolder() / f, alone / f);
+    const fs::path drawing = dir_ / "line.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const fs::path part = dir_ / "line.prt";
+    const std::string host = (alone / "host").string();
+    ASSERT_EQ(plat::test::RunProgram(dir_, {host, "import-drawing", "--binary", part.string(), drawing.string()}).status,
+              0);
+    const fs::path script = Script("prt-dump " + part.string() + "\n");
+    const HostRun plain = plat::test::RunProgram(dir_, {host, "script", script.string()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("records: 1\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.err.find("window commands"), std::string::npos) << plain.err;
+    for (const std::vector<std::string> args : {std::vector<std::string>{"turret-layout", "rack", "10", "8"},
+                                                std::vector<std::string>{"help"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> words{host};
+        words.insert(words.end(), args.begin(), args.end());
+        const HostRun r = plat::test::RunProgram(dir_, words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the window commands cannot be loaded"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
