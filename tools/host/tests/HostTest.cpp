@@ -355,6 +355,7 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"punchgen-spo"}, 2, nullptr, false},
         {{"runtime-estimate"}, 2, nullptr, false},
         {{"script", plainScript.string()}, 0, "records: 1\n", false},
+        {{"sheet-export"}, 2, nullptr, false},
         {{"sheet-settings"}, 0, "color 15: ", false},
         {{"sy2"}, 2, nullptr, false},
         {{"tessala"}, 2, nullptr, false},
@@ -375,13 +376,12 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         // Commands that draw nothing but need a library that holds windows:
         // the exporter's dimension records draw and write in one function,
         // the report engine and the unloader and Vexa libraries hold dialogs
-        // or drawing code, the part files report to a status line window,
-        // and the model console posts keys to the window layer's queue.
+        // or drawing code, and the model console posts keys to the window
+        // layer's queue.
         {{"export-drawing"}, 2, nullptr, true},
         {{"model"}, 2, nullptr, true},
         {{"report-dump"}, 2, nullptr, true},
         {{"report-resave"}, 2, nullptr, true},
-        {{"sheet-export"}, 2, nullptr, true},
         {{"unloader-pick"}, 2, nullptr, true},
         {{"unloader-record"}, 2, nullptr, true},
         {{"vexa-layout"}, 2, nullptr, true},
