@@ -15,10 +15,6 @@ namespace viewkit {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-// How far (pixels) a chord of an arc may lie from it, and the most chords of
-// a full turn, which keeps a huge arc through the view bounded.
-constexpr double kChordTolerance = 0.25;
-constexpr double kMostChordsPerTurn = 2048.0;
 
 double g_zeroTolerance = 0.0001;
 StrokeObserver g_observer;
@@ -109,18 +105,6 @@ void DrawLine3d(View3dWindow& w, const Point3d& start, const Point3d& end) {
     const Point3d b = w.ProjectPoint(end);
     ViewMoveTo(w, Point2d(a.x(), a.y()));
     ViewLineTo(w, Point2d(b.x(), b.y()));
-}
-
-int SmoothArcChords(double pixelRadius, double sweep, int least) {
-    const double a = std::fabs(sweep), r = pixelRadius;
-    if (!(a > 0.0) || !(r > kChordTolerance) || !std::isfinite(a) || !std::isfinite(r)) return least;
-    // A chord spanning the angle t lies r (1 - cos(t / 2)) inside its arc:
-    // the widest angle whose chord stays within the tolerance.
-    const double widest = 4.0 * std::asin(std::sqrt(kChordTolerance / (2.0 * r)));
-    double n = std::ceil(a / widest - 1e-9);
-    n = std::min(n, std::ceil(kMostChordsPerTurn * a / kTwoPi));
-    n = std::min(n, 1e6);
-    return std::max(least, static_cast<int>(n));
 }
 
 double PixelsPerUnit(const ViewWindow& w) {

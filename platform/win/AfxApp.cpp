@@ -5,6 +5,7 @@
 #include "platform/win/AfxDoc.h"
 #include "platform/win/AfxFrame.h"
 #include "platform/win/Help.h"
+#include "platform/win/front/AfxAppFront.h"
 
 namespace win {
 
@@ -70,22 +71,24 @@ void CWinApp::WinHelp(std::uintptr_t data, UINT command) {
     ::win::WinHelp(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath, command, data);
 }
 
+namespace {
+
+// The owner and caption of the boxes AfxMessageBox shows (its definition
+// needs no window system and lives in the layer's front).
+void ApplicationBox(HWND* owner, LPCSTR* caption) {
+    CWnd* main = AfxGetMainWnd();
+    *owner = main ? main->m_hWnd : nullptr;
+    *caption = g_app && !g_app->m_appName.empty() ? g_app->m_pszAppName : "";
+}
+
+const bool kApplicationBox = (detail::SetApplicationBox(&ApplicationBox), true);
+
+}  // namespace
+
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
 void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
-
-int AfxMessageBox(LPCSTR text, UINT type, UINT) {
-    CWnd* main = AfxGetMainWnd();
-    return MessageBox(main ? main->m_hWnd : nullptr, text, g_app && !g_app->m_appName.empty() ? g_app->m_pszAppName : "",
-                      type);
-}
-
-int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
-    CString text;
-    text.LoadString(promptId);
-    return AfxMessageBox(text, type, helpId);
-}
 
 int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();

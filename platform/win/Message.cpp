@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/win/Window.h"
+#include "platform/win/front/KeyPollFront.h"
 #include "platform/win/detail/QtBridge.h"
 #include "platform/win/detail/State.h"
 
@@ -684,6 +685,21 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
 }
 
 DWORD GetCurrentThreadId() { return CurrentThreadId(); }
+
+namespace {
+
+// The Esc poll of this module's long operations reads this queue.
+bool TakeQueuedKeyDown(int key) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE | PM_NOYIELD)) {
+        if (static_cast<int>(msg.wParam) == key) return true;
+    }
+    return false;
+}
+
+const plat::KeyPollLayer kKeyPollLayer(&TakeQueuedKeyDown);
+
+}  // namespace
 
 void GetCurrentWindowMessage(UINT* message, WPARAM* wParam, LPARAM* lParam) {
     const CurrentMessage& m = CurrentMsg();

@@ -1,11 +1,15 @@
 // The command table and dispatcher of the stand-in host.
 #include "tools/host/Command.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ostream>
+
+#include "platform/core/Paths.h"
 
 namespace host {
 namespace {
@@ -43,12 +47,31 @@ std::vector<const CommandInfo*> AllCommands() {
     return all;
 }
 
+bool LoadWindowCommands(std::ostream& err) {
+    // Loaded global and kept: its commands register themselves in this
+    // table as it loads, and run with its copy of the window layer.
+    static void* const lib = [] {
+        const std::string path = (plat::ExecutablePath().parent_path() / "libhost_commands.so").string();
+        return ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    }();
+    static const std::string error = lib ? std::string() : std::string(::dlerror());
+    if (!lib) err << "error: the window commands cannot be loaded: " << error << "\n";
+    return lib != nullptr;
+}
+
 int RunCommand(Context& ctx, const std::vector<std::string>& words) {
     if (words.empty()) return kOk;
     const CommandInfo* cmd = FindCommand(words[0]);
+    bool complete = true;  // the table holds every command
+    if (!cmd) {
+        complete = LoadWindowCommands(ctx.err);
+        if (complete) cmd = FindCommand(words[0]);
+    }
     if (!cmd) {
         ctx.err << "error: unknown command '" << words[0] << "' (try: help)\n";
-        return kUsage;
+        // Without the window commands the name may be one of them: the
+        // installation is at fault, not the call.
+        return complete ? kUsage : kFailed;
     }
     const Args args(words.begin() + 1, words.end());
     const int n = static_cast<int>(args.size());

@@ -54,9 +54,15 @@ struct CommandRegistrar {
     explicit CommandRegistrar(const CommandInfo& info) { RegisterCommand(info); }
 };
 
-// Runs one command given as words (name first). Unknown commands and wrong
-// argument counts are usage errors.
+// Runs one command given as words (name first). A command this table does
+// not hold is looked for among the window commands too (LoadWindowCommands);
+// unknown commands and wrong argument counts are usage errors.
 int RunCommand(Context& ctx, const std::vector<std::string>& words);
+
+// Adds the commands that need the window layer (libhost_commands.so beside
+// the program, which brings Qt in) to the table, once per process. False,
+// with the reason on err, when that library cannot be loaded.
+bool LoadWindowCommands(std::ostream& err);
 
 // Splits a script line into words: blanks separate, "double quotes" group
 // (with \" and \\ inside), '#' outside quotes starts a comment. False with a

@@ -1,6 +1,5 @@
-// The entry of libhost_commands.so and libhost_plain_commands.so: the host
-// executable hands one of them every run whose command it does not hold
-// itself.
+// The entry of libhost_plain_commands.so: the host executable hands it
+// every run whose command it does not hold itself.
 #include <iostream>
 
 #include "tools/host/Command.h"
@@ -13,7 +12,3 @@ extern "C" int HostCommandsMain(int argc, char** argv) {
     std::cout.flush();
     return rc;
 }
-
-// Whether this library holds the command (the executable asks before it
-// picks the library that runs).
-extern "C" int HostCommandsHold(const char* name) { return name && host::FindCommand(name) ? 1 : 0; }

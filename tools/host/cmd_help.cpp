@@ -8,6 +8,7 @@ namespace {
 int Run(host::Context& ctx, const host::Args& args) {
     if (!args.empty()) {
         const host::CommandInfo* c = host::FindCommand(args[0]);
+        if (!c && host::LoadWindowCommands(ctx.err)) c = host::FindCommand(args[0]);
         if (!c) {
             ctx.err << "error: unknown command '" << args[0] << "'\n";
             return host::kUsage;
@@ -15,10 +16,13 @@ int Run(host::Context& ctx, const host::Args& args) {
         ctx.out << c->name << " " << c->usage << "\n  " << c->summary << "\n";
         return host::kOk;
     }
+    // The list names the window commands too, so their library is loaded;
+    // without it the list is short, and says so.
+    const bool complete = host::LoadWindowCommands(ctx.err);
     ctx.out << "commands:\n";
     for (const host::CommandInfo* c : host::AllCommands())
         ctx.out << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n      " << c->summary << "\n";
-    return host::kOk;
+    return complete ? host::kOk : host::kFailed;
 }
 
 const host::CommandRegistrar reg({"help", "[COMMAND]", "list the commands, or describe one", 0, 1, Run});

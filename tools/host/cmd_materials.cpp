@@ -1,15 +1,11 @@
-// The material commands: bend deductions and the material check through
+// The material commands that open no window: bend deductions through
 // GradeBook's Material class, one value through GradeLookup.
 //
 //   bend-deduction TYPE KIND ANGLE THICKNESS VWIDTH RADIUS [inch]
 //   grade-lookup TYPE KIND THICKNESS VWIDTH ANGLE
-//   material-check NAME TYPE THICKNESS STRENGTH UNIT
-//   material-sheet TYPE KIND ANGLE THICKNESS VWIDTH UNIT OUT.png
 //
-// material-sheet opens the material property sheet on the type (KIND 0-4 as
-// its bend-kind list: COINING, AIR, RR, FR, Hemming; UNIT 1 millimetres, 0
-// inches), saves pictures of both pages (OUT.png and OUT with "-types"
-// before the extension) and ends it with Cancel, saving nothing.
+// material-check and material-sheet, which open GradeBook's dialogs, are in
+// cmd_materialdialogs.cpp.
 //
 // KIND is a number (1 Coining, 2 Air, 3 RR, 5 Hemming, others FR) or the
 // folder name. The application folder is QXZ_DEFAULT_APP_PATH in WIN.INI.
@@ -22,13 +18,8 @@
 #include <string>
 
 #include "materials/gradebook/Material.h"
-#include "materials/gradebook/MaterialPropSheet.h"
-#include "platform/com/Com.h"
 #include "platform/core/Crt.h"
 #include "platform/win/Dialog.h"
-#include "platform/win/Message.h"
-#include "platform/win/Input.h"
-#include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
 
 namespace {
@@ -50,11 +41,6 @@ int Kind(const std::string& text) {
     double v = 0;
     return Number(text, &v) ? static_cast<int>(v) : -1;
 }
-
-struct Com {
-    Com() { win::CoInitialize(nullptr); }
-    ~Com() { win::CoUninitialize(); }
-};
 
 int BendDeduction(host::Context& ctx, const host::Args& a) {
     double angle, t, v, r;
@@ -92,75 +78,10 @@ int Lookup(host::Context& ctx, const host::Args& a) {
     return host::kOk;
 }
 
-int Check(host::Context& ctx, const host::Args& a) {
-    double t, s, unit;
-    if (!Number(a[2], &t) || !Number(a[3], &s) || !Number(a[4], &unit)) {
-        ctx.err << "material-check: expected NAME TYPE THICKNESS STRENGTH UNIT\n";
-        return host::kUsage;
-    }
-    win::SetUnattended(true);
-    Com com;
-    char name[31] = {}, type[11] = {};
-    std::snprintf(name, sizeof name, "%s", a[0].c_str());
-    std::snprintf(type, sizeof type, "%s", a[1].c_str());
-    Material m;
-    const int result = m.CheckMaterialData(name, type, &t, &s, static_cast<int>(unit));
-    ctx.out << plat::FormatC("result=%d\nname=%s\ntype=%s\nthickness=%.17g\nstrength=%.17g\n", result, name, type, t,
-                             s);
-    return result ? host::kOk : host::kFailed;
-}
-
-int Sheet(host::Context& ctx, const host::Args& a) {
-    double kind, angle, t, v, unit;
-    if (!Number(a[1], &kind) || !Number(a[2], &angle) || !Number(a[3], &t) || !Number(a[4], &v) ||
-        !Number(a[5], &unit)) {
-        ctx.err << "material-sheet: expected TYPE KIND ANGLE THICKNESS VWIDTH UNIT OUT.png\n";
-        return host::kUsage;
-    }
-    win::SetUnattended(true);
-    Com com;
-    std::string type = a[0], reserved;
-    long decimals[5] = {0, 2, 2, 2, 2};
-    CMaterialPropSheet sheet(static_cast<int>(kind), reserved.data(), t, type.data(), decimals,
-                             static_cast<int>(unit), nullptr, angle, v);
-    sheet.SetNoHelpButton();
-    const std::string out = a[6];
-    std::string types = out;
-    const std::size_t dot = types.rfind('.');
-    types.insert(dot == std::string::npos ? types.size() : dot, "-types");
-    bool saved = false;
-    std::string error;
-    win::SetModalHook([&](win::HWND h) {
-        win::SetModalHook(nullptr);
-        for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-        saved = win::SaveWindowImage(h, out, &error);
-        sheet.SetActivePage(1);
-        for (int i = 0; i < 4; ++i) win::PumpPendingMessages();
-        saved = saved && win::SaveWindowImage(h, types, &error);
-        // Cancel asks whether to save; unattended, its default answer is No.
-        win::PostMessage(h, win::WM_COMMAND, win::IDCANCEL, 0);
-    });
-    const auto result = sheet.DoModal();
-    if (!saved) {
-        ctx.err << "error: no screenshot: " << error << "\n";
-        return host::kFailed;
-    }
-    ctx.out << "tabs=" << sheet.TablePage().TabCount() << " types=" << sheet.m_typeCount << " result=" << result
-            << "\nscreenshot: " << out << "\nscreenshot: " << types << "\n";
-    return host::kOk;
-}
-
-const host::CommandRegistrar sheetCmd({"material-sheet", "TYPE KIND ANGLE THICKNESS VWIDTH UNIT OUT.png",
-                                       "opens the material property sheet and saves pictures of its pages", 7, 7,
-                                       Sheet});
 const host::CommandRegistrar bend({"bend-deduction", "TYPE KIND ANGLE THICKNESS VWIDTH RADIUS [inch]",
                                    "bend deduction from the material files (GradeBook)", 6, 7, BendDeduction});
 const host::CommandRegistrar grade({"grade-lookup", "TYPE KIND THICKNESS VWIDTH ANGLE",
                                     "one value of GradeLookup's own material files", 5, 5, Lookup});
-const host::CommandRegistrar check({"material-check", "NAME TYPE THICKNESS STRENGTH UNIT",
-                                    "checks and completes a material in the material database (GradeBook)", 5, 5,
-                                    Check});
-
 }  // namespace
 
 #endif

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "apps/sheetsolver/files/CadCamExport.h"
-#include "apps/sheetsolver/files/PartFileWindow.h"
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
@@ -68,7 +67,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     });
 
     PartModel model(nullptr, nullptr);
-    sheetfiles::PartFiles files(nullptr, &settings, nullptr, &model, nullptr);
+    sheetfiles::PartFiles files(&settings, &model, nullptr);
     files.SetFile(format, part.c_str());
     if (!files.Open()) {
         ctx.err << "error: " << (shown.empty() ? "the part cannot be loaded" : shown) << "\n";

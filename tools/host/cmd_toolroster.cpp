@@ -1,14 +1,10 @@
-// The tool inventory library (ToolRoster) from the command line:
+// The tool inventory library's dialogs (ToolRoster) from the command line;
+// tool-inventories, which writes the same files without them, is in
+// cmd_toolinventories.cpp.
 //
-//   tool-inventories CATALOG.xml FOLDER [--machine NAME]... [--maker NAME]...
-//       reads the tool catalogue, selects the machine makers whose keywords
-//       occur in a --machine name and those named by --maker (all makers
-//       when neither is given), checks every tool of the remaining makers
-//       and writes one inventory per maker into FOLDER as MAKER.inv.
-//       Prints each file written; a maker skipped or a file not written is
-//       reported and the command fails.
 //   tool-setup CATALOG.xml FOLDER OUT.png [--machine NAME]... [--maker NAME]...
-//       the same through the inventory dialog (CreateToolInvs): on every
+//       writes what tool-inventories writes, through the inventory dialog
+//       (CreateToolInvs): on every
 //       maker's page each tool maker is chosen and "Check All" pressed, a
 //       picture of the first page is saved, and "Next >" writes the files.
 //   tool-merge MACHINE OUT.inv OUT.png
@@ -50,43 +46,6 @@ bool Filters(host::Context& ctx, const host::Args& args, std::size_t first, std:
         (args[i] == "--machine" ? machines : makers).push_back(args[i + 1]);
     }
     return true;
-}
-
-int RunInventories(host::Context& ctx, const host::Args& args) {
-    std::vector<std::string> machines, makers;
-    if (!Filters(ctx, args, 2, machines, makers)) return host::kUsage;
-    ToolCatalog& catalog = ToolCatalog::Instance();
-    if (!catalog.Load(args[0])) {
-        ctx.err << "error: the tool catalogue could not be read: " << catalog.GetError() << "\n";
-        ToolCatalog::Release();
-        return host::kFailed;
-    }
-    const bool filtered = !machines.empty() || !makers.empty();
-    bool found = false;
-    if (!machines.empty()) found = catalog.FilterMachines(machines) || found;
-    if (!makers.empty()) found = catalog.FilterMacMfrs(makers) || found;
-    if (filtered && !found) {
-        ctx.err << "error: no machine maker of the catalogue matches\n";
-        ToolCatalog::Release();
-        return host::kFailed;
-    }
-    catalog.ApplySelection();
-    for (auto& [name, maker] : catalog.GetMakers())
-        for (auto& [toolMaker, tools] : maker.toolMfrs)
-            for (CatalogTool& t : tools) t.checked = true;
-
-    std::error_code ec;
-    const std::filesystem::path folder = plat::MapPath(args[1]);
-    if (!std::filesystem::is_directory(folder, ec)) {
-        ctx.err << "error: no such folder: " << args[1] << "\n";
-        ToolCatalog::Release();
-        return host::kFailed;
-    }
-    const InventoryRun run = WriteAllMakerInventories(folder.string());
-    ToolCatalog::Release();
-    for (const std::string& f : run.written) ctx.out << "wrote " << f << "\n";
-    for (const std::string& m : run.messages) ctx.err << "error: " << m << "\n";
-    return run.messages.empty() ? host::kOk : host::kFailed;
 }
 
 void Pump() {
@@ -214,11 +173,6 @@ const host::CommandRegistrar regMerge(
     {"tool-merge", "MACHINE OUT.inv OUT.png",
      "adds every tool of the machine's maker to a new inventory through the tool setup wizard (ToolRoster)", 3, 3,
      RunMerge});
-
-const host::CommandRegistrar regInventories(
-    {"tool-inventories", "CATALOG.xml FOLDER [--machine NAME]... [--maker NAME]...",
-     "writes a tool inventory (.inv) per machine maker of a tool catalogue, every tool checked (ToolRoster)", 2, -1,
-     RunInventories});
 
 }  // namespace
 

@@ -3,10 +3,10 @@
 // command; "host" alone prints the commands.
 //
 // The executable holds only the drawing readers' commands. Any other run
-// goes to one of two libraries beside it: libhost_plain_commands.so, which
-// holds the commands that need no window layer (and so maps no Qt or GL),
-// or libhost_commands.so, which holds every command and the libraries they
-// need, the window system among them. One run uses one of them only.
+// goes to libhost_plain_commands.so beside it, which holds every command
+// that needs no window layer (and so maps no Qt or GL); a command it does
+// not hold brings in libhost_commands.so, the commands that need the window
+// layer, on top of it (host::LoadWindowCommands).
 #include <dlfcn.h>
 
 #include <iostream>
@@ -18,24 +18,6 @@ namespace {
 
 using HostMain = int (*)(int, char**);
 
-// The plain commands' entry when that library holds the command, else null
-// (the library is then closed again). The library is opened local first and
-// made global only once it is the one that runs: the commands look up
-// symbols of the whole process, which must then be its symbols only.
-HostMain PlainCommands(const std::string& folder, const char* name) {
-    const std::string path = folder + "/libhost_plain_commands.so";
-    void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;  // the full library holds every command too
-    auto holds = reinterpret_cast<int (*)(const char*)>(::dlsym(lib, "HostCommandsHold"));
-    auto entry = reinterpret_cast<HostMain>(::dlsym(lib, "HostCommandsMain"));
-    if (holds && entry && holds(name) && ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL)) {
-        ::dlclose(lib);  // the second open holds it
-        return entry;
-    }
-    ::dlclose(lib);
-    return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,11 +28,9 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return rc;
     }
-    const std::string folder = plat::ExecutablePath().parent_path().string();
-    if (!words.empty()) {
-        if (HostMain plain = PlainCommands(folder, words.front().c_str())) return plain(argc, argv);
-    }
-    const std::string path = folder + "/libhost_commands.so";
+    const std::string path = (plat::ExecutablePath().parent_path() / "libhost_plain_commands.so").string();
+    // Global: the window commands' library, loaded later, registers its
+    // commands in this library's table.
     void* commands = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!commands) {
         std::cerr << "host: the commands cannot be loaded: " << ::dlerror() << "\n";

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "apps/sheetsolver/files/ImportTextWriter.h"
-#include "apps/sheetsolver/files/PartFileDialog.h"
 #include "apps/sheetsolver/files/PartFileWindow.h"
 #include "apps/sheetsolver/files/detail/FileTexts.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
@@ -28,7 +27,6 @@
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
-#include "lib/window/PromptWind.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
@@ -165,17 +163,11 @@ private:
 
 }  // namespace
 
-PartFiles::PartFiles(PartFileWindow* window, AppSettings* settings, PromptWind* statusLine, PartModel* model,
-                     PartCheckState* checker)
-    : window_(window), settings_(settings), statusLine_(statusLine), model_(model), checker_(checker) {}
+PartFiles::PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker)
+    : window_(nullptr), settings_(settings), statusLine_(nullptr), model_(model), checker_(checker) {}
 
 void PartFiles::Status(std::uint32_t id) {
-    if (!statusLine_) return;
-    if (id == 0) {
-        statusLine_->Clear();
-        return;
-    }
-    statusLine_->ShowText(fd::Text(id).c_str());
+    if (statusLine_ && showStatus_) showStatus_(statusLine_, id);
 }
 
 void PartFiles::SetFile(int format, const char* path) {
@@ -225,30 +217,6 @@ int PartFiles::Open() {
         return 0;
     }
     name_ = BaseName(path_).substr(0, 255);
-    return 1;
-}
-
-int PartFiles::LoadFileDialog(int mode) {
-    int format;
-    if (mode == 0) {
-        if (path_.empty()) return 0;
-        format = kModelImage;
-    } else if (mode == 1) {
-        format = format_ != kNone ? format_ : kImported;
-    } else if (mode == 2) {
-        format = kImported;
-    } else {
-        return 0;
-    }
-    PartFileDialog dialog(window_ ? window_->Owner() : nullptr, format, mode == 1 ? 1 : 0);
-    if (dialog.DoModal() != win::IDOK) return 0;
-    char chosen[kMaxPath] = {};
-    dialog.GetFileName(chosen);
-    format_ = dialog.Format();
-    if (mode == 1)
-        path_ = chosen;
-    else
-        savePath_ = chosen;
     return 1;
 }
 

@@ -27,8 +27,14 @@ public:
     enum Format : int { kNone = 0, kImported = 1, kPartText = 2, kModelImage = 3 };
     static constexpr int kModelVersion = 2;
 
+    // The part window's files: messages over the window, what a load or save
+    // is doing on the status line.
     PartFiles(PartFileWindow* window, AppSettings* settings, PromptWind* statusLine, PartModel* model,
               PartCheckState* checker);
+    // The same for a run that opens no window. The window's part (this
+    // constructor's sibling, LoadFileDialog, the status line) is defined
+    // apart, so such a run needs no window system.
+    PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker);
 
     int LoadLastImported();
     int Open();
@@ -73,6 +79,7 @@ private:
     PartFileWindow* window_;
     AppSettings* settings_;
     PromptWind* statusLine_;
+    void (*showStatus_)(PromptWind* line, std::uint32_t id) = nullptr;  // set with the status line
     PartModel* model_;
     PartCheckState* checker_;
     std::string name_;

@@ -1,11 +1,9 @@
-// EscapePressed over the platform's message queue.
+// EscapePressed over the platform's message queue, read through the window
+// layer's front: a run without windows has no queue and so no key pending,
+// and needs no window system.
 #include "apps/sheetsolver/setup/EscapePressed.h"
 
-#include "platform/win/Message.h"
+#include "platform/win/WinDefs.h"
+#include "platform/win/front/KeyPollFront.h"
 
-std::int32_t EscapePressed() {
-    win::MSG m;
-    while (win::PeekMessage(&m, nullptr, win::WM_KEYDOWN, win::WM_KEYDOWN, win::PM_REMOVE | win::PM_NOYIELD))
-        if (m.wParam == win::VK_ESCAPE) return 1;
-    return 0;
-}
+std::int32_t EscapePressed() { return plat::TakePendingKeyDown(win::VK_ESCAPE) ? 1 : 0; }

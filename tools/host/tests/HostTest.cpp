@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,11 @@ TEST_F(HostTest, TheDrawingReadersLoadNoWindowSystem) {
 // no Qt or GL, for their usage line as for their work; a command that draws,
 // and a script (whose lines may be any command), still run from the library
 // that holds every command.
+// Every command, with whether it needs the window layer. A command that
+// opens no window runs from the plain commands' library and maps no Qt; one
+// that draws, opens a window or uses a library that does brings in the
+// window commands' library. Help names every command, so a new one must
+// take its place here.
 TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
     const fs::path drawing = dir_ / "line.dxf";
     std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n";
@@ -310,24 +316,86 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
     ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
     const fs::path part = dir_ / "line.prt";
     ASSERT_EQ(Host({"import-drawing", "--binary", part.string(), drawing.string()}).status, 0);
-    const fs::path script = Script("prt-dump " + part.string() + "\n");
+    const fs::path plainScript = Script("prt-dump " + part.string() + "\n");
+    const fs::path windowScript = dir_ / "window.script";
+    std::ofstream(windowScript) << "prt-dump " << part.string() << "\nturret-layout rack 10 8 8\n";
     ::setenv("LD_DEBUG", "files", 1);
     const struct {
-        std::vector<std::string> args;
+        std::vector<std::string> args;  // no arguments but the name: the usage line (2), or a run that needs none
         int status;
         const char* out;  // a line the command prints, or null
-        bool windows;     // runs from the library of every command, with Qt
+        bool windows;     // needs the window commands' library, and with it Qt
     } cases[] = {
-        {{"prt-dump", part.string()}, 0, "records: 1\n", false},
-        {{"prt-dump"}, 2, nullptr, false},
-        {{"runtime-estimate"}, 2, nullptr, false},
+        // Commands that draw nothing and open no window.
+        {{"bend-deduction"}, 2, nullptr, false},
+        {{"bend-lookup"}, 2, nullptr, false},
+        {{"cadread"}, 2, nullptr, false},
+        {{"cadwrite"}, 2, nullptr, false},
+        {{"call"}, 2, nullptr, false},
+        {{"com-call"}, 2, nullptr, false},
         {{"com-classes"}, 0, nullptr, false},
+        {{"com-create"}, 2, nullptr, false},
+        {{"com-error"}, 0, nullptr, false},
+        {{"com-register"}, 2, nullptr, false},
+        {{"com-release"}, 2, nullptr, false},
+        {{"com-unregister"}, 2, nullptr, false},
+        {{"downgrade"}, 2, nullptr, false},
+        {{"flat-part"}, 2, nullptr, false},
+        {{"font"}, 2, nullptr, false},
+        {{"grade-lookup"}, 2, nullptr, false},
+        {{"import-drawing"}, 2, nullptr, false},
+        {{"inventor-capture"}, 1, nullptr, false},
+        {{"load"}, 2, nullptr, false},
+        {{"packwise"}, 2, nullptr, false},
+        {{"part-views"}, 2, nullptr, false},
+        {{"parttree"}, 2, nullptr, false},
+        {{"patterns"}, 2, nullptr, false},
+        {{"polyexpand"}, 2, nullptr, false},
+        {{"prt-dump", part.string()}, 0, "records: 1\n", false},
+        {{"punchgen-spo"}, 2, nullptr, false},
+        {{"runtime-estimate"}, 2, nullptr, false},
+        {{"script", plainScript.string()}, 0, "records: 1\n", false},
+        {{"sheet-export"}, 2, nullptr, false},
+        {{"sheet-settings"}, 0, "color 15: ", false},
+        {{"sy2"}, 2, nullptr, false},
+        {{"tessala"}, 2, nullptr, false},
+        {{"tool-inventories"}, 2, nullptr, false},
+        {{"unfold"}, 2, nullptr, false},
         {{"wireframe-info", (dir_ / "missing.imp").string()}, 1, nullptr, false},
+        // Commands that draw or open windows.
+        {{"draw"}, 2, nullptr, true},
+        {{"family-member"}, 2, nullptr, true},
+        {{"glyphs"}, 2, nullptr, true},
+        {{"material-check"}, 2, nullptr, true},  // a new type through the create-material dialog
+        {{"material-sheet"}, 2, nullptr, true},
+        {{"pick"}, 2, nullptr, true},
+        {{"report-print"}, 2, nullptr, true},
+        {{"tool-merge"}, 2, nullptr, true},
+        {{"tool-setup"}, 2, nullptr, true},
         {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
-        {{"script", script.string()}, 0, "records: 1\n", true},
+        // Commands that draw nothing but need a library that holds windows:
+        // the exporter's dimension records draw and write in one function,
+        // the report engine and the unloader and Vexa libraries hold dialogs
+        // or drawing code, and the model console posts keys to the window
+        // layer's queue.
+        {{"export-drawing"}, 2, nullptr, true},
+        {{"model"}, 2, nullptr, true},
+        {{"report-dump"}, 2, nullptr, true},
+        {{"report-resave"}, 2, nullptr, true},
+        {{"unloader-pick"}, 2, nullptr, true},
+        {{"unloader-record"}, 2, nullptr, true},
+        {{"vexa-layout"}, 2, nullptr, true},
+        {{"vexa-macinfo"}, 2, nullptr, true},
+        {{"vexa-tools"}, 0, nullptr, true},
+        // Help names the window commands too; a script brings them in at its
+        // first line that needs one, and runs the rest on top.
+        {{"help"}, 0, "  turret-layout ", true},
+        {{"script", windowScript.string()}, 0, "records: 1\n", true},
     };
+    std::vector<std::string> named;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
+        named.push_back(c.args.front());
         const HostRun r = Host(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
@@ -337,6 +405,46 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
     }
     ::unsetenv("LD_DEBUG");
     ::unsetenv("KORVEN_ROOT");
+    const HostRun help = Host({"help"});
+    std::istringstream lines(help.out);
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+            listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    EXPECT_EQ(listed, named);
+}
+
+// The plain commands need nothing of the window commands' library: a host
+// installed without it runs them, and refuses the window commands with the
+// reason (a fault of the installation, not of the call).
+TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
+    const fs::path alone = dir_ / "alone";
+    fs::create_directories(alone);
+    for (const char* f : {"host", "libhost_plain_commands.so", "libGradeBook_RC.so"})
+        fs::copy_file(plat::ExecutableFolder() / f, alone / f);
+    const fs::path drawing = dir_ / "line.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n";
+    const fs::path part = dir_ / "line.prt";
+    const std::string host = (alone / "host").string();
+    ASSERT_EQ(plat::test::RunProgram(dir_, {host, "import-drawing", "--binary", part.string(), drawing.string()}).status,
+              0);
+    const fs::path script = Script("prt-dump " + part.string() + "\n");
+    const HostRun plain = plat::test::RunProgram(dir_, {host, "script", script.string()});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("records: 1\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.err.find("window commands"), std::string::npos) << plain.err;
+    for (const std::vector<std::string> args : {std::vector<std::string>{"turret-layout", "rack", "10", "8"},
+                                                std::vector<std::string>{"help"}}) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> words{host};
+        words.insert(words.end(), args.begin(), args.end());
+        const HostRun r = plat::test::RunProgram(dir_, words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the window commands cannot be loaded"), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

@@ -56,7 +56,10 @@ const plat::StringTableRegistrar kRegistrar("", kStrings);
 namespace files_detail {
 
 namespace {
-win::HWND Handle(win::CWnd* owner) { return owner ? owner->m_hWnd : nullptr; }
+// Only the window's handle is read: the undefined-behaviour checker's test of
+// the object's dynamic type would need the window classes' type data, and so
+// the window system, in a run that has no window and passes none.
+[[gnu::no_sanitize("vptr")]] win::HWND Handle(win::CWnd* owner) { return owner ? owner->m_hWnd : nullptr; }
 }  // namespace
 
 std::string Text(std::uint32_t id) { return win::LoadString(nullptr, id); }
