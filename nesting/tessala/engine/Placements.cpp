@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Pool.h"
@@ -15,9 +16,9 @@ namespace {
 constexpr double kAngleTie = 0.000001;
 constexpr double kCoordOrder = 0.000199;
 constexpr double kCoordTie = 0.000201;
-// A grid stands for its placements at x0 + i stepX, y0 + j stepY: a row or
-// a stack whose steps drift joins only while every copy stays this close to
-// that spot, so the layout read back keeps the spacing within 0.001.
+// A grid stands for its placements at x0 + i stepX, y0 + j stepY, and the
+// host reads nothing else of them: every copy must stay this close to its
+// spot, so that the layout read back keeps the spacing within 0.001.
 constexpr double kGridDrift = 0.0005;
 
 int CompareCoord(double a, double b) {
@@ -61,6 +62,20 @@ void AppendTail(T*& list, T* record) {
 }
 
 bool Tied(double a, double b, double tie) { return std::fabs(a - b) < tie; }
+
+// A row or stack whose steps drift within the tie is joined as the steps
+// measured from the last copy allow; its step is then the mean one from
+// its first copy to its last, which keeps every copy near the spot it is
+// read back at. The join holds only while that is within kGridDrift for
+// every copy (at(i) the coordinate of copy i of n).
+template <class At>
+bool EvenWithinDrift(int32_t n, At at, double* step) {
+    const double s = n > 1 ? (at(n - 1) - at(0)) / (n - 1) : 0;
+    for (int32_t i = 1; i + 1 < n; ++i)
+        if (!Tied(at(i), at(0) + i * s, kGridDrift)) return false;
+    *step = s;
+    return true;
+}
 
 int CompareRuns(const PlacementRun* a, const PlacementRun* b) {
     if (a->mirrored != b->mirrored) return a->mirrored > b->mirrored ? 1 : -1;
@@ -220,7 +235,8 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
     // Rows of equal angle, mirror mark and y, evenly spaced in x.
     PlacementRun* runs = nullptr;
     PlacementRun* run = nullptr;
-    double lastX = 0;  // x of the current run's last placement
+    double firstStep = 0;    // the current run's first step, that every step joins by
+    std::vector<double> xs;  // x of the current run's placements
     for (const NestPlacement* p = sorted; p; p = p->next) {
         bool joined = false;
         if (run && Tied(p->angle, run->angle, kAngleTie) && p->mirrored == run->mirrored &&
@@ -228,20 +244,23 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
             // Each step is measured from the last placement, so a row whose
             // steps drift by less than the tie stays one row.
             if (run->count == 1) {
-                run->stepX = p->x - run->x;
+                firstStep = p->x - run->x;
+                run->stepX = firstStep;
                 run->count = 2;
                 joined = true;
-            } else if (Tied(p->x - lastX, run->stepX, kCoordTie) &&
-                       Tied(p->x, run->x + run->count * run->stepX, kGridDrift)) {
-                ++run->count;
-                joined = true;
+            } else if (Tied(p->x - xs.back(), firstStep, kCoordTie)) {
+                xs.push_back(p->x);
+                joined = EvenWithinDrift(
+                    run->count + 1, [&](int32_t i) { return xs[static_cast<std::size_t>(i)]; }, &run->stepX);
+                xs.pop_back();
+                if (joined) ++run->count;
             }
         }
         if (joined) {
-            lastX = p->x;
+            xs.push_back(p->x);
             continue;
         }
-        lastX = p->x;
+        xs.assign(1, p->x);
         run = NewPlacementRun();
         run->x = p->x;
         run->y = p->y;
@@ -254,27 +273,34 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
     // Rows of equal length stacked evenly in y.
     PlacementGrid* grids = nullptr;
     PlacementGrid* grid = nullptr;
-    double lastRowY = 0;
+    double firstRowStep = 0;  // the current grid's first step in y
+    std::vector<double> ys;   // y of the current grid's rows
     for (const PlacementRun* r = runs; r; r = r->next) {
         bool joined = false;
+        // A row joins only where its last copy lies where the grid puts
+        // it too: rows whose steps differ within the tie part along them.
         if (grid && Tied(r->angle, grid->angle, kAngleTie) && r->mirrored == grid->mirrored &&
             Tied(r->x, grid->x, kCoordTie) && r->count == grid->countX &&
             Tied(r->stepX, grid->stepX, kCoordTie) &&
             Tied(r->x + (r->count - 1) * r->stepX, grid->x + (grid->countX - 1) * grid->stepX, kCoordTie)) {
             if (grid->countY == 1) {
-                grid->stepY = r->y - grid->y;
+                firstRowStep = r->y - grid->y;
+                grid->stepY = firstRowStep;
                 grid->countY = 2;
                 joined = true;
-            } else if (Tied(r->y - lastRowY, grid->stepY, kCoordTie) &&
-                       Tied(r->y, grid->y + grid->countY * grid->stepY, kGridDrift)) {
-                ++grid->countY;
-                joined = true;
+            } else if (Tied(r->y - ys.back(), firstRowStep, kCoordTie)) {
+                ys.push_back(r->y);
+                joined = EvenWithinDrift(
+                    grid->countY + 1, [&](int32_t j) { return ys[static_cast<std::size_t>(j)]; }, &grid->stepY);
+                ys.pop_back();
+                if (joined) ++grid->countY;
             }
         }
         if (joined) {
-            lastRowY = r->y;
+            ys.push_back(r->y);
             continue;
         }
+        ys.assign(1, r->y);
         grid = NewPlacementGrid();
         grid->x = r->x;
         grid->y = r->y;
@@ -283,7 +309,6 @@ PlacementGrid* BuildPlacementGrids(const NestPlacement* list) {
         grid->countX = r->count;
         grid->mirrored = r->mirrored;
         grid->countY = 1;
-        lastRowY = r->y;
         InsertOrdered(grids, grid, CompareGrids);
     }
     FreePlacementList(sorted);

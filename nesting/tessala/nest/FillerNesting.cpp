@@ -43,6 +43,7 @@ struct Candidate {
     int slot = 0;  // the shape's grain slot
     NestPlacement at;
     Point from{0, 0};  // the point the shape was tried at, before its slides
+    int code = 0;      // the slide that made it: 2 along x, 3 along y, 0 pressed
 };
 
 int gFillDirection = 1;
@@ -249,55 +250,49 @@ int IsBetterFillerCandidate(double a, double b, int32_t t, int32_t i, double px,
 
 namespace {
 
-// Whether a shape whose box stands inside the sheet at the point can slide
-// there: in the free area when the fill slides against it, else past the
-// placed items toward the sheet's near sides. A shape that cannot slide
-// along x is no candidate. Once it could, the slide along y cannot fail
-// unless the points or the free area have left the sheet (a box that no
-// slide brings back inside it): then the run stops with an internal error
-// rather than place a part off the sheet.
-bool SlidesAtPoint(const NestShape* s, const NestPlacement& at, const PlacedItem* items, double W, double L) {
-    double sx = 0, sy = 0;
+// How far a shape standing at `at` slides toward -x and toward -y: in the
+// free area when the fill slides against it, else past the placed items
+// toward the sheet's near sides. A shape that cannot slide along x is no
+// candidate. Once it could, the slide along y cannot fail unless the
+// points or the free area have left the sheet (a box that no slide brings
+// back inside it): then the run stops with an internal error rather than
+// place a part off the sheet.
+bool SlidesAtPoint(const NestShape* s, const NestPlacement& at, const PlacedItem* items, double W, double L,
+                   double* sx, double* sy) {
+    *sx = *sy = 0;
     if (SheetState().slideAgainstLeftover) {
-        if (!SlideLeftInLeftover(s, &at, &sx)) return false;
-        if (!SlideDownInLeftover(s, &at, &sy)) ReportError(652, "P-6");
+        if (!SlideLeftInLeftover(s, &at, sx)) return false;
+        if (!SlideDownInLeftover(s, &at, sy)) ReportError(652, "P-6");
     } else {
-        if (!SlideLeftPastItems(items, s, &at, 0, W, &sx)) return false;
-        if (!SlideDownPastItems(items, s, &at, 0, L, &sy)) ReportError(652, "P-6");
+        if (!SlideLeftPastItems(items, s, &at, 0, W, sx)) return false;
+        if (!SlideDownPastItems(items, s, &at, 0, L, sy)) ReportError(652, "P-6");
     }
     return true;
 }
 
-// The shape at the point slid toward -x and -y inside the free area; its
-// far corner is (a, b). False when it cannot stand there. `items` are the
-// placed items the point search considers; the repeat step (no items)
-// leaves the slide check at the point to the full search.
-bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, const PlacedItem* items, bool search,
-                     Candidate* out) {
+// Whether the shape placed at `at` lies in the free area and on the sheet.
+bool StandsInFreeArea(const NestShape* s, const NestPlacement& at, double W, double L) {
+    NestPolygon* free = Engine().freeArea;
+    if (!free) return false;
+    NestPolygon* o = PlacedShapeOutline(s, &at);
+    NestBox ob;
+    GetPolygonBox(o, &ob);
+    const bool inside = ob.minX >= -0.0001 && ob.minY >= -0.0001 && ob.maxX <= W + 0.0001 &&
+                        ob.maxY <= L + 0.0001 && WithinRing(free, o);
+    FreePolygonList(o);
+    return inside;
+}
+
+// The shape at the point moved back over the sheet's far sides and pressed
+// toward -x and -y inside the free area; its far corner is (a, b). False
+// when it cannot stand there. The repeat step and the shapes that stick
+// out over the sheet's side or end are placed so.
+bool PressedAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, int cls, Candidate* out) {
     NestPolygon* free = Engine().freeArea;
     if (!free) return false;
     const double W = sheet->usableX, L = sheet->usableY;
     NestPlacement at = PlacementAtPoint(s, p.x, p.y);
-    const double w = s->box.width, h = s->box.height;
-    int cls = ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L);
-    if (cls == 0) return false;
     NestPolygon* o = PlacedShapeOutline(s, &at);
-    if (search && cls != 20 && cls != 21) {
-        // In the free area a shape can only slide where it stands in it.
-        bool slides = !SheetState().slideAgainstLeftover || WithinRing(free, o);
-        if (slides) {
-            try {
-                slides = SlidesAtPoint(s, at, items, W, L);
-            } catch (...) {
-                FreePolygonList(o);
-                throw;
-            }
-        }
-        if (!slides) {
-            FreePolygonList(o);
-            return false;
-        }
-    }
     // Slide back over the sheet's far sides first, then toward the corner.
     if (cls == 20 || cls == 21) {
         NestBox ob;
@@ -326,7 +321,7 @@ bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, cons
     const bool inside = WithinRing(free, o) && ob.maxX <= W + 0.0001 && ob.maxY <= L + 0.0001;
     FreePolygonList(o);
     if (!inside) return false;
-    // The class is that of the shape standing at the point; the slide
+    // The class is that of the shape standing at the point; the press
     // gives the far corner and the point the candidate is measured by.
     out->rank.cls = cls;
     out->rank.a = ob.maxX;
@@ -336,7 +331,79 @@ bool TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, cons
     out->shape = s;
     out->at = at;
     out->from = p;
+    out->code = 0;
     return true;
+}
+
+// The candidates of a shape at a point of the search, in the order they
+// are ranked. One whose box sticks out over the sheet's side or end is
+// brought back and pressed in. Any other slides from the point along x
+// and along y, and each slide is a candidate of its own: the shape moved
+// by it, ranked by its far corner and the point moved with it. Near the
+// used extent (classes 11 and 14) a slide less than a tenth of the other
+// is not tried; beyond it (17) both are. A slid shape that does not stand
+// in the free area is no candidate. `items` are the placed items the
+// slides past items consider.
+int TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, const PlacedItem* items,
+                    Candidate out[2]) {
+    NestPolygon* free = Engine().freeArea;
+    if (!free) return 0;
+    const double W = sheet->usableX, L = sheet->usableY;
+    const double w = s->box.width, h = s->box.height;
+    const int cls = ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L);
+    if (cls == 0) return 0;
+    if (cls == 20 || cls == 21) return PressedAtPoint(s, p, sheet, cls, &out[0]) ? 1 : 0;
+    const NestPlacement at = PlacementAtPoint(s, p.x, p.y);
+    // In the free area a shape can only slide where it stands in it.
+    if (SheetState().slideAgainstLeftover) {
+        NestPolygon* o = PlacedShapeOutline(s, &at);
+        const bool standing = WithinRing(free, o);
+        FreePolygonList(o);
+        if (!standing) return 0;
+    }
+    double sx = 0, sy = 0;
+    if (!SlidesAtPoint(s, at, items, W, L, &sx, &sy)) return 0;
+    const bool tryX = cls == 17 || !(sx * 10 < sy);
+    const bool tryY = cls == 17 || !(sy * 10 < sx);
+    int n = 0;
+    auto add = [&](double dx, double dy, int code) {
+        NestPlacement moved = at;
+        moved.x -= dx;
+        moved.y -= dy;
+        if (!StandsInFreeArea(s, moved, W, L)) return;
+        Candidate& c = out[n++];
+        c.rank.cls = cls;
+        c.rank.a = p.x + w - dx;
+        c.rank.b = p.y + h - dy;
+        c.rank.px = p.x - dx;
+        c.rank.py = p.y - dy;
+        c.shape = s;
+        c.at = moved;
+        c.from = p;
+        c.code = code;
+    };
+    if (tryX) add(sx, 0, 2);
+    if (tryY) add(0, sy, 3);
+    return n;
+}
+
+// After the slide that made the candidate, the chosen shape slides once
+// more, along the other direction, where that leaves it in the free area.
+void SlideTheOtherWay(Candidate& c, const PlacedItem* items, const StockSheet* sheet) {
+    if (c.code != 2 && c.code != 3) return;
+    const double W = sheet->usableX, L = sheet->usableY;
+    double d = 0;
+    bool ok;
+    if (SheetState().slideAgainstLeftover)
+        ok = c.code == 2 ? SlideDownInLeftover(c.shape, &c.at, &d) : SlideLeftInLeftover(c.shape, &c.at, &d);
+    else
+        ok = c.code == 2 ? SlideDownPastItems(items, c.shape, &c.at, 0, L, &d)
+                         : SlideLeftPastItems(items, c.shape, &c.at, 0, W, &d);
+    if (!ok || !(d > 0)) return;
+    NestPlacement moved = c.at;
+    if (c.code == 2) moved.y -= d;
+    else moved.x -= d;
+    if (StandsInFreeArea(c.shape, moved, W, L)) c.at = moved;
 }
 
 bool ShapeUsable(const NestShape* s, int slot, const PartType* pt) {
@@ -479,8 +546,10 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     const Point q = gFillDirection == 1 ? Point{lastBox.maxX, lastBox.minY}
                                                         : Point{lastBox.minX, lastBox.maxY};
                     Candidate c;
-                    if (q.x <= W && q.y <= L && PointInPolygonXY(e.freeArea, q.x, q.y) &&
-                        TryShapeAtPoint(lastShape, q, sheet, nullptr, false, &c)) {
+                    const double lw = lastShape->box.width, lh = lastShape->box.height;
+                    const int lc = ClassifyFillerPosition(q.x + lw, q.y + lh, lw, lh, W, L);
+                    if (q.x <= W && q.y <= L && lc != 0 && PointInPolygonXY(e.freeArea, q.x, q.y) &&
+                        PressedAtPoint(lastShape, q, sheet, lc, &c)) {
                         // Accepted in the near half of the used extent, or
                         // where it grows the extent by less than a tenth.
                         const NestBox& u = UsedExtent();
@@ -518,14 +587,17 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                             if (ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L) == 0) continue;
                             if (BoxBlocked(p, w, h, boxes)) continue;
                             enabled = true;
-                            Candidate c;
-                            if (!TryShapeAtPoint(shape, p, sheet, nest->items, true, &c)) continue;
-                            const FillerBest& k = c.rank;
-                            if (IsBetterFillerCandidate(k.a, k.b, k.cls, i, k.px, k.py, best.rank)) {
-                                c.rank.order = i;
-                                c.slot = slot;
-                                best = c;
-                                improved = true;
+                            Candidate tries[2];
+                            const int n = TryShapeAtPoint(shape, p, sheet, nest->items, tries);
+                            for (int t = 0; t < n; ++t) {
+                                Candidate& c = tries[t];
+                                const FillerBest& k = c.rank;
+                                if (IsBetterFillerCandidate(k.a, k.b, k.cls, i, k.px, k.py, best.rank)) {
+                                    c.rank.order = i;
+                                    c.slot = slot;
+                                    best = c;
+                                    improved = true;
+                                }
                             }
                         }
                         if (improved) break;
@@ -544,6 +616,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     putBack();
                     break;
                 }
+                if (!repeated) SlideTheOtherWay(best, nest->items, sheet);
                 PlacedItem* item = MakePlacedItem(best.shape);
                 *item->placements = best.at;
                 item->placements->next = nullptr;
@@ -584,8 +657,10 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     const NestBox small = SmallestFillerShape(parts, b);
                     const double sx = best.from.x - b.minX, sy = best.from.y - b.minY;
                     Point corners[2] = {{best.from.x, best.from.y + b.height}, {best.from.x + b.width, best.from.y}};
+                    // The slide that made the candidate first, then the other.
+                    const bool xFirst = best.code == 2 || (best.code == 0 && gFillDirection == 2);
                     for (Point& c : corners) {
-                        if (gFillDirection == 2) {
+                        if (xFirst) {
                             FollowPointX(c.x, c.y, sx, small.width, small.height, boxes);
                             FollowPointY(c.x, c.y, sy, small.width, small.height, boxes);
                         } else {

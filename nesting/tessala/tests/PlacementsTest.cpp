@@ -2,6 +2,7 @@
 // of placements into grids, the stock-sheet order and the angle helpers.
 #include "nesting/tessala/engine/Placements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -104,25 +105,56 @@ TEST_F(PlacementsTest, RowTolerance) {
     }
 }
 
-// A placement joins a row by its distance from the row's last
-// placement, so a step that drifts by less than the tie stays one row.
-TEST_F(PlacementsTest, RowStepIsMeasuredFromTheLastPlacement) {
+// A placement joins a row by its distance from the row's last placement,
+// and a row a stack by its distance from the stack's last row, so steps
+// that drift by less than the tie keep one row or stack, also when the
+// drift adds up over the whole of it; the step read back is then the mean
+// one, and each copy stays within 0.0005 of where the grid puts it.
+TEST_F(PlacementsTest, StepsAreMeasuredFromTheLastPlacementOrRow) {
     struct Case {
-        std::vector<double> xs;
-        std::vector<int> rows;  // placements per row, in x order
+        bool stack;  // the coordinates are the y of rows of two 5 apart
+        std::vector<double> at;
+        std::vector<int> copies;  // copies per grid, in x order
     } cases[] = {
-        {{0, 5, 10.00015, 15.0003, 20.00045}, {5}},
-        {{0, 5, 10.00015, 15.00045}, {3, 1}},  // the last step is 5.0003: too far
-        {{0, 5, 10, 15.0001, 20.0002}, {5}},
+        {false, {0, 5, 10.00015, 15.0003, 20.00045}, {5}},
+        {false, {0, 5, 10.00015, 15.00045}, {3, 1}},  // the last step is 5.0003: too far
+        {false, {0, 5, 10, 15.0001, 20.0002}, {5}},
+        {false, {0, 5, 10.00015, 15.0003, 20.00045, 25.0006}, {6}},
+        {false, {0, 5, 10.0002, 15.0004, 20.0006, 25.0008, 30.001, 35.0012}, {8}},
+        {false, {0, 5.0001, 10, 15.0001, 20, 25.0001}, {6}},  // steps that go to and fro
+        {true, {0, 7, 14.00015, 21.0003, 28.00045, 35.0006}, {12}},
+        {true, {0, 7, 14.0002, 21.0004, 28.0006, 35.0008, 42.001, 49.0012}, {16}},
+        {true, {0, 7, 14.00015, 21.00045}, {6, 2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.xs.back());
+        SCOPED_TRACE(testing::Message() << (c.stack ? "stack " : "row ") << c.at.back());
         std::vector<NestPlacement*> items;
-        for (double x : c.xs) items.push_back(Make(x, 0));
-        NestPlacement* list = List(items);
-        std::vector<int> rows;
-        for (PlacementGrid* g = BuildPlacementGrids(list); g; g = g->next) rows.push_back(g->countX * g->countY);
-        EXPECT_EQ(rows, c.rows);
+        std::vector<std::pair<double, double>> placed;
+        for (double v : c.at) {
+            if (c.stack) {
+                placed.push_back({0, v});
+                placed.push_back({5, v});
+            } else {
+                placed.push_back({v, 0});
+            }
+        }
+        for (const auto& [x, y] : placed) items.push_back(Make(x, y));
+        std::vector<int> copies;
+        std::vector<std::pair<double, double>> read;
+        for (PlacementGrid* g = BuildPlacementGrids(List(items)); g; g = g->next) {
+            copies.push_back(g->countX * g->countY);
+            for (int j = 0; j < g->countY; ++j)
+                for (int i = 0; i < g->countX; ++i) read.push_back({g->x + i * g->stepX, g->y + j * g->stepY});
+        }
+        EXPECT_EQ(copies, c.copies);
+        ASSERT_EQ(read.size(), placed.size());
+        std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second - 0.01 || (std::fabs(a.second - b.second) <= 0.01 && a.first < b.first);
+        });
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            EXPECT_NEAR(read[k].first, placed[k].first, 0.0005) << k;
+            EXPECT_NEAR(read[k].second, placed[k].second, 0.0005) << k;
+        }
     }
 }
 

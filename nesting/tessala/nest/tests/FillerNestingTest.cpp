@@ -678,6 +678,77 @@ TEST_F(Filler, AShapeIsTriedTurnedAQuarterBeyondItsTurnedCopy) {
 }
 
 
+// A shape at a point is ranked twice, slid along x and slid along y, and
+// the better slide is taken and followed by a slide the other way; it is
+// not ranked once, pressed both ways. A square of 40 on a sheet of
+// 200 x 200 less a block of 70 x 70 at its corner (and, for columns, one of
+// 60 x 20 at the lower right); the used extent's corners lie in the blocks,
+// so the sheet's own point is the only one. Rows, from (100, 100): both
+// slides are 100, the shape ends beyond the used extent (class 17) and the
+// growth measure keeps the slide along x, to (0, 100), and the slide down
+// stops on the block at (0, 70); pressed down first, it would end at
+// (70, 0). Columns, from (100, 110), the used extent reaching x = 150: the
+// shape ends inside it (class 14), the slide along y (110) beats the one
+// along x (100) by the lower end, to (100, 0), and the slide left stops on
+// the block at (70, 0); pressed left first, it would end at (0, 70).
+TEST_F(Filler, AShapeIsRankedByItsSlideAlongXAndAlongYApart) {
+    AddStockSheet(1, 200, 200, 1, kNoGrain);
+    Part("SQ", 1, Box(0, 0, 40, 40));
+    Prepare();
+    EngineState& e = Engine();
+    StockSheet* sheet = e.stockSheets;
+    e.currentSheet = sheet;
+    ASSERT_NEAR(sheet->usableX, 200, 1e-9);
+    ASSERT_NEAR(sheet->usableY, 200, 1e-9);
+    Geo().limits.smallestPartSide = 40;
+    const struct {
+        const char* what;
+        int32_t direction;
+        std::vector<std::pair<double, double>> free;
+        double usedMaxX;
+        double x, y;            // the sheet's point
+        double placedX, placedY;  // the placed box's lower left, by hand
+    } cases[] = {
+        {"rows", 1, {{70, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 70}, {70, 70}}, 60, 100, 100, 0, 70},
+        {"columns",
+         2,
+         {{70, 0}, {140, 0}, {140, 20}, {200, 20}, {200, 200}, {0, 200}, {0, 70}, {70, 70}},
+         150,
+         100,
+         110,
+         70,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Named("SQ")->quantityLeft = 1;
+        e.params.packingDirection = c.direction;
+        SheetState().areaLeftFitting = 0;
+        e.freeArea = ClockwiseRing(c.free);
+        ResetUsedExtent();
+        SetBox(0, 0, c.usedMaxX, 60, &UsedExtent());
+        FreePointList(sheet->points);
+        sheet->points = NewPointNode();
+        sheet->points->x = c.x;
+        sheet->points->y = c.y;
+        SheetNest* nest = NewSheetNest();
+        PartRef* list = NewPartRef();
+        list->partType = Named("SQ");
+        ASSERT_EQ(tsltest::ErrorOf([&] { NestFillerParts(list, sheet, nest); }), -1);
+        int placed = 0;
+        EXPECT_EQ(Judge(nest, sheet->usableX, sheet->usableY, &placed), "");
+        ASSERT_EQ(placed, 1);
+        NestBox box;
+        GetPlacedItemsBox(nest->items, &box);
+        EXPECT_NEAR(box.minX, c.placedX, 1e-3);
+        EXPECT_NEAR(box.minY, c.placedY, 1e-3);
+        FreePartRefList(list);
+        FreeSheetNestList(nest);
+        FreePolygonList(e.freeArea);
+        e.freeArea = nullptr;
+    }
+}
+
 // Filling after a sheet's main nest, shapes slide past the placed items
 // toward the sheet's near sides. A free area that reaches below the sheet
 // (a state no cut of the sheet leaves) offers a point under it; a shape
