@@ -11,7 +11,6 @@
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/BinRecord.h"
-#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
@@ -144,23 +143,27 @@ int PartChecker::TestBox(const Box3d* region, std::uint16_t) {
 
 bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
     *passed = false;
-    Entity3d e;
-    std::uint8_t* raw = nullptr;
-    if (!db_->ReadElementEntity3d(&e, id, 1, &raw) || !raw) {
+    // The layer decides first, from the record alone: an element the search
+    // leaves out by its layer (about half of those a search meets) is not
+    // decoded.
+    int layer = 0;
+    if (!db_->ElementLayer(id, &layer)) {
         db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
         return false;
     }
-    ElementRecord rec;
-    rec.Load(raw);
-    db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
-    const int layer = rec.Layer();
     const bool faceSearch = searchMode_ == kFaceFlange || searchMode_ == kFaceBend;
-    if (faceSearch) {
-        if (layer != 0) return true;
-    } else {
-        if (layer >= 1 && layer <= 10) return true;
-        if (pendingFigure_ && layer >= 12 && db_->IsInFigure(1, id, pendingFigure_)) return true;
+    bool skip;
+    if (faceSearch)
+        skip = layer != 0;
+    else
+        skip = (layer >= 1 && layer <= 10) ||
+               (pendingFigure_ && layer >= 12 && db_->IsInFigure(1, id, pendingFigure_));
+    if (skip) {
+        db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
+        return true;
     }
+    Entity3d e;
+    if (!db_->ReadElementEntity3d(&e, id, 0, nullptr)) return false;
     // Element test: every point on the search plane or the bend cylinder.
     if (searchMode_ != kSlabBend) {
         if (!searchFrame_) return true;
