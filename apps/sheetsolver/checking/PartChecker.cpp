@@ -170,7 +170,6 @@ bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
         const Point3d* s = e.StartPoint();
         const Point3d* en = e.EndPoint();
         if (!s || !en) return true;
-        const Point3d pts[3] = {*s, *en, e.PointAt(0.5)};
         const bool cylinder = searchMode_ == kVertexBend || searchMode_ == kFaceBend;
         auto onFace = [&](const Point3d& p) {
             return cylinder ? std::fabs(searchFrame_->AxisDistance(p, 0) - bendRadius_) <= searchRadius_
@@ -180,10 +179,10 @@ bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
             // A vertex member needs only an end on the face: the members that
             // leave the face there (the arcs of a bend, the flange beyond a
             // bend) are what the situation analysis sorts into classes 3, 4.
-            if (!onFace(pts[0]) && !onFace(pts[1])) return true;
+            if (!onFace(*s) && !onFace(*en)) return true;
         } else {
-            for (const Point3d& p : pts)
-                if (!onFace(p)) return true;
+            // The middle is made only for an element whose ends are on it.
+            if (!onFace(*s) || !onFace(*en) || !onFace(e.PointAt(0.5))) return true;
         }
     }
     *passed = true;
