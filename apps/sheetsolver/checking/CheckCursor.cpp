@@ -38,6 +38,8 @@ std::int32_t CheckCursor::Next(int* first) {
         lastFront_ = 0;
         firstBack_ = lastBack_ = 0;
         untouched_ = false;
+        handed_ = 0;
+        frontNextKnown_ = false;
         if (fresh) {
             e = bin->Start();
         } else if (bin->Work() == 0) {
@@ -64,16 +66,28 @@ std::int32_t CheckCursor::Next(int* first) {
     std::int32_t l[2] = {0, 0};
     if (!db_->GetBinLinks(e, l)) {
         next_ = 0;
+        handed_ = 0;
         return 0;
     }
     next_ = l[1] > 0 ? l[1] : 0;
+    handed_ = e;
+    handedLinks_[0] = l[0];
+    handedLinks_[1] = l[1];
     return e;
 }
 
 void CheckCursor::Walk1(std::int32_t id) {
     state_ = 1;
-    Link(lastFront_, id);
+    const bool known = id > 0 && id == handed_;
+    // Already linked behind the last front element, both ways: what Link
+    // would find, without reading the two elements again.
+    const bool linked = known && handedLinks_[0] == (lastFront_ > 0 ? lastFront_ : -bin_) &&
+                        (lastFront_ > 0 ? frontNextKnown_ && frontNext_ == id : db_->BinBuffer()->Start() == id);
+    if (!linked) Link(lastFront_, id);
     lastFront_ = id;
+    // Link changed only its previous link.
+    frontNext_ = handedLinks_[1];
+    frontNextKnown_ = known;
 }
 
 void CheckCursor::Walk2(std::int32_t id) {

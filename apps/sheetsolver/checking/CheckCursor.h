@@ -43,5 +43,13 @@ private:
     std::int32_t firstBack_ = 0;
     std::int32_t lastBack_ = 0;
     std::int32_t next_ = 0;  // the element after the one handed out last
+    // The links of the element handed out last, as Next read them (nothing
+    // changes them before it is walked), and the next link of the last
+    // front element when it is known: a front element that stays where it
+    // is needs no second reading of either.
+    std::int32_t handed_ = 0;
+    std::int32_t handedLinks_[2] = {0, 0};
+    std::int32_t frontNext_ = 0;
+    bool frontNextKnown_ = false;
     bool untouched_ = false;
 };

@@ -11,7 +11,6 @@
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/BinRecord.h"
-#include "apps/sheetsolver/model/ElementRecord.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
@@ -144,30 +143,33 @@ int PartChecker::TestBox(const Box3d* region, std::uint16_t) {
 
 bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
     *passed = false;
-    Entity3d e;
-    std::uint8_t* raw = nullptr;
-    if (!db_->ReadElementEntity3d(&e, id, 1, &raw) || !raw) {
+    // The layer decides first, from the record alone: an element the search
+    // leaves out by its layer (about half of those a search meets) is not
+    // decoded.
+    int layer = 0;
+    if (!db_->ElementLayer(id, &layer)) {
         db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
         return false;
     }
-    ElementRecord rec;
-    rec.Load(raw);
-    db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
-    const int layer = rec.Layer();
     const bool faceSearch = searchMode_ == kFaceFlange || searchMode_ == kFaceBend;
-    if (faceSearch) {
-        if (layer != 0) return true;
-    } else {
-        if (layer >= 1 && layer <= 10) return true;
-        if (pendingFigure_ && layer >= 12 && db_->IsInFigure(1, id, pendingFigure_)) return true;
+    bool skip;
+    if (faceSearch)
+        skip = layer != 0;
+    else
+        skip = (layer >= 1 && layer <= 10) ||
+               (pendingFigure_ && layer >= 12 && db_->IsInFigure(1, id, pendingFigure_));
+    if (skip) {
+        db_->ReadElementEntity3d(nullptr, 0, 0, nullptr);
+        return true;
     }
+    Entity3d e;
+    if (!db_->ReadElementEntity3d(&e, id, 0, nullptr)) return false;
     // Element test: every point on the search plane or the bend cylinder.
     if (searchMode_ != kSlabBend) {
         if (!searchFrame_) return true;
         const Point3d* s = e.StartPoint();
         const Point3d* en = e.EndPoint();
         if (!s || !en) return true;
-        const Point3d pts[3] = {*s, *en, e.PointAt(0.5)};
         const bool cylinder = searchMode_ == kVertexBend || searchMode_ == kFaceBend;
         auto onFace = [&](const Point3d& p) {
             return cylinder ? std::fabs(searchFrame_->AxisDistance(p, 0) - bendRadius_) <= searchRadius_
@@ -177,10 +179,10 @@ bool PartChecker::ElementPasses(std::int32_t id, bool* passed) {
             // A vertex member needs only an end on the face: the members that
             // leave the face there (the arcs of a bend, the flange beyond a
             // bend) are what the situation analysis sorts into classes 3, 4.
-            if (!onFace(pts[0]) && !onFace(pts[1])) return true;
+            if (!onFace(*s) && !onFace(*en)) return true;
         } else {
-            for (const Point3d& p : pts)
-                if (!onFace(p)) return true;
+            // The middle is made only for an element whose ends are on it.
+            if (!onFace(*s) || !onFace(*en) || !onFace(e.PointAt(0.5))) return true;
         }
     }
     *passed = true;

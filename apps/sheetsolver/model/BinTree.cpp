@@ -200,14 +200,15 @@ void BinTree::MakeRootBins() {
     currentBin_ = 2;
 }
 
-bool BinTree::RootHolds(const Box3d& box) const {
-    if (!rootBox_) return false;
+bool BinTree::RootHolds(const Box3d& box) const { return rootBox_ && Holds(*rootBox_, box); }
+
+bool BinTree::Holds(const Box3d& root, const Box3d& box) const {
     if (mode_ == 4) {
-        const Box2d root = rootBox_->ToBox2d();
+        const Box2d r = root.ToBox2d();
         const Box2d b = box.ToBox2d();
-        return root.ContainsBox(&b, 0.0) != 0;
+        return r.ContainsBox(&b, 0.0) != 0;
     }
-    return rootBox_->ContainsBox(&box, 0.0) != 0;
+    return root.ContainsBox(&box, 0.0) != 0;
 }
 
 std::int32_t BinTree::EnterElement(std::int32_t id, const Box3d& box, BinWorkArray* work) {
@@ -300,42 +301,13 @@ std::int32_t BinTree::Place(std::int32_t id, const Box3d& box, BinWorkArray* wor
     return InsertAtHead(bin, id, previous);
 }
 
-bool BinTree::GrowRoot(const Box3d& box) {
-    if (!fitRoot_ || !HasBins()) return false;
-    growPending_ = false;
-    StoreBin(0);
-    // Every element in the tree, with the box it was placed with.
-    std::vector<std::int32_t> ids;
-    std::vector<Box3d> boxes;
-    BinRecord r;
-    const std::int32_t bins = static_cast<std::int32_t>(treeList_->Count());
-    for (std::int32_t b = 1; b <= bins; ++b) {
-        if (treeList_->Read(r.Data(), b) <= 0) continue;
-        std::int32_t prev = -b;
-        for (std::int32_t e = r.Start(); e > 0;) {
-            std::int32_t l[2] = {0, 0};
-            // A damaged list (a loop, a link that does not lead back) is
-            // left as it is.
-            if (ids.size() > 0x7FFFFFF || !GetBinLinks(e, l) || l[0] != prev) return false;
-            Box3d eb;
-            if (!ElementBox(e, &eb)) return false;
-            ids.push_back(e);
-            boxes.push_back(eb);
-            prev = e;
-            e = l[1];
-            if (e == 0) return false;
-        }
-    }
+bool BinTree::GrownRoot(const Box3d& need, const Box3d* old, Box3d* root) const {
     const bool flat = mode_ == 4;
     const int axes = flat ? 2 : 3;
-    Box3d need = extent_;
-    need.IncludeBox(&box);
-    for (const Box3d& eb : boxes) need.IncludeBox(&eb);
     const double lo[3] = {need.minX, need.minY, need.minZ};
     const double hi[3] = {need.maxX, need.maxY, need.maxZ};
     for (int a = 0; a < axes; ++a)
         if (!(lo[a] <= hi[a]) || !std::isfinite(lo[a]) || !std::isfinite(hi[a])) return false;
-    const Box3d* old = rootBox_.get();
     const double olo[3] = {old ? old->minX : 0, old ? old->minY : 0, old ? old->minZ : 0};
     const double ohi[3] = {old ? old->maxX : 0, old ? old->maxY : 0, old ? old->maxZ : 0};
     bool hadRoot = old != nullptr;
@@ -370,9 +342,68 @@ bool BinTree::GrowRoot(const Box3d& box) {
     if (!std::isfinite(side) || side > 1e300) return false;
     for (int a = 0; a < axes; ++a)
         if (downward[a]) start[a] = std::max(hi[a], ohi[a]) + m - side;
+    root->Set(Point3d(start[0], start[1], flat ? 0.0 : start[2]),
+              Point3d(start[0] + side, start[1] + side, flat ? 0.0 : start[2] + side));
+    return true;
+}
+
+bool BinTree::PlanRoot(const std::vector<Box3d>& boxes) {
+    if (!fitRoot_ || !HasBins() || treeList_->Count() != 2 || !rootBox_) return false;
+    StoreBin(0);
+    BinRecord r;
+    for (std::int32_t b = 1; b <= 2; ++b)
+        if (treeList_->Read(r.Data(), b) <= 0 || r.Start() != 0) return false;
+    // The entries replayed on boxes alone: the extent grows by each, and a
+    // box the root does not hold grows the root as the rebuild would.
+    Box3d extent = extent_, root = *rootBox_;
+    std::uint32_t grown = 0;
+    for (Box3d b : boxes) {
+        if (mode_ == 4) b.minZ = b.maxZ = 0;
+        extent.IncludeBox(&b);
+        if (Holds(root, b)) continue;
+        Box3d next;
+        if (!GrownRoot(extent, &root, &next)) continue;  // it would wait outside
+        root = next;
+        ++grown;
+    }
+    if (grown == 0) return false;
+    *rootBox_ = root;
+    FitLevels(root);
+    growths_ += grown;
+    return true;
+}
+
+bool BinTree::GrowRoot(const Box3d& box) {
+    if (!fitRoot_ || !HasBins()) return false;
+    growPending_ = false;
+    StoreBin(0);
+    // Every element in the tree, with the box it was placed with.
+    std::vector<std::int32_t> ids;
+    std::vector<Box3d> boxes;
+    BinRecord r;
+    const std::int32_t bins = static_cast<std::int32_t>(treeList_->Count());
+    for (std::int32_t b = 1; b <= bins; ++b) {
+        if (treeList_->Read(r.Data(), b) <= 0) continue;
+        std::int32_t prev = -b;
+        for (std::int32_t e = r.Start(); e > 0;) {
+            std::int32_t l[2] = {0, 0};
+            // A damaged list (a loop, a link that does not lead back) is
+            // left as it is.
+            if (ids.size() > 0x7FFFFFF || !GetBinLinks(e, l) || l[0] != prev) return false;
+            Box3d eb;
+            if (!ElementBox(e, &eb)) return false;
+            ids.push_back(e);
+            boxes.push_back(eb);
+            prev = e;
+            e = l[1];
+            if (e == 0) return false;
+        }
+    }
+    Box3d need = extent_;
+    need.IncludeBox(&box);
+    for (const Box3d& eb : boxes) need.IncludeBox(&eb);
     Box3d root;
-    root.Set(Point3d(start[0], start[1], flat ? 0.0 : start[2]),
-             Point3d(start[0] + side, start[1] + side, flat ? 0.0 : start[2] + side));
+    if (!GrownRoot(need, rootBox_.get(), &root)) return false;
 
     for (std::int32_t e : ids) {
         const std::int32_t none[2] = {0, 0};

@@ -75,6 +75,14 @@ public:
     // null after freeing.
     JournalledStore* MakeTables(int which, int create);
     void SetRootBox(const Box3d* box);
+    // Before the first element of a part whose elements are known (a file
+    // read whole): the boxes, in the order the elements will enter, grow a
+    // root that follows the part as their entries would, but at once, so
+    // that the loading part does not build the tree again each time it
+    // outgrows its root. The elements then enter a tree like the one the
+    // rebuilds would leave. False (nothing changed) when the tree holds an
+    // element or its root box is the caller's, or no box needs more root.
+    bool PlanRoot(const std::vector<Box3d>& boxes);
 
     // id > 0 grows the extent and records the box in MaxMin; a negative id
     // only places the element (the bulk rebuild). The bin id, 0 when not
@@ -137,6 +145,10 @@ private:
     // (previous, when positive) is current again afterwards.
     std::int32_t InsertAtHead(std::int32_t bin, std::int32_t id, std::int32_t previous);
     bool RootHolds(const Box3d& box) const;
+    bool Holds(const Box3d& root, const Box3d& box) const;
+    // The root a rebuild makes for the box need around the old root (null
+    // or empty: none); false when none can be made.
+    bool GrownRoot(const Box3d& need, const Box3d* old, Box3d* root) const;
     // SelectOctant with the coordinate tolerance t taken once by the caller.
     int SelectOctant(int level, BinWorkArray& work, const Box3d& box, double t);
     int Qualifies(std::int32_t stamp) const;

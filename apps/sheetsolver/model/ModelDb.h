@@ -183,6 +183,11 @@ public:
     // address until a call with a null entity and lock mode 0 releases them.
     int ReadElementEntity3d(Entity3d* entity, std::int32_t id, int lockMode, std::uint8_t** recordOut);
     int ReadElementEntity2d(Entity2d* entity, std::int32_t id, int lockMode, std::uint8_t** recordOut);
+    // The layer of a live element record, without its geometry; false for
+    // an id without a record or a deleted one. The record's block stays
+    // locked (a read of the same element follows at no cost) until a call
+    // of ReadElementEntity3d with a null entity and lock mode 0.
+    bool ElementLayer(std::int32_t id, int* layer);
     int ReportToListener(std::int32_t id, int kind, int argument);
 
     // --- local frames of the current figure or flange (3D model) -------------

@@ -382,6 +382,17 @@ int ModelDb::ReadElementEntity3d(Entity3d* entity, std::int32_t id, int lockMode
     return made ? 1 : 0;
 }
 
+bool ModelDb::ElementLayer(std::int32_t id, int* layer) {
+    if (!element_ || id < 1) return false;
+    std::uint8_t* rec = element_->Lock(static_cast<std::uint32_t>(id));
+    if (!rec) return false;
+    if (GetI32(element_->Trailer(rec)) > 0) return false;
+    ElementRecord r;
+    r.Load(rec);
+    *layer = r.Layer();
+    return true;
+}
+
 int ModelDb::ReadElementEntity2d(Entity2d* entity, std::int32_t id, int lockMode, std::uint8_t** recordOut) {
     if (!element_ || !geometry_) return 0;
     const bool release = lockMode == 0 || lockMode == 3;

@@ -200,10 +200,8 @@ bool LoadWireframe(const std::string& path, ModelDb& db, std::vector<std::int32_
         *error = path + ": " + load.error;
         return false;
     }
-    std::int32_t none = 0;
-    list.Rewind();
-    for (int k = list.NextElement(0); k != imp::GDONE; k = list.NextElement(0)) {
-        Entity3d e;
+    // A line or an arc of the list as an element; false for other records.
+    auto make = [&list](int k, Entity3d& e) {
         if (k == imp::GLINE) {
             std::unique_ptr<Line3d> l(list.MakeLine3d());
             e.SetLine(l->StartPoint(), l->EndPoint());
@@ -213,8 +211,28 @@ bool LoadWireframe(const std::string& path, ModelDb& db, std::vector<std::int32_
             n.Normalize();
             if (!e.SetArcByAxis(a->StartPoint(), a->Loc(), n * a->Angle())) e.SetPoint(a->StartPoint());
         } else {
-            continue;
+            return false;
         }
+        return true;
+    };
+    // The file is read whole before the part takes its elements: the bin
+    // tree's root grows for all their boxes at once, instead of the tree
+    // being built again each time the loading part outgrows its root.
+    // (Each element is made again as it enters, when the tolerances have
+    // followed the part's size as far as the elements before it.)
+    std::vector<Box3d> boxes;
+    list.Rewind();
+    for (int k = list.NextElement(0); k != imp::GDONE; k = list.NextElement(0)) {
+        Entity3d e;
+        if (!make(k, e)) continue;
+        ExtendBox3d(boxes.emplace_back(), e);
+    }
+    db.PlanRoot(boxes);
+    std::int32_t none = 0;
+    list.Rewind();
+    for (int k = list.NextElement(0); k != imp::GDONE; k = list.NextElement(0)) {
+        Entity3d e;
+        if (!make(k, e)) continue;
         db.SetCurrent(&none, &none, &none);
         const std::int32_t id = db.AddElement3d(e, 1, 1);
         if (id <= 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,5 +274,73 @@ TEST_P(GrowingTree, SearchesFindEveryOverlappingElementAsThePartGrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OctreeAndQuadtree, GrowingTree, ::testing::Values(8, 4));
+
+// A part whose elements are known before they enter (a file read whole):
+// the root planned from their boxes leaves, after the entries, the very tree
+// the entries alone grow with their rebuilds (root, depth, every bin record
+// and every element's links), and a tree that holds an element plans none.
+TEST_F(ModelBinsTest, ARootPlannedFromTheBoxesLeavesTheTreeTheEntriesGrow) {
+    const unsigned seed = modeltest::Seed("planned bin tree root");
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(-1, 1), len(0, 1);
+    std::vector<Entity3d> lines;
+    double scale = 1;
+    for (int i = 0; i < 900; ++i) {
+        if (i % 100 == 99) scale *= 3;  // the part grows, in any direction
+        const Point3d a(scale * unit(rng), scale * unit(rng), scale * unit(rng));
+        const double s = scale * 0.05 * len(rng);
+        Entity3d& e = lines.emplace_back();
+        e.SetLine(a, Point3d(a.x() + s * unit(rng) + 0.01, a.y() + s * unit(rng), a.z() + s * unit(rng)));
+    }
+    ModelDb grown(8, 5, 0.02), planned(8, 5, 0.02);
+    grown.GetTable(5, 1);
+    planned.GetTable(5, 1);
+    std::vector<Box3d> boxes;
+    for (const Entity3d& e : lines) ExtendBox3d(boxes.emplace_back(), e);
+    ASSERT_TRUE(planned.PlanRoot(boxes)) << "seed " << seed;
+    for (ModelDb* db : {&grown, &planned}) {
+        for (const Entity3d& e : lines) {
+            std::int32_t none = 0;
+            db->SetCurrent(&none, &none, &none);
+            ASSERT_GT(db->AddElement3d(e, 1, 1), 0);
+        }
+        const std::vector<std::string> faults = TreeFaults(*db);
+        ASSERT_TRUE(faults.empty()) << faults.front() << " seed " << seed;
+        db->StoreBin(0);
+    }
+    EXPECT_GT(grown.RootGrowths(), 3u);
+    EXPECT_EQ(planned.RootGrowths(), grown.RootGrowths());
+    ASSERT_NE(grown.RootBox(), nullptr);
+    ASSERT_NE(planned.RootBox(), nullptr);
+    const Box3d& a = *grown.RootBox();
+    const Box3d& b = *planned.RootBox();
+    EXPECT_TRUE(a.minX == b.minX && a.minY == b.minY && a.minZ == b.minZ && a.maxX == b.maxX && a.maxY == b.maxY &&
+                a.maxZ == b.maxZ)
+        << "seed " << seed;
+    EXPECT_EQ(planned.MaxLevels(), grown.MaxLevels());
+    ASSERT_EQ(planned.TreeList()->Count(), grown.TreeList()->Count()) << "seed " << seed;
+    const std::uint32_t size = grown.TreeList()->PayloadSize();
+    for (std::uint32_t n = 1; n <= grown.TreeList()->Count(); ++n) {
+        std::vector<std::uint8_t> x(size), y(size);
+        grown.TreeList()->Read(x.data(), static_cast<std::int32_t>(n));
+        planned.TreeList()->Read(y.data(), static_cast<std::int32_t>(n));
+        ASSERT_EQ(x, y) << "bin " << n << " seed " << seed;
+    }
+    for (std::int32_t id = 1; id <= static_cast<std::int32_t>(lines.size()); ++id) {
+        std::int32_t x[2] = {0, 0}, y[2] = {0, 0};
+        grown.GetBinLinks(id, x);
+        planned.GetBinLinks(id, y);
+        ASSERT_TRUE(x[0] == y[0] && x[1] == y[1]) << "element " << id << " seed " << seed;
+    }
+    // Holding an element, or with the caller's root, the tree plans nothing.
+    EXPECT_FALSE(grown.PlanRoot(boxes));
+    ModelDb fixed(8, 5, 0.02);
+    fixed.GetTable(5, 1);
+    Box3d root;
+    root.Set(Point3d(0, 0, 0), Point3d(10, 10, 10));
+    fixed.SetRootBox(&root);
+    EXPECT_FALSE(fixed.PlanRoot(boxes));
+    EXPECT_EQ(fixed.RootBox()->maxX, 10);
+}
 
 }  // namespace
