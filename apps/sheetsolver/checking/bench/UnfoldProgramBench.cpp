@@ -47,15 +47,26 @@ struct Part {
     std::string file;
 };
 
+// The folder the parts are written to, removed when the benchmark ends so
+// repeated runs leave nothing behind in the temporary folder.
+struct PartFolder {
+    fs::path path = fs::temp_directory_path() / ("unfold-bench-" + std::to_string(::getpid()));
+    PartFolder() { fs::create_directories(path); }
+    ~PartFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 // One wireframe and .imp file per size, written once.
 const Part& StairPart(int bends, int cutouts) {
     static std::map<std::pair<int, int>, Part> parts;
     auto it = parts.find({bends, cutouts});
     if (it != parts.end()) return it->second;
+    static const PartFolder folder;
     Part p;
     p.wire = unfoldprofile::Build(unfoldprofile::StairProfile(bends, cutouts));
-    const fs::path dir = fs::temp_directory_path() / ("unfold-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const fs::path& dir = folder.path;
     p.file = (dir / ("stair" + std::to_string(bends) + "x" + std::to_string(cutouts) + ".imp")).string();
     std::ofstream(p.file, std::ios::binary) << unfoldprofile::ImpText(p.wire);
     return parts.emplace(std::make_pair(bends, cutouts), std::move(p)).first->second;
