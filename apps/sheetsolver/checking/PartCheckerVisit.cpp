@@ -292,11 +292,18 @@ void PartChecker::ApplyUndoWalk() {
             if (h.Id() <= 0) continue;
             partner = h.Buffer().Partner(&mode);
         }
-        if (partner > 0 && LiveRecord(db_, 1, partner) && !going(partner)) {
+        // A split copy (point mode 2 with a partner) goes wherever it lies,
+        // the sweep takes the loose ones: then this is the line that is left.
+        bool partnerStays = partner > 0 && LiveRecord(db_, 1, partner) && !going(partner);
+        if (partnerStays) {
+            ElementHandle p(db_, partner);
+            int pm = 0;
+            partnerStays = p.Id() > 0 && !(p.Buffer().PointMode() == 2 && p.Buffer().Partner(&pm) > 0);
+        }
+        if (partnerStays) {
             gone.push_back(id);
             continue;
         }
-        // Its partner goes (or is gone): this is the line that is left.
         ElementHandle h(db_, id);
         if (h.Id() > 0) h.Buffer().SetPartner(1, 0);
     }
