@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <sstream>
@@ -530,26 +531,27 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
 
 namespace {
 
-// A coordinate in the words of the judges below: four places, no -0.
-double Snap(double v) {
-    const double r = std::round(v * 1e4) / 1e4;
-    return r == 0 ? 0.0 : r;
+// A curve in the words of the judges below: its kind and its points, four
+// places each, no -0.
+std::string Words(const char* kind, std::initializer_list<Point3d> points) {
+    std::string out = kind;
+    char buf[40];
+    for (const Point3d& q : points) {
+        for (double v : {q.x(), q.y(), q.z()}) {
+            const double r = std::round(v * 1e4) / 1e4;
+            std::snprintf(buf, sizeof buf, " %.4f", r == 0 ? 0.0 : r);
+            out += buf;
+        }
+    }
+    return out;
 }
 
-// The wireframe as its generator wrote it: one line per edge, in import
-// order of nothing (sorted), read from the edges, never from the model.
+// The wireframe as its generator wrote it, sorted, read from the edges and
+// never from the model.
 std::vector<std::string> DrawnWire(const unfoldprofile::Wireframe& w) {
     std::vector<std::string> out;
-    char buf[200];
-    for (const auto& e : w.edges) {
-        if (e.arc)
-            std::snprintf(buf, sizeof buf, "A %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", Snap(e.start.x()), Snap(e.start.y()),
-                          Snap(e.start.z()), Snap(e.end.x()), Snap(e.end.y()), Snap(e.end.z()), Snap(e.centre.x()), Snap(e.centre.y()), Snap(e.centre.z()));
-        else
-            std::snprintf(buf, sizeof buf, "L %.4f %.4f %.4f %.4f %.4f %.4f", Snap(e.start.x()), Snap(e.start.y()), Snap(e.start.z()),
-                          Snap(e.end.x()), Snap(e.end.y()), Snap(e.end.z()));
-        out.push_back(buf);
-    }
+    for (const auto& e : w.edges)
+        out.push_back(e.arc ? Words("A", {e.start, e.end, e.centre}) : Words("L", {e.start, e.end}));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -558,7 +560,6 @@ std::vector<std::string> DrawnWire(const unfoldprofile::Wireframe& w) {
 // unfold named: a code, a partner, a flat twin, a figure or a neighbour.
 std::vector<std::string> LiveWire(ModelDb* db) {
     std::vector<std::string> out;
-    char buf[240];
     for (std::uint32_t i = 1; i <= db->Count(1); ++i) {
         const std::int32_t id = static_cast<std::int32_t>(i);
         if (!Live(db, 1, id)) continue;
@@ -571,14 +572,9 @@ std::vector<std::string> LiveWire(ModelDb* db) {
         }
         const Point3d s = *e.StartPoint();
         const Point3d t = e.EndPoint() ? *e.EndPoint() : s;
-        if (e.Type() >= Entity3d::ARC_LP && e.Center())
-            std::snprintf(buf, sizeof buf, "A %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", Snap(s.x()), Snap(s.y()), Snap(s.z()), Snap(t.x()),
-                          Snap(t.y()), Snap(t.z()), Snap(e.Center()->x()), Snap(e.Center()->y()), Snap(e.Center()->z()));
-        else if (e.Type() == Entity3d::POINT)
-            std::snprintf(buf, sizeof buf, "P %.4f %.4f %.4f", Snap(s.x()), Snap(s.y()), Snap(s.z()));
-        else
-            std::snprintf(buf, sizeof buf, "L %.4f %.4f %.4f %.4f %.4f %.4f", Snap(s.x()), Snap(s.y()), Snap(s.z()), Snap(t.x()), Snap(t.y()), Snap(t.z()));
-        std::string line = buf;
+        std::string line = e.Type() >= Entity3d::ARC_LP && e.Center() ? Words("A", {s, t, *e.Center()})
+                           : e.Type() == Entity3d::POINT               ? Words("P", {s})
+                                                                       : Words("L", {s, t});
         int mode = 0;
         if (r.Layer() != 0) line += " code " + std::to_string(r.Layer());
         if (r.PointMode() >= 2 || r.Partner(&mode) > 0) line += " paired";
@@ -670,9 +666,7 @@ TEST_F(Unfold, UndoFlangesKeepsTheUsersLinesAndPointsBesideMarkers) {
 
     EXPECT_EQ(checker_->Check(nullptr), 1);
     std::vector<std::string> expected = DrawnWire(wire_);
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "P %.4f %.4f %.4f", drawn.x(), drawn.y(), drawn.z());
-    expected.push_back(buf);
+    expected.push_back(Words("P", {drawn}));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(LiveWire(db_.get()), expected);
     EXPECT_EQ(LiveRecords(db_.get(), 2), 0);
