@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/sheetsolver/model/BaseStor.h"
 #include "apps/sheetsolver/model/BinQuery.h"
@@ -277,6 +278,9 @@ private:
     int StartFace(int code, std::int32_t figure, int newFace);
     void SetBendFrameFromFigure(std::int32_t figure);
     int UndoFlanges();
+    // What the undo walk over the flange tree found, applied once the walk
+    // is over: a record the walk stands on is never deleted under it.
+    void ApplyUndoWalk();
     int ReportLoose(ModelVisitor* visitor);
     // The walk before a vertex's analysis; dropped once the vertex is built.
     void TakeSnapshot();
@@ -325,6 +329,12 @@ private:
     EntityRef classMembers_[kClassMembers];
     // Scratch of the undo and report walks (the type of the current figure).
     int walkScratch_ = 0;
+    struct UndoWalk {
+        std::vector<std::int32_t> points;     // marker points, deleted with the listener told
+        std::vector<std::int32_t> elements;   // split copies, deleted quietly
+        std::vector<std::int32_t> originals;  // point-mode-3 lines after a marker of their figure type
+        std::vector<std::int32_t> polylines;  // kept, loose
+    } undoWalk_;
     int savedMode_ = 0;
     std::int32_t savedFlange_ = 0, savedBend_ = 0;
     std::unique_ptr<partcheck::WalkSnapshot> snapshot_;

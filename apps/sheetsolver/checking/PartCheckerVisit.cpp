@@ -2,6 +2,8 @@
 // tree, the re-linking of split partners after a merge, the report of the
 // geometry that belongs to no flange, the undo of every flange, and the
 // change notices that reach the checker while an issue is shown.
+#include <algorithm>
+
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/checking/PlaneVisitor.h"
@@ -85,8 +87,9 @@ int PartChecker::BeginFlange(::ModelDb*, std::int32_t id, FlangeRecord* record) 
     return 2;
 }
 
-int PartChecker::EndFlange(::ModelDb*, std::int32_t id, FlangeRecord*) {
-    if (searchMode_ == 16 && id > 0) db_->DeleteEntity(id, 4);
+int PartChecker::EndFlange(::ModelDb*, std::int32_t, FlangeRecord*) {
+    // The undo walk's flanges go after it, with their frames, once every
+    // element they hold is out of them.
     return 2;
 }
 
@@ -190,6 +193,36 @@ int PartChecker::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord* rec
         if (sink_) sink_->VisitElement(db, id, record, entity, role);
         return 2;
     }
+    case 16: {
+        // Undo flanges: every element loses its code and its flat twin.
+        record->SetLayer(0);
+        record->SetRef(0);
+        SetResult(1);
+        const int figureType = FigureType(db->FindAncestorFigure(1, id, 0, nullptr));
+        // A polyline comes back as it was drawn; a split copy in it is
+        // found by the sweep that follows the walk.
+        if (figureType == kPolyL) return 2;
+        const Entity3d* e = static_cast<const Entity3d*>(entity);
+        if (e && e->Type() == Entity3d::POINT) {
+            walkScratch_ = figureType;
+            // Only the markers the unfold set at a vertex (negative ids)
+            // go: a point the user drew is part of the wireframe.
+            if (e->ID() < 0) undoWalk_.points.push_back(id);
+            return 2;
+        }
+        if (record->PointMode() == 2 && partner > 0) {
+            undoWalk_.elements.push_back(id);
+            return 2;
+        }
+        if (record->PointMode() == 3 && walkScratch_ != 0 && figureType == walkScratch_) {
+            // Decided once the walk is over: it goes only when its partner
+            // stays, so that one element of the split line is left.
+            undoWalk_.originals.push_back(id);
+            return 2;
+        }
+        if (record->PointMode() >= 2) record->SetPartner(1, 0);
+        return 2;
+    }
     default:
         return 2;
     }
@@ -222,6 +255,14 @@ int PartChecker::EndFigure(::ModelDb* db, std::int32_t id, FigureRecord* record,
         return 2;
     }
     if (searchMode_ == 15 && type == kPolyL && sink_) sink_->EndFigure(db, id, record, 0);
+    if (searchMode_ == 16 && type == kPolyL) {
+        // A polyline stays: out of the flange, unturned, with no flat twin.
+        // Every other figure goes after the walk, as its flange does.
+        record->SetReversed(0);
+        record->SetRef(0);
+        SetResult(1);
+        undoWalk_.polylines.push_back(id);
+    }
     return 2;
 }
 
@@ -239,8 +280,79 @@ int PartChecker::WalkFigureWith(int mode, std::int32_t first, std::int32_t last)
 
 // ---------------------------------------------------------------- undo
 
+void PartChecker::ApplyUndoWalk() {
+    UndoWalk& w = undoWalk_;
+    std::vector<std::int32_t> gone(w.elements);
+    auto going = [&](std::int32_t id) { return std::find(gone.begin(), gone.end(), id) != gone.end(); };
+    for (const std::int32_t id : w.originals) {
+        int mode = 0;
+        std::int32_t partner = 0;
+        {
+            ElementHandle h(db_, id);
+            if (h.Id() <= 0) continue;
+            partner = h.Buffer().Partner(&mode);
+        }
+        // A split copy (point mode 2 with a partner) goes wherever it lies,
+        // the sweep takes the loose ones: then this is the line that is left.
+        bool partnerStays = partner > 0 && LiveRecord(db_, 1, partner) && !going(partner);
+        if (partnerStays) {
+            ElementHandle p(db_, partner);
+            int pm = 0;
+            partnerStays = p.Id() > 0 && !(p.Buffer().PointMode() == 2 && p.Buffer().Partner(&pm) > 0);
+        }
+        if (partnerStays) {
+            gone.push_back(id);
+            continue;
+        }
+        ElementHandle h(db_, id);
+        if (h.Id() > 0) h.Buffer().SetPartner(1, 0);
+    }
+    auto erase = [&](std::int32_t id) {
+        if (!LiveRecord(db_, 1, id)) return;
+        db_->Detach(id, 1);
+        db_->DeleteEntity(id, 1);
+    };
+    // The markers go with the listener told, as any edit of the model.
+    for (const std::int32_t id : w.points) erase(id);
+    ModelVisitor* listener = db_->SetListener(nullptr);
+    for (const std::int32_t id : gone) erase(id);
+    for (const std::int32_t id : w.polylines) {
+        if (!LiveRecord(db_, 2, id)) continue;
+        EntityRef parent;
+        db_->GetParent(&parent, EntityRef(2, id, 0));
+        if (parent.Index() == 0 || (parent.Table() == 2 && FigureType(parent.Id()) == kPolyL)) continue;
+        db_->Detach(id, 2);
+        FigureHandle f(db_, id);
+        if (f.Id() > 0) f.Buffer().SetLinks(EntityRef(), EntityRef(), EntityRef());
+    }
+    db_->SetListener(listener);
+}
+
 int PartChecker::UndoFlanges() {
     if (!db_) return 0;
+    // The walk over the flange tree decides what the unfold made.
+    undoWalk_ = UndoWalk();
+    {
+        const int previous = searchMode_;
+        searchMode_ = 16;
+        ModelVisitor::Reset(ModelVisitor::kEntity | ModelVisitor::kElements | ModelVisitor::kBeginFigure |
+                            ModelVisitor::kEndFigure | ModelVisitor::kEndFlange);
+        const std::uint32_t flanges = db_->Count(4);
+        for (std::uint32_t i = 1; i <= flanges; ++i) {
+            const std::int32_t id = static_cast<std::int32_t>(i);
+            if (!LiveRecord(db_, 4, id)) continue;
+            FlangeHandle h(db_, id);
+            if (h.Id() <= 0 || h.Buffer().Parent() != 0) continue;
+            h.Release(0);
+            db_->WalkFlange(this, id, 0, 0);
+        }
+        searchMode_ = previous;
+        ApplyUndoWalk();
+        undoWalk_ = UndoWalk();
+    }
+    // Then the sweep: it takes every kept element out of its figure (a
+    // figure deleted takes its contents with it) and finds what lies
+    // outside the flange tree, the loose split copies and markers.
     ModelVisitor* listener = db_->SetListener(nullptr);
     const std::uint32_t elements = db_->Count(1);
     // Split copies go; every other element leaves the faces as it came.

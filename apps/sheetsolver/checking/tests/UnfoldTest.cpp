@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <sstream>
@@ -528,6 +529,150 @@ TEST_F(Unfold, UndoFlangesGivesBackTheImportedWireframe) {
     EXPECT_EQ(Records(9), 3);
 }
 
+namespace {
+
+// A curve in the words of the judges below: its kind and its points, four
+// places each, no -0.
+std::string Words(const char* kind, std::initializer_list<Point3d> points) {
+    std::string out = kind;
+    char buf[40];
+    for (const Point3d& q : points) {
+        for (double v : {q.x(), q.y(), q.z()}) {
+            const double r = std::round(v * 1e4) / 1e4;
+            std::snprintf(buf, sizeof buf, " %.4f", r == 0 ? 0.0 : r);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// The wireframe as its generator wrote it, sorted, read from the edges and
+// never from the model.
+std::vector<std::string> DrawnWire(const unfoldprofile::Wireframe& w) {
+    std::vector<std::string> out;
+    for (const auto& e : w.edges)
+        out.push_back(e.arc ? Words("A", {e.start, e.end, e.centre}) : Words("L", {e.start, e.end}));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The live elements of a model in the same words, with every trace of an
+// unfold named: a code, a partner, a flat twin, a figure or a neighbour.
+std::vector<std::string> LiveWire(ModelDb* db) {
+    std::vector<std::string> out;
+    for (std::uint32_t i = 1; i <= db->Count(1); ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(i);
+        if (!Live(db, 1, id)) continue;
+        ElementHandle h(db, id);
+        const ElementRecord& r = h.Buffer();
+        Entity3d e;
+        if (!h.GetEntity(&e, 0) || !e.StartPoint()) {
+            out.push_back("unreadable " + std::to_string(id));
+            continue;
+        }
+        const Point3d s = *e.StartPoint();
+        const Point3d t = e.EndPoint() ? *e.EndPoint() : s;
+        std::string line = e.Type() >= Entity3d::ARC_LP && e.Center() ? Words("A", {s, t, *e.Center()})
+                           : e.Type() == Entity3d::POINT               ? Words("P", {s})
+                                                                       : Words("L", {s, t});
+        int mode = 0;
+        if (r.Layer() != 0) line += " code " + std::to_string(r.Layer());
+        if (r.PointMode() >= 2 || r.Partner(&mode) > 0) line += " paired";
+        if (r.Ref() != 0) line += " twin";
+        if (r.Parent().Index() != 0 || r.Prev().Index() != 0 || r.Next().Index() != 0) line += " linked";
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int LiveRecords(ModelDb* db, int table) {
+    int n = 0;
+    JournalledStore* s = db->Table(table);
+    for (std::uint32_t i = 1; s && i <= s->Count(); ++i) n += Live(db, table, static_cast<std::int32_t>(i)) ? 1 : 0;
+    return n;
+}
+
+// The first live figure of a type holding at least one element.
+std::int32_t FigureOfType(ModelDb* db, int type) {
+    for (std::uint32_t i = 1; i <= db->Count(2); ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(i);
+        if (!Live(db, 2, id)) continue;
+        FigureHandle h(db, id);
+        if (h.Id() <= 0 || h.Buffer().Type() != type) continue;
+        h.Release(0);
+        int dir = 0;
+        if (db->ContourFirst(id, &dir) > 0) return id;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Undo flanges after markers and split lines the unfold left inside a
+// flange: the markers go, the line that follows a marker in its figure and
+// whose copy goes is kept (it is the user's line), and so is a point the
+// user drew there.
+TEST_F(Unfold, UndoFlangesKeepsTheUsersLinesAndPointsBesideMarkers) {
+    Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    p.holes.push_back({1, false, 10, 15, 4, 4});
+    wire_ = unfoldprofile::Build(p);
+    ASSERT_TRUE(unfoldprofile::Load(*db_, wire_, &ids_));
+    checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+    ASSERT_TRUE(checker_->SetBaseFlange(ids_[wire_.baseOuter - 1], ids_[wire_.baseInner - 1]));
+    ASSERT_EQ(checker_->Dudevu(1), -2);
+    const std::int32_t border = FigureOfType(db_.get(), 14);
+    ASSERT_GT(border, 0);
+    // A line split at a marker: its copy in the figure, then the user's
+    // point, the marker and the original.
+    std::int32_t line = 0;
+    for (std::int32_t id : ids_) {
+        ElementHandle h(db_.get(), id);
+        Entity3d e;
+        if (h.Id() > 0 && h.Buffer().PointMode() < 2 && h.GetEntity(&e, 0) && e.Type() == Entity3d::LINE) {
+            line = id;
+            break;
+        }
+    }
+    ASSERT_GT(line, 0);
+    Entity3d e;
+    ASSERT_EQ(db_->ReadElementEntity3d(&e, line, 0, nullptr), 1);
+    std::int32_t none = 0;
+    db_->SetCurrent(&none, &none, &none);
+    const std::int32_t copy = db_->AddElement3d(e, 2, 0);
+    ASSERT_GT(copy, 0);
+    {
+        ElementHandle c(db_.get(), copy);
+        c.Buffer().SetPartner(2, line);
+    }
+    {
+        ElementHandle l(db_.get(), line);
+        l.Buffer().SetPartner(3, copy);
+    }
+    ASSERT_TRUE(checker_->MoveItem(1, copy, 0, 2, border));
+    const Point3d drawn(3, 4, 5);
+    {
+        Entity3d point;
+        point.SetPoint(drawn);
+        db_->SetCurrent(&none, &none, &none);
+        const std::int32_t user = db_->AddElement3d(point, 1, 0);
+        ASSERT_GT(user, 0);
+        ASSERT_TRUE(checker_->MoveItem(1, user, 0, 2, border));
+    }
+    const EntityRef marker = checker_->Tables()->AddMarkerPoints(2, 0);
+    ASSERT_GT(marker.Id(), 0);
+    ASSERT_TRUE(checker_->MoveItem(1, marker.Id(), 0, 2, border));
+    ASSERT_TRUE(checker_->MoveItem(1, line, 0, 2, border));
+
+    EXPECT_EQ(checker_->Check(nullptr), 1);
+    std::vector<std::string> expected = DrawnWire(wire_);
+    expected.push_back(Words("P", {drawn}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LiveWire(db_.get()), expected);
+    EXPECT_EQ(LiveRecords(db_.get(), 2), 0);
+    EXPECT_EQ(LiveRecords(db_.get(), 4), 0);
+}
+
 // Saved while stopped on an issue, loaded into a fresh model and resumed
 // with 2048, the run ends with the model an uninterrupted run makes: an
 // open profile, and a tube stopped in its last flange, whose closing join
@@ -1007,6 +1152,53 @@ TEST_F(Unfold, ShopPartsEndAndResumeFromEveryStopToTheSameFlat) {
             EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
         });
     }
+}
+
+// Undo flanges after the unfold of any shop part, with the markers of a
+// vertex left in a flange, gives back the wireframe the generator drew and
+// nothing of the unfold; the part then unfolds again to the same flat.
+TEST_F(Unfold, ShopPartsUndoToTheirDrawnWireframeAndUnfoldAgain) {
+    constexpr unsigned kSeeds = 60;
+    int judged = 0;
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        const ShopPart part = MakeShopPart(seed);
+        SCOPED_TRACE(part.what);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        // The other face's copies of a thin cut-out are made without a mark
+        // and stay as lines of the wireframe: such parts are left out here.
+        const auto& holes = part.profile.holes;
+        if (std::any_of(holes.begin(), holes.end(), [](const unfoldprofile::Hole& h) { return h.thin; })) continue;
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(part.profile);
+        const int expected = part.cutouts == 0 ? -1 : -2;
+        const int first = RunWire(w, 0.44, part.cutouts);
+        // A part that asks the user is judged by the other rounds.
+        if (first != expected || !sink_.codes.empty()) continue;
+        ++judged;
+        const auto flat = FlatSize();
+        const int flanges = Records(9), bends = Records(11);
+        const std::int32_t border = FigureOfType(db_.get(), 14);
+        ASSERT_GT(border, 0);
+        const EntityRef marker = checker_->Tables()->AddMarkerPoints(2, 0);
+        ASSERT_GT(marker.Id(), 0);
+        ASSERT_TRUE(checker_->MoveItem(1, marker.Id(), 0, 2, border));
+        EXPECT_EQ(checker_->Check(nullptr), 1);
+        EXPECT_EQ(LiveWire(db_.get()), DrawnWire(w));
+        EXPECT_EQ(LiveRecords(db_.get(), 2), 0);
+        EXPECT_EQ(LiveRecords(db_.get(), 4), 0);
+        checker_->OnEvent(part.cutouts);
+        ASSERT_TRUE(checker_->SetBaseFlange(ids_[w.baseOuter - 1], ids_[w.baseInner - 1]));
+        EXPECT_EQ(checker_->Dudevu(1), expected);
+        EXPECT_TRUE(sink_.codes.empty()) << ::testing::PrintToString(sink_.codes);
+        EXPECT_EQ(Records(9), flanges);
+        EXPECT_EQ(Records(11), bends);
+        const auto again = FlatSize();
+        EXPECT_NEAR(again.first, flat.first, 1e-6 * flat.second);
+        EXPECT_NEAR(again.second, flat.second, 1e-6 * flat.second);
+    }
+    EXPECT_GE(judged, static_cast<int>(kSeeds) / 4);
 }
 
 // The walk kept after the image is outside input when it is read back: cut
