@@ -63,6 +63,35 @@ bool Live(ModelDb* db, int table, std::int32_t id) {
 
 class Unfold : public ::testing::Test {
 protected:
+    // What a saved .mdl keeps of a stopped run: the image and the checker's
+    // state written to a file, the models and the checker made afresh and
+    // read back from it. A factor of 0 or more is set as the bend default
+    // before the state loads.
+    void SaveAndReload(double thickness, double factor) {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+        std::fseek(f, 0, SEEK_END);  // the checker block follows the image
+        ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        ASSERT_EQ(checker_->SaveWalkState(f), 1);
+        db_->EndIdMap();
+        std::rewind(f);
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        const int version = db_->ReadImage(f);
+        ASSERT_EQ(version, 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        if (factor >= 0) checker_->SetBendDefaults(factor, 0);
+        ASSERT_EQ(checker_->LoadState(f, version), 1);
+        ASSERT_EQ(checker_->LoadWalkState(f), 1);
+        std::fclose(f);
+    }
+
     void SetUp() override {
         previous_ = GlobalToleranceSet;
         GlobalToleranceSet = &tolerances_;
@@ -232,27 +261,7 @@ protected:
         int stops = 0;
         while (result == 0 && stops < kMaxAnswers) {
             ++stops;
-            std::FILE* f = std::tmpfile();
-            ASSERT_NE(f, nullptr);
-            ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
-            std::fseek(f, 0, SEEK_END);
-            ASSERT_EQ(checker_->SaveState(f, 2), 1);
-            ASSERT_EQ(checker_->SaveWalkState(f), 1);
-            db_->EndIdMap();
-            std::rewind(f);
-            checker_.reset();
-            model_.reset();
-            flat_.reset();
-            db_ = std::make_unique<ModelDb>(8, 5, 0.02);
-            flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
-            ASSERT_EQ(db_->ReadImage(f), 2);
-            model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
-            model_->SetThickness(thickness);
-            checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
-            checker_->SetBendDefaults(0.44, 0);
-            ASSERT_EQ(checker_->LoadState(f, 2), 1);
-            ASSERT_EQ(checker_->LoadWalkState(f), 1);
-            std::fclose(f);
+            ASSERT_NO_FATAL_FAILURE(SaveAndReload(thickness, 0.44));
             checker_->OnEvent(cutouts);
             const std::size_t asked = sink_.codes.size();
             result = checker_->Dudevu(2048);
@@ -710,28 +719,7 @@ TEST_F(Unfold, SaveStoppedLoadAndResumeEndLikeAnUninterruptedRun) {
         sink_.codes.clear();
         sink_.answer = 0;
         ASSERT_EQ(Run(p, 0.44, 2, {dup}), 0);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
-        std::fseek(f, 0, SEEK_END);  // the checker block follows the image
-        ASSERT_EQ(checker_->SaveState(f, 2), 1);
-        ASSERT_EQ(checker_->SaveWalkState(f), 1);
-        db_->EndIdMap();
-        std::rewind(f);
-
-        checker_.reset();
-        model_.reset();
-        flat_.reset();
-        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
-        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
-        const int version = db_->ReadImage(f);
-        ASSERT_EQ(version, 2);
-        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
-        model_->SetThickness(p.thickness);
-        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
-        ASSERT_EQ(checker_->LoadState(f, version), 1);
-        ASSERT_EQ(checker_->LoadWalkState(f), 1);
-        std::fclose(f);
+        ASSERT_NO_FATAL_FAILURE(SaveAndReload(p.thickness, -1));
         sink_.answer = 1;
         EXPECT_EQ(checker_->Dudevu(2048), -2);
         EXPECT_EQ(Signature(), uninterrupted);

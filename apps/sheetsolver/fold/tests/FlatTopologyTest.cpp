@@ -41,6 +41,27 @@ class FlatTopologyTest : public foldtest::FoldTest {
 protected:
     ModelDb flat{4, 8, 16.0};
 
+    // The bend line `below` and the strip flange S's moved bottom edge, at
+    // height y, name each other.
+    void ExpectMovedMate(std::int32_t below, std::int32_t S, double y) {
+        int mode = 0;
+        std::int32_t mate = 0;
+        {
+            ElementHandle a(&flat, below);
+            mate = a.Buffer().Partner(&mode);
+        }
+        ASSERT_GT(mate, 0);
+        EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
+        {
+            ElementHandle b(&flat, mate);
+            EXPECT_EQ(b.Buffer().Partner(&mode), below);
+        }
+        Entity2d g;
+        ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
+        EXPECT_NEAR(g.StartPoint()->y(), y, 1e-9) << "the mate is the moved bottom edge";
+        EXPECT_NEAR(g.EndPoint()->y(), y, 1e-9);
+    }
+
     // A loose FLANGE record (after the root) holding one sub-figure per shape.
     std::int32_t Flange(int type, const std::vector<Shape>& shapes) {
         if (flat.Count(4) == 0) {
@@ -668,22 +689,7 @@ TEST_F(FlatTopologyTest, AResizedStripOfTwoSubBendsKeepsItsMatesAndEachPieceItsM
         EXPECT_NEAR(fold_detail::PieceArea(p), 2 * 8 * (4 + w), 1e-9);
         EXPECT_EQ(BendLines(S).size(), 4u) << "the old bend lines and no line of the cut";
         // The piece below still names the strip's bottom edge, which names it.
-        int mode = 0;
-        std::int32_t mate = 0;
-        {
-            ElementHandle a(&flat, below);
-            mate = a.Buffer().Partner(&mode);
-        }
-        ASSERT_GT(mate, 0);
-        EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
-        {
-            ElementHandle b(&flat, mate);
-            EXPECT_EQ(b.Buffer().Partner(&mode), below);
-        }
-        Entity2d g;
-        ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
-        EXPECT_NEAR(g.StartPoint()->y(), -w / 2, 1e-9) << "the mate is the moved bottom edge";
-        EXPECT_NEAR(g.EndPoint()->y(), -w / 2, 1e-9);
+        ASSERT_NO_FATAL_FAILURE(ExpectMovedMate(below, S, -w / 2));
     }
 }
 
@@ -717,22 +723,7 @@ TEST_F(FlatTopologyTest, ANarrowedStripWithAHoleKeepsItsMates) {
     ASSERT_EQ(p.subs.size(), 1u);
     ASSERT_EQ(p.subs[0].cutouts.size(), 1u);
     EXPECT_NEAR(fold_detail::PieceArea(p), 20 * 2 - 4 * 1, 1e-9);
-    int mode = 0;
-    std::int32_t mate = 0;
-    {
-        ElementHandle a(&flat, below);
-        mate = a.Buffer().Partner(&mode);
-    }
-    ASSERT_GT(mate, 0);
-    EXPECT_EQ(flat.OwningFlange(1, mate, nullptr), S);
-    {
-        ElementHandle b(&flat, mate);
-        EXPECT_EQ(b.Buffer().Partner(&mode), below);
-    }
-    Entity2d g;
-    ASSERT_GT(flat.ReadElementEntity2d(&g, mate, 0, nullptr), 0);
-    EXPECT_NEAR(g.StartPoint()->y(), -w / 2, 1e-9) << "the mate is the moved bottom edge";
-    EXPECT_NEAR(g.EndPoint()->y(), -w / 2, 1e-9);
+    ASSERT_NO_FATAL_FAILURE(ExpectMovedMate(below, S, -w / 2));
 }
 
 TEST_F(FlatTopologyTest, FillingStripsFromCrossings) {
