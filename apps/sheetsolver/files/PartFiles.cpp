@@ -163,8 +163,8 @@ private:
 
 }  // namespace
 
-PartFiles::PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker)
-    : window_(nullptr), settings_(settings), statusLine_(nullptr), model_(model), checker_(checker) {}
+PartFiles::PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker, PartFileWindow* window)
+    : window_(window), settings_(settings), statusLine_(nullptr), model_(model), checker_(checker) {}
 
 void PartFiles::Status(std::uint32_t id) {
     if (statusLine_ && showStatus_) showStatus_(statusLine_, id);

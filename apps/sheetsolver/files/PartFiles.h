@@ -33,8 +33,10 @@ public:
               PartCheckState* checker);
     // The same for a run that opens no window. The window's part (this
     // constructor's sibling, LoadFileDialog, the status line) is defined
-    // apart, so such a run needs no window system.
-    PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker);
+    // apart, so such a run needs no window system. A headless program that
+    // keeps a part window's references (the base lines and the name a model
+    // image holds) passes its stand-in for that window.
+    PartFiles(AppSettings* settings, PartModel* model, PartCheckState* checker, PartFileWindow* window = nullptr);
 
     int LoadLastImported();
     int Open();

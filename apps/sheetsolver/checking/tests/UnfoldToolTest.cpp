@@ -282,3 +282,36 @@ TEST_F(UnfoldTool, OutputsOfARunAreWrittenAllOrNothing) {
     const Ran resumed = RunTool("--load " + image.string() + Tables());
     EXPECT_NE(resumed.out.find("flat pattern 60.0000 x 120.7133"), std::string::npos) << resumed.out;
 }
+
+// The program opens no window: whatever it does (a whole run with every
+// output, a run stopped on an issue, the resume from its model image, a
+// refused command line) it maps no Qt and no GL, whose loading alone took
+// longer than a small part's unfold.
+TEST_F(UnfoldTool, TheProgramMapsNoWindowSystem) {
+    std::string text = Read(sample_);
+    text += "1 60 0 0 0 0 1.5\n";  // a duplicate line: the run stops on an issue
+    const fs::path dup = dir_ / "dup.imp", image = dir_ / "dup.mdl";
+    std::ofstream(dup) << text;
+    const std::string outputs = " --flat " + (dir_ / "f.imp").string() + " --json " + (dir_ / "f.json").string() +
+                                " --save " + (dir_ / "f.mdl").string();
+    const struct {
+        std::string args;
+        int status;
+    } runs[] = {
+        {sample_ + " --base 1,2" + Tables() + outputs, 0},
+        {dup.string() + " --base 1,2" + Tables() + " --save " + image.string(), 2},
+        {"--load " + image.string() + " --resolve first" + Tables(), 0},
+        {sample_ + " --base 1,3" + Tables(), 1},
+        {sample_ + " --cutouts some", 1},
+    };
+    ::setenv("LD_DEBUG", "files", 1);
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.args);
+        const Ran r = RunTool(run.args);
+        EXPECT_EQ(r.status, run.status) << r.out;
+        ASSERT_NE(r.out.find("file=libc.so"), std::string::npos) << "the loader's report is missing";
+        for (const char* library : {"libQt6", "libGL", "libEGL", "libOpenGL", "libX11", "libxcb"})
+            EXPECT_EQ(r.out.find(library), std::string::npos) << library << " mapped:\n" << r.out;
+    }
+    ::unsetenv("LD_DEBUG");
+}

@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
     });
     ImageWindow window;
     CheckerImageBlock block(&checker);
-    sheetfiles::PartFiles files(&window, nullptr, nullptr, &model, &block);
+    sheetfiles::PartFiles files(nullptr, &model, &block, &window);
     int result = 0;
     if (!o.part.empty()) {
         if (o.outer > static_cast<long>(ids.size()) || o.inner > static_cast<long>(ids.size())) {
