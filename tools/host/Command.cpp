@@ -41,8 +41,9 @@ void RegisterCommand(const CommandInfo& info) {
     const CommandInfo& listed = it->second;
     // The list is written beside the commands: one that says other than the
     // command would mislead help.
-    if (!listed.run && (std::string_view(listed.usage) != info.usage || std::string_view(listed.summary) != info.summary ||
-                        listed.minArgs != info.minArgs || listed.maxArgs != info.maxArgs))
+    const bool same = std::string_view(listed.usage) == info.usage && std::string_view(listed.summary) == info.summary &&
+                      listed.minArgs == info.minArgs && listed.maxArgs == info.maxArgs;
+    if (!listed.run && !same)
         std::cerr << "host: the command list's entry of '" << info.name << "' is not the command's own\n";
     it->second = info;
 }

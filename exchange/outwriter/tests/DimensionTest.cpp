@@ -110,7 +110,9 @@ struct RecordingDimScreen final : DimScreen {
     std::vector<Point2d> textPositions;
     int arcs = 0;
     void Line(const Point2d& p, const Point2d& q) override { lines.push_back({p.x(), p.y(), q.x(), q.y()}); }
-    void Arrow(const Point2d& tip, double size, const Vector2d&) override { arrows.push_back({tip.x(), tip.y(), size}); }
+    void Arrow(const Point2d& tip, double size, const Vector2d&) override {
+        arrows.push_back({tip.x(), tip.y(), size});
+    }
     void Text(const std::string& text, double, double, const Point2d& position, double) override {
         texts.push_back(text);
         textPositions.push_back(position);
