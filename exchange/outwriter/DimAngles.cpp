@@ -27,7 +27,7 @@ Point2d At(const Point2d& p, double angle, double r = 1.0) {
 
 }  // namespace
 
-int DimRecord::DrawAngleToAxis(View3dWindow* w, std::FILE* f) const {
+int DimRecord::DrawAngleToAxis(DimScreen* w, std::FILE* f) const {
     double phi = std::atan2(p2.y() - p1.y(), p2.x() - p1.x());
     DimRecord copy = *this;
     if (dimType == 5) {
@@ -55,7 +55,7 @@ int DimRecord::DrawAngleToAxis(View3dWindow* w, std::FILE* f) const {
     return copy.DrawAngular(w, f);
 }
 
-int DimRecord::DrawAngular(View3dWindow* w, std::FILE* f) const {
+int DimRecord::DrawAngular(DimScreen* w, std::FILE* f) const {
     const double h = textHeight, a = h / 5;
     const Point2d& t = textPt;
     Vector2d u2(p2.x() - p1.x(), p2.y() - p1.y()), u3(p3.x() - p1.x(), p3.y() - p1.y()),
@@ -100,7 +100,7 @@ int DimRecord::DrawAngular(View3dWindow* w, std::FILE* f) const {
     auto arcPart = [&](double s, double e) {
         if (!(e > s)) return true;
         if (w) {
-            DimScreenArc(*w, p1, r, DimNormalizeAngle(s), e - s);
+            w->Arc(p1, r, DimNormalizeAngle(s), e - s);
             return true;
         }
         if (!DxfWriteArc(f)) return false;
@@ -128,7 +128,7 @@ int DimRecord::DrawAngular(View3dWindow* w, std::FILE* f) const {
     const Point2d ray3(p1.x() + (r + a) * u3.x(), p1.y() + (r + a) * u3.y());
     auto line = [&](const Point2d& p, const Point2d& q) {
         if (w) {
-            DimScreenLine(*w, p, q);
+            w->Line(p, q);
             return true;
         }
         return DxfWriteSegment(f, p, q) != 0;
@@ -141,7 +141,7 @@ int DimRecord::DrawAngular(View3dWindow* w, std::FILE* f) const {
     const Point2d R2(p1.x() + r * u2.x(), p1.y() + r * u2.y()), R3(p1.x() + r * u3.x(), p1.y() + r * u3.y());
     for (const auto& [tip, dir] : {std::pair{R2, d2}, std::pair{R3, d3}}) {
         if (w) {
-            DimScreenArrow(*w, tip, 0.6 * h, dir);
+            w->Arrow(tip, 0.6 * h, dir);
         } else {
             if (!DxfWriteSolid(f)) return 0;
             DxfWriteArrow(f, tip, 0.6 * h, dir);
@@ -149,7 +149,7 @@ int DimRecord::DrawAngular(View3dWindow* w, std::FILE* f) const {
     }
     const Point2d first(t.x() - tw, t.y() - h / 2);
     if (w) {
-        DimScreenText(*w, text, 1.0, h, first, 0.0);
+        w->Text(text, 1.0, h, first, 0.0);
         return 1;
     }
     return DxfWriteText(f, *this, first, t, text);

@@ -98,11 +98,6 @@ void DimList::StartPass() const {
     DimRecord::SetDatumOrigin(origin);
 }
 
-void DimList::Draw(View3dWindow& window) const {
-    StartPass();
-    for (const DimRecord& r : records_) r.DrawOrWrite(&window, nullptr, &texts_);
-}
-
 void DimList::Dump() const {
     EnableDebugOutput();
     for (const DimRecord& r : records_) {

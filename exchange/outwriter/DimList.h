@@ -11,6 +11,8 @@
 #include "exchange/outwriter/DimRecord.h"
 #include "exchange/outwriter/DxfWriter.h"
 
+class View3dWindow;
+
 namespace outwriter {
 
 class DimTextList {
@@ -45,6 +47,9 @@ public:
     // before stay).
     int Read(std::FILE* f, int toMillimetre);
     int ReadFile(const std::string& path, int toMillimetre, std::string* error);
+    // Shows every dimension in the view: the exporter's view library
+    // (outwriter_view) holds it, so that the list's readers and writers need
+    // no window layer.
     void Draw(View3dWindow& window) const;
     void Dump() const;
 

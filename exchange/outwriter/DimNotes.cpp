@@ -41,17 +41,17 @@ std::string NoteText(const DimRecord& r, const DimTextList* texts) {
 }
 
 // One line on the screen or in DXF.
-bool Line(View3dWindow* w, std::FILE* f, const Point2d& p, const Point2d& q) {
+bool Line(DimScreen* w, std::FILE* f, const Point2d& p, const Point2d& q) {
     if (w) {
-        DimScreenLine(*w, p, q);
+        w->Line(p, q);
         return true;
     }
     return DxfWriteSegment(f, p, q) != 0;
 }
 
-bool Arrow(View3dWindow* w, std::FILE* f, const Point2d& tip, double size, const Vector2d& dir) {
+bool Arrow(DimScreen* w, std::FILE* f, const Point2d& tip, double size, const Vector2d& dir) {
     if (w) {
-        DimScreenArrow(*w, tip, size, dir);
+        w->Arrow(tip, size, dir);
         return true;
     }
     if (!DxfWriteSolid(f)) return false;
@@ -59,10 +59,10 @@ bool Arrow(View3dWindow* w, std::FILE* f, const Point2d& tip, double size, const
     return true;
 }
 
-bool Text(View3dWindow* w, std::FILE* f, const DimRecord& r, const std::string& text, const Point2d& first,
+bool Text(DimScreen* w, std::FILE* f, const DimRecord& r, const std::string& text, const Point2d& first,
           double angle) {
     if (w) {
-        DimScreenText(*w, text, 1.0, r.textHeight, first, angle);
+        w->Text(text, 1.0, r.textHeight, first, angle);
         return true;
     }
     return DxfWriteText(f, r, first, r.textPt, text) != 0;
@@ -88,7 +88,7 @@ void DimRecord::LeaderPoints(Point2d q[3]) const {
     q[2] = t.x() <= q[1].x() ? Point2d(t.x() + 11 * h / 15, t.y()) : Point2d(t.x() - 8 * h / 15, t.y());
 }
 
-int DimRecord::DrawLeaderNote(View3dWindow* w, std::FILE* f, const DimTextList* texts) const {
+int DimRecord::DrawLeaderNote(DimScreen* w, std::FILE* f, const DimTextList* texts) const {
     const double h = textHeight;
     const std::string text = NoteText(*this, texts);
     const double tw = DimTextWidth(text, h);
@@ -111,7 +111,7 @@ int DimRecord::DrawLeaderNote(View3dWindow* w, std::FILE* f, const DimTextList* 
     return Text(w, f, *this, text, Sub(textPt, tw, h / 2), 0.0) ? 1 : 0;
 }
 
-int DimRecord::DrawFreeText(View3dWindow* w, std::FILE* f, const DimTextList* texts) const {
+int DimRecord::DrawFreeText(DimScreen* w, std::FILE* f, const DimTextList* texts) const {
     const double h = textHeight;
     const std::string text = NoteText(*this, texts);
     const double tw = DimTextWidth(text, h);
@@ -135,7 +135,7 @@ int DimRecord::DrawFreeText(View3dWindow* w, std::FILE* f, const DimTextList* te
     return Text(w, f, *this, text, Sub(textPt, o.x(), o.y()), angle) ? 1 : 0;
 }
 
-int DimRecord::DrawRadial(View3dWindow* w, std::FILE* f) const {
+int DimRecord::DrawRadial(DimScreen* w, std::FILE* f) const {
     const bool diameter = dimType == 14;
     const double h = textHeight;
     const std::string text = plat::FormatC("%6.3f", diameter ? 2 * radius : radius) + (diameter ? " DIA" : " RAD");
@@ -186,7 +186,7 @@ int DimRecord::DrawRadial(View3dWindow* w, std::FILE* f) const {
     return Text(w, f, *this, text, Sub(textPt, tw, h / 2), 0.0) ? 1 : 0;
 }
 
-int DimRecord::DrawDatum(View3dWindow* w, std::FILE* f) const {
+int DimRecord::DrawDatum(DimScreen* w, std::FILE* f) const {
     g_datumOrigin = p1;
     const double h = textHeight, a = h / 5, k = 8 * h / 15, b = 7 * h / 10;
     const std::string labelX = " Datum X ", labelY = " Datum Y ";
@@ -212,8 +212,8 @@ int DimRecord::DrawDatum(View3dWindow* w, std::FILE* f) const {
         if (!Line(w, f, A2, A3)) return 0;
     }
     if (w) {
-        DimScreenText(*w, labelY, 1.0, h, Sub(yAnchor, tw / 2, h / 2), 0.0);
-        DimScreenText(*w, labelX, 1.0, h, Sub(xAnchor, h / 2, -tw / 2), 3 * kPi / 2);
+        w->Text(labelY, 1.0, h, Sub(yAnchor, tw / 2, h / 2), 0.0);
+        w->Text(labelX, 1.0, h, Sub(xAnchor, h / 2, -tw / 2), 3 * kPi / 2);
         return 1;
     }
     DimRecord y = *this, x = *this;
@@ -225,7 +225,7 @@ int DimRecord::DrawDatum(View3dWindow* w, std::FILE* f) const {
                : 0;
 }
 
-int DimRecord::DrawOrdinate(View3dWindow* w, std::FILE* f) const {
+int DimRecord::DrawOrdinate(DimScreen* w, std::FILE* f) const {
     const bool inX = dimType == 11;
     const double h = textHeight, a = h / 5;
     const Point2d& t = textPt;
@@ -277,7 +277,7 @@ int DimRecord::DrawOrdinate(View3dWindow* w, std::FILE* f) const {
     if (inX) {
         if (w) {
             SetNextTextRotation(0);
-            DimScreenText(*w, text, 1.0, h, Sub(t, h / 2, -tw / 2), 3 * kPi / 2);
+            w->Text(text, 1.0, h, Sub(t, h / 2, -tw / 2), 3 * kPi / 2);
             return 1;
         }
         return DxfWriteText(f, *this, Sub(t, h / 2, -tw / 2), t, text) ? 1 : 0;

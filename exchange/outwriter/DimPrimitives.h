@@ -1,7 +1,7 @@
-// What the dimension kinds draw and write with: on the screen lines, open
-// arrowheads and texts in the dimension pen through a view (and a text as a
-// rotated font), in DXF the entities of a dimension's block; and the small
-// plane routines that build dimension lines.
+// What the dimension kinds write with: the entities of a dimension's DXF
+// block, and the small plane routines that build dimension lines; and where
+// a text's font output point lies on the screen (the view's side of the
+// kinds is DimScreen).
 #pragma once
 
 #include <cstdio>
@@ -11,18 +11,12 @@
 #include "lib/geometry/Box2d.h"
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/Vector2d.h"
-#include "lib/window/View3dWindow.h"
-#include "platform/win/WinDefs.h"
 
 namespace outwriter {
 
 class DimRecord;
 
 // ---- screen ----------------------------------------------------------------
-void DimScreenLine(View3dWindow& w, const Point2d& p, const Point2d& q);
-void DimScreenArrow(View3dWindow& w, const Point2d& tip, double size, const Vector2d& direction);
-void DimScreenText(View3dWindow& w, const std::string& text, double widthFactor, double height, const Point2d& position,
-                   double angle);
 // The escapement of a text at `angle` (tenths of a degree, single
 // precision) and the offset of its output point from (x, y) for a font of
 // height t: screen (y down from the client top) or print mode (y up).
@@ -31,8 +25,6 @@ struct FontPlacement {
     int dx = 0, dy = 0;
 };
 FontPlacement FontTextPlacement(float angle, int t, bool print);
-void DrawFontText(win::HWND window, const std::string& text, int x, int y, int height, int width, float angle,
-                  bool print);
 
 // ---- plane routines -----------------------------------------------------------
 double DimDirectionAngle(const Point2d& a, const Point2d& b);
@@ -65,7 +57,6 @@ int DimArcInsideBox(const Point2d& centre, const Box2d& box, double radius, doub
                     std::vector<double>* pairs);
 // The signed angle of the direction into (-pi, pi].
 double DimNormalizeAngle(double angle);
-void DimScreenArc(View3dWindow& w, const Point2d& centre, double radius, double start, double sweep);
 
 // ---- DXF --------------------------------------------------------------------------
 // Each returns 1, or 0 when a write fails.

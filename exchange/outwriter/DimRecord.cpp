@@ -188,7 +188,7 @@ bool DimRecord::AlignedPoints(Point2d P[12]) const {
     return true;
 }
 
-int DimRecord::DrawLinear(View3dWindow* window, std::FILE* file) const {
+int DimRecord::DrawLinear(DimScreen* screen, std::FILE* file) const {
     const double h = textHeight;
     double value = 0;
     Point2d P[12];
@@ -204,13 +204,13 @@ int DimRecord::DrawLinear(View3dWindow* window, std::FILE* file) const {
     }
     const std::string screenText = plat::FormatC("%6.3f", value);
     const double w = DimTextWidth(screenText, h);
-    if (window) {
-        for (int i = 0; i < 8; i += 2) DimScreenLine(*window, P[i], P[i + 1]);
-        DimScreenLine(*window, P[4], P[8]);
-        DimScreenLine(*window, P[4], P[9]);
-        DimScreenLine(*window, P[6], P[10]);
-        DimScreenLine(*window, P[6], P[11]);
-        DimScreenText(*window, screenText, 1.0, h, Point2d(textPt.x() - w, textPt.y() - h / 2), 0.0);
+    if (screen) {
+        for (int i = 0; i < 8; i += 2) screen->Line(P[i], P[i + 1]);
+        screen->Line(P[4], P[8]);
+        screen->Line(P[4], P[9]);
+        screen->Line(P[6], P[10]);
+        screen->Line(P[6], P[11]);
+        screen->Text(screenText, 1.0, h, Point2d(textPt.x() - w, textPt.y() - h / 2), 0.0);
         return 1;
     }
     if (!file) return 0;
@@ -287,35 +287,35 @@ int DimRecord::WriteLinear(std::FILE* file, const Point2d P[12], float value) co
     return DxfWriteText(file, *this, Point2d(textPt.x() - w, textPt.y() - textHeight / 2), textPt, text);
 }
 
-int DimRecord::DrawHorizontal(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
-int DimRecord::DrawVertical(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
-int DimRecord::DrawAligned(View3dWindow* window, std::FILE* file) const { return DrawLinear(window, file); }
-int DimRecord::DrawAngleToHorizontal(View3dWindow* window, std::FILE* file) const {
-    return DrawAngleToAxis(window, file);
+int DimRecord::DrawHorizontal(DimScreen* screen, std::FILE* file) const { return DrawLinear(screen, file); }
+int DimRecord::DrawVertical(DimScreen* screen, std::FILE* file) const { return DrawLinear(screen, file); }
+int DimRecord::DrawAligned(DimScreen* screen, std::FILE* file) const { return DrawLinear(screen, file); }
+int DimRecord::DrawAngleToHorizontal(DimScreen* screen, std::FILE* file) const {
+    return DrawAngleToAxis(screen, file);
 }
-int DimRecord::DrawAngleToVertical(View3dWindow* window, std::FILE* file) const {
-    return DrawAngleToAxis(window, file);
+int DimRecord::DrawAngleToVertical(DimScreen* screen, std::FILE* file) const {
+    return DrawAngleToAxis(screen, file);
 }
-int DimRecord::DrawOrdinateX(View3dWindow* window, std::FILE* file) const { return DrawOrdinate(window, file); }
-int DimRecord::DrawOrdinateY(View3dWindow* window, std::FILE* file) const { return DrawOrdinate(window, file); }
-int DimRecord::DrawRadius(View3dWindow* window, std::FILE* file) const { return DrawRadial(window, file); }
-int DimRecord::DrawDiameter(View3dWindow* window, std::FILE* file) const { return DrawRadial(window, file); }
+int DimRecord::DrawOrdinateX(DimScreen* screen, std::FILE* file) const { return DrawOrdinate(screen, file); }
+int DimRecord::DrawOrdinateY(DimScreen* screen, std::FILE* file) const { return DrawOrdinate(screen, file); }
+int DimRecord::DrawRadius(DimScreen* screen, std::FILE* file) const { return DrawRadial(screen, file); }
+int DimRecord::DrawDiameter(DimScreen* screen, std::FILE* file) const { return DrawRadial(screen, file); }
 
-int DimRecord::DrawOrWrite(View3dWindow* window, std::FILE* file, const DimTextList* texts) const {
+int DimRecord::DrawOrWrite(DimScreen* screen, std::FILE* file, const DimTextList* texts) const {
     switch (dimType) {
-    case 1: return DrawHorizontal(window, file);
-    case 2: return DrawVertical(window, file);
-    case 3: return DrawAligned(window, file);
-    case 4: return DrawAngular(window, file);
-    case 5: return DrawAngleToHorizontal(window, file);
-    case 6: return DrawAngleToVertical(window, file);
-    case 7: return DrawLeaderNote(window, file, texts);
-    case 9: case 15: case 16: case 17: return DrawFreeText(window, file, texts);
-    case 10: return DrawDatum(window, file);
-    case 11: return DrawOrdinateX(window, file);
-    case 12: return DrawOrdinateY(window, file);
-    case 13: return DrawRadius(window, file);
-    case 14: return DrawDiameter(window, file);
+    case 1: return DrawHorizontal(screen, file);
+    case 2: return DrawVertical(screen, file);
+    case 3: return DrawAligned(screen, file);
+    case 4: return DrawAngular(screen, file);
+    case 5: return DrawAngleToHorizontal(screen, file);
+    case 6: return DrawAngleToVertical(screen, file);
+    case 7: return DrawLeaderNote(screen, file, texts);
+    case 9: case 15: case 16: case 17: return DrawFreeText(screen, file, texts);
+    case 10: return DrawDatum(screen, file);
+    case 11: return DrawOrdinateX(screen, file);
+    case 12: return DrawOrdinateY(screen, file);
+    case 13: return DrawRadius(screen, file);
+    case 14: return DrawDiameter(screen, file);
     default: return 0;
     }
 }

@@ -1,7 +1,7 @@
 // DimRecord: one dimension of a part (its kind, defining points, text
 // position, sizes and flags) with the operation of its kind, which either
-// draws it in a view or writes its lines, arrows and text into its DXF
-// block.
+// draws it on a screen (a view's, see DimScreen) or writes its lines,
+// arrows and text into its DXF block.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lib/geometry/Point2d.h"
-#include "lib/window/View3dWindow.h"
+#include "exchange/outwriter/DimScreen.h"
 
 namespace outwriter {
 
@@ -33,10 +33,10 @@ public:
     // short read or an unknown kind, else the number of text records that
     // follow it.
     int Read(std::FILE* f, int toMillimetre);
-    // The kind's operation: with a window it draws, with a file it writes
+    // The kind's operation: with a screen it draws, with a file it writes
     // the block's entities. 1, or 0 when a write failed or the kind has
     // nothing to draw.
-    int DrawOrWrite(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;
+    int DrawOrWrite(DimScreen* screen, std::FILE* file, const DimTextList* texts) const;
     int WriteBlock(std::FILE* f, int position, const DimTextList* texts) const;
     int WriteDimension(std::FILE* f, int position) const;
     // The DXF dimension type of the kind (group 70 adds 32).
@@ -64,26 +64,26 @@ public:
 
 private:
     // The operation of each kind, as DrawOrWrite picks it by dimType.
-    int DrawHorizontal(View3dWindow* window, std::FILE* file) const;  // 1
-    int DrawVertical(View3dWindow* window, std::FILE* file) const;    // 2
-    int DrawAligned(View3dWindow* window, std::FILE* file) const;     // 3
-    int DrawAngular(View3dWindow* window, std::FILE* file) const;     // 4
-    int DrawAngleToHorizontal(View3dWindow* window, std::FILE* file) const;  // 5
-    int DrawAngleToVertical(View3dWindow* window, std::FILE* file) const;    // 6
-    int DrawLeaderNote(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;  // 7
-    int DrawFreeText(View3dWindow* window, std::FILE* file, const DimTextList* texts) const;    // 9, 15-17
-    int DrawDatum(View3dWindow* window, std::FILE* file) const;       // 10
-    int DrawOrdinateX(View3dWindow* window, std::FILE* file) const;   // 11
-    int DrawOrdinateY(View3dWindow* window, std::FILE* file) const;   // 12
-    int DrawRadius(View3dWindow* window, std::FILE* file) const;      // 13
-    int DrawDiameter(View3dWindow* window, std::FILE* file) const;    // 14
+    int DrawHorizontal(DimScreen* screen, std::FILE* file) const;  // 1
+    int DrawVertical(DimScreen* screen, std::FILE* file) const;    // 2
+    int DrawAligned(DimScreen* screen, std::FILE* file) const;     // 3
+    int DrawAngular(DimScreen* screen, std::FILE* file) const;     // 4
+    int DrawAngleToHorizontal(DimScreen* screen, std::FILE* file) const;  // 5
+    int DrawAngleToVertical(DimScreen* screen, std::FILE* file) const;    // 6
+    int DrawLeaderNote(DimScreen* screen, std::FILE* file, const DimTextList* texts) const;  // 7
+    int DrawFreeText(DimScreen* screen, std::FILE* file, const DimTextList* texts) const;    // 9, 15-17
+    int DrawDatum(DimScreen* screen, std::FILE* file) const;       // 10
+    int DrawOrdinateX(DimScreen* screen, std::FILE* file) const;   // 11
+    int DrawOrdinateY(DimScreen* screen, std::FILE* file) const;   // 12
+    int DrawRadius(DimScreen* screen, std::FILE* file) const;      // 13
+    int DrawDiameter(DimScreen* screen, std::FILE* file) const;    // 14
 
     // What the kinds of one family share; each reads the axis, or radius
     // or diameter, from dimType.
-    int DrawLinear(View3dWindow* window, std::FILE* file) const;
-    int DrawAngleToAxis(View3dWindow* window, std::FILE* file) const;
-    int DrawOrdinate(View3dWindow* window, std::FILE* file) const;
-    int DrawRadial(View3dWindow* window, std::FILE* file) const;
+    int DrawLinear(DimScreen* screen, std::FILE* file) const;
+    int DrawAngleToAxis(DimScreen* screen, std::FILE* file) const;
+    int DrawOrdinate(DimScreen* screen, std::FILE* file) const;
+    int DrawRadial(DimScreen* screen, std::FILE* file) const;
 };
 
 // The text of a record for DXF: line breaks become blanks; the note kinds

@@ -697,7 +697,15 @@ bool TakeQueuedKeyDown(int key) {
     return false;
 }
 
-const plat::KeyPollLayer kKeyPollLayer(&TakeQueuedKeyDown);
+// A thread has a queue once it has looked at it: make it before posting, or
+// the key press is refused.
+bool PostQueuedKeyDown(int key) {
+    MSG none;
+    PeekMessage(&none, nullptr, 0, 0, PM_NOREMOVE);
+    return PostThreadMessage(GetCurrentThreadId(), WM_KEYDOWN, static_cast<WPARAM>(key), 0) != FALSE;
+}
+
+const plat::KeyPollLayer kKeyPollLayer(&TakeQueuedKeyDown, &PostQueuedKeyDown);
 
 }  // namespace
 

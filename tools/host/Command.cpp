@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 
 #include "platform/core/Paths.h"
@@ -34,7 +35,24 @@ win::HMODULE Context::Library(const std::string& name) {
     return h;
 }
 
-void RegisterCommand(const CommandInfo& info) { Table()[info.name] = info; }
+void RegisterCommand(const CommandInfo& info) {
+    auto [it, added] = Table().try_emplace(info.name, info);
+    if (added) return;
+    const CommandInfo& listed = it->second;
+    // The list is written beside the commands: one that says other than the
+    // command would mislead help.
+    const bool same = std::string_view(listed.usage) == info.usage && std::string_view(listed.summary) == info.summary &&
+                      listed.minArgs == info.minArgs && listed.maxArgs == info.maxArgs;
+    if (!listed.run && !same)
+        std::cerr << "host: the command list's entry of '" << info.name << "' is not the command's own\n";
+    it->second = info;
+}
+
+void ListWindowCommand(const CommandInfo& info) {
+    CommandInfo listed = info;
+    listed.run = nullptr;
+    Table().try_emplace(info.name, listed);
+}
 
 const CommandInfo* FindCommand(std::string_view name) {
     auto it = Table().find(name);
@@ -63,7 +81,7 @@ int RunCommand(Context& ctx, const std::vector<std::string>& words) {
     if (words.empty()) return kOk;
     const CommandInfo* cmd = FindCommand(words[0]);
     bool complete = true;  // the table holds every command
-    if (!cmd) {
+    if (!cmd || !cmd->run) {
         complete = LoadWindowCommands(ctx.err);
         if (complete) cmd = FindCommand(words[0]);
     }
@@ -72,6 +90,11 @@ int RunCommand(Context& ctx, const std::vector<std::string>& words) {
         // Without the window commands the name may be one of them: the
         // installation is at fault, not the call.
         return complete ? kUsage : kFailed;
+    }
+    if (!cmd->run) {
+        // Listed, but the window commands did not load or do not hold it.
+        if (complete) ctx.err << "error: the window commands hold no '" << words[0] << "'\n";
+        return kFailed;
     }
     const Args args(words.begin() + 1, words.end());
     const int n = static_cast<int>(args.size());

@@ -42,10 +42,17 @@ struct CommandInfo {
     const char* summary;  // one line for help
     int minArgs;
     int maxArgs;  // -1: no limit
+    // nullptr: a window command the table only lists (ListWindowCommand);
+    // its own entry comes with the window commands' library.
     CommandFn run;
 };
 
+// A command's own entry; it takes the place of a listed one of its name.
 void RegisterCommand(const CommandInfo& info);
+// Lists a window command (run is ignored) so that help names and describes
+// it without bringing the window layer in; a command's own entry of the
+// name, registered before or after, stays.
+void ListWindowCommand(const CommandInfo& info);
 const CommandInfo* FindCommand(std::string_view name);
 // In name order.
 std::vector<const CommandInfo*> AllCommands();
@@ -55,8 +62,9 @@ struct CommandRegistrar {
 };
 
 // Runs one command given as words (name first). A command this table does
-// not hold is looked for among the window commands too (LoadWindowCommands);
-// unknown commands and wrong argument counts are usage errors.
+// not hold, or only lists, is looked for among the window commands
+// (LoadWindowCommands); unknown commands and wrong argument counts are
+// usage errors.
 int RunCommand(Context& ctx, const std::vector<std::string>& words);
 
 // Adds the commands that need the window layer (libhost_commands.so beside

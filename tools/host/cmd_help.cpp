@@ -8,7 +8,6 @@ namespace {
 int Run(host::Context& ctx, const host::Args& args) {
     if (!args.empty()) {
         const host::CommandInfo* c = host::FindCommand(args[0]);
-        if (!c && host::LoadWindowCommands(ctx.err)) c = host::FindCommand(args[0]);
         if (!c) {
             ctx.err << "error: unknown command '" << args[0] << "'\n";
             return host::kUsage;
@@ -16,13 +15,11 @@ int Run(host::Context& ctx, const host::Args& args) {
         ctx.out << c->name << " " << c->usage << "\n  " << c->summary << "\n";
         return host::kOk;
     }
-    // The list names the window commands too, so their library is loaded;
-    // without it the list is short, and says so.
-    const bool complete = host::LoadWindowCommands(ctx.err);
+    // The table lists the window commands too: their library stays unloaded.
     ctx.out << "commands:\n";
     for (const host::CommandInfo* c : host::AllCommands())
         ctx.out << "  " << c->name << (*c->usage ? " " : "") << c->usage << "\n      " << c->summary << "\n";
-    return complete ? host::kOk : host::kFailed;
+    return host::kOk;
 }
 
 const host::CommandRegistrar reg({"help", "[COMMAND]", "list the commands, or describe one", 0, 1, Run});

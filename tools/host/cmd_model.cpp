@@ -27,7 +27,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Paths.h"
-#include "platform/win/Message.h"
+#include "platform/win/front/KeyPollFront.h"
 #include "tools/host/Command.h"
 
 namespace {
@@ -715,12 +715,7 @@ bool Console::Run(const Words& w) {
         Install();
         Answer(std::to_string(r));
     } else if (c == "key" && n == 2 && Int(w[1], k)) {
-        // A thread has a message queue once it has looked at it: make it
-        // before posting to it, or the key press is refused.
-        win::MSG none;
-        win::PeekMessage(&none, nullptr, 0, 0, win::PM_NOREMOVE);
-        Answer(std::to_string(
-            win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_KEYDOWN, static_cast<win::WPARAM>(k), 0)));
+        Answer(plat::PostKeyDown(k) ? "1" : "0");
     } else if (c == "check" && n == 2 && Int(w[1], k)) {
         Answer(std::to_string(checker_.Check(k, 27)));
     } else {

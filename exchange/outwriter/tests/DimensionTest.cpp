@@ -17,6 +17,7 @@
 #include "exchange/outwriter/DimList.h"
 #include "exchange/outwriter/DimPrimitives.h"
 #include "exchange/outwriter/DimRecord.h"
+#include "exchange/outwriter/DimScreen.h"
 #include "exchange/outwriter/DxfWriter.h"
 #include "exchange/outwriter/ExportDriver.h"
 #include "lib/importgeom/GeomList.h"
@@ -99,6 +100,72 @@ TEST(LinearDimension, TheHorizontalWorkedExample) {
     EXPECT_NE(all.find(" 10\n0.3333\n 20\n4.5000\n 30\n0.0\n 40\n1.000\n  1\n10.0000\n 72\n      1\n 11\n5.0000\n 21\n5.0000"),
               std::string::npos);
     EXPECT_EQ(all.find(" 50\n"), std::string::npos) << "no rotation for kind 1";
+}
+
+// A screen that keeps what a kind draws on it.
+struct RecordingDimScreen final : DimScreen {
+    std::vector<std::vector<double>> lines;  // x1 y1 x2 y2
+    std::vector<std::vector<double>> arrows;  // tip x y, size
+    std::vector<std::string> texts;
+    std::vector<Point2d> textPositions;
+    int arcs = 0;
+    void Line(const Point2d& p, const Point2d& q) override { lines.push_back({p.x(), p.y(), q.x(), q.y()}); }
+    void Arrow(const Point2d& tip, double size, const Vector2d&) override {
+        arrows.push_back({tip.x(), tip.y(), size});
+    }
+    void Text(const std::string& text, double, double, const Point2d& position, double) override {
+        texts.push_back(text);
+        textPositions.push_back(position);
+    }
+    void Arc(const Point2d&, double, double, double) override { ++arcs; }
+};
+
+// On a screen the worked example shows its witness and dimension lines
+// whole, the barbs as lines and the value, and writes nothing.
+TEST(LinearDimension, TheHorizontalWorkedExampleOnAScreen) {
+    const DimRecord r = Linear(1, {0, 0}, {10, 0}, {5, 5});
+    RecordingDimScreen screen;
+    EXPECT_EQ(r.DrawOrWrite(&screen, nullptr, nullptr), 1);
+    ASSERT_EQ(screen.lines.size(), 8u);
+    const std::vector<std::vector<double>> want = {{0, 0.2, 0, 5.2}, {10, 0.2, 10, 5.2}, {0, 5, 5, 5}, {10, 5, 5, 5},
+                                                   {0, 5, 0.57954, 5.15528}, {0, 5, 0.57954, 4.84472},
+                                                   {10, 5, 9.42046, 5.15528}, {10, 5, 9.42046, 4.84472}};
+    for (std::size_t i = 0; i < want.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(screen.lines[i][k], want[i][k], 1e-5) << "line " << i;
+    ASSERT_EQ(screen.texts, std::vector<std::string>{"10.000"});
+    ExpectPoint(screen.textPositions[0], 5 - 4, 4.5, "the value, centred on the text point");
+}
+
+// The note and radial kinds draw on a screen a line for each line of their
+// block (the block's shoulder leaves the text a gap, the screen's runs
+// whole), an arrow where the block has a SOLID, and their text.
+TEST(NoteDimensions, TheScreenShowsWhatTheBlockHolds) {
+    DimList list;
+    list.Texts().Append("ABC");
+    DimRecord note = Linear(7, {0, 0}, {0, 0}, {10, 5}, 1.5);
+    note.dimDist = 4;
+    note.indexToTextList = 1;
+    DimRecord radius = Linear(13, {0, 0}, {0, 0}, {20, 0}, 2.5);
+    radius.radius = 5;
+    radius.dimDist = -2;
+    DimRecord diameter = radius;
+    diameter.dimType = 14;
+    diameter.textPt = Point2d(-3, 9);
+    for (const DimRecord* r : {&note, &radius, &diameter}) {
+        SCOPED_TRACE(r->dimType);
+        RecordingDimScreen screen;
+        EXPECT_EQ(r->DrawOrWrite(&screen, nullptr, &list.Texts()), 1);
+        const auto block = Lines([&](std::FILE* f) { EXPECT_EQ(r->DrawOrWrite(nullptr, f, &list.Texts()), 1); });
+        const auto lines = LineEntities(block);
+        ASSERT_EQ(screen.lines.size(), lines.size());
+        ASSERT_FALSE(lines.empty());
+        if (r == &note) {
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(screen.lines[1][k], lines[1][k], 1e-4) << "the leader";
+        }
+        EXPECT_EQ(screen.arrows.size(), static_cast<std::size_t>(std::count(block.begin(), block.end(), "SOLID")));
+        EXPECT_EQ(screen.texts.size(), static_cast<std::size_t>(std::count(block.begin(), block.end(), "TEXT")));
+        EXPECT_FALSE(screen.texts.empty());
+    }
 }
 
 TEST(LinearDimension, WriteLinearWritesTheTwelvePointsAsTheyAre) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Process.h"
@@ -11,6 +12,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Window.h"
+#include "platform/win/front/KeyPollFront.h"
 #include "platform/win/tests/TestSupport.h"
 
 using namespace win;
@@ -208,6 +210,28 @@ TEST_F(MessageTest, AMessagePostedToASuspendedThreadWaitsForIt) {
     EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(s.got.load(), WM_USER + 9);
     CloseHandle(t);
+}
+
+// With the window layer a key post is a key-down in the thread's queue, also
+// on a thread that has not looked at its queue yet; the Esc poll takes it
+// from there.
+TEST(MessageKeyPoll, KeyPostsGoToTheThreadsQueue) {
+    bool posted = false, queued = false, polled = false, again = true;
+    WPARAM key = 0;
+    std::thread fresh([&] {
+        posted = plat::PostKeyDown(VK_ESCAPE);
+        MSG m;
+        queued = PeekMessage(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != FALSE;
+        key = m.wParam;
+        polled = plat::TakePendingKeyDown(VK_ESCAPE);
+        again = plat::TakePendingKeyDown(VK_ESCAPE);
+    });
+    fresh.join();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(key, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_TRUE(polled);
+    EXPECT_FALSE(again);
 }
 
 TEST(MessageValues, PackingKeepsTheThirtyTwoBitMeaning) {

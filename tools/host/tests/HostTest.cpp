@@ -319,6 +319,8 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
     const fs::path plainScript = Script("prt-dump " + part.string() + "\n");
     const fs::path windowScript = dir_ / "window.script";
     std::ofstream(windowScript) << "prt-dump " << part.string() << "\nturret-layout rack 10 8 8\n";
+    const fs::path helpScript = dir_ / "help.script";
+    std::ofstream(helpScript) << "help\nhelp turret-layout\n";
     ::setenv("LD_DEBUG", "files", 1);
     const struct {
         std::vector<std::string> args;  // no arguments but the name: the usage line (2), or a run that needs none
@@ -340,12 +342,14 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"com-release"}, 2, nullptr, false},
         {{"com-unregister"}, 2, nullptr, false},
         {{"downgrade"}, 2, nullptr, false},
+        {{"export-drawing"}, 2, nullptr, false},
         {{"flat-part"}, 2, nullptr, false},
         {{"font"}, 2, nullptr, false},
         {{"grade-lookup"}, 2, nullptr, false},
         {{"import-drawing"}, 2, nullptr, false},
         {{"inventor-capture"}, 1, nullptr, false},
         {{"load"}, 2, nullptr, false},
+        {{"model"}, 2, nullptr, false},
         {{"packwise"}, 2, nullptr, false},
         {{"part-views"}, 2, nullptr, false},
         {{"parttree"}, 2, nullptr, false},
@@ -374,12 +378,8 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"tool-setup"}, 2, nullptr, true},
         {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
         // Commands that draw nothing but need a library that holds windows:
-        // the exporter's dimension records draw and write in one function,
         // the report engine and the unloader and Vexa libraries hold dialogs
-        // or drawing code, and the model console posts keys to the window
-        // layer's queue.
-        {{"export-drawing"}, 2, nullptr, true},
-        {{"model"}, 2, nullptr, true},
+        // or drawing code.
         {{"report-dump"}, 2, nullptr, true},
         {{"report-resave"}, 2, nullptr, true},
         {{"unloader-pick"}, 2, nullptr, true},
@@ -387,9 +387,11 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"vexa-layout"}, 2, nullptr, true},
         {{"vexa-macinfo"}, 2, nullptr, true},
         {{"vexa-tools"}, 0, nullptr, true},
-        // Help names the window commands too; a script brings them in at its
-        // first line that needs one, and runs the rest on top.
-        {{"help"}, 0, "  turret-layout ", true},
+        // Help names the window commands from the plain library's list; a
+        // script brings them in at its first line that needs one, and runs
+        // the rest on top.
+        {{"help"}, 0, "  turret-layout ", false},
+        {{"script", helpScript.string()}, 0, "  turret-layout ", false},
         {{"script", windowScript.string()}, 0, "records: 1\n", true},
     };
     std::vector<std::string> named;
@@ -436,15 +438,31 @@ TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("records: 1\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.err.find("window commands"), std::string::npos) << plain.err;
-    for (const std::vector<std::string> args : {std::vector<std::string>{"turret-layout", "rack", "10", "8"},
-                                                std::vector<std::string>{"help"}}) {
-        SCOPED_TRACE(args.front());
-        std::vector<std::string> words{host};
-        words.insert(words.end(), args.begin(), args.end());
-        const HostRun r = plat::test::RunProgram(dir_, words);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("the window commands cannot be loaded"), std::string::npos) << r.err;
-    }
+    const HostRun window = plat::test::RunProgram(dir_, {host, "turret-layout", "rack", "10", "8"});
+    EXPECT_EQ(window.status, 1);
+    EXPECT_NE(window.err.find("the window commands cannot be loaded"), std::string::npos) << window.err;
+    EXPECT_EQ(window.err.find("unknown command"), std::string::npos) << window.err;
+    // Help lists and describes the window commands without their library.
+    const HostRun help = plat::test::RunProgram(dir_, {host, "script", Script("help\nhelp turret-layout\n").string()});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("\n  turret-layout round|rack|clamp "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\nturret-layout round|rack|clamp MAXSIZE SIZE... [--png FILE]\n  places stations"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+// Help lists the window commands before their library is loaded; once a
+// window command has brought it in, their own entries say the same.
+TEST_F(HostTest, HelpListsTheWindowCommandsAsTheyAre) {
+    const HostRun before = Host({"help"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    const HostRun after = Host({"script", Script("turret-layout rack 10 8 8\nhelp\n").string()});
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.err.find("is not the command's own"), std::string::npos) << after.err;
+    const std::size_t list = after.out.find("> help\n");
+    ASSERT_NE(list, std::string::npos) << after.out;
+    EXPECT_EQ(after.out.substr(list + 7), before.out);
 }
 
 }  // namespace
