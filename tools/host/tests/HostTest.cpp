@@ -361,6 +361,11 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"tessala"}, 2, nullptr, false},
         {{"tool-inventories"}, 2, nullptr, false},
         {{"unfold"}, 2, nullptr, false},
+        {{"unloader-pick"}, 2, nullptr, false},
+        {{"unloader-record"}, 2, nullptr, false},
+        {{"vexa-layout"}, 2, nullptr, false},
+        {{"vexa-macinfo"}, 2, nullptr, false},
+        {{"vexa-tools"}, 0, nullptr, false},
         {{"wireframe-info", (dir_ / "missing.imp").string()}, 1, nullptr, false},
         // Commands that draw or open windows.
         {{"draw"}, 2, nullptr, true},
@@ -375,18 +380,12 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
         // Commands that draw nothing but need a library that holds windows:
         // the exporter's dimension records draw and write in one function,
-        // the report engine and the unloader and Vexa libraries hold dialogs
-        // or drawing code, and the model console posts keys to the window
-        // layer's queue.
+        // the report engine holds dialogs and drawing code, and the model
+        // console posts keys to the window layer's queue.
         {{"export-drawing"}, 2, nullptr, true},
         {{"model"}, 2, nullptr, true},
         {{"report-dump"}, 2, nullptr, true},
         {{"report-resave"}, 2, nullptr, true},
-        {{"unloader-pick"}, 2, nullptr, true},
-        {{"unloader-record"}, 2, nullptr, true},
-        {{"vexa-layout"}, 2, nullptr, true},
-        {{"vexa-macinfo"}, 2, nullptr, true},
-        {{"vexa-tools"}, 0, nullptr, true},
         // Help names the window commands too; a script brings them in at its
         // first line that needs one, and runs the rest on top.
         {{"help"}, 0, "  turret-layout ", true},
@@ -436,6 +435,23 @@ TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("records: 1\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.err.find("window commands"), std::string::npos) << plain.err;
+    // The unloader and the Vexa bridge run from the plain library as well;
+    // the bridge finds no product beside it here, and its messages (sent to
+    // stderr, as no one answers them) still carry the bridge's name.
+    const HostRun unloader =
+        plat::test::RunProgram(dir_, {host, "unloader-record", SourceFile("samples/tooling/unloader.rec"), "121"});
+    EXPECT_EQ(unloader.status, 0) << unloader.err;
+    EXPECT_NE(unloader.out.find("arm 2 length=1200 width=60 cups=4\n"), std::string::npos) << unloader.out;
+    const HostRun vexa = plat::test::RunProgram(dir_, {host, "vexa-tools"});
+    EXPECT_EQ(vexa.status, 1);
+    EXPECT_NE(vexa.err.find("VexaLink: Load VexOperation.dll failed!\n\nVexaLink: Load VexaCommon.dll failed!\n"),
+              std::string::npos)
+        << vexa.err;
+    EXPECT_NE(
+        vexa.err.find("VexaLink: Load VexaIntParameter.dll failed!\nerror: the Vexa product gave no tool inventory\n"),
+        std::string::npos)
+        << vexa.err;
+    EXPECT_EQ(vexa.err.find("window commands"), std::string::npos) << vexa.err;
     for (const std::vector<std::string> args : {std::vector<std::string>{"turret-layout", "rack", "10", "8"},
                                                 std::vector<std::string>{"help"}}) {
         SCOPED_TRACE(args.front());
