@@ -353,6 +353,8 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"polyexpand"}, 2, nullptr, false},
         {{"prt-dump", part.string()}, 0, "records: 1\n", false},
         {{"punchgen-spo"}, 2, nullptr, false},
+        {{"report-dump"}, 2, nullptr, false},
+        {{"report-resave"}, 2, nullptr, false},
         {{"runtime-estimate"}, 2, nullptr, false},
         {{"script", plainScript.string()}, 0, "records: 1\n", false},
         {{"sheet-export"}, 2, nullptr, false},
@@ -380,12 +382,9 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
         // Commands that draw nothing but need a library that holds windows:
         // the exporter's dimension records draw and write in one function,
-        // the report engine holds dialogs and drawing code, and the model
-        // console posts keys to the window layer's queue.
+        // and the model console posts keys to the window layer's queue.
         {{"export-drawing"}, 2, nullptr, true},
         {{"model"}, 2, nullptr, true},
-        {{"report-dump"}, 2, nullptr, true},
-        {{"report-resave"}, 2, nullptr, true},
         // Help names the window commands too; a script brings them in at its
         // first line that needs one, and runs the rest on top.
         {{"help"}, 0, "  turret-layout ", true},
@@ -435,13 +434,20 @@ TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("records: 1\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.err.find("window commands"), std::string::npos) << plain.err;
-    // The unloader and the Vexa bridge run from the plain library as well;
-    // the bridge finds no product beside it here, and its messages (sent to
-    // stderr, as no one answers them) still carry the bridge's name.
+    // The report engine, the unloader and the Vexa bridge run from the plain
+    // library as well; the bridge finds no product beside it here, and its
+    // messages (sent to stderr, as no one answers them) still carry the
+    // bridge's name.
     const HostRun unloader =
         plat::test::RunProgram(dir_, {host, "unloader-record", SourceFile("samples/tooling/unloader.rec"), "121"});
     EXPECT_EQ(unloader.status, 0) << unloader.err;
     EXPECT_NE(unloader.out.find("arm 2 length=1200 width=60 cups=4\n"), std::string::npos) << unloader.out;
+    const HostRun report =
+        plat::test::RunProgram(dir_, {host, "report-dump", SourceFile("samples/reports/shop-report.rep")});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("page 2 shapes 3 groups 0 header \"Korven shop report\"\n  label 100 900 450 950\n"),
+              std::string::npos)
+        << report.out;
     const HostRun vexa = plat::test::RunProgram(dir_, {host, "vexa-tools"});
     EXPECT_EQ(vexa.status, 1);
     EXPECT_NE(vexa.err.find("VexaLink: Load VexOperation.dll failed!\n\nVexaLink: Load VexaCommon.dll failed!\n"),
