@@ -12,8 +12,11 @@
 
 namespace host::detail {
 
+// Each command library keeps its own copy: neither exports them.
+
 // Splits off "--catalog FILE"; false on a bad option.
-inline bool Options(const host::Args& args, std::vector<std::string>& files, std::string& catalog) {
+[[gnu::visibility("hidden")]] inline bool Options(const host::Args& args, std::vector<std::string>& files,
+                                                  std::string& catalog) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--catalog") {
             if (i + 1 >= args.size()) return false;
@@ -29,8 +32,8 @@ inline bool Options(const host::Args& args, std::vector<std::string>& files, std
 
 // The template in view units (print units when toView is false); null after
 // saying why it cannot be read.
-inline fdb::CFormDesigner* Load(host::Context& ctx, const std::string& in, const std::string& catalog,
-                                bool toView = true) {
+[[gnu::visibility("hidden")]] inline fdb::CFormDesigner* Load(host::Context& ctx, const std::string& in,
+                                                              const std::string& catalog, bool toView = true) {
     if (!catalog.empty() && fdb::CProductAttrMgr::Instance()->LoadProductAttrFile(catalog.c_str()) == 0) {
         ctx.err << "report: cannot read the catalogue " << catalog << "\n";
         return nullptr;
