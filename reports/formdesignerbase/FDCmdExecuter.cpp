@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win/AfxDialog.h"
-
 #include "reports/formdesignerbase/BmpControl.h"
 #include "reports/formdesignerbase/CtrlIDMgr.h"
 #include "reports/formdesignerbase/FDCtrlFactory.h"
@@ -13,6 +11,7 @@
 #include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/Page.h"
 #include "reports/formdesignerbase/ReportController.h"
+#include "reports/formdesignerbase/detail/Drawing.h"
 
 namespace fdb {
 namespace {
@@ -63,14 +62,6 @@ void ReleaseForGood(CShape* s) {
     CCtrlIDMgr::Free(s->InqCtrlID());
     s->Release();
 }
-// The file dialog of a new bitmap control; false when cancelled or the
-// picture cannot be read (the loader has said so).
-bool PickPicture(std::vector<unsigned char>& dib) {
-    win::CFileDialog dlg(TRUE, nullptr, nullptr, win::OFN_HIDEREADONLY | win::OFN_FILEMUSTEXIST,
-                         "bmp files(*.bmp)|*.bmp|jpeg files(*.jpeg;*.jpg)|*.jpeg;*.jpg||");
-    if (dlg.DoModal() != win::IDOK) return false;
-    return CBmpControl::LoadPictureFile(dlg.GetPathName().GetString(), dib);
-}
 }  // namespace
 
 void CFDCmdExecuter::SetBitmapSource(BitmapSource source) { Source() = source; }
@@ -120,7 +111,7 @@ int CFDCmdExecuter::Execute_Create(_FD_CMD* cmd) {
     const int kind = kinds[cmd->type - kCmdCreateLine];
     std::vector<unsigned char> dib;
     if (kind == kShapeBitmap) {
-        const bool picked = Source() ? Source()(dib) : PickPicture(dib);
+        const bool picked = Source() ? Source()(dib) : detail::PickPictureFile(dib);
         if (!picked || !CBmpControl::CheckPackedDib(dib)) return 0;
     }
     CFDCtrlFactory factory;

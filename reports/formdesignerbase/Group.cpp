@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/win/AfxGdi.h"
-#include "platform/win/Gdi.h"
 #include "reports/formdesignerbase/Line.h"
 #include "reports/formdesignerbase/ReportController.h"
-#include "reports/formdesignerbase/detail/Paint.h"
 
 namespace fdb {
 
@@ -93,16 +90,6 @@ int CGroup::PointHitTest(CPoint p) {
     return 0;
 }
 
-void CGroup::Draw(win::CDC* dc, int mode) {
-    if (!dc || mode != 0 || m_state != 1) return;
-    for (CShape* s : m_members) s->Draw(dc, 0);
-    const int mx = (m_rect.left + m_rect.right) / 2, my = (m_rect.top + m_rect.bottom) / 2;
-    for (CPoint h : {CPoint(m_rect.left, m_rect.bottom), CPoint(mx, m_rect.bottom), CPoint(m_rect.right, m_rect.bottom),
-                     CPoint(m_rect.left, my), CPoint(m_rect.right, my), CPoint(m_rect.left, m_rect.top),
-                     CPoint(mx, m_rect.top), CPoint(m_rect.right, m_rect.top)})
-        detail::DrawHandle(dc, h);
-}
-
 void CGroup::FetchShapeList(CGroup& other) {
     for (CShape* s : other.m_members) AddMember(s);
     other.m_members.clear();
@@ -126,6 +113,33 @@ void MoveShapeBy(CShape& s, int dx, int dy) {
         CRect r = s.InqRect();
         r.OffsetRect(dx, dy);
         s.SetRect(r);
+    }
+}
+
+void CGroup::Release() {
+    for (CShape* s : m_members) s->SetGroupID(-1);
+    m_members.clear();
+    delete this;
+}
+
+void CGroup::Release(int keep) {
+    if (keep == 0)
+        for (CShape* s : m_members) s->Release();
+    m_members.clear();
+    delete this;
+}
+
+int CGroup::OffSetGroupID(int d) {
+    m_index += d;
+    for (CShape* s : m_members) s->SetGroupID(s->GetGroupID() + d);
+    return 1;
+}
+
+void CGroup::SelectAllShape() {
+    auto& sel = CReportController::InqSelectedPatternList();
+    for (CShape* s : m_members) {
+        s->SetState(1);
+        if (std::find(sel.begin(), sel.end(), s) == sel.end()) sel.push_back(s);
     }
 }
 

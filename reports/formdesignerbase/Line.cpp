@@ -6,7 +6,6 @@
 
 #include "reports/formdesignerbase/FDDrawTool.h"
 #include "reports/formdesignerbase/FormDesigner.h"
-#include "reports/formdesignerbase/detail/Paint.h"
 
 namespace fdb {
 
@@ -75,15 +74,12 @@ int CLine::PointHitTest(CPoint p) {
     return std::abs(p.y - (m_end.y - slope * (m_end.x - p.x))) <= 15.0 ? 1 : 0;
 }
 
-void CLine::Draw(win::CDC* dc, int mode) {
-    if (!dc) return;
-    if (mode == 0 && m_state == 1) {
-        detail::DrawHandle(dc, m_start);
-        detail::DrawHandle(dc, m_end);
-    }
-    detail::DrawLine(dc, m_start, m_end, m_thickness, m_penStyle, m_colour);
-}
-
 void CLine::Release() { delete this; }
+
+LONG CLine::InqCursorState(UINT, LONG) {
+    const CPoint& a = m_start.x <= m_end.x ? m_start : m_end;
+    const CPoint& b = m_start.x <= m_end.x ? m_end : m_start;
+    return a.y >= b.y ? kCursorDiagonalDown : kCursorDiagonalUp;
+}
 
 }  // namespace fdb

@@ -1,5 +1,5 @@
 // The mouse protocol: create, edit and move callbacks of the controls, the
-// dispatching drawing tool, rubber bands, cursor codes and erasing.
+// dispatching drawing tool, rubber bands and erasing.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -250,52 +250,11 @@ int MoveOfType(MoveState& st, int type, int message, void* data) {
 using detail::AfterCreate;
 using detail::Band;
 
-// ---------------------------------------------------------------- handles, cursors
-void RectHandles(const CRect& r, CPoint out[8]) {
-    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-    out[0] = CPoint(r.left, r.bottom);
-    out[1] = CPoint(mx, r.bottom);
-    out[2] = CPoint(r.right, r.bottom);
-    out[3] = CPoint(r.left, my);
-    out[4] = CPoint(r.right, my);
-    out[5] = CPoint(r.left, r.top);
-    out[6] = CPoint(mx, r.top);
-    out[7] = CPoint(r.right, r.top);
-}
-
-int RectCursorState(const CRect& r, CPoint p) {
-    CPoint h[8];
-    RectHandles(r, h);
-    if (p == h[0] || p == h[7]) return kCursorDiagonalDown;
-    if (p == h[1] || p == h[6]) return kCursorVertical;
-    if (p == h[2] || p == h[5]) return kCursorDiagonalUp;
-    if (p == h[3] || p == h[4]) return kCursorHorizontal;
-    return kCursorArrow;
-}
-
-int RectExtendKind(const CRect& r, CPoint handle) {
-    CPoint h[8];
-    RectHandles(r, h);
-    if (handle == h[0] || handle == h[2] || handle == h[5] || handle == h[7]) return 2;
-    if (handle == h[1] || handle == h[6]) return 1;
-    if (handle == h[3] || handle == h[4]) return 0;
-    return 3;
-}
-
-LONG CRectShape::InqCursorState(UINT, LONG data) { return RectCursorState(m_rect, UnpackCursorPoint(data)); }
-int CRectShape::CanExtendToWhere(CPoint handle) const { return RectExtendKind(m_rect, handle); }
-
 void CRectShape::EraseHandles(win::CDC* dc, COLORREF colour) {
     if (!dc || m_state != 1) return;
     CPoint h[8];
     RectHandles(m_rect, h);
     detail::EraseHandleSquares(dc, h, 8, colour);
-}
-
-LONG CLine::InqCursorState(UINT, LONG) {
-    const CPoint& a = m_start.x <= m_end.x ? m_start : m_end;
-    const CPoint& b = m_start.x <= m_end.x ? m_end : m_start;
-    return a.y >= b.y ? kCursorDiagonalDown : kCursorDiagonalUp;
 }
 
 // ---------------------------------------------------------------- erasing
@@ -553,46 +512,6 @@ int CPictureControl::EditPictureControl(int m, void* d, int) {
 }
 int CPictureControl::MovePictureControl(int m, void* d, int) { return detail::MoveOfType(g_picMove, kShapePicture, m, d); }
 
-// ---------------------------------------------------------------- tables
-std::vector<int> CTableControl::InqColumnBorders() const {
-    std::vector<int> borders;
-    const int width = m_rect.right - m_rect.left;
-    int x = m_rect.left;
-    for (std::size_t i = 0; i + 1 < m_scales.size(); ++i) {
-        x += static_cast<int>(width * m_scales[i]);
-        borders.push_back(x);
-    }
-    return borders;
-}
-
-void CTableControl::AdjustScale(std::vector<float>* scales) {
-    std::vector<float>& s = scales ? *scales : m_scales;
-    if (s.empty()) return;
-    float sum = 0;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) sum += s[i];
-    s.back() = 1.0f - sum;
-}
-
-int CTableControl::CheckEditPoint(CPoint p, CPoint& handle) {
-    if (CRectShape::CheckEditPoint(p, handle)) return 1;
-    if (m_scales.size() < 2) return 0;
-    for (int x : InqColumnBorders())
-        if (p.x > x - 15 && p.x < x + 15) {
-            handle = CPoint(x, p.y);
-            return 1;
-        }
-    return 0;
-}
-
-LONG CTableControl::InqCursorState(UINT message, LONG data) {
-    const LONG r = CRectShape::InqCursorState(message, data);
-    if (r) return r;
-    const CPoint p = UnpackCursorPoint(data);
-    for (int x : InqColumnBorders())
-        if (p.x == x) return kCursorHorizontal;
-    return kCursorArrow;
-}
-
 namespace {
 detail::EditState g_tableEdit;
 struct BorderDrag {
@@ -799,26 +718,6 @@ LONG CFDDrawLineTool::OnCommand(UINT wParam, win::LPARAM lParam) {
     return CLine::MoveLine(args->message, args->data, args->extra);
 }
 
-// ---------------------------------------------------------------- groups
-void CGroup::Release() {
-    for (CShape* s : m_members) s->SetGroupID(-1);
-    m_members.clear();
-    delete this;
-}
-
-void CGroup::Release(int keep) {
-    if (keep == 0)
-        for (CShape* s : m_members) s->Release();
-    m_members.clear();
-    delete this;
-}
-
-int CGroup::OffSetGroupID(int d) {
-    m_index += d;
-    for (CShape* s : m_members) s->SetGroupID(s->GetGroupID() + d);
-    return 1;
-}
-
 void CGroup::DrawMoveingGroup(win::CDC* dc, CPoint a, CPoint b) {
     if (!dc || (a == b && a == CPoint(0, 0))) return;
     const int dx = a.x - m_rect.left, dy = b.y - m_rect.bottom;
@@ -832,18 +731,6 @@ void CGroup::DrawMoveingGroup(win::CDC* dc, CPoint a, CPoint b) {
             CRectangle::DrawTmpRect(dc, CPoint(r.left + dx, r.top + dy), CPoint(r.right + dx, r.bottom + dy), 0, 2);
         }
     }
-}
-
-void CGroup::SelectAllShape() {
-    auto& sel = CReportController::InqSelectedPatternList();
-    for (CShape* s : m_members) {
-        s->SetState(1);
-        if (std::find(sel.begin(), sel.end(), s) == sel.end()) sel.push_back(s);
-    }
-}
-
-void CPage::SelectGroupByID(int index) {
-    if (index >= 0 && index < static_cast<int>(m_groups.size())) m_groups[index]->SetState(1);
 }
 
 }  // namespace fdb

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win/AfxGdi.h"
-#include "platform/win/Gdi.h"
 #include "reports/formdesignerbase/CtrlIDMgr.h"
 #include "reports/formdesignerbase/FDCmdExecuter.h"
 #include "reports/formdesignerbase/FDDrawTool.h"
@@ -114,113 +112,6 @@ CPoint CPage::InqViewOrigin() const {
     const int top = set ? set->InqTopLen() : 0, left = set ? set->InqLeftLen() : 0;
     const int height = doc ? View(doc->InqPapeHeight()) : 0;
     return CPoint(-left, (top + height) * (m_index + 1));
-}
-
-void CPage::Draw(win::CDC* dc, int mode) {
-    if (mode != 0 || !dc) return;
-    // The paper in this page's place: each page of the set has its own origin.
-    const CPoint o = InqViewOrigin();
-    win::SetWindowOrgEx(dc->GetSafeHdc(), o.x, o.y, nullptr);
-    DrawLayout(dc);
-    RedrawAllPattern(dc, 0);
-}
-
-void CPage::RedrawAllPattern(win::CDC* dc, int mode) {
-    if (!dc) return;
-    if (mode == 0 || mode == 1) {
-        const CPoint o = InqViewOrigin();
-        win::SetWindowOrgEx(dc->GetSafeHdc(), o.x, o.y, nullptr);
-    }
-    Draw_JustMainBody(dc, mode);
-    if (mode != 0) return;
-    CFormDesigner* doc = CFormDesigner::Instance();
-    const bool grid = doc && doc->InqPageSet()->IsViewGridLine();
-    Draw_GridLine(dc, grid ? 0xC0C0C0 : 0xFFFFFF);
-    for (ShapeList* list : {&m_back, &m_shapes, &m_front})
-        for (CShape* s : *list) s->Draw(dc, 0);
-    if (doc && doc->InqPageSet()->InqCurrentPage() == this)
-        for (CShape* s : CReportController::InqSelectedPatternList()) s->Draw(dc, 0);
-    for (CGroup* g : m_groups) g->Draw(dc, 0);
-}
-
-void CPage::Draw_JustMainBody(win::CDC* dc, int mode) {
-    CFormDesigner* doc = CFormDesigner::Instance();
-    if (!dc || !doc) return;
-    const win::HDC h = dc->GetSafeHdc();
-    if (mode == 0) {
-        const int w = View(doc->InqPapeWidth()), ht = View(doc->InqPapeHeight());
-        const int l = View(doc->InqMarginsLeft()), r = w - View(doc->InqMarginsRight());
-        const int b = View(doc->InqMarginsBottom()), t = ht - View(doc->InqMarginsTop());
-        win::HPEN pen = win::CreatePen(0, 0, 0xC0C0C0);
-        win::HGDIOBJ old = win::SelectObject(h, pen);
-        const auto mark = [h](int x, int y, int dx, int dy) {
-            win::MoveToEx(h, x, y, nullptr);
-            win::LineTo(h, x + dx, y);
-            win::MoveToEx(h, x, y, nullptr);
-            win::LineTo(h, x, y + dy);
-        };
-        mark(l, b, -30, -30);
-        mark(r, b, 30, -30);
-        mark(r, t, 30, 30);
-        mark(l, t, -30, 30);
-        win::SelectObject(h, old);
-        win::DeleteObject(pen);
-        // The outline only: the marks and the page drawn before stay.
-        win::HGDIOBJ oldBrush = win::SelectObject(h, win::GetStockObject(win::NULL_BRUSH));
-        DrawLayout(dc);
-        win::SelectObject(h, oldBrush);
-    }
-    m_header.Draw(dc, mode);
-    m_footer.Draw(dc, mode);
-}
-
-CSize CPage::Draw_GridLine(win::CDC* dc, COLORREF colour) {
-    CFormDesigner* doc = CFormDesigner::Instance();
-    if (!doc) return CSize(0, 0);
-    const CSize g = doc->InqPageSet()->InqGridLineSize();
-    const int ox = View(doc->InqMarginsLeft()), oy = View(doc->InqMarginsBottom());
-    const int w = View(doc->InqPapeWidth()) - ox - View(doc->InqMarginsRight());
-    const int h = View(doc->InqPapeHeight()) - oy - View(doc->InqMarginsTop());
-    const win::HDC hdc = dc ? dc->GetSafeHdc() : nullptr;
-    win::HPEN pen = hdc ? win::CreatePen(0, 0, colour) : nullptr;
-    win::HGDIOBJ old = hdc ? win::SelectObject(hdc, pen) : nullptr;
-    CSize count(0, 0);
-    if (g.cx >= 1 && h >= 0) {
-        for (int x = 0; x <= w; x += g.cx) {
-            if (hdc) {
-                win::MoveToEx(hdc, ox + x, oy, nullptr);
-                win::LineTo(hdc, ox + x, oy + h);
-            }
-            ++count.cx;
-        }
-    }
-    if (g.cy >= 1 && w >= 0) {
-        for (int y = h; y >= 0; y -= g.cy) {
-            if (hdc) {
-                win::MoveToEx(hdc, ox, oy + y, nullptr);
-                win::LineTo(hdc, ox + w, oy + y);
-            }
-            ++count.cy;
-        }
-    }
-    if (hdc) {
-        win::SelectObject(hdc, old);
-        win::DeleteObject(pen);
-    }
-    return count;
-}
-
-void CPage::DrawLayout(win::CDC* dc) {
-    CFormDesigner* doc = CFormDesigner::Instance();
-    if (!dc || !doc) return;
-    win::Rectangle(dc->GetSafeHdc(), 0, 0, View(doc->InqPapeWidth()), View(doc->InqPapeHeight()));
-}
-
-void CPage::ProcessAllCtrlBeforePrint(win::CDC* dc, int) {
-    win::SIZE ext{0, 0};
-    if (dc) win::GetWindowExtEx(dc->GetSafeHdc(), &ext);
-    for (ShapeList* list : {&m_back, &m_shapes, &m_front})
-        for (CShape* s : *list) s->AdjustSizeForPrint(CSize(ext));
 }
 
 void CPage::CoordConvert_PrintToView() {
@@ -359,6 +250,10 @@ void CPage::SelectAll() {
         g->SetState(1);
         selection.push_back(g);
     }
+}
+
+void CPage::SelectGroupByID(int index) {
+    if (index >= 0 && index < static_cast<int>(m_groups.size())) m_groups[index]->SetState(1);
 }
 
 }  // namespace fdb

@@ -1,7 +1,5 @@
 #include "reports/formdesignerbase/ReportController.h"
 
-#include "platform/win/AfxDoc.h"
-#include "platform/win/Gdi.h"
 #include "reports/formdesignerbase/FormDesigner.h"
 #include "reports/formdesignerbase/Page.h"
 
@@ -20,22 +18,5 @@ std::vector<CShape*>& CReportController::InqSelectedPatternList() {
     static std::vector<CShape*> selection;
     return selection;
 }
-
-
-win::CDC* CReportController::GetDC_WorkView() {
-    win::CScrollView* view = View();
-    if (!view || !view->m_hWnd) return nullptr;
-    auto* dc = new win::CClientDC(view);
-    view->OnPrepareDC(dc);
-    win::SetMapMode(dc->GetSafeHdc(), win::MM_LOENGLISH);
-    if (CFormDesigner* doc = CFormDesigner::Instance())
-        if (CPage* page = doc->InqPageSet()->InqCurrentPage()) {
-            const CPoint o = page->InqViewOrigin();
-            win::SetWindowOrgEx(dc->GetSafeHdc(), o.x, o.y, nullptr);
-        }
-    return dc;
-}
-
-void CReportController::ReleaseDC_WorkView(win::CDC* dc) { delete dc; }
 
 }  // namespace fdb

@@ -10,7 +10,7 @@
 #include "tooling/foldpack/FoldPackClient.h"
 #include "tooling/pickarm/TkSerializer.h"
 #include "tooling/pickarm/TkUnloader.h"
-#include "tooling/pickarm/TkUnloaderView.h"
+#include "tooling/pickarm/detail/ManagerView.h"
 
 namespace pickarm {
 namespace {
@@ -50,14 +50,14 @@ void TkPlugin::SetCurrentOp(TkUnloadOperation* op) {
 // ---- life ---------------------------------------------------------------------------
 
 TkManager::TkManager()
-    : m_sequence(new TkUnloadingSequence), m_serializer(new TkSerializer), m_view(new TkUnloaderView) {}
+    : m_sequence(new TkUnloadingSequence), m_serializer(new TkSerializer), m_view(detail::NewManagerView()) {}
 
 TkManager::~TkManager() {
     delete m_plugin;
     delete m_sequence;
     delete m_serializer;
     delete m_unloader;
-    delete m_view;
+    detail::DeleteManagerView(m_view);
     delete m_client;
 }
 
@@ -208,7 +208,7 @@ void TkManager::DrawCurrentUnloader() {
     if (!m_plugin || !m_plugin->GetCurrentOp()) return;
     const TkUnloaderState& s = m_plugin->GetCurrentOp()->GetState();
     const TkPoint a1 = s.GetArmLocation(1);
-    m_view->DrawUnloader(a1.x, a1.y, &s);
+    detail::DrawManagerView(m_view, a1.x, a1.y, s, false);
 }
 
 // ---- pick location search ----------------------------------------------------------------
@@ -357,7 +357,7 @@ void TkManager::Step(const TkPartInstId& part, TkPoint& c, TkPoint& u, const TkU
     u.x += dx;
     u.y += dy;
     m_client->DrawPartRb(part, c);
-    m_view->DrawRbUnloader(u.x, u.y, &s);
+    detail::DrawManagerView(m_view, u.x, u.y, s, true);
 }
 
 int TkManager::ViewUnloadSequence(TkPartInstId part) {
@@ -379,13 +379,13 @@ int TkManager::ViewUnloadSequence(TkPartInstId part) {
     const float sx = (d.x - c.x) / 6;
     const float sy = (d.y - c.y) / 6;
     m_client->DrawPartRb(part, c);
-    m_view->DrawRbUnloader(u.x, u.y, &s);
+    detail::DrawManagerView(m_view, u.x, u.y, s, true);
     int key = 0;
     const auto run = [&](float dx, float dy) {
         for (int i = 0; i < 6; ++i) {
             g_sleep(40);
             m_client->DrawPartRb(part, c);
-            m_view->DrawRbUnloader(u.x, u.y, &s);
+            detail::DrawManagerView(m_view, u.x, u.y, s, true);
             key = m_client->PollKey();
             if (key == 27) return false;
             Step(part, c, u, s, dx, dy);
@@ -395,7 +395,7 @@ int TkManager::ViewUnloadSequence(TkPartInstId part) {
     if (!run(sx, 0)) return 27;
     if (std::fabs(sy) >= kPointTolerance && !run(0, sy)) return 27;
     m_client->DrawPartRb(part, c);
-    m_view->DrawRbUnloader(u.x, u.y, &s);
+    detail::DrawManagerView(m_view, u.x, u.y, s, true);
     m_client->DrawPart(part, c, 10);
     return key;
 }
@@ -415,7 +415,7 @@ bool TkManager::UnloaderReady(const TkPartInstId& part) {
     if (it == m_sequence->GetOperationsEnd()) return false;
     const TkUnloaderState& s = (*it)->GetState();
     const TkPoint a1 = s.GetArmLocation(1);
-    m_view->DrawRbUnloader(a1.x, a1.y, &s);
+    detail::DrawManagerView(m_view, a1.x, a1.y, s, true);
     return true;
 }
 

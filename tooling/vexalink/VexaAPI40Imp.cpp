@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Module.h"
-#include "platform/win/AfxApp.h"
+#include "platform/win/Dialog.h"
 #include "tooling/vexalink/detail/Holder.h"
 
 namespace vexa {
@@ -50,7 +50,10 @@ const char* const kModuleNames[] = {"VexOperation.dll", "VexaCommon.dll", "VexaI
 // the host's current resource module is never changed for it.
 win::HMODULE g_resourceSource = nullptr;
 
-void Tell(const std::string& text) { win::AfxMessageBox(text.c_str(), win::MB_OK); }
+// The bridge's messages, titled with the library's name as its application
+// object titles them (the object has no main window to own them). Shown
+// without the object, the bridge runs where the window layer is not loaded.
+void Tell(const std::string& text) { win::MessageBox(nullptr, text.c_str(), "VexaLink", win::MB_OK); }
 
 // The product's folder: "VexaAPI" beside this library, wherever the host
 // loaded it from (never the current folder).

@@ -34,10 +34,6 @@ struct WindowCommandList {
 #ifdef HOST_HAS_FORMDESIGNERBASE
         {"report-print", "IN.rep OUT.pdf [--catalog FILE]", "print a report template's pages into a PDF file", 2, 4,
          nullptr},
-        {"report-resave", "IN.rep OUT.rep [--catalog FILE]", "load a report template and save it again", 2, 4,
-         nullptr},
-        {"report-dump", "IN.rep [--catalog FILE]", "list a report template's pages and shapes in print units", 1, 3,
-         nullptr},
 #endif
 #ifdef HOST_HAS_TOOLROSTER
         {"tool-setup", "CATALOG.xml FOLDER OUT.png [--machine NAME]... [--maker NAME]...",
@@ -51,20 +47,6 @@ struct WindowCommandList {
 #ifdef HOST_HAS_TURRETLAYOUT
         {"turret-layout", "round|rack|clamp MAXSIZE SIZE... [--png FILE]",
          "places stations on a turret and prints their centres (TurretLayout)", 3, -1, nullptr},
-#endif
-#ifdef HOST_HAS_PICKARM
-        {"unloader-record", "IN VERSION [--save OUT]",
-         "prints an unloader's binary record (PickArm); --save writes it again", 2, 4, nullptr},
-        {"unloader-pick", "IN VERSION PARTS [YLIMIT]",
-         "where the unloader of a record picks each part of a sheet (PickArm)", 3, 4, nullptr},
-#endif
-#ifdef HOST_HAS_VEXALINK
-        {"vexa-tools", "", "prints the Vexa product's tool inventory (through VexaLink)", 0, 0, nullptr},
-        {"vexa-layout", "NAME", "prints a turret layout of the Vexa product (through VexaLink)", 1, 1, nullptr},
-        {"vexa-macinfo", "NAME [FIELD=VALUE[,VALUE...]]...",
-         "downloads (after sending the changes given) a machine of the Vexa product through VexaLink and prints its "
-         "fields",
-         1, -1, nullptr},
 #endif
     };
 };

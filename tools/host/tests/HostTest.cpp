@@ -300,10 +300,6 @@ TEST_F(HostTest, TheDrawingReadersLoadNoWindowSystem) {
     ::unsetenv("KORVEN_ROOT");
 }
 
-// The commands that draw nothing run from libhost_plain_commands.so and map
-// no Qt or GL, for their usage line as for their work; a command that draws,
-// and a script (whose lines may be any command), still run from the library
-// that holds every command.
 // Every command, with whether it needs the window layer. A command that
 // opens no window runs from the plain commands' library and maps no Qt; one
 // that draws, opens a window or uses a library that does brings in the
@@ -357,6 +353,8 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"polyexpand"}, 2, nullptr, false},
         {{"prt-dump", part.string()}, 0, "records: 1\n", false},
         {{"punchgen-spo"}, 2, nullptr, false},
+        {{"report-dump"}, 2, nullptr, false},
+        {{"report-resave"}, 2, nullptr, false},
         {{"runtime-estimate"}, 2, nullptr, false},
         {{"script", plainScript.string()}, 0, "records: 1\n", false},
         {{"sheet-export"}, 2, nullptr, false},
@@ -365,6 +363,11 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"tessala"}, 2, nullptr, false},
         {{"tool-inventories"}, 2, nullptr, false},
         {{"unfold"}, 2, nullptr, false},
+        {{"unloader-pick"}, 2, nullptr, false},
+        {{"unloader-record"}, 2, nullptr, false},
+        {{"vexa-layout"}, 2, nullptr, false},
+        {{"vexa-macinfo"}, 2, nullptr, false},
+        {{"vexa-tools"}, 0, nullptr, false},
         {{"wireframe-info", (dir_ / "missing.imp").string()}, 1, nullptr, false},
         // Commands that draw or open windows.
         {{"draw"}, 2, nullptr, true},
@@ -377,16 +380,6 @@ TEST_F(HostTest, CommandsThatDrawNothingLoadNoWindowSystem) {
         {{"tool-merge"}, 2, nullptr, true},
         {{"tool-setup"}, 2, nullptr, true},
         {{"turret-layout", "rack", "10", "8", "8", "8", "8", "8"}, 0, "station 5 radius=54 angle=0 x=54 y=0\n", true},
-        // Commands that draw nothing but need a library that holds windows:
-        // the report engine and the unloader and Vexa libraries hold dialogs
-        // or drawing code.
-        {{"report-dump"}, 2, nullptr, true},
-        {{"report-resave"}, 2, nullptr, true},
-        {{"unloader-pick"}, 2, nullptr, true},
-        {{"unloader-record"}, 2, nullptr, true},
-        {{"vexa-layout"}, 2, nullptr, true},
-        {{"vexa-macinfo"}, 2, nullptr, true},
-        {{"vexa-tools"}, 0, nullptr, true},
         // Help names the window commands from the plain library's list; a
         // script brings them in at its first line that needs one, and runs
         // the rest on top.
@@ -450,6 +443,30 @@ TEST_F(HostTest, ThePlainCommandsRunWithoutTheWindowCommands) {
               std::string::npos)
         << help.out;
     EXPECT_EQ(help.err, "");
+    // The report engine, the unloader and the Vexa bridge run from the plain
+    // library as well; the bridge finds no product beside it here, and its
+    // messages (sent to stderr, as no one answers them) still carry the
+    // bridge's name.
+    const HostRun unloader =
+        plat::test::RunProgram(dir_, {host, "unloader-record", SourceFile("samples/tooling/unloader.rec"), "121"});
+    EXPECT_EQ(unloader.status, 0) << unloader.err;
+    EXPECT_NE(unloader.out.find("arm 2 length=1200 width=60 cups=4\n"), std::string::npos) << unloader.out;
+    const HostRun report =
+        plat::test::RunProgram(dir_, {host, "report-dump", SourceFile("samples/reports/shop-report.rep")});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("page 2 shapes 3 groups 0 header \"Korven shop report\"\n  label 100 900 450 950\n"),
+              std::string::npos)
+        << report.out;
+    const HostRun vexa = plat::test::RunProgram(dir_, {host, "vexa-tools"});
+    EXPECT_EQ(vexa.status, 1);
+    EXPECT_NE(vexa.err.find("VexaLink: Load VexOperation.dll failed!\n\nVexaLink: Load VexaCommon.dll failed!\n"),
+              std::string::npos)
+        << vexa.err;
+    EXPECT_NE(
+        vexa.err.find("VexaLink: Load VexaIntParameter.dll failed!\nerror: the Vexa product gave no tool inventory\n"),
+        std::string::npos)
+        << vexa.err;
+    EXPECT_EQ(vexa.err.find("window commands"), std::string::npos) << vexa.err;
 }
 
 // Help lists the window commands before their library is loaded; once a
