@@ -276,44 +276,6 @@ function(suite_release_flags)
   _suite_folder_optimisation(-O2 "${SUITE_RELEASE_O3_FOLDERS}")
 endfunction()
 
-# Link-time optimisation, in the optimised trees (GCC), for the programs
-# whose run time is a goal, and the libraries where they spend it. The
-# model database, the searches and the geometry are many small functions
-# across files (a record's field, a store's lock, a point's distance) that
-# the compiler inlines only when it sees them together: the unfold program
-# on a 500-bend stair takes 80 ms so, 135 ms without. The libraries' objects
-# are fat (the machine code beside the compiler's intermediate form), so
-# every other target links them as before, at no cost but their compile;
-# only the programs below are optimised as a whole (the unfold's benchmark
-# with it, so that its in-process runs are of the program's code). The
-# link's own jobs are bounded.
-set(SUITE_LTO_PROGRAMS sheetsolver-unfold sheetsolver_unfold_program_bench)
-set(SUITE_LTO_LIBRARIES geometry importgeom sheetsolver_model sheetsolver_fold sheetsolver_checking
-  sheetsolver_unfold_profiles sheetfiles sheetsetup drawreaders prtfile platform_core platform_win_front)
-set(SUITE_LTO_LINK_JOBS 4 CACHE STRING "Parallel jobs of a link-time optimised link")
-function(suite_release_lto)
-  if(SUITE_SANITIZE OR SUITE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-     OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    return()
-  endif()
-  foreach(t IN LISTS SUITE_LTO_LIBRARIES)
-    if(TARGET ${t})
-      target_compile_options(${t} PRIVATE -flto=auto -ffat-lto-objects)
-    endif()
-  endforeach()
-  foreach(t IN LISTS SUITE_LTO_PROGRAMS)
-    if(TARGET ${t})
-      target_compile_options(${t} PRIVATE -flto=auto)
-      target_link_options(${t} PRIVATE -flto=${SUITE_LTO_LINK_JOBS})
-      # The link compiles the whole program again: the toolchain's fault
-      # workaround (cmake/Toolchain.cmake) holds there too.
-      if(SUITE_IPA_MODREF_FAULT)
-        target_link_options(${t} PRIVATE -fno-ipa-modref)
-      endif()
-    endif()
-  endforeach()
-endfunction()
-
 # The linker: the compiler's own (GNU ld) unless SUITE_LINKER names another
 # for -fuse-ld. ld.lld links faster but writes GCC's unique symbols
 # (STB_GNU_UNIQUE) as plain globals: a library whose inline variables pin it
