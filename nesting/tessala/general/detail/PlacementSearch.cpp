@@ -411,24 +411,33 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
                     Trial t = RunTrial(*strip, g, stop, deadline);
                     std::lock_guard<std::mutex> hold(lock);
                     if (stop) return;
+                    // Trials laid in a longer strip than the current one
+                    // do not guide the search; one of them that lays every
+                    // copy shorter than the best is still the new best.
+                    bool shortened = false;
                     if (mine != epoch) {
-                        // Laid in a longer strip than the current one: it
-                        // can still be a better layout, not a guide.
                         if (t.complete) ++out.trials;
-                        if (t.complete && laysAll(t) && Better(t, out.best)) out.best = std::move(t);
-                        continue;
+                        if (!t.complete || !laysAll(t) || !Better(t, out.best)) continue;
+                        out.best = std::move(t);
+                        current = std::move(g);
+                        shorten();
+                        shortened = true;
+                    } else {
+                        batch.push_back(std::move(g));
+                        results.push_back(std::move(t));
+                        if (static_cast<int>(results.size()) < kBatch) continue;
+                        shortened = decide(batch, results);
+                        batch.clear();
+                        results.clear();
+                        // The genomes issued beyond this batch open the next.
+                        issued = issued > kBatch ? issued - kBatch : 0;
                     }
-                    batch.push_back(std::move(g));
-                    results.push_back(std::move(t));
-                    if (static_cast<int>(results.size()) < kBatch) continue;
-                    if (decide(batch, results)) {
+                    if (shortened) {
                         ++epoch;
                         on = std::make_shared<const Problem>(*target);
+                        batch.clear();
+                        results.clear();
                     }
-                    batch.clear();
-                    results.clear();
-                    // The genomes issued beyond this batch open the next.
-                    issued = issued > kBatch ? issued - kBatch : 0;
                 }
             });
             if (stop) return false;

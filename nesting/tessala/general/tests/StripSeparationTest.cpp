@@ -1,7 +1,8 @@
 // The separation phase of the general placement: shorter strips than the
 // bottom-left trials reach, exact layouts, the same result on any thread
 // count under a trial limit, a stop that reaches it, and searches side by
-// side that never end below the one a single thread runs.
+// side that never end below the one a single thread runs, with timed trials
+// on several threads that take the next genome as each thread frees.
 #include <gtest/gtest.h>
 
 #include <atomic>
