@@ -170,6 +170,75 @@ void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function
     for (std::thread& t : pool) t.join();
 }
 
+// Worker threads kept for a whole search: every step of it runs on the
+// same threads, which the system leaves on their cores with their caches
+// warm. A thread started anew for each batch lands on whichever core is
+// idlest and starts cold there; on a machine whose cores are all busy that
+// costs a batch a sixth of its speed.
+class WorkerPool {
+public:
+    explicit WorkerPool(int n) {
+        for (int k = 0; k < n; ++k) threads_.emplace_back([this, k]() { Loop(k); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int Size() const { return static_cast<int>(threads_.size()); }
+
+    // Runs body(0) .. body(runs - 1), runs at most Size(), on the pool's
+    // threads while the calling thread polls for a stop; `body` must not
+    // throw. The last one to finish wakes the polling thread.
+    void Run(int runs, const std::function<void(int)>& body, std::atomic<bool>& stop,
+             const std::function<bool()>& poll) {
+        std::unique_lock<std::mutex> hold(lock_);
+        body_ = &body;
+        runs_ = runs;
+        running_ = runs;
+        ++round_;
+        wake_.notify_all();
+        while (running_ > 0) {
+            hold.unlock();
+            if (!stop.load() && poll && poll()) stop = true;
+            hold.lock();
+            done_.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running_ == 0; });
+        }
+        body_ = nullptr;
+    }
+
+private:
+    void Loop(int k) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        while (true) {
+            wake_.wait(hold, [&]() { return quit_ || round_ != seen; });
+            if (quit_) return;
+            seen = round_;
+            if (k >= runs_) continue;
+            const std::function<void(int)>* body = body_;
+            hold.unlock();
+            (*body)(k);
+            hold.lock();
+            if (--running_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* body_ = nullptr;
+    int runs_ = 0, running_ = 0;
+    uint64_t round_ = 0;
+    bool quit_ = false;
+};
+
 // The lead lane's best layout, offered as it improves and taken up by the
 // other lanes between the steps of their schedules when it is better than
 // theirs: they then go on from it, so their layouts are never left behind
@@ -221,19 +290,19 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
 
     // Runs body(0) .. body(runs - 1) on worker threads while this thread
     // polls; the first failure stops every run and is thrown here.
+    WorkerPool pool(threads);
     auto fanOut = [&](int runs, const std::function<void(int)>& body) {
-        RunOnWorkers(
-            runs,
-            [&](int k) {
-                try {
-                    body(k);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                }
-            },
-            stop, poll);
+        const std::function<void(int)> guarded = [&](int k) {
+            try {
+                body(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+        };
+        if (runs <= pool.Size()) pool.Run(runs, guarded, stop, poll);
+        else RunOnWorkers(runs, guarded, stop, poll);
         if (failure) std::rethrow_exception(failure);
     };
 
