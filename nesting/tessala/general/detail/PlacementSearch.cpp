@@ -172,22 +172,21 @@ void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function
 
 // Worker threads kept for a whole search: every step of it runs on the
 // same threads, which the system leaves on their cores with their caches
-// warm. A thread started anew for each batch lands on whichever core is
-// idlest and starts cold there; on a machine whose cores are all busy that
-// costs a batch a sixth of its speed.
+// warm; a thread started anew for each batch lands on whichever core is
+// idlest at that moment and starts there with cold caches.
 class WorkerPool {
 public:
     explicit WorkerPool(int n) {
-        for (int k = 0; k < n; ++k) threads_.emplace_back([this, k]() { Loop(k); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            quit_ = true;
+        try {
+            for (int k = 0; k < n; ++k) threads_.emplace_back([this, k]() { Loop(k); });
+        } catch (...) {
+            // No thread to be had: the ones started end before the failure
+            // goes on.
+            Quit();
+            throw;
         }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
     }
+    ~WorkerPool() { Quit(); }
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -214,6 +213,15 @@ public:
     }
 
 private:
+    void Quit() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
     void Loop(int k) {
         uint64_t seen = 0;
         std::unique_lock<std::mutex> hold(lock_);
