@@ -122,7 +122,10 @@ Trial RunTrial(const Problem& problem, const Genome& genome, const std::atomic<b
 
 // Base trial, then seeded variations in fixed batches; the batch winners
 // decide the next batch, so with a trial limit and no time limit the result
-// depends only on the problem and the seed. `poll` is called on the calling
+// depends only on the problem and the seed. Under a time limit alone, a
+// search on several threads does not wait for a batch's last trial: each
+// thread takes the next variation as it is done, and a batch is the next
+// results to come in. `poll` is called on the calling
 // thread while trials run; it returns true when the run must stop.
 // With several threads under a time limit alone, the threads run
 // SearchLanes instead: one lane of one thread, one of the others.
@@ -131,9 +134,10 @@ SearchOutcome Search(const Problem& problem, const SearchLimits& limits, const s
 // Whole searches side by side, one per entry of `threads` (the threads it
 // runs on), with no waiting on each other: lane k searches from
 // LaneSeed(limits.seed, k) on the schedule of its thread count. The lanes'
-// separations go on from the shortest strip any lane has cleared, except
-// lane 0's, which only offers its strips: lane 0 with one thread is the
-// search one thread runs. The best lane's layout wins, of equal ones the
+// separations go on from the shortest strip any lane has cleared, and
+// between the steps of their schedules the other lanes go on from lane 0's
+// best layout where it is better than theirs; lane 0 only offers its
+// layouts: lane 0 with one thread is the search one thread runs. The best lane's layout wins, of equal ones the
 // lowest lane, so it is never worse than lane 0's; `trials` counts every
 // lane's.
 SearchOutcome SearchLanes(const Problem& problem, const SearchLimits& limits, const std::vector<int>& threads,

@@ -170,13 +170,117 @@ void RunOnWorkers(int n, Body body, std::atomic<bool>& stop, const std::function
     for (std::thread& t : pool) t.join();
 }
 
+// Worker threads kept for a whole search: every step of it runs on the
+// same threads, which the system leaves on their cores with their caches
+// warm; a thread started anew for each batch lands on whichever core is
+// idlest at that moment and starts there with cold caches.
+class WorkerPool {
+public:
+    explicit WorkerPool(int n) {
+        try {
+            for (int k = 0; k < n; ++k) threads_.emplace_back([this, k]() { Loop(k); });
+        } catch (...) {
+            // No thread to be had: the ones started end before the failure
+            // goes on.
+            Quit();
+            throw;
+        }
+    }
+    ~WorkerPool() { Quit(); }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int Size() const { return static_cast<int>(threads_.size()); }
+
+    // Runs body(0) .. body(runs - 1), runs at most Size(), on the pool's
+    // threads while the calling thread polls for a stop; `body` must not
+    // throw. The last one to finish wakes the polling thread.
+    void Run(int runs, const std::function<void(int)>& body, std::atomic<bool>& stop,
+             const std::function<bool()>& poll) {
+        std::unique_lock<std::mutex> hold(lock_);
+        body_ = &body;
+        runs_ = runs;
+        running_ = runs;
+        ++round_;
+        wake_.notify_all();
+        while (running_ > 0) {
+            hold.unlock();
+            if (!stop.load() && poll && poll()) stop = true;
+            hold.lock();
+            done_.wait_for(hold, std::chrono::milliseconds(20), [&]() { return running_ == 0; });
+        }
+        body_ = nullptr;
+    }
+
+private:
+    void Quit() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Loop(int k) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        while (true) {
+            wake_.wait(hold, [&]() { return quit_ || round_ != seen; });
+            if (quit_) return;
+            seen = round_;
+            if (k >= runs_) continue;
+            const std::function<void(int)>* body = body_;
+            hold.unlock();
+            (*body)(k);
+            hold.lock();
+            if (--running_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* body_ = nullptr;
+    int runs_ = 0, running_ = 0;
+    uint64_t round_ = 0;
+    bool quit_ = false;
+};
+
+// The lead lane's best layout, offered as it improves and taken up by the
+// other lanes between the steps of their schedules when it is better than
+// theirs: they then go on from it, so their layouts are never left behind
+// the lead lane's for longer than a step, and they spend their threads on
+// improving the best layout either lane has.
+class LeadBest {
+public:
+    void Offer(const Trial& t) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!has_ || Better(t, best_)) best_ = t, has_ = true;
+    }
+    // Replaces `mine` by the lead lane's layout when that is better.
+    bool Take(Trial& mine) const {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!has_ || !Better(best_, mine)) return false;
+        mine = best_;
+        return true;
+    }
+
+private:
+    mutable std::mutex lock_;
+    Trial best_;
+    bool has_ = false;
+};
+
 // One search on the calling thread's schedule: its trial batches, fills and
 // separations spread over `lim.threads` worker threads where the schedule
 // allows it (see Search for the thread count's effect).
 // Lanes side by side (see SearchLanes) share the shortest strip their
-// separations have cleared; the lead lane only offers to it.
+// separations have cleared and the lead lane's best layout; the lead lane
+// only offers to them.
 struct LaneShare {
     SharedStrip* strip = nullptr;
+    LeadBest* best = nullptr;
     bool lead = false;
 };
 
@@ -194,19 +298,19 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
 
     // Runs body(0) .. body(runs - 1) on worker threads while this thread
     // polls; the first failure stops every run and is thrown here.
+    WorkerPool pool(threads);
     auto fanOut = [&](int runs, const std::function<void(int)>& body) {
-        RunOnWorkers(
-            runs,
-            [&](int k) {
-                try {
-                    body(k);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-                    stop = true;
-                }
-            },
-            stop, poll);
+        const std::function<void(int)> guarded = [&](int k) {
+            try {
+                body(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+        };
+        if (runs <= pool.Size()) pool.Run(runs, guarded, stop, poll);
+        else RunOnWorkers(runs, guarded, stop, poll);
         if (failure) std::rethrow_exception(failure);
     };
 
@@ -253,6 +357,16 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         fresh = true;
     };
     shorten();
+    // Between the steps of the schedule: the lead lane offers its best
+    // layout, another lane takes it up where it is better than its own.
+    auto exchange = [&]() {
+        if (!lane.best) return;
+        if (lane.lead) {
+            lane.best->Offer(out.best);
+        } else if (lane.best->Take(out.best)) {
+            shorten();
+        }
+    };
     if (stop) {
         out.stopped = true;
         return out;
@@ -267,78 +381,155 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         pr.separate && deadline > 0 ? start + lim.seconds * (1 - kSeparationShare) / std::sqrt(threads) : deadline;
     constexpr int kBatch = 8;
     uint64_t generation = 0;
+    // The k-th genome of the batch `gen`: the first batch starts from other
+    // size orders as well, and from every copy that can go in a pair laid
+    // so; the rest are variations of the current genome.
+    std::vector<Genome> firstSeeds;
+    for (int key = 0; key <= 3; ++key) {
+        Genome seed = SortedGenome(pr, key);
+        if (key == 0) seed.rule = 1;
+        firstSeeds.push_back(seed);
+    }
+    if (std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); })) {
+        Genome seed = SortedGenome(pr, 0);
+        std::fill(seed.pair.begin(), seed.pair.end(), 1);
+        firstSeeds.push_back(seed);
+    }
+    auto genomeOf = [&](uint64_t gen, int k) {
+        if (gen == 0 && k < static_cast<int>(firstSeeds.size())) return firstSeeds[static_cast<std::size_t>(k)];
+        Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(gen * 131 + static_cast<uint64_t>(k)))};
+        return Mutate(pr, current, rng);
+    };
+    // A batch's results decide the next genome: its best goes on unless it
+    // is worse; moves across a level stretch of equal layouts keep the
+    // search from stalling there. A somewhat longer layout of the same
+    // placed area goes on now and then as well (annealing), less often as
+    // the budget is used up, so the search leaves the layouts it cannot
+    // improve by small changes.
+    auto decide = [&](const std::vector<Genome>& batch, const std::vector<Trial>& r) {
+        const int size = static_cast<int>(r.size());
+        int winner = -1, improved = -1;
+        for (int k = 0; k < size; ++k) {
+            if (!r[k].complete) continue;
+            if (winner < 0 || Guides(r[k], r[winner])) winner = k;
+            if (Better(r[k], out.best)) out.best = r[k], improved = k;
+        }
+        for (int k = 0; k < size; ++k)
+            if (r[k].complete) ++out.trials;
+        bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
+        if (winner >= 0 && !accept) {
+            const Trial& w = r[winner];
+            const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
+            if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
+                double used = 0;
+                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
+                const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
+                const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
+                Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
+                const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
+                accept = u < std::exp(-worse / heat);
+            }
+        }
+        if (accept) {
+            currentTrial = r[winner];
+            current = batch[winner];
+            fresh = false;
+        }
+        bool shortened = false;
+        if (improved >= 0 && laysAll(out.best)) {
+            // Go on from the layout that laid everything, in a shorter strip.
+            current = batch[improved];
+            shorten();
+            shortened = true;
+        }
+        ++generation;
+        return shortened;
+    };
+    auto trialsOver = [&](double untilLaid, double untilFill) {
+        if (lim.trials > 0 && out.trials >= lim.trials) return true;
+        const double now = Now();
+        if (deadline > 0 && now >= deadline) return true;
+        if (untilLaid < deadline && now >= untilLaid && laysAll(out.best)) return true;
+        return untilFill < deadline && now >= untilFill && fills(out.best);
+    };
     // Batches of trials until `untilLaid` once every copy is laid, until
     // `untilFill` once the sheet fill can take over (the deadline in any
-    // case) or the trial limit; false when stopped.
+    // case) or the trial limit; false when stopped. Under a trial limit
+    // each batch waits for its last trial, so the layout depends on the
+    // seed alone; under a time limit alone a thread that is done takes the
+    // next genome at once, and a batch is the next results to come in.
     auto runTrials = [&](double untilLaid, double untilFill) {
+        if (lim.trials <= 0 && deadline > 0 && threads > 1) {
+            std::mutex lock;
+            uint64_t issued = 0, epoch = 0;
+            // The strip the trials are laid in: shortening it must not
+            // change the one a running trial uses.
+            auto on = std::make_shared<const Problem>(*target);
+            std::vector<Genome> batch;
+            std::vector<Trial> results;
+            bool over = false;
+            fanOut(threads, [&](int) {
+                while (true) {
+                    Genome g;
+                    std::shared_ptr<const Problem> strip;
+                    uint64_t mine = 0;
+                    {
+                        std::lock_guard<std::mutex> hold(lock);
+                        if (over || stop || trialsOver(untilLaid, untilFill)) {
+                            over = true;
+                            return;
+                        }
+                        g = genomeOf(generation + issued / kBatch, static_cast<int>(issued % kBatch));
+                        ++issued;
+                        strip = on;
+                        mine = epoch;
+                    }
+                    Trial t = RunTrial(*strip, g, stop, deadline);
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (stop) return;
+                    // Trials laid in a longer strip than the current one
+                    // do not guide the search; one of them that lays every
+                    // copy shorter than the best is still the new best.
+                    bool shortened = false;
+                    if (mine != epoch) {
+                        if (t.complete) ++out.trials;
+                        if (!t.complete || !laysAll(t) || !Better(t, out.best)) continue;
+                        out.best = std::move(t);
+                        current = std::move(g);
+                        shorten();
+                        shortened = true;
+                    } else {
+                        batch.push_back(std::move(g));
+                        results.push_back(std::move(t));
+                        if (static_cast<int>(results.size()) < kBatch) continue;
+                        shortened = decide(batch, results);
+                        batch.clear();
+                        results.clear();
+                        // The genomes issued beyond this batch open the next.
+                        issued = issued > kBatch ? issued - kBatch : 0;
+                    }
+                    if (shortened) {
+                        ++epoch;
+                        on = std::make_shared<const Problem>(*target);
+                        batch.clear();
+                        results.clear();
+                    }
+                }
+            });
+            if (stop) return false;
+            if (!results.empty()) decide(batch, results);
+            return true;
+        }
         while (true) {
-            if (lim.trials > 0 && out.trials >= lim.trials) break;
-            if (deadline > 0 && Now() >= deadline) break;
-            if (untilLaid < deadline && Now() >= untilLaid && laysAll(out.best)) break;
-            if (untilFill < deadline && Now() >= untilFill && fills(out.best)) break;
+            if (trialsOver(untilLaid, untilFill)) break;
             int size = kBatch;
             if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
             std::vector<Genome> batch;
-            // The first batch starts from other size orders as well.
-            if (generation == 0) {
-                for (int key = 0; key <= 3 && static_cast<int>(batch.size()) < size; ++key) {
-                    Genome seed = SortedGenome(pr, key);
-                    if (key == 0) seed.rule = 1;
-                    batch.push_back(seed);
-                }
-                // And every copy that can go in a pair laid so.
-                const bool pairs = std::any_of(pr.types.begin(), pr.types.end(), [](const TypeInfo& t) { return !t.pairs.empty(); });
-                if (pairs && static_cast<int>(batch.size()) < size) {
-                    Genome seed = SortedGenome(pr, 0);
-                    std::fill(seed.pair.begin(), seed.pair.end(), 1);
-                    batch.push_back(seed);
-                }
-            }
-            for (int k = static_cast<int>(batch.size()); k < size; ++k) {
-                Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(generation * 131 + static_cast<uint64_t>(k)))};
-                batch.push_back(Mutate(pr, current, rng));
-            }
+            for (int k = 0; k < size; ++k) batch.push_back(genomeOf(generation, k));
             std::vector<Trial> r = runBatch(*target, batch, deadline);
             if (stop) return false;
-            int winner = -1, improved = -1;
-            for (int k = 0; k < size; ++k) {
-                if (!r[k].complete) continue;
-                if (winner < 0 || Guides(r[k], r[winner])) winner = k;
-                if (Better(r[k], out.best)) out.best = r[k], improved = k;
-            }
-            for (int k = 0; k < size; ++k)
-                if (r[k].complete) ++out.trials;
-            // The batch's best goes on unless it is worse: moves across a level
-            // stretch of equal layouts keep the search from stalling there. A
-            // somewhat longer layout of the same placed area goes on now and
-            // then as well (annealing), less often as the budget is used up, so
-            // the search leaves the layouts it cannot improve by small changes.
-            bool accept = winner >= 0 && (fresh || !Guides(currentTrial, r[winner]));
-            if (winner >= 0 && !accept) {
-                const Trial& w = r[winner];
-                const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
-                if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
-                    double used = 0;
-                    if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
-                    else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
-                    const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
-                    const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
-                    Rng rng{Mix(lim.seed ^ Mix(generation * 7919 + 17))};
-                    const double u = static_cast<double>(rng.Next() >> 11) / 9007199254740992.0;
-                    accept = u < std::exp(-worse / heat);
-                }
-            }
-            if (accept) {
-                currentTrial = r[winner];
-                current = batch[winner];
-                fresh = false;
-            }
-            if (improved >= 0 && laysAll(out.best)) {
-                // Go on from the layout that laid everything, in a shorter strip.
-                current = batch[improved];
-                shorten();
-            }
-            ++generation;
+            decide(batch, r);
             if (lim.trials > 0 && std::none_of(r.begin(), r.end(), [](const Trial& t) { return t.complete; })) break;
         }
         return true;
@@ -347,6 +538,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         out.stopped = true;
         return out;
     }
+    exchange();
     // Separation: under a time limit one seeded run per thread until
     // `until`; under a trial limit alone one run with a budget of moves
     // from the limit, so the layout does not depend on the thread count.
@@ -461,6 +653,8 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             const double slice = kSeparationSlice * lim.seconds;
             bool filling = true;
             while (!stop && Now() < deadline && fills(out.best)) {
+                exchange();
+                if (!fills(out.best)) break;
                 const double until = std::min(deadline, Now() + (filling ? slice : 0.5 * slice));
                 if (filling) {
                     if (!runFill(until)) filling = false;
@@ -490,6 +684,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         bool refill = false;
         std::size_t refills = 0;
         while (!stop && Now() < deadline) {
+            exchange();
             const double until = std::min(deadline, Now() + slice);
             if (refill) {
                 const double refillUntil = std::min(deadline, Now() + kRefillSlice * lim.seconds);
@@ -525,6 +720,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
     std::atomic<bool> stop{false};
     const std::function<bool()> stopped = [&stop]() { return stop.load(); };
     SharedStrip strip;
+    LeadBest lead;
     RunOnWorkers(
         lanes,
         [&](int k) {
@@ -535,7 +731,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
             // core: lane 0, the single-thread search, keeps its share.
             if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
-                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
+                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, &lead, k == 0});
             } catch (...) {
                 failures[static_cast<std::size_t>(k)] = std::current_exception();
                 stop = true;

@@ -1,7 +1,8 @@
 // The separation phase of the general placement: shorter strips than the
 // bottom-left trials reach, exact layouts, the same result on any thread
 // count under a trial limit, a stop that reaches it, and searches side by
-// side that never end below the one a single thread runs.
+// side that never end below the one a single thread runs, with timed trials
+// on several threads that take the next genome as each thread frees.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -260,4 +261,41 @@ TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
         }
     // The other lanes' seeds do find better layouts.
     EXPECT_GT(ahead, 0);
+}
+
+TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
+    // Under a time limit alone a lane of several threads runs its trials
+    // without waiting for a batch's last one: each thread takes the next
+    // genome as it is done, and the strip shortens under running trials.
+    // With the separation off, the trials have the whole limit.
+    struct Case {
+        const char* name;
+        g::Problem problem;
+        int threads;
+    };
+    g::Problem tetrominoes = Tetrominoes(), rectangles = CutRectangles();
+    tetrominoes.separate = rectangles.separate = false;
+    const Case cases[] = {{"tetrominoes", tetrominoes, 2}, {"tetrominoes", tetrominoes, 5},
+                          {"rectangles", rectangles, 3}, {"rectangles", rectangles, 6}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + " threads " + std::to_string(c.threads);
+        std::atomic<bool> stop{false};
+        const g::Trial base = g::RunTrial(c.problem, g::BaseGenome(c.problem), stop);
+        g::SearchLimits lim;
+        lim.seconds = 0.4;
+        lim.seed = 7;
+        const g::SearchOutcome out = g::SearchLanes(c.problem, lim, {c.threads}, {});
+        EXPECT_FALSE(out.stopped) << what;
+        // More than a batch's results came in and were judged.
+        EXPECT_GT(out.trials, 8) << what;
+        EXPECT_FALSE(g::Better(base, out.best)) << what;
+        EXPECT_LE(out.best.usedLength, base.usedLength + 1e-9) << what;
+        ExpectExact(c.problem, out.best, what);
+        // A stop while the trials run ends the search before its limit.
+        lim.seconds = 600;
+        const double start = g::Now();
+        const g::SearchOutcome stopped = g::SearchLanes(c.problem, lim, {c.threads}, [&]() { return g::Now() > start + 0.2; });
+        EXPECT_TRUE(stopped.stopped) << what;
+        EXPECT_LT(g::Now() - start, 60) << what;
+    }
 }
