@@ -134,10 +134,9 @@ SearchOutcome Search(const Problem& problem, const SearchLimits& limits, const s
 // Whole searches side by side, one per entry of `threads` (the threads it
 // runs on), with no waiting on each other: lane k searches from
 // LaneSeed(limits.seed, k) on the schedule of its thread count. The lanes'
-// separations go on from the shortest strip any lane has cleared, and
-// between the steps of their schedules the other lanes go on from lane 0's
-// best layout where it is better than theirs; lane 0 only offers its
-// layouts: lane 0 with one thread is the search one thread runs. The best lane's layout wins, of equal ones the
+// separations go on from the shortest strip any lane has cleared, except
+// lane 0's, which only offers its strips: lane 0 with one thread is the
+// search one thread runs. The best lane's layout wins, of equal ones the
 // lowest lane, so it is never worse than lane 0's; `trials` counts every
 // lane's.
 SearchOutcome SearchLanes(const Problem& problem, const SearchLimits& limits, const std::vector<int>& threads,

@@ -247,40 +247,13 @@ private:
     bool quit_ = false;
 };
 
-// The lead lane's best layout, offered as it improves and taken up by the
-// other lanes between the steps of their schedules when it is better than
-// theirs: they then go on from it, so their layouts are never left behind
-// the lead lane's for longer than a step, and they spend their threads on
-// improving the best layout either lane has.
-class LeadBest {
-public:
-    void Offer(const Trial& t) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!has_ || Better(t, best_)) best_ = t, has_ = true;
-    }
-    // Replaces `mine` by the lead lane's layout when that is better.
-    bool Take(Trial& mine) const {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!has_ || !Better(best_, mine)) return false;
-        mine = best_;
-        return true;
-    }
-
-private:
-    mutable std::mutex lock_;
-    Trial best_;
-    bool has_ = false;
-};
-
 // One search on the calling thread's schedule: its trial batches, fills and
 // separations spread over `lim.threads` worker threads where the schedule
 // allows it (see Search for the thread count's effect).
 // Lanes side by side (see SearchLanes) share the shortest strip their
-// separations have cleared and the lead lane's best layout; the lead lane
-// only offers to them.
+// separations have cleared; the lead lane only offers to it.
 struct LaneShare {
     SharedStrip* strip = nullptr;
-    LeadBest* best = nullptr;
     bool lead = false;
 };
 
@@ -357,16 +330,6 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         fresh = true;
     };
     shorten();
-    // Between the steps of the schedule: the lead lane offers its best
-    // layout, another lane takes it up where it is better than its own.
-    auto exchange = [&]() {
-        if (!lane.best) return;
-        if (lane.lead) {
-            lane.best->Offer(out.best);
-        } else if (lane.best->Take(out.best)) {
-            shorten();
-        }
-    };
     if (stop) {
         out.stopped = true;
         return out;
@@ -538,7 +501,6 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         out.stopped = true;
         return out;
     }
-    exchange();
     // Separation: under a time limit one seeded run per thread until
     // `until`; under a trial limit alone one run with a budget of moves
     // from the limit, so the layout does not depend on the thread count.
@@ -653,8 +615,6 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             const double slice = kSeparationSlice * lim.seconds;
             bool filling = true;
             while (!stop && Now() < deadline && fills(out.best)) {
-                exchange();
-                if (!fills(out.best)) break;
                 const double until = std::min(deadline, Now() + (filling ? slice : 0.5 * slice));
                 if (filling) {
                     if (!runFill(until)) filling = false;
@@ -684,7 +644,6 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         bool refill = false;
         std::size_t refills = 0;
         while (!stop && Now() < deadline) {
-            exchange();
             const double until = std::min(deadline, Now() + slice);
             if (refill) {
                 const double refillUntil = std::min(deadline, Now() + kRefillSlice * lim.seconds);
@@ -720,7 +679,6 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
     std::atomic<bool> stop{false};
     const std::function<bool()> stopped = [&stop]() { return stop.load(); };
     SharedStrip strip;
-    LeadBest lead;
     RunOnWorkers(
         lanes,
         [&](int k) {
@@ -731,7 +689,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
             // core: lane 0, the single-thread search, keeps its share.
             if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
-                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, &lead, k == 0});
+                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
             } catch (...) {
                 failures[static_cast<std::size_t>(k)] = std::current_exception();
                 stop = true;
