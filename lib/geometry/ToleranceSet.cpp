@@ -10,11 +10,6 @@ ToleranceSet* GlobalToleranceSet = nullptr;
 
 void SetToleranceSet(ToleranceSet* set) { GlobalToleranceSet = set; }
 
-const ToleranceSet& CurrentToleranceSet() {
-    PLAT_ASSERT_MSG(GlobalToleranceSet != nullptr, "no current tolerance set installed (SetToleranceSet)");
-    return *GlobalToleranceSet;
-}
-
 ToleranceSet::ToleranceSet(double coord, double angle, double scale, double space, double bulge)
     : coord_(coord), angle_(angle), scale_(scale), space_(space), bulge_(bulge) {}
 

@@ -7,6 +7,7 @@
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector2d.h"
 #include "lib/geometry/Vector3d.h"
+#include "platform/core/Assert.h"
 
 class EscapeChecker;
 
@@ -92,4 +93,7 @@ void SetToleranceSet(ToleranceSet* set);
 
 // The current set for kernel code that compares through it. Using the kernel
 // before a set is installed is a programming error and stops the program.
-const ToleranceSet& CurrentToleranceSet();
+inline const ToleranceSet& CurrentToleranceSet() {
+    PLAT_ASSERT_MSG(GlobalToleranceSet != nullptr, "no current tolerance set installed (SetToleranceSet)");
+    return *GlobalToleranceSet;
+}

@@ -63,7 +63,7 @@ public:
     void SetRef(std::int32_t r);
 
     std::uint32_t Id() const;
-    int Type() const;
+    int Type() const { return Word1() & 7; }
     int LineStyle() const;
     int Layer() const;
     int WidthIndex() const;
@@ -98,8 +98,9 @@ public:
 
 protected:
     void Touch() { modified_ = 1; }
-    std::uint16_t Word1() const;
-    std::uint16_t Word2() const;
+    // The two 16-bit words of packed fields, little-endian at bytes 4 and 6.
+    std::uint16_t Word1() const { return static_cast<std::uint16_t>(b_[4] | (b_[5] << 8)); }
+    std::uint16_t Word2() const { return static_cast<std::uint16_t>(b_[6] | (b_[7] << 8)); }
     void SetWord1Bits(int shift, int width, std::uint32_t v);
     void SetWord2Bits(int shift, int width, std::uint32_t v);
 
