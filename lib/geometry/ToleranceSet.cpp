@@ -67,11 +67,6 @@ int ToleranceSet::EqualVectors3d(const Vector3d* a, const Vector3d* b) const {
     return EqualPoints3d(&pa, &pb);
 }
 
-int ToleranceSet::Near3d(const Point3d* a, const Point3d* b) const {
-    PLAT_ASSERT_MSG(a != nullptr && b != nullptr, "Near3d needs two points");
-    return Distance3d(*a, *b) < coord_ ? 1 : 0;
-}
-
 int ToleranceSet::ParallelOfCosine(double d) const {
     if (std::fabs(std::fabs(d) - 1.0) < angle_) return d > 0.0 ? 1 : -1;
     return 0;

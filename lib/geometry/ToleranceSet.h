@@ -60,7 +60,10 @@ public:
     int Near2d(const Point2d* a, const Point2d* b) const;
     int EqualPoints3d(const Point3d* a, const Point3d* b) const;
     int EqualVectors3d(const Vector3d* a, const Vector3d* b) const;
-    int Near3d(const Point3d* a, const Point3d* b) const;
+    int Near3d(const Point3d* a, const Point3d* b) const {
+        PLAT_ASSERT_MSG(a != nullptr && b != nullptr, "Near3d needs two points");
+        return Distance3d(*a, *b) < coord_ ? 1 : 0;
+    }
 
     // Direction tests on unit vectors: the angle tolerance is applied to a
     // cosine (to 1 - |cos| for parallel, to |cos| for perpendicular). Parallel

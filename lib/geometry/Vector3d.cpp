@@ -35,12 +35,6 @@ void Vector3d::Scaled(const Vector3d& v, double s, Vector3d* result) {
     if (result) *result = v * s;
 }
 
-Vector3d Unit3d(const Vector3d& v) {
-    Vector3d u = v;
-    u.Normalize();
-    return u;
-}
-
 
 double CrossLength3d(const RealTriple& a, const RealTriple& b) { return Cross3d(a, b).Length(); }
 

@@ -91,7 +91,11 @@ public:
 
 inline Vector3d operator*(double s, const Vector3d& v) { return v * s; }
 
-Vector3d Unit3d(const Vector3d& v);
+inline Vector3d Unit3d(const Vector3d& v) {
+    Vector3d u = v;
+    u.Normalize();
+    return u;
+}
 inline Vector3d Cross3d(const RealTriple& a, const RealTriple& b) {
     return {a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(), a.x() * b.y() - a.y() * b.x()};
 }

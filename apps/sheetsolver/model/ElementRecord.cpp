@@ -14,7 +14,6 @@ constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 
               kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
 }
 
-void ElementRecord::Load(const void* bytes) { std::memcpy(b_, bytes, kSize); }
 
 void ElementRecord::SetWord1Bits(int shift, int width, std::uint32_t v) {
     Put16(b_ + kWord1, static_cast<std::uint16_t>(WithBits(Word1(), shift, width, v)));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "apps/sheetsolver/model/EntityRef.h"
 #include "lib/geometry/EntityAttributes.h"
@@ -30,7 +31,7 @@ public:
 
     std::uint8_t* Data() { return b_; }
     const std::uint8_t* Data() const { return b_; }
-    void Load(const void* bytes);
+    void Load(const void* bytes) { std::memcpy(b_, bytes, kSize); }
 
     void Set(std::uint32_t id, int type, int reversed, int pointMode);
     void SetFields(const std::uint32_t* id, const int* type, const int* reversed, const int* pointMode);
