@@ -26,13 +26,6 @@ double Box3d::HalfDiagonal() const { return Distance3d(Min(), Max()) / 2; }
 
 using geometry_detail::GrowRange;
 
-int Box3d::IncludePoint(const Point3d& p) {
-    bool changed = GrowRange(minX, maxX, p.x());
-    changed |= GrowRange(minY, maxY, p.y());
-    changed |= GrowRange(minZ, maxZ, p.z());
-    return changed ? 1 : 0;
-}
-
 int Box3d::IncludePoint2d(const Point2d& p) {
     bool changed = GrowRange(minX, maxX, p.x());
     changed |= GrowRange(minY, maxY, p.y());

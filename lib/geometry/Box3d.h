@@ -29,7 +29,16 @@ public:
     double HalfDiagonal() const;
 
     // Each grows the bounds the argument passes; 1 when any bound changed.
-    int IncludePoint(const Point3d& p);
+    int IncludePoint(const Point3d& p) {
+        bool changed = false;
+        if (p.x() < minX) minX = p.x(), changed = true;
+        if (p.x() > maxX) maxX = p.x(), changed = true;
+        if (p.y() < minY) minY = p.y(), changed = true;
+        if (p.y() > maxY) maxY = p.y(), changed = true;
+        if (p.z() < minZ) minZ = p.z(), changed = true;
+        if (p.z() > maxZ) maxZ = p.z(), changed = true;
+        return changed ? 1 : 0;
+    }
     int IncludePoint2d(const Point2d& p);
     int IncludeBox(const Box3d* b);
     // x and y grown by the 2D box, z grown to include 0; null gives 0.

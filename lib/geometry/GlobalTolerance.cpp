@@ -14,4 +14,3 @@ void SetGlobalTolerance(double coordTolerance, double angleTolerance) {
     GlobalAngleTolerance = angleTolerance;
 }
 
-int NearlyEqual(double a, double b, double tol) { return std::fabs(a - b) < tol ? 1 : 0; }

@@ -2,6 +2,8 @@
 // values, apart from the current ToleranceSet that entity code compares through.
 #pragma once
 
+#include <cmath>
+
 // Tolerance of the tolerant equality of points and vectors.
 extern double GlobalCoordTolerance;
 // Its square, compared against squared lengths (unit tests, Normalize).
@@ -13,4 +15,4 @@ extern double GlobalAngleTolerance;
 void SetGlobalTolerance(double coordTolerance, double angleTolerance);
 
 // 1 when abs(a - b) < tol, else 0. Strict: a difference equal to tol is unequal.
-int NearlyEqual(double a, double b, double tol);
+inline int NearlyEqual(double a, double b, double tol) { return std::fabs(a - b) < tol ? 1 : 0; }

@@ -173,16 +173,6 @@ void MatrixT::ScaleRotationRows(const RealTriple& s) {
     R31 *= s.z(), R32 *= s.z(), R33 *= s.z();
 }
 
-Point3d MatrixT::TransformPoint(const RealTriple& p) const {
-    return {R11 * p.x() + R12 * p.y() + R13 * p.z() + T1, R21 * p.x() + R22 * p.y() + R23 * p.z() + T2,
-            R31 * p.x() + R32 * p.y() + R33 * p.z() + T3};
-}
-
-Vector3d MatrixT::TransformVector(const RealTriple& v) const {
-    return {R11 * v.x() + R12 * v.y() + R13 * v.z(), R21 * v.x() + R22 * v.y() + R23 * v.z(),
-            R31 * v.x() + R32 * v.y() + R33 * v.z()};
-}
-
 Point3d MatrixT::TransformPointByKind(const RealTriple& p, int kind) const {
     switch (kind) {
         case 1: return {p.x() + T1, p.y() + T2, p.z() + T3};

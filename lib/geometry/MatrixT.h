@@ -62,8 +62,14 @@ public:
     void ScaleRows(const RealTriple& s);
     void ScaleRotationRows(const RealTriple& s);
 
-    Point3d TransformPoint(const RealTriple& p) const;
-    Vector3d TransformVector(const RealTriple& v) const;
+    Point3d TransformPoint(const RealTriple& p) const {
+        return {R11 * p.x() + R12 * p.y() + R13 * p.z() + T1, R21 * p.x() + R22 * p.y() + R23 * p.z() + T2,
+                R31 * p.x() + R32 * p.y() + R33 * p.z() + T3};
+    }
+    Vector3d TransformVector(const RealTriple& v) const {
+        return {R11 * v.x() + R12 * v.y() + R13 * v.z(), R21 * v.x() + R22 * v.y() + R23 * v.z(),
+                R31 * v.x() + R32 * v.y() + R33 * v.z()};
+    }
     // By the Gbase kind: 1 translation only, 2 rotation only, 3 both, other none.
     Point3d TransformPointByKind(const RealTriple& p, int kind) const;
     Vector3d TransformVectorByKind(const RealTriple& v, int kind) const;

@@ -22,11 +22,3 @@ void Point3d::Scaled(const Point3d& p, double s, Point3d* result) {
     if (result) *result = p * s;
 }
 
-double DistanceSquared3d(const Point3d& a, const Point3d& b) {
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double dz = b.z() - a.z();
-    return dx * dx + dy * dy + dz * dz;
-}
-
-double Distance3d(const Point3d& a, const Point3d& b) { return std::sqrt(DistanceSquared3d(a, b)); }

@@ -1,6 +1,8 @@
 // Point3d: a 3D point compared componentwise within GlobalCoordTolerance.
 #pragma once
 
+#include <cmath>
+
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/RealTriple.h"
 #include "lib/geometry/Vector3d.h"
@@ -79,5 +81,12 @@ public:
     static void Scaled(const Point3d& p, double s, Point3d* result);
 };
 
-double Distance3d(const Point3d& a, const Point3d& b);
-double DistanceSquared3d(const Point3d& a, const Point3d& b);
+// Inline: the searches measure point distances in their innermost loops.
+inline double DistanceSquared3d(const Point3d& a, const Point3d& b) {
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double dz = b.z() - a.z();
+    return dx * dx + dy * dy + dz * dz;
+}
+
+inline double Distance3d(const Point3d& a, const Point3d& b) { return std::sqrt(DistanceSquared3d(a, b)); }

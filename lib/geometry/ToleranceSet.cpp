@@ -10,11 +10,6 @@ ToleranceSet* GlobalToleranceSet = nullptr;
 
 void SetToleranceSet(ToleranceSet* set) { GlobalToleranceSet = set; }
 
-const ToleranceSet& CurrentToleranceSet() {
-    PLAT_ASSERT_MSG(GlobalToleranceSet != nullptr, "no current tolerance set installed (SetToleranceSet)");
-    return *GlobalToleranceSet;
-}
-
 ToleranceSet::ToleranceSet(double coord, double angle, double scale, double space, double bulge)
     : coord_(coord), angle_(angle), scale_(scale), space_(space), bulge_(bulge) {}
 
@@ -70,11 +65,6 @@ int ToleranceSet::EqualVectors3d(const Vector3d* a, const Vector3d* b) const {
     const Point3d pa = a ? Point3d(*a) : Point3d();
     const Point3d pb = b ? Point3d(*b) : Point3d();
     return EqualPoints3d(&pa, &pb);
-}
-
-int ToleranceSet::Near3d(const Point3d* a, const Point3d* b) const {
-    PLAT_ASSERT_MSG(a != nullptr && b != nullptr, "Near3d needs two points");
-    return Distance3d(*a, *b) < coord_ ? 1 : 0;
 }
 
 int ToleranceSet::ParallelOfCosine(double d) const {

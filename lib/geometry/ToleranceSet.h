@@ -7,6 +7,7 @@
 #include "lib/geometry/Point3d.h"
 #include "lib/geometry/Vector2d.h"
 #include "lib/geometry/Vector3d.h"
+#include "platform/core/Assert.h"
 
 class EscapeChecker;
 
@@ -59,7 +60,10 @@ public:
     int Near2d(const Point2d* a, const Point2d* b) const;
     int EqualPoints3d(const Point3d* a, const Point3d* b) const;
     int EqualVectors3d(const Vector3d* a, const Vector3d* b) const;
-    int Near3d(const Point3d* a, const Point3d* b) const;
+    int Near3d(const Point3d* a, const Point3d* b) const {
+        PLAT_ASSERT_MSG(a != nullptr && b != nullptr, "Near3d needs two points");
+        return Distance3d(*a, *b) < coord_ ? 1 : 0;
+    }
 
     // Direction tests on unit vectors: the angle tolerance is applied to a
     // cosine (to 1 - |cos| for parallel, to |cos| for perpendicular). Parallel
@@ -92,4 +96,7 @@ void SetToleranceSet(ToleranceSet* set);
 
 // The current set for kernel code that compares through it. Using the kernel
 // before a set is installed is a programming error and stops the program.
-const ToleranceSet& CurrentToleranceSet();
+inline const ToleranceSet& CurrentToleranceSet() {
+    PLAT_ASSERT_MSG(GlobalToleranceSet != nullptr, "no current tolerance set installed (SetToleranceSet)");
+    return *GlobalToleranceSet;
+}

@@ -19,7 +19,6 @@ int Vector3d::IsZero() const {
 
 int Vector3d::IsUnit() const { return NearlyEqual(LengthSquared(), 1.0, GlobalCoordToleranceSq); }
 
-double Vector3d::Length() const { return std::sqrt(LengthSquared()); }
 
 Vector3d& Vector3d::SetLength(double l) {
     const double len = Length();
@@ -29,13 +28,6 @@ Vector3d& Vector3d::SetLength(double l) {
     return *this;
 }
 
-Vector3d& Vector3d::Normalize() {
-    if (NearlyEqual(LengthSquared(), 1.0, GlobalCoordToleranceSq)) return *this;
-    const double len = Length();
-    if (len == 0.0) return *this;
-    Set(x_ / len, y_ / len, z_ / len);
-    return *this;
-}
 
 void Vector3d::Print() const { DebugPrintf("  X %lf  Y %lf  Z %lf\n", x_, y_, z_); }
 
@@ -43,15 +35,6 @@ void Vector3d::Scaled(const Vector3d& v, double s, Vector3d* result) {
     if (result) *result = v * s;
 }
 
-Vector3d Unit3d(const Vector3d& v) {
-    Vector3d u = v;
-    u.Normalize();
-    return u;
-}
-
-Vector3d Cross3d(const RealTriple& a, const RealTriple& b) {
-    return {a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(), a.x() * b.y() - a.y() * b.x()};
-}
 
 double CrossLength3d(const RealTriple& a, const RealTriple& b) { return Cross3d(a, b).Length(); }
 

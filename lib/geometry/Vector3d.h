@@ -2,6 +2,9 @@
 // length, unit form, products and angles.
 #pragma once
 
+#include <cmath>
+
+#include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/RealTriple.h"
 #include "lib/geometry/Vector2d.h"
@@ -66,13 +69,19 @@ public:
     int IsZero() const;
     // Squared length 1 within GlobalCoordToleranceSq.
     int IsUnit() const;
-    double Length() const;
+    double Length() const { return std::sqrt(LengthSquared()); }
     double LengthSquared() const { return x_ * x_ + y_ * y_ + z_ * z_; }
     // Multiplies by l / Length(); a zero vector stays zero.
     Vector3d& SetLength(double l);
     // As Vector2d::Normalize: kept bit for bit when already unit within the
     // squared tolerance; a zero vector stays zero.
-    Vector3d& Normalize();
+    Vector3d& Normalize() {
+        if (NearlyEqual(LengthSquared(), 1.0, GlobalCoordToleranceSq)) return *this;
+        const double len = Length();
+        if (len == 0.0) return *this;
+        Set(x_ / len, y_ / len, z_ / len);
+        return *this;
+    }
 
     // "  X %lf  Y %lf  Z %lf\n" to the debug file.
     void Print() const;
@@ -82,8 +91,14 @@ public:
 
 inline Vector3d operator*(double s, const Vector3d& v) { return v * s; }
 
-Vector3d Unit3d(const Vector3d& v);
-Vector3d Cross3d(const RealTriple& a, const RealTriple& b);
+inline Vector3d Unit3d(const Vector3d& v) {
+    Vector3d u = v;
+    u.Normalize();
+    return u;
+}
+inline Vector3d Cross3d(const RealTriple& a, const RealTriple& b) {
+    return {a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(), a.x() * b.y() - a.y() * b.x()};
+}
 double CrossLength3d(const RealTriple& a, const RealTriple& b);
 // Dot product of the unit vectors (0 when either is zero).
 double CosAngle3d(const Vector3d& a, const Vector3d& b);

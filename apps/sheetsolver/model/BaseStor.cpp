@@ -132,14 +132,6 @@ std::uint32_t BaseStor::AddRecord() {
     return c;
 }
 
-std::uint8_t* BaseStor::LockBlockOf(std::uint32_t n) {
-    const std::int32_t b = static_cast<std::int32_t>(BlockOf(n));
-    lockedBlock_ = b;
-    lockedData_ = data_[b];
-    lockedFirst_ = static_cast<std::uint32_t>(b) * perBlock_;
-    return lockedData_ + static_cast<std::size_t>(n - 1 - lockedFirst_) * recordSize_;
-}
-
 int BaseStor::ReadAt(std::uint32_t n, void* buffer, std::uint32_t length) {
     if (!buffer || !Inside(n)) return BadArguments;
     if (length == 0 || length > recordSize_) length = recordSize_;

@@ -96,7 +96,13 @@ private:
     std::uint32_t Fail(int message);
     // Block b's memory moved or was made: its address is taken again.
     void TakeAddress(std::int32_t b);
-    std::uint8_t* LockBlockOf(std::uint32_t n);
+    std::uint8_t* LockBlockOf(std::uint32_t n) {
+        const std::int32_t b = static_cast<std::int32_t>(BlockOf(n));
+        lockedBlock_ = b;
+        lockedData_ = data_[b];
+        lockedFirst_ = static_cast<std::uint32_t>(b) * perBlock_;
+        return lockedData_ + static_cast<std::size_t>(n - 1 - lockedFirst_) * recordSize_;
+    }
 
     std::int32_t lastBlock_ = -1;
     win::HGLOBAL* table_ = nullptr;

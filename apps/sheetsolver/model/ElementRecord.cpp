@@ -14,10 +14,7 @@ constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 
               kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
 }
 
-void ElementRecord::Load(const void* bytes) { std::memcpy(b_, bytes, kSize); }
 
-std::uint16_t ElementRecord::Word1() const { return Get16(b_ + kWord1); }
-std::uint16_t ElementRecord::Word2() const { return Get16(b_ + kWord2); }
 void ElementRecord::SetWord1Bits(int shift, int width, std::uint32_t v) {
     Put16(b_ + kWord1, static_cast<std::uint16_t>(WithBits(Word1(), shift, width, v)));
 }
@@ -151,7 +148,6 @@ void ElementRecord::SetRef(std::int32_t r) {
 }
 
 std::uint32_t ElementRecord::Id() const { return GetU32(b_ + kId); }
-int ElementRecord::Type() const { return static_cast<int>(Bits(Word1(), 0, 3)); }
 int ElementRecord::LineStyle() const { return static_cast<int>(Bits(Word1(), 3, 3)); }
 int ElementRecord::Layer() const { return static_cast<int>(Bits(Word1(), 6, 8)); }
 int ElementRecord::WidthIndex() const { return static_cast<int>(Bits(Word2(), 0, 6)); }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "apps/sheetsolver/model/EntityRef.h"
 #include "lib/geometry/EntityAttributes.h"
@@ -30,7 +31,7 @@ public:
 
     std::uint8_t* Data() { return b_; }
     const std::uint8_t* Data() const { return b_; }
-    void Load(const void* bytes);
+    void Load(const void* bytes) { std::memcpy(b_, bytes, kSize); }
 
     void Set(std::uint32_t id, int type, int reversed, int pointMode);
     void SetFields(const std::uint32_t* id, const int* type, const int* reversed, const int* pointMode);
@@ -63,7 +64,7 @@ public:
     void SetRef(std::int32_t r);
 
     std::uint32_t Id() const;
-    int Type() const;
+    int Type() const { return Word1() & 7; }
     int LineStyle() const;
     int Layer() const;
     int WidthIndex() const;
@@ -98,8 +99,9 @@ public:
 
 protected:
     void Touch() { modified_ = 1; }
-    std::uint16_t Word1() const;
-    std::uint16_t Word2() const;
+    // The two 16-bit words of packed fields, little-endian at bytes 4 and 6.
+    std::uint16_t Word1() const { return static_cast<std::uint16_t>(b_[4] | (b_[5] << 8)); }
+    std::uint16_t Word2() const { return static_cast<std::uint16_t>(b_[6] | (b_[7] << 8)); }
     void SetWord1Bits(int shift, int width, std::uint32_t v);
     void SetWord2Bits(int shift, int width, std::uint32_t v);
 

@@ -160,18 +160,6 @@ std::int32_t JournalledStore::Delete(std::int32_t id) {
     return id;
 }
 
-std::int32_t JournalledStore::Read(void* payload, std::int32_t id) {
-    if (id < 1) id = static_cast<std::int32_t>(Count()) + id;
-    if (!Inside(id) || !payload) return 0;
-    std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
-    if (!r) return 0;
-    std::memcpy(payload, r, PayloadSize());
-    const std::int32_t state = GetI32(Trailer(r));
-    Unlock();
-    if (state == kFresh) return kFreshRead;
-    return state > 0 ? -id : id;
-}
-
 std::int32_t JournalledStore::AddRef(std::int32_t id) {
     if (!Inside(id)) return 0;
     std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));

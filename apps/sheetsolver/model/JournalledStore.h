@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,21 @@ public:
     std::int32_t Delete(std::int32_t id);
     // +id live, -id deleted, kFreshRead fresh, 0 outside; the payload is
     // copied whatever the state.
-    std::int32_t Read(void* payload, std::int32_t id);
+    std::int32_t Read(void* payload, std::int32_t id) {
+        if (id < 1) id = static_cast<std::int32_t>(Count()) + id;
+        if (!Inside(id) || !payload) return 0;
+        std::uint8_t* r = Peek(static_cast<std::uint32_t>(id));
+        if (!r) return 0;
+        std::memcpy(payload, r, PayloadSize());
+        const std::uint8_t* t = Trailer(r);
+        const auto state = static_cast<std::int32_t>(static_cast<std::uint32_t>(t[0]) |
+                                                     (static_cast<std::uint32_t>(t[1]) << 8) |
+                                                     (static_cast<std::uint32_t>(t[2]) << 16) |
+                                                     (static_cast<std::uint32_t>(t[3]) << 24));
+        Unlock();
+        if (state == kFresh) return kFreshRead;
+        return state > 0 ? -id : id;
+    }
     std::int32_t AddRef(std::int32_t id);
     std::int32_t SaveForUndo(std::int32_t id);
     int MarkDeleted(std::int32_t id);

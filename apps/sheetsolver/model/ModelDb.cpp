@@ -23,17 +23,6 @@ ModelDb::~ModelDb() {
     GetTable(0, 0);
 }
 
-JournalledStore* ModelDb::StoreOf(int table) const {
-    switch (table) {
-    case 0: return geometry_.get();
-    case 1: return element_.get();
-    case 2:
-    case 3: return figure_.get();
-    case 4: return flange_.get();
-    default: return nullptr;
-    }
-}
-
 JournalledStore* ModelDb::GetTable(int k, int create) {
     if (k > 6 || k < 0 || k == 3) return nullptr;
     if (k == 5) return MakeTables(0, create);

@@ -226,7 +226,16 @@ public:
 
 private:
     ModelCursor* Use(ModelCursor* c) { return c ? c : cursor_.get(); }
-    JournalledStore* StoreOf(int table) const;
+    JournalledStore* StoreOf(int table) const {
+        switch (table) {
+        case 0: return geometry_.get();
+        case 1: return element_.get();
+        case 2:
+        case 3: return figure_.get();
+        case 4: return flange_.get();
+        default: return nullptr;
+        }
+    }
     bool CanGrow(JournalledStore* store) const;
     // Steps 3-5 of Append: where a record goes at the cursor's insertion
     // point; the neighbours are updated. False without an insertion point.

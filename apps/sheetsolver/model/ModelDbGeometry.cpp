@@ -387,9 +387,9 @@ bool ModelDb::ElementLayer(std::int32_t id, int* layer) {
     std::uint8_t* rec = element_->Lock(static_cast<std::uint32_t>(id));
     if (!rec) return false;
     if (GetI32(element_->Trailer(rec)) > 0) return false;
-    ElementRecord r;
-    r.Load(rec);
-    *layer = r.Layer();
+    // The layer field (bits 6-13 of the word at byte 4), read in place
+    // rather than through a copy of the whole record.
+    *layer = static_cast<int>(Bits(Get16(rec + 4), 6, 8));
     return true;
 }
 

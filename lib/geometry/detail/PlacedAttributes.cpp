@@ -153,7 +153,7 @@ void PlacedAttributes<P, V, M>::SetMatrix(const M* m) {
 }
 
 template <class P, class V, class M>
-P PlacedAttributes<P, V, M>::ApplyToPoint(const P& p) const {
+P PlacedAttributes<P, V, M>::PlacedPoint(const P& p) const {
     P r = p;
     if (hasScale_ == 1) r = ScaledPoint(p, *scale_);
     if (kind_ != 0) r = matrix_->TransformPointByKind(r, kind_);
@@ -161,7 +161,7 @@ P PlacedAttributes<P, V, M>::ApplyToPoint(const P& p) const {
 }
 
 template <class P, class V, class M>
-V PlacedAttributes<P, V, M>::ApplyToVector(const V& v, int useScale) const {
+V PlacedAttributes<P, V, M>::PlacedVector(const V& v, int useScale) const {
     V r = v;
     if (hasScale_ == 1 && useScale != 0) r = ScaledVector(v, *scale_);
     if (kind_ != 0) r = matrix_->TransformVectorByKind(r, kind_);

@@ -61,13 +61,20 @@ public:
     int CoordSystem() const { return coordSystem_; }
 
     // The placed point: scaled, then through the matrix by its kind.
-    P ApplyToPoint(const P& p) const;
+    // Inline for the common unplaced entity, which takes its points as given.
+    P ApplyToPoint(const P& p) const { return hasScale_ != 1 && kind_ == 0 ? p : PlacedPoint(p); }
     // The placed vector: scaled only when useScale is set, then rotated.
-    V ApplyToVector(const V& v, int useScale) const;
+    V ApplyToVector(const V& v, int useScale) const {
+        return (hasScale_ != 1 || useScale == 0) && kind_ == 0 ? v : PlacedVector(v, useScale);
+    }
 
     void Dump() const;
 
 protected:
+    // The two forms above when a scale or a matrix applies.
+    P PlacedPoint(const P& p) const;
+    V PlacedVector(const V& v, int useScale) const;
+
     std::int32_t id_ = kNoEntityId;
     AttributeBlock attributes_;
     std::unique_ptr<V> scale_;
