@@ -30,6 +30,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 
 namespace {
 
@@ -182,10 +183,8 @@ int Pick(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar drawReg({"draw", "MODEL.mdl OUT.png [--size W H]",
-                                       "draw a model image, fitted into a view window, as PNG", 2, 5, Draw});
-const host::CommandRegistrar pickReg({"pick", "MODEL.mdl X Y [Z] [--key [--centres] [--middles]] [--size W H]",
-                                       "pick the nearest element or key point of a model image", 3, 10, Pick});
+const host::CommandRegistrar drawReg(host::detail::WithRun(host::detail::kDrawText, Draw));
+const host::CommandRegistrar pickReg(host::detail::WithRun(host::detail::kPickText, Pick));
 
 }  // namespace
 

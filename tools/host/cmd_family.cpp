@@ -18,6 +18,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 
 namespace {
 
@@ -104,8 +105,6 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"family-member", "N [--refuse-close] [--unchecked] [--seconds S]",
-                                  "play member N of the program family: check, show a marked frame, run until closed",
-                                  1, 5, Run});
+const host::CommandRegistrar reg(host::detail::WithRun(host::detail::kFamilyMemberText, Run));
 
 }  // namespace

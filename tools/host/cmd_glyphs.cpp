@@ -15,6 +15,7 @@
 #include "geomlibs/glyphtrace/GlyphTrace.h"
 #include "platform/win/Gdi.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ int Run(host::Context& ctx, const host::Args& args) {
   return host::kOk;
 }
 
-const host::CommandRegistrar reg({"glyphs", "TEXT [FACE [EMHEIGHT]]",
-                                  "trace a text's glyph outlines as lines and arcs through GlyphTrace", 1, 3, Run});
+const host::CommandRegistrar reg(host::detail::WithRun(host::detail::kGlyphsText, Run));
 
 }  // namespace
 #endif

@@ -26,6 +26,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 
 namespace {
 
@@ -99,12 +100,8 @@ int Sheet(host::Context& ctx, const host::Args& a) {
     return host::kOk;
 }
 
-const host::CommandRegistrar sheetCmd({"material-sheet", "TYPE KIND ANGLE THICKNESS VWIDTH UNIT OUT.png",
-                                       "opens the material property sheet and saves pictures of its pages", 7, 7,
-                                       Sheet});
-const host::CommandRegistrar check({"material-check", "NAME TYPE THICKNESS STRENGTH UNIT",
-                                    "checks and completes a material in the material database (GradeBook)", 5, 5,
-                                    Check});
+const host::CommandRegistrar sheetCmd(host::detail::WithRun(host::detail::kMaterialSheetText, Sheet));
+const host::CommandRegistrar check(host::detail::WithRun(host::detail::kMaterialCheckText, Check));
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "reports/formdesignerbase/PageSet.h"
 #include "reports/formdesignerbase/Shape.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 #include "tools/host/detail/ReportLoad.h"
 
 namespace {
@@ -76,8 +77,7 @@ int Print(host::Context& ctx, const host::Args& args) {
     return rc;
 }
 
-const host::CommandRegistrar print({"report-print", "IN.rep OUT.pdf [--catalog FILE]",
-                                    "print a report template's pages into a PDF file", 2, 4, Print});
+const host::CommandRegistrar print(host::detail::WithRun(host::detail::kReportPrintText, Print));
 }  // namespace
 
 #endif

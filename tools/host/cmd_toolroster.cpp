@@ -27,6 +27,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 #include "tooling/toolroster/InventoryBuilder.h"
 #include "tooling/toolroster/ResourceIds.h"
 #include "tooling/toolroster/ToolCatalog.h"
@@ -165,14 +166,8 @@ int RunMerge(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar regSetup(
-    {"tool-setup", "CATALOG.xml FOLDER OUT.png [--machine NAME]... [--maker NAME]...",
-     "writes the tool inventories through the inventory dialog, every tool checked, and saves its picture (ToolRoster)",
-     3, -1, RunSetupDialog});
-const host::CommandRegistrar regMerge(
-    {"tool-merge", "MACHINE OUT.inv OUT.png",
-     "adds every tool of the machine's maker to a new inventory through the tool setup wizard (ToolRoster)", 3, 3,
-     RunMerge});
+const host::CommandRegistrar regSetup(host::detail::WithRun(host::detail::kToolSetupText, RunSetupDialog));
+const host::CommandRegistrar regMerge(host::detail::WithRun(host::detail::kToolMergeText, RunMerge));
 
 }  // namespace
 

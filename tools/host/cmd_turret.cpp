@@ -23,6 +23,7 @@
 #include "platform/core/Paths.h"
 #include "platform/win/Print.h"
 #include "tools/host/Command.h"
+#include "tools/host/detail/WindowCommandText.h"
 #include "tooling/turretlayout/TurretLayout.h"
 
 namespace {
@@ -139,9 +140,7 @@ int Run(host::Context& ctx, const host::Args& args) {
     return host::kOk;
 }
 
-const host::CommandRegistrar reg({"turret-layout", "round|rack|clamp MAXSIZE SIZE... [--png FILE]",
-                                  "places stations on a turret and prints their centres (TurretLayout)", 3, -1,
-                                  Run});
+const host::CommandRegistrar reg(host::detail::WithRun(host::detail::kTurretLayoutText, Run));
 
 }  // namespace
 

@@ -67,6 +67,15 @@ DimRecord Linear(int type, Point2d p1, Point2d p2, Point2d t, double h = 1.0) {
     return r;
 }
 
+// A leader note (kind 7) whose text "ABC" is the first of `list`'s texts.
+DimRecord LeaderNote(DimList& list) {
+    list.Texts().Append("ABC");
+    DimRecord note = Linear(7, {0, 0}, {0, 0}, {10, 5}, 1.5);
+    note.dimDist = 4;
+    note.indexToTextList = 1;
+    return note;
+}
+
 void ExpectPoint(const Point2d& p, double x, double y, const char* what) {
     EXPECT_NEAR(p.x(), x, 1e-5) << what;
     EXPECT_NEAR(p.y(), y, 1e-5) << what;
@@ -141,10 +150,7 @@ TEST(LinearDimension, TheHorizontalWorkedExampleOnAScreen) {
 // whole), an arrow where the block has a SOLID, and their text.
 TEST(NoteDimensions, TheScreenShowsWhatTheBlockHolds) {
     DimList list;
-    list.Texts().Append("ABC");
-    DimRecord note = Linear(7, {0, 0}, {0, 0}, {10, 5}, 1.5);
-    note.dimDist = 4;
-    note.indexToTextList = 1;
+    DimRecord note = LeaderNote(list);
     DimRecord radius = Linear(13, {0, 0}, {0, 0}, {20, 0}, 2.5);
     radius.radius = 5;
     radius.dimDist = -2;
@@ -294,10 +300,7 @@ std::vector<TextEntity> TextEntities(const std::vector<std::string>& l) {
 
 TEST(NoteDimensions, LeaderNotesFreeTextsRadiusAndDiameter) {
     DimList list;
-    list.Texts().Append("ABC");
-    DimRecord note = Linear(7, {0, 0}, {0, 0}, {10, 5}, 1.5);
-    note.dimDist = 4;
-    note.indexToTextList = 1;
+    DimRecord note = LeaderNote(list);
     auto l = Lines([&](std::FILE* f) { EXPECT_EQ(note.DrawOrWrite(nullptr, f, &list.Texts()), 1); });
     auto lines = LineEntities(l);
     ASSERT_EQ(lines.size(), 2u);

@@ -434,6 +434,15 @@ int ExpectBendLinesMated(ModelDb* flat) {
 
 class SheetPartsTest : public foldtest::FoldTest {
 public:
+    // Case i of a seeded family, checked against its own text and area;
+    // false, with the case printed, where it fails.
+    bool CheckCase(int i, const PartDef& def) {
+        Check(def, Text(def), ExpectedArea(def));
+        if (!HasFailure()) return true;
+        std::printf("fails at case %d: %s\n", i, def.what.c_str());
+        return false;
+    }
+
     // Loads, measures, exports, saves and reloads the part; the failures
     // name the part.
     void Check(const PartDef& def, const std::string& text, double expected) {
@@ -829,12 +838,7 @@ TEST_F(SheetPartsTest, AHoleAcrossTheNearBendLineLoadsWithTheRootTrimmed) {
         // or across it, its far side short of the strip's far edge.
         const double x = i % 4 == 0 ? nearLine - r - 3 * unit(rng) - 0.1
                                     : nearLine - r + 0.2 + (std::min(2 * r, std::min(ba, so) - 0.5) - 0.2) * unit(rng);
-        const PartDef def = HoleByTheBend(radius, x, r);
-        Check(def, Text(def), ExpectedArea(def));
-        if (HasFailure()) {
-            std::printf("fails at case %d: %s\n", i, def.what.c_str());
-            return;
-        }
+        if (!CheckCase(i, HoleByTheBend(radius, x, r))) return;
     }
     // The hole's far part so shallow that the refolded bend zone holds it as
     // three chords: the reload fits them back into the arc.
@@ -860,12 +864,7 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
             const double so = radius + t, ba = kPi / 2 * (radius + k * t);
             const double r = 1 + 2 * unit(rng);
             const double x = 100 - so - r + 0.2 + (std::min(2 * r, std::min(ba, so) - 0.5) - 0.2) * unit(rng);
-            const PartDef def = HoleByTheBend(radius, x, r, 30);
-            Check(def, Text(def), ExpectedArea(def));
-            if (HasFailure()) {
-                std::printf("fails at case %d: %s\n", i, def.what.c_str());
-                return;
-            }
+            if (!CheckCase(i, HoleByTheBend(radius, x, r, 30))) return;
         }
     }
     struct Case {
