@@ -518,6 +518,11 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         if (lane.strip) {
             sl.shared = lane.strip;
             sl.takeShared = !lane.lead;
+            // A helper lane's last slice goes on from the lead's layout when
+            // that is shorter at all: its threads then spend the time left
+            // on the shortest layout either lane has, where the lead alone
+            // would have one thread for it.
+            sl.takeAnyShorter = !lane.lead && deadline > 0 && until >= deadline;
         } else if (runs > 1) {
             sl.shared = &shared;
         }

@@ -99,7 +99,8 @@ public:
         std::vector<Placed> shared;
         while (!Spent()) {
             double sharedLength = 0;
-            if (lim_.shared && lim_.takeShared && lim_.shared->Take(bestLength_ * (1 - kShareMargin), shared, sharedLength)) {
+            const double margin = lim_.takeAnyShorter ? 0 : kShareMargin;
+            if (lim_.shared && lim_.takeShared && lim_.shared->Take(bestLength_ * (1 - margin), shared, sharedLength)) {
                 // Another run's layout may group the copies otherwise (a
                 // pair where this one has two copies): its own count.
                 best_.clear();

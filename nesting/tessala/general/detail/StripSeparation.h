@@ -56,6 +56,9 @@ struct SeparationLimits {
     // False: this separation only offers its layouts to the shared strip and
     // never goes on from another's, so it runs as it would alone.
     bool takeShared = true;
+    // True: goes on from any shorter shared strip, not only one well ahead
+    // (near the deadline, where a run has no time left to catch up).
+    bool takeAnyShorter = false;
 };
 
 struct SeparationOutcome {

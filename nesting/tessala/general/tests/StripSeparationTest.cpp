@@ -1,7 +1,8 @@
 // The separation phase of the general placement: shorter strips than the
 // bottom-left trials reach, exact layouts, the same result on any thread
 // count under a trial limit, a stop that reaches it, and searches side by
-// side that never end below the one a single thread runs, with timed trials
+// side that never end below the one a single thread runs (and near the
+// deadline go on from any shorter layout beside them), with timed trials
 // on several threads that take the next genome as each thread frees.
 #include <gtest/gtest.h>
 
@@ -220,6 +221,38 @@ TEST(StripSeparation, TakesASharedStripThatGroupsTheCopiesOtherwise) {
     EXPECT_EQ(copies, 4);
     const std::vector<int> laid = ExpectClear(pr, sep.best, sep.best.usedLength, "pairs");
     EXPECT_EQ(laid[0], static_cast<int>(sep.best.placed.size()));
+}
+
+TEST(StripSeparation, NearTheDeadlineARunTakesASharedStripOnlyLittleShorter) {
+    // Four unit squares in a column of a 2-wide strip (4 long); the shared
+    // strip holds them staggered, 3.98 long: shorter, but by less than a
+    // run's margin for going on from another's layout.
+    const g::Problem pr = ProblemOf(2, 100, {{Rect(1, 1), 4}}, {0});
+    g::Trial column;
+    for (int k = 0; k < 4; ++k) column.placed.push_back({0, 0, static_cast<double>(k)});
+    column.complete = true;
+    g::MeasureTrial(pr, column);
+    ASSERT_NEAR(column.usedLength, 4, 1e-9);
+    const std::vector<g::Placed> staggered = {{0, 0, 0}, {0, 1, 0.99}, {0, 0, 1.98}, {0, 1, 2.98}};
+    g::SharedStrip shared;
+    shared.Offer(staggered, 3.98);
+    g::SeparationLimits sl;
+    sl.moves = 1;
+    sl.seed = 7;
+    std::atomic<bool> stop{false};
+    const g::SeparationOutcome alone = g::SeparateStrip(pr, column, sl, stop);
+    ASSERT_GT(alone.best.usedLength, 3.98 + 1e-6) << "one move alone already gets past the shared strip";
+    sl.shared = &shared;
+    // Within the margin a run keeps to its own layout...
+    const g::SeparationOutcome own = g::SeparateStrip(pr, column, sl, stop);
+    EXPECT_EQ(own.moves, alone.moves);
+    EXPECT_EQ(own.best.usedLength, alone.best.usedLength);
+    // ...and near the deadline goes on from any shorter one.
+    sl.takeAnyShorter = true;
+    const g::SeparationOutcome taken = g::SeparateStrip(pr, column, sl, stop);
+    EXPECT_TRUE(taken.improved);
+    EXPECT_LE(taken.best.usedLength, 3.98 + 1e-9);
+    EXPECT_EQ(ExpectClear(pr, taken.best, taken.best.usedLength, "taken near the deadline")[0], 4);
 }
 
 TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
