@@ -9,6 +9,7 @@
 // words are packed into one 24-bit field.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -104,8 +105,14 @@ protected:
     // The two 16-bit words of packed fields, little-endian at bytes 4 and 6.
     std::uint16_t Word1() const { return static_cast<std::uint16_t>(b_[4] | (b_[5] << 8)); }
     std::uint16_t Word2() const { return static_cast<std::uint16_t>(b_[6] | (b_[7] << 8)); }
-    // The little-endian word at byte `at` (the compiler makes it one load).
+    // The little-endian word at byte `at`: on a little-endian machine its
+    // bytes as they stand, one load.
     std::uint32_t U32At(int at) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::uint32_t v;
+            std::memcpy(&v, b_ + at, 4);
+            return v;
+        }
         return static_cast<std::uint32_t>(b_[at]) | (static_cast<std::uint32_t>(b_[at + 1]) << 8) |
                (static_cast<std::uint32_t>(b_[at + 2]) << 16) | (static_cast<std::uint32_t>(b_[at + 3]) << 24);
     }

@@ -14,8 +14,10 @@
 // tree's members of those names; reach those through BinTree.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "apps/sheetsolver/model/BinTree.h"
@@ -233,12 +235,20 @@ private:
     static constexpr int kElementBinPrev = 20;
     static constexpr int kElementBinNext = 24;
     static std::int32_t RecordI32(const std::uint8_t* p) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                         (static_cast<std::uint32_t>(p[2]) << 16) |
-                                         (static_cast<std::uint32_t>(p[3]) << 24));
+        std::uint32_t v;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&v, p, 4);
+        else
+            v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        return static_cast<std::int32_t>(v);
     }
     static void SetRecordI32(std::uint8_t* p, std::int32_t value) {
         const auto v = static_cast<std::uint32_t>(value);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &v, 4);
+            return;
+        }
         p[0] = static_cast<std::uint8_t>(v);
         p[1] = static_cast<std::uint8_t>(v >> 8);
         p[2] = static_cast<std::uint8_t>(v >> 16);
