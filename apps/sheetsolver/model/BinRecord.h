@@ -6,10 +6,10 @@
 //   i32 (an octree bin uses all 47 bytes, a quadtree bin the first 31).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+
+#include "apps/sheetsolver/model/detail/Bytes.h"
 
 class BinRecord {
 public:
@@ -30,7 +30,7 @@ public:
     int L() const { return (b_[0] >> 3) & 15; }
     int E() const { return (b_[0] >> 7) & 1; }
     // Inline: a search reads and stamps every bin it passes.
-    std::uint16_t Step() const { return static_cast<std::uint16_t>(b_[1] | (b_[2] << 8)); }
+    std::uint16_t Step() const { return model_detail::Get16(b_ + 1); }
     std::int32_t Start() const { return I32At(3); }
     std::int32_t Work() const { return I32At(7); }
     std::int32_t PBin() const { return I32At(11); }
@@ -40,10 +40,7 @@ public:
     void SetS(int s) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~7u) | (s & 7)); }
     void SetL(int l) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~0x78u) | ((l & 15) << 3)); }
     void SetE(int e) { b_[0] = static_cast<std::uint8_t>((b_[0] & 0x7Fu) | ((e & 1) << 7)); }
-    void SetStep(std::uint16_t step) {
-        b_[1] = static_cast<std::uint8_t>(step);
-        b_[2] = static_cast<std::uint8_t>(step >> 8);
-    }
+    void SetStep(std::uint16_t step) { model_detail::Put16(b_ + 1, step); }
     void SetStart(std::int32_t v) { SetI32At(3, v); }
     void SetWork(std::int32_t v) { SetI32At(7, v); }
     void SetPBin(std::int32_t v) { SetI32At(11, v); }
@@ -56,29 +53,8 @@ public:
     void Dump(std::FILE* f, long number, int mode) const;
 
 private:
-    // The little-endian word at byte `at`: on a little-endian machine its
-    // bytes as they stand, one access.
-    std::int32_t I32At(int at) const {
-        std::uint32_t v;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, b_ + at, 4);
-        } else {
-            v = static_cast<std::uint32_t>(b_[at]) | (static_cast<std::uint32_t>(b_[at + 1]) << 8) |
-                (static_cast<std::uint32_t>(b_[at + 2]) << 16) | (static_cast<std::uint32_t>(b_[at + 3]) << 24);
-        }
-        return static_cast<std::int32_t>(v);
-    }
-    void SetI32At(int at, std::int32_t value) {
-        const auto v = static_cast<std::uint32_t>(value);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(b_ + at, &v, 4);
-        } else {
-            b_[at] = static_cast<std::uint8_t>(v);
-            b_[at + 1] = static_cast<std::uint8_t>(v >> 8);
-            b_[at + 2] = static_cast<std::uint8_t>(v >> 16);
-            b_[at + 3] = static_cast<std::uint8_t>(v >> 24);
-        }
-    }
+    std::int32_t I32At(int at) const { return model_detail::GetI32(b_ + at); }
+    void SetI32At(int at, std::int32_t value) { model_detail::PutI32(b_ + at, value); }
 
     std::uint8_t b_[kSize] = {};
 };

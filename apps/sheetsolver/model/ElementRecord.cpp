@@ -9,11 +9,6 @@
 
 using namespace model_detail;
 
-namespace {
-constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 16, kBinPrev = 20, kBinNext = 24,
-              kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
-}
-
 
 void ElementRecord::SetWord1Bits(int shift, int width, std::uint32_t v) {
     Put16(b_ + kWord1, static_cast<std::uint16_t>(WithBits(Word1(), shift, width, v)));

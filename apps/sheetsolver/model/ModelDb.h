@@ -14,10 +14,8 @@
 // tree's members of those names; reach those through BinTree.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "apps/sheetsolver/model/BinTree.h"
@@ -27,6 +25,7 @@
 #include "apps/sheetsolver/model/JournalledStore.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/StoreEventSink.h"
+#include "apps/sheetsolver/model/detail/Bytes.h"
 
 class Entity2d;
 class Entity3d;
@@ -230,30 +229,9 @@ public:
     int RemoveElementBin(std::uint8_t* record, std::int32_t id);
 
 private:
-    // The bin links' place in an element record, and a field read and
-    // written there (little-endian, as every record field).
+    // The bin links' place in an element record.
     static constexpr int kElementBinPrev = 20;
     static constexpr int kElementBinNext = 24;
-    static std::int32_t RecordI32(const std::uint8_t* p) {
-        std::uint32_t v;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&v, p, 4);
-        else
-            v = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-        return static_cast<std::int32_t>(v);
-    }
-    static void SetRecordI32(std::uint8_t* p, std::int32_t value) {
-        const auto v = static_cast<std::uint32_t>(value);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(p, &v, 4);
-            return;
-        }
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        p[3] = static_cast<std::uint8_t>(v >> 24);
-    }
     // A live or fresh (being written) element holds bin links; a deleted
     // one holds none.
     static bool HoldsBinLinks(std::int32_t state) { return state <= 0 || state == JournalledStore::kFresh; }
@@ -309,16 +287,16 @@ inline int ModelDb::SetBinLink(std::int32_t id, std::int32_t value, int which) {
     if (id <= 0 || !element_ || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
     std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
     if (!r) return 0;
-    if (!HoldsBinLinks(RecordI32(element_->Trailer(r)))) {
+    if (!HoldsBinLinks(model_detail::GetI32(element_->Trailer(r)))) {
         element_->Unlock();
         return 0;
     }
     const int at = which == 0 ? kElementBinPrev : kElementBinNext;
-    SetRecordI32(r + at, value);
+    model_detail::PutI32(r + at, value);
     element_->Unlock();
     // The cursor's copy of its current element follows.
     const std::int32_t cur = cursor_->ElementId();
-    if (id == (cur < 0 ? -cur : cur)) SetRecordI32(cursor_->GetElementBuffer()->Data() + at, value);
+    if (id == (cur < 0 ? -cur : cur)) model_detail::PutI32(cursor_->GetElementBuffer()->Data() + at, value);
     return 1;
 }
 
@@ -339,9 +317,9 @@ inline int ModelDb::GetBinLinks(std::int32_t id, std::int32_t* pair) {
     }
     std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
     if (!r) return 0;
-    const std::int32_t state = RecordI32(element_->Trailer(r));
-    pair[0] = RecordI32(r + kElementBinPrev);
-    pair[1] = RecordI32(r + kElementBinNext);
+    const std::int32_t state = model_detail::GetI32(element_->Trailer(r));
+    pair[0] = model_detail::GetI32(r + kElementBinPrev);
+    pair[1] = model_detail::GetI32(r + kElementBinNext);
     element_->Unlock();
     return HoldsBinLinks(state) ? 1 : 0;
 }
