@@ -274,6 +274,50 @@ function(suite_release_flags)
     return()
   endif()
   _suite_folder_optimisation(-O2 "${SUITE_RELEASE_O3_FOLDERS}")
+  _suite_folder_direct_calls("${SUITE_RELEASE_DIRECT_CALL_FOLDERS}")
+endfunction()
+
+# The suite's static libraries are compiled position-independent (shared
+# objects embed them), and GCC then assumes by default that any function
+# with default visibility may be replaced at run time by another object's
+# definition of the same name: a call to it from its own translation unit
+# is neither inlined nor specialised, and goes through the procedure table.
+# Nothing of the suite replaces its own functions so (its shared objects
+# that embed these libraries are linked -Bsymbolic, which binds their own
+# calls at link time anyway), so the folders that compute drop the
+# assumption. What a library exports stays as it was: visibility is not
+# touched, only how a library's own calls are compiled. Where it paid: the
+# folders the automatic unfold runs in (sheetsolver-unfold on a staircase of
+# 500 bends, 451 to 409 million instructions). Elsewhere it changes what
+# the compiler inlines, and so which template instances a shared object
+# without a version script exports (libimport_window.so took one of the
+# drawing readers' hash maps): a folder joins when a measurement says so
+# and the exports of the shared objects that embed it stay the same
+# (nm -D --defined-only before and after).
+set(SUITE_RELEASE_DIRECT_CALL_FOLDERS
+  lib/geometry
+  lib/importgeom
+  apps/sheetsolver/model
+  apps/sheetsolver/fold
+  apps/sheetsolver/checking
+)
+function(_suite_folder_direct_calls folders)
+  _suite_all_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(carrier ${t} SUITE_TEST_CARRIER)
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" OR carrier)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    foreach(folder IN LISTS folders)
+      if(rel STREQUAL folder OR rel MATCHES "^${folder}/")
+        target_compile_options(${t} PRIVATE -fno-semantic-interposition)
+        break()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # The linker: the compiler's own (GNU ld) unless SUITE_LINKER names another

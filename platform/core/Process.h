@@ -1,8 +1,9 @@
 // Process facilities: named mutexes across processes, starting a program by
-// name, the millisecond tick counter, local time fields and the thread's
-// last-error code.
+// name, the millisecond tick counter, local time fields, the heap of a run
+// that builds a large model and the thread's last-error code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,6 +77,19 @@ std::int64_t NowSeconds();
 // when others want it too (its nice value raised; threads it starts keep
 // it). It cannot be given back. False when the system refuses.
 bool LowerThreadPriority(int steps);
+
+// For a program that builds one large model and ends (a command-line run):
+// readies the heap for about `bytes` of it, before the model is made. Each
+// page the process touches first costs a fault, which on a virtual machine
+// is far dearer than the work done on the page; so the allocator keeps what
+// is freed for the next allocation instead of handing it back and faulting
+// it in again, takes large blocks (a growing vector) from the heap too
+// instead of mapping each afresh, and the kernel is asked to back the
+// reserved range with large pages (one fault for 2 MB instead of 512).
+// Nothing is touched: what is not used costs address space only. Beyond the
+// reserve the heap grows as usual. False, nothing changed, where the
+// allocator takes no such settings (the sanitizers' own).
+bool ReserveHeap(std::size_t bytes);
 
 }  // namespace plat
 

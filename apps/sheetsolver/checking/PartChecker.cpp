@@ -1,6 +1,8 @@
 #include "apps/sheetsolver/checking/PartChecker.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "apps/sheetsolver/checking/CheckCursor.h"
@@ -235,7 +237,17 @@ std::int32_t PartChecker::MemberBase() const {
     return b > 0 ? b : 1;
 }
 
+// A row is its ten values as little-endian words. On a little-endian
+// machine those are the values' own bytes, copied whole: a word at a time,
+// the compiler's vectorised byte shuffling cost a row read some 180
+// instructions, and rows are read for every element a search files.
 void PartChecker::ReadRow(std::uint32_t row, std::int32_t* values) {
+    if constexpr (std::endian::native == std::endian::little) {
+        static_assert(sizeof(std::int32_t) * kRowValues == kRowBytes);
+        if (row < 1 || row > classStore_->Count() || classStore_->ReadAt(row, values, kRowBytes) != BaseStor::Ok)
+            std::memset(values, 0, kRowBytes);
+        return;
+    }
     std::uint8_t b[kRowBytes] = {};
     if (row >= 1 && row <= classStore_->Count()) classStore_->ReadAt(row, b, kRowBytes);
     for (int i = 0; i < kRowValues; ++i)
@@ -250,6 +262,10 @@ void PartChecker::WriteRow(std::uint32_t row, const std::int32_t* values) {
         const std::uint32_t n = classStore_->AddRecord();
         if (n == 0) return;
         classStore_->WriteAt(n, zero, kRowBytes);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        classStore_->WriteAt(row, values, kRowBytes);
+        return;
     }
     std::uint8_t b[kRowBytes];
     for (int i = 0; i < kRowValues; ++i) {

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-#include "apps/sheetsolver/model/detail/Bytes.h"
-
-using namespace model_detail;
-
 BinRecord::BinRecord() { Clear(); }
 
 void BinRecord::Clear() {
@@ -24,23 +20,6 @@ void BinRecord::SetAll(int s, int l, int e, std::uint16_t step, std::int32_t sta
     SetStart(start);
     SetWork(work);
     SetPBin(pbin);
-}
-
-std::uint16_t BinRecord::Step() const { return Get16(b_ + 1); }
-std::int32_t BinRecord::Start() const { return GetI32(b_ + 3); }
-std::int32_t BinRecord::Work() const { return GetI32(b_ + 7); }
-std::int32_t BinRecord::PBin() const { return GetI32(b_ + 11); }
-std::int32_t BinRecord::Son(int k) const { return (k >= 1 && k <= 8) ? GetI32(b_ + 15 + 4 * (k - 1)) : 0; }
-
-void BinRecord::SetS(int s) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~7u) | (s & 7)); }
-void BinRecord::SetL(int l) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~0x78u) | ((l & 15) << 3)); }
-void BinRecord::SetE(int e) { b_[0] = static_cast<std::uint8_t>((b_[0] & 0x7Fu) | ((e & 1) << 7)); }
-void BinRecord::SetStep(std::uint16_t step) { Put16(b_ + 1, step); }
-void BinRecord::SetStart(std::int32_t v) { PutI32(b_ + 3, v); }
-void BinRecord::SetWork(std::int32_t v) { PutI32(b_ + 7, v); }
-void BinRecord::SetPBin(std::int32_t v) { PutI32(b_ + 11, v); }
-void BinRecord::SetSon(int k, std::int32_t id) {
-    if (k >= 1 && k <= 8) PutI32(b_ + 15 + 4 * (k - 1), id);
 }
 
 void BinRecord::Dump(std::FILE* f, long number, int mode) const {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "apps/sheetsolver/model/detail/Bytes.h"
+
 class BinRecord {
 public:
     static constexpr std::uint32_t kSize = 47;
@@ -27,26 +29,32 @@ public:
     int S() const { return b_[0] & 7; }
     int L() const { return (b_[0] >> 3) & 15; }
     int E() const { return (b_[0] >> 7) & 1; }
-    std::uint16_t Step() const;
-    std::int32_t Start() const;
-    std::int32_t Work() const;
-    std::int32_t PBin() const;
+    // Inline: a search reads and stamps every bin it passes.
+    std::uint16_t Step() const { return model_detail::Get16(b_ + 1); }
+    std::int32_t Start() const { return I32At(3); }
+    std::int32_t Work() const { return I32At(7); }
+    std::int32_t PBin() const { return I32At(11); }
     // k 1-8.
-    std::int32_t Son(int k) const;
+    std::int32_t Son(int k) const { return (k >= 1 && k <= 8) ? I32At(15 + 4 * (k - 1)) : 0; }
 
-    void SetS(int s);
-    void SetL(int l);
-    void SetE(int e);
-    void SetStep(std::uint16_t step);
-    void SetStart(std::int32_t v);
-    void SetWork(std::int32_t v);
-    void SetPBin(std::int32_t v);
-    void SetSon(int k, std::int32_t id);
+    void SetS(int s) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~7u) | (s & 7)); }
+    void SetL(int l) { b_[0] = static_cast<std::uint8_t>((b_[0] & ~0x78u) | ((l & 15) << 3)); }
+    void SetE(int e) { b_[0] = static_cast<std::uint8_t>((b_[0] & 0x7Fu) | ((e & 1) << 7)); }
+    void SetStep(std::uint16_t step) { model_detail::Put16(b_ + 1, step); }
+    void SetStart(std::int32_t v) { SetI32At(3, v); }
+    void SetWork(std::int32_t v) { SetI32At(7, v); }
+    void SetPBin(std::int32_t v) { SetI32At(11, v); }
+    void SetSon(int k, std::int32_t id) {
+        if (k >= 1 && k <= 8) SetI32At(15 + 4 * (k - 1), id);
+    }
 
     // One dump line for a tree of the given mode, the header first before
     // records 0 and 1.
     void Dump(std::FILE* f, long number, int mode) const;
 
 private:
+    std::int32_t I32At(int at) const { return model_detail::GetI32(b_ + at); }
+    void SetI32At(int at, std::int32_t value) { model_detail::PutI32(b_ + at, value); }
+
     std::uint8_t b_[kSize] = {};
 };

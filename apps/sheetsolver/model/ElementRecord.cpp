@@ -9,11 +9,6 @@
 
 using namespace model_detail;
 
-namespace {
-constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 16, kBinPrev = 20, kBinNext = 24,
-              kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
-}
-
 
 void ElementRecord::SetWord1Bits(int shift, int width, std::uint32_t v) {
     Put16(b_ + kWord1, static_cast<std::uint16_t>(WithBits(Word1(), shift, width, v)));
@@ -147,12 +142,6 @@ void ElementRecord::SetRef(std::int32_t r) {
     Touch();
 }
 
-std::uint32_t ElementRecord::Id() const { return GetU32(b_ + kId); }
-int ElementRecord::LineStyle() const { return static_cast<int>(Bits(Word1(), 3, 3)); }
-int ElementRecord::Layer() const { return static_cast<int>(Bits(Word1(), 6, 8)); }
-int ElementRecord::WidthIndex() const { return static_cast<int>(Bits(Word2(), 0, 6)); }
-int ElementRecord::Reversed() const { return static_cast<int>(Bits(Word2(), 6, 1)); }
-int ElementRecord::PointMode() const { return static_cast<int>(Bits(Word2(), 7, 3)); }
 void ElementRecord::GetFields(std::uint32_t* id, int* type, int* reversed, int* pointMode) const {
     if (id) *id = Id();
     if (type) *type = Type();
@@ -178,20 +167,11 @@ void ElementRecord::GetGeometry(std::uint32_t* start, std::uint32_t* end, std::i
     if (end) *end = End();
     if (centre) *centre = Centre();
 }
-std::int32_t ElementRecord::Ref() const { return GetI32(b_ + kRef); }
 std::int32_t ElementRecord::Partner(int* mode) const {
     if (mode) *mode = PointMode();
     if (PointMode() >= 2 && Type() == ElementType::LINE) return std::abs(Centre());
     return 0;
 }
-EntityRef ElementRecord::Prev() const { return EntityRef::FromRaw(GetU32(b_ + kPrev)); }
-EntityRef ElementRecord::Next() const { return EntityRef::FromRaw(GetU32(b_ + kNext)); }
-EntityRef ElementRecord::Parent() const { return EntityRef::FromRaw(GetU32(b_ + kParent)); }
-std::int32_t ElementRecord::BinPrev() const { return GetI32(b_ + kBinPrev); }
-std::int32_t ElementRecord::BinNext() const { return GetI32(b_ + kBinNext); }
-std::uint32_t ElementRecord::Start() const { return GetU32(b_ + kStart); }
-std::uint32_t ElementRecord::End() const { return GetU32(b_ + kEnd); }
-std::int32_t ElementRecord::Centre() const { return GetI32(b_ + kCentre); }
 
 void ElementRecord::CopyAttributesTo(ElementRecord& dst) const {
     dst.SetWord1Bits(0, 3, static_cast<std::uint32_t>(Type()));

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "apps/sheetsolver/model/EntityRef.h"
+#include "apps/sheetsolver/model/detail/Bytes.h"
 #include "lib/geometry/EntityAttributes.h"
 
 class ElementImage;
@@ -63,29 +64,31 @@ public:
     void SetGeometry(std::uint32_t start, std::uint32_t end, std::int32_t centre);
     void SetRef(std::int32_t r);
 
-    std::uint32_t Id() const;
+    // The getters are inline: the searches and walks read a field or two of
+    // every record they pass.
+    std::uint32_t Id() const { return U32At(kId); }
     int Type() const { return Word1() & 7; }
-    int LineStyle() const;
-    int Layer() const;
-    int WidthIndex() const;
-    int Reversed() const;
-    int PointMode() const;
+    int LineStyle() const { return (Word1() >> 3) & 7; }
+    int Layer() const { return (Word1() >> 6) & 0xFF; }
+    int WidthIndex() const { return Word2() & 0x3F; }
+    int Reversed() const { return (Word2() >> 6) & 1; }
+    int PointMode() const { return (Word2() >> 7) & 7; }
     void GetFields(std::uint32_t* id, int* type, int* reversed, int* pointMode) const;
     void GetStyle(int* layer, int* style, int* widthIndex) const;
     void GetFigureLinks(EntityRef* prev, EntityRef* next, EntityRef* parent) const;
     void GetBinLinks(std::int32_t* prev, std::int32_t* next) const;
     void GetGeometry(std::uint32_t* start, std::uint32_t* end, std::int32_t* centre) const;
-    std::int32_t Ref() const;
+    std::int32_t Ref() const { return static_cast<std::int32_t>(U32At(kRef)); }
     // The partner id of a LINE with point mode 2 or more, else 0.
     std::int32_t Partner(int* mode) const;
-    EntityRef Prev() const;
-    EntityRef Next() const;
-    EntityRef Parent() const;
-    std::int32_t BinPrev() const;
-    std::int32_t BinNext() const;
-    std::uint32_t Start() const;
-    std::uint32_t End() const;
-    std::int32_t Centre() const;
+    EntityRef Prev() const { return EntityRef::FromRaw(U32At(kPrev)); }
+    EntityRef Next() const { return EntityRef::FromRaw(U32At(kNext)); }
+    EntityRef Parent() const { return EntityRef::FromRaw(U32At(kParent)); }
+    std::int32_t BinPrev() const { return static_cast<std::int32_t>(U32At(kBinPrev)); }
+    std::int32_t BinNext() const { return static_cast<std::int32_t>(U32At(kBinNext)); }
+    std::uint32_t Start() const { return U32At(kStart); }
+    std::uint32_t End() const { return U32At(kEnd); }
+    std::int32_t Centre() const { return static_cast<std::int32_t>(U32At(kCentre)); }
 
     // type, style, layer, widthIndex, pointMode, start, end, centre and ref;
     // id, reversed, chain and bin links stay.
@@ -99,9 +102,13 @@ public:
 
 protected:
     void Touch() { modified_ = 1; }
-    // The two 16-bit words of packed fields, little-endian at bytes 4 and 6.
-    std::uint16_t Word1() const { return static_cast<std::uint16_t>(b_[4] | (b_[5] << 8)); }
-    std::uint16_t Word2() const { return static_cast<std::uint16_t>(b_[6] | (b_[7] << 8)); }
+    // The record's fields: byte offsets of its little-endian values.
+    static constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 16, kBinPrev = 20,
+                         kBinNext = 24, kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
+    // The two 16-bit words of packed fields.
+    std::uint16_t Word1() const { return model_detail::Get16(b_ + kWord1); }
+    std::uint16_t Word2() const { return model_detail::Get16(b_ + kWord2); }
+    std::uint32_t U32At(int at) const { return model_detail::GetU32(b_ + at); }
     void SetWord1Bits(int shift, int width, std::uint32_t v);
     void SetWord2Bits(int shift, int width, std::uint32_t v);
 

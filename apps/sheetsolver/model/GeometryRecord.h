@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "apps/sheetsolver/model/detail/Bytes.h"
+
 class GeometryRecord {
 public:
     static constexpr std::uint32_t SizeFor(int mode) { return mode == 4 ? 16u : 24u; }
@@ -12,8 +14,16 @@ public:
     GeometryRecord() = default;
     GeometryRecord(double x, double y, double z = 0.0) : x(x), y(y), z(z) {}
 
-    void Encode(std::uint8_t* bytes, int mode) const;
-    static GeometryRecord Decode(const std::uint8_t* bytes, int mode);
+    // Inline: every element read decodes two or three of them.
+    void Encode(std::uint8_t* bytes, int mode) const {
+        model_detail::PutF64(bytes, x);
+        model_detail::PutF64(bytes + 8, y);
+        if (mode != 4) model_detail::PutF64(bytes + 16, z);
+    }
+    static GeometryRecord Decode(const std::uint8_t* bytes, int mode) {
+        return GeometryRecord(model_detail::GetF64(bytes), model_detail::GetF64(bytes + 8),
+                              mode != 4 ? model_detail::GetF64(bytes + 16) : 0.0);
+    }
 
     double x = 0.0;
     double y = 0.0;

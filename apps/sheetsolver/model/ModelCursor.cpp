@@ -73,18 +73,6 @@ void ModelCursor::ReleaseAll() {
     Release(4);
 }
 
-ElementBuffer* ModelCursor::GetElementBuffer() {
-    if (!elementBuf_) Bind(1, 0, nullptr);
-    return elementBuf_;
-}
-FigureBuffer* ModelCursor::GetFigureBuffer() {
-    if (!figureBuf_) Bind(2, 0, nullptr);
-    return figureBuf_;
-}
-FlangeBuffer* ModelCursor::GetFlangeBuffer() {
-    if (!flangeBuf_) Bind(4, 0, nullptr);
-    return flangeBuf_;
-}
 
 bool ModelCursor::HasBuffer(int table) const {
     switch (table) {
@@ -114,15 +102,6 @@ void ModelCursor::GetIds(std::int32_t* element, std::int32_t* figure, std::int32
     if (flange) *flange = flange_;
 }
 
-std::int32_t* ModelCursor::IdSlot(int table) {
-    switch (table) {
-    case 1: return &element_;
-    case 2:
-    case 3: return &figure_;
-    case 4: return &flange_;
-    default: return nullptr;
-    }
-}
 
 void ModelCursor::SetGeometryIds(std::int32_t start, std::int32_t centre, std::int32_t end) {
     geoStart_ = start;

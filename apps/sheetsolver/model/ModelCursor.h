@@ -25,10 +25,20 @@ public:
     int Release(int table);
     void ReleaseAll();
 
-    // Made on demand (the table's id then becomes 0).
-    ElementBuffer* GetElementBuffer();
-    FigureBuffer* GetFigureBuffer();
-    FlangeBuffer* GetFlangeBuffer();
+    // Made on demand (the table's id then becomes 0). Inline, as IdSlot:
+    // record access asks for them at every read and write.
+    ElementBuffer* GetElementBuffer() {
+        if (!elementBuf_) Bind(1, 0, nullptr);
+        return elementBuf_;
+    }
+    FigureBuffer* GetFigureBuffer() {
+        if (!figureBuf_) Bind(2, 0, nullptr);
+        return figureBuf_;
+    }
+    FlangeBuffer* GetFlangeBuffer() {
+        if (!flangeBuf_) Bind(4, 0, nullptr);
+        return flangeBuf_;
+    }
     ElementRecord* Element() { return GetElementBuffer(); }
     FigureRecord* Figure() { return GetFigureBuffer(); }
     FlangeRecord* Flange() { return GetFlangeBuffer(); }
@@ -41,7 +51,15 @@ public:
     void SetIdsFrom(const std::int32_t* element, const std::int32_t* figure, const std::int32_t* flange);
     void GetIds(std::int32_t* element, std::int32_t* figure, std::int32_t* flange) const;
     // The slot of a table's current id (1, 2/3, 4), null for others.
-    std::int32_t* IdSlot(int table);
+    std::int32_t* IdSlot(int table) {
+        switch (table) {
+        case 1: return &element_;
+        case 2:
+        case 3: return &figure_;
+        case 4: return &flange_;
+        default: return nullptr;
+        }
+    }
 
     void SetGeometryIds(std::int32_t start, std::int32_t centre, std::int32_t end);
     void SetGeometryIdsFrom(const std::int32_t* start, const std::int32_t* centre, const std::int32_t* end);

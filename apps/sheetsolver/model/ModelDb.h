@@ -25,6 +25,7 @@
 #include "apps/sheetsolver/model/JournalledStore.h"
 #include "apps/sheetsolver/model/ModelCursor.h"
 #include "apps/sheetsolver/model/StoreEventSink.h"
+#include "apps/sheetsolver/model/detail/Bytes.h"
 
 class Entity2d;
 class Entity3d;
@@ -48,9 +49,12 @@ public:
     ~ModelDb() override;
 
     // --- the bin tree's element links ---------------------------------------
-    int SetBinLink(std::int32_t elementId, std::int32_t value, int which) override;
-    int SetBinLinks(std::int32_t elementId, const std::int32_t* pair) override;
-    int GetBinLinks(std::int32_t elementId, std::int32_t* pair) override;
+    // A search reads and relinks these for every element it meets: inline
+    // below and final, so that a caller holding a ModelDb (the checker's
+    // bin walk) calls them directly instead of through the tree's table.
+    int SetBinLink(std::int32_t elementId, std::int32_t value, int which) final;
+    int SetBinLinks(std::int32_t elementId, const std::int32_t* pair) final;
+    int GetBinLinks(std::int32_t elementId, std::int32_t* pair) final;
     // The box the tree placed the element with, else the box of its stored
     // geometry (an element linked into a bin by hand, a stored tree).
     int ElementBox(std::int32_t elementId, Box3d* box) override;
@@ -225,6 +229,13 @@ public:
     int RemoveElementBin(std::uint8_t* record, std::int32_t id);
 
 private:
+    // The bin links' place in an element record.
+    static constexpr int kElementBinPrev = 20;
+    static constexpr int kElementBinNext = 24;
+    // A live or fresh (being written) element holds bin links; a deleted
+    // one holds none.
+    static bool HoldsBinLinks(std::int32_t state) { return state <= 0 || state == JournalledStore::kFresh; }
+
     ModelCursor* Use(ModelCursor* c) { return c ? c : cursor_.get(); }
     JournalledStore* StoreOf(int table) const {
         switch (table) {
@@ -271,3 +282,44 @@ private:
     std::uint32_t step_ = 0;
     std::uint32_t mark_ = 0;
 };
+
+inline int ModelDb::SetBinLink(std::int32_t id, std::int32_t value, int which) {
+    if (id <= 0 || !element_ || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
+    std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
+    if (!r) return 0;
+    if (!HoldsBinLinks(model_detail::GetI32(element_->Trailer(r)))) {
+        element_->Unlock();
+        return 0;
+    }
+    const int at = which == 0 ? kElementBinPrev : kElementBinNext;
+    model_detail::PutI32(r + at, value);
+    element_->Unlock();
+    // The cursor's copy of its current element follows.
+    const std::int32_t cur = cursor_->ElementId();
+    if (id == (cur < 0 ? -cur : cur)) model_detail::PutI32(cursor_->GetElementBuffer()->Data() + at, value);
+    return 1;
+}
+
+inline int ModelDb::SetBinLinks(std::int32_t id, const std::int32_t* pair) {
+    if (!pair) return 0;
+    if (!SetBinLink(id, pair[0], 0)) return 0;
+    return SetBinLink(id, pair[1], 1);
+}
+
+inline int ModelDb::GetBinLinks(std::int32_t id, std::int32_t* pair) {
+    if (!pair || id <= 0 || !element_ || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
+    const std::int32_t cur = cursor_->ElementId();
+    if (id == (cur < 0 ? -cur : cur)) {
+        const ElementBuffer* b = cursor_->GetElementBuffer();
+        pair[0] = b->BinPrev();
+        pair[1] = b->BinNext();
+        return 1;
+    }
+    std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
+    if (!r) return 0;
+    const std::int32_t state = model_detail::GetI32(element_->Trailer(r));
+    pair[0] = model_detail::GetI32(r + kElementBinPrev);
+    pair[1] = model_detail::GetI32(r + kElementBinNext);
+    element_->Unlock();
+    return HoldsBinLinks(state) ? 1 : 0;
+}

@@ -47,48 +47,6 @@ bool ModelDb::IsLive(int table, std::int32_t id) const {
     return state <= 0;
 }
 
-int ModelDb::SetBinLink(std::int32_t id, std::int32_t value, int which) {
-    if (id == 0 || !element_ || id < 0 || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
-    std::int32_t state = 0;
-    element_->TrailerWords(id, &state, nullptr);
-    // Deleted elements hold no bin; fresh ones (being written) do.
-    if (state > 0 && state != JournalledStore::kFresh) return 0;
-    const std::int32_t cur = cursor_->ElementId();
-    if (id == (cur < 0 ? -cur : cur)) {
-        ElementBuffer* b = cursor_->GetElementBuffer();
-        PutI32(b->Data() + (which == 0 ? kBinPrev : kBinNext), value);
-    }
-    std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
-    if (!r) return 0;
-    PutI32(r + (which == 0 ? kBinPrev : kBinNext), value);
-    element_->Unlock();
-    return 1;
-}
-
-int ModelDb::SetBinLinks(std::int32_t id, const std::int32_t* pair) {
-    if (!pair) return 0;
-    if (!SetBinLink(id, pair[0], 0)) return 0;
-    return SetBinLink(id, pair[1], 1);
-}
-
-int ModelDb::GetBinLinks(std::int32_t id, std::int32_t* pair) {
-    if (!pair || id == 0 || !element_ || id < 0 || static_cast<std::uint32_t>(id) > element_->Count()) return 0;
-    const std::int32_t cur = cursor_->ElementId();
-    if (id == (cur < 0 ? -cur : cur)) {
-        const ElementBuffer* b = cursor_->GetElementBuffer();
-        pair[0] = b->BinPrev();
-        pair[1] = b->BinNext();
-        return 1;
-    }
-    std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
-    if (!r) return 0;
-    const std::int32_t state = GetI32(element_->Trailer(r));
-    pair[0] = GetI32(r + kBinPrev);
-    pair[1] = GetI32(r + kBinNext);
-    element_->Unlock();
-    return (state > 0 && state != JournalledStore::kFresh) ? 0 : 1;
-}
-
 int ModelDb::ElementBox(std::int32_t id, Box3d* box) {
     if (BinTree::ElementBox(id, box)) return 1;
     if (!box || !element_ || id < 1 || static_cast<std::uint32_t>(id) > element_->Count()) return 0;

@@ -1,8 +1,9 @@
-// Named mutexes across processes, program start, the tick counter, local time
-// and thread priority.
+// Named mutexes across processes, program start, the tick counter, local time,
+// thread priority and the heap's reserve.
 #include "platform/core/Process.h"
 #include "platform/core/Paths.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/tests/TempRoot.h"
@@ -172,6 +174,32 @@ TEST(ThreadPriority, LowersTheCallingThreadAndWhatItStarts) {
     EXPECT_EQ(own, std::min(3, 19 - before));
     EXPECT_EQ(started, own);
     EXPECT_EQ(nice(), before);  // the other threads keep theirs
+}
+
+// The reserve takes large blocks from the heap and keeps what is freed: a
+// block of several megabytes (a model's vector) is no mapping of its own,
+// and freeing it hands nothing back to the system, so the pages the next
+// blocks land on are faulted in once.
+TEST(ReserveHeapTest, LargeBlocksComeFromTheHeapAndFreedMemoryStays) {
+    if (!ReserveHeap(std::size_t{16} << 20)) GTEST_SKIP() << "the allocator takes no heap settings (a sanitizer's)";
+    const struct mallinfo2 before = ::mallinfo2();
+    const std::size_t sizes[] = {std::size_t{1} << 20, std::size_t{6} << 20, std::size_t{12} << 20};
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        auto* block = static_cast<unsigned char*>(std::malloc(size));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 0x5A, size);
+        EXPECT_EQ(block[0], 0x5A);
+        EXPECT_EQ(block[size - 1], 0x5A);
+        EXPECT_EQ(::mallinfo2().hblks, before.hblks) << "the block was mapped apart from the heap";
+        const std::size_t arena = ::mallinfo2().arena;
+        std::free(block);
+        EXPECT_EQ(::mallinfo2().arena, arena) << "freeing gave the heap back";
+    }
+    // The reserve itself left the heap at least as large as asked.
+    EXPECT_GE(::mallinfo2().arena, std::size_t{16} << 20);
+    // A reserve beyond what the heap takes in one block is taken as large as it can be.
+    EXPECT_TRUE(ReserveHeap(std::size_t{1} << 40));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // cut-outs a flange. Goals: 500 bends under 100 ms, with cut-outs under
 // 1 s, the time per bend flat as the part grows.
 //  - BM_UnfoldProgram runs the program itself on the part's .imp file,
-//    start and load included, and reports the time per bend.
+//    start and load included, and reports the time per bend and the page
+//    faults of a run (on a virtual machine each costs tens of microseconds).
 //  - BM_UnfoldInProgramModels runs the same unfold in process, in the
 //    models the program makes (UnfoldModels: the part's tree up before the
 //    wireframe loads, no root box set by hand), and reports the time per
@@ -14,6 +15,7 @@
 //    change is measured before and after in one run, under one load.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,8 +74,9 @@ const Part& StairPart(int bends, int cutouts) {
     return parts.emplace(std::make_pair(bends, cutouts), std::move(p)).first->second;
 }
 
-// The exit status of the program, -1 when it could not be run.
-int RunProgram(const std::vector<std::string>& args) {
+// The exit status of the program, -1 when it could not be run; its minor
+// page faults go to *faults.
+int RunProgram(const std::vector<std::string>& args, long* faults) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -86,7 +89,9 @@ int RunProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return -1;
+    *faults = usage.ru_minflt;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -97,11 +102,13 @@ void UnfoldProgram(benchmark::State& state, const std::string& tool) {
                                            std::to_string(part.wire.baseOuter) + "," +
                                                std::to_string(part.wire.baseInner),
                                            "--tables", CHECK_TABLES_DIR};
-    double seconds = 0;
+    double seconds = 0, faults = 0;
     int status = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        status = RunProgram(args);
+        long runFaults = 0;
+        status = RunProgram(args, &runFaults);
+        faults += static_cast<double>(runFaults);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(s);
         seconds += s;
@@ -114,6 +121,7 @@ void UnfoldProgram(benchmark::State& state, const std::string& tool) {
     state.counters["bends"] = bends;
     state.counters["elements"] = static_cast<double>(part.wire.edges.size());
     state.counters["ms_per_bend"] = 1000.0 * seconds / runs / bends;
+    state.counters["page_faults"] = faults / runs;
     state.counters["exit"] = status;
 }
 

@@ -39,6 +39,7 @@
 #include "lib/importgeom/WireframeReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Process.h"
 #include "platform/core/Profile.h"
 #include "platform/win/Dialog.h"
 
@@ -354,6 +355,10 @@ std::string IssueLine(int code, int message, const std::string& detail) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The run builds its models in one go and ends: page faults, not the
+    // unfold, would be most of a large part's time without a heap readied
+    // for them (a part of 500 bends with cut-outs takes some 20 MB).
+    plat::ReserveHeap(std::size_t{32} << 20);
     Options o;
     std::string error;
     if (!ParseArgs(argc, argv, &o, &error)) {
