@@ -9,7 +9,6 @@
 
 using namespace model_detail;
 
-
 void ElementRecord::SetWord1Bits(int shift, int width, std::uint32_t v) {
     Put16(b_ + kWord1, static_cast<std::uint16_t>(WithBits(Word1(), shift, width, v)));
 }

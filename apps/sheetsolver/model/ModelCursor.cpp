@@ -73,7 +73,6 @@ void ModelCursor::ReleaseAll() {
     Release(4);
 }
 
-
 bool ModelCursor::HasBuffer(int table) const {
     switch (table) {
     case 1: return elementBuf_ != nullptr;
@@ -101,7 +100,6 @@ void ModelCursor::GetIds(std::int32_t* element, std::int32_t* figure, std::int32
     if (figure) *figure = figure_;
     if (flange) *flange = flange_;
 }
-
 
 void ModelCursor::SetGeometryIds(std::int32_t start, std::int32_t centre, std::int32_t end) {
     geoStart_ = start;
