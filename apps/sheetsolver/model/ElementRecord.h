@@ -25,6 +25,11 @@ struct ElementType {
 
 class ElementRecord {
 public:
+    // The record's fields: byte offsets of its little-endian values (the
+    // model edits the bin links in place, in the stored record).
+    static constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 16, kBinPrev = 20,
+                         kBinNext = 24, kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
+
     static constexpr std::uint32_t kSize = 44;
     static constexpr std::uint32_t kKeep = 2147483647u;
 
@@ -102,9 +107,6 @@ public:
 
 protected:
     void Touch() { modified_ = 1; }
-    // The record's fields: byte offsets of its little-endian values.
-    static constexpr int kId = 0, kWord1 = 4, kWord2 = 6, kPrev = 8, kNext = 12, kParent = 16, kBinPrev = 20,
-                         kBinNext = 24, kStart = 28, kEnd = 32, kCentre = 36, kRef = 40;
     // The two 16-bit words of packed fields.
     std::uint16_t Word1() const { return model_detail::Get16(b_ + kWord1); }
     std::uint16_t Word2() const { return model_detail::Get16(b_ + kWord2); }

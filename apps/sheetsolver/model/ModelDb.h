@@ -229,9 +229,6 @@ public:
     int RemoveElementBin(std::uint8_t* record, std::int32_t id);
 
 private:
-    // The bin links' place in an element record.
-    static constexpr int kElementBinPrev = 20;
-    static constexpr int kElementBinNext = 24;
     // A live or fresh (being written) element holds bin links; a deleted
     // one holds none.
     static bool HoldsBinLinks(std::int32_t state) { return state <= 0 || state == JournalledStore::kFresh; }
@@ -291,7 +288,7 @@ inline int ModelDb::SetBinLink(std::int32_t id, std::int32_t value, int which) {
         element_->Unlock();
         return 0;
     }
-    const int at = which == 0 ? kElementBinPrev : kElementBinNext;
+    const int at = which == 0 ? ElementRecord::kBinPrev : ElementRecord::kBinNext;
     model_detail::PutI32(r + at, value);
     element_->Unlock();
     // The cursor's copy of its current element follows.
@@ -318,8 +315,8 @@ inline int ModelDb::GetBinLinks(std::int32_t id, std::int32_t* pair) {
     std::uint8_t* r = element_->Lock(static_cast<std::uint32_t>(id));
     if (!r) return 0;
     const std::int32_t state = model_detail::GetI32(element_->Trailer(r));
-    pair[0] = model_detail::GetI32(r + kElementBinPrev);
-    pair[1] = model_detail::GetI32(r + kElementBinNext);
+    pair[0] = model_detail::GetI32(r + ElementRecord::kBinPrev);
+    pair[1] = model_detail::GetI32(r + ElementRecord::kBinNext);
     element_->Unlock();
     return HoldsBinLinks(state) ? 1 : 0;
 }

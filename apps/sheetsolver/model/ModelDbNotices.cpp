@@ -13,8 +13,8 @@
 using namespace model_detail;
 
 namespace {
-constexpr int kBinPrev = 20;
-constexpr int kBinNext = 24;
+constexpr int kBinPrev = ElementRecord::kBinPrev;
+constexpr int kBinNext = ElementRecord::kBinNext;
 enum BinAction { kNone = 0, kEnter = 1, kRemove = 2 };
 
 ElementRecord RecordOf(const std::uint8_t* bytes) {
