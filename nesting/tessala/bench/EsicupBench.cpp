@@ -6,13 +6,17 @@
 //   tessala_esicup [--time S] [--threads N] [--seed N] [--trials N]
 //                  [--instances a,b,...] [--mode strip|bisect|sheet]
 //                  [--dir FOLDER] [--tsl FOLDER] [--sheets bare|gap|both]
+//                  [--beside-one]
 //
 // The instance folder: --dir, else $TESSALA_ESICUP_DIR, else the shared
 // bench folder beside the checkout it was built from. A run that reads no
 // instance measured nothing and exits 2, so `make bench` cannot pass on it.
 //
 // strip: one sheet of the instance's height and the summed part lengths;
-// density = part area / (height x used length on the outlines).
+// density = part area / (height x used length on the outlines). With
+// --beside-one and more than one thread, each instance is first nested on
+// one thread with the same seed, and the run on more threads is set beside
+// it: how many points it gains, and on how many instances it ends below.
 // bisect: the sheet length is halved toward the area bound while every part
 // still fits. sheet: each demand times four on height x height sheets, once
 // bare and once with 2 mm spacing and a 10 mm border (--sheets: one of the
@@ -79,6 +83,7 @@ struct Options {
     std::string dir;  // empty: $TESSALA_ESICUP_DIR or the built-in default
     std::string tslDir;
     std::string sheets = "both";  // sheet mode: bare, gap or both
+    bool besideOne = false;       // strip mode: each instance on one thread as well
 };
 
 struct RunResult {
@@ -195,9 +200,13 @@ int Fatal652(const RunResult& r) { return r.code == 652 ? 1 : 0; }
 struct Totals {
     int instances = 0, invalid = 0, fatal = 0;
     double density = 0;
+    // --beside-one: the runs set beside one thread, their gain in points, and
+    // how many ended below it.
+    int beside = 0, below = 0;
+    double gain = 0;
 };
 
-void StripMode(const Instance& in, const Options& o, Totals& t) {
+double StripRun(const Instance& in, const Options& o, Totals& t, const char* label) {
     const JobSheet js;
     const RunResult r = Run(in, o, in.summedLength, in.height, 1, 1, js, in.name + "-strip");
     double used = 0;
@@ -205,16 +214,36 @@ void StripMode(const Instance& in, const Options& o, Totals& t) {
     const bool complete = r.nested == r.required && r.required > 0;
     const double density = used > 0 ? 100 * in.partArea / (in.height * used) : 0;
     const bool valid = r.invalid.empty() && complete;
-    std::printf("%-8s strip  density %6.2f %%  time %6.1f s  cores %4.2f  %-7s  652: %d", in.name.c_str(), density,
-                r.seconds, CoresBusy(r.cpuSeconds, r.seconds), valid ? "valid" : "INVALID", Fatal652(r));
+    std::printf("%-8s %-6s density %6.2f %%  time %6.1f s  cores %4.2f  %-7s  652: %d", in.name.c_str(), label,
+                density, r.seconds, CoresBusy(r.cpuSeconds, r.seconds), valid ? "valid" : "INVALID", Fatal652(r));
     PrintReference(in.name);
     std::printf("\n");
     if (!valid)
         std::printf("         %s (placed %d of %d, code %d)\n", r.invalid.c_str(), r.nested, r.required, r.code);
-    ++t.instances;
     t.invalid += valid ? 0 : 1;
     t.fatal += Fatal652(r);
+    return density;
+}
+
+void StripMode(const Instance& in, const Options& o, Totals& t) {
+    double alone = -1;
+    if (o.besideOne && o.threads > 1) {
+        Options one = o;
+        one.threads = 1;
+        alone = StripRun(in, one, t, "strip1");
+    }
+    const double density = StripRun(in, o, t, "strip");
+    ++t.instances;
     t.density += density;
+    if (alone < 0) return;
+    // Equal layouts give equal densities to the bit.
+    const double gain = density - alone;
+    const bool below = gain < -1e-9;
+    std::printf("%-8s %d threads against one: %+6.2f points%s\n", in.name.c_str(), o.threads, gain,
+                below ? "  BELOW" : "");
+    ++t.beside;
+    t.below += below ? 1 : 0;
+    t.gain += gain;
 }
 
 void BisectMode(const Instance& in, const Options& o, Totals& t) {
@@ -317,6 +346,7 @@ int main(int argc, char** argv) {
         else if (a == "--dir") o.dir = value();
         else if (a == "--tsl") o.tslDir = value();
         else if (a == "--sheets") o.sheets = value();
+        else if (a == "--beside-one") o.besideOne = true;
         else if (a.rfind("--benchmark", 0) == 0) continue;
         else {
             std::fprintf(stderr, "tessala_esicup: unknown option %s\n", a.c_str());
@@ -367,5 +397,8 @@ int main(int argc, char** argv) {
     }
     if (t.instances > 0)
         std::printf("average %6.2f %%  invalid %d  652 %d\n", t.density / t.instances, t.invalid, t.fatal);
+    if (t.beside > 0)
+        std::printf("%d threads against one: %+.2f points on average, below on %d of %d\n", o.threads,
+                    t.gain / t.beside, t.below, t.beside);
     return t.invalid > 0 || t.fatal > 0 ? 1 : 0;
 }

@@ -102,6 +102,11 @@ struct SearchLimits {
     int32_t trials = 0;   // 0: none; both 0: the base trial only
     int32_t threads = 1;  // at least 1
     uint64_t seed = 1;
+    // Under a time limit alone: the steady search ends after this many of
+    // its steps (trial batches and slices of fill, separation and refill)
+    // in place of its deadline, and the time limit only sizes its slices;
+    // 0: at the deadline. Ends it at a point of its road, not of the clock.
+    int32_t steps = 0;
 };
 
 struct SearchOutcome {
@@ -122,23 +127,29 @@ Trial RunTrial(const Problem& problem, const Genome& genome, const std::atomic<b
 
 // Base trial, then seeded variations in fixed batches; the batch winners
 // decide the next batch, so with a trial limit and no time limit the result
-// depends only on the problem and the seed. Under a time limit alone, a
-// search on several threads does not wait for a batch's last trial: each
-// thread takes the next variation as it is done, and a batch is the next
-// results to come in. `poll` is called on the calling
-// thread while trials run; it returns true when the run must stop.
+// depends only on the problem and the seed. Under a time limit alone the
+// search is steady: its schedule counts its own work (batches that did not
+// better the best, moves of a fixed number of runs a slice) and the clock
+// only ends it, so a seed takes one road whatever the threads' count and
+// speed, and more threads only go further along it; its best layout so far
+// never gets worse along the road. `poll` is called on the calling thread
+// while trials run; it returns true when the run must stop.
 // With several threads under a time limit alone, the threads run
-// SearchLanes instead: one lane of one thread, one of the others.
+// SearchLanes instead: the steady search on all of them, and a helper lane
+// on what it leaves idle.
 SearchOutcome Search(const Problem& problem, const SearchLimits& limits, const std::function<bool()>& poll);
 
 // Whole searches side by side, one per entry of `threads` (the threads it
 // runs on), with no waiting on each other: lane k searches from
-// LaneSeed(limits.seed, k) on the schedule of its thread count. The lanes'
-// separations go on from the shortest strip any lane has cleared, except
-// lane 0's, which only offers its strips: lane 0 with one thread is the
-// search one thread runs. The best lane's layout wins, of equal ones the
-// lowest lane, so it is never worse than lane 0's; `trials` counts every
-// lane's.
+// LaneSeed(limits.seed, k). Lane 0 is the steady search (under a time
+// limit alone); the lanes beside it take the processor only where lane 0
+// leaves it idle, and run the schedule of the clock: under a time limit a
+// thread that is done takes the next variation at once, and their time
+// goes by shares of the limit. The lanes' separations go on from the
+// shortest strip any lane has cleared, except lane 0's, which only offers
+// its strips, so lane 0 takes the road a single thread takes. The best
+// lane's layout wins, of equal ones the lowest lane, so it is never worse
+// than lane 0's; `trials` counts every lane's.
 SearchOutcome SearchLanes(const Problem& problem, const SearchLimits& limits, const std::vector<int>& threads,
                           const std::function<bool()>& poll);
 uint64_t LaneSeed(uint64_t seed, int lane);

@@ -24,6 +24,8 @@ constexpr double kTie = 1e-6;
 // How much shorter than the best layout the strip is made once every copy
 // is laid.
 constexpr double kShortenStep = 0.005;
+// The shares of the time limit below make the clock's schedule, which the
+// helper lanes run (see SearchLanes).
 // Under a time limit, the share of it left to the sheet fill or the
 // separation once the trials have used theirs. Before the separation the
 // trials' share is divided by the root of the thread count: a batch runs
@@ -48,9 +50,22 @@ constexpr int64_t kMovesPerCopyTrial = 5;
 // The same for the sheet fill, whose tries each start from a cleared
 // layout and so spend more moves to clear one more copy.
 constexpr int64_t kFillMovesPerCopyTrial = 10;
+// A steady search (a time limit alone, and not a helper lane): the schedule
+// counts its work and the clock only ends it, so a seed takes one road
+// however fast its threads run, and more threads only go further along it
+// (see Search). Its separations, fills and refills run this many seeded
+// runs a slice side by side, which one thread runs in turn.
+constexpr int kSteadyRuns = 2;
+// The moves of one separation run per second of the time limit (a fill's
+// run twice as many, a refill's half): a slice of a few tenths of a second
+// to a few seconds in ten, by the job.
+constexpr int64_t kSteadyMovesPerSecond = 1000;
+// The trial batches in a row that do not better the best layout before the
+// trials hand over to the fill or the separation (half that between fills).
+constexpr int kSteadyPatience = 20;
 // How many levels of the processor the lanes beside lane 0 give up (see
-// SearchLanes): a third of its share each where they must share a core.
-constexpr int kHelperLanePriority = 5;
+// SearchLanes): all there are, so that they run on what lane 0 leaves idle.
+constexpr int kHelperLanePriority = 19;
 
 }  // namespace
 
@@ -266,6 +281,14 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     const double start = Now();
     const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;
     const int threads = std::max(1, lim.threads);
+    const bool steady = deadline > 0 && lim.trials <= 0 && (!lane.strip || lane.lead);
+    const int64_t steadyMoves = std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * lim.seconds));
+    // A steady search's steps so far (its trial batches and slices); it ends
+    // at its deadline, which cuts the step under way, or after `lim.steps`
+    // whole steps.
+    int64_t steps = 0;
+    const double cut = lim.steps > 0 ? 0 : deadline;
+    auto steadyOver = [&]() { return lim.steps > 0 ? steps >= lim.steps : Now() >= deadline; };
     std::exception_ptr failure;
     std::mutex failureLock;
 
@@ -282,8 +305,17 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
                 stop = true;
             }
         };
-        if (runs <= pool.Size()) pool.Run(runs, guarded, stop, poll);
-        else RunOnWorkers(runs, guarded, stop, poll);
+        // More runs than threads take turns on them: a search of one thread
+        // keeps to one thread.
+        const int size = pool.Size();
+        if (runs <= size) {
+            pool.Run(runs, guarded, stop, poll);
+        } else {
+            const std::function<void(int)> inTurn = [&](int w) {
+                for (int k = w; k < runs && !stop; k += size) guarded(k);
+            };
+            pool.Run(size, inTurn, stop, poll);
+        }
         if (failure) std::rethrow_exception(failure);
     };
 
@@ -369,6 +401,8 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     // placed area goes on now and then as well (annealing), less often as
     // the budget is used up, so the search leaves the layouts it cannot
     // improve by small changes.
+    int stale = 0;          // a steady search's batches since the best was bettered
+    int64_t bettered = 0;   // batches that bettered the best
     auto decide = [&](const std::vector<Genome>& batch, const std::vector<Trial>& r) {
         const int size = static_cast<int>(r.size());
         int winner = -1, improved = -1;
@@ -385,7 +419,8 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             const double areaTie = 1e-9 * std::max(1.0, currentTrial.placedArea);
             if (std::fabs(w.placedArea - currentTrial.placedArea) <= areaTie && currentTrial.usedLength > 0) {
                 double used = 0;
-                if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
+                if (steady) used = static_cast<double>(stale) / kSteadyPatience;
+                else if (lim.trials > 0) used = static_cast<double>(out.trials) / lim.trials;
                 else if (lim.seconds > 0) used = (Now() - start) / lim.seconds;
                 const double heat = 0.004 * std::pow(0.05, std::clamp(used, 0.0, 1.0));
                 const double worse = (w.usedLength - currentTrial.usedLength) / currentTrial.usedLength;
@@ -399,6 +434,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             current = batch[winner];
             fresh = false;
         }
+        if (improved >= 0) ++bettered;
         bool shortened = false;
         if (improved >= 0 && laysAll(out.best)) {
             // Go on from the layout that laid everything, in a shorter strip.
@@ -423,7 +459,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     // seed alone; under a time limit alone a thread that is done takes the
     // next genome at once, and a batch is the next results to come in.
     auto runTrials = [&](double untilLaid, double untilFill) {
-        if (lim.trials <= 0 && deadline > 0 && threads > 1) {
+        if (lim.trials <= 0 && deadline > 0 && threads > 1 && !steady) {
             std::mutex lock;
             uint64_t issued = 0, epoch = 0;
             // The strip the trials are laid in: shortening it must not
@@ -497,7 +533,26 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         }
         return true;
     };
-    if (!runTrials(laidTrialsEnd, fillTrialsEnd)) {
+    // A steady search's batches, each run whole: until `patience` batches in
+    // a row have not bettered the best layout once the fill or the
+    // separation can take over from it (0: to the end); false when stopped.
+    auto handsOver = [&](const Trial& t) { return fills(t) || (pr.separate && laysAll(t) && CanSeparate(pr, t)); };
+    auto runSteadyTrials = [&](int patience) {
+        stale = 0;
+        while (!stop && !steadyOver()) {
+            if (patience > 0 && stale >= patience && handsOver(out.best)) break;
+            ++steps;
+            std::vector<Genome> batch;
+            for (int k = 0; k < kBatch; ++k) batch.push_back(genomeOf(generation, k));
+            const int64_t before = bettered;
+            std::vector<Trial> r = runBatch(*target, batch, cut);
+            if (stop) return false;
+            decide(batch, r);
+            stale = bettered > before ? 0 : stale + 1;
+        }
+        return !stop;
+    };
+    if (!(steady ? runSteadyTrials(kSteadyPatience) : runTrials(laidTrialsEnd, fillTrialsEnd))) {
         out.stopped = true;
         return out;
     }
@@ -506,11 +561,15 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     // from the limit, so the layout does not depend on the thread count.
     // True when it found a shorter layout.
     uint64_t round = 0;
+    // A steady separation slice whose runs all ended before their moves were
+    // spent: no shorter strip can hold the copies.
+    bool separationEnded = false;
     auto runSeparation = [&](double until) {
         SeparationLimits sl;
         sl.deadline = until;
         if (lim.trials > 0) sl.moves = static_cast<int64_t>(lim.trials) * copies * kMovesPerCopyTrial;
-        const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
+        if (steady) sl.moves = steadyMoves;
+        const int runs = steady ? kSteadyRuns : until > 0 && lim.trials <= 0 ? threads : 1;
         std::vector<SeparationOutcome> sep(static_cast<std::size_t>(runs));
         // Side by side, a run that falls well behind goes on from the
         // shortest strip any of them has cleared.
@@ -523,7 +582,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             // on the shortest layout either lane has, where the lead alone
             // would have one thread for it.
             sl.takeAnyShorter = !lane.lead && deadline > 0 && until >= deadline;
-        } else if (runs > 1) {
+        } else if (runs > 1 && !steady) {
             sl.shared = &shared;
         }
         ++round;
@@ -534,8 +593,11 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         });
         // The best run wins; of equal ones the first.
         bool improved = false;
-        for (const SeparationOutcome& s : sep)
+        separationEnded = steady && !stop && (cut <= 0 || Now() < cut);
+        for (const SeparationOutcome& s : sep) {
             if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
+            if (s.moves >= sl.moves) separationEnded = false;
+        }
         return improved;
     };
     // One sheet fill per start, side by side on the problem `on`, run k
@@ -559,9 +621,10 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         fl.deadline = until;
         fl.patience = fillPatience;
         if (lim.trials > 0) fl.moves = static_cast<int64_t>(lim.trials) * copies * kFillMovesPerCopyTrial;
-        const int runs = until > 0 && lim.trials <= 0 ? threads : 1;
+        if (steady) fl.moves = 2 * steadyMoves;
+        const int runs = steady ? kSteadyRuns : until > 0 && lim.trials <= 0 ? threads : 1;
         SharedFill shared;
-        if (runs > 1) fl.shared = &shared;
+        if (runs > 1 && !steady) fl.shared = &shared;
         ++round;
         const std::vector<FillOutcome> fill = fillEach(pr, std::vector<Trial>(static_cast<std::size_t>(runs), out.best), fl,
                                                        lim.seed * 0x9e3779b97f4a7c15ull + round * 613);
@@ -587,7 +650,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         tight.length = out.best.usedLength * (1 - cut);
         ++round;
         std::vector<Genome> starts{current};
-        for (int k = 1; k < threads; ++k) {
+        for (int k = 1; k < (steady ? kSteadyRuns : threads); ++k) {
             Rng rng{Mix(lim.seed * 0x51ed27c5ull + round * 131 + static_cast<uint64_t>(k))};
             starts.push_back(Mutate(pr, current, rng));
         }
@@ -595,6 +658,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         if (stop) return false;
         FillLimits fl;
         fl.deadline = until;
+        if (steady) fl.moves = std::max<int64_t>(1, steadyMoves / 2);
         const std::vector<FillOutcome> fill = fillEach(tight, laid, fl, lim.seed * 0x7f4a7c159e3779b9ull + round * 389);
         // The best layout of every copy wins (a bottom-left one may already
         // lay them all); of equal ones the first.
@@ -612,6 +676,17 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     if (fills(out.best)) {
         if (deadline <= 0) {
             runFill(0);
+        } else if (steady) {
+            bool filling = true;
+            while (!stop && !steadyOver() && fills(out.best)) {
+                if (filling) {
+                    ++steps;
+                    if (!runFill(cut)) filling = false;
+                } else {
+                    if (!runSteadyTrials(std::max(1, kSteadyPatience / 2))) break;
+                    filling = true;
+                }
+            }
         } else {
             // Slices of fill while they lay more; after one that does not,
             // a shorter slice of trials (whose better layout, if any, the
@@ -638,6 +713,23 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     if (!pr.separate || !laysAll(out.best) || !CanSeparate(pr, out.best)) return out;
     if (deadline <= 0) {
         runSeparation(0);
+    } else if (steady) {
+        bool refill = false;
+        std::size_t refills = 0;
+        while (!stop && !steadyOver()) {
+            ++steps;
+            if (refill) {
+                if (runRefill(cut, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
+                refill = false;
+            } else if (runSeparation(cut)) {
+                shorten();
+            } else if (separationEnded) {
+                runSteadyTrials(0);
+                break;
+            } else {
+                refill = true;
+            }
+        }
     } else {
         // Slices of separation to the deadline, each from the shortest strip
         // so far with fresh seeds. Trials between them would only repeat
@@ -690,8 +782,9 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
             SearchLimits mine = lim;
             mine.threads = k < static_cast<int>(threads.size()) ? std::max(1, threads[static_cast<std::size_t>(k)]) : 1;
             mine.seed = LaneSeed(lim.seed, k);
-            // On a machine busy with other work the lanes cannot all have a
-            // core: lane 0, the single-thread search, keeps its share.
+            // The lanes beside lane 0 run on what it leaves idle (between
+            // its batches, beside its slices' runs): lane 0 goes along its
+            // road as fast as its threads allow, whatever they do.
             if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
                 outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
@@ -716,12 +809,14 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
 }
 
 SearchOutcome Search(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll) {
-    // Under a time limit alone, one thread runs the search a single thread
-    // runs and the others a second search beside it, from another seed,
-    // which goes on from the first one's shorter strips; with no waiting on
-    // each other. Under a trial limit the threads share one search, whose
-    // layout then does not depend on their count.
-    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0) return SearchLanes(pr, lim, {1, lim.threads - 1}, poll);
+    // Under a time limit alone, all the threads run the steady search, the
+    // road one thread takes, only further, and a second search from another
+    // seed runs on what it leaves idle, going on from its shorter strips;
+    // the better of the two wins, so more threads never end below one.
+    // Under a trial limit the threads share one search, whose layout then
+    // does not depend on their count.
+    if (lim.threads > 1 && lim.seconds > 0 && lim.trials <= 0)
+        return SearchLanes(pr, lim, {lim.threads, lim.threads - 1}, poll);
     return SearchOne(pr, lim, poll);
 }
 

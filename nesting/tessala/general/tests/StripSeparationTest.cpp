@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,38 @@ g::Problem Tetrominoes() {
     const g::Poly t = MakePoly({{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
     const g::Poly l = MakePoly({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 2}, {0, 2}});
     return StripOf(4, {t, t, t, t, l, l, l, l}, {0, 1, 2, 3});
+}
+
+// A strip job as a shop draws it: rectangles, L brackets and trapezoids of
+// sizes drawn from the seed, free to take any quarter turn.
+g::Problem DrawnParts(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> size(1.0, 4.0);
+    std::vector<g::Poly> parts;
+    const int n = 9 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+        const double w = size(rng), h = size(rng);
+        const unsigned kind = rng() % 3;
+        if (kind == 0) {
+            parts.push_back(Rect(w, h));
+        } else if (kind == 1) {
+            const double a = 0.4 * w, b = 0.4 * h;
+            parts.push_back(MakePoly({{0, 0}, {w, 0}, {w, b}, {a, b}, {a, h}, {0, h}}));
+        } else {
+            const double s = 0.3 * w;
+            parts.push_back(MakePoly({{0, 0}, {w, 0}, {w - s, h}, {s, h}}));
+        }
+    }
+    return StripOf(10, parts, {0, 1, 2, 3});
+}
+
+void ExpectSameLayout(const g::Trial& a, const g::Trial& b, const std::string& what) {
+    ASSERT_EQ(a.placed.size(), b.placed.size()) << what;
+    for (std::size_t i = 0; i < a.placed.size(); ++i) {
+        EXPECT_EQ(a.placed[i].orientation, b.placed[i].orientation) << what << " " << i;
+        EXPECT_EQ(a.placed[i].x, b.placed[i].x) << what << " " << i;
+        EXPECT_EQ(a.placed[i].y, b.placed[i].y) << what << " " << i;
+    }
 }
 
 // Every copy once, in an orientation of its type, inside the strip up to
@@ -296,11 +329,62 @@ TEST(StripSeparation, LanesNeverEndBelowTheSingleThreadSearch) {
     EXPECT_GT(ahead, 0);
 }
 
+TEST(StripSeparation, TheSteadySearchTakesOneRoadWhateverItsThreads) {
+    // Under a time limit alone the search's choices count its work: one seed
+    // gives one layout after a given number of steps, on one thread or on
+    // several, and going further along that road never ends on a worse one.
+    // So a run on more threads, which gets further by its deadline, never
+    // ends below a run on one. (Here the steps end the runs, the time limit
+    // only sizes their slices, so nothing depends on the machine's speed.)
+    struct Case {
+        std::string name;
+        g::Problem problem;
+    };
+    std::vector<Case> cases = {{"tetrominoes", Tetrominoes()}, {"rectangles", CutRectangles()}};
+    for (uint32_t s = 1; s <= 3; ++s) cases.push_back({"drawn " + std::to_string(s), DrawnParts(s)});
+    int further = 0, separated = 0;
+    for (const Case& c : cases)
+        for (uint64_t seed = 1; seed <= 2; ++seed) {
+            std::atomic<bool> stop{false};
+            const g::Trial base = g::RunTrial(c.problem, g::BaseGenome(c.problem), stop);
+            g::SearchLimits lim;
+            lim.seconds = 0.5;
+            lim.seed = seed;
+            g::Trial before;
+            for (int steps : {3, 40}) {
+                const std::string what = c.name + " seed " + std::to_string(seed) + " steps " + std::to_string(steps);
+                lim.steps = steps;
+                lim.threads = 1;
+                const g::SearchOutcome one = g::Search(c.problem, lim, {});
+                EXPECT_FALSE(one.stopped) << what;
+                ExpectExact(c.problem, one.best, what);
+                EXPECT_FALSE(g::Better(base, one.best)) << what;
+                for (int threads : {2, 5}) {
+                    lim.threads = threads;
+                    const g::SearchOutcome many = g::SearchLanes(c.problem, lim, {threads}, {});
+                    ExpectSameLayout(one.best, many.best, what + " threads " + std::to_string(threads));
+                    EXPECT_EQ(many.trials, one.trials) << what << " threads " << threads;
+                }
+                if (steps > 3) {
+                    EXPECT_FALSE(g::Better(before, one.best)) << what;
+                    if (g::Better(one.best, before)) ++further;
+                }
+                if (one.best.usedLength < base.usedLength - 1e-9) ++separated;
+                before = one.best;
+            }
+        }
+    // The later steps do find better layouts, and the runs get shorter than
+    // the first trial.
+    EXPECT_GT(further, 0);
+    EXPECT_GT(separated, 0);
+}
+
 TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
-    // Under a time limit alone a lane of several threads runs its trials
-    // without waiting for a batch's last one: each thread takes the next
-    // genome as it is done, and the strip shortens under running trials.
-    // With the separation off, the trials have the whole limit.
+    // Under a time limit alone a helper lane of several threads, beside the
+    // steady search, runs its trials without waiting for a batch's last
+    // one: each thread takes the next genome as it is done, and the strip
+    // shortens under running trials. With the separation off, the trials
+    // have the whole limit.
     struct Case {
         const char* name;
         g::Problem problem;
@@ -317,7 +401,7 @@ TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
         g::SearchLimits lim;
         lim.seconds = 0.4;
         lim.seed = 7;
-        const g::SearchOutcome out = g::SearchLanes(c.problem, lim, {c.threads}, {});
+        const g::SearchOutcome out = g::SearchLanes(c.problem, lim, {1, c.threads}, {});
         EXPECT_FALSE(out.stopped) << what;
         // More than a batch's results came in and were judged.
         EXPECT_GT(out.trials, 8) << what;
@@ -327,7 +411,7 @@ TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
         // A stop while the trials run ends the search before its limit.
         lim.seconds = 600;
         const double start = g::Now();
-        const g::SearchOutcome stopped = g::SearchLanes(c.problem, lim, {c.threads}, [&]() { return g::Now() > start + 0.2; });
+        const g::SearchOutcome stopped = g::SearchLanes(c.problem, lim, {1, c.threads}, [&]() { return g::Now() > start + 0.2; });
         EXPECT_TRUE(stopped.stopped) << what;
         EXPECT_LT(g::Now() - start, 60) << what;
     }
