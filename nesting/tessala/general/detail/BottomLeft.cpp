@@ -1,6 +1,7 @@
 // The bottom-left placer and its search (see BottomLeft.h).
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/CoreGate.h"
 #include "nesting/tessala/general/detail/NoFit.h"
 
 #include <algorithm>
@@ -544,6 +545,7 @@ Trial RunTrial(const Problem& pr, const Genome& g, const std::atomic<bool>& stop
     Scratch scratch;
     std::vector<Memo> memo(pr.orientations.size());
     for (std::size_t i = 0; i < g.order.size(); ++i) {
+        YieldToLead();
         if (stop.load(std::memory_order_relaxed) || (deadline > 0 && Now() > deadline)) return t;
         const int type = g.order[i];
         --ahead[type];

@@ -3,6 +3,7 @@
 // a seed under a trial limit.
 #include "nesting/tessala/general/detail/BottomLeft.h"
 
+#include "nesting/tessala/general/detail/CoreGate.h"
 #include "nesting/tessala/general/detail/SeededRandom.h"
 #include "nesting/tessala/general/detail/SheetFill.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
@@ -266,10 +267,43 @@ private:
 // separations spread over `lim.threads` worker threads where the schedule
 // allows it (see Search for the thread count's effect).
 // Lanes side by side (see SearchLanes) share the shortest strip their
-// separations have cleared; the lead lane only offers to it.
+// separations have cleared; the lead lane only offers to it. They share
+// the cores by the gate: the lead lane takes them, the others what it
+// leaves.
 struct LaneShare {
     SharedStrip* strip = nullptr;
     bool lead = false;
+    CoreGate* gate = nullptr;
+};
+
+// A lane's piece of work on the gate's cores, for its duration.
+class GateTurn {
+public:
+    GateTurn(CoreGate* gate, bool lead) : gate_(gate), lead_(lead), outer_(tHelperGate) {
+        if (!gate_) return;
+        if (lead_) {
+            gate_->LeadBegin();
+        } else {
+            gate_->HelperBegin();
+            tHelperGate = gate_;
+        }
+    }
+    ~GateTurn() {
+        if (!gate_) return;
+        if (lead_) {
+            gate_->LeadEnd();
+        } else {
+            tHelperGate = outer_;
+            gate_->HelperEnd();
+        }
+    }
+    GateTurn(const GateTurn&) = delete;
+    GateTurn& operator=(const GateTurn&) = delete;
+
+private:
+    CoreGate* gate_;
+    bool lead_;
+    CoreGate* outer_;
 };
 
 SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::function<bool()>& poll,
@@ -282,7 +316,10 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     const double deadline = lim.seconds > 0 ? start + lim.seconds : 0;
     const int threads = std::max(1, lim.threads);
     const bool steady = deadline > 0 && lim.trials <= 0 && (!lane.strip || lane.lead);
-    const int64_t steadyMoves = std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * lim.seconds));
+    // The moves of a steady separation run (a limit past 30 years counts as
+    // 30 years).
+    const int64_t steadyMoves =
+        std::max<int64_t>(1, static_cast<int64_t>(kSteadyMovesPerSecond * std::min(lim.seconds, 1e9)));
     // A steady search's steps so far (its trial batches and slices); it ends
     // at its deadline, which cuts the step under way, or after `lim.steps`
     // whole steps.
@@ -297,6 +334,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     WorkerPool pool(threads);
     auto fanOut = [&](int runs, const std::function<void(int)>& body) {
         const std::function<void(int)> guarded = [&](int k) {
+            const GateTurn turn(lane.gate, lane.lead);
             try {
                 body(k);
             } catch (...) {
@@ -776,6 +814,8 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
     std::atomic<bool> stop{false};
     const std::function<bool()> stopped = [&stop]() { return stop.load(); };
     SharedStrip strip;
+    // Lane 0's threads are the cores the lanes keep busy.
+    CoreGate gate(std::max(1, threads.empty() ? 1 : threads[0]));
     RunOnWorkers(
         lanes,
         [&](int k) {
@@ -787,7 +827,7 @@ SearchOutcome SearchLanes(const Problem& pr, const SearchLimits& lim, const std:
             // road as fast as its threads allow, whatever they do.
             if (k > 0) plat::LowerThreadPriority(kHelperLanePriority);
             try {
-                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0});
+                outcomes[static_cast<std::size_t>(k)] = SearchOne(pr, mine, stopped, LaneShare{&strip, k == 0, &gate});
             } catch (...) {
                 failures[static_cast<std::size_t>(k)] = std::current_exception();
                 stop = true;

@@ -1,6 +1,7 @@
 // Overlap minimisation in a shrinking strip (see StripSeparation.h).
 #include "nesting/tessala/general/detail/StripSeparation.h"
 
+#include "nesting/tessala/general/detail/CoreGate.h"
 #include "nesting/tessala/general/detail/NoFit.h"
 #include "nesting/tessala/general/detail/SeededRandom.h"
 
@@ -290,6 +291,7 @@ private:
     }
 
     bool Spent() {
+        YieldToLead();
         if (stop_.load(std::memory_order_relaxed)) return true;
         if (lim_.moves > 0 && moves_ >= lim_.moves) return true;
         if (moveCap_ > 0 && moves_ >= moveCap_) return true;

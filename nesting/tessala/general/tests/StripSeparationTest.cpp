@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nesting/tessala/general/detail/BottomLeft.h"
+#include "nesting/tessala/general/detail/CoreGate.h"
 #include "nesting/tessala/general/detail/StripSeparation.h"
 #include "nesting/tessala/general/tests/PolyFixtures.h"
 #include "nesting/tessala/general/tests/SeparationFixtures.h"
@@ -379,6 +380,53 @@ TEST(StripSeparation, TheSteadySearchTakesOneRoadWhateverItsThreads) {
     EXPECT_GT(separated, 0);
 }
 
+TEST(CoreGate, HelpersRunOnlyOnTheCoresTheLeadLeavesIdle) {
+    g::CoreGate gate(2);
+    std::atomic<int> stage{0};
+    auto waitFor = [&](int s) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (stage.load() < s && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return stage.load() >= s;
+    };
+    // A helper at work while the lead takes both cores gives its own back
+    // at its next pause, and goes on once the lead leaves one idle.
+    gate.HelperBegin();
+    gate.LeadBegin();
+    gate.LeadBegin();
+    std::atomic<bool> leadHasBoth{false};
+    std::thread helper([&]() {
+        gate.Yield();
+        stage = 1;
+        gate.HelperEnd();
+        while (!leadHasBoth.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // No core is free while the lead has two at work.
+        gate.HelperBegin();
+        stage = 2;
+        gate.HelperEnd();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stage.load(), 0);
+    gate.LeadEnd();
+    ASSERT_TRUE(waitFor(1));
+    gate.LeadBegin();
+    leadHasBoth = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stage.load(), 1);
+    gate.LeadEnd();
+    EXPECT_TRUE(waitFor(2));
+    helper.join();
+    gate.LeadEnd();
+    // The lead never waits, and a helper's pause with a core free is none.
+    gate.HelperBegin();
+    gate.LeadBegin();
+    gate.Yield();
+    gate.LeadBegin();
+    gate.LeadEnd();
+    gate.LeadEnd();
+    gate.HelperEnd();
+}
+
 TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
     // Under a time limit alone a helper lane of several threads, beside the
     // steady search, runs its trials without waiting for a batch's last
@@ -411,7 +459,8 @@ TEST(StripSeparation, TimedTrialsOnSeveralThreadsStayExactAndStop) {
         // A stop while the trials run ends the search before its limit.
         lim.seconds = 600;
         const double start = g::Now();
-        const g::SearchOutcome stopped = g::SearchLanes(c.problem, lim, {1, c.threads}, [&]() { return g::Now() > start + 0.2; });
+        const g::SearchOutcome stopped =
+            g::SearchLanes(c.problem, lim, {1, c.threads}, [&]() { return g::Now() > start + 0.2; });
         EXPECT_TRUE(stopped.stopped) << what;
         EXPECT_LT(g::Now() - start, 60) << what;
     }
