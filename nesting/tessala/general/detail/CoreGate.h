@@ -21,13 +21,7 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         lead_.fetch_add(1, std::memory_order_relaxed);
     }
-    void LeadEnd() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            lead_.fetch_sub(1, std::memory_order_relaxed);
-        }
-        free_.notify_one();
-    }
+    void LeadEnd() { Release(lead_); }
 
     // A helper's thread starts a piece of work once a core is free, and ends
     // it.
@@ -36,13 +30,7 @@ public:
         free_.wait(hold, [&]() { return Busy() < cores_; });
         helpers_.fetch_add(1, std::memory_order_relaxed);
     }
-    void HelperEnd() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            helpers_.fetch_sub(1, std::memory_order_relaxed);
-        }
-        free_.notify_one();
-    }
+    void HelperEnd() { Release(helpers_); }
 
     // Called often by a helper at work: while the lead lane wants more cores
     // than are free, gives its own back until one is free again.
@@ -57,6 +45,14 @@ public:
     }
 
 private:
+    // One core of `count`'s given back, for a helper waiting for one.
+    void Release(std::atomic<int>& count) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            count.fetch_sub(1, std::memory_order_relaxed);
+        }
+        free_.notify_one();
+    }
     int Busy() const { return lead_.load(std::memory_order_relaxed) + helpers_.load(std::memory_order_relaxed); }
 
     const int cores_;

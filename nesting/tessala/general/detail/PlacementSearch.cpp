@@ -324,7 +324,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
     // at its deadline, which cuts the step under way, or after `lim.steps`
     // whole steps.
     int64_t steps = 0;
-    const double cut = lim.steps > 0 ? 0 : deadline;
+    const double steadyCut = lim.steps > 0 ? 0 : deadline;
     auto steadyOver = [&]() { return lim.steps > 0 ? steps >= lim.steps : Now() >= deadline; };
     std::exception_ptr failure;
     std::mutex failureLock;
@@ -433,14 +433,19 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         Rng rng{Mix(lim.seed * 0x100000001b3ull ^ Mix(gen * 131 + static_cast<uint64_t>(k)))};
         return Mutate(pr, current, rng);
     };
+    // The next batch of `size` genomes, judged together.
+    auto batchOf = [&](int size) {
+        std::vector<Genome> batch;
+        for (int k = 0; k < size; ++k) batch.push_back(genomeOf(generation, k));
+        return batch;
+    };
     // A batch's results decide the next genome: its best goes on unless it
     // is worse; moves across a level stretch of equal layouts keep the
     // search from stalling there. A somewhat longer layout of the same
     // placed area goes on now and then as well (annealing), less often as
     // the budget is used up, so the search leaves the layouts it cannot
     // improve by small changes.
-    int stale = 0;          // a steady search's batches since the best was bettered
-    int64_t bettered = 0;   // batches that bettered the best
+    int stale = 0;  // batches in a row that did not better the best
     auto decide = [&](const std::vector<Genome>& batch, const std::vector<Trial>& r) {
         const int size = static_cast<int>(r.size());
         int winner = -1, improved = -1;
@@ -472,7 +477,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             current = batch[winner];
             fresh = false;
         }
-        if (improved >= 0) ++bettered;
+        stale = improved >= 0 ? 0 : stale + 1;
         bool shortened = false;
         if (improved >= 0 && laysAll(out.best)) {
             // Go on from the layout that laid everything, in a shorter strip.
@@ -562,8 +567,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             if (trialsOver(untilLaid, untilFill)) break;
             int size = kBatch;
             if (lim.trials > 0) size = std::min(size, lim.trials - out.trials);
-            std::vector<Genome> batch;
-            for (int k = 0; k < size; ++k) batch.push_back(genomeOf(generation, k));
+            const std::vector<Genome> batch = batchOf(size);
             std::vector<Trial> r = runBatch(*target, batch, deadline);
             if (stop) return false;
             decide(batch, r);
@@ -580,13 +584,10 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         while (!stop && !steadyOver()) {
             if (patience > 0 && stale >= patience && handsOver(out.best)) break;
             ++steps;
-            std::vector<Genome> batch;
-            for (int k = 0; k < kBatch; ++k) batch.push_back(genomeOf(generation, k));
-            const int64_t before = bettered;
-            std::vector<Trial> r = runBatch(*target, batch, cut);
+            const std::vector<Genome> batch = batchOf(kBatch);
+            std::vector<Trial> r = runBatch(*target, batch, steadyCut);
             if (stop) return false;
             decide(batch, r);
-            stale = bettered > before ? 0 : stale + 1;
         }
         return !stop;
     };
@@ -631,7 +632,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         });
         // The best run wins; of equal ones the first.
         bool improved = false;
-        separationEnded = steady && !stop && (cut <= 0 || Now() < cut);
+        separationEnded = steady && !stop && (steadyCut <= 0 || Now() < steadyCut);
         for (const SeparationOutcome& s : sep) {
             if (s.improved && Better(s.best, out.best)) out.best = s.best, improved = true;
             if (s.moves >= sl.moves) separationEnded = false;
@@ -719,7 +720,7 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
             while (!stop && !steadyOver() && fills(out.best)) {
                 if (filling) {
                     ++steps;
-                    if (!runFill(cut)) filling = false;
+                    if (!runFill(steadyCut)) filling = false;
                 } else {
                     if (!runSteadyTrials(std::max(1, kSteadyPatience / 2))) break;
                     filling = true;
@@ -757,9 +758,9 @@ SearchOutcome SearchOne(const Problem& pr, const SearchLimits& lim, const std::f
         while (!stop && !steadyOver()) {
             ++steps;
             if (refill) {
-                if (runRefill(cut, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
+                if (runRefill(steadyCut, kRefillCuts[refills++ % std::size(kRefillCuts)])) shorten();
                 refill = false;
-            } else if (runSeparation(cut)) {
+            } else if (runSeparation(steadyCut)) {
                 shorten();
             } else if (separationEnded) {
                 runSteadyTrials(0);
