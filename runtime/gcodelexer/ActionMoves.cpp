@@ -131,7 +131,10 @@ int MachineActionBuilder::MoveArc(INCCode* code, bool clockwise, bool offsets) {
         double half = kPi;
         if (hasEnd && radius > 0) {
             double m = chord * 0.5 / radius;
-            if (std::fabs(m) > 1) m = 1;
+            // A half circle (the laser cycles' ends) has a chord of exactly
+            // the diameter; asin is so steep there that the rounding of a
+            // unit conversion would change its length by 1e-7.
+            if (std::fabs(m) > 1 - 1e-12) m = 1;
             half = std::fabs(std::asin(m));
         }
         // The centre lies on the right of the chord for a short clockwise arc

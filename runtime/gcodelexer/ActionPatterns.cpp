@@ -312,8 +312,8 @@ int MachineActionBuilder::OnReplay(INCCode* code) {
     const int type = code->GetCodeType();
     double dx, dy;
     OffsetOf(dx, dy);
-    const double cx = code->HasValue("X") ? CodeDouble(code, "X") : m_state.currentX - dx;
-    const double cy = code->HasValue("Y") ? CodeDouble(code, "Y") : m_state.currentY - dy;
+    const double cx = ProgramCoordinate(code, "X", m_state.currentX - dx);
+    const double cy = ProgramCoordinate(code, "Y", m_state.currentY - dy);
     const double i = CodeDouble(code, "I");
     const int k = CodeLong(code, "K");
 
@@ -383,7 +383,10 @@ int MachineActionBuilder::OnReplay(INCCode* code) {
         }
         if (n + 1 == points.size()) m_lastRepetition = true;
         CodeList scratch(1, replayed);
+        const bool wasPlaced = m_pointsPlaced;
+        m_pointsPlaced = true;
         Walk(scratch, ListKind::Scratch);
+        m_pointsPlaced = wasPlaced;
     }
     m_lastRepetition = wasLast;
     return 0;

@@ -122,6 +122,7 @@ int MachineActionBuilder::Dispatch(int type, INCCode* code) {
         macro.push_back(code);
         return 0;
     }
+    if (code->DistanceModeGiven() && !m_pointsPlaced) m_incremental = !code->Absolute();
     return (this->*(it->second))(code);
 }
 
@@ -187,12 +188,33 @@ int MachineActionBuilder::Act(INCCode* code, Change change, unsigned skip) {
     return 0;
 }
 
+bool MachineActionBuilder::Incremental(INCCode* code) const {
+    // G92 sets the coordinates themselves, and the laser cycles' own moves
+    // and a pattern's points are placed already.
+    return m_incremental && !m_pointsPlaced && code->GetCodeType() != 92;
+}
+
+double MachineActionBuilder::ProgramCoordinate(INCCode* code, const char* axis, double current) const {
+    if (!code->HasValue(axis)) return current;
+    const double value = CodeDouble(code, axis);
+    return Incremental(code) ? current + value : value;
+}
+
 void MachineActionBuilder::Target(INCCode* code, double& x, double& y, bool offsets) {
     const bool hasX = code->HasValue("X");
     const bool hasY = code->HasValue("Y");
-    x = hasX ? CodeDouble(code, "X") : m_state.currentX;
-    y = hasY ? CodeDouble(code, "Y") : m_state.currentY;
-    if (offsets) m_state.ApplyOffsets(hasX ? &x : nullptr, hasY ? &y : nullptr);
+    if (!offsets) {
+        x = hasX ? CodeDouble(code, "X") : m_state.currentX;
+        y = hasY ? CodeDouble(code, "Y") : m_state.currentY;
+        return;
+    }
+    // An increment counts from where the head is: the current position less
+    // the offsets that ApplyOffsets adds back.
+    double dx, dy;
+    OffsetOf(dx, dy);
+    x = hasX ? ProgramCoordinate(code, "X", m_state.currentX - dx) : m_state.currentX;
+    y = hasY ? ProgramCoordinate(code, "Y", m_state.currentY - dy) : m_state.currentY;
+    m_state.ApplyOffsets(hasX ? &x : nullptr, hasY ? &y : nullptr);
 }
 
 void MachineActionBuilder::OffsetOf(double& dx, double& dy) const {
@@ -229,7 +251,7 @@ int MachineActionBuilder::OnG06(INCCode* code) {
 
 // G25 and G27: a move along X only, taken as written (no offsets).
 int MachineActionBuilder::OnG25(INCCode* code) {
-    const double x = code->HasValue("X") ? CodeDouble(code, "X") : m_state.currentX;
+    const double x = ProgramCoordinate(code, "X", m_state.currentX);
     return Act(
         code,
         [x](MachineState& s) {

@@ -79,8 +79,15 @@ private:
     template <class Change>
     int Act(INCCode* code, Change change, unsigned skip = 0);
     // The code's X and Y, each through the offsets when given, else the
+    // current position. Under G91 a given value is a distance from the
     // current position.
     void Target(INCCode* code, double& x, double& y, bool offsets = true);
+    // The code's coordinate on one axis as an absolute position of the
+    // program (before offsets): as written under G90, the current position
+    // plus the value under G91; `current` is the current position on that
+    // axis in program coordinates, used when the code has no such value.
+    double ProgramCoordinate(INCCode* code, const char* axis, double current) const;
+    bool Incremental(INCCode* code) const;
     void OffsetOf(double& dx, double& dy) const;
 
     // Handlers of the codes without motion of their own.
@@ -158,4 +165,8 @@ private:
     double m_cycleX = 0, m_cycleY = 0, m_cycleCos = 1, m_cycleSin = 0;
     std::vector<std::string> m_errors;
     bool m_stopped = false;
+    // G90/G91 are modal: a line carrying one sets the distance mode of the
+    // lines after it. Points a pattern places are absolute whatever the mode.
+    bool m_incremental = false;
+    bool m_pointsPlaced = false;
 };

@@ -139,7 +139,9 @@ const std::vector<Row>& Recognisers() {
         r.push_back(P("G113", Make<G113_Code>, shape34));
         r.push_back(P("G114", Make<G114_Code>, {L("X", 1), L("Y", 1), L("I", 1), I("J"), L("Q", 1), N("K", 1),
                                                L("R", 1), L("C", 1), L("H", 1), L("M", 1), I("A"), MODE}));
-        r.push_back(P("G115", Make<G115_Code>, {L("X", 1), L("Y", 1), L("I", 1), L("J", 1), L("Q", 1), N("K", 1),
+        // G115's I is the slot's angular extent in degrees: an angle, never
+        // scaled by the program's unit as its lengths are.
+        r.push_back(P("G115", Make<G115_Code>, {L("X", 1), L("Y", 1), N("I", 1), L("J", 1), L("Q", 1), N("K", 1),
                                                L("R", 1), L("H", 1), L("M", 1), I("A"), MODE}));
         r.push_back(P("G116", Make<G116_Code>, shape34));
         r.push_back(P("G126", Make<G126_Code>, replay39));

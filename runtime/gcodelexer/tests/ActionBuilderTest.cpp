@@ -233,3 +233,30 @@ TEST(ActionBuilder, TwoParsesGiveTheSameActions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Readings kept where the written rule would give a plainly wrong result.
+
+TEST(ActionBuilder, MacroReplayedByWStartsAtTheGridOriginNotAnEarlierGridsLastCell) {
+    // A W after a G75 replays the macro once at the G98 reference. Keeping
+    // the grid cell the G75 ended on would shift the plain replay by that
+    // cell's pitches (here to (100, 220)).
+    auto p = Parse({"G92 X0 Y0", "G98 X100. Y200. I10. J20. P1 K1", "U1", "X0. Y0.", "V1", "G75 W1 Q1", "W1"});
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_DOUBLE_EQ(p.Num(5, "Cur_X_Start_Coordinate"), 100);
+    EXPECT_DOUBLE_EQ(p.Num(5, "Cur_Y_Start_Coordinate"), 200);
+}
+
+TEST(ActionBuilder, NextEValueIsTheValueTheECodeSets) {
+    // The action before an E code is told the condition that comes next.
+    // The state's next value before the code changes it is the action's own
+    // (1 here), which would make the look-ahead name the past.
+    auto p = Parse({"M100", "E5", "G01 X10. Y0.", "E7", "G01 X20. Y0."});
+    ASSERT_EQ(p.Codes(), (Strings{"M100", "G01", "G01"}));
+    EXPECT_DOUBLE_EQ(p.Num(0, "Next_E_Value"), 5);
+    EXPECT_DOUBLE_EQ(p.Num(1, "Next_E_Value"), 7);
+    EXPECT_DOUBLE_EQ(p.Num(1, "Cur_E_Value"), 5);
+}
+
+}  // namespace

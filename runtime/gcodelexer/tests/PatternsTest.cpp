@@ -148,3 +148,31 @@ TEST(Patterns, UnexpandableBlocksAreSkippedWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Readings kept where the written rule would give a plainly wrong result.
+// Each test names the reading; the expected points are worked by hand.
+
+TEST(Patterns, ColumnGridRunsTheWayTheSignOfJPointsNotI) {
+    // Columns run along Q + 90 degrees with pitch |J|. Taking the direction
+    // from the sign of I, as the rule is written, would ignore the sign the
+    // program gives J and could never run a column downwards without also
+    // turning the column step round.
+    auto p = Parse({"G92 X0 Y0", "X0. Y0.", "G137 X0. Y0. I2. J-3. P1 K1"});
+    ExpectPoints(Hits(p, 2), {{0, 0}, {0, -3}, {2, -3}, {2, 0}});
+}
+
+TEST(Patterns, NegativeArcSweepTurnsClockwise) {
+    // K of G68 and G78 is the sweep: -90 degrees runs clockwise from J. Taking
+    // K as a count only would cut the mirror image of the programmed arc.
+    // Pitch p = Q / I = 0.5 rad; hits at 0, -p, -2p, ... on radius 10.
+    auto p = Parse({"G92 X0 Y0", "G78 I10. J0 K-9000 Q5. C0"});
+    ASSERT_EQ(p.size(), 1u + 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(p.Num(1 + k, "Cur_X_Start_Coordinate"), 10 * std::cos(-0.5 * k), 1e-9) << k;
+        EXPECT_NEAR(p.Num(1 + k, "Cur_Y_Start_Coordinate"), 10 * std::sin(-0.5 * k), 1e-9) << k;
+    }
+}
+
+}  // namespace
