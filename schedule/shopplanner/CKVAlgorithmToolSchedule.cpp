@@ -175,8 +175,10 @@ CTime CKVAlgorithmTool::FindIdleTimeSpanBefore(CKVMachine& machine, const CTimeS
         const CTime y = before == tasks.rend() ? lower : std::max((*before)->GetScheduleEndTime(), lower);
         if (y <= candidate) return candidate;
     }
-    // No gap fits: after the machine's last task.
-    return afterLast;
+    // No gap fits: after the machine's last task, from the first working
+    // instant there (a last task ending at a window's 24:00 would otherwise
+    // give a start at 00:00 of a day off).
+    return machine.AdjustIntoWorkTime(afterLast);
 }
 
 CTime CKVAlgorithmTool::FindIdleTimeSpanAfter(int machineId, const CTimeSpan& span, const CTime& from,
@@ -280,8 +282,15 @@ void PlaceFrom(CKVMachine& m, CKVTask* t, const CTime& s) {
 }
 
 void PlaceUntil(CKVMachine& m, CKVTask* t, const CTime& e) {
-    t->SetScheduleEndTime(m.AdjustIntoWorkTime(e));
-    t->SetScheduleStartTime(m.CalcBeginTime(e, t->GetScheduleSpanTime()));
+    // The work is counted back from the bound, and it ends where that work
+    // ends: the last working instant at or before the bound. Moving the end
+    // into the machine's next window instead would put it past the next
+    // step's start, or past a due date the part meets.
+    const CTimeSpan span = t->GetScheduleSpanTime();
+    const CTime start = m.CalcBeginTime(e, span);
+    const CTime end = span.GetTotalSeconds() > 0 ? m.CalcEndTime(start, span) : start;
+    t->SetScheduleEndTime(std::min(end, std::max(start, e)));
+    t->SetScheduleStartTime(start);
     t->SetBeLatest(true);
 }
 

@@ -92,6 +92,61 @@ TEST_F(PassesTest, TaskWaitsForItsPreviousStepOnAnotherMachine) {
     EXPECT_TRUE(StepOrderKept(*CKVServerPartList::Instance()));
 }
 
+TEST_F(PassesTest, LatestPassEndsATaskWhereItsWorkEnds) {
+    // Bending works 08:00-17:00, welding a night shift 18:00-23:00. Part 1
+    // bends for 1 h then welds for 50 min and is due Thursday 23:00; part 2
+    // only bends and is due Wednesday 20:00, outside the bending window.
+    // Both bends end at Wednesday 17:00, the last bending instant before
+    // their bound, never at the next window's start: a recorded end past the
+    // weld's start breaks the step order, and one past the due date makes an
+    // on-time part read late.
+    for (int day = 0; day < 7; ++day) m2->SetTimeNode(KVOnTimeNode{CTimeSpan(0, 18, 0, 0), CTimeSpan(0, 23, 0, 0)}, day);
+    CKVPart* a = Part(1, At(2024, 3, 7, 23));
+    CKVPart* b = Part(2, At(2024, 3, 6, 20));
+    CKVTask* b1 = Step(b, 1, m1, At(2024, 3, 4, 8), 1);
+    CKVTask* a1 = Step(a, 1, m1, At(2024, 3, 4, 9), 1);
+    auto* weld = new CKVTask();
+    weld->SetID(1);
+    weld->SetSubID(1);
+    weld->SetOperationStep(2);
+    weld->SetMacineID(m2->GetMachineID());
+    weld->SetScheduleSpanTime(CTimeSpan(0, 0, 50, 0));
+    weld->SetScheduleStartTime(At(2024, 3, 4, 18));
+    weld->SetScheduleEndTime(m2->CalcEndTime(At(2024, 3, 4, 18), CTimeSpan(0, 0, 50, 0)));
+    a->AddTask(weld);
+    m2->AddTask(weld);
+    CKVTaskList::Instance()->AddTask(weld);
+    CTime time = now;
+    tool.AdjustAllTasksLatest(time);
+    EXPECT_TRUE(StepOrderKept(*CKVServerPartList::Instance()));
+    EXPECT_TRUE(MachinesConsistent());
+    EXPECT_EQ(Show(weld->GetScheduleEndTime()), Show(At(2024, 3, 7, 23)));
+    EXPECT_LE(a1->GetScheduleEndTime(), weld->GetScheduleStartTime());
+    EXPECT_EQ(Show(b1->GetScheduleEndTime()), Show(At(2024, 3, 6, 17)));
+    EXPECT_EQ(Show(b1->GetScheduleStartTime()), Show(At(2024, 3, 6, 16)));
+    // Each task still holds exactly its span of working time.
+    for (CKVTask* t : {a1, b1, weld}) {
+        EXPECT_EQ(t->GetMachine()->CalcWorkTimeSpanBetween(t->GetScheduleStartTime(), t->GetScheduleEndTime()),
+                  t->GetScheduleSpanTime());
+    }
+    CTimeSpan late;
+    b->CalcWholeDelayTime(late);
+    EXPECT_LE(late.GetTotalSeconds(), 0) << "part 2 ends before it is due";
+}
+
+TEST_F(PassesTest, TaskAfterAFullWeekStartsAtTheNextWorkingInstant) {
+    // Monday to Friday 08:00-24:00, the weekend off; the machine is booked
+    // up to Friday 24:00, so a new task goes after it: on Monday at 08:00,
+    // not at Saturday 00:00.
+    for (int day = 0; day < 7; ++day) {
+        const bool weekend = day == 0 || day == 6;
+        m1->SetTimeNode(KVOnTimeNode{CTimeSpan(0, weekend ? 0 : 8, 0, 0), CTimeSpan(0, weekend ? 0 : 24, 0, 0)}, day);
+    }
+    Busy(m1, At(2024, 3, 4, 8), At(2024, 3, 9, 0));
+    const CTime start = tool.FindIdleTimeSpanBefore(*m1, CTimeSpan(0, 1, 0, 0), At(2024, 3, 8, 22), now);
+    EXPECT_EQ(Show(start), Show(At(2024, 3, 11, 8)));
+}
+
 TEST_F(PassesTest, CircularWaitEndsThePass) {
     // Regression: the sweeps repeated forever when tasks waited on each
     // other in a circle. Part 1 runs m1 then m2, part 2 m2 then m1, and each

@@ -174,6 +174,19 @@ protected:
     CKVAlgorithmTool tool;
 };
 
+// A task placed as late as its bound allows ends at or before the bound with
+// no working time left between its end and the bound, and holds its span.
+::testing::AssertionResult EndsAtLastWorkBefore(const CKVTask& t, const CTime& bound) {
+    CKVMachine* m = t.GetMachine();
+    const CTime end = t.GetScheduleEndTime();
+    if (end > bound) return ::testing::AssertionFailure() << "ends " << Show(end) << " past " << Show(bound);
+    if (m->CalcWorkTimeSpanBetween(end, bound).GetTotalSeconds() != 0)
+        return ::testing::AssertionFailure() << "ends " << Show(end) << " with work time left before " << Show(bound);
+    if (m->CalcWorkTimeSpanBetween(t.GetScheduleStartTime(), end) != t.GetScheduleSpanTime())
+        return ::testing::AssertionFailure() << "does not hold its span";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(ScenarioTest, BackwardSchedulingAndNesting) {
     Run();
     std::map<int, std::list<std::string>> errors;
@@ -252,7 +265,7 @@ TEST_P(ScenarioTest, ForwardAndBackwardPasses) {
         const CKVTask* last = p->GetTaskList().back();
         const CKVTask* after = last->GetPostTaskOfMac();
         const CTime bound = after == nullptr ? p->GetDueDate() : std::min(p->GetDueDate(), after->GetScheduleStartTime());
-        EXPECT_EQ(last->GetScheduleEndTime(), last->GetMachine()->AdjustIntoWorkTime(bound)) << p->GetPartID();
+        EXPECT_TRUE(EndsAtLastWorkBefore(*last, bound)) << p->GetPartID();
     }
     // Every sheet run ends where the next step of its parts (or the next run
     // on its machine) begins.
@@ -262,7 +275,7 @@ TEST_P(ScenarioTest, ForwardAndBackwardPasses) {
         ASSERT_NE(nextStep, nullptr);
         CTime bound = nextStep->GetScheduleStartTime();
         if (const CKVTask* after = run->GetPostTaskOfMac()) bound = std::min(bound, after->GetScheduleStartTime());
-        EXPECT_EQ(run->GetScheduleEndTime(), run->GetMachine()->AdjustIntoWorkTime(bound)) << sheet->GetSheetID();
+        EXPECT_TRUE(EndsAtLastWorkBefore(*run, bound)) << sheet->GetSheetID();
     }
 }
 
