@@ -1,6 +1,8 @@
 // The run-time estimation server.
 #include "runtime/cycletimer/RunTimeEstimateServer.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <typeinfo>
 
@@ -55,6 +57,9 @@ std::string MachineNameOf(RtPreference& preference) {
 }
 
 // The names the estimate asks for, each with its remembered lookup.
+// Distinct formula failures named per estimate; the count covers the rest.
+constexpr std::size_t kMaxFormulaWarnings = 20;
+
 formulaeval::NameLookup kPunchTime("Punch_Time");
 formulaeval::NameLookup kMoveTime("Move_Time");
 formulaeval::NameLookup kToolExchangeTime("Tool_Exchange_Time");
@@ -245,9 +250,21 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
 
     m_toolExCount = 0;
     m_repoCount = 0;
+    m_formulaFailures = 0;
     const int machineType = m_current->GetMachineType();
     int costMode = machineType;
+    // Formulas that fail leave their time out of the totals; each distinct
+    // failure is named once, with the first action it struck and a count.
+    struct Failure {
+        std::size_t firstAction;
+        std::string code;
+        std::size_t actions;
+    };
+    std::vector<std::pair<std::string, Failure>> failures;
+    ctx->ClearErrors();
+    std::size_t actionIndex = 0;
     for (IMachineAction* action : *actions) {
+        ++actionIndex;
         double P = 0, X = 0, M = 0, N = 0, R = 0, O = 0;
         m_current->ResetExpressions();
         ctx->PushParamProvider(action);
@@ -299,9 +316,37 @@ bool RunTimeEstimateServer::RuntimeEstimate(std::FILE* /*file*/, const std::stri
             Number(ctx, kDwellTime, D);
             totalTime += P + X + M + N + R + O + D;
         }
+        const std::vector<std::string> failed = ctx->GetErrors();
+        if (!failed.empty()) {
+            ++m_formulaFailures;
+            // The evaluator adds a text for every level a failure passes up
+            // through; the causes are what a specification's author needs.
+            auto passedUp = [](const std::string& text) {
+                return text.rfind("Failed to evaluate expression ", 0) == 0 ||
+                       text.rfind("Failed to compute function ", 0) == 0 ||
+                       text.rfind("Failed to prepare function argument", 0) == 0;
+            };
+            const bool anyCause = std::any_of(failed.begin(), failed.end(), [&](const std::string& t) { return !passedUp(t); });
+            for (const std::string& text : failed) {
+                if (anyCause && passedUp(text)) continue;
+                auto known = std::find_if(failures.begin(), failures.end(),
+                                          [&](const auto& f) { return f.first == text; });
+                if (known != failures.end()) {
+                    ++known->second.actions;
+                } else if (failures.size() < kMaxFormulaWarnings) {
+                    failures.push_back({text, Failure{actionIndex, code, 1}});
+                }
+            }
+            ctx->ClearErrors();
+        }
         ctx->PopParamProvider(action);
         // Priced once: what its lookups made is not asked for again.
         if (own != nullptr) own->ReleaseLookups();
+    }
+    for (const auto& [text, f] : failures) {
+        m_errors.push_back("formula failed at action " + std::to_string(f.firstAction) + " (" + f.code + ")" +
+                           (f.actions > 1 ? " and " + std::to_string(f.actions - 1) + " more" : std::string()) +
+                           ": " + text);
     }
     DeleteParser(parser);
     restoreThickness();

@@ -67,6 +67,9 @@ public:
     // The last RuntimeEstimate failed because its program was cut short
     // before any of it could be read (bad input, not a failure to read).
     bool ProgramCutShort() const { return m_programCutShort; }
+    // Actions of the last RuntimeEstimate at which a time formula failed:
+    // its totals leave their times out (GetErrors names each failure).
+    std::size_t FormulaFailures() const { return m_formulaFailures; }
 
     // The host sets preferences, conditions and stations on these directly.
     RtPreference m_preference;
@@ -89,4 +92,5 @@ private:
     int m_repoCount = 0;
     std::vector<std::string> m_errors;
     bool m_programCutShort = false;
+    std::size_t m_formulaFailures = 0;
 };

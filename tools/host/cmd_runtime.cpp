@@ -180,6 +180,12 @@ int Run(host::Context& ctx, const host::Args& args) {
         server.GetToolDetails(tool, count, time);
         ctx.out << plat::FormatC("  tool %-6d %6d hits %12.4f", tool, count, time) << "\n";
     }
+    // Totals that leave out failed formulas are not an estimate.
+    if (server.FormulaFailures() > 0) {
+        ctx.err << "error: the totals are incomplete: time formulas failed at " << server.FormulaFailures()
+                << " action(s) of the program (see the warnings)\n";
+        return host::kFailed;
+    }
     return host::kOk;
 }
 

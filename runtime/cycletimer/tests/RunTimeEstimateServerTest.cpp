@@ -251,6 +251,7 @@ TEST(RunTimeEstimateServer, FailuresAreReported) {
     EXPECT_NE(s.GetErrors()[0].find("no_such_program.nc"), std::string::npos);
 
     // A block that cannot be expanded is skipped and named; the rest is priced.
+    s.m_preference.SetThickness(0.0);  // the specification's Other_Time reads it
     ASSERT_TRUE(Estimate(s, WriteProgram("bad.nc", {"X1. Y1.", "G69 I10. J0 Q0", "X2. Y2."}), 1, t));
     EXPECT_NEAR(t.total, 2 * 2, 1e-12);
     ASSERT_EQ(s.GetErrors().size(), 1u);
@@ -258,6 +259,43 @@ TEST(RunTimeEstimateServer, FailuresAreReported) {
 
     s.ResetMachineSpec();
     EXPECT_FALSE(Estimate(s, program, 1, t));
+}
+
+TEST(RunTimeEstimateServer, FailedFormulasAreNamedAndCounted) {
+    // A formula naming itself, a cycle of two and a division by zero: each
+    // fails at every action, and the estimate says so instead of quietly
+    // leaving their times out.
+    const std::string spec = WriteProgram(
+        "broken_spec.xml",
+        {"<?xml version=\"1.0\"?>",
+         "<M SpecType=\"VordaPunchRQ\"><Formulas>"
+         "<Formula><ResultName>Punch_Time</ResultName><Expression>[Punch_Time] + 1</Expression></Formula>"
+         "<Formula><ResultName>Move_Time</ResultName><Expression>[M1]</Expression></Formula>"
+         "<Formula><ResultName>M1</ResultName><Expression>[M2] * 2</Expression></Formula>"
+         "<Formula><ResultName>M2</ResultName><Expression>[M1] / 2</Expression></Formula>"
+         "<Formula><ResultName>Other_Time</ResultName><Expression>1 / 0</Expression></Formula>"
+         "</Formulas><RQInformationSpec Machine_Name=\"RQ\"/></M>"});
+    RunTimeEstimateServer s;
+    ASSERT_TRUE(s.LoadMachineSpecs(0, spec)) << (s.GetErrors().empty() ? "" : s.GetErrors()[0]);
+    ASSERT_TRUE(s.InitCycleTimer("RQ"));
+    Totals t;
+    ASSERT_TRUE(Estimate(s, WriteProgram("three.nc", {"X1. Y1.", "X2. Y2.", "X3. Y3."}), 1, t));
+    EXPECT_EQ(s.FormulaFailures(), 3u);
+    ASSERT_FALSE(s.GetErrors().empty());
+    for (const std::string& e : s.GetErrors()) {
+        EXPECT_NE(e.find("formula failed at action"), std::string::npos) << e;
+    }
+    EXPECT_LE(s.GetErrors().size(), 20u);
+
+    // A sound specification afterwards reports nothing.
+    ASSERT_TRUE(s.LoadMachineSpecs(0, kData + "/flat_spec.xml"));
+    ASSERT_TRUE(s.InitCycleTimer("RQ"));
+    ASSERT_TRUE(Estimate(s, WriteProgram("one_more.nc", {"X1. Y1."}), 1, t));
+    EXPECT_EQ(s.FormulaFailures(), 1u) << "Other_Time reads a thickness nobody set";
+    s.m_preference.SetThickness(1.5);
+    ASSERT_TRUE(Estimate(s, WriteProgram("one_more.nc", {"X1. Y1."}), 1, t));
+    EXPECT_EQ(s.FormulaFailures(), 0u);
+    EXPECT_TRUE(s.GetErrors().empty());
 }
 
 }  // namespace
