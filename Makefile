@@ -63,6 +63,10 @@ SOAK_COUNT ?= 200
 soak: deps $(TEST_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
+	# The run-time estimate's program forms and the scheduler's generated
+	# shops, with many more seeds than make test gives them.
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && GCODE_FORMS_SEEDS=2000 SHOP_SEEDS=1000 ctest --output-on-failure -R '^(gcodelexer_tests|shopplanner_generated_shops_test)$$'
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).
