@@ -8,9 +8,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/AtomicFile.h"
+
 namespace imp {
 
 namespace {
+
+// The most a wireframe file read whole may hold: a real part's is a few MB.
+constexpr std::uint64_t kMaxWireframeBytes = std::uint64_t{128} << 20;
 
 class Tokens {
 public:
@@ -165,17 +170,20 @@ bool LoadWireframeText(std::string_view text, GeomList& list, WireframeRule rule
 
 bool LoadWireframeFile(const std::string& path, GeomList& list, WireframeRule rule, WireframeLoad* result,
                        const WireframeProgress& progress) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read whole under a bar, into one string (no second copy): a wireframe
+    // of any real part is a few megabytes.
+    std::string text;
+    std::string why;
+    if (!plat::ReadFileText(path, text, &why, kMaxWireframeBytes)) {
         if (result) {
             *result = WireframeLoad{};
-            result->error = "Failed to access the input file";
+            // The caller names the file; the bar's message says the rest.
+            const std::size_t at = why.find("file too large");
+            result->error = at != std::string::npos ? why.substr(at) : "Failed to access the input file";
         }
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return LoadWireframeText(buffer.str(), list, rule, result, progress);
+    return LoadWireframeText(text, list, rule, result, progress);
 }
 
 }  // namespace imp

@@ -73,10 +73,13 @@ bool Exists(const fs::path& p) {
 }
 
 // Appends components to base, taking the existing spelling where only the
-// case differs. Once a component is missing the rest cannot exist either and
-// keeps the caller's spelling.
-fs::path Resolve(fs::path base, const std::vector<std::string>& parts) {
-    bool searching = true;
+// case differs when `caseBlind` (a Windows path: a drive or backslashes, as
+// stored settings and old files name them). Once a component is missing the
+// rest cannot exist either and keeps the caller's spelling. A Linux path is
+// taken as spelt: "CASE.dxf" and "case.dxf" are two files there, and a
+// case-blind match would write over the other one.
+fs::path Resolve(fs::path base, const std::vector<std::string>& parts, bool caseBlind = true) {
+    bool searching = caseBlind;
     for (const std::string& part : parts) {
         if (part == "." ) continue;
         fs::path next = base / part;
@@ -153,8 +156,28 @@ fs::path TempFolder() {
     return "/tmp";
 }
 
+namespace {
+
+// A name that ends in a separator names a folder; the mapped path keeps
+// that, so a writer asked for "o.png/" refuses it instead of writing o.png.
+fs::path KeepFolderMark(std::string_view given, fs::path mapped) {
+    const char last = given.back();
+    if ((last == '/' || last == '\\') && !mapped.empty() && !mapped.filename().empty()) mapped /= "";
+    return mapped;
+}
+
+fs::path MapPathOf(std::string_view p);
+
+}  // namespace
+
 fs::path MapPath(std::string_view p) {
     if (p.empty()) return {};
+    return KeepFolderMark(p, MapPathOf(p));
+}
+
+namespace {
+
+fs::path MapPathOf(std::string_view p) {
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
         // A drive: "c:\x" and the drive-relative "c:x" both start at the drive's top.
         std::vector<std::string> parts{std::string(1, plat::ToLowerAscii(p[0]))};
@@ -177,11 +200,14 @@ fs::path MapPath(std::string_view p) {
     if (backslashRooted) {
         std::string withDrive = "c:";
         withDrive += p;
-        return MapPath(withDrive);
+        return MapPathOf(withDrive);
     }
-    if (p[0] == '/') return Resolve("/", SplitComponents(p));
-    return Resolve({}, SplitComponents(p));
+    const bool windowsForm = p.find('\\') != std::string_view::npos;
+    if (p[0] == '/') return Resolve("/", SplitComponents(p), windowsForm);
+    return Resolve({}, SplitComponents(p), windowsForm);
 }
+
+}  // namespace
 
 bool EnsureFolder(const fs::path& folder, std::string* error) {
     std::error_code ec;
@@ -194,6 +220,12 @@ bool EnsureFolder(const fs::path& folder, std::string* error) {
 }
 
 bool EnsureParentFolder(const fs::path& file, std::string* error) {
+    // "o.pdf/" names a folder, not a file in one: making o.pdf would leave
+    // an empty folder where the user asked for a file.
+    if (!file.empty() && !file.has_filename()) {
+        if (error) *error = file.string() + ": a name ending in '/' is a folder, not a file";
+        return false;
+    }
     fs::path parent = file.parent_path();
     return parent.empty() || EnsureFolder(parent, error);
 }

@@ -23,14 +23,18 @@ std::filesystem::path TempFolder();
 
 // "c:\x\y.dat" -> <root>/c/x/y.dat; "\x\y.dat" (no drive) -> <root>/c/x/y.dat;
 // "/abs/p" stays; "rel\p" -> "rel/p" relative to the cwd. Both separators are
-// accepted. When the exact spelling does not exist, each component is looked
-// up case-insensitively among the existing entries; the missing tail keeps
-// the caller's spelling (with the drive letter lower-cased). Creates nothing.
+// accepted. For a Windows form (a drive, or backslashes), when the exact
+// spelling does not exist each component is looked up case-insensitively
+// among the existing entries; the missing tail keeps the caller's spelling
+// (with the drive letter lower-cased). A Linux path ("/abs/p", "rel/p") is
+// taken exactly as spelt. A trailing separator is kept (the name is a
+// folder's). Creates nothing.
 std::filesystem::path MapPath(std::string_view windowsOrPosixPath);
 
 // Creates the folder and its parents (mkdir -p). False with a message on failure.
 bool EnsureFolder(const std::filesystem::path& folder, std::string* error = nullptr);
-// Creates the parent folder of a file path.
+// Creates the parent folder of a file path; false for a name that ends in a
+// separator (a folder, not a file).
 bool EnsureParentFolder(const std::filesystem::path& file, std::string* error = nullptr);
 
 // True when `name` is a bare file name: not empty, no '/', '\\' or ':', no

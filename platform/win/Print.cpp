@@ -3,20 +3,22 @@
 // half file), CUPS printer (QPrinter) and page images; and the print dialog.
 #include "platform/win/Print.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPageSize>
-#include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Message.h"
+#include "platform/win/Screenshot.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/Objects.h"
 #include "platform/win/detail/PrintJob.h"
@@ -81,18 +83,19 @@ public:
     bool StartDoc(const std::string& docName, const std::string& output) override {
         path_ = output.empty() ? (g_targetArg.empty() ? DefaultPdfPath(docName) : g_targetArg) : plat::MapPath(output).string();
         plat::EnsureParentFolder(path_);
-        temp_ = path_ + ".tmp-" + std::to_string(::getpid());
-        // The writer opens its file only at the first page and says nothing
-        // when it cannot: a job that could never be written fails here, so
-        // no caller reports pages printed into nothing.
+        // The document is made in memory and written whole through the
+        // platform's atomic file when it ends: a job that could never be
+        // written fails here, so no caller reports pages printed into
+        // nothing, and a failed write keeps the older file.
         {
-            QFile probe(QString::fromStdString(temp_));
-            if (!probe.open(QIODevice::WriteOnly)) {
-                temp_.clear();
-                return false;
-            }
+            plat::AtomicFile probe{fs::path(path_)};
+            if (!probe.Open()) return false;
+            probe.Abandon();
         }
-        writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(temp_));
+        bytes_.clear();
+        buffer_ = std::make_unique<QBuffer>(&bytes_);
+        if (!buffer_->open(QIODevice::WriteOnly)) return false;
+        writer_ = std::make_unique<QPdfWriter>(buffer_.get());
         writer_->setResolution(kDpi);
         writer_->setPageSize(paper_);
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -135,13 +138,13 @@ public:
         const bool ok = painter_->end();
         painter_.reset();
         writer_.reset();
-        std::error_code ec;
-        if (!ok) {
-            fs::remove(temp_, ec);
-            return false;
-        }
-        fs::rename(temp_, path_, ec);
-        if (ec) return false;
+        buffer_.reset();
+        if (!ok || bytes_.isEmpty()) return false;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.constData());
+        const bool written = plat::WriteFileAtomic(
+            fs::path(path_), std::span<const std::uint8_t>(data, static_cast<std::size_t>(bytes_.size())));
+        bytes_.clear();
+        if (!written) return false;
         g_lastFile = path_;
         ++g_filesWritten;
         return true;
@@ -150,8 +153,8 @@ public:
         if (painter_) painter_->end();
         painter_.reset();
         writer_.reset();
-        std::error_code ec;
-        if (!temp_.empty()) fs::remove(temp_, ec);
+        buffer_.reset();
+        bytes_.clear();
     }
     QPainter* Painter() override { return painter_.get(); }
     QSize PageSizePixels() const override { return Oriented(paper_.sizePixels(kDpi), landscape_); }
@@ -162,7 +165,9 @@ public:
 
 private:
     static constexpr int kDpi = 300;
-    std::string path_, temp_;
+    std::string path_;
+    QByteArray bytes_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     QPageSize paper_{QPageSize::A4};
@@ -263,6 +268,7 @@ public:
     bool EndDoc() override {
         painter_.reset();
         g_lastPages.clear();
+        bool ok = true;
         for (std::size_t i = 0; i < pages_.size(); ++i) {
             const QImage& img = pages_[i];
             PrintedPage p;
@@ -271,10 +277,10 @@ public:
             p.pixels.reserve(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) p.pixels.push_back(FromQRgb(img.pixel(x, y)));
+            if (!prefix_.empty() && !SavePageImage(p, prefix_ + "-" + std::to_string(i + 1) + ".png")) ok = false;
             g_lastPages.push_back(std::move(p));
-            if (!prefix_.empty()) img.save(QString::fromStdString(prefix_ + "-" + std::to_string(i + 1) + ".png"), "PNG");
         }
-        return true;
+        return ok;
     }
     void Abort() override {
         painter_.reset();

@@ -17,6 +17,9 @@
 namespace plat::xml {
 namespace {
 
+// The most an XML file read whole may hold.
+constexpr std::uint64_t kMaxXmlBytes = std::uint64_t{64} << 20;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Trimmed(const std::string& text) {
@@ -174,6 +177,12 @@ bool Document::Load(std::string_view path) {
     std::error_code ec;
     if (!path.empty() && std::filesystem::is_directory(mapped, ec)) {
         m_error = shown + ": a folder, not a file";
+        return false;
+    }
+    // Specifications, catalogues and inventories are small: a file past the
+    // bar is refused before it is read, so it cannot take the memory.
+    if (std::string why; !path.empty() && !plat::WithinReadLimit(mapped, kMaxXmlBytes, &why)) {
+        m_error = why;
         return false;
     }
     std::ifstream in(mapped, std::ios::binary);

@@ -179,7 +179,16 @@ int Run(host::Context& ctx, const host::Args& all) {
         return host::kFailed;
     }
     // The head, then each record's kind byte: the part file is read as it
-    // goes, not held whole beside what the conversion left.
+    // goes, not held whole beside what the conversion left. A part written
+    // into a FIFO or a device is gone once written: opening it again would
+    // wait for a writer that never comes.
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(plat::MapPath(args[1]), ec)) {
+            ctx.out << "part written to '" << args[1] << "', which is not a regular file: not read back\n";
+            return host::kOk;
+        }
+    }
     std::ifstream in(plat::MapPath(args[1]), std::ios::binary);
     std::vector<uint8_t> b(101);
     if (!in.read(reinterpret_cast<char*>(b.data()), 101)) {

@@ -26,7 +26,9 @@
 #include "lib/window/ChildAppWindow.h"
 #include "lib/window/Palette.h"
 #include "lib/window/ScreenDevice.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Crt.h"
+#include "platform/core/Paths.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
@@ -46,6 +48,12 @@ bool Real(const std::string& s, double& out) {
 
 // The model of an image file, in a database of the image's mode.
 std::unique_ptr<ModelDb> LoadImage(host::Context& ctx, const std::string& path) {
+    // A model image holds records of a part: one past the bar is refused
+    // before its records are read (a tail of zeros would read as records).
+    if (std::string why; !plat::WithinReadLimit(plat::MapPath(path), std::uint64_t{256} << 20, &why)) {
+        ctx.err << why << "\n";
+        return nullptr;
+    }
     std::FILE* f = plat::FOpen(path, "rb");
     if (!f) {
         ctx.err << "cannot open " << path << "\n";

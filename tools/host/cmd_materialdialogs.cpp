@@ -75,9 +75,13 @@ int Sheet(host::Context& ctx, const host::Args& a) {
                              static_cast<int>(unit), nullptr, angle, v);
     sheet.SetNoHelpButton();
     const std::string out = a[6];
+    // The second picture beside the first: "-types" before the name's own
+    // extension (a dot in a folder's name is not one).
     std::string types = out;
+    const std::size_t slash = types.find_last_of('/');
     const std::size_t dot = types.rfind('.');
-    types.insert(dot == std::string::npos ? types.size() : dot, "-types");
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    types.insert(hasExtension ? dot : types.size(), "-types");
     bool saved = false;
     std::string error;
     win::SetModalHook([&](win::HWND h) {

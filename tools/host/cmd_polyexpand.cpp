@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include "platform/core/AtomicFile.h"
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -52,6 +53,12 @@ int Run(host::Context& ctx, const host::Args& args) {
         Resolve(ctx, h, "SetConnOffsetLineType", a.lineType) && Resolve(ctx, h, "GetExpandedPolygon", a.get) &&
         Resolve(ctx, h, "GetLastErrorCode", a.error)))
     return host::kFailed;
+  // An outline file is a few lines: a huge one is refused before a line of
+  // it is held.
+  if (std::string why; !plat::WithinReadLimit(args[0], std::uint64_t{64} << 20, &why)) {
+    ctx.err << "error: " << why << "\n";
+    return 2;
+  }
   std::ifstream in(args[0]);
   if (!in) {
     ctx.err << "error: cannot read '" << args[0] << "'\n";

@@ -17,12 +17,19 @@
 #include <vector>
 
 #include "platform/core/Paths.h"
+#include "platform/core/AtomicFile.h"
 #include "tools/host/Command.h"
 #include "tooling/sporelay/SpoRelay.h"
 
 namespace {
 
 int RunSpo(host::Context& ctx, const host::Args& args) {
+    // A contour file is a few lines: a huge one is refused before a line of
+    // it is held.
+    if (std::string why; !plat::WithinReadLimit(plat::MapPath(args[0]), std::uint64_t{64} << 20, &why)) {
+        ctx.err << "error: " << why << "\n";
+        return 2;
+    }
     std::ifstream in(plat::MapPath(args[0]));
     if (!in) {
         ctx.err << "error: cannot open " << args[0] << "\n";

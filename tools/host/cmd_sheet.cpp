@@ -13,6 +13,7 @@
 // before the export, with the way to unfold it.
 #ifdef HOST_HAS_SHEETFILES
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -100,6 +101,15 @@ int Run(host::Context& ctx, const host::Args& args) {
         return host::kFailed;
     }
 
+    // A part written into a FIFO or a device cannot be read back: opening it
+    // again would wait for a writer that never comes.
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(plat::MapPath(out), ec)) {
+            ctx.out << "part written to '" << out << "', which is not a regular file: not read back\n";
+            return host::kOk;
+        }
+    }
     prt::CamPartFile written;
     std::string error;
     if (!prt::LoadCamPart(out, written, &error)) {

@@ -191,6 +191,12 @@ int Run(host::Context& ctx, const host::Args& args) {
         a.end();
         return host::kFailed;
     }
+    // A job file past any real job's size is refused before it is read.
+    if (std::string why; !plat::WithinReadLimit(args[0], std::uint64_t{64} << 20, &why)) {
+        ctx.err << "error: " << why << "\n";
+        a.end();
+        return 2;
+    }
     rc = a.readTsl(args[0].c_str());
     if (rc != -1) {
         ctx.err << "error: NReadTsl of '" << args[0] << "' failed with error " << rc << "\n";

@@ -22,6 +22,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/core/Paths.h"
 #include "platform/win/Print.h"
+#include "platform/win/Screenshot.h"
 #include "tools/host/Command.h"
 #include "tools/host/detail/WindowCommandText.h"
 #include "tooling/turretlayout/TurretLayout.h"
@@ -37,9 +38,7 @@ bool Number(const std::string& text, double& out) {
 // Draws the turret on a page-image print job through the view's device
 // context form and keeps the page as the picture.
 bool SavePicture(host::Context& ctx, const std::string& file) {
-    const std::filesystem::path target = plat::MapPath(file);
-    const std::string prefix = (target.parent_path() / ("." + target.filename().string())).string();
-    win::SetPrintTarget(win::PrintTarget::Images, prefix);
+    win::SetPrintTarget(win::PrintTarget::Images);
     win::HDC dc = win::CreatePrinterDC();
     win::SetPrintTarget(win::PrintTarget::Automatic);
     if (!dc) {
@@ -48,7 +47,7 @@ bool SavePicture(host::Context& ctx, const std::string& file) {
     }
     win::DOCINFO doc;
     doc.lpszDocName = "turret";
-    doc.lpszOutput = prefix.c_str();
+    doc.lpszOutput = nullptr;
     bool ok = win::StartDoc(dc, &doc) > 0 && win::StartPage(dc) > 0;
     if (ok) {
         const int w = win::GetDeviceCaps(dc, win::HORZRES);
@@ -62,11 +61,11 @@ bool SavePicture(host::Context& ctx, const std::string& file) {
         ok = win::EndPage(dc) > 0 && win::EndDoc(dc) > 0;
     }
     win::DeleteDC(dc);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(prefix + "-1.png", target, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(prefix + "-1.png", ec);
-        ctx.err << "error: cannot write " << file << "\n";
+    // The page is kept in memory and written whole, or not at all.
+    const std::vector<win::PrintedPage> pages = ok ? win::LastPrintedPages() : std::vector<win::PrintedPage>{};
+    std::string error;
+    if (pages.empty() || !win::SavePageImage(pages.front(), file, &error)) {
+        ctx.err << "error: cannot write " << file << (error.empty() ? "" : ": " + error) << "\n";
         return false;
     }
     return true;

@@ -143,6 +143,12 @@ struct PartLine {
 };
 
 bool ReadParts(host::Context& ctx, const std::string& path, std::vector<PartLine>& parts) {
+    // A sheet's parts list is a line a part: a huge file is refused before a
+    // line of it is held.
+    if (std::string why; !plat::WithinReadLimit(plat::MapPath(path), std::uint64_t{64} << 20, &why)) {
+        ctx.err << "error: " << why << "\n";
+        return false;
+    }
     std::ifstream in(plat::MapPath(path));
     if (!in) {
         ctx.err << "error: cannot open " << path << "\n";

@@ -49,6 +49,9 @@ int ReadPartFile(Part* part, std::FILE* file, std::string* why) {
         const int code = ReadPartKeyword(file);
         if (code == KeywordEnd || code == KeywordClose) return 1;
         if (code != KeywordFlange) return Fail(why, "a record other than a flange");
+        // As the part's other readers: past the bound the file is refused at
+        // once (the flat's boundary walk grows with the square of the flanges).
+        if (table.size() >= kMaxPartFlanges) return Fail(why, "more flanges than a text part may hold");
         auto* outline = new MultiLoop2d;
         int id = 0, parentId = 0;
         Point2d p1, p2;

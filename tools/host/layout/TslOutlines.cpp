@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "platform/core/AtomicFile.h"
 #include <sstream>
 #include <strings.h>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kMaxLineChars = 198;
+// A nesting job is a few thousand lines; the engine refuses far less.
+constexpr std::uint64_t kMaxTslBytes = std::uint64_t{64} << 20;
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> w;
@@ -219,14 +222,13 @@ bool ReadTslOutlines(const std::string& text, OutlineMap& out, std::string& erro
 }
 
 bool ReadTslOutlineFile(const std::string& path, OutlineMap& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot open " + path;
+    // Read whole under the job file's bar, into one string (no second copy).
+    std::string text;
+    if (!plat::ReadFileText(path, text, &error, kMaxTslBytes)) {
+        if (error.empty()) error = "cannot open " + path;
         return false;
     }
-    std::ostringstream s;
-    s << f.rdbuf();
-    return ReadTslOutlines(s.str(), out, error);
+    return ReadTslOutlines(text, out, error);
 }
 
 bool ExpandGridText(const std::string& text, std::vector<Placement>& out) {

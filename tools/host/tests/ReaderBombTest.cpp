@@ -1,4 +1,5 @@
-// issue 91: the drawing readers against expansion bombs. Each case is a
+// The drawing readers against expansion bombs, and every writer and reader
+// of a file against what the disk and the name can do to it. Each case is a
 // small file generated here (block trees that multiply, long chains, huge
 // arrays, thousands of one-line blocks, names of 255 bytes) read by every
 // reader: the importer's DXF and IGES readers (import-drawing) and
@@ -11,11 +12,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,7 +70,7 @@ std::string Slurp(const fs::path& p) {
 // Runs host with the arguments under the limits. An address-space limit
 // cannot be set under the address sanitizer (its shadow reserves terabytes),
 // so there the parent watches the child's resident size as well.
-Outcome RunLimited(const fs::path& dir, std::vector<std::string> args) {
+Outcome RunLimited(const fs::path& dir, std::vector<std::string> args, long fileSizeBytes = 0) {
     args.insert(args.begin(), (plat::ExecutableFolder() / "host").string());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -86,6 +91,12 @@ Outcome RunLimited(const fs::path& dir, std::vector<std::string> args) {
         }
         const rlimit cpu{kSeconds + 2, kSeconds + 2};
         ::setrlimit(RLIMIT_CPU, &cpu);
+        // A full disk: writes past the size fail (EFBIG) instead of killing.
+        if (fileSizeBytes > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fsize{static_cast<rlim_t>(fileSizeBytes), static_cast<rlim_t>(fileSizeBytes)};
+            ::setrlimit(RLIMIT_FSIZE, &fsize);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -385,4 +396,185 @@ TEST_F(ReaderBombTest, FilesPastTheirFormatsBarAreRefusedBeforeReading) {
         EXPECT_FALSE(fs::exists(dir_ / "o.imp") || fs::exists(dir_ / "o.prt") || fs::exists(dir_ / "o.dxf"));
         fs::remove(input);
     }
+}
+
+namespace {
+
+fs::path Samples() {
+    const char* top = std::getenv("SUITE_SOURCE_DIR");
+    return fs::path(top != nullptr ? top : ".") / "samples";
+}
+
+// The writers of the suite's outputs, each with the arguments before its
+// output name.
+struct Writer {
+    const char* name;
+    std::vector<std::string> head;
+    std::vector<std::string> tail;  // arguments after the output
+    const char* extension;
+};
+
+std::vector<Writer> Writers() {
+    const fs::path s = Samples();
+    return {
+        {"report-print", {"report-print", (s / "reports" / "shop-report.rep").string()}, {}, ".pdf"},
+        {"draw", {"draw", (s / "parts" / "angle_bracket.mdl").string()}, {}, ".png"},
+        {"turret-layout", {"turret-layout", "round", "50", "10", "20", "--png"}, {}, ".png"},
+        {"import-drawing", {"import-drawing", (s / "drawings" / "bracket.dxf").string()}, {}, ".imp"},
+    };
+}
+
+Outcome Write(const fs::path& dir, const Writer& w, const std::string& output, long fileSizeBytes = 0) {
+    std::vector<std::string> args = w.head;
+    args.push_back(output);
+    args.insert(args.end(), w.tail.begin(), w.tail.end());
+    return RunLimited(dir, args, fileSizeBytes);
+}
+
+std::string Bytes(const fs::path& p) { return Slurp(p); }
+
+}  // namespace
+
+// On a full disk (a file size limit here) every writer says it failed,
+// exits non-zero and keeps the good file it would have replaced.
+TEST_F(ReaderBombTest, FullDiskKeepsTheOlderOutputAndSaysSo) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const fs::path out = dir_ / (std::string("good") + w.extension);
+        const Outcome first = Write(dir_, w, out.string());
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string good = Bytes(out);
+        ASSERT_GT(good.size(), 200u);
+        const Outcome full = Write(dir_, w, out.string(), 100);
+        EXPECT_NE(full.status, 0) << full.out;
+        EXPECT_FALSE(full.err.empty()) << "a failure without a word";
+        EXPECT_EQ(Bytes(out), good) << "the older output was replaced";
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << "a temporary was left: " << e.path();
+    }
+}
+
+// A FIFO or a device named as the output is written into, never replaced by
+// a regular file; a FIFO nobody reads is refused, not waited on for ever.
+TEST_F(ReaderBombTest, DeviceAndFifoOutputsAreNeverReplaced) {
+    const fs::path nodes = dir_ / "nodes";
+    fs::create_directories(nodes);
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const fs::path fifo = nodes / (std::string("fifo-") + w.name + w.extension);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const Outcome o = Write(dir_, w, fifo.string());
+        EXPECT_FALSE(o.overTime);
+        EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO was replaced";
+        if (::geteuid() == 0) {
+            const fs::path dev = nodes / (std::string("null-") + w.name + w.extension);
+            ASSERT_EQ(::mknod(dev.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
+            const Outcome d = Write(dir_, w, dev.string());
+            EXPECT_EQ(d.status, 0) << d.err;
+            EXPECT_TRUE(fs::is_character_file(dev)) << "the device was replaced";
+        }
+    }
+}
+
+// Names of up to 255 bytes are legal and written; a name ending in '/' is a
+// folder's and is refused, leaving neither a file nor a folder behind.
+TEST_F(ReaderBombTest, LongNamesAreWrittenAndFolderNamesRefused) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.name);
+        for (const std::size_t length : {244u, 250u, 255u}) {
+            std::string name(length - std::strlen(w.extension), 'N');
+            name += w.extension;
+            const Outcome o = Write(dir_, w, (dir_ / name).string());
+            EXPECT_EQ(o.status, 0) << length << " bytes: " << o.err;
+            EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << length << " bytes";
+            fs::remove(dir_ / name);
+        }
+        const std::string folderName = std::string("o") + w.extension;
+        const Outcome o = Write(dir_, w, (dir_ / folderName).string() + "/");
+        EXPECT_NE(o.status, 0);
+        EXPECT_FALSE(o.err.empty());
+        EXPECT_FALSE(fs::exists(dir_ / folderName)) << "wrote " << folderName << " anyway";
+    }
+}
+
+// A part written into a FIFO is not opened again to be listed (that waited
+// for ever for a writer).
+TEST_F(ReaderBombTest, PartWrittenIntoAFifoIsNotReadBack) {
+    const fs::path fifo = dir_ / "part.prt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        std::string drained((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    });
+    const Outcome o = RunLimited(dir_, {"cadread", (Samples() / "drawings" / "bracket.dxf").string(), fifo.string()});
+    if (o.status != 0) {
+        // Unblock the reader if the writer never opened the FIFO.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    reader.join();
+    EXPECT_FALSE(o.overTime) << "waited on its own output";
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Every reader of an outside file checks its bar before reading: a sparse
+// 1 GB input is refused at once, in bounded memory, with the bar named.
+TEST_F(ReaderBombTest, HugeInputsOfEveryCommandAreRefusedBeforeReading) {
+    const fs::path s = Samples();
+    const fs::path big = dir_ / "big";
+    const auto sparse = [&](const std::string& name, const fs::path& start = {}) {
+        const fs::path p = dir_ / name;
+        if (!start.empty()) fs::copy_file(start, p, fs::copy_options::overwrite_existing);
+        else std::ofstream(p, std::ios::binary) << "";
+        fs::resize_file(p, fs::file_size(p) + (std::uint64_t{1} << 30));
+        return p.string();
+    };
+    const std::string txt = sparse("z.txt"), xml = sparse("z.xml"), imp = sparse("z.imp"), tsl = sparse("z.tsl");
+    const std::string mdl = sparse("a.mdl", s / "parts" / "angle_bracket.mdl");
+    fs::create_directories(dir_ / "work");
+    const std::vector<std::vector<std::string>> commands = {
+        {"polyexpand", txt},
+        {"punchgen-spo", txt, (dir_ / "o.spo").string(), "SMETR"},
+        {"unloader-pick", (s / "tooling" / "unloader.rec").string(), "121", txt},
+        {"tessala", tsl, (plat::ExecutableFolder() / "tessala").string() + "/", (dir_ / "work").string()},
+        {"runtime-estimate", xml, (s / "runtime" / "bracket.nc").string(), (s / "runtime" / "px100.ini").string()},
+        {"wireframe-info", imp},
+        {"export-drawing", imp, (dir_ / "o.dxf").string()},
+        {"tool-inventories", xml, (dir_ / "inv").string()},
+        {"draw", mdl, (dir_ / "o.png").string()},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0]);
+        const Outcome o = RunLimited(dir_, args);
+        EXPECT_FALSE(o.overTime);
+        EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE((o.err + o.out).find("file too large"), std::string::npos) << o.err << o.out;
+        EXPECT_FALSE(fs::exists(dir_ / "o.png") || fs::exists(dir_ / "o.dxf") || fs::exists(dir_ / "o.spo"));
+    }
+}
+
+// A text part of thousands of flanges, each the parent of the next, is
+// refused at once, as the format's other readers refuse it (the flat's
+// boundary walk grew with the square of the flanges: 30 s for 8000).
+TEST_F(ReaderBombTest, FlangeChainPastTheFormatsBoundIsRefusedAtOnce) {
+    std::string part = "Part { 1\n  2.0\n  0 0 0  0 0 1  1 0 0\n";
+    const std::string loop40 =
+        "    MultiLoop2d {\n      Loop2d { 0 0\n        Line2d { 0 0 40 0 }\n        Line2d { 40 0 0 60 }\n"
+        "        Line2d { 40 60 -40 0 }\n        Line2d { 0 60 0 -60 }\n      }\n    }\n  }\n";
+    part += "  Flange { 1 0\n    0 0 0 1\n    0 0 0 1\n    0\n    Bend { 0 0 0 0 0.44 }\n" + loop40;
+    for (int i = 2; i < 8002; ++i) {
+        part += "  Flange { " + std::to_string(i) + " " + std::to_string(i - 1) +
+                "\n    0 0 0 -1\n    40 0 0 -1\n    1\n    Bend { 1.5707963267948966 0 3 1 0.44 }\n" + loop40;
+    }
+    part += "}\n";
+    const fs::path chain = dir_ / "chain8000.3d";
+    std::ofstream(chain, std::ios::binary) << part;
+    const Outcome o = RunLimited(dir_, {"flat-part", chain.string(), (dir_ / "o.prt").string()});
+    EXPECT_FALSE(o.overTime);
+    EXPECT_LT(o.cpuSeconds, 2.0);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("flanges"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir_ / "o.prt"));
 }
