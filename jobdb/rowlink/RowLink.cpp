@@ -179,7 +179,14 @@ public:
     }
 
     LONG Begin() {
-        if (!Run(level == 0 ? "BEGIN" : "SAVEPOINT rowlink_" + std::to_string(level + 1), {}, {}, nullptr)) return 0;
+        if (!IsOpen()) {
+            Fail("the database is not open");
+            return 0;
+        }
+        // A client's transaction is there to write: it takes the write lock
+        // at its start, so none of its writes can be refused for a lock
+        // another client took after it began.
+        if (!Run(level == 0 ? conn->BeginWrite() : "SAVEPOINT rowlink_" + std::to_string(level + 1), {}, {}, nullptr)) return 0;
         return ++level;
     }
     bool Commit() {

@@ -127,6 +127,8 @@ public:
     // What locks the rows a SELECT reads until the transaction ends ("" where
     // the write lock of the whole file does it).
     virtual std::string LockRows() const = 0;
+    // What opens a transaction that is going to write.
+    virtual std::string BeginWrite() const = 0;
     // The clients' SQL in this back-end's dialect.
     virtual std::string Rewrite(const std::string& sql) const = 0;
     // The tables and columns of the database (for OpenSchema).

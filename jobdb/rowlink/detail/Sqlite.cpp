@@ -1,10 +1,14 @@
-// The file back-end: SQLite 3 in WAL mode, never waiting for a lock, one
-// statement per call, no attaching of other files and no extensions.
+// The file back-end: SQLite 3 in WAL mode, one statement per call, no
+// attaching of other files and no extensions. Every client's calls run on a
+// thread of their own, each data source with a connection of its own, so a
+// writer meeting another's write lock waits for it (within the statement's
+// time bound) on its own thread; readers never wait for writers.
 #include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
 #include <chrono>
+#include <thread>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -42,9 +46,11 @@ bool OnlyTrivia(const char* p) {
 class Sqlite final : public Connection {
 public:
     Sqlite(sqlite3* db, const Limits& limits) : db_(db), limits_(limits) {
-        // A statement that runs past its time is interrupted: the server has
-        // one thread for all clients.
+        // A statement that runs past its time is interrupted, and a lock is
+        // waited for no longer than the statement may take.
         sqlite3_progress_handler(db_, 20000, &Sqlite::Progress, this);
+        sqlite3_busy_handler(db_, &Sqlite::Busy, this);
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits_.seconds);
     }
     ~Sqlite() override { Close(); }
     bool IsOpen() const override { return db_ != nullptr; }
@@ -65,7 +71,7 @@ public:
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) {
-            error = timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
+            error = ErrorText();
             return false;
         }
         if (!st) {
@@ -127,7 +133,7 @@ public:
             out->rows.push_back(std::move(row));
         }
         if (!bound.empty() || rc != SQLITE_DONE) {
-            error = !bound.empty() ? bound : timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
+            error = !bound.empty() ? bound : ErrorText();
             sqlite3_finalize(st);
             if (out) {
                 out->rows.clear();
@@ -149,6 +155,9 @@ public:
     std::string RowIdentity() const override { return "rowid"; }
     std::string NullSafeEquals() const override { return "IS"; }
     std::string LockRows() const override { return ""; }
+    // The write lock is taken at once: a transaction that read first could
+    // not take it later while another connection has written.
+    std::string BeginWrite() const override { return "BEGIN IMMEDIATE"; }
     std::string Rewrite(const std::string& sql) const override { return sql; }
 
     bool Tables(Result& out, std::string& error) override {
@@ -261,6 +270,28 @@ private:
         }
     }
 
+    std::string ErrorText() const {
+        if (timedOut_) return TimeBoundText(limits_);
+        if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY) {
+            if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
+                return "another client changed the database since this transaction first read it; nothing was "
+                       "written: roll the transaction back and repeat it";
+            return "the database file stayed locked by another writer for " + std::to_string(limits_.seconds) +
+                   " seconds (setting MaxQuerySeconds of [JobStore]); nothing was written: try again";
+        }
+        return sqlite3_errmsg(db_);
+    }
+
+    // Another connection holds the lock: wait a little and try again, in
+    // short steps so that a writer is let on soon after the lock is free,
+    // until the statement's time is up.
+    static int Busy(void* self, int count) {
+        auto* s = static_cast<Sqlite*>(self);
+        if (std::chrono::steady_clock::now() >= s->deadline_) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(count < 8 ? 100 << count : 10000));
+        return 1;
+    }
+
     static int Progress(void* self) {
         auto* s = static_cast<Sqlite*>(self);
         if (std::chrono::steady_clock::now() < s->deadline_) return 0;
@@ -334,16 +365,12 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, const Limits
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db, 0);  // a lock conflict fails at once: the server has one thread for all clients
-    char* msg = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = msg ? msg : sqlite3_errmsg(db);
-        sqlite3_free(msg);
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
+    // Another connection may be writing the file: the switch to the log waits
+    // for it as a statement does.
+    auto conn = std::make_unique<Sqlite>(db, limits);
+    if (!conn->Run("PRAGMA journal_mode=WAL", {}, {}, nullptr, error)) return nullptr;
     sqlite3_set_authorizer(db, Authorize, nullptr);
-    return std::make_unique<Sqlite>(db, limits);
+    return conn;
 }
 
 }  // namespace rowlink::detail
