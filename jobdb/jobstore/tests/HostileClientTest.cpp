@@ -339,8 +339,9 @@ TEST_F(HostileClients, PartialFramesAReaderThatNeverReadsAndOpenRecordSetsStayWi
 }
 
 // The slow client of the test below, in a process of its own (a process
-// has one connection to a server): runs one long statement on the database
-// it is given, after writing a byte to the descriptor it is given.
+// has one connection to a server): after writing a byte to the descriptor it
+// is given, adds rows for a while beside the fast client's writes (every
+// Update must succeed), then runs one long statement on the database.
 TEST(HostileClientsHelper, SlowStatement) {
     const char* file = std::getenv("JOBSTORE_SLOW_FILE");
     const char* fd = std::getenv("JOBSTORE_SLOW_FD");
@@ -356,6 +357,22 @@ TEST(HostileClientsHelper, SlowStatement) {
         SysFreeString(src);
         ASSERT_EQ(ds->Open(), S_OK);
         ASSERT_EQ(::write(std::atoi(fd), "g", 1), 1);
+        ComPtr<ICustomerRS> rs;
+        ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                                   rs.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(rs->AssociateWithDB(ds.Get()), S_OK);
+        BSTR none = B("SELECT * FROM [Customer] WHERE [CustomerID] = -1");
+        ASSERT_EQ(rs->Open(none), S_OK);
+        SysFreeString(none);
+        const auto until = Clock::now() + std::chrono::milliseconds(1500);
+        for (int i = 0; Clock::now() < until; ++i) {
+            ASSERT_EQ(rs->AddNew(), S_OK);
+            BSTR name = B("Slow " + std::to_string(i));
+            ASSERT_EQ(rs->put_CustomerName(name), S_OK);
+            SysFreeString(name);
+            ASSERT_EQ(rs->Update(), S_OK) << "write " << i << ": " << plat::com::TakeError().description;
+        }
         BSTR sql = B("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
                      "SELECT count(*) FROM c");
         const HRESULT hr = ds->Execute(sql);
@@ -367,7 +384,8 @@ TEST(HostileClientsHelper, SlowStatement) {
 }
 
 // One client's statement of several seconds holds up no other client: a
-// second client's calls still answer within a second each meanwhile.
+// second client's calls, writes among them, still answer within a second
+// each meanwhile, and both clients' writes beside each other all succeed.
 TEST_F(HostileClients, SlowClientDoesNotHoldUpAFastOne) {
     ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "6"));
     int p[2];
@@ -387,14 +405,13 @@ TEST_F(HostileClients, SlowClientDoesNotHoldUpAFastOne) {
     char go = 0;
     ASSERT_EQ(::read(p[0], &go, 1), 1) << "the slow client did not start";
     ::close(p[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its statement is running
-
     auto t0 = Clock::now();
     ComPtr<IDBDataSource> ds = NewSource();
     ASSERT_TRUE(ds);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000)
         << "opening a data source waited for the slow client";
-    const auto until = Clock::now() + std::chrono::seconds(3);
+    // The slow client writes for 1.5 s, then its statement runs.
+    const auto until = Clock::now() + std::chrono::seconds(4);
     int calls = 0;
     while (Clock::now() < until) {
         t0 = Clock::now();

@@ -5,9 +5,14 @@
 // time bound) on its own thread; readers never wait for writers.
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "jobdb/rowlink/detail/Backend.h"
@@ -43,9 +48,58 @@ bool OnlyTrivia(const char* p) {
     return true;
 }
 
+// The writers of one file in this process take turns here: a writer waits
+// for its turn on a condition rather than in SQLite's sleeps, so the lock
+// passes from one client to the next at once. The turn is held from a
+// connection's first writing statement until its transaction ends.
+class WriteTurn {
+public:
+    // The turn of the file with this device and inode, shared by its
+    // connections in this process.
+    static std::shared_ptr<WriteTurn> Of(dev_t dev, ino_t ino) {
+        static std::mutex registry;
+        static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<WriteTurn>> turns;
+        std::lock_guard<std::mutex> lock(registry);
+        auto& slot = turns[{dev, ino}];
+        auto turn = slot.lock();
+        if (!turn) slot = turn = std::make_shared<WriteTurn>();
+        for (auto it = turns.begin(); it != turns.end();) it = it->second.expired() ? turns.erase(it) : std::next(it);
+        return turn;
+    }
+    bool Take(const void* who, std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (!cv_.wait_until(lock, deadline, [&] { return owner_ == nullptr || owner_ == who; })) return false;
+        owner_ = who;
+        return true;
+    }
+    void Give(const void* who) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (owner_ != who) return;
+            owner_ = nullptr;
+        }
+        cv_.notify_one();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    const void* owner_ = nullptr;
+};
+
+// BEGIN IMMEDIATE or BEGIN EXCLUSIVE: a transaction that writes from its start.
+bool BeginsWriting(const std::string& sql) {
+    const std::string s = plat::LowerAscii(sql);
+    std::size_t i = 0;
+    while (i < s.size() && plat::IsBlank(s[i])) ++i;
+    if (s.compare(i, 5, "begin") != 0) return false;
+    return s.find("immediate", i) != std::string::npos || s.find("exclusive", i) != std::string::npos;
+}
+
 class Sqlite final : public Connection {
 public:
-    Sqlite(sqlite3* db, const Limits& limits) : db_(db), limits_(limits) {
+    Sqlite(sqlite3* db, const Limits& limits, std::shared_ptr<WriteTurn> turn)
+        : db_(db), limits_(limits), turn_(std::move(turn)) {
         // A statement that runs past its time is interrupted, and a lock is
         // waited for no longer than the statement may take.
         sqlite3_progress_handler(db_, 20000, &Sqlite::Progress, this);
@@ -58,6 +112,7 @@ public:
     void Close() override {
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
+        GiveTurn();
     }
 
     bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
@@ -81,6 +136,17 @@ public:
         if (tail && !OnlyTrivia(tail)) {
             sqlite3_finalize(st);
             error = "only one SQL statement may be given at a time";
+            return false;
+        }
+        struct GiveAtEnd {
+            Sqlite* s;
+            ~GiveAtEnd() {
+                if (s->db_ && sqlite3_get_autocommit(s->db_)) s->GiveTurn();
+            }
+        } giveAtEnd{this};
+        if ((!sqlite3_stmt_readonly(st) || BeginsWriting(sql)) && !TakeTurn()) {
+            sqlite3_finalize(st);
+            error = LockedText();
             return false;
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -270,14 +336,28 @@ private:
         }
     }
 
+    bool TakeTurn() {
+        if (holding_ || !turn_) return true;
+        holding_ = turn_->Take(this, deadline_);
+        return holding_;
+    }
+    void GiveTurn() {
+        if (holding_ && turn_) turn_->Give(this);
+        holding_ = false;
+    }
+
+    std::string LockedText() const {
+        return "the database file stayed locked by another writer for " + std::to_string(limits_.seconds) +
+               " seconds (setting MaxQuerySeconds of [JobStore]); nothing was written: try again";
+    }
+
     std::string ErrorText() const {
         if (timedOut_) return TimeBoundText(limits_);
         if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY) {
             if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
                 return "another client changed the database since this transaction first read it; nothing was "
                        "written: roll the transaction back and repeat it";
-            return "the database file stayed locked by another writer for " + std::to_string(limits_.seconds) +
-                   " seconds (setting MaxQuerySeconds of [JobStore]); nothing was written: try again";
+            return LockedText();
         }
         return sqlite3_errmsg(db_);
     }
@@ -301,6 +381,8 @@ private:
 
     sqlite3* db_;
     Limits limits_;
+    std::shared_ptr<WriteTurn> turn_;
+    bool holding_ = false;  // this connection has the file's write turn
     std::chrono::steady_clock::time_point deadline_{};
     bool timedOut_ = false;
 };
@@ -367,7 +449,10 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, const Limits
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     // Another connection may be writing the file: the switch to the log waits
     // for it as a statement does.
-    auto conn = std::make_unique<Sqlite>(db, limits);
+    struct stat info {};
+    std::shared_ptr<WriteTurn> turn;
+    if (::stat(path.c_str(), &info) == 0) turn = WriteTurn::Of(info.st_dev, info.st_ino);
+    auto conn = std::make_unique<Sqlite>(db, limits, std::move(turn));
     if (!conn->Run("PRAGMA journal_mode=WAL", {}, {}, nullptr, error)) return nullptr;
     sqlite3_set_authorizer(db, Authorize, nullptr);
     return conn;
