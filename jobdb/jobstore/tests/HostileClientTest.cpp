@@ -5,6 +5,7 @@
 // whose shadow memory cannot live under such a limit, the server's peak
 // resident size is held to it instead).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -123,11 +124,12 @@ protected:
     }
 
     // Starts the server by hand, under the address-space limit, and waits for its socket.
-    void StartServer(const std::string& bufferMB) {
+    void StartServer(const std::string& bufferMB, bool limitAddressSpace = true) {
         const std::string program = kBin + "/JobStore";
         server_ = ::fork();
         if (server_ == 0) {
-            if (!kSanitized) {
+            if (!limitAddressSpace) {
+            } else if (!kSanitized) {
                 const rlimit as{rlim_t(kLimitMB) << 20, rlim_t(kLimitMB) << 20};
                 ::setrlimit(RLIMIT_AS, &as);
             } else {
@@ -336,6 +338,100 @@ TEST_F(HostileClients, PartialFramesAReaderThatNeverReadsAndOpenRecordSetsStayWi
     server_ = -1;
     EXPECT_TRUE(WIFEXITED(status)) << "the server died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A client of the test below, in a process of its own: opens the whole
+// Customer table, closes it at once, says so on the descriptor it is given
+// and stays connected until that descriptor ends.
+TEST(HostileClientsHelper, LargeResultThenIdle) {
+    const char* file = std::getenv("JOBSTORE_LARGE_FILE");
+    const char* fd = std::getenv("JOBSTORE_LARGE_FD");
+    if (!file || !fd) GTEST_SKIP() << "run by ResultMemoryIsGivenBackWhenResultsClose";
+    CoInitialize(nullptr);
+    {
+        ComPtr<IDBDataSource> ds;
+        ASSERT_EQ(CoCreateInstance(Coclass("DBDataSource")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                                   ds.PutVoid()),
+                  S_OK);
+        BSTR src = B(file);
+        ASSERT_EQ(ds->ConfigureConnectString(src, 0, 1), S_OK);
+        SysFreeString(src);
+        ASSERT_EQ(ds->Open(), S_OK);
+        ComPtr<ICustomerRS> rs;
+        ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                                   rs.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(rs->AssociateWithDB(ds.Get()), S_OK);
+        BSTR all = B("SELECT * FROM [Customer]");
+        const HRESULT hr = rs->Open(all);
+        SysFreeString(all);
+        ASSERT_EQ(hr, S_OK) << plat::com::TakeError().description;
+        ASSERT_EQ(rs->Close(), S_OK);
+        const int out = std::atoi(fd);
+        ASSERT_EQ(::write(out, "g", 1), 1);
+        char c;
+        while (::read(out, &c, 1) > 0) {
+        }
+    }
+    CoUninitialize();
+}
+
+// Each connection's calls run on a thread of their own, and the memory of a
+// large result freed there stayed with that thread's pool: idle connections
+// that had each opened and closed one large result held the server at many
+// times the results' total bound, none of it in use. Once the results are
+// closed the server's resident size is back near where it started.
+TEST_F(HostileClients, ResultMemoryIsGivenBackWhenResultsClose) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator keeps what is freed; measured without them";
+    constexpr int kClients = 8, kRows = 100000;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        const std::string fill = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                                 std::to_string(kRows) +
+                                 ") INSERT INTO [Customer] ([CustomerName]) SELECT printf('%0200d', x) FROM c";
+        ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    StartServer("64", false);
+    const long startKb = StatusKb(server_, "VmRSS");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<pid_t> clients;
+    std::vector<int> ends;
+    for (int i = 0; i < kClients; ++i) {
+        int p[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(p[1], 100);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, 1);
+            ::setenv("JOBSTORE_LARGE_FD", "100", 1);
+            ::setenv("JOBSTORE_LARGE_FILE", file_.c_str(), 1);
+            ::execl(self.c_str(), self.c_str(), "--gtest_filter=HostileClientsHelper.LargeResultThenIdle",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        ::close(p[1]);
+        clients.push_back(pid);
+        ends.push_back(p[0]);
+        char go = 0;
+        ASSERT_EQ(::read(p[0], &go, 1), 1) << "client " << i << " did not get its result";
+    }
+    const long peakKb = PeakKb();
+    const long idleKb = StatusKb(server_, "VmRSS");
+    std::printf("server resident: %ld kB at the start, %ld kB at the peak, %ld kB with %d idle clients\n", startKb,
+                peakKb, idleKb, kClients);
+    // One result took (peak - start); the idle server holds well under two.
+    EXPECT_LT(idleKb - startKb, 2 * (peakKb - startKb) / 3 + 16 * 1024)
+        << "the closed results' memory stayed with the server";
+    for (int fd : ends) ::close(fd);
+    for (pid_t pid : clients) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 // The slow client of the test below, in a process of its own (a process

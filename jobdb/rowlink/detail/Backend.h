@@ -100,6 +100,10 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// Returns the process's free memory to the system once results have given
+// back enough of it since the last time; called where results end.
+void GiveBackMemory();
+
 struct Result {
     std::vector<Column> columns;
     std::vector<std::vector<Var>> rows;
