@@ -296,6 +296,20 @@ TEST_P(RowLink, QuotesSemicolonsAndSqlWordsAreStoredLiterally) {
     VariantClear(&v);
 }
 
+// A backslash-escaped quote of the server's E'..' literal ends nothing: the
+// brackets after it are the literal's text, as the server reads them.
+TEST_P(RowLink, AServerLiteralWithAnEscapedQuoteReachesTheServerAsWritten) {
+    if (!Server()) GTEST_SKIP() << "E'..' literals are the server's";
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT E'a\\'[b]' AS [V], E'\\\\' AS [W], 'c''[d]' AS [X]")), 1) << Described();
+    for (const auto& [field, want] : {std::pair{"V", "a'[b]"}, std::pair{"W", "\\"}, std::pair{"X", "c'[d]"}}) {
+        VARIANT v = Get(rs, field);
+        ASSERT_EQ(v.vt, VT_BSTR) << field;
+        EXPECT_EQ(plat::com::Utf8(v.bstrVal), want) << field;
+        VariantClear(&v);
+    }
+}
+
 TEST_P(RowLink, FailuresCarryTheDatabasesMessage) {
     CRecordSetAdapter rs(db_.get());
     EXPECT_EQ(rs.Open(U("SELECT * FROM [No Such Table]")), 0);
