@@ -256,6 +256,15 @@ void CBasicInfo::OnDeleteMaterial() {
         return;
     }
     if (::win::MessageBox(m_hWnd, gradebook::LoadText(218), gradebook::LoadText(214), MB_OKCANCEL) != IDOK) return;
+    // The rows first: a type the database would not delete keeps its files.
+    Material m;
+    gradebook::ForgetDbFailure();
+    m.DeleteMaterialType(name);
+    if (!gradebook::LastDbFailure().empty()) {
+        gradebook::ShowText("The material type " + name + " was not deleted: the material database refused it (" +
+                            CString(gradebook::LastDbFailure().c_str()) + ").");
+        return;
+    }
     // A row whose name is no plain folder name names no files to delete.
     if (Material::IsPathSafeName(name)) {
         const CString root = s.TypeRoot();
@@ -267,8 +276,6 @@ void CBasicInfo::OnDeleteMaterial() {
         std::filesystem::remove(MaterialFilePath(root + name), ec);
     }
     m_grid->DeleteRow(focus.row);
-    Material m;
-    m.DeleteMaterialType(name);
     m_grid->Refresh();
     s.DeleteCurMattype(name);
 }

@@ -407,7 +407,7 @@ void Material::DeleteMaterialType(CString name) {
     DbQuery q(m_dbPath, kTypes);
     for (; q.AtRow(); q.MoveNext())
         if (SameNoCase(q.Text("MTLmtlk"), name)) {
-            q.Delete();
+            if (!q.Delete()) return;  // refused: the type stays whole, its names with it
             break;
         }
     // Every material name of the type goes with it: a name left behind
