@@ -66,11 +66,19 @@ public:
         for (auto it = turns.begin(); it != turns.end();) it = it->second.expired() ? turns.erase(it) : std::next(it);
         return turn;
     }
-    bool Take(const void* who, std::chrono::steady_clock::time_point deadline) {
+    enum class Taken { Yes, TimedOut, HeldByThisThread };
+    // A client's calls all run on one thread: when another connection of
+    // that same thread (another data source of the same client) holds the
+    // turn, waiting could never end, and the call fails at once.
+    Taken Take(const void* who, std::chrono::steady_clock::time_point deadline) {
         std::unique_lock<std::mutex> lock(m_);
-        if (!cv_.wait_until(lock, deadline, [&] { return owner_ == nullptr || owner_ == who; })) return false;
+        const auto self = std::this_thread::get_id();
+        const auto free = [&] { return owner_ == nullptr || owner_ == who; };
+        if (!free() && ownerThread_ == self) return Taken::HeldByThisThread;
+        if (!cv_.wait_until(lock, deadline, free)) return Taken::TimedOut;
         owner_ = who;
-        return true;
+        ownerThread_ = self;
+        return Taken::Yes;
     }
     void Give(const void* who) {
         {
@@ -85,6 +93,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     const void* owner_ = nullptr;
+    std::thread::id ownerThread_;
 };
 
 // BEGIN IMMEDIATE or BEGIN EXCLUSIVE: a transaction that writes from its start.
@@ -144,10 +153,16 @@ public:
                 if (s->db_ && sqlite3_get_autocommit(s->db_)) s->GiveTurn();
             }
         } giveAtEnd{this};
-        if ((!sqlite3_stmt_readonly(st) || BeginsWriting(sql)) && !TakeTurn()) {
-            sqlite3_finalize(st);
-            error = LockedText();
-            return false;
+        if (!sqlite3_stmt_readonly(st) || BeginsWriting(sql)) {
+            const auto taken = TakeTurn();
+            if (taken != WriteTurn::Taken::Yes) {
+                sqlite3_finalize(st);
+                error = taken == WriteTurn::Taken::TimedOut
+                            ? LockedText()
+                            : "another data source of this client holds a transaction open on this database file; "
+                              "commit or roll it back first: nothing was written";
+                return false;
+            }
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!Bind(st, int(i) + 1, *values[i], i < types.size() ? types[i] : VARTYPE(VT_EMPTY), error)) {
@@ -336,10 +351,11 @@ private:
         }
     }
 
-    bool TakeTurn() {
-        if (holding_ || !turn_) return true;
-        holding_ = turn_->Take(this, deadline_);
-        return holding_;
+    WriteTurn::Taken TakeTurn() {
+        if (holding_ || !turn_) return WriteTurn::Taken::Yes;
+        const auto taken = turn_->Take(this, deadline_);
+        holding_ = taken == WriteTurn::Taken::Yes;
+        return taken;
     }
     void GiveTurn() {
         if (holding_ && turn_) turn_->Give(this);

@@ -516,6 +516,28 @@ TEST_F(RowLinkFile, AWriterWaitsForAnothersLockWithinTheStatementsTime) {
     else ::unsetenv("KORVEN_ROOT");
 }
 
+// A client's calls run on one thread: a write through one of its data
+// sources while another of its own holds a transaction on the file would
+// wait for itself. It fails at once, saying so, and goes through once the
+// transaction has ended.
+TEST_F(RowLinkFile, AWriteBehindTheSameClientsOwnTransactionFailsAtOnce) {
+    CDataBaseAdapter first, second;
+    ASSERT_EQ(first.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(second.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(first.BeginTrans(), 1) << Described();
+    ASSERT_EQ(first.Execute(u"INSERT INTO t VALUES (1)"), 1) << Described();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.Execute(u"INSERT INTO t VALUES (2)"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_NE(Described().find("another data source of this client"), std::string::npos);
+    CRecordSetAdapter rs(&second);
+    EXPECT_EQ(rs.Open(u"SELECT x FROM t"), 1) << "reading does not wait";
+    EXPECT_EQ(first.CommitTrans(), 1) << Described();
+    EXPECT_EQ(second.Execute(u"INSERT INTO t VALUES (2)"), 1) << Described();
+    ASSERT_EQ(rs.Open(u"SELECT x FROM t"), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 2u);
+}
+
 // Clients writing at once, each on a thread with a connection of its own, as
 // the server runs them: inserts, checked edits of a row of their own and of
 // one row they share, and checked deletes. Every write is served; only a
