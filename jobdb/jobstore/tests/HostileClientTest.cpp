@@ -1,9 +1,10 @@
-// issue 91: the job database server against clients that would run it out
+// The job database server against clients that would run it out
 // of memory - many connections each holding most of a large frame, a client
 // that never reads its replies, many large record sets held open at once -
 // under a 512 MB address-space limit (without the sanitizers; with them,
 // whose shadow memory cannot live under such a limit, the server's peak
-// resident size is held to it instead).
+// resident size is held to it instead); a slow client beside a fast one,
+// both writing; and the server's resident size once large results closed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sqlite3.h>
