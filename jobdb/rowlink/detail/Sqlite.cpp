@@ -124,6 +124,15 @@ public:
         GiveTurn();
     }
 
+    // Puts the file in write-ahead-log mode (nothing to do when it is): not
+    // a write of the clients', so it takes no write turn; a connection in
+    // rollback mode writing the file is waited for.
+    bool UseLog(std::string& error) {
+        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        error = ErrorText();
+        return false;
+    }
+
     bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
              Result* out, std::string& error) override {
         if (!db_) {
@@ -469,7 +478,7 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, const Limits
     std::shared_ptr<WriteTurn> turn;
     if (::stat(path.c_str(), &info) == 0) turn = WriteTurn::Of(info.st_dev, info.st_ino);
     auto conn = std::make_unique<Sqlite>(db, limits, std::move(turn));
-    if (!conn->Run("PRAGMA journal_mode=WAL", {}, {}, nullptr, error)) return nullptr;
+    if (!conn->UseLog(error)) return nullptr;
     sqlite3_set_authorizer(db, Authorize, nullptr);
     return conn;
 }

@@ -532,6 +532,8 @@ TEST_F(RowLinkFile, AWriteBehindTheSameClientsOwnTransactionFailsAtOnce) {
     EXPECT_NE(Described().find("another data source of this client"), std::string::npos);
     CRecordSetAdapter rs(&second);
     EXPECT_EQ(rs.Open(u"SELECT x FROM t"), 1) << "reading does not wait";
+    CDataBaseAdapter third;
+    EXPECT_EQ(third.Open(plat::com::Utf16((dir_ / "a.db").string())), 1) << "opening does not wait: " << Described();
     EXPECT_EQ(first.CommitTrans(), 1) << Described();
     EXPECT_EQ(second.Execute(u"INSERT INTO t VALUES (2)"), 1) << Described();
     ASSERT_EQ(rs.Open(u"SELECT x FROM t"), 1);
