@@ -164,7 +164,9 @@ public:
             return false;
         }
         std::string error;
-        if (!conn->Run(sql, v, t, out, error)) {
+        const bool ran = conn->Run(sql, v, t, out, error);
+        GiveBackMemory();  // a result refused on its way in gave its rows back
+        if (!ran) {
             // A statement stopped in its time (or out of memory, or on a full
             // disk) ends the file back-end's transaction: say so, and count no
             // level that is gone.
@@ -179,7 +181,14 @@ public:
     }
 
     LONG Begin() {
-        if (!Run(level == 0 ? "BEGIN" : "SAVEPOINT rowlink_" + std::to_string(level + 1), {}, {}, nullptr)) return 0;
+        if (!IsOpen()) {
+            Fail("the database is not open");
+            return 0;
+        }
+        // A client's transaction is there to write: it takes the write lock
+        // at its start, so none of its writes can be refused for a lock
+        // another client took after it began.
+        if (!Run(level == 0 ? conn->BeginWrite() : "SAVEPOINT rowlink_" + std::to_string(level + 1), {}, {}, nullptr)) return 0;
         return ++level;
     }
     bool Commit() {
@@ -212,6 +221,12 @@ public:
 class RecordSet {
 public:
     RecordSet(std::shared_ptr<Database> db, int backEnd) : db_(std::move(db)), backEnd_(backEnd) {}
+    ~RecordSet() {
+        result_ = Result{};
+        GiveBackMemory();
+    }
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
 
     std::shared_ptr<Database> db_;
     int backEnd_;
@@ -256,6 +271,7 @@ public:
 
     void Adopt(Result r, const std::string& sql) {
         result_ = std::move(r);
+        GiveBackMemory();  // the result this one replaced
         sql_ = sql;
         open_ = true;
         deleted_.assign(result_.rows.size(), 0);
@@ -305,6 +321,7 @@ public:
         open_ = false;
         mode_ = Mode::None;
         result_ = Result{};
+        GiveBackMemory();
         deleted_.clear();
         buffer_.clear();
         names_.clear();

@@ -5,6 +5,7 @@
 
 #include "materials/gradebook/CommonDialogs.h"
 #include "materials/gradebook/MaterialPropSheet.h"
+#include "materials/gradebook/detail/MaterialDb.h"
 #include "materials/gradebook/detail/MaterialPaths.h"
 #include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
@@ -138,7 +139,11 @@ void CBasicInfo::OnAddMaterial() {
     const int row = m_grid->InsertRow(name);
     m_grid->SetItemText(row, 1, dlg.m_tensile);
     for (int c = 0; c < 2; ++c) m_grid->SetItemState(row, c, m_grid->GetItemState(row, c) | GVIS_READONLY);
-    s.CreateNewFelFile(name, dlg.m_defaultType, s.TypeRoot(), dlg.m_tensile);
+    if (!s.CreateNewFelFile(name, dlg.m_defaultType, s.TypeRoot(), dlg.m_tensile)) {
+        m_grid->DeleteRow(row);  // the type was not made: it is not listed
+        m_grid->Refresh();
+        return;
+    }
     m_grid->Refresh();
     s.AddMattype(name);
 }
@@ -189,9 +194,18 @@ void CBasicInfo::OnEditMaterial() {
     }
     bool done = false;
     const bool sameBasic = b1.CompareNoCase(b0) == 0;
+    // The row first: a change the database refused leaves the type's files
+    // as they were, and the user is told why.
+    const auto refused = [&] {
+        const std::string& why = gradebook::LastDbFailure();
+        gradebook::ShowText("The material type " + n0 + " was not changed: the material database refused it (" +
+                            CString(why.empty() ? "no reason given" : why.c_str()) + ").");
+        m_grid->Refresh();
+    };
+    gradebook::ForgetDbFailure();
     if (n1.CompareNoCase(n0) == 0) {
         if (t1 == t0 && sameBasic) return;
-        m.EditMaterialType(n0, n0, p, b1);
+        if (!m.EditMaterialType(n0, n0, p, b1) && !gradebook::LastDbFailure().empty()) return refused();
         if (sameBasic) {
             m.EditMaterailFile(n0, k);
             done = true;
@@ -202,12 +216,17 @@ void CBasicInfo::OnEditMaterial() {
             if (done) m.EditMaterailFile(n0, k);
         }
     } else {
+        CString upper(n1);
+        upper.MakeUpper();
+        if (!m.EditMaterialType(n0, upper, p, b1) && !gradebook::LastDbFailure().empty()) return refused();
         done = s.EditMattype(n0, n1, b1, focus.row - 1, sameBasic ? 1 : 0) != 0;
         if (done) {
-            CString upper(n1);
-            upper.MakeUpper();
-            m.EditMaterialType(n0, upper, p, b1);
             m.EditMaterailFile(upper, k);
+        } else {
+            // The files kept their name: so does the row.
+            const CString p0 = CString(plat::FormatC("%.0lf", s.m_metric ? Atof(t0) * Material::kStrengthUnit
+                                                                          : Atof(t0)));
+            m.EditMaterialType(upper, n0, p0, b0);
         }
     }
     if (done) {
@@ -237,6 +256,15 @@ void CBasicInfo::OnDeleteMaterial() {
         return;
     }
     if (::win::MessageBox(m_hWnd, gradebook::LoadText(218), gradebook::LoadText(214), MB_OKCANCEL) != IDOK) return;
+    // The rows first: a type the database would not delete keeps its files.
+    Material m;
+    gradebook::ForgetDbFailure();
+    m.DeleteMaterialType(name);
+    if (!gradebook::LastDbFailure().empty()) {
+        gradebook::ShowText("The material type " + name + " was not deleted: the material database refused it (" +
+                            CString(gradebook::LastDbFailure().c_str()) + ").");
+        return;
+    }
     // A row whose name is no plain folder name names no files to delete.
     if (Material::IsPathSafeName(name)) {
         const CString root = s.TypeRoot();
@@ -248,8 +276,6 @@ void CBasicInfo::OnDeleteMaterial() {
         std::filesystem::remove(MaterialFilePath(root + name), ec);
     }
     m_grid->DeleteRow(focus.row);
-    Material m;
-    m.DeleteMaterialType(name);
     m_grid->Refresh();
     s.DeleteCurMattype(name);
 }

@@ -43,6 +43,13 @@ std::string Trimmed(const CString& s) {
     return t.str();
 }
 
+// Tells the user what the material database refused, with its text.
+void RefusedByDatabase(const CString& what) {
+    const std::string& why = gradebook::LastDbFailure();
+    gradebook::ShowText(what + ": the material database refused it (" +
+                        CString(why.empty() ? "no reason given" : why.c_str()) + ").");
+}
+
 }  // namespace
 
 int Material::GetDefault(char* first, char* second, double* thickness, double* strength, int unit) {
@@ -73,9 +80,19 @@ int Material::AddMaterialType(char* name, double* tensile, int) {
     CString basic = dialog.get_type();
     if (basic.IsEmpty()) basic = typeName;
     double kg = dialog.get_tensile();
-    if (!CreateNewFile(basic, name, kg)) return 0;
     const double psi = kg * kStrengthUnit;
-    return AddMaterialType(typeName, CString(plat::FormatC("%.17g", psi)), basic);
+    // The row first, then the files: a type the database refused gets no
+    // files, and the user is told why.
+    gradebook::ForgetDbFailure();
+    if (!AddMaterialType(typeName, CString(plat::FormatC("%.17g", psi)), basic)) {
+        RefusedByDatabase("The material type " + typeName + " was not created");
+        return 0;
+    }
+    if (!CreateNewFile(basic, name, kg)) {
+        DeleteMaterialType(typeName);
+        return 0;
+    }
+    return 1;
 }
 
 int Material::CheckMaterialData(char* materialName, char* materialType, double* thickness, double* strength,
@@ -137,6 +154,10 @@ int Material::CheckMaterialData(char* materialName, char* materialType, double* 
     }
     const std::string made = Trimmed(MakeName(materialType, *thickness));
     Put(materialName, made, 30);
-    AddMaterialName(materialName, materialType, thickness);
+    gradebook::ForgetDbFailure();
+    if (!AddMaterialName(materialName, materialType, thickness)) {
+        RefusedByDatabase("The material name " + CString(made.c_str()) + " was not stored");
+        return 0;
+    }
     return 1;
 }

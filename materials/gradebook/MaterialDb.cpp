@@ -29,20 +29,49 @@ VARIANT Bstr(const std::string& s) {
     return v;
 }
 
+thread_local std::string gFailure;
+
 }  // namespace
+
+const std::string& LastDbFailure() { return gFailure; }
+void ForgetDbFailure() { gFailure.clear(); }
+
+bool DbQuery::Failed(const char* step, HRESULT hr) {
+    std::string text;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR d = nullptr;
+        if (SUCCEEDED(info->GetDescription(&d)) && d) text = plat::com::Utf8(d);
+        SysFreeString(d);
+        info->Release();
+    }
+    if (text.empty()) text = plat::FormatC("error 0x%08X", unsigned(hr));
+    gFailure = std::string(step) + ": " + text;
+    return false;
+}
 
 DbQuery::DbQuery(const CString& databasePath, const char* sql) {
     CLSID ds{}, rs{};
     if (CLSIDFromString(kDataSourceClsid, &ds) != S_OK || CLSIDFromString(kMaterialRsClsid, &rs) != S_OK) return;
-    if (CoCreateInstance(ds, nullptr, CLSCTX_LOCAL_SERVER, jobstore::IID_IDBDataSource, source_.PutVoid()) != S_OK)
+    HRESULT hr = CoCreateInstance(ds, nullptr, CLSCTX_LOCAL_SERVER, jobstore::IID_IDBDataSource, source_.PutVoid());
+    if (hr != S_OK) {
+        Failed("reaching the job database server", hr);
         return;
+    }
     BSTR path = plat::com::AllocBstr(std::string_view(databasePath.str()));
     source_->ConfigureConnectString(path, 0, 1);
     SysFreeString(path);
-    source_->Open();  // a failure shows as a query without rows
-    if (CoCreateInstance(rs, nullptr, CLSCTX_LOCAL_SERVER, jobstore::IID_IGradeBookMatRS, records_.PutVoid()) != S_OK)
+    // A failure shows as a query without rows; its text is kept.
+    if (FAILED(hr = source_->Open())) Failed(("opening the material database " + databasePath.str()).c_str(), hr);
+    hr = CoCreateInstance(rs, nullptr, CLSCTX_LOCAL_SERVER, jobstore::IID_IGradeBookMatRS, records_.PutVoid());
+    if (hr != S_OK) {
+        Failed("reaching the job database server", hr);
         return;
-    if (FAILED(records_->AssociateWithDB(source_.Get()))) return;
+    }
+    if (FAILED(hr = records_->AssociateWithDB(source_.Get()))) {
+        Failed("opening the material database", hr);
+        return;
+    }
     ok_ = Reopen(sql);
 }
 
@@ -55,7 +84,7 @@ bool DbQuery::Reopen(const char* sql) {
     BSTR text = plat::com::AllocBstr(std::string_view(sql));
     const HRESULT hr = records_->Open(text);
     SysFreeString(text);
-    ok_ = SUCCEEDED(hr);
+    ok_ = SUCCEEDED(hr) || Failed("reading the material database", hr);
     return ok_;
 }
 
@@ -114,7 +143,7 @@ bool DbQuery::Set(const char* field, const VARIANT& value) {
     VARIANT key = Bstr(field);
     const HRESULT hr = records_->SetFieldValue(key, value);
     VariantClear(&key);
-    return SUCCEEDED(hr);
+    return SUCCEEDED(hr) || Failed((std::string("setting the field ") + field).c_str(), hr);
 }
 
 bool DbQuery::SetText(const char* field, const std::string& value) {
@@ -132,10 +161,26 @@ bool DbQuery::SetSingle(const char* field, float value) {
     return Set(field, v);
 }
 
-bool DbQuery::AddNew() { return ok_ && SUCCEEDED(records_->AddNew()); }
-bool DbQuery::Edit() { return ok_ && SUCCEEDED(records_->Edit()); }
-bool DbQuery::Update() { return ok_ && SUCCEEDED(records_->Update()); }
-bool DbQuery::Delete() { return ok_ && SUCCEEDED(records_->Delete()); }
+bool DbQuery::AddNew() {
+    if (!ok_) return false;
+    const HRESULT hr = records_->AddNew();
+    return SUCCEEDED(hr) || Failed("adding a row", hr);
+}
+bool DbQuery::Edit() {
+    if (!ok_) return false;
+    const HRESULT hr = records_->Edit();
+    return SUCCEEDED(hr) || Failed("editing a row", hr);
+}
+bool DbQuery::Update() {
+    if (!ok_) return false;
+    const HRESULT hr = records_->Update();
+    return SUCCEEDED(hr) || Failed("writing the row", hr);
+}
+bool DbQuery::Delete() {
+    if (!ok_) return false;
+    const HRESULT hr = records_->Delete();
+    return SUCCEEDED(hr) || Failed("deleting a row", hr);
+}
 
 }  // namespace gradebook
 
@@ -330,7 +375,7 @@ bool AddTypeRow(const CString& dbPath, const CString& name, double psi, const CS
     ok = q.SetText("MTLkestrox", std::to_string(TypeCode(basicType))) && ok;
     ok = q.SetText("MTLnfrx", "0") && ok;
     ok = q.SetText("MTLjismtlx", basicType.str()) && ok;
-    return q.Update() && ok;
+    return ok && q.Update();  // a row missing a field is not written
 }
 
 }  // namespace
@@ -353,7 +398,7 @@ int Material::EditMaterialType(CString oldName, CString newName, CString tensile
         bool ok = q.SetText("MTLmtlk", newName.str());
         ok = q.SetSingle("MTLtnsx", static_cast<float>(psi)) && ok;
         ok = q.SetText("MTLjismtlx", basicType.str()) && ok;
-        return q.Update() && ok ? 1 : 0;
+        return ok && q.Update() ? 1 : 0;
     }
     return 0;
 }
@@ -362,7 +407,7 @@ void Material::DeleteMaterialType(CString name) {
     DbQuery q(m_dbPath, kTypes);
     for (; q.AtRow(); q.MoveNext())
         if (SameNoCase(q.Text("MTLmtlk"), name)) {
-            q.Delete();
+            if (!q.Delete()) return;  // refused: the type stays whole, its names with it
             break;
         }
     // Every material name of the type goes with it: a name left behind
@@ -389,5 +434,5 @@ int Material::AddMaterialName(char* materialName, char* typeName, double* thickn
     ok = q.SetText("RAWappx", "0") && ok;
     ok = q.SetText("RAWclax", "0") && ok;
     ok = q.SetText("RAWbrmx", "NONE") && ok;
-    return q.Update() && ok ? 1 : 0;
+    return ok && q.Update() ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "materials/gradebook/detail/MaterialDb.h"
 #include "materials/gradebook/detail/MaterialPaths.h"
 #include "materials/gradebook/detail/Numbers.h"
 #include "materials/gradebook/detail/ResourceScope.h"
@@ -326,21 +327,38 @@ void CMaterialPropSheet::OnCancel() {
 
 // ---- type commands ---------------------------------------------------------------
 
-void CMaterialPropSheet::CreateNewFelFile(CString name, CString basicType, CString, CString tensile) {
+int CMaterialPropSheet::CreateNewFelFile(CString name, CString basicType, CString, CString tensile) {
     Material m;
     double k = Atof(tensile);
     if (m_metric == 0) k /= Material::kStrengthUnit;
-    m.CreateNewFile(basicType, name.GetBuffer(), k);
-    name.ReleaseBuffer();
     if (m_metric == 1) tensile = CString(plat::FormatC("%.0lf", Atof(tensile) * Material::kStrengthUnit));
-    m.AddMaterialType(name, tensile, basicType);
+    // The rows first, then the files: a type the database refused gets no
+    // files, and one whose files could not be made keeps no rows.
+    const bool existed = m.IsMaterialIn(name) != 0;
+    gradebook::ForgetDbFailure();
     CString materialName(name);
     materialName.Trim(' ');
     materialName += "-0.000001";
     double zero = 0;
-    m.AddMaterialName(materialName.GetBuffer(), name.GetBuffer(), &zero);
+    bool ok = m.AddMaterialType(name, tensile, basicType) != 0;
+    ok = ok && m.AddMaterialName(materialName.GetBuffer(), name.GetBuffer(), &zero) != 0;
     materialName.ReleaseBuffer();
     name.ReleaseBuffer();
+    if (ok && !m.CreateNewFile(basicType, name.GetBuffer(), k)) {
+        name.ReleaseBuffer();
+        if (!existed) m.DeleteMaterialType(name);
+        gradebook::ShowText("The material type " + name + " was not created: its files could not be made.");
+        return 0;
+    }
+    name.ReleaseBuffer();
+    if (!ok) {
+        const std::string why = gradebook::LastDbFailure();
+        if (!existed) m.DeleteMaterialType(name);  // a type row without its name row goes too
+        gradebook::ShowText("The material type " + name + " was not created: the material database refused it (" +
+                            CString(why.empty() ? "no reason given" : why.c_str()) + ").");
+        return 0;
+    }
+    return 1;
 }
 
 void CMaterialPropSheet::AddMattype(CString name) {

@@ -154,7 +154,9 @@ public:
     void RefreshBasicPage();
     int ParseFile(char* path);
     int SaveFile(char* path);
-    void CreateNewFelFile(CString name, CString basicType, CString folder, CString tensile);
+    // The type's database rows and files; false (and nothing left of it)
+    // when either could not be made, said to the user.
+    int CreateNewFelFile(CString name, CString basicType, CString folder, CString tensile);
     void AddMattype(CString name);
     void DeleteCurMattype(CString name);
     int EditMattype(CString oldName, CString newName, CString basicType, int position, int renameOnly);

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -541,6 +542,20 @@ std::size_t BufferBudget() {
     return std::size_t(256) << 20;
 }
 
+// The most connections served at once: each may cost the server a few
+// descriptors (its socket, and a database file with its log), so the bound
+// keeps a quarter of the descriptor limit per connection and a reserve for
+// the server's own, and the server never runs out of descriptors for the
+// clients it serves. A connection past it is closed at once.
+std::size_t ConnectionBound() {
+    constexpr std::size_t kPerConnection = 4, kReserve = 32, kMost = 4096;
+    rlimit r{};
+    if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return kMost;
+    const std::size_t limit = std::size_t(r.rlim_cur);
+    if (limit <= kReserve + kPerConnection) return 1;
+    return std::min(kMost, (limit - kReserve) / kPerConnection);
+}
+
 int IdleMilliseconds() {
     if (const char* v = std::getenv("KORVEN_COM_IDLE_MS")) {
         const int ms = std::atoi(v);
@@ -614,15 +629,23 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
     const auto started = std::chrono::steady_clock::now();
     const auto idle = std::chrono::milliseconds(detail::IdleMilliseconds());
 
+    const std::size_t mostConnections = detail::ConnectionBound();
+    // Out of descriptors all the same (another part of the process holds
+    // many): the listener rests a moment instead of being polled at once
+    // again, and the waiting connections are taken when descriptors free up.
+    auto restUntil = std::chrono::steady_clock::time_point{};
     auto acceptAll = [&] {
         while (true) {
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) {
                 if (errno == EINTR) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    restUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
                 break;
             }
-            // Another user's connection is dropped before anything is read from it.
-            if (!detail::PeerIsUs(fd)) {
+            // Another user's connection is dropped before anything is read
+            // from it, and one past the bound is refused: the others go on.
+            if (!detail::PeerIsUs(fd) || (!stopping && conns.size() >= mostConnections)) {
                 ::close(fd);
                 continue;
             }
@@ -693,13 +716,20 @@ HRESULT RunLocalServer(const GUID& appIdGuid) {
             if (left <= std::chrono::milliseconds(0)) break;
             timeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
         }
+        const auto now = std::chrono::steady_clock::now();
+        const bool resting = now < restUntil;
+        if (resting) {
+            const int rest = int(std::chrono::duration_cast<std::chrono::milliseconds>(restUntil - now).count()) + 1;
+            timeout = timeout < 0 ? rest : std::min(timeout, rest);
+        }
         std::vector<pollfd> fds;
-        fds.push_back({listener, POLLIN, 0});
+        fds.push_back({listener, short(resting ? 0 : POLLIN), 0});
         fds.push_back({wake, POLLIN, 0});
         for (auto& c : conns)
             fds.push_back({c->fd, short((detail::Reading(*c) ? POLLIN : 0) | (c->out.empty() ? 0 : POLLOUT)), 0});
         const int n = ::poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR) break;
+        if (n == 0 && resting) acceptAll();  // the rest is over: take who waits
         if (n <= 0) continue;
         if (fds[1].revents & POLLIN) drainWake();
         serve(&fds);

@@ -1,7 +1,10 @@
 // Reading 10,000 rows of 10 fields through the socket, one call per field
 // (goal: 2,000 rows per second or more on one core), the latency of one
-// call, and the rows eight clients at once write per second (each client a
-// process of its own, the benchmark program started again as a client).
+// call, and the rows eight clients at once commit per second (each client a
+// process of its own, the benchmark program started again as a client),
+// through JobStore and, beside it in the same run, through plain SQLite
+// connections doing the same commits; each with the count of failed
+// commits, which must be 0.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -121,12 +124,12 @@ const CLSID kDataSource = {0x1DCDEE12, 0x1666, 0x4A9E, {0xAC, 0x00, 0xD8, 0xEE, 
 const CLSID kOrderRS = {0x71D88953, 0x925A, 0x4B97, {0x89, 0xD6, 0x81, 0xE0, 0x5A, 0x83, 0xD1, 0x2A}};
 
 // One writing client: inserts orders for a while through its own data
-// source and writes how many Update accepted.
+// source and writes how many Update accepted and how many it refused.
 int WriteClient(int id, const std::string& db, double seconds, const std::string& out) {
     CoInitialize(nullptr);
     IDBDataSource* ds = nullptr;
     IOrderRS* rs = nullptr;
-    long rows = 0;
+    long rows = 0, failed = 0;
     if (SUCCEEDED(CoCreateInstance(kDataSource, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
                                    reinterpret_cast<void**>(&ds))) &&
         SUCCEEDED(CoCreateInstance(kOrderRS, nullptr, CLSCTX_LOCAL_SERVER, IID_IOrderRS, reinterpret_cast<void**>(&rs)))) {
@@ -136,6 +139,7 @@ int WriteClient(int id, const std::string& db, double seconds, const std::string
                           SUCCEEDED(rs->AssociateWithDB(ds)) && SUCCEEDED(rs->Open(sql));
         SysFreeString(path);
         SysFreeString(sql);
+        failed += !open;
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         LONG key = id * 1000000;
         while (open && std::chrono::steady_clock::now() < end) {
@@ -143,24 +147,57 @@ int WriteClient(int id, const std::string& db, double seconds, const std::string
             if (SUCCEEDED(hr)) hr = rs->put_OrderID(++key);
             if (SUCCEEDED(hr)) hr = rs->put_CustomerID(id);
             if (SUCCEEDED(hr)) hr = rs->Update();
-            rows += hr == S_OK;
+            if (hr == S_OK) ++rows;
+            else ++failed;
         }
+    } else {
+        ++failed;
     }
     if (rs) rs->Release();
     if (ds) ds->Release();
     CoUninitialize();
-    std::ofstream(out) << rows << "\n";
+    std::ofstream(out) << rows << " " << failed << "\n";
     return 0;
 }
 
-void BM_RowsWrittenByEightClients(benchmark::State& state) {
+// The same commits through a plain SQLite connection of the client's own,
+// waiting for the lock as long as the server's clients may.
+int SqliteClient(int id, const std::string& db, double seconds, const std::string& out) {
+    sqlite3* raw = nullptr;
+    long rows = 0, failed = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_busy_timeout(raw, 60000) == SQLITE_OK &&
+        sqlite3_prepare_v2(raw, "INSERT INTO [Order] ([OrderID], [CustomerID]) VALUES (?1, ?2)", -1, &st, nullptr) ==
+            SQLITE_OK) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        long key = long(id) * 1000000;
+        while (std::chrono::steady_clock::now() < end) {
+            sqlite3_bind_int64(st, 1, ++key);
+            sqlite3_bind_int(st, 2, id);
+            if (sqlite3_step(st) == SQLITE_DONE) ++rows;
+            else ++failed;
+            sqlite3_reset(st);
+        }
+    } else {
+        ++failed;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    std::ofstream(out) << rows << " " << failed << "\n";
+    return 0;
+}
+
+// Eight client processes of the given kind writing one fresh file for two
+// seconds: rows committed per second, and the failed commits.
+void EightWriters(benchmark::State& state, const char* kind) {
     if (!F().rs) {
         state.SkipWithError("JobStore could not be started");
         return;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    long total = 0;
-    int run = 0;
+    long total = 0, failed = 0;
+    static int run = 0;
     for (auto _ : state) {
         const std::string db = F().root + "/writes" + std::to_string(++run) + ".sch";
         sqlite3* raw = nullptr;
@@ -170,27 +207,35 @@ void BM_RowsWrittenByEightClients(benchmark::State& state) {
         sqlite3_close(raw);
         std::vector<int> pids;
         for (int i = 1; i <= 8; ++i)
-            pids.push_back(plat::StartProgram({self, "--write-client", std::to_string(i), db, "2",
-                                               db + ".client" + std::to_string(i)}));
+            pids.push_back(plat::StartProgram(
+                {self, kind, std::to_string(i), db, "2", db + ".client" + std::to_string(i)}));
         for (int pid : pids) plat::WaitProgram(pid);
         for (int i = 1; i <= 8; ++i) {
-            long n = 0;
-            std::ifstream(db + ".client" + std::to_string(i)) >> n;
+            long n = 0, f = 0;
+            std::ifstream(db + ".client" + std::to_string(i)) >> n >> f;
             total += n;
+            failed += f;
         }
     }
-    state.SetItemsProcessed(total);  // rows written per second by all eight
+    state.SetItemsProcessed(total);  // rows committed per second by all eight
+    state.counters["failed_commits"] = double(failed);
 }
+
+void BM_RowsCommittedByEightClientsThroughJobStore(benchmark::State& state) { EightWriters(state, "--write-client"); }
+void BM_RowsCommittedByEightPlainSqliteClients(benchmark::State& state) { EightWriters(state, "--sqlite-client"); }
 
 BENCHMARK(BM_ReadRowsFieldByField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneCall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RowsWrittenByEightClients)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RowsCommittedByEightClientsThroughJobStore)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RowsCommittedByEightPlainSqliteClients)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--write-client")
         return WriteClient(std::atoi(argv[2]), argv[3], std::atof(argv[4]), argv[5]);
+    if (argc == 6 && std::string(argv[1]) == "--sqlite-client")
+        return SqliteClient(std::atoi(argv[2]), argv[3], std::atof(argv[4]), argv[5]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,12 @@
-// issue 91: the job database server against clients that would run it out
+// The job database server against clients that would run it out
 // of memory - many connections each holding most of a large frame, a client
 // that never reads its replies, many large record sets held open at once -
 // under a 512 MB address-space limit (without the sanitizers; with them,
 // whose shadow memory cannot live under such a limit, the server's peak
-// resident size is held to it instead).
+// resident size is held to it instead); a slow client beside a fast one,
+// both writing; and the server's resident size once large results closed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -123,11 +125,12 @@ protected:
     }
 
     // Starts the server by hand, under the address-space limit, and waits for its socket.
-    void StartServer(const std::string& bufferMB) {
+    void StartServer(const std::string& bufferMB, bool limitAddressSpace = true) {
         const std::string program = kBin + "/JobStore";
         server_ = ::fork();
         if (server_ == 0) {
-            if (!kSanitized) {
+            if (!limitAddressSpace) {
+            } else if (!kSanitized) {
                 const rlimit as{rlim_t(kLimitMB) << 20, rlim_t(kLimitMB) << 20};
                 ::setrlimit(RLIMIT_AS, &as);
             } else {
@@ -338,9 +341,104 @@ TEST_F(HostileClients, PartialFramesAReaderThatNeverReadsAndOpenRecordSetsStayWi
     if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A client of the test below, in a process of its own: opens the whole
+// Customer table, closes it at once, says so on the descriptor it is given
+// and stays connected until that descriptor ends.
+TEST(HostileClientsHelper, LargeResultThenIdle) {
+    const char* file = std::getenv("JOBSTORE_LARGE_FILE");
+    const char* fd = std::getenv("JOBSTORE_LARGE_FD");
+    if (!file || !fd) GTEST_SKIP() << "run by ResultMemoryIsGivenBackWhenResultsClose";
+    CoInitialize(nullptr);
+    {
+        ComPtr<IDBDataSource> ds;
+        ASSERT_EQ(CoCreateInstance(Coclass("DBDataSource")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDBDataSource,
+                                   ds.PutVoid()),
+                  S_OK);
+        BSTR src = B(file);
+        ASSERT_EQ(ds->ConfigureConnectString(src, 0, 1), S_OK);
+        SysFreeString(src);
+        ASSERT_EQ(ds->Open(), S_OK);
+        ComPtr<ICustomerRS> rs;
+        ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                                   rs.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(rs->AssociateWithDB(ds.Get()), S_OK);
+        BSTR all = B("SELECT * FROM [Customer]");
+        const HRESULT hr = rs->Open(all);
+        SysFreeString(all);
+        ASSERT_EQ(hr, S_OK) << plat::com::TakeError().description;
+        ASSERT_EQ(rs->Close(), S_OK);
+        const int out = std::atoi(fd);
+        ASSERT_EQ(::write(out, "g", 1), 1);
+        char c;
+        while (::read(out, &c, 1) > 0) {
+        }
+    }
+    CoUninitialize();
+}
+
+// Each connection's calls run on a thread of their own, and the memory of a
+// large result freed there stayed with that thread's pool: idle connections
+// that had each opened and closed one large result held the server at many
+// times the results' total bound, none of it in use. Once the results are
+// closed the server's resident size is back near where it started.
+TEST_F(HostileClients, ResultMemoryIsGivenBackWhenResultsClose) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator keeps what is freed; measured without them";
+    constexpr int kClients = 8, kRows = 100000;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        const std::string fill = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                                 std::to_string(kRows) +
+                                 ") INSERT INTO [Customer] ([CustomerName]) SELECT printf('%0200d', x) FROM c";
+        ASSERT_EQ(sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    StartServer("64", false);
+    const long startKb = StatusKb(server_, "VmRSS");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<pid_t> clients;
+    std::vector<int> ends;
+    for (int i = 0; i < kClients; ++i) {
+        int p[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, p), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(p[1], 100);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) ::dup2(quiet, 1);
+            ::setenv("JOBSTORE_LARGE_FD", "100", 1);
+            ::setenv("JOBSTORE_LARGE_FILE", file_.c_str(), 1);
+            ::execl(self.c_str(), self.c_str(), "--gtest_filter=HostileClientsHelper.LargeResultThenIdle",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        ::close(p[1]);
+        clients.push_back(pid);
+        ends.push_back(p[0]);
+        char go = 0;
+        ASSERT_EQ(::read(p[0], &go, 1), 1) << "client " << i << " did not get its result";
+    }
+    const long peakKb = PeakKb();
+    const long idleKb = StatusKb(server_, "VmRSS");
+    std::printf("server resident: %ld kB at the start, %ld kB at the peak, %ld kB with %d idle clients\n", startKb,
+                peakKb, idleKb, kClients);
+    // One result took (peak - start); the idle server holds well under two.
+    EXPECT_LT(idleKb - startKb, 2 * (peakKb - startKb) / 3 + 16 * 1024)
+        << "the closed results' memory stayed with the server";
+    for (int fd : ends) ::close(fd);
+    for (pid_t pid : clients) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
 // The slow client of the test below, in a process of its own (a process
-// has one connection to a server): runs one long statement on the database
-// it is given, after writing a byte to the descriptor it is given.
+// has one connection to a server): after writing a byte to the descriptor it
+// is given, adds rows for a while beside the fast client's writes (every
+// Update must succeed), then runs one long statement on the database.
 TEST(HostileClientsHelper, SlowStatement) {
     const char* file = std::getenv("JOBSTORE_SLOW_FILE");
     const char* fd = std::getenv("JOBSTORE_SLOW_FD");
@@ -356,6 +454,22 @@ TEST(HostileClientsHelper, SlowStatement) {
         SysFreeString(src);
         ASSERT_EQ(ds->Open(), S_OK);
         ASSERT_EQ(::write(std::atoi(fd), "g", 1), 1);
+        ComPtr<ICustomerRS> rs;
+        ASSERT_EQ(CoCreateInstance(Coclass("CustomerRS")->clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_ICustomerRS,
+                                   rs.PutVoid()),
+                  S_OK);
+        ASSERT_EQ(rs->AssociateWithDB(ds.Get()), S_OK);
+        BSTR none = B("SELECT * FROM [Customer] WHERE [CustomerID] = -1");
+        ASSERT_EQ(rs->Open(none), S_OK);
+        SysFreeString(none);
+        const auto until = Clock::now() + std::chrono::milliseconds(1500);
+        for (int i = 0; Clock::now() < until; ++i) {
+            ASSERT_EQ(rs->AddNew(), S_OK);
+            BSTR name = B("Slow " + std::to_string(i));
+            ASSERT_EQ(rs->put_CustomerName(name), S_OK);
+            SysFreeString(name);
+            ASSERT_EQ(rs->Update(), S_OK) << "write " << i << ": " << plat::com::TakeError().description;
+        }
         BSTR sql = B("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) "
                      "SELECT count(*) FROM c");
         const HRESULT hr = ds->Execute(sql);
@@ -367,7 +481,8 @@ TEST(HostileClientsHelper, SlowStatement) {
 }
 
 // One client's statement of several seconds holds up no other client: a
-// second client's calls still answer within a second each meanwhile.
+// second client's calls, writes among them, still answer within a second
+// each meanwhile, and both clients' writes beside each other all succeed.
 TEST_F(HostileClients, SlowClientDoesNotHoldUpAFastOne) {
     ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "6"));
     int p[2];
@@ -387,14 +502,13 @@ TEST_F(HostileClients, SlowClientDoesNotHoldUpAFastOne) {
     char go = 0;
     ASSERT_EQ(::read(p[0], &go, 1), 1) << "the slow client did not start";
     ::close(p[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its statement is running
-
     auto t0 = Clock::now();
     ComPtr<IDBDataSource> ds = NewSource();
     ASSERT_TRUE(ds);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 1000)
         << "opening a data source waited for the slow client";
-    const auto until = Clock::now() + std::chrono::seconds(3);
+    // The slow client writes for 1.5 s, then its statement runs.
+    const auto until = Clock::now() + std::chrono::seconds(4);
     int calls = 0;
     while (Clock::now() < until) {
         t0 = Clock::now();

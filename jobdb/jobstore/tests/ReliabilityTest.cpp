@@ -231,7 +231,7 @@ void JobStoreCrash::RunOnce(unsigned seed, int seconds) {
     while (loggedLines() < atKill + 20 && Clock::now() < moreBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::ofstream(t + "/stop") << "stop\n";
-    for (int pid : clients) EXPECT_EQ(plat::WaitProgram(pid), 0);
+    for (int pid : clients) EXPECT_EQ(plat::WaitProgram(pid), 0) << "4: a call of the client failed (its texts are above)";
     AwaitServersGone(t, std::chrono::seconds(10));
 
     const auto logged = LoggedKeys(logs);

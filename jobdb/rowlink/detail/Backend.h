@@ -100,6 +100,10 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// Returns the process's free memory to the system once results have given
+// back enough of it since the last time; called where results end.
+void GiveBackMemory();
+
 struct Result {
     std::vector<Column> columns;
     std::vector<std::vector<Var>> rows;
@@ -127,6 +131,8 @@ public:
     // What locks the rows a SELECT reads until the transaction ends ("" where
     // the write lock of the whole file does it).
     virtual std::string LockRows() const = 0;
+    // What opens a transaction that is going to write.
+    virtual std::string BeginWrite() const = 0;
     // The clients' SQL in this back-end's dialect.
     virtual std::string Rewrite(const std::string& sql) const = 0;
     // The tables and columns of the database (for OpenSchema).

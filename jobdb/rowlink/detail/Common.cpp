@@ -1,4 +1,6 @@
 // Declared types, OLE dates and the server dialect.
+#include <malloc.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -77,6 +79,8 @@ std::string TotalBoundText(const Limits& l) {
 
 namespace {
 std::atomic<std::size_t> gHeld{0};
+// What results gave back since the allocator last returned free memory.
+std::atomic<std::size_t> gReleased{0};
 }  // namespace
 
 bool Held::Take(std::size_t n, std::size_t total) {
@@ -90,7 +94,19 @@ bool Held::Take(std::size_t n, std::size_t total) {
 
 void Held::Release() {
     gHeld -= bytes_;
+    gReleased += bytes_;
     bytes_ = 0;
+}
+
+void GiveBackMemory() {
+    // Each client's calls run on a thread of their own, and the allocator
+    // keeps what a thread freed for that thread's later use: a large result
+    // freed on an idle connection stayed with the process for as long as the
+    // connection lived. Once results have given back a fair amount, the free
+    // memory of every thread's pool goes back to the system.
+    constexpr std::size_t kEnough = std::size_t(16) << 20;
+    if (gReleased.load() < kEnough || gReleased.exchange(0) < kEnough) return;
+    ::malloc_trim(0);
 }
 
 std::size_t Held::Total() { return gHeld.load(); }

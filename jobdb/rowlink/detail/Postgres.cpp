@@ -176,6 +176,7 @@ public:
     std::string RowIdentity() const override { return "ctid"; }
     std::string NullSafeEquals() const override { return "IS NOT DISTINCT FROM"; }
     std::string LockRows() const override { return " FOR UPDATE"; }
+    std::string BeginWrite() const override { return "BEGIN"; }
     std::string Rewrite(const std::string& sql) const override { return RewriteForServer(sql); }
 
     bool Tables(Result& out, std::string& error) override {

@@ -1,10 +1,19 @@
-// The file back-end: SQLite 3 in WAL mode, never waiting for a lock, one
-// statement per call, no attaching of other files and no extensions.
+// The file back-end: SQLite 3 in WAL mode, one statement per call, no
+// attaching of other files and no extensions. Every client's calls run on a
+// thread of their own, each data source with a connection of its own, so a
+// writer meeting another's write lock waits for it (within the statement's
+// time bound) on its own thread; readers never wait for writers.
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "jobdb/rowlink/detail/Backend.h"
 #include "platform/core/Ascii.h"
@@ -39,12 +48,72 @@ bool OnlyTrivia(const char* p) {
     return true;
 }
 
+// The writers of one file in this process take turns here: a writer waits
+// for its turn on a condition rather than in SQLite's sleeps, so the lock
+// passes from one client to the next at once. The turn is held from a
+// connection's first writing statement until its transaction ends.
+class WriteTurn {
+public:
+    // The turn of the file with this device and inode, shared by its
+    // connections in this process.
+    static std::shared_ptr<WriteTurn> Of(dev_t dev, ino_t ino) {
+        static std::mutex registry;
+        static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<WriteTurn>> turns;
+        std::lock_guard<std::mutex> lock(registry);
+        auto& slot = turns[{dev, ino}];
+        auto turn = slot.lock();
+        if (!turn) slot = turn = std::make_shared<WriteTurn>();
+        for (auto it = turns.begin(); it != turns.end();) it = it->second.expired() ? turns.erase(it) : std::next(it);
+        return turn;
+    }
+    enum class Taken { Yes, TimedOut, HeldByThisThread };
+    // A client's calls all run on one thread: when another connection of
+    // that same thread (another data source of the same client) holds the
+    // turn, waiting could never end, and the call fails at once.
+    Taken Take(const void* who, std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock<std::mutex> lock(m_);
+        const auto self = std::this_thread::get_id();
+        const auto free = [&] { return owner_ == nullptr || owner_ == who; };
+        if (!free() && ownerThread_ == self) return Taken::HeldByThisThread;
+        if (!cv_.wait_until(lock, deadline, free)) return Taken::TimedOut;
+        owner_ = who;
+        ownerThread_ = self;
+        return Taken::Yes;
+    }
+    void Give(const void* who) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (owner_ != who) return;
+            owner_ = nullptr;
+        }
+        cv_.notify_one();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    const void* owner_ = nullptr;
+    std::thread::id ownerThread_;
+};
+
+// BEGIN IMMEDIATE or BEGIN EXCLUSIVE: a transaction that writes from its start.
+bool BeginsWriting(const std::string& sql) {
+    const std::string s = plat::LowerAscii(sql);
+    std::size_t i = 0;
+    while (i < s.size() && plat::IsBlank(s[i])) ++i;
+    if (s.compare(i, 5, "begin") != 0) return false;
+    return s.find("immediate", i) != std::string::npos || s.find("exclusive", i) != std::string::npos;
+}
+
 class Sqlite final : public Connection {
 public:
-    Sqlite(sqlite3* db, const Limits& limits) : db_(db), limits_(limits) {
-        // A statement that runs past its time is interrupted: the server has
-        // one thread for all clients.
+    Sqlite(sqlite3* db, const Limits& limits, std::shared_ptr<WriteTurn> turn)
+        : db_(db), limits_(limits), turn_(std::move(turn)) {
+        // A statement that runs past its time is interrupted, and a lock is
+        // waited for no longer than the statement may take.
         sqlite3_progress_handler(db_, 20000, &Sqlite::Progress, this);
+        sqlite3_busy_handler(db_, &Sqlite::Busy, this);
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(limits_.seconds);
     }
     ~Sqlite() override { Close(); }
     bool IsOpen() const override { return db_ != nullptr; }
@@ -52,6 +121,16 @@ public:
     void Close() override {
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
+        GiveTurn();
+    }
+
+    // Puts the file in write-ahead-log mode (nothing to do when it is): not
+    // a write of the clients', so it takes no write turn; a connection in
+    // rollback mode writing the file is waited for.
+    bool UseLog(std::string& error) {
+        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+        error = ErrorText();
+        return false;
     }
 
     bool Run(const std::string& sql, const std::vector<const VARIANT*>& values, const std::vector<VARTYPE>& types,
@@ -65,7 +144,7 @@ public:
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, &tail) != SQLITE_OK) {
-            error = timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
+            error = ErrorText();
             return false;
         }
         if (!st) {
@@ -76,6 +155,23 @@ public:
             sqlite3_finalize(st);
             error = "only one SQL statement may be given at a time";
             return false;
+        }
+        struct GiveAtEnd {
+            Sqlite* s;
+            ~GiveAtEnd() {
+                if (s->db_ && sqlite3_get_autocommit(s->db_)) s->GiveTurn();
+            }
+        } giveAtEnd{this};
+        if (!sqlite3_stmt_readonly(st) || BeginsWriting(sql)) {
+            const auto taken = TakeTurn();
+            if (taken != WriteTurn::Taken::Yes) {
+                sqlite3_finalize(st);
+                error = taken == WriteTurn::Taken::TimedOut
+                            ? LockedText()
+                            : "another data source of this client holds a transaction open on this database file; "
+                              "commit or roll it back first: nothing was written";
+                return false;
+            }
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!Bind(st, int(i) + 1, *values[i], i < types.size() ? types[i] : VARTYPE(VT_EMPTY), error)) {
@@ -127,7 +223,7 @@ public:
             out->rows.push_back(std::move(row));
         }
         if (!bound.empty() || rc != SQLITE_DONE) {
-            error = !bound.empty() ? bound : timedOut_ ? TimeBoundText(limits_) : sqlite3_errmsg(db_);
+            error = !bound.empty() ? bound : ErrorText();
             sqlite3_finalize(st);
             if (out) {
                 out->rows.clear();
@@ -149,6 +245,9 @@ public:
     std::string RowIdentity() const override { return "rowid"; }
     std::string NullSafeEquals() const override { return "IS"; }
     std::string LockRows() const override { return ""; }
+    // The write lock is taken at once: a transaction that read first could
+    // not take it later while another connection has written.
+    std::string BeginWrite() const override { return "BEGIN IMMEDIATE"; }
     std::string Rewrite(const std::string& sql) const override { return sql; }
 
     bool Tables(Result& out, std::string& error) override {
@@ -261,6 +360,43 @@ private:
         }
     }
 
+    WriteTurn::Taken TakeTurn() {
+        if (holding_ || !turn_) return WriteTurn::Taken::Yes;
+        const auto taken = turn_->Take(this, deadline_);
+        holding_ = taken == WriteTurn::Taken::Yes;
+        return taken;
+    }
+    void GiveTurn() {
+        if (holding_ && turn_) turn_->Give(this);
+        holding_ = false;
+    }
+
+    std::string LockedText() const {
+        return "the database file stayed locked by another writer for " + std::to_string(limits_.seconds) +
+               " seconds (setting MaxQuerySeconds of [JobStore]); nothing was written: try again";
+    }
+
+    std::string ErrorText() const {
+        if (timedOut_) return TimeBoundText(limits_);
+        if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY) {
+            if (sqlite3_extended_errcode(db_) == SQLITE_BUSY_SNAPSHOT)
+                return "another client changed the database since this transaction first read it; nothing was "
+                       "written: roll the transaction back and repeat it";
+            return LockedText();
+        }
+        return sqlite3_errmsg(db_);
+    }
+
+    // Another connection holds the lock: wait a little and try again, in
+    // short steps so that a writer is let on soon after the lock is free,
+    // until the statement's time is up.
+    static int Busy(void* self, int count) {
+        auto* s = static_cast<Sqlite*>(self);
+        if (std::chrono::steady_clock::now() >= s->deadline_) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(count < 8 ? 100 << count : 10000));
+        return 1;
+    }
+
     static int Progress(void* self) {
         auto* s = static_cast<Sqlite*>(self);
         if (std::chrono::steady_clock::now() < s->deadline_) return 0;
@@ -270,6 +406,8 @@ private:
 
     sqlite3* db_;
     Limits limits_;
+    std::shared_ptr<WriteTurn> turn_;
+    bool holding_ = false;  // this connection has the file's write turn
     std::chrono::steady_clock::time_point deadline_{};
     bool timedOut_ = false;
 };
@@ -334,16 +472,15 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& pathText, const Limits
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    sqlite3_busy_timeout(db, 0);  // a lock conflict fails at once: the server has one thread for all clients
-    char* msg = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = msg ? msg : sqlite3_errmsg(db);
-        sqlite3_free(msg);
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
+    // Another connection may be writing the file: the switch to the log waits
+    // for it as a statement does.
+    struct stat info {};
+    std::shared_ptr<WriteTurn> turn;
+    if (::stat(path.c_str(), &info) == 0) turn = WriteTurn::Of(info.st_dev, info.st_ino);
+    auto conn = std::make_unique<Sqlite>(db, limits, std::move(turn));
+    if (!conn->UseLog(error)) return nullptr;
     sqlite3_set_authorizer(db, Authorize, nullptr);
-    return std::make_unique<Sqlite>(db, limits);
+    return conn;
 }
 
 }  // namespace rowlink::detail

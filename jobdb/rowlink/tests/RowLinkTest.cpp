@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "jobdb/rowlink/RowLink.h"
 #include "jobdb/rowlink/detail/Backend.h"
@@ -295,6 +296,20 @@ TEST_P(RowLink, QuotesSemicolonsAndSqlWordsAreStoredLiterally) {
     VariantClear(&v);
 }
 
+// A backslash-escaped quote of the server's E'..' literal ends nothing: the
+// brackets after it are the literal's text, as the server reads them.
+TEST_P(RowLink, AServerLiteralWithAnEscapedQuoteReachesTheServerAsWritten) {
+    if (!Server()) GTEST_SKIP() << "E'..' literals are the server's";
+    CRecordSetAdapter rs(db_.get());
+    ASSERT_EQ(rs.Open(U("SELECT E'a\\'[b]' AS [V], E'\\\\' AS [W], 'c''[d]' AS [X]")), 1) << Described();
+    for (const auto& [field, want] : {std::pair{"V", "a'[b]"}, std::pair{"W", "\\"}, std::pair{"X", "c'[d]"}}) {
+        VARIANT v = Get(rs, field);
+        ASSERT_EQ(v.vt, VT_BSTR) << field;
+        EXPECT_EQ(plat::com::Utf8(v.bstrVal), want) << field;
+        VariantClear(&v);
+    }
+}
+
 TEST_P(RowLink, FailuresCarryTheDatabasesMessage) {
     CRecordSetAdapter rs(db_.get());
     EXPECT_EQ(rs.Open(U("SELECT * FROM [No Such Table]")), 0);
@@ -451,22 +466,147 @@ TEST_F(RowLinkFile, OpenNeverCreatesAndRefusesJetFiles) {
     EXPECT_EQ(ado.BackEnd(), 0);  // an adapter keeps its back-end
 }
 
-TEST_F(RowLinkFile, AttachExtensionsAndLockWaitsAreRefused) {
+TEST_F(RowLinkFile, AttachAndExtensionsAreRefused) {
     CDataBaseAdapter db;
     ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
     const std::string attach = "ATTACH DATABASE '" + (dir_ / "b.db").string() + "' AS b";
     EXPECT_EQ(db.Execute(plat::com::Utf16(attach).c_str()), 0);
     EXPECT_FALSE(fs::exists(dir_ / "b.db"));
     EXPECT_EQ(db.Execute(u"SELECT load_extension('x')"), 0);
+}
 
+// Every client's data source is a connection of its own, each on a thread of
+// its own: a write meeting another connection's write lock failed at once
+// with "database is locked", and a checked edit, begun as a reader, could
+// never take the lock while another wrote. A lock is waited for while the
+// statement may run, and only then refused, with a text that says so.
+TEST_F(RowLinkFile, AWriterWaitsForAnothersLockWithinTheStatementsTime) {
+    const char* was = std::getenv("KORVEN_ROOT");
+    const std::string saved = was ? was : "";
+    ::setenv("KORVEN_ROOT", dir_.c_str(), 1);
+    ASSERT_TRUE(win::WriteProfileString("JobStore", "MaxQuerySeconds", "1"));
+    CDataBaseAdapter db;
+    ASSERT_EQ(db.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ / "a.db").c_str(), &other), SQLITE_OK);
+    // Held a while, then given back: the write waits and goes through.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 0);  // fails at once, no wait
-    EXPECT_NE(plat::com::TakeError().description.find("locked"), std::string::npos);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1) << Described();
+    release.join();
+    // Held past the statement's time: refused, nothing written, and said why.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (4)"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    const std::string e = Described();
+    EXPECT_NE(e.find("locked by another writer"), std::string::npos) << e;
+    EXPECT_NE(e.find("MaxQuerySeconds"), std::string::npos) << e;
+    EXPECT_EQ(db.BeginTrans(), 0);  // a transaction takes the write lock at its start
+    EXPECT_NE(Described().find("locked"), std::string::npos);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(db.Execute(u"INSERT INTO t VALUES (2)"), 1);
+    CRecordSetAdapter rs(&db);
+    ASSERT_EQ(rs.Open(u"SELECT x FROM t ORDER BY x"), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 2u);  // 1 and 2
+    if (was) ::setenv("KORVEN_ROOT", saved.c_str(), 1);
+    else ::unsetenv("KORVEN_ROOT");
+}
+
+// A client's calls run on one thread: a write through one of its data
+// sources while another of its own holds a transaction on the file would
+// wait for itself. It fails at once, saying so, and goes through once the
+// transaction has ended.
+TEST_F(RowLinkFile, AWriteBehindTheSameClientsOwnTransactionFailsAtOnce) {
+    CDataBaseAdapter first, second;
+    ASSERT_EQ(first.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(second.Open(plat::com::Utf16((dir_ / "a.db").string())), 1);
+    ASSERT_EQ(first.BeginTrans(), 1) << Described();
+    ASSERT_EQ(first.Execute(u"INSERT INTO t VALUES (1)"), 1) << Described();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.Execute(u"INSERT INTO t VALUES (2)"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_NE(Described().find("another data source of this client"), std::string::npos);
+    CRecordSetAdapter rs(&second);
+    EXPECT_EQ(rs.Open(u"SELECT x FROM t"), 1) << "reading does not wait";
+    CDataBaseAdapter third;
+    EXPECT_EQ(third.Open(plat::com::Utf16((dir_ / "a.db").string())), 1) << "opening does not wait: " << Described();
+    EXPECT_EQ(first.CommitTrans(), 1) << Described();
+    EXPECT_EQ(second.Execute(u"INSERT INTO t VALUES (2)"), 1) << Described();
+    ASSERT_EQ(rs.Open(u"SELECT x FROM t"), 1);
+    EXPECT_EQ(rs.GetRecordCount(), 2u);
+}
+
+// Clients writing at once, each on a thread with a connection of its own, as
+// the server runs them: inserts, checked edits of a row of their own and of
+// one row they share, and checked deletes. Every write is served; only a
+// stale copy of the shared row is refused, as such.
+TEST_F(RowLinkFile, ConcurrentWritersAreAllServed) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "a.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE k (id INTEGER PRIMARY KEY, v INTEGER); "
+                           "INSERT INTO k VALUES (0, 0), (1, 0), (2, 0), (3, 0), (4, 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    constexpr int kWriters = 4, kRounds = 60;
+    std::vector<std::vector<std::string>> failures(kWriters);
+    std::vector<int> stale(kWriters, 0);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            auto& bad = failures[std::size_t(w)];
+            CDataBaseAdapter db;
+            if (db.Open(plat::com::Utf16((dir_ / "a.db").string())) != 1) return bad.push_back("open: " + Described());
+            const std::u16string own = u"SELECT * FROM k WHERE id = " + plat::com::Utf16(std::to_string(w + 1));
+            CRecordSetAdapter mine(&db), shared(&db), added(&db);
+            if (mine.Open(own.c_str()) != 1 || added.Open(u"SELECT * FROM k WHERE id < 0") != 1)
+                return bad.push_back("open rs: " + Described());
+            for (int i = 0; i < kRounds; ++i) {
+                mine.Edit();
+                mine.SetFieldValue(Arg("v").v, Arg(LONG(i)).v);
+                if (mine.Update() != 1) bad.push_back("own edit: " + Described());
+                added.AddNew();
+                added.SetFieldValue(Arg("id").v, Arg(LONG(1000 * (w + 1) + i)).v);
+                added.SetFieldValue(Arg("v").v, Arg(LONG(i)).v);
+                if (added.Update() != 1) bad.push_back("insert: " + Described());
+                if (i % 3 == 2 && added.Delete() != 1) bad.push_back("delete: " + Described());
+                if (shared.Open(u"SELECT * FROM k WHERE id = 0") != 1) {
+                    bad.push_back("read: " + Described());
+                    continue;
+                }
+                shared.Edit();
+                shared.SetFieldValue(Arg("v").v, Arg(LONG(1000 * (w + 1) + i)).v);
+                if (shared.Update() != 1) {
+                    const std::string e = Described();
+                    if (e.find("changed by another user") != std::string::npos) ++stale[std::size_t(w)];
+                    else bad.push_back("shared edit: " + e);
+                }
+            }
+        });
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_TRUE(failures[std::size_t(w)].empty())
+            << "writer " << w << ": " << failures[std::size_t(w)].size() << " failed, first: "
+            << failures[std::size_t(w)].front();
+    ASSERT_EQ(sqlite3_open((dir_ / "a.db").c_str(), &raw), SQLITE_OK);
+    auto count = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql, -1, &st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(count("SELECT count(*) FROM k WHERE id >= 1000"), kWriters * (kRounds - kRounds / 3));
+    EXPECT_EQ(count("SELECT count(*) FROM k WHERE id BETWEEN 1 AND 4 AND v = 59"), kWriters);
+    const int last = count("SELECT v FROM k WHERE id = 0");
+    EXPECT_TRUE(last / 1000 >= 1 && last / 1000 <= kWriters && last % 1000 < kRounds) << last;
+    sqlite3_close(raw);
 }
 
 // Opening the file dropped SQLite's lock on it (a stream on the file

@@ -11,6 +11,11 @@
 
 namespace gradebook {
 
+// What the last failed step of a query of this thread was, with the
+// server's text ("" when none failed since the last Forget).
+const std::string& LastDbFailure();
+void ForgetDbFailure();
+
 class DbQuery {
 public:
     DbQuery(const CString& databasePath, const char* sql);
@@ -41,6 +46,8 @@ public:
 
 private:
     bool Get(const char* field, win::VARIANT& out, win::VARTYPE vt);
+    // Notes a failed step (with the server's text) and answers false.
+    static bool Failed(const char* step, win::HRESULT hr);
     bool Set(const char* field, const win::VARIANT& value);
 
     plat::com::ComPtr<jobstore::IDBDataSource> source_;

@@ -299,6 +299,36 @@ TEST_F(MaterialDb, CheckCreatesANewTypeFromTheChosenBasicType) {
     EXPECT_EQ(gbtest::ReadFile(FelPath("NEWTYPE-LO", "Hemming")).substr(0, 90).find("\"NEWTYPE-LO\""), 48u);
 }
 
+// The check made a new type's files and ignored a refused name row: it
+// answered 1 for a type or name the database did not hold. A refusal is
+// said, with the database's text, and answered 0; a refused type gets no files.
+TEST_F(MaterialDb, CheckSaysWhatTheDatabaseRefused) {
+    struct Case {
+        const char* table;
+        const char* said;
+        bool files;  // the type's files were made (its row was stored)
+    };
+    for (const Case& c : {Case{"TB_MATRL", "The material type NEWTYPE was not created", false},
+                          Case{"TB_RAWMA", "The material name NEWTYPE-1.500 was not stored", true}}) {
+        SCOPED_TRACE(c.table);
+        Exec("DROP TRIGGER IF EXISTS refuse; DELETE FROM TB_MATRL WHERE MTLmtlk = 'NEWTYPE';");
+        fs::remove_all(FelPath("NEWTYPE", "Air").parent_path().parent_path());
+        Exec(std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + c.table +
+             " BEGIN SELECT RAISE(ABORT, 'refused by the shop'); END;");
+        messages_.clear();
+        Material m;
+        char name[64] = "", type[11] = "newtype";
+        double t = 1.5, s = 0;
+        AnswerCreateDialog(4, nullptr);  // SS-1
+        EXPECT_EQ(m.CheckMaterialData(name, type, &t, &s, 1), 0);
+        ASSERT_FALSE(messages_.empty());
+        EXPECT_NE(messages_.back().find(c.said), std::string::npos) << messages_.back();
+        EXPECT_NE(messages_.back().find("refused by the shop"), std::string::npos) << messages_.back();
+        EXPECT_EQ(fs::exists(FelPath("NEWTYPE", "Hemming")), c.files);
+        EXPECT_TRUE(Rows("SELECT RAWcrmk FROM TB_RAWMA WHERE RAWmtlx = 'NEWTYPE'").empty());
+    }
+}
+
 TEST_F(MaterialDb, NamesThatWouldBecomePathsAreRefused) {
     Material m;
     for (const char* bad : {"../X", "A/B", "C:D", "..", "E|F", "G\tH"}) {

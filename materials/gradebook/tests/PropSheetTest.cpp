@@ -269,6 +269,87 @@ TEST_F(Sheet, TypeCommandsAddRenameAndDelete) {
     EXPECT_EQ(sheet.m_typeCount, 6);
 }
 
+// The sheet wrote a new type's files and ignored the database's refusal of
+// its rows: the type then had files and no rows. A refusal of either row is
+// said to the user, with the database's text, and leaves nothing of the type.
+TEST_F(Sheet, ATypeTheDatabaseRefusesIsNotCreated) {
+    for (const char* table : {"TB_MATRL", "TB_RAWMA"}) {
+        SCOPED_TRACE(table);
+        const std::string trigger = std::string("CREATE TRIGGER refuse BEFORE INSERT ON ") + table +
+                                    " BEGIN SELECT RAISE(ABORT, 'refused by the shop'); END";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(mdb_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        messages_.clear();
+        char reserved[] = "", type[] = "CRS-1";
+        CMaterialPropSheet sheet(1, reserved, 1.0, type, kDecimals, 1, nullptr, 90, 8);
+        int rowsBefore = -1, rowsAfter = -1;
+        Run(sheet, [&](HWND) {
+            sheet.SetActivePage(1);
+            CBasicInfo& b = sheet.TypePage();
+            rowsBefore = b.Grid()->GetRowCount();
+            dialogscript::WhenRunning([](HWND d) {
+                SetDlgItemText(d, 6015, "xyz");
+                SetDlgItemText(d, 6016, "40");
+                dialogscript::Click(d, IDOK);
+            });
+            b.OnAddMaterial();
+            rowsAfter = b.Grid()->GetRowCount();
+        });
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].find("XYZ was not created"), std::string::npos) << messages_[0];
+        EXPECT_NE(messages_[0].find("refused by the shop"), std::string::npos) << messages_[0];
+        EXPECT_EQ(rowsAfter, rowsBefore);
+        EXPECT_EQ(sheet.m_typeCount, 6);
+        EXPECT_FALSE(fs::exists(app_ / "MaterialType" / "XYZ"));
+        EXPECT_TRUE(Rows("SELECT MTLmtlk FROM TB_MATRL WHERE MTLmtlk = 'XYZ' UNION ALL "
+                         "SELECT RAWcrmk FROM TB_RAWMA WHERE RAWmtlx = 'XYZ'")
+                        .empty());
+    }
+}
+
+// A type whose rows the database would not delete lost its files all the
+// same; it keeps them, stays listed, and the user is told why.
+TEST_F(Sheet, ATypeTheDatabaseWillNotDeleteKeepsItsFiles) {
+    char reserved[] = "", type[] = "CRS-1";
+    CMaterialPropSheet sheet(1, reserved, 1.0, type, kDecimals, 1, nullptr, 90, 8);
+    int rowsBefore = -1, rowsAfter = -1;
+    bool made = false;
+    Run(sheet, [&](HWND) {
+        sheet.SetActivePage(1);
+        CBasicInfo& b = sheet.TypePage();
+        dialogscript::WhenRunning([](HWND d) {
+            SetDlgItemText(d, 6015, "xyz");
+            SetDlgItemText(d, 6016, "40");
+            dialogscript::Click(d, IDOK);
+        });
+        b.OnAddMaterial();
+        made = fs::exists(app_ / "MaterialType" / "XYZ" / "Air" / "XYZ.FEL");
+        sqlite3* db = nullptr;
+        sqlite3_open(mdb_.c_str(), &db);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE DELETE ON TB_MATRL BEGIN SELECT RAISE(ABORT, 'kept by the shop'); END",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        rowsBefore = b.Grid()->GetRowCount();
+        b.Grid()->SetFocusCell(rowsBefore - 1, 0);
+        messages_.clear();
+        b.OnDeleteMaterial();
+        rowsAfter = b.Grid()->GetRowCount();
+    });
+    ASSERT_TRUE(made);
+    ASSERT_EQ(messages_.size(), 2u);  // the question, then what was refused
+    EXPECT_NE(messages_[1].find("XYZ was not deleted"), std::string::npos) << messages_[1];
+    EXPECT_NE(messages_[1].find("kept by the shop"), std::string::npos) << messages_[1];
+    EXPECT_EQ(rowsAfter, rowsBefore);
+    EXPECT_TRUE(fs::exists(app_ / "MaterialType" / "XYZ" / "Air" / "XYZ.FEL"));
+    EXPECT_EQ(Rows("SELECT MTLmtlk FROM TB_MATRL WHERE MTLmtlk = 'XYZ' UNION ALL "
+                   "SELECT RAWcrmk FROM TB_RAWMA WHERE RAWmtlx = 'XYZ'"),
+              (std::vector<std::string>{"XYZ", "XYZ-0.000001"}));
+}
+
 TEST_F(Sheet, BuiltInAndCurrentTypesAreKept) {
     char reserved[] = "", type[] = "CRS-2";
     CMaterialPropSheet sheet(1, reserved, 1.0, type, kDecimals, 1, nullptr, 90, 8);

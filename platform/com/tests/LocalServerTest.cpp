@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/com/Com.h"
@@ -425,6 +427,78 @@ TEST_F(LocalServer, SwitchesWriteAndRemoveExactlyTheirKeys) {
     for (const char* root : {"clsid", "appid", "interface"}) expected.erase(root);
     EXPECT_EQ(after, expected);
     EXPECT_EQ(RunProgram({kBin + "/ComSample", "-RegServer"}), 0);
+}
+
+// The CPU seconds a process has used.
+double CpuSeconds(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// At its descriptor limit the server failed every accept, spun on the
+// listener that stayed readable and never answered a new client. It takes
+// connections up to a bound below its limit and refuses those past it, goes
+// on serving the ones it has, and takes new ones once others have gone.
+TEST_F(LocalServer, ConnectionsPastTheServersBoundAreRefusedAndTheOthersServed) {
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    constexpr rlim_t kLimit = 80;
+    if (was.rlim_max < kLimit) GTEST_SKIP() << "the descriptor limit is below " << kLimit;
+    rlimit low = was;
+    low.rlim_cur = kLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);  // the server started now inherits it
+    auto s = Create();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    ASSERT_TRUE(s);
+    const pid_t server = Pid(s.Get());
+
+    std::vector<int> held;
+    for (int i = 0; i < 2 * int(kLimit); ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, SocketPath().c_str(), sizeof addr.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);  // the backlog is full: the server is not taking them
+            break;
+        }
+        held.push_back(fd);
+        if (i % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu0 = CpuSeconds(server);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(CpuSeconds(server) - cpu0, 0.3) << "the server spins";
+    std::size_t refused = 0;
+    for (int fd : held) {
+        char c;
+        refused += ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;  // closed by the server
+    }
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(refused, held.size()) << "the server took no connection at all";
+    std::size_t descriptors = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/" + std::to_string(server) + "/fd")) ++descriptors;
+    EXPECT_LT(descriptors, std::size_t(kLimit));
+    LONG r = 0;
+    EXPECT_EQ(s->Add(2, 3, &r), S_OK) << "a client it had is still served";
+    EXPECT_EQ(r, 5);
+
+    for (int fd : held) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int out = -1;
+    const pid_t client = StartPiped({kBin + "/ComTestClient", "pid"}, out);
+    EXPECT_EQ(ReadLine(out), std::to_string(server)) << "a new client of the same server";
+    ::close(out);
+    EXPECT_EQ(plat::WaitProgram(client), 0);
 }
 
 TEST_F(LocalServer, UnknownClassUntrustedServerAndInProcessActivation) {
