@@ -20,6 +20,7 @@
 #include "nesting/tessala/geometry/PairSearch.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/SweepUnion.h"
 #include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
@@ -213,6 +214,55 @@ TEST_F(ShapesTest, VertexReductionOfALargeUnionEnclosesIt) {
         EXPECT_TRUE(Covers(out, ring, 1e-6));
         EXPECT_LE(RingArea(out), RingArea(ring) * 1.2);
     }
+}
+
+// Two outlines that touch and whose union the reduction cannot bring below
+// the vertex limit (a filleted L beside a small part; two toothed wheels
+// touching at one point): the union ended the run with 652. It is now an
+// outline within the limit that holds both.
+TEST_F(ShapesTest, UnionAboveTheVertexLimitHoldsBothOutlines) {
+    for (const char* file : {"union_touching_347_26.txt", "union_wheels_324_324.txt"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+        ASSERT_TRUE(in);
+        Pts rings[2];
+        for (Pts& ring : rings) {
+            int count = 0;
+            in >> count;
+            for (int i = 0; i < count; ++i) {
+                XY p{};
+                in >> p.x >> p.y;
+                ring.push_back(p);
+            }
+            ASSERT_EQ(static_cast<int>(ring.size()), count);
+        }
+        NestPolygon* p = MakePolygon(rings[0]);
+        NestPolygon* q = MakePolygon(rings[1]);
+        NestRegion* regions = nullptr;
+        NestPolygon* u = nullptr;
+        EXPECT_EQ(ErrorOf([&] { u = UnionPolygons(2, p, q, &regions); }), -1);
+        ASSERT_NE(u, nullptr);
+        const Pts out = PointsOf(u);
+        EXPECT_LE(static_cast<int32_t>(out.size()), kVertexLimit);
+        EXPECT_GT(RingArea(out), 0);
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+        EXPECT_TRUE(Covers(out, rings[0], 1e-6));
+        EXPECT_TRUE(Covers(out, rings[1], 1e-6));
+    }
+    // A ring with no notch to fill and too many corners for the reduction
+    // (its ratio at 0.005 reduces nothing): a bound of it.
+    Geo().approx.ratioB = 0.005;
+    const Pts many = RegularPolygon(800, 50);
+    CoordArrays m = ClosedArrays(many);
+    int32_t n = 801;
+    ASSERT_EQ(LimitVertexCountContaining(m, &n, 1), 1);
+    const Pts bound = PtsOf(m, n);
+    EXPECT_LE(n, kVertexLimit);
+    EXPECT_TRUE(Covers(bound, many, 1e-6));
+    EXPECT_LE(RingArea(bound), RingArea(many) * 1.001);
+    CoordArrays back = ClosedArrays(Reversed(many));
+    n = 801;
+    EXPECT_EQ(LimitVertexCountContaining(back, &n, 1), 0) << "free space may not grow";
 }
 
 TEST_F(ShapesTest, LargestInnerRectangle) {
