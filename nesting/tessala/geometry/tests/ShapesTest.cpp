@@ -128,6 +128,53 @@ TEST_F(ShapesTest, ExpandedOutlinesContainTheirInputAtTheDistance) {
     }
 }
 
+#ifndef TESSALA_GEOMETRY_DATA
+#define TESSALA_GEOMETRY_DATA "geometry/tests/data"
+#endif
+
+Pts ReadRing(const char* file) {
+    std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+    int count = 0;
+    in >> count;
+    Pts ring;
+    for (int i = 0; i < count; ++i) {
+        XY p{};
+        in >> p.x >> p.y;
+        ring.push_back(p);
+    }
+    return ring;
+}
+
+// Outlines of filleted parts as the engine makes them: a star whose convex
+// tips follow concave fillets (the notch bridging took the tips' chord
+// corners, and the outline grown by 5 reached only 4.64 beyond a tip), and a
+// comb whose slots are a little narrower than twice the distance (the
+// expansion failed three times: 602). The grown outline holds every point of
+// the outline at the distance and has no loops.
+TEST_F(ShapesTest, ExpandedFilletedOutlinesHoldTheOutlineAtTheDistance) {
+    struct Case {
+        const char* file;
+        double d;
+    };
+    for (const Case c : {Case{"filleted_star_49.txt", 5}, Case{"filleted_star_49.txt", 2.5},
+                         Case{"comb_slots_37.txt", 2.5}, Case{"comb_slots_37.txt", 2.13}}) {
+        SCOPED_TRACE(std::string(c.file) + " d " + std::to_string(c.d));
+        const Pts s = ReadRing(c.file);
+        ASSERT_GE(s.size(), 3u);
+        ASSERT_GT(RingArea(s), 0);
+        NestPolygon* p = MakePolygon(s);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, c.d); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(Covers(out, s, 1e-6));
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const XY mid{(s[k].x + s[(k + 1) % s.size()].x) / 2, (s[k].y + s[(k + 1) % s.size()].y) / 2};
+            EXPECT_GE(BoundaryDistance(out, s[k]), c.d * (1 - 1e-6)) << "vertex " << k;
+            EXPECT_GE(BoundaryDistance(out, mid), c.d * (1 - 1e-6)) << "edge " << k;
+        }
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+    }
+}
+
 TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
     ExpandPolygonInSteps(&hole, 1);

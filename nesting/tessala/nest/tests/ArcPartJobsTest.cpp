@@ -77,4 +77,26 @@ TEST(ArcPartJobs, ATinyFilletIsNoCrossing) {
     ExpectSound(RunArcJob("rrect_tiny_fillet.tsl", -1, 0.5), true);
 }
 
+// The spaced outline of a filleted part lost the chord corners of convex
+// tips that follow a concave stretch: a filleted star lay 0.36 mm into a
+// 20 mm border and 9.73 from its neighbour at spacing 10, filleted L shapes
+// 8.83 apart.
+TEST(ArcPartJobs, FilletedPartsKeepTheirSpacingAndBorders) {
+    for (const char* file : {"star_fillet_spacing.tsl", "lshape_fillet_spacing.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), true);
+    }
+}
+
+// Growing a comb whose slots are a little narrower than the spacing, and a
+// small filleted star by a spacing ten times its size, ended the run with
+// 602.
+TEST(ArcPartJobs, OutlinesGrowByAnySpacing) {
+    for (const ArcCase c : {ArcCase{"comb_slots_spacing5.tsl", -1, true}, ArcCase{"comb_slots_spacing5.tsl", 2, true},
+                            ArcCase{"star_small_spacing45.tsl", -1, true}}) {
+        SCOPED_TRACE(c.file);
+        ExpectSound(RunArcJob(c.file, c.nestMode, 0.5), c.all);
+    }
+}
+
 }  // namespace
