@@ -99,4 +99,16 @@ TEST(ArcPartJobs, OutlinesGrowByAnySpacing) {
     }
 }
 
+// In grid mode a disc or washer allowed at 85 degrees only was laid 270 mm
+// off the sheet at spacing 4 (13 mm at spacing 10; flanges with bolt holes
+// 13 mm into a 20 mm border): the compaction slid a run of turned circle
+// items by a box that did not follow where their copies lie.
+TEST(ArcPartJobs, TurnedCirclesInGridModeStayOnTheSheet) {
+    for (const char* file :
+         {"grid_washer_85_s4.tsl", "grid_washer_85_s10.tsl", "grid_disc_85_s4.tsl", "grid_flange_border.tsl"}) {
+        SCOPED_TRACE(file);
+        ExpectSound(RunArcJob(file, -1, 0.5), false);
+    }
+}
+
 }  // namespace
