@@ -270,10 +270,27 @@ bool IsSimpleRing(const Ring& r) {
         // The neighbour edges may not fold back onto this one.
         const XY& c = r[(i + 2) % n];
         if (Side(a, b, c) == 0 && (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) < 0) return false;
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
-            if (SegmentsMeet(a, b, r[j], r[(j + 1) % n])) return false;
+    }
+    // Edges that are not neighbours may not meet. Only edges whose x ranges
+    // overlap can: a sweep along x pairs them without walking every pair.
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    auto lo = [&](std::size_t i) { return std::fmin(r[i].x, r[(i + 1) % n].x); };
+    auto hi = [&](std::size_t i) { return std::fmax(r[i].x, r[(i + 1) % n].x); };
+    std::sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) { return lo(p) < lo(q) || (lo(p) == lo(q) && p < q); });
+    std::vector<std::size_t> active;
+    for (const std::size_t e : order) {
+        const double x = lo(e);
+        std::size_t kept = 0;
+        for (const std::size_t a : active) {
+            if (hi(a) < x) continue;
+            active[kept++] = a;
+            const std::size_t i = std::min(a, e), j = std::max(a, e);
+            if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+            if (SegmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n])) return false;
         }
+        active.resize(kept);
+        active.push_back(e);
     }
     return true;
 }
