@@ -175,6 +175,88 @@ TEST_F(ShapesTest, ExpandedFilletedOutlinesHoldTheOutlineAtTheDistance) {
     }
 }
 
+// A polygon with every corner of `corners` rounded by radius r (convex and
+// concave alike), each fillet as chords whose corners lie on the arc.
+Pts FilletedChords(const Pts& corners, double r, int chords) {
+    Pts out;
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const XY& a = corners[(i + n - 1) % n];
+        const XY& b = corners[i];
+        const XY& c = corners[(i + 1) % n];
+        const double li = std::hypot(b.x - a.x, b.y - a.y), lo = std::hypot(c.x - b.x, c.y - b.y);
+        const XY u{(b.x - a.x) / li, (b.y - a.y) / li}, v{(c.x - b.x) / lo, (c.y - b.y) / lo};
+        const double phi = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+        const double t = std::min(r * std::tan(std::fabs(phi) / 2), 0.45 * std::min(li, lo));
+        const double rr = t / std::tan(std::fabs(phi) / 2);
+        const double side = phi > 0 ? 1 : -1;
+        const XY t1{b.x - u.x * t, b.y - u.y * t};
+        const XY centre{t1.x - side * rr * u.y, t1.y + side * rr * u.x};
+        const double start = std::atan2(t1.y - centre.y, t1.x - centre.x);
+        for (int k = 0; k <= chords; ++k) {
+            const double ang = start + phi * k / chords;
+            out.push_back({centre.x + rr * std::cos(ang), centre.y + rr * std::sin(ang)});
+        }
+    }
+    return out;
+}
+
+// Filleted stars, L shapes and toothed rims of a seeded generator grown by
+// distances from a tenth of their size to several times it: every growth
+// completes and holds the outline at the distance.
+TEST_F(ShapesTest, ExpandedFilletedShapesOfAGeneratorHoldTheirOutline) {
+    const unsigned seed = 5081;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        Pts corners;
+        const double size = 4 + 60 * unit(rng);
+        switch (round % 3) {
+        case 0: {
+            const int spikes = 4 + static_cast<int>(rng() % 6);
+            const double inner = (0.35 + 0.3 * unit(rng)) * size;
+            for (int k = 0; k < 2 * spikes; ++k) {
+                const double a = M_PI * k / spikes, rr = k % 2 ? inner : size;
+                corners.push_back({rr * std::cos(a), rr * std::sin(a)});
+            }
+            break;
+        }
+        case 1: {
+            const double t = (0.2 + 0.3 * unit(rng)) * size;
+            corners = {{0, 0}, {size, 0}, {size, t}, {t, t}, {t, size}, {0, size}};
+            break;
+        }
+        default: {
+            const int z = 8 + static_cast<int>(rng() % 12);
+            const double root = 0.85 * size, pitch = 2 * M_PI / z;
+            for (int k = 0; k < z; ++k) {
+                const double a = pitch * k;
+                corners.push_back({root * std::cos(a), root * std::sin(a)});
+                corners.push_back({size * std::cos(a + 0.2 * pitch), size * std::sin(a + 0.2 * pitch)});
+                corners.push_back({size * std::cos(a + 0.45 * pitch), size * std::sin(a + 0.45 * pitch)});
+                corners.push_back({root * std::cos(a + 0.65 * pitch), root * std::sin(a + 0.65 * pitch)});
+            }
+            break;
+        }
+        }
+        const Pts s = FilletedChords(corners, (0.02 + 0.15 * unit(rng)) * size, 2 + static_cast<int>(rng() % 4));
+        if (static_cast<int>(s.size()) > 300) continue;
+        const double d = size * (0.1 + 2 * unit(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + " d " + std::to_string(d));
+        ASSERT_GT(RingArea(s), 0);
+        NestPolygon* p = MakePolygon(s);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, d); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(Covers(out, s, 1e-6));
+        double least = 1e300;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const XY mid{(s[k].x + s[(k + 1) % s.size()].x) / 2, (s[k].y + s[(k + 1) % s.size()].y) / 2};
+            least = std::min({least, BoundaryDistance(out, s[k]), BoundaryDistance(out, mid)});
+        }
+        EXPECT_GE(least, d * (1 - 1e-6));
+    }
+}
+
 TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
     ExpandPolygonInSteps(&hole, 1);
