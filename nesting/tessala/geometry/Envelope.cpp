@@ -53,7 +53,7 @@ void AddMergedPolygon(NestContour* c, NestPolygon** outer, NestPolygon** holes) 
         CoordArrays a;
         int32_t n = PolygonToArrays(p, a);
         FreePolygonList(p);
-        if (!LimitVertexCount(a, &n, cw ? 2 : 1)) return;
+        if (!(cw ? LimitVertexCount(a, &n, 2) : LimitVertexCountContaining(a, &n, 1))) return;
         if (!cw) {
             NestPolygon* r = ArraysToPolygon(a, n + 1);
             RemoveRedundantVertices(r);
@@ -103,7 +103,7 @@ void BoundEnvelope(NestPolygon** env) {
     if ((*env)->count > kVertexLimit) {
         CoordArrays a;
         int32_t n = PolygonToArrays(*env, a);
-        if (!LimitVertexCount(a, &n, 1)) InternalCheck("P200");
+        if (!LimitVertexCountContaining(a, &n, 1)) InternalCheck("P200");
         NestPolygon* r = ArraysToPolygon(a, n + 1);
         FreePolygonList(*env);
         RemoveRedundantVertices(r);

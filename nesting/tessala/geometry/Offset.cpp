@@ -100,7 +100,45 @@ double CcwAngle(double from, double to) {
     return a;
 }
 
+// The convex hull of the closed arrays (elements 1..n, the first point
+// repeated at n), counter-clockwise and closed the same way.
+void ConvexHullOfArrays(CoordArrays& a, int32_t* n) {
+    Ring pts = ToRing(a, *n);
+    std::sort(pts.begin(), pts.end(), [](const XY& p, const XY& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+    auto cross = [](const XY& o, const XY& p, const XY& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    Ring hull(2 * pts.size() + 1);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    FromRing(hull, a, n);
+}
+
 int TurnLeft(const XY& a, const XY& b, const XY& c) { return TurnDirectionXY(a.x, a.y, b.x, b.y, c.x, c.y) == -1; }
+
+// Whether the points of r after `from` and before `to` lie on the side of
+// the line a -> b that the ring's inside takes (`sign` 1: on its left, for a
+// counter-clockwise ring; -1 on its right), or within a hair of it. A bridge
+// from a to b over such a stretch only adds to what the ring encloses; one
+// with a point on the other side would cut off the material there (the tip
+// of a convex corner that follows a concave stretch).
+bool StretchOnInside(const Ring& r, std::size_t from, std::size_t to, const XY& a, const XY& b, double sign) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(len > 0)) return false;
+    for (std::size_t k = from + 1; k < to; ++k) {
+        const double side = ((b.x - a.x) * (r[k].y - a.y) - (b.y - a.y) * (r[k].x - a.x)) / len;
+        if (sign * side < -1e-7) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -201,6 +239,7 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
     }
     if (listed.size() == m || listed.size() < 2) return 0;
     const double reach = (2 * d) * (2 * d) * 1.15;
+    const double inside = RingArea(r) > 0 ? 1 : -1;
     // The listed corners by x: a corner looks only at those within reach on
     // x (the bound widened for rounding), in their order along the ring.
     std::vector<std::pair<double, std::size_t>> byX;
@@ -238,11 +277,15 @@ int BridgeConvexCorners(CoordArrays& a, int32_t* n, double d) {
             if (mi < hi && wi > hi) break;
             const double dx = r[wi].x - r[mi].x, dy = r[wi].y - r[mi].y;
             if (dx * dx + dy * dy >= reach) continue;
-            const double ang = CcwAngle(prevDir, std::atan2(dy, dx));
+            // A chord straight on along the previous edge comes out a hair
+            // below a full turn when the edge runs a rounding off straight.
+            double ang = CcwAngle(prevDir, std::atan2(dy, dx));
+            if (ang > kFullTurn - 1e-7) ang = 0;
             if (ang > own) continue;
             bool leftTurn = false;
             for (std::size_t lk = li + 1; lk < lw && !leftTurn; ++lk) leftTurn = TurnLeft(r[mi], r[wi], r[listed[lk]]);
             if (leftTurn || CrossesRing(r, r[mi], r[wi])) continue;
+            if (!StretchOnInside(r, mi, wi, r[mi], r[wi], inside)) continue;
             if (ang < bestAngle) {
                 bestAngle = ang;
                 best = lw;
@@ -324,6 +367,7 @@ bool BridgePass(Ring& r, double d, bool wantLeft) {
             if (dd >= reach || dd < 1e-12) continue;
             const XY probe{fx + (r[t].x - fx) * 0.001, fy + (r[t].y - fy) * 0.001};
             if (CrossesRing(r, r[t], probe)) continue;
+            if (!StretchOnInside(r, t, k + 1, r[t], XY{fx, fy}, RingArea(r) > 0 ? 1 : -1)) continue;
             found = k;
             foot = {fx, fy};
         }
@@ -954,6 +998,19 @@ int OffsetArrays(const std::string& name, CoordArrays& a, int32_t* n, double d) 
         }
         if (kind == 2) break;
         d *= 1.0025;
+    }
+    if (failed && kind == 1) {
+        // The loops of an outline whose notches almost match the distance
+        // can defeat the loop removal; the grown convex hull still holds the
+        // outline at the distance, a bound the nesting can go on with.
+        CoordArrays hull = a;
+        int32_t hn = *n;
+        ConvexHullOfArrays(hull, &hn);
+        if (hn >= 4) failed = OffsetCore(name, hull, &hn, d, kind);
+        if (!failed) {
+            a = hull;
+            *n = hn;
+        }
     }
     if (failed) {
         if (kind == 1) ReportError(602, name);

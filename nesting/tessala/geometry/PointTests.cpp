@@ -398,7 +398,13 @@ struct StraightEdge {
     const ArcVertex* from;
     int32_t index;
     double minX, maxX, minY, maxY;
+    int32_t nextStraight = -1;  // index of the next straight edge when only arcs lie between
 };
+
+// Whether straight edges i < j follow one another with only arcs between.
+bool ArcNeighbours(const StraightEdge& a, const StraightEdge& b) {
+    return a.nextStraight == b.index || b.nextStraight == a.index;
+}
 
 // Whether two straight edges cross other than at a shared end. The crossing
 // is computed about q's start: products of coordinates millions from the
@@ -415,6 +421,23 @@ bool StraightEdgesCross(const ArcVertex* q, const ArcVertex* e0) {
         return std::fabs(pt.x - (a->x - ox)) < 0.0001 && std::fabs(pt.y - (a->y - oy)) < 0.0001;
     };
     return !((atEnd(q) || atEnd(qn)) && (atEnd(e0) || atEnd(u)));
+}
+
+// Whether two straight edges cross strictly inside both: for edges with only
+// arcs between them, whose facing ends may lie a tiny fillet apart, so that
+// the tolerant test would take the corner their lines meet at for a crossing.
+bool StraightEdgesCrossInside(const ArcVertex* q, const ArcVertex* e0) {
+    const double ox = q->x, oy = q->y;
+    const double ax = q->next->x - ox, ay = q->next->y - oy;
+    const double bx = e0->x - ox, by = e0->y - oy;
+    const double cx = e0->next->x - ox, cy = e0->next->y - oy;
+    const double dx = cx - bx, dy = cy - by;
+    const double det = ax * dy - ay * dx;
+    if (det == 0) return false;
+    const double t = (bx * dy - by * dx) / det;
+    const double u = (bx * ay - by * ax) / det;
+    const double eps = 1e-9;
+    return t > eps && t < 1 - eps && u > eps && u < 1 - eps;
 }
 
 // The straight edges of the contour, the closing one into the head included:
@@ -435,6 +458,14 @@ std::vector<StraightEdge> TestedStraightEdges(const NestContour* contour) {
                            1e-12 * (std::fabs(v->x) + std::fabs(v->y) + std::fabs(w->x) + std::fabs(w->y));
         edges.push_back({v, i, std::min(v->x, w->x) - pad, std::max(v->x, w->x) + pad,
                          std::min(v->y, w->y) - pad, std::max(v->y, w->y) + pad});
+    }
+    // Straight edges with arcs between them: each edge's next one in the
+    // contour's order (the last one's is the first), when they are not
+    // already neighbours at a shared corner.
+    for (std::size_t k = 0; k < edges.size(); ++k) {
+        const StraightEdge& next = edges[(k + 1) % edges.size()];
+        const int32_t gap = (next.index - edges[k].index + contour->count) % contour->count;
+        if (gap > 1 && edges.size() > 1) edges[k].nextStraight = next.index;
     }
     return edges;
 }
@@ -458,7 +489,9 @@ int ContourSelfIntersects(const NestContour* contour) {
             active[kept++] = a;
             if (a->maxY < e.minY || e.maxY < a->minY) continue;
             const bool aFirst = a->index < e.index;
-            if (StraightEdgesCross(aFirst ? a->from : e.from, aFirst ? e.from : a->from)) return 1;
+            const ArcVertex* q = aFirst ? a->from : e.from;
+            const ArcVertex* r = aFirst ? e.from : a->from;
+            if (ArcNeighbours(*a, e) ? StraightEdgesCrossInside(q, r) : StraightEdgesCross(q, r)) return 1;
         }
         active.resize(kept);
         active.push_back(&e);
@@ -472,7 +505,9 @@ int ContourSelfIntersectsByAllPairs(const NestContour* contour) {
     for (std::size_t j = 1; j < edges.size(); ++j) {
         PumpMessages();
         for (std::size_t i = 0; i < j; ++i)
-            if (StraightEdgesCross(edges[i].from, edges[j].from)) return 1;
+            if (ArcNeighbours(edges[i], edges[j]) ? StraightEdgesCrossInside(edges[i].from, edges[j].from)
+                                                  : StraightEdgesCross(edges[i].from, edges[j].from))
+                return 1;
     }
     return 0;
 }

@@ -32,13 +32,16 @@ int32_t RingCount(const NestPolygon* p) {
 }
 
 // A polygon above the vertex limit is reduced; mode 2 may give several
-// clockwise pieces. The polygon stays as built when the reduction fails.
+// clockwise pieces. An outline (mode 1) the reduction cannot bring below the
+// limit is replaced by one that holds it; otherwise the polygon stays as
+// built when the reduction fails.
 NestPolygon* BoundVertices(NestPolygon* p, int mode, bool* failed) {
     *failed = false;
     if (p->count <= kVertexLimit) return p;
     CoordArrays a;
     int32_t n = PolygonToArrays(p, a);
-    if (!LimitVertexCount(a, &n, mode)) {
+    const int done = mode == 1 ? LimitVertexCountContaining(a, &n, mode) : LimitVertexCount(a, &n, mode);
+    if (!done) {
         *failed = true;
         return p;
     }

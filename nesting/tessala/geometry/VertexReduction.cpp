@@ -270,10 +270,27 @@ bool IsSimpleRing(const Ring& r) {
         // The neighbour edges may not fold back onto this one.
         const XY& c = r[(i + 2) % n];
         if (Side(a, b, c) == 0 && (c.x - b.x) * (b.x - a.x) + (c.y - b.y) * (b.y - a.y) < 0) return false;
-        for (std::size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;
-            if (SegmentsMeet(a, b, r[j], r[(j + 1) % n])) return false;
+    }
+    // Edges that are not neighbours may not meet. Only edges whose x ranges
+    // overlap can: a sweep along x pairs them without walking every pair.
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    auto lo = [&](std::size_t i) { return std::fmin(r[i].x, r[(i + 1) % n].x); };
+    auto hi = [&](std::size_t i) { return std::fmax(r[i].x, r[(i + 1) % n].x); };
+    std::sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) { return lo(p) < lo(q) || (lo(p) == lo(q) && p < q); });
+    std::vector<std::size_t> active;
+    for (const std::size_t e : order) {
+        const double x = lo(e);
+        std::size_t kept = 0;
+        for (const std::size_t a : active) {
+            if (hi(a) < x) continue;
+            active[kept++] = a;
+            const std::size_t i = std::min(a, e), j = std::max(a, e);
+            if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+            if (SegmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n])) return false;
         }
+        active.resize(kept);
+        active.push_back(e);
     }
     return true;
 }
@@ -320,9 +337,102 @@ bool ReduceByCorners(Ring& r, int32_t limit, double budget) {
     return true;
 }
 
+// The convex hull, counter-clockwise, without collinear points.
+Ring ConvexHull(const Ring& r) {
+    Ring pts(r);
+    std::sort(pts.begin(), pts.end(), [](const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const XY& o, const XY& a, const XY& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    Ring hull(2 * pts.size() + 1);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    return hull;
+}
+
+// A convex outline of at most `sides` corners holding every point: the
+// support lines of the points in `sides` evenly turned directions. Each of
+// them touches the points, so each pair of neighbours meets at a corner of
+// the outline; it stands at most r (1 / cos(pi / sides) - 1) off the hull.
+Ring SupportOutline(const Ring& pts, int sides) {
+    std::vector<double> h(static_cast<std::size_t>(sides));
+    std::vector<double> c(h.size()), s(h.size());
+    for (int k = 0; k < sides; ++k) {
+        const double t = 2 * M_PI * k / sides;
+        c[k] = std::cos(t);
+        s[k] = std::sin(t);
+        double best = -1e300;
+        for (const XY& p : pts) best = std::fmax(best, p.x * c[k] + p.y * s[k]);
+        h[k] = best;
+    }
+    Ring out;
+    for (int k = 0; k < sides; ++k) {
+        const int m = (k + 1) % sides;
+        const double det = c[k] * s[m] - s[k] * c[m];
+        XY v{(h[k] * s[m] - h[m] * s[k]) / det, (c[k] * h[m] - c[m] * h[k]) / det};
+        if (out.empty() || Len(out.back(), v) > 1e-9) out.push_back(v);
+    }
+    if (out.size() > 1 && Len(out.back(), out.front()) <= 1e-9) out.pop_back();
+    return out;
+}
+
+// Some outline holding the counter-clockwise ring r with at most `limit`
+// corners: its notches filled corner by corner while that keeps the ring
+// simple, else its convex hull, reduced to support lines when the hull is
+// still too rich.
+Ring ContainingOutline(const Ring& r, int32_t limit) {
+    if (IsSimpleRing(r)) {
+        Ring filled(r);
+        if (ReduceByCorners(filled, limit, 1e300) && static_cast<int32_t>(filled.size()) <= limit) return filled;
+    }
+    Ring hull = ConvexHull(r);
+    if (static_cast<int32_t>(hull.size()) <= limit && hull.size() >= 3) return hull;
+    return SupportOutline(hull.size() >= 3 ? hull : r, std::min<int32_t>(limit, 128));
+}
+
 }  // namespace
 
 void ResetVertexLimit() {}
+
+int LimitVertexCountContaining(CoordArrays& a, int32_t* count, int mode) {
+    CoordArrays saved = a;
+    const int32_t given = *count;
+    if (LimitVertexCount(a, count, mode)) return 1;
+    a = saved;
+    *count = given;
+    Ring r;
+    for (int32_t i = 1; i <= *count; ++i) r.push_back({a.x[i], a.y[i]});
+    if (r.size() >= 2 && std::fabs(r.back().x - r.front().x) < 0.0001 && std::fabs(r.back().y - r.front().y) < 0.0001)
+        r.pop_back();
+    // Only an outline's material may grow: a clockwise ring bounds free
+    // space, which no containing outline keeps safe.
+    if (r.size() < 3 || Area(r) <= 0) return 0;
+    for (const XY& p : r)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+    // As close to the input as the bound allows: only the hard limit counts.
+    Ring out = ContainingOutline(r, kVertexLimit);
+    if (out.size() < 3 || static_cast<int32_t>(out.size()) > kVertexLimit) return 0;
+    StartAtLowest(out);
+    const int32_t m = static_cast<int32_t>(out.size());
+    CoordArrays work(m + 2);
+    for (int32_t i = 0; i < m; ++i) {
+        work.x[i + 1] = out[i].x;
+        work.y[i + 1] = out[i].y;
+    }
+    work.x[m + 1] = out[0].x;
+    work.y[m + 1] = out[0].y;
+    a = work;
+    *count = m;
+    return 1;
+}
 
 int LimitVertexCount(CoordArrays& a, int32_t* count, int mode) {
     Ring r;

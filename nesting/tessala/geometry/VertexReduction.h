@@ -21,6 +21,13 @@ namespace tsl {
 int LimitVertexCount(CoordArrays& a, int32_t* count, int mode);
 void ResetVertexLimit();
 
+// LimitVertexCount, and where that fails on a counter-clockwise outline, an
+// outline of at most the limit's corners that holds it (its notches filled,
+// or a convex bound): the material only grows, so a union or an envelope
+// always has an outline to go on with. 0 only for clockwise or degenerate
+// input.
+int LimitVertexCountContaining(CoordArrays& a, int32_t* count, int mode);
+
 // The points that can give the least or the greatest value of a linear
 // function x * c + y * s computed in floating point: the others lie deeper
 // inside the convex hull than the rounding of such a value reaches, so the

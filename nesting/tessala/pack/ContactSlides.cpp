@@ -191,7 +191,7 @@ NestPolygon* BorderOutlines(PlacedItem* items, const NestBox& b, bool alongX, bo
 int ItemSlide(bool alongX, PlacedItem* fixed, PlacedItem* moving, double* d, double limit) {
     NestBox mb;
     GetPlacedItemsBoxA(moving, &mb);
-    if (limit < -0.0001) limit = alongX ? mb.minX : mb.minY;
+    if (limit < -0.0001) limit = std::fmax(alongX ? mb.minX : mb.minY, 0.0);
     *d = limit;
     int result = 1;
     if (fixed && moving) {
@@ -238,7 +238,7 @@ ClampView View() {
 int ClampSlide(bool alongX, PlacedItem* moving, double* d, double limit) {
     NestBox mb;
     GetPlacedItemsBoxA(moving, &mb);
-    if (limit < -0.0001) limit = alongX ? mb.minX : mb.minY;
+    if (limit < -0.0001) limit = std::fmax(alongX ? mb.minX : mb.minY, 0.0);
     *d = limit;
     int result = 1;
     const ClampView v = View();
@@ -342,8 +342,11 @@ int ClampZoneBox(const NestPlacement* c, bool last, NestBox* box) {
 int CompactItemsXY(PlacedItem* f, PlacedItem* m, double* dx, double* dy, double limitX, double limitY) {
     NestBox mb;
     GetPlacedItemsBoxA(m, &mb);
-    if (limitX < -0.0001) limitX = mb.minX;
-    if (limitY < -0.0001) limitY = mb.minY;
+    // A negative limit means none; the items' box can reach a little past
+    // the sheet's edge (the corners of a turned circle's polygon stand off
+    // the circle), and then they may not slide at all, not without end.
+    if (limitX < -0.0001) limitX = std::fmax(mb.minX, 0.0);
+    if (limitY < -0.0001) limitY = std::fmax(mb.minY, 0.0);
     auto order = [&](bool xFirst, double* ox, double* oy) {
         double first = 0, second = 0, c = 0;
         if (xFirst) {

@@ -619,6 +619,9 @@ void NestPartListOnSheet(PartRef* list, StockSheet* sheet, SheetNest* nest, int3
             fl = L - cy;
             stop = e.freeArea == nullptr;
         }
+        // Nothing of the strip was kept: the corner and the quantities are
+        // as they were, so the strip would come out the same again and again.
+        if (!compacted) stop = true;
         if (!stop && (AnyPartLeft(AreaPartList()) || (ExtraMode() && AnyFillerQtyLeft(AreaPartList())))) {
             if (StripRepeatable(compacted, list, fw, fl)) {
                 strip = asBuilt;

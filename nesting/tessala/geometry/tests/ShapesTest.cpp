@@ -20,6 +20,7 @@
 #include "nesting/tessala/geometry/PairSearch.h"
 #include "nesting/tessala/geometry/PolygonTests.h"
 #include "nesting/tessala/geometry/SlideSweep.h"
+#include "nesting/tessala/geometry/SweepUnion.h"
 #include "nesting/tessala/geometry/Sweep.h"
 #include "nesting/tessala/geometry/SystemControl.h"
 #include "nesting/tessala/geometry/VertexReduction.h"
@@ -127,6 +128,135 @@ TEST_F(ShapesTest, ExpandedOutlinesContainTheirInputAtTheDistance) {
     }
 }
 
+#ifndef TESSALA_GEOMETRY_DATA
+#define TESSALA_GEOMETRY_DATA "geometry/tests/data"
+#endif
+
+Pts ReadRing(const char* file) {
+    std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+    int count = 0;
+    in >> count;
+    Pts ring;
+    for (int i = 0; i < count; ++i) {
+        XY p{};
+        in >> p.x >> p.y;
+        ring.push_back(p);
+    }
+    return ring;
+}
+
+// Outlines of filleted parts as the engine makes them: a star whose convex
+// tips follow concave fillets (the notch bridging took the tips' chord
+// corners, and the outline grown by 5 reached only 4.64 beyond a tip), and a
+// comb whose slots are a little narrower than twice the distance (the
+// expansion failed three times: 602). The grown outline holds every point of
+// the outline at the distance and has no loops.
+TEST_F(ShapesTest, ExpandedFilletedOutlinesHoldTheOutlineAtTheDistance) {
+    struct Case {
+        const char* file;
+        double d;
+    };
+    for (const Case c : {Case{"filleted_star_49.txt", 5}, Case{"filleted_star_49.txt", 2.5},
+                         Case{"comb_slots_37.txt", 2.5}, Case{"comb_slots_37.txt", 2.13}}) {
+        SCOPED_TRACE(std::string(c.file) + " d " + std::to_string(c.d));
+        const Pts s = ReadRing(c.file);
+        ASSERT_GE(s.size(), 3u);
+        ASSERT_GT(RingArea(s), 0);
+        NestPolygon* p = MakePolygon(s);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, c.d); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(Covers(out, s, 1e-6));
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const XY mid{(s[k].x + s[(k + 1) % s.size()].x) / 2, (s[k].y + s[(k + 1) % s.size()].y) / 2};
+            EXPECT_GE(BoundaryDistance(out, s[k]), c.d * (1 - 1e-6)) << "vertex " << k;
+            EXPECT_GE(BoundaryDistance(out, mid), c.d * (1 - 1e-6)) << "edge " << k;
+        }
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+    }
+}
+
+// A polygon with every corner of `corners` rounded by radius r (convex and
+// concave alike), each fillet as chords whose corners lie on the arc.
+Pts FilletedChords(const Pts& corners, double r, int chords) {
+    Pts out;
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const XY& a = corners[(i + n - 1) % n];
+        const XY& b = corners[i];
+        const XY& c = corners[(i + 1) % n];
+        const double li = std::hypot(b.x - a.x, b.y - a.y), lo = std::hypot(c.x - b.x, c.y - b.y);
+        const XY u{(b.x - a.x) / li, (b.y - a.y) / li}, v{(c.x - b.x) / lo, (c.y - b.y) / lo};
+        const double phi = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+        const double t = std::min(r * std::tan(std::fabs(phi) / 2), 0.45 * std::min(li, lo));
+        const double rr = t / std::tan(std::fabs(phi) / 2);
+        const double side = phi > 0 ? 1 : -1;
+        const XY t1{b.x - u.x * t, b.y - u.y * t};
+        const XY centre{t1.x - side * rr * u.y, t1.y + side * rr * u.x};
+        const double start = std::atan2(t1.y - centre.y, t1.x - centre.x);
+        for (int k = 0; k <= chords; ++k) {
+            const double ang = start + phi * k / chords;
+            out.push_back({centre.x + rr * std::cos(ang), centre.y + rr * std::sin(ang)});
+        }
+    }
+    return out;
+}
+
+// Filleted stars, L shapes and toothed rims of a seeded generator grown by
+// distances from a tenth of their size to several times it: every growth
+// completes and holds the outline at the distance.
+TEST_F(ShapesTest, ExpandedFilletedShapesOfAGeneratorHoldTheirOutline) {
+    const unsigned seed = 5081;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        Pts corners;
+        const double size = 4 + 60 * unit(rng);
+        switch (round % 3) {
+        case 0: {
+            const int spikes = 4 + static_cast<int>(rng() % 6);
+            const double inner = (0.35 + 0.3 * unit(rng)) * size;
+            for (int k = 0; k < 2 * spikes; ++k) {
+                const double a = M_PI * k / spikes, rr = k % 2 ? inner : size;
+                corners.push_back({rr * std::cos(a), rr * std::sin(a)});
+            }
+            break;
+        }
+        case 1: {
+            const double t = (0.2 + 0.3 * unit(rng)) * size;
+            corners = {{0, 0}, {size, 0}, {size, t}, {t, t}, {t, size}, {0, size}};
+            break;
+        }
+        default: {
+            const int z = 8 + static_cast<int>(rng() % 12);
+            const double root = 0.85 * size, pitch = 2 * M_PI / z;
+            for (int k = 0; k < z; ++k) {
+                const double a = pitch * k;
+                corners.push_back({root * std::cos(a), root * std::sin(a)});
+                corners.push_back({size * std::cos(a + 0.2 * pitch), size * std::sin(a + 0.2 * pitch)});
+                corners.push_back({size * std::cos(a + 0.45 * pitch), size * std::sin(a + 0.45 * pitch)});
+                corners.push_back({root * std::cos(a + 0.65 * pitch), root * std::sin(a + 0.65 * pitch)});
+            }
+            break;
+        }
+        }
+        const Pts s = FilletedChords(corners, (0.02 + 0.15 * unit(rng)) * size, 2 + static_cast<int>(rng() % 4));
+        if (static_cast<int>(s.size()) > 300) continue;
+        const double d = size * (0.1 + 2 * unit(rng));
+        SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + " d " + std::to_string(d));
+        ASSERT_GT(RingArea(s), 0);
+        NestPolygon* p = MakePolygon(s);
+        ASSERT_EQ(ErrorOf([&] { ExpandPolygon(&p, d); }), -1);
+        const Pts out = PointsOf(p);
+        EXPECT_TRUE(Covers(out, s, 1e-6));
+        double least = 1e300;
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            const XY mid{(s[k].x + s[(k + 1) % s.size()].x) / 2, (s[k].y + s[(k + 1) % s.size()].y) / 2};
+            least = std::min({least, BoundaryDistance(out, s[k]), BoundaryDistance(out, mid)});
+        }
+        EXPECT_GE(least, d * (1 - 1e-6));
+    }
+}
+
 TEST_F(ShapesTest, ShrinkInStepsStaysInside) {
     NestPolygon* hole = MakePolygon(Reversed(LShape(10, 10, 4, 4)));
     ExpandPolygonInSteps(&hole, 1);
@@ -213,6 +343,55 @@ TEST_F(ShapesTest, VertexReductionOfALargeUnionEnclosesIt) {
         EXPECT_TRUE(Covers(out, ring, 1e-6));
         EXPECT_LE(RingArea(out), RingArea(ring) * 1.2);
     }
+}
+
+// Two outlines that touch and whose union the reduction cannot bring below
+// the vertex limit (a filleted L beside a small part; two toothed wheels
+// touching at one point): the union ended the run with 652. It is now an
+// outline within the limit that holds both.
+TEST_F(ShapesTest, UnionAboveTheVertexLimitHoldsBothOutlines) {
+    for (const char* file : {"union_touching_347_26.txt", "union_wheels_324_324.txt"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(fs::path(TESSALA_GEOMETRY_DATA) / file);
+        ASSERT_TRUE(in);
+        Pts rings[2];
+        for (Pts& ring : rings) {
+            int count = 0;
+            in >> count;
+            for (int i = 0; i < count; ++i) {
+                XY p{};
+                in >> p.x >> p.y;
+                ring.push_back(p);
+            }
+            ASSERT_EQ(static_cast<int>(ring.size()), count);
+        }
+        NestPolygon* p = MakePolygon(rings[0]);
+        NestPolygon* q = MakePolygon(rings[1]);
+        NestRegion* regions = nullptr;
+        NestPolygon* u = nullptr;
+        EXPECT_EQ(ErrorOf([&] { u = UnionPolygons(2, p, q, &regions); }), -1);
+        ASSERT_NE(u, nullptr);
+        const Pts out = PointsOf(u);
+        EXPECT_LE(static_cast<int32_t>(out.size()), kVertexLimit);
+        EXPECT_GT(RingArea(out), 0);
+        EXPECT_TRUE(bg::is_valid(ToBoost(out)));
+        EXPECT_TRUE(Covers(out, rings[0], 1e-6));
+        EXPECT_TRUE(Covers(out, rings[1], 1e-6));
+    }
+    // A ring with no notch to fill and too many corners for the reduction
+    // (its ratio at 0.005 reduces nothing): a bound of it.
+    Geo().approx.ratioB = 0.005;
+    const Pts many = RegularPolygon(800, 50);
+    CoordArrays m = ClosedArrays(many);
+    int32_t n = 801;
+    ASSERT_EQ(LimitVertexCountContaining(m, &n, 1), 1);
+    const Pts bound = PtsOf(m, n);
+    EXPECT_LE(n, kVertexLimit);
+    EXPECT_TRUE(Covers(bound, many, 1e-6));
+    EXPECT_LE(RingArea(bound), RingArea(many) * 1.001);
+    CoordArrays back = ClosedArrays(Reversed(many));
+    n = 801;
+    EXPECT_EQ(LimitVertexCountContaining(back, &n, 1), 0) << "free space may not grow";
 }
 
 TEST_F(ShapesTest, LargestInnerRectangle) {

@@ -13,9 +13,13 @@
 // A second family of jobs, the shop jobs (ShopJobs.h), makes what a shop
 // meets: arcs and round holes, discs, large arrays, irregular stocks,
 // clamps and mixes; their own judge (ShopJudge.h) weighs arcs as arcs.
+// A third family, the arc-rich jobs (ArcShopJobs.h), has parametric parts
+// made mostly of arcs (fillets, wheels, rings, combs, stars, flanges), many
+// copies, narrow sheets and large spacings, judged by the same judge; a run
+// past its search limit and a bounded finish is a fault as well.
 //
 //   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
-//                     [--shop | --esicup | --after-fixes | --open-faults]
+//                     [--shop | --esicup | --arcs | --after-fixes | --open-faults]
 //                     [--write-tsl DIR]
 //
 // Without --seed the fixed seed lists run (each ESICUP mode twice, the
@@ -37,6 +41,7 @@
 #include <tuple>
 #include <vector>
 
+#include "nesting/tessala/nest/tests/ArcShopJobs.h"
 #include "nesting/tessala/nest/tests/JobRunner.h"
 #include "nesting/tessala/nest/tests/ShopJobs.h"
 #include "nesting/tessala/nest/tests/ShopJudge.h"
@@ -313,6 +318,7 @@ int main(int argc, char** argv) {
     double time = 0.5;
     bool quiet = false, esicup = true, shop = true, afterFixes = false, openFaults = false;
     std::string keepDir;
+    bool arcsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -325,14 +331,20 @@ int main(int argc, char** argv) {
         else if (a == "--open-faults") esicup = false, openFaults = true;
         else if (a == "--esicup") shop = false;
         else if (a == "--write-tsl") keepDir = value();
+        else if (a == "--arcs") arcsOnly = true;
         else {
             std::fprintf(stderr,
                          "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n"
-                         "                         [--shop | --esicup | --after-fixes | --open-faults] [--write-tsl DIR]\n");
+                         "                         [--shop | --esicup | --arcs | --after-fixes | --open-faults]\n"
+                         "                         [--write-tsl DIR]\n");
             return 2;
         }
     }
-    if (count < 1 || first < -1 || !(time > 0) || (!esicup && !shop)) {
+    // The arc-rich family runs alone with --arcs, with the others when no
+    // family is named.
+    const bool arcs = arcsOnly || (esicup && shop && !afterFixes && !openFaults);
+    if (arcsOnly) esicup = shop = false;
+    if (count < 1 || first < -1 || !(time > 0) || (!esicup && !shop && !arcs)) {
         std::fprintf(stderr, "tessala_nest_soak: --seed needs N >= 0, --count M >= 1, --time S > 0\n");
         return 2;
     }
@@ -378,6 +390,12 @@ int main(int argc, char** argv) {
     for (unsigned seed : shop ? shopSeeds : std::vector<unsigned>{}) {
         ++jobs;
         if (!RunShopSeed(seed, time, quiet, keepDir)) ++failed;
+    }
+    // The arc-rich jobs: their seed list, or the seeds given.
+    const std::vector<unsigned> arcSeeds = first >= 0 ? seeds : ArcShopSeeds();
+    for (unsigned seed : arcs ? arcSeeds : std::vector<unsigned>{}) {
+        ++jobs;
+        if (!RunArcShopSeed(seed, time, quiet, keepDir)) ++failed;
     }
     std::printf("tessala_nest_soak: %d job(s), %d with violations\n", jobs, failed);
     return failed ? 1 : 0;

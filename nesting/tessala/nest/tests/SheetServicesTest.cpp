@@ -812,7 +812,7 @@ TEST_F(SheetServices, SingleCopyInARectangleFitsWithItsLeadIns) {
         EXPECT_LE(W * c + H * sn, w + 0.001) << "tilt " << a;
         EXPECT_LE(W * sn + H * c, h + 0.001) << "tilt " << a;
     }
-    EXPECT_LE(placed, 1);
+    EXPECT_EQ(placed, 1) << "the copy fits turned";
     EXPECT_EQ(r->quantityLeft, left - placed);
     FreeSheetNestList(result);
     r->leadinJoined = 0;
