@@ -22,6 +22,26 @@ CQXPolygon WithoutRepeats(const CQXPolygon& polygon) {
   return out;
 }
 
+// Even-odd inside test without tolerance: a vertex of the outline must lie
+// inside its growth, not within a key's width of its edges.
+bool StrictlyInside(const CQXPolygon& poly, const CQXPoint& p) {
+  bool in = false;
+  for (int i = 0, n = poly.Count(); i < n; ++i) {
+    const CQXPoint& a = poly[i];
+    const CQXPoint& b = poly.GetPoint(i + 1);
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// A growth holds what it grew from: a simple ring around every vertex.
+bool HoldsOutline(const CQXPolygon& grown, const CQXPolygon& outline) {
+  if (grown.Count() < 3 || grown.Area() < outline.Area() || grown.SelfIntersects()) return false;
+  for (const CQXPoint& v : outline)
+    if (!StrictlyInside(grown, v)) return false;
+  return true;
+}
+
 // Turn at vertex i: below pi for a left turn, above pi for a right turn.
 double Turn(const CQXPolygon& p, int i) { return NormaliseAngle(p.EdgeAngle(i) - p.InEdgeAngle(i)); }
 
@@ -44,7 +64,22 @@ void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smo
     const CQXPoint to = lines[c].GetStart();
     const double g = from.DistanceTo(to);
     if (g < kContactTol) {
-      extra.emplace_back(from, to);
+      // A chord between the shifted ends comes within x·cos(b/2) of the
+      // vertex, far inside x at a sharp corner of a small growth; the
+      // mitre (up to twice x out) or, sharper, a square cap x beyond both
+      // ends keeps x everywhere. Nearly straight corners keep the chord.
+      const double li = std::hypot(lines[i].dx, lines[i].dy), lc = std::hypot(lines[c].dx, lines[c].dy);
+      if (b > 3.141592654589793 || b < 1e-6 || !(li > 0) || !(lc > 0)) {
+        extra.emplace_back(from, to);
+      } else if (b <= 2.0943951023931953) {
+        if (!TrimToIntersection(lines[i], lines[c])) extra.emplace_back(from, to);
+      } else {
+        const CQXPoint e1(from.x + x * lines[i].dx / li, from.y + x * lines[i].dy / li);
+        const CQXPoint e2(to.x - x * lines[c].dx / lc, to.y - x * lines[c].dy / lc);
+        extra.emplace_back(from, e1);
+        extra.emplace_back(e1, e2);
+        extra.emplace_back(e2, to);
+      }
     } else if (arcAccuracy > g) {
       // A reversal has parallel lines and no mitre point: join them straight.
       if (!TrimToIntersection(lines[i], lines[c])) extra.emplace_back(from, to);
@@ -54,7 +89,17 @@ void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smo
   }
   lines.insert(lines.end(), extra.begin(), extra.end());
   NodeLines(lines);
-  TraceOuterBoundary(lines, polygon);
+  CQXPolygon traced;
+  TraceOuterBoundary(lines, traced);
+  // Small growths put the shifted lines' ends at shallow reflex corners
+  // closer together than the tracer's point keys, which then cut across
+  // the outline; traced with exact keys the same lines give the growth.
+  if (!HoldsOutline(traced, work)) {
+    CQXPolygon exact;
+    if (TraceOuter(lines, exact, kPolyExpandTrace) == TraceOutcome::Clean && HoldsOutline(exact, work))
+      traced = exact;
+  }
+  polygon = traced;
   SimplifyToLimit(polygon, smoothRate);
 }
 

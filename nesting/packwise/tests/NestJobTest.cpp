@@ -373,5 +373,27 @@ TEST_F(NestJob, UtilisationLimitLeavesTheStock) {
   EXPECT_EQ(QX_StartNest(0, 0), -1);
 }
 
+// Jobs whose layouts once put copies on copies: a star whose contact growth
+// lost part of it, a leftover fill beside a block of pairs whose copies
+// touch the free region at several vertices, and pair pitches measured
+// along an edge of the pair polygon (a comb at a hull-edge angle, a T at 0).
+TEST_F(NestJob, JobFilesLayNoCopyOnAnother) {
+  for (const char* file : {"star-contact-growth.job", "leftover-beside-pair-block.job", "comb-pair-hull-edge-angle.job",
+                           "tee-pair-axis-angle.job"}) {
+    SCOPED_TRACE(file);
+    QX_EndNest();
+    ValidationInput job;
+    std::string error;
+    ASSERT_TRUE(SendJob(ReadSourceFile(std::string("nesting/packwise/tests/jobs/") + file), job, error)) << error;
+    QX_StartNest(0, 0);
+    const ValidationResult r = Validate(job);
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    int copies = 0;
+    for (const auto& [name, n] : r.nested) copies += n;
+    EXPECT_GT(copies, 0);
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 }  // namespace
 }  // namespace packwise::test
