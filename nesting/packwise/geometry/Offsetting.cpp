@@ -1,5 +1,6 @@
 #include "nesting/packwise/geometry/Offsetting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nesting/packwise/geometry/ArcFlattening.h"
@@ -34,11 +35,25 @@ bool StrictlyInside(const CQXPolygon& poly, const CQXPoint& p) {
   return in;
 }
 
-// A growth holds what it grew from: a simple ring around every vertex.
-bool HoldsOutline(const CQXPolygon& grown, const CQXPolygon& outline) {
+// Distance from p to the ring's nearest edge.
+double RingDistance(const CQXPolygon& ring, const CQXPoint& p) {
+  double best = 1e300;
+  for (int i = 0, n = ring.Count(); i < n; ++i) {
+    const CQXPoint& a = ring[i];
+    const CQXPoint& b = ring.GetPoint(i + 1);
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+  }
+  return best;
+}
+
+// A growth by x holds what it grew from: a simple ring around every
+// vertex, none nearer to it than x.
+bool HoldsOutline(const CQXPolygon& grown, const CQXPolygon& outline, double x) {
   if (grown.Count() < 3 || grown.Area() < outline.Area() || grown.SelfIntersects()) return false;
   for (const CQXPoint& v : outline)
-    if (!StrictlyInside(grown, v)) return false;
+    if (!StrictlyInside(grown, v) || RingDistance(grown, v) < x * (1 - 1e-6)) return false;
   return true;
 }
 
@@ -91,16 +106,20 @@ void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smo
   NodeLines(lines);
   CQXPolygon traced;
   TraceOuterBoundary(lines, traced);
-  // Small growths put the shifted lines' ends at shallow reflex corners
-  // closer together than the tracer's point keys, which then cut across
-  // the outline; traced with exact keys the same lines give the growth.
-  if (!HoldsOutline(traced, work)) {
+  // Small growths put the shifted lines' ends closer together than the
+  // tracer's point keys, which then merge them and cut across the outline
+  // or inside the distance; traced with exact keys the same lines give the
+  // growth.
+  if (!HoldsOutline(traced, work, x)) {
     CQXPolygon exact;
-    if (TraceOuter(lines, exact, kPolyExpandTrace) == TraceOutcome::Clean && HoldsOutline(exact, work))
+    if (TraceOuter(lines, exact, kPolyExpandTrace) == TraceOutcome::Clean && HoldsOutline(exact, work, x))
       traced = exact;
   }
   polygon = traced;
   SimplifyToLimit(polygon, smoothRate);
+  // The same for the smoothing's own trace: a smoothed ring that no longer
+  // keeps the distance gives way to the traced one.
+  if (!HoldsOutline(polygon, work, x) && HoldsOutline(traced, work, x)) polygon = traced;
 }
 
 void ShrinkPolygon(double x, const CQXPolygon& polygon, std::vector<CQXPolygon>& loops) {
