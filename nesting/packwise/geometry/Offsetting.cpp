@@ -62,11 +62,11 @@ double Turn(const CQXPolygon& p, int i) { return NormaliseAngle(p.EdgeAngle(i) -
 
 }  // namespace
 
-void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smoothRate) {
-  if (!(x >= kEqualTol)) return;
-  const CQXPolygon work = WithoutRepeats(polygon);
+namespace {
+
+// The shifted edge lines of a growth by x with their corner joins, noded.
+std::vector<CQXLine> GrowthLines(double x, const CQXPolygon& work, double arcAccuracy) {
   const int n = work.Count();
-  if (n < 2) return;
   std::vector<CQXLine> lines;
   work.AppendEdgeLines(lines);
   for (CQXLine& l : lines) l.ShiftLeft(-x);
@@ -104,21 +104,51 @@ void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smo
   }
   lines.insert(lines.end(), extra.begin(), extra.end());
   NodeLines(lines);
+  return lines;
+}
+
+// The outer boundary of the lines; traced again with exact point keys when
+// the tolerant keys merge what must stay apart (see below).
+CQXPolygon TraceGrowth(const std::vector<CQXLine>& lines, const CQXPolygon& work, double x) {
   CQXPolygon traced;
   TraceOuterBoundary(lines, traced);
-  // Small growths put the shifted lines' ends closer together than the
-  // tracer's point keys, which then merge them and cut across the outline
-  // or inside the distance; traced with exact keys the same lines give the
-  // growth.
   if (!HoldsOutline(traced, work, x)) {
     CQXPolygon exact;
     if (TraceOuter(lines, exact, kPolyExpandTrace) == TraceOutcome::Clean && HoldsOutline(exact, work, x))
       traced = exact;
   }
+  return traced;
+}
+
+// Below this a growth is also worked at a larger scale (see below).
+constexpr double kScaledGrowth = 0.01;
+
+}  // namespace
+
+void ExpandPolygon(double x, CQXPolygon& polygon, double arcAccuracy, double smoothRate) {
+  if (!(x >= kEqualTol)) return;
+  const CQXPolygon work = WithoutRepeats(polygon);
+  if (work.Count() < 2) return;
+  // Small growths put the shifted lines' ends closer together than the
+  // tracer's point keys and its closing tolerance, which then merge them
+  // and cut across the outline or inside the distance. The tracer keyed
+  // exactly mends most; what it cannot (a ring closed early at a tip) is
+  // grown at a scale where the tolerances are small against x, and scaled
+  // back: growth commutes with scaling when the accuracy scales too.
+  CQXPolygon traced = TraceGrowth(GrowthLines(x, work, arcAccuracy), work, x);
+  if (!HoldsOutline(traced, work, x) && x < kScaledGrowth) {
+    const double k = kScaledGrowth / x;
+    const CQXPoint o = work[0];
+    CQXPolygon big;
+    for (const CQXPoint& v : work) big.emplace_back((v.x - o.x) * k, (v.y - o.y) * k);
+    CQXPolygon grown = TraceGrowth(GrowthLines(x * k, big, arcAccuracy * k), big, x * k);
+    for (CQXPoint& v : grown) v = CQXPoint(v.x / k + o.x, v.y / k + o.y);
+    if (HoldsOutline(grown, work, x)) traced = grown;
+  }
   polygon = traced;
   SimplifyToLimit(polygon, smoothRate);
-  // The same for the smoothing's own trace: a smoothed ring that no longer
-  // keeps the distance gives way to the traced one.
+  // The smoothing traces too: a smoothed ring that no longer holds the
+  // outline gives way to the traced one.
   if (!HoldsOutline(polygon, work, x) && HoldsOutline(traced, work, x)) polygon = traced;
 }
 

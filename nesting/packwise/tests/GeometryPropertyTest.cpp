@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "nesting/packwise/engine/BoundaryTracer.h"
@@ -97,6 +99,16 @@ bool TouchesItself(const CQXPolygon& p, double tol) {
   return false;
 }
 
+std::string Exact(const CQXPolygon& p) {
+  std::string s;
+  char buf[64];
+  for (const CQXPoint& v : p) {
+    std::snprintf(buf, sizeof buf, "{%.17g, %.17g}, ", v.x, v.y);
+    s += buf;
+  }
+  return s;
+}
+
 bool EvenOddInside(const CQXPolygon& poly, const CQXPoint& p) {
   bool in = false;
   for (int i = 0, n = poly.Count(); i < n; ++i) {
@@ -124,47 +136,53 @@ TEST(PackwiseGeometryProperty, RegionCutsKeepTheAreaOfWhatIsLeft) {
       const double turn = rnd.Uniform(0, kTwoPi);
       const CQXPoint shift(rnd.Uniform(-2, 2) * size, rnd.Uniform(-2, 2) * size);
       const CQXPolygon region = Turned(star, turn, shift);
-      std::vector<CQXPolygon> regions{region};
-      auto truth = geos.Polygon(region);
-      const int n = star.Count();
-      int k = rnd.Int(0, n - 1), used = 0;
-      const int cuts = rnd.Int(1, 4);
-      for (int c = 0; c < cuts; ++c) {
-        const int span = rnd.Int(2, std::max(2, n / 3));
-        if (used + span > n) break;
-        CQXPolygon copy{CQXPoint(0, 0)};
-        for (int j = 0; j <= span; ++j) {
-          const CQXPoint& v = star[(k + j) % n];
-          const bool pulled = j != 0 && j != span && rnd.Int(0, 1) == 1;
-          const double f = pulled ? rnd.Uniform(0.3, 0.9) : 1.0;
-          copy.emplace_back(v.x * f + rnd.Tiny() * size, v.y * f + rnd.Tiny() * size);
+      // GEOS may fail to cut nearly coincident outlines: that case gets no
+      // verdict, any other exception fails the test.
+      try {
+        std::vector<CQXPolygon> regions{region};
+        auto truth = geos.Polygon(region);
+        const int n = star.Count();
+        int k = rnd.Int(0, n - 1), used = 0;
+        const int cuts = rnd.Int(1, 4);
+        for (int c = 0; c < cuts; ++c) {
+          const int span = rnd.Int(2, std::max(2, n / 3));
+          if (used + span > n) break;
+          CQXPolygon copy{CQXPoint(0, 0)};
+          for (int j = 0; j <= span; ++j) {
+            const CQXPoint& v = star[(k + j) % n];
+            const bool pulled = j != 0 && j != span && rnd.Int(0, 1) == 1;
+            const double f = pulled ? rnd.Uniform(0.3, 0.9) : 1.0;
+            copy.emplace_back(v.x * f + rnd.Tiny() * size, v.y * f + rnd.Tiny() * size);
+          }
+          k += span;
+          used += span;
+          copy = Turned(copy, turn, shift);
+          // A sector starting on a radial edge doubles back along it: no copy.
+          if (Shoelace(copy) <= 1e-6 * size * size || TouchesItself(copy, 1e-6 * size)) continue;
+          const signed char r = SubtractFromRegions(regions, copy);
+          ASSERT_NE(r, -1) << "seed " << seed << " iter " << iter << " cut " << c;
+          if (r != 0) break;  // refused: the list stands as it was
+          truth = geos.Difference(truth, geos.Polygon(copy));
+          double sum = 0;
+          for (const CQXPolygon& p : regions) sum += Shoelace(p);
+          ASSERT_NEAR(sum, geos.Area(truth), 1e-9 * Shoelace(region) + 1e-9)
+              << "seed " << seed << " iter " << iter << " cut " << c << "\nregion " << test::Describe(region)
+              << "\ncopy " << test::Describe(copy);
         }
-        k += span;
-        used += span;
-        copy = Turned(copy, turn, shift);
-        // A sector starting on a radial edge doubles back along it: no copy.
-        if (Shoelace(copy) <= 1e-6 * size * size || TouchesItself(copy, 1e-6 * size)) continue;
-        const signed char r = SubtractFromRegions(regions, copy);
-        ASSERT_NE(r, -1) << "seed " << seed << " iter " << iter << " cut " << c;
-        if (r != 0) break;  // refused: the list stands as it was
-        truth = geos.Difference(truth, geos.Polygon(copy));
-        double sum = 0;
-        for (const CQXPolygon& p : regions) sum += Shoelace(p);
-        ASSERT_NEAR(sum, geos.Area(truth), 1e-9 * Shoelace(region) + 1e-9)
-            << "seed " << seed << " iter " << iter << " cut " << c << "\nregion " << test::Describe(region)
-            << "\ncopy " << test::Describe(copy);
-      }
-      // Every point of what is left lies in exactly one piece.
-      CQXRectangle box;
-      region.GetBoundingBox(box);
-      const auto rim = geos.Boundary(truth);
-      for (int s = 0; s < 300; ++s) {
-        const CQXPoint p(rnd.Uniform(box.minX, box.maxX), rnd.Uniform(box.minY, box.maxY));
-        if (geos.PointDistance(rim, p) < 1e-7 * size) continue;
-        const bool inside = geos.PointDistance(truth, p) == 0.0;
-        int in = 0;
-        for (const CQXPolygon& piece : regions) in += EvenOddInside(piece, p) ? 1 : 0;
-        ASSERT_EQ(in, inside ? 1 : 0) << "seed " << seed << " iter " << iter << " at " << p.x << "," << p.y;
+        // Every point of what is left lies in exactly one piece.
+        CQXRectangle box;
+        region.GetBoundingBox(box);
+        const auto rim = geos.Boundary(truth);
+        for (int s = 0; s < 300; ++s) {
+          const CQXPoint p(rnd.Uniform(box.minX, box.maxX), rnd.Uniform(box.minY, box.maxY));
+          if (geos.PointDistance(rim, p) < 1e-7 * size) continue;
+          const bool inside = geos.PointDistance(truth, p) == 0.0;
+          int in = 0;
+          for (const CQXPolygon& piece : regions) in += EvenOddInside(piece, p) ? 1 : 0;
+          ASSERT_EQ(in, inside ? 1 : 0) << "seed " << seed << " iter " << iter << " at " << p.x << "," << p.y;
+        }
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "GEOS operation failed") throw;
       }
     }
   }
@@ -231,7 +249,8 @@ TEST(PackwiseGeometryProperty, GrowthHoldsTheOutlineAndKeepsTheDistance) {
           const CQXPoint p(a.x + (b.x - a.x) * s / 8, a.y + (b.y - a.y) * s / 8);
           ASSERT_EQ(geos.PointDistance(g, p), 0.0) << "seed " << seed << " iter " << iter << " d " << d;
           ASSERT_GE(geos.PointDistance(rim, p), d * (1 - 1e-6) - 1e-9)
-              << "seed " << seed << " iter " << iter << " d " << d;
+              << "seed " << seed << " iter " << iter << " d " << d << " edge " << i << " step " << s << "\noutline "
+              << Exact(outline) << "\ngrown " << Exact(grown) << " smoothed " << smooth << " accuracy " << e;
         }
       }
     }

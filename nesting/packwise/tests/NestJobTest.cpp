@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "nesting/packwise/PackWise.h"
+#include "nesting/packwise/tests/JobGenerator.h"
 #include "nesting/packwise/tests/JobHarness.h"
+#include "nesting/packwise/tests/PropertySeeds.h"
 #include "platform/win/Dialog.h"
 
 namespace packwise::test {
@@ -393,6 +396,24 @@ TEST_F(NestJob, JobFilesLayNoCopyOnAnother) {
     EXPECT_GT(copies, 0);
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Generated jobs of every family, each layout judged by the validator
+// (GEOS on the exact outlines). PACKWISE_SEED replays one job;
+// PACKWISE_SOAK=n runs n more.
+TEST_F(NestJob, GeneratedJobsLayNoCopyOnAnother) {
+  for (unsigned seed : PropertySeeds(1040000u, 12)) {
+    SCOPED_TRACE("job seed " + std::to_string(seed));
+    QX_EndNest();
+    ValidationInput job;
+    std::string error;
+    const std::string text = GenerateJob(seed);
+    ASSERT_TRUE(SendJob(text, job, error)) << error;
+    QX_StartNest(0, 0);
+    const ValidationResult r = Validate(job);
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    if (!r.faults.empty()) std::printf("%s", text.c_str());
+  }
 }
 
 }  // namespace
