@@ -400,9 +400,10 @@ TEST_F(NestJob, JobFilesLayNoCopyOnAnother) {
 
 // Generated jobs of every family, each layout judged by the validator
 // (GEOS on the exact outlines). PACKWISE_SEED replays one job;
-// PACKWISE_SOAK=n runs n more.
+// PACKWISE_SOAK=n runs n more. The fixed seeds once laid copies on copies
+// (triangles over L and U parts, T shapes over T shapes).
 TEST_F(NestJob, GeneratedJobsLayNoCopyOnAnother) {
-  for (unsigned seed : PropertySeeds(1040000u, 12)) {
+  for (unsigned seed : PropertySeeds(1040000u, 12, {1041237u, 1041245u, 1041370u, 1041438u})) {
     SCOPED_TRACE("job seed " + std::to_string(seed));
     QX_EndNest();
     ValidationInput job;

@@ -9,7 +9,8 @@
 
 namespace packwise::test {
 
-inline std::vector<unsigned> PropertySeeds(unsigned first, unsigned count = 3) {
+// `fixed`: seeds that once found a fault, run with the short list.
+inline std::vector<unsigned> PropertySeeds(unsigned first, unsigned count = 3, std::vector<unsigned> fixed = {}) {
   if (const char* one = std::getenv("PACKWISE_SEED")) {
     const unsigned seed = static_cast<unsigned>(std::strtoul(one, nullptr, 10));
     std::printf("seed %u\n", seed);
@@ -17,11 +18,13 @@ inline std::vector<unsigned> PropertySeeds(unsigned first, unsigned count = 3) {
   }
   std::vector<unsigned> seeds;
   for (unsigned i = 0; i < count; ++i) seeds.push_back(first + i);
+  seeds.insert(seeds.end(), fixed.begin(), fixed.end());
   if (const char* soak = std::getenv("PACKWISE_SOAK")) {
     const unsigned more = static_cast<unsigned>(std::strtoul(soak, nullptr, 10));
     for (unsigned i = 0; i < more; ++i) seeds.push_back(first + 1000 + i);
   }
-  std::printf("seeds %u to %u (PACKWISE_SEED=n replays one)\n", seeds.front(), seeds.back());
+  std::printf("seeds %u to %u and %zu more (PACKWISE_SEED=n replays one)\n", first, first + count - 1,
+              seeds.size() - count);
   return seeds;
 }
 
