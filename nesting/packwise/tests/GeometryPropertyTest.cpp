@@ -188,6 +188,78 @@ TEST(PackwiseGeometryProperty, RegionCutsKeepTheAreaOfWhatIsLeft) {
   }
 }
 
+// A block of pairs cut from its region copy by copy, as the leftover fill
+// does: triangles and their half-turned twins tile parallelograms, so each
+// copy shares edges with the copies before it, touches the region's slanted
+// or straight sides at vertices and the notches earlier copies cut at their
+// corners; the block is turned and its corners moved by rounding errors.
+TEST(PackwiseGeometryProperty, RegionCutsOfAPairBlockKeepTheArea) {
+  for (unsigned seed : test::PropertySeeds(20260107u)) {
+    Shapes rnd(seed);
+    Geos geos;
+    for (int iter = 0; iter < 30; ++iter) {
+      const double size = std::pow(10.0, rnd.Uniform(0, 2.5));
+      const double a = size * rnd.Uniform(0.5, 1.5), b = size * rnd.Uniform(-0.8, 0.8),
+                   c = size * rnd.Uniform(0.4, 1.2);
+      const int cols = rnd.Int(1, 4), rows = rnd.Int(1, 3);
+      const double minX = std::min(0.0, rows * b), maxX = cols * a + std::max(0.0, rows * b);
+      const double turn = rnd.Int(0, 2) == 0 ? 0.0 : rnd.Uniform(0, kTwoPi);
+      const CQXPoint shift(rnd.Uniform(-3, 3) * size, rnd.Uniform(-3, 3) * size);
+      // The region: the block's box with room on the right and at the top.
+      const double right = rnd.Int(0, 1) ? 0.0 : rnd.Uniform(0.2, 2) * size;
+      const double top = rnd.Int(0, 1) ? 0.0 : rnd.Uniform(0.2, 2) * size;
+      const CQXPolygon region =
+          Turned(CQXPolygon{{minX, 0}, {maxX + right, 0}, {maxX + right, rows * c + top}, {minX, rows * c + top}}, turn,
+                 shift);
+      try {
+        std::vector<CQXPolygon> regions{region};
+        auto truth = geos.Polygon(region);
+        for (int j = 0; j < rows; ++j)
+          for (int i = 0; i < cols; ++i) {
+            const double x = i * a + j * b, y = j * c;
+            const CQXPoint p0(x, y), p1(x + a, y), p2(x + b, y + c), p3(x + a + b, y + c);
+            for (const CQXPolygon& tri : {CQXPolygon{p0, p1, p2}, CQXPolygon{p1, p3, p2}}) {
+              CQXPolygon copy;
+              for (const CQXPoint& v : tri) copy.emplace_back(v.x + rnd.Tiny() * size, v.y + rnd.Tiny() * size);
+              copy = Turned(copy, turn, shift);
+              int holders = 0;
+              for (const CQXPolygon& piece : regions) {
+                bool all = true;
+                for (const CQXPoint& v : copy) all = all && piece.Contains(v) != 0;
+                holders += all ? 1 : 0;
+              }
+              const signed char r = SubtractFromRegions(regions, copy);
+              // Several pieces that hold every corner leave the choice open:
+              // the cut is refused, as the fill expects.
+              if (holders > 1 && r == -2) goto sample;
+              ASSERT_EQ(r, 0) << "seed " << seed << " iter " << iter << " copy " << i << "," << j << " holders "
+                              << holders << "\nregions " << regions.size() << " copy " << Exact(copy);
+              truth = geos.Difference(truth, geos.Polygon(copy));
+              double sum = 0;
+              for (const CQXPolygon& piece : regions) sum += Shoelace(piece);
+              ASSERT_NEAR(sum, geos.Area(truth), 1e-9 * Shoelace(region) + 1e-9)
+                  << "seed " << seed << " iter " << iter << " copy " << i << "," << j;
+            }
+          }
+      sample:
+        CQXRectangle box;
+        region.GetBoundingBox(box);
+        const auto rim = geos.Boundary(truth);
+        for (int s = 0; s < 200; ++s) {
+          const CQXPoint p(rnd.Uniform(box.minX, box.maxX), rnd.Uniform(box.minY, box.maxY));
+          if (geos.PointDistance(rim, p) < 1e-7 * size) continue;
+          const bool inside = geos.PointDistance(truth, p) == 0.0;
+          int in = 0;
+          for (const CQXPolygon& piece : regions) in += EvenOddInside(piece, p) ? 1 : 0;
+          ASSERT_EQ(in, inside ? 1 : 0) << "seed " << seed << " iter " << iter << " at " << p.x << "," << p.y;
+        }
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "GEOS operation failed") throw;
+      }
+    }
+  }
+}
+
 // Rays from inside along radial edges (whose ends a turn leaves a rounding
 // error off the ray), through vertices and in random directions: the
 // distance is where the ray first meets the boundary, taken within the
