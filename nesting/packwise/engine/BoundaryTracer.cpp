@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace packwise {
 
@@ -107,12 +110,29 @@ struct Noded {
   std::vector<Segment> segments;
   bool contact = false;  // the two polygons share a point or cross
 
+  // The first point equal to p within the tolerance, or p as a new one.
+  // Cells of the tolerance's size: equal points lie in neighbouring cells.
   int Key(const CQXPoint& p) {
-    for (int i = 0; i < static_cast<int>(points.size()); ++i)
-      if (Same(points[i].x, points[i].y, p.x, p.y)) return i;
+    const long long cx = Cell(p.x), cy = Cell(p.y);
+    int found = -1;
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(CellKey(cx + dx, cy + dy));
+        if (it == cells.end()) continue;
+        for (int i : it->second)
+          if ((found < 0 || i < found) && Same(points[i].x, points[i].y, p.x, p.y)) found = i;
+      }
+    if (found >= 0) return found;
     points.push_back(p);
-    return static_cast<int>(points.size()) - 1;
+    const int k = static_cast<int>(points.size()) - 1;
+    cells[CellKey(cx, cy)].push_back(k);
+    return k;
   }
+
+ private:
+  static long long Cell(double v) { return static_cast<long long>(std::floor(v / kTol)); }
+  static long long CellKey(long long x, long long y) { return x * 1000003LL ^ y; }
+  std::unordered_map<long long, std::vector<int>> cells;
 };
 
 double DistanceToSegment(const CQXPoint& p, const CQXPoint& a, const CQXPoint& b, double& t) {
@@ -225,15 +245,13 @@ void CQXTraceLine::Trace(const CQXPolygon& region, const CQXPolygon& outline, st
   // running the same way the outline lies outside, and the region's stays.
   const int m = static_cast<int>(n.segments.size());
   std::vector<bool> keep(m, false);
+  // The directed segments of each polygon between two points.
+  std::set<std::pair<int, int>> ofPolygon[2];
+  for (const Noded::Segment& s : n.segments) ofPolygon[s.polygon].insert({s.from, s.to});
   for (int i = 0; i < m; ++i) {
     const Noded::Segment& s = n.segments[i];
-    bool opposite = false, same = false;
-    for (int j = 0; j < m; ++j) {
-      const Noded::Segment& t = n.segments[j];
-      if (t.polygon == s.polygon) continue;
-      if (t.from == s.to && t.to == s.from) opposite = true;
-      if (t.from == s.from && t.to == s.to) same = true;
-    }
+    const std::set<std::pair<int, int>>& other = ofPolygon[1 - s.polygon];
+    const bool opposite = other.count({s.to, s.from}) > 0, same = other.count({s.from, s.to}) > 0;
     if (opposite) continue;
     if (s.polygon == 0)
       keep[i] = O.Contains(Middle(n, s)) != 2;
