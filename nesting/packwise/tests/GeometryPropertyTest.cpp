@@ -109,6 +109,19 @@ std::string Exact(const CQXPolygon& p) {
   return s;
 }
 
+// The least distance from p to the polygon's edges.
+double EdgeDistance(const CQXPolygon& poly, const CQXPoint& p) {
+  double best = 1e300;
+  for (int i = 0, n = poly.Count(); i < n; ++i) {
+    const CQXPoint& a = poly[i];
+    const CQXPoint& b = poly.GetPoint(i + 1);
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+  }
+  return best;
+}
+
 bool EvenOddInside(const CQXPolygon& poly, const CQXPoint& p) {
   bool in = false;
   for (int i = 0, n = poly.Count(); i < n; ++i) {
@@ -194,13 +207,18 @@ TEST(PackwiseGeometryProperty, RegionCutsKeepTheAreaOfWhatIsLeft) {
 // or straight sides at vertices and the notches earlier copies cut at their
 // corners; the block is turned and its corners moved by rounding errors.
 TEST(PackwiseGeometryProperty, RegionCutsOfAPairBlockKeepTheArea) {
+  // The copies tile without overlap inside the region, so what is left is
+  // the region less their areas, and a point is left when it lies in the
+  // region and in no copy (a formula judge: GEOS has been seen to keep a
+  // triangle whose corners lie on the region's boundary to 1e-13).
   for (unsigned seed : test::PropertySeeds(20260107u)) {
     Shapes rnd(seed);
-    Geos geos;
     for (int iter = 0; iter < 30; ++iter) {
       const double size = std::pow(10.0, rnd.Uniform(0, 2.5));
-      const double a = size * rnd.Uniform(0.5, 1.5), b = size * rnd.Uniform(-0.8, 0.8),
-                   c = size * rnd.Uniform(0.4, 1.2);
+      // Slants of 0, or far above the tracer's point tolerance: a slant within
+      // it puts the block's corner on the region's as the tolerance means to.
+      const double a = size * rnd.Uniform(0.5, 1.5), c = size * rnd.Uniform(0.4, 1.2);
+      const double b = rnd.Int(0, 3) == 0 ? 0.0 : size * rnd.Uniform(0.05, 0.8) * (rnd.Int(0, 1) ? 1 : -1);
       const int cols = rnd.Int(1, 4), rows = rnd.Int(1, 3);
       const double minX = std::min(0.0, rows * b), maxX = cols * a + std::max(0.0, rows * b);
       const double turn = rnd.Int(0, 2) == 0 ? 0.0 : rnd.Uniform(0, kTwoPi);
@@ -211,50 +229,52 @@ TEST(PackwiseGeometryProperty, RegionCutsOfAPairBlockKeepTheArea) {
       const CQXPolygon region =
           Turned(CQXPolygon{{minX, 0}, {maxX + right, 0}, {maxX + right, rows * c + top}, {minX, rows * c + top}}, turn,
                  shift);
-      try {
-        std::vector<CQXPolygon> regions{region};
-        auto truth = geos.Polygon(region);
-        for (int j = 0; j < rows; ++j)
-          for (int i = 0; i < cols; ++i) {
-            const double x = i * a + j * b, y = j * c;
-            const CQXPoint p0(x, y), p1(x + a, y), p2(x + b, y + c), p3(x + a + b, y + c);
-            for (const CQXPolygon& tri : {CQXPolygon{p0, p1, p2}, CQXPolygon{p1, p3, p2}}) {
-              CQXPolygon copy;
-              for (const CQXPoint& v : tri) copy.emplace_back(v.x + rnd.Tiny() * size, v.y + rnd.Tiny() * size);
-              copy = Turned(copy, turn, shift);
-              int holders = 0;
-              for (const CQXPolygon& piece : regions) {
-                bool all = true;
-                for (const CQXPoint& v : copy) all = all && piece.Contains(v) != 0;
-                holders += all ? 1 : 0;
-              }
-              const signed char r = SubtractFromRegions(regions, copy);
-              // Several pieces that hold every corner leave the choice open:
-              // the cut is refused, as the fill expects.
-              if (holders > 1 && r == -2) goto sample;
-              ASSERT_EQ(r, 0) << "seed " << seed << " iter " << iter << " copy " << i << "," << j << " holders "
-                              << holders << "\nregions " << regions.size() << " copy " << Exact(copy);
-              truth = geos.Difference(truth, geos.Polygon(copy));
-              double sum = 0;
-              for (const CQXPolygon& piece : regions) sum += Shoelace(piece);
-              ASSERT_NEAR(sum, geos.Area(truth), 1e-9 * Shoelace(region) + 1e-9)
-                  << "seed " << seed << " iter " << iter << " copy " << i << "," << j;
+      std::vector<CQXPolygon> regions{region}, cut;
+      double left = Shoelace(region);
+      for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+          const double x = i * a + j * b, y = j * c;
+          const CQXPoint p0(x, y), p1(x + a, y), p2(x + b, y + c), p3(x + a + b, y + c);
+          for (const CQXPolygon& tri : {CQXPolygon{p0, p1, p2}, CQXPolygon{p1, p3, p2}}) {
+            CQXPolygon copy;
+            for (const CQXPoint& v : tri) copy.emplace_back(v.x + rnd.Tiny() * size, v.y + rnd.Tiny() * size);
+            copy = Turned(copy, turn, shift);
+            int holders = 0;
+            for (const CQXPolygon& piece : regions) {
+              bool all = true;
+              for (const CQXPoint& v : copy) all = all && piece.Contains(v) != 0;
+              holders += all ? 1 : 0;
             }
+            const signed char r = SubtractFromRegions(regions, copy);
+            // Several pieces holding every corner leave the choice open, and
+            // a copy filling what is left leaves no piece: both are refused
+            // and the list stands, as the fill expects.
+            if (r == -2 && (holders > 1 || left - Shoelace(copy) < 1e-9 * Shoelace(region))) goto sample;
+            ASSERT_EQ(r, 0) << "seed " << seed << " iter " << iter << " copy " << i << "," << j << " holders "
+                            << holders << "\ncopy " << Exact(copy);
+            cut.push_back(copy);
+            left -= Shoelace(copy);
+            double sum = 0;
+            for (const CQXPolygon& piece : regions) sum += Shoelace(piece);
+            ASSERT_NEAR(sum, left, 1e-9 * Shoelace(region) + 1e-9)
+                << "seed " << seed << " iter " << iter << " copy " << i << "," << j << "\ncopy " << Exact(copy);
           }
-      sample:
-        CQXRectangle box;
-        region.GetBoundingBox(box);
-        const auto rim = geos.Boundary(truth);
-        for (int s = 0; s < 200; ++s) {
-          const CQXPoint p(rnd.Uniform(box.minX, box.maxX), rnd.Uniform(box.minY, box.maxY));
-          if (geos.PointDistance(rim, p) < 1e-7 * size) continue;
-          const bool inside = geos.PointDistance(truth, p) == 0.0;
-          int in = 0;
-          for (const CQXPolygon& piece : regions) in += EvenOddInside(piece, p) ? 1 : 0;
-          ASSERT_EQ(in, inside ? 1 : 0) << "seed " << seed << " iter " << iter << " at " << p.x << "," << p.y;
         }
-      } catch (const std::runtime_error& e) {
-        if (std::string(e.what()) != "GEOS operation failed") throw;
+    sample:
+      CQXRectangle box;
+      region.GetBoundingBox(box);
+      for (int s = 0; s < 200; ++s) {
+        const CQXPoint p(rnd.Uniform(box.minX, box.maxX), rnd.Uniform(box.minY, box.maxY));
+        bool nearEdge = EdgeDistance(region, p) < 1e-7 * size, inCopy = false;
+        for (const CQXPolygon& c : cut) {
+          nearEdge = nearEdge || EdgeDistance(c, p) < 1e-7 * size;
+          inCopy = inCopy || EvenOddInside(c, p);
+        }
+        if (nearEdge) continue;
+        const bool inside = EvenOddInside(region, p) && !inCopy;
+        int in = 0;
+        for (const CQXPolygon& piece : regions) in += EvenOddInside(piece, p) ? 1 : 0;
+        ASSERT_EQ(in, inside ? 1 : 0) << "seed " << seed << " iter " << iter << " at " << p.x << "," << p.y;
       }
     }
   }
