@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "nesting/packwise/geometry/LineArrangement.h"
 #include "nesting/packwise/geometry/Predicates.h"
@@ -46,6 +48,11 @@ bool StrictlyCross(const CQXLine& a, const CQXLine& b) {
 // walked clockwise (a hole that touches the ring): the ring would touch
 // itself there, so the pocket is filled.
 void FillPinchedPockets(packwise::CQXPolygon& ring) {
+  // The walk repeats a junction's point exactly; most rings repeat none.
+  std::set<std::pair<double, double>> seen;
+  bool repeats = false;
+  for (const packwise::CQXPoint& p : ring) repeats = !seen.insert({p.x, p.y}).second || repeats;
+  if (!repeats) return;
   for (bool changed = true; changed;) {
     changed = false;
     const int n = ring.Count();
