@@ -38,7 +38,7 @@ class Shapes {
   // A polygon star-shaped about the origin (a concave comb or star),
   // counterclockwise, with every k-th direction a radial edge (two
   // vertices on one ray from the origin) and collinear midpoints on some
-  // edges. `dirs` receives the directions of the radial edges.
+  // edges. `rays` receives the directions of the radial edges.
   CQXPolygon Star(double size, std::vector<double>& rays) {
     const int n = Int(5, 18);
     const bool comb = Int(0, 1) == 1;
