@@ -61,8 +61,11 @@ bench: deps $(DEMO_BUILD)/build.ninja
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
 soak: deps $(TEST_BUILD)/build.ninja
-	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak packwise_job_tests_run
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
+	# The grid nester's generated jobs and geometry properties, SOAK_COUNT more seeds each.
+	cd $(TEST_BUILD)/nesting/packwise && SUITE_SOURCE_DIR=$(CURDIR) PACKWISE_SOAK=$(SOAK_COUNT) \
+	  ../../bin/packwise_job_tests --gtest_filter='*Generated*:*GeometryProperty*'
 	# The run-time estimate's program forms and the scheduler's generated
 	# shops, with many more seeds than make test gives them.
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "nesting/packwise/geometry/LineArrangement.h"
 #include "nesting/packwise/geometry/Predicates.h"
@@ -42,11 +44,40 @@ bool StrictlyCross(const CQXLine& a, const CQXLine& b) {
   return opposite(a, b) && opposite(b, a);
 }
 
+// Where the outer walk passes one point twice, the part between is a pocket
+// walked clockwise (a hole that touches the ring): the ring would touch
+// itself there, so the pocket is filled.
+void FillPinchedPockets(packwise::CQXPolygon& ring) {
+  // The walk repeats a junction's point exactly; most rings repeat none.
+  std::set<std::pair<double, double>> seen;
+  bool repeats = false;
+  for (const packwise::CQXPoint& p : ring) repeats = !seen.insert({p.x, p.y}).second || repeats;
+  if (!repeats) return;
+  for (bool changed = true; changed;) {
+    changed = false;
+    const int n = ring.Count();
+    for (int i = 0; i < n && !changed; ++i) {
+      for (int j = i + 1; j < n && !changed; ++j) {
+        if (std::fabs(ring[i].x - ring[j].x) > 1e-9 || std::fabs(ring[i].y - ring[j].y) > 1e-9) continue;
+        packwise::CQXPolygon inner, outer;
+        for (int k = 0; k < n; ++k) (k >= i && k < j ? inner : outer).push_back(ring[k]);
+        if (inner.Area() <= 0.0) {
+          ring.erase(ring.begin() + i + 1, ring.begin() + j + 1);
+          changed = true;
+        } else if (outer.Area() <= 0.0) {
+          ring = std::move(inner);
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
 void Fail() { throw std::runtime_error("the outline trace cannot go on"); }
 
 }  // namespace
 
-void AssembleOutline(JoinedLines& joined, packwise::CQXPolygon& result) {
+void AssembleOutline(JoinedLines& joined, packwise::CQXPolygon& result, const packwise::CQXPolygon* floor) {
   std::vector<CQXLine>& L = joined.lines;
   for (const TaggedLine& t : joined.side) {
     for (size_t k = 0; k < L.size(); ++k) {
@@ -57,11 +88,13 @@ void AssembleOutline(JoinedLines& joined, packwise::CQXPolygon& result) {
       }
     }
   }
+  if (floor != nullptr && floor->Count() >= 3) floor->AppendEdgeLines(L);
   packwise::NodeLines(L);
   if (L.size() >= 3 && packwise::TraceOuter(L, result, packwise::kPolyExpandTrace) == packwise::TraceOutcome::DeadEnd)
     Fail();
   if (packwise::SimplifyPolygon(1e-9, result, true, packwise::kPolyExpandTrace) == packwise::TraceOutcome::DeadEnd)
     Fail();
+  FillPinchedPockets(result);
 }
 
 }  // namespace polyexpand::detail

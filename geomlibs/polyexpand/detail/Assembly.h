@@ -10,7 +10,9 @@
 namespace polyexpand::detail {
 
 // Throws std::runtime_error when a walk cannot go on (no junction at or
-// after the point reached); `result` may then hold the points walked.
-void AssembleOutline(JoinedLines& joined, packwise::CQXPolygon& result);
+// after the point reached); `result` may then hold the points walked. A
+// floor ring, when given, joins the lines after the cut-off pieces: the
+// outline then holds the ring too.
+void AssembleOutline(JoinedLines& joined, packwise::CQXPolygon& result, const packwise::CQXPolygon* floor = nullptr);
 
 }  // namespace polyexpand::detail

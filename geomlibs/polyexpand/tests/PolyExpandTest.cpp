@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,6 +331,76 @@ TEST_F(PolyExpand, RandomOutlines) {
       const auto e = geos.Boundary(geos.Polygon(flat));
       for (const CQXPoint& v : p) ASSERT_LE(geos.PointDistance(e, v), 2.1 * kDefaultAccuracy) << "seed " << seed;
     }
+  }
+}
+
+// Outlines with an offset per segment, read from the test data: the grown
+// outline must be one simple ring that keeps at least the smallest asked
+// offset everywhere (GEOS measures the distance to the finely sampled true
+// outline), and no point may go beyond the largest.
+TEST_F(PolyExpand, UnequalOffsetsKeepTheSmallestEverywhere) {
+  const char* root = std::getenv("SUITE_SOURCE_DIR");
+  packwise::test::Geos geos;
+  for (const char* file : {"keyhole-unequal-offsets.txt", "ortho-unequal-offsets.txt", "gear-unequal-offsets.txt"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::string(root ? root : ".") + "/geomlibs/polyexpand/tests/outlines/" + file);
+    ASSERT_TRUE(in.good());
+    Reset();
+    std::string line;
+    double lo = 1e300, hi = 0, accuracy = kDefaultAccuracy;
+    CQXPolygon truth;
+    while (std::getline(in, line)) {
+      std::istringstream r(line);
+      std::string kind;
+      if (!(r >> kind) || kind[0] == '#') continue;
+      double v[6] = {};
+      if (kind == "settings") {
+        int type = 1;
+        r >> accuracy >> type;
+        SetArcAccuracy(accuracy);
+        SetConnOffsetLineType(type);
+        continue;
+      }
+      const int count = kind == "L" ? 5 : 6;
+      for (int k = 0; k < count; ++k) ASSERT_TRUE(r >> v[k]) << line;
+      const double offset = v[count - 1];
+      lo = std::min(lo, offset);
+      hi = std::max(hi, offset);
+      if (kind == "L") {
+        AddLine(v[0], v[1], v[2] - v[0], v[3] - v[1], offset);
+        for (int k = 0; k <= 100; ++k) truth.emplace_back(v[0] + (v[2] - v[0]) * k / 100, v[1] + (v[3] - v[1]) * k / 100);
+      } else {
+        AddArc(v[0], v[1], v[2], v[3], v[4], offset);
+        const int n = 2000;
+        for (int k = 0; k <= n; ++k) {
+          const double a = v[3] + v[4] * k / n;
+          truth.emplace_back(v[0] + v[2] * std::cos(a), v[1] + v[2] * std::sin(a));
+        }
+      }
+    }
+    const CQXPolygon p = Result();
+    ASSERT_GT(p.Count(), 2) << GetLastErrorCode();
+    const auto g = geos.Polygon(p);
+    EXPECT_TRUE(geos.IsValid(g)) << "the grown outline is no simple ring: " << packwise::test::Describe(p);
+    const auto rim = geos.Boundary(g);
+    double nearest = 1e300;
+    for (const CQXPoint& t : truth) {
+      EXPECT_EQ(geos.PointDistance(g, t), 0.0) << "outside: " << t.x << "," << t.y;
+      nearest = std::min(nearest, geos.PointDistance(rim, t));
+    }
+    EXPECT_GE(nearest, lo * (1 - 1e-6) - 1e-6) << "smallest offset " << lo;
+    double farthest = 0;
+    for (const CQXPoint& v : p) {
+      double d = 1e300;
+      for (int k = 0; k + 1 < truth.Count(); ++k) {
+        const CQXPoint a = truth[k], b = truth[k + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((v.x - a.x) * dx + (v.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        d = std::min(d, std::hypot(v.x - a.x - t * dx, v.y - a.y - t * dy));
+      }
+      farthest = std::max(farthest, d);
+    }
+    EXPECT_LE(farthest, hi + 2.1 * accuracy + 1e-5 * hi) << "largest offset " << hi;
   }
 }
 

@@ -2,39 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace packwise {
 
 namespace {
 
 constexpr double kTol = 0.0001;
-constexpr double kVertical = 999999999.9;
 
 bool Same(double ax, double ay, double bx, double by) { return std::fabs(ax - bx) <= kTol && std::fabs(ay - by) <= kTol; }
-bool Same(const CQXTraceEvent& a, const CQXTraceEvent& b) { return Same(a.x, a.y, b.x, b.y); }
-bool Same(const CQXTraceEvent& a, const CQXPoint& b) { return Same(a.x, a.y, b.x, b.y); }
 // p comes before q in the point order.
 bool Before(double px, double py, double qx, double qy) {
   if (px < qx - kTol) return true;
   return std::fabs(px - qx) <= kTol && py < qy - kTol;
 }
-// Point-order comparison: -1, 0 or 1.
-int Order(double px, double py, double qx, double qy) {
-  if (Same(px, py, qx, qy)) return 0;
-  return Before(px, py, qx, qy) ? -1 : 1;
-}
-
 CQXTraceEvent Event(const CQXPoint& p, int vertex) {
   CQXTraceEvent e;
   e.x = p.x;
   e.y = p.y;
   e.vertex = vertex;
   return e;
-}
-
-double Slope(const CQXTraceEdge& p) {
-  const double dx = p.hi.x - p.lo.x;
-  return std::fabs(dx) <= kTol ? kVertical : (p.hi.y - p.lo.y) / dx;
 }
 
 CQXPolygon Clockwise(const CQXPolygon& o) {
@@ -108,301 +97,218 @@ void CQXTraceLine::SetEnds(CQXTraceEdge& p) {
   }
 }
 
-void CQXTraceLine::BuildPieces(const CQXPolygon& R, const CQXPolygon& outline) {
-  const CQXPolygon O = Clockwise(outline);
+namespace {
+
+// The noded boundary of both polygons: points merged within the tolerance,
+// every edge split at each point of the other polygon that lies on it and
+// at proper crossings, as directed segments between point numbers.
+struct Noded {
+  std::vector<CQXPoint> points;
+  struct Segment {
+    int from = 0, to = 0, polygon = 0;
+  };
+  std::vector<Segment> segments;
+  bool contact = false;  // the two polygons share a point or cross
+
+  // The first point equal to p within the tolerance, or p as a new one.
+  // Cells of the tolerance's size: equal points lie in neighbouring cells.
+  int Key(const CQXPoint& p) {
+    const long long cx = Cell(p.x), cy = Cell(p.y);
+    int found = -1;
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        auto it = cells.find(CellKey(cx + dx, cy + dy));
+        if (it == cells.end()) continue;
+        for (int i : it->second)
+          if ((found < 0 || i < found) && Same(points[i].x, points[i].y, p.x, p.y)) found = i;
+      }
+    if (found >= 0) return found;
+    points.push_back(p);
+    const int k = static_cast<int>(points.size()) - 1;
+    cells[CellKey(cx, cy)].push_back(k);
+    return k;
+  }
+
+ private:
+  static long long Cell(double v) { return static_cast<long long>(std::floor(v / kTol)); }
+  static long long CellKey(long long x, long long y) { return x * 1000003LL ^ y; }
+  std::unordered_map<long long, std::vector<int>> cells;
+};
+
+double DistanceToSegment(const CQXPoint& p, const CQXPoint& a, const CQXPoint& b, double& t) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+  const double u = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
+}
+
+// Splits and joins both polygons' edges into one set of directed segments.
+Noded Node(const CQXPolygon& R, const CQXPolygon& O, const CQXEventPoint& box) {
+  Noded n;
+  std::vector<int> rk, ok;
+  for (const CQXPoint& p : R) rk.push_back(n.Key(p));
+  const int regionPoints = static_cast<int>(n.points.size());
+  for (const CQXPoint& p : O) {
+    const int k = n.Key(p);
+    if (k < regionPoints) n.contact = true;
+    ok.push_back(k);
+  }
   const int a = R.Count(), b = O.Count();
-  vertices.clear();
-  for (int i = 0; i < a; ++i) vertices.push_back(Event(R[i], i));
-  for (int j = 0; j < b; ++j) vertices.push_back(Event(O[j], a + j));
-  lowerOf.assign(a + b, {});
-  upperOf.assign(a + b, {});
-  auto add = [&](int number, int polygon, int s, int e, int succ) {
-    CQXTraceEdge p;
-    p.number = number;
-    p.polygon = polygon;
-    p.start = vertices[s];
-    p.end = vertices[e];
-    p.successor = succ;
-    SetEnds(p);
-    pieces.push_back(p);
-    lowerOf[p.lo.vertex].push_back(number);
-    upperOf[p.hi.vertex].push_back(number);
+  // Split points per edge: (edge parameter, point number).
+  std::vector<std::vector<std::pair<double, int>>> rs(a), os(b);
+  auto near = [&](int e, const CQXPolygon& P, const std::vector<int>& keys, int point) {
+    const int i = keys[e], j = keys[(e + 1) % P.Count()];
+    if (point == i || point == j) return -1.0;
+    double t = 0;
+    const double d = DistanceToSegment(n.points[point], n.points[i], n.points[j], t);
+    return d <= kTol && t > 0 && t < 1 ? t : -1.0;
   };
-  for (int i = 0; i < a; ++i) add(i, 0, i, (i + 1) % a, (i + 1) % a);
-  for (int j = 0; j < b; ++j) add(a + j, 1, a + j, a + (j + 1) % b, a + (j + 1) % b);
-}
-
-int CQXTraceLine::Compare(int ei, int fi, double x) const {
-  const CQXTraceEdge &e = pieces[ei], &f = pieces[fi];
-  if (x < e.lo.x - kTol || x > e.hi.x + kTol || x < f.lo.x - kTol || x > f.hi.x + kTol) return 0;
-  const double se = Slope(e), sf = Slope(f);
-  auto yAt = [&](const CQXTraceEdge& p, double s) { return s == kVertical ? p.hi.y : p.lo.y + s * (x - p.lo.x); };
-  const int o = Order(x, yAt(e, se), x, yAt(f, sf));
-  if (o != 0 || se == kVertical || sf == kVertical) return o;
-  if (std::fabs(se - sf) <= 1e-9) return 0;
-  return se < sf ? -1 : 1;
-}
-
-void CQXTraceLine::Insert(int e) {
-  if (active.empty()) {
-    active.push_back(e);
-    return;
-  }
-  double lo = pieces[e].lo.x, hi = pieces[e].hi.x;
-  for (int k : active) {
-    lo = std::max(lo, pieces[k].lo.x);
-    hi = std::min(hi, pieces[k].hi.x);
-  }
-  const double x = (lo + hi) / 2;
-  if (Compare(e, active.front(), x) > 0) {
-    active.insert(active.begin(), e);
-    return;
-  }
-  if (active.size() == 1 || Compare(e, active.back(), x) <= 0) {
-    active.push_back(e);
-    return;
-  }
-  for (size_t k = 0; k + 1 < active.size(); ++k) {
-    if (Compare(e, active[k], x) <= 0 && Compare(e, active[k + 1], x) > 0) {
-      active.insert(active.begin() + k + 1, e);
-      return;
-    }
-  }
-  active.push_back(e);
-}
-
-int CQXTraceLine::Neighbour(int e, bool above) const {
-  auto it = std::find(active.begin(), active.end(), e);
-  if (it == active.end()) return -1;
-  const int poly = pieces[e].polygon;
-  if (above) {
-    while (it != active.begin()) {
-      --it;
-      if (pieces[*it].polygon != poly) return *it;
-    }
-    return -1;
-  }
-  for (++it; it != active.end(); ++it)
-    if (pieces[*it].polygon != poly) return *it;
-  return -1;
-}
-
-std::vector<CQXPoint> CQXTraceLine::Intersect(int ei, int fi) const {
-  const CQXTraceEdge &e = pieces[ei], &f = pieces[fi];
-  const double d1x = e.end.x - e.start.x, d1y = e.end.y - e.start.y;
-  const double d2x = f.end.x - f.start.x, d2y = f.end.y - f.start.y;
-  const double wx = e.start.x - f.start.x, wy = e.start.y - f.start.y;
-  const double cross = d1x * d2y - d1y * d2x;
-  std::vector<CQXPoint> out;
-  if (std::fabs(cross) > kTol) {
-    const double s = (d2x * wy - d2y * wx) / cross;   // on e
-    const double t = (d1x * wy - d1y * wx) / cross;   // on f
-    if (s >= -kTol && s <= 1 + kTol && t >= -kTol && t <= 1 + kTol) out.emplace_back(e.start.x + s * d1x, e.start.y + s * d1y);
-    return out;
-  }
-  // Parallel: only collinear pieces meet, along the overlap of their ranges.
-  if (std::fabs(wx * d1y - wy * d1x) > kTol || std::fabs(wx * d2y - wy * d2x) > kTol) return out;
-  const double len2 = d1x * d1x + d1y * d1y;
-  if (!(len2 > 0)) return out;
-  auto param = [&](double px, double py) { return ((px - e.start.x) * d1x + (py - e.start.y) * d1y) / len2; };
-  double t0 = param(f.start.x, f.start.y), t1 = param(f.end.x, f.end.y);
-  if (t0 > t1) std::swap(t0, t1);
-  t0 = std::max(t0, 0.0);
-  t1 = std::min(t1, 1.0);
-  if (t0 > t1 + kTol / std::sqrt(len2)) return out;
-  const CQXPoint A(e.start.x + t0 * d1x, e.start.y + t0 * d1y), B(e.start.x + t1 * d1x, e.start.y + t1 * d1y);
-  out.push_back(A);
-  if (!Same(A.x, A.y, B.x, B.y)) out.push_back(B);
-  return out;
-}
-
-void CQXTraceLine::MarkContact(int vertex) {
-  vertices[vertex].contact = 1;
-  for (const auto* list : {&lowerOf[vertex], &upperOf[vertex]}) {
-    for (int k : *list) {
-      if (pieces[k].start.vertex == vertex) pieces[k].start.contact = 1;
-      if (pieces[k].end.vertex == vertex) pieces[k].end.contact = 1;
-    }
-  }
-}
-
-int CQXTraceLine::Split(int ei, const CQXPoint& X, int vertex) {
-  CQXTraceEdge old = pieces[ei];
-  CQXTraceEdge second = old;
-  second.number = static_cast<int>(pieces.size());
-  second.start = vertices[vertex];
-  second.visited = false;
-  CQXTraceEdge& first = pieces[ei];
-  first.end = vertices[vertex];
-  first.successor = second.number;
-  first.switchSuccessor = -1;
-  SetEnds(first);
-  SetEnds(second);
-  // Vertex lists: the old ends keep whichever part now holds them.
-  for (auto* list : {&lowerOf[old.lo.vertex], &upperOf[old.hi.vertex]}) list->erase(std::remove(list->begin(), list->end(), ei), list->end());
-  pieces.push_back(second);
-  for (int k : {ei, second.number}) {
-    lowerOf[pieces[k].lo.vertex].push_back(k);
-    upperOf[pieces[k].hi.vertex].push_back(k);
-  }
-  // The active part is the one holding the old lower end; the other enters
-  // when the sweep reaches X.
-  auto it = std::find(active.begin(), active.end(), ei);
-  if (it != active.end() && pieces[second.number].lo.vertex == old.lo.vertex) *it = second.number;
-  (void)X;
-  return second.number;
-}
-
-void CQXTraceLine::Contact(int ei, int fi, const CQXPoint& X, CQXEventPoint& events) {
-  // The vertex at X: an end of either piece, or a new one.
-  int vertex = -1;
-  for (int k : {ei, fi})
-    for (const CQXTraceEvent* v : {&pieces[k].start, &pieces[k].end})
-      if (vertex < 0 && Same(*v, X)) vertex = v->vertex;
-  const bool endE = Same(pieces[ei].start, X) || Same(pieces[ei].end, X);
-  const bool endF = Same(pieces[fi].start, X) || Same(pieces[fi].end, X);
-  if (vertex < 0) return;  // the contact filter keeps only ends
-  if (Same(pieces[ei].lo, pieces[fi].lo) && Same(pieces[ei].hi, pieces[fi].hi)) {
-    pieces[ei].coincident = pieces[fi].coincident = true;
-    MarkContact(vertex);
-    return;
-  }
-  // Split whichever piece has X strictly inside, at a new vertex.
-  std::vector<int> leaving, arriving;  // pieces leaving / arriving at X, per polygon
-  auto split = [&](int k) {
-    CQXTraceEvent v = Event(X, static_cast<int>(vertices.size()));
-    v.contact = 1;
-    vertices.push_back(v);
-    lowerOf.emplace_back();
-    upperOf.emplace_back();
-    const int second = Split(k, X, v.vertex);
-    events.Add(v);
-    events.Sort();
-    return second;
+  auto inBox = [&](const CQXPoint& p, const CQXPoint& q) {
+    return std::max(p.x, q.x) >= box.minX - kTol && std::min(p.x, q.x) <= box.maxX + kTol &&
+           std::max(p.y, q.y) >= box.minY - kTol && std::min(p.y, q.y) <= box.maxY + kTol;
   };
-  int eOut = -1, eIn = -1, fOut = -1, fIn = -1;
-  if (!endE) {
-    eOut = split(ei);
-    eIn = ei;
-  } else {
-    if (Same(pieces[ei].start, X)) eOut = ei;
-    if (Same(pieces[ei].end, X)) eIn = ei;
-  }
-  if (!endF) {
-    fOut = split(fi);
-    fIn = fi;
-  } else {
-    if (Same(pieces[fi].start, X)) fOut = fi;
-    if (Same(pieces[fi].end, X)) fIn = fi;
-  }
-  for (int k : {eIn, eOut, fIn, fOut}) {
-    if (k < 0) continue;
-    if (pieces[k].start.vertex >= 0 && Same(pieces[k].start, X)) MarkContact(pieces[k].start.vertex);
-    if (pieces[k].end.vertex >= 0 && Same(pieces[k].end, X)) MarkContact(pieces[k].end.vertex);
-  }
-  // Link: a walk arriving at X on one polygon goes on along the other.
-  if (eIn >= 0) pieces[eIn].switchSuccessor = fOut >= 0 ? fOut : (fIn >= 0 ? pieces[fIn].successor : -1);
-  if (fIn >= 0) pieces[fIn].switchSuccessor = eOut >= 0 ? eOut : (eIn >= 0 ? pieces[eIn].successor : -1);
-}
-
-void CQXTraceLine::Test(int e, CQXEventPoint& events) {
-  for (bool above : {true, false}) {
-    const int f = Neighbour(e, above);
-    if (f < 0) continue;
-    for (const CQXPoint& X : Intersect(e, f)) {
-      // Between both pieces' ends and equal to an end of one of them.
-      auto within = [&](const CQXTraceEdge& p) {
-        return Order(p.lo.x, p.lo.y, X.x, X.y) <= 0 && Order(X.x, X.y, p.hi.x, p.hi.y) <= 0;
-      };
-      auto isEnd = [&](const CQXTraceEdge& p) { return Same(p.lo, X) || Same(p.hi, X); };
-      if (!within(pieces[e]) || !within(pieces[f])) continue;
-      if (!isEnd(pieces[e]) && !isEnd(pieces[f])) continue;
-      Contact(e, f, X, events);
+  for (int e = 0; e < a; ++e) {
+    // Copies: new crossing points grow the point list.
+    const CQXPoint p = n.points[rk[e]], q = n.points[rk[(e + 1) % a]];
+    if (!inBox(p, q)) continue;
+    for (int f = 0; f < b; ++f) {
+      const int of = ok[f], og = ok[(f + 1) % b];
+      // A point of either polygon on an edge of the other.
+      const double te = near(e, R, rk, of);
+      if (te >= 0) rs[e].emplace_back(te, of), n.contact = true;
+      const double tf = near(f, O, ok, rk[e]);
+      if (tf >= 0) os[f].emplace_back(tf, rk[e]), n.contact = true;
+      // A proper crossing of the two edges.
+      const CQXPoint u = n.points[of], v = n.points[og];
+      const double d1x = q.x - p.x, d1y = q.y - p.y, d2x = v.x - u.x, d2y = v.y - u.y;
+      const double cross = d1x * d2y - d1y * d2x;
+      if (cross == 0.0) continue;
+      const double wx = u.x - p.x, wy = u.y - p.y;
+      const double s1 = (wx * d2y - wy * d2x) / cross, s2 = (wx * d1y - wy * d1x) / cross;
+      if (!(s1 > 0 && s1 < 1 && s2 > 0 && s2 < 1)) continue;
+      const CQXPoint X(p.x + s1 * d1x, p.y + s1 * d1y);
+      double t = 0;
+      auto onEnd = [&](const CQXPoint& m) { return Same(m.x, m.y, X.x, X.y); };
+      if (onEnd(p) || onEnd(q) || onEnd(u) || onEnd(v)) continue;  // a touch, found above
+      if (DistanceToSegment(u, p, q, t) <= kTol || DistanceToSegment(v, p, q, t) <= kTol ||
+          DistanceToSegment(p, u, v, t) <= kTol || DistanceToSegment(q, u, v, t) <= kTol)
+        continue;  // nearly collinear: the end points on the other edge split it
+      const int k = n.Key(X);
+      rs[e].emplace_back(s1, k);
+      os[f].emplace_back(s2, k);
+      n.contact = true;
     }
   }
-}
-
-void CQXTraceLine::Sweep(CQXEventPoint& events) {
-  minX_ = events.minX;
-  maxX_ = events.maxX;
-  minY_ = events.minY;
-  maxY_ = events.maxY;
-  CQXTraceEvent v;
-  // Every event is popped once; splits add one event per new vertex, and a
-  // point splits a piece only strictly inside it, so this ends.
-  while (events.Pop(v)) {
-    std::vector<int> collected = lowerOf[v.vertex];
-    CQXTraceEvent next;
-    if (events.Peek(next) && next.vertex != v.vertex && Same(next, v))
-      collected.insert(collected.end(), lowerOf[next.vertex].begin(), lowerOf[next.vertex].end());
-    for (int p : collected) {
-      const CQXTraceEdge& e = pieces[p];
-      if (e.hi.x < minX_ - kTol || e.lo.x > maxX_ + kTol || std::max(e.lo.y, e.hi.y) < minY_ - kTol ||
-          std::min(e.lo.y, e.hi.y) > maxY_ + kTol)
-        continue;
-      if (std::find(active.begin(), active.end(), p) != active.end()) continue;
-      Insert(p);
-      Test(p, events);
-    }
-    const std::vector<int> ending = upperOf[v.vertex];
-    for (int p : ending) {
-      auto it = std::find(active.begin(), active.end(), p);
-      if (it == active.end()) continue;
-      Test(p, events);
-      it = std::find(active.begin(), active.end(), p);
-      if (it != active.end()) active.erase(it);
-    }
-  }
-}
-
-void CQXTraceLine::Walk(std::vector<CQXRegion>& out) {
-  const int n = static_cast<int>(pieces.size());
-  for (int s = 0; s < n; ++s) {
-    if (pieces[s].visited || pieces[s].coincident) continue;
-    CQXRegion loop;
-    int c = s;
-    // Each step visits one more piece, so the loop ends.
-    for (;;) {
-      CQXTraceEdge& p = pieces[c];
-      p.visited = true;
-      loop.outer.emplace_back(p.start.x, p.start.y);
-      int next = -1;
-      bool viaSwitch = false;
-      if (p.end.contact) {
-        if (p.switchSuccessor < 0 || p.switchSuccessor >= n) {
-          errors.push_back("piece " + std::to_string(c) + ": no piece to switch to");
-          break;
-        }
-        if (!pieces[p.switchSuccessor].coincident) {
-          next = p.switchSuccessor;
-          viaSwitch = true;
-        }
+  auto emit = [&](const std::vector<int>& keys, std::vector<std::vector<std::pair<double, int>>>& splits, int poly) {
+    const int m = static_cast<int>(keys.size());
+    for (int e = 0; e < m; ++e) {
+      std::vector<std::pair<double, int>>& list = splits[e];
+      std::sort(list.begin(), list.end());
+      int from = keys[e];
+      list.emplace_back(1.0, keys[(e + 1) % m]);
+      for (const auto& [t, k] : list) {
+        if (k != from) n.segments.push_back({from, k, poly});
+        from = k;
       }
-      if (!viaSwitch) {
-        if (p.successor < 0 || p.successor >= n) {
-          errors.push_back("piece " + std::to_string(c) + ": no successor");
-          break;
-        }
-        next = pieces[p.successor].coincident ? c : p.successor;
-      }
-      if (pieces[next].visited) break;
-      c = next;
     }
-    if (!loop.outer.empty()) out.push_back(loop);
-  }
+  };
+  emit(rk, rs, 0);
+  emit(ok, os, 1);
+  return n;
 }
+
+CQXPoint Middle(const Noded& n, const Noded::Segment& s) {
+  const CQXPoint &p = n.points[s.from], &q = n.points[s.to];
+  return CQXPoint((p.x + q.x) / 2, (p.y + q.y) / 2);
+}
+
+}  // namespace
 
 void CQXTraceLine::Trace(const CQXPolygon& region, const CQXPolygon& outline, std::vector<CQXRegion>& out) {
   out.clear();
-  active.clear();
   pieces.clear();
   errors.clear();
   if (region.Count() < 3 || outline.Count() < 3) return;
   CQXEventPoint events;
   events.Build(region, outline);
-  BuildPieces(region, outline);
-  Sweep(events);
-  Walk(out);
+  const CQXPolygon O = Clockwise(outline);
+  Noded n = Node(region, O, events);
+  if (!n.contact) {
+    // Nothing shared: the region as it stands and the outline turned.
+    out.push_back({region, {}});
+    out.push_back({O, {}});
+    return;
+  }
+  // Which segments bound the region with the outline cut away. A region
+  // segment and an outline segment between the same points cancel when
+  // they run opposite ways (the outline lies against the region there);
+  // running the same way the outline lies outside, and the region's stays.
+  const int m = static_cast<int>(n.segments.size());
+  std::vector<bool> keep(m, false);
+  // The directed segments of each polygon between two points.
+  std::set<std::pair<int, int>> ofPolygon[2];
+  for (const Noded::Segment& s : n.segments) ofPolygon[s.polygon].insert({s.from, s.to});
+  for (int i = 0; i < m; ++i) {
+    const Noded::Segment& s = n.segments[i];
+    const std::set<std::pair<int, int>>& other = ofPolygon[1 - s.polygon];
+    const bool opposite = other.count({s.to, s.from}) > 0, same = other.count({s.from, s.to}) > 0;
+    if (opposite) continue;
+    if (s.polygon == 0)
+      keep[i] = O.Contains(Middle(n, s)) != 2;
+    else
+      keep[i] = !same && region.Contains(Middle(n, s)) == 2;
+  }
+  // Walk the kept segments into loops, at every point taking the segment
+  // met first turning clockwise from the way back: the loop keeps the cut
+  // region on its left and parts where pieces only touch.
+  std::vector<std::vector<int>> leaving(n.points.size());
+  for (int i = 0; i < m; ++i)
+    if (keep[i]) leaving[n.segments[i].from].push_back(i);
+  std::vector<bool> used(m, false);
+  for (int s = 0; s < m; ++s) {
+    if (!keep[s] || used[s]) continue;
+    CQXRegion loop;
+    int c = s;
+    // Each step uses one more segment, so the walk ends.
+    for (;;) {
+      used[c] = true;
+      const Noded::Segment& seg = n.segments[c];
+      loop.outer.push_back(n.points[seg.from]);
+      const CQXPoint& v = n.points[seg.to];
+      const CQXPoint& back = n.points[seg.from];
+      const double rx = back.x - v.x, ry = back.y - v.y;
+      int next = -1;
+      double best = 0;
+      for (int k : leaving[seg.to]) {
+        const CQXPoint& w = n.points[n.segments[k].to];
+        const double ox = w.x - v.x, oy = w.y - v.y;
+        double cw = -std::atan2(rx * oy - ry * ox, rx * ox + ry * oy);
+        if (cw <= 0) cw += 2 * 3.141592653589793;
+        if (next < 0 || cw < best) {
+          next = k;
+          best = cw;
+        }
+      }
+      if (next == s) break;
+      if (next < 0 || used[next]) {
+        errors.push_back("segment " + std::to_string(c) + ": no segment goes on");
+        break;
+      }
+      c = next;
+    }
+    if (loop.outer.Count() >= 3) out.push_back(loop);
+  }
+  for (int i = 0; i < m; ++i) {
+    if (!keep[i]) continue;
+    CQXTraceEdge e;
+    e.number = static_cast<int>(pieces.size());
+    e.polygon = n.segments[i].polygon;
+    e.start = Event(n.points[n.segments[i].from], n.segments[i].from);
+    e.end = Event(n.points[n.segments[i].to], n.segments[i].to);
+    e.visited = used[i];
+    SetEnds(e);
+    pieces.push_back(e);
+  }
 }
 
 void RegionMinus(const CQXPolygon& region, const CQXPolygon& outline, std::vector<CQXPolygon>& pieces) {
@@ -430,6 +336,13 @@ signed char SubtractFromRegions(std::vector<CQXPolygon>& regions, const CQXPolyg
       (pieces[0].IsSameCyclic(regions[c]) || pieces[1].IsSameCyclic(regions[c])))
     return -1;
   if (pieces.empty()) return -2;
+  // A cut never leaves more than the region less the outline; pieces that
+  // do would count copies as free space.
+  double sum = 0.0;
+  for (const CQXPolygon& p : pieces)
+    if (p.Area() > 0.0001) sum += p.Area();
+  const double expected = regions[c].Area() - std::fabs(outline.Area());
+  if (sum > expected + 1e-9 * std::fabs(regions[c].Area()) + 1e-6) return -2;
   regions.erase(regions.begin() + c);
   for (const CQXPolygon& p : pieces)
     if (p.Area() > 0.0001) regions.push_back(p);

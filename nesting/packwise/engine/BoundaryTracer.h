@@ -1,11 +1,13 @@
 // The boundary of a region minus an outline that lies inside it, touching
-// its boundary at most: both polygons' vertices go into an event list, a
-// vertical line sweeps them in x order to find where an edge of the region
-// and an edge of the outline touch, edges are split there and linked so
-// that a walk arriving at a contact on one polygon goes on along the other,
-// and all pieces are walked into closed loops. The region runs
-// counterclockwise and the outline is turned clockwise, so switching at
-// every contact yields the region with the outline cut away.
+// its boundary at most: both polygons' edges are split where a vertex of the
+// other lies on them (and where they cross), edges that the two polygons
+// share running opposite ways cancel, the region's edges inside the outline
+// and the outline's edges outside the region drop out, and what is left is
+// walked into closed loops, turning at every point to the first edge met
+// clockwise from the way back. The region runs counterclockwise and the
+// outline is turned clockwise, so the loops hold the region with the
+// outline cut away, one loop per piece where pieces only touch, however
+// many vertices the outline shares with the region.
 #pragma once
 
 #include <string>
@@ -58,26 +60,11 @@ class CQXTraceLine {
   // Empties the output; the loops go into it. Errors stay in `errors`.
   void Trace(const CQXPolygon& region, const CQXPolygon& outline, std::vector<CQXRegion>& out);
 
-  std::vector<int> active;  // pieces cut by the sweep line, top first
-  std::vector<CQXTraceEdge> pieces;
-  std::vector<CQXTraceEvent> vertices;
-  std::vector<std::vector<int>> lowerOf, upperOf;  // per vertex
+  std::vector<CQXTraceEdge> pieces;  // the edges that bound the loops
   std::vector<std::string> errors;
 
  private:
-  void BuildPieces(const CQXPolygon& R, const CQXPolygon& O);
-  void Sweep(CQXEventPoint& events);
-  void Walk(std::vector<CQXRegion>& out);
-  int Compare(int e, int f, double x) const;
-  int Neighbour(int e, bool above) const;
-  std::vector<CQXPoint> Intersect(int e, int f) const;
-  void Test(int e, CQXEventPoint& events);
-  void Contact(int e, int f, const CQXPoint& X, CQXEventPoint& events);
-  void Insert(int e);
-  void MarkContact(int vertex);
-  int Split(int e, const CQXPoint& X, int vertex);
   void SetEnds(CQXTraceEdge& p);
-  double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
 };
 
 // 0: the region was replaced by its pieces; -1: the cut left the region

@@ -202,6 +202,15 @@ void CompletePart(CQXNestData& data, CQXPart& part, std::vector<CQXLineArc>& seg
   }
   SimplifyToLimit(part.boundary, rate);
   MakeCounterclockwise(part.boundary);
+  // The grown boundary is what copies keep apart by: one that leaves part
+  // of the outline outside, or crosses itself, would let copies overlap.
+  bool holds = part.boundary.Count() >= 3 && !part.boundary.SelfIntersects();
+  for (const CQXPoint& v : outline)
+    if (holds && part.boundary.Contains(v) == 0) holds = false;
+  if (!holds) {
+    ShowPartMessage("The part \"" + ShownName(part.name) + "\" whose grown boundary does not hold its outline will not be nested.");
+    return;
+  }
   if (set.makePartRectangle.value == 1) {
     CQXRectangle box;
     part.boundary.GetBoundingBox(box);

@@ -116,18 +116,31 @@ bool CQXPolygon::IsLessThan(const CQXPolygon& other) const {
 double CQXPolygon::RayDistance(const CQXPoint& p, double a, double b) const {
   double result = -1.0;
   const int n = Count();
+  const double len2 = a * a + b * b;
+  if (!(len2 > 0.0)) return result;
+  auto take = [&](double t) {
+    if (t > kEqualTol && std::isfinite(t)) result = result < -kEqualTol ? std::fabs(t) : std::min(result, std::fabs(t));
+  };
   for (int g = 0; g < n; ++g) {
     const CQXPoint& vg = (*this)[g];
     const CQXPoint& vh = GetPoint(g + 1);
     const int sg = SideOfPointToRay(p, a, b, vg);
-    if (sg != 0 && sg * SideOfPointToRay(p, a, b, vh) >= 1) continue;
-    const double ex = vh.x - vg.x, ey = vh.y - vg.y;
-    const double den = b * ex - a * ey;
-    if (den == 0.0) continue;  // an edge along the ray has no single crossing
-    const double t = ((p.x - vg.x) * ey - (p.y - vg.y) * ex) / den;
-    if (t > kEqualTol && std::isfinite(t)) {
-      result = result < -kEqualTol ? std::fabs(t) : std::min(result, std::fabs(t));
+    const int sh = SideOfPointToRay(p, a, b, vh);
+    if (sg != 0 && sg * sh >= 1) continue;
+    // The ray meets the edge at a point of the edge: where it crosses, or,
+    // for an edge along the ray (both ends on it within the tolerance), at
+    // the edge's nearer end. Intersecting the edge's line instead divides
+    // by a rounding-size number for such edges and lands off the edge.
+    const double cg = a * (vg.y - p.y) - b * (vg.x - p.x);
+    const double ch = a * (vh.y - p.y) - b * (vh.x - p.x);
+    auto along = [&](const CQXPoint& q) { return ((q.x - p.x) * a + (q.y - p.y) * b) / len2; };
+    if ((sg == 0 && sh == 0) || cg == ch) {
+      take(along(vg));
+      take(along(vh));
+      continue;
     }
+    const double u = std::clamp(cg / (cg - ch), 0.0, 1.0);
+    take(along(CQXPoint(vg.x + u * (vh.x - vg.x), vg.y + u * (vh.y - vg.y))));
   }
   return result;
 }

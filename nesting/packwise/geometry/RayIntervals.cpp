@@ -27,10 +27,15 @@ void RayInsideIntervals(const CQXPolygon& polygon, const CQXPoint& p, double a, 
     const int hf = SideOfPointToRay(p, a, b, vf);
     const int hg = SideOfPointToRay(p, a, b, vg);
     if (hf == hg) continue;
-    const double ex = vg.x - vf.x, ey = vg.y - vf.y;
-    const double den = b * ex - a * ey;
-    if (den == 0.0) continue;
-    const double t = ((p.x - vf.x) * ey - (p.y - vf.y) * ex) / den;
+    // The crossing as a point of the edge (the cross products' ratio stays
+    // within the edge even for an edge nearly along the ray), then its ray
+    // parameter.
+    const double cf = a * (vf.y - p.y) - b * (vf.x - p.x);
+    const double cg = a * (vg.y - p.y) - b * (vg.x - p.x);
+    const double len2 = a * a + b * b;
+    if (cf == cg || !(len2 > 0.0)) continue;
+    const double u = std::clamp(cf / (cf - cg), 0.0, 1.0);
+    const double t = ((vf.x + u * (vg.x - vf.x) - p.x) * a + (vf.y + u * (vg.y - vf.y) - p.y) * b) / len2;
     if (t > kEqualTol && std::isfinite(t)) AddCrossing(set, t, hf - hg > 0);
   }
   if (!set.empty() && !set.begin()->second) set.emplace(0.0, true);

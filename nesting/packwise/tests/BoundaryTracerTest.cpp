@@ -77,5 +77,55 @@ TEST(PackwiseRegionSubtraction, AreaBalance) {
   }
 }
 
+// A copy laid in a block's corner beside the notch an earlier copy cut: it
+// touches the region at its left side and at both ends of the notch's
+// edge, which it shares. The pieces hold exactly the region less the copy.
+TEST(PackwiseRegionSubtraction, OutlineTouchingAtSeveralVerticesKeepsTheAreaBalance) {
+  const CQXPolygon region{{4.99999987, 685.524915}, {53.695349, 685.524915}, {100.372712, 764.497997},
+                          {117.245891, 763.455383}, {131.499511, 759.056157}, {144.86417, 749.013614},
+                          {149.068061, 721.464582}, {106.842822, 686.062812}, {53.695339, 685.524915},
+                          {2579.8229, 685.524915}, {2579.8229, 1000},        {4.99999987, 1000}};
+  const CQXPolygon copy{{100.372712, 764.497997}, {47.2252389, 763.9601},  {4.99999987, 728.55833},
+                        {9.20389051, 701.009298},  {22.5685497, 690.966755}, {36.8221702, 686.567529},
+                        {53.695349, 685.524915}};
+  const double expected = region.Area() - std::fabs(copy.Area());
+  std::vector<CQXPolygon> pieces;
+  RegionMinus(region, copy, pieces);
+  EXPECT_NEAR(TotalArea(pieces), expected, 1e-9 * region.Area());
+  for (const CQXPolygon& p : pieces) {
+    EXPECT_GT(p.Area(), 0) << test::Describe(p);
+    EXPECT_LE(p.Area(), expected);
+  }
+  std::vector<CQXPolygon> regions{region};
+  ASSERT_EQ(SubtractFromRegions(regions, copy), 0);
+  EXPECT_NEAR(TotalArea(regions), expected, 1e-9 * region.Area());
+  // The corner below the copy is a piece of its own.
+  EXPECT_GE(regions.size(), 2u);
+}
+
+// Outlines against a concave region at its vertices and edges, and crossing
+// its boundary: the pieces never hold more than the region less the part of
+// the outline inside it.
+TEST(PackwiseRegionSubtraction, TouchingAndCrossingOutlines) {
+  // A comb: three teeth standing on a base.
+  const CQXPolygon comb{{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6}, {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+  struct Case {
+    const char* what;
+    CQXPolygon outline;
+    double cutArea;  // the outline's area inside the comb
+  } cases[] = {
+      {"a square filling the gap between two teeth", Box(2, 2, 4, 4), 0},
+      {"a triangle from tooth to tooth", CQXPolygon{{2, 2}, {4, 2}, {3, 0}}, 2},
+      {"a dart hanging from the gap's floor corners", CQXPolygon{{3, 0.5}, {4, 2}, {3, 1.5}, {2, 2}}, 1},
+      {"a bar along the base", Box(0, 0, 10, 1), 10},
+      {"a bar through all teeth", Box(1, 3, 9, 4), 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<CQXPolygon> pieces;
+    RegionMinus(comb, c.outline, pieces);
+    EXPECT_NEAR(TotalArea(pieces), comb.Area() - c.cutArea, 1e-9) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace packwise

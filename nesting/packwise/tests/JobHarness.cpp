@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "nesting/packwise/PackWise.h"
 #include "nesting/packwise/geometry/tests/GeosOracle.h"
@@ -69,6 +73,144 @@ bool ParseGridLine(const char* text, GridLine& g) {
                             &g.pitchY, &g.columns, &g.rows, &g.zero);
   g.name = name;
   return n == 9 && std::strchr(text, '\n') != nullptr;
+}
+
+std::string ReadSourceFile(const std::string& path) {
+  const char* root = std::getenv("SUITE_SOURCE_DIR");
+  std::ifstream f(std::string(root ? root : ".") + "/" + path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool SendJob(const std::string& text, ValidationInput& in, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& what) {
+    error = "line " + std::to_string(number) + ": " + what;
+    return false;
+  };
+  // Reads an outline record's points: count, then x y pairs.
+  auto points = [](std::istringstream& r, CQXPolygon& poly) {
+    int n = 0;
+    if (!(r >> n) || n < 3) return false;
+    for (int i = 0; i < n; ++i) {
+      double x = 0, y = 0;
+      if (!(r >> x >> y)) return false;
+      poly.emplace_back(x, y);
+    }
+    return true;
+  };
+  // The segments and outlines of a block up to "end".
+  auto block = [&](CQXPolygon& outline, std::vector<CQXPolygon>& holes) {
+    while (std::getline(lines, line)) {
+      ++number;
+      std::istringstream r(line);
+      std::string kind;
+      if (!(r >> kind) || kind[0] == '#') continue;
+      if (kind == "end") return true;
+      if (kind == "L") {
+        double x0, y0, x1, y1;
+        int t = 1;
+        if (!(r >> x0 >> y0 >> x1 >> y1)) return fail("bad line segment");
+        r >> t;
+        QX_AddLine(x0, y0, x1 - x0, y1 - y0, t);
+      } else if (kind == "A") {
+        double cx, cy, rad, a, sw;
+        int t = 1;
+        if (!(r >> cx >> cy >> rad >> a >> sw)) return fail("bad arc segment");
+        r >> t;
+        QX_AddArc(cx, cy, rad, a, sw, t);
+      } else if (kind == "outline") {
+        if (!points(r, outline)) return fail("bad outline");
+      } else if (kind == "hole") {
+        holes.emplace_back();
+        if (!points(r, holes.back())) return fail("bad hole");
+      } else {
+        return fail("unknown record " + kind);
+      }
+    }
+    return fail("block without end");
+  };
+  QX_SetCommonPunch(0);
+  bool aroundClamps = false;
+  while (std::getline(lines, line)) {
+    ++number;
+    std::istringstream r(line);
+    std::string kind;
+    if (!(r >> kind) || kind[0] == '#') continue;
+    if (kind == "settings") {
+      double arc, step, smooth;
+      int gridFirst, fill, rect;
+      if (!(r >> arc >> step >> smooth >> gridFirst >> fill >> rect)) return fail("bad settings");
+      QX_SetArcAccuate(arc);
+      QX_SetRotateAngleStep(step);
+      QX_SetPolySmoothRate(smooth);
+      QX_SetGridFirst(gridFirst);
+      QX_SetFillGridSpace(fill);
+      QX_SetMakePartRectangle(rect);
+    } else if (kind == "machine") {
+      int type, include, around;
+      double beam, tol, low;
+      if (!(r >> type >> beam >> include >> tol >> low >> around)) return fail("bad machine");
+      QX_SetMachineType(type);
+      QX_SetBeamWidth(beam);
+      QX_SetIncludeBeamWidth(include);
+      QX_SetTolerance(tol);
+      QX_SetUtlLowLimit(low);
+      QX_SetNestAroundClamp(around);
+      aroundClamps = around == 1;
+    } else if (kind == "sheet") {
+      int corner, direction, pip;
+      double gap, ml, mr, mb, mt;
+      if (!(r >> corner >> direction >> pip >> gap >> ml >> mr >> mb >> mt)) return fail("bad sheet");
+      QX_SetSheetInfo(corner, direction, pip, gap, ml, mr, mb, mt, 0, 0, 0);
+      in.gap = gap;
+      in.marginLeft = ml;
+      in.marginRight = mr;
+      in.marginBottom = mb;
+      in.marginTop = mt;
+    } else if (kind == "stock") {
+      int q;
+      double sx, sy, grain;
+      if (!(r >> q >> sx >> sy >> grain)) return fail("bad stock");
+      QX_AddStockSheet(q, sy, sx, 0, grain);
+      in.rectStocks.push_back({sx, sy, {}, {}});
+    } else if (kind == "clamp") {
+      double x0, y0, x1, y1;
+      if (!(r >> x0 >> y0 >> x1 >> y1)) return fail("bad clamp");
+      QX_AddClamp(x0, y0, x1, y1);
+      if (aroundClamps) in.clamps.push_back(Rect(x0, y0, x1, y1));
+    } else if (kind == "irstock") {
+      std::string name;
+      int q;
+      double grain;
+      if (!(r >> name >> q >> grain)) return fail("bad irstock");
+      QX_AddIrStockSheet(name.c_str(), q, 0, grain);
+      SheetSpec spec;
+      if (!block(spec.outline, spec.holes)) return false;
+      QX_EndIrStockSheet();
+      in.irStocks.push_back(spec);
+    } else if (kind == "part") {
+      TestPart part;
+      int count = 0;
+      if (!(r >> part.name >> part.quantity >> part.second >> part.priority >> part.grain >> count) || count < 0)
+        return fail("bad part");
+      part.angles.resize(static_cast<std::size_t>(count));
+      for (double& a : part.angles)
+        if (!(r >> a)) return fail("bad part angle");
+      QX_AddPart(part.name.c_str(), part.quantity, part.second, count, count ? part.angles.data() : nullptr, 0,
+                 part.priority, part.grain, 0);
+      if (!block(part.outline, part.holes)) return false;
+      QX_EndPart();
+      if (part.outline.size() < 3) return fail("part without outline");
+      in.parts[part.name] = part;
+    } else {
+      return fail("unknown record " + kind);
+    }
+  }
+  return true;
 }
 
 ValidationResult Validate(const ValidationInput& in) {

@@ -61,4 +61,14 @@ struct ValidationResult {
 // Reads every layout back through the inquiries and checks it.
 ValidationResult Validate(const ValidationInput& in);
 
+// A whole job as text, one record a line: settings, machine, sheet, stock
+// and clamp lines, and irstock / part blocks of L (line) and A (arc)
+// segments sent as they stand, with the outline (and holes) the validator
+// judges by, up to "end"; '#' starts a comment. Every setting is sent
+// through the exports; the validator's input is filled. False with a
+// message for text it cannot read.
+bool SendJob(const std::string& text, ValidationInput& in, std::string& error);
+// The text of a job file in the source tree (relative to its root).
+std::string ReadSourceFile(const std::string& path);
+
 }  // namespace packwise::test

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "nesting/packwise/PackWise.h"
+#include "nesting/packwise/tests/JobGenerator.h"
 #include "nesting/packwise/tests/JobHarness.h"
+#include "nesting/packwise/tests/PropertySeeds.h"
 #include "platform/win/Dialog.h"
 
 namespace packwise::test {
@@ -371,6 +374,47 @@ TEST_F(NestJob, UtilisationLimitLeavesTheStock) {
   QX_AddStockSheet(5, 100.01, 100.01, 1, -999);
   SendPart(RectPart("SQ.prt", 50, 50, 4));
   EXPECT_EQ(QX_StartNest(0, 0), -1);
+}
+
+// Jobs whose layouts once put copies on copies: a star whose contact growth
+// lost part of it, a leftover fill beside a block of pairs whose copies
+// touch the free region at several vertices, and pair pitches measured
+// along an edge of the pair polygon (a comb at a hull-edge angle, a T at 0).
+TEST_F(NestJob, JobFilesLayNoCopyOnAnother) {
+  for (const char* file : {"star-contact-growth.job", "leftover-beside-pair-block.job", "comb-pair-hull-edge-angle.job",
+                           "tee-pair-axis-angle.job"}) {
+    SCOPED_TRACE(file);
+    QX_EndNest();
+    ValidationInput job;
+    std::string error;
+    ASSERT_TRUE(SendJob(ReadSourceFile(std::string("nesting/packwise/tests/jobs/") + file), job, error)) << error;
+    QX_StartNest(0, 0);
+    const ValidationResult r = Validate(job);
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    int copies = 0;
+    for (const auto& [name, n] : r.nested) copies += n;
+    EXPECT_GT(copies, 0);
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Generated jobs of every family, each layout judged by the validator
+// (GEOS on the exact outlines). PACKWISE_SEED replays one job;
+// PACKWISE_SOAK=n runs n more. The fixed seeds once laid copies on copies
+// (triangles over L and U parts, T shapes over T shapes).
+TEST_F(NestJob, GeneratedJobsLayNoCopyOnAnother) {
+  for (unsigned seed : PropertySeeds(1040000u, 12, {1041237u, 1041245u, 1041370u, 1041438u})) {
+    SCOPED_TRACE("job seed " + std::to_string(seed));
+    QX_EndNest();
+    ValidationInput job;
+    std::string error;
+    const std::string text = GenerateJob(seed);
+    ASSERT_TRUE(SendJob(text, job, error)) << error;
+    QX_StartNest(0, 0);
+    const ValidationResult r = Validate(job);
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    if (!r.faults.empty()) std::printf("%s", text.c_str());
+  }
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ Geos::ShapePtr Geos::Polygon(const CQXPolygon& p) {
   return Wrap(GEOSGeom_createPolygon_r(C(ctx_), ring, nullptr, 0));
 }
 
+Geos::ShapePtr Geos::Segment(const CQXPoint& a, const CQXPoint& b) {
+  GEOSCoordSequence* seq = GEOSCoordSeq_create_r(C(ctx_), 2, 2);
+  GEOSCoordSeq_setXY_r(C(ctx_), seq, 0, a.x, a.y);
+  GEOSCoordSeq_setXY_r(C(ctx_), seq, 1, b.x, b.y);
+  return Wrap(GEOSGeom_createLineString_r(C(ctx_), seq));
+}
+
 Geos::ShapePtr Geos::Union(const ShapePtr& a, const ShapePtr& b) { return Wrap(GEOSUnion_r(C(ctx_), a->g, b->g)); }
 
 Geos::ShapePtr Geos::UnionAll(const std::vector<ShapePtr>& shapes) {

@@ -22,6 +22,8 @@ class Geos {
   using ShapePtr = std::shared_ptr<Shape>;
 
   ShapePtr Polygon(const CQXPolygon& p);
+  // The straight line string from a to b.
+  ShapePtr Segment(const CQXPoint& a, const CQXPoint& b);
   ShapePtr Union(const ShapePtr& a, const ShapePtr& b);
   ShapePtr UnionAll(const std::vector<ShapePtr>& shapes);
   ShapePtr Intersection(const ShapePtr& a, const ShapePtr& b);

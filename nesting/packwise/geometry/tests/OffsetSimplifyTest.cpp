@@ -1,6 +1,7 @@
 // Outward and inward offsets, simplification and the vertex limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +63,50 @@ TEST(PackwiseOffset, ExpandConcaveAndDegenerate) {
   CQXPolygon repeats{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
   ExpandPolygon(1, repeats, 2.5, 0.00003);
   EXPECT_TRUE(test::SameRing(test::Corners(repeats), Box(-1, -1, 11, 11))) << test::Describe(repeats);
+}
+
+// The least distance from p to the polygon's boundary.
+double BoundaryDistance(const CQXPolygon& poly, const CQXPoint& p) {
+  double best = 1e300;
+  for (int i = 0; i < poly.Count(); ++i) {
+    const CQXPoint& a = poly[i];
+    const CQXPoint& b = poly.GetPoint(i + 1);
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+  }
+  return best;
+}
+
+// Even-odd inside test without tolerance.
+bool StrictlyInside(const CQXPolygon& poly, const CQXPoint& p) {
+  bool in = false;
+  for (int i = 0, n = poly.Count(); i < n; ++i) {
+    const CQXPoint& a = poly[i];
+    const CQXPoint& b = poly.GetPoint(i + 1);
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+  }
+  return in;
+}
+
+// A star with mild reflex corners grown by the contact distance: the
+// shifted lines' ends at those corners lie closer than the tracer's point
+// keys, and the grown outline must still hold the whole star.
+TEST(PackwiseOffset, ContactGrowthOfAStarHoldsTheStar) {
+  const CQXPolygon star{{-38.33942018231154, 11.167872047457376}, {-43.432379894704646, 3.7979880894518523},
+                        {-42.82270992455078, -3.940153700078639}, {-34.95406187232082, -7.033825268527691},
+                        {-28.30584946760046, -4.970791502374187}, {-21.63181727417406, -3.712723617428183},
+                        {-11.027, -4.209}, {-10.956, 5.957}, {-19.854, 10.038}, {-24.362, 13.925}, {-32.131, 22.789}};
+  for (double d : {0.0001, 0.00015, 0.0002, 0.001, 1.0}) {
+    CQXPolygon grown = star;
+    ExpandPolygon(d, grown, 0.2, 0.00003);
+    EXPECT_FALSE(grown.SelfIntersects()) << d << " " << test::Describe(grown);
+    EXPECT_GE(grown.Area(), star.Area()) << d;
+    for (const CQXPoint& v : star) {
+      EXPECT_TRUE(StrictlyInside(grown, v)) << d << " vertex " << v.x << "," << v.y;
+      EXPECT_GE(BoundaryDistance(grown, v), d * (1 - 1e-6)) << d << " vertex " << v.x << "," << v.y;
+    }
+  }
 }
 
 TEST(PackwiseOffset, Shrink) {

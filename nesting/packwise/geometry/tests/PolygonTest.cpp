@@ -163,6 +163,39 @@ TEST(PackwisePolygon, DistancesAndContacts) {
   EXPECT_FALSE(L.IsVertexEdgeContact(3, B, 0));  // the reflex corner touches nothing from outside
 }
 
+// An edge along the ray whose ends sit a rounding error off it: the edge's
+// line crosses the ray far from the edge, but the ray meets the boundary at
+// the edge's nearer end.
+TEST(PackwisePolygon, RayAlongAnEdgeOffByRoundingMeetsItsNearEnd) {
+  struct Case {
+    const char* what;
+    double dy1, dy2;  // offsets of the notch floor's two ends from y = 3
+    CQXPoint p;
+    double a, b, expected;
+  } cases[] = {
+      // The floor's line meets y = 3 at x = 2 (rising) or x = 8 (falling),
+      // off the floor and before it.
+      {"exact", 0, 0, {1, 3}, 1, 0, 2},
+      {"rising", 5e-13, 1e-13, {1, 3}, 1, 0, 2},
+      {"one end off", 4e-13, 0, {1, 3}, 1, 0, 2},
+      {"falling", 1e-13, 5e-13, {9, 3}, -1, 0, 2},
+      {"long direction", 5e-13, 1e-13, {1, 3}, 2, 0, 1},
+      {"below the floor", 5e-13, 1e-13, {1, 1}, 1, 0, 9},
+  };
+  for (const Case& c : cases) {
+    // A U: the notch floor runs from (7, 3) to (3, 3).
+    const CQXPolygon u{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3 + c.dy1}, {3, 3 + c.dy2}, {3, 10}, {0, 10}};
+    EXPECT_NEAR(u.RayDistance(c.p, c.a, c.b), c.expected, 1e-9) << c.what;
+  }
+  // The same U turned by a hull-edge angle: the ray along the turned floor.
+  const double s = 0.19177266097142187, cs = std::cos(s), sn = std::sin(s);
+  CQXPolygon u{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}};
+  for (CQXPoint& v : u) v = CQXPoint(v.x * cs - v.y * sn, v.x * sn + v.y * cs);
+  const CQXPoint p(1 * cs - 3 * sn, 1 * sn + 3 * cs);
+  EXPECT_NEAR(u.RayDistance(p, cs, sn), 2, 1e-9);
+  EXPECT_NEAR(u.RayDistance(p, -cs, -sn), 1, 1e-9);
+}
+
 TEST(PackwiseHull, Cases) {
   struct Case {
     const char* what;
