@@ -578,3 +578,14 @@ TEST_F(ReaderBombTest, FlangeChainPastTheFormatsBoundIsRefusedAtOnce) {
     EXPECT_NE(o.err.find("flanges"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir_ / "o.prt"));
 }
+
+// What a damaged job file holds is quoted escaped: its bytes cannot drive the
+// terminal that shows the message.
+TEST_F(ReaderBombTest, DamagedJobFileIsQuotedEscaped) {
+    const fs::path tsl = dir_ / "bad.tsl";
+    std::ofstream(tsl, std::ios::binary) << "Two parts\n10.4 1\n10.9 1\n7 2 A.prt 0 0 0 1 -999 0\n7 \x1b[31m 2\n";
+    const Outcome o = RunLimited(dir_, {"packwise", tsl.string()});
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ((o.err + o.out).find('\x1b'), std::string::npos) << "a raw escape byte reached the terminal";
+    EXPECT_NE(o.err.find("\\x1b[31m"), std::string::npos) << o.err;
+}
