@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kKeywordWidth = 19;
 // Numbers are words too; no decimal number a writer puts out comes near this.
 constexpr std::size_t kNumberWidth = 400;
-constexpr std::size_t kMaxFlanges = kMaxPartFlanges;
+// The loader's tables hold 100 flanges.
+constexpr std::size_t kMaxFlanges = 100;
 
 enum class Word { Ok, End, TooLong };
 

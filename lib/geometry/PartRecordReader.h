@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstddef>
 #include <cstdio>
 #include <functional>
 
@@ -20,9 +19,6 @@
 #include "lib/geometry/MultiLoop2d.h"
 #include "lib/geometry/Point2d.h"
 #include "lib/geometry/Vector2d.h"
-
-// The most flanges a text part may hold: the loader's tables hold 100.
-inline constexpr std::size_t kMaxPartFlanges = 100;
 
 // Codes of the keyword readers.
 enum PartKeyword : int {

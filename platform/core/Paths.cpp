@@ -168,11 +168,22 @@ fs::path KeepFolderMark(std::string_view given, fs::path mapped) {
 
 fs::path MapPathOf(std::string_view p);
 
+bool UnderRoot(std::string_view p) {
+    const std::string root = RootFolder().lexically_normal().string();
+    if (root.empty() || root == "/") return false;
+    const std::string_view r = root.back() == '/' ? std::string_view(root).substr(0, root.size() - 1) : root;
+    return p.size() > r.size() && p.substr(0, r.size()) == r && p[r.size()] == '/';
+}
+
 }  // namespace
 
 fs::path MapPath(std::string_view p) {
     if (p.empty()) return {};
-    return KeepFolderMark(p, MapPathOf(p));
+    // A Windows form ("c:\x\", from a stored folder setting) names its
+    // folder either way; only a Linux name keeps its mark.
+    const bool windowsForm = p.find('\\') != std::string_view::npos ||
+                             (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':');
+    return windowsForm ? MapPathOf(p) : KeepFolderMark(p, MapPathOf(p));
 }
 
 namespace {
@@ -202,8 +213,10 @@ fs::path MapPathOf(std::string_view p) {
         withDrive += p;
         return MapPathOf(withDrive);
     }
+    // The root folder holds the Windows drives: names there are looked up
+    // as Windows looks them up. Elsewhere a Linux path is taken as spelt.
     const bool windowsForm = p.find('\\') != std::string_view::npos;
-    if (p[0] == '/') return Resolve("/", SplitComponents(p), windowsForm);
+    if (p[0] == '/') return Resolve("/", SplitComponents(p), windowsForm || UnderRoot(p));
     return Resolve({}, SplitComponents(p), windowsForm);
 }
 

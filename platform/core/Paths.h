@@ -23,12 +23,13 @@ std::filesystem::path TempFolder();
 
 // "c:\x\y.dat" -> <root>/c/x/y.dat; "\x\y.dat" (no drive) -> <root>/c/x/y.dat;
 // "/abs/p" stays; "rel\p" -> "rel/p" relative to the cwd. Both separators are
-// accepted. For a Windows form (a drive, or backslashes), when the exact
-// spelling does not exist each component is looked up case-insensitively
-// among the existing entries; the missing tail keeps the caller's spelling
-// (with the drive letter lower-cased). A Linux path ("/abs/p", "rel/p") is
-// taken exactly as spelt. A trailing separator is kept (the name is a
-// folder's). Creates nothing.
+// accepted. For a Windows form (a drive, or backslashes) and for a path
+// inside the root folder, when the exact spelling does not exist each
+// component is looked up case-insensitively among the existing entries; the
+// missing tail keeps the caller's spelling (with the drive letter
+// lower-cased). Any other Linux path ("/abs/p", "rel/p") is taken exactly as
+// spelt. A Linux name's trailing separator is kept (the name is a folder's).
+// Creates nothing.
 std::filesystem::path MapPath(std::string_view windowsOrPosixPath);
 
 // Creates the folder and its parents (mkdir -p). False with a message on failure.

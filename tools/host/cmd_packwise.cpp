@@ -18,6 +18,7 @@
 #include "nesting/packwise/PackWise.h"
 #include "nesting/tessala/replay/TslReplay.h"
 #include "platform/win/Dialog.h"
+#include "platform/core/Paths.h"
 #include "tools/host/Command.h"
 
 namespace {
@@ -108,7 +109,7 @@ void PrintResults(host::Context& ctx) {
         char name[QX_TEXT_BUFFER_SIZE] = "";
         int32_t nested = 0, required = 0;
         if (QX_InqTotalNestedPartNoInJob(j, &nested, &required, name) == 0)
-            ctx.out << "  " << name << ": " << nested << " of " << required << " nested\n";
+            ctx.out << "  " << plat::Printable(name) << ": " << nested << " of " << required << " nested\n";
     }
 }
 
@@ -121,7 +122,7 @@ int Run(host::Context& ctx, const host::Args& args) {
         return host::kFailed;
     }
     win::SetMessageBoxHook([&ctx](win::HWND, const std::string& text, const std::string&, unsigned) {
-        ctx.err << "message: " << text << "\n";
+        ctx.err << "message: " << plat::Printable(text) << "\n";
         return 1;  // OK
     });
     QX_InitNest(0, 0);
@@ -151,7 +152,8 @@ int Run(host::Context& ctx, const host::Args& args) {
             PrintResults(ctx);
         }
     } catch (const std::exception& e) {
-        ctx.err << "error: " << path << ": " << e.what() << "\n";
+        // The reader's message may quote the damaged file: shown escaped.
+        ctx.err << "error: " << plat::Printable(path) << ": " << plat::Printable(e.what()) << "\n";
         result = host::kFailed;
     }
     QX_EndNest();

@@ -12,6 +12,10 @@
 namespace partbridge {
 namespace {
 
+// Far more than any bent part has, and far more than the loader's tables
+// of the other readers hold.
+constexpr std::size_t kMaxFlanges = 1000;
+
 int Fail(std::string* why, const char* text) {
     if (why) *why = text;
     return 0;
@@ -49,9 +53,9 @@ int ReadPartFile(Part* part, std::FILE* file, std::string* why) {
         const int code = ReadPartKeyword(file);
         if (code == KeywordEnd || code == KeywordClose) return 1;
         if (code != KeywordFlange) return Fail(why, "a record other than a flange");
-        // As the part's other readers: past the bound the file is refused at
-        // once (the flat's boundary walk grows with the square of the flanges).
-        if (table.size() >= kMaxPartFlanges) return Fail(why, "more flanges than a text part may hold");
+        // Past the bound the file is refused at once: the flat's boundary walk
+        // grows with the square of the flanges (8000 took half a minute).
+        if (table.size() >= kMaxFlanges) return Fail(why, "more flanges than a text part may hold (1000)");
         auto* outline = new MultiLoop2d;
         int id = 0, parentId = 0;
         Point2d p1, p2;

@@ -51,6 +51,37 @@ TEST_F(PathsTest, ExistingFilesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(MapPath("c:\\x\\New\\File.txt"), Root() / "c" / "X" / "New" / "File.txt");
 }
 
+TEST_F(PathsTest, LinuxPathsOutsideTheRootAreTakenAsSpelt) {
+    // Two files whose names differ in case are two files on Linux: a name the
+    // user typed never resolves to the other one (an export to CASE.dxf
+    // overwrote case.dxf).
+    char pattern[] = "/tmp/paths-case-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path outside = pattern;
+    WriteText(outside / "case.dxf", "old");
+    EXPECT_EQ(MapPath((outside / "CASE.dxf").string()), outside / "CASE.dxf");
+    EXPECT_EQ(MapPath((outside / "case.dxf").string()), outside / "case.dxf");
+    // Inside the root, where the Windows drives live, names are found
+    // whatever their case, as Windows finds them.
+    WriteText(Root() / "c" / "Jobs" / "JOB.INI", "1");
+    EXPECT_EQ(MapPath((Root() / "c" / "jobs" / "job.ini").string()), Root() / "c" / "Jobs" / "JOB.INI");
+    fs::remove_all(outside);
+}
+
+TEST_F(PathsTest, ALinuxNameEndingInASeparatorNamesAFolder) {
+    EXPECT_FALSE(MapPath("out/o.png/").has_filename());
+    EXPECT_FALSE(MapPath("/tmp/o.pdf/").has_filename());
+    EXPECT_EQ(MapPath("/tmp/dir/"), fs::path("/tmp/dir/"));
+    // A stored Windows folder setting still maps to its folder.
+    EXPECT_EQ(MapPath("C:\\JOBS\\"), Root() / "c" / "JOBS");
+    // Such a name is refused, and no folder is made for it.
+    const fs::path asked = Root() / "o.pdf";
+    std::string error;
+    EXPECT_FALSE(EnsureParentFolder(MapPath(asked.string() + "/"), &error));
+    EXPECT_NE(error.find("folder"), std::string::npos);
+    EXPECT_FALSE(fs::exists(asked));
+}
+
 TEST_F(PathsTest, DriveFolderInUpperCaseIsFound) {
     WriteText(Root() / "C" / "a.txt", "1");
     EXPECT_EQ(MapPath("c:\\A.TXT"), Root() / "C" / "a.txt");

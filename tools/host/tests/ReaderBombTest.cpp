@@ -70,7 +70,8 @@ std::string Slurp(const fs::path& p) {
 // Runs host with the arguments under the limits. An address-space limit
 // cannot be set under the address sanitizer (its shadow reserves terabytes),
 // so there the parent watches the child's resident size as well.
-Outcome RunLimited(const fs::path& dir, std::vector<std::string> args, long fileSizeBytes = 0) {
+Outcome RunLimited(const fs::path& dir, std::vector<std::string> args, long fileSizeBytes = 0,
+                   int seconds = kSeconds) {
     args.insert(args.begin(), (plat::ExecutableFolder() / "host").string());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -89,7 +90,7 @@ Outcome RunLimited(const fs::path& dir, std::vector<std::string> args, long file
             const rlimit as{static_cast<rlim_t>(kMemoryBytes), static_cast<rlim_t>(kMemoryBytes)};
             ::setrlimit(RLIMIT_AS, &as);
         }
-        const rlimit cpu{kSeconds + 2, kSeconds + 2};
+        const rlimit cpu{static_cast<rlim_t>(seconds + 2), static_cast<rlim_t>(seconds + 2)};
         ::setrlimit(RLIMIT_CPU, &cpu);
         // A full disk: writes past the size fail (EFBIG) instead of killing.
         if (fileSizeBytes > 0) {
@@ -108,7 +109,7 @@ Outcome RunLimited(const fs::path& dir, std::vector<std::string> args, long file
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const long kb = RssKb(pid);
         if (kb > o.peakKb) o.peakKb = kb;
-        if (s > kSeconds) o.overTime = true;
+        if (s > seconds) o.overTime = true;
         if (kb * 1024 > kMemoryBytes) o.overMemory = true;
         if (o.overTime || o.overMemory) {
             ::kill(pid, SIGKILL);
@@ -428,7 +429,9 @@ Outcome Write(const fs::path& dir, const Writer& w, const std::string& output, l
     std::vector<std::string> args = w.head;
     args.push_back(output);
     args.insert(args.end(), w.tail.begin(), w.tail.end());
-    return RunLimited(dir, args, fileSizeBytes);
+    // Writers are no bombs: a drawing program under the sanitizers takes
+    // several seconds, so the time bound here only catches a hang.
+    return RunLimited(dir, args, fileSizeBytes, 120);
 }
 
 std::string Bytes(const fs::path& p) { return Slurp(p); }
@@ -577,4 +580,15 @@ TEST_F(ReaderBombTest, FlangeChainPastTheFormatsBoundIsRefusedAtOnce) {
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find("flanges"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir_ / "o.prt"));
+}
+
+// What a damaged job file holds is quoted escaped: its bytes cannot drive the
+// terminal that shows the message.
+TEST_F(ReaderBombTest, DamagedJobFileIsQuotedEscaped) {
+    const fs::path tsl = dir_ / "bad.tsl";
+    std::ofstream(tsl, std::ios::binary) << "Two parts\n10.4 1\n10.9 1\n7 2 A.prt 0 0 0 1 -999 0\n7 \x1b[31m 2\n";
+    const Outcome o = RunLimited(dir_, {"packwise", tsl.string()});
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ((o.err + o.out).find('\x1b'), std::string::npos) << "a raw escape byte reached the terminal";
+    EXPECT_NE(o.err.find("\\x1b[31m"), std::string::npos) << o.err;
 }
