@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "exchange/outwriter/ExportDriver.h"
 #include "exchange/outwriter/IgesWriter.h"
 #include "exchange/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/tests/PartFixture.h"
+#include "lib/geometry/Vector2d.h"
 
 namespace {
 
@@ -326,6 +329,75 @@ TEST_F(Writers, PointLastInTheListIsWritten) {
     EXPECT_NE(cadl.find("POINT 4.0000"), std::string::npos);
     EXPECT_NE(cadl.find("CIRCLE 0.0000, 0.0000, 0.0000, 1.0000"), std::string::npos);
     EXPECT_NE(cadl.find("POINT 7.0000, 8.0000"), std::string::npos) << cadl;
+}
+
+// Counts of a word standing as a whole line (DXF entity names) or as the
+// start of a line (CADL records, IGES parameter lines).
+int Lines(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(start, 0) == 0) ++n;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
+
+// A part's circle record becomes two half arcs, the second starting at the
+// 32-bit pi, so its start is off by the radius times 8.7e-8: the join must
+// hold at any radius and any place, in every writer.
+TEST_F(Writers, PartCircleOfAnySizeAndPlaceIsOneCircle) {
+    const auto dir = owtest::ScratchFolder("circles");
+    const struct {
+        float x, y, r;
+    } cases[] = {{0, 0, 1},       {0, 0, 116},          {0, 0, 200},         {0, 0, 1000},
+                 {0, 0, 50000},   {0.5f, 0.25f, 0.01f}, {1e6f, -1e6f, 116},  {49033.65f, 5790.35f, 145.197f},
+                 {-1e6f, 1e6f, 50000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.r << " at " << c.x << ", " << c.y);
+        const auto part = dir / "c.prt";
+        owtest::WritePart(part, {{1, 0, c.x, c.y, {c.r}}});
+        auto list = std::make_unique<imp::GeomList>();
+        std::string why;
+        ASSERT_TRUE(LoadDrawing(part.string(), InputKind::Part, *list, &why)) << why;
+        JoinHalfCircles(list);
+        ctx.coordTolerance = kExportTolerance;
+        ctx.angleTolerance = kExportTolerance;
+        const std::string dxf = Written(Dxf, *list, ctx), cadl = Written(Cadl, *list, ctx),
+                          iges = Written(Iges, *list, ctx);
+        EXPECT_EQ(Lines(dxf, "CIRCLE\r"), 1);
+        EXPECT_EQ(Lines(dxf, "ARC\r"), 0);
+        EXPECT_EQ(Lines(cadl, "CIRCLE "), 1) << cadl;
+        EXPECT_EQ(Lines(cadl, "ARC "), 0);
+        EXPECT_EQ(Lines(iges, "100,"), 1);
+    }
+}
+
+// The exporter runs with the kernel's start tolerances: vectors 0.00005
+// apart are equal, 0.0002 apart are not.
+TEST_F(Writers, KernelToleranceIsTheStartValue) {
+    EXPECT_TRUE(Vector2d(1, 0) == Vector2d(1.00005, 0));
+    EXPECT_FALSE(Vector2d(1, 0) == Vector2d(1.0002, 0));
+    EXPECT_TRUE(Point3d(7, 8, 9) == Point3d(7.00005, 8, 9));
+}
+
+// Two half arcs that do not close a circle stay two arcs, however large.
+TEST_F(Writers, HalfArcsThatDoNotMeetStayTwo) {
+    for (const double r : {1.0, 1000.0, 50000.0}) {
+        SCOPED_TRACE(r);
+        imp::GeomList same, shifted, smaller;
+        AddArc(same, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(same, {0, 0, 0}, {r, 0, 0}, 1, M_PI);  // the same half again
+        EXPECT_EQ(MergeHalfCircles(same, kExportTolerance, kExportTolerance), nullptr);
+        AddArc(shifted, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(shifted, {0, 0, 0}, {-r * std::cos(0.001), -r * std::sin(0.001), 0}, 1, M_PI);
+        EXPECT_EQ(MergeHalfCircles(shifted, kExportTolerance, kExportTolerance), nullptr);
+        AddArc(smaller, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(smaller, {0, 0, 0}, {-r * 0.999, 0, 0}, 1, M_PI);
+        EXPECT_EQ(MergeHalfCircles(smaller, kExportTolerance, kExportTolerance), nullptr);
+    }
 }
 
 TEST_F(Writers, StopAfterThirdEntityEndsValidFiles) {
