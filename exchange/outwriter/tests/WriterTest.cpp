@@ -383,6 +383,78 @@ TEST_F(Writers, KernelToleranceIsTheStartValue) {
     EXPECT_TRUE(Point3d(7, 8, 9) == Point3d(7.00005, 8, 9));
 }
 
+std::vector<std::string> Split(const std::string& s, char by) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == by) {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != ' ' && c != '\r' && c != '\n') {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// An arc in a tilted plane far from the origin is written as a centre in
+// its plane's frame and the frame's rotation: read back, the centre is where
+// it was, to the writer's precision, however far out it lies.
+TEST_F(Writers, TiltedArcFarOutReadsBackInPlace) {
+    ctx.coordTolerance = kExportTolerance;
+    ctx.angleTolerance = kExportTolerance;
+    Vector3d n(0.3, -0.5, 0.81);
+    n.Normalize();
+    const Point3d centre(3000, 8860, -500);
+    // A start point on the circle of radius 5 in the plane.
+    Vector3d u = Cross3d(n, Vector3d(1, 0, 0));
+    u.Normalize();
+    const Point3d start = centre + u * 5.0;
+    imp::GeomList list;
+    const std::uint32_t attr = list.SetAttributes(0.0, 1, 1);
+    list.AddArcAxis(start, n * 1.0, centre, 3, attr);
+    auto far = [&](double x, double y, double z) {
+        return std::sqrt((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) +
+                         (z - centre.z()) * (z - centre.z()));
+    };
+    // CADL: VIEW v, R11 .. R33 (local to global), then ARC cx, cy, cz, ...
+    const std::string cadl = Written(Cadl, list, ctx);
+    double r[9] = {}, c[3] = {};
+    for (const std::string& line : Split(cadl, '\n')) {
+        if (line.rfind("VIEW", 0) == 0) {
+            const auto v = Split(line.substr(4), ',');
+            ASSERT_GE(v.size(), 10u) << line;
+            for (int i = 0; i < 9; ++i) r[i] = std::stod(v[i + 1]);
+        } else if (line.rfind("ARC", 0) == 0) {
+            const auto v = Split(line.substr(3), ',');
+            for (int i = 0; i < 3; ++i) c[i] = std::stod(v[i]);
+        }
+    }
+    EXPECT_LT(far(r[0] * c[0] + r[1] * c[1] + r[2] * c[2], r[3] * c[0] + r[4] * c[1] + r[5] * c[2],
+                  r[6] * c[0] + r[7] * c[1] + r[8] * c[2]),
+              1e-5)
+        << cadl;
+    // IGES: 124 R11 R12 R13 T1 R21 .. T3, then 100 zt, x1, y1, ... in its frame.
+    const std::string iges = Written(Iges, list, ctx);
+    std::string params;
+    for (std::size_t at = 0; at + 73 <= iges.size(); at = iges.find('\n', at) + 1) {
+        if (iges[at + 72] == 'P') params += iges.substr(at, 64);
+        if (iges.find('\n', at) == std::string::npos) break;
+    }
+    double m[12] = {}, a[3] = {};
+    for (const std::string& rec : Split(params, ';')) {
+        const auto v = Split(rec, ',');
+        if (v[0] == "124" && v.size() >= 13)
+            for (int i = 0; i < 12; ++i) m[i] = std::stod(v[i + 1]);
+        if (v[0] == "100" && v.size() >= 4) a[0] = std::stod(v[2]), a[1] = std::stod(v[3]), a[2] = std::stod(v[1]);
+    }
+    EXPECT_LT(far(m[0] * a[0] + m[1] * a[1] + m[2] * a[2] + m[3], m[4] * a[0] + m[5] * a[1] + m[6] * a[2] + m[7],
+                  m[8] * a[0] + m[9] * a[1] + m[10] * a[2] + m[11]),
+              1e-5)
+        << params;
+}
+
 // Two half arcs that do not close a circle stay two arcs, however large.
 TEST_F(Writers, HalfArcsThatDoNotMeetStayTwo) {
     for (const double r : {1.0, 1000.0, 50000.0}) {
