@@ -241,10 +241,11 @@ TEST_F(ExportTest, ArcAnglesInDegrees) {
     const std::string dxf = Export(PartBytes({{5, 0, 0, 0, {1, 4.712389f, kPi, 0, 0}},
                                               {5, 0, 5, 0, {1, 0, kPi / 2, 0, 0}}}),
                                    "angles.dxf");
-    // The angles are the part's floats, in degrees: 4.712389 is 270.0000011,
-    // pi in a float 180.0000050 and pi / 2 90.0000025.
-    EXPECT_NE(dxf.find(" 50\r\n270.000001\r\n 51\r\n90.000006\r\n"), std::string::npos) << dxf;
-    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000003\r\n"), std::string::npos) << dxf;
+    // The angles are the part's floats (4.712389 is 270.0000011 degrees, pi
+    // in a float 180.0000050 and pi / 2 90.0000025), each standing for the
+    // roundest angle within its float's rounding.
+    EXPECT_NE(dxf.find(" 50\r\n270.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
+    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
     EXPECT_EQ(dxf.find(" 210"), std::string::npos);
 }
 
