@@ -465,6 +465,24 @@ TEST_F(ExportTest, HalfCirclesMergeOnlyWhenOpposite) {
     }
 }
 
+// A part's circle is two halves, the second starting at the 32-bit pi: at
+// any radius and place the export has one circle.
+TEST_F(ExportTest, PartCircleOfAnySizeIsOneCircle) {
+    const struct {
+        float x, y, r;
+    } cases[] = {{0, 0, 116}, {0, 0, 4075.494f}, {-868.94f, -973.66f, 4075.494f}, {1e6f, -1e6f, 50000}, {3, 4, 0.01f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << " at " << c.x << ", " << c.y);
+        const std::string dxf = Export(PartBytes({{1, 0, c.x, c.y, {c.r}}}), "circle.dxf");
+        std::size_t circles = 0, arcs = 0;
+        for (std::size_t at = dxf.find("\nCIRCLE\r"); at != std::string::npos; at = dxf.find("\nCIRCLE\r", at + 1))
+            ++circles;
+        for (std::size_t at = dxf.find("\nARC\r"); at != std::string::npos; at = dxf.find("\nARC\r", at + 1)) ++arcs;
+        EXPECT_EQ(circles, 1u);
+        EXPECT_EQ(arcs, 0u);
+    }
+}
+
 TEST_F(ExportTest, DxfWriterEdges) {
     // Only a chain start: head and tail, no entity, result 1. Empty list: 0.
     CLoadExp job("none.prt", "x.dxf");
