@@ -79,12 +79,13 @@ def make_part(rng, path):
         x, y = place()
         dx, dy = f32(rng.uniform(-500, 500)), f32(rng.uniform(-500, 500))
         recs.append(record(4, x, y, [dx, dy]))
-        want.append(("line", (x, y), (x + dx, y + dy)))
+        # The loader adds in 32-bit floats, as the part stores its numbers.
+        want.append(("line", (x, y), (f32(x + dx), f32(y + dy))))
     if rng.random() < 0.5:
         x, y = place()
         w, h = f32(rng.uniform(1, 300)), f32(rng.uniform(1, 300))
         recs.append(record(3, x, y, [w, h, 0.0]))
-        corners = [(x, y), (x + w, y), (x + w, y + h), (x, y + h)]
+        corners = [(x, y), (f32(x + w), y), (f32(x + w), f32(y + h)), (x, f32(y + h))]
         for i in range(4):
             want.append(("line", corners[i], corners[(i + 1) % 4]))
     if rng.random() < 0.5:
@@ -208,6 +209,12 @@ def tally(items):
     return c
 
 
+def ends(w):
+    """The WCS start and end (counter-clockwise) of a plane arc of the part."""
+    c, r, a, b = w[1], w[2], math.radians(w[3]), math.radians(w[4])
+    return (c[0] + r * math.cos(a), c[1] + r * math.sin(a), 0.0), (c[0] + r * math.cos(b), c[1] + r * math.sin(b), 0.0)
+
+
 def match(name, got, want):
     """Every wanted element has its own element in got, and nothing more."""
     check(tally(got) == tally(want), f"{name}: elements {tally(got)}, wanted {tally(want)}")
@@ -220,7 +227,11 @@ def match(name, got, want):
             if w[0] == "circle" and near(g[1], w[1]) and abs(g[2] - w[2]) < KERNEL:
                 hit = g
             elif w[0] == "arc" and near(g[1], w[1]) and abs(g[2] - w[2]) < KERNEL and \
-                    angle_close(g[3], w[3]) and angle_close(g[4], w[4]):
+                    ((angle_close(g[3], w[3]) and angle_close(g[4], w[4])) or
+                     (len(g) > 7 and ((near(g[6], ends(w)[0]) and near(g[7], ends(w)[1])) or
+                                      (near(g[6], ends(w)[1]) and near(g[7], ends(w)[0]))))):
+                # Angles where the format writes angles; the end points where
+                # it writes points (IGES, at the coordinate precision).
                 hit = g
             elif w[0] == "line" and ((near(g[1], w[1]) and near(g[2], w[2])) or
                                      (near(g[1], w[2]) and near(g[2], w[1]))):
@@ -284,19 +295,13 @@ def iges_elements(path, name):
     for i in range(0, len(dlines) - 1, 2):
         seq = int(dlines[i][73:80])
         dirs[seq] = {"type": int(dlines[i][0:8]), "param": int(dlines[i][8:16]), "matrix": int(dlines[i][48:56] or 0)}
-    by_param = {}
-    for seq, d in dirs.items():
-        by_param[d["param"]] = seq
+    # Parameter lines name their directory entry (columns 65-72).
     mats, out = {}, []
-    for pseq, v in recs:
-        seq = by_param.get(pseq)
-        if seq is None:
-            continue
+    for seq, v in recs:
         if v[0] == "124":
             mats[seq] = [float(x) for x in v[1:13]]
-    for pseq, v in recs:
-        seq = by_param.get(pseq)
-        if seq is None:
+    for seq, v in recs:
+        if seq not in dirs:
             continue
         t = v[0]
         vals = [float(x) for x in v[1:] if x not in ("",)]
@@ -465,12 +470,12 @@ for seed in SEEDS:
     for name, path in (("OutWriter DXF", outs["dxf"]), ("cadwrite DXF", cw["dxf"]), ("FormatBridge pd", fb_pd),
                        ("FormatBridge pdd", fb_pdd)):
         if check(os.path.exists(path), f"seed {seed}: {name}: no file"):
-            match(f"seed {seed}: {name}", [g[:5] for g in dxf_elements(path, name)], want)
+            match(f"seed {seed}: {name}", dxf_elements(path, name), want)
     for name, path in (("OutWriter IGES", outs["igs"]), ("cadwrite IGES", cw["igs"])):
         if check(os.path.exists(path), f"seed {seed}: {name}: no file"):
-            match(f"seed {seed}: {name}", [g[:5] for g in iges_elements(path, name)], want)
+            match(f"seed {seed}: {name}", iges_elements(path, name), want)
     if check(os.path.exists(outs["cdl"]), f"seed {seed}: OutWriter CADL: no file"):
-        match(f"seed {seed}: OutWriter CADL", [g[:5] for g in cadl_elements(outs["cdl"])], want)
+        match(f"seed {seed}: OutWriter CADL", cadl_elements(outs["cdl"]), want)
     # The wireframe: tilted arcs come back in place.
     if check(os.path.exists(wouts["dxf"]), f"seed {seed}: wireframe DXF: no file"):
         match_space(f"seed {seed}: wireframe DXF", dxf_elements(wouts["dxf"], "wireframe DXF"), wwant)
