@@ -407,7 +407,9 @@ void CamPartLoader::ToGeomList() {
         const int style = SegmentFlag(number) != 0 ? 2 : 1;
         if (seg->Type() == Seg2d::LineType) {
             const Point2d a = seg->StartPoint(), b = seg->EndPoint();
-            if (a == b) {
+            // Only a line without length is a point: a short line of the part
+            // (shorter than the kernel's tolerance) is still a line.
+            if (a.x() == b.x() && a.y() == b.y()) {
                 target_.AddPoint(Point3d(a.x(), a.y(), 0), 3, 1, 0);
                 continue;
             }
