@@ -13,6 +13,7 @@
 #include "exchange/outwriter/ExportDriver.h"
 #include "exchange/outwriter/MergeHalfCircles.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ extern "C" __attribute__((visibility("default"))) int ConvertPrtDxfDwg(const cha
     ctx.metric = metric == 1 ? 1 : 0;
     ctx.coordTolerance = outwriter::kExportTolerance;
     ctx.angleTolerance = outwriter::kExportTolerance;
-    plat::AtomicFile file{std::filesystem::path(out)};
+    // A Windows path, drive letter and all, names a file under the platform's
+    // root, as the part's own path does.
+    plat::AtomicFile file{plat::MapPath(out)};
     std::string why;
     if (!file.Open(&why)) return Refuse(std::string(out) + ": cannot be written (" + why + ")");
     if (!outwriter::WriteDxf(*list, file.Stream(), 1, 0, ctx)) {

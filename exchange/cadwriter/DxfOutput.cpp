@@ -20,6 +20,21 @@ namespace {
 constexpr double kDegrees = 180.0 / kPi;
 constexpr double kArbitraryAxis = 1.0 / 64.0;
 
+// A part keeps its angles as 32-bit floats: an angle in degrees stands for
+// any value within the float's rounding (half a unit of its last place,
+// 2^-24 of the value). Of those the one with the fewest decimals is written,
+// so a quarter turn stored as the float nearest pi / 2 ends at 90.000000,
+// not at the float's 90.0000025.
+double PartDegrees(double degrees) {
+    const double slack = std::fabs(degrees) * 0x1p-24;
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const double unit = std::pow(10.0, decimals);
+        const double q = std::round(degrees * unit) / unit;
+        if (std::fabs(q - degrees) <= slack) return q;
+    }
+    return degrees;
+}
+
 // Text collected in pieces and handed to the stream in blocks; a failed
 // write is remembered and ends the file.
 class DxfText {
@@ -97,7 +112,8 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
             const Vector3d v = Unit3d(ocs.VectorToLocal(arc->StartVect()));
             double start = std::fabs(Angle3d(v, Vector3d(1, 0, 0)));
             if (v.y < 0) start = kTwoPi - start;
-            double endDeg = (start + arc->Angle) * kDegrees;
+            const double startDeg = PartDegrees(start * kDegrees);
+            double endDeg = startDeg + PartDegrees(arc->Angle * kDegrees);
             if (endDeg > 360.0) endDeg -= 360.0;
             // A closed circle is told by its sweep (end angles compared across
             // the seam make a short arc a circle).
@@ -110,7 +126,7 @@ int CLoadExp::WriteDxf(std::FILE* out, int firstElement, std::uint32_t lastEleme
                      o.Line(" 230") && o.Number(n.z, coord);
             ok = ok && point(" 10", " 20", " 30", centre) && o.Line(" 40") && o.Number(arc->Radius * factor, coord);
             if (ok && !circle)
-                ok = o.Line(" 50") && o.Number(start * kDegrees, angle) && o.Line(" 51") && o.Number(endDeg, angle);
+                ok = o.Line(" 50") && o.Number(startDeg, angle) && o.Line(" 51") && o.Number(endDeg, angle);
         } else {
             ok = o.Line("  0") && o.Line("POINT") && o.Line("  8") && o.Line("0") &&
                  point(" 10", " 20", " 30", list.GetPoint());

@@ -16,10 +16,17 @@ struct Pending {
 
 bool Near(double a, double b, double tolerance) { return floatgeom::NearlyEqualT<double>(a, b, tolerance); }
 
+// a starts where the half circle p ends. A part's second half starts at the
+// 32-bit pi, a gap that grows with the radius: it is judged against the
+// radius (an angle seen from the centre) as well as the kernel's tolerance.
+bool StartsWhereItEnds(const Pending& p, const Arc3d& a, double angleTol) {
+    const double gap = (a.StartVect() + p.arc.StartVect()).Length();
+    return gap < ExportPolicy::KernelCoord() || gap < angleTol * p.arc.Radius;
+}
+
 bool Joins(const Pending& p, const Arc3d& a, double lengthTol, double angleTol) {
     return a.location == p.arc.location && Near(a.Angle, p.arc.Angle, angleTol) && Near(a.Angle, kPi, angleTol) &&
-           Near(a.Radius, p.arc.Radius, lengthTol) && a.Normal == p.arc.Normal &&
-           a.StartVect() == -p.arc.StartVect();
+           Near(a.Radius, p.arc.Radius, lengthTol) && a.Normal == p.arc.Normal && StartsWhereItEnds(p, a, angleTol);
 }
 
 // The start point of `arc` with the attributes of `by`, the normal of `by`

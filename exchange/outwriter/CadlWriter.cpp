@@ -49,7 +49,7 @@ int WriteCadl(imp::GeomList& list, std::FILE* out, int start, int count, ExportC
                 space.Return().Get(&r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], nullptr, nullptr,
                                    nullptr);
                 std::string s = "VIEW " + std::to_string(view);
-                for (double x : r) s += ", " + num(x, cp);
+                for (double x : r) s += ", " + num(x, detail::TextOut::RotationPrecision(x, cp));
                 ok = o.Line(s);
             }
             if (ok) {

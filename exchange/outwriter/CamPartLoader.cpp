@@ -37,7 +37,12 @@ std::string DamageAt(const std::vector<std::uint8_t>& bytes, std::uint32_t count
             return "damaged at record " + std::to_string(i + 1) + " (the file ends)";
         at += prt::kHeadSize + static_cast<std::size_t>(size);
     }
-    return "damaged after record " + std::to_string(count) + " (the record count does not match the file)";
+    // The records the count names are all there: what follows them is wrong.
+    const std::string after = "damaged after record " + std::to_string(count);
+    if (at + 2 > bytes.size()) return after + " (the end marker, a 0 word after the last record, is missing)";
+    if ((bytes[at] | bytes[at + 1]) != 0)
+        return after + " (no end marker after the last record: the file holds more than the record count says)";
+    return after + " (bytes after the end marker)";
 }
 
 }  // namespace
@@ -402,7 +407,9 @@ void CamPartLoader::ToGeomList() {
         const int style = SegmentFlag(number) != 0 ? 2 : 1;
         if (seg->Type() == Seg2d::LineType) {
             const Point2d a = seg->StartPoint(), b = seg->EndPoint();
-            if (a == b) {
+            // Only a line without length is a point: a short line of the part
+            // (shorter than the kernel's tolerance) is still a line.
+            if (a.x() == b.x() && a.y() == b.y()) {
                 target_.AddPoint(Point3d(a.x(), a.y(), 0), 3, 1, 0);
                 continue;
             }

@@ -53,8 +53,10 @@ public:
         if (extrusion) c = space.ToLocal(c);
         if (!(out_.Line("  0") && out_.Line(ang.circle ? "CIRCLE" : "ARC") && out_.Line("  8") && out_.Line("0")))
             return false;
-        if (extrusion && !(out_.Line(" 210") && out_.NumLine(n.x(), coord_) && out_.Line(" 220") &&
-                           out_.NumLine(n.y(), coord_) && out_.Line(" 230") && out_.NumLine(n.z(), coord_)))
+        // The extrusion fixes the arc's frame: it keeps every digit it needs.
+        auto unit = [&](double v) { return out_.NumLine(v, detail::TextOut::RotationPrecision(v, coord_)); };
+        if (extrusion && !(out_.Line(" 210") && unit(n.x()) && out_.Line(" 220") && unit(n.y()) &&
+                           out_.Line(" 230") && unit(n.z())))
             return false;
         if (!Point(centre, c) || !out_.Line(" 40") || !out_.NumLine(arc.Radius() * scale_, coord_)) return false;
         if (!ang.circle && !(out_.Line(" 50") && out_.NumLine(ang.start * kDegrees, angle_) && out_.Line(" 51") &&

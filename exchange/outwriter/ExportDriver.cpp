@@ -54,7 +54,7 @@ OutputKind OutputKindOf(const std::string& path) {
     return OutputKind::Unknown;
 }
 
-void UseExporterTolerances() { SetGlobalTolerance(kExportTolerance, kExportTolerance); }
+void UseExporterTolerances() { SetGlobalTolerance(kKernelCoordTolerance, kKernelAngleTolerance); }
 
 int MetricFromProfile() {
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");

@@ -20,9 +20,14 @@ enum class OutputKind { Iges = 0, Dxf = 1, Cadl = 2, Unknown = 3 };
 InputKind InputKindOf(const std::string& path);
 OutputKind OutputKindOf(const std::string& path);
 
-// The exporter's fixed tolerances (1e-5 for coordinates and angles) as the
-// kernel's tolerances of this process.
+// The exporter's own fixed tolerances (1e-5 for coordinates and angles), the
+// ones its window and writers compare with.
 inline constexpr double kExportTolerance = 1e-5;
+// The kernel's tolerances the exporter runs with, the kernel's start values:
+// 0.0001 for coordinates, 0.001 degree for angles.
+inline constexpr double kKernelCoordTolerance = 0.0001;
+inline constexpr double kKernelAngleTolerance = 1.7453292519943296e-05;
+// Sets the kernel's tolerances of this process to those.
 void UseExporterTolerances();
 
 // The metric flag as the part load reads it: UNITS of [Morvalen] missing,

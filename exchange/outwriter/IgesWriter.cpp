@@ -163,7 +163,7 @@ bool IgesWriter::IsFullTurn(double sweep) const {
 }
 
 bool IgesWriter::WriteParameters(int type, const double* values, int count, const char* tail, int directory,
-                                 int* lines) {
+                                 int* lines, bool rotation) {
     *lines = 0;
     char line[80];
     int used = 0;
@@ -193,7 +193,8 @@ bool IgesWriter::WriteParameters(int type, const double* values, int count, cons
             n = static_cast<int>(std::to_chars(token, token + 24, type).ptr - token);
             token[n++] = paramDelim_;
         }
-        n += static_cast<int>(detail::TextOut::Num(token + n, values[i], precision_));
+        const int digits = rotation ? detail::TextOut::RotationPrecision(values[i], precision_) : precision_;
+        n += static_cast<int>(detail::TextOut::Num(token + n, values[i], digits));
         if (i + 1 < count) {
             token[n++] = paramDelim_;
         } else {
@@ -271,7 +272,7 @@ bool IgesWriter::WriteArcInPlane(const Vector3d& n, const double r[12], const do
         m.parameter = paramCount_ + 1;
         matrix = dirCount_ + 1;
         if (!m.WriteLine1(*this)) return false;
-        if (!WriteParameters(124, r, 12, "0", matrix, &m.parameterLines)) return false;
+        if (!WriteParameters(124, r, 12, "0", matrix, &m.parameterLines, true)) return false;
         m.label = "MATRIX  ";
         m.subscript = 0;
         if (!m.WriteLine2(*this)) return false;

@@ -100,7 +100,9 @@ private:
     // The parameter lines of one entity: its type and values, each value
     // followed by the parameter delimiter, the last by `tail` (when given)
     // and the record delimiter; the count of lines in *lines.
-    bool WriteParameters(int type, const double* values, int count, const char* tail, int directory, int* lines);
+    // A rotation's values keep every digit they need (TextOut::RotationPrecision).
+    bool WriteParameters(int type, const double* values, int count, const char* tail, int directory, int* lines,
+                         bool rotation = false);
     bool Fail(const std::string& why);
 
     std::FILE* out_ = nullptr;

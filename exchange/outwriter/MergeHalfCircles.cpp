@@ -20,10 +20,19 @@ struct Pending {
     Attributes attr;
 };
 
+// a starts where the half circle p ends. The halves of a stored circle meet
+// only as closely as the stored pi allows, a gap that grows with the radius,
+// so the gap is judged against the radius (as an angle seen from the
+// centre) as well as against the kernel's coordinate tolerance.
+bool StartsWhereItEnds(const Arc3d& p, const Arc3d& a, double angleTol) {
+    const double gap = (a.StartVect() + p.StartVect()).Length();
+    return gap < GlobalCoordTolerance || gap < angleTol * p.Radius();
+}
+
 bool Joins(const Arc3d& p, const Arc3d& a, double coordTol, double angleTol) {
     return a.Loc() == p.Loc() && NearlyEqual(a.Angle(), p.Angle(), angleTol) &&
            NearlyEqual(a.Angle(), M_PI, angleTol) && NearlyEqual(a.Radius(), p.Radius(), coordTol) &&
-           a.Normal() == p.Normal() && a.StartVect() == -p.StartVect();
+           a.Normal() == p.Normal() && StartsWhereItEnds(p, a, angleTol);
 }
 
 // The arc's start and axis; its centre follows once the next arc is known.

@@ -18,6 +18,11 @@ namespace {
 
 const ToleranceSet& Tol() { return CurrentToleranceSet(); }
 
+// Radii whose unit vectors cross with a sine below this lie on one line as
+// far as their plane goes: above it, the rounding of doubles tilts the plane
+// found from them by less than 1e-6 radian.
+constexpr double kCollinearSine = 1e-9;
+
 Vector3d V(const Point3d& p) { return Vector3d(p.x(), p.y(), p.z()); }
 
 // The angle of a local point about the local z axis, in [0, 2 pi).
@@ -134,8 +139,11 @@ int Entity3d::SetArcByEnds(const Point3d& s, const Point3d& c, const Point3d& e,
     const Vector3d u1 = Unit3d(V(start_ - centre_));
     Vector3d u2 = Unit3d(V(end_ - centre_));
     Vector3d n = Cross3d(u1, u2);
-    // Start, centre and end on one line leave the plane undefined.
-    if (t.EqualSpace(n.Length(), 0.0)) return 0;
+    // Start, centre and end on one line leave the plane undefined. The test
+    // is on the sine of the angle between the radii, at the precision of
+    // the unit radii themselves: an arc a few thousandths of a radian off a
+    // half or a full turn still fixes its plane, and is not lost.
+    if (n.Length() < kCollinearSine) return 0;
     const double a = std::atan2(n.Length(), Dot3d(u1, u2));
     if (kind == ARC_LP) {
         SetType(ARC_LP);

@@ -23,6 +23,7 @@
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptRunner.h"
 #include "apps/outwriter/ui/ScriptState.h"
+#include "apps/outwriter/ui/detail/ProgressPace.h"
 #include "platform/core/Profile.h"
 #include "platform/win/Afx.h"
 #include "platform/win/Dialog.h"
@@ -451,6 +452,43 @@ TEST_F(App, LoadFailuresNameTheFileAndTheReason) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find("File is in the wrong format."), std::string::npos);
     EXPECT_NE(boxes.back().text.find("bad.imp"), std::string::npos);
+}
+
+// The progress line is drawn at a pace, not once a record: a wireframe of
+// 30,000 lines loaded and exported draws it a few times, not 30,000.
+TEST_F(App, ProgressOfALoadAndAnExportIsPaced) {
+    const fs::path imp = root / "big.imp";
+    {
+        std::ofstream out(imp);
+        for (int i = 0; i < 30000; ++i) out << "1 " << i % 173 << " " << i / 173 << " 0 0.5 0.25 0\n";
+    }
+    Script().file = imp.string();
+    const long before = View().Prompt()->Shown();
+    Menu(kCmdLoadDrawing);
+    ASSERT_TRUE(View().HasGeometry());
+    const long load = View().Prompt()->Shown() - before;
+    EXPECT_GE(load, 1);
+    EXPECT_LT(load, 1000);
+    const fs::path out = root / "big.cdl";
+    Script().file = out.string();
+    const long loaded = View().Prompt()->Shown();
+    Menu(kCmdExport);
+    ASSERT_TRUE(View().LastExportOk());
+    EXPECT_LT(View().Prompt()->Shown() - loaded, 1000);
+}
+
+TEST(ProgressPace, FirstAtOnceThenEveryFortyMilliseconds) {
+    using namespace std::chrono;
+    steady_clock::time_point now{};
+    outwriter_ui::detail::ProgressPace pace([&] { return now; });
+    const struct {
+        int advanceMs;
+        bool due;
+    } steps[] = {{0, true}, {0, false}, {39, false}, {1, true}, {10, false}, {40, true}, {1000, true}, {39, false}};
+    for (const auto& s : steps) {
+        now += milliseconds(s.advanceMs);
+        EXPECT_EQ(pace.Due(), s.due) << duration_cast<milliseconds>(now.time_since_epoch()).count();
+    }
 }
 
 // issue 88: Alt+S during a load ends it without a word (it said "File is in

@@ -10,6 +10,7 @@
 #include "apps/outwriter/ui/ExportControlsDialog.h"
 #include "apps/outwriter/ui/OutWriterIds.h"
 #include "apps/outwriter/ui/ScriptState.h"
+#include "apps/outwriter/ui/detail/ProgressPace.h"
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Rect2d.h"
 #include "lib/geometry/View3d.h"
@@ -49,7 +50,9 @@ std::string NameOf(const std::string& path, bool keepExtension) {
 }  // namespace
 
 void ExportPrompt::ShowPromptText(const char* text) {
-    if (text) PaintText(text, IntPoint(2, 2));
+    if (!text) return;
+    ++shown_;
+    PaintText(text, IntPoint(2, 2));
 }
 
 int ExportWindow::CurrentViewCode() { return g_viewCode; }
@@ -437,17 +440,18 @@ void ExportWindow::LoadDrawingFile() {
         ok = outwriter::LoadDrawing(path, outwriter::InputKind::TextPart, *list, options, ctx, &error);
     } else {
         imp::WireframeLoad result;
-        long shown = 0;
+        detail::ProgressPace pace;
         ok = imp::LoadWireframeFile(plat::MapPath(path).string(), *list, imp::WireframeRule::Exporter, &result,
                                     [&](long count, const char*) {
-                                        shown = count;
-                                        char text[64];
-                                        std::snprintf(text, sizeof text, Text(kStrProcessedEntity).c_str(), count);
-                                        ClearPrompt();
-                                        prompt_->ShowPromptText(text);
+                                        if (pace.Due()) {
+                                            char text[64];
+                                            std::snprintf(text, sizeof text, Text(kStrProcessedEntity).c_str(),
+                                                          count);
+                                            ClearPrompt();
+                                            prompt_->ShowPromptText(text);
+                                        }
                                         return !ctx.stop();
                                     });
-        (void)shown;
         if (!ok) error = path + ": " + (result.stopped ? std::string("the load was stopped") : result.error);
         ctx.interrupted = result.stopped;
     }
@@ -493,7 +497,8 @@ void ExportWindow::ExportDrawing() {
     ctx.coordTolerance = coordTolerance_;
     ctx.angleTolerance = angleTolerance_;
     ctx.stop = [this] { return viewkit::PollStopRequest(this, viewkit::kPollFiles) != 0; };
-    ctx.progress = [this](long count) {
+    ctx.progress = [this, pace = detail::ProgressPace()](long count) mutable {
+        if (!pace.Due()) return;
         char text[64];
         std::snprintf(text, sizeof text, Text(kStrProcessedEntity).c_str(), count);
         ClearPrompt();

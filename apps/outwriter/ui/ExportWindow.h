@@ -23,6 +23,11 @@ class ExportPrompt : public PromptWind {
 public:
     ExportPrompt(win::CWnd* parent) : PromptWind(parent, 0, 0, 1) {}
     void ShowPromptText(const char* text);
+    // How many texts were drawn so far.
+    long Shown() const { return shown_; }
+
+private:
+    long shown_ = 0;
 };
 
 class ExportWindow : public View3dWindow {

@@ -68,7 +68,13 @@ void ImportTextWriter::WriteModel() {
     const auto count = static_cast<std::int32_t>(db->Count(1));
     for (std::int32_t id = 1; id <= count && status_ == 0; ++id) {
         Entity3d entity;
-        if (db->ReadElementEntity3d(&entity, id, 0, nullptr) == 0) continue;
+        if (db->ReadElementEntity3d(&entity, id, 0, nullptr) == 0) {
+            // A deleted element is no longer part of the model; a live one
+            // that cannot be read would be lost from the file.
+            int layer = 0;
+            if (db->ElementLayer(id, &layer)) Fail(id, "cannot be read");
+            continue;
+        }
         EntityRef top(1, id, 0), parent;
         for (int depth = 0; depth < 64; ++depth) {
             db->GetParent(&parent, top);
@@ -102,6 +108,18 @@ void ImportTextWriter::WriteModel() {
             state_ = 0;
         }
     }
+    // Every live element was written, or passed over as the copy of one
+    // that was: a walk that stopped early must not shorten the file.
+    for (std::int32_t id = 1; id <= count && status_ == 0; ++id) {
+        int layer = 0;
+        if (!written_.count(id) && db->ElementLayer(id, &layer)) Fail(id, "was not reached by its figure's walk");
+    }
+}
+
+void ImportTextWriter::Fail(std::int32_t id, const char* why) {
+    if (status_ < 0) return;
+    status_ = -1;
+    problem_ = "Element " + std::to_string(id) + " of the part " + why + "; the file was not written.";
 }
 
 int ImportTextWriter::BeginFigure(ModelDb* db, std::int32_t id, FigureRecord* record, int) {
@@ -125,7 +143,10 @@ int ImportTextWriter::BeginFigure(ModelDb* db, std::int32_t id, FigureRecord* re
 }
 
 int ImportTextWriter::VisitElement(ModelDb*, std::int32_t id, ElementRecord* record, void* entity, int) {
-    if (!entity) return 2;
+    if (!entity) {
+        if (!flat_) Fail(id, "cannot be read");
+        return 2;
+    }
     if (!flat_ && !Fresh(id, *static_cast<const Entity3d*>(entity))) return 2;
     if (flat_) {
         const auto* e = static_cast<const Entity2d*>(entity);

@@ -26,6 +26,9 @@ public:
     void Write();
     // -1 once a write failed (nothing further is written), else 0.
     int Status() const { return status_; }
+    // Why the part could not be written whole: the element that would have
+    // been left out; empty when the failure was the file's.
+    const std::string& Problem() const { return problem_; }
 
     int VisitElement(ModelDb* db, std::int32_t id, ElementRecord* record, void* entity, int role) override;
     int BeginFigure(ModelDb* db, std::int32_t id, FigureRecord* record, int role) override;
@@ -35,6 +38,7 @@ private:
     void WriteModel();
     void WriteFlat();
     void WriteEntity(const Entity3d* entity);
+    void Fail(std::int32_t id, const char* why);
 
     PartModel* model_;
     std::FILE* file_;
@@ -43,6 +47,7 @@ private:
     // 0 alone, 3 first of a chain, 4 inside, 5 last: the record types.
     int state_ = 0;
     int status_ = 0;
+    std::string problem_;
     // Whether an element is still to be written: it was not, nor (in the
     // flanges) an element of the same geometry.
     bool Fresh(std::int32_t id, const Entity3d& e);

@@ -440,7 +440,7 @@ int PartFiles::SaveText(const std::string& fileName, int flat) {
     Status(0);
     if (!ok) {
         out.Abandon();
-        fd::ErrorBox(owner, fd::Text(2035));
+        fd::ErrorBox(owner, writer.Problem().empty() ? fd::Text(2035) : writer.Problem());
         return 0;
     }
     return 1;

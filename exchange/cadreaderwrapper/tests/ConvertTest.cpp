@@ -4,6 +4,7 @@
 // reports a missing library or function.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +107,60 @@ TEST_F(Converter, RefusalsLeaveTheOutputAlone) {
     testing::internal::CaptureStderr();
     convert_(part_.c_str(), dwg.c_str(), "pdd", "ACAD2000", 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("DWG cannot be written on this system"), std::string::npos);
+}
+
+// Words of a DXF standing as whole lines.
+int Entities(const std::string& dxf, const std::string& name) {
+    int n = 0;
+    for (std::size_t at = dxf.find("\n" + name + "\r"); at != std::string::npos;
+         at = dxf.find("\n" + name + "\r", at + 1))
+        ++n;
+    return n;
+}
+
+// A drive-letter output goes where the platform maps it, as the input does,
+// also at the root of a drive; nothing is written under the literal name.
+TEST_F(Converter, DriveLetterOutputLandsInTheMappedFolder) {
+    const fs::path root = dir_ / "root";
+    fs::create_directories(root / "c" / "MORVALEN");
+    const char* old = std::getenv("KORVEN_ROOT");
+    const std::string oldRoot = old ? old : "";
+    ::setenv("KORVEN_ROOT", root.c_str(), 1);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    const struct {
+        const char* out;
+        fs::path mapped;
+    } cases[] = {{"C:\\MORVALEN\\o.dxf", root / "c" / "MORVALEN" / "o.dxf"},
+                 {"c:\\morvalen\\p.dxf", root / "c" / "MORVALEN" / "p.dxf"},
+                 {"C:\\q.dxf", root / "c" / "q.dxf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        EXPECT_EQ(convert_(part_.c_str(), c.out, "pd", "ACAD2004", 0), 1);
+        EXPECT_TRUE(fs::exists(c.mapped));
+        EXPECT_FALSE(fs::exists(dir_ / c.out));
+    }
+    fs::current_path(here);
+    if (old)
+        ::setenv("KORVEN_ROOT", oldRoot.c_str(), 1);
+    else
+        ::unsetenv("KORVEN_ROOT");
+}
+
+// A circle far from the origin is one CIRCLE, whatever its radius.
+TEST_F(Converter, FarCircleIsOneCircle) {
+    const struct {
+        float x, y, r;
+    } cases[] = {{49033.65f, 5790.35f, 145.197f}, {1e6f, 1e6f, 0.01f}, {-1e6f, 5e5f, 50000}, {0, 0, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << " at " << c.x << ", " << c.y);
+        const fs::path part = dir_ / "far.prt", out = dir_ / "far.dxf";
+        owtest::WritePart(part, {{1, 0, c.x, c.y, {c.r}}});
+        ASSERT_EQ(convert_(part.c_str(), out.c_str(), "pd", "ACAD2004", 0), 1);
+        const std::string dxf = Slurp(out);
+        EXPECT_EQ(Entities(dxf, "CIRCLE"), 1);
+        EXPECT_EQ(Entities(dxf, "ARC"), 0);
+    }
 }
 
 TEST_F(Converter, ExportDriverRoutesPartsToDxfThroughIt) {

@@ -241,10 +241,11 @@ TEST_F(ExportTest, ArcAnglesInDegrees) {
     const std::string dxf = Export(PartBytes({{5, 0, 0, 0, {1, 4.712389f, kPi, 0, 0}},
                                               {5, 0, 5, 0, {1, 0, kPi / 2, 0, 0}}}),
                                    "angles.dxf");
-    // The angles are the part's floats, in degrees: 4.712389 is 270.0000011,
-    // pi in a float 180.0000050 and pi / 2 90.0000025.
-    EXPECT_NE(dxf.find(" 50\r\n270.000001\r\n 51\r\n90.000006\r\n"), std::string::npos) << dxf;
-    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000003\r\n"), std::string::npos) << dxf;
+    // The angles are the part's floats (4.712389 is 270.0000011 degrees, pi
+    // in a float 180.0000050 and pi / 2 90.0000025), each standing for the
+    // roundest angle within its float's rounding.
+    EXPECT_NE(dxf.find(" 50\r\n270.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
+    EXPECT_NE(dxf.find(" 50\r\n0.000000\r\n 51\r\n90.000000\r\n"), std::string::npos) << dxf;
     EXPECT_EQ(dxf.find(" 210"), std::string::npos);
 }
 
@@ -461,6 +462,24 @@ TEST_F(ExportTest, HalfCirclesMergeOnlyWhenOpposite) {
         EXPECT_FLOAT_EQ(circle->Angle, kTwoPi) << c.what;
         EXPECT_NEAR(circle->StartPoint().x, 1.0f, 1e-6f) << c.what;
         EXPECT_EQ(merged->CurrentAttributes().style, 2) << c.what;  // the second arc's attributes
+    }
+}
+
+// A part's circle is two halves, the second starting at the 32-bit pi: at
+// any radius and place the export has one circle.
+TEST_F(ExportTest, PartCircleOfAnySizeIsOneCircle) {
+    const struct {
+        float x, y, r;
+    } cases[] = {{0, 0, 116}, {0, 0, 4075.494f}, {-868.94f, -973.66f, 4075.494f}, {1e6f, -1e6f, 50000}, {3, 4, 0.01f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r << " at " << c.x << ", " << c.y);
+        const std::string dxf = Export(PartBytes({{1, 0, c.x, c.y, {c.r}}}), "circle.dxf");
+        std::size_t circles = 0, arcs = 0;
+        for (std::size_t at = dxf.find("\nCIRCLE\r"); at != std::string::npos; at = dxf.find("\nCIRCLE\r", at + 1))
+            ++circles;
+        for (std::size_t at = dxf.find("\nARC\r"); at != std::string::npos; at = dxf.find("\nARC\r", at + 1)) ++arcs;
+        EXPECT_EQ(circles, 1u);
+        EXPECT_EQ(arcs, 0u);
     }
 }
 

@@ -47,4 +47,11 @@ bool TextOut::Finish() {
     return ok_;
 }
 
+int TextOut::RotationPrecision(double v, int precision) {
+    constexpr int kFull = 15;
+    if (precision >= kFull || !std::isfinite(v)) return precision;
+    const double unit = std::pow(10.0, precision);
+    return std::fabs(std::round(v * unit) / unit - v) < 1e-15 ? precision : kFull;
+}
+
 }  // namespace outwriter::detail

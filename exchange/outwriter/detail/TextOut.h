@@ -22,6 +22,12 @@ public:
     static constexpr std::size_t kNumMax = 400;
     static std::size_t Num(char* buf, double v, int precision);
     bool NumLine(double v, int precision);
+    // The decimals for a component of a rotation or a unit normal: the given
+    // precision when it writes the value exactly (0, 1, 0.5), else enough
+    // decimals for a double. A rounded rotation moves a point by its
+    // distance from the origin times the rounding, far beyond the precision
+    // for a drawing away from the origin.
+    static int RotationPrecision(double v, int precision);
     // Flushes; false when any write failed.
     bool Finish();
 

@@ -370,6 +370,42 @@ TEST_F(Loader, BoundsAndDamage) {
     }
 }
 
+// A file whose records are all there but whose end is wrong says what is
+// wrong with the end: the marker missing, something in its place, bytes
+// after it.
+TEST_F(Loader, AWrongEndAfterWholeRecordsIsNamed) {
+    const auto bytes = owtest::PartBytes({{1, 0, 5, 5, {2}}, {4, 0, 0, 0, {1, 0}}});
+    ASSERT_GE(bytes.size(), 2u);
+    ASSERT_EQ(bytes[bytes.size() - 2] | bytes[bytes.size() - 1], 0) << "the fixture ends with the marker";
+    std::vector<std::uint8_t> noMarker(bytes.begin(), bytes.end() - 2), otherWord = bytes, extra = bytes;
+    otherWord[otherWord.size() - 2] = 4;
+    extra.push_back(7);
+    extra.push_back(0);
+    const struct {
+        const char* what;
+        const std::vector<std::uint8_t>& bytes;
+        const char* message;
+    } cases[] = {
+        {"without the end marker", noMarker, "damaged after record 2 (the end marker, a 0 word after the last record, is missing)"},
+        {"another word for it", otherWord, "damaged after record 2 (no end marker after the last record"},
+        {"bytes after it", extra, "damaged after record 2 (bytes after the end marker)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir_ / "end.prt";
+        {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        int result = -9;
+        std::string message;
+        Load(path.string(), &result, nullptr, &message);
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.find("record count does not match"), std::string::npos) << message;
+    }
+}
+
 TEST_F(Loader, FileCutAtEveryOffsetIsRefused) {
     const auto bytes = owtest::PartBytes(owtest::SamplePanel());
     const auto path = dir_ / "cut.prt";

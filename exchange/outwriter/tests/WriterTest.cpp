@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "exchange/outwriter/ExportDriver.h"
 #include "exchange/outwriter/IgesWriter.h"
 #include "exchange/outwriter/MergeHalfCircles.h"
+#include "exchange/outwriter/tests/PartFixture.h"
+#include "lib/geometry/Vector2d.h"
 
 namespace {
 
@@ -326,6 +329,147 @@ TEST_F(Writers, PointLastInTheListIsWritten) {
     EXPECT_NE(cadl.find("POINT 4.0000"), std::string::npos);
     EXPECT_NE(cadl.find("CIRCLE 0.0000, 0.0000, 0.0000, 1.0000"), std::string::npos);
     EXPECT_NE(cadl.find("POINT 7.0000, 8.0000"), std::string::npos) << cadl;
+}
+
+// Counts of a word standing as a whole line (DXF entity names) or as the
+// start of a line (CADL records, IGES parameter lines).
+int Lines(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(start, 0) == 0) ++n;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return n;
+}
+
+// A part's circle record becomes two half arcs, the second starting at the
+// 32-bit pi, so its start is off by the radius times 8.7e-8: the join must
+// hold at any radius and any place, in every writer.
+TEST_F(Writers, PartCircleOfAnySizeAndPlaceIsOneCircle) {
+    const auto dir = owtest::ScratchFolder("circles");
+    const struct {
+        float x, y, r;
+    } cases[] = {{0, 0, 1},       {0, 0, 116},          {0, 0, 200},         {0, 0, 1000},
+                 {0, 0, 50000},   {0.5f, 0.25f, 0.01f}, {1e6f, -1e6f, 116},  {49033.65f, 5790.35f, 145.197f},
+                 {-1e6f, 1e6f, 50000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.r << " at " << c.x << ", " << c.y);
+        const auto part = dir / "c.prt";
+        owtest::WritePart(part, {{1, 0, c.x, c.y, {c.r}}});
+        auto list = std::make_unique<imp::GeomList>();
+        std::string why;
+        ASSERT_TRUE(LoadDrawing(part.string(), InputKind::Part, *list, &why)) << why;
+        JoinHalfCircles(list);
+        ctx.coordTolerance = kExportTolerance;
+        ctx.angleTolerance = kExportTolerance;
+        const std::string dxf = Written(Dxf, *list, ctx), cadl = Written(Cadl, *list, ctx),
+                          iges = Written(Iges, *list, ctx);
+        EXPECT_EQ(Lines(dxf, "CIRCLE\r"), 1);
+        EXPECT_EQ(Lines(dxf, "ARC\r"), 0);
+        EXPECT_EQ(Lines(cadl, "CIRCLE "), 1) << cadl;
+        EXPECT_EQ(Lines(cadl, "ARC "), 0);
+        EXPECT_EQ(Lines(iges, "100,"), 1);
+    }
+}
+
+// The exporter runs with the kernel's start tolerances: vectors 0.00005
+// apart are equal, 0.0002 apart are not.
+TEST_F(Writers, KernelToleranceIsTheStartValue) {
+    EXPECT_TRUE(Vector2d(1, 0) == Vector2d(1.00005, 0));
+    EXPECT_FALSE(Vector2d(1, 0) == Vector2d(1.0002, 0));
+    EXPECT_TRUE(Point3d(7, 8, 9) == Point3d(7.00005, 8, 9));
+}
+
+std::vector<std::string> Split(const std::string& s, char by) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == by) {
+            out.push_back(cur);
+            cur.clear();
+        } else if (c != ' ' && c != '\r' && c != '\n') {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// An arc in a tilted plane far from the origin is written as a centre in
+// its plane's frame and the frame's rotation: read back, the centre is where
+// it was, to the writer's precision, however far out it lies.
+TEST_F(Writers, TiltedArcFarOutReadsBackInPlace) {
+    ctx.coordTolerance = kExportTolerance;
+    ctx.angleTolerance = kExportTolerance;
+    Vector3d n(0.3, -0.5, 0.81);
+    n.Normalize();
+    const Point3d centre(3000, 8860, -500);
+    // A start point on the circle of radius 5 in the plane.
+    Vector3d u = Cross3d(n, Vector3d(1, 0, 0));
+    u.Normalize();
+    const Point3d start = centre + u * 5.0;
+    imp::GeomList list;
+    const std::uint32_t attr = list.SetAttributes(0.0, 1, 1);
+    list.AddArcAxis(start, n * 1.0, centre, 3, attr);
+    auto far = [&](double x, double y, double z) {
+        return std::sqrt((x - centre.x()) * (x - centre.x()) + (y - centre.y()) * (y - centre.y()) +
+                         (z - centre.z()) * (z - centre.z()));
+    };
+    // CADL: VIEW v, R11 .. R33 (local to global), then ARC cx, cy, cz, ...
+    const std::string cadl = Written(Cadl, list, ctx);
+    double r[9] = {}, c[3] = {};
+    for (const std::string& line : Split(cadl, '\n')) {
+        if (line.rfind("VIEW", 0) == 0) {
+            const auto v = Split(line.substr(4), ',');
+            ASSERT_GE(v.size(), 10u) << line;
+            for (int i = 0; i < 9; ++i) r[i] = std::stod(v[i + 1]);
+        } else if (line.rfind("ARC", 0) == 0) {
+            const auto v = Split(line.substr(3), ',');
+            for (int i = 0; i < 3; ++i) c[i] = std::stod(v[i]);
+        }
+    }
+    EXPECT_LT(far(r[0] * c[0] + r[1] * c[1] + r[2] * c[2], r[3] * c[0] + r[4] * c[1] + r[5] * c[2],
+                  r[6] * c[0] + r[7] * c[1] + r[8] * c[2]),
+              1e-5)
+        << cadl;
+    // IGES: 124 R11 R12 R13 T1 R21 .. T3, then 100 zt, x1, y1, ... in its frame.
+    const std::string iges = Written(Iges, list, ctx);
+    std::string params;
+    for (std::size_t at = 0; at + 73 <= iges.size(); at = iges.find('\n', at) + 1) {
+        if (iges[at + 72] == 'P') params += iges.substr(at, 64);
+        if (iges.find('\n', at) == std::string::npos) break;
+    }
+    double m[12] = {}, a[3] = {};
+    for (const std::string& rec : Split(params, ';')) {
+        const auto v = Split(rec, ',');
+        if (v[0] == "124" && v.size() >= 13)
+            for (int i = 0; i < 12; ++i) m[i] = std::stod(v[i + 1]);
+        if (v[0] == "100" && v.size() >= 4) a[0] = std::stod(v[2]), a[1] = std::stod(v[3]), a[2] = std::stod(v[1]);
+    }
+    EXPECT_LT(far(m[0] * a[0] + m[1] * a[1] + m[2] * a[2] + m[3], m[4] * a[0] + m[5] * a[1] + m[6] * a[2] + m[7],
+                  m[8] * a[0] + m[9] * a[1] + m[10] * a[2] + m[11]),
+              1e-5)
+        << params;
+}
+
+// Two half arcs that do not close a circle stay two arcs, however large.
+TEST_F(Writers, HalfArcsThatDoNotMeetStayTwo) {
+    for (const double r : {1.0, 1000.0, 50000.0}) {
+        SCOPED_TRACE(r);
+        imp::GeomList same, shifted, smaller;
+        AddArc(same, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(same, {0, 0, 0}, {r, 0, 0}, 1, M_PI);  // the same half again
+        EXPECT_EQ(MergeHalfCircles(same, kExportTolerance, kExportTolerance), nullptr);
+        AddArc(shifted, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(shifted, {0, 0, 0}, {-r * std::cos(0.001), -r * std::sin(0.001), 0}, 1, M_PI);
+        EXPECT_EQ(MergeHalfCircles(shifted, kExportTolerance, kExportTolerance), nullptr);
+        AddArc(smaller, {0, 0, 0}, {r, 0, 0}, 1, M_PI);
+        AddArc(smaller, {0, 0, 0}, {-r * 0.999, 0, 0}, 1, M_PI);
+        EXPECT_EQ(MergeHalfCircles(smaller, kExportTolerance, kExportTolerance), nullptr);
+    }
 }
 
 TEST_F(Writers, StopAfterThirdEntityEndsValidFiles) {

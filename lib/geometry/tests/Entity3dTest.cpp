@@ -13,6 +13,7 @@
 #include "lib/geometry/DebugFile.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
+#include "lib/geometry/ToleranceSet.h"
 #include "lib/geometry/Line3d.h"
 #include "lib/geometry/tests/Kernel2TestSupport.h"
 
@@ -135,6 +136,35 @@ TEST(Entity3dProperty, EverySetterAgreesWithTheArc) {
     ExpectMatches(circle, full, "circle");
     EXPECT_EQ(circle.IsPointOn(full.c), -1) << "the centre is inside";
     EXPECT_EQ(circle.IsPointOn(full.c + full.u * (3 * full.r)), -2);
+}
+
+// An arc a little short of or past a half turn, or a little short of a full
+// one, has ends that fix its plane: it is built from its ends (the way a
+// stored arc is read back), in any plane. Only ends exactly opposite leave
+// the plane open.
+TEST(Entity3dProperty, ArcsNearAHalfOrFullTurnAreBuiltFromTheirEnds) {
+    // A program's tolerances: 0.001 for coordinates and space, a fine angle.
+    ToleranceSet program(0.001, 1e-6, 0.001, 0.001, 0.05);
+    ToleranceSet* const before = GlobalToleranceSet;
+    SetToleranceSet(&program);
+    std::mt19937 rng(k2test::Seed("Entity3dNearHalf"));
+    for (const double sweep : {kPi - 1e-3, kPi - 1e-4, kPi - 1e-5, kPi + 1e-5, kPi + 1e-4, kPi + 1e-3,
+                               2 * kPi - 1e-3, 2 * kPi - 7e-4, 2 * kPi - 1e-4}) {
+        SCOPED_TRACE(sweep);
+        const TrueArc a = RandomArc(rng, sweep, sweep);
+        Entity3d e;
+        ASSERT_EQ(e.SetArcByEnds(a.At(0), a.c, a.At(1), sweep < kPi ? 3 : 4), 1);
+        const double eps = 1e-8 * (1 + a.r);
+        EXPECT_EQ(e.Type(), sweep < kPi ? Entity3d::ARC_LP : Entity3d::ARC_GP);
+        EXPECT_LT(Gap(*e.StartPoint(), a.At(0)), eps);
+        EXPECT_LT(Gap(*e.Center(), a.c), eps);
+        EXPECT_LT(Gap(*e.EndPoint(), a.At(1)), eps);
+        EXPECT_NEAR(e.Parameter(nullptr), sweep, 1e-8);
+        EXPECT_LT(Gap(e.PointAt(0.5), a.At(0.5)), 1e-6 * (1 + a.r));
+    }
+    Entity3d opposite;
+    EXPECT_EQ(opposite.SetArcByEnds(Point3d(1, 0, 0), Point3d(0, 0, 0), Point3d(-1, 0, 0), 3), 0);
+    SetToleranceSet(before);
 }
 
 // A placed entity is built from placed points; an arc made by its ends was

@@ -230,6 +230,74 @@ TEST_F(PartFilesTest, APartSavedAndReadTenTimesIsUnchanged) {
     for (int i = 1; i < 10; ++i) EXPECT_EQ(saved[i], saved[0]) << "cycle " << i + 1;
 }
 
+// With a fine angle tolerance (as the settings allow) arcs a little off a
+// half or a full turn are stored by their ends; saved again, every record
+// comes back, the chain's lines after such arcs too.
+TEST_F(PartFilesTest, ArcsNearAHalfOrFullTurnAreSavedWithTheirChains) {
+    ToleranceSet program(0.001, 1e-6, 0.001, 0.001, 0.05);
+    SetToleranceSet(&program);
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"near half", "2 0 0 0 0 0 1 1 0 0 1 3.1415\n"},
+        {"near full", "2 0 0 0 0 0 1 1 0 0 1 6.2831\n"},
+        {"two halves",
+         "2 6.889991 6.311518 0.000000 -0.000000 -0.000000 -1.000000 0.808910 -0.090094 0.000000 0.813912 3.141593\n"
+         "2 6.107749 6.113158 0.000000 0.000000 0.000000 1.000000 -0.026668 0.288455 0.000000 0.289685 3.141593\n"},
+        {"chain of six",
+         "3 6.870842 5.024380 0.000000 -0.991471 1.604756 0.000000\n"
+         "7 6.680412 5.940072 0.000000 -0.000000 -0.000000 -1.000000 -0.801041 0.689064 0.000000 1.056635 2.161678\n"
+         "7 6.889991 6.311518 0.000000 -0.000000 -0.000000 -1.000000 0.808910 -0.090094 0.000000 0.813912 3.141593\n"
+         "7 6.107749 6.113158 0.000000 0.000000 0.000000 1.000000 -0.026668 0.288455 0.000000 0.289685 3.141593\n"
+         "4 6.134418 5.824702 0.000000 -0.765297 -0.603716 0.000000\n"
+         "5 5.369121 5.220986 0.000000 1.043461 1.429440 0.000000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(OnC("work/in.imp"), c.text);
+        ASSERT_EQ(files.ReadImported("C:\\work\\in.imp"), 1);
+        ASSERT_EQ(files.SaveText("C:\\work\\out.imp", 0), 1);
+        const std::string saved = Read(OnC("work/out.imp"));
+        EXPECT_EQ(RecordTypes(saved).size(), RecordTypes(c.text).size()) << saved;
+        // The records' numbers again, sweeps included (their kinds are the
+        // writer's: an arc is always a record of its own kind).
+        auto geometry = [](const std::string& text) {
+            std::vector<double> v = Numbers(text);
+            for (std::size_t at = 0; at < v.size();) {
+                const std::size_t step = v[at] == 2 || v[at] >= 6 ? 12 : 7;
+                v[at] = 0;
+                at += step;
+            }
+            return v;
+        };
+        const std::vector<double> in = geometry(c.text), out = geometry(saved);
+        ASSERT_EQ(out.size(), in.size()) << saved;
+        for (std::size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(out[i], in[i], 1e-5) << i;
+    }
+}
+
+// An element the writer cannot write fails the save by its number; the file
+// that was there stays as it was.
+TEST_F(PartFilesTest, AnElementThatCannotBeWrittenFailsTheSaveAndKeepsTheFile) {
+    ToleranceSet exact(0.001, 1e-15, 0.001, 0.001, 0.05);
+    SetToleranceSet(&exact);
+    Entity3d line, arc;
+    line.SetLine(Point3d(0, 0, 0), Point3d(1, 0, 0));
+    // Ends opposite to the last bits: stored by its ends, its plane is lost.
+    arc.SetArcByAxis(Point3d(2, 0, 0), Point3d(1, 0, 0), Vector3d(0, 0, std::numbers::pi - 1e-12));
+    ASSERT_EQ(arc.Type(), Entity3d::ARC_LP);
+    db()->AddElement3d(line, 0, 0);
+    db()->AddElement3d(arc, 0, 0);
+    fs::create_directories(OnC("work"));
+    Write(OnC("work/keep.imp"), "keep");
+    boxes.clear();
+    EXPECT_EQ(files.SaveText("C:\\work\\keep.imp", 0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Element 2 of the part cannot be read"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Read(OnC("work/keep.imp")), "keep");
+}
+
 // A 3D model made by hand: the writer's chain records of figures that end
 // in a point, hold a single line, or mix lines and an arc, and a circle.
 TEST_F(PartFilesTest, ChainRecordsOfFigures) {
