@@ -97,6 +97,28 @@ int NestRectangle(IrStock* stock, PartRef* parts, NestPolygon* m, double angle, 
     SheetNest* made = NestOneSheet(temp, nullptr, &res);
     FreeSheetLists();
     NestPolygon* free = e.freeArea;
+    if (e.singlePartType) {
+        // The trials of one part type leave no free area of their own:
+        // what they leave of the rectangle is what their extent does not
+        // cover (else the whole rectangle would be nested again, copies
+        // on the copies).
+        FreePolygonList(free);
+        free = nullptr;
+        if (made && made->items) {
+            NestBox whole;
+            whole.maxX = whole.width = r.width;
+            whole.maxY = whole.height = r.height;
+            whole.area = r.width * r.height;
+            NestPolygon* rect = BoxToPolygon(&whole);
+            ReversePolygon(rect);
+            NestBox used = UsedExtent();
+            NestPolygon* usedBox = BoxToPolygon(&used);
+            int status = 0;
+            free = MergePolygons(&rect, &usedBox, 1, &status);
+            FreePolygonList(rect);
+            FreePolygonList(usedBox);
+        }
+    }
     e.freeArea = keptFree;
     e.currentSheet = keptSheet;
     UsedExtent() = keptUsed;
