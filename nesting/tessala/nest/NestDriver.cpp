@@ -348,6 +348,7 @@ int32_t RunNest() {
     if (gShapesReady) gShapesReady(e.runPartList);
     if (UsesBestSheetStrategy()) NestBestSheetSingle();
     else NestSheetLoop();
+    GiveBackUnusedHoleNests();
     BuildLayouts();
 
     if (!e.singlePartType) {

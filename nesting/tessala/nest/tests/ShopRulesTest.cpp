@@ -235,3 +235,15 @@ TEST(ShopRules, ATurnedStockReportsTheExtentItsPartsUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// One small sheet holds a few of the frames: the parts booked into the
+// holes of the frames left off it are not nested, and the run says so.
+TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffTheSheetCountAsNotNested) {
+    const ShopRun r = RunShopFile("hole_parts_of_frames_short_sheet.tsl");
+    EXPECT_LT(r.outcome.nested, r.outcome.required);
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
+}  // namespace
