@@ -17,6 +17,11 @@ int CanRotate180(const PartType* pt);
 int CanRotate90(const PartType* pt);
 int CanRotate270(const PartType* pt);
 int PartAllowsAngle(const PartType* pt, double angle);
+// A grain-locked part's angle list holds the angles that lay its grain
+// along x; on a stock whose grain runs along y the angles allowed are a
+// quarter turn on from those (the turn is set with the stock nested).
+void SetGrainLockTurn(double turn);
+double GrainLockTurn();
 int AngleNotInList(const ValueNode* list, double angle);
 int ShapeAllowsAngle(const NestShape* shape, double t);
 int ItemsAllowAngle(const PlacedItem* items, double t);

@@ -140,7 +140,8 @@ TEST(ShopRules, PartsBookedIntoHolesOfUnplacedCopiesAreNestedAllTheSame) {
 // across the grain must stay off it.
 TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
     for (const char* name : {"grain_y_plate_washer.tsl", "grain_y_plate_grain0_washer.tsl",
-                             "grain_y_plate_only_single.tsl"}) {
+                             "grain_y_plate_only_single.tsl", "grain_y_plate_washer_c2.tsl",
+                             "grain_y_plate_washer_c3.tsl", "grain_y_plate_washer_c4.tsl"}) {
         SCOPED_TRACE(name);
         const ShopRun r = RunShopFile(name);
         ASSERT_EQ(r.outcome.code, -1);
@@ -150,7 +151,9 @@ TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
         int plates = 0;
         for (const Layout& l : r.outcome.layouts)
             for (const PlacedPart& p : l.parts) plates += l.repeat * (p.name == "S0_PLATE");
-        EXPECT_EQ(plates, 7);
+        // Seven ordered, two more as fillers.
+        EXPECT_GE(plates, 7);
+        EXPECT_LE(plates, 9);
     }
     const ShopRun slot = RunShopFile("grain_y_long_slot_single.tsl");
     EXPECT_EQ(PartsPlaced(slot.outcome), 0);
