@@ -224,6 +224,7 @@ void BuildLayouts() {
     LayoutsFromSheetNests();
     SplitAllLayoutEntries();
     ExpandRepeatedLayouts();
+    GiveBackUnusedHoleSets();
     if (Engine().identicalPartsMerged) DistributeCongruentParts();
     CountLayouts();
 }
