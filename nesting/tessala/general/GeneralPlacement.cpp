@@ -216,7 +216,8 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
         ti.count = copies;
         const int type = static_cast<int>(pr.types.size());
         for (int mirrored = 0; mirrored <= (pt->mirrorAllowed ? 1 : 0); ++mirrored)
-            for (double angle : AnglesOf(pt)) {
+            for (double listed : AnglesOf(pt)) {
+                const double angle = mirrored && pt->angleMode != 8 ? listed + MirroredAngleTurn() : listed;
                 if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
                 NestShape* s = mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
                 NestPlacement* mp = s->members->placements;

@@ -66,6 +66,11 @@ double TurnOf(const PartType* pt) { return pt->grainLocked ? gGrainLockTurn : 0;
 void SetGrainLockTurn(double turn) { gGrainLockTurn = turn; }
 double GrainLockTurn() { return gGrainLockTurn; }
 
+double MirroredAngleTurn() {
+    const int32_t corner = Engine().params.startCorner;
+    return corner == 2 || corner == 4 ? M_PI : 0;
+}
+
 int PartAllowsAngle(const PartType* pt, double angle) {
     if (pt->angleMode == 8) return 1;
     const double turn = TurnOf(pt);
@@ -87,8 +92,8 @@ int ShapeAllowsAngle(const NestShape* shape, double t) {
     for (const PartEntry* e = shape->members; e; e = e->next) {
         const PartType* pt = e->partType;
         if (!pt || pt->angleMode == 8) continue;
-        const double turn = TurnOf(pt);
         for (const NestPlacement* p = e->placements; p; p = p->next) {
+            const double turn = TurnOf(pt) + (p->mirrored ? MirroredAngleTurn() : 0);
             bool found = false;
             for (const ValueNode* v = pt->angles; v && !found; v = v->next)
                 found = std::fabs(std::cos(p->angle + t - v->value - turn) - 1) < 1e-16;

@@ -345,7 +345,7 @@ JobSheet SheetOfLayout(const TslJob& job, const Layout& layout) {
     JobSheet s = job.sheet;
     s.stock.clear();
     s.stockHoles.clear();
-    if (layout.stock.empty()) return s;
+    if (layout.stock.empty()) return HostSheet(s, job.settings.startCorner);
     for (const auto& [name, stock] : job.stocks)
         if (Upper(name) == Upper(layout.stock)) {
             s.stock = stock.stock;

@@ -250,3 +250,36 @@ TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffTheSheetCountAsNotNested) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part allowed at 0 degrees and turned over came back at 180 degrees
+// from the quarter-turned start corners: turned over about the sheet's x
+// axis there and about its y axis from the others. Turned over is the
+// same from every corner, and the angle is then one the part allows.
+TEST(ShopRules, ACopyTurnedOverTakesAnAllowedAngleFromEveryCorner) {
+    for (const char* name : {"mirror_axis_plates_c2.tsl", "mirror_axis_plates_c4.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name, 12);
+        ASSERT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+        int mirrored = 0;
+        std::string refused;
+        for (const Layout& l : r.outcome.layouts)
+            for (const PlacedPart& p : l.parts) {
+                const TestPart* t = PartNamed(r, p.name);
+                ASSERT_NE(t, nullptr);
+                mirrored += p.mirrored;
+                if (t->angles.empty()) continue;
+                bool allowed = false;
+                for (double a : t->angles) allowed |= std::fabs(std::remainder(p.angle - a, 2 * kPi)) < 1e-4;
+                if (!allowed) refused += p.name + (p.mirrored ? " turned over" : "") + " at " +
+                                         std::to_string(p.angle * 180 / kPi) + " deg; ";
+            }
+        EXPECT_EQ(refused, "");
+        EXPECT_GT(mirrored, 0);
+    }
+}
+
+}  // namespace
