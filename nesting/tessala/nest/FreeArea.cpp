@@ -119,6 +119,16 @@ NestPolygon* FreeAreaOfSheetNest(const StockSheet* sheet, const SheetNest* nest,
 
 namespace {
 
+// Whether a polygon is a sliver thinner than the rounding of the
+// outlines (twice its area over its perimeter below 0.001): a piece and a
+// free polygon that share such an edge strip only touch.
+bool IsSliver(const NestPolygon* p) {
+    double perimeter = 0;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) perimeter += std::hypot(v->next->x - v->x, v->next->y - v->y);
+    return std::fabs(PolygonSignedArea2(p)) < 0.001 * perimeter;
+}
+
 // The clockwise pieces that a piece and a free polygon share, each above
 // the smallest part's area. The merge of a clockwise region with a
 // counter-clockwise ring cuts the ring out of the region: first what of
@@ -135,8 +145,18 @@ NestPolygon* SharedPieces(const NestPolygon* piece, const NestPolygon* free) {
     FreePolygonList(b);
     NestPolygon* kept = CopyPolygon(piece);
     Orient(kept, true);
+    // The two share area (the caller has tested it): a merge that finds
+    // the whole piece outside misread edges that lie within its tolerance
+    // of one another, and the piece is kept as it is.
+    const double whole = std::fabs(PolygonSignedArea2(piece));
+    for (const NestPolygon* o = outside; o; o = o->next)
+        if (PolygonSignedArea2(o) < 0 && std::fabs(PolygonSignedArea2(o)) > whole * (1 - 1e-9)) {
+            FreePolygonList(outside);
+            outside = nullptr;
+            break;
+        }
     for (const NestPolygon* o = outside; o && kept; o = o->next) {
-        if (PolygonSignedArea2(o) >= 0) continue;
+        if (PolygonSignedArea2(o) >= 0 || IsSliver(o)) continue;
         NestPolygon* next = nullptr;
         for (NestPolygon* k = kept; k;) {
             NestPolygon* kn = k->next;
