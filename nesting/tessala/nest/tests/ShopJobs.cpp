@@ -391,11 +391,13 @@ ShopShape StockShape(int which, double w, double h, int holes) {
     return s;
 }
 
-// The grain of a part or sheet: none, along x, along y, or at another
-// angle (a sheet's is taken as along x, with a warning).
+// The grain of a part or sheet: none, along x, along y (twice as often:
+// the start corners turn it), or at another angle (a sheet's is taken as
+// along x, with a warning).
 double DrawGrain(Maker& m, bool otherAngles) {
-    const double grains[] = {kShopNoGrain, 0, kPi / 2, 0.3};
-    return grains[m.Pick(otherAngles ? 4 : 3)];
+    const double grains[] = {kShopNoGrain, 0, kPi / 2, kPi / 2, 0.3};
+    const int pick = m.Pick(otherAngles ? 5 : 4);
+    return grains[pick];
 }
 
 // A part of the rule jobs: some with a filler quantity, some that may be
@@ -404,7 +406,7 @@ ShopPart RulePart(Maker& m, const std::string& name, ShopShape shape, int quanti
     ShopPart p = m.Part(name, std::move(shape), quantity);
     if (m.Pick(3) == 0) p.filler = m.Between(1, 5);
     if (p.shape.discRadius == 0 && m.Pick(4) == 0) p.mirror = true;
-    if (grain && m.Pick(3)) p.grain = DrawGrain(m, true);
+    if (grain && m.Pick(4)) p.grain = DrawGrain(m, true);
     return p;
 }
 

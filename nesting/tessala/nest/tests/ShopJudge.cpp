@@ -226,7 +226,7 @@ void CheckShopRules(const ShopJob& job, const Layout& layout, Item& it, bool onS
     for (const Clamp& c : job.clamps) {
         const BgPolygon box = BoxPolygon(c.xmin, c.ymin, c.xmax, c.ymax);
         const double gap = it.disc ? bg::distance(BgPoint(it.cx, it.cy), box) - it.r : bg::distance(it.Poly(), box);
-        if (gap > 0 && gap < job.spacing / 2 - kTol - kSagitta)
+        if (gap < job.spacing / 2 - kTol - kSagitta)
             why.Add() << tag << Name(it) << " stands " << gap << " off a clamp, half the spacing " << job.spacing / 2
                         << "; ";
     }

@@ -158,6 +158,12 @@ TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
     const ShopRun slot = RunShopFile("grain_y_long_slot_single.tsl");
     EXPECT_EQ(PartsPlaced(slot.outcome), 0);
     EXPECT_EQ(GrainAndMirror(slot), "");
+    // Washers with a grain, laid in circle rows: the rows turned no copy.
+    const ShopRun washers = RunShopFile("grain_y_round_washers.tsl");
+    ASSERT_EQ(washers.outcome.code, -1);
+    EXPECT_GT(PartsPlaced(washers.outcome), 0);
+    EXPECT_EQ(JudgeEachLayout(washers), "");
+    EXPECT_EQ(GrainAndMirror(washers), "");
 }
 
 // A disc in the hole of a mirrored D-plate came back mirrored (it may not
