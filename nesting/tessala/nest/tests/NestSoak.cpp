@@ -285,6 +285,10 @@ const std::vector<unsigned> kShopSeedsOpenFaults = {};
 // The fixed seeds of the shop-floor rule jobs (ShopJobs.h): each kind
 // (kind (seed - 1) % kinds) twice.
 const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+// Rule seeds of faults not mended yet, all in grid mode (--open-faults
+// runs them): parts laid against a clamp with no clearance (104, 181), a
+// part laid off the sheet from start corner 2 (187).
+const std::vector<unsigned> kRuleSeedsOpenFaults = {104, 181, 187};
 
 // One shop job (a shop-floor rule job when `rules`), run from its .tsl
 // text and judged; true when sound.
@@ -334,7 +338,7 @@ int main(int argc, char** argv) {
         else if (a == "--quiet") quiet = true;
         else if (a == "--shop") esicup = false, rules = false;
         else if (a == "--after-fixes") esicup = false, afterFixes = true, rules = false;
-        else if (a == "--open-faults") esicup = false, openFaults = true, rules = false;
+        else if (a == "--open-faults") esicup = false, openFaults = true;
         else if (a == "--esicup") shop = false, rules = false;
         else if (a == "--rules") esicup = false, shop = false;
         else if (a == "--write-tsl") keepDir = value();
@@ -394,6 +398,7 @@ int main(int argc, char** argv) {
         if (!RunShopSeed(seed, time, quiet, keepDir)) ++failed;
     }
     std::vector<unsigned> ruleSeeds(std::begin(kRuleSeeds), std::end(kRuleSeeds));
+    if (openFaults) ruleSeeds = kRuleSeedsOpenFaults;
     if (first >= 0) ruleSeeds = seeds;
     for (unsigned seed : rules ? ruleSeeds : std::vector<unsigned>{}) {
         ++jobs;
