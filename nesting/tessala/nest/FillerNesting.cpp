@@ -490,6 +490,15 @@ std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g, TurnedC
     return out;
 }
 
+// Whether the free area still reaches the sheet's far corner (W, L).
+bool FreeAreaReachesCorner(const NestPolygon* free, double W, double L) {
+    if (!free) return false;
+    const PolyVertex* v = free->head;
+    for (int32_t i = 0; i < free->count; ++i, v = v->next)
+        if (std::fabs(v->x - W) < 0.0001 && std::fabs(v->y - L) < 0.0001) return true;
+    return false;
+}
+
 }  // namespace
 
 void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
@@ -523,7 +532,8 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     e.useSecondQuantity = 0;
     SaveRestoreState(0, e.runPartList);
     NestRegion* regions = nullptr;
-    for (int round = 0; round < 2 && e.freeArea; ++round) {
+    bool stopped = false;
+    for (int round = 0; round < 2 && e.freeArea && !stopped; ++round) {
         if (round == 1) {
             bool mainLeft = false;
             for (const PartRef* r = e.runPartList; r; r = r->next) mainLeft |= r->partType->quantityLeft > 0;
@@ -532,6 +542,15 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
             SaveRestoreState(1, e.runPartList);
         }
         for (PartRef* r = parts; r && e.freeArea; r = r->next) {
+            // Sliding against the free area, the points follow it from the
+            // sheet's far corner: once that corner is taken, what is left
+            // goes to the area nesting (but not on a stock's inner
+            // rectangle, whose leftover its stock nests).
+            if (ss.slideAgainstLeftover && !FreeAreaReachesCorner(e.freeArea, W, L)) {
+                if (!ss.irStockRectPass) NestIntoLeftover(nest);
+                stopped = true;
+                break;
+            }
             PartType* pt = r->partType;
             std::vector<Point> setAside;  // points where no shape of the part type may stand
             // The repeat step: the last shape of this part type once more,
