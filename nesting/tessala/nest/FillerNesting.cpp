@@ -285,8 +285,7 @@ bool StandsInFreeArea(const NestShape* s, const NestPlacement& at, double W, dou
 
 // The shape at the point moved back over the sheet's far sides and pressed
 // toward -x and -y inside the free area; its far corner is (a, b). False
-// when it cannot stand there. The repeat step and the shapes that stick
-// out over the sheet's side or end are placed so.
+// when it cannot stand there. The repeat step is placed so.
 bool PressedAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, int cls, Candidate* out) {
     NestPolygon* free = Engine().freeArea;
     if (!free) return false;
@@ -335,9 +334,45 @@ bool PressedAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, int c
     return true;
 }
 
+// A shape that sticks out over the sheet's side (class 20) slides once
+// along x, one over its end (21) once along y; it is a candidate when that
+// brings its far side back onto the sheet and it stands in the free area
+// there, ranked by its far corner and the point moved with it.
+int SlidOntoSheet(NestShape* s, const Point& p, const StockSheet* sheet, const PlacedItem* items, int cls,
+                  Candidate* out) {
+    const double W = sheet->usableX, L = sheet->usableY;
+    const double w = s->box.width, h = s->box.height;
+    const bool alongX = cls == 20;
+    const NestPlacement at = PlacementAtPoint(s, p.x, p.y);
+    double d = 0;
+    bool ok;
+    if (SheetState().slideAgainstLeftover)
+        ok = alongX ? SlideLeftInLeftover(s, &at, &d) : SlideDownInLeftover(s, &at, &d);
+    else
+        ok = alongX ? SlideLeftPastItems(items, s, &at, 0, W, &d) : SlideDownPastItems(items, s, &at, 0, L, &d);
+    if (!ok) return 0;
+    const double dx = alongX ? d : 0, dy = alongX ? 0 : d;
+    const double x2 = p.x + w - dx, y2 = p.y + h - dy;
+    if (alongX ? x2 > W + 0.0001 : y2 > L + 0.0001) return 0;
+    NestPlacement moved = at;
+    moved.x -= dx;
+    moved.y -= dy;
+    if (!StandsInFreeArea(s, moved, W, L)) return 0;
+    out->rank.cls = cls;
+    out->rank.a = x2;
+    out->rank.b = y2;
+    out->rank.px = p.x - dx;
+    out->rank.py = p.y - dy;
+    out->shape = s;
+    out->at = moved;
+    out->from = p;
+    out->code = alongX ? 2 : 3;
+    return 1;
+}
+
 // The candidates of a shape at a point of the search, in the order they
-// are ranked. One whose box sticks out over the sheet's side or end is
-// brought back and pressed in. Any other slides from the point along x
+// are ranked. One whose box sticks out over the sheet's side or end
+// slides once back onto it (SlidOntoSheet). Any other slides from the point along x
 // and along y, and each slide is a candidate of its own: the shape moved
 // by it, ranked by its far corner and the point moved with it. Near the
 // used extent (classes 11 and 14) a slide less than a tenth of the other
@@ -352,7 +387,7 @@ int TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, const
     const double w = s->box.width, h = s->box.height;
     const int cls = ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L);
     if (cls == 0) return 0;
-    if (cls == 20 || cls == 21) return PressedAtPoint(s, p, sheet, cls, &out[0]) ? 1 : 0;
+    if (cls == 20 || cls == 21) return SlidOntoSheet(s, p, sheet, items, cls, &out[0]);
     const NestPlacement at = PlacementAtPoint(s, p.x, p.y);
     // In the free area a shape can only slide where it stands in it.
     if (SheetState().slideAgainstLeftover) {
