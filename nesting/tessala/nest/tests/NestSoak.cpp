@@ -278,9 +278,9 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
                                          542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381, 1063};
 constexpr bool kAfterFixesLanded = true;
-// Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
-// jobs/soak_*.tsl): none at present.
-const std::vector<unsigned> kShopSeedsOpenFaults = {};
+// Shop seeds of faults not mended yet (--open-faults runs them): parts
+// laid against a clamp with no clearance in grid mode (23, 47).
+const std::vector<unsigned> kShopSeedsOpenFaults = {23, 47};
 
 // The fixed seeds of the shop-floor rule jobs (ShopJobs.h): each kind
 // (kind (seed - 1) % kinds) twice.
