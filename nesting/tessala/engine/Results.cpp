@@ -146,8 +146,8 @@ void FinishResults() {
     }
     for (IrStock* s = e.irStocks; s; s = s->next) {
         // A stock turned for the start corner is turned back about its
-        // pivot, its layouts with it: their used extent becomes that of the
-        // turned-back box of what they hold, from the host's origin.
+        // pivot, its layouts with it: their used extent becomes the
+        // turned-back box of what they hold, its size that box's.
         const double back = s->rotated ? turn : 0;
         auto toHost = [&](double* x, double* y) { TurnBackAbout(x, y, back, s->pivotX, s->pivotY); };
         auto boxToHost = [&](NestBox* b) {
@@ -160,7 +160,7 @@ void FinishResults() {
             if (s->rotated) {
                 NestBox used = l->extent;
                 boxToHost(&used);
-                SetBox(0, 0, used.maxX, used.maxY, &l->extent);
+                l->extent = used;
             }
             l->extent.width = l->extent.maxX - l->extent.minX;
             l->extent.height = l->extent.maxY - l->extent.minY;

@@ -94,8 +94,12 @@ std::vector<double> AnglesOf(const PartType* pt) {
             for (int q = 0; q < 4; ++q) AddAngle(out, e.angle + q * kPi / 2);
         return out;
     }
-    for (const ValueNode* a = pt->angles; a; a = a->next) AddAngle(out, a->value);
-    if (out.empty()) out.push_back(0);
+    // A grain-locked part lies with its grain along the x axis at the
+    // angles of its list; on a stock whose grain runs along y it takes them
+    // a quarter turn on.
+    const double turn = pt->grainLocked ? GrainLockTurn() : 0;
+    for (const ValueNode* a = pt->angles; a; a = a->next) AddAngle(out, a->value + turn);
+    if (out.empty()) out.push_back(turn);
     return out;
 }
 
@@ -212,7 +216,8 @@ void PrepareParts(PartRef* parts, bool swap, double area, Prepared& pr) {
         ti.count = copies;
         const int type = static_cast<int>(pr.types.size());
         for (int mirrored = 0; mirrored <= (pt->mirrorAllowed ? 1 : 0); ++mirrored)
-            for (double angle : AnglesOf(pt)) {
+            for (double listed : AnglesOf(pt)) {
+                const double angle = mirrored && pt->angleMode != 8 ? listed + MirroredAngleTurn() : listed;
                 if (!AngleSurvivesHostTurns(pt, angle, pr)) continue;
                 NestShape* s = mirrored ? MakeMirroredShape(pt) : MakeItemShape(pt);
                 NestPlacement* mp = s->members->placements;

@@ -58,10 +58,24 @@ void ShapeSides(const PartType* pt, double* w, double* h) {
 
 // ---- Angles ---------------------------------------------------------------------------
 
+namespace {
+double gGrainLockTurn = 0;
+double TurnOf(const PartType* pt) { return pt->grainLocked ? gGrainLockTurn : 0; }
+}  // namespace
+
+void SetGrainLockTurn(double turn) { gGrainLockTurn = turn; }
+double GrainLockTurn() { return gGrainLockTurn; }
+
+double MirroredAngleTurn() {
+    const int32_t corner = Engine().params.startCorner;
+    return corner == 2 || corner == 4 ? M_PI : 0;
+}
+
 int PartAllowsAngle(const PartType* pt, double angle) {
     if (pt->angleMode == 8) return 1;
+    const double turn = TurnOf(pt);
     for (const ValueNode* v = pt->angles; v; v = v->next)
-        if (AngleMatch(angle, v->value)) return 1;
+        if (AngleMatch(angle, v->value + turn)) return 1;
     return 0;
 }
 int CanRotate180(const PartType* pt) { return PartAllowsAngle(pt, M_PI); }
@@ -79,9 +93,10 @@ int ShapeAllowsAngle(const NestShape* shape, double t) {
         const PartType* pt = e->partType;
         if (!pt || pt->angleMode == 8) continue;
         for (const NestPlacement* p = e->placements; p; p = p->next) {
+            const double turn = TurnOf(pt) + (p->mirrored ? MirroredAngleTurn() : 0);
             bool found = false;
             for (const ValueNode* v = pt->angles; v && !found; v = v->next)
-                found = std::fabs(std::cos(p->angle + t - v->value) - 1) < 1e-16;
+                found = std::fabs(std::cos(p->angle + t - v->value - turn) - 1) < 1e-16;
             if (!found) return 0;
         }
     }

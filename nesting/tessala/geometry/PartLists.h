@@ -17,6 +17,16 @@ int CanRotate180(const PartType* pt);
 int CanRotate90(const PartType* pt);
 int CanRotate270(const PartType* pt);
 int PartAllowsAngle(const PartType* pt, double angle);
+// A grain-locked part's angle list holds the angles that lay its grain
+// along x; on a stock whose grain runs along y the angles allowed are a
+// quarter turn on from those (the turn is set with the stock nested).
+void SetGrainLockTurn(double turn);
+double GrainLockTurn();
+// A copy turned over is turned over about the host sheet's y axis from
+// every start corner. The engine turns it over about its own frame's y
+// axis, which is the host's x axis from a quarter-turned corner: there the
+// angles a part allows are a half turn on for its turned-over copies.
+double MirroredAngleTurn();
 int AngleNotInList(const ValueNode* list, double angle);
 int ShapeAllowsAngle(const NestShape* shape, double t);
 int ItemsAllowAngle(const PlacedItem* items, double t);

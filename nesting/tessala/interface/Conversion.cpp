@@ -208,9 +208,11 @@ void GroupClamps() {
     // nesting starts from: the frame border on that side keeps parts off them.
     double& border = ClampSideBorder(p);
     e.bottomBorderBeforeClamps = border;
+    // A part keeps half the part gap off a clamp as it keeps the other
+    // half off its neighbour: the border reaches that far past the clamp.
     const NestClamp* first = Input().clamps;
-    if (first && p.gridOption == 0 && first->ymax - first->ymin > border + 0.0001)
-        border = first->ymax - first->ymin;
+    const double clear = first ? first->ymax - first->ymin + std::max(p.partGap, 0.0) / 2 : 0;
+    if (first && p.gridOption == 0 && clear > border + 0.0001) border = clear;
 }
 
 void ConvertStockSheets() {

@@ -283,61 +283,98 @@ bool StandsInFreeArea(const NestShape* s, const NestPlacement& at, double W, dou
     return inside;
 }
 
-// The shape at the point moved back over the sheet's far sides and pressed
-// toward -x and -y inside the free area; its far corner is (a, b). False
-// when it cannot stand there. The repeat step and the shapes that stick
-// out over the sheet's side or end are placed so.
-bool PressedAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, int cls, Candidate* out) {
-    NestPolygon* free = Engine().freeArea;
-    if (!free) return false;
+// A shape that sticks out over the sheet's side (class 20) slides once
+// along x, one over its end (21) once along y; it is a candidate when that
+// brings its far side back onto the sheet and it stands in the free area
+// there, ranked by its far corner and the point moved with it.
+int SlidOntoSheet(NestShape* s, const Point& p, const StockSheet* sheet, const PlacedItem* items, int cls,
+                  Candidate* out) {
     const double W = sheet->usableX, L = sheet->usableY;
-    NestPlacement at = PlacementAtPoint(s, p.x, p.y);
-    NestPolygon* o = PlacedShapeOutline(s, &at);
-    // Slide back over the sheet's far sides first, then toward the corner.
-    if (cls == 20 || cls == 21) {
-        NestBox ob;
-        GetPolygonBox(o, &ob);
-        const double backX = std::max(0.0, ob.maxX - W), backY = std::max(0.0, ob.maxY - L);
-        MovePolygon(o, -backX, -backY);
-        at.x -= backX;
-        at.y -= backY;
-    }
-    if (!WithinRing(free, o)) {
-        FreePolygonList(o);
-        return false;
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        double d = 0;
-        if (gFillDirection == 2) {
-            if (ClearanceShiftX(free, o, &d) && d > 0) MovePolygonX(o, -d), at.x -= d;
-            if (ClearanceShiftY(free, o, &d) && d > 0) MovePolygonY(o, -d), at.y -= d;
-        } else {
-            if (ClearanceShiftY(free, o, &d) && d > 0) MovePolygonY(o, -d), at.y -= d;
-            if (ClearanceShiftX(free, o, &d) && d > 0) MovePolygonX(o, -d), at.x -= d;
+    const double w = s->box.width, h = s->box.height;
+    const bool alongX = cls == 20;
+    const NestPlacement at = PlacementAtPoint(s, p.x, p.y);
+    double d = 0;
+    bool ok;
+    if (SheetState().slideAgainstLeftover)
+        ok = alongX ? SlideLeftInLeftover(s, &at, &d) : SlideDownInLeftover(s, &at, &d);
+    else
+        ok = alongX ? SlideLeftPastItems(items, s, &at, 0, W, &d) : SlideDownPastItems(items, s, &at, 0, L, &d);
+    if (!ok) return 0;
+    const double dx = alongX ? d : 0, dy = alongX ? 0 : d;
+    const double x2 = p.x + w - dx, y2 = p.y + h - dy;
+    if (alongX ? x2 > W + 0.0001 : y2 > L + 0.0001) return 0;
+    NestPlacement moved = at;
+    moved.x -= dx;
+    moved.y -= dy;
+    if (!StandsInFreeArea(s, moved, W, L)) return 0;
+    out->rank.cls = cls;
+    out->rank.a = x2;
+    out->rank.b = y2;
+    out->rank.px = p.x - dx;
+    out->rank.py = p.y - dy;
+    out->shape = s;
+    out->at = moved;
+    out->from = p;
+    out->code = alongX ? 2 : 3;
+    return 1;
+}
+
+// The repeat step: the last shape once more at the point one box further
+// along the fill. -1 when the point is off the sheet (or, sliding against
+// the free area, outside it) or the shape there would lie on a placed
+// shape whose box meets it or the smallest part's square at the point;
+// else it slides along y and along x, the larger slide wins, and 1 when
+// its far corner then lies on the sheet and it stands in the free area.
+int TryRepeatStep(NestShape* s, const Point& q, const StockSheet* sheet, const PlacedItem* items, Candidate* out) {
+    const double W = sheet->usableX, L = sheet->usableY;
+    const double w = s->box.width, h = s->box.height;
+    const bool inLeftover = SheetState().slideAgainstLeftover != 0;
+    if (inLeftover && !PointInPolygonXY(Engine().freeArea, q.x, q.y)) return -1;
+    if (q.y > L || q.x > W) return -1;
+    const NestPlacement at = PlacementAtPoint(s, q.x, q.y);
+    const double side = Geo().limits.smallestPartSide;
+    auto meets = [](const NestBox& b, double x0, double y0, double x1, double y1) {
+        return b.minX < x1 - 0.0001 && x0 < b.maxX - 0.0001 && b.minY < y1 - 0.0001 && y0 < b.maxY - 0.0001;
+    };
+    for (const PlacedItem* it = items; it; it = it->next) {
+        if (!it->shape) continue;
+        for (const NestPlacement* pl = it->placements; pl; pl = pl->next) {
+            NestBox b;
+            GetPlacedShapeBox(&b, it->shape, pl);
+            if (!meets(b, q.x, q.y, q.x + side, q.y + side) && !meets(b, q.x, q.y, q.x + w, q.y + h)) continue;
+            if (ShapesOverlap(s, &at, it->shape, pl)) return -1;
         }
     }
-    NestBox ob;
-    GetPolygonBox(o, &ob);
-    const bool inside = WithinRing(free, o) && ob.maxX <= W + 0.0001 && ob.maxY <= L + 0.0001;
-    FreePolygonList(o);
-    if (!inside) return false;
-    // The class is that of the shape standing at the point; the press
-    // gives the far corner and the point the candidate is measured by.
-    out->rank.cls = cls;
-    out->rank.a = ob.maxX;
-    out->rank.b = ob.maxY;
-    out->rank.px = ob.minX;
-    out->rank.py = ob.minY;
+    double sx = 0, sy = 0;
+    if (inLeftover) {
+        if (!SlideDownInLeftover(s, &at, &sy) || !SlideLeftInLeftover(s, &at, &sx)) return -1;
+    } else {
+        if (!SlideDownPastItems(items, s, &at, 0, L, &sy)) sy = 0;
+        if (!SlideLeftPastItems(items, s, &at, 0, W, &sx)) sx = 0;
+    }
+    const bool alongX = sx > sy;
+    const double dx = alongX ? std::max(sx, 0.0) : 0, dy = alongX ? 0 : std::max(sy, 0.0);
+    const double x2 = q.x + w - dx, y2 = q.y + h - dy;
+    if (x2 > W + 0.0001 || y2 > L + 0.0001) return 0;
+    NestPlacement moved = at;
+    moved.x -= dx;
+    moved.y -= dy;
+    if (!StandsInFreeArea(s, moved, W, L)) return 0;
+    out->rank.cls = ClassifyFillerPosition(x2, y2, w, h, W, L);
+    out->rank.a = x2;
+    out->rank.b = y2;
+    out->rank.px = q.x - dx;
+    out->rank.py = q.y - dy;
     out->shape = s;
-    out->at = at;
-    out->from = p;
-    out->code = 0;
-    return true;
+    out->at = moved;
+    out->from = q;
+    out->code = alongX ? 2 : 3;
+    return 1;
 }
 
 // The candidates of a shape at a point of the search, in the order they
-// are ranked. One whose box sticks out over the sheet's side or end is
-// brought back and pressed in. Any other slides from the point along x
+// are ranked. One whose box sticks out over the sheet's side or end
+// slides once back onto it (SlidOntoSheet). Any other slides from the point along x
 // and along y, and each slide is a candidate of its own: the shape moved
 // by it, ranked by its far corner and the point moved with it. Near the
 // used extent (classes 11 and 14) a slide less than a tenth of the other
@@ -352,7 +389,7 @@ int TryShapeAtPoint(NestShape* s, const Point& p, const StockSheet* sheet, const
     const double w = s->box.width, h = s->box.height;
     const int cls = ClassifyFillerPosition(p.x + w, p.y + h, w, h, W, L);
     if (cls == 0) return 0;
-    if (cls == 20 || cls == 21) return PressedAtPoint(s, p, sheet, cls, &out[0]) ? 1 : 0;
+    if (cls == 20 || cls == 21) return SlidOntoSheet(s, p, sheet, items, cls, &out[0]);
     const NestPlacement at = PlacementAtPoint(s, p.x, p.y);
     // In the free area a shape can only slide where it stands in it.
     if (SheetState().slideAgainstLeftover) {
@@ -490,6 +527,15 @@ std::vector<std::pair<NestShape*, int>> EntryShapes(PartType* pt, int g, TurnedC
     return out;
 }
 
+// Whether the free area still reaches the sheet's far corner (W, L).
+bool FreeAreaReachesCorner(const NestPolygon* free, double W, double L) {
+    if (!free) return false;
+    const PolyVertex* v = free->head;
+    for (int32_t i = 0; i < free->count; ++i, v = v->next)
+        if (std::fabs(v->x - W) < 0.0001 && std::fabs(v->y - L) < 0.0001) return true;
+    return false;
+}
+
 }  // namespace
 
 void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
@@ -523,7 +569,8 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
     e.useSecondQuantity = 0;
     SaveRestoreState(0, e.runPartList);
     NestRegion* regions = nullptr;
-    for (int round = 0; round < 2 && e.freeArea; ++round) {
+    bool stopped = false;
+    for (int round = 0; round < 2 && e.freeArea && !stopped; ++round) {
         if (round == 1) {
             bool mainLeft = false;
             for (const PartRef* r = e.runPartList; r; r = r->next) mainLeft |= r->partType->quantityLeft > 0;
@@ -532,6 +579,15 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
             SaveRestoreState(1, e.runPartList);
         }
         for (PartRef* r = parts; r && e.freeArea; r = r->next) {
+            // Sliding against the free area, the points follow it from the
+            // sheet's far corner: once that corner is taken, what is left
+            // goes to the area nesting (but not on a stock's inner
+            // rectangle, whose leftover its stock nests).
+            if (ss.slideAgainstLeftover && !FreeAreaReachesCorner(e.freeArea, W, L)) {
+                if (!ss.irStockRectPass) NestIntoLeftover(nest);
+                stopped = true;
+                break;
+            }
             PartType* pt = r->partType;
             std::vector<Point> setAside;  // points where no shape of the part type may stand
             // The repeat step: the last shape of this part type once more,
@@ -546,10 +602,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     const Point q = gFillDirection == 1 ? Point{lastBox.maxX, lastBox.minY}
                                                         : Point{lastBox.minX, lastBox.maxY};
                     Candidate c;
-                    const double lw = lastShape->box.width, lh = lastShape->box.height;
-                    const int lc = ClassifyFillerPosition(q.x + lw, q.y + lh, lw, lh, W, L);
-                    if (q.x <= W && q.y <= L && lc != 0 && PointInPolygonXY(e.freeArea, q.x, q.y) &&
-                        PressedAtPoint(lastShape, q, sheet, lc, &c)) {
+                    if (TryRepeatStep(lastShape, q, sheet, nest->items, &c) == 1) {
                         // Accepted in the near half of the used extent, or
                         // where it grows the extent by less than a tenth.
                         const NestBox& u = UsedExtent();
@@ -616,7 +669,7 @@ void NestFillerParts(PartRef* parts, StockSheet* sheet, SheetNest* nest) {
                     putBack();
                     break;
                 }
-                if (!repeated) SlideTheOtherWay(best, nest->items, sheet);
+                SlideTheOtherWay(best, nest->items, sheet);
                 PlacedItem* item = MakePlacedItem(best.shape);
                 *item->placements = best.at;
                 item->placements->next = nullptr;

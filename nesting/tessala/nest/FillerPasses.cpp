@@ -229,6 +229,7 @@ void FillSheetRemnant(StockSheet* sheet, SheetNest* nest, int32_t) {
     EngineState& e = Engine();
     StockSheet* keptSheet = e.currentSheet;
     e.currentSheet = sheet;
+    SetCurrentStockGrain(sheet->grainAngle);
     FillCopies(
         &sheet->nests, nest,
         [&](SheetNest* n) {

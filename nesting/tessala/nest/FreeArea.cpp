@@ -117,6 +117,82 @@ NestPolygon* FreeAreaOfSheetNest(const StockSheet* sheet, const SheetNest* nest,
     return out;
 }
 
+namespace {
+
+// Whether a polygon is a sliver thinner than the rounding of the
+// outlines (twice its area over its perimeter below 0.001): a piece and a
+// free polygon that share such an edge strip only touch.
+bool IsSliver(const NestPolygon* p) {
+    double perimeter = 0;
+    const PolyVertex* v = p->head;
+    for (int32_t i = 0; i < p->count; ++i, v = v->next) perimeter += std::hypot(v->next->x - v->x, v->next->y - v->y);
+    return std::fabs(PolygonSignedArea2(p)) < 0.001 * perimeter;
+}
+
+// The clockwise pieces that a piece and a free polygon share, each above
+// the smallest part's area. The merge of a clockwise region with a
+// counter-clockwise ring cuts the ring out of the region: first what of
+// the piece lies outside the free polygon (nothing when the piece lies
+// within it), then each such part out of the piece.
+NestPolygon* SharedPieces(const NestPolygon* piece, const NestPolygon* free) {
+    NestPolygon* a = CopyPolygon(piece);
+    NestPolygon* b = CopyPolygon(free);
+    Orient(a, true);
+    Orient(b, false);
+    int status = 0;
+    NestPolygon* outside = MergePolygons(&a, &b, 1, &status);
+    FreePolygonList(a);
+    FreePolygonList(b);
+    NestPolygon* kept = CopyPolygon(piece);
+    Orient(kept, true);
+    // The two share area (the caller has tested it): a merge that finds
+    // the whole piece outside misread edges that lie within its tolerance
+    // of one another, and the piece is kept as it is.
+    const double whole = std::fabs(PolygonSignedArea2(piece));
+    for (const NestPolygon* o = outside; o; o = o->next)
+        if (PolygonSignedArea2(o) < 0 && std::fabs(PolygonSignedArea2(o)) > whole * (1 - 1e-9)) {
+            FreePolygonList(outside);
+            outside = nullptr;
+            break;
+        }
+    for (const NestPolygon* o = outside; o && kept; o = o->next) {
+        if (PolygonSignedArea2(o) >= 0 || IsSliver(o)) continue;
+        NestPolygon* next = nullptr;
+        for (NestPolygon* k = kept; k;) {
+            NestPolygon* kn = k->next;
+            k->next = nullptr;
+            NestPolygon* cut = CopyPolygon(o);
+            Orient(cut, false);
+            int cutStatus = 0;
+            NestPolygon* left = MergePolygons(&k, &cut, 1, &cutStatus);
+            FreePolygonList(k);
+            FreePolygonList(cut);
+            for (NestPolygon* p = left; p;) {
+                NestPolygon* n = p->next;
+                p->next = nullptr;
+                if (PolygonSignedArea2(p) < 0) AppendPolygon(&next, p);
+                else FreePolygonList(p);
+                p = n;
+            }
+            k = kn;
+        }
+        kept = next;
+    }
+    FreePolygonList(outside);
+    NestPolygon* out = nullptr;
+    for (NestPolygon* p = kept; p;) {
+        NestPolygon* n = p->next;
+        p->next = nullptr;
+        ComputePolygonArea(p);
+        if (p->area > Geo().limits.smallestPartArea) out = InsertPolygonByArea(out, p);
+        else FreePolygonList(p);
+        p = n;
+    }
+    return out;
+}
+
+}  // namespace
+
 NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) {
     NestPolygon* list = SortByBoxX(PlacedOutlines(nest, true));
     NestPolygon *outer = nullptr, *enclosed = nullptr;
@@ -136,8 +212,9 @@ NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) 
         if (PolygonSignedArea2(f) >= 0) continue;  // obstacles
         // An enclosed piece belongs to this free polygon when the two share
         // area; one that only touches it, or lies in another free polygon,
-        // has no part of it here (the shared area of two pieces is never
-        // above the smaller one's, so overlapping is the whole test).
+        // has no part of it here. Only what the two share is free: the
+        // parts may surround a hole of the stock (or a clamp, a border
+        // strip), which the free polygon leaves out and the piece holds.
         NestPolygon* fccw = CopyPolygon(f);
         Orient(fccw, false);
         for (NestPolygon* e = enclosed; e; e = e->next) {
@@ -148,8 +225,13 @@ NestPolygon* FreeAreaOfIrStockNest(const IrStock* stock, const SheetNest* nest) 
                 FreePolygonList(c);
                 continue;
             }
-            Orient(c, true);
-            result = InsertPolygonByArea(result, c);
+            for (NestPolygon* p = SharedPieces(c, f); p;) {
+                NestPolygon* n = p->next;
+                p->next = nullptr;
+                result = InsertPolygonByArea(result, p);
+                p = n;
+            }
+            FreePolygonList(c);
         }
         FreePolygonList(fccw);
         const double fArea = std::fabs(PolygonSignedArea2(f)) / 2;

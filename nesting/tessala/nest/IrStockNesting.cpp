@@ -20,6 +20,7 @@
 #include "nesting/tessala/nest/LaterNesting.h"
 #include "nesting/tessala/nest/PlacedItems.h"
 #include "nesting/tessala/nest/SheetNesting.h"
+#include "nesting/tessala/nest/Shapes.h"
 #include "nesting/tessala/pack/AreaNesting.h"
 #include "nesting/tessala/place/ArrayGaps.h"
 #include "nesting/tessala/place/PlaceSearch.h"
@@ -97,6 +98,28 @@ int NestRectangle(IrStock* stock, PartRef* parts, NestPolygon* m, double angle, 
     SheetNest* made = NestOneSheet(temp, nullptr, &res);
     FreeSheetLists();
     NestPolygon* free = e.freeArea;
+    if (e.singlePartType) {
+        // The trials of one part type leave no free area of their own:
+        // what they leave of the rectangle is what their extent does not
+        // cover (else the whole rectangle would be nested again, copies
+        // on the copies).
+        FreePolygonList(free);
+        free = nullptr;
+        if (made && made->items) {
+            NestBox whole;
+            whole.maxX = whole.width = r.width;
+            whole.maxY = whole.height = r.height;
+            whole.area = r.width * r.height;
+            NestPolygon* rect = BoxToPolygon(&whole);
+            ReversePolygon(rect);
+            NestBox used = UsedExtent();
+            NestPolygon* usedBox = BoxToPolygon(&used);
+            int status = 0;
+            free = MergePolygons(&rect, &usedBox, 1, &status);
+            FreePolygonList(rect);
+            FreePolygonList(usedBox);
+        }
+    }
     e.freeArea = keptFree;
     e.currentSheet = keptSheet;
     UsedExtent() = keptUsed;
@@ -404,6 +427,7 @@ NestPolygon* SimplifiedFreePolygons(const NestPolygon* free, int d) {
 int NestIrregularStock(IrStock* stock, PartRef* parts) {
     EngineState& e = Engine();
     if (!stock || stock->quantityLeft <= 0 || !stock->outline) return 0;
+    SetCurrentStockGrain(stock->grainAngle);
     int allAnyAngle = 1;
     for (const PartRef* r = e.runPartList; r; r = r->next)
         if (r->partType->angleMode != 8) allAnyAngle = 0;
@@ -494,6 +518,7 @@ int NestIrregularStock(IrStock* stock, PartRef* parts) {
 int NestIrStockByCorner(IrStock* stock, PartRef* parts) {
     EngineState& e = Engine();
     if (!stock || stock->quantityLeft <= 0 || !stock->outline) return 0;
+    SetCurrentStockGrain(stock->grainAngle);
     const int32_t nd = e.params.packingDirection;
     const int d = nd == 3 ? (stock->box.height - 0.0001 >= stock->box.width ? 1 : 2) : (nd == 2 ? 2 : 1);
     NestPolygon* polys = SimplifiedFreePolygons(stock->outline, d);

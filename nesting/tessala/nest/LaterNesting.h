@@ -30,6 +30,9 @@ void NestIntoRegions(NestRegion** regions, SheetNest* nest);
 // leftover are appended to *placed.
 void NestRegionList(NestRegion** regions, SheetNest* nest, NestPolygon** placed);
 void PreNestPartHoles();
+// After the sheets: the copies booked into the holes of part copies that
+// were never laid out go back to their part types' quantities left.
+void GiveBackUnusedHoleNests();
 void NestIntoItemHoles(int32_t mode, PlacedItem* items, NestRegion** regions);
 // 1 when a nest was made (it is the stock's newest nest).
 int NestIrregularStock(IrStock* stock, PartRef* parts);

@@ -224,6 +224,7 @@ void BuildLayouts() {
     LayoutsFromSheetNests();
     SplitAllLayoutEntries();
     ExpandRepeatedLayouts();
+    GiveBackUnusedHoleSets();
     if (Engine().identicalPartsMerged) DistributeCongruentParts();
     CountLayouts();
 }
@@ -348,6 +349,7 @@ int32_t RunNest() {
     if (gShapesReady) gShapesReady(e.runPartList);
     if (UsesBestSheetStrategy()) NestBestSheetSingle();
     else NestSheetLoop();
+    GiveBackUnusedHoleNests();
     BuildLayouts();
 
     if (!e.singlePartType) {

@@ -1,6 +1,7 @@
 // Region nesting (see Regions.h and LaterNesting.h).
 #include "nesting/tessala/nest/Regions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nesting/tessala/engine/EngineState.h"
@@ -242,13 +243,41 @@ void PreNestPartHoles() {
         PartType* pt = r->partType;
         if (!pt->holes) continue;
         // Parts with a fixed angle list take parts that allow those angles;
-        // any-angle parts only any-angle ones.
-        NestIntoHoleList(1, pt->holes, 1, pt->quantity + pt->extraQuantity, pt->priority,
+        // any-angle parts only any-angle ones. Only the ordered copies are
+        // sure to be laid out: filler copies may never be, and what their
+        // holes were given would be lost with them.
+        NestIntoHoleList(1, pt->holes, 1, pt->quantity, pt->priority,
                          pt->angleMode == 8 ? nullptr : pt->angles, &regions);
     }
     NestIntoRegions(&regions, nullptr);
     e.currentSheet = keptSheet;
     FreeStockSheetList(temp);
+}
+
+void GiveBackUnusedHoleNests() {
+    EngineState& e = Engine();
+    // A part given back from a hole nest lays out fewer copies of its own
+    // holes in turn: walk the part types again until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (PartRef* r = e.allParts; r; r = r->next) {
+            PartType* pt = r->partType;
+            const int32_t laid = (pt->quantity - pt->quantityLeft) + (pt->extraQuantity - pt->extraLeft);
+            for (NestHole* h = pt->holes; h; h = h->next) {
+                int32_t booked = 0;
+                for (const SheetNest* n = h->nests; n; n = n->next) booked += std::max(n->repeat, 0);
+                for (SheetNest* n = h->nests; n && booked > laid; n = n->next) {
+                    while (n->repeat > 0 && booked > laid) {
+                        for (const PlacedItem* it = n->items; it; it = it->next)
+                            for (const NestPlacement* p = it->placements; p; p = p->next) ReturnShapeParts(it->shape);
+                        --n->repeat;
+                        --booked;
+                        changed = true;
+                    }
+                }
+            }
+        }
+    }
 }
 
 void NestIntoRegions(NestRegion** regions, SheetNest* nest) {

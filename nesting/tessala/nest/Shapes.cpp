@@ -135,7 +135,11 @@ NestPolygon* RotatedCopy(const NestPolygon* p, double px, double py, double a) {
 
 }  // namespace
 
-void SetCurrentStockGrain(double angle) { gStockGrain = angle; }
+void SetCurrentStockGrain(double angle) {
+    gStockGrain = angle;
+    const bool alongY = std::fabs(angle - kNoGrain) >= 0.0001 && std::fabs(std::sin(angle)) >= 0.0001;
+    SetGrainLockTurn(alongY ? 1.570796326794897 : 0);
+}
 
 NestPolygon* PlacedMemberOutline(const PartType* pt, const NestPolygon* outline, const NestPlacement* p) {
     if (!outline) return nullptr;

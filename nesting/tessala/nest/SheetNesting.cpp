@@ -602,6 +602,7 @@ SheetNest* NestOneSheet(StockSheet* sheet, SheetNest** out, SheetResult* result)
     SheetNestingState& st = SheetState();
     PrepareClampStrips(sheet);
     e.currentSheet = sheet;
+    SetCurrentStockGrain(sheet->grainAngle);
     st.areaLeftFitting = AreaLeftFittingSheet(Width(sheet), Length(sheet));
     SheetNest* nest = NewSheetNest();
     if (!e.freeArea) e.freeArea = SheetRectPolygon(sheet);

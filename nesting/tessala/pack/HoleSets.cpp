@@ -104,6 +104,10 @@ void ExpandLayoutHoleSets(NestLayout* layout) {
     for (PartEntry* e = layout->entries; e; e = e->next) {
         PartType* pt = e->partType;
         if (!pt || !pt->holes) continue;
+        // The sets were nested in the holes of the part as it is; a copy
+        // turned over has the holes' mirror images, which they do not
+        // fit unless turned over too. Such a copy keeps its holes empty.
+        if (e->placements && e->placements->mirrored) continue;
         int32_t m = 0;
         for (const PartEntry* f = layout->entries; f; f = f->next) m = std::max(m, f->itemNo);
         int32_t k = 0;
@@ -137,6 +141,21 @@ void ExpandLayoutHoleSets(NestLayout* layout) {
             }
         }
     }
+}
+
+void GiveBackUnusedHoleSets() {
+    for (PartRef* r = Engine().allParts; r; r = r->next)
+        for (NestHole* h = r->partType->holes; h; h = h->next)
+            for (PartEntryGroup* g = h->groups; g; g = g->next) {
+                for (; g->count > 0; --g->count)
+                    for (const PartEntry* m = g->entries; m; m = m->next)
+                        if (m->partType)
+                            for (const NestPlacement* p = m->placements; p; p = p->next) {
+                                PartType* pt = m->partType;
+                                if (pt->extraLeft < pt->extraQuantity) ++pt->extraLeft;
+                                else ++pt->quantityLeft;
+                            }
+            }
 }
 
 void GiveLayoutRepeatsToCopy(NestLayout* layout, NestLayout* copy) {

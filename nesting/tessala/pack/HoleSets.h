@@ -23,6 +23,9 @@ void ExpandLayoutHoleSets(NestLayout* layout);
 void AttachHoleSet(PartEntry* members, int32_t holeId, int32_t hostLevel, const NestPlacement* hostPlacements,
                    const PolyVertex* pivot);
 void GiveLayoutRepeatsToCopy(NestLayout* layout, NestLayout* copy);
+// After the layouts: the parts of hole sets no copy of their part took
+// go back to their part types' quantities left.
+void GiveBackUnusedHoleSets();
 void GiveSheetRepeatsToCopy(SheetNest* nest, SheetNest* copy);
 void NoteLayoutSetUse(PartEntryGroup* set);
 void NoteSheetSetUse(SheetNest* set);

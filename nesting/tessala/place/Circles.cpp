@@ -10,6 +10,7 @@
 #include "nesting/tessala/engine/Errors.h"
 #include "nesting/tessala/engine/Placements.h"
 #include "nesting/tessala/geometry/ContourMerge.h"
+#include "nesting/tessala/geometry/PartLists.h"
 #include "nesting/tessala/geometry/GeometryState.h"
 #include "nesting/tessala/geometry/Primitives.h"
 #include "nesting/tessala/geometry/Utilities.h"
@@ -368,10 +369,23 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     NestShape* shape = MakeItemShape(pt);
     PlacedItem* item = NewPlacedItem();
     item->shape = shape;
+    // A round part with a grain lies along the grain of the sheet: on one
+    // whose grain runs along y it is turned a quarter, about its centre.
+    const double turn = pt->grainLocked ? GrainLockTurn() : 0;
+    const double ex = shape->box.minX, ey = shape->box.minY;
     for (const auto& [x, y] : at) {
         NestPlacement* p = NewPlacement();
         p->x = x - cx + mx;
         p->y = y - cy + my;
+        if (turn != 0) {
+            // An item turns about its shape's box corner: the centre would
+            // move from c to e + R (c - e); the placement takes it back.
+            const double c = std::cos(turn), s = std::sin(turn);
+            const double dx = cx - ex, dy = cy - ey;
+            p->x += cx - (ex + dx * c - dy * s);
+            p->y += cy - (ey + dx * s + dy * c);
+            p->angle = turn;
+        }
         InsertPlacementSorted(item->placements, p);
     }
     const int32_t count = static_cast<int32_t>(at.size());
@@ -388,8 +402,8 @@ void PlaceCircles(StockSheet* sheetIn, SheetNest* result) {
     item->itemNo = PlaceRun().nextItemNumber++;
     AppendPlacedItem(&result->items, item);
     NestBox& used = UsedExtent();
-    for (const NestPlacement* p = item->placements; p; p = p->next) {
-        const double x = p->x + cx, y = p->y + cy;
+    for (const auto& [ax, ay] : at) {
+        const double x = ax + mx, y = ay + my;
         SetBox(std::min(used.minX, x - R), std::min(used.minY, y - R), std::max(used.maxX, x + R),
                std::max(used.maxY, y + R), &used);
     }

@@ -119,6 +119,8 @@ PlaceModuleState& PlaceModule() {
 void PlacePartType(StockSheet* sheet, SheetNest* result) {
     PlaceRunState& run = PlaceRun();
     if (!sheet || !result || !run.sheetPartList || !run.sheetPartList->partType) return;
+    // The sheet's grain decides the angles of grain-locked parts on it.
+    SetCurrentStockGrain(sheet->grainAngle);
     PartType* pt = run.sheetPartList->partType;
     EngineState& e = Engine();
     PlaceModuleState& m = PlaceModule();

@@ -245,13 +245,17 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
     std::vector<std::pair<double, double>> ring;
     int ringCode = -1;
     double endX = 0, endY = 0;
+    // Each irregular stock's own rings, by name.
+    std::string stockName;
     auto closeRing = [&]() {
         if (part && ring.size() >= 3) {
             if (ringCode == 1) {
                 if (RingArea(ring) < 0) std::reverse(ring.begin(), ring.end());
                 part->outline = ring;
+                if (part == &stock) out.stocks[stockName].stock = ring;
             } else {
                 part->holes.push_back(ring);
+                if (part == &stock) out.stocks[stockName].stockHoles.push_back(ring);
             }
         }
         ring.clear();
@@ -278,9 +282,28 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
                 words >> a;
                 part->angles.push_back(a);
             }
+            int commonCut = 0, priority = 1;
+            if (words >> commonCut >> priority >> part->grain) words >> part->mirror;
         } else if (code == "13") {
             closeRing();
             part = &stock;
+            int quantity = 0, priority = 1;
+            double grain = -999;
+            words >> quantity >> stockName >> priority >> grain;
+            out.stockGrain[stockName] = grain;
+        } else if (code == "8") {
+            closeRing();
+            part = nullptr;
+            int quantity = 0, priority = 1;
+            double ySize = 0, xSize = 0, grain = -999;
+            words >> quantity >> ySize >> xSize >> priority >> grain;
+            out.sheets.push_back({xSize, ySize, grain});
+        } else if (code == "9") {
+            closeRing();
+            part = nullptr;
+            Clamp c;
+            words >> c.xmin >> c.ymin >> c.xmax >> c.ymax;
+            out.clamps.push_back(c);
         } else if ((code == "1" || code == "2") && part) {
             int boundary = 0;
             words >> boundary;
@@ -311,7 +334,35 @@ bool ReadTslJob(const std::string& text, TslJob& out) {
     closeRing();
     out.sheet.stock = stock.outline;
     out.sheet.stockHoles = stock.holes;
+    for (auto& [name, s] : out.stocks) {
+        std::copy(std::begin(out.sheet.border), std::end(out.sheet.border), std::begin(s.border));
+        s.spacing = out.sheet.spacing;
+    }
     return !out.parts.empty();
+}
+
+JobSheet SheetOfLayout(const TslJob& job, const Layout& layout) {
+    JobSheet s = job.sheet;
+    s.stock.clear();
+    s.stockHoles.clear();
+    if (layout.stock.empty()) return HostSheet(s, job.settings.startCorner);
+    for (const auto& [name, stock] : job.stocks)
+        if (Upper(name) == Upper(layout.stock)) {
+            s.stock = stock.stock;
+            s.stockHoles = stock.stockHoles;
+        }
+    return s;
+}
+
+double GrainOfLayout(const TslJob& job, const Layout& layout) {
+    if (!layout.stock.empty()) {
+        for (const auto& [name, grain] : job.stockGrain)
+            if (Upper(name) == Upper(layout.stock)) return grain;
+        return -999;
+    }
+    for (const TslJob::Sheet& s : job.sheets)
+        if (std::fabs(s.x - layout.width) < 1e-3 && std::fabs(s.y - layout.height) < 1e-3) return s.grain;
+    return job.sheets.size() == 1 ? job.sheets[0].grain : -999;
 }
 
 JobOutcome RunTslJob(const std::filesystem::path& file, const Job& settings) {

@@ -73,7 +73,21 @@ struct TslJob {
     Job settings;
     std::vector<TestPart> parts;
     JobSheet sheet;
+    // Every irregular stock of the file by name (its outline and holes in
+    // a JobSheet of the file's borders and spacing), the sheets' sizes,
+    // the grain of each sheet and stock (radians, -999 none) and the clamps.
+    struct Sheet {
+        double x = 0, y = 0, grain = -999;
+    };
+    std::map<std::string, JobSheet> stocks;
+    std::map<std::string, double> stockGrain;
+    std::vector<Sheet> sheets;
+    std::vector<Clamp> clamps;
 };
+// The file's judgement of one layout: the stock it names, else the sheet.
+JobSheet SheetOfLayout(const TslJob& job, const Layout& layout);
+// The grain of the sheet or stock a layout lies on (-999: none).
+double GrainOfLayout(const TslJob& job, const Layout& layout);
 bool ReadTslJob(const std::string& text, TslJob& out);
 JobOutcome RunTslJob(const std::filesystem::path& file, const Job& settings);
 

@@ -27,6 +27,10 @@ struct TestPart {
     int quantity = 0;
     int filler = 0;
     double radius = 0;  // > 0: a disc about (radius, radius), outline its chords
+    // What the job file says of turning the part over and of its grain
+    // (radians; kNoGrainDirection: none).
+    int mirror = 0;
+    double grain = -999;
 };
 
 struct PlacedPart {

@@ -19,8 +19,13 @@
 // past its search limit and a bounded finish is a fault as well.
 //
 //   tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]
-//                     [--shop | --esicup | --arcs | --after-fixes | --open-faults]
+//                     [--shop | --esicup | --rules | --arcs | --after-fixes | --open-faults]
 //                     [--write-tsl DIR]
+//
+// A third family, the shop-floor rule jobs (--rules), draws every field of
+// the job file the engine reads (fillers, turned-over copies, grain, sheet
+// groups, shaped stocks and remnants, clamps, every corner and packing
+// direction); the shop judge checks them against those rules too.
 //
 // Without --seed the fixed seed lists run (each ESICUP mode twice, the
 // seeds of faults found by longer runs, and the shop seeds); with it the
@@ -278,21 +283,31 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
                                          542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381, 1063};
 constexpr bool kAfterFixesLanded = true;
-// Shop seeds of faults not mended yet (--open-faults runs them; jobs kept as
-// jobs/soak_*.tsl): none at present.
-const std::vector<unsigned> kShopSeedsOpenFaults = {};
+// Shop seeds of faults not mended yet (--open-faults runs them): parts
+// laid against a clamp with no clearance in grid mode (23, 47).
+const std::vector<unsigned> kShopSeedsOpenFaults = {23, 47};
 
-// One shop job, run from its .tsl text and judged; true when sound.
-bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir) {
-    const ShopJob job = MakeShopJob(seed);
+// The fixed seeds of the shop-floor rule jobs (ShopJobs.h): each kind
+// (kind (seed - 1) % kinds) twice.
+const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+// Rule seeds of faults not mended yet, all in grid mode (--open-faults
+// runs them): parts laid against a clamp with no clearance (104, 181), a
+// part laid off the sheet from start corner 2 (187).
+const std::vector<unsigned> kRuleSeedsOpenFaults = {104, 181, 187};
+
+// One shop job (a shop-floor rule job when `rules`), run from its .tsl
+// text and judged; true when sound.
+bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keepDir, bool rules = false) {
+    const ShopJob job = rules ? MakeShopRuleJob(seed) : MakeShopJob(seed);
     const std::string text = ShopJobTsl(job);
+    const std::string stem = (rules ? "rules_" : "shop_") + std::to_string(seed) + ".tsl";
     std::filesystem::path file;
     TempJob scratch;
     if (!keepDir.empty()) {
         std::filesystem::create_directories(keepDir);
-        file = std::filesystem::path(keepDir) / ("shop_" + std::to_string(seed) + ".tsl");
+        file = std::filesystem::path(keepDir) / stem;
     } else
-        file = scratch.Work() / ("shop_" + std::to_string(seed) + ".tsl");
+        file = scratch.Work() / stem;
     WriteFile(file, text);
     Job settings;
     settings.time = time;
@@ -303,10 +318,11 @@ bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keep
     const JobOutcome r = RunTslJob(file, settings);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const std::string why = JudgeShopJob(job, r);
+    const char* family = rules ? "rules" : "shop";
     if (!quiet || !why.empty())
-        std::printf("shop seed %u (%s; %s): %d of %d nested on %d sheet(s), %.1f s: %s\n", seed, job.kind.c_str(),
+        std::printf("%s seed %u (%s; %s): %d of %d nested on %d sheet(s), %.1f s: %s\n", family, seed, job.kind.c_str(),
                     job.what.c_str(), r.nested, r.required, SheetsUsed(r), seconds, why.empty() ? "valid" : why.c_str());
-    if (!why.empty()) std::printf("  replay: tessala_nest_soak --shop --seed %u --count 1\n", seed);
+    if (!why.empty()) std::printf("  replay: tessala_nest_soak --%s --seed %u --count 1\n", family, seed);
     std::fflush(stdout);
     return why.empty();
 }
@@ -316,7 +332,7 @@ bool RunShopSeed(unsigned seed, double time, bool quiet, const std::string& keep
 int main(int argc, char** argv) {
     long first = -1, count = 1;
     double time = 0.5;
-    bool quiet = false, esicup = true, shop = true, afterFixes = false, openFaults = false;
+    bool quiet = false, esicup = true, shop = true, afterFixes = false, openFaults = false, rules = true;
     std::string keepDir;
     bool arcsOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -326,16 +342,17 @@ int main(int argc, char** argv) {
         else if (a == "--count") count = std::atol(value());
         else if (a == "--time") time = std::atof(value());
         else if (a == "--quiet") quiet = true;
-        else if (a == "--shop") esicup = false;
-        else if (a == "--after-fixes") esicup = false, afterFixes = true;
+        else if (a == "--shop") esicup = false, rules = false;
+        else if (a == "--after-fixes") esicup = false, afterFixes = true, rules = false;
         else if (a == "--open-faults") esicup = false, openFaults = true;
-        else if (a == "--esicup") shop = false;
+        else if (a == "--esicup") shop = false, rules = false;
+        else if (a == "--rules") esicup = false, shop = false;
         else if (a == "--write-tsl") keepDir = value();
         else if (a == "--arcs") arcsOnly = true;
         else {
             std::fprintf(stderr,
                          "usage: tessala_nest_soak [--seed N] [--count M] [--time S] [--quiet]\n"
-                         "                         [--shop | --esicup | --arcs | --after-fixes | --open-faults]\n"
+                         "                         [--shop | --esicup | --rules | --arcs | --after-fixes | --open-faults]\n"
                          "                         [--write-tsl DIR]\n");
             return 2;
         }
@@ -343,8 +360,8 @@ int main(int argc, char** argv) {
     // The arc-rich family runs alone with --arcs, with the others when no
     // family is named.
     const bool arcs = arcsOnly || (esicup && shop && !afterFixes && !openFaults);
-    if (arcsOnly) esicup = shop = false;
-    if (count < 1 || first < -1 || !(time > 0) || (!esicup && !shop && !arcs)) {
+    if (arcsOnly) esicup = shop = rules = false;
+    if (count < 1 || first < -1 || !(time > 0) || (!esicup && !shop && !rules && !arcs)) {
         std::fprintf(stderr, "tessala_nest_soak: --seed needs N >= 0, --count M >= 1, --time S > 0\n");
         return 2;
     }
@@ -390,6 +407,13 @@ int main(int argc, char** argv) {
     for (unsigned seed : shop ? shopSeeds : std::vector<unsigned>{}) {
         ++jobs;
         if (!RunShopSeed(seed, time, quiet, keepDir)) ++failed;
+    }
+    std::vector<unsigned> ruleSeeds(std::begin(kRuleSeeds), std::end(kRuleSeeds));
+    if (openFaults) ruleSeeds = kRuleSeedsOpenFaults;
+    if (first >= 0) ruleSeeds = seeds;
+    for (unsigned seed : rules ? ruleSeeds : std::vector<unsigned>{}) {
+        ++jobs;
+        if (!RunShopSeed(seed, time, quiet, keepDir, true)) ++failed;
     }
     // The arc-rich jobs: their seed list, or the seeds given.
     const std::vector<unsigned> arcSeeds = first >= 0 ? seeds : ArcShopSeeds();

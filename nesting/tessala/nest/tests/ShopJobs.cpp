@@ -213,6 +213,8 @@ std::string Num(double v) {
     return buf;
 }
 
+std::string GrainText(double g) { return g == kShopNoGrain ? "-999" : Num(g); }
+
 void WriteRing(std::ostringstream& out, const ShopRing& ring, int code) {
     for (const ShopElement& e : ring) {
         if (e.arc)
@@ -339,6 +341,210 @@ const std::vector<std::pair<const char*, KindMaker>>& Kinds() {
     return kinds;
 }
 
+// ---- The shop-floor rules ---------------------------------------------------------
+// Jobs that use the fields the kinds above leave as shipped: filler
+// quantities, turned-over copies, grain, sheet groups, shaped stocks with
+// one part type, remnants beside sheets, parts between clamps, every
+// packing direction.
+
+// A stock of about w x h: a box, an L, a T, a stair or a rounded plate
+// with a round bite out of one edge, and the first `holes` (0-3) of the
+// holes that shape has room for.
+ShopShape StockShape(int which, double w, double h, int holes) {
+    ShopShape s;
+    std::vector<ShopRing> room;
+    switch (which) {
+        case 0:
+            s.outline = Polygon({{0, 0}, {w, 0}, {w, h}, {0, h}});
+            room = {RectHole(0.1 * w, 0.1 * h, 0.3 * w, 0.35 * h), Circle(0.7 * w, 0.5 * h, 0.12 * h, true),
+                    Circle(0.3 * w, 0.75 * h, 0.1 * h, true)};
+            break;
+        case 1:
+            s.outline = Polygon({{0, 0}, {w, 0}, {w, 0.5 * h}, {0.45 * w, 0.5 * h}, {0.45 * w, h}, {0, h}});
+            room = {RectHole(0.1 * w, 0.1 * h, 0.25 * w, 0.3 * h), Circle(0.7 * w, 0.25 * h, 0.12 * h, true),
+                    Circle(0.22 * w, 0.75 * h, 0.1 * h, true)};
+            break;
+        case 2:
+            s.outline = Polygon({{0.35 * w, 0}, {0.65 * w, 0}, {0.65 * w, 0.6 * h}, {w, 0.6 * h}, {w, h}, {0, h},
+                                 {0, 0.6 * h}, {0.35 * w, 0.6 * h}});
+            room = {Circle(0.5 * w, 0.3 * h, 0.08 * w, true), RectHole(0.1 * w, 0.7 * h, 0.25 * w, 0.9 * h),
+                    Circle(0.8 * w, 0.8 * h, 0.08 * h, true)};
+            break;
+        case 3:
+            s.outline = Polygon({{0, 0}, {w, 0}, {w, 0.35 * h}, {0.66 * w, 0.35 * h}, {0.66 * w, 0.7 * h},
+                                 {0.33 * w, 0.7 * h}, {0.33 * w, h}, {0, h}});
+            room = {RectHole(0.4 * w, 0.1 * h, 0.6 * w, 0.25 * h), Circle(0.85 * w, 0.17 * h, 0.1 * h, true),
+                    Circle(0.15 * w, 0.8 * h, 0.08 * h, true)};
+            break;
+        default: {
+            const double rc = 0.2 * h, bite = 0.15 * h;
+            RingPen pen(0, 0);
+            pen.LineTo(w - rc, 0).ArcAbout(w - rc, rc, kPi / 2).LineTo(w, h).LineTo(0.5 * w + bite, h);
+            pen.ArcAbout(0.5 * w, h, -kPi).LineTo(0, h).LineTo(0, 0);
+            s.outline = pen.Ring();
+            room = {Circle(0.3 * w, 0.4 * h, 0.1 * h, true), RectHole(0.6 * w, 0.3 * h, 0.75 * w, 0.5 * h),
+                    Circle(0.12 * w, 0.15 * h, 0.06 * h, true)};
+            break;
+        }
+    }
+    for (int k = 0; k < holes && k < static_cast<int>(room.size()); ++k) s.holes.push_back(room[k]);
+    return s;
+}
+
+// The grain of a part or sheet: none, along x, along y (twice as often:
+// the start corners turn it), or at another angle (a sheet's is taken as
+// along x, with a warning).
+double DrawGrain(Maker& m, bool otherAngles) {
+    const double grains[] = {kShopNoGrain, 0, kPi / 2, kPi / 2, 0.3};
+    const int pick = m.Pick(otherAngles ? 5 : 4);
+    return grains[pick];
+}
+
+// A part of the rule jobs: some with a filler quantity, some that may be
+// turned over (not discs: a turned disc is the same disc).
+ShopPart RulePart(Maker& m, const std::string& name, ShopShape shape, int quantity, bool grain) {
+    ShopPart p = m.Part(name, std::move(shape), quantity);
+    if (m.Pick(3) == 0) p.filler = m.Between(1, 5);
+    if (p.shape.discRadius == 0 && m.Pick(4) == 0) p.mirror = true;
+    if (grain && m.Pick(4)) p.grain = DrawGrain(m, true);
+    return p;
+}
+
+// Parts that turn out different when turned over, for the mirror rules.
+ShopShape Asymmetric(Maker& m, double s) {
+    switch (m.Pick(3)) {
+        case 0: return LShape(s, m.Length(0.5 * s, s), m.Length(0.15 * s, 0.35 * s));
+        case 1: return Triangle(s, m.Length(0.4 * s, s), m.Length(0.05 * s, 0.3 * s));
+        default: {
+            ShopShape p = NotchedPlate(s, m.Length(0.5 * s, s), m.Length(0.08 * s, 0.2 * s), 0, 0);
+            p.holes.push_back(Circle(0.2 * s, 0.2 * s, 0.06 * s, true));
+            return p;
+        }
+    }
+}
+
+void RuleStocks(Maker& m, ShopJob& job, int count, const char* prefix, bool anyBox) {
+    for (int k = 0; k < count; ++k) {
+        ShopStock st;
+        st.name = prefix + std::to_string(k);
+        st.quantity = m.Between(1, 2);
+        st.priority = m.Between(1, 2);
+        const double w = m.Length(700, 1600), h = m.Length(500, 1100);
+        st.shape = StockShape(anyBox ? m.Pick(5) : 1 + m.Pick(4), w, h, m.Pick(4));
+        job.irStocks.push_back(st);
+    }
+    const double allowances[] = {kShopNoGrain, 0, 3, 6};
+    job.edgeAllowance = allowances[m.Pick(4)];
+    for (double& b : job.border) b = 0;
+}
+
+const std::vector<std::pair<const char*, KindMaker>>& RuleKinds() {
+    static const std::vector<std::pair<const char*, KindMaker>> kinds = {
+        {"fillers on irregular stocks",
+         [](Maker& m, ShopJob& job) {
+             job.sheets = 0;
+             RuleStocks(m, job, m.Between(1, 2), "IR", true);
+             job.partInPart = m.Pick(2);
+             if (job.partInPart) {
+                 const double frame = m.Length(200, 320);
+                 ShopPart f = RulePart(m, "FRAME", RoundHoleFrame(frame, 0.38 * frame), m.Between(2, 6), false);
+                 f.filler = m.Between(1, 4);
+                 job.parts.push_back(f);
+             }
+             const int n = m.Between(2, 4);
+             for (int k = 0; k < n; ++k)
+                 job.parts.push_back(RulePart(m, "F" + std::to_string(k), m.Shape(m.Length(40, 200)), m.Between(3, 20), false));
+         }},
+        {"one part type on a shaped stock",
+         [](Maker& m, ShopJob& job) {
+             job.sheets = 0;
+             RuleStocks(m, job, 1, "SHAPED", false);
+             ShopShape s = m.Pick(2) ? Disc(m.Length(60, 130)) : m.Shape(m.Length(80, 260));
+             ShopPart p = RulePart(m, "ONE", s, m.Between(4, 30), false);
+             job.parts.push_back(p);
+         }},
+        {"remnants beside sheets",
+         [](Maker& m, ShopJob& job) {
+             job.sheets = m.Between(1, 3);
+             RuleStocks(m, job, m.Between(1, 3), "REM", true);
+             job.irStockFirst = m.Pick(2);
+             const int n = m.Between(2, 4);
+             for (int k = 0; k < n; ++k)
+                 job.parts.push_back(RulePart(m, "R" + std::to_string(k), m.Shape(m.Length(40, 300)), m.Between(3, 25), false));
+         }},
+        {"grain sheets",
+         [](Maker& m, ShopJob& job) {
+             job.sheets = m.Between(1, 2);
+             job.sheetGrain = DrawGrain(m, true);
+             if (m.Pick(2)) {
+                 // A second size of another grain, never of the first's size.
+                 ShopSheet s;
+                 s.x = job.sheetX * 0.6, s.y = job.sheetY * 0.7;
+                 s.quantity = m.Between(1, 2);
+                 s.grain = DrawGrain(m, false);
+                 job.moreSheets.push_back(s);
+             }
+             const int n = m.Between(1, 4);
+             for (int k = 0; k < n; ++k)
+                 job.parts.push_back(RulePart(m, "G" + std::to_string(k), m.Shape(m.Length(50, 400)), m.Between(3, 30), true));
+         }},
+        {"marked sheets",
+         [](Maker& m, ShopJob& job) {
+             // A small sheet of the first group and a large one of the second;
+             // some part types fit only the large one.
+             const double small = m.Length(500, 900);
+             ShopSheet large;
+             large.x = job.sheetX, large.y = job.sheetY;
+             large.quantity = m.Between(1, 3);
+             large.priority = 2;
+             job.moreSheets.push_back(large);
+             job.sheetX = small, job.sheetY = std::round(0.7 * small);
+             job.sheets = m.Between(1, 2);
+             job.sheetGrain = DrawGrain(m, false);
+             const int n = m.Between(2, 4);
+             for (int k = 0; k < n; ++k) {
+                 const double size = m.Pick(3) ? m.Length(40, 0.4 * small) : m.Length(1.05 * small, 1.6 * small);
+                 ShopPart p = RulePart(m, "K" + std::to_string(k), m.Shape(size, m.Pick(7)), m.Between(2, 20), true);
+                 p.priority = m.Between(1, 2);
+                 job.parts.push_back(p);
+             }
+         }},
+        {"clamps and the parts between them",
+         [](Maker& m, ShopJob& job) {
+             const int n = m.Between(1, 3);
+             const double w = m.Length(60, 150), h = m.Length(20, 80);
+             for (int k = 0; k < n; ++k) {
+                 const double x = job.sheetX * (0.15 + 0.3 * k) + m.Length(0, 100);
+                 job.clamps.push_back({x, 0, x + w, h});
+             }
+             job.nestAroundClamp = m.Pick(2);
+             const int types = m.Between(2, 5);
+             for (int k = 0; k < types; ++k)
+                 job.parts.push_back(RulePart(m, "C" + std::to_string(k), m.Shape(m.Length(30, 300)), m.Between(4, 40), false));
+         }},
+        {"turned-over copies",
+         [](Maker& m, ShopJob& job) {
+             job.partInPart = m.Pick(2);
+             const int types = m.Between(1, 4);
+             for (int k = 0; k < types; ++k) {
+                 ShopPart p = RulePart(m, "T" + std::to_string(k), Asymmetric(m, m.Length(60, 300)), m.Between(4, 40), false);
+                 p.mirror = m.Pick(4) != 0;
+                 const std::vector<double> few[] = {{0}, {0, kPi}, {0, kPi / 2, kPi, 3 * kPi / 2}};
+                 p.angles = few[m.Pick(3)];
+                 job.parts.push_back(p);
+             }
+             if (job.partInPart) {
+                 const double frame = m.Length(250, 400);
+                 ShopPart f = RulePart(m, "HOLDER", NotchedPlate(frame, frame, 0.1 * frame, 1, 0.2 * frame), m.Between(2, 6), false);
+                 f.mirror = true;
+                 job.parts.push_back(f);
+                 job.parts.push_back(RulePart(m, "INSIDE", Disc(m.Length(15, 0.12 * frame)), m.Between(4, 20), false));
+             }
+         }},
+    };
+    return kinds;
+}
+
 }  // namespace
 
 int ShopKindCount() { return static_cast<int>(Kinds().size()); }
@@ -363,26 +569,55 @@ ShopJob MakeShopJob(unsigned seed) {
     return job;
 }
 
+int ShopRuleKindCount() { return static_cast<int>(RuleKinds().size()); }
+
+ShopJob MakeShopRuleJob(unsigned seed) {
+    Maker m(seed * 31u + 7u);
+    ShopJob job;
+    job.seed = seed;
+    m.Settings(job);
+    job.direction = 1 + m.Pick(3);
+    const auto& kind = RuleKinds()[(seed - 1) % RuleKinds().size()];
+    job.kind = kind.first;
+    kind.second(m, job);
+    if (job.sheets == 0 && job.irStocks.empty()) job.sheets = 1;
+    int count = 0, fillers = 0;
+    for (const ShopPart& p : job.parts) count += p.quantity, fillers += p.filler;
+    std::ostringstream what;
+    what << job.parts.size() << " type(s), " << count << " parts and " << fillers << " fillers, spacing " << job.spacing
+         << ", corner " << job.startCorner << ", direction " << job.direction << ", grid " << job.gridOption
+         << (job.partInPart ? ", part-in-part" : "") << (job.clamps.empty() ? "" : ", clamps")
+         << (job.irStocks.empty() ? "" : ", " + std::to_string(job.irStocks.size()) + " irregular stock(s)");
+    job.what = what.str();
+    return job;
+}
+
 std::string ShopJobTsl(const ShopJob& job) {
     std::ostringstream out;
     out << "shop job of soak seed " << job.seed << ": " << job.kind << "; " << job.what << "\n";
-    out << "10.1 " << job.startCorner << "\n10.2 3\n10.4 " << job.machineType << "\n";
+    out << "10.1 " << job.startCorner << "\n10.2 " << job.direction << "\n10.4 " << job.machineType << "\n";
     out << "10.3 " << Num(job.border[0]) << " " << Num(job.border[1]) << " " << Num(job.border[2]) << " "
         << Num(job.border[3]) << "\n";
     out << "10.9 " << Num(job.spacing) << "\n10.12 " << job.gridOption << "\n10.14 " << job.partInPart << " 0\n";
     out << "10.16 0.0001\n";
-    if (!job.irStocks.empty()) out << "10.18 1 0\n";
-    if (job.sheets > 0) out << "8 " << job.sheets << " " << Num(job.sheetY) << " " << Num(job.sheetX) << " 1 -999\n";
+    if (!job.irStocks.empty()) out << "10.18 " << job.irStockFirst << " " << GrainText(job.edgeAllowance) << "\n";
+    if (!job.clamps.empty() && job.nestAroundClamp) out << "10.11 " << job.nestAroundClamp << "\n";
+    if (job.sheets > 0)
+        out << "8 " << job.sheets << " " << Num(job.sheetY) << " " << Num(job.sheetX) << " " << job.sheetPriority << " "
+            << GrainText(job.sheetGrain) << "\n";
+    for (const ShopSheet& s : job.moreSheets)
+        out << "8 " << s.quantity << " " << Num(s.y) << " " << Num(s.x) << " " << s.priority << " " << GrainText(s.grain)
+            << "\n";
     for (const Clamp& c : job.clamps)
         out << "9 " << Num(c.xmin) << " " << Num(c.ymin) << " " << Num(c.xmax) << " " << Num(c.ymax) << " 0\n";
     for (const ShopStock& s : job.irStocks) {
-        out << "13 " << s.quantity << " " << s.name << " 1 -999\n";
+        out << "13 " << s.quantity << " " << s.name << " " << s.priority << " " << GrainText(s.grain) << "\n";
         WriteShape(out, s.shape);
     }
     for (const ShopPart& p : job.parts) {
-        out << "7 " << p.quantity << " " << p.name << " 0 " << p.angles.size();
+        out << "7 " << p.quantity << " " << p.name << " " << p.filler << " " << p.angles.size();
         for (double a : p.angles) out << " " << Num(a);
-        out << " 0 1 -999 0\n";
+        out << " 0 " << p.priority << " " << GrainText(p.grain) << " " << (p.mirror ? 1 : 0) << "\n";
         WriteShape(out, p.shape);
     }
     return out.str();

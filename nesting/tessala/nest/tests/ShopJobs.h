@@ -35,17 +35,35 @@ struct ShopShape {
     double discRadius = 0;  // > 0: a whole disc about (r, r), outline its one arc
 };
 
+// The grain of a part, sheet or stock in radians; kShopNoGrain: none.
+constexpr double kShopNoGrain = -999;
+
 struct ShopPart {
     std::string name;
     int quantity = 1;
     std::vector<double> angles;  // radians; empty: any angle
     ShopShape shape;
+    // The shop-floor fields: filler copies beside the order, the group
+    // (priority), the grain and whether a copy may be turned over.
+    int filler = 0;
+    int priority = 1;
+    double grain = kShopNoGrain;
+    bool mirror = false;
 };
 
 struct ShopStock {
     std::string name;  // the irregular stock's name
     int quantity = 1;
     ShopShape shape;
+    int priority = 1;
+    double grain = kShopNoGrain;
+};
+
+// A size of rectangular sheet besides the job's first (sheetX x sheetY).
+struct ShopSheet {
+    double x = 0, y = 0;
+    int quantity = 1, priority = 1;
+    double grain = kShopNoGrain;
 };
 
 struct ShopJob {
@@ -61,11 +79,31 @@ struct ShopJob {
     std::vector<ShopStock> irStocks;
     std::vector<Clamp> clamps;
     std::vector<ShopPart> parts;
+    // The shop-floor fields: packing direction, the first sheet size's
+    // group and grain and the further sizes, irregular stocks first or
+    // not and their edge allowance (kShopNoGrain: none given), parts
+    // between the clamps.
+    int direction = 3;
+    int sheetPriority = 1;
+    double sheetGrain = kShopNoGrain;
+    std::vector<ShopSheet> moreSheets;
+    int irStockFirst = 1;
+    double edgeAllowance = 0;
+    int nestAroundClamp = 0;
 };
 
 // The kinds of job, each seed making one of them: kind (seed - 1) % count.
 int ShopKindCount();
 ShopJob MakeShopJob(unsigned seed);
 std::string ShopJobTsl(const ShopJob& job);
+
+// The jobs of the shop-floor rules, a family of their own: every field of
+// the job file the engine reads drawn in random combinations (filler
+// quantities, turned-over copies, part and sheet grain along x, along y
+// and at other angles, one and several part types on shaped stocks and
+// remnants with holes, sheet groups, clamps with parts between them, every
+// start corner and packing direction). Kind (seed - 1) % count.
+int ShopRuleKindCount();
+ShopJob MakeShopRuleJob(unsigned seed);
 
 }  // namespace tsltest

@@ -177,6 +177,61 @@ std::string Name(const Item& it) {
     return s.str();
 }
 
+// ---- The shop-floor rules ---------------------------------------------------------
+
+bool JobHasGrain(const ShopJob& job) {
+    bool any = job.sheets > 0 && job.sheetGrain != kShopNoGrain;
+    for (const ShopSheet& s : job.moreSheets) any |= s.grain != kShopNoGrain;
+    for (const ShopStock& s : job.irStocks) any |= s.grain != kShopNoGrain;
+    return any;
+}
+
+// The direction a sheet or stock lays grain parts along: its grain when
+// that is along x or y, else (none, or another angle) along x.
+double UsableGrain(double g) {
+    if (g == kShopNoGrain) return 0;
+    const double s = std::sin(g);
+    return std::fabs(s) < 1e-4 || std::fabs(std::fabs(s) - 1) < 1e-4 ? g : 0;
+}
+
+double LayoutGrain(const ShopJob& job, const Layout& layout) {
+    if (!layout.stock.empty()) {
+        for (const ShopStock& s : job.irStocks)
+            if (Upper(s.name) == Upper(layout.stock)) return UsableGrain(s.grain);
+        return 0;
+    }
+    for (const ShopSheet& s : job.moreSheets)
+        if (std::fabs(s.x - layout.width) < kTol && std::fabs(s.y - layout.height) < kTol) return UsableGrain(s.grain);
+    return UsableGrain(job.sheetGrain);
+}
+
+// A grain part lies with its grain along its sheet's: the host turns a
+// copy over about its y axis (x to -x) before it turns it.
+bool GrainHolds(const ShopPart& part, const PlacedPart& at, double sheetGrain) {
+    const double along = at.angle + (at.mirrored ? kPi - part.grain : part.grain);
+    return std::fabs(std::remainder(along - sheetGrain, kPi)) < 1e-4;
+}
+
+// The rules of one placed copy: the angle its part allows (under a grain,
+// the grain's), turned over only when the part may be, and half the
+// spacing off every clamp.
+void CheckShopRules(const ShopJob& job, const Layout& layout, Item& it, bool onSheet, const std::string& tag,
+                    Report& why) {
+    const ShopPart& part = *it.part;
+    const bool grain = JobHasGrain(job) && part.grain != kShopNoGrain;
+    if (grain && !GrainHolds(part, it.at, LayoutGrain(job, layout)))
+        why.Add() << tag << Name(it) << " lies across the grain; ";
+    if (it.at.mirrored && !part.mirror) why.Add() << tag << Name(it) << " turned over, which its part may not be; ";
+    if (!onSheet || job.spacing <= 0) return;
+    for (const Clamp& c : job.clamps) {
+        const BgPolygon box = BoxPolygon(c.xmin, c.ymin, c.xmax, c.ymax);
+        const double gap = it.disc ? bg::distance(BgPoint(it.cx, it.cy), box) - it.r : bg::distance(it.Poly(), box);
+        if (gap < job.spacing / 2 - kTol - kSagitta)
+            why.Add() << tag << Name(it) << " stands " << gap << " off a clamp, half the spacing " << job.spacing / 2
+                        << "; ";
+    }
+}
+
 }  // namespace
 
 std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
@@ -221,7 +276,9 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
             it.at = p;
             ++counts[p.name];
             total[Upper(p.name)] += layout.repeat;
-            if (!AngleAllowed(*it.part, p.angle)) why.Add() << tag << Name(it) << " at a refused angle; ";
+            // A grain part's angles are the grain's (the shop-floor rules below).
+            const bool grainPart = it.part->grain != kShopNoGrain && JobHasGrain(job);
+            if (!grainPart && !AngleAllowed(*it.part, p.angle)) why.Add() << tag << Name(it) << " at a refused angle; ";
             if (it.part->shape.discRadius > 0) {
                 it.disc = true;
                 it.r = it.part->shape.discRadius;
@@ -237,6 +294,7 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
             items.push_back(std::move(it));
         }
         if (counts != layout.reported) why.Add() << tag << "the reported counts differ from the placements; ";
+        for (Item& it : items) CheckShopRules(job, layout, it, !stock, tag, why);
         for (Item& it : items) {
             if (!stock) {
                 if (it.minX < border[0] - kTol || it.maxX > layout.width - border[1] + kTol || it.minY < border[2] - kTol ||
@@ -299,11 +357,16 @@ std::string JudgeShopJob(const ShopJob& job, const JobOutcome& r) {
     }
     for (const ShopPart& p : job.parts) {
         const int on = total[Upper(p.name)];
-        if (on > p.quantity) why.Add() << p.name << ": " << on << " copies on the sheets, " << p.quantity << " ordered; ";
+        if (on > p.quantity + p.filler)
+            why.Add() << p.name << ": " << on << " copies on the sheets, " << p.quantity << " ordered and " << p.filler
+                      << " fillers; ";
     }
     if (PartsPlaced(r) != r.nested)
         why.Add() << PartsPlaced(r) << " parts on the sheets, " << r.nested << " reported nested; ";
-    if (r.nested > r.required) why.Add() << r.nested << " nested of " << r.required << " required; ";
+    int fillers = 0;
+    for (const ShopPart& p : job.parts) fillers += p.filler;
+    if (r.nested > r.required + fillers)
+        why.Add() << r.nested << " nested of " << r.required << " required and " << fillers << " fillers; ";
     const std::string books = BookedAgainstPlaced(r);
     if (!books.empty()) why.Add() << books;
     return why.Text();

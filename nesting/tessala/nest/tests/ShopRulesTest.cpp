@@ -1,0 +1,291 @@
+// Whole runs of small shop jobs on the rules a layout must keep besides
+// lying on its stock: filler copies stay off the holes of irregular stocks,
+// one part type on a shaped stock lays no copy on another, parts booked
+// into the holes of filler copies are nested all the same, grain-locked
+// parts follow the grain of the sheet they lie on, a part that may not be
+// turned over never comes back mirrored, parts keep half the spacing off a
+// clamp, and a turned stock reports the extent its parts use. Every layout
+// is judged by the independent validator on the stock it names.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "nesting/tessala/nest/tests/JobRunner.h"
+#include "nesting/tessala/tests/TestSupport.h"
+
+using namespace tsltest;
+
+namespace {
+
+#ifndef TESSALA_TEST_JOBS
+#define TESSALA_TEST_JOBS "nest/tests/jobs"
+#endif
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct ShopRun {
+    TslJob job;
+    JobOutcome outcome;
+};
+
+// A trial limit and no clock: the run is the same on every machine.
+ShopRun RunShopFile(const std::string& name, int trials = 10) {
+    ShopRun r;
+    const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / name;
+    EXPECT_TRUE(ReadTslJob(ReadFile(file), r.job)) << name;
+    tsltest::Job settings;  // named in full: a unity batch may hold another Job
+    settings.time = 0;
+    settings.trials = trials;
+    settings.threads = 1;
+    r.outcome = RunTslJob(file, settings);
+    return r;
+}
+
+const TestPart* PartNamed(const ShopRun& r, const std::string& name) {
+    for (const TestPart& t : r.job.parts)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+// Every layout judged on the sheet or stock it names, the copies on the
+// sheets against what the run reports.
+std::string JudgeEachLayout(const ShopRun& r) {
+    std::string why = BookedAgainstPlaced(r.outcome);
+    for (std::size_t i = 0; i < r.outcome.layouts.size(); ++i) {
+        const Layout& l = r.outcome.layouts[i];
+        const std::string w = CheckLayout(l, r.job.parts, SheetOfLayout(r.job, l));
+        if (!w.empty()) why += "layout " + std::to_string(i + 1) + " (" + l.stock + "): " + w;
+    }
+    if (PartsPlaced(r.outcome) != r.outcome.nested)
+        why += std::to_string(PartsPlaced(r.outcome)) + " parts on the sheets, " + std::to_string(r.outcome.nested) +
+               " reported nested; ";
+    return why;
+}
+
+// The direction of a placed part's grain: the host turns the part over
+// about its y axis first (x to -x), then turns it by the angle.
+double PlacedGrain(double grain, const PlacedPart& p) { return p.angle + (p.mirrored ? kPi - grain : grain); }
+
+// "" when every grain part lies with its grain along that of its sheet
+// (a sheet without grain counts as grain 0 once some stock has one) and
+// no part that may not be turned over comes back mirrored.
+std::string GrainAndMirror(const ShopRun& r) {
+    bool jobGrain = false;
+    for (const TslJob::Sheet& s : r.job.sheets) jobGrain |= s.grain != -999;
+    for (const auto& [name, g] : r.job.stockGrain) jobGrain |= g != -999;
+    std::string why;
+    for (const Layout& l : r.outcome.layouts) {
+        double sheetGrain = GrainOfLayout(r.job, l);
+        if (sheetGrain == -999) sheetGrain = 0;
+        for (const PlacedPart& p : l.parts) {
+            const TestPart* t = PartNamed(r, p.name);
+            if (!t) continue;
+            if (p.mirrored && !t->mirror) why += p.name + " mirrored; ";
+            if (!jobGrain || t->grain == -999) continue;
+            const double off = std::remainder(PlacedGrain(t->grain, p) - sheetGrain, kPi);
+            if (std::fabs(off) > 1e-4)
+                why += p.name + " at " + std::to_string(p.angle * 180 / kPi) + " deg lies " +
+                       std::to_string(off * 180 / kPi) + " deg off the grain; ";
+        }
+    }
+    return why;
+}
+
+// Filler copies went into the pieces that the parts of a nested stock
+// enclose, whole, holes of the stock and all: they must take only what of
+// such a piece is free. Each job from another start corner.
+TEST(ShopRules, FillerCopiesKeepOffTheHolesOfIrregularStocks) {
+    for (const char* name : {"filler_over_stock_hole_round_holes_c3.tsl", "filler_over_stock_hole_poly_c1.tsl",
+                             "filler_over_stock_hole_rrect_c1.tsl", "filler_over_stock_hole_t_stock_c3.tsl",
+                             "filler_over_stock_hole_remnant_c2.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name);
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_GT(PartsPlaced(r.outcome), 0);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+    }
+}
+
+// One part type on an L-shaped or a bitten stock: the copies reported on
+// it lay on one another, the stock's other arm empty.
+TEST(ShopRules, OnePartTypeOnAShapedStockLaysNoCopyOnAnother) {
+    for (const char* name : {"single_type_irstock_l_discs.tsl", "single_type_irstock_bitten_discs_c4.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name);
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_GT(PartsPlaced(r.outcome), 0);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+    }
+}
+
+// Frames with a filler quantity and parts that fit their holes: the parts
+// booked into the holes of filler frames that were never laid out were
+// lost, and the run ended with a sheet left. The L disc job is the same
+// rule on a stock: every part fits.
+TEST(ShopRules, PartsBookedIntoHolesOfUnplacedCopiesAreNestedAllTheSame) {
+    const ShopRun r = RunShopFile("hole_parts_of_filler_frames.tsl");
+    EXPECT_EQ(r.outcome.code, -1);
+    EXPECT_EQ(r.outcome.nested, r.outcome.required);
+    EXPECT_EQ(JudgeEachLayout(r), "");
+    const auto booked = r.outcome.booked.find("P0_POLY");
+    ASSERT_NE(booked, r.outcome.booked.end());
+    EXPECT_EQ(booked->second, 45);
+}
+
+// A sheet whose grain runs along y: grain parts beside other part types
+// were laid with their grain along x; a part that fits the sheet only
+// across the grain must stay off it.
+TEST(ShopRules, GrainLockedPartsLieAlongTheGrainOfTheirSheet) {
+    for (const char* name : {"grain_y_plate_washer.tsl", "grain_y_plate_grain0_washer.tsl",
+                             "grain_y_plate_only_single.tsl", "grain_y_plate_washer_c2.tsl",
+                             "grain_y_plate_washer_c3.tsl", "grain_y_plate_washer_c4.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name);
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_GT(PartsPlaced(r.outcome), 0);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+        int plates = 0;
+        for (const Layout& l : r.outcome.layouts)
+            for (const PlacedPart& p : l.parts) plates += l.repeat * (p.name == "S0_PLATE");
+        // Seven ordered, two more as fillers.
+        EXPECT_GE(plates, 7);
+        EXPECT_LE(plates, 9);
+    }
+    const ShopRun slot = RunShopFile("grain_y_long_slot_single.tsl");
+    EXPECT_EQ(PartsPlaced(slot.outcome), 0);
+    EXPECT_EQ(GrainAndMirror(slot), "");
+    // Washers with a grain, laid in circle rows: the rows turned no copy.
+    const ShopRun washers = RunShopFile("grain_y_round_washers.tsl");
+    ASSERT_EQ(washers.outcome.code, -1);
+    EXPECT_GT(PartsPlaced(washers.outcome), 0);
+    EXPECT_EQ(JudgeEachLayout(washers), "");
+    EXPECT_EQ(GrainAndMirror(washers), "");
+}
+
+// A disc in the hole of a mirrored D-plate came back mirrored (it may not
+// be turned over) and on a frame: the pieces of a hole take the hole's
+// frame, not its part's mirroring. Timed runs differ, so a few seeds.
+TEST(ShopRules, APartInTheHoleOfAMirroredPartIsNotMirrored) {
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        ShopRun r;
+        const std::filesystem::path file = std::filesystem::path(TESSALA_TEST_JOBS) / "mirrored_part_hole_poly.tsl";
+        ASSERT_TRUE(ReadTslJob(ReadFile(file), r.job));
+        tsltest::Job settings;
+        settings.time = 0;
+        settings.trials = 6;
+        settings.seed = seed;
+        r.outcome = RunTslJob(file, settings);
+        ASSERT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+    }
+}
+
+// The least distance from a placed outline to a clamp's rectangle.
+double ClampDistance(const BgPolygon& placed, const Clamp& c) {
+    BgPolygon box;
+    bg::append(box.outer(), BgPoint(c.xmin, c.ymin));
+    bg::append(box.outer(), BgPoint(c.xmin, c.ymax));
+    bg::append(box.outer(), BgPoint(c.xmax, c.ymax));
+    bg::append(box.outer(), BgPoint(c.xmax, c.ymin));
+    bg::append(box.outer(), BgPoint(c.xmin, c.ymin));
+    bg::correct(box);
+    return bg::distance(placed, box);
+}
+
+// D-plates over a clamp's x range stood on the clamp's top: a part keeps
+// half the spacing off a clamp, as it keeps the other half off its
+// neighbour.
+TEST(ShopRules, PartsKeepHalfTheSpacingOffAClamp) {
+    const ShopRun r = RunShopFile("clamp_clearance_dplates.tsl");
+    ASSERT_EQ(r.outcome.code, -1);
+    ASSERT_FALSE(r.job.clamps.empty());
+    EXPECT_EQ(JudgeEachLayout(r), "");
+    const double least = r.job.sheet.spacing / 2 - 0.01;
+    for (const Layout& l : r.outcome.layouts)
+        for (const PlacedPart& p : l.parts) {
+            const TestPart* t = PartNamed(r, p.name);
+            ASSERT_NE(t, nullptr);
+            for (const Clamp& c : r.job.clamps)
+                EXPECT_GE(ClampDistance(PlacedOutline(*t, p), c), least) << p.name << " at " << p.x << ", " << p.y;
+        }
+}
+
+// The used size of a stock is the box of what its parts cover, measured
+// from the stock's origin as the host sees it, whichever corner the
+// nesting started from.
+TEST(ShopRules, ATurnedStockReportsTheExtentItsPartsUse) {
+    for (const char* name : {"used_extent_ir1.tsl", "used_extent_turned_ir4.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name);
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_FALSE(r.outcome.layouts.empty());
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        for (const Layout& l : r.outcome.layouts) {
+            double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+            for (const PlacedPart& p : l.parts) {
+                const TestPart* t = PartNamed(r, p.name);
+                ASSERT_NE(t, nullptr);
+                bg::model::box<BgPoint> b;
+                bg::envelope(PlacedOutline(*t, p), b);
+                minX = std::min(minX, b.min_corner().x()), maxX = std::max(maxX, b.max_corner().x());
+                minY = std::min(minY, b.min_corner().y()), maxY = std::max(maxY, b.max_corner().y());
+            }
+            const double slack = r.job.sheet.spacing + 1e-2;
+            EXPECT_NEAR(l.usedWidth, maxX - minX, slack);
+            EXPECT_NEAR(l.usedHeight, maxY - minY, slack);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One small sheet holds a few of the frames: the parts booked into the
+// holes of the frames left off it are not nested, and the run says so.
+TEST(ShopRules, PartsBookedIntoHolesOfFramesLeftOffTheSheetCountAsNotNested) {
+    const ShopRun r = RunShopFile("hole_parts_of_frames_short_sheet.tsl");
+    EXPECT_LT(r.outcome.nested, r.outcome.required);
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A part allowed at 0 degrees and turned over came back at 180 degrees
+// from the quarter-turned start corners: turned over about the sheet's x
+// axis there and about its y axis from the others. Turned over is the
+// same from every corner, and the angle is then one the part allows.
+TEST(ShopRules, ACopyTurnedOverTakesAnAllowedAngleFromEveryCorner) {
+    for (const char* name : {"mirror_axis_plates_c2.tsl", "mirror_axis_plates_c4.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name, 12);
+        ASSERT_EQ(r.outcome.code, -1);
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        EXPECT_EQ(GrainAndMirror(r), "");
+        int mirrored = 0;
+        std::string refused;
+        for (const Layout& l : r.outcome.layouts)
+            for (const PlacedPart& p : l.parts) {
+                const TestPart* t = PartNamed(r, p.name);
+                ASSERT_NE(t, nullptr);
+                mirrored += p.mirrored;
+                if (t->angles.empty()) continue;
+                bool allowed = false;
+                for (double a : t->angles) allowed |= std::fabs(std::remainder(p.angle - a, 2 * kPi)) < 1e-4;
+                if (!allowed) refused += p.name + (p.mirrored ? " turned over" : "") + " at " +
+                                         std::to_string(p.angle * 180 / kPi) + " deg; ";
+            }
+        EXPECT_EQ(refused, "");
+        EXPECT_GT(mirrored, 0);
+    }
+}
+
+}  // namespace
