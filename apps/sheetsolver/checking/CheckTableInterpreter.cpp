@@ -3,6 +3,10 @@
 // branches, and the decoding of operands into class members.
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Entity3d.h"
+#include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
 
 namespace {
@@ -41,11 +45,40 @@ std::string CheckTableEngine::UndecidedText(EntityRef element) {
     else if (counts_[1] == 0)
         what = "no geometry goes on along the inner face";
     else
-        what = plat::FormatC("%d geometries go on along the outer face and %d along the inner face", counts_[0],
-                             counts_[1]);
+        what = plat::FormatC("%d %s on along the outer face and %d along the inner face", counts_[0],
+                             counts_[0] == 1 ? "geometry goes" : "geometries go", counts_[1]);
     const std::string where = element.Id() > 0 ? plat::FormatC("element %d at ", element.Id()) : std::string();
     return plat::FormatC("At %s(%.4f, %.4f, %.4f) %s; no rule of the check tables fits.", where.c_str(), at.x(),
                          at.y(), at.z(), what.c_str());
+}
+
+bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
+    if (!db_) return false;
+    // Members leaving the face first: a stray most often runs off the sheet.
+    for (int k : {3, 4, 0, 1}) {
+        for (int j = 1; j <= counts_[k]; ++j) {
+            const EntityRef m = MemberRef(k, j);
+            if (m.Table() != 1) continue;
+            ElementHandle h(db_, m.Id());
+            Entity3d e;
+            const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
+            const int layer = read ? h.Buffer().Layer() : -1;
+            h.Release(0);
+            if (layer != 0 || !e.StartPoint() || !e.EndPoint()) continue;
+            // One of its ends is the vertex of its side.
+            const Point3d& vertex = checker_->EdgeEnd(k == 0 || k == 3 ? 0 : 1);
+            const ToleranceSet& tol = CurrentToleranceSet();
+            if (!tol.Near3d(e.StartPoint(), &vertex) && !tol.Near3d(e.EndPoint(), &vertex)) continue;
+            std::int32_t without[5];
+            for (int i = 0; i < 5; ++i) without[i] = counts_[i];
+            --without[k];
+            if (FindSituation(SituationKey(without)) < 0) continue;
+            *klass = k;
+            *at = j;
+            return true;
+        }
+    }
+    return false;
 }
 
 int CheckTableEngine::Decide() {
@@ -78,6 +111,26 @@ int CheckTableEngine::Decide() {
         const int index = FindSituation(SituationKey(counts_));
         const int column = StageColumn(checker_ ? checker_->Stage() : 0);
         const int line = checker_ ? checker_->SideState() : 0;
+        if (index < 0 && column >= 0 && line >= 0 && line < SituationRow::kLines) {
+            // A loose element at the vertex (a construction line from a
+            // corner) makes a situation the tables do not know. When the
+            // vertex without it is one they know, it is said as what it is,
+            // a geometry of no flange: deleted or ignored, the vertex is
+            // judged without it.
+            int klass = 0, at = 0;
+            if (LooseMemberAtVertex(&klass, &at)) {
+                const EntityRef loose = MemberRef(klass, at);
+                // Stopped here, the resolution takes the decision afresh.
+                currentRow_ = 0;
+                decisionStarted_ = false;
+                if (!Report(2016, loose, EntityRef())) return 0;
+                decisionStarted_ = true;
+                for (int k = at; k < counts_[klass]; ++k) SetMemberRef(klass, k, MemberRef(klass, k + 1));
+                --counts_[klass];
+                if (checker_) checker_->StoreCounts();
+                continue;
+            }
+        }
         if (index < 0 || column < 0 || line < 0 || line >= SituationRow::kLines) {
             Report(3001, UndecidedElement(), EntityRef());
             return 0;

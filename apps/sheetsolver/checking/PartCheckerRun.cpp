@@ -20,6 +20,7 @@
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "platform/core/Crt.h"
 
 namespace {
 constexpr int kFlangeType = 9, kBendType = 11, kSubFln = 10, kSubBnd = 12, kBorOt = 14, kBorIn = 15;
@@ -154,6 +155,7 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
 int PartChecker::Dudevu(int action) {
     const bool fresh = action == 1 || action == 2048;
     if (fresh) ResetRun();
+    walkWatch_ = WalkWatch();
     if (stage_ == 0) {
         stage_ = 1;
     } else if (stage_ == 11) {
@@ -293,6 +295,7 @@ int PartChecker::FlangeStages(int bend) {
             if (!tables_->AnalyseStep(step)) return 0;
             snapshot_->valid = false;
             BuildVertex(code);
+            if (!WalkProgresses()) return 0;
         }
         if (AdvanceSubStage(code)) continue;
         if (StartCutOutPass(step)) continue;
@@ -320,6 +323,40 @@ int PartChecker::FlangeStages(int bend) {
         stage_ = 11;
         return 1;
     }
+}
+
+// A walk that comes back to the same vertex pair in the same stage, with
+// the part and the issues unchanged, would do so for ever (a side line
+// split on one face only leaves the two faces' vertices apart); so would a
+// walk that takes more vertex steps than the part could ever need. Either
+// ends the run with the faces' disconnected vertex, at the place it stands.
+bool PartChecker::WalkProgresses() {
+    const ToleranceSet& tol = CurrentToleranceSet();
+    const CheckIssue* issue = tables_->Issue();
+    const int reports = issue ? issue->ReportCount() : 0;
+    const std::uint32_t elements = db_->Count(1);
+    const bool same = walkWatch_.steps > 0 && walkWatch_.stage == stage_ && walkWatch_.side == sideState_ &&
+                      walkWatch_.elements == elements && walkWatch_.reports == reports &&
+                      tol.Near3d(&walkWatch_.ends[0], &edgeEnds_[0]) && tol.Near3d(&walkWatch_.ends[1], &edgeEnds_[1]);
+    walkWatch_.repeats = same ? walkWatch_.repeats + 1 : 0;
+    walkWatch_.stage = stage_, walkWatch_.side = sideState_;
+    walkWatch_.elements = elements, walkWatch_.reports = reports;
+    walkWatch_.ends[0] = edgeEnds_[0], walkWatch_.ends[1] = edgeEnds_[1];
+    ++walkWatch_.steps;
+    const std::uint64_t bound = 64 + 16 * static_cast<std::uint64_t>(elements);
+    if (walkWatch_.repeats < kWalkRepeats && walkWatch_.steps <= bound) return true;
+    walkWatch_ = WalkWatch();
+    const Point3d& o = edgeEnds_[0];
+    const Point3d& i = edgeEnds_[1];
+    tables_->SetNextDetail(plat::FormatC(
+        "The walk of the faces makes no progress at (%.4f, %.4f, %.4f) on the outer face and (%.4f, %.4f, %.4f) on "
+        "the inner face: there the two faces' edges do not meet a thickness apart (a line split on one face only, "
+        "or one missing).",
+        o.x(), o.y(), o.z(), i.x(), i.y(), i.z()));
+    const EntityRef outer = lastEnd_[0] > 0 ? EntityRef(1, lastEnd_[0], 0) : EntityRef();
+    const EntityRef inner = lastEnd_[1] > 0 ? EntityRef(1, lastEnd_[1], 0) : EntityRef();
+    tables_->Report(2003, inner.IsNull() ? outer : inner, inner.IsNull() ? EntityRef() : outer);
+    return false;
 }
 
 int PartChecker::AdvanceSubStage(int code) {

@@ -188,6 +188,8 @@ TEST_F(InterpreterTest, SituationEntriesAndMissingKeys) {
     EXPECT_EQ(T()->Decide(), 0) << "key 201 is not";
     ASSERT_EQ(sink_.shown.size(), 1u);
     EXPECT_EQ(sink_.shown[0].code, 3001);
+    EXPECT_NE(T()->ResolutionMode(), CheckIssue::kContinue) << "a critical issue is not continued unchanged";
+    T()->SetResolutionMode(1);
     T()->SetCount(1, 1);
     checker_->SetStage(11);
     EXPECT_EQ(T()->Decide(), 0) << "no column for stage 11";

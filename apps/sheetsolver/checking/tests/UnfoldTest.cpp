@@ -1190,9 +1190,10 @@ TEST_F(Unfold, ShopPartsUndoToTheirDrawnWireframeAndUnfoldAgain) {
 }
 
 // The walk kept after the image is outside input when it is read back: cut
-// short anywhere it is refused, and damaged at random it is read or refused
-// without harm; a resume from what was read still ends.
-TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
+// short anywhere or damaged at random, it is passed over or read without
+// harm, the part itself always loads, and a resume from what was read
+// still ends.
+TEST_F(Unfold, ADamagedWalkTailIsPassedOverAndThePartStillLoads) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     unfoldprofile::Edge dup;
     dup.start = Point3d(0, 0, 0);
@@ -1232,12 +1233,21 @@ TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
             sink_.codes.clear();
             sink_.answer = 1;
             *resumed = checker_->Dudevu(2048);
+            // Answered as the user would: Delete where offered.
+            for (int n = 0; n < 6 && *resumed == 0; ++n) {
+                const CheckIssue* issue = checker_->Tables()->Issue();
+                if (!issue || !issue->Offers(CheckIssue::kDelete)) break;
+                *resumed = checker_->Dudevu(CheckIssue::kDelete);
+            }
         }
         return ok;
     };
     EXPECT_EQ(load(bytes.substr(0, static_cast<std::size_t>(tailAt)), nullptr), 1) << "no tail: an older image";
-    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7)
-        EXPECT_EQ(load(bytes.substr(0, n), nullptr), 0) << "cut at " << n;
+    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7) {
+        int resumed = 0;
+        EXPECT_EQ(load(bytes.substr(0, n), &resumed), 1) << "cut at " << n;
+        EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "cut at " << n;
+    }
     std::mt19937 rng(87);
     for (int round = 0; round < 40; ++round) {
         std::string damaged = bytes;
@@ -1245,7 +1255,7 @@ TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
             static_cast<std::size_t>(tailAt) + rng() % (bytes.size() - static_cast<std::size_t>(tailAt));
         damaged[at] = static_cast<char>(rng());
         int resumed = 0;
-        load(damaged, &resumed);
+        EXPECT_EQ(load(damaged, &resumed), 1) << "damaged at " << at;
         EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "damaged at " << at;
     }
 }
