@@ -346,6 +346,8 @@ private:
     std::unique_ptr<partcheck::WalkSnapshot> snapshot_;
     // A snapshot came with the loaded image: the resumed run starts from it.
     bool snapshotLoaded_ = false;
+    // The flat was laid out in one go from a loaded image.
+    bool flatFromImage_ = false;
     // The vertex walk watched for progress within one run.
     struct WalkWatch {
         int stage = 0, side = 0, reports = 0, repeats = 0;

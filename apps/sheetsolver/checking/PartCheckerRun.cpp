@@ -204,6 +204,17 @@ int PartChecker::Dudevu(int action) {
         model_->SetChecker(nullptr);
         result = RunStages();
         if (result < 1 && cutOutState_ == 3) cutOutState_ = 4;
+        // The flat laid out in one go from a loaded image holds the faces
+        // as they stood when it was saved: a face whose walk went on after
+        // the load (a cut-out half walked) is there as it was then. Once the
+        // run has ended the whole flat is laid out again from the part.
+        if (result != 0 && flatFromImage_ && unfold_) {
+            flatFromImage_ = false;
+            ModelDb* flat = model_->FlatDb();
+            flat->Reset(7);
+            unfold_->Rebind(model_);
+            unfold_->Dudevu(considerBendTables_);
+        }
     }
     if (result != 0) {
         std::int32_t none = 0;
@@ -238,7 +249,7 @@ int PartChecker::RunStages() {
             if (tables_->ResolutionMode() == 2048 && unfold_) {
                 unfold_->Rebind(model_);
                 ModelDb* flat = model_->FlatDb();
-                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+                if (flat && flat->Count(1) == 0 && unfold_->Dudevu(considerBendTables_)) flatFromImage_ = true;
             }
             const int next = NextFace(0);
             const int fin = next == 0 ? FinalPass() : next;
@@ -285,7 +296,7 @@ int PartChecker::FlangeStages(int bend) {
             if (unfold_) {
                 unfold_->Rebind(model_);
                 ModelDb* flat = model_->FlatDb();
-                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+                if (flat && flat->Count(1) == 0 && unfold_->Dudevu(considerBendTables_)) flatFromImage_ = true;
             }
             // Saved at a vertex with its walk: the run goes on at that vertex
             // from the state the walk had when it reached it.
