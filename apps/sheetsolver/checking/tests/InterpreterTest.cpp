@@ -283,6 +283,12 @@ TEST_F(InterpreterTest, RunawayTablesStopWithACriticalIssue) {
     EXPECT_EQ(Run(2), 0);
     EXPECT_EQ(T()->CurrentRow(), 2);
     EXPECT_EQ(Run(3), 0);
+    // In a trial only geometry is previewed: an action of no preview, or of
+    // no number at all, does nothing and lets the trial go on.
+    T()->SetTrial(1);
+    for (int number : {0, 13, 35, 39, 99, -4}) EXPECT_EQ(T()->Act(number, EntityRef(), EntityRef()), 1) << number;
+    T()->SetTrial(0);
+    for (int number : {13, 35, 39, -4}) EXPECT_EQ(T()->Act(number, EntityRef(), EntityRef()), 0) << number;
 }
 
 TEST_F(InterpreterTest, OperandsDecodeToClassMembers) {

@@ -197,6 +197,9 @@ protected:
         const auto size = FlatSize();
         std::snprintf(buf, sizeof buf, "flat %.6f %.6f", size.first, size.second);
         out.push_back(buf);
+        // The flat's material: its outline less its holes.
+        std::snprintf(buf, sizeof buf, "flat area %.3f", FlatArea());
+        out.push_back(buf);
         return out;
     }
     // The raw bytes of every ELEMENT, FIGURE and FLANGE record with its state.
@@ -1109,6 +1112,25 @@ ShopPart MakeShopPart(unsigned seed) {
         stray.end = Point3d(-20, -25, -30);
         part.extra.push_back(stray);
         what << " a stray line";
+    } else if (fault == 3) {
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        if (!p.holes.empty()) {
+            // A hole's line or arc drawn twice: an edge the part without
+            // its holes does not have.
+            Profile plain = p;
+            plain.holes.clear();
+            const unfoldprofile::Wireframe bare = unfoldprofile::Build(plain);
+            std::vector<unfoldprofile::Edge> holeEdges;
+            for (const auto& e : w.edges) {
+                bool outline = false;
+                for (const auto& b : bare.edges)
+                    outline = outline || (b.arc == e.arc && Distance3d(b.start, e.start) < 1e-9 &&
+                                          Distance3d(b.end, e.end) < 1e-9);
+                if (!outline) holeEdges.push_back(e);
+            }
+            part.extra.push_back(holeEdges[static_cast<std::size_t>(pick(static_cast<int>(holeEdges.size())))]);
+            what << " a hole's edge twice";
+        }
     }
     part.what = what.str();
     return part;
@@ -1638,4 +1660,28 @@ TEST_F(Unfold, TraysEndAndResumeFromEveryStopToTheAreaOfTheirFlanges) {
             return;
         }
     }
+}
+
+// Every issue of the shipped issue table offers an answer, its first
+// resolution among them; a critical one offers no Continue, which on the
+// unchanged part would only meet the same situation again.
+TEST(IssueTable, EveryCriticalIssueOffersOnlyAnswersThatLeadSomewhere) {
+    const std::string path = std::string(CHECK_TABLES_DIR) + "/pcerror.dat";
+    int critical = 0;
+    for (int base : {1000, 2000, 3000, 4000}) {
+        for (int code = base; code < base + 20; ++code) {
+            CheckIssue issue(path);
+            int first = 0;
+            if (!issue.Load(code, &first)) continue;
+            SCOPED_TRACE(code);
+            EXPECT_NE(issue.OfferedResolutions(), 0);
+            EXPECT_TRUE(issue.Offers(first) || first == CheckIssue::kClose);
+            if (code >= 3000 && code < 4000) {
+                ++critical;
+                EXPECT_FALSE(issue.Offers(CheckIssue::kContinue));
+                EXPECT_NE(first, CheckIssue::kContinue);
+            }
+        }
+    }
+    EXPECT_GE(critical, 10) << "every critical row was read";
 }
