@@ -166,6 +166,8 @@ private:
     // A member of the vertex that belongs to no flange yet and without
     // which the vertex is a situation of the tables: its class and place.
     bool LooseMemberAtVertex(int* klass, int* at);
+    // Whether an element other than this one ends at the point.
+    bool EndMeetsAnother(std::int32_t id, const Point3d& point);
     void SetMemberRef(int k, int item, EntityRef ref);
     int StageMove(int action);
     // A cut-out drawn on one face only, walked with the cut-outs taken

@@ -52,6 +52,25 @@ std::string CheckTableEngine::UndecidedText(EntityRef element) {
                          at.y(), at.z(), what.c_str());
 }
 
+bool CheckTableEngine::EndMeetsAnother(std::int32_t id, const Point3d& point) {
+    JournalledStore* elements = db_->Table(1);
+    const ToleranceSet& tol = CurrentToleranceSet();
+    for (std::uint32_t i = 1; elements && i <= elements->Count(); ++i) {
+        const auto other = static_cast<std::int32_t>(i);
+        if (other == id) continue;
+        std::int32_t state = 0;
+        elements->TrailerWords(other, &state, nullptr);
+        if (state > 0) continue;
+        ElementHandle h(db_, other);
+        Entity3d e;
+        const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
+        h.Release(0);
+        if (!read || !e.StartPoint()) continue;
+        if (tol.Near3d(e.StartPoint(), &point) || (e.EndPoint() && tol.Near3d(e.EndPoint(), &point))) return true;
+    }
+    return false;
+}
+
 bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
     if (!db_) return false;
     // Members leaving the face first: a stray most often runs off the sheet.
@@ -68,7 +87,12 @@ bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
             // One of its ends is the vertex of its side.
             const Point3d& vertex = checker_->EdgeEnd(k == 0 || k == 3 ? 0 : 1);
             const ToleranceSet& tol = CurrentToleranceSet();
-            if (!tol.Near3d(e.StartPoint(), &vertex) && !tol.Near3d(e.EndPoint(), &vertex)) continue;
+            const bool fromStart = tol.Near3d(e.StartPoint(), &vertex);
+            if (!fromStart && !tol.Near3d(e.EndPoint(), &vertex)) continue;
+            // Its other end meets nothing: a line of the sheet always runs
+            // on to another vertex of the drawing.
+            const Point3d far = fromStart ? *e.EndPoint() : *e.StartPoint();
+            if (EndMeetsAnother(m.Id(), far)) continue;
             std::int32_t without[5];
             for (int i = 0; i < 5; ++i) without[i] = counts_[i];
             --without[k];

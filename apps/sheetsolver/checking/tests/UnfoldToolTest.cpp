@@ -373,6 +373,15 @@ TEST_F(UnfoldTool, AStrayFromAVertexIsOfferedForDeletion) {
     EXPECT_NE(resumed.out.find("flat pattern 45.0000 x 49.0947"), std::string::npos) << resumed.out;
 }
 
+// The L with an edge missing stops where the tables hold no rule; the
+// detail counts what goes on at the vertex in plain words.
+TEST_F(UnfoldTool, ASoftwareErrorSaysWhatGoesOnInPlainWords) {
+    const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/l90_gap.imp --base 1,2" + Tables());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("issue 3001"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("1 geometries"), std::string::npos) << r.out;
+}
+
 // A hole's line or arc drawn twice stops the run inside the cut-out walk;
 // saved there and resumed, the flat lost the hole (or laid its faces out
 // elsewhere) without a word. The resumed flat has the outline and holes of
