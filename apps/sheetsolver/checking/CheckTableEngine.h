@@ -166,6 +166,9 @@ private:
     // A member of the vertex that belongs to no flange yet and without
     // which the vertex is a situation of the tables: its class and place.
     bool LooseMemberAtVertex(int* klass, int* at);
+    // Such a member raised and, unless the step stopped, taken out of its
+    // class: 1 taken, 0 none, -1 the step stops.
+    int TakeLooseMember(int column, int line);
     // Whether an element other than this one ends at the point.
     bool EndMeetsAnother(std::int32_t id, const Point3d& point);
     void SetMemberRef(int k, int item, EntityRef ref);

@@ -3,8 +3,10 @@
 // branches, and the decoding of operands into class members.
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/model/BinQuery.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Box3d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
@@ -35,6 +37,43 @@ EntityRef CheckTableEngine::UndecidedElement() {
     return last > 0 ? EntityRef(1, last, 0) : EntityRef();
 }
 
+namespace {
+
+// Whether a live element other than one ends at a point.
+class EndQuery : public BinQuery {
+public:
+    EndQuery(ModelDb* db, std::int32_t skip, const Point3d& point, const ToleranceSet& tol)
+        : db_(db), skip_(skip), point_(point), tol_(tol), radius_(2 * tol.Coord()) {}
+    int TestBox(const Box3d* region, std::uint16_t) override {
+        return region && Distance3d(region->Center(), point_) <= region->HalfDiagonal() + radius_ ? 1 : 0;
+    }
+    int VisitBinElement(std::int32_t id) override {
+        if (id == skip_ || id <= 0) return 1;
+        JournalledStore* elements = db_->Table(1);
+        if (!elements || static_cast<std::uint32_t>(id) > elements->Count()) return 1;
+        std::int32_t state = 0;
+        elements->TrailerWords(id, &state, nullptr);
+        if (state > 0) return 1;
+        ElementHandle h(db_, id);
+        Entity3d e;
+        const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
+        h.Release(0);
+        if (!read || !e.StartPoint()) return 1;
+        found = tol_.Near3d(e.StartPoint(), &point_) || (e.EndPoint() && tol_.Near3d(e.EndPoint(), &point_));
+        return found ? 0 : 1;
+    }
+    bool found = false;
+
+private:
+    ModelDb* db_;
+    std::int32_t skip_;
+    Point3d point_;
+    const ToleranceSet& tol_;
+    double radius_;
+};
+
+}  // namespace
+
 std::string CheckTableEngine::UndecidedText(EntityRef element) {
     const Point3d at = checker_ ? checker_->EdgeEnd(0) : Point3d();
     std::string what;
@@ -53,26 +92,27 @@ std::string CheckTableEngine::UndecidedText(EntityRef element) {
 }
 
 bool CheckTableEngine::EndMeetsAnother(std::int32_t id, const Point3d& point) {
-    JournalledStore* elements = db_->Table(1);
     const ToleranceSet& tol = CurrentToleranceSet();
-    for (std::uint32_t i = 1; elements && i <= elements->Count(); ++i) {
-        const auto other = static_cast<std::int32_t>(i);
-        if (other == id) continue;
-        std::int32_t state = 0;
-        elements->TrailerWords(other, &state, nullptr);
-        if (state > 0) continue;
-        ElementHandle h(db_, other);
-        Entity3d e;
-        const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
-        h.Release(0);
-        if (!read || !e.StartPoint()) continue;
-        if (tol.Near3d(e.StartPoint(), &point) || (e.EndPoint() && tol.Near3d(e.EndPoint(), &point))) return true;
+    EndQuery query(db_, id, point, tol);
+    if (db_->TreeList()) {
+        // Only the bins about the point: asked at every vertex of the walk.
+        const double r = 2 * tol.Coord();
+        Box3d box;
+        box.Set(Point3d(point.x() - r, point.y() - r, point.z() - r), Point3d(point.x() + r, point.y() + r, point.z() + r));
+        query.SetMode(1);
+        db_->SearchBox(box, 0, &query);
+        if (query.found) return true;
     }
-    return false;
+    // Not found there (an element may lie outside the tree's root box):
+    // every element is asked.
+    for (std::uint32_t i = 1; i <= db_->Count(1) && !query.found; ++i) query.VisitBinElement(static_cast<std::int32_t>(i));
+    return query.found;
 }
 
 bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
     if (!db_) return false;
+    const bool oneFaceWalk = checker_->CutOutsWithoutThickness() &&
+                             (checker_->SideState() == 3 || checker_->SideState() == 4);
     // Members leaving the face first: a stray most often runs off the sheet.
     for (int k : {3, 4, 0, 1}) {
         for (int j = 1; j <= counts_[k]; ++j) {
@@ -93,9 +133,19 @@ bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
             // on to another vertex of the drawing.
             const Point3d far = fromStart ? *e.EndPoint() : *e.StartPoint();
             if (EndMeetsAnother(m.Id(), far)) continue;
+            // The lines of a cut-out drawn on one face are copied to the
+            // other face a vertex at a time: a copy's far end meets its
+            // line's end on the drawn face, a thickness across.
+            if (oneFaceWalk) {
+                const Point3d across = checker_->EdgeEnd(1) - checker_->EdgeEnd(0);
+                if (EndMeetsAnother(m.Id(), far + across) || EndMeetsAnother(m.Id(), far - across)) continue;
+            }
             std::int32_t without[5];
             for (int i = 0; i < 5; ++i) without[i] = counts_[i];
             --without[k];
+            // A cut-out drawn on one face is judged with its lines copied
+            // to the other face.
+            if (oneFaceWalk && (without[0] > 0) != (without[1] > 0)) without[0] = without[1] = without[0] + without[1];
             if (FindSituation(SituationKey(without)) < 0) continue;
             *klass = k;
             *at = j;
@@ -103,6 +153,29 @@ bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
         }
     }
     return false;
+}
+
+int CheckTableEngine::TakeLooseMember(int column, int line) {
+    if (column < 0 || line < 0 || line >= SituationRow::kLines) return 0;
+    // A loose element at the vertex (a construction line from a corner)
+    // makes a situation the tables do not know, or one they take for
+    // another (a line on from the corner in a face's plane reads as the
+    // face going on, one face's line alone as a vertex on one face). When
+    // the vertex without it is one they know, it is said as what it is, a
+    // geometry of no flange: deleted or ignored, the vertex is judged
+    // without it.
+    int klass = 0, at = 0;
+    if (!LooseMemberAtVertex(&klass, &at)) return 0;
+    const EntityRef loose = MemberRef(klass, at);
+    // Stopped here, the resolution takes the decision afresh.
+    currentRow_ = 0;
+    decisionStarted_ = false;
+    if (!Report(2016, loose, EntityRef())) return -1;
+    decisionStarted_ = true;
+    for (int k = at; k < counts_[klass]; ++k) SetMemberRef(klass, k, MemberRef(klass, k + 1));
+    --counts_[klass];
+    if (checker_) checker_->StoreCounts();
+    return 1;
 }
 
 int CheckTableEngine::Decide() {
@@ -125,36 +198,27 @@ int CheckTableEngine::Decide() {
         resolutionMode_ = 1;
     }
     decisionStarted_ = true;
+    // A loose line at a corner of a cut-out drawn on one face is not
+    // copied to the other face with the cut-out's lines.
+    for (;;) {
+        const int loose = TakeLooseMember(StageColumn(checker_ ? checker_->Stage() : 0),
+                                          checker_ ? checker_->SideState() : 0);
+        if (loose < 0) return 0;
+        if (loose == 0) break;
+    }
     CompleteOneFaceCutOut();
     for (;;) {
+        const int column = StageColumn(checker_ ? checker_->Stage() : 0);
+        const int line = checker_ ? checker_->SideState() : 0;
+        const int loose = TakeLooseMember(column, line);
+        if (loose < 0) return 0;
+        if (loose > 0) continue;
         const int one = RunOneSided(counts_[0], counts_[1]);
         if (currentRow_ < 0)
             resolutionMode_ = 1;
         else if (one == 0)
             return 0;
         const int index = FindSituation(SituationKey(counts_));
-        const int column = StageColumn(checker_ ? checker_->Stage() : 0);
-        const int line = checker_ ? checker_->SideState() : 0;
-        if (index < 0 && column >= 0 && line >= 0 && line < SituationRow::kLines) {
-            // A loose element at the vertex (a construction line from a
-            // corner) makes a situation the tables do not know. When the
-            // vertex without it is one they know, it is said as what it is,
-            // a geometry of no flange: deleted or ignored, the vertex is
-            // judged without it.
-            int klass = 0, at = 0;
-            if (LooseMemberAtVertex(&klass, &at)) {
-                const EntityRef loose = MemberRef(klass, at);
-                // Stopped here, the resolution takes the decision afresh.
-                currentRow_ = 0;
-                decisionStarted_ = false;
-                if (!Report(2016, loose, EntityRef())) return 0;
-                decisionStarted_ = true;
-                for (int k = at; k < counts_[klass]; ++k) SetMemberRef(klass, k, MemberRef(klass, k + 1));
-                --counts_[klass];
-                if (checker_) checker_->StoreCounts();
-                continue;
-            }
-        }
         if (index < 0 || column < 0 || line < 0 || line >= SituationRow::kLines) {
             Report(3001, UndecidedElement(), EntityRef());
             return 0;

@@ -1685,3 +1685,73 @@ TEST(IssueTable, EveryCriticalIssueOffersOnlyAnswersThatLeadSomewhere) {
     }
     EXPECT_GE(critical, 10) << "every critical row was read";
 }
+
+namespace {
+
+// A construction line drawn from a corner of the part: from one end of a
+// random edge, in a random direction, 3 to 15 long.
+unfoldprofile::Edge LineFromAVertex(const unfoldprofile::Wireframe& w, std::mt19937& rng) {
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const unfoldprofile::Edge& from = w.edges[rng() % w.edges.size()];
+    unfoldprofile::Edge stray;
+    stray.start = rng() % 2 ? from.start : from.end;
+    // The straight edges at that vertex, as directions away from it.
+    std::vector<Vector3d> at;
+    for (const auto& e : w.edges) {
+        if (e.arc) continue;
+        if (Distance3d(e.start, stray.start) < 1e-9) at.push_back(e.end - e.start);
+        else if (Distance3d(e.end, stray.start) < 1e-9) at.push_back(e.start - e.end);
+    }
+    Vector3d d;
+    const int how = static_cast<int>(rng() % 3);
+    do {
+        if (how == 0 || at.size() < 2) {
+            d = Vector3d(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        } else {
+            // In the plane of two of the edges there: on a face, or beside it.
+            const Vector3d& a = at[rng() % at.size()];
+            const Vector3d& b = at[rng() % at.size()];
+            const double s = how == 1 ? uniform(0, 1) : uniform(-1, 1);
+            d = a * (s / a.Length()) + b * (uniform(-1, 1) / b.Length());
+        }
+    } while (d.Length() < 0.2);
+    d = d * (uniform(3.0, 15.0) / d.Length());
+    stray.end = Point3d(stray.start.x() + d.x(), stray.start.y() + d.y(), stray.start.z() + d.z());
+    return stray;
+}
+
+}  // namespace
+
+// Hats, Zs and tubes with a construction line from any of their vertices:
+// the line is said as a stray and offered for deletion, and once it is
+// deleted the unfold goes on to the flat of the part without it.
+TEST_F(Unfold, ALineFromAnyVertexIsAStrayAndTheUnfoldGoesOn) {
+    const unsigned kSeeds = std::getenv("UNFOLD_VERTEX_SEED") ? 1 : 120;
+    unsigned from = 1;
+    if (const char* s = std::getenv("UNFOLD_VERTEX_SEED")) from = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    for (unsigned seed = from; seed < from + kSeeds; ++seed) {
+        std::mt19937 rng(seed * 7919u);
+        const ShopPart part = MakeShopPart(seed);
+        const Profile& p = part.profile;
+        const double t = p.thickness;
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        const unfoldprofile::Edge stray = LineFromAVertex(w, rng);
+        SCOPED_TRACE(::testing::Message() << part.what << " from (" << stray.start.x() << ", " << stray.start.y()
+                                          << ", " << stray.start.z() << ") to (" << stray.end.x() << ", "
+                                          << stray.end.y() << ", " << stray.end.z() << ")");
+        EndsAndResumes(w, t, part.cutouts, {stray}, [&] {
+            const auto hand = HandFlat(p, 0.44);
+            const auto flat = FlatSize();
+            EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
+            EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
+            EXPECT_TRUE(std::find(sink_.codes.begin(), sink_.codes.end(), 3001) == sink_.codes.end() &&
+                        std::find(sink_.codes.begin(), sink_.codes.end(), 3002) == sink_.codes.end() &&
+                        std::find(sink_.codes.begin(), sink_.codes.end(), 2003) == sink_.codes.end())
+                << ::testing::PrintToString(sink_.codes);
+        });
+        if (::testing::Test::HasFailure()) {
+            std::printf("UNFOLD_VERTEX_SEED=%u fails\n", seed);
+            return;
+        }
+    }
+}
