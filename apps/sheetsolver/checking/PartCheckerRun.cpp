@@ -153,6 +153,27 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
 // -------------------------------------------------------------------- run
 
 int PartChecker::Dudevu(int action) {
+    // Saved inside the base flange without the walk that led there (an
+    // older file, or a walk kept after the image that did not pass), the
+    // block holds no more than the face begun: its walk cannot be taken up
+    // again. Nothing of the part is laid out yet, so the run starts afresh
+    // from the same two base lines and asks its questions again.
+    if (action == 2048 && !snapshotLoaded_ && db_ && stage_ >= 1 && stage_ <= 5 && flangeId_ > 0 &&
+        ParentFlange(flangeId_) <= 0) {
+        std::int32_t base[2] = {0, 0};
+        for (int s = 0; s < 2; ++s) {
+            int dir = 0;
+            const std::int32_t border = db_->ChildFigureOfType(s == 0 ? kBorOt : kBorIn, figureId_, &dir);
+            ModelCursor c(1);
+            int d = 2;
+            if (border > 0) base[s] = db_->ContourFirst(border, &d, &c);
+        }
+        if (base[0] > 0 && base[1] > 0) {
+            Check(nullptr);
+            if (SetBaseFlange(base[0], base[1])) return Dudevu(1);
+            return 0;
+        }
+    }
     const bool fresh = action == 1 || action == 2048;
     if (fresh) ResetRun();
     walkWatch_ = WalkWatch();

@@ -1755,3 +1755,60 @@ TEST_F(Unfold, ALineFromAnyVertexIsAStrayAndTheUnfoldGoesOn) {
         }
     }
 }
+
+// A part saved at a stop inside its first flange, read back without the
+// walk kept after the image (an older file, or a tail that did not pass):
+// the block alone serves, and the run resumes to the flat of the run
+// without a stop.
+TEST_F(Unfold, AStopInTheFirstFlangeResumesFromTheBlockAloneToTheSameFlat) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+    for (int which : {0, 1, 2}) {
+        SCOPED_TRACE(which);
+        // A line of the first flange drawn twice, or a stray at its corner.
+        unfoldprofile::Edge extra;
+        extra.start = Point3d(0, 0, 0);
+        extra.end = which == 0 ? Point3d(0, 15, 0) : which == 1 ? Point3d(20, 0, 0) : Point3d(-4, -3, 0);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        int result = RunWire(w, 0.44, 2, {extra});
+        for (int n = 0; n < 4 && result == 0; ++n) result = checker_->Dudevu(CheckIssue::kDelete);
+        ASSERT_EQ(result, -2) << ::testing::PrintToString(sink_.codes);
+        const std::vector<std::string> straight = Signature();
+
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        ASSERT_EQ(RunWire(w, 0.44, 2, {extra}), 0);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+        std::fseek(f, 0, SEEK_END);
+        ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        db_->EndIdMap();
+        std::rewind(f);
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        ASSERT_EQ(db_->ReadImage(f), 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        checker_->SetBendDefaults(0.44, 0);
+        ASSERT_EQ(checker_->LoadState(f, 2), 1);
+        ASSERT_EQ(checker_->LoadWalkState(f), 1);
+        std::fclose(f);
+        checker_->OnEvent(2);
+        result = checker_->Dudevu(2048);
+        for (int n = 0; n < 4 && result == 0; ++n) {
+            const CheckIssue* issue = checker_->Tables()->Issue();
+            if (!issue || !issue->Offers(CheckIssue::kDelete)) break;
+            result = checker_->Dudevu(CheckIssue::kDelete);
+        }
+        EXPECT_EQ(result, -2) << ::testing::PrintToString(sink_.codes);
+        EXPECT_EQ(Signature(), straight) << ::testing::PrintToString(sink_.codes);
+    }
+}
