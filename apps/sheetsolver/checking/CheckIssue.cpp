@@ -1,4 +1,5 @@
 #include "apps/sheetsolver/checking/CheckIssue.h"
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
 
 #include <cstdio>
 
@@ -79,8 +80,11 @@ int CheckIssue::Load(int code, int* firstResolution) {
     // A critical issue is raised where the part itself must change: Continue
     // on the unchanged part meets the same situation and raises it again, so
     // it is not offered whatever the table lists (the issue window offers it
-    // once the part was edited).
-    const bool critical = code >= 3000 && code < 4000;
+    // once the part was edited). So it is for a disconnected vertex, whose
+    // way on is the connection, and for tables that ran away, which run
+    // away again.
+    const bool critical = (code >= 3000 && code < 4000) || code == 2001 || code == 2002 ||
+                          code == CheckTableEngine::kRunawayIssue;
     for (std::size_t i = 0; i < r.resolutions.size(); ++i) {
         const int number = r.resolutions[i];
         const int bit = ResolutionBit(number < 0 ? -number : number);

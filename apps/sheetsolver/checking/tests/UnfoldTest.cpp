@@ -1663,8 +1663,9 @@ TEST_F(Unfold, TraysEndAndResumeFromEveryStopToTheAreaOfTheirFlanges) {
 }
 
 // Every issue of the shipped issue table offers an answer, its first
-// resolution among them; a critical one offers no Continue, which on the
-// unchanged part would only meet the same situation again.
+// resolution among them; a critical one, a disconnected vertex and tables
+// that ran away offer no Continue, which on the unchanged part would only
+// meet the same situation again.
 TEST(IssueTable, EveryCriticalIssueOffersOnlyAnswersThatLeadSomewhere) {
     const std::string path = std::string(CHECK_TABLES_DIR) + "/pcerror.dat";
     int critical = 0;
@@ -1676,7 +1677,8 @@ TEST(IssueTable, EveryCriticalIssueOffersOnlyAnswersThatLeadSomewhere) {
             SCOPED_TRACE(code);
             EXPECT_NE(issue.OfferedResolutions(), 0);
             EXPECT_TRUE(issue.Offers(first) || first == CheckIssue::kClose);
-            if (code >= 3000 && code < 4000) {
+            if ((code >= 3000 && code < 4000) || code == 2001 || code == 2002 ||
+                code == CheckTableEngine::kRunawayIssue) {
                 ++critical;
                 EXPECT_FALSE(issue.Offers(CheckIssue::kContinue));
                 EXPECT_NE(first, CheckIssue::kContinue);
