@@ -276,7 +276,8 @@ private:
     // Lowers the tentative codes of a contour's elements by 11.
     void ConfirmFigure(std::int32_t figure);
     std::int32_t SplitCopy(EntityRef line, int layer);
-    int StartFace(int code, std::int32_t figure, int newFace);
+    // continued: a face taken up again from a queued record.
+    int StartFace(int code, std::int32_t figure, int newFace, bool continued = false);
     void SetBendFrameFromFigure(std::int32_t figure);
     int UndoFlanges();
     // What the undo walk over the flange tree found, applied once the walk

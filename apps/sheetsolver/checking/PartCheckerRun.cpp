@@ -529,7 +529,7 @@ void PartChecker::SetBendFrameFromFigure(std::int32_t figure) {
     bendRadius_ = (a + b) / 2;
 }
 
-int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
+int PartChecker::StartFace(int code, std::int32_t figure, int newFace, bool continued) {
     int dir = 0;
     const std::int32_t outer = db_->ChildFigureOfType(kBorOt, figure, &dir);
     dir = 0;
@@ -565,11 +565,26 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         plane_->SetFrame(&z, &o, &x);
         baseCode_ = 3;
         if (newFace) {
-            // The angle of the bend the flange hangs on, for the flat layout.
+            // The flange's angular position around the bend it hangs on, for
+            // the flat layout: from the parent's tangent line the way the
+            // zone leaves it, negative when the bend turns the other way (its
+            // axis lies behind the flange's outer face). A bend without an
+            // angle of its own (none under a flange) gives its own.
             double bendAngle = 0.0;
             {
                 FlangeHandle b(db_, bendFlangeId_);
+                Space frame;
+                Point3d bendOrigin;
+                const bool framed = b.Id() > 0 && b.GetFrame(&frame, nullptr, &bendOrigin, nullptr, nullptr) != 0;
                 if (b.Id() > 0) bendAngle = b.Buffer().Angle();
+                if (framed && bendAngle != 0.0) {
+                    const Point3d at = frame.ToLocal(o);
+                    double position = std::atan2(at.y(), at.x());
+                    if (position < 0) position += 2 * kPi;
+                    const double height = Dot3d(bendOrigin - o, z);
+                    if (height < 0) position = -position;
+                    bendAngle = position;
+                }
             }
             std::int32_t none = 0;
             db_->SetCurrent(&none, &none, &none);
@@ -584,6 +599,13 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, fl);
             flangeId_ = fl;
+            // A face taken up again from the queue is queued once more: a
+            // face left waiting under it is found from there at the end.
+            if (continued) {
+                std::int32_t v[10] = {};
+                v[1] = 9, v[2] = fl, v[3] = figure;
+                PushQueue(v, 1);
+            }
         }
         figureId_ = figure;
     } else {
@@ -595,7 +617,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             const Vector3d u = bs ? bs->ZAxis() : Vector3d(0, 0, 1);
             const Vector3d xr = bs ? bs->XAxis() : Vector3d(1, 0, 0);
             const double a = bs ? bs->AxisDistance(basePoints_[0], 0) : 0.0;
-            const double b = bs ? bs->AxisDistance(basePoints_[1], 0) : 0.0;
             // The bend frame the flat layout reads: x from the axis to the
             // parent's tangent line, y the way the zone leaves the parent.
             Vector3d y = Cross3d(u, xr);
@@ -611,7 +632,17 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
                 }
             }
             const Vector3d z = Cross3d(xr, y);
-            const double angle = a > b && !tol.EqualCoord(a, b) ? kPi : -kPi;
+            // The bend turns the way its axis lies from the flange it leaves:
+            // beyond the flange's inner face +pi, else -pi.
+            double height = 0.0;
+            {
+                FlangeHandle f(db_, flangeId_);
+                Point3d fo;
+                Vector3d fz(0, 0, 1);
+                if (f.Id() > 0 && f.GetFrame(nullptr, nullptr, &fo, &fz, nullptr)) height = Dot3d(O - fo, fz);
+            }
+            const double angle = height >= Thickness() - tol.Coord() ? kPi : -kPi;
+
             std::int32_t none = 0;
             db_->SetCurrent(&none, &none, &none);
             if (db_->Read(4, flangeId_) != flangeId_) return 0;
@@ -625,6 +656,11 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, bf);
             bendFlangeId_ = bf;
+            if (continued) {
+                std::int32_t v[10] = {};
+                v[1] = 11, v[2] = bf, v[3] = figure;
+                PushQueue(v, 1);
+            }
         }
         bendFigureId_ = figure;
     }
@@ -679,13 +715,20 @@ int PartChecker::NextFace(int code) {
             const int closed = h.Id() > 0 ? h.Buffer().FlagC() : 0;
             h.Release(0);
             if (closed) {
+                // A walked face whose record holds a face of the other kind
+                // still to walk (a bend waiting under a flange, a flange
+                // under a bend) starts that one as a new face.
+                const std::int32_t last = LastFigureOf(holder);
+                const int type = FigureType(last);
+                if (faceCode == 9 && type == kSubBnd) return StartFace(11, last, 1);
+                if (faceCode == 11 && type == kSubFln) return StartFace(9, last, 1);
                 if (stackTop_[1] == 0 && stackTop_[0] == 0) return 0;
                 continue;
             }
         }
         for (int i = 5; i <= 9; ++i)
             if (v[i] > 0) AddVisited(v[i]);
-        return StartFace(faceCode, figure, restart ? 1 : 0);
+        return StartFace(faceCode, figure, restart ? 1 : 0, restart);
     }
 }
 

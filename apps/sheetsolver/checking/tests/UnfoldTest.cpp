@@ -1814,3 +1814,110 @@ TEST_F(Unfold, AStopInTheFirstFlangeResumesFromTheBlockAloneToTheSameFlat) {
         EXPECT_EQ(Signature(), straight) << ::testing::PrintToString(sink_.codes);
     }
 }
+
+namespace {
+
+// The flange (type 9) or bend (type 11) records of the part, in order.
+std::vector<std::int32_t> FaceRecords(ModelDb* db, int type) {
+    std::vector<std::int32_t> out;
+    for (std::uint32_t i = 1; i <= db->Count(4); ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(i);
+        if (!Live(db, 4, id)) continue;
+        FlangeHandle h(db, id);
+        if (h.Id() > 0 && h.Buffer().Type() == type) out.push_back(id);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The records of the face queues after an unfold has walked every face: a
+// face taken up again from a queued record is queued once more under its
+// new record, and a walked face whose record holds a face of the other
+// kind still to walk starts that one instead of being passed over.
+TEST_F(Unfold, QueuedFacesAreTakenUpAgainAndSwitchToTheFaceWaiting) {
+    const Profile p = unfoldprofile::LProfile(25, 18, kPi / 2, 3, 2);
+    ASSERT_EQ(Run(p), -2);
+    const std::vector<std::int32_t> flanges = FaceRecords(db_.get(), 9), bends = FaceRecords(db_.get(), 11);
+    ASSERT_EQ(flanges.size(), 2u);
+    ASSERT_EQ(bends.size(), 1u);
+    const std::int32_t second = checker_->LastFigureOf(flanges[1]);
+    ASSERT_EQ(checker_->FigureType(second), 10);
+    ASSERT_EQ(checker_->StackTop(1), 0);
+
+    // A face to be started again (code 10) from queue A.
+    std::int32_t again[10] = {};
+    again[1] = 10, again[3] = second;
+    checker_->PushQueue(again, 0);
+    EXPECT_EQ(checker_->NextFace(0), 2);
+    const std::vector<std::int32_t> after = FaceRecords(db_.get(), 9);
+    ASSERT_EQ(after.size(), 3u);
+    ASSERT_NE(checker_->StackTop(1), 0);
+    std::int32_t queued[10] = {};
+    ASSERT_GT(checker_->PopQueue(queued, 1), 0);
+    EXPECT_EQ(queued[1], 9);
+    EXPECT_EQ(queued[2], after.back());
+    EXPECT_EQ(queued[3], second);
+    EXPECT_EQ(checker_->StackTop(1), 0);
+
+    // A closed bend face whose record holds a flange still to walk: a
+    // record of queue B for the bend starts that flange as a new face.
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(p), -2);
+    const std::int32_t bend = FaceRecords(db_.get(), 11).front();
+    const std::int32_t bendFigure = checker_->LastFigureOf(bend);
+    ASSERT_EQ(checker_->FigureType(bendFigure), 12);
+    const std::int32_t waiting = checker_->LastFigureOf(FaceRecords(db_.get(), 9)[1]);
+    ASSERT_TRUE(checker_->MoveItem(2, waiting, 0, 4, bend));
+    ASSERT_EQ(checker_->LastFigureOf(bend), waiting);
+    std::int32_t closed[10] = {};
+    closed[1] = 11, closed[3] = bendFigure;
+    checker_->PushQueue(closed, 1);
+    EXPECT_EQ(checker_->NextFace(0), 2);
+    EXPECT_EQ(checker_->Stage(), 1) << "the flange waiting is walked";
+    EXPECT_EQ(FaceRecords(db_.get(), 9).size(), 3u);
+    EXPECT_EQ(checker_->FigureId(), waiting);
+
+    // Without a face waiting the closed record is passed over.
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(p), -2);
+    const std::int32_t bend2 = FaceRecords(db_.get(), 11).front();
+    std::int32_t passed[10] = {};
+    passed[1] = 11, passed[3] = checker_->LastFigureOf(bend2);
+    checker_->PushQueue(passed, 1);
+    EXPECT_EQ(checker_->NextFace(0), 0);
+    EXPECT_EQ(FaceRecords(db_.get(), 9).size(), 2u);
+}
+
+// A new flange stores its angular position around the bend it hangs on,
+// and a new bend turns the way its axis lies from the flange it leaves:
+// for bends either way and of any opening, the flange's angle is the
+// bend's developed angle with the bend's sign, and the bend's sign is the
+// side of its axis.
+TEST_F(Unfold, FlangesStoreTheirPlaceAroundTheBendAndBendsTheSideOfTheirAxis) {
+    for (double angle : {kPi / 6, kPi / 2, 5 * kPi / 6, -kPi / 6, -kPi / 2, -5 * kPi / 6}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(Run(unfoldprofile::LProfile(25, 18, angle, 3, 2)), -2);
+        const std::vector<std::int32_t> flanges = FaceRecords(db_.get(), 9), bends = FaceRecords(db_.get(), 11);
+        ASSERT_EQ(flanges.size(), 2u);
+        ASSERT_EQ(bends.size(), 1u);
+        double bendAngle = 0, flangeAngle = 0;
+        {
+            FlangeHandle b(db_.get(), bends[0]);
+            bendAngle = b.Buffer().Angle();
+        }
+        {
+            FlangeHandle f(db_.get(), flanges[1]);
+            flangeAngle = f.Buffer().Angle();
+        }
+        EXPECT_NEAR(std::fabs(bendAngle), std::fabs(angle), 1e-9);
+        EXPECT_NEAR(flangeAngle, bendAngle, 1e-9);
+        // The outer face convex (a positive angle) puts the axis beyond the
+        // inner face.
+        EXPECT_EQ(bendAngle > 0, angle > 0);
+    }
+}
