@@ -129,17 +129,23 @@ bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
             const ToleranceSet& tol = CurrentToleranceSet();
             const bool fromStart = tol.Near3d(e.StartPoint(), &vertex);
             if (!fromStart && !tol.Near3d(e.EndPoint(), &vertex)) continue;
-            // Its other end meets nothing: a line of the sheet always runs
-            // on to another vertex of the drawing.
+            // One of its ends meets nothing: a line of the sheet always runs
+            // from a vertex of the drawing to another. The end away from
+            // the vertex for a line from a corner; the vertex's own end
+            // where the walk came onto a loose line from its free end (a
+            // search for a cut-out that stopped there).
             const Point3d far = fromStart ? *e.EndPoint() : *e.StartPoint();
-            if (EndMeetsAnother(m.Id(), far)) continue;
+            const Point3d near = fromStart ? *e.StartPoint() : *e.EndPoint();
             // The lines of a cut-out drawn on one face are copied to the
-            // other face a vertex at a time: a copy's far end meets its
-            // line's end on the drawn face, a thickness across.
-            if (oneFaceWalk) {
+            // other face a vertex at a time: a copy's end meets its line's
+            // end on the drawn face, a thickness across.
+            auto meets = [&](const Point3d& end) {
+                if (EndMeetsAnother(m.Id(), end)) return true;
+                if (!oneFaceWalk) return false;
                 const Point3d across = checker_->EdgeEnd(1) - checker_->EdgeEnd(0);
-                if (EndMeetsAnother(m.Id(), far + across) || EndMeetsAnother(m.Id(), far - across)) continue;
-            }
+                return EndMeetsAnother(m.Id(), end + across) || EndMeetsAnother(m.Id(), end - across);
+            };
+            if (meets(far) && meets(near)) continue;
             std::int32_t without[5];
             for (int i = 0; i < 5; ++i) without[i] = counts_[i];
             --without[k];

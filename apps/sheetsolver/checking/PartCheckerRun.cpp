@@ -153,23 +153,38 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
 // -------------------------------------------------------------------- run
 
 int PartChecker::Dudevu(int action) {
-    // Saved inside the base flange without the walk that led there (an
-    // older file, or a walk kept after the image that did not pass), the
-    // block holds no more than the face begun: its walk cannot be taken up
-    // again. Nothing of the part is laid out yet, so the run starts afresh
-    // from the same two base lines and asks its questions again.
-    if (action == 2048 && !snapshotLoaded_ && db_ && stage_ >= 1 && stage_ <= 5 && flangeId_ > 0 &&
-        ParentFlange(flangeId_) <= 0) {
+    // Saved inside a face's walk without the walk that led there (an older
+    // file, a walk kept after the image that did not pass, or a walk that
+    // made no progress), the block holds no more than the faces begun: the
+    // walk cannot be taken up again where it stood, and taken up from the
+    // face's start it meets the face's own lines as duplicates. The run
+    // starts afresh from the same two base lines, keeps the edits made to
+    // the part and asks what is left to ask again.
+    if (action == 2048 && !snapshotLoaded_ && db_ && stage_ >= 1 && stage_ <= 10) {
+        std::int32_t root = stage_ <= 5 ? flangeId_ : bendFlangeId_;
+        for (std::uint32_t guard = 0; root > 0 && guard <= db_->Count(4); ++guard) {
+            const std::int32_t parent = ParentFlange(root);
+            if (parent <= 0) break;
+            root = parent;
+        }
+        std::int32_t figure = 0;
+        if (root > 0) {
+            FlangeHandle h(db_, root);
+            const EntityRef first = h.Id() > 0 ? h.Buffer().FirstFigure() : EntityRef();
+            if (first.Table() == 2) figure = first.Id();
+        }
         std::int32_t base[2] = {0, 0};
-        for (int s = 0; s < 2; ++s) {
+        for (int s = 0; s < 2 && figure > 0; ++s) {
             int dir = 0;
-            const std::int32_t border = db_->ChildFigureOfType(s == 0 ? kBorOt : kBorIn, figureId_, &dir);
+            const std::int32_t border = db_->ChildFigureOfType(s == 0 ? kBorOt : kBorIn, figure, &dir);
             ModelCursor c(1);
             int d = 2;
             if (border > 0) base[s] = db_->ContourFirst(border, &d, &c);
         }
         if (base[0] > 0 && base[1] > 0) {
             Check(nullptr);
+            // The cut-outs as a fresh run takes them, in the mode set.
+            if (cutOutState_ != 0) cutOutState_ = 2;
             if (SetBaseFlange(base[0], base[1])) return Dudevu(1);
             return 0;
         }
