@@ -57,9 +57,11 @@ bench: deps $(DEMO_BUILD)/build.ninja
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test
-# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500).
+# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500); then the automatic
+# unfold's generated shop parts, UNFOLD_SOAK_COUNT of them.
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
+UNFOLD_SOAK_COUNT ?= 2000
 soak: deps $(TEST_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak packwise_job_tests_run
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
@@ -70,6 +72,9 @@ soak: deps $(TEST_BUILD)/build.ninja
 	# shops, with many more seeds than make test gives them.
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && GCODE_FORMS_SEEDS=2000 SHOP_SEEDS=1000 ctest --output-on-failure -R '^(gcodelexer_tests|shopplanner_generated_shops_test)$$'
+	# The unfold's generated shop parts, every stop saved and resumed.
+	cd $(TEST_BUILD) && UNFOLD_GEN_FIRST=$(SOAK_SEED) UNFOLD_GEN_SEEDS=$(UNFOLD_SOAK_COUNT) \
+	  ctest --output-on-failure -R '^sheetsolver_checking_unfold_test$$'
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

@@ -1,4 +1,5 @@
 #include "apps/sheetsolver/checking/CheckIssue.h"
+#include "apps/sheetsolver/checking/CheckTableEngine.h"
 
 #include <cstdio>
 
@@ -76,13 +77,22 @@ int CheckIssue::Load(int code, int* firstResolution) {
     defaults_ = 0;
     offered_ = 0;
     int first = 0;
+    // A critical issue is raised where the part itself must change: Continue
+    // on the unchanged part meets the same situation and raises it again, so
+    // it is not offered whatever the table lists (the issue window offers it
+    // once the part was edited). So it is for a disconnected vertex, whose
+    // way on is the connection, and for tables that ran away, which run
+    // away again.
+    const bool critical = (code >= 3000 && code < 4000) || code == 2001 || code == 2002 ||
+                          code == CheckTableEngine::kRunawayIssue;
     for (std::size_t i = 0; i < r.resolutions.size(); ++i) {
         const int number = r.resolutions[i];
         const int bit = ResolutionBit(number < 0 ? -number : number);
         if (bit == 0) return fail(path_ + ": issue " + std::to_string(code) + " lists resolution " + std::to_string(number));
+        if (critical && bit == kContinue) continue;
         offered_ |= bit;
         if (number > 0) defaults_ |= bit;
-        if (i == 0) first = bit;
+        if (first == 0) first = bit;
     }
     messageId_ = r.messageId;
     if (firstResolution) *firstResolution = first ? first : kClose;

@@ -414,7 +414,9 @@ int CheckTableEngine::Act(int number, EntityRef op1, EntityRef op2) {
         case 10: case 11: case 12: return PreviewAct(number, op1, op2);
         case 14: case 15: case 16: case 17: case 18: case 19: case 26: case 27: case 34: case 36: case 37: case 38:
         case 30: break;  // the builders below run in their trial form
-        default: return number >= 0 && number <= 38 && number != 13 && number != 35 ? 1 : 0;
+        // A preview only builds or deletes geometry: any other number,
+        // known or not, does nothing and lets the trial go on.
+        default: return 1;
         }
     }
     PartChecker* c = checker_;

@@ -219,6 +219,8 @@ int CheckTableEngine::Report(int code, EntityRef e1, EntityRef e2) {
     int first = 1;
     const int loaded = issue->Load(code, &first);
     if (code == 3001) issue->SetDetail(UndecidedText(e1));
+    if (!nextDetail_.empty()) issue->SetDetail(std::move(nextDetail_));
+    nextDetail_.clear();
     if (loaded) {
         resolutionMode_ = first;
         issue->AddElement(EntityRef());

@@ -61,6 +61,9 @@ public:
     // The one way to raise an issue: 1 when the checker may go on, 0 when
     // the current step must stop.
     int Report(int code, EntityRef e1, EntityRef e2);
+    // The detail the next issue raised outside the tables shows (the place
+    // where the walk stood); taken by that issue.
+    void SetNextDetail(std::string detail) { nextDetail_ = std::move(detail); }
 
     // --- the interpreter ---------------------------------------------------
     int Decide();
@@ -160,6 +163,14 @@ private:
     // where it is and what does not go on from it.
     EntityRef UndecidedElement();
     std::string UndecidedText(EntityRef element);
+    // A member of the vertex that belongs to no flange yet and without
+    // which the vertex is a situation of the tables: its class and place.
+    bool LooseMemberAtVertex(int* klass, int* at);
+    // Such a member raised and, unless the step stopped, taken out of its
+    // class: 1 taken, 0 none, -1 the step stops.
+    int TakeLooseMember(int column, int line);
+    // Whether an element other than this one ends at the point.
+    bool EndMeetsAnother(std::int32_t id, const Point3d& point);
     void SetMemberRef(int k, int item, EntityRef ref);
     int StageMove(int action);
     // A cut-out drawn on one face only, walked with the cut-outs taken
@@ -205,6 +216,7 @@ private:
     std::int32_t work_[5] = {};
     std::int32_t column_[2] = {}, item_[2] = {};
     std::unique_ptr<CheckIssue> issue_;
+    std::string nextDetail_;
     int stepCode_ = 9;
     int resolutionMode_ = 1;
     int trial_ = 0;

@@ -3,6 +3,12 @@
 // branches, and the decoding of operands into class members.
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
+#include "apps/sheetsolver/model/BinQuery.h"
+#include "apps/sheetsolver/model/ModelDb.h"
+#include "apps/sheetsolver/model/RecordHandle.h"
+#include "lib/geometry/Box3d.h"
+#include "lib/geometry/Entity3d.h"
+#include "lib/geometry/ToleranceSet.h"
 #include "platform/core/Crt.h"
 
 namespace {
@@ -31,6 +37,43 @@ EntityRef CheckTableEngine::UndecidedElement() {
     return last > 0 ? EntityRef(1, last, 0) : EntityRef();
 }
 
+namespace {
+
+// Whether a live element other than one ends at a point.
+class EndQuery : public BinQuery {
+public:
+    EndQuery(ModelDb* db, std::int32_t skip, const Point3d& point, const ToleranceSet& tol)
+        : db_(db), skip_(skip), point_(point), tol_(tol), radius_(2 * tol.Coord()) {}
+    int TestBox(const Box3d* region, std::uint16_t) override {
+        return region && Distance3d(region->Center(), point_) <= region->HalfDiagonal() + radius_ ? 1 : 0;
+    }
+    int VisitBinElement(std::int32_t id) override {
+        if (id == skip_ || id <= 0) return 1;
+        JournalledStore* elements = db_->Table(1);
+        if (!elements || static_cast<std::uint32_t>(id) > elements->Count()) return 1;
+        std::int32_t state = 0;
+        elements->TrailerWords(id, &state, nullptr);
+        if (state > 0) return 1;
+        ElementHandle h(db_, id);
+        Entity3d e;
+        const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
+        h.Release(0);
+        if (!read || !e.StartPoint()) return 1;
+        found = tol_.Near3d(e.StartPoint(), &point_) || (e.EndPoint() && tol_.Near3d(e.EndPoint(), &point_));
+        return found ? 0 : 1;
+    }
+    bool found = false;
+
+private:
+    ModelDb* db_;
+    std::int32_t skip_;
+    Point3d point_;
+    const ToleranceSet& tol_;
+    double radius_;
+};
+
+}  // namespace
+
 std::string CheckTableEngine::UndecidedText(EntityRef element) {
     const Point3d at = checker_ ? checker_->EdgeEnd(0) : Point3d();
     std::string what;
@@ -41,11 +84,104 @@ std::string CheckTableEngine::UndecidedText(EntityRef element) {
     else if (counts_[1] == 0)
         what = "no geometry goes on along the inner face";
     else
-        what = plat::FormatC("%d geometries go on along the outer face and %d along the inner face", counts_[0],
-                             counts_[1]);
+        what = plat::FormatC("%d %s on along the outer face and %d along the inner face", counts_[0],
+                             counts_[0] == 1 ? "geometry goes" : "geometries go", counts_[1]);
     const std::string where = element.Id() > 0 ? plat::FormatC("element %d at ", element.Id()) : std::string();
     return plat::FormatC("At %s(%.4f, %.4f, %.4f) %s; no rule of the check tables fits.", where.c_str(), at.x(),
                          at.y(), at.z(), what.c_str());
+}
+
+bool CheckTableEngine::EndMeetsAnother(std::int32_t id, const Point3d& point) {
+    const ToleranceSet& tol = CurrentToleranceSet();
+    EndQuery query(db_, id, point, tol);
+    if (db_->TreeList()) {
+        // Only the bins about the point: asked at every vertex of the walk.
+        const double r = 2 * tol.Coord();
+        Box3d box;
+        box.Set(Point3d(point.x() - r, point.y() - r, point.z() - r), Point3d(point.x() + r, point.y() + r, point.z() + r));
+        query.SetMode(1);
+        db_->SearchBox(box, 0, &query);
+        if (query.found) return true;
+    }
+    // Not found there (an element may lie outside the tree's root box):
+    // every element is asked.
+    for (std::uint32_t i = 1; i <= db_->Count(1) && !query.found; ++i) query.VisitBinElement(static_cast<std::int32_t>(i));
+    return query.found;
+}
+
+bool CheckTableEngine::LooseMemberAtVertex(int* klass, int* at) {
+    if (!db_) return false;
+    const bool oneFaceWalk = checker_->CutOutsWithoutThickness() &&
+                             (checker_->SideState() == 3 || checker_->SideState() == 4);
+    // Members leaving the face first: a stray most often runs off the sheet.
+    for (int k : {3, 4, 0, 1}) {
+        for (int j = 1; j <= counts_[k]; ++j) {
+            const EntityRef m = MemberRef(k, j);
+            if (m.Table() != 1) continue;
+            ElementHandle h(db_, m.Id());
+            Entity3d e;
+            const bool read = h.Id() > 0 && h.GetEntity(&e, 0) != 0;
+            const int layer = read ? h.Buffer().Layer() : -1;
+            h.Release(0);
+            if (layer != 0 || !e.StartPoint() || !e.EndPoint()) continue;
+            // One of its ends is the vertex of its side.
+            const Point3d& vertex = checker_->EdgeEnd(k == 0 || k == 3 ? 0 : 1);
+            const ToleranceSet& tol = CurrentToleranceSet();
+            const bool fromStart = tol.Near3d(e.StartPoint(), &vertex);
+            if (!fromStart && !tol.Near3d(e.EndPoint(), &vertex)) continue;
+            // One of its ends meets nothing: a line of the sheet always runs
+            // from a vertex of the drawing to another. The end away from
+            // the vertex for a line from a corner; the vertex's own end
+            // where the walk came onto a loose line from its free end (a
+            // search for a cut-out that stopped there).
+            const Point3d far = fromStart ? *e.EndPoint() : *e.StartPoint();
+            const Point3d near = fromStart ? *e.StartPoint() : *e.EndPoint();
+            // The lines of a cut-out drawn on one face are copied to the
+            // other face a vertex at a time: a copy's end meets its line's
+            // end on the drawn face, a thickness across.
+            auto meets = [&](const Point3d& end) {
+                if (EndMeetsAnother(m.Id(), end)) return true;
+                if (!oneFaceWalk) return false;
+                const Point3d across = checker_->EdgeEnd(1) - checker_->EdgeEnd(0);
+                return EndMeetsAnother(m.Id(), end + across) || EndMeetsAnother(m.Id(), end - across);
+            };
+            if (meets(far) && meets(near)) continue;
+            std::int32_t without[5];
+            for (int i = 0; i < 5; ++i) without[i] = counts_[i];
+            --without[k];
+            // A cut-out drawn on one face is judged with its lines copied
+            // to the other face.
+            if (oneFaceWalk && (without[0] > 0) != (without[1] > 0)) without[0] = without[1] = without[0] + without[1];
+            if (FindSituation(SituationKey(without)) < 0) continue;
+            *klass = k;
+            *at = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CheckTableEngine::TakeLooseMember(int column, int line) {
+    if (column < 0 || line < 0 || line >= SituationRow::kLines) return 0;
+    // A loose element at the vertex (a construction line from a corner)
+    // makes a situation the tables do not know, or one they take for
+    // another (a line on from the corner in a face's plane reads as the
+    // face going on, one face's line alone as a vertex on one face). When
+    // the vertex without it is one they know, it is said as what it is, a
+    // geometry of no flange: deleted or ignored, the vertex is judged
+    // without it.
+    int klass = 0, at = 0;
+    if (!LooseMemberAtVertex(&klass, &at)) return 0;
+    const EntityRef loose = MemberRef(klass, at);
+    // Stopped here, the resolution takes the decision afresh.
+    currentRow_ = 0;
+    decisionStarted_ = false;
+    if (!Report(2016, loose, EntityRef())) return -1;
+    decisionStarted_ = true;
+    for (int k = at; k < counts_[klass]; ++k) SetMemberRef(klass, k, MemberRef(klass, k + 1));
+    --counts_[klass];
+    if (checker_) checker_->StoreCounts();
+    return 1;
 }
 
 int CheckTableEngine::Decide() {
@@ -68,16 +204,27 @@ int CheckTableEngine::Decide() {
         resolutionMode_ = 1;
     }
     decisionStarted_ = true;
+    // A loose line at a corner of a cut-out drawn on one face is not
+    // copied to the other face with the cut-out's lines.
+    for (;;) {
+        const int loose = TakeLooseMember(StageColumn(checker_ ? checker_->Stage() : 0),
+                                          checker_ ? checker_->SideState() : 0);
+        if (loose < 0) return 0;
+        if (loose == 0) break;
+    }
     CompleteOneFaceCutOut();
     for (;;) {
+        const int column = StageColumn(checker_ ? checker_->Stage() : 0);
+        const int line = checker_ ? checker_->SideState() : 0;
+        const int loose = TakeLooseMember(column, line);
+        if (loose < 0) return 0;
+        if (loose > 0) continue;
         const int one = RunOneSided(counts_[0], counts_[1]);
         if (currentRow_ < 0)
             resolutionMode_ = 1;
         else if (one == 0)
             return 0;
         const int index = FindSituation(SituationKey(counts_));
-        const int column = StageColumn(checker_ ? checker_->Stage() : 0);
-        const int line = checker_ ? checker_->SideState() : 0;
         if (index < 0 || column < 0 || line < 0 || line >= SituationRow::kLines) {
             Report(3001, UndecidedElement(), EntityRef());
             return 0;

@@ -127,14 +127,41 @@ void ErrorsDialog::ParkControls() {
 
 void ErrorsDialog::ShowDescription(int first) {
     shownId_ = first;
-    // The issue's own finding stands in for its first line.
-    auto text = [&](int id) {
-        if (id == firstId_ && issue_ && !issue_->Detail().empty()) return issue_->Detail().substr(0, 200);
-        return cd::Text(static_cast<std::uint32_t>(id), 200);
+    const std::size_t at = first > firstId_ ? static_cast<std::size_t>(first - firstId_) : 0;
+    auto line = [&](std::size_t i) { return i < description_.size() ? description_[i] : std::string(); };
+    line1_->SetText(line(at).c_str());
+    line2_->SetText(at + 1 < description_.size() ? line(at + 1).c_str() : (description_.size() > 1 ? " " : ""));
+}
+
+std::vector<std::string> ErrorsDialog::WrapToLine(const std::string& text) {
+    // As many words on a line as its box shows: a longer text would be cut
+    // in the middle of the box.
+    const int width = line1_ ? line1_->Size().Width() : 0;
+    auto fits = [&](const std::string& candidate) {
+        const Extent e = GetTextExtent(candidate.c_str());
+        if (width <= 0 || e.Width() <= 0) return candidate.size() <= kLineChars;
+        return e.Width() <= width;
     };
-    line1_->SetText(text(first).c_str());
-    const bool second = first + 1 < firstId_ + lines_;
-    line2_->SetText(second ? text(first + 1).c_str() : (lines_ > 1 ? " " : ""));
+    std::vector<std::string> out;
+    std::string current;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (j == i) break;
+        const std::string word = text.substr(i, j - i);
+        i = j;
+        const std::string candidate = current.empty() ? word : current + " " + word;
+        if (current.empty() || fits(candidate)) {
+            current = candidate;
+        } else {
+            out.push_back(current);
+            current = word;
+        }
+    }
+    if (!current.empty() || out.empty()) out.push_back(current);
+    return out;
 }
 
 void ErrorsDialog::ShowIssue(CheckIssue* issue) {
@@ -166,6 +193,17 @@ void ErrorsDialog::ShowIssue(CheckIssue* issue) {
     SetCaption(plat::FormatC("%d:  %s", issue_->ReportCount(), title.c_str()).c_str());
 
     firstId_ = shownId_ = issue_->MessageId() + 1;
+    // The issue's own finding stands in for its first line, over as many
+    // lines as it takes.
+    description_.clear();
+    for (int k = 0; k < std::max(lines_, 1); ++k) {
+        if (k == 0 && !issue_->Detail().empty()) {
+            for (std::string& piece : WrapToLine(issue_->Detail().substr(0, 400))) description_.push_back(std::move(piece));
+        } else {
+            description_.push_back(cd::Text(static_cast<std::uint32_t>(firstId_ + k), 200));
+        }
+    }
+    if (lines_ > 0 || description_.size() > 1) lines_ = static_cast<int>(description_.size());
     ShowDescription(firstId_);
     if (lines_ <= 1) line2_->SetText("");
     if (lines_ > 2) {

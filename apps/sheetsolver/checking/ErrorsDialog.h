@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lib/window/IntPair.h"
 #include "lib/window/ModeLessDialog.h"
@@ -102,6 +104,11 @@ private:
     int placed_ = 0;
     int lines_ = 0;
     int firstId_ = 0, shownId_ = 0;
+    // The description lines of the issue shown, its finding wrapped to the
+    // width of a line.
+    std::vector<std::string> description_;
+    static constexpr std::size_t kLineChars = 80;
+    std::vector<std::string> WrapToLine(const std::string& text);
     CheckIssue* issue_ = nullptr;
     std::int32_t issueFlange_ = 0;
     int changeAnswer_ = 0;

@@ -72,8 +72,9 @@ public:
     // candidates and the table registers). Written after the whole image,
     // where readers that do not know it stop; a part saved without it
     // resumes as the block alone allows. Save maps ids as SaveState does;
-    // Load reads nothing at the end of the file and refuses a tail that is
-    // short or names records the model does not hold. 1 done, 0 failed.
+    // Load reads nothing at the end of the file, and passes over a tail that
+    // is short, damaged or names records the model does not hold (the block
+    // alone then serves). 1 done, 0 the file could not be read.
     int SaveWalkState(std::FILE* file);
     int LoadWalkState(std::FILE* file);
     // --- seeding the vertex walk ----------------------------------------------
@@ -275,7 +276,8 @@ private:
     // Lowers the tentative codes of a contour's elements by 11.
     void ConfirmFigure(std::int32_t figure);
     std::int32_t SplitCopy(EntityRef line, int layer);
-    int StartFace(int code, std::int32_t figure, int newFace);
+    // continued: a face taken up again from a queued record.
+    int StartFace(int code, std::int32_t figure, int newFace, bool continued = false);
     void SetBendFrameFromFigure(std::int32_t figure);
     int UndoFlanges();
     // What the undo walk over the flange tree found, applied once the walk
@@ -286,6 +288,11 @@ private:
     void TakeSnapshot();
     // A loaded snapshot put back for the resumed run; false without one.
     bool RestoreSnapshot();
+    // False (and the disconnected vertex raised) once the walk stopped
+    // making progress.
+    bool WalkProgresses();
+    // The walk tail read and checked; false when it does not pass.
+    bool ReadWalkState(std::FILE* file);
 
     PartModel* model_;
     ::ModelDb* db_;
@@ -340,4 +347,14 @@ private:
     std::unique_ptr<partcheck::WalkSnapshot> snapshot_;
     // A snapshot came with the loaded image: the resumed run starts from it.
     bool snapshotLoaded_ = false;
+    // The flat was laid out in one go from a loaded image.
+    bool flatFromImage_ = false;
+    // The vertex walk watched for progress within one run.
+    struct WalkWatch {
+        int stage = 0, side = 0, reports = 0, repeats = 0;
+        std::uint32_t elements = 0;
+        std::uint64_t steps = 0;
+        Point3d ends[2];
+    } walkWatch_;
+    static constexpr int kWalkRepeats = 32;
 };

@@ -20,6 +20,7 @@
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/Space.h"
 #include "lib/geometry/ToleranceSet.h"
+#include "platform/core/Crt.h"
 
 namespace {
 constexpr int kFlangeType = 9, kBendType = 11, kSubFln = 10, kSubBnd = 12, kBorOt = 14, kBorIn = 15;
@@ -152,8 +153,45 @@ int PartChecker::SetBaseFlange(std::int32_t outerLine, std::int32_t innerLine) {
 // -------------------------------------------------------------------- run
 
 int PartChecker::Dudevu(int action) {
+    // Saved inside a face's walk without the walk that led there (an older
+    // file, a walk kept after the image that did not pass, or a walk that
+    // made no progress), the block holds no more than the faces begun: the
+    // walk cannot be taken up again where it stood, and taken up from the
+    // face's start it meets the face's own lines as duplicates. The run
+    // starts afresh from the same two base lines, keeps the edits made to
+    // the part and asks what is left to ask again.
+    if (action == 2048 && !snapshotLoaded_ && db_ && stage_ >= 1 && stage_ <= 10) {
+        std::int32_t root = stage_ <= 5 ? flangeId_ : bendFlangeId_;
+        for (std::uint32_t guard = 0; root > 0 && guard <= db_->Count(4); ++guard) {
+            const std::int32_t parent = ParentFlange(root);
+            if (parent <= 0) break;
+            root = parent;
+        }
+        std::int32_t figure = 0;
+        if (root > 0) {
+            FlangeHandle h(db_, root);
+            const EntityRef first = h.Id() > 0 ? h.Buffer().FirstFigure() : EntityRef();
+            if (first.Table() == 2) figure = first.Id();
+        }
+        std::int32_t base[2] = {0, 0};
+        for (int s = 0; s < 2 && figure > 0; ++s) {
+            int dir = 0;
+            const std::int32_t border = db_->ChildFigureOfType(s == 0 ? kBorOt : kBorIn, figure, &dir);
+            ModelCursor c(1);
+            int d = 2;
+            if (border > 0) base[s] = db_->ContourFirst(border, &d, &c);
+        }
+        if (base[0] > 0 && base[1] > 0) {
+            Check(nullptr);
+            // The cut-outs as a fresh run takes them, in the mode set.
+            if (cutOutState_ != 0) cutOutState_ = 2;
+            if (SetBaseFlange(base[0], base[1])) return Dudevu(1);
+            return 0;
+        }
+    }
     const bool fresh = action == 1 || action == 2048;
     if (fresh) ResetRun();
+    walkWatch_ = WalkWatch();
     if (stage_ == 0) {
         stage_ = 1;
     } else if (stage_ == 11) {
@@ -202,6 +240,17 @@ int PartChecker::Dudevu(int action) {
         model_->SetChecker(nullptr);
         result = RunStages();
         if (result < 1 && cutOutState_ == 3) cutOutState_ = 4;
+        // The flat laid out in one go from a loaded image holds the faces
+        // as they stood when it was saved: a face whose walk went on after
+        // the load (a cut-out half walked) is there as it was then. Once the
+        // run has ended the whole flat is laid out again from the part.
+        if (result != 0 && flatFromImage_ && unfold_) {
+            flatFromImage_ = false;
+            ModelDb* flat = model_->FlatDb();
+            flat->Reset(7);
+            unfold_->Rebind(model_);
+            unfold_->Dudevu(considerBendTables_);
+        }
     }
     if (result != 0) {
         std::int32_t none = 0;
@@ -236,7 +285,7 @@ int PartChecker::RunStages() {
             if (tables_->ResolutionMode() == 2048 && unfold_) {
                 unfold_->Rebind(model_);
                 ModelDb* flat = model_->FlatDb();
-                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+                if (flat && flat->Count(1) == 0 && unfold_->Dudevu(considerBendTables_)) flatFromImage_ = true;
             }
             const int next = NextFace(0);
             const int fin = next == 0 ? FinalPass() : next;
@@ -283,7 +332,7 @@ int PartChecker::FlangeStages(int bend) {
             if (unfold_) {
                 unfold_->Rebind(model_);
                 ModelDb* flat = model_->FlatDb();
-                if (flat && flat->Count(1) == 0) unfold_->Dudevu(considerBendTables_);
+                if (flat && flat->Count(1) == 0 && unfold_->Dudevu(considerBendTables_)) flatFromImage_ = true;
             }
             // Saved at a vertex with its walk: the run goes on at that vertex
             // from the state the walk had when it reached it.
@@ -293,6 +342,7 @@ int PartChecker::FlangeStages(int bend) {
             if (!tables_->AnalyseStep(step)) return 0;
             snapshot_->valid = false;
             BuildVertex(code);
+            if (!WalkProgresses()) return 0;
         }
         if (AdvanceSubStage(code)) continue;
         if (StartCutOutPass(step)) continue;
@@ -320,6 +370,40 @@ int PartChecker::FlangeStages(int bend) {
         stage_ = 11;
         return 1;
     }
+}
+
+// A walk that comes back to the same vertex pair in the same stage, with
+// the part and the issues unchanged, would do so for ever (a side line
+// split on one face only leaves the two faces' vertices apart); so would a
+// walk that takes more vertex steps than the part could ever need. Either
+// ends the run with the faces' disconnected vertex, at the place it stands.
+bool PartChecker::WalkProgresses() {
+    const ToleranceSet& tol = CurrentToleranceSet();
+    const CheckIssue* issue = tables_->Issue();
+    const int reports = issue ? issue->ReportCount() : 0;
+    const std::uint32_t elements = db_->Count(1);
+    const bool same = walkWatch_.steps > 0 && walkWatch_.stage == stage_ && walkWatch_.side == sideState_ &&
+                      walkWatch_.elements == elements && walkWatch_.reports == reports &&
+                      tol.Near3d(&walkWatch_.ends[0], &edgeEnds_[0]) && tol.Near3d(&walkWatch_.ends[1], &edgeEnds_[1]);
+    walkWatch_.repeats = same ? walkWatch_.repeats + 1 : 0;
+    walkWatch_.stage = stage_, walkWatch_.side = sideState_;
+    walkWatch_.elements = elements, walkWatch_.reports = reports;
+    walkWatch_.ends[0] = edgeEnds_[0], walkWatch_.ends[1] = edgeEnds_[1];
+    ++walkWatch_.steps;
+    const std::uint64_t bound = 64 + 16 * static_cast<std::uint64_t>(elements);
+    if (walkWatch_.repeats < kWalkRepeats && walkWatch_.steps <= bound) return true;
+    walkWatch_ = WalkWatch();
+    const Point3d& o = edgeEnds_[0];
+    const Point3d& i = edgeEnds_[1];
+    tables_->SetNextDetail(plat::FormatC(
+        "The walk of the faces makes no progress at (%.4f, %.4f, %.4f) on the outer face and (%.4f, %.4f, %.4f) on "
+        "the inner face: there the two faces' edges do not meet a thickness apart (a line split on one face only, "
+        "or one missing).",
+        o.x(), o.y(), o.z(), i.x(), i.y(), i.z()));
+    const EntityRef outer = lastEnd_[0] > 0 ? EntityRef(1, lastEnd_[0], 0) : EntityRef();
+    const EntityRef inner = lastEnd_[1] > 0 ? EntityRef(1, lastEnd_[1], 0) : EntityRef();
+    tables_->Report(2003, inner.IsNull() ? outer : inner, inner.IsNull() ? EntityRef() : outer);
+    return false;
 }
 
 int PartChecker::AdvanceSubStage(int code) {
@@ -460,7 +544,7 @@ void PartChecker::SetBendFrameFromFigure(std::int32_t figure) {
     bendRadius_ = (a + b) / 2;
 }
 
-int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
+int PartChecker::StartFace(int code, std::int32_t figure, int newFace, bool continued) {
     int dir = 0;
     const std::int32_t outer = db_->ChildFigureOfType(kBorOt, figure, &dir);
     dir = 0;
@@ -496,11 +580,26 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
         plane_->SetFrame(&z, &o, &x);
         baseCode_ = 3;
         if (newFace) {
-            // The angle of the bend the flange hangs on, for the flat layout.
+            // The flange's angular position around the bend it hangs on, for
+            // the flat layout: from the parent's tangent line the way the
+            // zone leaves it, negative when the bend turns the other way (its
+            // axis lies behind the flange's outer face). A bend without an
+            // angle of its own (none under a flange) gives its own.
             double bendAngle = 0.0;
             {
                 FlangeHandle b(db_, bendFlangeId_);
+                Space frame;
+                Point3d bendOrigin;
+                const bool framed = b.Id() > 0 && b.GetFrame(&frame, nullptr, &bendOrigin, nullptr, nullptr) != 0;
                 if (b.Id() > 0) bendAngle = b.Buffer().Angle();
+                if (framed && bendAngle != 0.0) {
+                    const Point3d at = frame.ToLocal(o);
+                    double position = std::atan2(at.y(), at.x());
+                    if (position < 0) position += 2 * kPi;
+                    const double height = Dot3d(bendOrigin - o, z);
+                    if (height < 0) position = -position;
+                    bendAngle = position;
+                }
             }
             std::int32_t none = 0;
             db_->SetCurrent(&none, &none, &none);
@@ -515,6 +614,13 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, fl);
             flangeId_ = fl;
+            // A face taken up again from the queue is queued once more: a
+            // face left waiting under it is found from there at the end.
+            if (continued) {
+                std::int32_t v[10] = {};
+                v[1] = 9, v[2] = fl, v[3] = figure;
+                PushQueue(v, 1);
+            }
         }
         figureId_ = figure;
     } else {
@@ -526,7 +632,6 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             const Vector3d u = bs ? bs->ZAxis() : Vector3d(0, 0, 1);
             const Vector3d xr = bs ? bs->XAxis() : Vector3d(1, 0, 0);
             const double a = bs ? bs->AxisDistance(basePoints_[0], 0) : 0.0;
-            const double b = bs ? bs->AxisDistance(basePoints_[1], 0) : 0.0;
             // The bend frame the flat layout reads: x from the axis to the
             // parent's tangent line, y the way the zone leaves the parent.
             Vector3d y = Cross3d(u, xr);
@@ -542,7 +647,17 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
                 }
             }
             const Vector3d z = Cross3d(xr, y);
-            const double angle = a > b && !tol.EqualCoord(a, b) ? kPi : -kPi;
+            // The bend turns the way its axis lies from the flange it leaves:
+            // beyond the flange's inner face +pi, else -pi.
+            double height = 0.0;
+            {
+                FlangeHandle f(db_, flangeId_);
+                Point3d fo;
+                Vector3d fz(0, 0, 1);
+                if (f.Id() > 0 && f.GetFrame(nullptr, nullptr, &fo, &fz, nullptr)) height = Dot3d(O - fo, fz);
+            }
+            const double angle = height >= Thickness() - tol.Coord() ? kPi : -kPi;
+
             std::int32_t none = 0;
             db_->SetCurrent(&none, &none, &none);
             if (db_->Read(4, flangeId_) != flangeId_) return 0;
@@ -556,6 +671,11 @@ int PartChecker::StartFace(int code, std::int32_t figure, int newFace) {
             db_->SetCurrent(&none, &none, &none);
             MoveItem(2, figure, 0, 4, bf);
             bendFlangeId_ = bf;
+            if (continued) {
+                std::int32_t v[10] = {};
+                v[1] = 11, v[2] = bf, v[3] = figure;
+                PushQueue(v, 1);
+            }
         }
         bendFigureId_ = figure;
     }
@@ -610,13 +730,20 @@ int PartChecker::NextFace(int code) {
             const int closed = h.Id() > 0 ? h.Buffer().FlagC() : 0;
             h.Release(0);
             if (closed) {
+                // A walked face whose record holds a face of the other kind
+                // still to walk (a bend waiting under a flange, a flange
+                // under a bend) starts that one as a new face.
+                const std::int32_t last = LastFigureOf(holder);
+                const int type = FigureType(last);
+                if (faceCode == 9 && type == kSubBnd) return StartFace(11, last, 1);
+                if (faceCode == 11 && type == kSubFln) return StartFace(9, last, 1);
                 if (stackTop_[1] == 0 && stackTop_[0] == 0) return 0;
                 continue;
             }
         }
         for (int i = 5; i <= 9; ++i)
             if (v[i] > 0) AddVisited(v[i]);
-        return StartFace(faceCode, figure, restart ? 1 : 0);
+        return StartFace(faceCode, figure, restart ? 1 : 0, restart);
     }
 }
 

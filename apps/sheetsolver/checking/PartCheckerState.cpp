@@ -460,18 +460,29 @@ int PartChecker::LoadWalkState(std::FILE* file) {
     const int c = std::fgetc(file);
     if (c == EOF) return std::ferror(file) ? 0 : 1;
     if (std::ungetc(c, file) == EOF) return 0;
+    // The tail only says where the walk stood; the image and the block
+    // before it hold the whole part. A tail that does not pass (cut short,
+    // damaged, a later layout, or a walk this checker could not go on
+    // from) is passed over, and the run resumes as the block alone allows:
+    // the part is never lost for it.
+    if (ReadWalkState(file)) return 1;
+    snapshotLoaded_ = false;
+    snapshot_->valid = false;
+    return std::ferror(file) ? 0 : 1;
+}
+
+bool PartChecker::ReadWalkState(std::FILE* file) {
     Reader r(file);
     char tag[4];
     int layout = 0, keep = 0;
     std::int32_t length = 0;
     if (!r.Bytes(tag, 4) || std::memcmp(tag, kTailTag, 4) != 0 || !r.I16(&layout) || !r.I32(&length) || length < 2)
-        return 0;
+        return false;
     const long start = std::ftell(file);
-    if (start < 0) return 0;
-    // A later layout is skipped whole: the block alone then serves.
-    if (layout != kTailLayout) return std::fseek(file, start + length, SEEK_SET) == 0 ? 1 : 0;
-    if (!r.I16(&keep)) return 0;
-    if (keep == 0) return 1;
+    if (start < 0) return false;
+    if (layout != kTailLayout) return false;
+    if (!r.I16(&keep)) return false;
+    if (keep == 0) return true;
     WalkSnapshot s;
     auto within = [&](int table, std::int32_t id) {
         return id >= 0 && static_cast<std::int64_t>(id) <= static_cast<std::int64_t>(db_->Count(table));
@@ -485,48 +496,48 @@ int PartChecker::LoadWalkState(std::FILE* file) {
     if (!r.I16(&s.stage) || !r.I16(&s.side) || !r.I16(&s.baseCode) || !r.I16(&s.stepFlag) || !r.I16(&s.restartFlag) ||
         !r.I32(&s.flange) || !r.I32(&s.figure) || !r.I32(&s.bendFlange) || !r.I32(&s.bendFigure) ||
         !r.I32(&s.pending) || !r.F64(&s.bendRadius))
-        return 0;
+        return false;
     if (s.stage < 1 || s.stage > 10 || s.side < 0 || s.side > 5 || !within(4, s.flange) || !within(2, s.figure) ||
         !within(4, s.bendFlange) || !within(2, s.bendFigure) || !within(2, s.pending) || !std::isfinite(s.bendRadius))
-        return 0;
+        return false;
     for (EntityRef& m : s.members)
-        if (!ReadRef(r, &m) || !refOk(m)) return 0;
+        if (!ReadRef(r, &m) || !refOk(m)) return false;
     for (int i = 0; i < 2; ++i)
         if (!r.I32(&s.lastEnd[i]) || !elementOk(s.lastEnd[i]) || !r.Triple(&s.basePoints[i]) ||
             !r.Triple(&s.edgeEnds[i]) || !Finite(s.basePoints[i]) || !Finite(s.edgeEnds[i]))
-            return 0;
+            return false;
     if (!r.Triple(&s.faceStart) || !r.I16(&s.visitedCount) || s.visitedCount < 0 || s.visitedCount > kMaxVisited)
-        return 0;
+        return false;
     for (std::int32_t& v : s.visited)
-        if (!r.I32(&v) || !elementOk(v)) return 0;
+        if (!r.I32(&v) || !elementOk(v)) return false;
     if (!ReadBend(r, &s.bend) || !ReadBend(r, &s.engineBend) || !ReadPlane(r, &s.plane) ||
         !ReadPlane(r, &s.enginePlane))
-        return 0;
+        return false;
     for (const BendState* b : {&s.bend, &s.engineBend})
         if (!refOk(b->found) || !std::isfinite(b->distance) || !Finite(b->origin) || !Finite(b->axis) ||
             !Finite(b->side))
-            return 0;
+            return false;
     for (const PlaneState* p : {&s.plane, &s.enginePlane})
-        if (!refOk(p->side) || !Finite(p->origin) || !Finite(p->normal) || !Finite(p->axis)) return 0;
+        if (!refOk(p->side) || !Finite(p->origin) || !Finite(p->normal) || !Finite(p->axis)) return false;
     CheckTableEngine::Registers& g = s.registers;
     for (int i = 0; i < 5; ++i)
-        if (!r.I32(&g.counts[i]) || !r.I32(&g.work[i]) || !r.I32(&g.countDiff[i])) return 0;
+        if (!r.I32(&g.counts[i]) || !r.I32(&g.work[i]) || !r.I32(&g.countDiff[i])) return false;
     for (int i = 0; i < 2; ++i) {
         if (!r.I32(&g.column[i]) || !r.I32(&g.item[i]) || !r.I32(&g.cornerPair[i]) || !elementOk(g.cornerPair[i]) ||
             !r.I32(&g.reanalysis[i]) || !ReadRef(r, &g.slots[i]) || !refOk(g.slots[i]))
-            return 0;
+            return false;
     }
     for (int& cursor : g.cursors)
-        if (!r.I32(&cursor)) return 0;
+        if (!r.I32(&cursor)) return false;
     std::int32_t words = 0;
     if (!r.I32(&g.stepCode) || !r.I32(&g.branch) || !r.I32(&g.sideFlag) || !r.I32(&g.nextChoiceSide) ||
         !r.I32(&g.choiceSide) || !r.I32(&g.currentRow) || !r.Triple(&g.workPoint) || !r.Vector(&g.workVector) ||
         !r.I32(&words) || words < 0 || words > kMaxStackWords || words % 4 != 0 || !Finite(g.workPoint) ||
         !Finite(g.workVector))
-        return 0;
+        return false;
     g.stack.resize(static_cast<std::size_t>(words));
     for (std::int32_t& v : g.stack)
-        if (!r.I32(&v)) return 0;
+        if (!r.I32(&v)) return false;
     // The vertex pair and the walk's start pair lie a thickness apart, on
     // the two faces; the choice registers hold sides 0 to 3. A walk that
     // breaks either could never close its outline.
@@ -535,14 +546,14 @@ int PartChecker::LoadWalkState(std::FILE* file) {
     const double t = Distance3d(s.basePoints[0], s.basePoints[1]);
     if (tol.EqualCoord(t, 0.0) || !tol.EqualCoord(Distance3d(s.edgeEnds[0], s.edgeEnds[1]), t) ||
         (Thickness() > 0 && !tol.EqualCoord(t, Thickness())))
-        return 0;
+        return false;
     for (int v : {g.sideFlag, g.nextChoiceSide, g.choiceSide})
-        if (v < 0 || v > 3) return 0;
-    if (s.baseCode < 0 || s.baseCode > 3 || s.bendRadius < 0) return 0;
+        if (v < 0 || v > 3) return false;
+    if (s.baseCode < 0 || s.baseCode > 3 || s.bendRadius < 0) return false;
     g.resolutionMode = 1;
     g.trial = 0;
     s.valid = true;
     *snapshot_ = s;
     snapshotLoaded_ = true;
-    return 1;
+    return true;
 }

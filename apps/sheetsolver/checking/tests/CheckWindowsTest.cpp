@@ -226,6 +226,17 @@ TEST_F(Unfold, DuplicatedThicknessLineStopsAtTheErrorsDialogWhereATrialChangesNo
     EXPECT_EQ(std::vector<int>(levels, levels + 3), (std::vector<int>{3, 1, 2}));
     ASSERT_NE(Dialog()->ErrorsWindow(), nullptr);
     EXPECT_EQ(Dialog()->ErrorsWindow()->Title(), "Errors Window");
+    // It was put above the band the open dialog takes along the bottom of
+    // the part window, not under the dialog.
+    IntPoint at;
+    Extent size;
+    Dialog()->ErrorsWindow()->PlaceChild(&at, &size);
+    EXPECT_EQ(at.X(), 0);
+    EXPECT_EQ(at.Y(), Dialog()->Size().Height());
+    win::RECT dialogRect, windowRect;
+    win::GetWindowRect(Dialog()->Handle(), &dialogRect);
+    win::GetWindowRect(Dialog()->ErrorsWindow()->Handle(), &windowRect);
+    EXPECT_LE(windowRect.bottom, dialogRect.top + 1) << "the Errors Window stands above the dialog";
     out.str("");
     Run("menu-state 14037 14027");
     EXPECT_EQ(out.str(), "14037 grayed\n14027 enabled\n") << "the unfold menu waits for the dialog";
@@ -320,6 +331,18 @@ TEST_F(Unfold, ACriticalIssueOffersContinueOnlyAfterTheWireframeWasMended) {
     const std::string shown = Listing();
     EXPECT_NE(shown.find("3001"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("[Continue]"), std::string::npos) << shown;
+    // Its finding is longer than a line: it goes on over the next line
+    // instead of being cut in the middle of its box.
+    const std::string detail = Dialog()->CurrentIssue()->Detail();
+    win::RECT box;
+    win::GetWindowRect(win::GetDlgItem(Dialog()->Handle(), ErrorsDialog::kLine1), &box);
+    const int lineWidth = box.right - box.left;
+    const std::string first = ItemText(Dialog()->Handle(), ErrorsDialog::kLine1);
+    const std::string second = ItemText(Dialog()->Handle(), ErrorsDialog::kLine2);
+    ASSERT_GT(Dialog()->GetTextExtent(detail.c_str()).Width(), lineWidth) << detail;
+    EXPECT_EQ(first + " " + second, detail);
+    EXPECT_LE(Dialog()->GetTextExtent(first.c_str()).Width(), lineWidth) << first;
+    EXPECT_LE(Dialog()->GetTextExtent(second.c_str()).Width(), lineWidth) << second;
 
     win::SetModalHook([](win::HWND dialog) { win::PostMessage(dialog, win::WM_COMMAND, 3321, 0); });
     Entity3d side;

@@ -188,6 +188,8 @@ TEST_F(InterpreterTest, SituationEntriesAndMissingKeys) {
     EXPECT_EQ(T()->Decide(), 0) << "key 201 is not";
     ASSERT_EQ(sink_.shown.size(), 1u);
     EXPECT_EQ(sink_.shown[0].code, 3001);
+    EXPECT_NE(T()->ResolutionMode(), CheckIssue::kContinue) << "a critical issue is not continued unchanged";
+    T()->SetResolutionMode(1);
     T()->SetCount(1, 1);
     checker_->SetStage(11);
     EXPECT_EQ(T()->Decide(), 0) << "no column for stage 11";
@@ -263,12 +265,32 @@ TEST_F(InterpreterTest, APreviewShowsAndLeavesTheModelAsItWas) {
     model_->SetWindow(nullptr);
 }
 
+// A disconnected vertex offered Continue: on the unchanged part the step
+// met the same vertex and asked again, for ever. Its way on is Connect.
+TEST_F(InterpreterTest, ADisconnectedVertexOffersOnlyTheConnection) {
+    for (int code : {2001, 2002}) {
+        SCOPED_TRACE(code);
+        MakeChecker(SituationText({{0, std::vector<int>(48, 1)}}),
+                    ProcedureText({"T 0 0.00 0.00 -" + std::to_string(code) + " 0 0 0"}, 0),
+                    {{code, {2550, {4, -16}}}});
+        sink_.answer = 0;
+        T()->SetCurrentRow(1);
+        EXPECT_EQ(T()->RunProcedure(), 0);
+        ASSERT_NE(T()->Issue(), nullptr);
+        EXPECT_EQ(T()->Issue()->Code(), code);
+        EXPECT_TRUE(T()->Issue()->Offers(CheckIssue::kConnect));
+        EXPECT_FALSE(T()->Issue()->Offers(CheckIssue::kContinue));
+    }
+}
+
 TEST_F(InterpreterTest, RunawayTablesStopWithACriticalIssue) {
     Make({"T 0 0.00 0.00 0 1 0 1", "D 3 0.00 0.00 22 0 5 0"});
     EXPECT_EQ(Run(1), 0);
     ASSERT_EQ(sink_.shown.size(), 1u);
     EXPECT_EQ(sink_.shown[0].code, CheckTableEngine::kRunawayIssue);
     EXPECT_GT(T()->Steps(), CheckTableEngine::kStepLimit);
+    // The same tables on the same part would only run away again.
+    EXPECT_FALSE(T()->Issue()->Offers(CheckIssue::kContinue));
     // A D row's action 0 ends its action list: 22 runs, 5 does not.
     T()->SetCount(0, 0);
     EXPECT_EQ(Run(2), 1);
@@ -281,6 +303,12 @@ TEST_F(InterpreterTest, RunawayTablesStopWithACriticalIssue) {
     EXPECT_EQ(Run(2), 0);
     EXPECT_EQ(T()->CurrentRow(), 2);
     EXPECT_EQ(Run(3), 0);
+    // In a trial only geometry is previewed: an action of no preview, or of
+    // no number at all, does nothing and lets the trial go on.
+    T()->SetTrial(1);
+    for (int number : {0, 13, 35, 39, 99, -4}) EXPECT_EQ(T()->Act(number, EntityRef(), EntityRef()), 1) << number;
+    T()->SetTrial(0);
+    for (int number : {13, 35, 39, -4}) EXPECT_EQ(T()->Act(number, EntityRef(), EntityRef()), 0) << number;
 }
 
 TEST_F(InterpreterTest, OperandsDecodeToClassMembers) {

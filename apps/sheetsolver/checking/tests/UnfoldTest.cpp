@@ -197,6 +197,9 @@ protected:
         const auto size = FlatSize();
         std::snprintf(buf, sizeof buf, "flat %.6f %.6f", size.first, size.second);
         out.push_back(buf);
+        // The flat's material: its outline less its holes.
+        std::snprintf(buf, sizeof buf, "flat area %.3f", FlatArea());
+        out.push_back(buf);
         return out;
     }
     // The raw bytes of every ELEMENT, FIGURE and FLANGE record with its state.
@@ -1109,6 +1112,25 @@ ShopPart MakeShopPart(unsigned seed) {
         stray.end = Point3d(-20, -25, -30);
         part.extra.push_back(stray);
         what << " a stray line";
+    } else if (fault == 3) {
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        if (!p.holes.empty()) {
+            // A hole's line or arc drawn twice: an edge the part without
+            // its holes does not have.
+            Profile plain = p;
+            plain.holes.clear();
+            const unfoldprofile::Wireframe bare = unfoldprofile::Build(plain);
+            std::vector<unfoldprofile::Edge> holeEdges;
+            for (const auto& e : w.edges) {
+                bool outline = false;
+                for (const auto& b : bare.edges)
+                    outline = outline || (b.arc == e.arc && Distance3d(b.start, e.start) < 1e-9 &&
+                                          Distance3d(b.end, e.end) < 1e-9);
+                if (!outline) holeEdges.push_back(e);
+            }
+            part.extra.push_back(holeEdges[static_cast<std::size_t>(pick(static_cast<int>(holeEdges.size())))]);
+            what << " a hole's edge twice";
+        }
     }
     part.what = what.str();
     return part;
@@ -1190,9 +1212,10 @@ TEST_F(Unfold, ShopPartsUndoToTheirDrawnWireframeAndUnfoldAgain) {
 }
 
 // The walk kept after the image is outside input when it is read back: cut
-// short anywhere it is refused, and damaged at random it is read or refused
-// without harm; a resume from what was read still ends.
-TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
+// short anywhere or damaged at random, it is passed over or read without
+// harm, the part itself always loads, and a resume from what was read
+// still ends.
+TEST_F(Unfold, ADamagedWalkTailIsPassedOverAndThePartStillLoads) {
     const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
     unfoldprofile::Edge dup;
     dup.start = Point3d(0, 0, 0);
@@ -1232,12 +1255,21 @@ TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
             sink_.codes.clear();
             sink_.answer = 1;
             *resumed = checker_->Dudevu(2048);
+            // Answered as the user would: Delete where offered.
+            for (int n = 0; n < 6 && *resumed == 0; ++n) {
+                const CheckIssue* issue = checker_->Tables()->Issue();
+                if (!issue || !issue->Offers(CheckIssue::kDelete)) break;
+                *resumed = checker_->Dudevu(CheckIssue::kDelete);
+            }
         }
         return ok;
     };
     EXPECT_EQ(load(bytes.substr(0, static_cast<std::size_t>(tailAt)), nullptr), 1) << "no tail: an older image";
-    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7)
-        EXPECT_EQ(load(bytes.substr(0, n), nullptr), 0) << "cut at " << n;
+    for (std::size_t n = static_cast<std::size_t>(tailAt) + 1; n < bytes.size(); n += 7) {
+        int resumed = 0;
+        EXPECT_EQ(load(bytes.substr(0, n), &resumed), 1) << "cut at " << n;
+        EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "cut at " << n;
+    }
     std::mt19937 rng(87);
     for (int round = 0; round < 40; ++round) {
         std::string damaged = bytes;
@@ -1245,7 +1277,7 @@ TEST_F(Unfold, ADamagedWalkTailIsRefusedOrReadWithoutHarm) {
             static_cast<std::size_t>(tailAt) + rng() % (bytes.size() - static_cast<std::size_t>(tailAt));
         damaged[at] = static_cast<char>(rng());
         int resumed = 0;
-        load(damaged, &resumed);
+        EXPECT_EQ(load(damaged, &resumed), 1) << "damaged at " << at;
         EXPECT_LE(sink_.codes.size(), Sink::kMaxQuestions + 1) << "damaged at " << at;
     }
 }
@@ -1626,6 +1658,743 @@ TEST_F(Unfold, TraysEndAndResumeFromEveryStopToTheAreaOfTheirFlanges) {
         if (::testing::Test::HasFailure()) {
             std::printf("UNFOLD_TRAY_SEED=%u fails: %s\n", seed, part.what.c_str());
             return;
+        }
+    }
+}
+
+// Every issue of the shipped issue table offers an answer, its first
+// resolution among them; a critical one, a disconnected vertex and tables
+// that ran away offer no Continue, which on the unchanged part would only
+// meet the same situation again.
+TEST(IssueTable, EveryCriticalIssueOffersOnlyAnswersThatLeadSomewhere) {
+    const std::string path = std::string(CHECK_TABLES_DIR) + "/pcerror.dat";
+    int critical = 0;
+    for (int base : {1000, 2000, 3000, 4000}) {
+        for (int code = base; code < base + 20; ++code) {
+            CheckIssue issue(path);
+            int first = 0;
+            if (!issue.Load(code, &first)) continue;
+            SCOPED_TRACE(code);
+            EXPECT_NE(issue.OfferedResolutions(), 0);
+            EXPECT_TRUE(issue.Offers(first) || first == CheckIssue::kClose);
+            if ((code >= 3000 && code < 4000) || code == 2001 || code == 2002 ||
+                code == CheckTableEngine::kRunawayIssue) {
+                ++critical;
+                EXPECT_FALSE(issue.Offers(CheckIssue::kContinue));
+                EXPECT_NE(first, CheckIssue::kContinue);
+            }
+        }
+    }
+    EXPECT_GE(critical, 10) << "every critical row was read";
+}
+
+namespace {
+
+// A construction line drawn from a corner of the part: from one end of a
+// random edge, in a random direction, 3 to 15 long.
+unfoldprofile::Edge LineFromAVertex(const unfoldprofile::Wireframe& w, std::mt19937& rng) {
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const unfoldprofile::Edge& from = w.edges[rng() % w.edges.size()];
+    unfoldprofile::Edge stray;
+    stray.start = rng() % 2 ? from.start : from.end;
+    // The straight edges at that vertex, as directions away from it.
+    std::vector<Vector3d> at;
+    for (const auto& e : w.edges) {
+        if (e.arc) continue;
+        if (Distance3d(e.start, stray.start) < 1e-9) at.push_back(e.end - e.start);
+        else if (Distance3d(e.end, stray.start) < 1e-9) at.push_back(e.start - e.end);
+    }
+    Vector3d d;
+    const int how = static_cast<int>(rng() % 3);
+    do {
+        if (how == 0 || at.size() < 2) {
+            d = Vector3d(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        } else {
+            // In the plane of two of the edges there: on a face, or beside it.
+            const Vector3d& a = at[rng() % at.size()];
+            const Vector3d& b = at[rng() % at.size()];
+            const double s = how == 1 ? uniform(0, 1) : uniform(-1, 1);
+            d = a * (s / a.Length()) + b * (uniform(-1, 1) / b.Length());
+        }
+    } while (d.Length() < 0.2);
+    d = d * (uniform(3.0, 15.0) / d.Length());
+    stray.end = Point3d(stray.start.x() + d.x(), stray.start.y() + d.y(), stray.start.z() + d.z());
+    return stray;
+}
+
+}  // namespace
+
+// Hats, Zs and tubes with a construction line from any of their vertices:
+// the line is said as a stray and offered for deletion, and once it is
+// deleted the unfold goes on to the flat of the part without it.
+TEST_F(Unfold, ALineFromAnyVertexIsAStrayAndTheUnfoldGoesOn) {
+    const unsigned kSeeds = std::getenv("UNFOLD_VERTEX_SEED") ? 1 : 120;
+    unsigned from = 1;
+    if (const char* s = std::getenv("UNFOLD_VERTEX_SEED")) from = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    for (unsigned seed = from; seed < from + kSeeds; ++seed) {
+        std::mt19937 rng(seed * 7919u);
+        const ShopPart part = MakeShopPart(seed);
+        const Profile& p = part.profile;
+        const double t = p.thickness;
+        const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+        const unfoldprofile::Edge stray = LineFromAVertex(w, rng);
+        SCOPED_TRACE(::testing::Message() << part.what << " from (" << stray.start.x() << ", " << stray.start.y()
+                                          << ", " << stray.start.z() << ") to (" << stray.end.x() << ", "
+                                          << stray.end.y() << ", " << stray.end.z() << ")");
+        EndsAndResumes(w, t, part.cutouts, {stray}, [&] {
+            const auto hand = HandFlat(p, 0.44);
+            const auto flat = FlatSize();
+            EXPECT_NEAR(flat.first, hand.first, 1e-6 * hand.second);
+            EXPECT_NEAR(flat.second, hand.second, 1e-6 * hand.second);
+            EXPECT_TRUE(std::find(sink_.codes.begin(), sink_.codes.end(), 3001) == sink_.codes.end() &&
+                        std::find(sink_.codes.begin(), sink_.codes.end(), 3002) == sink_.codes.end() &&
+                        std::find(sink_.codes.begin(), sink_.codes.end(), 2003) == sink_.codes.end())
+                << ::testing::PrintToString(sink_.codes);
+        });
+        if (::testing::Test::HasFailure()) {
+            std::printf("UNFOLD_VERTEX_SEED=%u fails\n", seed);
+            return;
+        }
+    }
+}
+
+// A part saved at a stop inside its first flange, read back without the
+// walk kept after the image (an older file, or a tail that did not pass):
+// the block alone serves, and the run resumes to the flat of the run
+// without a stop.
+TEST_F(Unfold, AStopInTheFirstFlangeResumesFromTheBlockAloneToTheSameFlat) {
+    const Profile p = unfoldprofile::UProfile(15, 30, 20, kPi / 2, 2, 1);
+    const unfoldprofile::Wireframe w = unfoldprofile::Build(p);
+    for (int which : {0, 1, 2}) {
+        SCOPED_TRACE(which);
+        // A line of the first flange drawn twice, or a stray at its corner.
+        unfoldprofile::Edge extra;
+        extra.start = Point3d(0, 0, 0);
+        extra.end = which == 0 ? Point3d(0, 15, 0) : which == 1 ? Point3d(20, 0, 0) : Point3d(-4, -3, 0);
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        int result = RunWire(w, 0.44, 2, {extra});
+        for (int n = 0; n < 4 && result == 0; ++n) result = checker_->Dudevu(CheckIssue::kDelete);
+        ASSERT_EQ(result, -2) << ::testing::PrintToString(sink_.codes);
+        const std::vector<std::string> straight = Signature();
+
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        ASSERT_EQ(RunWire(w, 0.44, 2, {extra}), 0);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(db_->WriteImage(f, 2, 1), 1);
+        std::fseek(f, 0, SEEK_END);
+        ASSERT_EQ(checker_->SaveState(f, 2), 1);
+        db_->EndIdMap();
+        std::rewind(f);
+        checker_.reset();
+        model_.reset();
+        flat_.reset();
+        db_ = std::make_unique<ModelDb>(8, 5, 0.02);
+        flat_ = std::make_unique<ModelDb>(4, 5, 0.02);
+        ASSERT_EQ(db_->ReadImage(f), 2);
+        model_ = std::make_unique<PartModel>(db_.get(), flat_.get());
+        model_->SetThickness(p.thickness);
+        checker_ = std::make_unique<PartChecker>(model_.get(), &sink_, CHECK_TABLES_DIR);
+        checker_->SetBendDefaults(0.44, 0);
+        ASSERT_EQ(checker_->LoadState(f, 2), 1);
+        ASSERT_EQ(checker_->LoadWalkState(f), 1);
+        std::fclose(f);
+        checker_->OnEvent(2);
+        result = checker_->Dudevu(2048);
+        for (int n = 0; n < 4 && result == 0; ++n) {
+            const CheckIssue* issue = checker_->Tables()->Issue();
+            if (!issue || !issue->Offers(CheckIssue::kDelete)) break;
+            result = checker_->Dudevu(CheckIssue::kDelete);
+        }
+        EXPECT_EQ(result, -2) << ::testing::PrintToString(sink_.codes);
+        EXPECT_EQ(Signature(), straight) << ::testing::PrintToString(sink_.codes);
+    }
+}
+
+namespace {
+
+// The flange (type 9) or bend (type 11) records of the part, in order.
+std::vector<std::int32_t> FaceRecords(ModelDb* db, int type) {
+    std::vector<std::int32_t> out;
+    for (std::uint32_t i = 1; i <= db->Count(4); ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(i);
+        if (!Live(db, 4, id)) continue;
+        FlangeHandle h(db, id);
+        if (h.Id() > 0 && h.Buffer().Type() == type) out.push_back(id);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The records of the face queues after an unfold has walked every face: a
+// face taken up again from a queued record is queued once more under its
+// new record, and a walked face whose record holds a face of the other
+// kind still to walk starts that one instead of being passed over.
+TEST_F(Unfold, QueuedFacesAreTakenUpAgainAndSwitchToTheFaceWaiting) {
+    const Profile p = unfoldprofile::LProfile(25, 18, kPi / 2, 3, 2);
+    ASSERT_EQ(Run(p), -2);
+    const std::vector<std::int32_t> flanges = FaceRecords(db_.get(), 9), bends = FaceRecords(db_.get(), 11);
+    ASSERT_EQ(flanges.size(), 2u);
+    ASSERT_EQ(bends.size(), 1u);
+    const std::int32_t second = checker_->LastFigureOf(flanges[1]);
+    ASSERT_EQ(checker_->FigureType(second), 10);
+    ASSERT_EQ(checker_->StackTop(1), 0);
+
+    // A face to be started again (code 10) from queue A.
+    std::int32_t again[10] = {};
+    again[1] = 10, again[3] = second;
+    checker_->PushQueue(again, 0);
+    EXPECT_EQ(checker_->NextFace(0), 2);
+    const std::vector<std::int32_t> after = FaceRecords(db_.get(), 9);
+    ASSERT_EQ(after.size(), 3u);
+    ASSERT_NE(checker_->StackTop(1), 0);
+    std::int32_t queued[10] = {};
+    ASSERT_GT(checker_->PopQueue(queued, 1), 0);
+    EXPECT_EQ(queued[1], 9);
+    EXPECT_EQ(queued[2], after.back());
+    EXPECT_EQ(queued[3], second);
+    EXPECT_EQ(checker_->StackTop(1), 0);
+
+    // A closed bend face whose record holds a flange still to walk: a
+    // record of queue B for the bend starts that flange as a new face.
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(p), -2);
+    const std::int32_t bend = FaceRecords(db_.get(), 11).front();
+    const std::int32_t bendFigure = checker_->LastFigureOf(bend);
+    ASSERT_EQ(checker_->FigureType(bendFigure), 12);
+    const std::int32_t waiting = checker_->LastFigureOf(FaceRecords(db_.get(), 9)[1]);
+    ASSERT_TRUE(checker_->MoveItem(2, waiting, 0, 4, bend));
+    ASSERT_EQ(checker_->LastFigureOf(bend), waiting);
+    std::int32_t closed[10] = {};
+    closed[1] = 11, closed[3] = bendFigure;
+    checker_->PushQueue(closed, 1);
+    EXPECT_EQ(checker_->NextFace(0), 2);
+    EXPECT_EQ(checker_->Stage(), 1) << "the flange waiting is walked";
+    EXPECT_EQ(FaceRecords(db_.get(), 9).size(), 3u);
+    EXPECT_EQ(checker_->FigureId(), waiting);
+
+    // Without a face waiting the closed record is passed over.
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Run(p), -2);
+    const std::int32_t bend2 = FaceRecords(db_.get(), 11).front();
+    std::int32_t passed[10] = {};
+    passed[1] = 11, passed[3] = checker_->LastFigureOf(bend2);
+    checker_->PushQueue(passed, 1);
+    EXPECT_EQ(checker_->NextFace(0), 0);
+    EXPECT_EQ(FaceRecords(db_.get(), 9).size(), 2u);
+}
+
+// A new flange stores its angular position around the bend it hangs on,
+// and a new bend turns the way its axis lies from the flange it leaves:
+// for bends either way and of any opening, the flange's angle is the
+// bend's developed angle with the bend's sign, and the bend's sign is the
+// side of its axis.
+TEST_F(Unfold, FlangesStoreTheirPlaceAroundTheBendAndBendsTheSideOfTheirAxis) {
+    for (double angle : {kPi / 6, kPi / 2, 5 * kPi / 6, -kPi / 6, -kPi / 2, -5 * kPi / 6}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(Run(unfoldprofile::LProfile(25, 18, angle, 3, 2)), -2);
+        const std::vector<std::int32_t> flanges = FaceRecords(db_.get(), 9), bends = FaceRecords(db_.get(), 11);
+        ASSERT_EQ(flanges.size(), 2u);
+        ASSERT_EQ(bends.size(), 1u);
+        double bendAngle = 0, flangeAngle = 0;
+        {
+            FlangeHandle b(db_.get(), bends[0]);
+            bendAngle = b.Buffer().Angle();
+        }
+        {
+            FlangeHandle f(db_.get(), flanges[1]);
+            flangeAngle = f.Buffer().Angle();
+        }
+        EXPECT_NEAR(std::fabs(bendAngle), std::fabs(angle), 1e-9);
+        EXPECT_NEAR(flangeAngle, bendAngle, 1e-9);
+        // The outer face convex (a positive angle) puts the axis beyond the
+        // inner face.
+        EXPECT_EQ(bendAngle > 0, angle > 0);
+    }
+}
+
+namespace {
+
+// Debris a shop drawing brings along.
+enum class Debris {
+    None, LineTwice, ArcTwice, ThicknessTwice, HoleEdgeTwice, StrayFar, StrayInFace, StrayFromVertex,
+    SplitOneFace, SplitBothFaces, SideMissing
+};
+const char* const kDebrisNames[] = {"none", "a line twice", "an arc twice", "a thickness line twice",
+                                    "a hole's edge twice", "a stray far off", "a stray in a face",
+                                    "a stray from a vertex", "a side line split on one face",
+                                    "a side line split on both faces", "a side line missing"};
+
+// A part drawn from a seed with its flat computed from the generator's own
+// numbers, debris and all, in a random place and order.
+struct GeneratedPart {
+    unfoldprofile::Wireframe wire;
+    double thickness = 1;
+    int cutouts = 2;
+    double area = 0;                      // the flat's material
+    std::pair<double, double> box{0, 0};  // sorted sides; 0 when not judged
+    int bends = 0;
+    // The debris leaves the part without a way on (an edge missing or
+    // split on one face, a scribe line where cut-outs have no thickness):
+    // the run may end at a stop that offers nothing to go on with.
+    bool mayStop = false;
+    std::string what;
+};
+
+double Length3d(const Point3d& a, const Point3d& b) { return Distance3d(a, b); }
+
+// The section of a profile keeps clear of itself: no two flanges that are
+// not neighbours come closer than twice the sheet.
+bool SectionClear(const Profile& p) {
+    std::vector<std::pair<double, double>> pts{{0, 0}};
+    double y = 0, z = 0, dy = 1, dz = 0;
+    for (std::size_t i = 0; i < p.lengths.size(); ++i) {
+        y += dy * p.lengths[i], z += dz * p.lengths[i];
+        pts.push_back({y, z});
+        if (i < p.bends.size()) {
+            const double a = p.bends[i].angle, r = p.bends[i].radius + p.thickness;
+            // The tangent point after the bend, on the same centreline.
+            const double c = std::cos(a), s = std::sin(a);
+            const double ny = -dz, nz = dy;
+            const double sign = a > 0 ? 1 : -1;
+            const double cy = y + sign * ny * r, cz = z + sign * nz * r;
+            const double vy = y - cy, vz = z - cz;
+            y = cy + vy * c - vz * s, z = cz + vy * s + vz * c;
+            const double ndy = dy * c - dz * s, ndz = dy * s + dz * c;
+            dy = ndy, dz = ndz;
+            pts.push_back({y, z});
+        }
+    }
+    auto distance = [](std::pair<double, double> p, std::pair<double, double> a, std::pair<double, double> b) {
+        const double ux = b.first - a.first, uy = b.second - a.second;
+        const double l2 = ux * ux + uy * uy;
+        double t = l2 > 0 ? ((p.first - a.first) * ux + (p.second - a.second) * uy) / l2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double x = a.first + t * ux - p.first, yy = a.second + t * uy - p.second;
+        return std::sqrt(x * x + yy * yy);
+    };
+    const double clear = 2 * p.thickness + 2;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        for (std::size_t j = i + 3; j + 1 < pts.size(); ++j)
+            for (int k = 0; k <= 10; ++k) {
+                const double f = k / 10.0;
+                const std::pair<double, double> a{pts[j].first + f * (pts[j + 1].first - pts[j].first),
+                                                  pts[j].second + f * (pts[j + 1].second - pts[j].second)};
+                const std::pair<double, double> b{pts[i].first + f * (pts[i + 1].first - pts[i].first),
+                                                  pts[i].second + f * (pts[i + 1].second - pts[i].second)};
+                if (distance(a, pts[i], pts[i + 1]) < clear || distance(b, pts[j], pts[j + 1]) < clear) return false;
+            }
+    return true;
+}
+
+// Puts the wireframe somewhere else in space, turned, with its records in
+// another order and some of them drawn the other way round.
+void Present(unfoldprofile::Wireframe* w, std::mt19937& rng, std::ostringstream& what) {
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    if (rng() % 10 < 7) {
+        Vector3d k(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        if (k.Length() < 0.1) k = Vector3d(0, 0, 1);
+        k = k * (1 / k.Length());
+        const double angle = uniform(0, 2 * kPi), c = std::cos(angle), s = std::sin(angle);
+        const Vector3d move(uniform(-150, 150), uniform(-150, 150), uniform(-150, 150));
+        auto turn = [&](const Vector3d& v) {
+            const Vector3d kv = Cross3d(k, v);
+            const double kd = Dot3d(k, v) * (1 - c);
+            return Vector3d(v.x() * c + kv.x() * s + k.x() * kd, v.y() * c + kv.y() * s + k.y() * kd,
+                            v.z() * c + kv.z() * s + k.z() * kd);
+        };
+        auto place = [&](const Point3d& p) {
+            const Vector3d v = turn(Vector3d(p.x(), p.y(), p.z()));
+            return Point3d(v.x() + move.x(), v.y() + move.y(), v.z() + move.z());
+        };
+        for (auto& e : w->edges) {
+            e.start = place(e.start), e.end = place(e.end);
+            if (e.arc) e.centre = place(e.centre), e.axis = turn(e.axis);
+        }
+        what << " moved";
+    }
+    if (rng() % 2) {
+        for (auto& e : w->edges) {
+            if (rng() % 10 >= 3) continue;
+            std::swap(e.start, e.end);
+            if (e.arc) e.axis = e.axis * -1.0;
+        }
+        what << " reversed";
+    }
+    if (rng() % 2) {
+        std::vector<std::size_t> order(w->edges.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<unfoldprofile::Edge> edges(order.size());
+        int outer = 0, inner = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            edges[i] = w->edges[order[i]];
+            if (static_cast<int>(order[i]) + 1 == w->baseOuter) outer = static_cast<int>(i) + 1;
+            if (static_cast<int>(order[i]) + 1 == w->baseInner) inner = static_cast<int>(i) + 1;
+        }
+        w->edges = edges;
+        w->baseOuter = outer, w->baseInner = inner;
+        what << " shuffled";
+    }
+}
+
+// The side lines of a profile's faces (along a flange at x = 0 or at the
+// width), other than the base lines.
+std::vector<std::size_t> SideLines(const unfoldprofile::Wireframe& w, const Profile& p) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < w.edges.size(); ++i) {
+        const auto& e = w.edges[i];
+        if (e.arc || static_cast<int>(i) + 1 == w.baseOuter || static_cast<int>(i) + 1 == w.baseInner) continue;
+        const bool side = (std::fabs(e.start.x()) < 1e-9 && std::fabs(e.end.x()) < 1e-9) ||
+                          (std::fabs(e.start.x() - p.width) < 1e-9 && std::fabs(e.end.x() - p.width) < 1e-9);
+        if (side && Length3d(e.start, e.end) > 4 && std::fabs(Length3d(e.start, e.end) - p.thickness) > 1e-6)
+            out.push_back(i);
+    }
+    return out;
+}
+
+GeneratedPart MakeGeneratedPart(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    GeneratedPart g;
+    std::ostringstream what;
+    what << "seed " << seed << ": ";
+    const int family = pick(5);
+    Debris debris = pick(3) == 0 ? Debris::None : static_cast<Debris>(1 + pick(10));
+    Profile p;
+    bool profile = family < 3;
+    if (profile) {
+        // An open profile of 1-6 bends or a staircase of 6-14, each bend
+        // its own angle and inside radius.
+        const bool stair = family == 2;
+        p.thickness = std::round(uniform(0.3, 4.0) * 10) / 10;
+        p.width = std::round(uniform(20, 70));
+        for (int tries = 0; tries < 50; ++tries) {
+            p.lengths.clear();
+            p.bends.clear();
+            const int bends = stair ? 6 + pick(9) : 1 + pick(6);
+            for (int i = 0; i <= bends; ++i) p.lengths.push_back(std::round(uniform(stair ? 10 : 12, stair ? 30 : 50)));
+            for (int i = 0; i < bends; ++i) {
+                const double magnitude = kPi * uniform(20, stair ? 110 : 160) / 180;
+                const double sign = stair ? (i % 2 ? -1 : 1) : (pick(2) ? 1 : -1);
+                p.bends.push_back({sign * magnitude, std::round(p.thickness * uniform(0.3, 3.0) * 100) / 100});
+            }
+            if (SectionClear(p)) break;
+        }
+        what << (stair ? "stair " : "profile ") << p.bends.size() << " bends t " << p.thickness << " w " << p.width;
+        // Holes of four shapes, drawn with thickness lines, on both faces
+        // without them, or on one face only; each in its own column.
+        const int holes = pick(4);
+        for (int i = 0; i < holes; ++i) {
+            unfoldprofile::Hole h;
+            h.flange = pick(static_cast<int>(p.lengths.size()));
+            if (debris == Debris::StrayInFace && h.flange == 0) continue;
+            const double l = p.lengths[static_cast<std::size_t>(h.flange)];
+            const double column = p.width / 4;
+            const int shape = pick(4);
+            double hu = 0, hv = 0;
+            if (shape == 0) {
+                h.round = true;
+                h.a = std::round(uniform(1, std::min(column, l) / 5) * 10) / 10;
+                hu = hv = h.a;
+            } else if (shape == 1) {
+                h.a = std::round(uniform(2, column / 2) * 10) / 10;
+                h.b = std::round(uniform(2, l / 3) * 10) / 10;
+                hu = h.a / 2, hv = h.b / 2;
+            } else if (shape == 2) {
+                h.shape = unfoldprofile::Hole::Shape::Slot;
+                h.a = std::round(uniform(1, std::min(column, l) / 8) * 10) / 10;
+                h.b = std::round(uniform(1, column / 3) * 10) / 10;
+                hu = h.b / 2 + h.a, hv = h.a;
+            } else {
+                h.shape = unfoldprofile::Hole::Shape::Hexagon;
+                h.a = std::round(uniform(1.5, std::min(column, l) / 5) * 10) / 10;
+                hu = h.a, hv = h.a;
+            }
+            if (2 * hv + 5 > l || 2 * hu + 4 > column) continue;
+            h.u = std::round(uniform(i * column + hu + 2, (i + 1) * column - hu - 2) * 100) / 100;
+            h.v = std::round(uniform(hv + 2.5, l - hv - 2.5) * 100) / 100;
+            const int style = pick(3);
+            h.thin = style != 0;
+            h.face = style == 2 ? 1 + pick(2) : 0;
+            p.holes.push_back(h);
+            static const char* shapes[] = {"round", "rect", "slot", "hex"};
+            what << " hole(" << h.flange << " " << shapes[shape] << (h.thin ? " thin" : "") << " face " << h.face
+                 << ")";
+        }
+        g.wire = unfoldprofile::Build(p);
+        g.thickness = p.thickness;
+        g.box = HandFlat(p, 0.44);
+        g.area = g.box.first * g.box.second;
+        for (const auto& h : p.holes) g.area -= unfoldprofile::HoleArea(h);
+        g.bends = static_cast<int>(p.bends.size());
+        bool thin = false, thick = false;
+        for (const auto& h : p.holes) (h.thin ? thin : thick) = true;
+        g.cutouts = thin ? 6 : thick ? 2 : (pick(2) ? 2 : 0);
+    } else {
+        // A plate with tabs or a box.
+        const TrayPart tray = MakeTrayPart(seed * 31 + 7);
+        what << tray.what;
+        g.wire = TrayWire(tray);
+        g.thickness = tray.t;
+        g.area = TrayHandArea(tray, 0.44);
+        g.bends = static_cast<int>(tray.tabs.size());
+        for (const TrayTab& tab : tray.tabs) g.bends += tab.lipLength > 0 ? 1 : 0;
+        bool thin = false;
+        for (const TrayHole& h : tray.holes) thin = thin || h.thin;
+        g.cutouts = thin ? 6 : 2;
+        // Side lines are a profile's: a tray takes the debris of elements.
+        if (debris >= Debris::StrayInFace && debris != Debris::StrayFromVertex) debris = Debris::StrayFar;
+    }
+    // The debris.
+    auto& edges = g.wire.edges;
+    std::vector<std::size_t> lines, arcs, thickness;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].arc) arcs.push_back(i);
+        else if (std::fabs(Length3d(edges[i].start, edges[i].end) - g.thickness) < 1e-9) thickness.push_back(i);
+        else lines.push_back(i);
+    }
+    auto any = [&](const std::vector<std::size_t>& from) { return from[rng() % from.size()]; };
+    if (debris == Debris::ArcTwice && arcs.empty()) debris = Debris::LineTwice;
+    if (debris == Debris::ThicknessTwice && thickness.empty()) debris = Debris::LineTwice;
+    if (debris == Debris::HoleEdgeTwice && (!profile || p.holes.empty())) debris = Debris::LineTwice;
+    std::vector<std::size_t> sides = profile ? SideLines(g.wire, p) : std::vector<std::size_t>();
+    if ((debris == Debris::SplitOneFace || debris == Debris::SplitBothFaces || debris == Debris::SideMissing) &&
+        sides.empty())
+        debris = Debris::StrayFar;
+    switch (debris) {
+    case Debris::None: break;
+    case Debris::LineTwice: {
+        unfoldprofile::Edge e = edges[any(lines)];
+        if (pick(2)) std::swap(e.start, e.end);
+        edges.push_back(e);
+        break;
+    }
+    case Debris::ArcTwice: edges.push_back(edges[any(arcs)]); break;
+    case Debris::ThicknessTwice: edges.push_back(edges[any(thickness)]); break;
+    case Debris::HoleEdgeTwice: {
+        Profile plain = p;
+        plain.holes.clear();
+        const unfoldprofile::Wireframe bare = unfoldprofile::Build(plain);
+        std::vector<unfoldprofile::Edge> holeEdges(edges.begin() + static_cast<long>(bare.edges.size()), edges.end());
+        // Build writes a flange's holes after its outline: the edges the
+        // bare part lacks are the holes'.
+        holeEdges.clear();
+        for (const auto& e : edges) {
+            bool outline = false;
+            for (const auto& b : bare.edges)
+                outline = outline || (b.arc == e.arc && Distance3d(b.start, e.start) < 1e-9 &&
+                                      Distance3d(b.end, e.end) < 1e-9);
+            if (!outline) holeEdges.push_back(e);
+        }
+        edges.push_back(holeEdges[rng() % holeEdges.size()]);
+        break;
+    }
+    case Debris::StrayFar: {
+        unfoldprofile::Edge e;
+        e.start = Point3d(uniform(-300, -200), uniform(-300, 300), uniform(-300, 300));
+        e.end = Point3d(e.start.x() + uniform(1, 30), e.start.y() + uniform(1, 30), e.start.z() + uniform(-5, 5));
+        edges.push_back(e);
+        break;
+    }
+    case Debris::StrayInFace: {
+        // A scribe line on the base flange's outer face, clear of its edges.
+        const double l = p.lengths[0];
+        unfoldprofile::Edge e;
+        e.start = Point3d(0.25 * p.width, 0.3 * l, 0);
+        e.end = Point3d(0.45 * p.width, 0.55 * l, 0);
+        edges.push_back(e);
+        g.mayStop = g.cutouts == 6;
+        break;
+    }
+    case Debris::StrayFromVertex: {
+        edges.push_back(LineFromAVertex(g.wire, rng));
+        // Drawn in a face where cut-outs have no thickness, it is that
+        // face's scribe line.
+        g.mayStop = g.cutouts == 6;
+        const auto& e = edges.back();
+        what << " (" << e.start.x() << ", " << e.start.y() << ", " << e.start.z() << ") to (" << e.end.x() << ", "
+             << e.end.y() << ", " << e.end.z() << ")";
+        break;
+    }
+    case Debris::SplitOneFace:
+    case Debris::SplitBothFaces: {
+        const std::size_t i = any(sides);
+        std::vector<std::size_t> split{i};
+        if (debris == Debris::SplitBothFaces) {
+            for (std::size_t j : sides)
+                if (j != i && std::fabs(Length3d(edges[j].start, edges[i].start) - g.thickness) < 1e-6 &&
+                    std::fabs(Length3d(edges[j].end, edges[i].end) - g.thickness) < 1e-6) {
+                    split.push_back(j);
+                    break;
+                }
+            if (split.size() < 2) debris = Debris::SplitOneFace;
+        }
+        const double f = uniform(0.3, 0.7);
+        for (std::size_t k : split) {
+            const Point3d a = edges[k].start, b = edges[k].end;
+            const Point3d m(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()), a.z() + f * (b.z() - a.z()));
+            edges[k].end = m;
+            unfoldprofile::Edge rest;
+            rest.start = m, rest.end = b;
+            edges.push_back(rest);
+        }
+        g.mayStop = debris == Debris::SplitOneFace;
+        break;
+    }
+    case Debris::SideMissing: {
+        const std::size_t i = any(sides);
+        edges.erase(edges.begin() + static_cast<long>(i));
+        if (static_cast<int>(i) + 1 < g.wire.baseOuter) --g.wire.baseOuter;
+        if (static_cast<int>(i) + 1 < g.wire.baseInner) --g.wire.baseInner;
+        g.mayStop = true;
+        break;
+    }
+    }
+    what << " cut-outs " << g.cutouts << ", " << kDebrisNames[static_cast<int>(debris)];
+    Present(&g.wire, rng, what);
+    if (!profile) g.box = {0, 0};
+    g.what = what.str();
+    return g;
+}
+
+}  // namespace
+
+// The generator's parts under the scripted user: open profiles with their
+// own angle and radius per bend, staircases, plates with tabs and boxes,
+// holes of four shapes drawn three ways, in any place and record order,
+// with the debris of shop drawings. Every run ends, no question comes more
+// than a few times; a part that can go on gets the flat of its own numbers
+// (area and box), and an image saved at every stop loads and resumes to
+// the model of the run without a stop, or to the same stop.
+TEST_F(Unfold, GeneratedShopPartsEndAndEveryStopResumesToTheSameFlat) {
+    unsigned first = 1, count = 40;
+    if (const char* s = std::getenv("UNFOLD_GEN_FIRST")) first = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("UNFOLD_GEN_SEEDS")) count = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    std::vector<unsigned> seeds;
+    for (unsigned seed = first; seed < first + count; ++seed) seeds.push_back(seed);
+    constexpr int kMaxAnswers = 6;
+    auto answerOf = [](const CheckIssue* issue) {
+        for (int bit : {CheckIssue::kDelete, CheckIssue::kContinue, CheckIssue::kIgnore})
+            if (issue && issue->Offers(bit)) return bit;
+        return 0;
+    };
+    int failures = 0;
+    for (unsigned seed : seeds) {
+        const GeneratedPart g = MakeGeneratedPart(seed);
+        SCOPED_TRACE(g.what);
+        const int partsBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        // Without a stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        sink_.answer = 0;
+        int result = RunWire(g.wire, 0.44, g.cutouts);
+        ASSERT_NE(result, 99) << "the base lines are refused";
+        int answers = 0;
+        while (result == 0 && answers < kMaxAnswers) {
+            const int bit = answerOf(checker_->Tables()->Issue());
+            if (!bit) break;
+            ++answers;
+            result = checker_->Dudevu(bit);
+        }
+        const std::vector<int> questions = sink_.codes;
+        EXPECT_LE(questions.size(), static_cast<std::size_t>(kMaxAnswers)) << ::testing::PrintToString(questions);
+        const bool stopped = result == 0;
+        if (stopped) {
+            EXPECT_TRUE(g.mayStop) << "stopped; questions " << ::testing::PrintToString(questions);
+            EXPECT_EQ(answerOf(checker_->Tables()->Issue()), 0) << "a stop that could go on";
+        } else {
+            EXPECT_EQ(result, g.cutouts == 0 ? -1 : -2) << ::testing::PrintToString(questions);
+            const double area = FlatArea();
+            EXPECT_NEAR(area, g.area, 1e-5 * g.area) << ::testing::PrintToString(questions);
+            if (g.box.second > 0) {
+                const auto flat = FlatSize();
+                EXPECT_NEAR(flat.first, g.box.first, 1e-5 * g.box.second);
+                EXPECT_NEAR(flat.second, g.box.second, 1e-5 * g.box.second);
+            }
+            EXPECT_EQ(Records(11), g.bends);
+        }
+        const std::vector<std::string> straight = Signature();
+        const int lastCode = questions.empty() ? 0 : questions.back();
+
+        // With a save and a load at every stop.
+        TearDown();
+        SetUp();
+        sink_.codes.clear();
+        result = RunWire(g.wire, 0.44, g.cutouts);
+        int stops = 0;
+        while (result == 0 && stops <= kMaxAnswers) {
+            ++stops;
+            ASSERT_NO_FATAL_FAILURE(SaveAndReload(g.thickness, 0.44));
+            checker_->OnEvent(g.cutouts);
+            const std::size_t asked = sink_.codes.size();
+            result = checker_->Dudevu(2048);
+            if (result != 0) break;
+            ASSERT_EQ(sink_.codes.size(), asked + 1);
+            const int bit = answerOf(checker_->Tables()->Issue());
+            // A stop that can go on is asked again where it was saved; one
+            // that cannot stops the resumed run too.
+            if (bit || !stopped) EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            if (!bit) break;
+            result = checker_->Dudevu(bit);
+        }
+        EXPECT_EQ(result == 0, stopped);
+        if (stopped) {
+            EXPECT_EQ(answerOf(checker_->Tables()->Issue()), 0);
+            EXPECT_TRUE(lastCode >= 2003) << lastCode;
+        }
+        std::vector<std::string> resumed = Signature();
+        std::vector<std::string> before = straight;
+        if (stopped) {
+            // A cut-out walked before a stop that cannot go on may be
+            // walked the other way round after a resume: its lines are
+            // the same either way.
+            auto undirected = [](std::vector<std::string>* lines) {
+                for (std::string& line : *lines) {
+                    std::istringstream in(line);
+                    std::string layer, mode, a[3], b[3];
+                    if (!(in >> layer >> mode >> a[0] >> a[1] >> a[2] >> b[0] >> b[1] >> b[2])) continue;
+                    const std::string p = a[0] + " " + a[1] + " " + a[2], q = b[0] + " " + b[1] + " " + b[2];
+                    line = layer + " " + mode + " " + std::min(p, q) + " " + std::max(p, q);
+                }
+                std::sort(lines->begin(), lines->end());
+            };
+            undirected(&resumed);
+            undirected(&before);
+        }
+        std::string only;
+        for (const std::string& line : before)
+            if (std::find(resumed.begin(), resumed.end(), line) == resumed.end()) only += "\n  without a stop only: " + line;
+        for (const std::string& line : resumed)
+            if (std::find(before.begin(), before.end(), line) == before.end()) only += "\n  resumed only: " + line;
+        // A run that cannot go on has no flat to judge: the one laid out
+        // at the stop holds the faces as far as each run had walked them.
+        if (stopped) {
+            std::string kept;
+            for (std::size_t at = 0; at < only.size();) {
+                const std::size_t end = std::min(only.find('\n', at + 1), only.size());
+                const std::string line = only.substr(at, end - at);
+                if (line.find(": flat") == std::string::npos) kept += line;
+                at = end;
+            }
+            only = kept;
+        }
+        EXPECT_TRUE(only.empty()) << "questions without a stop " << ::testing::PrintToString(questions) << ", with "
+                                  << ::testing::PrintToString(sink_.codes) << only;
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > partsBefore) {
+            std::printf("UNFOLD_GEN_FIRST=%u UNFOLD_GEN_SEEDS=1 fails: %s\n", seed, g.what.c_str());
+            if (++failures >= 20) return;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The headless unfold program on the bundled sample: its printout, its JSON,
 // the flat pattern file, a run stopped on an issue saved and resumed from
 // the model image, and refused command lines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+constexpr double kPi = 3.14159265358979323846;
 
 struct Ran {
     int status = -1;
@@ -151,8 +153,8 @@ TEST_F(UnfoldTool, StoppedInsideTheFirstFlangeSavedAndResumedEndsAsTheRunWithout
     EXPECT_EQ(Count(resumed.out, "issue "), 1) << resumed.out;
 
     // An image written before the walk was kept ends at the window's name:
-    // it still loads and resumes. A damaged walk is refused like a damaged
-    // block.
+    // it still loads and resumes. A damaged walk is passed over: the part
+    // loads and resumes from the block alone.
     const std::string bytes = Bytes(image);
     const std::size_t tail = bytes.rfind("WLKS");
     ASSERT_NE(tail, std::string::npos);
@@ -164,7 +166,9 @@ TEST_F(UnfoldTool, StoppedInsideTheFirstFlangeSavedAndResumedEndsAsTheRunWithout
     const Ran fromOld = RunTool("--load " + old.string() + Tables());
     EXPECT_EQ(fromOld.status, 2) << fromOld.out;
     EXPECT_NE(fromOld.out.find("issue 1001"), std::string::npos) << fromOld.out;
-    EXPECT_EQ(RunTool("--load " + broken.string() + Tables()).status, 1);
+    const Ran fromBroken = RunTool("--load " + broken.string() + " --resolve first" + Tables());
+    EXPECT_NE(fromBroken.status, 1) << fromBroken.out;
+    EXPECT_NE(fromBroken.out.find("result "), std::string::npos) << fromBroken.out;
 }
 
 // issue 87: a base picked on the bend's tangent lines raises 3003, which no
@@ -206,6 +210,214 @@ TEST_F(UnfoldTool, AHoleDrawnOnOneFaceIsCutOutWithoutTheThickness) {
             if (inside && (std::fabs(len - 20) < 1e-6 || std::fabs(len - 10) < 1e-6)) ++sides;
         }
         EXPECT_EQ(sides, 4) << Read(flat);
+    }
+}
+
+// The flat pattern file read back as closed loops of its lines and arcs:
+// the material's area (the largest loop less the loops inside it) and the
+// number of holes. Arcs are followed in fine steps.
+struct FlatShape {
+    double area = 0;
+    int holes = 0;
+    int open = 0;  // runs of records that close no loop (a bend's lines)
+};
+
+FlatShape ShapeOfFlat(const std::string& text) {
+    struct Seg {
+        double x0, y0, x1, y1;
+        std::vector<std::pair<double, double>> path;
+    };
+    std::vector<Seg> segs;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream f(line);
+        int kind = 0;
+        f >> kind;
+        Seg g;
+        if (kind == 1) {
+            double x, y, z, dx, dy, dz;
+            if (!(f >> x >> y >> z >> dx >> dy >> dz)) continue;
+            g.path = {{x, y}, {x + dx, y + dy}};
+        } else if (kind == 2) {
+            double cx, cy, cz, nx, ny, nz, sx, sy, sz, r, a;
+            if (!(f >> cx >> cy >> cz >> nx >> ny >> nz >> sx >> sy >> sz >> r >> a)) continue;
+            const double sign = nz < 0 ? -1 : 1, a0 = std::atan2(sy, sx);
+            const int n = 512;
+            for (int i = 0; i <= n; ++i) {
+                const double t = a0 + sign * a * i / n;
+                g.path.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+            }
+        } else {
+            continue;
+        }
+        g.x0 = g.path.front().first, g.y0 = g.path.front().second;
+        g.x1 = g.path.back().first, g.y1 = g.path.back().second;
+        segs.push_back(std::move(g));
+    }
+    auto near = [](double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by) < 1e-3; };
+    // Loops of consecutive records, each record joined at either end.
+    std::vector<std::vector<std::pair<double, double>>> loops;
+    FlatShape shape;
+    std::vector<std::pair<double, double>> loop;
+    for (const Seg& g : segs) {
+        std::vector<std::pair<double, double>> p = g.path;
+        if (!loop.empty()) {
+            const auto& end = loop.back();
+            if (near(end.first, end.second, g.x1, g.y1)) std::reverse(p.begin(), p.end());
+            else if (!near(end.first, end.second, g.x0, g.y0)) {
+                // The loop so far may run the other way from its first record.
+                std::reverse(loop.begin(), loop.end());
+                const auto& other = loop.back();
+                if (near(other.first, other.second, g.x1, g.y1)) std::reverse(p.begin(), p.end());
+                else if (!near(other.first, other.second, g.x0, g.y0)) {
+                    ++shape.open;
+                    loop.clear();
+                }
+            }
+        }
+        if (loop.empty()) loop = p;
+        else loop.insert(loop.end(), p.begin() + 1, p.end());
+        if (loop.size() > 2 && near(loop.front().first, loop.front().second, loop.back().first, loop.back().second)) {
+            loops.push_back(loop);
+            loop.clear();
+        }
+    }
+    if (!loop.empty()) ++shape.open;
+    auto area = [](const std::vector<std::pair<double, double>>& l) {
+        double a = 0;
+        for (std::size_t i = 0; i + 1 < l.size(); ++i) a += l[i].first * l[i + 1].second - l[i + 1].first * l[i].second;
+        return std::fabs(a) / 2;
+    };
+    auto inside = [](const std::vector<std::pair<double, double>>& l, double x, double y) {
+        bool in = false;
+        for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+            const auto& a = l[i];
+            const auto& b = l[i + 1];
+            if ((a.second > y) != (b.second > y) &&
+                x < a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second))
+                in = !in;
+        }
+        return in;
+    };
+    // A loop whose centre lies inside another loop is a hole of it; the
+    // others are pieces of the material side by side.
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        double cx = 0, cy = 0;
+        for (std::size_t k = 0; k + 1 < loops[i].size(); ++k) cx += loops[i][k].first, cy += loops[i][k].second;
+        cx /= static_cast<double>(loops[i].size() - 1), cy /= static_cast<double>(loops[i].size() - 1);
+        bool hole = false;
+        for (std::size_t k = 0; k < loops.size() && !hole; ++k)
+            hole = k != i && area(loops[k]) > area(loops[i]) && inside(loops[k], cx, cy);
+        shape.area += hole ? -area(loops[i]) : area(loops[i]);
+        shape.holes += hole ? 1 : 0;
+    }
+    return shape;
+}
+
+// The L of 45 x 49.0947 with the inner side line of its base split in two
+// (split6: the other end; split7: at 12.5): the walk came back to the same
+// vertex pair for ever. Every run ends, with the disconnected vertex named
+// at its place; the image saved there opens again (it was refused whole as
+// a wrong format) and resumes to a run that ends.
+TEST_F(UnfoldTool, ASideLineSplitOnOneFaceEndsAndItsStopOpensAgain) {
+    for (const char* name : {"l90_split5.imp", "l90_split6.imp", "l90_split7.imp"}) {
+        SCOPED_TRACE(name);
+        const std::string part = std::string(TEST_DATA_DIR) + "/" + name;
+        const fs::path image = dir_ / "split.mdl";
+        const Ran stop = RunTool(part + " --base 1,2" + Tables() + " --save " + image.string());
+        ASSERT_EQ(stop.status, 2) << stop.out;
+        EXPECT_EQ(Count(stop.out, "issue "), 1) << stop.out;
+        const Ran first = RunTool(part + " --base 1,2 --resolve first" + Tables());
+        EXPECT_EQ(first.status, 2) << first.out;
+        EXPECT_LE(Count(first.out, "issue "), 3) << first.out;
+        const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + Tables());
+        EXPECT_EQ(resumed.status, 2) << resumed.out;
+        EXPECT_EQ(resumed.out.find("not a model image"), std::string::npos) << resumed.out;
+        EXPECT_NE(resumed.out.find("result 0"), std::string::npos) << resumed.out;
+        EXPECT_LE(Count(resumed.out, "issue "), 3) << resumed.out;
+    }
+    const Ran at = RunTool(std::string(TEST_DATA_DIR) + "/l90_split7.imp --base 1,2" + Tables());
+    EXPECT_NE(at.out.find("issue 2003"), std::string::npos) << at.out;
+    EXPECT_NE(at.out.find("(0.0000, 12.5000, 2.0000)"), std::string::npos) << at.out;
+}
+
+// Cut-outs without the thickness and a scribe line on the base's outer
+// face: 3002 came back 10,001 times under Continue. A critical issue offers
+// no Continue on the unchanged part, so the run asks once and stops.
+TEST_F(UnfoldTool, ACriticalIssueIsAskedOnceUnderTheFirstAnswer) {
+    const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/l90_scribe.imp --base 1,2 --cutouts thin --resolve first" +
+                          Tables());
+    EXPECT_EQ(r.status, 2) << r.out.substr(0, 2000);
+    EXPECT_EQ(Count(r.out, "issue 3002"), 1) << r.out.substr(0, 2000);
+}
+
+// A construction line from the base's corner: the unfold stopped with a
+// software error whose detail said nothing goes on there. It is a geometry
+// of no flange, offered for deletion; deleted, the flat is the L's.
+TEST_F(UnfoldTool, AStrayFromAVertexIsOfferedForDeletion) {
+    const std::string part = std::string(TEST_DATA_DIR) + "/l90_strayvertex.imp";
+    const Ran stop = RunTool(part + " --base 1,2" + Tables());
+    EXPECT_EQ(stop.status, 2) << stop.out;
+    EXPECT_NE(stop.out.find("issue 2016"), std::string::npos) << stop.out;
+    EXPECT_EQ(stop.out.find("issue 3001"), std::string::npos) << stop.out;
+    const fs::path flat = dir_ / "flat.imp", image = dir_ / "stray.mdl";
+    const Ran deleted = RunTool(part + " --base 1,2 --resolve first" + Tables() + " --flat " + flat.string());
+    ASSERT_EQ(deleted.status, 0) << deleted.out;
+    EXPECT_NE(deleted.out.find("flat pattern 45.0000 x 49.0947"), std::string::npos) << deleted.out;
+    EXPECT_NEAR(ShapeOfFlat(Read(flat)).area, 45 * (25 + 18 + kPi / 2 * (3 + 0.44 * 2)), 1e-3);
+    // Saved at that stop, the part resumes the same way.
+    ASSERT_EQ(RunTool(part + " --base 1,2" + Tables() + " --save " + image.string()).status, 2);
+    const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + Tables());
+    EXPECT_EQ(resumed.status, 0) << resumed.out;
+    EXPECT_NE(resumed.out.find("flat pattern 45.0000 x 49.0947"), std::string::npos) << resumed.out;
+}
+
+// The L with an edge missing stops where the tables hold no rule; the
+// detail counts what goes on at the vertex in plain words.
+TEST_F(UnfoldTool, ASoftwareErrorSaysWhatGoesOnInPlainWords) {
+    const Ran r = RunTool(std::string(TEST_DATA_DIR) + "/l90_gap.imp --base 1,2" + Tables());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("issue 3001"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("1 geometries"), std::string::npos) << r.out;
+}
+
+// A hole's line or arc drawn twice stops the run inside the cut-out walk;
+// saved there and resumed, the flat lost the hole (or laid its faces out
+// elsewhere) without a word. The resumed flat has the outline and holes of
+// the run without the stop, judged by the area the parts' own numbers give.
+TEST_F(UnfoldTool, AStopInsideACutOutWalkResumesToTheSameOutlineAndHoles) {
+    const double l = 45 * (25 + 18 + kPi / 2 * (3 + 0.44 * 2));
+    const struct {
+        const char* name;
+        const char* args;
+        double area;
+        int holes;
+    } cases[] = {
+        {"l90_hb_duphole.imp", " --base 1,2", l - 15 * 6, 1},
+        {"c0362_tray_duphole.imp", " --base 1,2 --cutouts thin", 9268.081739707653, 3},
+        {"c0221_slot_duparc.imp", " --base 7,8 --cutouts thick", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string part = std::string(TEST_DATA_DIR) + "/" + c.name;
+        const fs::path flat = dir_ / "straight.imp", image = dir_ / "hole.mdl", again = dir_ / "resumed.imp";
+        const Ran straight = RunTool(part + c.args + " --resolve first" + Tables() + " --flat " + flat.string());
+        ASSERT_EQ(straight.status, 0) << straight.out;
+        const FlatShape s = ShapeOfFlat(Read(flat));
+        if (c.area > 0) EXPECT_NEAR(s.area, c.area, 1e-3 * c.area);
+        if (c.holes >= 0) EXPECT_EQ(s.holes, c.holes);
+        const Ran stop = RunTool(part + c.args + Tables() + " --save " + image.string());
+        ASSERT_EQ(stop.status, 2) << stop.out;
+        const Ran resumed = RunTool("--load " + image.string() + " --resolve first" + std::string(c.args).substr(
+                                        std::string(c.args).find("--cutouts") == std::string::npos
+                                            ? std::string(c.args).size()
+                                            : std::string(c.args).find(" --cutouts")) +
+                                    Tables() + " --flat " + again.string());
+        ASSERT_EQ(resumed.status, 0) << resumed.out;
+        const FlatShape r = ShapeOfFlat(Read(again));
+        EXPECT_NEAR(r.area, s.area, 1e-3 * s.area);
+        EXPECT_EQ(r.holes, s.holes);
     }
 }
 

@@ -102,6 +102,30 @@ Wireframe Build(const Profile& p) {
                     out.Line(face(h.u + h.a, h.v, 0), face(h.u + h.a, h.v, t));
                     out.Line(face(h.u - h.a, h.v, 0), face(h.u - h.a, h.v, t));
                 }
+            } else if (h.shape == Hole::Shape::Slot) {
+                // Straight sides along the width, half circles at the ends
+                // turning about the face normal (u x v).
+                const double u0 = h.u - h.b / 2, u1 = h.u + h.b / 2;
+                for (double off : offsets) {
+                    out.Line(face(u0, h.v - h.a, off), face(u1, h.v - h.a, off));
+                    out.Arc(face(u1, h.v - h.a, off), face(u1, h.v, off), normal * kPi, face(u1, h.v + h.a, off));
+                    out.Line(face(u1, h.v + h.a, off), face(u0, h.v + h.a, off));
+                    out.Arc(face(u0, h.v + h.a, off), face(u0, h.v, off), normal * kPi, face(u0, h.v - h.a, off));
+                }
+                if (!h.thin)
+                    for (double u : {u0, u1})
+                        for (double v : {h.v - h.a, h.v + h.a}) out.Line(face(u, v, 0), face(u, v, t));
+            } else if (h.shape == Hole::Shape::Hexagon) {
+                double us[6], vs[6];
+                for (int k = 0; k < 6; ++k) {
+                    us[k] = h.u + h.a * std::cos(k * kPi / 3);
+                    vs[k] = h.v + h.a * std::sin(k * kPi / 3);
+                }
+                for (double off : offsets)
+                    for (int k = 0; k < 6; ++k)
+                        out.Line(face(us[k], vs[k], off), face(us[(k + 1) % 6], vs[(k + 1) % 6], off));
+                if (!h.thin)
+                    for (int k = 0; k < 6; ++k) out.Line(face(us[k], vs[k], 0), face(us[k], vs[k], t));
             } else {
                 const double us[4] = {h.u - h.a / 2, h.u + h.a / 2, h.u + h.a / 2, h.u - h.a / 2};
                 const double vs[4] = {h.v - h.b / 2, h.v - h.b / 2, h.v + h.b / 2, h.v + h.b / 2};
@@ -225,6 +249,15 @@ Profile StairProfile(int bends, int cutoutsPerFlange) {
         for (int h = 0; h < cutoutsPerFlange && h < 7; ++h) p.holes.push_back({i, false, 8.0 + 14.0 * h, 20, 6, 10});
     }
     return p;
+}
+
+double HoleArea(const Hole& h) {
+    if (h.round) return kPi * h.a * h.a;
+    switch (h.shape) {
+    case Hole::Shape::Slot: return 2 * h.a * h.b + kPi * h.a * h.a;
+    case Hole::Shape::Hexagon: return 1.5 * std::sqrt(3.0) * h.a * h.a;
+    default: return h.a * h.b;
+    }
 }
 
 }  // namespace unfoldprofile

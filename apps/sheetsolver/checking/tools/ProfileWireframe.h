@@ -33,6 +33,10 @@ struct Hole {
     bool thin = false;    // written without thickness lines (cut-outs "without thickness")
     // A thin hole drawn on one face only: 0 both faces, 1 the outer, 2 the inner.
     int face = 0;
+    // Instead of the rectangle: a slot along the width (a = its ends'
+    // radius, b = the length of its straight sides) or a regular hexagon
+    // (a = the radius of its corners, two corners on the width's line).
+    enum class Shape { Plain, Slot, Hexagon } shape = Shape::Plain;
 };
 
 struct Profile {
@@ -76,5 +80,7 @@ Profile TubeProfile(double a, double b, double r, double t);
 // alternating right-angle bends of inside radius 2, each flange with the
 // given number (at most 7) of 6 x 10 rectangular cut-outs.
 Profile StairProfile(int bends, int cutoutsPerFlange);
+// The area a hole takes out of its flange.
+double HoleArea(const Hole& h);
 
 }  // namespace unfoldprofile

@@ -170,14 +170,13 @@ void GraphicsWindow::BuildWindow(int kind) {
                              kind == 1 ? 1 : 2, 9, 0x44C40000u);
     const IntRect client = ClientArea();
     const int width = client.Right() / 4;
-    // The flat window stands left of the CAD/CAM window: a flat window
-    // opened beside it goes to its left, a CAD/CAM window takes the right
-    // edge and moves the flat window over.
+    // The window opened second stands left of the one already open on the
+    // right edge, the flat window or the CAD/CAM window, which stays where
+    // it is.
     WorkWindow* other = kind == 1 ? CamWorkWindow() : FlatWorkWindow();
-    const int x = client.Right() - width - (kind == 1 && other ? other->Size().Width() : 0);
+    const int x = client.Right() - width - (other ? other->Size().Width() : 0);
     // Above the Errors dialog's band while it is open.
     const int band = checkDriver_ && checkDriver_->DialogOpen() ? checkDriver_->ErrorsDialog()->Size().Height() : 0;
-    if (kind == 3 && other) other->ChangePos(IntPoint(x - other->Size().Width(), client.Bottom() + band));
     w->ChangeSize(Extent(width, client.Top() - band));
     w->ChangePos(IntPoint(x, client.Bottom() + band));
     document_->AddWindow(w, nullptr);

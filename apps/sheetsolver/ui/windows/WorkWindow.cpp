@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "apps/sheetsolver/checking/ErrorsDialog.h"
 #include "apps/sheetsolver/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/display/dimensions/DimensionSet.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
@@ -877,7 +878,11 @@ void WorkWindow::PlaceChild(IntPoint* position, Extent* size) {
     if (frame_ && frame_->GetSafeHwnd()) win::GetWindowRect(frame_->GetSafeHwnd(), &r);
     const int pw = std::abs(r.right - r.left), ph = std::abs(r.bottom - r.top);
     const Extent s(pw / 3, ph / 3);
-    IntPoint p(0, 0);
+    // The Errors dialog takes the band along the bottom of a part window
+    // while it is open: the tiling starts above it.
+    PartCheckDriver* driver = document_ ? document_->CheckDriver() : nullptr;
+    const ::ErrorsDialog* dialog = driver && driver->DialogOpen() ? driver->ErrorsDialog() : nullptr;
+    IntPoint p(0, displayMode_ == 0 && dialog ? dialog->Size().Height() : 0);
     for (int i = 0; i < n - 1; ++i) {
         p.X() += s.Width();
         if (p.X() > pw - s.Width()) {

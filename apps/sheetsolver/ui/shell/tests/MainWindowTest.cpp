@@ -409,6 +409,8 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     win::SendMessage(frame->Handle(), win::WM_COMMAND, win::MAKEWPARAM(14014, 0), 0);
     ASSERT_NE(frame->Graphics()->FlatWorkWindow(), nullptr);
     EXPECT_GT(DrawnPixels(frame->Graphics()->FlatWorkWindow()->Handle()), 100) << "the pattern as the window opens";
+    win::RECT flatBefore;
+    win::GetWindowRect(frame->Graphics()->FlatWorkWindow()->Handle(), &flatBefore);
     const std::string out = (root / "bracket.prt").string();
     win::SetModalHook([&](win::HWND dialog) {
         win::SetModalHook(nullptr);
@@ -424,7 +426,8 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     ASSERT_NE(frame->Graphics()->CamWorkWindow(), nullptr);
     EXPECT_EQ(frame->Graphics()->CamWorkWindow()->DisplayMode(), 2);
     EXPECT_TRUE(frame->Graphics()->CamWorkWindow()->Database()->HasRecords(1));
-    // The CAD/CAM window opened blank, left of the flat window.
+    // The CAD/CAM window opens with its pattern drawn, left of the flat
+    // window already on the right edge, which stays there.
     const win::HWND cam = frame->Graphics()->CamWorkWindow()->Handle();
     const win::HWND flat = frame->Graphics()->FlatWorkWindow()->Handle();
     EXPECT_GT(DrawnPixels(cam), 100) << "the pattern is drawn as the window opens";
@@ -433,7 +436,8 @@ TEST_F(Frame, ExportToCadCamWritesThePartAndEnablesItsWindow) {
     win::RECT camRect, flatRect;
     win::GetWindowRect(cam, &camRect);
     win::GetWindowRect(flat, &flatRect);
-    EXPECT_LE(flatRect.right, camRect.left + 1) << "the flat window stands left of the CAD/CAM window";
+    EXPECT_LE(camRect.right, flatRect.left + 1) << "the CAD/CAM window stands left of the flat window";
+    EXPECT_EQ(flatRect.left, flatBefore.left) << "the flat window stays where it was";
     frame->Document()->SetActiveWindow(frame->Graphics(), 1);
     frame->HandleCommand(CommandEvent(0, 14068));
     EXPECT_EQ(frame->Graphics()->CamWorkWindow(), nullptr);
