@@ -27,6 +27,13 @@ constexpr double kClear = 1e-3;
 // 16 bytes each); polygons beyond it are made again when needed.
 constexpr std::size_t kNoFitPointLimit = std::size_t{4} << 20;
 
+// A part's outline is placed by at most this many convex pieces (see
+// BoundPieces): a no-fit polygon of two such outlines then has at most the
+// square of it, which keeps the cost of one bounded whatever the outline
+// (a toothed wheel has some sixty pieces, and the no-fit polygon of two
+// took seconds). Outlines of few pieces, as most are, keep their own.
+constexpr std::size_t kMostPieces = 16;
+
 struct Spot {
     double x = 0, y = 0;
     bool found = false;
@@ -314,7 +321,7 @@ void PrepareNoFit(const Problem& pr) {
     if (pr.noFit) return;
     const int n = static_cast<int>(pr.orientations.size());
     auto ctx = std::make_shared<NoFitContext>(n + static_cast<int>(pr.obstacles.size()), n);
-    for (const Orientation& o : pr.orientations) ctx->orientations.push_back(ConvexPieces(o.poly));
+    for (const Orientation& o : pr.orientations) ctx->orientations.push_back(BoundPieces(ConvexPieces(o.poly), kMostPieces));
     for (const Poly& q : pr.obstacles) ctx->obstacles.push_back(ConvexPieces(q));
     pr.noFit = std::move(ctx);
 }

@@ -214,6 +214,83 @@ std::vector<Convex> ConvexPieces(const Poly& poly) {
 
 namespace {
 
+double RingArea(const std::vector<Pt>& v) {
+    double a = 0;
+    for (std::size_t i = 0, n = v.size(); i < n; ++i) a += v[i].x * v[(i + 1) % n].y - v[(i + 1) % n].x * v[i].y;
+    return a / 2;
+}
+
+// The convex hull of two convex pieces, counter-clockwise, without corners
+// that do not turn.
+Convex HullOf(const Convex& a, const Convex& b) {
+    std::vector<Pt> pts(a.v);
+    pts.insert(pts.end(), b.v.begin(), b.v.end());
+    std::sort(pts.begin(), pts.end(), [](const Pt& p, const Pt& q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+    std::vector<Pt> h(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && Cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && Cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    h.resize(k > 1 ? k - 1 : k);
+    Convex c;
+    c.outer.assign(h.size(), 1);
+    c.v = DropStraightCorners(std::move(h), &c.outer);
+    FinishConvex(c);
+    return c;
+}
+
+}  // namespace
+
+std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most) {
+    most = std::max<std::size_t>(most, 1);
+    if (pieces.size() <= most) return pieces;
+    // Far too many: neighbours in the list (the cutting's order, so mostly
+    // neighbours on the outline) are joined two by two first, which keeps
+    // the choice below to a few dozen pieces.
+    while (pieces.size() > 4 * most) {
+        std::vector<Convex> halved;
+        for (std::size_t i = 0; i < pieces.size(); i += 2)
+            halved.push_back(i + 1 < pieces.size() ? HullOf(pieces[i], pieces[i + 1]) : std::move(pieces[i]));
+        pieces = std::move(halved);
+    }
+    const std::size_t n = pieces.size();
+    std::vector<double> area(n);
+    for (std::size_t i = 0; i < n; ++i) area[i] = RingArea(pieces[i].v);
+    // cost[i * n + j], i < j: the area the hull of the two adds.
+    std::vector<double> cost(n * n, 0);
+    auto price = [&](std::size_t i, std::size_t j) {
+        cost[i * n + j] = RingArea(HullOf(pieces[i], pieces[j]).v) - area[i] - area[j];
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) price(i, j);
+    std::vector<char> alive(n, 1);
+    for (std::size_t left = n; left > most; --left) {
+        std::size_t bi = 0, bj = 0;
+        double best = 1e300;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!alive[i]) continue;
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (alive[j] && cost[i * n + j] < best) best = cost[i * n + j], bi = i, bj = j;
+        }
+        pieces[bi] = HullOf(pieces[bi], pieces[bj]);
+        area[bi] = RingArea(pieces[bi].v);
+        alive[bj] = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (alive[k] && k != bi) k < bi ? price(k, bi) : price(bi, k);
+    }
+    std::vector<Convex> out;
+    for (std::size_t i = 0; i < n; ++i)
+        if (alive[i]) out.push_back(std::move(pieces[i]));
+    return out;
+}
+
+namespace {
+
 // The sum of two convex counter-clockwise polygons: their edges merged by
 // direction, both started at their lowest corner.
 std::vector<Pt> ConvexSum(const Convex& A, const std::vector<Pt>& Q0, const std::vector<char>& qOuter,
@@ -340,6 +417,47 @@ void MeetingsOn(const Pt& p, const Pt& q, double l1, const Pt& r, const Pt& s, d
     }
 }
 
+
+// The pieces of a no-fit polygon by the cells of a grid over its box: a
+// cell lists every piece whose box, widened by `widen`, meets it, in
+// the pieces' order.
+class PieceCells {
+public:
+    PieceCells(const NoFit& nf, double widen) {
+        const std::size_t n = nf.pieces.size();
+        const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(n))), 1, 48);
+        nx_ = ny_ = side;
+        x0_ = nf.minX - widen, y0_ = nf.minY - widen;
+        const double w = std::max(nf.maxX + widen - x0_, 1e-300), h = std::max(nf.maxY + widen - y0_, 1e-300);
+        sx_ = nx_ / w, sy_ = ny_ / h;
+        cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_));
+        for (std::size_t i = 0; i < n; ++i) {
+            const Convex& c = nf.pieces[i];
+            const int ix0 = Col(c.minX - widen), ix1 = Col(c.maxX + widen);
+            const int iy0 = Row(c.minY - widen), iy1 = Row(c.maxY + widen);
+            for (int iy = iy0; iy <= iy1; ++iy)
+                for (int ix = ix0; ix <= ix1; ++ix) cells_[Cell(ix, iy)].push_back(i);
+        }
+    }
+    const std::vector<std::size_t>& At(double x, double y) const { return cells_[Cell(Col(x), Row(y))]; }
+    template <class F>
+    void Gather(double x0, double x1, double y0, double y1, F&& f) const {
+        for (int iy = Row(y0), iy1 = Row(y1); iy <= iy1; ++iy)
+            for (int ix = Col(x0), ix1 = Col(x1); ix <= ix1; ++ix)
+                for (const std::size_t j : cells_[Cell(ix, iy)]) f(j);
+    }
+
+private:
+    // A point past the box falls in the edge cells, whose pieces are all
+    // the pieces that can meet it.
+    int Col(double x) const { return static_cast<int>(std::clamp(std::floor((x - x0_) * sx_), 0.0, nx_ - 1.0)); }
+    int Row(double y) const { return static_cast<int>(std::clamp(std::floor((y - y0_) * sy_), 0.0, ny_ - 1.0)); }
+    std::size_t Cell(int ix, int iy) const { return static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx_) + static_cast<std::size_t>(ix); }
+    int nx_ = 1, ny_ = 1;
+    double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
+    std::vector<std::vector<std::size_t>> cells_;
+};
+
 }  // namespace
 
 bool InsideConvex(const Convex& c, double x, double y, double tol) {
@@ -413,6 +531,15 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
             boxes[i][k] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
         }
     }
+    // Pieces by the cells of a grid over the polygon's box that their boxes
+    // (widened by the tolerance) meet: every piece a point or an edge can
+    // meet is found in the cells of that point or edge. The sum of two
+    // many-piece outlines has thousands of pieces, each edge of which
+    // would otherwise be held against every other piece.
+    const PieceCells cells(nf, 2 * eps);
+    std::vector<std::size_t> near;
+    std::vector<unsigned> seen(nf.pieces.size(), 0);
+    unsigned stamp = 0;
     // The piece that covered the last stretch is asked first: neighbouring
     // stretches mostly lie in the same piece.
     std::size_t lastCover = 0;
@@ -425,9 +552,30 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
             const double lox = std::min(p.x, q.x) - eps, hix = std::max(p.x, q.x) + eps;
             const double loy = std::min(p.y, q.y) - eps, hiy = std::max(p.y, q.y) + eps;
             const double len = lengths[i][k];
+            if (len <= 0) continue;
+            const double in = eps / 4;
+            // An edge with both ends inside another (convex) piece lies
+            // inside it all along: every stretch of it would be found
+            // covered.
+            auto holds = [&](std::size_t j) {
+                return j != i && InsideConvex(nf.pieces[j], p.x, p.y, in) && InsideConvex(nf.pieces[j], q.x, q.y, in);
+            };
+            bool inner = lastCover < nf.pieces.size() && holds(lastCover);
+            for (const std::size_t j : cells.At(p.x, p.y)) {
+                if (inner) break;
+                if (holds(j)) inner = true, lastCover = j;
+            }
+            if (inner) continue;
+            ++stamp;
+            near.clear();
+            cells.Gather(lox - eps, hix + eps, loy - eps, hiy + eps, [&](std::size_t j) {
+                if (j == i || seen[j] == stamp) return;
+                seen[j] = stamp;
+                near.push_back(j);
+            });
+            std::sort(near.begin(), near.end());
             ts.assign({0.0, 1.0});
-            for (std::size_t j = 0; j < nf.pieces.size(); ++j) {
-                if (j == i) continue;
+            for (const std::size_t j : near) {
                 const Convex& o = nf.pieces[j];
                 if (o.maxX < lox || o.minX > hix || o.maxY < loy || o.minY > hiy) continue;
                 const std::size_t m = o.v.size();
@@ -442,25 +590,26 @@ NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, doub
             }
             std::sort(ts.begin(), ts.end());
             const double dx = q.x - p.x, dy = q.y - p.y;
-            if (len <= 0) continue;
             for (std::size_t s = 0; s + 1 < ts.size(); ++s) {
                 const double t0 = ts[s], t1 = ts[s + 1];
                 if ((t1 - t0) * len <= eps) continue;
                 const double tm = (t0 + t1) / 2;
                 const double mx = p.x + tm * dx, my = p.y + tm * dy;
                 bool covered = false;
-                const double in = eps / 4;
                 auto covers = [&](std::size_t j) {
                     const Convex& o = nf.pieces[j];
                     if (j == i || mx <= o.minX + in || mx >= o.maxX - in || my <= o.minY + in || my >= o.maxY - in) return false;
                     return InsideConvex(o, mx, my, in);
                 };
+                const std::vector<std::size_t>& here = cells.At(mx, my);
                 if (lastCover < nf.pieces.size() && covers(lastCover)) covered = true;
-                for (std::size_t j = 0; j < nf.pieces.size() && !covered; ++j)
-                    if (covers(j)) covered = true, lastCover = j;
+                for (std::size_t h = 0; h < here.size() && !covered; ++h)
+                    if (covers(here[h])) covered = true, lastCover = here[h];
                 // An earlier piece with an edge along this one, same way
                 // round, has given this stretch already.
-                for (std::size_t j = 0; j < i && !covered; ++j) {
+                for (std::size_t h = 0; h < here.size() && !covered; ++h) {
+                    const std::size_t j = here[h];
+                    if (j >= i) continue;
                     const Convex& o = nf.pieces[j];
                     if (mx < o.minX - eps || mx > o.maxX + eps || my < o.minY - eps || my > o.maxY + eps) continue;
                     for (std::size_t e = 0; e < o.v.size() && !covered; ++e) {

@@ -53,6 +53,15 @@ struct NoFit {
 // whose removal leaves a convex piece is removed).
 std::vector<Convex> ConvexPieces(const Poly& p);
 
+// At most `most` convex pieces that cover `pieces`: while there are more,
+// the two whose convex hull adds least area to theirs are replaced by that
+// hull. A no-fit polygon costs about the square of the product of its
+// polygons' piece counts, so outlines of many arcs (toothed wheels, filleted
+// stars) are placed by pieces that cover them: their no-fit polygons hold
+// the true ones, and a placement against them never overlaps. Pieces kept
+// as they were keep their edge flags; a hull's edges all count as outline.
+std::vector<Convex> BoundPieces(std::vector<Convex> pieces, std::size_t most);
+
 // The no-fit polygon of b (given by its convex pieces) moving about a.
 NoFit MakeNoFit(const std::vector<Convex>& a, const std::vector<Convex>& b, double clearance);
 

@@ -101,6 +101,65 @@ TEST(NoFit, UnionIsExactlyWhereTheOutlinesOverlap) {
     }
 }
 
+// A toothed wheel: `teeth` trapezoid teeth on a rim, every tooth gap a
+// notch, so its convex pieces are many.
+g::Poly Wheel(int teeth, double rim, double tip) {
+    std::vector<g::Pt> v;
+    const double step = 2 * 3.14159265358979323846 / teeth;
+    for (int k = 0; k < teeth; ++k) {
+        const double a = k * step;
+        v.push_back({rim * std::cos(a), rim * std::sin(a)});
+        v.push_back({tip * std::cos(a + 0.3 * step), tip * std::sin(a + 0.3 * step)});
+        v.push_back({tip * std::cos(a + 0.5 * step), tip * std::sin(a + 0.5 * step)});
+        v.push_back({rim * std::cos(a + 0.8 * step), rim * std::sin(a + 0.8 * step)});
+    }
+    return MakePoly(v);
+}
+
+TEST(NoFit, BoundedPiecesHoldTheOutlineAndItsNoFitPolygons) {
+    // Outlines of few pieces keep theirs.
+    const std::vector<g::Convex> star = g::ConvexPieces(Star());
+    ASSERT_LE(star.size(), 16u);
+    const std::vector<g::Convex> starKept = g::BoundPieces(star, 16);
+    ASSERT_EQ(starKept.size(), star.size());
+    for (std::size_t i = 0; i < star.size(); ++i) EXPECT_EQ(starKept[i].v.size(), star[i].v.size());
+    // A wheel of 24 teeth has dozens; bounded to 16, 5 and 1,
+    // every point of the wheel and of its no-fit polygons about a square and
+    // about another wheel lies in the bounded ones.
+    const g::Poly wheel = Wheel(24, 30, 34), other = Wheel(12, 15, 18), square = Square(10);
+    const std::vector<g::Convex> pieces = g::ConvexPieces(wheel);
+    ASSERT_GT(pieces.size(), 16u);
+    for (const std::size_t most : {std::size_t{16}, std::size_t{5}, std::size_t{1}}) {
+        const std::vector<g::Convex> bound = g::BoundPieces(pieces, most);
+        EXPECT_LE(bound.size(), most);
+        double area = 0;
+        for (const g::Convex& c : bound) {
+            EXPECT_GT(Area(c.v), 0) << most;
+            area += Area(c.v);
+        }
+        EXPECT_GE(area, Area(wheel.v) * (1 - 1e-9)) << most;
+        for (const g::Pt& p : wheel.v) {
+            bool held = false;
+            for (const g::Convex& c : bound) held = held || g::InsideConvex(c, p.x, p.y, -1e-9);
+            EXPECT_TRUE(held) << most << ": corner " << p.x << ", " << p.y;
+        }
+        for (const g::Poly* b : {&other, &square}) {
+            const g::NoFit exact = g::MakeNoFit(pieces, g::ConvexPieces(*b), 0);
+            const g::NoFit held = g::MakeNoFit(bound, g::ConvexPieces(*b), 0);
+            int missed = 0, samples = 0;
+            for (double x = exact.minX; x <= exact.maxX; x += 0.73)
+                for (double y = exact.minY; y <= exact.maxY; y += 0.79)
+                    if (g::Overlaps(wheel, *b, x, y)) {
+                        ++samples;
+                        if (!InUnion(held, x, y)) ++missed;
+                    }
+            EXPECT_GT(samples, 500) << most;
+            EXPECT_EQ(missed, 0) << most;
+            EXPECT_FALSE(held.boundary.empty()) << most;
+        }
+    }
+}
+
 TEST(NoFit, BoundaryIsTheOutlineOfTheUnionWithItsPockets) {
     auto length = [](const g::NoFit& f) {
         double s = 0;

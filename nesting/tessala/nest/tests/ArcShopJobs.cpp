@@ -528,7 +528,8 @@ bool RunArcShopSeed(unsigned seed, double time, bool quiet, const std::string& k
 // Every kind at least once, each sound and quick. Seeds of faults not
 // mended yet, for longer runs to come back to: 19 (group packing, two parts
 // at an angle of a list 0.1 short of spacing 10) and 31 (four arc-rich plate
-// types at spacing 10: minutes in the general placement's no-fit polygons).
+// types at any angle, spacing 10: within a 10 s limit now, but at 0.5 s the
+// sheet fill's moves still make no-fit polygons long past the limit).
 const std::vector<unsigned>& ArcShopSeeds() {
     static const std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 15, 17, 20};
     return seeds;
