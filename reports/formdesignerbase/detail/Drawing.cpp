@@ -74,24 +74,27 @@ void CGroup::Draw(win::CDC* dc, int mode) {
 
 void CRectangle::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
+    DrawHandles(dc, mode);
 }
 
 void CTextLabel::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
     detail::DrawLabelLines(dc, m_rect, m_text, m_font, m_align, mode, m_box);
+    // The handles over the body: a fill would hide them.
+    DrawHandles(dc, mode);
 }
 
 void CZentrovaDataControl::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
     // No tool, no text; the design view shows the item's name, print its value.
     CZentrovaDataTypeTool* tool = CZentrovaDataControl::InqToolPointer();
-    if (!tool) return;
+    if (!tool) {
+        DrawHandles(dc, mode);
+        return;
+    }
     std::string text;
     if (mode == 0) {
         tool->GetDescripTextFromDataTypeID(m_dataType, text);
@@ -104,6 +107,7 @@ void CZentrovaDataControl::Draw(win::CDC* dc, int mode) {
     const COLORREF oldBk = win::SetBkColor(h, m_box.fill);
     detail::DrawBoxText(dc, inner, text, m_font, m_align, mode, true, m_box.opaque != 0);
     win::SetBkColor(h, oldBk);
+    DrawHandles(dc, mode);
 }
 
 CTableControlOutPutTool::~CTableControlOutPutTool() = default;
