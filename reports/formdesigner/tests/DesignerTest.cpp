@@ -722,8 +722,18 @@ TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheetOfItsOwnSize) {
         ASSERT_GE(header, 0) << "no header on the sheet:\n" << words;
         // The label's top 5 inches above the foot: (high - 5) inches down.
         EXPECT_NEAR(label, (c.high - 5.0) * 72, 18) << words;
-        // The header in the page's top band, the page number in its foot band.
-        EXPECT_LT(header, h * 0.15) << words;
+        // The header line centred in its band, four lines deep from the
+        // sheet's top: its centre two of its heights down.
+        const auto yMaxOf = [&](const std::string& word) {
+            const std::size_t end = words.find(">" + word + "</word>");
+            if (end == std::string::npos) return -1.0;
+            const std::size_t p = words.rfind("yMax=\"", end);
+            return p == std::string::npos ? -1.0 : std::atof(words.c_str() + p + 6);
+        };
+        const double headerBottom = yMaxOf("Headline"), textHeight = headerBottom - header;
+        ASSERT_GT(textHeight, 5) << words;
+        EXPECT_GE((header + headerBottom) / 2, 1.7 * textHeight) << words;
+        EXPECT_LE((header + headerBottom) / 2, 2.4 * textHeight) << words;
         EXPECT_GT(number, h * 0.75) << words;
         EXPECT_LT(number, h) << words;
     }
