@@ -343,6 +343,25 @@ std::vector<std::uint8_t> PackedDibOfFile(const std::string& path) {
     }
     return dib;
 }
+// A sound BMP file whose rows the plain reader does not take: 16 bits a
+// pixel, bit fields or run-length rows. Its stated size must be its own.
+bool IsOtherBmpVariant(const std::string& path) {
+    std::ifstream in(plat::MapPath(path), std::ios::binary);
+    std::vector<std::uint8_t> head(54);
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(plat::MapPath(path), ec);
+    plat::ByteReader r(head);
+    if (ec || r.ReadChars(2) != "BM" || r.ReadU32() != size) return false;
+    r.Skip(8);
+    if (r.ReadU32() < 40) return false;
+    r.Skip(8);
+    r.ReadU16();
+    const std::uint16_t bits = r.ReadU16();
+    const std::uint32_t compression = r.ReadU32();
+    return r.Ok() && (bits == 16 || compression == win::BI_RLE8 || compression == win::BI_RLE4 ||
+                      compression == win::BI_BITFIELDS);
+}
 }  // namespace
 
 void CBmpControl::SetPictureLoaderModule(const std::string& name) { LoaderModule() = name; }
@@ -362,14 +381,18 @@ win::HBITMAP CBmpControl::CreateBitmapObjectFromDibFile(win::HDC dc, const char*
 bool CBmpControl::LoadPictureFile(const std::string& path, std::vector<std::uint8_t>& dib) {
     dib.clear();
     // The extension test is case-sensitive: "x.BMP" goes to the loader module.
-    if (path.find(".bmp") != std::string::npos) {
-        dib = PackedDibOfFile(path);
-    } else if (win::HMODULE module = win::LoadLibrary(LoaderModule())) {
-        using LoadPic = win::HBITMAP (*)(const char*);
-        if (auto load = reinterpret_cast<LoadPic>(win::GetProcAddress(module, "LoadPicFile"))) {
-            if (win::HBITMAP bmp = load(path.c_str())) {
-                dib = DibOfBitmap(bmp);
-                win::DeleteObject(bmp);
+    // A ".bmp" file the plain reader refuses (16-bit, bit fields, run-length
+    // rows) is read by the loader module too, as the system reads them all.
+    const bool bmp = path.find(".bmp") != std::string::npos;
+    if (bmp) dib = PackedDibOfFile(path);
+    if (dib.empty() && (!bmp || IsOtherBmpVariant(path))) {
+        if (win::HMODULE module = win::LoadLibrary(LoaderModule())) {
+            using LoadPic = win::HBITMAP (*)(const char*);
+            if (auto load = reinterpret_cast<LoadPic>(win::GetProcAddress(module, "LoadPicFile"))) {
+                if (win::HBITMAP bmp = load(path.c_str())) {
+                    dib = DibOfBitmap(bmp);
+                    win::DeleteObject(bmp);
+                }
             }
         }
     }
