@@ -116,11 +116,16 @@ void CDetailedInfo::SetGridStyle(CGridCtrl* g) {
     g->SetListMode(FALSE);
     g->SetTrackFocusCell(TRUE);
     g->SetFrameFocusCell(TRUE);
+    g->Refresh();
     g->SetColumnResize(TRUE);
     g->SetRowResize(TRUE);
     g->SetSingleRowSelection(FALSE);
-    g->SetFixedRowSelection(FALSE);
+    g->SetSingleColSelection(FALSE);
     g->Refresh();
+    g->AutoSizeColumns(GVS_HEADER);
+    g->SetFixedRowSelection(FALSE);
+    g->SetFixedColumnSelection(FALSE);
+    g->SetHiddenColUnhide(TRUE);
 }
 
 std::unique_ptr<CMaterialGrid> CDetailedInfo::NewGrid(int childId) {

@@ -256,9 +256,11 @@ void CGridCtrl::DeleteAllItems() {
     Refresh();
 }
 
+// A width of 0 in the model is the default; a column narrowed to nothing
+// keeps -1.
 BOOL CGridCtrl::SetColumnWidth(int col, int width) {
     if (col < 0 || col >= GetColumnCount()) return FALSE;
-    m_model.widths[static_cast<std::size_t>(col)] = std::max(0, width);
+    m_model.widths[static_cast<std::size_t>(col)] = width > 0 ? width : -1;
     Refresh();
     return TRUE;
 }
@@ -266,7 +268,7 @@ BOOL CGridCtrl::SetColumnWidth(int col, int width) {
 int CGridCtrl::GetColumnWidth(int col) const {
     if (col < 0 || col >= GetColumnCount()) return 0;
     const int w = m_model.widths[static_cast<std::size_t>(col)];
-    return w > 0 ? w : m_defaultWidth;
+    return w > 0 ? w : (w < 0 ? 0 : m_defaultWidth);
 }
 
 BOOL CGridCtrl::SetRowHeight(int row, int height) {
@@ -451,7 +453,87 @@ LRESULT CGridCtrl::EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProc(super, h, msg, wp, lp);
 }
 
+int CGridCtrl::MaxScroll(bool cols) const {
+    if (!m_hWnd) return 0;
+    CRect client;
+    const_cast<CGridCtrl*>(this)->GetClientRect(&client);
+    const int count = cols ? GetColumnCount() : GetRowCount();
+    const int fixed = cols ? m_model.fixedCols : m_model.fixedRows;
+    int room = cols ? client.Width() : client.Height();
+    for (int i = 0; i < fixed; ++i) room -= cols ? GetColumnWidth(i) : GetRowHeight(i);
+    // The first shown one such that the last ones fill the room.
+    int first = count, used = 0;
+    while (first > fixed) {
+        const int size = cols ? GetColumnWidth(first - 1) : GetRowHeight(first - 1);
+        if (used + size > room) break;
+        used += size;
+        --first;
+    }
+    return std::max(0, first - fixed);
+}
+
+void CGridCtrl::UpdateScrollBars() {
+    if (!m_hWnd) return;
+    for (bool cols : {true, false}) {
+        const int bar = cols ? SB_HORZ : SB_VERT;
+        // Showing one bar narrows the room for the other: settle both.
+        for (int pass = 0; pass < 2; ++pass) {
+            const int most = MaxScroll(cols);
+            const int fixed = cols ? m_model.fixedCols : m_model.fixedRows;
+            const int count = (cols ? GetColumnCount() : GetRowCount()) - fixed;
+            LONG& pos = cols ? m_scroll.x : m_scroll.y;
+            pos = std::clamp<LONG>(pos, 0, most);
+            ::win::ShowScrollBar(m_hWnd, bar, most > 0);
+            if (most > 0) {
+                SCROLLINFO si;
+                si.fMask = SIF_ALL;
+                si.nMin = 0;
+                si.nMax = count - 1;
+                si.nPage = static_cast<UINT>(std::max(1, count - most));
+                si.nPos = static_cast<int>(pos);
+                ::win::SetScrollInfo(m_hWnd, bar, &si, TRUE);
+            }
+        }
+    }
+}
+
+void CGridCtrl::SelectSpan(CCellID from, CCellID to) {
+    if (!from.IsValid() || !to.IsValid()) return;
+    int r0 = std::min(from.row, to.row), r1 = std::max(from.row, to.row);
+    int c0 = std::min(from.col, to.col), c1 = std::max(from.col, to.col);
+    if (m_singleRow) r0 = r1 = to.row;
+    if (m_singleCol && !(m_singleRow || m_listMode)) c0 = c1 = to.col;
+    if (m_singleRow || m_listMode) {
+        c0 = m_model.fixedCols;
+        c1 = GetColumnCount() - 1;
+    }
+    SetSelectedRange(std::max(r0, m_model.fixedRows), std::max(c0, m_model.fixedCols), r1, c1);
+}
+
+int CGridCtrl::BorderAt(CPoint pt, bool cols) const {
+    // Only in the headings: the fixed rows for columns, the fixed columns for rows.
+    RECT head;
+    if (cols) {
+        if (m_model.fixedRows == 0 || !GetCellRect(m_model.fixedRows - 1, 0, &head) || pt.y >= head.bottom) return -1;
+    } else {
+        if (m_model.fixedCols == 0 || !GetCellRect(0, m_model.fixedCols - 1, &head) || pt.x >= head.right) return -1;
+    }
+    const int count = cols ? GetColumnCount() : GetRowCount();
+    int found = -1;
+    for (int i = 0; i < count; ++i) {
+        RECT r;
+        if (!GetCellRect(cols ? 0 : i, cols ? i : 0, &r)) continue;
+        const int edge = cols ? r.right : r.bottom;
+        const int start = cols ? r.left : r.top;
+        if (start < -50000) continue;
+        // The last border within reach wins, so a hidden column's can be pulled open.
+        if (std::abs((cols ? pt.x : pt.y) - edge) <= 3) found = i;
+    }
+    return found;
+}
+
 void CGridCtrl::Paint() {
+    UpdateScrollBars();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
     CRect client;
@@ -475,7 +557,7 @@ void CGridCtrl::Paint() {
         for (int c = 0; c < GetColumnCount(); ++c) {
             RECT cr;
             GetCellRect(r, c, &cr);
-            if (cr.left < -50000 || cr.left >= client.right) continue;
+            if (cr.left < -50000 || cr.left >= client.right || cr.right <= cr.left) continue;
             const CGridModel::Cell& cell = *m_model.At(r, c);
             const bool fixed = r < m_model.fixedRows || c < m_model.fixedCols;
             const bool selected = !fixed && (cell.state & GVIS_SELECTED);
@@ -520,17 +602,84 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
         SetFocus();
-        const CCellID cell = GetCellFromPt(CPoint(lParam));
-        if (!cell.IsValid()) return 0;
+        const CPoint pt(lParam);
         if (m_edit) EndEditing(TRUE);
-        if (cell.row >= m_model.fixedRows && cell.col >= m_model.fixedCols) {
-            SetFocusCell(cell);
-            if (m_singleRow || m_listMode)
-                SetSelectedRange(cell.row, 0, cell.row, GetColumnCount() - 1);
-            else
-                SetSelectedRange(cell.row, cell.col, cell.row, cell.col);
-            NotifyParent(GVN_SELCHANGED, cell.row, cell.col);
+        // A heading's border: resize its column or row.
+        const int col = m_colResize ? BorderAt(pt, true) : -1;
+        const int row = col < 0 && m_rowResize ? BorderAt(pt, false) : -1;
+        if (col >= 0 || row >= 0) {
+            RECT r;
+            GetCellRect(row >= 0 ? row : 0, col >= 0 ? col : 0, &r);
+            m_sizing = col >= 0 ? 1 : 2;
+            m_sizeIndex = col >= 0 ? col : row;
+            m_sizeOrigin = col >= 0 ? r.left : r.top;
+            SetCapture();
+            return 0;
         }
+        const CCellID cell = GetCellFromPt(pt);
+        if (!cell.IsValid()) return 0;
+        const bool fixedRow = cell.row < m_model.fixedRows, fixedCol = cell.col < m_model.fixedCols;
+        if (!fixedRow && !fixedCol) {
+            SetFocusCell(cell);
+            if (!(wParam & MK_SHIFT) || !m_anchor.IsValid()) m_anchor = cell;
+            SelectSpan(m_anchor, cell);
+            m_spanning = true;
+            SetCapture();
+            NotifyParent(GVN_SELCHANGED, cell.row, cell.col);
+        } else if (fixedRow && !fixedCol && m_fixedRowSel && !(m_singleRow || m_listMode)) {
+            // The column below the heading.
+            SetSelectedRange(m_model.fixedRows, cell.col, GetRowCount() - 1, cell.col);
+        } else if (fixedCol && !fixedRow && m_fixedColSel) {
+            SetSelectedRange(cell.row, m_model.fixedCols, cell.row, GetColumnCount() - 1);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        const CPoint pt(lParam);
+        if (m_sizing == 1) {
+            const int w = pt.x - m_sizeOrigin;
+            SetColumnWidth(m_sizeIndex, std::max(m_hideCols ? 0 : 1, w));
+            return 0;
+        }
+        if (m_sizing == 2) {
+            SetRowHeight(m_sizeIndex, std::max(1, pt.y - m_sizeOrigin));
+            return 0;
+        }
+        if (m_spanning && (wParam & MK_LBUTTON)) {
+            const CCellID cell = GetCellFromPt(pt);
+            if (cell.IsValid() && cell.row >= m_model.fixedRows && cell.col >= m_model.fixedCols) SelectSpan(m_anchor, cell);
+        }
+        break;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (m_sizing || m_spanning) {
+            m_sizing = 0;
+            m_spanning = false;
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+            Refresh();
+        }
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const bool cols = message == WM_HSCROLL;
+        LONG& pos = cols ? m_scroll.x : m_scroll.y;
+        const int most = MaxScroll(cols);
+        const int fixed = cols ? m_model.fixedCols : m_model.fixedRows;
+        const int page = std::max(1, (cols ? GetColumnCount() : GetRowCount()) - fixed - most);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: --pos; break;
+        case SB_LINEDOWN: ++pos; break;
+        case SB_PAGEUP: pos -= page; break;
+        case SB_PAGEDOWN: pos += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = static_cast<short>(HIWORD(wParam)); break;
+        case SB_TOP: pos = 0; break;
+        case SB_BOTTOM: pos = most; break;
+        default: break;
+        }
+        pos = std::clamp<LONG>(pos, 0, most);
+        Refresh();
         return 0;
     }
     case WM_LBUTTONDBLCLK: {
@@ -565,8 +714,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_MOUSEWHEEL:
-        m_scroll.y = std::clamp<int>(m_scroll.y - static_cast<short>(HIWORD(wParam)) / 120 * 3, 0,
-                                     std::max(0, GetRowCount() - m_model.fixedRows - 1));
+        m_scroll.y = std::clamp<int>(m_scroll.y - static_cast<short>(HIWORD(wParam)) / 120 * 3, 0, MaxScroll(false));
         Refresh();
         return 0;
     case WM_NCDESTROY:

@@ -142,8 +142,15 @@ public:
     void SetFixedRowSelection(BOOL on = TRUE) { m_fixedRowSel = on; }
     void SetTrackFocusCell(BOOL on = TRUE) { m_trackFocus = on; }
     void SetFrameFocusCell(BOOL on = TRUE) { m_frameFocus = on; }
+    // A drag on a heading's border resizes its column (row); with hiding
+    // allowed a column may be narrowed to nothing.
     void SetColumnResize(BOOL on = TRUE) { m_colResize = on; }
     void SetRowResize(BOOL on = TRUE) { m_rowResize = on; }
+    void SetHiddenColUnhide(BOOL on = TRUE) { m_hideCols = on; }
+    // Several columns may be selected (a drag or Shift with a click spans them).
+    void SetSingleColSelection(BOOL on = TRUE) { m_singleCol = on; }
+    // A click on a fixed column's cell selects its row.
+    void SetFixedColumnSelection(BOOL on = TRUE) { m_fixedColSel = on; }
     void SetAutoSizeStyle(UINT style = GVS_BOTH) { m_autoSize = style; }
     void SetTextBkColor(COLORREF c) { m_bkDefault = c; }
     COLORREF GetTextBkColor() const { return m_bkDefault; }
@@ -161,6 +168,12 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Paint();
+    // Scroll bars for the rows and columns the window cannot show.
+    void UpdateScrollBars();
+    int MaxScroll(bool cols) const;
+    void SelectSpan(CCellID from, CCellID to);
+    // The column (row) whose right (bottom) heading border lies under pt, or -1.
+    int BorderAt(CPoint pt, bool cols) const;
     void NotifyParent(UINT code, int row, int col);
     static LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -168,7 +181,12 @@ protected:
     CCellID m_focus;
     BOOL m_editable = TRUE, m_virtual = FALSE, m_headerSort = FALSE, m_dragDrop = FALSE, m_listMode = FALSE;
     BOOL m_singleRow = FALSE, m_fixedRowSel = TRUE, m_trackFocus = TRUE, m_frameFocus = TRUE;
-    BOOL m_colResize = TRUE, m_rowResize = TRUE;
+    BOOL m_colResize = TRUE, m_rowResize = TRUE, m_hideCols = FALSE, m_singleCol = FALSE, m_fixedColSel = TRUE;
+    // The mouse: a border being dragged (1 a column's, 2 a row's) or a
+    // selection being spanned from its anchor.
+    int m_sizing = 0, m_sizeIndex = -1, m_sizeOrigin = 0;
+    bool m_spanning = false;
+    CCellID m_anchor;
     UINT m_autoSize = GVS_BOTH;
     COLORREF m_bkDefault = RGB(255, 255, 255);
     COLORREF m_bkFixed = RGB(212, 208, 200);

@@ -614,6 +614,15 @@ QRegion detail_EllipseRegion(int l, int t, int r, int b) {
 
 HDC GetDC(HWND hwnd) {
     EnsureUi();
+    if (!hwnd) {
+        // The screen's DC: it answers the screen's metrics and fonts (dots
+        // per inch, resolution, text sizes) as a window's does; what is
+        // drawn on it goes nowhere, the desktop being the window manager's.
+        auto* dc = new DCObject;
+        dc->kind = SurfaceKind::Info;
+        InitDC(dc);
+        return dc;
+    }
     WindowRec* w = FromHandleChecked(hwnd);
     if (!w) return nullptr;
     if (w->cls && (w->cls->style & CS_OWNDC)) {
@@ -636,7 +645,7 @@ int ReleaseDC(HWND, HDC hdc) {
     if (!dc) return 0;
     Touch(dc);
     if (dc->own) return 1;
-    if (dc->kind == SurfaceKind::Window) delete dc;
+    if (dc->kind == SurfaceKind::Window || dc->kind == SurfaceKind::Info) delete dc;
     return 1;
 }
 
@@ -1694,13 +1703,23 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     if (!dc || !tm) return FALSE;
     const QFont f = DeviceFont(dc);
     const QFontMetrics fm(f);
-    tm->tmHeight = fm.height();
-    tm->tmAscent = fm.ascent();
-    tm->tmDescent = fm.descent();
-    tm->tmInternalLeading = std::max(0, fm.height() - f.pixelSize());
-    tm->tmExternalLeading = std::max(0, fm.leading());
-    tm->tmAveCharWidth = fm.averageCharWidth();
-    tm->tmMaxCharWidth = fm.maxWidth();
+    // Metrics are logical units, as text extents are: a font made for a
+    // 300-dpi page under a mapping mode answers in that mode's units.
+    double sx = 1, sy = 1;
+    if (dc->mapMode != MM_TEXT) {
+        const Scale sc = ScaleOf(dc);
+        if (sc.sx != 0) sx = std::fabs(sc.sx);
+        if (sc.sy != 0) sy = std::fabs(sc.sy);
+    }
+    const auto lx = [&](int v) { return static_cast<LONG>(std::lround(v / sx)); };
+    const auto ly = [&](int v) { return static_cast<LONG>(std::lround(v / sy)); };
+    tm->tmHeight = ly(fm.height());
+    tm->tmAscent = ly(fm.ascent());
+    tm->tmDescent = ly(fm.descent());
+    tm->tmInternalLeading = ly(std::max(0, fm.height() - f.pixelSize()));
+    tm->tmExternalLeading = ly(std::max(0, fm.leading()));
+    tm->tmAveCharWidth = lx(fm.averageCharWidth());
+    tm->tmMaxCharWidth = lx(fm.maxWidth());
     tm->tmWeight = f.bold() ? 700 : 400;
     return TRUE;
 }

@@ -185,6 +185,9 @@ struct BITMAP {
     void* bmBits = nullptr;
 };
 inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_RLE8 = 1;
+inline constexpr DWORD BI_RLE4 = 2;
+inline constexpr DWORD BI_BITFIELDS = 3;
 inline constexpr DWORD CBM_INIT = 4;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr UINT IMAGE_BITMAP = 0;

@@ -202,6 +202,17 @@ void SetKeyDown(UINT vk, bool down) {
     g_asyncKeys[vk & 0xFF] = down ? static_cast<BYTE>(v | 0x80) : static_cast<BYTE>(v & ~0x80);
 }
 
+void NoteKeyOutsideQueue(UINT vk, bool down) {
+    SetKeyDown(vk, down);
+    BYTE& s = g_keyState[vk & 0xFF];
+    if (down) {
+        if (!(s & 0x80)) s ^= 0x01;
+        s |= 0x80;
+    } else {
+        s &= static_cast<BYTE>(~0x80);
+    }
+}
+
 // Input from Qt: arrives on the UI thread in order. A mouse move replaces a
 // move still waiting for the same window, as the system coalesces them.
 void EnqueueInput(const MSG& m) {

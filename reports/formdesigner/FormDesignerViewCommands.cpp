@@ -317,14 +317,7 @@ void CFormDesignerView::OnEditSelectAll() {
 
 void CFormDesignerView::OnEditFont() {
     LOGFONT lf = Pages()->InqDefaultFont();
-    CClientDC screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.GetSafeHdc(), LOGPIXELSY);
-    lf.lfHeight = -MulDiv(lf.lfHeight, dpi, 72);
-    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSCRIPTSEL, nullptr, this);
-    if (dlg.DoModal() != IDOK) return;
-    dlg.GetCurrentFont(&lf);
-    lf.lfHeight = MulDiv(lf.lfHeight, 72, dpi);
-    Pages()->SetDefaultFont(lf);
+    if (ChooseReportFont(this, lf)) Pages()->SetDefaultFont(lf);
 }
 
 // ---------------------------------------------------------------- drawing commands

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/win/AfxCommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -31,20 +32,30 @@ fdb::CReportAttr* CurrentType() {
     return doc ? fdb::CProductAttrMgr::Instance()->GetReportAttr(doc->InqReportType()) : nullptr;
 }
 
-// The control's font through the font dialog, points shown as screen pixels.
-bool ChooseFont(CWnd* parent, LOGFONT& font) {
+}  // namespace
+
+// A stored height is in points, negative as the report files keep it (the
+// sign says which height the drawing takes). The dialog is given the same
+// points as a character height in screen pixels and its answer is turned
+// back into points with the stored sign, so OK on an unchanged dialog gives
+// back the font it was given.
+bool ChooseReportFont(CWnd* parent, LOGFONT& font) {
     CClientDC screen(nullptr);
     const int dpi = GetDeviceCaps(screen.GetSafeHdc(), LOGPIXELSY);
+    if (dpi <= 0) return false;
+    const int points = font.lfHeight == 0 ? 12 : std::abs(static_cast<int>(font.lfHeight));
     LOGFONT lf = font;
-    lf.lfHeight = -MulDiv(lf.lfHeight, dpi, 72);
+    lf.lfHeight = -MulDiv(points, dpi, 72);
     CFontDialog dlg(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_NOSCRIPTSEL, nullptr, parent);
     if (dlg.DoModal() != IDOK) return false;
     dlg.GetCurrentFont(&lf);
-    lf.lfHeight = MulDiv(lf.lfHeight, 72, dpi);
+    const int chosen = std::max(1, MulDiv(std::abs(static_cast<int>(lf.lfHeight)), 72, dpi));
+    lf.lfHeight = font.lfHeight > 0 ? chosen : -chosen;
     font = lf;
     return true;
 }
 
+namespace {
 void FillAlign(const DlgCombo& c, int align) {
     for (unsigned i = 0; i < 3; ++i) c.AddString(LoadText(IDS_ALIGN_LEFT + i));
     c.SetCurSel(align >= 0 && align <= 2 ? align : -1);
@@ -236,7 +247,7 @@ BOOL CTextLabelPropertyDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CTextLabelPropertyDlg::OnFont() { ChooseFont(this, m_font); }
+void CTextLabelPropertyDlg::OnFont() { ChooseReportFont(this, m_font); }
 
 void CTextLabelPropertyDlg::OnOK() {
     CString text;
@@ -279,7 +290,7 @@ BOOL CDataControlPropertyDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CDataControlPropertyDlg::OnFont() { ChooseFont(this, m_font); }
+void CDataControlPropertyDlg::OnFont() { ChooseReportFont(this, m_font); }
 
 void CDataControlPropertyDlg::OnOK() {
     const int opaque = IsDlgButtonChecked(IDC_OPAQUE) == BST_CHECKED;
@@ -378,8 +389,8 @@ void CTableControlPropertyDlg::OnFormatChange() {
     if (row >= 0 && row < static_cast<int>(m_typeIds.size())) FillColumns(m_typeIds[row], false);
 }
 
-void CTableControlPropertyDlg::OnHeadFont() { ChooseFont(this, m_head); }
-void CTableControlPropertyDlg::OnTextFont() { ChooseFont(this, m_text); }
+void CTableControlPropertyDlg::OnHeadFont() { ChooseReportFont(this, m_head); }
+void CTableControlPropertyDlg::OnTextFont() { ChooseReportFont(this, m_text); }
 
 void CTableControlPropertyDlg::OnOK() {
     const int row = DlgCombo(this, IDC_TABLE_FORMAT).GetCurSel();

@@ -25,6 +25,10 @@ inline constexpr win::COLORREF kAutomaticColor = 0xFF00FF;
 // Thickness rows in points.
 inline constexpr float kThicknesses[9] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.25f, 3.0f, 4.5f, 6.0f};
 // The style row of a pen style (row 0 "No Line" stands for 5), and back.
+// The font dialog for a report font whose height is in points; false when
+// cancelled (the font is then unchanged).
+bool ChooseReportFont(win::CWnd* parent, win::LOGFONT& font);
+
 int StyleRow(int penStyle);
 int PenStyleOfRow(int row);
 // The row whose thickness equals t exactly, else 0.

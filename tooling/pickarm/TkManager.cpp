@@ -303,14 +303,23 @@ TkUnloaderState* TkManager::ComputeDefaultTkLocation(const TkPartInstId& part, c
                 }
                 cupResult.emplace(c->GetId(), ok);
             }
+            // The arm must be able to stand where its cups were tried (the
+            // arms' spacing limits may refuse the place): cups are switched
+            // on only where the arm is.
+            bool placed = false;
             if (count > best) {
+                const TkPoint at(start.x, ly);
+                s->SetArmLocation(armId, at);
+                const TkPoint now = s->GetArmLocation(armId);
+                placed = now.x == at.x && now.y == at.y;
+            }
+            if (placed) {
                 found = true;
                 best = count;
                 for (const TkCup* c : candidates) {
                     auto e = cupResult.find(c->GetId());
                     if (e != cupResult.end()) s->SetCupState(armId, c->GetId(), e->second);
                 }
-                s->SetArmLocation(armId, TkPoint(start.x, ly));
                 if (count == fitting) break;
             }
             const float next = ly + kSearchStep;

@@ -105,27 +105,62 @@ void CTurretLayout::InqStnCenter(float& x, float& y, int index) const {
 
 // ---- placement ------------------------------------------------------------------------
 
+// Rings from the rim inward, maxStnSize + 0.01 apart. On a ring a station
+// follows the one before it at the angle whose chord is the two sizes
+// together (the first at the chord of its own size from angle 0), each ring
+// measured with its own radius. A station that would come closer to the
+// ring's first one than that, around the turn, starts the next ring
+// inward instead, so stations of a ring never overlap and rings never
+// touch. A station that fits on no ring sits at the centre.
 void CTurretLayout::InitRoundTrtStn() {
     SetWidth(40);
     const float r0 = 40 * 0.5f - maxStnSize * 0.5f - 0.01f;
+    float ring = r0 > 0 ? r0 : 0;  // a NaN gives 0, as SetOrgRadius does
     double a = 0;
     float previous = 0;
+    bool empty = true;  // no station on this ring yet
+    double firstAngle = 0;
+    float firstSize = 0;
+    const auto step = [](float sizes, float radius) { return 2 * std::asin(static_cast<double>(sizes * 0.5f / radius)); };
     for (POSITION p = stnList.GetHeadPosition(); p;) {
         auto* s = static_cast<CTurretLayout*>(stnList.GetNext(p));
-        s->SetOrgRadius(r0);
-        if (s->m_radius > 0.001f) {
-            // A station larger than its ring would make asin undefined: it
-            // then takes a half turn.
-            const double q = std::min(1.0, static_cast<double>((s->m_size + previous) * 0.5f / s->m_radius));
-            a += 2 * std::asin(q);
+        for (;;) {
+            if (!(ring > 0.001f)) {
+                s->SetOrgRadius(0);
+                s->m_angle = 0;
+                break;
+            }
+            const bool fits = (s->m_size + previous) * 0.5f <= ring && (s->m_size + firstSize) * 0.5f <= ring;
+            if (fits) {
+                const double at = a + step(s->m_size + previous, ring);
+                // Around the turn to the ring's first station.
+                const bool closes = empty || at + step(s->m_size + firstSize, ring) <= firstAngle + kTwoPi + 1e-9;
+                if (closes && at <= kTwoPi) {
+                    s->SetOrgRadius(ring);
+                    s->m_angle = static_cast<float>(at);
+                    if (empty) {
+                        firstAngle = at;
+                        firstSize = s->m_size;
+                        empty = false;
+                    }
+                    a = at;
+                    previous = s->m_size;
+                    break;
+                }
+            }
+            if (empty && !fits) {
+                // Too large for this ring alone: the rings inward are smaller.
+                ring = 0;
+                continue;
+            }
+            ring = ring - maxStnSize - 0.01f;
+            if (!(ring > 0)) ring = 0;
+            a = 0;
+            previous = 0;
+            empty = true;
+            firstAngle = 0;
+            firstSize = 0;
         }
-        float angle = static_cast<float>(a);
-        while (angle > kTwoPi) {
-            angle = static_cast<float>(angle - kTwoPi);
-            s->SetOrgRadius(s->m_radius - maxStnSize - 0.01f);
-        }
-        s->m_angle = angle;
-        previous = s->m_size;
     }
 }
 

@@ -2,6 +2,8 @@
 // template printed into a PDF file. A failing load or print exits 1.
 #ifdef HOST_HAS_FORMDESIGNERBASE
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -20,6 +22,23 @@ namespace {
 using namespace fdb;
 using host::detail::Load;
 using host::detail::Options;
+
+// The sheet of every page is the report's paper, turned as the page is laid
+// out (wider than high: landscape), so nothing of a page hangs off its sheet.
+win::DEVMODE SheetOf(const CFormDesigner& doc) {
+    const float w = doc.InqPapeWidth(), h = doc.InqPapeHeight();
+    win::DEVMODE mode;
+    mode.dmFields = win::DM_ORIENTATION;
+    mode.dmOrientation = w > h ? win::DMORIENT_LANDSCAPE : win::DMORIENT_PORTRAIT;
+    // Upright, in tenths of a millimetre.
+    const auto tenthsMm = [](float inches) { return static_cast<short>(std::lround(inches * 254.0f)); };
+    if (w > 0 && h > 0) {
+        mode.dmFields |= win::DM_PAPERWIDTH | win::DM_PAPERLENGTH;
+        mode.dmPaperWidth = tenthsMm(std::min(w, h));
+        mode.dmPaperLength = tenthsMm(std::max(w, h));
+    }
+    return mode;
+}
 
 // Printing draws in print units: the shapes stay as the file has them and
 // the printer works in hundredths of an inch with y upward (MM_LOENGLISH),
@@ -46,7 +65,8 @@ int Print(host::Context& ctx, const host::Args& args) {
         bool ok = true;
         for (int i = 0; i < set->InqPageCount() && ok; ++i) {
             CPage* page = set->InqPage(i);
-            if (win::StartPage(dc) <= 0) {
+            const win::DEVMODE sheet = SheetOf(*doc);
+            if (!win::ResetDC(dc, &sheet) || win::StartPage(dc) <= 0) {
                 ok = false;
                 break;
             }

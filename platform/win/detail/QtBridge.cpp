@@ -277,16 +277,19 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
 }
 
 bool InputFilter::Key(QWidget* w, QKeyEvent* e) {
+    const UINT vk = QtKeyToVk(e->key(), e->modifiers());
+    const bool down = e->type() == QEvent::KeyPress;
     bool client = false;
     WindowRec* owner = OwnerWindow(w, &client);
-    if (!owner) return false;
     // Keys for a frame's own parts (an open menu) stay Qt's, and so do those
     // for an open drop-down list: Esc or Return closes the list, not the
     // dialog around it, as a dropped list takes every key on the system.
-    if (!client && !dynamic_cast<WinWidget*>(w)) return false;
-    if (IsPopup(w)) return false;
-    const UINT vk = QtKeyToVk(e->key(), e->modifiers());
-    const bool down = e->type() == QEvent::KeyPress;
+    // The keyboard's state follows them all the same: an Alt released over
+    // an open menu is up for the clicks that follow.
+    if (!owner || (!client && !dynamic_cast<WinWidget*>(w)) || IsPopup(w)) {
+        if (vk && !(e->isAutoRepeat() && !down)) NoteKeyOutsideQueue(vk, down);
+        return false;
+    }
     if (vk) SetKeyDown(vk, down);
     HWND target = GetFocus();
     if (!target) target = GetActiveWindow();

@@ -230,6 +230,9 @@ void MarkImageDirty(WindowRec* w);
 
 // Input bookkeeping.
 void SetKeyDown(UINT vk, bool down);
+// A key that reaches no window of the layer (an open menu or drop-down list
+// takes it): the key state, at once and as of the messages, follows it.
+void NoteKeyOutsideQueue(UINT vk, bool down);
 void NoteMouseWindow(WindowRec* w);
 
 // A message box shown as a modal dialog (Dialog.cpp); the front of

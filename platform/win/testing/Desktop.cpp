@@ -183,6 +183,13 @@ bool Desktop::Click(int x, int y, int button) const {
                 std::to_string(button)});
 }
 
+bool Desktop::Drag(int x0, int y0, int x1, int y1) const {
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    return Run({"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.2", "mousedown", "1",
+                "sleep", "0.2", "mousemove", std::to_string(mx), std::to_string(my), "sleep", "0.2", "mousemove",
+                std::to_string(x1), std::to_string(y1), "sleep", "0.2", "mouseup", "1"});
+}
+
 bool Desktop::DoubleClick(int x, int y) const {
     return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 "--repeat", "2", "--delay", "80", "1"});

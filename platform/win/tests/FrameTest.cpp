@@ -3,7 +3,10 @@
 // message sequences the window library relies on, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -295,6 +298,28 @@ TEST_F(FrameTest, KeysArriveAsTheSystemSendsThem) {
                                        {WM_KEYUP, '8', 0},        {WM_KEYUP, VK_SHIFT, 0},  {WM_SYSKEYDOWN, VK_F10, 0},
                                        {WM_SYSKEYUP, VK_F10, 0},  {WM_KEYDOWN, VK_F1, 0},   {WM_KEYUP, VK_F1, 0}};
     EXPECT_EQ(g_log, expected) << wintest::Describe(g_log);
+}
+
+// The keyboard's state follows every key, also one that an open menu or a
+// drop-down list takes: Alt pressed on the frame (Alt+E opens a menu) and
+// released over the menu is up for the clicks that follow (Alt with a
+// click on a tool bar would move its button).
+TEST_F(FrameTest, AKeyReleasedOverAPopUpIsUpAfterwards) {
+    ::win::SetFocus(frame->view.m_hWnd);
+    SimulateKey(VK_MENU, true);
+    AppPump();
+    ASSERT_LT(GetAsyncKeyState(VK_MENU), 0);
+    QWidget popup(nullptr, Qt::Popup);
+    popup.resize(40, 40);
+    popup.show();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &release);
+    popup.hide();
+    AppPump();
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0) << "Alt stays down after its release over a pop-up";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    SimulateKey(VK_MENU, false);
+    AppPump();
 }
 
 TEST_F(FrameTest, EscPollRemovesEveryPendingKeyDown) {

@@ -11,6 +11,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Print.h"
 #include "platform/win/Screenshot.h"
+#include "platform/win/System.h"
 #include "platform/win/Window.h"
 
 using namespace win;
@@ -255,6 +256,33 @@ TEST_F(GdiTest, TextUsesTheBundledFontWithStableMetrics) {
     }
 }
 
+// The DC of no window is the screen's: it answers the screen's resolution
+// and measures text, so a points-to-pixels conversion through it is sound.
+TEST_F(GdiTest, TheScreenDcAnswersTheScreensMetrics) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), GetDeviceCaps(dc, LOGPIXELSY));
+    EXPECT_GT(GetDeviceCaps(screen, HORZRES), 0);
+    EXPECT_GT(GetDeviceCaps(screen, VERTRES), 0);
+    // 12 points at its resolution.
+    EXPECT_EQ(-MulDiv(12, GetDeviceCaps(screen, LOGPIXELSY), 72), -16);
+    HFONT font = CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(screen, &tm));
+    EXPECT_GE(tm.tmHeight, 16);
+    EXPECT_LE(tm.tmHeight, 22);
+    // Drawing on it changes no window.
+    MoveToEx(screen, 0, 0, nullptr);
+    LineTo(screen, 50, 50);
+    EXPECT_TRUE(Painted().empty());
+    SelectObject(screen, old);
+    DeleteObject(font);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
 TEST_F(GdiTest, PictureFilesLoadAsBitmapsAndBlitBack) {
     SetPixel(dc, 3, 4, RGB(10, 200, 30));
     const std::string file = (std::filesystem::current_path() / "gdi-picture.png").string();
@@ -323,6 +351,42 @@ TEST(PrintTest, IsotropicMappingCentresTheDrawingOnThePage) {
     EXPECT_NEAR(minY, p.height - 1 - maxY, 2) << "centred down";
     EXPECT_NEAR(maxX - minX + 1, p.width, 2) << "as wide as the page";
     EXPECT_NEAR(static_cast<double>(maxX - minX + 1) / (maxY - minY + 1), 2.0, 0.02) << "aspect kept";
+}
+
+// Under a mapping mode the text metrics are logical units, as the text
+// extents are: a font half an inch high answers about 50 hundredths of an
+// inch on a printer page as on the screen, not its device pixels.
+TEST(PrintTest, TextMetricsUnderAMappingModeAreLogicalUnitsAsExtentsAre) {
+    SetPrintTarget(PrintTarget::Images);
+    HDC printer = CreatePrinterDC();
+    ASSERT_NE(printer, nullptr);
+    ASSERT_GT(StartDoc(printer, nullptr), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    HDC screen = GetDC(nullptr);
+    for (HDC dc : {printer, screen}) {
+        SCOPED_TRACE(dc == printer ? "printer" : "screen");
+        SetMapMode(dc, MM_LOENGLISH);
+        HFONT font = CreateFont(-50, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(dc, &tm));
+        SIZE ext;
+        ASSERT_TRUE(GetTextExtentPoint32(dc, "111", 3, &ext));
+        // A character height of 50: the cell is a little taller.
+        EXPECT_GE(tm.tmHeight, 50);
+        EXPECT_LE(tm.tmHeight, 66);
+        EXPECT_NEAR(tm.tmHeight, ext.cy, 2);
+        EXPECT_NEAR(tm.tmAscent + tm.tmDescent, tm.tmHeight, 2);
+        EXPECT_LT(tm.tmAveCharWidth, 50);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        SetMapMode(dc, MM_TEXT);
+    }
+    ReleaseDC(nullptr, screen);
+    EndPage(printer);
+    EndDoc(printer);
+    DeleteDC(printer);
+    SetPrintTarget(PrintTarget::Automatic);
 }
 
 TEST(PrintTest, ResetDcTakesTheSheetsSizeAndOrientationForThePagesThatFollow) {

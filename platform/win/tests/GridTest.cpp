@@ -132,6 +132,114 @@ TEST_F(GridTest, TheEditorFiltersCommitsAndRestores) {
     EXPECT_GT(yellow, 1000);  // the data cells' background
 }
 
+// More columns and rows than the window shows: scroll bars reach the last
+// ones. The headings' borders resize columns and rows with the mouse (a
+// column to nothing when hiding is allowed), a drag or Shift with a click
+// selects a block of cells, and a heading click selects its column only
+// when the grid is set so.
+TEST_F(GridTest, ScrollBarsMouseResizingAndBlockSelection) {
+    grid.SetColumnCount(19);
+    grid.SetRowCount(30);
+    for (int c = 1; c < 19; ++c) grid.SetColumnWidth(c, 40);
+    grid.SetColumnWidth(0, 50);
+    grid.Invalidate();
+    grid.UpdateWindow();
+    CRect client;
+    grid.GetClientRect(&client);
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(grid.m_hWnd, SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, 17) << "the 18 columns after the fixed one";
+    EXPECT_LT(static_cast<int>(si.nPage), 18);
+    ASSERT_TRUE(GetScrollInfo(grid.m_hWnd, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 28);
+    RECT last;
+    ASSERT_TRUE(grid.GetCellRect(1, 18, &last));
+    EXPECT_GT(last.right, client.right) << "the last column starts off the window";
+    grid.SendMessage(WM_HSCROLL, SB_BOTTOM, 0);
+    grid.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_TRUE(grid.GetCellRect(29, 18, &last));
+    EXPECT_GE(last.left, 50);
+    EXPECT_LE(last.right, client.right) << "the last column on the window";
+    EXPECT_LE(last.bottom, client.bottom) << "the last row on the window";
+    grid.SendMessage(WM_HSCROLL, SB_TOP, 0);
+    grid.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    RECT first;
+    ASSERT_TRUE(grid.GetCellRect(1, 1, &first));
+    EXPECT_EQ(first.left, 50);
+
+    const auto mouse = [&](UINT msg, int x, int y, WPARAM keys) { grid.SendMessage(msg, keys, MAKELPARAM(x, y)); };
+    // Column 2's right border in the heading row, dragged 30 to the right.
+    RECT head;
+    grid.GetCellRect(0, 2, &head);
+    const int y = (head.top + head.bottom) / 2;
+    mouse(WM_LBUTTONDOWN, head.right, y, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, head.right + 30, y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, head.right + 30, y, 0);
+    EXPECT_EQ(grid.GetColumnWidth(2), 70);
+    // Narrowed past its left border: 1 pixel, or nothing when hiding is allowed.
+    for (BOOL hide : {FALSE, TRUE}) {
+        grid.SetHiddenColUnhide(hide);
+        grid.GetCellRect(0, 2, &head);
+        mouse(WM_LBUTTONDOWN, head.right, y, MK_LBUTTON);
+        mouse(WM_MOUSEMOVE, head.left - 10, y, MK_LBUTTON);
+        mouse(WM_LBUTTONUP, head.left - 10, y, 0);
+        EXPECT_EQ(grid.GetColumnWidth(2), hide ? 0 : 1);
+    }
+    grid.SetColumnWidth(2, 40);
+    // Row 1's bottom border in the fixed column, dragged 12 down.
+    RECT side;
+    grid.GetCellRect(1, 0, &side);
+    const int before = grid.GetRowHeight(1);
+    mouse(WM_LBUTTONDOWN, 10, side.bottom, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, 10, side.bottom + 12, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, 10, side.bottom + 12, 0);
+    EXPECT_EQ(grid.GetRowHeight(1), before + 12);
+    // Without resizing the border is a plain click.
+    grid.SetColumnResize(FALSE);
+    grid.GetCellRect(0, 3, &head);
+    mouse(WM_LBUTTONDOWN, head.right, y, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, head.right + 30, y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, head.right + 30, y, 0);
+    EXPECT_EQ(grid.GetColumnWidth(3), 40);
+
+    // A drag from (1, 1) to (3, 2) selects the block; Shift with a click on
+    // (4, 3) spans from the same anchor.
+    const auto centre = [&](int r, int c) {
+        RECT rc;
+        grid.GetCellRect(r, c, &rc);
+        return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    };
+    const auto selected = [&](int r0, int c0, int r1, int c1) {
+        for (int r = 1; r < 8; ++r)
+            for (int c = 1; c < 6; ++c) {
+                const bool in = r >= r0 && r <= r1 && c >= c0 && c <= c1;
+                EXPECT_EQ((grid.GetItemState(r, c) & GVIS_SELECTED) != 0, in) << r << "," << c;
+            }
+    };
+    CPoint a = centre(1, 1), b = centre(3, 2);
+    mouse(WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON);
+    mouse(WM_MOUSEMOVE, b.x, b.y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, b.x, b.y, 0);
+    selected(1, 1, 3, 2);
+    b = centre(4, 3);
+    mouse(WM_LBUTTONDOWN, b.x, b.y, MK_LBUTTON | MK_SHIFT);
+    mouse(WM_LBUTTONUP, b.x, b.y, MK_SHIFT);
+    selected(1, 1, 4, 3);
+    // A heading click: the column below it, unless fixed-row selection is off.
+    grid.SetFixedRowSelection(TRUE);
+    a = centre(0, 2);
+    mouse(WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, a.x, a.y, 0);
+    EXPECT_NE(grid.GetItemState(7, 2) & GVIS_SELECTED, 0u);
+    EXPECT_EQ(grid.GetItemState(7, 1) & GVIS_SELECTED, 0u);
+    grid.SetSelectedRange(-1, -1, -1, -1);
+    grid.SetFixedRowSelection(FALSE);
+    mouse(WM_LBUTTONDOWN, a.x, a.y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, a.x, a.y, 0);
+    EXPECT_EQ(grid.GetItemState(7, 2) & GVIS_SELECTED, 0u);
+}
+
 TEST_F(GridTest, ANumberEditRefusesLettersWithABeep) {
     HWND e = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_NUMBER, 5, 225, 80, 20, owner.m_hWnd, nullptr,
                             nullptr, nullptr);

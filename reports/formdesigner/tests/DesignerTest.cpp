@@ -45,6 +45,9 @@
 #include "reports/formdesignerbase/Rectangle.h"
 #include "reports/formdesignerbase/ReportController.h"
 #include "reports/formdesignerbase/TableControl.h"
+#include "reports/formdesignerbase/TextLabel.h"
+#include "reports/formdesignerbase/ZentrovaDataControl.h"
+#include "platform/win/AfxCommonDialogs.h"
 
 using namespace win;
 using fdb::CShape;
@@ -464,6 +467,89 @@ TEST_F(Designer, PropertyDialogsRefuseADataControlWithoutAVariable) {
     EXPECT_FLOAT_EQ(line->InqPenThickness(), 0.25f);
 }
 
+// Each font dialog shows the font's own points and gives back what was
+// chosen: OK on an unchanged dialog keeps the font, a size typed in is the
+// size kept, and a cancel changes nothing.
+TEST_F(Designer, EveryFontDialogShowsAndKeepsThePointsOfTheFont) {
+    // Answers the font dialog: the size it shows, then OK with a new size
+    // (or unchanged when empty), or Cancel.
+    struct Answer {
+        std::string size;  // typed, "" leaves it
+        bool ok = true;
+    };
+    std::string shown;
+    const auto fontDialog = [&shown](Answer a) {
+        return [&shown, a](HWND dlg) {
+            shown = dialogscript::FieldText(dlg, cmb3);
+            if (!a.size.empty()) SetDlgItemText(dlg, cmb3, a.size.c_str());
+            SendMessage(dlg, WM_COMMAND, a.ok ? IDOK : IDCANCEL, 0);
+        };
+    };
+    const struct {
+        Answer answer;
+        const char* shows;
+        LONG after;
+    } steps[] = {{{"", true}, "12", -12}, {{"24", true}, "12", -24}, {{"9", false}, "24", -24}, {{"", true}, "24", -24}};
+
+    // Edit > Font: the default font new labels take.
+    LOGFONT start = doc->InqPageSet()->InqDefaultFont();
+    start.lfHeight = -12;
+    doc->InqPageSet()->SetDefaultFont(start);
+    for (const auto& step : steps) {
+        SCOPED_TRACE("Edit > Font, size " + step.answer.size);
+        shown.clear();
+        dialogscript::WhenRunning(fontDialog(step.answer));
+        Command(fdes::ID_EDIT_FONT);
+        EXPECT_EQ(shown, step.shows);
+        EXPECT_EQ(doc->InqPageSet()->InqDefaultFont().lfHeight, step.after);
+    }
+    // A new label takes the default font.
+    Command(fdes::ID_DRAW_TEXT);
+    Drag(CPoint(120, 600), CPoint(360, 540));
+    ASSERT_EQ(Page()->InqPatternList().size(), 1u);
+    auto* label = static_cast<fdb::CTextLabel*>(Page()->InqPatternList().back());
+    EXPECT_EQ(label->InqLogFont().lfHeight, -24);
+    LOGFONT f = label->InqLogFont();
+    f.lfHeight = -12;
+    label->SetLogFont(f);
+    // The label's Font... inside its property dialog, then the dialog's OK.
+    for (const auto& step : steps) {
+        SCOPED_TRACE("label's Font..., size " + step.answer.size);
+        shown.clear();
+        dialogscript::WhenRunning([&](HWND dlg) {
+            dialogscript::WhenRunning(fontDialog(step.answer));
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_FONT, BN_CLICKED), 0);
+            dialogscript::Pump();
+            SendMessage(dlg, WM_COMMAND, fdes::IDC_OK, 0);
+        });
+        view->OpenPropertyDialog(label);
+        EXPECT_EQ(shown, step.shows);
+        EXPECT_EQ(label->InqLogFont().lfHeight, step.after);
+    }
+    EXPECT_EQ(label->InqTextLabel().empty(), false);
+    // A data control's Font... the same way.
+    Command(fdes::ID_DRAW_DATA);
+    Drag(CPoint(120, 400), CPoint(360, 340));
+    auto* data = static_cast<fdb::CZentrovaDataControl*>(Page()->InqPatternList().back());
+    f = data->InqLogFont();
+    f.lfHeight = -12;
+    data->SetLogFont(f);
+    for (const auto& step : steps) {
+        SCOPED_TRACE("data control's Font..., size " + step.answer.size);
+        shown.clear();
+        dialogscript::WhenRunning([&](HWND dlg) {
+            SendMessage(GetDlgItem(dlg, fdes::IDC_VARIABLES), LB_SETCURSEL, 0, 0);
+            dialogscript::WhenRunning(fontDialog(step.answer));
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(fdes::IDC_FONT, BN_CLICKED), 0);
+            dialogscript::Pump();
+            SendMessage(dlg, WM_COMMAND, fdes::IDC_OK, 0);
+        });
+        view->OpenPropertyDialog(data);
+        EXPECT_EQ(shown, step.shows);
+        EXPECT_EQ(data->InqLogFont().lfHeight, step.after);
+    }
+}
+
 // The screenshot shows what was drawn: the rectangle's four sides
 // where the user dragged it, its inside empty, and the label's text in its box.
 TEST_F(Designer, ScreenshotOfTheDesignedPage) {
@@ -636,8 +722,18 @@ TEST_F(Designer, ALandscapePagePrintsOnALandscapeSheetOfItsOwnSize) {
         ASSERT_GE(header, 0) << "no header on the sheet:\n" << words;
         // The label's top 5 inches above the foot: (high - 5) inches down.
         EXPECT_NEAR(label, (c.high - 5.0) * 72, 18) << words;
-        // The header in the page's top band, the page number in its foot band.
-        EXPECT_LT(header, h * 0.15) << words;
+        // The header line centred in its band, four lines deep from the
+        // sheet's top: its centre two of its heights down.
+        const auto yMaxOf = [&](const std::string& word) {
+            const std::size_t end = words.find(">" + word + "</word>");
+            if (end == std::string::npos) return -1.0;
+            const std::size_t p = words.rfind("yMax=\"", end);
+            return p == std::string::npos ? -1.0 : std::atof(words.c_str() + p + 6);
+        };
+        const double headerBottom = yMaxOf("Headline"), textHeight = headerBottom - header;
+        ASSERT_GT(textHeight, 5) << words;
+        EXPECT_GE((header + headerBottom) / 2, 1.7 * textHeight) << words;
+        EXPECT_LE((header + headerBottom) / 2, 2.4 * textHeight) << words;
         EXPECT_GT(number, h * 0.75) << words;
         EXPECT_LT(number, h) << words;
     }

@@ -173,4 +173,46 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
 
 }
 
+// A dialog opened from the menus by the keyboard (Alt+E, the menu's keys,
+// Return) and closed leaves no key held: the next click on a tool bar
+// button chooses its tool (with Alt held it would move the button) and the
+// next drag in the view draws a label. Edit > Font answered with OK keeps
+// the default font: the new label shows its text.
+TEST_F(FormDesignerDesktop, AfterAKeyboardMenusDialogTheNextDragDraws) {
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    xtest::PressSteps(g_desktop, Expanded("alt+e", 5));
+    const auto font = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(font) << "Edit > Font did not open";
+    Pause(300);
+    g_desktop.Key("Return");
+    ASSERT_TRUE(g_desktop.WaitGone(font->title, 5000, program_->Pid()));
+    Pause(500);
+    main_ = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(main_);
+    // The text tool of the drawing bar, then a drag on the page.
+    g_desktop.Click(main_->x + 65, main_->y + 132 - main_->frameTop);
+    Pause(400);
+    const xtest::Rect box{main_->x + 420, main_->y + 420, main_->x + 700, main_->y + 520};
+    const xtest::ScreenImage empty = g_desktop.Grab();
+    const int inkBefore = xtest::CountDiffering(empty, box, 0xFFFFFF);
+    g_desktop.Drag(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
+    Pause(800);
+    const xtest::ScreenImage drawn = g_desktop.Grab();
+    const int inkAfter = xtest::CountDiffering(drawn, box, 0xFFFFFF);
+    Shot("drag-after-keyboard-dialog");
+    if (inkAfter <= inkBefore + 200) {
+        xtest::SavePng(drawn, "AfterAKeyboardMenusDialogTheNextDragDraws.png");
+        ADD_FAILURE() << "the drag drew no label (" << inkBefore << " then " << inkAfter << " pixels)\nlog:\n"
+                      << program_->Log();
+        return;
+    }
+    // The label's text, black, inside its frame and handles.
+    const xtest::Rect inside{box.left + 20, box.top + 20, box.right - 20, box.bottom - 20};
+    const double text = xtest::Share(drawn, inside, 0x000000);
+    if (text < 0.01) {
+        xtest::SavePng(drawn, "AfterAKeyboardMenusDialogTheNextDragDraws.png");
+        ADD_FAILURE() << "the new label shows no text after Edit > Font and OK (" << text << " of its inside black)";
+    }
+}
+
 }  // namespace

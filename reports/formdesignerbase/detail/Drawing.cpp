@@ -74,24 +74,27 @@ void CGroup::Draw(win::CDC* dc, int mode) {
 
 void CRectangle::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
+    DrawHandles(dc, mode);
 }
 
 void CTextLabel::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
     detail::DrawLabelLines(dc, m_rect, m_text, m_font, m_align, mode, m_box);
+    // The handles over the body: a fill would hide them.
+    DrawHandles(dc, mode);
 }
 
 void CZentrovaDataControl::Draw(win::CDC* dc, int mode) {
     if (!dc) return;
-    DrawHandles(dc, mode);
     detail::DrawBox(dc, m_rect, m_box);
     // No tool, no text; the design view shows the item's name, print its value.
     CZentrovaDataTypeTool* tool = CZentrovaDataControl::InqToolPointer();
-    if (!tool) return;
+    if (!tool) {
+        DrawHandles(dc, mode);
+        return;
+    }
     std::string text;
     if (mode == 0) {
         tool->GetDescripTextFromDataTypeID(m_dataType, text);
@@ -104,6 +107,7 @@ void CZentrovaDataControl::Draw(win::CDC* dc, int mode) {
     const COLORREF oldBk = win::SetBkColor(h, m_box.fill);
     detail::DrawBoxText(dc, inner, text, m_font, m_align, mode, true, m_box.opaque != 0);
     win::SetBkColor(h, oldBk);
+    DrawHandles(dc, mode);
 }
 
 CTableControlOutPutTool::~CTableControlOutPutTool() = default;
@@ -339,6 +343,25 @@ std::vector<std::uint8_t> PackedDibOfFile(const std::string& path) {
     }
     return dib;
 }
+// A sound BMP file whose rows the plain reader does not take: 16 bits a
+// pixel, bit fields or run-length rows. Its stated size must be its own.
+bool IsOtherBmpVariant(const std::string& path) {
+    std::ifstream in(plat::MapPath(path), std::ios::binary);
+    std::vector<std::uint8_t> head(54);
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(plat::MapPath(path), ec);
+    plat::ByteReader r(head);
+    if (ec || r.ReadChars(2) != "BM" || r.ReadU32() != size) return false;
+    r.Skip(8);
+    if (r.ReadU32() < 40) return false;
+    r.Skip(8);
+    r.ReadU16();
+    const std::uint16_t bits = r.ReadU16();
+    const std::uint32_t compression = r.ReadU32();
+    return r.Ok() && (bits == 16 || compression == win::BI_RLE8 || compression == win::BI_RLE4 ||
+                      compression == win::BI_BITFIELDS);
+}
 }  // namespace
 
 void CBmpControl::SetPictureLoaderModule(const std::string& name) { LoaderModule() = name; }
@@ -358,14 +381,18 @@ win::HBITMAP CBmpControl::CreateBitmapObjectFromDibFile(win::HDC dc, const char*
 bool CBmpControl::LoadPictureFile(const std::string& path, std::vector<std::uint8_t>& dib) {
     dib.clear();
     // The extension test is case-sensitive: "x.BMP" goes to the loader module.
-    if (path.find(".bmp") != std::string::npos) {
-        dib = PackedDibOfFile(path);
-    } else if (win::HMODULE module = win::LoadLibrary(LoaderModule())) {
-        using LoadPic = win::HBITMAP (*)(const char*);
-        if (auto load = reinterpret_cast<LoadPic>(win::GetProcAddress(module, "LoadPicFile"))) {
-            if (win::HBITMAP bmp = load(path.c_str())) {
-                dib = DibOfBitmap(bmp);
-                win::DeleteObject(bmp);
+    // A ".bmp" file the plain reader refuses (16-bit, bit fields, run-length
+    // rows) is read by the loader module too, as the system reads them all.
+    const bool bmp = path.find(".bmp") != std::string::npos;
+    if (bmp) dib = PackedDibOfFile(path);
+    if (dib.empty() && (!bmp || IsOtherBmpVariant(path))) {
+        if (win::HMODULE module = win::LoadLibrary(LoaderModule())) {
+            using LoadPic = win::HBITMAP (*)(const char*);
+            if (auto load = reinterpret_cast<LoadPic>(win::GetProcAddress(module, "LoadPicFile"))) {
+                if (win::HBITMAP bmp = load(path.c_str())) {
+                    dib = DibOfBitmap(bmp);
+                    win::DeleteObject(bmp);
+                }
             }
         }
     }

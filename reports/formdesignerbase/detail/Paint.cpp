@@ -6,6 +6,7 @@
 #include "platform/win/AfxGdi.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/System.h"
+#include "reports/formdesignerbase/FDDrawTool.h"
 
 namespace fdb::detail {
 
@@ -13,8 +14,9 @@ int PenWidth(float points) { return static_cast<int>(points * 100.0f / 72.0f); }
 
 LOGFONT DrawingFont(const LOGFONT& f, int mode) {
     LOGFONT lf = f;
+    // Points to print units with the sign turned: a stored -12 asks for a
+    // cell 17 units high, a stored 12 for characters 17 units high.
     lf.lfHeight = -win::MulDiv(f.lfHeight, 100, 72);
-    if (lf.lfHeight > 0) lf.lfHeight = -lf.lfHeight;
     if (mode == 0 || mode == 1) {
         lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.399999976158142);
         lf.lfWidth = static_cast<LONG>(lf.lfWidth * 1.399999976158142);
@@ -23,6 +25,8 @@ LOGFONT DrawingFont(const LOGFONT& f, int mode) {
 }
 
 void DrawHandle(win::CDC* dc, CPoint p) {
+    // Only a square wholly on the paper is drawn.
+    if (CFDDrawTool::IsExceedPape(CRect(p.x - 5, p.y - 5, p.x + 5, p.y + 5))) return;
     win::Rectangle(dc->GetSafeHdc(), p.x - 5, p.y - 5, p.x + 5, p.y + 5);
 }
 

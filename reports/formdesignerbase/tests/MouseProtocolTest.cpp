@@ -273,7 +273,13 @@ struct Canvas {
         win::DeleteDC(mem);
     }
     // Non-white pixels in the logical rectangle (x0..x1, y0..y1).
-    int Ink(int x0, int y0, int x1, int y1) {
+    int Ink(int x0, int y0, int x1, int y1) { return Count(x0, y0, x1, y1, [](win::COLORREF c) { return c != 0xFFFFFF; }); }
+    // Pixels of one colour there.
+    int Pixels(int x0, int y0, int x1, int y1, win::COLORREF colour) {
+        return Count(x0, y0, x1, y1, [colour](win::COLORREF c) { return c == colour; });
+    }
+    template <class Pred>
+    int Count(int x0, int y0, int x1, int y1, Pred pred) {
         win::POINT p[2] = {{x0, y1}, {x1, y0}};
         win::LPtoDP(mem, p, 2);
         // GetPixel takes logical units: read the pixels 1:1.
@@ -282,7 +288,7 @@ struct Canvas {
         int n = 0;
         for (int x = std::max<int>(0, p[0].x); x < std::min<int>(600, p[1].x); ++x)
             for (int y = std::max<int>(0, p[0].y); y < std::min<int>(600, p[1].y); ++y)
-                n += win::GetPixel(mem, x, y) != 0xFFFFFF;
+                n += pred(win::GetPixel(mem, x, y)) ? 1 : 0;
         win::SetMapMode(mem, win::MM_LOENGLISH);
         win::SetWindowOrgEx(mem, 0, 600, nullptr);
         return n;
@@ -310,20 +316,48 @@ TEST_F(Protocol, ErasingInWhiteLeavesNothingOfASelectedControl) {
     }
 }
 
+// A selected control's handles lie over its body (an opaque fill does not
+// cover them), and a handle whose square leaves the paper is not drawn.
+TEST_F(Protocol, HandlesAreDrawnOverTheBodyAndOnlyOnThePaper) {
+    const win::COLORREF red = 0x0000FF;
+    CRectangle rect;
+    CTextLabel label;
+    rect.SetOpaque(1);
+    rect.SetFillColor(red);
+    label.SetOpaque(1);
+    label.SetFillColor(red);
+    for (CRectShape* s : std::initializer_list<CRectShape*>{&rect, &label}) {
+        SCOPED_TRACE(s->InqType());
+        Canvas c;
+        s->SetRect(CRect(3, 100, 300, 250));
+        s->SetState(1);
+        s->Draw(&c.dc, 0);
+        // The (right, bottom) handle's square reaches 5 into the fill: its
+        // inside is the DC's brush, not the fill.
+        EXPECT_GT(c.Pixels(150, 150, 250, 200, red), 1000) << "the fill";
+        EXPECT_EQ(c.Pixels(296, 101, 299, 104, red), 0) << "the fill over the handle";
+        EXPECT_GT(c.Ink(301, 96, 305, 104), 0) << "the handle's outer half";
+        // The left handles' squares (x -2..8) leave the paper: nothing left of the frame.
+        EXPECT_EQ(c.Ink(0, 90, 2, 260), 0) << "a handle outside the paper";
+    }
+}
+
 TEST_F(Protocol, LabelLinesAreCutAtTheBoxAndAmpersandsShowAsThemselves) {
     Canvas c;
     CTextLabel label;
     label.SetOpaque(0);
     label.SetPenStyle(5);  // no frame: only text makes ink
     LOGFONT f = DefaultReportFont();
-    f.lfHeight = 20;
+    f.lfHeight = -20;  // as report files keep their heights
     label.SetLogFont(f);
     label.SetTextLabel("AAAA\r\nBBBB\nCCCC");
-    // The line height is that of "111": measure it in the same font.
+    // The line height is that of "111": measure it in the same font, made
+    // by the report's font rule: -(-20 x 100 / 72) = 28 print units, times
+    // 1.4 truncated on the screen, 39: a positive height, the cell's.
     win::SIZE one{};
     {
         LOGFONT lf = f;
-        lf.lfHeight = -static_cast<int>(win::MulDiv(20, 100, 72) * 1.399999976158142);
+        lf.lfHeight = 39;
         win::HFONT font = win::CreateFontIndirect(&lf);
         win::HGDIOBJ o = win::SelectObject(c.mem, font);
         win::GetTextExtentPoint32(c.mem, "111", 3, &one);
@@ -381,7 +415,7 @@ TEST_F(Protocol, TableHeaderShowsEveryColumnNameWrappedInItsCell) {
     ASSERT_GT(average, 0);
     // Widths 100, 250 and 150: names needing one, three and two lines.
     const std::string one(static_cast<std::size_t>(100 / average), 'N');
-    const std::string three(static_cast<std::size_t>(2 * (250 / average) + 1), 'M');
+    const std::string three(static_cast<std::size_t>(500 / average + 1), 'M');
     const std::string two(static_cast<std::size_t>(150 / average + 1), 'W');
     CTableAttr attr;
     attr.SetID(900);

@@ -52,6 +52,8 @@ struct PictureFiles : ::testing::Test {
         png.fill(QColor(10, 200, 30));
         ASSERT_TRUE(png.save(QString::fromStdString((dir / "pic.png").string())));
         Write("junk.png", {1, 2, 3, 4});
+        for (const char* name : {"bmp16.bmp", "bmp32a.bmp", "bmprle.bmp"})
+            std::filesystem::copy_file(std::filesystem::path(FDB_TEST_DATA) / name, dir / name);
         g_messages.clear();
         SetMessageSink([](const char* text, unsigned) { g_messages.emplace_back(text); });
     }
@@ -82,6 +84,9 @@ TEST_F(PictureFiles, BmpFilesDirectlyOtherFormatsThroughTheLoader) {
         {"ok.bmp", true, 3},     {"ok.bmp", false, 3},      {"caps.BMP", true, 3}, {"caps.BMP", false, 0},
         {"pic.png", true, 5},    {"pic.png", false, 0},     {"liar.bmp", true, 0}, {"short.bmp", true, 0},
         {"junk.png", true, 0},   {"missing.jpg", true, 0},
+        // BMP files the plain reader does not take: 16-bit bit fields,
+        // 32-bit with an alpha mask, run-length rows; through the loader.
+        {"bmp16.bmp", true, 40}, {"bmp32a.bmp", true, 40}, {"bmprle.bmp", true, 40}, {"bmprle.bmp", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.withLoader ? "" : " without the loader"));

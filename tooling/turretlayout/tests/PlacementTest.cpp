@@ -26,27 +26,73 @@ TEST_F(TurretTest, RoundPlacementWalksTheRingsOneTurnEach) {
         EXPECT_NEAR(Main(i)->InqOrgAngle(), want[i], 1e-5);
     }
 
-    // Enough stations for more than two turns: one ring inward per turn.
+    // Enough stations for more than two turns: each ring measured with its
+    // own radius, and a ring is closed when the next station would come
+    // nearer its first one than the two sizes together: it starts the next
+    // ring inward, at the chord of its size from angle 0.
     CTurretLayout::ResetAll();
     CTurretLayout::maxStnSize = 4;
-    for (int i = 0; i < 40; ++i) Add(4);
+    for (int i = 0; i < 30; ++i) Add(4);
     CTurretLayout::InitRoundTrtStn();
-    double a = 0;
-    for (int i = 0; i < 40; ++i) {
-        a += i == 0 ? a1 : step;
-        const int turns = static_cast<int>(a / kTwoPi);
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(Main(i)->InqOrgRadius(), r0 - turns * 4.01, 1e-4);
-        EXPECT_NEAR(Main(i)->InqOrgAngle(), a - turns * kTwoPi, 1e-4);
+    {
+        int ring = 0, on = 0;
+        double a = 0, first = 0;
+        for (int i = 0; i < 30; ++i) {
+            SCOPED_TRACE(i);
+            double r = r0 - ring * 4.01;
+            double next = on == 0 ? 2 * std::asin(2 / r) : a + 2 * std::asin(4 / r);
+            if (on > 0 && next + 2 * std::asin(4 / r) > first + kTwoPi) {
+                ++ring;
+                on = 0;
+                r = r0 - ring * 4.01;
+                next = 2 * std::asin(2 / r);
+            }
+            if (on == 0) first = next;
+            a = next;
+            ++on;
+            EXPECT_NEAR(Main(i)->InqOrgRadius(), r, 1e-4);
+            EXPECT_NEAR(Main(i)->InqOrgAngle(), a, 1e-4);
+        }
+        EXPECT_EQ(ring, 2) << "the last ones are on the third ring";
     }
-    EXPECT_LT(Main(39)->InqOrgRadius(), r0 - 2 * 4.01 + 1e-4) << "the last ones are on the third ring";
+    // No two stations overlap: centres at least the two half sizes apart,
+    // inner rings and the closing station of each ring included.
+    const auto noOverlap = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j) {
+                CTurretLayout *s = Main(i), *t = Main(j);
+                const double dx = s->InqOrgRadius() * std::cos(s->InqOrgAngle()) -
+                                  t->InqOrgRadius() * std::cos(t->InqOrgAngle());
+                const double dy = s->InqOrgRadius() * std::sin(s->InqOrgAngle()) -
+                                  t->InqOrgRadius() * std::sin(t->InqOrgAngle());
+                EXPECT_GE(std::hypot(dx, dy), (s->m_size + t->m_size) * 0.5 - 1e-4) << i << " and " << j;
+            }
+    };
+    noOverlap(30);
+    // Rings of 14, 10, 7 and 4 stations hold 35; the 36th fits on none and
+    // sits at the centre (the innermost ring, 1.95, is narrower than it).
+    CTurretLayout::ResetAll();
+    CTurretLayout::maxStnSize = 4;
+    for (int i = 0; i < 36; ++i) Add(4);
+    CTurretLayout::InitRoundTrtStn();
+    EXPECT_NEAR(Main(34)->InqOrgRadius(), r0 - 3 * 4.01, 1e-4);
+    EXPECT_EQ(Main(35)->InqOrgRadius(), 0);
+    noOverlap(35);
+    // Mixed sizes on several rings, the largest first.
+    CTurretLayout::ResetAll();
+    CTurretLayout::maxStnSize = 6;
+    const float sizes[] = {6, 2, 5, 3, 6, 1, 4, 4, 6, 2, 2, 5, 3, 3, 6, 1, 1, 4, 5, 2};
+    for (float z : sizes) Add(z);
+    CTurretLayout::InitRoundTrtStn();
+    for (int i = 0; i < 20; ++i) EXPECT_GT(Main(i)->InqOrgRadius(), 0) << i << " fits on a ring";
+    noOverlap(20);
 
-    // A station larger than its ring takes a half turn instead of NaN.
+    // A station larger than the outer ring sits at the centre.
     CTurretLayout::ResetAll();
     CTurretLayout::maxStnSize = 10;
     Add(50);
     CTurretLayout::InitRoundTrtStn();
-    EXPECT_NEAR(Main(0)->InqOrgAngle(), M_PI, 1e-6);
+    EXPECT_EQ(Main(0)->InqOrgRadius(), 0);
 
     // Stations too large for any ring all sit at the centre.
     CTurretLayout::ResetAll();
