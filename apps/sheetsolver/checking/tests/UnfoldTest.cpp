@@ -2345,7 +2345,9 @@ TEST_F(Unfold, GeneratedShopPartsEndAndEveryStopResumesToTheSameFlat) {
             const int bit = answerOf(checker_->Tables()->Issue());
             // A stop that can go on is asked again where it was saved; one
             // that cannot stops the resumed run too.
-            if (bit || !stopped) EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            if (bit || !stopped) {
+                EXPECT_EQ(sink_.codes.back(), sink_.codes[asked - 1]);
+            }
             if (!bit) break;
             result = checker_->Dudevu(bit);
         }
