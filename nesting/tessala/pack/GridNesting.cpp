@@ -733,8 +733,10 @@ void PlaceOneInRect(SheetNest* result, const NestBox& rect, PartType* pt, int32_
     GetPlacedShapeBoxB(&b, single, &p);
     NestShape* s = DupNestShape(single);
     PlacedItem* item = MakePlacedItem(s);
-    item->placements->x = p.x - (b.minX - single->box.minX);
-    item->placements->y = p.y - (b.minY - single->box.minY);
+    // The spaced box lands on the rectangle's corner; a shape turned for
+    // the start corner need not have its own box at the origin.
+    item->placements->x = p.x - b.minX;
+    item->placements->y = p.y - b.minY;
     item->placements->angle = p.angle;
     item->copies = 1;
     item->itemNo = PlaceRun().nextItemNumber++;

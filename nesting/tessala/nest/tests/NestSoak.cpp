@@ -290,11 +290,11 @@ const std::vector<unsigned> kShopSeedsOpenFaults = {};
 // The fixed seeds of the shop-floor rule jobs (ShopJobs.h): each kind
 // (kind (seed - 1) % kinds) twice, and the seeds of faults since mended:
 // parts laid in grid mode on a clamp or against its side with no clearance
-// (104, 181).
-const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181};
-// Rule seeds of faults not mended yet, all in grid mode (--open-faults
-// runs them): a part laid off the sheet from start corner 2 (187).
-const std::vector<unsigned> kRuleSeedsOpenFaults = {187};
+// (104, 181), a single copy laid off the sheet in grid mode from start
+// corner 2 (187).
+const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187};
+// Rule seeds of faults not mended yet (--open-faults runs them): none.
+const std::vector<unsigned> kRuleSeedsOpenFaults = {};
 
 // One shop job (a shop-floor rule job when `rules`), run from its .tsl
 // text and judged; true when sound.

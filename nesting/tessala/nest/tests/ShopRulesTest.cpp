@@ -221,6 +221,16 @@ TEST(ShopRules, PartsKeepHalfTheSpacingOffAClamp) {
     }
 }
 
+// In grid nesting from start corner 2 the one slot the last strip took
+// was laid off the sheet: a copy of a shape turned for the corner lands
+// on its rectangle, whose box need not start at the shape's origin.
+TEST(ShopRules, AGridCopyTurnedForTheStartCornerLiesOnItsSheet) {
+    const ShopRun r = RunShopFile("grid_single_copy_corner2.tsl");
+    ASSERT_EQ(r.outcome.code, -1);
+    ASSERT_FALSE(r.outcome.layouts.empty());
+    EXPECT_EQ(JudgeEachLayout(r), "");
+}
+
 // The used size of a stock is the box of what its parts cover, measured
 // from the stock's origin as the host sees it, whichever corner the
 // nesting started from.
