@@ -227,6 +227,11 @@ ClampView View() {
         v.zx = g->width;
         v.zy = g->height;
         if (e.params.startCorner == 2 || e.params.startCorner == 4) std::swap(v.zx, v.zy);
+        // The zones keep the parts' cut outlines the clearance off each
+        // clamp, along the edge and across it.
+        const bool alongX = v.edge == 3 || v.edge == 4;
+        (alongX ? v.zx : v.zy) += 2 * ClampClearance();
+        (alongX ? v.zy : v.zx) = ClampBandDepth();
     }
     if (e.currentSheet) {
         v.W = e.currentSheet->usableX;
@@ -275,6 +280,21 @@ int ClampSlide(bool alongX, PlacedItem* moving, double* d, double limit) {
 }
 
 }  // namespace
+
+double ClampClearance() {
+    const NestParameters& p = Engine().params;
+    return std::fmax(0.0, (p.partSpacing - p.partGap) / 2);
+}
+
+double ClampBandDepth() {
+    EngineState& e = Engine();
+    NestParameters& p = e.params;
+    double depth = 0;
+    for (const ClampGroup* g = e.clampGroups; g; g = g->next)
+        for (const NestPlacement* c = g->corners; c; c = c->next)
+            depth = std::fmax(depth, c->y + g->height - ClampSideBorder(p) + p.partGap / 2 + ClampClearance());
+    return depth;
+}
 
 int32_t ClampEdge() {
     switch (Engine().params.startCorner) {
@@ -329,7 +349,7 @@ int ClampZoneBox(const NestPlacement* c, bool last, NestBox* box) {
     // The clamp's corner as the frame of the start corner sees it.
     NestBox at;
     if (!ClampFrameBox(Engine().clampGroups, c, Engine().currentSheet, &at)) return 0;
-    const double cx = at.minX, cy = at.minY;
+    const double cx = at.minX - ClampClearance(), cy = at.minY - ClampClearance();
     switch (v.edge) {
         case 1: SetBox(0, cy, v.zx, around ? v.L : cy + v.zy, box); return 1;
         case 2: SetBox(v.W - v.zx, cy, v.W, around ? v.L : cy + v.zy, box); return 1;

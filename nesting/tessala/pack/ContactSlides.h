@@ -31,5 +31,12 @@ int CompactItemsXY(PlacedItem* fixed, PlacedItem* moving, double* dx, double* dy
 // The clamped sheet edge (1 low x, 2 high x, 3 high y, 4 low y) from the
 // start corner.
 int32_t ClampEdge();
+// What the parts' outlines keep off a clamp beyond the half gap they carry
+// already: half the spacing where they are the cut outlines (grid nesting),
+// none where they are widened by half the gap.
+double ClampClearance();
+// How far the clamps reach into the nesting frame from the clamped edge,
+// clearance included (0 when the border on that side keeps parts off them).
+double ClampBandDepth();
 
 }  // namespace tsl

@@ -733,8 +733,10 @@ void PlaceOneInRect(SheetNest* result, const NestBox& rect, PartType* pt, int32_
     GetPlacedShapeBoxB(&b, single, &p);
     NestShape* s = DupNestShape(single);
     PlacedItem* item = MakePlacedItem(s);
-    item->placements->x = p.x - (b.minX - single->box.minX);
-    item->placements->y = p.y - (b.minY - single->box.minY);
+    // The spaced box lands on the rectangle's corner; a shape turned for
+    // the start corner need not have its own box at the origin.
+    item->placements->x = p.x - b.minX;
+    item->placements->y = p.y - b.minY;
     item->placements->angle = p.angle;
     item->copies = 1;
     item->itemNo = PlaceRun().nextItemNumber++;
@@ -786,11 +788,14 @@ ClampBand Band(const StockSheet* sheet = nullptr) {
     ClampBand b;
     const EngineState& e = Engine();
     if (!sheet) sheet = e.currentSheet;
+    const bool alongX = ClampEdge() == 3 || ClampEdge() == 4;
     for (const ClampGroup* g = e.clampGroups; g; g = g->next) {
         if (!b.any) {
             b.zx = g->width;
             b.zy = g->height;
             if (e.params.startCorner == 2 || e.params.startCorner == 4) std::swap(b.zx, b.zy);
+            (alongX ? b.zx : b.zy) += 2 * ClampClearance();
+            (alongX ? b.zy : b.zx) = ClampBandDepth();
         }
         b.any = true;
         // Each clamp's corner as the frame of the start corner sees it.
@@ -798,8 +803,8 @@ ClampBand Band(const StockSheet* sheet = nullptr) {
             NestBox at;
             if (!ClampFrameBox(e.clampGroups, c, sheet, &at)) continue;
             NestPlacement q = *c;
-            q.x = at.minX;
-            q.y = at.minY;
+            q.x = at.minX - (alongX ? ClampClearance() : 0);
+            q.y = at.minY - (alongX ? 0 : ClampClearance());
             q.next = nullptr;
             b.clamps.push_back(q);
         }

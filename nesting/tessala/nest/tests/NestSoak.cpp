@@ -278,22 +278,23 @@ const unsigned kShopSeeds[] = {10,  12,  19,  31,  34,  36,  48,  58,  59,  60, 
 // in group packing laid in the rows of its smaller washer (1045), a part
 // slid onto another against a stale outline in the group packing
 // compaction (1381), strips in a free area beside clamps reaching into the
-// tops of skewed parts below it (1063). They run with the list above (and
-// alone with --after-fixes).
-const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441, 177, 486, 478, 374, 438,
-                                         542, 262, 347, 499, 456, 1,   185, 222, 1073, 1045, 1381, 1063};
+// tops of skewed parts below it (1063), parts laid in grid mode on a clamp
+// or against its side with no clearance (23, 47). They run with the list
+// above (and alone with --after-fixes).
+const unsigned kShopSeedsAfterFixes[] = {45,  295, 217, 441,  177,  486,  478,  374, 438, 542, 262,
+                                         347, 499, 456, 1,    185,  222,  1073, 1045, 1381, 1063, 23, 47};
 constexpr bool kAfterFixesLanded = true;
-// Shop seeds of faults not mended yet (--open-faults runs them): parts
-// laid against a clamp with no clearance in grid mode (23, 47).
-const std::vector<unsigned> kShopSeedsOpenFaults = {23, 47};
+// Shop seeds of faults not mended yet (--open-faults runs them): none.
+const std::vector<unsigned> kShopSeedsOpenFaults = {};
 
 // The fixed seeds of the shop-floor rule jobs (ShopJobs.h): each kind
-// (kind (seed - 1) % kinds) twice.
-const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-// Rule seeds of faults not mended yet, all in grid mode (--open-faults
-// runs them): parts laid against a clamp with no clearance (104, 181), a
-// part laid off the sheet from start corner 2 (187).
-const std::vector<unsigned> kRuleSeedsOpenFaults = {104, 181, 187};
+// (kind (seed - 1) % kinds) twice, and the seeds of faults since mended:
+// parts laid in grid mode on a clamp or against its side with no clearance
+// (104, 181), a single copy laid off the sheet in grid mode from start
+// corner 2 (187).
+const unsigned kRuleSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 104, 181, 187};
+// Rule seeds of faults not mended yet (--open-faults runs them): none.
+const std::vector<unsigned> kRuleSeedsOpenFaults = {};
 
 // One shop job (a shop-floor rule job when `rules`), run from its .tsl
 // text and judged; true when sound.

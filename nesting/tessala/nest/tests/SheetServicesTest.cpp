@@ -739,11 +739,12 @@ TEST_F(SheetServices, ArrayItemBoxesAndLeadInOutlinesStopTheSlides) {
     double d = -1;
     EXPECT_EQ(ItemSlideDistanceX(column, plain, &d, -1), 1);
     EXPECT_NEAR(d, 298 - 192, 1e-3);
-    // Over the clamp the box is in the way unchanged: the zone ends at 30,
-    // the box starts 20 below the outline.
+    // Over the clamp the box is in the way unchanged: the zone ends half
+    // the spacing (2) above the clamp's top at 30, the box starts 20 below
+    // the outline.
     PlacedItem* over = boxed(380, 200, 3, 380, 180, 480, 250);
     EXPECT_EQ(ClampSlideDistanceY(over, &d, -1), 1);
-    EXPECT_NEAR(d, 180 - 30, 1e-3);
+    EXPECT_NEAR(d, 180 - 32, 1e-3);
     // A lead-in reaching 20 to the right of the fixed copy: the slide stops
     // on it, and the part's own outlines are back afterwards.
     PlacedItem* lead = Place(r, {{0, 100}});

@@ -200,20 +200,35 @@ double ClampDistance(const BgPolygon& placed, const Clamp& c) {
 
 // D-plates over a clamp's x range stood on the clamp's top: a part keeps
 // half the spacing off a clamp, as it keeps the other half off its
-// neighbour.
+// neighbour. In grid nesting too, where plates and discs stood on a clamp
+// or against its side, over the clamps and between them.
 TEST(ShopRules, PartsKeepHalfTheSpacingOffAClamp) {
-    const ShopRun r = RunShopFile("clamp_clearance_dplates.tsl");
+    for (const char* name : {"clamp_clearance_dplates.tsl", "clamp_clearance_grid_discs.tsl",
+                             "clamp_clearance_grid_corner2.tsl", "clamp_clearance_grid_between.tsl"}) {
+        SCOPED_TRACE(name);
+        const ShopRun r = RunShopFile(name);
+        ASSERT_EQ(r.outcome.code, -1);
+        ASSERT_FALSE(r.job.clamps.empty());
+        EXPECT_EQ(JudgeEachLayout(r), "");
+        const double least = r.job.sheet.spacing / 2 - 0.01;
+        for (const Layout& l : r.outcome.layouts)
+            for (const PlacedPart& p : l.parts) {
+                const TestPart* t = PartNamed(r, p.name);
+                ASSERT_NE(t, nullptr);
+                for (const Clamp& c : r.job.clamps)
+                    EXPECT_GE(ClampDistance(PlacedOutline(*t, p), c), least) << p.name << " at " << p.x << ", " << p.y;
+            }
+    }
+}
+
+// In grid nesting from start corner 2 the one slot the last strip took
+// was laid off the sheet: a copy of a shape turned for the corner lands
+// on its rectangle, whose box need not start at the shape's origin.
+TEST(ShopRules, AGridCopyTurnedForTheStartCornerLiesOnItsSheet) {
+    const ShopRun r = RunShopFile("grid_single_copy_corner2.tsl");
     ASSERT_EQ(r.outcome.code, -1);
-    ASSERT_FALSE(r.job.clamps.empty());
+    ASSERT_FALSE(r.outcome.layouts.empty());
     EXPECT_EQ(JudgeEachLayout(r), "");
-    const double least = r.job.sheet.spacing / 2 - 0.01;
-    for (const Layout& l : r.outcome.layouts)
-        for (const PlacedPart& p : l.parts) {
-            const TestPart* t = PartNamed(r, p.name);
-            ASSERT_NE(t, nullptr);
-            for (const Clamp& c : r.job.clamps)
-                EXPECT_GE(ClampDistance(PlacedOutline(*t, p), c), least) << p.name << " at " << p.x << ", " << p.y;
-        }
 }
 
 // The used size of a stock is the box of what its parts cover, measured
