@@ -73,6 +73,7 @@ INT_PTR CDialog::DoModal() {
     DialogTemplate copy = *t;
     copy.style &= ~WS_VISIBLE;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : ::win::GetActiveWindow());
+    parent = detail::ModalParent(parent);
     m_nModalResult = -1;
     if (!CreateFromTemplate(&copy, parent)) return -1;
     HWND self = m_hWnd;
@@ -359,6 +360,7 @@ INT_PTR CFileDialog::DoModal() {
                    DlgPushButton("Cancel", IDCANCEL, 223, 118, 50, 14)};
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : ::win::GetActiveWindow());
     if (m_ofn.hwndOwner) parent = m_ofn.hwndOwner;
+    parent = detail::ModalParent(parent);
     HWND f = CreateDialogIndirectParam(nullptr, &frame, parent, FileFrameProc, reinterpret_cast<LPARAM>(this));
     if (!f) return -1;
     if (!CreateFromTemplate(&child, f)) {

@@ -331,7 +331,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE module, const DialogTemplate* t, HWND p
     if (!t) return -1;
     DialogTemplate copy = *t;
     copy.style &= ~WS_VISIBLE;
-    HWND dlg = CreateDialogIndirectParam(module, &copy, parent, proc, param);
+    HWND dlg = CreateDialogIndirectParam(module, &copy, detail::ModalParent(parent), proc, param);
     if (!dlg) return -1;
     if (INT_PTR ended = 0; DialogEnded(dlg, &ended)) {
         DestroyWindow(dlg);
@@ -639,7 +639,7 @@ int ShowMessageBox(HWND owner, const std::string& t, const std::string& c, UINT 
         dt.items.push_back(i == def ? DlgDefPushButton(label, id, x, y, 50, 14) : DlgPushButton(label, id, x, y, 50, 14));
         x = static_cast<short>(x + 54);
     }
-    HWND parent = owner ? GetAncestorTopLevel(owner) : GetActiveWindow();
+    HWND parent = detail::ModalOwner(owner ? GetAncestorTopLevel(owner) : GetActiveWindow());
     HWND dlg = CreateDialogIndirectParam(nullptr, &dt, parent, MessageBoxProc, 0);
     if (!dlg) return 0;
     SetWindowLongPtr(dlg, GWL_USERDATA, bb.escape);

@@ -269,6 +269,17 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
             }
             if (f->rec->visible && GetActiveWindow() != f->rec->hwnd && EnabledChain(f->rec) && !f->rec->destroying)
                 SetActiveWindow(f->rec->hwnd);
+            // A window disabled by a modal box or dialog hands the activation
+            // on to that box, which comes to the front: the user who clicks
+            // the dialog sees what it waits for.
+            if (f->rec->visible && !f->rec->destroying && !EnabledChain(f->rec)) {
+                const HWND holder = ModalOwner(f->rec->hwnd);
+                if (WindowRec* h = holder != f->rec->hwnd ? FromHandle(holder) : nullptr; h && h->widget) {
+                    h->widget->raise();
+                    if (GetActiveWindow() != holder) SetActiveWindow(holder);
+                    else h->widget->activateWindow();
+                }
+            }
         }
         return false;
     default:

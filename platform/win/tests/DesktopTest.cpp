@@ -342,6 +342,81 @@ TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace
     EXPECT_EQ(dlg.text, "12");
 }
 
+// The mapped windows whose title holds part.
+int CountShown(const std::string& part) {
+    int n = 0;
+    for (const xtest::TopWindow& w : g_desktop.Windows()) n += w.mapped && w.title.find(part) != std::string::npos;
+    return n;
+}
+
+// The frame a manager draws around a window, on the screen.
+xtest::Rect FrameOf(const xtest::TopWindow& w) {
+    return xtest::Rect{w.x - w.frameLeft, w.y - w.frameTop, w.x + w.width + w.frameRight, w.y + w.height + w.frameBottom};
+}
+
+bool Inside(const xtest::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+TEST_F(Desktop, ABoxStaysAboveTheDialogItAnswersWhenTheDialogIsClicked) {
+    // A refusal box raised from a dialog's OK, then a click on the dialog
+    // beside the box: the box stays in front, keeps the keys (Return, Esc
+    // answer it, not the dialog), and the dialog raises no second box.
+    Outer dlg(false);
+    std::vector<std::string> faults;
+    const INT_PTR r = RunWith(dlg, [&] {
+        if (!Shown("Outer Setup")) return Fault(faults, "the dialog never showed");
+        for (const char* answer : {"Return", "Escape"}) {
+            ClickControl("Outer Setup", IDOK);
+            if (!Shown("DesktopTest")) return Fault(faults, std::string("no box for the empty field (before ") + answer + ")");
+            const xtest::ScreenImage withBox = Settled();
+            const auto box = g_desktop.Find("DesktopTest");
+            const auto dialog = g_desktop.Find("Outer Setup");
+            if (!box || !dialog) return Fault(faults, "box or dialog not found");
+            const xtest::Rect boxFrame = FrameOf(*box);
+            // A point of the dialog's client area the box does not cover.
+            std::optional<POINT> beside;
+            for (const POINT p : {POINT{dialog->x + 4, dialog->y + 4}, POINT{dialog->x + dialog->width - 5, dialog->y + 4},
+                                  POINT{dialog->x + 4, dialog->y + dialog->height - 5},
+                                  POINT{dialog->x + dialog->width - 5, dialog->y + dialog->height - 5}})
+                if (!Inside(boxFrame, p.x, p.y)) {
+                    beside = p;
+                    break;
+                }
+            if (!beside) return Fault(faults, "the box covers the whole dialog");
+            g_desktop.Click(beside->x, beside->y);
+            const xtest::ScreenImage after = Settled();
+            // Only the box's caption may change (active or not).
+            if (Changed(withBox, after, boxFrame) > 0.25)
+                Fault(faults, std::string("a click on the dialog hid its box (before ") + answer + ")");
+            // Keys go to the box: the dialog, which waits for it, takes none.
+            g_desktop.Key(answer);
+            if (!Gone("DesktopTest")) {
+                Fault(faults, std::string("the box stays after ") + answer + " once its dialog was clicked");
+                for (int i = 0; i < 3 && CountShown("DesktopTest") > 0; ++i) {
+                    if (const auto b = g_desktop.Find("DesktopTest")) {
+                        const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *const_cast<xtest::TopWindow*>(&*b));
+                        if (!buttons.empty()) g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+                    }
+                    Gone("DesktopTest");
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (CountShown("DesktopTest") > 0) Fault(faults, std::string("a second box came up after ") + answer);
+            if (!g_desktop.Find("Outer Setup")) return Fault(faults, std::string(answer) + " for the box closed the dialog");
+        }
+        ClickControl("Outer Setup", kField);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        g_desktop.Type("3");
+        ClickControl("Outer Setup", IDOK);
+        if (!Gone("Outer Setup")) {
+            Fault(faults, "the dialog stays after OK with a value");
+            g_desktop.Key("alt+F4");
+        }
+    });
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.text, "3");
+}
+
 TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
     // issue 89: Esc on an open list ended the whole dialog and lost its edits.
     Outer dlg(true);
