@@ -127,6 +127,10 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     // A name that is no file: the import dialog's error box answered with
     // its button leaves the dialog up for another name.
     xtest::BoxFromDialogAnswered(g_desktop, *program_, "Import > DXF", {"alt+i", "x"}, root_ + "/no-such.dxf", faults);
+    // The same box once the user has clicked the dialog: it stays in front
+    // and takes Return.
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Import > DXF", {"alt+i", "x"},
+                                                      root_ + "/no-such.dxf", faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     ASSERT_TRUE(program_->Running()) << program_->Log();

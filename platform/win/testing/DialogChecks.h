@@ -164,4 +164,92 @@ inline void BoxFromDialogAnswered(const Desktop& desktop, Program& program, cons
     EndWithEscape(desktop, program, *dlg, what, faults);
 }
 
+// The same box, but first the user clicks its dialog beside the box (as
+// one does who reaches for the dialog's field): the box must stay in front
+// of the dialog it answers, take the keys (Return answers it, not the
+// dialog), and no second box may come up; the dialog then answers Esc.
+inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, Program& program, const std::string& name,
+                                                        const std::vector<std::string>& openKeys,
+                                                        const std::string& typed, std::vector<std::string>& faults) {
+    const std::string what = name + ", the box for \"" + typed + "\" after a click on the dialog";
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<TopWindow> before = desktop.Windows();
+    desktop.Key("ctrl+a");
+    desktop.Type(typed);
+    desktop.Key("Return");
+    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!box) {
+        faults.push_back(what + ": no message box came up");
+        EndWithEscape(desktop, program, *dlg, what, faults);
+        return;
+    }
+    WaitButtons(desktop, *box);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const TopWindow& w : desktop.Windows())
+        if (w.id == box->id) box = w;
+    const Rect boxFrame{box->x - box->frameLeft, box->y - box->frameTop, box->x + box->width + box->frameRight,
+                        box->y + box->height + box->frameBottom};
+    const ScreenImage withBox = desktop.Grab();
+    // A point of the dialog's client area the box does not cover.
+    std::optional<std::pair<int, int>> beside;
+    for (const auto& [x, y] : {std::pair{dlg->x + 4, dlg->y + 4}, std::pair{dlg->x + dlg->width - 5, dlg->y + 4},
+                               std::pair{dlg->x + 4, dlg->y + dlg->height - 5},
+                               std::pair{dlg->x + dlg->width - 5, dlg->y + dlg->height - 5}})
+        if (x < boxFrame.left || x >= boxFrame.right || y < boxFrame.top || y >= boxFrame.bottom) {
+            beside = std::pair{x, y};
+            break;
+        }
+    const auto boxShown = [&] {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == box->id && w.mapped) return true;
+        return false;
+    };
+    if (beside) {
+        desktop.Click(beside->first, beside->second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // Only the box's caption may change (drawn active or not).
+        const ScreenImage after = desktop.Grab();
+        int changed = 0, all = 0;
+        for (int y = std::max(0, boxFrame.top); y < boxFrame.bottom && y < after.height; ++y)
+            for (int x = std::max(0, boxFrame.left); x < boxFrame.right && x < after.width; ++x, ++all)
+                changed += withBox.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) +
+                                          static_cast<std::size_t>(x)] !=
+                           after.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) +
+                                        static_cast<std::size_t>(x)];
+        if (all && changed * 4 > all) {
+            SavePng(after, "box-behind-dialog.png");
+            faults.push_back(what + ": the box went behind its dialog (box-behind-dialog.png)");
+        }
+    }
+    desktop.Key("Return");
+    if (!WaitFor([&] { return !boxShown(); }, 3000)) {
+        faults.push_back(what + ": Return did not answer \"" + box->title + "\"");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !boxShown(); }, 3000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int others = 0;
+    for (const TopWindow& w : desktop.Windows())
+        others += w.mapped && w.pid == program.Pid() && w.transient && w.id != dlg->id;
+    if (others > 0) {
+        faults.push_back(what + ": " + std::to_string(others) + " more boxes came up");
+        for (int i = 0; i < others; ++i) desktop.Key("Return");
+    }
+    if (!program.Running()) {
+        faults.push_back(what + ": the program ended");
+        return;
+    }
+    bool dialogShown = false;
+    for (const TopWindow& w : desktop.Windows()) dialogShown = dialogShown || (w.id == dlg->id && w.mapped);
+    if (!dialogShown) {
+        faults.push_back(what + ": answering the box closed the dialog too");
+        return;
+    }
+    EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
 }  // namespace xtest
