@@ -256,6 +256,20 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
         // the top-level window's own event says anything.
         if (auto* f = dynamic_cast<WinWidget*>(w)) {
             if (!f->rec || f->rec->IsChild()) return false;
+            // A window disabled by a modal box or dialog hands the activation
+            // on to that box, which comes to the front: the user who clicks
+            // the dialog, or a menu that closes over it, leaves the keys
+            // with what the program waits for.
+            if (f->rec->visible && !f->rec->destroying && !EnabledChain(f->rec)) {
+                const HWND holder = ModalOwner(f->rec->hwnd);
+                if (WindowRec* h = holder != f->rec->hwnd ? FromHandle(holder) : nullptr; h && h->widget && h->visible) {
+                    h->widget->raise();
+                    g_pendingActivation = holder;
+                    g_pendingSince = MonotonicMs();
+                    h->widget->activateWindow();
+                    return false;
+                }
+            }
             // Qt reporting the activation the layer asked for is no news, nor
             // is another window's while that request is on its way (Qt's own
             // activation of a window it shows); only the desktop's change of
@@ -269,17 +283,6 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
             }
             if (f->rec->visible && GetActiveWindow() != f->rec->hwnd && EnabledChain(f->rec) && !f->rec->destroying)
                 SetActiveWindow(f->rec->hwnd);
-            // A window disabled by a modal box or dialog hands the activation
-            // on to that box, which comes to the front: the user who clicks
-            // the dialog sees what it waits for.
-            if (f->rec->visible && !f->rec->destroying && !EnabledChain(f->rec)) {
-                const HWND holder = ModalOwner(f->rec->hwnd);
-                if (WindowRec* h = holder != f->rec->hwnd ? FromHandle(holder) : nullptr; h && h->widget) {
-                    h->widget->raise();
-                    if (GetActiveWindow() != holder) SetActiveWindow(holder);
-                    else h->widget->activateWindow();
-                }
-            }
         }
         return false;
     default:
