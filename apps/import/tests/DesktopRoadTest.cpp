@@ -210,6 +210,9 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     xtest::AnswerDialog(g_desktop, *program_, "Edit > Blocks List", {"alt+e", "b"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     xtest::AnswerDialog(g_desktop, *program_, "Zoom > Print", {"alt+z", "r"}, faults);
+    // A print says where its file went.
+    if (const auto w = g_desktop.Find("VORDA Importer", program_->Pid()))
+        xtest::PrintSaysWhere(g_desktop, *program_, *w, {"alt+z", "r"}, faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     EXPECT_TRUE(program_->Running());

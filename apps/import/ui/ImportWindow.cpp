@@ -600,8 +600,9 @@ void ImportWindow::PrintView() {
     const std::string title = Text(kStrProduct) + " : " + importer::NameOf(FilePath());
     const int width = GetTextExtent(title.c_str()).Width();
     PrintText(title.c_str(), (c.Right() - width) / 2, c.Top() - 20);
-    EndPrinting();
+    // The prompt goes before the job ends: the end says where the file went.
     ClearPrompt();
+    EndPrinting();
 }
 
 // ---- mouse -------------------------------------------------------------------------------

@@ -252,4 +252,40 @@ inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, 
     EndWithEscape(desktop, program, *dlg, what, faults);
 }
 
+// Print by keys (openKeys opens the print dialog; Return prints): the
+// strip of the window w where its prompt line or status bar is must say
+// something afterwards (where the file went), not go blank. The strip: the bottom `height` pixels of its client area,
+// left half.
+inline void PrintSaysWhere(const Desktop& desktop, Program& program, const TopWindow& w,
+                           const std::vector<std::string>& openKeys, std::vector<std::string>& faults, int height = 20) {
+    const Rect strip{w.x + 2, w.y + w.height - height, w.x + w.width / 2, w.y + w.height - 2};
+    const auto pixels = [&](const ScreenImage& shot) {
+        std::vector<std::uint32_t> v;
+        for (int y = std::max(0, strip.top); y < strip.bottom && y < shot.height; ++y)
+            for (int x = std::max(0, strip.left); x < strip.right && x < shot.width; ++x)
+                v.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                        static_cast<std::size_t>(x)]);
+        return v;
+    };
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back("print: no print dialog opened");
+        return;
+    }
+    desktop.Key("Return");
+    WaitFor([&] {
+        for (const TopWindow& t : desktop.Windows())
+            if (t.id == dlg->id && t.mapped) return false;
+        return true;
+    }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const ScreenImage after = desktop.Grab();
+    const std::vector<std::uint32_t> now = pixels(after);
+    const bool blank = !now.empty() && std::all_of(now.begin(), now.end(), [&](std::uint32_t p) { return p == now.front(); });
+    if (now.empty() || blank) {
+        SavePng(after, "print-silent.png");
+        faults.push_back("print: the window says nothing of where the print went (print-silent.png)");
+    }
+}
+
 }  // namespace xtest
