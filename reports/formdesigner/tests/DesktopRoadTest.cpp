@@ -96,6 +96,9 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
         xtest::AnswerDialog(g_desktop, *program_, name, keys, faults, how);
     };
     answer("Help > About", {"alt+h", "a"}, box);
+    // No help is installed here: each help command says so in a box.
+    answer("Help > Manual Help", Expanded("alt+h", 0), box);
+    answer("Help (F1)", {"F1"}, box);
     answer("File > New (Ctrl+N)", {"ctrl+n"}, {});
     answer("File > Open (Ctrl+O)", {"ctrl+o"}, fileDialog);
     // Save of a new report asks for its name.
