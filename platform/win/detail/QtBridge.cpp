@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/core/RuntimeDir.h"
 #include "platform/win/front/MessageBoxFront.h"
@@ -825,6 +826,20 @@ void PlaceTopLevel(WinWidget* ww, const RECT& r) {
     if (!ww->testAttribute(Qt::WA_WState_Created)) {
         ww->resize(width, height);
         ww->move(r.left, r.top);
+        return;
+    }
+    // A shown window the program moves is placed by its frame too (a window
+    // moved to 0,0 after it was shown keeps its title bar on the screen).
+    // Where the client area already is inside a known frame, the place is
+    // the one Qt reported back: only the size may change.
+    const QRect g = ww->geometry();
+    const bool reported = ww->frameGeometry() != g && g.x() == r.left && g.y() == r.top;
+    if (ManagedDesktop() && !reported) {
+        ww->resize(width, height);
+        if (QWindow* h = ww->windowHandle())
+            h->setFramePosition(QPoint(r.left, r.top));
+        else
+            ww->move(r.left, r.top);
         return;
     }
     ww->setGeometry(r.left, r.top, width, height);
