@@ -318,6 +318,15 @@ bool CFileDialog::FrameCommand(int id, int code) {
         if (::win::MessageBox(m_frame, msg.c_str(), title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return true;
     }
     const std::string path = full.lexically_normal().string();
+    if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0 && path.size() >= m_ofn.nMaxFile) {
+        // The program keeps names up to its buffer: a longer one is refused
+        // here, by name, and not cut to a name that is another file.
+        const std::string msg = path + "\nThe path is too long: " + std::to_string(path.size()) +
+                                " characters, at most " + std::to_string(m_ofn.nMaxFile - 1) + " can be taken.";
+        ::win::MessageBox(m_frame, msg.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        if (HWND edit = ::win::GetDlgItem(m_frame, edt1)) ::win::SetFocus(edit);
+        return true;
+    }
     if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
         std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", path.c_str());
     }

@@ -173,6 +173,37 @@ TEST_F(Fixture, FileDialogNameCheckCanRefuseAndDefaultExtensionIsAdded) {
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
 }
 
+TEST_F(Fixture, FileDialogRefusesByNameAPathLongerThanTheProgramTakes) {
+    // The name went cut to the program's 260 characters: another file, or
+    // none, opened without a word.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::current_path() / "filedialog-long";
+    fs::create_directories(dir);
+    const fs::path longFile = dir / (std::string(244, 'L') + ".imp");
+    std::ofstream(longFile) << "x";
+    ASSERT_GT(longFile.string().size(), 260u);
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    bool stayedOpen = false;
+    SetModalHook([&](HWND frame) {
+        SetDlgItemText(frame, edt1, longFile.string().c_str());
+        SimulateKeyPress(VK_RETURN);
+        wintest::Pump();
+        stayedOpen = IsWindowVisible(frame) != FALSE;
+        SimulateKeyPress(VK_ESCAPE);
+    });
+    CFileDialog open(TRUE, "imp", "*.imp", OFN_HIDEREADONLY, "(*.imp)|*.imp||");
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayedOpen) << "the refused name closed the dialog";
+    ASSERT_EQ(boxes.size(), 1u) << "a path too long was refused without a word";
+    EXPECT_NE(boxes[0].find(longFile.string()), std::string::npos) << boxes[0];
+    SetMessageBoxHook(nullptr);
+    SetModalHook(nullptr);
+}
+
 namespace {
 std::vector<std::pair<UINT, UINT>> g_scroll;  // (code, position)
 INT_PTR ScrollProc(HWND, UINT msg, WPARAM wp, LPARAM) {
