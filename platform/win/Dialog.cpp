@@ -606,7 +606,8 @@ int ShowMessageBox(HWND owner, const std::string& t, const std::string& c, UINT 
     const short nButtons = static_cast<short>(bb.buttons.size());
     const short buttonsW = static_cast<short>(nButtons * 54 - 4);
     // Wide enough for its caption beside the close box, too.
-    const short captionW = static_cast<short>((fm.horizontalAdvance(QString::fromUtf8(c.data(), static_cast<int>(c.size()))) * 4 + bx - 1) / bx + 40);
+    // (The manager's title bar holds an icon and three buttons beside it.)
+    const short captionW = static_cast<short>((fm.horizontalAdvance(QString::fromUtf8(c.data(), static_cast<int>(c.size()))) * 4 + bx - 1) / bx + 72);
     const short width = static_cast<short>(std::max({left + textW + 8, buttonsW + 16, static_cast<int>(captionW)}));
     DialogTemplate dt;
     dt.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | (bb.escape ? WS_SYSMENU : 0);

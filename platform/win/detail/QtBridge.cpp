@@ -1038,7 +1038,15 @@ void SyncCursor(WindowRec* w, HCURSOR cursor) {
 void FocusWidget(WindowRec* w) {
     if (!w->widget) return;
     QWidget* target = w->widget->client;
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    if (!target || !target->isVisible()) return;
+    target->setFocus(Qt::OtherFocusReason);
+    // The style marks the control with the focus (a button's dotted frame,
+    // a combo box's highlight) only in a window told that the focus moves
+    // by keys; a dialog's controls always show where the focus is.
+    if (w->kind != ControlKind::None) {
+        target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+        target->update();
+    }
 }
 
 void ActivateWidget(WindowRec* w) {

@@ -417,6 +417,77 @@ TEST_F(Desktop, ABoxStaysAboveTheDialogItAnswersWhenTheDialogIsClicked) {
     EXPECT_EQ(dlg.text, "3");
 }
 
+// A dialog with one control of each kind the keyboard reaches.
+class Kinds : public CDialog {
+public:
+    static constexpr int kRadio = 110, kCheck = 111;
+    Kinds() {
+        tmpl_.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+        tmpl_.caption = "Focus Marks";
+        tmpl_.cx = 200;
+        tmpl_.cy = 110;
+        tmpl_.items = {DlgEditText(kField, 10, 10, 100, 12, WS_TABSTOP),
+                       DlgAutoRadioButton("Radio", kRadio, 10, 28, 60, 10, WS_TABSTOP | WS_GROUP),
+                       DlgAutoCheckBox("Check", kCheck, 10, 44, 60, 10, WS_TABSTOP | WS_GROUP),
+                       DlgComboBox(kCombo, 10, 60, 100, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                       DlgPushButton("More...", kMore, 120, 10, 60, 14, WS_TABSTOP),
+                       DlgDefPushButton("OK", IDOK, 40, 88, 50, 14, WS_TABSTOP),
+                       DlgPushButton("Cancel", IDCANCEL, 110, 88, 50, 14, WS_TABSTOP)};
+        m_lpDialogTemplate = &tmpl_;
+    }
+    BOOL OnInitDialog() override {
+        if (HWND c = ::win::GetDlgItem(m_hWnd, kCombo)) {
+            ::win::SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Solid"));
+            ::win::SendMessage(c, CB_SETCURSEL, 0, 0);
+        }
+        return CDialog::OnInitDialog();
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+        if (id == kMore && code == static_cast<int>(CN_COMMAND) && !extra && !info) return TRUE;
+        return CDialog::OnCmdMsg(id, code, extra, info);
+    }
+    RECT Where(int id) {
+        RECT r{};
+        ::win::GetWindowRect(::win::GetDlgItem(m_hWnd, id), &r);
+        return r;
+    }
+
+private:
+    DialogTemplate tmpl_;
+};
+
+TEST_F(Desktop, TheControlWithTheKeyboardFocusShowsAMark) {
+    // Tab moved the focus to a button, a radio button, a check box or a
+    // combo box and nothing on the screen showed where it was.
+    Kinds dlg;
+    std::vector<std::string> faults;
+    std::map<int, RECT> where;
+    const INT_PTR r = RunWith(dlg, [&] {
+        if (!Shown("Focus Marks")) return Fault(faults, "the dialog never showed");
+        ClickControl("Focus Marks", kField);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int id : {Kinds::kRadio, Kinds::kCheck, kCombo, kMore}) where[id] = dlg.Where(id);
+        // Each control seen without the focus (the field has it), then
+        // with it, reached by Tab in the dialog's order.
+        const xtest::ScreenImage unfocused = Settled();
+        const struct {
+            int id;
+            const char* name;
+        } order[] = {{Kinds::kRadio, "radio button"}, {Kinds::kCheck, "check box"}, {kCombo, "combo box"}, {kMore, "push button"}};
+        for (const auto& c : order) {
+            g_desktop.Key("Tab");
+            const xtest::ScreenImage focused = Settled();
+            const RECT& w = where[c.id];
+            const xtest::Rect rect{w.left, w.top, w.right, w.bottom};
+            if (Changed(unfocused, focused, rect) == 0.0) Fault(faults, std::string("no focus mark on the ") + c.name);
+        }
+        g_desktop.Key("Escape");
+        if (!Gone("Focus Marks")) g_desktop.Key("alt+F4");
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
 TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
     // issue 89: Esc on an open list ended the whole dialog and lost its edits.
     Outer dlg(true);
