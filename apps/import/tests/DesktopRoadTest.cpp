@@ -133,6 +133,12 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
                                                       root_ + "/no-such.dxf", faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
+    // Tab round each dialog, then Esc: it closes, writes nothing, and
+    // keeps every field's text.
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Import > IGES", {"alt+i", "g"}}, {"Import > DXF", {"alt+i", "x"}}, {"Import > CADL", {"alt+i", "c"}},
+             {"Help > About", {"alt+h", "a"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     ASSERT_TRUE(program_->Running()) << program_->Log();
     const double empty = Drawn();
     if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-empty.png");
@@ -213,6 +219,10 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     // A print says where its file went.
     if (const auto w = g_desktop.Find("VORDA Importer", program_->Pid()))
         xtest::PrintSaysWhere(g_desktop, *program_, *w, {"alt+z", "r"}, faults);
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File > Save As", {"alt+f", "a"}}, {"File > Load", {"alt+f", "l"}}, {"Edit > Blocks List", {"alt+e", "b"}},
+             {"Zoom > Print", {"alt+z", "r"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     EXPECT_TRUE(program_->Running());

@@ -73,6 +73,10 @@ TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialo
     xtest::AnswerDialog(g_desktop, *program_, "Export", {"alt+e"}, faults, fileDialog);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About Exporter", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File (load a drawing)", {"alt+f"}}, {"Load CAD/CAM PART", {"alt+l"}}, {"Export", {"alt+e"}},
+             {"Help > About Exporter", {"alt+h", "a"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     // The box for a name of the wrong type, after a click on the dialog:
     // it stays in front and takes Return.
     xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Export", {"alt+e"}, root_ + "/wrong.txt",

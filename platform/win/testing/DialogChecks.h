@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -286,6 +288,88 @@ inline void PrintSaysWhere(const Desktop& desktop, Program& program, const TopWi
         SavePng(after, "print-silent.png");
         faults.push_back("print: the window says nothing of where the print went (print-silent.png)");
     }
+}
+
+// Every file under root with its size and time of change, to tell that
+// nothing was written.
+inline std::map<std::string, std::pair<std::uintmax_t, long long>> FilesUnder(const std::string& root) {
+    std::map<std::string, std::pair<std::uintmax_t, long long>> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const auto t = std::filesystem::last_write_time(it->path(), ec).time_since_epoch().count();
+        out[it->path().string()] = {it->file_size(ec), static_cast<long long>(t)};
+    }
+    return out;
+}
+
+// The dialog opened by keys, Tab pressed `tabs` times (round all its
+// controls), then Esc: the dialog must close, nothing under root may be
+// written (files named in `ignore` excepted), and opened again it must
+// look as it did the first time (no field lost or changed its text).
+inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
+                              const std::vector<std::string>& openKeys, const std::string& root,
+                              std::vector<std::string>& faults, int tabs = 24) {
+    const std::string what = name + ", Tab through it and Esc";
+    const auto before = FilesUnder(root);
+    const auto look = [&](const TopWindow& d) {
+        std::vector<std::uint32_t> v;
+        const ScreenImage shot = desktop.Grab();
+        for (int y = std::max(0, d.y); y < d.y + d.height && y < shot.height; ++y)
+            for (int x = std::max(0, d.x); x < d.x + d.width && x < shot.width; ++x)
+                v.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                        static_cast<std::size_t>(x)]);
+        return v;
+    };
+    const auto shown = [&](const TopWindow& d) {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == d.id && w.mapped) return true;
+        return false;
+    };
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<std::uint32_t> first = look(*dlg);
+    std::string keys;
+    for (int i = 0; i < tabs; ++i) keys += i ? " Tab" : "Tab";
+    desktop.Key(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    desktop.Key("Escape");
+    if (!WaitFor([&] { return !shown(*dlg); }, 3000)) {
+        SavePng(desktop.Grab(), "tab-trap.png");
+        faults.push_back(what + ": Esc after the Tabs left the dialog open (the focus is trapped; tab-trap.png)");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !shown(*dlg); }, 3000);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& [path, stamp] : FilesUnder(root)) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != stamp) {
+            if (path.find("/xdg/") != std::string::npos || path.size() >= 4 && path.compare(path.size() - 4, 4, ".log") == 0)
+                continue;
+            faults.push_back(what + ": " + path + " was written");
+        }
+    }
+    auto again = OpenSettledDialog(desktop, program, openKeys);
+    if (!again) {
+        faults.push_back(what + ": the dialog did not open again");
+        return;
+    }
+    const std::vector<std::uint32_t> second = look(*again);
+    if (first.size() == second.size()) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) differ += first[i] != second[i];
+        // A caret blinks; a field's text is many more pixels.
+        if (differ * 100 > first.size() * 2) {
+            SavePng(desktop.Grab(), "tab-changed.png");
+            faults.push_back(what + ": opened again it looks otherwise (a field lost its text? tab-changed.png)");
+        }
+    }
+    EndWithEscape(desktop, program, *again, what, faults);
 }
 
 }  // namespace xtest

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -111,6 +112,15 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
     answer("Insert > Page Header", {"alt+i", "Down", "Return"}, xtest::DialogAnswers{std::nullopt, -1, true, true});
     answer("Edit > Font", Expanded("alt+e", 5), {});
     answer("Print (Ctrl+P)", {"ctrl+p"}, {});
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Help > About", {"alt+h", "a"}},
+             {"File > New (Ctrl+N)", {"ctrl+n"}},
+             {"File > Open (Ctrl+O)", {"ctrl+o"}},
+             {"File > Save (Ctrl+S)", {"ctrl+s"}},
+             {"File > Page Setup", Expanded("alt+f", 4)},
+             {"Edit > Font", Expanded("alt+e", 5)},
+             {"Print (Ctrl+P)", {"ctrl+p"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     ASSERT_TRUE(program_->Running()) << program_->Log();
     // Print's OK and Return printed into the print folder.
     int pdfs = 0;
