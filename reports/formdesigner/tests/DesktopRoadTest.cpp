@@ -287,6 +287,22 @@ TEST_F(FormDesignerDesktop, TabAndEscInTextLabelPropertiesKeepTheTextAndFileExit
     }
     if (bytes.empty()) faults.push_back("the report was not saved to " + saved);
     else if (bytes.find("Label") == std::string::npos) faults.push_back("Tab through the properties erased the label's text");
+    // The saved report's name is in the title and names its print.
+    if (!bytes.empty()) {
+        const auto w = g_desktop.Find(kTitle, program_->Pid());
+        if (!w || w->title.find("label.rep") == std::string::npos)
+            faults.push_back("the title does not name the report saved as label.rep: \"" + (w ? w->title : "") + "\"");
+        before = g_desktop.Windows();
+        g_desktop.Key("ctrl+p");
+        if (auto print = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+            xtest::WaitButtons(g_desktop, *print);
+            Pause(300);
+            g_desktop.Key("Return");
+            ShownGone(*print, 5000);
+        }
+        if (!xtest::WaitFor([&] { return std::filesystem::exists(root_ + "/print/label.pdf"); }, 5000))
+            faults.push_back("the print of label.rep is not print/label.pdf");
+    }
 
     // File > Exit: the close request, which asks first; Esc keeps the
     // program, OK ends it.
