@@ -347,7 +347,9 @@ INT_PTR CFileDialog::DoModal() {
         added = FindDialogTemplate(m_ofn.hInstance, m_ofn.lpTemplateName);
     DialogTemplate child;
     if (added) child = *added;
-    child.style = WS_CHILD | WS_VISIBLE;
+    // Part of the file dialog: its controls in the dialog's tab order, its
+    // keys (Return, Esc) the dialog's.
+    child.style = WS_CHILD | WS_VISIBLE | DS_CONTROL;
     child.x = 0;
     child.y = 150;
     child.cx = std::max<short>(child.cx, 280);

@@ -235,6 +235,49 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     Report(faults);
 }
 
+// The pixels of the part of w between the fractions top and bottom of its
+// height, left of the fraction right of its width.
+std::vector<unsigned> Band(const xtest::TopWindow& w, double top, double bottom, double right = 1.0) {
+    const xtest::ScreenImage shot = g_desktop.Grab();
+    std::vector<unsigned> v;
+    for (int y = w.y + static_cast<int>(w.height * top); y < w.y + static_cast<int>(w.height * bottom) && y < shot.height; ++y)
+        for (int x = std::max(0, w.x); x < w.x + static_cast<int>(w.width * right) && x < shot.width; ++x)
+            v.push_back(shot.At(x, y));
+    return v;
+}
+
+double Differ(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+TEST_F(ImportDesktop, ImportControlsSettingsAreReachedByTabAndEscClosesFromThem) {
+    std::vector<std::string> faults;
+    // Tab from the name field: the focus comes into the settings (the
+    // dialog's lower part changes: a focus mark, a caret).
+    auto dlg = xtest::OpenSettledDialog(g_desktop, *program_, {"alt+i", "x"});
+    ASSERT_TRUE(dlg) << "Import > DXF opened nothing";
+    const std::vector<unsigned> settings = Band(*dlg, 0.62, 1.0);
+    bool reached = false;
+    for (int i = 0; i < 20 && !reached; ++i) {
+        g_desktop.Key("Tab");
+        Pause(120);
+        reached = Differ(settings, Band(*dlg, 0.62, 1.0)) > 0.0005;
+    }
+    if (!reached) faults.push_back("Tab never reaches the settings of Import Controls");
+    // Esc from wherever the focus is now closes the dialog.
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        faults.push_back("Esc with the focus in the settings left Import Controls open");
+        g_desktop.Key("alt+F4");
+        g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 TEST_F(ImportDesktop, FamilyCloseRequestsDuringTheSaveQuestionAreRefusedThenNoAndQuit) {
     // issue 89: close requests of family members stacked "Current File was
     // not saved" boxes, and answering them ended the importer in a crash.
