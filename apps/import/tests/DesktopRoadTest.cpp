@@ -232,6 +232,21 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(root_ + "/print", ec)) pdfs += e.path().extension() == ".pdf";
     EXPECT_GE(pdfs, 1) << "Print's OK printed nothing";
+
+    // Pan: a drag shifts the view, and the prompt asks for the next one.
+    if (const auto w = g_desktop.Find("VORDA Importer", program_->Pid())) {
+        xtest::PressSteps(g_desktop, {"alt+z", "p"});
+        Pause(300);
+        const int cx = w->x + w->width / 2, cy = w->y + w->height / 2;
+        g_desktop.Drag(cx, cy, cx + 60, cy + 30);
+        Pause(1200);
+        const xtest::ScreenImage shot = g_desktop.Grab();
+        const xtest::Rect strip{w->x + 2, w->y + w->height - 20, w->x + w->width / 2, w->y + w->height - 2};
+        if (xtest::CountDiffering(shot, strip, shot.At(strip.left, strip.top)) == 0) {
+            xtest::SavePng(shot, "import-pan-prompt.png");
+            faults.push_back("after a pan the prompt line is blank (import-pan-prompt.png)");
+        }
+    }
     Report(faults);
 }
 
