@@ -85,6 +85,16 @@ const bool kApplicationBox = (detail::SetApplicationBox(&ApplicationBox), true);
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+void CWinApp::OnAppExit() {
+    // Posted: the menu that chose Exit is closed by the time the close's
+    // questions come up, and they take the keys.
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) ::win::PostMessage(m_pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
+}
+
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }

@@ -73,6 +73,12 @@ public:
     std::string m_cmdLine;
     LPCSTR m_lpCmdLine = "";
     MSG m_msgCur;
+
+    // File > Exit (ID_APP_EXIT): the main window's close request, so that
+    // it asks what its close asks.
+    void OnAppExit();
+
+    DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();

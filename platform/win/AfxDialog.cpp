@@ -73,6 +73,7 @@ INT_PTR CDialog::DoModal() {
     DialogTemplate copy = *t;
     copy.style &= ~WS_VISIBLE;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : ::win::GetActiveWindow());
+    parent = detail::ModalParent(parent);
     m_nModalResult = -1;
     if (!CreateFromTemplate(&copy, parent)) return -1;
     HWND self = m_hWnd;
@@ -317,6 +318,15 @@ bool CFileDialog::FrameCommand(int id, int code) {
         if (::win::MessageBox(m_frame, msg.c_str(), title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return true;
     }
     const std::string path = full.lexically_normal().string();
+    if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0 && path.size() >= m_ofn.nMaxFile) {
+        // The program keeps names up to its buffer: a longer one is refused
+        // here, by name, and not cut to a name that is another file.
+        const std::string msg = path + "\nThe path is too long: " + std::to_string(path.size()) +
+                                " characters, at most " + std::to_string(m_ofn.nMaxFile - 1) + " can be taken.";
+        ::win::MessageBox(m_frame, msg.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        if (HWND edit = ::win::GetDlgItem(m_frame, edt1)) ::win::SetFocus(edit);
+        return true;
+    }
     if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0) {
         std::snprintf(m_ofn.lpstrFile, m_ofn.nMaxFile, "%s", path.c_str());
     }
@@ -337,7 +347,9 @@ INT_PTR CFileDialog::DoModal() {
         added = FindDialogTemplate(m_ofn.hInstance, m_ofn.lpTemplateName);
     DialogTemplate child;
     if (added) child = *added;
-    child.style = WS_CHILD | WS_VISIBLE;
+    // Part of the file dialog: its controls in the dialog's tab order, its
+    // keys (Return, Esc) the dialog's.
+    child.style = WS_CHILD | WS_VISIBLE | DS_CONTROL;
     child.x = 0;
     child.y = 150;
     child.cx = std::max<short>(child.cx, 280);
@@ -359,6 +371,7 @@ INT_PTR CFileDialog::DoModal() {
                    DlgPushButton("Cancel", IDCANCEL, 223, 118, 50, 14)};
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : (AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : ::win::GetActiveWindow());
     if (m_ofn.hwndOwner) parent = m_ofn.hwndOwner;
+    parent = detail::ModalParent(parent);
     HWND f = CreateDialogIndirectParam(nullptr, &frame, parent, FileFrameProc, reinterpret_cast<LPARAM>(this));
     if (!f) return -1;
     if (!CreateFromTemplate(&child, f)) {

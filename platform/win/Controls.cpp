@@ -1013,8 +1013,14 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case ControlKind::Edit:
             // A multi-line edit keeps Enter only with ES_WANTRETURN; Tab and
             // Esc still belong to the dialog.
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-                   ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+            // (The dialog asks about each key: only Return is claimed.)
+            {
+                const MSG* m = reinterpret_cast<const MSG*>(lp);
+                const bool enter = m && (m->message == WM_KEYDOWN || m->message == WM_KEYUP || m->message == WM_CHAR) &&
+                                   (m->wParam == VK_RETURN || (m->message == WM_CHAR && m->wParam == '\r'));
+                return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+                       (enter && (w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
+            }
         case ControlKind::Button: {
             const DWORD t = ButtonType(w);
             if (t == BS_GROUPBOX) return DLGC_STATIC;

@@ -94,14 +94,36 @@ bool Usable(HWND h) {
     return (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
+// A dialog's controls in tab order; those of a child dialog made part of it
+// (DS_CONTROL, as a file dialog's added template) in its place among them.
+void TabOrder(WindowRec* d, std::vector<WindowRec*>& out) {
+    for (WindowRec* c : d->children) {
+        if (c->IsChild() && c->dialog && (c->style & DS_CONTROL)) {
+            if (c->visible && c->enabled) TabOrder(c, out);
+            continue;
+        }
+        out.push_back(c);
+    }
+}
+
+// The dialog whose keys a control's dialog shares: the outermost one of a
+// chain of DS_CONTROL child dialogs.
+HWND KeyDialog(HWND dlg) {
+    WindowRec* d = FromHandle(dlg);
+    while (d && d->IsChild() && (d->style & DS_CONTROL) && d->parent && d->parent->dialog) d = d->parent;
+    return d ? d->hwnd : dlg;
+}
+
+
 // Alt+letter, or a plain letter where the focus does not take characters:
 // the control labelled with that mnemonic gets it (a button is clicked, a
 // label hands the focus to the next control).
 bool HandleMnemonic(HWND dlg, char ch) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    WindowRec* d = FromHandle(dlg);
+    WindowRec* d = FromHandle(KeyDialog(dlg));
     if (!d) return false;
-    std::vector<WindowRec*> kids(d->children);
+    std::vector<WindowRec*> kids;
+    TabOrder(d, kids);
     for (std::size_t i = 0; i < kids.size(); ++i) {
         WindowRec* c = kids[i];
         if (!Usable(c->hwnd) || Mnemonic(c->text) != ch) continue;
@@ -331,7 +353,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE module, const DialogTemplate* t, HWND p
     if (!t) return -1;
     DialogTemplate copy = *t;
     copy.style &= ~WS_VISIBLE;
-    HWND dlg = CreateDialogIndirectParam(module, &copy, parent, proc, param);
+    HWND dlg = CreateDialogIndirectParam(module, &copy, detail::ModalParent(parent), proc, param);
     if (!dlg) return -1;
     if (INT_PTR ended = 0; DialogEnded(dlg, &ended)) {
         DestroyWindow(dlg);
@@ -356,11 +378,14 @@ BOOL EndDialog(HWND dlg, INT_PTR result) {
     return TRUE;
 }
 
+
 HWND GetNextDlgTabItem(HWND dlg, HWND control, BOOL previous) {
-    WindowRec* d = FromHandle(dlg);
+    WindowRec* d = FromHandle(KeyDialog(dlg));
     if (!d) return nullptr;
+    std::vector<WindowRec*> order;
+    TabOrder(d, order);
     std::vector<HWND> stops;
-    for (WindowRec* c : d->children)
+    for (WindowRec* c : order)
         if (c->visible && c->enabled && (c->style & WS_TABSTOP)) stops.push_back(c->hwnd);
     if (stops.empty()) return nullptr;
     auto it = std::find(stops.begin(), stops.end(), control);
@@ -368,7 +393,7 @@ HWND GetNextDlgTabItem(HWND dlg, HWND control, BOOL previous) {
         // From a control that is no tab stop: the next one after it in order.
         if (control) {
             bool after = false;
-            for (WindowRec* c : d->children) {
+            for (WindowRec* c : order) {
                 if (c->hwnd == control) {
                     after = true;
                     continue;
@@ -406,6 +431,8 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND control, BOOL previous) {
 
 BOOL IsDialogMessage(HWND dlg, MSG* msg) {
     if (!msg || !dlg || !IsWindow(dlg)) return FALSE;
+    // A child dialog made part of its parent leaves Tab, Return and Esc to it.
+    dlg = KeyDialog(dlg);
     if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
     HWND focus = GetFocus();
     if (!focus || (focus != dlg && !IsChild(dlg, focus))) focus = msg->hwnd;
@@ -606,7 +633,8 @@ int ShowMessageBox(HWND owner, const std::string& t, const std::string& c, UINT 
     const short nButtons = static_cast<short>(bb.buttons.size());
     const short buttonsW = static_cast<short>(nButtons * 54 - 4);
     // Wide enough for its caption beside the close box, too.
-    const short captionW = static_cast<short>((fm.horizontalAdvance(QString::fromUtf8(c.data(), static_cast<int>(c.size()))) * 4 + bx - 1) / bx + 40);
+    // (The manager's title bar holds an icon and three buttons beside it.)
+    const short captionW = static_cast<short>((fm.horizontalAdvance(QString::fromUtf8(c.data(), static_cast<int>(c.size()))) * 4 + bx - 1) / bx + 72);
     const short width = static_cast<short>(std::max({left + textW + 8, buttonsW + 16, static_cast<int>(captionW)}));
     DialogTemplate dt;
     dt.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER | (bb.escape ? WS_SYSMENU : 0);
@@ -639,7 +667,7 @@ int ShowMessageBox(HWND owner, const std::string& t, const std::string& c, UINT 
         dt.items.push_back(i == def ? DlgDefPushButton(label, id, x, y, 50, 14) : DlgPushButton(label, id, x, y, 50, 14));
         x = static_cast<short>(x + 54);
     }
-    HWND parent = owner ? GetAncestorTopLevel(owner) : GetActiveWindow();
+    HWND parent = detail::ModalOwner(owner ? GetAncestorTopLevel(owner) : GetActiveWindow());
     HWND dlg = CreateDialogIndirectParam(nullptr, &dt, parent, MessageBoxProc, 0);
     if (!dlg) return 0;
     SetWindowLongPtr(dlg, GWL_USERDATA, bb.escape);

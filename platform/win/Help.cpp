@@ -1,4 +1,5 @@
-// Help calls: an installed HTML or PDF help file, or nothing visible.
+// Help calls: an installed HTML or PDF help file, or a box that says why
+// no help can be shown.
 #include "platform/win/Help.h"
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include "platform/core/Paths.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Window.h"
 #include "platform/win/detail/QtBridge.h"
 #include "platform/win/detail/State.h"
@@ -42,31 +44,41 @@ std::string FindHelp(LPCSTR file) {
     return {};
 }
 
-bool OpenHelp(LPCSTR file, UINT command, std::uintptr_t data) {
-    if (command == HELP_QUIT) return true;
+// Shows the help; what stands in the way if it cannot (empty when shown).
+std::string OpenHelp(LPCSTR file, UINT command, std::uintptr_t data) {
+    if (command == HELP_QUIT) return {};
     const std::string found = FindHelp(file);
-    if (found.empty()) return false;
+    if (found.empty())
+        return file && *file ? std::string("No help is installed: ") + plat::MapPath(file).string() + " is not there."
+                             : std::string("No help is installed.");
     if (auto& v = Viewer()) {
         v(found, command, data);
-        return true;
+        return {};
     }
     EnsureUi();
-    if (QGuiApplication::platformName() == "offscreen") return true;
+    if (QGuiApplication::platformName() == "offscreen") return {};
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(found));
     if (command == HELP_CONTEXT && data) url.setFragment(QString::number(data));
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url)) return {};
+    return "The help file " + found + " cannot be shown: no program to show it is installed.";
+}
+
+// The user asked for help: where none can be shown, a box says so.
+void Help(HWND owner, LPCSTR file, UINT command, std::uintptr_t data) {
+    const std::string why = OpenHelp(file, command, data);
+    if (!why.empty()) MessageBox(owner, why.c_str(), "Help", MB_OK | MB_ICONINFORMATION);
 }
 }  // namespace
 
-BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
-    // Without an installed help file nothing is shown, and the call succeeds
-    // as far as the program is concerned.
-    OpenHelp(helpFile, command, data);
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+    // The call succeeds as far as the program is concerned: a help that
+    // cannot be shown is the user's to know, in the box.
+    Help(owner, helpFile, command, data);
     return TRUE;
 }
 
-HWND HtmlHelp(HWND, LPCSTR helpFile, UINT command, std::uintptr_t data) {
-    OpenHelp(helpFile, command, data);
+HWND HtmlHelp(HWND owner, LPCSTR helpFile, UINT command, std::uintptr_t data) {
+    Help(owner, helpFile, command, data);
     return nullptr;
 }
 

@@ -1294,6 +1294,26 @@ HWND GetLastActivePopup(HWND hwnd) {
     return best->hwnd;
 }
 
+HWND detail::ModalOwner(HWND top) {
+    WindowRec* w = FromHandle(top);
+    for (int depth = 0; w && !w->enabled && depth < 32; ++depth) {
+        WindowRec* next = nullptr;
+        for (WindowRec* t : TopLevelWindows())
+            if (t->owner == w && t->visible && !t->destroying && (!next || t->activationStamp >= next->activationStamp))
+                next = t;
+        if (!next) break;
+        w = next;
+    }
+    return w ? w->hwnd : top;
+}
+
+HWND detail::ModalParent(HWND parent) {
+    if (!parent) return parent;
+    HWND top = GetAncestorTopLevel(parent);
+    HWND holder = ModalOwner(top);
+    return holder != top ? holder : parent;
+}
+
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM data) {
     if (!proc) return FALSE;
     for (const TopEntry& e : AllTopLevels())

@@ -68,6 +68,7 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
+    void NameReport(const std::string& path);
     void OnFileSaveAs();
     void OnFilePageSetup();
     // Edit

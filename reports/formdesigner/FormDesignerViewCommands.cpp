@@ -157,7 +157,7 @@ void CFormDesignerView::OnFileOpen() {
     Pages()->ResetDirty();
     CFormDesignerApp::TemplatePath() = path;
     if (CMainFrame* f = Frame()) f->SetSupportFlags(fdb::CProductAttrMgr::Instance()->GetReportAttr(Doc()->InqReportType()));
-    CFormDesignerApp::SetMainTitle(CFormDesignerApp::ReportTypeName(Doc()->InqReportType()));
+    NameReport(path);
     Relayout();
     Invalidate();
 }
@@ -171,7 +171,17 @@ void CFormDesignerView::OnFileSaveAs() {
     dlg.m_ofn.lpstrTitle = "Save As---FormDesigner File";
     if (dlg.DoModal() != IDOK) return;
     const std::string path = dlg.GetPathName().GetString();
-    if (Doc()->SaveToFile(path.c_str())) CFormDesignerApp::TemplatePath() = path;
+    if (Doc()->SaveToFile(path.c_str())) {
+        CFormDesignerApp::TemplatePath() = path;
+        NameReport(path);
+    }
+}
+
+// The report's file names it: in the title bar, and in the name its print
+// is given.
+void CFormDesignerView::NameReport(const std::string& path) {
+    if (CDocument* d = GetDocument()) d->SetTitle(std::filesystem::path(path).stem().string().c_str());
+    CFormDesignerApp::SetMainTitle(CFormDesignerApp::ReportTypeName(Doc()->InqReportType()));
 }
 
 void CFormDesignerView::OnFileSave() {

@@ -92,6 +92,7 @@ bool CFDConfigIOTool::SaveToPath(const std::string& path) {
 namespace FileSystemTool {
 
 std::string CFileSystemTool::GetCurAppDir() { return plat::ExecutablePath().parent_path().string(); }
+std::string CFileSystemTool::GetDesignerDir() { return (plat::RootFolder() / "FormDesigner").string(); }
 
 std::string CFileSystemTool::GetFileNameByPath(const std::string& path) {
     const std::size_t at = path.find_last_of("\\/");

@@ -41,10 +41,10 @@ public:
     // The running program's folder, without a trailing separator.
     static std::string GetCurAppDir();
     // The designer's own folder (its templates and settings), without a
-    // trailing separator. It lies in the program's folder and is named after
-    // the designer; as the program file itself is named FormDesigner (no
-    // ".exe" beside it to tell them apart), the folder is FormDesigner.d.
-    static std::string GetDesignerDir() { return GetCurAppDir() + "/FormDesigner.d"; }
+    // trailing separator: FormDesigner in the user's data folder (the root),
+    // where the program may write; the program's own folder may be shared
+    // or not writable.
+    static std::string GetDesignerDir();
     // The characters after the last separator at index 1 or later; with
     // none, all but the first character.
     static std::string GetFileNameByPath(const std::string& path);

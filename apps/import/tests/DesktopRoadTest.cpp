@@ -127,8 +127,18 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     // A name that is no file: the import dialog's error box answered with
     // its button leaves the dialog up for another name.
     xtest::BoxFromDialogAnswered(g_desktop, *program_, "Import > DXF", {"alt+i", "x"}, root_ + "/no-such.dxf", faults);
+    // The same box once the user has clicked the dialog: it stays in front
+    // and takes Return.
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Import > DXF", {"alt+i", "x"},
+                                                      root_ + "/no-such.dxf", faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
+    // Tab round each dialog, then Esc: it closes, writes nothing, and
+    // keeps every field's text.
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Import > IGES", {"alt+i", "g"}}, {"Import > DXF", {"alt+i", "x"}}, {"Import > CADL", {"alt+i", "c"}},
+             {"Help > About", {"alt+h", "a"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     ASSERT_TRUE(program_->Running()) << program_->Log();
     const double empty = Drawn();
     if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-empty.png");
@@ -206,6 +216,13 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     xtest::AnswerDialog(g_desktop, *program_, "Edit > Blocks List", {"alt+e", "b"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     xtest::AnswerDialog(g_desktop, *program_, "Zoom > Print", {"alt+z", "r"}, faults);
+    // A print says where its file went.
+    if (const auto w = g_desktop.Find("VORDA Importer", program_->Pid()))
+        xtest::PrintSaysWhere(g_desktop, *program_, *w, {"alt+z", "r"}, faults);
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File > Save As", {"alt+f", "a"}}, {"File > Load", {"alt+f", "l"}}, {"Edit > Blocks List", {"alt+e", "b"}},
+             {"Zoom > Print", {"alt+z", "r"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
     EXPECT_TRUE(program_->Running());
@@ -215,6 +232,64 @@ TEST_F(ImportDesktop, ADrawingImportedThroughItsDialogAndEveryDialogAnsweredEach
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(root_ + "/print", ec)) pdfs += e.path().extension() == ".pdf";
     EXPECT_GE(pdfs, 1) << "Print's OK printed nothing";
+
+    // Pan: a drag shifts the view, and the prompt asks for the next one.
+    if (const auto w = g_desktop.Find("VORDA Importer", program_->Pid())) {
+        xtest::PressSteps(g_desktop, {"alt+z", "p"});
+        Pause(300);
+        const int cx = w->x + w->width / 2, cy = w->y + w->height / 2;
+        g_desktop.Drag(cx, cy, cx + 60, cy + 30);
+        Pause(1200);
+        const xtest::ScreenImage shot = g_desktop.Grab();
+        const xtest::Rect strip{w->x + 2, w->y + w->height - 20, w->x + w->width / 2, w->y + w->height - 2};
+        if (xtest::CountDiffering(shot, strip, shot.At(strip.left, strip.top)) == 0) {
+            xtest::SavePng(shot, "import-pan-prompt.png");
+            faults.push_back("after a pan the prompt line is blank (import-pan-prompt.png)");
+        }
+    }
+    Report(faults);
+}
+
+// The pixels of the part of w between the fractions top and bottom of its
+// height, left of the fraction right of its width.
+std::vector<unsigned> Band(const xtest::TopWindow& w, double top, double bottom, double right = 1.0) {
+    const xtest::ScreenImage shot = g_desktop.Grab();
+    std::vector<unsigned> v;
+    for (int y = w.y + static_cast<int>(w.height * top); y < w.y + static_cast<int>(w.height * bottom) && y < shot.height; ++y)
+        for (int x = std::max(0, w.x); x < w.x + static_cast<int>(w.width * right) && x < shot.width; ++x)
+            v.push_back(shot.At(x, y));
+    return v;
+}
+
+double Differ(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+TEST_F(ImportDesktop, ImportControlsSettingsAreReachedByTabAndEscClosesFromThem) {
+    std::vector<std::string> faults;
+    // Tab from the name field: the focus comes into the settings (the
+    // dialog's lower part changes: a focus mark, a caret).
+    auto dlg = xtest::OpenSettledDialog(g_desktop, *program_, {"alt+i", "x"});
+    ASSERT_TRUE(dlg) << "Import > DXF opened nothing";
+    const std::vector<unsigned> settings = Band(*dlg, 0.62, 1.0);
+    bool reached = false;
+    for (int i = 0; i < 20 && !reached; ++i) {
+        g_desktop.Key("Tab");
+        Pause(120);
+        reached = Differ(settings, Band(*dlg, 0.62, 1.0)) > 0.0005;
+    }
+    if (!reached) faults.push_back("Tab never reaches the settings of Import Controls");
+    // Esc from wherever the focus is now closes the dialog.
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        faults.push_back("Esc with the focus in the settings left Import Controls open");
+        g_desktop.Key("alt+F4");
+        g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
     Report(faults);
 }
 

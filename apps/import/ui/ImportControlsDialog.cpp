@@ -145,13 +145,10 @@ BOOL ImportControlsDialog::OnFileNameOK() {
     if (!Readable(chosen_)) {
         win::MessageBox(owner_ ? owner_->GetSafeHwnd() : nullptr, Text(kStrInvalidName).c_str(), "Error!",
                         win::MB_OK | win::MB_ICONSTOP);
-        if (FrameHwnd()) SetControlText(win::edt1, fileName_.c_str());
+        // The typed name stays, for the user to correct.
         return TRUE;
     }
-    if (!ApplyFields()) {
-        if (FrameHwnd()) SetControlText(win::edt1, fileName_.c_str());
-        return TRUE;
-    }
+    if (!ApplyFields()) return TRUE;
     return FALSE;
 }
 

@@ -215,10 +215,10 @@ const DialogTemplate kControlsPanel = [] {
     d.cx = 240;
     d.cy = 70;
     d.items = {DlgGroupBox("File Type", -1, 5, 2, 60, 34),
-               DlgAutoRadioButton("&3-D", kButton3d, 12, 12, 40, 10, WS_GROUP),
+               DlgAutoRadioButton("&3-D", kButton3d, 12, 12, 40, 10, WS_GROUP | WS_TABSTOP),
                DlgAutoRadioButton("&2-D", kButton2d, 12, 23, 40, 10),
                DlgGroupBox("Units", -1, 70, 2, 70, 34),
-               DlgAutoRadioButton("&Inch", kButtonInch, 76, 12, 60, 10, WS_GROUP),
+               DlgAutoRadioButton("&Inch", kButtonInch, 76, 12, 60, 10, WS_GROUP | WS_TABSTOP),
                DlgAutoRadioButton("&Millimeter", kButtonMm, 76, 23, 60, 10),
                DlgAutoCheckBox("&Dimensions?", kBoxDimensions, 150, 12, 80, 10),
                DlgAutoCheckBox("Te&xt?", kBoxText, 150, 23, 80, 10),

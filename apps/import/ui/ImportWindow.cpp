@@ -217,8 +217,18 @@ void ImportWindow::Redraw(View3dWindow* window, GeomPainter* painter, int progre
         if (!stopped_ && picker_ && picker_->Record()) picker_->Highlight(kHighlight);
     }
     if (zoomShown_ && window == this) zoomWindow_->OnTargetViewChanged();
-    // Every display that ends, the Zoom Window's too, takes its prompt away.
-    if (!stopped_) ClearPrompt();
+    // Every display that ends, the Zoom Window's too, takes its prompt away;
+    // an armed pick or pan asks for its next input again.
+    if (!stopped_) {
+        if (mode_ == kCmdPan)
+            ShowPrompt(kStrPan);
+        else if (mode_ == kCmdDelete)
+            ShowPrompt(kStrSelectDelete);
+        else if (mode_ == kCmdInquire)
+            ShowPrompt(kStrSelectInquire);
+        else
+            ClearPrompt();
+    }
     busy_ = false;
 }
 
@@ -600,8 +610,9 @@ void ImportWindow::PrintView() {
     const std::string title = Text(kStrProduct) + " : " + importer::NameOf(FilePath());
     const int width = GetTextExtent(title.c_str()).Width();
     PrintText(title.c_str(), (c.Right() - width) / 2, c.Top() - 20);
-    EndPrinting();
+    // The prompt goes before the job ends: the end says where the file went.
     ClearPrompt();
+    EndPrinting();
 }
 
 // ---- mouse -------------------------------------------------------------------------------

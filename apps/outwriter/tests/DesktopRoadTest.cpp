@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -72,6 +73,14 @@ TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialo
     xtest::AnswerDialog(g_desktop, *program_, "Export", {"alt+e"}, faults, fileDialog);
     xtest::AnswerDialog(g_desktop, *program_, "Help > About Exporter", {"alt+h", "a"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File (load a drawing)", {"alt+f"}}, {"Load CAD/CAM PART", {"alt+l"}}, {"Export", {"alt+e"}},
+             {"Help > About Exporter", {"alt+h", "a"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
+    // The box for a name of the wrong type, after a click on the dialog:
+    // it stays in front and takes Return.
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Export", {"alt+e"}, root_ + "/wrong.txt",
+                                                      faults);
     ASSERT_TRUE(program_->Running());
 
     // Export: the files-of-type list (left of Cancel, on its row) opened and

@@ -321,15 +321,19 @@ int ExportWindow::AskToExport() {
 }
 
 void ExportWindow::DropDrawing(bool* cancelled) {
-    *cancelled = false;
-    if (!drawing_) return;
-    if (!exported_) {
-        if (AskToExport() == 0) {
-            *cancelled = true;
-            return;
-        }
-    }
+    *cancelled = !MayDropDrawing();
+    if (!*cancelled) ReleaseDrawing();
+}
+
+bool ExportWindow::MayDropDrawing() {
+    if (!drawing_) return true;
+    if (!exported_ && AskToExport() == 0) return false;
     exported_ = 1;
+    return true;
+}
+
+void ExportWindow::ReleaseDrawing() {
+    if (!drawing_) return;
     drawing_.reset();
     Clear();
     Repaint();
@@ -353,11 +357,8 @@ void ExportWindow::ShowLoadedDrawing() {
 
 void ExportWindow::LoadCamPart(const std::string& given) {
     failed_ = false;
-    bool cancelled = false;
-    DropDrawing(&cancelled);
-    if (cancelled) return;
-    outwriter::ProgramDimensions().Clear();
-    SetCaptionFor("");
+    // A cancelled choice keeps the part on the screen.
+    if (!MayDropDrawing()) return;
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     metric_ = units.empty() || units[0] == '1' ? 0 : 1;
     std::string path = given;
@@ -365,6 +366,9 @@ void ExportWindow::LoadCamPart(const std::string& given) {
         ChoosePartFile chooser(this);
         if (!chooser.GetChosenPath(&path)) return;
     }
+    ReleaseDrawing();
+    outwriter::ProgramDimensions().Clear();
+    SetCaptionFor("");
     filePath_ = path;
     ShowPrompt(kStrLoadingPart);
     std::FILE* f = std::fopen(plat::MapPath(path).string().c_str(), "r");
@@ -394,29 +398,30 @@ void ExportWindow::LoadCamPart(const std::string& given) {
     // says what to do about it.
     std::string text = loader.Message();
     if (code == outwriter::kLoadVersion5) text += "\n" + Text(kStrUnsupportedVersion);
-    Fail(Text(kStrError), text, win::MB_ICONSTOP);
+    // The title names no file that failed, while its box is up.
     SetCaptionFor("");
+    Fail(Text(kStrError), text, win::MB_ICONSTOP);
     ClearPrompt();
 }
 
 void ExportWindow::LoadDrawingFile() {
     failed_ = false;
-    bool cancelled = false;
-    DropDrawing(&cancelled);
-    if (cancelled) return;
-    outwriter::ProgramDimensions().Clear();
-    SetCaptionFor("");
+    // A cancelled choice keeps the part on the screen.
+    if (!MayDropDrawing()) return;
     const std::string units = win::GetProfileString("Morvalen", "UNITS", "");
     SetMetric(units.empty() || units[0] == '1' ? 0 : 1);
     ExpFile dialog(this, kLoadDialog, inputType_);
     int dialogCancelled = 1, type = inputType_, folded = 1, thickness = 0;
     std::string path;
     dialog.Run(&dialogCancelled, &type, &folded, &thickness, &path);
-    filePath_ = path;
     if (dialogCancelled) {
         if (Script().active) failed_ = true;
         return;
     }
+    ReleaseDrawing();
+    outwriter::ProgramDimensions().Clear();
+    SetCaptionFor("");
+    filePath_ = path;
     inputType_ = type;
     ShowPrompt(kStrChecking);
     fileTitle_ = NameOf(path, false);
@@ -465,9 +470,9 @@ void ExportWindow::LoadDrawingFile() {
         // The wrong-format line is said once: a reader's error that already
         // says it is shown as it is.
         const std::string wrong = Text(kStrWrongFormat);
+        SetCaptionFor("");
         Fail(Text(kStrError), type == 1 || error.find(wrong) != std::string::npos ? error : wrong + "\n" + error,
              win::MB_ICONSTOP);
-        SetCaptionFor("");
         ClearPrompt();
         return;
     }

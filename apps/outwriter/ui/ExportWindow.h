@@ -94,6 +94,10 @@ public:
 
 private:
     void DropDrawing(bool* cancelled);
+    // The two halves of DropDrawing: the question whether the shown part
+    // may go (false: keep it), and its going, once the next file is chosen.
+    bool MayDropDrawing();
+    void ReleaseDrawing();
     void SetCaptionFor(const std::string& name);
     void Fail(const std::string& caption, const std::string& text, unsigned icon);
 

@@ -475,6 +475,7 @@ int CommitFlatPart(Part& part, bool partRead, const std::string& target, ExportV
         if (why) *why = error;
         return kTxtOpenFailed;
     }
+    view.Opened(target);
     if (!partRead || !part.Root()) {
         file.Abandon();
         if (why) *why = "the part was not read whole";

@@ -30,6 +30,8 @@ public:
     virtual void Draw(const Seg2d&, ExportPen) {}
     // The flat part's extent grown 1.2 times about its centre.
     virtual void ShowExtent(const Rect2d&) {}
+    // The target is open for writing: the export goes ahead.
+    virtual void Opened(const std::string& /*target*/) {}
 };
 
 class FlatExport {

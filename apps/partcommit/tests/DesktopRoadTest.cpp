@@ -234,4 +234,42 @@ TEST_F(PartCommitDesktop, ATakenNameIsAskedAboutAndItsListClosesWithEsc) {
     if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "partcommit-desktop.png");
 }
 
+TEST_F(PartCommitDesktop, ATargetThatCannotBeOpenedLeavesTheCaptionAndTheFrameIsOnTheScreen) {
+    std::vector<std::string> faults;
+    auto dlg = Start(1);
+    ASSERT_TRUE(dlg) << "no save dialog came up; log:\n" << program_->Log();
+    // The frame's title bar is on the screen.
+    if (const auto w = g_desktop.Find("Export To VORDA", program_->Pid())) {
+        if (w->y - w->frameTop < 0)
+            faults.push_back("the frame's title bar is above the screen (client at y " + std::to_string(w->y) + ", frame top " +
+                             std::to_string(w->frameTop) + ")");
+    } else {
+        faults.push_back("no export window");
+    }
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type("/proc/NOTHERE");
+    g_desktop.Key("Return");
+    std::optional<xtest::TopWindow> box;
+    xtest::WaitFor(
+        [&] {
+            box = g_desktop.Find("Error", program_->Pid());
+            return box.has_value();
+        },
+        10000);
+    if (!box) {
+        faults.push_back("no error box for a target that cannot be opened");
+    } else {
+        const auto w = g_desktop.Find("Export To VORDA", program_->Pid());
+        if (w && w->title.find("NOTHERE") != std::string::npos)
+            faults.push_back("the caption names a target that could not be opened: \"" + w->title + "\"");
+        xtest::WaitButtons(g_desktop, *box);
+        g_desktop.Key("Return");
+    }
+    // A failed export ends the program too, with 1.
+    EXPECT_EQ(program_->Wait(20000), 1) << program_->Log();
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "partcommit-open-failed.png");
+}
+
 }  // namespace

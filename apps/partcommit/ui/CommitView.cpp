@@ -124,6 +124,18 @@ void CommitView::ShowExtent(const Rect2d& r) {
     if (r.Width() > 0 || r.Height() > 0) SetWorldWindow(r);
 }
 
+// The caption names the target only once it is open: a target that
+// cannot be written leaves the title as it was.
+void CommitView::Opened(const std::string& target) {
+    if (frame_) {
+        frame_->SetCaption(
+            plat::FormatC("%s - %s", Text(partbridge::kTxtTitle).c_str(), partbridge::BaseName(target).c_str()).c_str());
+        win::SetActiveWindow(frame_->Handle());
+    }
+    Clear();
+    drawn_.clear();
+}
+
 void CommitView::Pause(unsigned milliseconds) {
     const std::uint32_t start = win::GetTickCount();
     while (win::GetTickCount() - start < milliseconds) {
@@ -173,14 +185,6 @@ int CommitView::Run(const std::string& given) {
     {
         Pointer wait(5);
         Pointer* previous = ChangePointer(&wait);
-        if (frame_) {
-            frame_->SetCaption(plat::FormatC("%s - %s", Text(partbridge::kTxtTitle).c_str(),
-                                             partbridge::BaseName(target).c_str())
-                                   .c_str());
-            win::SetActiveWindow(frame_->Handle());
-        }
-        Clear();
-        drawn_.clear();
         message = partbridge::CommitFlatPart(*part_, read, target, *this);
         // The drawn pattern stays in view for a moment.
         if (message != partbridge::kTxtOpenFailed) Pause(2500);

@@ -45,6 +45,7 @@ public:
     void Prompt(const std::string& text) override;
     void Draw(const Seg2d& s, partbridge::ExportPen pen) override;
     void ShowExtent(const Rect2d& r) override;
+    void Opened(const std::string& target) override;
     // The pattern drawn so far, again: whatever uncovers or repaints the
     // window during the pause still shows it.
     int Paint(PaintEvent e) override;

@@ -73,6 +73,13 @@ TEST_F(PartFetchDesktop, ThePartShownAndEveryDialogAnsweredEachWay) {
     // The menu bar has no Help; Ctrl+V shows the version box.
     xtest::AnswerDialog(g_desktop, *program_, "the version box (Ctrl+V)", {"ctrl+v"}, faults,
                         xtest::DialogAnswers{0, std::nullopt, true, true});
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File > Open", {"alt+f", "f"}}, {"File > Print", {"alt+f", "p"}},
+             {"Help > About", {"alt+h", "Down", "Return"}}, {"the version box (Ctrl+V)", {"ctrl+v"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
+    // A print says where its file went.
+    if (const auto w = g_desktop.Find("VORDA CAD/CAM", program_->Pid()))
+        xtest::PrintSaysWhere(g_desktop, *program_, *w, {"alt+f", "p"}, faults);
     EXPECT_TRUE(program_->Running());
     EXPECT_GT(Drawn(), 0.002) << "the part is gone from the screen";
     for (const std::string& f : faults) ADD_FAILURE() << f;

@@ -236,7 +236,11 @@ void FetchView::Print() {
             PrintSelectPen(0, 0, 0, 0, 0);
             partbridge::PrintSegRing(*this, ring_);
             PrintRestorePen();
+            // The prompt comes back before the job ends: the end says where
+            // the file went.
+            RestorePrompt();
             EndPrinting();
+            return;
         }
     }
     RestorePrompt();

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/core/RuntimeDir.h"
 #include "platform/win/front/MessageBoxFront.h"
@@ -256,6 +257,20 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
         // the top-level window's own event says anything.
         if (auto* f = dynamic_cast<WinWidget*>(w)) {
             if (!f->rec || f->rec->IsChild()) return false;
+            // A window disabled by a modal box or dialog hands the activation
+            // on to that box, which comes to the front: the user who clicks
+            // the dialog, or a menu that closes over it, leaves the keys
+            // with what the program waits for.
+            if (f->rec->visible && !f->rec->destroying && !EnabledChain(f->rec)) {
+                const HWND holder = ModalOwner(f->rec->hwnd);
+                if (WindowRec* h = holder != f->rec->hwnd ? FromHandle(holder) : nullptr; h && h->widget && h->visible) {
+                    h->widget->raise();
+                    g_pendingActivation = holder;
+                    g_pendingSince = MonotonicMs();
+                    h->widget->activateWindow();
+                    return false;
+                }
+            }
             // Qt reporting the activation the layer asked for is no news, nor
             // is another window's while that request is on its way (Qt's own
             // activation of a window it shows); only the desktop's change of
@@ -816,6 +831,20 @@ void PlaceTopLevel(WinWidget* ww, const RECT& r) {
         ww->move(r.left, r.top);
         return;
     }
+    // A shown window the program moves is placed by its frame too (a window
+    // moved to 0,0 after it was shown keeps its title bar on the screen).
+    // Where the client area already is inside a known frame, the place is
+    // the one Qt reported back: only the size may change.
+    const QRect g = ww->geometry();
+    const bool reported = ww->frameGeometry() != g && g.x() == r.left && g.y() == r.top;
+    if (ManagedDesktop() && !reported) {
+        ww->resize(width, height);
+        if (QWindow* h = ww->windowHandle())
+            h->setFramePosition(QPoint(r.left, r.top));
+        else
+            ww->move(r.left, r.top);
+        return;
+    }
     ww->setGeometry(r.left, r.top, width, height);
 }
 
@@ -1012,7 +1041,15 @@ void SyncCursor(WindowRec* w, HCURSOR cursor) {
 void FocusWidget(WindowRec* w) {
     if (!w->widget) return;
     QWidget* target = w->widget->client;
-    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+    if (!target || !target->isVisible()) return;
+    target->setFocus(Qt::OtherFocusReason);
+    // The style marks the control with the focus (a button's dotted frame,
+    // a combo box's highlight) only in a window told that the focus moves
+    // by keys; a dialog's controls always show where the focus is.
+    if (w->kind != ControlKind::None) {
+        target->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+        target->update();
+    }
 }
 
 void ActivateWidget(WindowRec* w) {

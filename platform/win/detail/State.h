@@ -199,6 +199,14 @@ std::uint32_t HandleLocalId(HWND hwnd);
 HWND MakeHandle(std::uint32_t pid, std::uint32_t localId);
 std::vector<WindowRec*>& TopLevelWindows();  // creation order
 void ForEachWindow(const std::function<void(WindowRec*)>& fn);
+// The window a new modal box belongs to when it is asked for on behalf of
+// top: top itself while it takes input, else the window that holds its
+// modal loop now (its visible owned window last active, followed down the
+// chain while that one is disabled too). A box owned so stays above the
+// dialog it answers, and that dialog takes no input while the box is up.
+HWND ModalOwner(HWND top);
+// parent, or the window holding the modal loop over its top-level window.
+HWND ModalParent(HWND parent);
 
 ThreadQueue& CurrentQueue();
 ThreadQueue* QueueOf(DWORD threadId, bool create);

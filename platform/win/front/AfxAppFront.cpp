@@ -20,6 +20,17 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT) {
     HWND owner = nullptr;
     LPCSTR caption = "";
     if (g_applicationBox) g_applicationBox(&owner, &caption);
+    // A box asked for without an icon gets the application's usual one: a
+    // warning beside OK, a question beside Yes and No.
+    if ((type & MB_ICONMASK) == 0) {
+        switch (type & MB_TYPEMASK) {
+        case MB_OK:
+        case MB_OKCANCEL: type |= MB_ICONEXCLAMATION; break;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: type |= MB_ICONQUESTION; break;
+        default: break;
+        }
+    }
     return MessageBox(owner, text, caption, type);
 }
 

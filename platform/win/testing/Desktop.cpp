@@ -195,6 +195,18 @@ bool Desktop::DoubleClick(int x, int y) const {
                 "--repeat", "2", "--delay", "80", "1"});
 }
 
+bool Desktop::Drag(int x0, int y0, int x1, int y1) const {
+    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.05",
+                                  "mousedown", "1"};
+    for (int i = 1; i <= 4; ++i) {
+        for (const std::string& a : {std::string("sleep"), std::string("0.05"), std::string("mousemove"),
+                                     std::to_string(x0 + (x1 - x0) * i / 4), std::to_string(y0 + (y1 - y0) * i / 4)})
+            args.push_back(a);
+    }
+    for (const char* a : {"sleep", "0.05", "mouseup", "1"}) args.emplace_back(a);
+    return Run(args);
+}
+
 std::vector<TopWindow> Desktop::Windows() const {
     std::vector<TopWindow> out;
     Conn c(Name());

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,6 +164,212 @@ inline void BoxFromDialogAnswered(const Desktop& desktop, Program& program, cons
         return;
     }
     EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
+// The same box, but first the user clicks its dialog beside the box (as
+// one does who reaches for the dialog's field): the box must stay in front
+// of the dialog it answers, take the keys (Return answers it, not the
+// dialog), and no second box may come up; the dialog then answers Esc.
+inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, Program& program, const std::string& name,
+                                                        const std::vector<std::string>& openKeys,
+                                                        const std::string& typed, std::vector<std::string>& faults) {
+    const std::string what = name + ", the box for \"" + typed + "\" after a click on the dialog";
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<TopWindow> before = desktop.Windows();
+    desktop.Key("ctrl+a");
+    desktop.Type(typed);
+    desktop.Key("Return");
+    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!box) {
+        faults.push_back(what + ": no message box came up");
+        EndWithEscape(desktop, program, *dlg, what, faults);
+        return;
+    }
+    WaitButtons(desktop, *box);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const TopWindow& w : desktop.Windows())
+        if (w.id == box->id) box = w;
+    const Rect boxFrame{box->x - box->frameLeft, box->y - box->frameTop, box->x + box->width + box->frameRight,
+                        box->y + box->height + box->frameBottom};
+    const ScreenImage withBox = desktop.Grab();
+    // A point of the dialog's client area the box does not cover.
+    std::optional<std::pair<int, int>> beside;
+    for (const auto& [x, y] : {std::pair{dlg->x + 4, dlg->y + 4}, std::pair{dlg->x + dlg->width - 5, dlg->y + 4},
+                               std::pair{dlg->x + 4, dlg->y + dlg->height - 5},
+                               std::pair{dlg->x + dlg->width - 5, dlg->y + dlg->height - 5}})
+        if (x < boxFrame.left || x >= boxFrame.right || y < boxFrame.top || y >= boxFrame.bottom) {
+            beside = std::pair{x, y};
+            break;
+        }
+    const auto boxShown = [&] {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == box->id && w.mapped) return true;
+        return false;
+    };
+    if (beside) {
+        desktop.Click(beside->first, beside->second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // Only the box's caption may change (drawn active or not).
+        const ScreenImage after = desktop.Grab();
+        int changed = 0, all = 0;
+        for (int y = std::max(0, boxFrame.top); y < boxFrame.bottom && y < after.height; ++y)
+            for (int x = std::max(0, boxFrame.left); x < boxFrame.right && x < after.width; ++x, ++all)
+                changed += withBox.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) +
+                                          static_cast<std::size_t>(x)] !=
+                           after.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) +
+                                        static_cast<std::size_t>(x)];
+        if (all && changed * 4 > all) {
+            SavePng(after, "box-behind-dialog.png");
+            faults.push_back(what + ": the box went behind its dialog (box-behind-dialog.png)");
+        }
+    }
+    desktop.Key("Return");
+    if (!WaitFor([&] { return !boxShown(); }, 3000)) {
+        faults.push_back(what + ": Return did not answer \"" + box->title + "\"");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !boxShown(); }, 3000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int others = 0;
+    for (const TopWindow& w : desktop.Windows())
+        others += w.mapped && w.pid == program.Pid() && w.transient && w.id != dlg->id;
+    if (others > 0) {
+        faults.push_back(what + ": " + std::to_string(others) + " more boxes came up");
+        for (int i = 0; i < others; ++i) desktop.Key("Return");
+    }
+    if (!program.Running()) {
+        faults.push_back(what + ": the program ended");
+        return;
+    }
+    bool dialogShown = false;
+    for (const TopWindow& w : desktop.Windows()) dialogShown = dialogShown || (w.id == dlg->id && w.mapped);
+    if (!dialogShown) {
+        faults.push_back(what + ": answering the box closed the dialog too");
+        return;
+    }
+    EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
+// Print by keys (openKeys opens the print dialog; Return prints): the
+// strip of the window w where its prompt line or status bar is must say
+// something afterwards (where the file went), not go blank. The strip: the bottom `height` pixels of its client area,
+// left half.
+inline void PrintSaysWhere(const Desktop& desktop, Program& program, const TopWindow& w,
+                           const std::vector<std::string>& openKeys, std::vector<std::string>& faults, int height = 20) {
+    const Rect strip{w.x + 2, w.y + w.height - height, w.x + w.width / 2, w.y + w.height - 2};
+    const auto pixels = [&](const ScreenImage& shot) {
+        std::vector<std::uint32_t> v;
+        for (int y = std::max(0, strip.top); y < strip.bottom && y < shot.height; ++y)
+            for (int x = std::max(0, strip.left); x < strip.right && x < shot.width; ++x)
+                v.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                        static_cast<std::size_t>(x)]);
+        return v;
+    };
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back("print: no print dialog opened");
+        return;
+    }
+    desktop.Key("Return");
+    WaitFor([&] {
+        for (const TopWindow& t : desktop.Windows())
+            if (t.id == dlg->id && t.mapped) return false;
+        return true;
+    }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const ScreenImage after = desktop.Grab();
+    const std::vector<std::uint32_t> now = pixels(after);
+    const bool blank = !now.empty() && std::all_of(now.begin(), now.end(), [&](std::uint32_t p) { return p == now.front(); });
+    if (now.empty() || blank) {
+        SavePng(after, "print-silent.png");
+        faults.push_back("print: the window says nothing of where the print went (print-silent.png)");
+    }
+}
+
+// Every file under root with its size and time of change, to tell that
+// nothing was written.
+inline std::map<std::string, std::pair<std::uintmax_t, long long>> FilesUnder(const std::string& root) {
+    std::map<std::string, std::pair<std::uintmax_t, long long>> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const auto t = std::filesystem::last_write_time(it->path(), ec).time_since_epoch().count();
+        out[it->path().string()] = {it->file_size(ec), static_cast<long long>(t)};
+    }
+    return out;
+}
+
+// The dialog opened by keys, Tab pressed `tabs` times (round all its
+// controls), then Esc: the dialog must close, nothing under root may be
+// written (files named in `ignore` excepted), and opened again it must
+// look as it did the first time (no field lost or changed its text).
+inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
+                              const std::vector<std::string>& openKeys, const std::string& root,
+                              std::vector<std::string>& faults, int tabs = 24) {
+    const std::string what = name + ", Tab through it and Esc";
+    const auto before = FilesUnder(root);
+    const auto look = [&](const TopWindow& d) {
+        std::vector<std::uint32_t> v;
+        const ScreenImage shot = desktop.Grab();
+        for (int y = std::max(0, d.y); y < d.y + d.height && y < shot.height; ++y)
+            for (int x = std::max(0, d.x); x < d.x + d.width && x < shot.width; ++x)
+                v.push_back(shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                                        static_cast<std::size_t>(x)]);
+        return v;
+    };
+    const auto shown = [&](const TopWindow& d) {
+        for (const TopWindow& w : desktop.Windows())
+            if (w.id == d.id && w.mapped) return true;
+        return false;
+    };
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
+        return;
+    }
+    const std::vector<std::uint32_t> first = look(*dlg);
+    std::string keys;
+    for (int i = 0; i < tabs; ++i) keys += i ? " Tab" : "Tab";
+    desktop.Key(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    desktop.Key("Escape");
+    if (!WaitFor([&] { return !shown(*dlg); }, 3000)) {
+        SavePng(desktop.Grab(), "tab-trap.png");
+        faults.push_back(what + ": Esc after the Tabs left the dialog open (the focus is trapped; tab-trap.png)");
+        desktop.Key("alt+F4");
+        WaitFor([&] { return !shown(*dlg); }, 3000);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& [path, stamp] : FilesUnder(root)) {
+        const auto was = before.find(path);
+        if (was == before.end() || was->second != stamp) {
+            if (path.find("/xdg/") != std::string::npos || path.size() >= 4 && path.compare(path.size() - 4, 4, ".log") == 0)
+                continue;
+            faults.push_back(what + ": " + path + " was written");
+        }
+    }
+    auto again = OpenSettledDialog(desktop, program, openKeys);
+    if (!again) {
+        faults.push_back(what + ": the dialog did not open again");
+        return;
+    }
+    const std::vector<std::uint32_t> second = look(*again);
+    if (first.size() == second.size()) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) differ += first[i] != second[i];
+        // A caret blinks; a field's text is many more pixels.
+        if (differ * 100 > first.size() * 2) {
+            SavePng(desktop.Grab(), "tab-changed.png");
+            faults.push_back(what + ": opened again it looks otherwise (a field lost its text? tab-changed.png)");
+        }
+    }
+    EndWithEscape(desktop, program, *again, what, faults);
 }
 
 }  // namespace xtest

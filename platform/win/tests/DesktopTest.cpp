@@ -342,6 +342,152 @@ TEST_F(Desktop, ABoxRaisedByAClickInsideADialogAnswersItsButtonReturnEscAndSpace
     EXPECT_EQ(dlg.text, "12");
 }
 
+// The mapped windows whose title holds part.
+int CountShown(const std::string& part) {
+    int n = 0;
+    for (const xtest::TopWindow& w : g_desktop.Windows()) n += w.mapped && w.title.find(part) != std::string::npos;
+    return n;
+}
+
+// The frame a manager draws around a window, on the screen.
+xtest::Rect FrameOf(const xtest::TopWindow& w) {
+    return xtest::Rect{w.x - w.frameLeft, w.y - w.frameTop, w.x + w.width + w.frameRight, w.y + w.height + w.frameBottom};
+}
+
+bool Inside(const xtest::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+TEST_F(Desktop, ABoxStaysAboveTheDialogItAnswersWhenTheDialogIsClicked) {
+    // A refusal box raised from a dialog's OK, then a click on the dialog
+    // beside the box: the box stays in front, keeps the keys (Return, Esc
+    // answer it, not the dialog), and the dialog raises no second box.
+    Outer dlg(false);
+    std::vector<std::string> faults;
+    const INT_PTR r = RunWith(dlg, [&] {
+        if (!Shown("Outer Setup")) return Fault(faults, "the dialog never showed");
+        for (const char* answer : {"Return", "Escape"}) {
+            ClickControl("Outer Setup", IDOK);
+            if (!Shown("DesktopTest")) return Fault(faults, std::string("no box for the empty field (before ") + answer + ")");
+            const xtest::ScreenImage withBox = Settled();
+            const auto box = g_desktop.Find("DesktopTest");
+            const auto dialog = g_desktop.Find("Outer Setup");
+            if (!box || !dialog) return Fault(faults, "box or dialog not found");
+            const xtest::Rect boxFrame = FrameOf(*box);
+            // A point of the dialog's client area the box does not cover.
+            std::optional<POINT> beside;
+            for (const POINT p : {POINT{dialog->x + 4, dialog->y + 4}, POINT{dialog->x + dialog->width - 5, dialog->y + 4},
+                                  POINT{dialog->x + 4, dialog->y + dialog->height - 5},
+                                  POINT{dialog->x + dialog->width - 5, dialog->y + dialog->height - 5}})
+                if (!Inside(boxFrame, p.x, p.y)) {
+                    beside = p;
+                    break;
+                }
+            if (!beside) return Fault(faults, "the box covers the whole dialog");
+            g_desktop.Click(beside->x, beside->y);
+            const xtest::ScreenImage after = Settled();
+            // Only the box's caption may change (active or not).
+            if (Changed(withBox, after, boxFrame) > 0.25)
+                Fault(faults, std::string("a click on the dialog hid its box (before ") + answer + ")");
+            // Keys go to the box: the dialog, which waits for it, takes none.
+            g_desktop.Key(answer);
+            if (!Gone("DesktopTest")) {
+                Fault(faults, std::string("the box stays after ") + answer + " once its dialog was clicked");
+                for (int i = 0; i < 3 && CountShown("DesktopTest") > 0; ++i) {
+                    if (const auto b = g_desktop.Find("DesktopTest")) {
+                        const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *const_cast<xtest::TopWindow*>(&*b));
+                        if (!buttons.empty()) g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+                    }
+                    Gone("DesktopTest");
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (CountShown("DesktopTest") > 0) Fault(faults, std::string("a second box came up after ") + answer);
+            if (!g_desktop.Find("Outer Setup")) return Fault(faults, std::string(answer) + " for the box closed the dialog");
+        }
+        ClickControl("Outer Setup", kField);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        g_desktop.Type("3");
+        ClickControl("Outer Setup", IDOK);
+        if (!Gone("Outer Setup")) {
+            Fault(faults, "the dialog stays after OK with a value");
+            g_desktop.Key("alt+F4");
+        }
+    });
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.text, "3");
+}
+
+// A dialog with one control of each kind the keyboard reaches.
+class Kinds : public CDialog {
+public:
+    static constexpr int kRadio = 110, kCheck = 111;
+    Kinds() {
+        tmpl_.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+        tmpl_.caption = "Focus Marks";
+        tmpl_.cx = 200;
+        tmpl_.cy = 110;
+        tmpl_.items = {DlgEditText(kField, 10, 10, 100, 12, WS_TABSTOP),
+                       DlgAutoRadioButton("Radio", kRadio, 10, 28, 60, 10, WS_TABSTOP | WS_GROUP),
+                       DlgAutoCheckBox("Check", kCheck, 10, 44, 60, 10, WS_TABSTOP | WS_GROUP),
+                       DlgComboBox(kCombo, 10, 60, 100, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+                       DlgPushButton("More...", kMore, 120, 10, 60, 14, WS_TABSTOP),
+                       DlgDefPushButton("OK", IDOK, 40, 88, 50, 14, WS_TABSTOP),
+                       DlgPushButton("Cancel", IDCANCEL, 110, 88, 50, 14, WS_TABSTOP)};
+        m_lpDialogTemplate = &tmpl_;
+    }
+    BOOL OnInitDialog() override {
+        if (HWND c = ::win::GetDlgItem(m_hWnd, kCombo)) {
+            ::win::SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Solid"));
+            ::win::SendMessage(c, CB_SETCURSEL, 0, 0);
+        }
+        return CDialog::OnInitDialog();
+    }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+        if (id == kMore && code == static_cast<int>(CN_COMMAND) && !extra && !info) return TRUE;
+        return CDialog::OnCmdMsg(id, code, extra, info);
+    }
+    RECT Where(int id) {
+        RECT r{};
+        ::win::GetWindowRect(::win::GetDlgItem(m_hWnd, id), &r);
+        return r;
+    }
+
+private:
+    DialogTemplate tmpl_;
+};
+
+TEST_F(Desktop, TheControlWithTheKeyboardFocusShowsAMark) {
+    // Tab moved the focus to a button, a radio button, a check box or a
+    // combo box and nothing on the screen showed where it was.
+    Kinds dlg;
+    std::vector<std::string> faults;
+    std::map<int, RECT> where;
+    const INT_PTR r = RunWith(dlg, [&] {
+        if (!Shown("Focus Marks")) return Fault(faults, "the dialog never showed");
+        ClickControl("Focus Marks", kField);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int id : {Kinds::kRadio, Kinds::kCheck, kCombo, kMore}) where[id] = dlg.Where(id);
+        // Each control seen without the focus (the field has it), then
+        // with it, reached by Tab in the dialog's order.
+        const xtest::ScreenImage unfocused = Settled();
+        const struct {
+            int id;
+            const char* name;
+        } order[] = {{Kinds::kRadio, "radio button"}, {Kinds::kCheck, "check box"}, {kCombo, "combo box"}, {kMore, "push button"}};
+        for (const auto& c : order) {
+            g_desktop.Key("Tab");
+            const xtest::ScreenImage focused = Settled();
+            const RECT& w = where[c.id];
+            const xtest::Rect rect{w.left, w.top, w.right, w.bottom};
+            if (Changed(unfocused, focused, rect) == 0.0) Fault(faults, std::string("no focus mark on the ") + c.name);
+        }
+        g_desktop.Key("Escape");
+        if (!Gone("Focus Marks")) g_desktop.Key("alt+F4");
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
 TEST_F(Desktop, EscOnAnOpenDropDownListClosesTheListOnly) {
     // issue 89: Esc on an open list ended the whole dialog and lost its edits.
     Outer dlg(true);

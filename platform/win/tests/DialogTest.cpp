@@ -173,6 +173,37 @@ TEST_F(Fixture, FileDialogNameCheckCanRefuseAndDefaultExtensionIsAdded) {
     EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
 }
 
+TEST_F(Fixture, FileDialogRefusesByNameAPathLongerThanTheProgramTakes) {
+    // The name went cut to the program's 260 characters: another file, or
+    // none, opened without a word.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::current_path() / "filedialog-long";
+    fs::create_directories(dir);
+    const fs::path longFile = dir / (std::string(244, 'L') + ".imp");
+    std::ofstream(longFile) << "x";
+    ASSERT_GT(longFile.string().size(), 260u);
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    bool stayedOpen = false;
+    SetModalHook([&](HWND frame) {
+        SetDlgItemText(frame, edt1, longFile.string().c_str());
+        SimulateKeyPress(VK_RETURN);
+        wintest::Pump();
+        stayedOpen = IsWindowVisible(frame) != FALSE;
+        SimulateKeyPress(VK_ESCAPE);
+    });
+    CFileDialog open(TRUE, "imp", "*.imp", OFN_HIDEREADONLY, "(*.imp)|*.imp||");
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayedOpen) << "the refused name closed the dialog";
+    ASSERT_EQ(boxes.size(), 1u) << "a path too long was refused without a word";
+    EXPECT_NE(boxes[0].find(longFile.string()), std::string::npos) << boxes[0];
+    SetMessageBoxHook(nullptr);
+    SetModalHook(nullptr);
+}
+
 namespace {
 std::vector<std::pair<UINT, UINT>> g_scroll;  // (code, position)
 INT_PTR ScrollProc(HWND, UINT msg, WPARAM wp, LPARAM) {
@@ -254,18 +285,29 @@ TEST_F(Fixture, ComboBoxAndActivationAndChildCaptions) {
     DestroyWindow(b);
 }
 
-TEST_F(Fixture, HelpOpensAnInstalledFileAndOtherwiseNothing) {
+TEST_F(Fixture, HelpOpensAnInstalledFileAndOtherwiseSaysSoInABox) {
     namespace fs = std::filesystem;
-    std::vector<std::string> shown;
+    std::vector<std::string> shown, boxes;
     SetHelpViewer([&](const std::string& file, UINT, std::uintptr_t) { shown.push_back(file); });
+    SetMessageBoxHook([&](HWND, const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
     const fs::path dir = fs::current_path() / "help";
     fs::create_directories(dir);
     EXPECT_TRUE(WinHelp(nullptr, (dir / "none.hlp").string().c_str(), HELP_CONTENTS, 0));
     EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(boxes.size(), 1u) << "a help that is not installed says nothing";
+    EXPECT_NE(boxes[0].find("none.hlp"), std::string::npos) << boxes[0];
+    EXPECT_EQ(HtmlHelp(nullptr, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(boxes.size(), 2u);
     std::ofstream(dir / "pl.html") << "<html></html>";
     EXPECT_TRUE(WinHelp(nullptr, (dir / "pl.hlp").string().c_str(), HELP_CONTEXT, 14038));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (dir / "pl.html").string());
+    EXPECT_TRUE(WinHelp(nullptr, (dir / "pl.hlp").string().c_str(), HELP_QUIT, 0));
+    EXPECT_EQ(boxes.size(), 2u) << "a help shown, or quit, raises no box";
+    SetMessageBoxHook(nullptr);
     SetHelpViewer(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Paths.h"
 #include "platform/core/Process.h"
 #include "platform/win/Afx.h"
 #include "platform/win/AfxVisualManager.h"
@@ -622,12 +623,13 @@ TEST_F(Designer, PrintsEveryPageWithItsLabelsAndPageNumbers) {
     EXPECT_NE(second.find("2"), std::string::npos);
 }
 
-TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderBesideTheProgram) {
-    // issue 89: Open started in the working folder, as the designer folder
-    // (the program's folder and the designer's name) could not be made
-    // beside a program file of that very name.
+TEST_F(Designer, OpenAndSaveAsStartInTheDesignerFolderOfTheUsersData) {
+    // issue 89: Open started in the working folder. Then the designer
+    // folder was made inside the program's own folder, which a user may not
+    // write; it lies in the user's data folder (the root).
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(FileSystemTool::CFileSystemTool::GetCurAppDir()) / "FormDesigner.d";
+    const fs::path folder = plat::RootFolder() / "FormDesigner";
+    EXPECT_EQ(fs::path(FileSystemTool::CFileSystemTool::GetDesignerDir()), folder);
     ASSERT_NE(fs::current_path(), folder.parent_path()) << "the test would not tell the folders apart";
     ASSERT_TRUE(fs::is_directory(folder)) << "start-up made no designer folder";
     std::ofstream(folder / "start-here.rep") << "x";

@@ -7,13 +7,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -93,6 +97,9 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
         xtest::AnswerDialog(g_desktop, *program_, name, keys, faults, how);
     };
     answer("Help > About", {"alt+h", "a"}, box);
+    // No help is installed here: each help command says so in a box.
+    answer("Help > Manual Help", Expanded("alt+h", 0), box);
+    answer("Help (F1)", {"F1"}, box);
     answer("File > New (Ctrl+N)", {"ctrl+n"}, {});
     answer("File > Open (Ctrl+O)", {"ctrl+o"}, fileDialog);
     // Save of a new report asks for its name.
@@ -105,6 +112,15 @@ TEST_F(FormDesignerDesktop, EveryDialogAnsweredEachWayAndPageSetupsErrorBoxByIts
     answer("Insert > Page Header", {"alt+i", "Down", "Return"}, xtest::DialogAnswers{std::nullopt, -1, true, true});
     answer("Edit > Font", Expanded("alt+e", 5), {});
     answer("Print (Ctrl+P)", {"ctrl+p"}, {});
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Help > About", {"alt+h", "a"}},
+             {"File > New (Ctrl+N)", {"ctrl+n"}},
+             {"File > Open (Ctrl+O)", {"ctrl+o"}},
+             {"File > Save (Ctrl+S)", {"ctrl+s"}},
+             {"File > Page Setup", Expanded("alt+f", 4)},
+             {"Edit > Font", Expanded("alt+e", 5)},
+             {"Print (Ctrl+P)", {"ctrl+p"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
     ASSERT_TRUE(program_->Running()) << program_->Log();
     // Print's OK and Return printed into the print folder.
     int pdfs = 0;
@@ -213,6 +229,158 @@ TEST_F(FormDesignerDesktop, AfterAKeyboardMenusDialogTheNextDragDraws) {
         xtest::SavePng(drawn, "AfterAKeyboardMenusDialogTheNextDragDraws.png");
         ADD_FAILURE() << "the new label shows no text after Edit > Font and OK (" << text << " of its inside black)";
     }
+}
+
+// Whether the window w (by its id: a box may share the program's name)
+// is off the screen within ms.
+bool ShownGone(const xtest::TopWindow& w, int ms) {
+    return xtest::WaitFor(
+        [&] {
+            for (const xtest::TopWindow& t : g_desktop.Windows())
+                if (t.id == w.id && t.mapped) return false;
+            return true;
+        },
+        ms);
+}
+
+// The page: the bounding box of the view's white pixels.
+std::optional<xtest::Rect> PageOf(const xtest::ScreenImage& shot, const xtest::TopWindow& w) {
+    xtest::Rect r{1 << 30, 1 << 30, -1, -1};
+    for (int y = w.y + 120; y < w.y + w.height - 40 && y < shot.height; y += 2)
+        for (int x = w.x + 4; x < w.x + w.width - 24 && x < shot.width; x += 2)
+            if ((shot.At(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x);
+                r.bottom = std::max(r.bottom, y);
+            }
+    if (r.right < r.left + 300 || r.bottom < r.top + 200) return std::nullopt;
+    return r;
+}
+
+TEST_F(FormDesignerDesktop, TabAndEscInTextLabelPropertiesKeepTheTextAndFileExitAsksToClose) {
+    std::vector<std::string> faults;
+    const auto w = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(w);
+    const auto page = PageOf(g_desktop.Grab(), *w);
+    ASSERT_TRUE(page) << "no page on the screen";
+    // Draw > Text, then a drag on the page makes a label.
+    xtest::PressSteps(g_desktop, Expanded("alt+d", 2));
+    Pause(300);
+    const int x0 = page->left + 60, y0 = page->top + 60, x1 = page->left + 240, y1 = page->top + 120;
+    g_desktop.Drag(x0, y0, x1, y1);
+    Pause(500);
+    const auto openProperties = [&]() -> std::optional<xtest::TopWindow> {
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        g_desktop.DoubleClick((x0 + x1) / 2 + 30, (y0 + y1) / 2);
+        auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (dlg) {
+            xtest::WaitButtons(g_desktop, *dlg);
+            Pause(300);
+        }
+        return dlg;
+    };
+    // Tab through every control and round again, then Esc: the dialog goes.
+    auto dlg = openProperties();
+    ASSERT_TRUE(dlg) << "a double-click on the new label opened nothing";
+    Shot("text-label");
+    for (int i = 0; i < 16; ++i) g_desktop.Key("Tab");
+    g_desktop.Key("shift+Tab shift+Tab shift+Tab");
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        Shot("text-label-trapped");
+        faults.push_back("Esc after Tab through \"" + dlg->title + "\" left it open (the focus is trapped)");
+        g_desktop.Key("alt+F4");
+        g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    // Again, then OK by its button: the label keeps its text, as the saved
+    // report shows.
+    dlg = openProperties();
+    ASSERT_TRUE(dlg) << "the label's properties did not open again";
+    for (int i = 0; i < 16; ++i) g_desktop.Key("Tab");
+    std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    ASSERT_FALSE(buttons.empty());
+    // OK and Cancel are the bottom row's two right buttons.
+    std::sort(buttons.begin(), buttons.end(), [](const xtest::Rect& a, const xtest::Rect& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    const xtest::Rect ok = buttons.size() >= 2 ? buttons[buttons.size() - 2] : buttons.back();
+    g_desktop.Click(ok.CenterX(), ok.CenterY());
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        faults.push_back("OK after Tab left \"" + dlg->title + "\" open");
+        g_desktop.Key("alt+F4");
+    }
+    const std::string saved = root_ + "/label.rep";
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+s");
+    if (auto save = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+        xtest::WaitButtons(g_desktop, *save);
+        Pause(300);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(saved);
+        g_desktop.Key("Return");
+        g_desktop.WaitGone(save->title, 5000, program_->Pid());
+    }
+    std::string bytes;
+    if (std::FILE* f = std::fopen(saved.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    if (bytes.empty()) faults.push_back("the report was not saved to " + saved);
+    else if (bytes.find("Label") == std::string::npos) faults.push_back("Tab through the properties erased the label's text");
+    // The saved report's name is in the title and names its print.
+    if (!bytes.empty()) {
+        const auto w = g_desktop.Find(kTitle, program_->Pid());
+        if (!w || w->title.find("label.rep") == std::string::npos)
+            faults.push_back("the title does not name the report saved as label.rep: \"" + (w ? w->title : "") + "\"");
+        before = g_desktop.Windows();
+        g_desktop.Key("ctrl+p");
+        if (auto print = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+            xtest::WaitButtons(g_desktop, *print);
+            Pause(300);
+            g_desktop.Key("Return");
+            ShownGone(*print, 5000);
+        }
+        if (!xtest::WaitFor([&] { return std::filesystem::exists(root_ + "/print/label.pdf"); }, 5000))
+            faults.push_back("the print of label.rep is not print/label.pdf");
+    }
+
+    // File > Exit: the close request, which asks first; Esc keeps the
+    // program, OK ends it.
+    before = g_desktop.Windows();
+    xtest::PressSteps(g_desktop, {"alt+f", "x"});
+    auto ask = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    if (!ask) {
+        Shot("exit-inert");
+        faults.push_back("File > Exit (Alt+F X) did nothing");
+    } else {
+        xtest::WaitButtons(g_desktop, *ask);
+        Pause(300);
+        g_desktop.Key("Escape");
+        if (!ShownGone(*ask, 3000)) {
+            Shot("exit-question");
+            faults.push_back("Esc left the exit question \"" + ask->title + "\" open");
+            g_desktop.Key("alt+F4");
+            ShownGone(*ask, 3000);
+        }
+        Pause(300);
+        if (!program_->Running()) faults.push_back("Esc on the exit question ended the program");
+        before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"alt+f", "x"});
+        ask = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (!ask) {
+            faults.push_back("File > Exit did nothing the second time");
+        } else {
+            xtest::WaitButtons(g_desktop, *ask);
+            Pause(300);
+            g_desktop.Key("Return");
+            // The report is saved: no save question; the program ends.
+            for (int i = 0; i < 2 && program_->Wait(3000) == -1; ++i) g_desktop.Key("Return");
+            if (program_->Wait(10000) != 0) faults.push_back("File > Exit with OK did not end the program cleanly");
+        }
+    }
+    Report(faults);
 }
 
 }  // namespace
