@@ -1067,3 +1067,48 @@ TEST_F(SheetPartsTest, ABrimBentBackGivenANewRadiusIsThePartOfIt) {
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
     }
 }
+
+namespace {
+
+// The part turned by `degrees` in its plane about the origin: the root's
+// outline and holes, and where its flanges hang on it. Flanges on flanges
+// are drawn in their parents' own axes and do not change.
+PartDef Turned(PartDef p, double degrees) {
+    const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](Pt q) { return Pt{c * q.x - s * q.y, s * q.x + c * q.y}; };
+    FlangeDef& root = p.flanges.front();
+    for (Pt& q : root.outline) q = turn(q);
+    for (Hole& h : root.holes) {
+        const Pt at = turn({h.x, h.y});
+        h.x = at.x;
+        h.y = at.y;
+    }
+    for (FlangeDef& f : p.flanges)
+        if (f.parent == root.id) {
+            f.p2 = turn(f.p2);
+            f.v2 = turn(f.v2);
+        }
+    p.boxKnown = false;
+    p.what += " turned by " + Num(degrees) + " degrees";
+    return p;
+}
+
+}  // namespace
+
+// A part turned a little in its plane is the same part: the flanges hang on
+// their edges, not on the axes, and unfold to the same area. Turns of a
+// thousandth of a degree up to a few degrees used to be dropped as no turn,
+// the flange loaded skewed or the part refused.
+TEST_F(SheetPartsTest, APartTurnedInItsPlaneUnfoldsAsWhenSquare) {
+    const double turns[] = {0.001, -0.001, 0.01, 0.0573, 0.1, -0.5, 0.5, 1, -1, 2, 2.5625, -2.6, 3, 10};
+    const PartDef l = HoleByTheBend(3, 50, 4);
+    for (double d : turns)
+        if (!CheckCase(0, Turned(l, d))) return;
+    Gen g(20261220u);
+    for (int i = 0; i < 12; ++i) {
+        const int kind = g.I(0, 5);
+        PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
+        const double d = i % 3 == 0 ? g.U(-10, 10) : (g.Coin() ? 1 : -1) * std::pow(10, g.U(-3, 1));
+        if (!CheckCase(i, Turned(def, d))) return;
+    }
+}
