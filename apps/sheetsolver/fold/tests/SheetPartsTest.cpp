@@ -37,9 +37,24 @@ struct Pt {
     double x, y;
 };
 
+// A round hole (centre and radius, drawn counterclockwise unless cw) or,
+// where poly is given, a polygon hole drawn in the order of its corners.
 struct Hole {
     double x, y, r;
+    bool cw = false;
+    std::vector<Pt> poly;
 };
+
+double PolygonArea(const std::vector<Pt>& v) {
+    double a = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Pt u = v[i], w = v[(i + 1) % v.size()];
+        a += u.x * w.y - w.x * u.y;
+    }
+    return std::fabs(a) / 2;
+}
+
+double HoleArea(const Hole& h) { return h.poly.empty() ? kPi * h.r * h.r : PolygonArea(h.poly); }
 
 // One flange of the text part, in its own plane: a polygon outline, holes,
 // and the bend it hangs on.
@@ -81,9 +96,18 @@ std::string Text(const PartDef& p) {
               << " }\n";
         }
         s << "      }\n";
-        for (const Hole& h : f.holes)
-            s << "      Loop2d { 1 0\n        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
-              << " 0 6.283185307179586 }\n      }\n";
+        for (const Hole& h : f.holes) {
+            s << "      Loop2d { 1 0\n";
+            if (h.poly.empty())
+                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
+                  << (h.cw ? " 0 -6.283185307179586 }\n" : " 0 6.283185307179586 }\n");
+            for (std::size_t i = 0; i < h.poly.size(); ++i) {
+                const Pt a = h.poly[i], b = h.poly[(i + 1) % h.poly.size()];
+                s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " "
+                  << Num(b.y - a.y) << " }\n";
+            }
+            s << "      }\n";
+        }
         s << "    }\n  }\n";
     }
     s << "}\n";
@@ -100,7 +124,7 @@ double ExpectedArea(const PartDef& p) {
             a += u.x * v.y - v.x * u.y;
         }
         area += std::fabs(a) / 2;
-        for (const Hole& h : f.holes) area -= kPi * h.r * h.r;
+        for (const Hole& h : f.holes) area -= HoleArea(h);
         if (f.parent) {
             const double A = std::fabs(f.angle);
             const double setback = (f.radius + p.t) * std::tan(A / 2);
@@ -1110,5 +1134,85 @@ TEST_F(SheetPartsTest, APartTurnedInItsPlaneUnfoldsAsWhenSquare) {
         PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
         const double d = i % 3 == 0 ? g.U(-10, 10) : (g.Coin() ? 1 : -1) * std::pow(10, g.U(-3, 1));
         if (!CheckCase(i, Turned(def, d))) return;
+    }
+}
+
+namespace {
+
+// The area of a polygon's part with x < at (the strip's side of a line
+// x = at), clipped here corner by corner.
+double AreaLeftOf(const std::vector<Pt>& v, double at) {
+    std::vector<Pt> out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Pt a = v[i], b = v[(i + 1) % v.size()];
+        const bool ain = a.x < at, bin = b.x < at;
+        if (ain) out.push_back(a);
+        if (ain != bin) out.push_back({at, a.y + (b.y - a.y) * (at - a.x) / (b.x - a.x)});
+    }
+    return out.size() < 3 ? 0 : PolygonArea(out);
+}
+
+// The part of a hole on the side x < at.
+double HoleLeftOf(const Hole& h, double at) {
+    if (!h.poly.empty()) return AreaLeftOf(h.poly, at);
+    const double d = at - h.x;  // the line's distance beyond the centre
+    if (d >= h.r) return kPi * h.r * h.r;
+    if (d <= -h.r) return 0;
+    // The circular segment beyond the chord at distance |d| from the centre.
+    const double e = std::fabs(d), seg = h.r * h.r * std::acos(e / h.r) - e * std::sqrt(h.r * h.r - e * e);
+    return d < 0 ? seg : kPi * h.r * h.r - seg;
+}
+
+// A hole of the flange of HoleByTheBend (no hole in the root) whose near
+// side lies at x0 of the flange's own axes: round of radius r (either way
+// round), a square of side 2r, or a hexagon, drawn either way round.
+PartDef FlangeHole(double radius, double width, int shape, bool cw, double x0, double r) {
+    PartDef p = HoleByTheBend(radius, 50, 1, width);
+    p.flanges[0].holes.clear();
+    Hole h{x0 + r, width / 2, r, cw, {}};
+    if (shape == 1) h.poly = {{x0, width / 2 - r}, {x0 + 2 * r, width / 2 - r}, {x0 + 2 * r, width / 2 + r}, {x0, width / 2 + r}};
+    if (shape == 2)
+        for (int i = 0; i < 6; ++i)
+            h.poly.push_back({x0 + r + r * std::cos(kPi / 3 * i), width / 2 + r * std::sin(kPi / 3 * i)});
+    if (cw) std::reverse(h.poly.begin(), h.poly.end());
+    p.flanges[1].holes.push_back(h);
+    char what[160];
+    std::snprintf(what, sizeof what, "radius %g, flange %g wide, hole shape %d %s from %g of size %g", radius, width,
+                  shape, cw ? "clockwise" : "counterclockwise", x0, r);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of a flange across its far bend line (the tangent line, at the
+// outside setback from its bend edge), drawn either way round: the flat
+// keeps the flange's part of the hole beyond the line and the strip whole,
+// and so does its export. A hole drawn counterclockwise, as
+// text parts draw circles, was cut on the wrong side of the line: the two
+// pieces overlapped and the export cut the strip.
+TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
+    std::mt19937 rng(20261221u);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 16; ++i) {
+        const double t = 2, radius = i % 4 < 2 ? 3 : 4 + 4 * unit(rng), so = radius + t;
+        const double width = i % 2 ? 30 : 60, r = 1.5 + 2 * unit(rng);
+        const double x0 = so - 2 * r + 0.2 + (2 * r - 0.4) * unit(rng);
+        const PartDef def = FlangeHole(radius, width, i % 3, (i / 2) % 2 == 1, x0, r);
+        // The flat: the flange's part of the hole beyond the line is cut,
+        // the strip is whole.
+        const double expected = ExpectedArea(def) + HoleLeftOf(def.flanges[1].holes[0], so);
+        SCOPED_TRACE(def.what);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        OperationVisitor op(&part, nullptr);
+        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, def.what.c_str());
+            return;
+        }
     }
 }
