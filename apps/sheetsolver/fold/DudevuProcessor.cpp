@@ -415,7 +415,15 @@ Entity2d DudevuProcessor::FlatEntity(const Entity3d& e, int layer) const {
     } else if (type >= 2 && type <= 5 && s && e.EndPoint()) {
         const bool hasA = Develop(*s, &a);
         const bool hasB = Develop(*e.EndPoint(), &b);
-        if (!hasA && !hasB) {
+        if (!hasA && !hasB && type == 2) {
+            // A line along the axis: a bend line of a zone of inside
+            // radius 0, where the near and the far line both lie. It
+            // develops at the zone's start, its ends kept apart along the
+            // axis; the pairing moves the far one across the strip.
+            const double r = neutralRadius_;
+            a = bendFrame_.ToGlobal(Point3d(r, 0.0, bendFrame_.ToLocal(*s).z()));
+            b = bendFrame_.ToGlobal(Point3d(r, 0.0, bendFrame_.ToLocal(*e.EndPoint()).z()));
+        } else if (!hasA && !hasB) {
             a = bendFrame_.Origin();
             b = a;
         } else if (!hasA) {

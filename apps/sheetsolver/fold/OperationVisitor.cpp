@@ -284,6 +284,75 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     return true;
 }
 
+// Whether the child holds nothing on the strip's side of the line and
+// meets it in pieces, round a cut-out opened onto it.
+bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Entity2d& line) {
+    fold_detail::CutLine far;
+    fold_detail::Piece strip, child;
+    if (!fold_detail::MakeCutLine(line, &far) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, K, &child))
+        return false;
+    const double tol = Tol();
+    double stripSide = 0;
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E()})
+                if (std::fabs(far.Side(q)) > std::fabs(stripSide)) stripSide = far.Side(q);
+    if (std::fabs(stripSide) < tol) return false;
+    for (const fold_detail::Sub& s : child.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                if (far.Side(q) * stripSide > tol * std::fabs(stripSide)) return false;
+    int pieces = 0;
+    for (const fold_detail::Sub& s : child.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsLine() && e.IsBendLine() && std::fabs(far.Side(e.S())) < tol && std::fabs(far.Side(e.E())) < tol)
+                ++pieces;
+    return pieces > 1;
+}
+
+// Whether a cut-out of the piece has points strictly on both sides of the
+// line.
+bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
+    const Point2d o = *line.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*line.EndPoint() - o));
+    const Vector2d n(-d.y(), d.x());
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            bool before = false, beyond = false;
+            for (const fold_detail::Edge& e : c)
+                // Ends and inner points: an arc's bulge lies off its chord.
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = Across(q, o, n);
+                    before = before || a < -tol;
+                    beyond = beyond || a > tol;
+                }
+            if (before && beyond) return true;
+        }
+    return false;
+}
+
+// A cut-out of the child across the far line, where the strip meets the
+// child: the child is cut along the line with the cut-out's far part a
+// notch of its new edge, and the strip takes the cut-out's near part as a
+// notch of its far edge, as a parent's hole across the near line is
+// shared. False, nothing written, for any other shape.
+bool OpenChildCutOuts(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    fold_detail::Piece child, strip, cut;
+    if (!fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) || !fold_detail::ReadPiece(flat, B, &strip))
+        return false;
+    const Point2d e2 = *L2.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*L2.EndPoint() - e2));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(strip, e2, d, &lo, &hi)) return false;
+    const double depth = std::fabs(Across(*L1.StartPoint(), e2, Vector2d(-d.y(), d.x())));
+    const fold_detail::CutLine far{e2, d * -1.0};
+    if (!fold_detail::NotchAroundCutOuts(child, far, -hi, -lo, depth, 2, &cut, &strip)) return false;
+    return fold_detail::WritePiece(flat, K, &cut, 0) && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the strip is bounded by bend lines mated with P and (with a
 // child) with K: a pattern as the rebuild leaves it.
 bool StripMatedAround(ModelDb* flat, std::int32_t P, std::int32_t B, std::int32_t K) {
@@ -881,8 +950,24 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     ModelDb* flat = target_->FlatDb();
     int code = 0;
     if (K) {
-        code = ws->SplitFlange(&L2, K, 0, K, 3, 1);
-        if (code == 3 || forced) {
+        const bool ends = EndsOnLineInPieces(flat, K, B, L2);
+        const bool opened = !ends && OpenChildCutOuts(flat, B, K, L1, L2);
+        if (opened) {
+            code = 0;
+        } else if (ends) {
+            // The child already ends on the far line round a cut-out opened
+            // onto it (a pattern folded from its own flat): a cut or a join
+            // there would trace the opened cut-out as material. Its part in
+            // the strip, which comes from the bend as a polyline, is made
+            // the arc it was again.
+            code = 0;
+            fold_detail::Piece fitted;
+            if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
+                fold_detail::WritePiece(flat, B, &fitted, 0);
+        } else {
+            code = ws->SplitFlange(&L2, K, 0, K, 3, 1);
+        }
+        if (!ends && !opened && (code == 3 || forced)) {
             ws->JoinFlanges(K, B, K, 1, 1, 0);
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }

@@ -127,7 +127,9 @@ double ExpectedArea(const PartDef& p) {
         for (const Hole& h : f.holes) area -= HoleArea(h);
         if (f.parent) {
             const double A = std::fabs(f.angle);
-            const double setback = (f.radius + p.t) * std::tan(A / 2);
+            // The outside setback: to the mold lines' corner up to a right
+            // angle, the outside radius beyond it.
+            const double setback = (f.radius + p.t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
             const double allowance = A * (f.radius + f.k * p.t);
             area += f.width * (allowance - 2 * setback);
         }
@@ -273,7 +275,7 @@ void AddHoles(Gen& g, FlangeDef* f, double x0, double y0, double x1, double y1, 
     for (int i = 0; i < count * 4 && static_cast<int>(f->holes.size()) < count; ++i) {
         const double r = g.U(1, 4);
         if (x1 - x0 < 2 * r + 2 || y1 - y0 < 2 * r + 2) return;
-        const Hole h{g.U(x0 + r + 1, x1 - r - 1), g.U(y0 + r + 1, y1 - r - 1), r};
+        const Hole h{g.U(x0 + r + 1, x1 - r - 1), g.U(y0 + r + 1, y1 - r - 1), r, false, {}};
         bool clear = true;
         for (const Hole& o : f->holes) clear = clear && std::hypot(o.x - h.x, o.y - h.y) > o.r + h.r + 1;
         if (clear) f->holes.push_back(h);
@@ -510,6 +512,42 @@ public:
                 const foldtest::Box after = foldtest::ModelBox(*part.ModelDb());
                 for (int i = 0; i < 3; ++i) EXPECT_NEAR(after.hi[i] - after.lo[i], before.hi[i] - before.lo[i], 1e-6);
             }
+        }
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(def.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again";
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+    }
+
+    // The load alone: its flat area, bend lines mated where asked, its
+    // export, and the saved and reloaded part unfolded again.
+    void CheckLoad(const PartDef& def, double expected, bool mated) {
+        SCOPED_TRACE(def.what);
+        const std::string text = Text(def);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
+        const double rel = 1e-6 * expected;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        if (mated) ExpectBendLinesMated(part.FlatDb());
+        if (def.boxKnown) {
+            const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
+        }
+        {
+            OperationVisitor op(&part, nullptr);
+            const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u) << "no export";
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
         }
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
@@ -818,7 +856,7 @@ PartDef HoleByTheBend(double radius, double x, double r, double width = 60) {
     p.t = 2;
     FlangeDef root;
     root.outline = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
-    root.holes.push_back({x, 30, r});
+    root.holes.push_back({x, 30, r, false, {}});
     p.flanges.push_back(root);
     FlangeDef f;
     f.id = 2;
@@ -1139,30 +1177,6 @@ TEST_F(SheetPartsTest, APartTurnedInItsPlaneUnfoldsAsWhenSquare) {
 
 namespace {
 
-// The area of a polygon's part with x < at (the strip's side of a line
-// x = at), clipped here corner by corner.
-double AreaLeftOf(const std::vector<Pt>& v, double at) {
-    std::vector<Pt> out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const Pt a = v[i], b = v[(i + 1) % v.size()];
-        const bool ain = a.x < at, bin = b.x < at;
-        if (ain) out.push_back(a);
-        if (ain != bin) out.push_back({at, a.y + (b.y - a.y) * (at - a.x) / (b.x - a.x)});
-    }
-    return out.size() < 3 ? 0 : PolygonArea(out);
-}
-
-// The part of a hole on the side x < at.
-double HoleLeftOf(const Hole& h, double at) {
-    if (!h.poly.empty()) return AreaLeftOf(h.poly, at);
-    const double d = at - h.x;  // the line's distance beyond the centre
-    if (d >= h.r) return kPi * h.r * h.r;
-    if (d <= -h.r) return 0;
-    // The circular segment beyond the chord at distance |d| from the centre.
-    const double e = std::fabs(d), seg = h.r * h.r * std::acos(e / h.r) - e * std::sqrt(h.r * h.r - e * e);
-    return d < 0 ? seg : kPi * h.r * h.r - seg;
-}
-
 // A hole of the flange of HoleByTheBend (no hole in the root) whose near
 // side lies at x0 of the flange's own axes: round of radius r (either way
 // round), a square of side 2r, or a hexagon, drawn either way round.
@@ -1186,9 +1200,11 @@ PartDef FlangeHole(double radius, double width, int shape, bool cw, double x0, d
 }  // namespace
 
 // A hole of a flange across its far bend line (the tangent line, at the
-// outside setback from its bend edge), drawn either way round: the flat
-// keeps the flange's part of the hole beyond the line and the strip whole,
-// and so does its export. A hole drawn counterclockwise, as
+// outside setback from its bend edge), drawn either way round, is shared as
+// a parent's hole across the near line is: its far part a notch of the
+// flange's edge, its near part one of the strip's, the bend lines between
+// mated; the flat is that of the flanges less the whole hole, through the
+// edit, export and reload. A hole drawn counterclockwise, as
 // text parts draw circles, was cut on the wrong side of the line: the two
 // pieces overlapped and the export cut the strip.
 TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
@@ -1197,19 +1213,59 @@ TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
     for (int i = 0; i < 16; ++i) {
         const double t = 2, radius = i % 4 < 2 ? 3 : 4 + 4 * unit(rng), so = radius + t;
         const double width = i % 2 ? 30 : 60, r = 1.5 + 2 * unit(rng);
-        const double x0 = so - 2 * r + 0.2 + (2 * r - 0.4) * unit(rng);
+        const double ba = kPi / 2 * (radius + 0.44 * t);
+        // Across the line, its near part inside the flange and the strip.
+        const double x0lo = std::max({0.2, so - 2 * r + 0.2, so - ba + 0.2}), x0hi = so - 0.2;
+        const double x0 = x0lo + (x0hi - x0lo) * unit(rng);
         const PartDef def = FlangeHole(radius, width, i % 3, (i / 2) % 2 == 1, x0, r);
-        // The flat: the flange's part of the hole beyond the line is cut,
-        // the strip is whole.
-        const double expected = ExpectedArea(def) + HoleLeftOf(def.flanges[1].holes[0], so);
-        SCOPED_TRACE(def.what);
-        PartModel part(nullptr, nullptr);
-        ASSERT_EQ(foldtest::LoadPartText(part, Text(def)), 0);
-        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
-        OperationVisitor op(&part, nullptr);
-        const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
-        ASSERT_NE(id, 0u);
-        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+        Check(def, Text(def), ExpectedArea(def));
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, def.what.c_str());
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The part with each bend's sign turned now and then, and now and then a
+// sharp inside corner (inside radius 0): the flat takes the same outlines
+// and, for a radius 0, only the allowance of k times the thickness.
+PartDef SignsAndSharpBends(PartDef p, Gen& g) {
+    for (FlangeDef& f : p.flanges) {
+        if (!f.parent) continue;
+        if (g.Coin()) f.angle = -f.angle;
+        if (g.I(0, 2) == 0) f.radius = 0;
+    }
+    p.boxKnown = false;
+    p.what += " (signs and radii varied)";
+    return p;
+}
+
+}  // namespace
+
+// A bend of either sign with inside radius 0 unfolds to its flanges'
+// outlines joined by the allowance, on a flange as wide as its edge and on
+// a tab. A negative one had its bend lines developed to single points:
+// refused as wide as its edge, loaded as a tab without bend lines and
+// with no export.
+TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
+    for (double degrees : {90.0, -90.0, 45.0, -45.0, 135.0, -135.0})
+        for (double width : {60.0, 30.0}) {
+            PartDef def = HoleByTheBend(0, 50, 4, width);
+            def.flanges[1].angle = degrees * kPi / 180;
+            def.boxKnown = std::fabs(std::fabs(degrees) - 90) < 1e-9;
+            def.what += " at " + Num(degrees) + " degrees";
+            // Loaded, exported and reloaded; a Modify Bend of a sharp
+            // negative bend still leaves a model that does not unfold.
+            CheckLoad(def, ExpectedArea(def), true);
+            if (HasFailure()) return;
+        }
+    Gen g(20261222u);
+    for (int i = 0; i < 16; ++i) {
+        const int kind = g.I(0, 5);
+        const PartDef def = SignsAndSharpBends(kind < 2 ? Plate(g, g.I(1, 6)) : Shape(g, kind - 2), g);
+        CheckLoad(def, ExpectedArea(def), true);
         if (HasFailure()) {
             std::printf("fails at case %d: %s\n", i, def.what.c_str());
             return;
