@@ -284,6 +284,61 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
     return true;
 }
 
+// The strip's bend lines on the line cut where the other piece's bend
+// lines on it end: the spans facing a line of the other piece stay bend
+// lines (mated afterwards, one to one), those facing none (where the strip
+// runs on past the other piece's edge) become plain edges of the strip.
+// False, nothing written, when no line of the strip had to be cut.
+bool CutLineToFace(ModelDb* flat, std::int32_t B, std::int32_t other, const Entity2d& line) {
+    fold_detail::CutLine on;
+    fold_detail::Piece strip, facing;
+    if (!fold_detail::MakeCutLine(line, &on) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, other, &facing))
+        return false;
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && e.IsBendLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
+    };
+    std::vector<Point2d> ends;
+    std::vector<std::pair<double, double>> spans;
+    for (const fold_detail::Sub& sub : facing.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (onLine(e)) {
+                ends.push_back(e.S());
+                ends.push_back(e.E());
+                const double a = on.Abscissa(e.S()), b = on.Abscissa(e.E());
+                spans.push_back({std::min(a, b), std::max(a, b)});
+            }
+    if (spans.empty()) return false;
+    bool changed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            fold_detail::Loop parts;
+            if (onLine(e)) fold_detail::SplitEdgeAt(e, ends, &parts);
+            if (parts.size() < 2) {
+                out.push_back(e);
+                continue;
+            }
+            changed = true;
+            for (fold_detail::Edge part : parts) {
+                const double m = on.Abscissa(part.geom.PointAt(0.5));
+                bool faced = false;
+                for (const auto& span : spans) faced = faced || (m > span.first + tol && m < span.second - tol);
+                part.source = part.partner = part.written = 0;
+                part.partnerMode = 0;
+                if (!faced) {
+                    part.pointMode = 1;
+                    part.group = 0;
+                }
+                out.push_back(part);
+            }
+        }
+        sub.outline = out;
+    }
+    return changed && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
 // Whether the child holds nothing on the strip's side of the line and
 // meets it in pieces, round a cut-out opened onto it.
 bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Entity2d& line) {
@@ -830,6 +885,19 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
+        if (holds(mid) && (!holds(lo + d) || !holds(hi - d))) {
+            // A strip running on past P's edge (a flange wider than the
+            // edge it hangs on): P gives up its run-on beyond the line,
+            // which lies under the strip, and the strip's near line is cut
+            // where P's new edge ends, a plain edge beside P.
+            if (ws.SplitFlange(&L1, P, N1, 0, 2, 1) == 0) {
+                fold_detail::GiveFigures(flat, N1, P, true);
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+        }
         if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two

@@ -65,6 +65,7 @@ struct FlangeDef {
     std::vector<Pt> outline;
     std::vector<Hole> holes;
     double width = 0;  // along its bend line (0 for the root)
+    double edge = 0;   // its parent's edge under it, where shorter than width
 };
 
 struct PartDef {
@@ -131,7 +132,8 @@ double ExpectedArea(const PartDef& p) {
             // angle, the outside radius beyond it.
             const double setback = (f.radius + p.t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
             const double allowance = A * (f.radius + f.k * p.t);
-            area += f.width * (allowance - 2 * setback);
+            // Each side gives up its setback over its own edge on the line.
+            area += f.width * (allowance - setback) - (f.edge > 0 ? f.edge : f.width) * setback;
         }
     }
     return area;
@@ -1270,5 +1272,37 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
             std::printf("fails at case %d: %s\n", i, def.what.c_str());
             return;
         }
+    }
+}
+
+// A flange wider than its parent's edge, running on past one or both of
+// the edge's ends, on an edge of a plate (two at most, on opposite edges):
+// the flat is a T, the parent giving up its setback over its own edge only,
+// through the edit, export and reload. It used to be refused as a file in
+// the wrong format.
+TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
+    Gen g(20261223u);
+    for (int i = 0; i < 16; ++i) {
+        const Bending b = SomeBending(g, i % 2 == 0);
+        const double W = std::round(g.U(60, 160)), H = std::round(g.U(40, 120));
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        const int e = g.I(0, 3);
+        const int id = 2;
+        for (int side : {e, (e + 2) % 4}) {
+            if (side != e && g.Coin()) continue;
+            const double len = (side == 0 || side == 2) ? H : W;
+            // Past one end, the other or both, by 3 to 20.
+            const int ends = g.I(1, 3);
+            const double before = ends & 1 ? std::round(g.U(3, 20)) : 0, after = ends & 2 ? std::round(g.U(3, 20)) : 0;
+            const double l = std::round(g.U(b.Setback() + 8, b.Setback() + 40));
+            FlangeDef f = OnRootEdge(id + static_cast<int>(p.flanges.size()) - 1, side, W, H, -before,
+                                     len + before + after, l, (g.Coin() ? 1 : -1) * b.angle, b.r, b.k);
+            f.edge = len;
+            p.flanges.push_back(f);
+        }
+        p.what = "wide flanges on a " + Num(W) + " x " + Num(H) + " plate, edge " + std::to_string(e);
+        if (!CheckCase(i, p)) return;
     }
 }
