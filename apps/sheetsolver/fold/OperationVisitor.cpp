@@ -122,7 +122,10 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
         for (const fold_detail::Loop& c : s.cutouts) {
             bool before = false, beyond = false;
             for (const fold_detail::Edge& e : c)
-                for (const Point2d& q : {e.S(), e.E()}) {
+                // Ends and inner points: a circle starts and ends at one
+                // point, which may lie on the line.
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     const double u = Across(q, o, n);
                     before = before || u < -tol;
                     beyond = beyond || u > tol;
@@ -147,6 +150,22 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     const double a0 = Across(nearEdge.S(), o, near.dir), a1 = Across(nearEdge.E(), o, near.dir);
     if (std::fabs(std::max(a0, a1) - hi) > tol || std::fabs(std::min(a0, a1) - lo) > tol) return false;
     if (fold_detail::SplitPiece(pieceP, near, nullptr, 3, nearEdge.pointMode, &tags, &kept, &band) == 0) return false;
+    if (band.subs.size() != 1) {
+        // P runs on beyond the line beside the strip too, with its own
+        // material (relief slots beside a tab): only the span under the
+        // strip is cut, between the crossings there, paired.
+        std::vector<Point2d> selected;
+        for (const fold_detail::Crossing& x : fold_detail::Crossings(pieceP, near)) {
+            const double a = near.Abscissa(x.point);
+            if (a < lo - tol || a > hi + tol) continue;
+            if (!selected.empty() && std::fabs(near.Abscissa(selected.back()) - a) < tol) continue;
+            selected.push_back(x.point);
+        }
+        tags = 0;
+        if (selected.size() < 2 || selected.size() % 2 != 0 ||
+            fold_detail::SplitPiece(pieceP, near, &selected, 3, nearEdge.pointMode, &tags, &kept, &band) == 0)
+            return false;
+    }
     if (band.subs.size() != 1 || !band.subs[0].cutouts.empty()) return false;
     // The band lies over the strip only.
     for (const fold_detail::Edge& e : band.subs[0].outline)
@@ -161,16 +180,26 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     auto onNear = [&](const fold_detail::Edge& e) {
         return e.IsBendLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol;
     };
+    // The run is the shortest one round the loop that holds every edge on
+    // the line: a cut-out's far part lies between two of them, and the
+    // band's sides and far edge lie outside it, wherever the loop starts.
     const std::size_t m = b.size();
-    std::size_t first = m;
-    for (std::size_t i = 0; i < m && first == m; ++i)
-        if (onNear(b[i]) && !onNear(b[(i + m - 1) % m])) first = i;
-    if (first == m) return false;
-    std::size_t last = first;
-    for (std::size_t k = 1; k < m; ++k) {
-        const std::size_t i = (first + k) % m;
-        if (onNear(b[i])) last = i;
+    std::size_t first = m, last = m, shortest = m + 1;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (!onNear(b[i]) || onNear(b[(i + m - 1) % m])) continue;
+        std::size_t end = i, length = 0;
+        for (std::size_t k = 1; k < m; ++k)
+            if (onNear(b[(i + k) % m])) {
+                end = (i + k) % m;
+                length = k;
+            }
+        if (length < shortest) {
+            shortest = length;
+            first = i;
+            last = end;
+        }
     }
+    if (first == m) return false;
     fold_detail::Loop chain;
     for (std::size_t i = first;; i = (i + 1) % m) {
         fold_detail::Edge e = b[i];

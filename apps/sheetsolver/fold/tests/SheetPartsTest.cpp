@@ -1306,3 +1306,58 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
         if (!CheckCase(i, p)) return;
     }
 }
+
+// A hole of the root across a flange's near bend line, on any edge of the
+// plate (the bottom one is where the root's outline starts), under a
+// flange as wide as the edge or a tab with relief slots beside it, round or
+// a polygon, drawn either way round: the hole's near part stays a notch of
+// the root's edge, its far part becomes one of the strip's, and the flat is
+// that of the flanges less the whole hole, through the edit, export and
+// reload. The bottom edge and the relief slots were refused.
+TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
+    Gen g(20261224u);
+    for (int i = 0; i < 24; ++i) {
+        const Bending b = SomeBending(g, true);
+        const double so = b.Setback(), ba = kPi / 2 * (b.r + b.k * b.t);
+        const double W = std::round(g.U(80, 140)), H = std::round(g.U(60, 100));
+        const int e = i % 4;
+        const bool tab = i % 8 >= 4;
+        RootShape root(W, H);
+        const double len = (e == 0 || e == 2) ? H : W;
+        const double w = tab ? std::round(g.U(24, len - 30)) : len, a = tab ? std::round(g.U(12, len - w - 12)) : 0;
+        const double slot = 1, depth = so + 2;
+        if (tab) {
+            root.AddNotch(e, a - slot, a, depth);
+            root.AddNotch(e, a + w, a + w + slot, depth);
+        }
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, e, W, H, a, w, std::round(g.U(so + 8, so + 30)), b.angle, b.r, b.k));
+        // The hole in the edge's own terms: along the run, and inwards.
+        const EdgeRun run = root.Run(e);
+        double t0 = 0, t1 = 0;
+        root.RunSpan(e, a, a + w, &t0, &t1);
+        const double r = g.U(1.5, std::min(4.0, w / 2 - 3));
+        const double farMost = std::min(ba, so) - 0.5;
+        const double inLo = std::max(so - r + 0.2, so - farMost + r), inHi = so + r - 0.2;
+        const double in = inLo + (inHi - inLo) * g.U(0, 1), along = (t0 + t1) / 2;
+        auto at = [&](double dt, double din) {
+            return Pt{run.s.x + run.d.x * (along + dt) + run.n.x * (in + din),
+                      run.s.y + run.d.y * (along + dt) + run.n.y * (in + din)};
+        };
+        const Pt c = at(0, 0);
+        Hole h{c.x, c.y, r, g.Coin(), {}};
+        const int shape = g.I(0, 2);
+        if (shape == 1) h.poly = {at(-r, -r), at(r, -r), at(r, r), at(-r, r)};
+        if (shape == 2)
+            for (int k = 0; k < 6; ++k) h.poly.push_back(at(r * std::cos(kPi / 3 * k), r * std::sin(kPi / 3 * k)));
+        // The run goes counterclockwise round the root, its inward normal on
+        // its left: these corners run counterclockwise too.
+        if (h.cw) std::reverse(h.poly.begin(), h.poly.end());
+        p.flanges[0].holes.push_back(h);
+        p.what = std::string(tab ? "tab with relief slots" : "flange as wide as the edge") + " on edge " +
+                 std::to_string(e) + ", hole shape " + std::to_string(shape) + (h.cw ? " clockwise" : "");
+        if (!CheckCase(i, p)) return;
+    }
+}
