@@ -914,7 +914,24 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
-        if (holds(mid) && (!holds(lo + d) || !holds(hi - d))) {
+        // P holds nothing at an end of the strip however deep under the
+        // strip it is looked for, and no other bend's line of P is near:
+        // the strip runs on past P's own edge (a corner of P narrower than
+        // a right angle only narrows P at the line, and another strip at a
+        // corner takes P's material there).
+        auto endsBefore = [&](double a) {
+            for (double depth : {d, width / 4, width / 2, 3 * width / 4, width - d}) {
+                const Point2d q = *E1 + D * a + U * depth;
+                if (OutlineHolds(pieceP, q)) return false;
+                for (const fold_detail::Sub& sub : pieceP.subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine() && !(std::fabs(near.Side(e.S())) < Tol() && std::fabs(near.Side(e.E())) < Tol()) &&
+                            e.geom.Distance(q) < width)
+                            return false;
+            }
+            return true;
+        };
+        if (holds(mid) && (endsBefore(lo + d) || endsBefore(hi - d))) {
             // A strip running on past P's edge (a flange wider than the
             // edge it hangs on): P gives up its run-on beyond the line,
             // which lies under the strip, and the strip's near line is cut
