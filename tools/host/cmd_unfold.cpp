@@ -270,13 +270,19 @@ int Run(host::Context& ctx, const host::Args& args) {
             return host::kFailed;
         }
         int result;
+        std::string failure;
         {
             PartTextReader reader(&part);
             result = reader.Load(f);
+            failure = reader.Failure();
         }
         std::fclose(f);
         if (result == -1) {
             ctx.err << "unfold: " << input << ": Loaded file is in wrong format. File cannot be loaded!\n";
+            return host::kFailed;
+        }
+        if (result == -3) {
+            ctx.err << "unfold: " << input << ": " << failure << "\n";
             return host::kFailed;
         }
         if (result != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
@@ -630,17 +631,29 @@ int OperationVisitor::BuildFlat() {
     DudevuProcessor dudevu(target_);
     // The generation's own failure reports -1: a part that has no flat
     // pattern must not read as done.
-    if (!dudevu.Dudevu(0)) return -1;
+    failure_.clear();
+    if (!dudevu.Dudevu(0)) {
+        failure_ = "the flat pattern could not be developed from the folded part";
+        return -1;
+    }
     ModelDb* flat = target_->FlatDb();
     mode_ = 0;
     status_ = 0;
     exportPieces_.clear();
     Reset(kBeginFlange);
-    if (!flat->WalkFlange(this, 1, 0, 2)) return status_ == 9 ? -2 : -1;
+    if (!flat->WalkFlange(this, 1, 0, 2)) {
+        if (status_ == 9) return -2;
+        failure_ = "the flat pattern's flanges could not be walked";
+        return -1;
+    }
     if (!ReshapeAll()) return -1;
     target_->ModelDb()->Reset(7);
     FoldProcessor fold(target_);
-    return fold.Fold() ? 0 : -1;
+    if (!fold.Fold()) {
+        failure_ = "the part could not be folded again from its flat pattern";
+        return -1;
+    }
+    return 0;
 }
 
 bool OperationVisitor::RebuildFlat() {
@@ -680,7 +693,29 @@ bool OperationVisitor::ReshapeAll() {
             b.Buffer().GetBendValues(&R, &a, &NA);
         }
         status_ = ReshapeBend(id, R, A, NA, 1, 0);
-        if (status_ != 0) return false;
+        if (status_ != 0) {
+            // Named by the folded part's records, which follow the part's
+            // own flanges.
+            std::int32_t ref = 0, parentRef = 0;
+            {
+                FlangeHandle f(flat, id);
+                if (f.Id() > 0) ref = f.Buffer().Ref();
+            }
+            {
+                FlangeHandle b(flat, static_cast<std::int32_t>(parent));
+                const std::int32_t grand = b.Id() > 0 ? static_cast<std::int32_t>(b.Buffer().Parent()) : 0;
+                FlangeHandle g(flat, grand);
+                if (grand > 0 && g.Id() > 0) parentRef = g.Buffer().Ref();
+            }
+            const char* why = status_ == 3   ? "a bend line misses the flange it lies on"
+                              : status_ == 8 ? "the strip shares no bend line with its flanges"
+                              : status_ == 7 ? "its outside radius is below the thickness"
+                                             : "its records could not be written";
+            failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
+                       " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
+                       why;
+            return false;
+        }
     }
     // A parent with several strips is cut once for each: lines mated by an
     // earlier strip's build may have been written anew by a later one.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
@@ -22,8 +23,10 @@ public:
     OperationVisitor(PartModel* target, EscapeChecker* progress);
     ~OperationVisitor() override;
 
-    // 0 done or nothing to do, -1 failure, -2 stopped with Esc.
+    // 0 done or nothing to do, -1 failure (Failure() names what could not
+    // be built and where), -2 stopped with Esc.
     int BuildFlat();
+    const std::string& Failure() const { return failure_; }
     // 0 done, 7 refused (a positive-angle bend's radius below the new
     // thickness; its id goes to *bend), any other value a failure.
     int ChangeThickness(double thickness, std::int32_t* bend);
@@ -108,6 +111,7 @@ private:
 
     PartModel* target_;
     int status_ = 0;
+    std::string failure_;
     int mode_ = 0;
     EscapeChecker* progress_;
     std::uint32_t exportFlange_ = 0;

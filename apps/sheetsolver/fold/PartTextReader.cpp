@@ -153,7 +153,7 @@ int PartTextReader::Load(std::FILE* file) {
     }
     if (!part_->Root()) return 0;
     const int r = BuildModel(part_->Root());
-    if (r == -1) {
+    if (r == -1 || r == -3) {
         // A part that could not be built leaves no half-written model.
         owner_->ModelDb()->Reset(7);
         if (owner_->FlatDb()) owner_->FlatDb()->Reset(7);
@@ -170,7 +170,12 @@ int PartTextReader::BuildModel(Flange* root) {
     if (r != 0) return r;
     if (!ok_) return -1;
     OperationVisitor op(owner_, nullptr);
-    return op.BuildFlat();
+    const int built = op.BuildFlat();
+    if (built == -1) {
+        failure_ = "The part was read, but its flat pattern could not be built: " + op.Failure() + ".";
+        return -3;
+    }
+    return built;
 }
 
 int PartTextReader::BuildFlangeTree(Flange* flange) {

@@ -20,6 +20,7 @@
 
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -1360,4 +1361,37 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
                  std::to_string(e) + ", hole shape " + std::to_string(shape) + (h.cw ? " clockwise" : "");
         if (!CheckCase(i, p)) return;
     }
+}
+
+// A part read whole whose flat pattern cannot be made (a box whose four
+// flanges, each as wide as its edge, would overlap at the corners) is no
+// file in the wrong format: the load says the flat pattern could not be
+// built and at which flange, and leaves nothing in the model.
+TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
+    PartDef box;
+    box.flanges.push_back(Root(Rect(100, 60)));
+    for (int e = 0; e < 4; ++e) {
+        const double len = (e == 0 || e == 2) ? 60 : 100;
+        box.flanges.push_back(OnRootEdge(e + 2, e, 100, 60, 0, len, 30, kPi / 2, 3, 0.44));
+    }
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string text = Text(box);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    PartModel part(nullptr, nullptr);
+    int r = 0;
+    std::string failure;
+    {
+        PartTextReader reader(&part);
+        r = reader.Load(f);
+        failure = reader.Failure();
+    }
+    std::fclose(f);
+    EXPECT_EQ(r, -3);
+    EXPECT_NE(failure.find("flat pattern could not be built"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("part record"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("format"), std::string::npos) << failure;
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
 }
