@@ -57,12 +57,16 @@ bench: deps $(DEMO_BUILD)/build.ninja
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test
-# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500).
+# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500); then the fold engine's
+# seeded sheet-part families, their seeds moved by SOAK_SEED, with twenty
+# times their parts.
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
 soak: deps $(TEST_BUILD)/build.ninja
 	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target sheetsolver_fold_engine_test
+	cd $(TEST_BUILD) && FOLD_PARTS_SEED=$(SOAK_SEED) FOLD_SOAK_FACTOR=20 ctest -R '^sheetsolver_fold_engine_test$$' --output-on-failure --timeout 3600
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

@@ -168,11 +168,12 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
             return false;
     }
     if (band.subs.size() != 1 || !band.subs[0].cutouts.empty()) return false;
-    // The band lies over the strip only.
+    // The band lies along the strip only (it may run deeper than the
+    // strip is wide: only its edge on the line goes to the strip).
     for (const fold_detail::Edge& e : band.subs[0].outline)
         for (const Point2d& q : {e.S(), e.E()}) {
-            const double a = Across(q, o, near.dir), u = Across(q, o, n);
-            if (a < lo - tol || a > hi + tol || u > depth - tol) return false;
+            const double a = Across(q, o, near.dir);
+            if (a < lo - tol || a > hi + tol) return false;
         }
     // The band's outline from its first edge on the near line to its last,
     // in its own order, replaces the strip's near edge: the bend-line
@@ -218,6 +219,10 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     }
     const double c0 = Across(chain.front().S(), o, near.dir), c1 = Across(chain.back().E(), o, near.dir);
     if (std::fabs(c0 - a0) > tol || std::fabs(c1 - a1) > tol) return false;
+    // The cut-outs' far parts the strip takes lie inside it.
+    for (const fold_detail::Edge& e : chain)
+        for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+            if (Across(q, o, n) > depth - tol) return false;
     fold_detail::Piece strip = pieceB;
     fold_detail::Loop& target = strip.subs[0].outline;
     target.erase(target.begin() + nearAt);

@@ -608,6 +608,20 @@ TEST_F(SheetPartsTest, ATabNarrowerThanItsEdgeKeepsItsParentsMaterial) {
 
 namespace {
 
+// The seed and the number of parts of a seeded family: its own, or for a
+// soak run (make soak) its own moved by FOLD_PARTS_SEED and
+// FOLD_SOAK_FACTOR times as many parts.
+unsigned FamilySeed(unsigned own) {
+    const char* s = std::getenv("FOLD_PARTS_SEED");
+    return s ? own + static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : own;
+}
+
+int FamilyParts(int own) {
+    const char* s = std::getenv("FOLD_SOAK_FACTOR");
+    const long factor = s ? std::strtol(s, nullptr, 10) : 1;
+    return own * static_cast<int>(factor > 1 && factor < 1000 ? factor : 1);
+}
+
 // Seeds that failed once, kept; each runs as the generator runs it.
 const std::vector<unsigned> kFixedSeeds = {20261217u};
 
@@ -631,7 +645,7 @@ TEST_F(SheetPartsTest, EveryGeneratedPartUnfoldsToTheAreaOfItsFlanges) {
     unsigned seed = 20261218u;
     if (const char* s = std::getenv("FOLD_PARTS_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     std::printf("FOLD_PARTS_SEED=%u\n", seed);
-    RunSeed(this, seed, 40);
+    RunSeed(this, seed, FamilyParts(40));
 }
 
 TEST_F(SheetPartsTest, SeedsThatFailedOnce) {
@@ -1169,8 +1183,8 @@ TEST_F(SheetPartsTest, APartTurnedInItsPlaneUnfoldsAsWhenSquare) {
     const PartDef l = HoleByTheBend(3, 50, 4);
     for (double d : turns)
         if (!CheckCase(0, Turned(l, d))) return;
-    Gen g(20261220u);
-    for (int i = 0; i < 12; ++i) {
+    Gen g(FamilySeed(20261220u));
+    for (int i = 0; i < FamilyParts(12); ++i) {
         const int kind = g.I(0, 5);
         PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
         const double d = i % 3 == 0 ? g.U(-10, 10) : (g.Coin() ? 1 : -1) * std::pow(10, g.U(-3, 1));
@@ -1211,9 +1225,9 @@ PartDef FlangeHole(double radius, double width, int shape, bool cw, double x0, d
 // text parts draw circles, was cut on the wrong side of the line: the two
 // pieces overlapped and the export cut the strip.
 TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
-    std::mt19937 rng(20261221u);
+    std::mt19937 rng(FamilySeed(20261221u));
     std::uniform_real_distribution<double> unit(0, 1);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < FamilyParts(16); ++i) {
         const double t = 2, radius = i % 4 < 2 ? 3 : 4 + 4 * unit(rng), so = radius + t;
         const double width = i % 2 ? 30 : 60, r = 1.5 + 2 * unit(rng);
         const double ba = kPi / 2 * (radius + 0.44 * t);
@@ -1264,8 +1278,8 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
             CheckLoad(def, ExpectedArea(def), true);
             if (HasFailure()) return;
         }
-    Gen g(20261222u);
-    for (int i = 0; i < 16; ++i) {
+    Gen g(FamilySeed(20261222u));
+    for (int i = 0; i < FamilyParts(16); ++i) {
         const int kind = g.I(0, 5);
         const PartDef def = SignsAndSharpBends(kind < 2 ? Plate(g, g.I(1, 6)) : Shape(g, kind - 2), g);
         CheckLoad(def, ExpectedArea(def), true);
@@ -1282,8 +1296,8 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
 // through the edit, export and reload. It used to be refused as a file in
 // the wrong format.
 TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
-    Gen g(20261223u);
-    for (int i = 0; i < 16; ++i) {
+    Gen g(FamilySeed(20261223u));
+    for (int i = 0; i < FamilyParts(16); ++i) {
         const Bending b = SomeBending(g, i % 2 == 0);
         const double W = std::round(g.U(60, 160)), H = std::round(g.U(40, 120));
         PartDef p;
@@ -1316,8 +1330,8 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
 // that of the flanges less the whole hole, through the edit, export and
 // reload. The bottom edge and the relief slots were refused.
 TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
-    Gen g(20261224u);
-    for (int i = 0; i < 24; ++i) {
+    Gen g(FamilySeed(20261224u));
+    for (int i = 0; i < FamilyParts(24); ++i) {
         const Bending b = SomeBending(g, true);
         const double so = b.Setback(), ba = kPi / 2 * (b.r + b.k * b.t);
         const double W = std::round(g.U(80, 140)), H = std::round(g.U(60, 100));
