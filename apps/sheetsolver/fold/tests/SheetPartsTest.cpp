@@ -1375,6 +1375,19 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
                  std::to_string(e) + ", hole shape " + std::to_string(shape) + (h.cw ? " clockwise" : "");
         if (!CheckCase(i, p)) return;
     }
+    // The root's run-on beyond the line deeper than the strip is wide (a
+    // setback of 5 over an allowance of 4.84): the hexagon's far part, 0.96
+    // deep, still goes to the strip. It was refused.
+    PartDef deep;
+    deep.t = 3;
+    deep.flanges.push_back(Root(Rect(124, 77)));
+    deep.flanges.push_back(OnRootEdge(2, 0, 124, 77, 0, 77, 15, kPi / 2, 2, 0.36));
+    Hole hex{116.84678330266371, 38.5, 3.6, true, {}};
+    for (int k = 6; k-- > 0;)
+        hex.poly.push_back({hex.x + 3.6 * std::cos(kPi / 3 * k + kPi / 6), hex.y + 3.6 * std::sin(kPi / 3 * k + kPi / 6)});
+    deep.flanges[0].holes.push_back(hex);
+    deep.what = "hexagon across the near line, the run-on deeper than the strip";
+    CheckCase(0, deep);
 }
 
 // A part read whole whose flat pattern cannot be made (a box whose four
