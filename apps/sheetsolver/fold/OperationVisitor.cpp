@@ -1178,6 +1178,29 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
         return code;
     };
+    {
+        // A strip running on past P's edge (a flange wider than the edge it
+        // hangs on) is not reshaped here: its new lines would leave P where
+        // the strip runs past it. Refused as a bend exceeding the flange it
+        // is connected with, the part left as it was.
+        fold_detail::Piece p, b;
+        double a0 = 0, a1 = 0;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1)) {
+            const double d = NotchDepth();
+            auto pastP = [&](double a) {
+                for (double depth : {d, 1.0, 3.0}) {
+                    const Point2d q = O + D * a - U * depth;
+                    if (OutlineHolds(p, q)) return false;
+                    for (const fold_detail::Sub& sub : p.subs)
+                        for (const fold_detail::Edge& e : sub.outline)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3)
+                                return false;
+                }
+                return true;
+            };
+            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) return 3;
+        }
+    }
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
     N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) return fail(1);

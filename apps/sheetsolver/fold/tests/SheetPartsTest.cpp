@@ -1293,8 +1293,8 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
 // A flange wider than its parent's edge, running on past one or both of
 // the edge's ends, on an edge of a plate (two at most, on opposite edges):
 // the flat is a T, the parent giving up its setback over its own edge only,
-// through the edit, export and reload. It used to be refused as a file in
-// the wrong format.
+// through the export and reload. It used to be refused as a file in the
+// wrong format. Modify Bend does not reshape such a strip: it refuses.
 TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
     Gen g(FamilySeed(20261223u));
     for (int i = 0; i < FamilyParts(16); ++i) {
@@ -1318,7 +1318,22 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
             p.flanges.push_back(f);
         }
         p.what = "wide flanges on a " + Num(W) + " x " + Num(H) + " plate, edge " + std::to_string(e);
-        if (!CheckCase(i, p)) return;
+        const double expected = ExpectedArea(p);
+        CheckLoad(p, expected, true);
+        {
+            // A new radius is refused: the strip's new lines would leave the
+            // parent where the strip runs past it. The part stays as it was.
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            OperationVisitor op(&part, nullptr);
+            const double a = p.flanges[1].angle;
+            EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+        }
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, p.what.c_str());
+            return;
+        }
     }
 }
 
