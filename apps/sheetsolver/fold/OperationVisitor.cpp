@@ -182,9 +182,13 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     auto onNear = [&](const fold_detail::Edge& e) {
         return e.IsBendLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol;
     };
-    // The run is the shortest one round the loop that holds every edge on
-    // the line: a cut-out's far part lies between two of them, and the
-    // band's sides and far edge lie outside it, wherever the loop starts.
+    // The run holds every edge on the line and runs from the strip's
+    // near edge's start to its end: a cut-out's far part lies between two
+    // of them, and the band's sides and far edge lie outside it, wherever
+    // the loop starts. The run the other way round the loop starts and
+    // ends where a cut-out meets the line, however few edges it has (a
+    // hexagon's far part has more than the band's three sides); of the
+    // runs that fit, the shortest.
     const std::size_t m = b.size();
     std::size_t first = m, last = m, shortest = m + 1;
     for (std::size_t i = 0; i < m; ++i) {
@@ -195,7 +199,9 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
                 end = (i + k) % m;
                 length = k;
             }
-        if (length < shortest) {
+        const bool fits = std::fabs(Across(b[i].S(), o, near.dir) - a0) < tol &&
+                          std::fabs(Across(b[end].E(), o, near.dir) - a1) < tol;
+        if (fits && length < shortest) {
             shortest = length;
             first = i;
             last = end;

@@ -1403,6 +1403,20 @@ TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
     deep.flanges[0].holes.push_back(hex);
     deep.what = "hexagon across the near line, the run-on deeper than the strip";
     CheckCase(0, deep);
+    // A hexagon whose near part is a sliver 0.09 deep: its far part has
+    // five edges, more than the band's sides and far edge, and the strip's
+    // new near edge was taken the wrong way round the band. It was refused.
+    PartDef sliver;
+    sliver.t = 3;
+    sliver.flanges.push_back(Root(Rect(88, 74)));
+    sliver.flanges.push_back(OnRootEdge(2, 2, 88, 74, 0, 74, 35, kPi / 2, 6.75, 0.4));
+    Hole six{6.8385330338989467, 37, 3.4631246572453165, true, {}};
+    six.poly = {{3.839379104252223, 35.268437671377342},  {3.8393791042522252, 38.731562328622658},
+                {6.8385330338989467, 40.463124657245316}, {9.8376869635456696, 38.731562328622658},
+                {9.8376869635456696, 35.268437671377342}, {6.8385330338989467, 33.536875342754684}};
+    sliver.flanges[0].holes.push_back(six);
+    sliver.what = "hexagon across the near line, its near part a sliver";
+    CheckCase(1, sliver);
 }
 
 // A part read whole whose flat pattern cannot be made (a box whose four
