@@ -1370,8 +1370,13 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // band that is not one run of plain edges of P cannot be notched
         // here; cutting the joined piece instead would give the strip P's
         // material beside it, so the edit is refused.
+        // A hole of P already opened onto its edge under the strip (its far
+        // part a notch of the strip's near edge) leads P's edge out of the
+        // band and in again: the band is what P holds in it, a piece for
+        // each run, the hole's part in it going with it.
         if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
-            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))
+            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band) &&
+            !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
             return fail(3);
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
         if (!NB) return fail(1);

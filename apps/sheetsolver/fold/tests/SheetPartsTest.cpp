@@ -980,6 +980,33 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
     }
 }
 
+// A tab without relief slots over a hole across its near line given a new
+// neutral factor, the flange positions kept: the near line moves into the
+// parent (a larger factor) or into the strip (a smaller one) by half the
+// change of the allowance, the far line into the tab as far, and the flat
+// keeps its area, the hole whole (the parent's loss is the strip's gain).
+TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
+    struct Case {
+        double x, r, k;
+    } cases[] = {{95, 3, 0.46}, {95, 3, 0.40}, {94, 2, 0.5}, {96.5, 2.5, 0.48}, {93.5, 2, 0.3}};
+    for (const Case& c : cases) {
+        const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
+        SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        const double expected = ExpectedArea(before);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, 3, 1, kPi / 2, c.k, 0, 0, 0, 0, 0), 0);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
+
 namespace {
 
 // The ends of the 3D elements of one FLANGE record, sorted.
