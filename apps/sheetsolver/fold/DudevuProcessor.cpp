@@ -469,7 +469,15 @@ int DudevuProcessor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord*
                 kind = 1;
             } else if (isLine && flat.StartPoint() && flat.EndPoint() && prev.StartPoint() && prev.EndPoint()) {
                 const Point2d ps = *prev.StartPoint(), pe = *prev.EndPoint();
-                if (pointMode == 3) {
+                // Only a line on the axis is developed at the zone's start
+                // and moved across the strip here; a far line on the outer
+                // face develops where it lies, whichever line the loop
+                // visited before it (after an edit the loop may start
+                // anywhere).
+                Point3d developed;
+                const bool onAxis = e3.StartPoint() && e3.EndPoint() && !Develop(*e3.StartPoint(), &developed) &&
+                                    !Develop(*e3.EndPoint(), &developed);
+                if (pointMode == 3 && onAxis) {
                     Vector2d shift = (same(&ps, flat.StartPoint()) || same(flat.EndPoint(), &ps))
                                          ? Vector2d(pe.x() - ps.x(), pe.y() - ps.y())
                                          : Vector2d(ps.x() - pe.x(), ps.y() - pe.y());

@@ -528,7 +528,7 @@ public:
         std::fclose(f);
         ASSERT_EQ(read, 2);
         OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again";
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
     }
 
@@ -564,7 +564,7 @@ public:
         std::fclose(f);
         ASSERT_EQ(read, 2);
         OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again";
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
     }
 };
@@ -1300,16 +1300,16 @@ TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
             def.flanges[1].angle = degrees * kPi / 180;
             def.boxKnown = std::fabs(std::fabs(degrees) - 90) < 1e-9;
             def.what += " at " + Num(degrees) + " degrees";
-            // Loaded, exported and reloaded; a Modify Bend of a sharp
-            // negative bend still leaves a model that does not unfold.
-            CheckLoad(def, ExpectedArea(def), true);
+            // Loaded, exported, given its own bend values again, saved
+            // and reloaded.
+            Check(def, Text(def), ExpectedArea(def));
             if (HasFailure()) return;
         }
     Gen g(FamilySeed(20261222u));
     for (int i = 0; i < FamilyParts(16); ++i) {
         const int kind = g.I(0, 5);
         const PartDef def = SignsAndSharpBends(kind < 2 ? Plate(g, g.I(1, 6)) : Shape(g, kind - 2), g);
-        CheckLoad(def, ExpectedArea(def), true);
+        Check(def, Text(def), ExpectedArea(def));
         if (HasFailure()) {
             std::printf("fails at case %d: %s\n", i, def.what.c_str());
             return;
