@@ -1374,16 +1374,50 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // part a notch of the strip's near edge) leads P's edge out of the
         // band and in again: the band is what P holds in it, a piece for
         // each run, the hole's part in it going with it.
+        bool inPieces = false;
         if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
-            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band) &&
-            !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
-            return fail(3);
+            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
+            // The strip's part of the hole is kept only where the strip's
+            // change of length left it whole: a hole reaching over the
+            // strip's middle line, where that change was made, is not.
+            int across = 0;
+            fold_detail::Piece old;
+            if (fold_detail::ReadPiece(flat, B, &old))
+                for (const fold_detail::Sub& sub : old.subs)
+                    for (const fold_detail::Edge& e : sub.outline) {
+                        double s0 = 1e300, s1 = -1e300;
+                        for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                            s0 = std::min(s0, Across(q, O, U) - BAo / 2);
+                            s1 = std::max(s1, Across(q, O, U) - BAo / 2);
+                        }
+                        if (s0 < -tol && s1 > tol) ++across;
+                    }
+            if ((std::fabs(shift) > tol && across != 2) ||
+                !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
+                return fail(3);
+            inPieces = true;
+        }
+        double before = 0;
+        {
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+            before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+        }
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
         if (!NB) return fail(1);
         fold_detail::WritePiece(flat, NB, &band, kBendType);
         const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
         fold_detail::DropFlange(flat, NB);
         if (joined != 0) return fail(joined == 8 ? 8 : 1);
+        if (inPieces) {
+            // The band's pieces all joined the strip along P's old edge,
+            // the strip one piece of their area and its own; a piece left
+            // beside it would be material of P handed to the bend.
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != 1 ||
+                std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
+                return fail(3);
+        }
         if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);

@@ -987,17 +987,25 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
 // keeps its area, the hole whole (the parent's loss is the strip's gain).
 TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
     struct Case {
-        double x, r, k;
-    } cases[] = {{95, 3, 0.46}, {95, 3, 0.40}, {94, 2, 0.5}, {96.5, 2.5, 0.48}, {93.5, 2, 0.3}};
+        double x, r, k, radius;
+        int keep, code;
+    } cases[] = {
+        {95, 3, 0.46, 3, 0, 0},   {95, 3, 0.40, 3, 0, 0},   {94, 2, 0.5, 3, 0, 0},
+        {96.5, 2.5, 0.48, 3, 0, 0}, {93.5, 2, 0.3, 3, 0, 0},
+        // The outside kept, a larger radius: the strip changes its length in
+        // its middle, where this hole reaches over; refused, the part left
+        // as it was, rather than the hole's part in the strip cut there.
+        {96.5, 2.5, 0.44, 4, 1, 3},
+    };
     for (const Case& c : cases) {
         const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
-        SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k));
+        SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k) + ", radius " + std::to_string(c.radius));
         PartModel part(nullptr, nullptr);
         ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
         const double expected = ExpectedArea(before);
         const int lines = ExpectBendLinesMated(part.FlatDb());
         OperationVisitor op(&part, nullptr);
-        ASSERT_EQ(op.ModifyBend(2, 3, 1, kPi / 2, c.k, 0, 0, 0, 0, 0), 0);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.k, c.keep, 0, 0, 0, 0), c.code);
         EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
         OperationVisitor exporter(&part, nullptr);
