@@ -343,6 +343,7 @@ int Run(host::Context& ctx, const host::Args& args) {
                             "Operation canceled!"
                           : "Failed to modify part. Try to decrease value for Coordinate Tolerance and try again!";
             ctx.err << "refused: " << text << "\n";
+            if (!op.Failure().empty()) ctx.err << "refused: " << op.Failure() << "\n";
             return host::kFailed;
         }
     }

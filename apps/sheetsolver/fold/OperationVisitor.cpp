@@ -1204,7 +1204,11 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
                 }
                 return true;
             };
-            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) return 3;
+            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) {
+                failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and a strip wider "
+                           "than that edge keeps its bend values";
+                return 3;
+            }
         }
     }
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
@@ -1720,6 +1724,7 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
 int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor,
                                  int keep, int others, int sameRadius, int sameAngle, int sameFactor) {
     status_ = 1;
+    failure_.clear();
     if (!target_ || !target_->ModelDb() || !target_->FlatDb()) return status_;
     ModelDb* model = target_->ModelDb();
     ModelDb* flat = target_->FlatDb();

@@ -42,7 +42,8 @@ public:
     // 0 done (also after Esc), 3 a new bend edge leaves its flange, 4 another
     // bend lies in the way, 10 no flange beyond the bend to take material
     // from, 7 outside radius below the thickness, 9 stopped with Esc; any
-    // other value a failure (the part is left as it was).
+    // other value a failure (the part is left as it was). Where a refusal
+    // has a cause beyond its code, Failure() names it (else it is empty).
     int ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor, int keep,
                    int others, int sameRadius, int sameAngle, int sameFactor);
     // One bend of the flat pattern (its child flange, or the bend itself

@@ -1363,6 +1363,7 @@ TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
             OperationVisitor op(&part, nullptr);
             const double a = p.flanges[1].angle;
             EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_NE(op.Failure().find("runs on past the edge"), std::string::npos) << op.Failure();
             EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
         }
         if (HasFailure()) {
