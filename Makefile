@@ -57,8 +57,11 @@ bench: deps $(DEMO_BUILD)/build.ninja
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test
-# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500); then the automatic
-# unfold's generated shop parts, UNFOLD_SOAK_COUNT of them.
+# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500); then the other seeded
+# generators with many more seeds: the grid nester's jobs, the program forms
+# and generated shops, the automatic unfold's shop parts (UNFOLD_SOAK_COUNT of
+# them) and the fold engine's sheet-part families (their seeds moved by
+# SOAK_SEED, twenty times their parts).
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
 UNFOLD_SOAK_COUNT ?= 2000
@@ -75,6 +78,8 @@ soak: deps $(TEST_BUILD)/build.ninja
 	# The unfold's generated shop parts, every stop saved and resumed.
 	cd $(TEST_BUILD) && UNFOLD_GEN_FIRST=$(SOAK_SEED) UNFOLD_GEN_SEEDS=$(UNFOLD_SOAK_COUNT) \
 	  ctest --output-on-failure -R '^sheetsolver_checking_unfold_test$$'
+	# The fold engine's seeded sheet-part families.
+	cd $(TEST_BUILD) && FOLD_PARTS_SEED=$(SOAK_SEED) FOLD_SOAK_FACTOR=20 ctest -R '^sheetsolver_fold_engine_test$$' --output-on-failure --timeout 3600
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

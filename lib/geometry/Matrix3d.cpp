@@ -106,27 +106,32 @@ Matrix3d& Matrix3d::TranslatePoint(const Point2d& p) { return Translate(Vector2d
 
 namespace {
 
-// The matrix that RotateZ applies; the identity for a cosine of 1.
+// No turn only at a cosine of exactly 1 or a sine of exactly 0 on the near
+// side. The coordinate tolerance is a length: on 1 - cos it would drop every
+// turn below sqrt(2 tol) radians, 2.56 degrees at the application's 0.001,
+// and place a slightly turned flange skewed or not at all.
+bool NoTurn(double c, double s) { return c > 0.0 && (c == 1.0 || s == 0.0); }
+
+// The matrix that RotateZ applies; the identity for no turn.
 Matrix3d ZTurn(double angle) {
     const double c = std::cos(angle);
-    if (NearlyEqual(c, 1.0, GlobalCoordTolerance)) return Matrix3d();
     const double s = std::sin(angle);
+    if (NoTurn(c, s)) return Matrix3d();
     return Matrix3d(c, s, 0, -s, c, 0, 0, 0, 1);
 }
 
 // The turn from direction a to direction b; the identity when they agree.
 Matrix3d TurnBetween(const Vector2d& a, const Vector2d& b) {
     const double c = CosAngle2d(a, b);
-    if (NearlyEqual(c, 1.0, GlobalCoordTolerance)) return Matrix3d();
     const double s = SinAngle2d(a, b);
+    if (NoTurn(c, s)) return Matrix3d();
     return Matrix3d(c, -s, 0, s, c, 0, 0, 0, 1);
 }
 
 }  // namespace
 
 Matrix3d& Matrix3d::RotateZ(double angle) {
-    const double c = std::cos(angle);
-    if (NearlyEqual(c, 1.0, GlobalCoordTolerance)) return *this;
+    if (NoTurn(std::cos(angle), std::sin(angle))) return *this;
     *this = *this * ZTurn(angle);
     return *this;
 }
@@ -138,8 +143,7 @@ Matrix3d& Matrix3d::RotateAbout(const Point2d& p, double angle) {
 }
 
 Matrix3d& Matrix3d::RotateBetween(const Vector2d& a, const Vector2d& b) {
-    const double c = CosAngle2d(a, b);
-    if (NearlyEqual(c, 1.0, GlobalCoordTolerance)) return *this;
+    if (NoTurn(CosAngle2d(a, b), SinAngle2d(a, b))) return *this;
     *this = *this * TurnBetween(a, b);
     return *this;
 }

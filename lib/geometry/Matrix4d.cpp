@@ -227,7 +227,10 @@ Matrix4d RotationXYZ4d(double ax, double ay, double az) {
 Matrix4d RotationCosSin4d(double c, double s, Vector3d& a) {
     // A sine of 0 is no turn or a half turn. The half turn used to come out as
     // the identity, so a view turned by pi did not move; it is built here.
-    if (NearlyEqual(s, 0.0, GlobalCoordTolerance) && c > 0.0) return Matrix4d();
+    // No turn only at a cosine of exactly 1 (or a sine of exactly 0 on the
+    // near side): a bend a twentieth of a degree off its nominal angle still
+    // turns its flange by that rest.
+    if (c > 0.0 && (c == 1.0 || s == 0.0)) return Matrix4d();
     if (a.LengthSquared() == 0.0) return Matrix4d();
     a.Normalize();
     const double x = a.x(), y = a.y(), z = a.z();

@@ -270,13 +270,19 @@ int Run(host::Context& ctx, const host::Args& args) {
             return host::kFailed;
         }
         int result;
+        std::string failure;
         {
             PartTextReader reader(&part);
             result = reader.Load(f);
+            failure = reader.Failure();
         }
         std::fclose(f);
         if (result == -1) {
             ctx.err << "unfold: " << input << ": Loaded file is in wrong format. File cannot be loaded!\n";
+            return host::kFailed;
+        }
+        if (result == -3) {
+            ctx.err << "unfold: " << input << ": " << failure << "\n";
             return host::kFailed;
         }
         if (result != 0) {
@@ -337,6 +343,7 @@ int Run(host::Context& ctx, const host::Args& args) {
                             "Operation canceled!"
                           : "Failed to modify part. Try to decrease value for Coordinate Tolerance and try again!";
             ctx.err << "refused: " << text << "\n";
+            if (!op.Failure().empty()) ctx.err << "refused: " << op.Failure() << "\n";
             return host::kFailed;
         }
     }

@@ -582,14 +582,15 @@ int PartFiles::LoadPartText(const std::string& fileName) {
     std::fclose(file);
     Status(0);
     if (result < 0) {
-        // -1: nothing was written. Esc or a failed flat build leave a part
-        // half made: the previous one comes back, its flat pattern to be
-        // built again.
+        // -1: nothing was written. Esc or a failed flat build (-3, the part
+        // read whole) leave a part half made: the previous one comes back,
+        // its flat pattern to be built again.
         if (result != -1) {
             backup.Restore();
             if (model_->FlatDb()) model_->FlatDb()->Reset(7);
         }
         if (result == -1) fd::ErrorBox(owner, fd::Text(2030));
+        if (result == -3) fd::ErrorBox(owner, reader.Failure());
         return 0;
     }
     modelSaved_ = 0;

@@ -415,7 +415,15 @@ Entity2d DudevuProcessor::FlatEntity(const Entity3d& e, int layer) const {
     } else if (type >= 2 && type <= 5 && s && e.EndPoint()) {
         const bool hasA = Develop(*s, &a);
         const bool hasB = Develop(*e.EndPoint(), &b);
-        if (!hasA && !hasB) {
+        if (!hasA && !hasB && type == 2) {
+            // A line along the axis: a bend line of a zone of inside
+            // radius 0, where the near and the far line both lie. It
+            // develops at the zone's start, its ends kept apart along the
+            // axis; the pairing moves the far one across the strip.
+            const double r = neutralRadius_;
+            a = bendFrame_.ToGlobal(Point3d(r, 0.0, bendFrame_.ToLocal(*s).z()));
+            b = bendFrame_.ToGlobal(Point3d(r, 0.0, bendFrame_.ToLocal(*e.EndPoint()).z()));
+        } else if (!hasA && !hasB) {
             a = bendFrame_.Origin();
             b = a;
         } else if (!hasA) {
@@ -461,7 +469,15 @@ int DudevuProcessor::VisitElement(::ModelDb* db, std::int32_t id, ElementRecord*
                 kind = 1;
             } else if (isLine && flat.StartPoint() && flat.EndPoint() && prev.StartPoint() && prev.EndPoint()) {
                 const Point2d ps = *prev.StartPoint(), pe = *prev.EndPoint();
-                if (pointMode == 3) {
+                // Only a line on the axis is developed at the zone's start
+                // and moved across the strip here; a far line on the outer
+                // face develops where it lies, whichever line the loop
+                // visited before it (after an edit the loop may start
+                // anywhere).
+                Point3d developed;
+                const bool onAxis = e3.StartPoint() && e3.EndPoint() && !Develop(*e3.StartPoint(), &developed) &&
+                                    !Develop(*e3.EndPoint(), &developed);
+                if (pointMode == 3 && onAxis) {
                     Vector2d shift = (same(&ps, flat.StartPoint()) || same(flat.EndPoint(), &ps))
                                          ? Vector2d(pe.x() - ps.x(), pe.y() - ps.y())
                                          : Vector2d(ps.x() - pe.x(), ps.y() - pe.y());

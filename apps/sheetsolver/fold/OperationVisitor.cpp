@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
@@ -122,7 +123,10 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
         for (const fold_detail::Loop& c : s.cutouts) {
             bool before = false, beyond = false;
             for (const fold_detail::Edge& e : c)
-                for (const Point2d& q : {e.S(), e.E()}) {
+                // Ends and inner points: a circle starts and ends at one
+                // point, which may lie on the line.
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
                     const double u = Across(q, o, n);
                     before = before || u < -tol;
                     beyond = beyond || u > tol;
@@ -147,12 +151,29 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     const double a0 = Across(nearEdge.S(), o, near.dir), a1 = Across(nearEdge.E(), o, near.dir);
     if (std::fabs(std::max(a0, a1) - hi) > tol || std::fabs(std::min(a0, a1) - lo) > tol) return false;
     if (fold_detail::SplitPiece(pieceP, near, nullptr, 3, nearEdge.pointMode, &tags, &kept, &band) == 0) return false;
+    if (band.subs.size() != 1) {
+        // P runs on beyond the line beside the strip too, with its own
+        // material (relief slots beside a tab): only the span under the
+        // strip is cut, between the crossings there, paired.
+        std::vector<Point2d> selected;
+        for (const fold_detail::Crossing& x : fold_detail::Crossings(pieceP, near)) {
+            const double a = near.Abscissa(x.point);
+            if (a < lo - tol || a > hi + tol) continue;
+            if (!selected.empty() && std::fabs(near.Abscissa(selected.back()) - a) < tol) continue;
+            selected.push_back(x.point);
+        }
+        tags = 0;
+        if (selected.size() < 2 || selected.size() % 2 != 0 ||
+            fold_detail::SplitPiece(pieceP, near, &selected, 3, nearEdge.pointMode, &tags, &kept, &band) == 0)
+            return false;
+    }
     if (band.subs.size() != 1 || !band.subs[0].cutouts.empty()) return false;
-    // The band lies over the strip only.
+    // The band lies along the strip only (it may run deeper than the
+    // strip is wide: only its edge on the line goes to the strip).
     for (const fold_detail::Edge& e : band.subs[0].outline)
         for (const Point2d& q : {e.S(), e.E()}) {
-            const double a = Across(q, o, near.dir), u = Across(q, o, n);
-            if (a < lo - tol || a > hi + tol || u > depth - tol) return false;
+            const double a = Across(q, o, near.dir);
+            if (a < lo - tol || a > hi + tol) return false;
         }
     // The band's outline from its first edge on the near line to its last,
     // in its own order, replaces the strip's near edge: the bend-line
@@ -161,16 +182,32 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     auto onNear = [&](const fold_detail::Edge& e) {
         return e.IsBendLine() && std::fabs(Across(e.S(), o, n)) < tol && std::fabs(Across(e.E(), o, n)) < tol;
     };
+    // The run holds every edge on the line and runs from the strip's
+    // near edge's start to its end: a cut-out's far part lies between two
+    // of them, and the band's sides and far edge lie outside it, wherever
+    // the loop starts. The run the other way round the loop starts and
+    // ends where a cut-out meets the line, however few edges it has (a
+    // hexagon's far part has more than the band's three sides); of the
+    // runs that fit, the shortest.
     const std::size_t m = b.size();
-    std::size_t first = m;
-    for (std::size_t i = 0; i < m && first == m; ++i)
-        if (onNear(b[i]) && !onNear(b[(i + m - 1) % m])) first = i;
-    if (first == m) return false;
-    std::size_t last = first;
-    for (std::size_t k = 1; k < m; ++k) {
-        const std::size_t i = (first + k) % m;
-        if (onNear(b[i])) last = i;
+    std::size_t first = m, last = m, shortest = m + 1;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (!onNear(b[i]) || onNear(b[(i + m - 1) % m])) continue;
+        std::size_t end = i, length = 0;
+        for (std::size_t k = 1; k < m; ++k)
+            if (onNear(b[(i + k) % m])) {
+                end = (i + k) % m;
+                length = k;
+            }
+        const bool fits = std::fabs(Across(b[i].S(), o, near.dir) - a0) < tol &&
+                          std::fabs(Across(b[end].E(), o, near.dir) - a1) < tol;
+        if (fits && length < shortest) {
+            shortest = length;
+            first = i;
+            last = end;
+        }
     }
+    if (first == m) return false;
     fold_detail::Loop chain;
     for (std::size_t i = first;; i = (i + 1) % m) {
         fold_detail::Edge e = b[i];
@@ -188,6 +225,10 @@ bool TrimAcrossCutOuts(ModelDb* flat, std::int32_t P, std::int32_t B, const fold
     }
     const double c0 = Across(chain.front().S(), o, near.dir), c1 = Across(chain.back().E(), o, near.dir);
     if (std::fabs(c0 - a0) > tol || std::fabs(c1 - a1) > tol) return false;
+    // The cut-outs' far parts the strip takes lie inside it.
+    for (const fold_detail::Edge& e : chain)
+        for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+            if (Across(q, o, n) > depth - tol) return false;
     fold_detail::Piece strip = pieceB;
     fold_detail::Loop& target = strip.subs[0].outline;
     target.erase(target.begin() + nearAt);
@@ -282,6 +323,130 @@ bool KeepCrossingsIn(FoldWorkSet* ws, ModelDb* flat, std::int32_t P, const Entit
         ws->PointList()->Append(&h.at);
     }
     return true;
+}
+
+// The strip's bend lines on the line cut where the other piece's bend
+// lines on it end: the spans facing a line of the other piece stay bend
+// lines (mated afterwards, one to one), those facing none (where the strip
+// runs on past the other piece's edge) become plain edges of the strip.
+// False, nothing written, when no line of the strip had to be cut.
+bool CutLineToFace(ModelDb* flat, std::int32_t B, std::int32_t other, const Entity2d& line) {
+    fold_detail::CutLine on;
+    fold_detail::Piece strip, facing;
+    if (!fold_detail::MakeCutLine(line, &on) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, other, &facing))
+        return false;
+    const double tol = Tol();
+    auto onLine = [&](const fold_detail::Edge& e) {
+        return e.IsLine() && e.IsBendLine() && std::fabs(on.Side(e.S())) < tol && std::fabs(on.Side(e.E())) < tol;
+    };
+    std::vector<Point2d> ends;
+    std::vector<std::pair<double, double>> spans;
+    for (const fold_detail::Sub& sub : facing.subs)
+        for (const fold_detail::Edge& e : sub.outline)
+            if (onLine(e)) {
+                ends.push_back(e.S());
+                ends.push_back(e.E());
+                const double a = on.Abscissa(e.S()), b = on.Abscissa(e.E());
+                spans.push_back({std::min(a, b), std::max(a, b)});
+            }
+    if (spans.empty()) return false;
+    bool changed = false;
+    for (fold_detail::Sub& sub : strip.subs) {
+        fold_detail::Loop out;
+        for (const fold_detail::Edge& e : sub.outline) {
+            fold_detail::Loop parts;
+            if (onLine(e)) fold_detail::SplitEdgeAt(e, ends, &parts);
+            if (parts.size() < 2) {
+                out.push_back(e);
+                continue;
+            }
+            changed = true;
+            for (fold_detail::Edge part : parts) {
+                const double m = on.Abscissa(part.geom.PointAt(0.5));
+                bool faced = false;
+                for (const auto& span : spans) faced = faced || (m > span.first + tol && m < span.second - tol);
+                part.source = part.partner = part.written = 0;
+                part.partnerMode = 0;
+                if (!faced) {
+                    part.pointMode = 1;
+                    part.group = 0;
+                }
+                out.push_back(part);
+            }
+        }
+        sub.outline = out;
+    }
+    return changed && fold_detail::WritePiece(flat, B, &strip, 0);
+}
+
+// Whether the child holds nothing on the strip's side of the line and
+// meets it in pieces, round a cut-out opened onto it.
+bool EndsOnLineInPieces(ModelDb* flat, std::int32_t K, std::int32_t B, const Entity2d& line) {
+    fold_detail::CutLine far;
+    fold_detail::Piece strip, child;
+    if (!fold_detail::MakeCutLine(line, &far) || !fold_detail::ReadPiece(flat, B, &strip) ||
+        !fold_detail::ReadPiece(flat, K, &child))
+        return false;
+    const double tol = Tol();
+    double stripSide = 0;
+    for (const fold_detail::Sub& s : strip.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E()})
+                if (std::fabs(far.Side(q)) > std::fabs(stripSide)) stripSide = far.Side(q);
+    if (std::fabs(stripSide) < tol) return false;
+    for (const fold_detail::Sub& s : child.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.5)})
+                if (far.Side(q) * stripSide > tol * std::fabs(stripSide)) return false;
+    int pieces = 0;
+    for (const fold_detail::Sub& s : child.subs)
+        for (const fold_detail::Edge& e : s.outline)
+            if (e.IsLine() && e.IsBendLine() && std::fabs(far.Side(e.S())) < tol && std::fabs(far.Side(e.E())) < tol)
+                ++pieces;
+    return pieces > 1;
+}
+
+// Whether a cut-out of the piece has points strictly on both sides of the
+// line.
+bool CutOutAcross(const fold_detail::Piece& p, const Entity2d& line) {
+    const Point2d o = *line.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*line.EndPoint() - o));
+    const Vector2d n(-d.y(), d.x());
+    const double tol = Tol();
+    for (const fold_detail::Sub& s : p.subs)
+        for (const fold_detail::Loop& c : s.cutouts) {
+            bool before = false, beyond = false;
+            for (const fold_detail::Edge& e : c)
+                // Ends and inner points: an arc's bulge lies off its chord.
+                for (const Point2d& q :
+                     {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                    const double a = Across(q, o, n);
+                    before = before || a < -tol;
+                    beyond = beyond || a > tol;
+                }
+            if (before && beyond) return true;
+        }
+    return false;
+}
+
+// A cut-out of the child across the far line, where the strip meets the
+// child: the child is cut along the line with the cut-out's far part a
+// notch of its new edge, and the strip takes the cut-out's near part as a
+// notch of its far edge, as a parent's hole across the near line is
+// shared. False, nothing written, for any other shape.
+bool OpenChildCutOuts(ModelDb* flat, std::int32_t B, std::int32_t K, const Entity2d& L1, const Entity2d& L2) {
+    fold_detail::Piece child, strip, cut;
+    if (!fold_detail::ReadPiece(flat, K, &child) || !CutOutAcross(child, L2) || !fold_detail::ReadPiece(flat, B, &strip))
+        return false;
+    const Point2d e2 = *L2.StartPoint();
+    const Vector2d d = UnitOf(Vector2d(*L2.EndPoint() - e2));
+    double lo = 0, hi = 0;
+    if (!AlongSpan(strip, e2, d, &lo, &hi)) return false;
+    const double depth = std::fabs(Across(*L1.StartPoint(), e2, Vector2d(-d.y(), d.x())));
+    const fold_detail::CutLine far{e2, d * -1.0};
+    if (!fold_detail::NotchAroundCutOuts(child, far, -hi, -lo, depth, 2, &cut, &strip)) return false;
+    return fold_detail::WritePiece(flat, K, &cut, 0) && fold_detail::WritePiece(flat, B, &strip, 0);
 }
 
 // Whether the strip is bounded by bend lines mated with P and (with a
@@ -477,17 +642,29 @@ int OperationVisitor::BuildFlat() {
     DudevuProcessor dudevu(target_);
     // The generation's own failure reports -1: a part that has no flat
     // pattern must not read as done.
-    if (!dudevu.Dudevu(0)) return -1;
+    failure_.clear();
+    if (!dudevu.Dudevu(0)) {
+        failure_ = "the flat pattern could not be developed from the folded part";
+        return -1;
+    }
     ModelDb* flat = target_->FlatDb();
     mode_ = 0;
     status_ = 0;
     exportPieces_.clear();
     Reset(kBeginFlange);
-    if (!flat->WalkFlange(this, 1, 0, 2)) return status_ == 9 ? -2 : -1;
+    if (!flat->WalkFlange(this, 1, 0, 2)) {
+        if (status_ == 9) return -2;
+        failure_ = "the flat pattern's flanges could not be walked";
+        return -1;
+    }
     if (!ReshapeAll()) return -1;
     target_->ModelDb()->Reset(7);
     FoldProcessor fold(target_);
-    return fold.Fold() ? 0 : -1;
+    if (!fold.Fold()) {
+        failure_ = "the part could not be folded again from its flat pattern";
+        return -1;
+    }
+    return 0;
 }
 
 bool OperationVisitor::RebuildFlat() {
@@ -527,7 +704,29 @@ bool OperationVisitor::ReshapeAll() {
             b.Buffer().GetBendValues(&R, &a, &NA);
         }
         status_ = ReshapeBend(id, R, A, NA, 1, 0);
-        if (status_ != 0) return false;
+        if (status_ != 0) {
+            // Named by the folded part's records, which follow the part's
+            // own flanges.
+            std::int32_t ref = 0, parentRef = 0;
+            {
+                FlangeHandle f(flat, id);
+                if (f.Id() > 0) ref = f.Buffer().Ref();
+            }
+            {
+                FlangeHandle b(flat, static_cast<std::int32_t>(parent));
+                const std::int32_t grand = b.Id() > 0 ? static_cast<std::int32_t>(b.Buffer().Parent()) : 0;
+                FlangeHandle g(flat, grand);
+                if (grand > 0 && g.Id() > 0) parentRef = g.Buffer().Ref();
+            }
+            const char* why = status_ == 3   ? "a bend line misses the flange it lies on"
+                              : status_ == 8 ? "the strip shares no bend line with its flanges"
+                              : status_ == 7 ? "its outside radius is below the thickness"
+                                             : "its records could not be written";
+            failure_ = "the bend zone of the flange at part record " + std::to_string(ref) +
+                       " (on the flange at part record " + std::to_string(parentRef) + ") could not be laid flat: " +
+                       why;
+            return false;
+        }
     }
     // A parent with several strips is cut once for each: lines mated by an
     // earlier strip's build may have been written anew by a later one.
@@ -761,6 +960,36 @@ int OperationVisitor::BuildStrip(std::int32_t P, std::int32_t B, std::int32_t K,
         const double mid = (lo + hi) / 2;
         if (holds(mid) && TrimAcrossCutOuts(flat, P, B, pieceP, pieceB, near, lo, hi, width))
             return FinishStrip(&ws, P, B, K, L1, L2, false);
+        // P holds nothing at an end of the strip however deep under the
+        // strip it is looked for, and no other bend's line of P is near:
+        // the strip runs on past P's own edge (a corner of P narrower than
+        // a right angle only narrows P at the line, and another strip at a
+        // corner takes P's material there).
+        auto endsBefore = [&](double a) {
+            for (double depth : {d, width / 4, width / 2, 3 * width / 4, width - d}) {
+                const Point2d q = *E1 + D * a + U * depth;
+                if (OutlineHolds(pieceP, q)) return false;
+                for (const fold_detail::Sub& sub : pieceP.subs)
+                    for (const fold_detail::Edge& e : sub.outline)
+                        if (e.IsBendLine() && !(std::fabs(near.Side(e.S())) < Tol() && std::fabs(near.Side(e.E())) < Tol()) &&
+                            e.geom.Distance(q) < width)
+                            return false;
+            }
+            return true;
+        };
+        if (holds(mid) && (endsBefore(lo + d) || endsBefore(hi - d))) {
+            // A strip running on past P's edge (a flange wider than the
+            // edge it hangs on): P gives up its run-on beyond the line,
+            // which lies under the strip, and the strip's near line is cut
+            // where P's new edge ends, a plain edge beside P.
+            if (ws.SplitFlange(&L1, P, N1, 0, 2, 1) == 0) {
+                fold_detail::GiveFigures(flat, N1, P, true);
+                fold_detail::DropFlange(flat, N1);
+                fold_detail::DropFlange(flat, N2);
+                CutLineToFace(flat, B, P, L1);
+                return FinishStrip(&ws, P, B, K, L1, L2, false);
+            }
+        }
         if (!holds(mid) && NearLinePieces(pieceP, near) > 1 &&
             NearLinePieces(pieceB, near) > 1) {
             // P and the strip already meet on the near line round the two
@@ -881,8 +1110,24 @@ int OperationVisitor::FinishStrip(FoldWorkSet* ws, std::int32_t P, std::int32_t 
     ModelDb* flat = target_->FlatDb();
     int code = 0;
     if (K) {
-        code = ws->SplitFlange(&L2, K, 0, K, 3, 1);
-        if (code == 3 || forced) {
+        const bool ends = EndsOnLineInPieces(flat, K, B, L2);
+        const bool opened = !ends && OpenChildCutOuts(flat, B, K, L1, L2);
+        if (opened) {
+            code = 0;
+        } else if (ends) {
+            // The child already ends on the far line round a cut-out opened
+            // onto it (a pattern folded from its own flat): a cut or a join
+            // there would trace the opened cut-out as material. Its part in
+            // the strip, which comes from the bend as a polyline, is made
+            // the arc it was again.
+            code = 0;
+            fold_detail::Piece fitted;
+            if (fold_detail::ReadPiece(flat, B, &fitted) && fold_detail::FitPolylines(flat, &fitted) > 0)
+                fold_detail::WritePiece(flat, B, &fitted, 0);
+        } else {
+            code = ws->SplitFlange(&L2, K, 0, K, 3, 1);
+        }
+        if (!ends && !opened && (code == 3 || forced)) {
             ws->JoinFlanges(K, B, K, 1, 1, 0);
             code = ws->SplitFlange(&L2, K, B, K, 3, 1);
         }
@@ -939,6 +1184,33 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         for (std::int32_t id : {B, P, K}) RemateBendLines(flat, id);
         return code;
     };
+    {
+        // A strip running on past P's edge (a flange wider than the edge it
+        // hangs on) is not reshaped here: its new lines would leave P where
+        // the strip runs past it. Refused as a bend exceeding the flange it
+        // is connected with, the part left as it was.
+        fold_detail::Piece p, b;
+        double a0 = 0, a1 = 0;
+        if (fold_detail::ReadPiece(flat, P, &p) && fold_detail::ReadPiece(flat, B, &b) && AlongSpan(b, O, D, &a0, &a1)) {
+            const double d = NotchDepth();
+            auto pastP = [&](double a) {
+                for (double depth : {d, 1.0, 3.0}) {
+                    const Point2d q = O + D * a - U * depth;
+                    if (OutlineHolds(p, q)) return false;
+                    for (const fold_detail::Sub& sub : p.subs)
+                        for (const fold_detail::Edge& e : sub.outline)
+                            if (e.IsBendLine() && std::fabs(Across(e.S(), O, U)) > tol && e.geom.Distance(q) < BAo + 3)
+                                return false;
+                }
+                return true;
+            };
+            if (OutlineHolds(p, O + D * ((a0 + a1) / 2) - U * d) && (pastP(a0 + d) || pastP(a1 - d))) {
+                failure_ = "the bend's strip runs on past the edge of the flange it hangs on, and a strip wider "
+                           "than that edge keeps its bend values";
+                return 3;
+            }
+        }
+    }
     N1 = fold_detail::AppendLooseFlange(flat, kBendType);
     N2 = fold_detail::AppendLooseFlange(flat, kFlangeType);
     if (!N1 || !N2) return fail(1);
@@ -1102,15 +1374,54 @@ int OperationVisitor::ModifyStrip(std::int32_t P, std::int32_t B, std::int32_t K
         // band that is not one run of plain edges of P cannot be notched
         // here; cutting the joined piece instead would give the strip P's
         // material beside it, so the edit is refused.
+        // A hole of P already opened onto its edge under the strip (its far
+        // part a notch of the strip's near edge) leads P's edge out of the
+        // band and in again: the band is what P holds in it, a piece for
+        // each run, the hole's part in it going with it.
+        bool inPieces = false;
         if (!fold_detail::NotchPiece(pieceP, newNear, lo, hi, 3, 0, &cut) &&
-            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band))
-            return fail(3);
+            !fold_detail::NotchAroundCutOuts(pieceP, newNear, lo, hi, -u1, 3, &cut, &band)) {
+            // The strip's part of the hole is kept only where the strip's
+            // change of length left it whole: a hole reaching over the
+            // strip's middle line, where that change was made, is not.
+            int across = 0;
+            fold_detail::Piece old;
+            if (fold_detail::ReadPiece(flat, B, &old))
+                for (const fold_detail::Sub& sub : old.subs)
+                    for (const fold_detail::Edge& e : sub.outline) {
+                        double s0 = 1e300, s1 = -1e300;
+                        for (const Point2d& q : {e.S(), e.E(), e.geom.PointAt(0.25), e.geom.PointAt(0.5), e.geom.PointAt(0.75)}) {
+                            s0 = std::min(s0, Across(q, O, U) - BAo / 2);
+                            s1 = std::max(s1, Across(q, O, U) - BAo / 2);
+                        }
+                        if (s0 < -tol && s1 > tol) ++across;
+                    }
+            if ((std::fabs(shift) > tol && across != 2) ||
+                !fold_detail::CutBandOff(pieceP, newNear, lo, hi, -u1, &cut, &band))
+                return fail(3);
+            inPieces = true;
+        }
+        double before = 0;
+        {
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip)) return fail(1);
+            before = fold_detail::PieceArea(strip) + fold_detail::PieceArea(band);
+        }
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kBendType);
         if (!NB) return fail(1);
         fold_detail::WritePiece(flat, NB, &band, kBendType);
         const int joined = ws.JoinFlanges(NB, N1, N1, 1, 1, 0);
         fold_detail::DropFlange(flat, NB);
         if (joined != 0) return fail(joined == 8 ? 8 : 1);
+        if (inPieces) {
+            // The band's pieces all joined the strip along P's old edge,
+            // the strip one piece of their area and its own; a piece left
+            // beside it would be material of P handed to the bend.
+            fold_detail::Piece strip;
+            if (!fold_detail::ReadPiece(flat, N1, &strip) || strip.subs.size() != 1 ||
+                std::fabs(fold_detail::PieceArea(strip) - before) > tol * std::max(1.0, before))
+                return fail(3);
+        }
         if (!fold_detail::WritePiece(flat, P, &cut, kFlangeType)) return fail(1);
     } else if (notched && u1 > tol) {
         const std::int32_t NB = fold_detail::AppendLooseFlange(flat, kFlangeType);
@@ -1413,6 +1724,7 @@ int OperationVisitor::ReshapeBend(std::int32_t F, double R, double A, double NA,
 int OperationVisitor::ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor,
                                  int keep, int others, int sameRadius, int sameAngle, int sameFactor) {
     status_ = 1;
+    failure_.clear();
     if (!target_ || !target_->ModelDb() || !target_->FlatDb()) return status_;
     ModelDb* model = target_->ModelDb();
     ModelDb* flat = target_->FlatDb();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "apps/sheetsolver/model/ModelVisitor.h"
@@ -22,8 +23,10 @@ public:
     OperationVisitor(PartModel* target, EscapeChecker* progress);
     ~OperationVisitor() override;
 
-    // 0 done or nothing to do, -1 failure, -2 stopped with Esc.
+    // 0 done or nothing to do, -1 failure (Failure() names what could not
+    // be built and where), -2 stopped with Esc.
     int BuildFlat();
+    const std::string& Failure() const { return failure_; }
     // 0 done, 7 refused (a positive-angle bend's radius below the new
     // thickness; its id goes to *bend), any other value a failure.
     int ChangeThickness(double thickness, std::int32_t* bend);
@@ -39,7 +42,8 @@ public:
     // 0 done (also after Esc), 3 a new bend edge leaves its flange, 4 another
     // bend lies in the way, 10 no flange beyond the bend to take material
     // from, 7 outside radius below the thickness, 9 stopped with Esc; any
-    // other value a failure (the part is left as it was).
+    // other value a failure (the part is left as it was). Where a refusal
+    // has a cause beyond its code, Failure() names it (else it is empty).
     int ModifyBend(std::int32_t bend, double radius, int radiusIsInside, double angle, double factor, int keep,
                    int others, int sameRadius, int sameAngle, int sameFactor);
     // One bend of the flat pattern (its child flange, or the bend itself
@@ -108,6 +112,7 @@ private:
 
     PartModel* target_;
     int status_ = 0;
+    std::string failure_;
     int mode_ = 0;
     EscapeChecker* progress_;
     std::uint32_t exportFlange_ = 0;

@@ -32,6 +32,26 @@ namespace {
 constexpr int kFlange = 9, kSubFlange = 10, kBend = 11, kSubBend = 12;
 constexpr int kWidth = 13, kBorOt = 14, kBorIn = 15, kCutOt = 16, kCutIn = 17, kContur = 18;
 
+// The area a loop encloses, positive when it runs counterclockwise: the
+// chords' shoelace sum and, for each arc, the segment between its chord and
+// the arc.
+double SignedArea(const Loop2d& loop) {
+    double twice = 0.0;
+    StoreHandle h = loop.Head();
+    for (int i = 0; i < loop.Count() && h != NoHandle; ++i, h = loop.Next(h)) {
+        const std::unique_ptr<Seg2d> seg = loop.SegmentAt(h);
+        if (!seg) continue;
+        const Point2d a = seg->StartPoint(), b = seg->EndPoint();
+        twice += a.x() * b.y() - b.x() * a.y();
+        if (seg->Type() == Arc2d::ArcType) {
+            const auto& arc = static_cast<const Arc2d&>(*seg);
+            const double r = arc.Radius(), t = arc.MoveAng();
+            twice += r * r * (t - std::sin(t));
+        }
+    }
+    return twice / 2;
+}
+
 const ToleranceSet& Tol() {
     static const ToleranceSet fallback(0.001, 1e-6, 1e-6, 1e-6, 0.01);
     return GlobalToleranceSet ? *GlobalToleranceSet : fallback;
@@ -133,7 +153,7 @@ int PartTextReader::Load(std::FILE* file) {
     }
     if (!part_->Root()) return 0;
     const int r = BuildModel(part_->Root());
-    if (r == -1) {
+    if (r == -1 || r == -3) {
         // A part that could not be built leaves no half-written model.
         owner_->ModelDb()->Reset(7);
         if (owner_->FlatDb()) owner_->FlatDb()->Reset(7);
@@ -150,7 +170,12 @@ int PartTextReader::BuildModel(Flange* root) {
     if (r != 0) return r;
     if (!ok_) return -1;
     OperationVisitor op(owner_, nullptr);
-    return op.BuildFlat();
+    const int built = op.BuildFlat();
+    if (built == -1) {
+        failure_ = "The part was read, but its flat pattern could not be built: " + op.Failure() + ".";
+        return -3;
+    }
+    return built;
 }
 
 int PartTextReader::BuildFlangeTree(Flange* flange) {
@@ -424,10 +449,17 @@ void PartTextReader::BuildLoop(const Loop2d* loop, const std::optional<Frame2d>&
         face = &c.contour;
         other = &c.contourInner;
     }
-    StoreHandle h = loop->Head();
-    for (int i = 0; i < loop->Count() && h != NoHandle && ok_; ++i, h = loop->Next(h)) {
+    // A cut-out runs against its outline, whichever way the text drew it:
+    // the cuts of the fold engine take the material on one side of each
+    // contour, so a hole drawn the outline's way would be cut as material.
+    const double sense = SignedArea(*loop);
+    if (loop->Kind() == 0) outlineSense_ = sense < 0 ? -1.0 : 1.0;
+    const bool reverse = loop->Kind() != 0 && sense * outlineSense_ > 0;
+    StoreHandle h = reverse ? loop->Previous(loop->Head()) : loop->Head();
+    for (int i = 0; i < loop->Count() && h != NoHandle && ok_; ++i, h = reverse ? loop->Previous(h) : loop->Next(h)) {
         std::unique_ptr<Seg2d> seg = loop->SegmentAt(h);
         if (!seg) continue;  // a segment that starts where it ends has no shape in a loop
+        if (reverse) seg->Reverse();
         // Relocated so that the placement's origin goes to (0, 0) and its
         // direction to (1, 0).
         if (placement) seg->Relocate(placement->Origin(), placement->Direction(), Point2d(0, 0), Vector2d(1, 0));

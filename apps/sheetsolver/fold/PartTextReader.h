@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "lib/geometry/Frame2d.h"
 #include "lib/geometry/Vector3d.h"
@@ -35,8 +36,11 @@ public:
     PartTextReader& operator=(const PartTextReader&) = delete;
 
     // 0 done, -1 a file that is not accepted (nothing written to the model),
-    // -2 stopped with Esc, or the flat-pattern build's result.
+    // -2 stopped with Esc, -3 a part read whole whose flat pattern could not
+    // be built (nothing left in the model; Failure() names what failed and
+    // where).
     int Load(std::FILE* file);
+    const std::string& Failure() const { return failure_; }
 
     Part* Tree() const { return part_.get(); }
     // Writes the tree as it now stands into the model, as Load does once the
@@ -62,6 +66,9 @@ private:
     std::unique_ptr<Part> part_;
     PartModel* owner_;
     int firstLoop_ = 0;
+    // The running sense of the outline last built (the signed area's sign):
+    // its cut-outs are built to run the other way.
+    double outlineSense_ = 1.0;
     Flange* current_ = nullptr;
     std::int32_t flangeRecord_ = 0;
     std::int32_t bendRecord_ = 0;
@@ -69,6 +76,7 @@ private:
     std::int32_t borOt_ = 0, borIn_ = 0;
     std::int32_t contour_ = 0, contourInner_ = 0;
     bool ok_ = true;
+    std::string failure_;
     // While an outline is written.
     OutlineCursors* outline_ = nullptr;
     const PlaneFrame3d* frame_ = nullptr;

@@ -7,7 +7,10 @@
 #include <numbers>
 
 #include "lib/geometry/Matrix3d.h"
+#include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/Matrix4d.h"
+#include "lib/geometry/PlaneFrame3d.h"
+#include "lib/geometry/Line2d.h"
 #include "lib/geometry/tests/KernelTestSupport.h"
 
 namespace {
@@ -202,6 +205,66 @@ TEST(Matrix4d, PerspectiveDividesByOneMinusZ) {
     EXPECT_EQ(s.Get(3, 3), 4);
     EXPECT_EQ(s.Get(0, 3), 9);
     EXPECT_EQ(s.Trace(), 9 + 1 + 1 + 4);
+}
+
+// A part loads with the user's coordinate tolerance (0.001 mm) as the global
+// one. A turn is an angle, not a length: every turn the caller asks for is
+// made, however small, and only no turn at all leaves the matrix as it was.
+class SmallTurns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coord_ = GlobalCoordTolerance;
+        angle_ = GlobalAngleTolerance;
+        SetGlobalTolerance(0.001, angle_);
+    }
+    void TearDown() override { SetGlobalTolerance(coord_, angle_); }
+    double coord_ = 0, angle_ = 0;
+};
+
+TEST_F(SmallTurns, EveryTurnIsMadeUnderTheApplicationsTolerance) {
+    const double degrees[] = {0.001, 0.01, 0.0573, 0.1, 0.5, 1, 2, 2.5625, 2.6, 3, 10, -0.001, -1, -2.5};
+    for (double d : degrees) {
+        SCOPED_TRACE(d);
+        const double a = d * kPi / 180, c = std::cos(a), s = std::sin(a);
+        // (100, 0) turned by a, worked out here.
+        const Point2d ccw(100 * c, 100 * s), cw(100 * c, -100 * s);
+        Matrix3d z;
+        z.RotateZ(a);
+        EXPECT_LT(Gap2(z.TransformPoint2d(Point2d(100, 0)), cw), 1e-12);
+        Matrix3d about;
+        about.RotateAbout(Point2d(0, 0), a);
+        EXPECT_LT(Gap2(about.TransformPoint2d(Point2d(100, 0)), cw), 1e-12);
+        Matrix3d between;
+        between.RotateBetween(Vector2d(1, 0), Vector2d(c, s));
+        EXPECT_LT(Gap2(between.TransformPoint2d(Point2d(100, 0)), ccw), 1e-12);
+        Matrix3d betweenAbout;
+        betweenAbout.RotateBetweenAbout(Point2d(0, 0), Vector2d(1, 0), Vector2d(c, s));
+        EXPECT_LT(Gap2(betweenAbout.TransformPoint2d(Point2d(100, 0)), ccw), 1e-12);
+        Line2d placed(Point2d(100, 0), Vector2d(1, 0));
+        placed.Relocate(Point2d(0, 0), Vector2d(1, 0), Point2d(0, 0), Vector2d(c, s));
+        EXPECT_LT(Gap2(placed.Loc(), ccw), 1e-12);
+        // A flange placed on its parent's edge: its local x axis runs along
+        // the parent's direction (c, s).
+        PlaneFrame3d frame;
+        frame.Move2d(Point2d(0, 0), Vector2d(1, 0), Point2d(0, 0), Vector2d(c, s));
+        EXPECT_LT(Gap(frame.ToWorld(Point2d(100, 0)), Point3d(100 * c, 100 * s, 0)), 1e-12);
+        // The same turn about an axis in space (a bend a little off its
+        // nominal angle turns its flange by the rest).
+        Vector3d axis(0, 0, 1);
+        EXPECT_LT(Gap(RotationAxis4d(a, axis).TransformPoint(Point3d(100, 0, 0)), Point3d(ccw.x(), ccw.y(), 0)), 1e-12);
+        Vector3d axis2(0, 0, 1);
+        EXPECT_LT(Gap(RotationCosSin4d(c, s, axis2).TransformPoint(Point3d(100, 0, 0)), Point3d(ccw.x(), ccw.y(), 0)),
+                  1e-12);
+    }
+    // No turn keeps the matrix bit for bit, at this tolerance too.
+    Matrix3d m(1.5, 2, 3, 4, 5, 6, 7, 8, 9.25);
+    const Matrix3d before = m;
+    m.RotateZ(0);
+    m.RotateZ(2 * kPi);
+    m.RotateBetween(Vector2d(1, 1), Vector2d(2, 2));
+    EXPECT_EQ(std::memcmp(&before, &m, sizeof m), 0);
+    Vector3d axis(0, 0, 1);
+    EXPECT_EQ(RotationAxis4d(0, axis).Get(0, 1), 0.0);
 }
 
 }  // namespace

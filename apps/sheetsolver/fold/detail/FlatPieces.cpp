@@ -1024,6 +1024,157 @@ bool NotchPiece(const fold_detail::Piece& src, const CutLine& line, double lo, d
     return true;
 }
 
+bool CutBandOff(const fold_detail::Piece& src, const CutLine& line, double lo, double hi, double depth,
+                fold_detail::Piece* out, fold_detail::Piece* band) {
+    const double tol = Tol();
+    const Vector2d n = line.normal();
+    auto at = [&](double a, double b) {
+        return Point2d(line.origin.x() + line.dir.x() * a + n.x() * b, line.origin.y() + line.dir.y() * a + n.y() * b);
+    };
+    auto inBand = [&](const Point2d& p) {
+        const double a = line.Abscissa(p);
+        return a > lo + tol && a < hi - tol && line.Side(p) > tol;
+    };
+    const CutLine sides[3] = {{at(lo, 0), n}, {at(hi, 0), n}, line};
+    // As NotchPiece: inside the band, or on a side of it beyond the line
+    // with the band on its left.
+    auto inside = [&](const Edge& q) {
+        const Point2d m = Mid(q);
+        if (inBand(m)) return true;
+        if (!q.IsLine() || line.Side(m) <= tol) return false;
+        const double a = line.Abscissa(m);
+        if (std::fabs(a - lo) > tol && std::fabs(a - hi) > tol) return false;
+        const Vector2d t = Unit(Sub2(q.E(), q.S()));
+        const double step = 10 * tol;
+        return inBand(Point2d(m.x() - t.y() * step, m.y() + t.x() * step));
+    };
+    auto onBorder = [&](const Point2d& p) {
+        const double a = line.Abscissa(p);
+        return std::fabs(a - lo) < tol || std::fabs(a - hi) < tol || std::fabs(line.Side(p)) < tol;
+    };
+    auto straight = [](const Edge& model, const Point2d& a, const Point2d& b, int mode) {
+        Edge e;
+        e.geom = model.geom;
+        e.geom.SetLine(a, b);
+        e.pointMode = mode;
+        return e;
+    };
+    fold_detail::Piece result = src, cut;
+    cut.type = src.type;
+    bool changed = false;
+    for (Sub& sub : result.subs) {
+        for (const Loop& h : sub.cutouts)
+            for (const Edge& e : h) {
+                std::vector<Point2d> pts;
+                Sample(e, &pts);
+                for (const Point2d& q : pts)
+                    if (inBand(q)) return false;
+            }
+        // The outline cut where it enters and leaves the band.
+        Loop parts;
+        std::vector<char> marks;
+        for (const Edge& e : sub.outline) {
+            std::vector<Point2d> hits;
+            for (const CutLine& c : sides) LineHits(e, c, &hits);
+            Loop pieces;
+            SubdivideAt(e, hits, &pieces);
+            bool any = false;
+            for (const Edge& q : pieces) any = any || inside(q);
+            if (!any) pieces.assign(1, e);
+            for (Edge& q : pieces) {
+                if (any) {
+                    q.source = q.partner = 0;
+                    q.partnerMode = 0;
+                }
+                marks.push_back(inside(q) ? 1 : 0);
+                parts.push_back(std::move(q));
+            }
+        }
+        const std::size_t m = parts.size();
+        std::size_t start = m;
+        for (std::size_t i = 0; i < m && start == m; ++i)
+            if (!marks[i]) start = i;
+        if (start == m) return false;
+        bool any = false;
+        for (char c : marks) any = any || c;
+        if (!any) continue;
+        // Each run inside the band is led round it along the line; the run
+        // with that path back closes a piece of the band.
+        Loop kept;
+        for (std::size_t k = 0; k < m;) {
+            const std::size_t i = (start + k) % m;
+            if (!marks[i]) {
+                kept.push_back(parts[i]);
+                ++k;
+                continue;
+            }
+            Loop run;
+            while (k < m && marks[(start + k) % m]) run.push_back(parts[(start + k++) % m]);
+            const Point2d in = run.front().S(), outAt = run.back().E();
+            if (!onBorder(in) || !onBorder(outAt)) return false;
+            for (const Edge& e : run)
+                for (const Point2d& q : {e.S(), e.E(), Mid(e)})
+                    if (line.Side(q) > depth + tol) return false;
+            const double aIn = line.Abscissa(in), aOut = line.Abscissa(outAt);
+            const Point2d path[4] = {in, at(aIn, 0), at(aOut, 0), outAt};
+            Loop back;
+            for (int j = 0; j < 3; ++j)
+                if (!Near(path[j], path[j + 1])) {
+                    kept.push_back(straight(run.front(), path[j], path[j + 1], j == 1 ? 3 : 1));
+                    back.insert(back.begin(), straight(run.front(), path[j + 1], path[j], j == 1 ? 2 : 1));
+                }
+            Sub piece;
+            piece.type = 12;
+            piece.outline = run;
+            for (Edge& e : piece.outline) {
+                e.source = e.partner = 0;
+                e.partnerMode = 0;
+                e.tag = 0;
+            }
+            piece.outline.insert(piece.outline.end(), back.begin(), back.end());
+            // The band's sides continue the sides of the run, which met
+            // them as slits.
+            for (bool merged = true; merged;) {
+                merged = false;
+                for (std::size_t j = 0; j < piece.outline.size() && piece.outline.size() > 2; ++j) {
+                    const std::size_t l = (j + 1) % piece.outline.size();
+                    const Edge &a = piece.outline[j], &b = piece.outline[l];
+                    if (!a.IsLine() || !b.IsLine() || !Near(a.E(), b.S())) continue;
+                    const Vector2d ta = Sub2(a.E(), a.S()), tb = Sub2(b.E(), b.S());
+                    const double la = Dist(a.S(), a.E()), lb = Dist(b.S(), b.E());
+                    if (Dot(ta, tb) >= 0 || std::fabs(Cross(ta, tb)) > tol * (la + lb)) continue;
+                    if (std::fabs(la - lb) < tol) {
+                        piece.outline.erase(piece.outline.begin() + static_cast<std::ptrdiff_t>(std::max(j, l)));
+                        piece.outline.erase(piece.outline.begin() + static_cast<std::ptrdiff_t>(std::min(j, l)));
+                    } else {
+                        Edge longer = la > lb ? a : b;
+                        longer.geom.SetLine(a.S(), b.E());
+                        piece.outline[j] = longer;
+                        piece.outline.erase(piece.outline.begin() + static_cast<std::ptrdiff_t>(l));
+                    }
+                    merged = true;
+                    break;
+                }
+            }
+            if (piece.outline.size() < 3 || LoopArea(piece.outline) < tol * tol) return false;
+            cut.subs.push_back(std::move(piece));
+        }
+        sub.outline = std::move(kept);
+        std::vector<Edge> widths;
+        for (Edge& w : sub.width) {
+            bool on = PointInLoop(sub.outline, w.S());
+            for (const Edge& e : sub.outline) on = on || OnEdge(e, w.S());
+            if (on) widths.push_back(std::move(w));
+        }
+        sub.width = std::move(widths);
+        changed = true;
+    }
+    if (!changed || cut.subs.empty()) return false;
+    *out = std::move(result);
+    *band = std::move(cut);
+    return true;
+}
+
 bool OpenCutOutOnto(fold_detail::Piece* p, const Loop& cutout, const CutLine& line, double lo, double hi) {
     const double tol = Tol();
     // The cut-out cut where it meets the line, its corners on the line

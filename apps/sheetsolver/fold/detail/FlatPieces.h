@@ -174,6 +174,15 @@ void MergeNeighbours(Loop* loop);
 // not one run of straight edges of the outline.
 bool NotchPiece(const Piece& src, const CutLine& line, double lo, double hi, int mode, std::int32_t partner,
                 Piece* out);
+// The part of the band lo < abscissa < hi on the left of the line, short
+// of depth beyond it, cut away as NotchPiece does, however many times the
+// outline runs into the band (a hole opened onto the piece's edge there
+// leads it out and in again) and whatever it runs along inside: the edges
+// on the line get point mode 3 in the piece and 2 in the band, which is
+// returned as one sub-figure per run, in the piece's own terms. False, out
+// and band untouched, when nothing lies in the band, a cut-out reaches
+// into it or a run does not enter and leave it on its border.
+bool CutBandOff(const Piece& src, const CutLine& line, double lo, double hi, double depth, Piece* out, Piece* band);
 // A cut-out crossing the line (material of it on both sides) where the
 // line runs inside lo < abscissa < hi only: the edge of an outline lying on
 // the line over both crossings is cut there, and the part of the cut-out on

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r = reader.Load(f);
         }
         std::fclose(f);
-        if (r == -1 && (part.ModelDb()->HasRecords(4) || part.ModelDb()->HasRecords(1))) std::abort();
+        if ((r == -1 || r == -3) && (part.ModelDb()->HasRecords(4) || part.ModelDb()->HasRecords(1))) std::abort();
     }
     SetToleranceSet(previous);
     SetGlobalTolerance(coord, angle);

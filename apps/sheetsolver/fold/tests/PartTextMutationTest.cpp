@@ -71,7 +71,7 @@ TEST_F(PartTextMutationTest, MutatedFilesLoadOrAreRefusedCleanly) {
         const std::string text = Mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
         PartModel part(nullptr, nullptr);
         const int r = foldtest::LoadPartText(part, text);
-        if (r == -1) {
+        if (r == -1 || r == -3) {
             ++refused;
             EXPECT_EQ(part.ModelDb()->HasRecords(4), 0) << "mutation " << i;
             EXPECT_EQ(part.ModelDb()->HasRecords(1), 0) << "mutation " << i;

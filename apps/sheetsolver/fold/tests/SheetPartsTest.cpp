@@ -20,6 +20,7 @@
 
 #include "apps/sheetsolver/fold/OperationVisitor.h"
 #include "apps/sheetsolver/fold/PartModel.h"
+#include "apps/sheetsolver/fold/PartTextReader.h"
 #include "apps/sheetsolver/fold/detail/FlatPieces.h"
 #include "apps/sheetsolver/fold/tests/ExportReference.h"
 #include "apps/sheetsolver/fold/tests/FoldTestSupport.h"
@@ -37,9 +38,24 @@ struct Pt {
     double x, y;
 };
 
+// A round hole (centre and radius, drawn counterclockwise unless cw) or,
+// where poly is given, a polygon hole drawn in the order of its corners.
 struct Hole {
     double x, y, r;
+    bool cw = false;
+    std::vector<Pt> poly;
 };
+
+double PolygonArea(const std::vector<Pt>& v) {
+    double a = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Pt u = v[i], w = v[(i + 1) % v.size()];
+        a += u.x * w.y - w.x * u.y;
+    }
+    return std::fabs(a) / 2;
+}
+
+double HoleArea(const Hole& h) { return h.poly.empty() ? kPi * h.r * h.r : PolygonArea(h.poly); }
 
 // One flange of the text part, in its own plane: a polygon outline, holes,
 // and the bend it hangs on.
@@ -50,6 +66,7 @@ struct FlangeDef {
     std::vector<Pt> outline;
     std::vector<Hole> holes;
     double width = 0;  // along its bend line (0 for the root)
+    double edge = 0;   // its parent's edge under it, where shorter than width
 };
 
 struct PartDef {
@@ -81,9 +98,18 @@ std::string Text(const PartDef& p) {
               << " }\n";
         }
         s << "      }\n";
-        for (const Hole& h : f.holes)
-            s << "      Loop2d { 1 0\n        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
-              << " 0 6.283185307179586 }\n      }\n";
+        for (const Hole& h : f.holes) {
+            s << "      Loop2d { 1 0\n";
+            if (h.poly.empty())
+                s << "        Arc2d { " << Num(h.x) << " " << Num(h.y) << " " << Num(h.r)
+                  << (h.cw ? " 0 -6.283185307179586 }\n" : " 0 6.283185307179586 }\n");
+            for (std::size_t i = 0; i < h.poly.size(); ++i) {
+                const Pt a = h.poly[i], b = h.poly[(i + 1) % h.poly.size()];
+                s << "        Line2d { " << Num(a.x) << " " << Num(a.y) << " " << Num(b.x - a.x) << " "
+                  << Num(b.y - a.y) << " }\n";
+            }
+            s << "      }\n";
+        }
         s << "    }\n  }\n";
     }
     s << "}\n";
@@ -100,12 +126,15 @@ double ExpectedArea(const PartDef& p) {
             a += u.x * v.y - v.x * u.y;
         }
         area += std::fabs(a) / 2;
-        for (const Hole& h : f.holes) area -= kPi * h.r * h.r;
+        for (const Hole& h : f.holes) area -= HoleArea(h);
         if (f.parent) {
             const double A = std::fabs(f.angle);
-            const double setback = (f.radius + p.t) * std::tan(A / 2);
+            // The outside setback: to the mold lines' corner up to a right
+            // angle, the outside radius beyond it.
+            const double setback = (f.radius + p.t) * (A <= kPi / 2 ? std::tan(A / 2) : 1.0);
             const double allowance = A * (f.radius + f.k * p.t);
-            area += f.width * (allowance - 2 * setback);
+            // Each side gives up its setback over its own edge on the line.
+            area += f.width * (allowance - setback) - (f.edge > 0 ? f.edge : f.width) * setback;
         }
     }
     return area;
@@ -249,7 +278,7 @@ void AddHoles(Gen& g, FlangeDef* f, double x0, double y0, double x1, double y1, 
     for (int i = 0; i < count * 4 && static_cast<int>(f->holes.size()) < count; ++i) {
         const double r = g.U(1, 4);
         if (x1 - x0 < 2 * r + 2 || y1 - y0 < 2 * r + 2) return;
-        const Hole h{g.U(x0 + r + 1, x1 - r - 1), g.U(y0 + r + 1, y1 - r - 1), r};
+        const Hole h{g.U(x0 + r + 1, x1 - r - 1), g.U(y0 + r + 1, y1 - r - 1), r, false, {}};
         bool clear = true;
         for (const Hole& o : f->holes) clear = clear && std::hypot(o.x - h.x, o.y - h.y) > o.r + h.r + 1;
         if (clear) f->holes.push_back(h);
@@ -499,7 +528,43 @@ public:
         std::fclose(f);
         ASSERT_EQ(read, 2);
         OperationVisitor again(&copy, nullptr);
-        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again";
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
+        EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
+    }
+
+    // The load alone: its flat area, bend lines mated where asked, its
+    // export, and the saved and reloaded part unfolded again.
+    void CheckLoad(const PartDef& def, double expected, bool mated) {
+        SCOPED_TRACE(def.what);
+        const std::string text = Text(def);
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, text), 0) << "the part does not load:\n" << text;
+        const double rel = 1e-6 * expected;
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, rel) << text;
+        if (mated) ExpectBendLinesMated(part.FlatDb());
+        if (def.boxKnown) {
+            const foldtest::Box b = foldtest::ModelBox(*part.ModelDb());
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.hi[i] - b.lo[i], def.box[i], 1e-6) << "axis " << i;
+        }
+        {
+            OperationVisitor op(&part, nullptr);
+            const std::uint32_t id = op.CollectFlatLoops(1, 0, 0, 0);
+            ASSERT_NE(id, 0u) << "no export";
+            EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, rel) << "export";
+        }
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(part.ModelDb()->WriteImage(f, 2, 1), 1);
+        part.ModelDb()->EndIdMap();
+        std::rewind(f);
+        PartModel copy(nullptr, nullptr);
+        copy.SetFlatDb(nullptr);
+        copy.SetThickness(def.t);
+        const int read = copy.ModelDb()->ReadImage(f);
+        std::fclose(f);
+        ASSERT_EQ(read, 2);
+        OperationVisitor again(&copy, nullptr);
+        ASSERT_EQ(again.BuildFlat(), 0) << "the saved part does not unfold again: " << again.Failure();
         EXPECT_NEAR(FlatArea(copy.FlatDb()), expected, rel) << "after reload";
     }
 };
@@ -543,6 +608,20 @@ TEST_F(SheetPartsTest, ATabNarrowerThanItsEdgeKeepsItsParentsMaterial) {
 
 namespace {
 
+// The seed and the number of parts of a seeded family: its own, or for a
+// soak run (make soak) its own moved by FOLD_PARTS_SEED and
+// FOLD_SOAK_FACTOR times as many parts.
+unsigned FamilySeed(unsigned own) {
+    const char* s = std::getenv("FOLD_PARTS_SEED");
+    return s ? own + static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : own;
+}
+
+int FamilyParts(int own) {
+    const char* s = std::getenv("FOLD_SOAK_FACTOR");
+    const long factor = s ? std::strtol(s, nullptr, 10) : 1;
+    return own * static_cast<int>(factor > 1 && factor < 1000 ? factor : 1);
+}
+
 // Seeds that failed once, kept; each runs as the generator runs it.
 const std::vector<unsigned> kFixedSeeds = {20261217u};
 
@@ -566,7 +645,7 @@ TEST_F(SheetPartsTest, EveryGeneratedPartUnfoldsToTheAreaOfItsFlanges) {
     unsigned seed = 20261218u;
     if (const char* s = std::getenv("FOLD_PARTS_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
     std::printf("FOLD_PARTS_SEED=%u\n", seed);
-    RunSeed(this, seed, 40);
+    RunSeed(this, seed, FamilyParts(40));
 }
 
 TEST_F(SheetPartsTest, SeedsThatFailedOnce) {
@@ -794,7 +873,7 @@ PartDef HoleByTheBend(double radius, double x, double r, double width = 60) {
     p.t = 2;
     FlangeDef root;
     root.outline = {{0, 0}, {100, 0}, {100, 60}, {0, 60}};
-    root.holes.push_back({x, 30, r});
+    root.holes.push_back({x, 30, r, false, {}});
     p.flanges.push_back(root);
     FlangeDef f;
     f.id = 2;
@@ -898,6 +977,41 @@ TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleOfItsParent) {
         const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
         ASSERT_NE(id, 0u);
         EXPECT_NEAR(ExportArea(edited.FlatDb(), id), expected, 1e-6 * expected);
+    }
+}
+
+// A tab without relief slots over a hole across its near line given a new
+// neutral factor, the flange positions kept: the near line moves into the
+// parent (a larger factor) or into the strip (a smaller one) by half the
+// change of the allowance, the far line into the tab as far, and the flat
+// keeps its area, the hole whole (the parent's loss is the strip's gain).
+TEST_F(SheetPartsTest, ATabWithoutReliefsOverAHoleTakesANewFactorInPlace) {
+    struct Case {
+        double x, r, k, radius;
+        int keep, code;
+    } cases[] = {
+        {95, 3, 0.46, 3, 0, 0},   {95, 3, 0.40, 3, 0, 0},   {94, 2, 0.5, 3, 0, 0},
+        {96.5, 2.5, 0.48, 3, 0, 0}, {93.5, 2, 0.3, 3, 0, 0},
+        // The outside kept, a larger radius: the strip changes its length in
+        // its middle, where this hole reaches over; refused, the part left
+        // as it was, rather than the hole's part in the strip cut there.
+        {96.5, 2.5, 0.44, 4, 1, 3},
+    };
+    for (const Case& c : cases) {
+        const PartDef before = HoleByTheBend(3, c.x, c.r, 30);
+        SCOPED_TRACE(before.what + " given factor " + std::to_string(c.k) + ", radius " + std::to_string(c.radius));
+        PartModel part(nullptr, nullptr);
+        ASSERT_EQ(foldtest::LoadPartText(part, Text(before)), 0);
+        const double expected = ExpectedArea(before);
+        const int lines = ExpectBendLinesMated(part.FlatDb());
+        OperationVisitor op(&part, nullptr);
+        ASSERT_EQ(op.ModifyBend(2, c.radius, 1, kPi / 2, c.k, c.keep, 0, 0, 0, 0), c.code);
+        EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected);
+        EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), lines);
+        OperationVisitor exporter(&part, nullptr);
+        const std::uint32_t id = exporter.CollectFlatLoops(1, 0, 0, 0);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(ExportArea(part.FlatDb(), id), expected, 1e-6 * expected);
     }
 }
 
@@ -1066,4 +1180,310 @@ TEST_F(SheetPartsTest, ABrimBentBackGivenANewRadiusIsThePartOfIt) {
         EXPECT_EQ(Corners3d(*part.ModelDb()), Corners3d(*made.ModelDb()));
         EXPECT_EQ(ExpectBendLinesMated(part.FlatDb()), ExpectBendLinesMated(made.FlatDb()));
     }
+}
+
+namespace {
+
+// The part turned by `degrees` in its plane about the origin: the root's
+// outline and holes, and where its flanges hang on it. Flanges on flanges
+// are drawn in their parents' own axes and do not change.
+PartDef Turned(PartDef p, double degrees) {
+    const double a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](Pt q) { return Pt{c * q.x - s * q.y, s * q.x + c * q.y}; };
+    FlangeDef& root = p.flanges.front();
+    for (Pt& q : root.outline) q = turn(q);
+    for (Hole& h : root.holes) {
+        const Pt at = turn({h.x, h.y});
+        h.x = at.x;
+        h.y = at.y;
+    }
+    for (FlangeDef& f : p.flanges)
+        if (f.parent == root.id) {
+            f.p2 = turn(f.p2);
+            f.v2 = turn(f.v2);
+        }
+    p.boxKnown = false;
+    p.what += " turned by " + Num(degrees) + " degrees";
+    return p;
+}
+
+}  // namespace
+
+// A part turned a little in its plane is the same part: the flanges hang on
+// their edges, not on the axes, and unfold to the same area. Turns of a
+// thousandth of a degree up to a few degrees used to be dropped as no turn,
+// the flange loaded skewed or the part refused.
+TEST_F(SheetPartsTest, APartTurnedInItsPlaneUnfoldsAsWhenSquare) {
+    const double turns[] = {0.001, -0.001, 0.01, 0.0573, 0.1, -0.5, 0.5, 1, -1, 2, 2.5625, -2.6, 3, 10};
+    const PartDef l = HoleByTheBend(3, 50, 4);
+    for (double d : turns)
+        if (!CheckCase(0, Turned(l, d))) return;
+    Gen g(FamilySeed(20261220u));
+    for (int i = 0; i < FamilyParts(12); ++i) {
+        const int kind = g.I(0, 5);
+        PartDef def = kind < 2 ? Plate(g, g.I(1, 4)) : Shape(g, kind - 2);
+        const double d = i % 3 == 0 ? g.U(-10, 10) : (g.Coin() ? 1 : -1) * std::pow(10, g.U(-3, 1));
+        if (!CheckCase(i, Turned(def, d))) return;
+    }
+}
+
+namespace {
+
+// A hole of the flange of HoleByTheBend (no hole in the root) whose near
+// side lies at x0 of the flange's own axes: round of radius r (either way
+// round), a square of side 2r, or a hexagon, drawn either way round.
+PartDef FlangeHole(double radius, double width, int shape, bool cw, double x0, double r) {
+    PartDef p = HoleByTheBend(radius, 50, 1, width);
+    p.flanges[0].holes.clear();
+    Hole h{x0 + r, width / 2, r, cw, {}};
+    if (shape == 1) h.poly = {{x0, width / 2 - r}, {x0 + 2 * r, width / 2 - r}, {x0 + 2 * r, width / 2 + r}, {x0, width / 2 + r}};
+    if (shape == 2)
+        for (int i = 0; i < 6; ++i)
+            h.poly.push_back({x0 + r + r * std::cos(kPi / 3 * i), width / 2 + r * std::sin(kPi / 3 * i)});
+    if (cw) std::reverse(h.poly.begin(), h.poly.end());
+    p.flanges[1].holes.push_back(h);
+    char what[160];
+    std::snprintf(what, sizeof what, "radius %g, flange %g wide, hole shape %d %s from %g of size %g", radius, width,
+                  shape, cw ? "clockwise" : "counterclockwise", x0, r);
+    p.what = what;
+    return p;
+}
+
+}  // namespace
+
+// A hole of a flange across its far bend line (the tangent line, at the
+// outside setback from its bend edge), drawn either way round, is shared as
+// a parent's hole across the near line is: its far part a notch of the
+// flange's edge, its near part one of the strip's, the bend lines between
+// mated; the flat is that of the flanges less the whole hole, through the
+// edit, export and reload. A hole drawn counterclockwise, as
+// text parts draw circles, was cut on the wrong side of the line: the two
+// pieces overlapped and the export cut the strip.
+TEST_F(SheetPartsTest, AFlangesHoleAcrossItsFarBendLineStaysOnTheFlange) {
+    std::mt19937 rng(FamilySeed(20261221u));
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < FamilyParts(16); ++i) {
+        const double t = 2, radius = i % 4 < 2 ? 3 : 4 + 4 * unit(rng), so = radius + t;
+        const double width = i % 2 ? 30 : 60, r = 1.5 + 2 * unit(rng);
+        const double ba = kPi / 2 * (radius + 0.44 * t);
+        // Across the line, its near part inside the flange and the strip.
+        const double x0lo = std::max({0.2, so - 2 * r + 0.2, so - ba + 0.2}), x0hi = so - 0.2;
+        const double x0 = x0lo + (x0hi - x0lo) * unit(rng);
+        const PartDef def = FlangeHole(radius, width, i % 3, (i / 2) % 2 == 1, x0, r);
+        Check(def, Text(def), ExpectedArea(def));
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, def.what.c_str());
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The part with each bend's sign turned now and then, and now and then a
+// sharp inside corner (inside radius 0): the flat takes the same outlines
+// and, for a radius 0, only the allowance of k times the thickness.
+PartDef SignsAndSharpBends(PartDef p, Gen& g) {
+    for (FlangeDef& f : p.flanges) {
+        if (!f.parent) continue;
+        if (g.Coin()) f.angle = -f.angle;
+        if (g.I(0, 2) == 0) f.radius = 0;
+    }
+    p.boxKnown = false;
+    p.what += " (signs and radii varied)";
+    return p;
+}
+
+}  // namespace
+
+// A bend of either sign with inside radius 0 unfolds to its flanges'
+// outlines joined by the allowance, on a flange as wide as its edge and on
+// a tab. A negative one had its bend lines developed to single points:
+// refused as wide as its edge, loaded as a tab without bend lines and
+// with no export.
+TEST_F(SheetPartsTest, ASharpBendOfEitherSignUnfoldsWithItsBendLines) {
+    for (double degrees : {90.0, -90.0, 45.0, -45.0, 135.0, -135.0})
+        for (double width : {60.0, 30.0}) {
+            PartDef def = HoleByTheBend(0, 50, 4, width);
+            def.flanges[1].angle = degrees * kPi / 180;
+            def.boxKnown = std::fabs(std::fabs(degrees) - 90) < 1e-9;
+            def.what += " at " + Num(degrees) + " degrees";
+            // Loaded, exported, given its own bend values again, saved
+            // and reloaded.
+            Check(def, Text(def), ExpectedArea(def));
+            if (HasFailure()) return;
+        }
+    Gen g(FamilySeed(20261222u));
+    for (int i = 0; i < FamilyParts(16); ++i) {
+        const int kind = g.I(0, 5);
+        const PartDef def = SignsAndSharpBends(kind < 2 ? Plate(g, g.I(1, 6)) : Shape(g, kind - 2), g);
+        Check(def, Text(def), ExpectedArea(def));
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, def.what.c_str());
+            return;
+        }
+    }
+}
+
+// A flange wider than its parent's edge, running on past one or both of
+// the edge's ends, on an edge of a plate (two at most, on opposite edges):
+// the flat is a T, the parent giving up its setback over its own edge only,
+// through the export and reload. It used to be refused as a file in the
+// wrong format. Modify Bend does not reshape such a strip: it refuses.
+TEST_F(SheetPartsTest, AFlangeWiderThanItsEdgeUnfoldsToAT) {
+    Gen g(FamilySeed(20261223u));
+    for (int i = 0; i < FamilyParts(16); ++i) {
+        const Bending b = SomeBending(g, i % 2 == 0);
+        const double W = std::round(g.U(60, 160)), H = std::round(g.U(40, 120));
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(RootShape(W, H).Outline()));
+        const int e = g.I(0, 3);
+        const int id = 2;
+        for (int side : {e, (e + 2) % 4}) {
+            if (side != e && g.Coin()) continue;
+            const double len = (side == 0 || side == 2) ? H : W;
+            // Past one end, the other or both, by 3 to 20.
+            const int ends = g.I(1, 3);
+            const double before = ends & 1 ? std::round(g.U(3, 20)) : 0, after = ends & 2 ? std::round(g.U(3, 20)) : 0;
+            const double l = std::round(g.U(b.Setback() + 8, b.Setback() + 40));
+            FlangeDef f = OnRootEdge(id + static_cast<int>(p.flanges.size()) - 1, side, W, H, -before,
+                                     len + before + after, l, (g.Coin() ? 1 : -1) * b.angle, b.r, b.k);
+            f.edge = len;
+            p.flanges.push_back(f);
+        }
+        p.what = "wide flanges on a " + Num(W) + " x " + Num(H) + " plate, edge " + std::to_string(e);
+        const double expected = ExpectedArea(p);
+        CheckLoad(p, expected, true);
+        {
+            // A new radius is refused: the strip's new lines would leave the
+            // parent where the strip runs past it. The part stays as it was.
+            PartModel part(nullptr, nullptr);
+            ASSERT_EQ(foldtest::LoadPartText(part, Text(p)), 0);
+            OperationVisitor op(&part, nullptr);
+            const double a = p.flanges[1].angle;
+            EXPECT_EQ(op.ModifyBend(2, b.r + 1, a <= 0 ? 1 : 0, std::fabs(a), b.k, 0, 0, 0, 0, 0), 3) << p.what;
+            EXPECT_NE(op.Failure().find("runs on past the edge"), std::string::npos) << op.Failure();
+            EXPECT_NEAR(FlatArea(part.FlatDb()), expected, 1e-6 * expected) << p.what;
+        }
+        if (HasFailure()) {
+            std::printf("fails at case %d: %s\n", i, p.what.c_str());
+            return;
+        }
+    }
+}
+
+// A hole of the root across a flange's near bend line, on any edge of the
+// plate (the bottom one is where the root's outline starts), under a
+// flange as wide as the edge or a tab with relief slots beside it, round or
+// a polygon, drawn either way round: the hole's near part stays a notch of
+// the root's edge, its far part becomes one of the strip's, and the flat is
+// that of the flanges less the whole hole, through the edit, export and
+// reload. The bottom edge and the relief slots were refused.
+TEST_F(SheetPartsTest, ARootHoleAcrossTheNearLineOfAnyFlange) {
+    Gen g(FamilySeed(20261224u));
+    for (int i = 0; i < FamilyParts(24); ++i) {
+        const Bending b = SomeBending(g, true);
+        const double so = b.Setback(), ba = kPi / 2 * (b.r + b.k * b.t);
+        const double W = std::round(g.U(80, 140)), H = std::round(g.U(60, 100));
+        const int e = i % 4;
+        const bool tab = i % 8 >= 4;
+        RootShape root(W, H);
+        const double len = (e == 0 || e == 2) ? H : W;
+        const double w = tab ? std::round(g.U(24, len - 30)) : len, a = tab ? std::round(g.U(12, len - w - 12)) : 0;
+        const double slot = 1, depth = so + 2;
+        if (tab) {
+            root.AddNotch(e, a - slot, a, depth);
+            root.AddNotch(e, a + w, a + w + slot, depth);
+        }
+        PartDef p;
+        p.t = b.t;
+        p.flanges.push_back(Root(root.Outline()));
+        p.flanges.push_back(OnRootEdge(2, e, W, H, a, w, std::round(g.U(so + 8, so + 30)), b.angle, b.r, b.k));
+        // The hole in the edge's own terms: along the run, and inwards.
+        const EdgeRun run = root.Run(e);
+        double t0 = 0, t1 = 0;
+        root.RunSpan(e, a, a + w, &t0, &t1);
+        const double r = g.U(1.5, std::min(4.0, w / 2 - 3));
+        const double farMost = std::min(ba, so) - 0.5;
+        const double inLo = std::max(so - r + 0.2, so - farMost + r), inHi = so + r - 0.2;
+        const double in = inLo + (inHi - inLo) * g.U(0, 1), along = (t0 + t1) / 2;
+        auto at = [&](double dt, double din) {
+            return Pt{run.s.x + run.d.x * (along + dt) + run.n.x * (in + din),
+                      run.s.y + run.d.y * (along + dt) + run.n.y * (in + din)};
+        };
+        const Pt c = at(0, 0);
+        Hole h{c.x, c.y, r, g.Coin(), {}};
+        const int shape = g.I(0, 2);
+        if (shape == 1) h.poly = {at(-r, -r), at(r, -r), at(r, r), at(-r, r)};
+        if (shape == 2)
+            for (int k = 0; k < 6; ++k) h.poly.push_back(at(r * std::cos(kPi / 3 * k), r * std::sin(kPi / 3 * k)));
+        // The run goes counterclockwise round the root, its inward normal on
+        // its left: these corners run counterclockwise too.
+        if (h.cw) std::reverse(h.poly.begin(), h.poly.end());
+        p.flanges[0].holes.push_back(h);
+        p.what = std::string(tab ? "tab with relief slots" : "flange as wide as the edge") + " on edge " +
+                 std::to_string(e) + ", hole shape " + std::to_string(shape) + (h.cw ? " clockwise" : "");
+        if (!CheckCase(i, p)) return;
+    }
+    // The root's run-on beyond the line deeper than the strip is wide (a
+    // setback of 5 over an allowance of 4.84): the hexagon's far part, 0.96
+    // deep, still goes to the strip. It was refused.
+    PartDef deep;
+    deep.t = 3;
+    deep.flanges.push_back(Root(Rect(124, 77)));
+    deep.flanges.push_back(OnRootEdge(2, 0, 124, 77, 0, 77, 15, kPi / 2, 2, 0.36));
+    Hole hex{116.84678330266371, 38.5, 3.6, true, {}};
+    for (int k = 6; k-- > 0;)
+        hex.poly.push_back({hex.x + 3.6 * std::cos(kPi / 3 * k + kPi / 6), hex.y + 3.6 * std::sin(kPi / 3 * k + kPi / 6)});
+    deep.flanges[0].holes.push_back(hex);
+    deep.what = "hexagon across the near line, the run-on deeper than the strip";
+    CheckCase(0, deep);
+    // A hexagon whose near part is a sliver 0.09 deep: its far part has
+    // five edges, more than the band's sides and far edge, and the strip's
+    // new near edge was taken the wrong way round the band. It was refused.
+    PartDef sliver;
+    sliver.t = 3;
+    sliver.flanges.push_back(Root(Rect(88, 74)));
+    sliver.flanges.push_back(OnRootEdge(2, 2, 88, 74, 0, 74, 35, kPi / 2, 6.75, 0.4));
+    Hole six{6.8385330338989467, 37, 3.4631246572453165, true, {}};
+    six.poly = {{3.839379104252223, 35.268437671377342},  {3.8393791042522252, 38.731562328622658},
+                {6.8385330338989467, 40.463124657245316}, {9.8376869635456696, 38.731562328622658},
+                {9.8376869635456696, 35.268437671377342}, {6.8385330338989467, 33.536875342754684}};
+    sliver.flanges[0].holes.push_back(six);
+    sliver.what = "hexagon across the near line, its near part a sliver";
+    CheckCase(1, sliver);
+}
+
+// A part read whole whose flat pattern cannot be made (a box whose four
+// flanges, each as wide as its edge, would overlap at the corners) is no
+// file in the wrong format: the load says the flat pattern could not be
+// built and at which flange, and leaves nothing in the model.
+TEST_F(SheetPartsTest, APartThatCannotBeLaidFlatIsRefusedByName) {
+    PartDef box;
+    box.flanges.push_back(Root(Rect(100, 60)));
+    for (int e = 0; e < 4; ++e) {
+        const double len = (e == 0 || e == 2) ? 60 : 100;
+        box.flanges.push_back(OnRootEdge(e + 2, e, 100, 60, 0, len, 30, kPi / 2, 3, 0.44));
+    }
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string text = Text(box);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    PartModel part(nullptr, nullptr);
+    int r = 0;
+    std::string failure;
+    {
+        PartTextReader reader(&part);
+        r = reader.Load(f);
+        failure = reader.Failure();
+    }
+    std::fclose(f);
+    EXPECT_EQ(r, -3);
+    EXPECT_NE(failure.find("flat pattern could not be built"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("part record"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("format"), std::string::npos) << failure;
+    EXPECT_EQ(part.ModelDb()->HasRecords(4), 0);
+    EXPECT_EQ(part.ModelDb()->HasRecords(1), 0);
 }
