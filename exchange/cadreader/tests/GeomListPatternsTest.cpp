@@ -52,7 +52,7 @@ TEST(GeomListPatterns, JoinedLinesShareTheVertexAndStyleGivesTheKind) {
     EXPECT_EQ(rec.Count(), 3u);
 }
 
-TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndSignedSweep) {
+TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndPositiveSweep) {
     struct Case {
         float cx, cy, sx, sy, ex, ey;
         bool mirrored;
@@ -62,7 +62,9 @@ TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndSignedSweep) {
     const Case cases[] = {
         {1, 1, 4, 1, 1, 4, false, 3, 0, pi / 2},
         {0, 0, 0, 2, 2, 0, false, 2, pi / 2, 1.5f * pi},
-        {0, 0, 3, 0, 0, 3, true, 3, 0, -pi / 2},  // the chain mirrors: clockwise
+        // The chain mirrors: clockwise from (3, 0) to (0, -3), held turned
+        // round as the quarter from -pi/2.
+        {0, 0, 3, 0, 0, 3, true, 3, -pi / 2, pi / 2},
     };
     for (const Case& k : cases) {
         fg::Transform3d flip(1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0);
