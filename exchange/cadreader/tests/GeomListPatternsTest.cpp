@@ -86,6 +86,26 @@ TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndPositiveSweep) {
     }
 }
 
+// An arc and a mirrored arc of one circle (as an IGES drawing's matrix or a
+// block of x scale -1 gives): 0 to 90 degrees, and 180 to 270 mirrored in x
+// to 270 to 360. They join into the half circle from -90 degrees; the
+// mirrored one was lost.
+TEST(GeomListPatterns, AMirroredArcJoinsItsNeighbour) {
+    fg::Transform3d flip(-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+    fg::GeomList list;
+    fg::GeomArc plain(0, 0, 10, 0, 0, 10, 0), mirrored(0, 0, -10, 0, 0, -10, 0);
+    plain.Set(0, 1, 1, 1, nullptr);
+    mirrored.Set(0, 1, 1, 1, &flip);
+    ASSERT_EQ(list.AddArc(plain, fg::CHAIN_SINGLE), 1);
+    ASSERT_EQ(list.AddArc(mirrored, fg::CHAIN_SINGLE), 1);
+    PatternRecogniser rec;
+    cadreader::AppendGeomListToPatterns(list, rec);
+    const auto arcs = ArcsOf(rec);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0].start, -3.14159265f / 2, 1e-5);
+    EXPECT_NEAR(arcs[0].sweep, 3.14159265f, 1e-5);
+}
+
 TEST(GeomListPatterns, TinyArcsAddNothingAndLonePointsArePoints) {
     fg::GeomList list;
     ASSERT_EQ(list.AddPoint(fg::Point3d(7, 8, 9), 3, 1, 0), 1);
