@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "apps/import/readers/ImpBlocks.h"
@@ -79,6 +80,7 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
         finished_ = true;
         return;
     }
+    ScanInsertScales();
     geometry_ = std::make_unique<GeomList>();
     drawing_ = std::make_unique<ImpDrawing>();
     instanceList_ = std::make_unique<ImpBlocks>();
@@ -91,6 +93,86 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
 }
 
 ImpDxf::~ImpDxf() = default;
+
+// One pass over the pairs before the drawing is read: every INSERT with its
+// block, the block it lies in (none in the drawing itself) and the largest of
+// its scales. A chain of inserts multiplies its scales; a block met by
+// several takes the largest. The file goes back to its start after.
+void ImpDxf::ScanInsertScales() {
+    struct Edge {
+        std::string parent, child;
+        double scale;
+    };
+    std::vector<Edge> edges;
+    std::string section, block, entity, name;
+    double scale[3] = {1, 1, 1};
+    bool inInsert = false;
+    auto close = [&] {
+        if (inInsert && !name.empty())
+            edges.push_back({section == "blocks" ? block : std::string(), plat::LowerAscii(name),
+                             std::max({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])})});
+        inInsert = false;
+    };
+    for (long pairs = 0;; ++pairs) {
+        input_->ReadLine();
+        if (input_->Status() != Impfile::kOk) break;
+        const std::string_view c = TrimmedView(input_->Line());
+        long code = 0;
+        const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        input_->ReadLine();
+        if (input_->Status() != Impfile::kOk || r.ec != std::errc()) break;
+        const std::string value = Trimmed(input_->Line());
+        if (code == 0) {
+            close();
+            entity = plat::LowerAscii(value);
+            if (entity == "insert") {
+                inInsert = true;
+                name.clear();
+                scale[0] = scale[1] = scale[2] = 1;
+            }
+            if (entity == "endblk") block.clear();
+            if (entity == "eof") break;
+            continue;
+        }
+        if (entity == "section" && code == 2) section = plat::LowerAscii(value);
+        if (entity == "block" && code == 2) block = plat::LowerAscii(value);
+        if (inInsert) {
+            if (code == 2) name = value;
+            if (code >= 41 && code <= 43) {
+                double v = 1;
+                const auto rv = std::from_chars(value.data(), value.data() + value.size(), v);
+                if (rv.ec == std::errc() && std::isfinite(v)) scale[code - 41] = v;
+            }
+        }
+    }
+    close();
+    input_->Seek(0);
+    // Down the chains from the drawing, as deep as inserts are expanded.
+    constexpr double kMostScale = 1e6;
+    std::unordered_map<std::string, double> at{{std::string(), 1.0}};
+    for (int depth = 0; depth < 33; ++depth) {
+        bool changed = false;
+        for (const Edge& e : edges) {
+            const auto from = at.find(e.parent);
+            if (from == at.end() || e.parent == e.child) continue;
+            const double s = std::min(kMostScale, from->second * e.scale);
+            auto [it, fresh] = at.try_emplace(e.child, s);
+            if (!fresh && !(s > it->second)) continue;
+            it->second = s;
+            changed = true;
+        }
+        if (!changed) break;
+    }
+    at.erase(std::string());
+    blockScale_ = std::move(at);
+}
+
+double ImpDxf::CurveTolerance() const {
+    if (!blockOpen_ || openBlock_.empty()) return tolerance_;
+    const auto it = blockScale_.find(plat::LowerAscii(openBlock_));
+    if (it == blockScale_.end() || !(it->second > 0.0)) return tolerance_;
+    return tolerance_ / it->second;
+}
 
 std::unique_ptr<GeomList> ImpDxf::TakeGeometry() {
     result_.SetGeometry(nullptr);
@@ -574,9 +656,14 @@ void ImpDxf::ReadEllipse() {
         EmitArc(a, &m, lc.x(), lc.y(), lc.x() + L, lc.y(), lc.x() + L, lc.y(), lc.z(), 2 * kPi);
         return;
     }
-    // Chords within the reader's tolerance; a minor semi-axis at or below
-    // half of it steps in quarter turns, so no ellipse vanishes.
-    const double step = b > tolerance_ / 2 ? std::acos(std::max(-1.0, 1.0 - tolerance_ / b)) : kPi / 2;
+    // Chords within the tolerance in drawing units (inside a block, by the
+    // largest scale the block is drawn at). The ellipse is the circle of
+    // radius 1 stretched by its axes, so equal steps of the parameter leave
+    // it at most a (1 - cos(step / 2)) off its chords, at the major vertex;
+    // the step keeps that within the tolerance. A major semi-axis at or
+    // below half of it steps in quarter turns, so no ellipse vanishes.
+    const double tol = CurveTolerance();
+    const double step = L > tol / 2 ? 2 * std::acos(std::max(-1.0, 1.0 - tol / L)) : kPi / 2;
     const double want = std::ceil(span / step);
     const int pieces = want >= 1.0 ? static_cast<int>(std::min(want, 100000.0)) : 1;
     auto at = [&](double t) { return q + M * std::cos(t) + minor * std::sin(t); };
@@ -798,8 +885,39 @@ void ImpDxf::ReadSpline() {
             const double ww = w[P] != 0.0 ? w[P] : 1.0;
             return Point3d(x[P] / ww, y[P] / ww, z[P] / ww);
         };
-        const int samples = std::clamp(10 * kCount, 8, 200000);
-        for (int i = 0; i <= samples; ++i) pts.push_back(eval(lo + (hi - lo) * i / samples));
+        // Chords within the tolerance in drawing units, knot span by knot
+        // span (each one polynomial piece): a piece is halved until seven
+        // points of the curve inside it lie within nine tenths of the
+        // tolerance of its chord.
+        const double tol = CurveTolerance();
+        constexpr std::size_t kMostPoints = 200000;
+        auto off = [](const Point3d& q, const Point3d& a, const Point3d& b) {
+            const Vector3d ab = b - a, aq = q - a;
+            const double l2 = Dot3d(ab, ab);
+            const double u = l2 > 0.0 ? std::clamp(Dot3d(aq, ab) / l2, 0.0, 1.0) : 0.0;
+            return Distance3d(q, a + ab * u);
+        };
+        std::function<void(double, const Point3d&, double, const Point3d&, int)> piece =
+            [&](double t0, const Point3d& a, double t1, const Point3d& b, int depth) {
+                bool within = true;
+                for (int j = 1; j < 8 && within; ++j) within = off(eval(t0 + (t1 - t0) * j / 8.0), a, b) < 0.9 * tol;
+                if (!within && depth < 40 && pts.size() < kMostPoints) {
+                    const double tm = 0.5 * (t0 + t1);
+                    const Point3d m = eval(tm);
+                    piece(t0, a, tm, m, depth + 1);
+                    piece(tm, m, t1, b, depth + 1);
+                    return;
+                }
+                pts.push_back(b);
+            };
+        pts.push_back(eval(lo));
+        double t0 = lo;
+        for (int i = p + 1; i <= n; ++i) {
+            const double t1 = knots[static_cast<std::size_t>(i)];
+            if (!(t1 > t0) || t1 > hi) continue;
+            piece(t0, pts.back(), t1, eval(t1), 0);
+            t0 = t1;
+        }
     }
     const std::size_t segments = pts.size() - 1;
     for (std::size_t i = 0; i < segments; ++i) {
@@ -825,15 +943,16 @@ void ImpDxf::ReadBlock() {
     // A block header while another is open drops the open one's further
     // entities. The first definition of a name is the one inserted: a later
     // one is read into a block nobody inserts.
-    const auto [it, fresh] = blocks_.try_emplace(name);
+    const std::string key = plat::LowerAscii(name);
+    const auto [it, fresh] = blocks_.try_emplace(key);
     Block& block = fresh ? it->second : discarded_;
-    if (fresh) byShortName_.try_emplace(name.substr(0, 19), name);
+    if (fresh) byShortName_.try_emplace(key.substr(0, 19), key);
     block.name = name;
     block.base = Point3d(b[0], b[1], b[2]);
     block.geometry = std::make_unique<GeomList>();
     block.drawing = std::make_unique<ImpDrawing>();
     block.inserts.clear();
-    openBlock_ = fresh ? name : std::string();
+    openBlock_ = fresh ? key : std::string();
     blockOpen_ = true;
     target_ = block.geometry.get();
 }
@@ -861,6 +980,10 @@ void ImpDxf::ReadInsert() {
     });
     ins.at = Point3d(at[0], at[1], at[2]);
     ins.extrusion = a.extrusion;
+    // Cells of spacing 0 lie on one another: one copy, not a stack of
+    // coincident ones a cutting program would cut again and again.
+    if (ins.columnSpacing == 0.0) ins.columns = 1;
+    if (ins.rowSpacing == 0.0) ins.rows = 1;
     if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     if (section_ == 88) {
@@ -877,9 +1000,10 @@ void ImpDxf::ReadInsert() {
 }
 
 const ImpDxf::Block* ImpDxf::FindBlock(const std::string& name) const {
-    auto it = blocks_.find(name);
+    const std::string key = plat::LowerAscii(name);
+    auto it = blocks_.find(key);
     if (it == blocks_.end()) {
-        const auto shortName = byShortName_.find(name.substr(0, 19));
+        const auto shortName = byShortName_.find(key.substr(0, 19));
         if (shortName == byShortName_.end()) return nullptr;
         it = blocks_.find(shortName->second);
     }

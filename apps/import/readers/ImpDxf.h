@@ -204,8 +204,18 @@ private:
     std::unique_ptr<ImpDrawing> drawing_;
     std::unique_ptr<ImpBlocks> instanceList_;
     GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
-    std::unordered_map<std::string, Block> blocks_;  // by full name
-    std::unordered_map<std::string, std::string> byShortName_;  // 19 characters -> the first full name
+    // Block names are matched without regard to case, as DXF readers do.
+    std::unordered_map<std::string, Block> blocks_;  // by full name, in lower case
+    std::unordered_map<std::string, std::string> byShortName_;  // 19 characters -> the first full name (lower case)
+    // The largest scale each block (by name, lower case) is drawn at through
+    // the inserts of the drawing, nested ones multiplied: the curves read
+    // inside a block are chorded finer (or coarser) by it, so that every
+    // instance keeps the tolerance in drawing units.
+    std::unordered_map<std::string, double> blockScale_;
+    void ScanInsertScales();
+    // The chord tolerance of a curve read now, in the coordinates it is
+    // read in.
+    double CurveTolerance() const;
     std::string openBlock_;
     bool blockOpen_ = false;
     int instances_ = 0;
