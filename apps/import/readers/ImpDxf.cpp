@@ -16,6 +16,7 @@
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 #include "lib/dxfformat/DxfFormat.h"
+#include "lib/dxfformat/DxfInsertScales.h"
 #include "lib/dxfformat/DxfSplineFit.h"
 #include "platform/core/Ascii.h"
 
@@ -94,77 +95,16 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
 
 ImpDxf::~ImpDxf() = default;
 
-// One pass over the pairs before the drawing is read: every INSERT with its
-// block, the block it lies in (none in the drawing itself) and the largest of
-// its scales. A chain of inserts multiplies its scales; a block met by
-// several takes the largest. The file goes back to its start after.
+// One pass over the pairs before the drawing is read; the file goes back to
+// its start after.
 void ImpDxf::ScanInsertScales() {
-    struct Edge {
-        std::string parent, child;
-        double scale;
-    };
-    std::vector<Edge> edges;
-    std::string section, block, entity, name;
-    double scale[3] = {1, 1, 1};
-    bool inInsert = false;
-    auto close = [&] {
-        if (inInsert && !name.empty())
-            edges.push_back({section == "blocks" ? block : std::string(), plat::LowerAscii(name),
-                             std::max({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])})});
-        inInsert = false;
-    };
-    for (long pairs = 0;; ++pairs) {
+    blockScale_ = dxfformat::InsertScales([&](std::string& line) {
         input_->ReadLine();
-        if (input_->Status() != Impfile::kOk) break;
-        const std::string_view c = TrimmedView(input_->Line());
-        long code = 0;
-        const auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-        input_->ReadLine();
-        if (input_->Status() != Impfile::kOk || r.ec != std::errc()) break;
-        const std::string value = Trimmed(input_->Line());
-        if (code == 0) {
-            close();
-            entity = plat::LowerAscii(value);
-            if (entity == "insert") {
-                inInsert = true;
-                name.clear();
-                scale[0] = scale[1] = scale[2] = 1;
-            }
-            if (entity == "endblk") block.clear();
-            if (entity == "eof") break;
-            continue;
-        }
-        if (entity == "section" && code == 2) section = plat::LowerAscii(value);
-        if (entity == "block" && code == 2) block = plat::LowerAscii(value);
-        if (inInsert) {
-            if (code == 2) name = value;
-            if (code >= 41 && code <= 43) {
-                double v = 1;
-                const auto rv = std::from_chars(value.data(), value.data() + value.size(), v);
-                if (rv.ec == std::errc() && std::isfinite(v)) scale[code - 41] = v;
-            }
-        }
-    }
-    close();
+        if (input_->Status() != Impfile::kOk) return false;
+        line = input_->Line();
+        return true;
+    });
     input_->Seek(0);
-    // Down the chains from the drawing, as deep as inserts are expanded.
-    constexpr double kMostScale = 1e6;
-    std::unordered_map<std::string, double> at{{std::string(), 1.0}};
-    for (int depth = 0; depth < 33; ++depth) {
-        bool changed = false;
-        for (const Edge& e : edges) {
-            const auto from = at.find(e.parent);
-            if (from == at.end() || e.parent == e.child) continue;
-            const double s = std::min(kMostScale, from->second * e.scale);
-            auto [it, fresh] = at.try_emplace(e.child, s);
-            if (!fresh && !(s > it->second)) continue;
-            it->second = s;
-            changed = true;
-        }
-        if (!changed) break;
-    }
-    at.erase(std::string());
-    blockScale_ = std::move(at);
 }
 
 double ImpDxf::CurveTolerance() const {

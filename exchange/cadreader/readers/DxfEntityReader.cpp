@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "exchange/cadreader/CadReader.h"
+#include "exchange/cadreader/curves/detail/CurveChain.h"
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/BuildExtrusionTransform.h"
 #include "exchange/cadreader/readers/LevelMap.h"
@@ -500,11 +501,14 @@ void DxfEntityReader::ReadEllipse() {
         AddPatternEllipse(frame.get(), c.nx, c.ny, c.nz, centre, Point3d(mx, my, mz), ratio);
         return;
     }
-    // Chords within the curve tolerance, at least one and at most 10,000.
+    // Chords within the curve tolerance in drawing units (inside a block,
+    // by the largest scale the block is drawn at), at least one and at most
+    // 10,000. Equal steps of the parameter leave the ellipse at most
+    // a (1 - cos(step / 2)) off its chords, at the major vertex.
     int n = 1;
-    const float arg = 1 - state_.curveTolerance / b;
+    const float arg = 1 - state_.CurveTolerance() / std::max(a, b);
     if (b > 0 && arg > -1 && arg < 1) {
-        const float want = std::fabs(sweep / std::acos(arg));
+        const float want = std::ceil(std::fabs(sweep / (2 * std::acos(arg))));
         n = std::isfinite(want) ? static_cast<int>(std::min<float>(want, kMaxEllipseSegments)) : 1;
         if (n < 1) n = 1;
     }
@@ -923,33 +927,32 @@ void DxfEntityReader::ReadSpline() {
     for (const float w : weights)
         if (!(w > 0)) weighted = false;
     if (!weighted) weights.clear();
-    const int samples = 10 * nk;
-    const float step = (knots.back() - knots.front()) / static_cast<float>(samples);
-    std::vector<Point3d> pts(static_cast<std::size_t>(samples));
+    // Chords within the curve tolerance in drawing units (inside a block,
+    // by the largest scale the block is drawn at), knot span by knot span:
+    // each piece is halved until seven points of the curve inside it lie
+    // near enough its chord, whatever the spline's size.
     const bool useFit = fit.size() >= 2;
-    pts.front() = useFit ? fit.front() : ctrl.front();
-    pts.back() = useFit ? fit.back() : ctrl.back();
     std::vector<Point3d> work;
     std::vector<float> workWeights;
-    for (int j = 1; j < samples - 1; ++j)
-        pts[static_cast<std::size_t>(j)] =
-            DeBoor(knots, ctrl, weights, k, knots.front() + static_cast<float>(j) * step, work, workWeights);
-    // Thinning: a sample stays where the direction turns by more than the
-    // curve tolerance over the step.
-    auto unit = [](const Point3d& a, const Point3d& b) {
-        float dx = b.x - a.x, dy = b.y - a.y;
-        const float l = std::hypot(dx, dy);
-        if (l > 0) dx /= l, dy /= l;
-        return std::pair<float, float>(dx, dy);
-    };
-    const float limit = 2 * step * state_.curveTolerance;
+    auto at = [&](double t) { return DeBoor(knots, ctrl, weights, k, static_cast<float>(t), work, workWeights); };
     std::vector<Point3d> keep;
-    keep.push_back(pts.front());
-    for (int j = 1; j < samples - 1; ++j) {
-        const auto u1 = unit(pts[j - 1], pts[j]), u2 = unit(pts[j], pts[j + 1]);
-        if (std::hypot(u1.first - u2.first, u1.second - u2.second) > limit) keep.push_back(pts[j]);
+    keep.push_back(useFit ? fit.front() : ctrl.front());
+    const Point3d last = useFit ? fit.back() : ctrl.back();
+    const float tolerance = state_.CurveTolerance();
+    auto emit = [&](const Point3d& p) {
+        keep.push_back(p);
+        return true;
+    };
+    double t0 = knots.front();
+    for (const float knot : knots) {
+        if (!(knot > t0) || !(knot < knots.back())) continue;
+        const Point3d pk = at(knot);
+        curves::detail::Bisect(at, t0, keep.back(), knot, pk, tolerance, emit);
+        keep.push_back(pk);
+        t0 = knot;
     }
-    keep.push_back(pts.back());
+    curves::detail::Bisect(at, t0, keep.back(), knots.back(), last, tolerance, emit);
+    keep.push_back(last);
     std::vector<Seg> segs;
     for (std::size_t i = 1; i < keep.size(); ++i) segs.push_back({keep[i - 1], keep[i]});
     for (const Seg& s : MergeShortSegments(segs)) StraightEdge(c, nullptr, s.a, s.b, c.style);

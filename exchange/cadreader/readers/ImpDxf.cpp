@@ -80,9 +80,18 @@ ImpDxf::ImpDxf(Impfile* file, int dimensions, int texts) : Imptask(file, dimensi
         SetError("Impfile", 2);
         return;
     }
-    groups_ = std::make_unique<DxfGroupReader>(file_);
     state_ = std::make_unique<DxfReadState>();
     state_->curveTolerance = floatgeom::ImportCurveTolerance;
+    // One pass over the pairs first: the scales the blocks are drawn at.
+    state_->blockScale = dxfformat::InsertScales([&](std::string& line) {
+        file_->ReadLine();
+        if (file_->Status() != Impfile::kGood) return false;
+        line = file_->Line();
+        return true;
+    });
+    file_->SetStatus(Impfile::kGood);
+    file_->Seek(0);
+    groups_ = std::make_unique<DxfGroupReader>(file_);
     levels_ = std::make_unique<LevelMap>(255);
     blocks_ = std::make_unique<ImpBlocks>();
     stores_.list = new floatgeom::GeomList;

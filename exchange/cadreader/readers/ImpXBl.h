@@ -126,7 +126,7 @@ private:
 
     std::vector<std::unique_ptr<DxfBlockRecord>> blocks_;
     static constexpr std::size_t kShortName = 19;
-    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int> index_;       // by name in lower case
     std::unordered_map<std::string, int> shortIndex_;  // first 19 characters -> the first such block
     std::vector<int> expanding_;  // block indexes up the current chain
     long long elementsAdded_ = 0;
