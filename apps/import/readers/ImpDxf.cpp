@@ -281,8 +281,11 @@ int ImpDxf::Read() {
         // The end of the file came inside an entity; the rest is kept,
         // unless nothing is left.
         if (NothingRead()) {
+            // Cut short before anything in it: bad input, as IGES and CADL
+            // drawings cut so are.
             Refuse("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
                    " on line " + std::to_string(entityLine_) + " without 0/EOF, and nothing before it is drawn");
+            SetCutShort(Status());
             return 1;
         }
         Warn("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
@@ -302,6 +305,7 @@ int ImpDxf::Step() {
         if (!finished_ && NothingRead()) {
             Refuse("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                    ", and nothing in it is drawn");
+            SetCutShort(Status());
         } else if (!finished_) {
             Warn("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                  "; it is read up to its end");
