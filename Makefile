@@ -57,12 +57,18 @@ bench: deps $(DEMO_BUILD)/build.ninja
 	python3 bench/readers_vs_ezdxf.py $(DEMO_BUILD) --grouping
 
 # The nesting soak for longer: SOAK_COUNT jobs from seed SOAK_SEED in the test
-# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500).
+# tree (make soak SOAK_SEED=1000 SOAK_COUNT=500); then the drawing readers'
+# rounding drawings of READERS_SOAK_SEEDS on every route.
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
+READERS_SOAK_SEEDS ?= 100-299
 soak: deps $(TEST_BUILD)/build.ninja
-	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak host cadreader_probe import FormatBridge
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
+	LD_LIBRARY_PATH=$(abspath $(TEST_BUILD))/bin PYTHONPATH=$(CURDIR)/tools/testing /usr/bin/python3 \
+	  apps/import/readers/tests/rounding_judge.py $(abspath $(TEST_BUILD))/bin/host \
+	  $(abspath $(TEST_BUILD))/bin/cadreader_probe $(abspath $(TEST_BUILD))/bin/import \
+	  $(abspath $(TEST_BUILD))/bin/FormatBridge $(abspath $(TEST_BUILD))/rounding-soak $(READERS_SOAK_SEEDS)
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

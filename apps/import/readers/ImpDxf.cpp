@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <numbers>
 
@@ -95,16 +96,11 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
 
 ImpDxf::~ImpDxf() = default;
 
-// One pass over the pairs before the drawing is read; the file goes back to
-// its start after.
+// One pass over the pairs before the drawing is read, on a reading of the
+// file of its own (every line, empty values too).
 void ImpDxf::ScanInsertScales() {
-    blockScale_ = dxfformat::InsertScales([&](std::string& line) {
-        input_->ReadLine();
-        if (input_->Status() != Impfile::kOk) return false;
-        line = input_->Line();
-        return true;
-    });
-    input_->Seek(0);
+    std::ifstream in(input_->Path(), std::ios::binary);
+    blockScale_ = dxfformat::InsertScales([&](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
 }
 
 double ImpDxf::CurveTolerance() const {

@@ -506,9 +506,9 @@ void DxfEntityReader::ReadEllipse() {
     // 10,000. Equal steps of the parameter leave the ellipse at most
     // a (1 - cos(step / 2)) off its chords, at the major vertex.
     int n = 1;
-    const float arg = 1 - state_.CurveTolerance() / std::max(a, b);
+    const double arg = 1 - double(state_.CurveTolerance()) / std::max(a, b);  // in double: tiny in a large block
     if (b > 0 && arg > -1 && arg < 1) {
-        const float want = std::ceil(std::fabs(sweep / (2 * std::acos(arg))));
+        const double want = std::ceil(std::fabs(sweep / (2 * std::acos(arg))));
         n = std::isfinite(want) ? static_cast<int>(std::min<float>(want, kMaxEllipseSegments)) : 1;
         if (n < 1) n = 1;
     }
@@ -846,17 +846,17 @@ struct Seg {
     float Length() const { return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z); }
 };
 
-// Short pieces (below 0.03) take the pieces after them; a short last piece
-// is taken by the one before.
-std::vector<Seg> MergeShortSegments(const std::vector<Seg>& in) {
+// Short pieces (below `shortest`) take the pieces after them; a short last
+// piece is taken by the one before.
+std::vector<Seg> MergeShortSegments(const std::vector<Seg>& in, float shortest) {
     std::vector<Seg> out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         Seg s = in[i];
-        while (s.Length() < 0.03f && i + 1 < in.size()) s.b = in[++i].b;
+        while (s.Length() < shortest && i + 1 < in.size()) s.b = in[++i].b;
         out.push_back(s);
     }
-    if (out.size() > 1 && out.back().Length() < 0.03f) {
+    if (out.size() > 1 && out.back().Length() < shortest) {
         out[out.size() - 2].b = out.back().b;
         out.pop_back();
     }
@@ -955,7 +955,12 @@ void DxfEntityReader::ReadSpline() {
     keep.push_back(last);
     std::vector<Seg> segs;
     for (std::size_t i = 1; i < keep.size(); ++i) segs.push_back({keep[i - 1], keep[i]});
-    for (const Seg& s : MergeShortSegments(segs)) StraightEdge(c, nullptr, s.a, s.b, c.style);
+    // Pieces below 0.03 are merged, and below a tenth of the tolerance
+    // where that is finer (a small curve in a block drawn large): a merge
+    // moves a chord's end by less than that, within what the bisection
+    // leaves of the tolerance.
+    for (const Seg& s : MergeShortSegments(segs, std::min(0.03f, 0.1f * tolerance)))
+        StraightEdge(c, nullptr, s.a, s.b, c.style);
 }
 
 void DxfEntityReader::ReadMline() {
