@@ -176,7 +176,7 @@ double ImpDxf::Real(const Pair& p) const {
     const auto r = std::from_chars(b, end, v, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr + 1 < end && *r.ptr == ',' && r.ptr[1] >= '0' && r.ptr[1] <= '9' &&
         badNumber_.empty()) {
-        // "2,5" is a decimal comma, not 2: the drawing cannot be read right.
+        // "2,5" is a decimal comma, not 2: the entity cannot be read right.
         badNumber_ = "line " + std::to_string(p.line) + ": group " + std::to_string(p.code) +
                      ": number expected, not \"" + std::string(s.substr(0, 40)) + "\" (a decimal comma)";
     }
@@ -269,10 +269,6 @@ void ImpDxf::Pairs(Attr& a, F&& handle) {
 int ImpDxf::Read() {
     if (finished_) return 1;
     const int result = Step();
-    if (!badNumber_.empty() && !HasStatus()) {
-        Refuse(badNumber_);
-        return 1;
-    }
     if (cut_ && !finished_) {
         // The end of the file came inside an entity; the rest is kept,
         // unless nothing is left.
@@ -360,11 +356,30 @@ int ImpDxf::Step() {
     }
     if (k == "insert") {
         entity("INSERT");
+        badNumber_.clear();
         ReadInsert();
         return 0;
     }
     // Entities of the BLOCKS section outside a block are drawn like those
-    // of ENTITIES (target_ is the drawing's own list there).
+    // of ENTITIES (target_ is the drawing's own list there). An entity
+    // holding a decimal comma ("2,5", which would read as 2) is left out
+    // with a warning naming its line; the others are read.
+    GeomList* const into = target_;
+    const int before = into->GetCount();
+    badNumber_.clear();
+    ReadGeometryEntity(k);
+    if (!badNumber_.empty()) {
+        into->Seek(before + 1);
+        into->DeleteChain(0);
+        into->EndChain();
+        Warn(badNumber_ + "; that " + (lastKeyword_.empty() ? std::string("entity") : lastKeyword_) + " is left out");
+        badNumber_.clear();
+    }
+    return 0;
+}
+
+void ImpDxf::ReadGeometryEntity(const std::string& k) {
+    auto entity = [&](const char* name) { lastKeyword_ = name; };
     if (k == "line" || k == "3dline") {
         entity(k == "line" ? "LINE" : "3DLINE");
         ReadLine(k);
@@ -402,7 +417,6 @@ int ImpDxf::Step() {
         // XLINE, RAY, texts, dimensions, inserts and everything unknown.
         SkipEntity();
     }
-    return 0;
 }
 
 void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode) {
@@ -920,6 +934,11 @@ void ImpDxf::ReadInsert() {
     });
     ins.at = Point3d(at[0], at[1], at[2]);
     ins.extrusion = a.extrusion;
+    if (!badNumber_.empty()) {
+        Warn(badNumber_ + "; that INSERT is left out");
+        badNumber_.clear();
+        return;
+    }
     // Cells of spacing 0 lie on one another: one copy, not a stack of
     // coincident ones a cutting program would cut again and again.
     if (ins.columnSpacing == 0.0) ins.columns = 1;

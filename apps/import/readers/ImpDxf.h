@@ -239,7 +239,9 @@ private:
     long entityLine_ = 0;      // line of the keyword of the entity being read
     bool cut_ = false;         // the file ended inside an entity
     int defaultLayer_ = 1;     // of an entity without group 8 (the last BLOCK header's)
-    mutable std::string badNumber_;  // the first comma decimal met
+    mutable std::string badNumber_;  // the decimal comma met in the entity being read
+    // The entities that draw geometry, by their lower-case keyword.
+    void ReadGeometryEntity(const std::string& k);
     Block discarded_;          // a later definition of a name already defined
     std::string lastKeyword_;
     double tolerance_ = 0.05;

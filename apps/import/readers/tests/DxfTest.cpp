@@ -421,22 +421,25 @@ TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
     }
 }
 
-// "2,5" was read as 2; a decimal comma refuses the drawing with
-// the line it is on.
-TEST(DxfReaderTest, DecimalCommaIsRefusedWithItsLine) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("dxfcomma-" + std::to_string(::getpid())))
-                                 .string();
-    std::ofstream(path, std::ios::binary) << Dxf({"0 LINE", "10 0", "20 0", "11 2,5", "21 0"});
-    Impfile f(path);
-    ImpDxf reader(&f, 1, 1);
-    ASSERT_FALSE(reader.HasStatus());
-    while (!reader.Read()) {
-    }
-    EXPECT_TRUE(reader.HasStatus());
-    EXPECT_NE(reader.Status().find("line 8: group 11: number expected, not \"2,5\""), std::string::npos)
-        << reader.Status();
-    EXPECT_NE(reader.Status().find(path), std::string::npos) << reader.Status();
-    std::filesystem::remove(path);
+// "2,5" was read as 2, and then one decimal comma refused the whole
+// drawing: the entity holding it is left out with a warning naming its
+// line, and the rest of the drawing is read.
+TEST(DxfReaderTest, DecimalCommaLeavesItsEntityOutWithItsLine) {
+    Warnings w;
+    const Read r = Import(Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "10 0", "20 0", "11 2,5", "21 0", "0 LINE", "10 0",
+                               "20 1", "11 5", "21 1", "0 LWPOLYLINE", "90 2", "10 0", "20 3", "10 4,25", "20 3",
+                               "0 CIRCLE", "10 9", "20 9", "40 1", "0 ENDSEC"}));
+    EXPECT_FALSE(r.refused) << r.status;
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_EQ(r.circles, 1);
+    ASSERT_EQ(r.segments.size(), 1u);
+    EXPECT_EQ(r.segments[0][3], 5);
+    std::string all;
+    for (const std::string& t : w.texts) all += t + "\n";
+    EXPECT_NE(all.find("line 12: group 11: number expected, not \"2,5\" (a decimal comma); that LINE is left out"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("that LWPOLYLINE is left out"), std::string::npos) << all;
     // Other text that is no number still reads as 0.
     const Read text = Import(Dxf({"0 LINE", "10 x", "11 1,"}));
     EXPECT_FALSE(text.refused);
