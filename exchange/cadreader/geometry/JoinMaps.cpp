@@ -128,8 +128,14 @@ CFuncLinesMap::Piece CFuncLinesMap::PieceOf(const pattern_line& line, const CLin
     return p;
 }
 
-bool CFuncLinesMap::OnLine(const Entry& e, const Piece& p) {
+bool CFuncLinesMap::OnLine(const Entry& e, const Piece& p) const {
     const double tol = std::max(p.tolerance, e.tolerance);
+    // The directions agree within the angle tolerance: chords of a gentle
+    // curve, each within the tolerance of its neighbour's line, are not one
+    // line (a piece too short for its direction to mean anything at its
+    // coordinates joins no line).
+    const double pux = (p.bx - p.ax) / p.length, puy = (p.by - p.ay) / p.length;
+    if (!(std::fabs(pux * e.uy - puy * e.ux) < angleTolerance_)) return false;
     if (e.length >= p.length)
         return DistanceFromLine(p.ax, p.ay, e.rx, e.ry, e.ux, e.uy) < tol &&
                DistanceFromLine(p.bx, p.by, e.rx, e.ry, e.ux, e.uy) < tol;
@@ -139,7 +145,7 @@ bool CFuncLinesMap::OnLine(const Entry& e, const Piece& p) {
            DistanceFromLine(e.rx + h * e.ux, e.ry + h * e.uy, p.ax, p.ay, ux, uy) < tol;
 }
 
-bool CFuncLinesMap::Matches(const Node& node, double offset, double reach, const Piece& p) {
+bool CFuncLinesMap::Matches(const Node& node, double offset, double reach, const Piece& p) const {
     const Order& o = node.first;
     if (o.offset < offset - reach || o.offset > offset + reach) return false;
     return OnLine(node.second, p);
@@ -199,13 +205,32 @@ void CFuncLinesMap::ScanView(bool vertical, double angle, double offset, double 
 // different distances from the origin. Those keys describe one line, so
 // the pieces of all of them go to the least in key order, where they join,
 // and the others pass every later line on to it.
+//
+// A short piece can lie within the tolerance of two lines that cross near
+// it: only keys whose lines are one (the others' longest pieces on the
+// line of the longest of all) are merged; the rest keep their pieces.
 CFuncLinesMap::Entry* CFuncLinesMap::MergeFound() {
-    Node* target = nullptr;
+    Node* longest = nullptr;
     for (Node*& n : found_) {
         while (n->second.into) n = n->second.into;
-        if (!target || n->first < target->first) target = n;
+        if (!longest || n->second.length > longest->second.length) longest = n;
     }
-    if (!target) return nullptr;
+    if (!longest) return nullptr;
+    auto sameLine = [&](const Node* n) {
+        if (n == longest) return true;
+        const Entry& e = n->second;
+        const double h = 0.5 * e.length;
+        Piece p{};
+        p.ax = e.rx - h * e.ux, p.ay = e.ry - h * e.uy, p.bx = e.rx + h * e.ux, p.by = e.ry + h * e.uy;
+        p.length = e.length;
+        p.tolerance = e.tolerance;
+        p.magnitude = e.tolerance / (8 * 1.1920929e-7f);
+        return OnLine(longest->second, p);
+    };
+    found_.erase(std::remove_if(found_.begin(), found_.end(), [&](Node* n) { return !sameLine(n); }), found_.end());
+    Node* target = nullptr;
+    for (Node* n : found_)
+        if (!target || n->first < target->first) target = n;
     for (Node* n : found_) {
         if (n == target) continue;
         Entry& from = n->second;

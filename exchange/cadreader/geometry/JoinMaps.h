@@ -136,7 +136,7 @@ private:
     };
     static Piece PieceOf(const pattern_space::pattern_line& line, const CLineDirectPos& key);
     // Whether the piece lies on the entry's line.
-    static bool OnLine(const Entry& e, const Piece& p);
+    bool OnLine(const Entry& e, const Piece& p) const;
     // Puts the entries made since into the ordered map.
     void OrderNew() const;
     Entry* Find(const Piece& piece);
@@ -148,7 +148,7 @@ private:
     bool ScanSlots(bool vertical, int64_t cell, double offset, double reach, const Piece& p);
     // The entries of all the keys found, merged into the least of them.
     Entry* MergeFound();
-    static bool Matches(const Node& node, double offset, double reach, const Piece& p);
+    bool Matches(const Node& node, double offset, double reach, const Piece& p) const;
     void Insert(Entry& entry, pattern_space::pattern_line line);
 
     float angleTolerance_;
