@@ -59,10 +59,13 @@ CFuncLinesMap::~CFuncLinesMap() {}
 
 void CFuncLinesMap::OrderNew() const {
     if (unordered_.empty()) return;
-    std::sort(unordered_.begin(), unordered_.end(),
-              [](const std::pair<Order, Node*>& a, const std::pair<Order, Node*>& b) { return a.first < b.first; });
-    // Keys are unique (a line equal to an entry's key joins that entry), so
-    // each goes in at the end when it follows the map, else where it belongs.
+    std::stable_sort(unordered_.begin(), unordered_.end(),
+                     [](const std::pair<Order, Node*>& a, const std::pair<Order, Node*>& b) { return a.first < b.first; });
+    // Each goes in at the end when it follows the map, else where it
+    // belongs. Two keys can be equal: short pieces far apart on one line
+    // whose directions, worked out from float ends, part by more than the
+    // tolerance; both are kept (after the keys made before them), or the
+    // later one's pieces would never be written.
     for (const auto& [order, n] : unordered_) held_->order.emplace_hint(held_->order.end(), order, n);
     unordered_.clear();
 }
@@ -314,10 +317,12 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
         // Keys past the slots go into the map at once, as any key would
         // before: one the map holds as equal takes the line instead.
         OrderNew();
-        auto placed = held_->order.emplace(order, node);
-        if (!placed.second) {
+        auto equal = held_->order.find(order);
+        if (equal == held_->order.end()) {
+            held_->order.emplace_hint(held_->order.upper_bound(order), order, node);
+        } else {
             held_->nodes.pop_back();
-            node = placed.first->second;
+            node = equal->second;
             while (node->second.into) node = node->second.into;
             Insert(node->second, stored);
             return;

@@ -161,7 +161,7 @@ private:
     struct Held {
         explicit Held(std::pmr::memory_resource* r) : nodes(r), order(r) {}
         std::pmr::deque<Node> nodes;        // in the order made
-        std::pmr::map<Order, Node*> order;  // key order
+        std::pmr::multimap<Order, Node*> order;  // key order (equal keys in the order made)
     };
     Held* held_;
     // Entries made but not yet in the ordered map, which the lookups do not

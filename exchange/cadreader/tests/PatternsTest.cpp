@@ -421,6 +421,37 @@ TEST(JoinMaps, DecimalCoordinatesJoin) {
     EXPECT_EQ(ArcsOf(apart).size(), 2u);
 }
 
+// Dashes of one 45 degree line as a hatch pattern draws them: short pieces
+// with float ends a few steps off, each key made apart from the others
+// (their directions part by more than a short piece's tolerance over the
+// gaps), two of them equal. Every dash is written, once, and none joins
+// across a gap.
+TEST(JoinMaps, DashesWithEqualKeysAreAllWritten) {
+    const std::vector<std::array<float, 4>> dashes = {
+        {74.000000f, 0.000001f, 76.000000f, 2.000001f},  {76.999992f, 3.000006f, 79.000008f, 4.999996f},
+        {80.000000f, 6.000001f, 82.000008f, 7.999996f},  {83.000008f, 8.999995f, 85.000008f, 10.999995f},
+        {86.000000f, 12.000001f, 88.000000f, 14.000001f}, {89.000000f, 15.000001f, 91.000008f, 16.999996f},
+        {91.999992f, 18.000006f, 94.000008f, 19.999990f}, {95.000000f, 21.000002f, 97.000008f, 22.999996f},
+        {97.999992f, 24.000006f, 99.999992f, 26.000006f},
+    };
+    CFuncLinesMap m;
+    for (const auto& q : dashes) {
+        pattern_line l = Line(q[0], q[1], q[2] - q[0], q[3] - q[1]);
+        l.Normalise();
+        m.AddLine(l);
+    }
+    std::vector<pattern_line> got = LinesOf(m);
+    EXPECT_EQ(m.GetCount(), dashes.size());
+    ASSERT_EQ(got.size(), dashes.size());
+    std::vector<float> starts;
+    for (const pattern_line& l : got) {
+        EXPECT_NEAR(std::hypot(l.dx, l.dy), 2 * std::sqrt(2.0f), 1e-4);
+        starts.push_back(std::min(l.start.x, l.start.x + l.dx));
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], 74.0f + 3 * i, 1e-4) << i;
+}
+
 // issue 88: pieces of one line at very different distances from the
 // origin get keys a little apart (the slope is not exact in floats); a line
 // that matches two of them joins with the pieces of both, and a line drawn
