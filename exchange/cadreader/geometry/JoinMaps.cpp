@@ -135,10 +135,13 @@ bool CFuncLinesMap::OnLine(const Entry& e, const Piece& p) const {
     const double tol = std::max(p.tolerance, e.tolerance);
     // The directions agree within the angle tolerance: chords of a gentle
     // curve, each within the tolerance of its neighbour's line, are not one
-    // line (a piece too short for its direction to mean anything at its
-    // coordinates joins no line).
+    // line. The direction of a piece worked out from float ends is itself
+    // off by as much as its ends' tolerance over its length: a piece short
+    // beside its coordinates (far from the origin) has no direction worth
+    // the name, and it joins (or not) by its ends.
     const double pux = (p.bx - p.ax) / p.length, puy = (p.by - p.ay) / p.length;
-    if (!(std::fabs(pux * e.uy - puy * e.ux) < angleTolerance_)) return false;
+    const double slack = p.tolerance / p.length + e.tolerance / std::max(e.length, 1e-30);
+    if (!(std::fabs(pux * e.uy - puy * e.ux) < angleTolerance_ + slack)) return false;
     if (e.length >= p.length)
         return DistanceFromLine(p.ax, p.ay, e.rx, e.ry, e.ux, e.uy) < tol &&
                DistanceFromLine(p.bx, p.by, e.rx, e.ry, e.ux, e.uy) < tol;

@@ -452,6 +452,30 @@ TEST(JoinMaps, DashesWithEqualKeysAreAllWritten) {
     for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], 74.0f + 3 * i, 1e-4) << i;
 }
 
+// Pieces of one slanted line drawn near the origin and moved 9e4 out before
+// they join: a piece 2.4 long there has a direction good to 3e-3 only, more
+// than the angle tolerance, and still lies on the line by its ends.
+TEST(JoinMaps, ShortPiecesFarOutJoinByTheirEnds) {
+    const double pieces[][4] = {
+        {-148.44, 596.58, -152.48, 599.06}, {-151.47, 598.44, -149.45, 597.2}, {-149.45, 597.2, -151.47, 598.44},
+        {-159.55, 603.4, -151.47, 598.44},  {-150.46, 597.82, -154.5, 600.3},
+    };
+    for (const double dx : {0.0, 13958.0}) {
+        const double dy = dx == 0 ? 0.0 : 89878.0;
+        CFuncLinesMap m;
+        for (const auto& q : pieces) {
+            const float x1 = static_cast<float>(q[0] + dx), y1 = static_cast<float>(q[1] + dy);
+            const float x2 = static_cast<float>(q[2] + dx), y2 = static_cast<float>(q[3] + dy);
+            pattern_line l = Line(x1, y1, x2 - x1, y2 - y1);
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), 1u) << "moved by " << dx;
+        EXPECT_NEAR(std::hypot(got[0].dx, got[0].dy), std::hypot(159.55 - 148.44, 603.4 - 596.58), 0.03) << dx;
+    }
+}
+
 // issue 88: pieces of one line at very different distances from the
 // origin get keys a little apart (the slope is not exact in floats); a line
 // that matches two of them joins with the pieces of both, and a line drawn
