@@ -1033,7 +1033,15 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
         return out;
     }
     const Block* found = FindBlock(ins.name);
-    if (found == nullptr || depth >= 32) return out;
+    if (found == nullptr) return out;
+    if (depth >= 32) {
+        // What lies below is left out, and the drawing says so once.
+        if (!tooDeep_)
+            Warn("block \"" + found->name.substr(0, 255) +
+                 "\" is nested deeper than 32 blocks, the most a drawing may nest; it and what it holds are left out");
+        tooDeep_ = true;
+        return out;
+    }
     const Block& block = *found;
     const std::string& name = block.name;
     if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) return out;

@@ -222,6 +222,7 @@ private:
     std::unordered_map<const Block*, double> expansion_;  // what one insert of a block gives
     double budgetUsed_ = 0.0;  // records the drawing's inserts give so far
     std::string overBudget_;  // the first block that alone passes the budget
+    bool tooDeep_ = false;    // a block nested past the depth bound was left out (said once)
 
 public:
     int BlockCount() const { return static_cast<int>(blocks_.size()); }

@@ -386,3 +386,37 @@ TEST_F(ReaderBombTest, FilesPastTheirFormatsBarAreRefusedBeforeReading) {
         fs::remove(input);
     }
 }
+
+// Content a reader leaves out is said, naming the block and the bound; the
+// rest of the drawing is still read.
+TEST_F(ReaderBombTest, ContentLeftOutIsSaid) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::string (*make)();
+        std::vector<std::string> head;
+        const char* output;
+        std::vector<const char*> said;  // in what the reader writes
+    } cases[] = {
+        {"import-drawing, a chain of 40 blocks", "chain40.dxf", [] { return DxfChain(40); }, {"import-drawing"}, "o.imp",
+         {"block \"B32\"", "deeper than 32"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path input = dir_ / c.file;
+        std::ofstream(input, std::ios::binary) << c.make();
+        std::vector<std::string> args = c.head;
+        args.push_back(input.string());
+        if (c.output) args.push_back((dir_ / c.output).string());
+        const Outcome o = RunLimited(dir_, args);
+        SCOPED_TRACE(std::string(c.what) + "\n" + o.err + o.out);
+        EXPECT_FALSE(o.overTime);
+        EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
+        for (const char* text : c.said) EXPECT_NE((o.err + o.out).find(text), std::string::npos) << text;
+        if (o.status == 0 && c.output) EXPECT_TRUE(fs::exists(dir_ / c.output));
+        if (o.status != 0) EXPECT_TRUE(o.status == 1 || o.status == 2) << o.status;
+    }
+    // The chain's 32 upper lines are written.
+    const Outcome o = RunLimited(dir_, {"import-drawing", (dir_ / "chain40.dxf").string(), (dir_ / "o.imp").string()});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("lines: 32\n"), std::string::npos) << o.out;
+}
