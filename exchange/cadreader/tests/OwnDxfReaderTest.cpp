@@ -546,7 +546,7 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         EXPECT_EQ(r.thrown, "dxf file format erro!") << c.what;
     }
     EXPECT_EQ(ReadDxf("0 INSERT\n2 G\n70 65535\n71 65535\n44 1\n45 1\n", "0 BLOCK\n2 G\n" + line + "0 ENDBLK\n").thrown,
-              "block \"G\" expands to more than 10000000 elements, the most one drawing may hold (its nested inserts "
+              "block \"G\" expands to more than 2000000 elements, the most one drawing may hold (its nested inserts "
               "and arrays counted)");
     // An undefined block inside a definition fails only when inserted.
     EXPECT_TRUE(ReadDxf(line, "0 BLOCK\n2 U\n0 INSERT\n2 NONE\n0 ENDBLK\n").thrown.empty());
@@ -582,7 +582,7 @@ TEST(OwnDxfBlocks, FanOutTreeIsRefusedBeforeExpandingNamingTheBlock) {
         return blocks + "0 BLOCK\n2 F" + std::to_string(levels) + "\n" + line + "0 ENDBLK\n";
     };
     const Read big = ReadDxf("0 INSERT\n2 F0\n", tree(10, 9));
-    EXPECT_EQ(big.thrown, "block \"F2\" expands to more than 10000000 elements, the most one drawing may hold (its "
+    EXPECT_EQ(big.thrown, "block \"F2\" expands to more than 2000000 elements, the most one drawing may hold (its "
                           "nested inserts and arrays counted)");
     const Read small = ReadDxf("0 INSERT\n2 F0\n", tree(4, 3));
     EXPECT_TRUE(small.thrown.empty()) << small.thrown;

@@ -256,6 +256,8 @@ TEST_F(ReaderBombTest, EveryReaderEndsWithinItsLimits) {
         {"dxf chain of 20000", "chain.dxf", [] { return DxfChain(20000); }},
         {"dxf 20000 one-line blocks", "blocks.dxf", [] { return DxfManyBlocks(20000); }},
         {"dxf array 32767^2", "array.dxf", [] { return DxfHugeArray(32767, 32767); }},
+        // Just inside the older bound of 10^7 elements, which took 2.2 GB.
+        {"dxf array 3160^2", "array3160.dxf", [] { return DxfHugeArray(3160, 3160); }},
         {"dxf names of 255 bytes", "names.dxf", [] { return DxfLongNames(); }},
         {"iges fan-out 10^9", "fanout.igs", [] { return IgesFanout(10, 9); }},
     };
@@ -316,12 +318,12 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     const Outcome cad = RunLimited(dir_, {"cadread", dxf.string(), (dir_ / "o.prt").string()});
     EXPECT_EQ(cad.status, 1);
     EXPECT_NE((cad.err + cad.out).find("block \"F"), std::string::npos) << cad.err << cad.out;
-    EXPECT_NE((cad.err + cad.out).find("10000000"), std::string::npos) << cad.err << cad.out;
+    EXPECT_NE((cad.err + cad.out).find("3000000"), std::string::npos) << cad.err << cad.out;
     // CadReader's own readers weigh the whole tree before expanding it.
     const Outcome own = RunLimited(dir_, {"cadread", "--own", dxf.string()});
     EXPECT_EQ(own.status, 1);
     EXPECT_NE(own.err.find("block \"F"), std::string::npos) << own.err;
-    EXPECT_NE(own.err.find("10000000"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("2000000"), std::string::npos) << own.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"cadread", igs.string(), (dir_ / "o.prt").string()},
           std::vector<std::string>{"cadread", "--own", igs.string()}}) {
@@ -400,6 +402,13 @@ TEST_F(ReaderBombTest, ContentLeftOutIsSaid) {
     } cases[] = {
         {"import-drawing, a chain of 40 blocks", "chain40.dxf", [] { return DxfChain(40); }, {"import-drawing"}, "o.imp",
          {"block \"B32\"", "deeper than 32"}},
+        // Both CadReader roads, one INSERT of a 2000 x 2000 array: read
+        // whole or refused, naming the block and the bound (the own readers
+        // cut it at 2.04 million copies).
+        {"cadread --own, a 2000^2 array", "array2000.dxf", [] { return DxfHugeArray(2000, 2000); }, {"cadread", "--own"},
+         nullptr, {"block \"A\"", "2000000"}},
+        {"cadread, a 2000^2 array", "array2000.dxf", [] { return DxfHugeArray(2000, 2000); }, {"cadread"}, "o.prt",
+         {"block \"A\"", "3000000"}},
     };
     for (const auto& c : cases) {
         const fs::path input = dir_ / c.file;
