@@ -226,6 +226,17 @@ std::string IgesFanout(int fan, int levels) {
     return g.Text();
 }
 
+// A 412 array of columns x rows of a subfigure of one line, beside a line.
+std::string IgesArray(int columns, int rows) {
+    Iges g;
+    g.Add(110, "110,5.,5.,0.,6.,6.,0.;");
+    const int line = g.Add(110, "110,0.,0.,0.,1.,1.,0.;");
+    const int figure = g.Add(308, "308,0,1HA,1," + std::to_string(line) + ";");
+    g.Add(412, "412," + std::to_string(figure) + ",1.,0.,0.,0.," + std::to_string(columns) + "," + std::to_string(rows) +
+                   ",2.,2.,0.;");
+    return g.Text();
+}
+
 struct Case {
     const char* name;
     const char* file;
@@ -409,6 +420,8 @@ TEST_F(ReaderBombTest, ContentLeftOutIsSaid) {
          nullptr, {"block \"A\"", "2000000"}},
         {"cadread, a 2000^2 array", "array2000.dxf", [] { return DxfHugeArray(2000, 2000); }, {"cadread"}, "o.prt",
          {"block \"A\"", "3000000"}},
+        {"cadread, an IGES array of 3000^2", "array.igs", [] { return IgesArray(3000, 3000); }, {"cadread"}, "o.prt",
+         {"3000 x 3000", "1000000 copies"}},
     };
     for (const auto& c : cases) {
         const fs::path input = dir_ / c.file;
