@@ -61,12 +61,14 @@ bench: deps $(DEMO_BUILD)/build.ninja
 # generators with many more seeds: the grid nester's jobs, the program forms
 # and generated shops, the automatic unfold's shop parts (UNFOLD_SOAK_COUNT of
 # them) and the fold engine's sheet-part families (their seeds moved by
-# SOAK_SEED, twenty times their parts).
+# SOAK_SEED, twenty times their parts), and the drawing readers' rounding
+# drawings of READERS_SOAK_SEEDS on every route.
 SOAK_SEED  ?= 100
 SOAK_COUNT ?= 200
 UNFOLD_SOAK_COUNT ?= 2000
+READERS_SOAK_SEEDS ?= 100-299
 soak: deps $(TEST_BUILD)/build.ninja
-	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak packwise_job_tests_run
+	$(CMAKE) --build $(TEST_BUILD) -j $(JOBS) --target tessala_nest_soak packwise_job_tests_run host cadreader_probe import FormatBridge
 	TESSALA_DATA_DIR=$(CURDIR)/nesting/tessala/data $(TEST_BUILD)/bin/tessala_nest_soak --seed $(SOAK_SEED) --count $(SOAK_COUNT)
 	# The grid nester's generated jobs and geometry properties, SOAK_COUNT more seeds each.
 	cd $(TEST_BUILD)/nesting/packwise && SUITE_SOURCE_DIR=$(CURDIR) PACKWISE_SOAK=$(SOAK_COUNT) \
@@ -80,6 +82,11 @@ soak: deps $(TEST_BUILD)/build.ninja
 	  ctest --output-on-failure -R '^sheetsolver_checking_unfold_test$$'
 	# The fold engine's seeded sheet-part families.
 	cd $(TEST_BUILD) && FOLD_PARTS_SEED=$(SOAK_SEED) FOLD_SOAK_FACTOR=20 ctest -R '^sheetsolver_fold_engine_test$$' --output-on-failure --timeout 3600
+	# The drawing readers' rounding drawings on every route.
+	LD_LIBRARY_PATH=$(abspath $(TEST_BUILD))/bin PYTHONPATH=$(CURDIR)/tools/testing /usr/bin/python3 \
+	  apps/import/readers/tests/rounding_judge.py $(abspath $(TEST_BUILD))/bin/host \
+	  $(abspath $(TEST_BUILD))/bin/cadreader_probe $(abspath $(TEST_BUILD))/bin/import \
+	  $(abspath $(TEST_BUILD))/bin/FormatBridge $(abspath $(TEST_BUILD))/rounding-soak $(READERS_SOAK_SEEDS)
 
 # The fuzz targets with clang's libFuzzer, FUZZ_TIME seconds each
 # (make fuzz FUZZ_TIME=3600 FUZZ_TARGETS="tsl nc" for a longer run of some).

@@ -127,8 +127,12 @@ int ConicArc::Prepare(double tolerance) {
         if (eq(a_, c_)) {
             c = s = std::sqrt(2.0) / 2.0;
         } else {
-            const double k = 1.0 / CheckedSqrt(b_ * b_ / ((a_ - c_) * (a_ - c_)) + 1.0);
-            s = CheckedSqrt((1.0 - k) / 2.0);
+            // The turn is half of atan(B / (A - C)), so its sine takes the
+            // sign of that quotient: a conic tilted the other way is turned
+            // back, not further.
+            const double q = b_ / (a_ - c_);
+            const double k = 1.0 / CheckedSqrt(q * q + 1.0);
+            s = CheckedSqrt((1.0 - k) / 2.0) * (q < 0.0 ? -1.0 : 1.0);
             c = CheckedSqrt((1.0 + k) / 2.0);
         }
         const double a2 = a_ * c * c + b_ * c * s + c_ * s * s;

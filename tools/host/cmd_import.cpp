@@ -188,7 +188,8 @@ int Run(host::Context& ctx, const host::Args& args) {
     const double fullTurn = 2.0 * std::numbers::pi - imp::AngleTolerance();
     list->Rewind();
     for (int k = list->NextElement(0); k != imp::GDONE; k = list->NextElement(0)) {
-        if (k == imp::GLINE) ++lines;
+        // A line of no length is not written: it is not counted either.
+        if (k == imp::GLINE && Distance3d(list->GetPoint(), list->GetSecondPoint()) > 0.0) ++lines;
         if (k == imp::GSINGLE_POINT) ++points;
         if (k == imp::GARC) {
             const double sweep = list->ArcAxis().Length();

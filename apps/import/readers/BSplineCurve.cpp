@@ -1,5 +1,6 @@
 #include "apps/import/readers/BSplineCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "apps/import/readers/CrossingElem.h"
@@ -86,45 +87,55 @@ Point3d BSplineCurve::PointAt(double t) {
     return Point3d(x / s, y / s, z / s);
 }
 
+// Whether the curve between ta and tb stays within the tolerance of the
+// chord a-b: seven points inside the interval measured against the chord,
+// so that a curve crossing the chord (an S between its ends) is caught; a
+// tenth of the tolerance is kept for the curve between the tested points.
 bool BSplineCurve::Within(const Point3d& a, const Point3d& b, double ta, double tb) {
-    const Point3d mid((a.x() + b.x()) * 0.5, (a.y() + b.y()) * 0.5, (a.z() + b.z()) * 0.5);
-    return Distance3d(mid, PointAt((ta + tb) * 0.5)) < tolerance_;
+    const Vector3d ab = b - a;
+    const double len2 = Dot3d(ab, ab);
+    for (int j = 1; j < 8; ++j) {
+        const Point3d q = PointAt(ta + (tb - ta) * j / 8.0);
+        const Vector3d aq = q - a;
+        const double u = len2 > 0.0 ? std::clamp(Dot3d(aq, ab) / len2, 0.0, 1.0) : 0.0;
+        if (!(Distance3d(q, a + ab * u) < 0.9 * tolerance_)) return false;
+    }
+    return true;
+}
+
+// Chords from pa to pb, the points between them handed to emit: each knot
+// span on its own (a span is one polynomial piece, so no turn of the curve
+// hides between the tested points, and a corner at a knot is kept), and in
+// each an interval is halved until the curve over it lies within the
+// tolerance of its chord; then the walk goes on with the interval after it,
+// each tested alike.
+template <class Emit>
+bool BSplineCurve::Walk(Point3d pa, Point3d pb, double a, double b, Emit&& emit) {
+    std::vector<double> cuts;
+    for (const double k : knots_)
+        if (k > a && k < b && (cuts.empty() || k > cuts.back())) cuts.push_back(k);
+    for (const double k : cuts) {
+        const Point3d pk = PointAt(k);
+        if (!WalkSpan(pa, pk, a, k, emit) || !emit(pk)) return false;
+        a = k;
+        pa = pk;
+    }
+    return WalkSpan(pa, pb, a, b, emit);
 }
 
 template <class Emit>
-bool BSplineCurve::Walk(Point3d pa, Point3d pb, double a, double b, Emit&& emit) {
+bool BSplineCurve::WalkSpan(Point3d pa, Point3d pb, double a, double b, Emit&& emit) {
     struct End {
         double t;
         Point3d p;
     };
     std::vector<End> stack;
     const double minInterval = std::fabs(v1_ - v0_) * kMinInterval;
-    auto pop = [&](int count) {
-        for (int i = 0; i < count && !stack.empty(); ++i) {
-            b = stack.back().t;
-            pb = stack.back().p;
-            stack.pop_back();
-        }
-    };
     for (;;) {
-        int n = 0;
         for (;;) {
-            const bool ok = Within(pa, pb, a, b);
-            if (ok && A_ < 4) break;
-            if (ok) {
-                if (n >= 3) {
-                    pop(n);
-                    break;
-                }
-                ++n;
-            } else {
-                n = 0;
-            }
-            if (std::fabs(b - a) <= minInterval || stack.size() >= kMaxStack) {
-                // The interval no longer shrinks usefully: take the chord.
-                if (ok) pop(n - 1);
-                break;
-            }
+            if (Within(pa, pb, a, b)) break;
+            // The interval no longer shrinks usefully: take the chord.
+            if (std::fabs(b - a) <= minInterval || stack.size() >= kMaxStack) break;
             stack.push_back({b, pb});
             const double m = (a + b) * 0.5;
             b = m;

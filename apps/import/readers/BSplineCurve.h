@@ -39,6 +39,8 @@ private:
     // The chord walk; emit(p) for every accepted interior end.
     template <class Emit>
     bool Walk(Point3d pa, Point3d pb, double a, double b, Emit&& emit);
+    template <class Emit>
+    bool WalkSpan(Point3d pa, Point3d pb, double a, double b, Emit&& emit);
     bool LiesOnArc(const Point3d& p0, const Point3d& p1, double a, double b, const Point3d& centre,
                    const CrossingElem& arc);
 

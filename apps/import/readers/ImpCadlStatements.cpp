@@ -305,7 +305,9 @@ void ImpCAnnotation::ReadViewStatement() {
 void ImpCAnnotation::ReadArray() {
     const std::string name = f_.Word();
     long a = 1, b = 0;
-    if (!f_.Brackets(a, b) || b <= 0 || a <= 0) return;
+    // No values per row: nothing is stored. No rows stores an empty array,
+    // which takes the place of one of that name read before.
+    if (!f_.Brackets(a, b) || b <= 0 || a < 0) return;
     if (static_cast<double>(a) * static_cast<double>(b) > 1e7) return;
     ImpCArray array(name, static_cast<int>(a));
     for (long i = 0; i < a * b; ++i) array.Append(f_.Real());

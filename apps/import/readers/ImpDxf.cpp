@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string_view>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <numbers>
 
 #include "apps/import/readers/ImpBlocks.h"
@@ -15,6 +17,7 @@
 #include "lib/importgeom/GeomList.h"
 #include "lib/importgeom/ImpError.h"
 #include "lib/dxfformat/DxfFormat.h"
+#include "lib/dxfformat/DxfInsertScales.h"
 #include "lib/dxfformat/DxfSplineFit.h"
 #include "platform/core/Ascii.h"
 
@@ -79,6 +82,7 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
         finished_ = true;
         return;
     }
+    ScanInsertScales();
     geometry_ = std::make_unique<GeomList>();
     drawing_ = std::make_unique<ImpDrawing>();
     instanceList_ = std::make_unique<ImpBlocks>();
@@ -91,6 +95,20 @@ ImpDxf::ImpDxf(Impfile* input, int includeDimensions, int includeText)
 }
 
 ImpDxf::~ImpDxf() = default;
+
+// One pass over the pairs before the drawing is read, on a reading of the
+// file of its own (every line, empty values too).
+void ImpDxf::ScanInsertScales() {
+    std::ifstream in(input_->Path(), std::ios::binary);
+    blockScale_ = dxfformat::InsertScales([&](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
+}
+
+double ImpDxf::CurveTolerance() const {
+    if (!blockOpen_ || openBlock_.empty()) return tolerance_;
+    const auto it = blockScale_.find(plat::LowerAscii(openBlock_));
+    if (it == blockScale_.end() || !(it->second > 0.0)) return tolerance_;
+    return tolerance_ / it->second;
+}
 
 std::unique_ptr<GeomList> ImpDxf::TakeGeometry() {
     result_.SetGeometry(nullptr);
@@ -158,7 +176,7 @@ double ImpDxf::Real(const Pair& p) const {
     const auto r = std::from_chars(b, end, v, std::chars_format::general);
     if (r.ec == std::errc() && r.ptr + 1 < end && *r.ptr == ',' && r.ptr[1] >= '0' && r.ptr[1] <= '9' &&
         badNumber_.empty()) {
-        // "2,5" is a decimal comma, not 2: the drawing cannot be read right.
+        // "2,5" is a decimal comma, not 2: the entity cannot be read right.
         badNumber_ = "line " + std::to_string(p.line) + ": group " + std::to_string(p.code) +
                      ": number expected, not \"" + std::string(s.substr(0, 40)) + "\" (a decimal comma)";
     }
@@ -251,16 +269,15 @@ void ImpDxf::Pairs(Attr& a, F&& handle) {
 int ImpDxf::Read() {
     if (finished_) return 1;
     const int result = Step();
-    if (!badNumber_.empty() && !HasStatus()) {
-        Refuse(badNumber_);
-        return 1;
-    }
     if (cut_ && !finished_) {
         // The end of the file came inside an entity; the rest is kept,
         // unless nothing is left.
         if (NothingRead()) {
+            // Cut short before anything in it: bad input, as IGES and CADL
+            // drawings cut so are.
             Refuse("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
                    " on line " + std::to_string(entityLine_) + " without 0/EOF, and nothing before it is drawn");
+            SetCutShort(Status());
             return 1;
         }
         Warn("the drawing ends inside " + (lastKeyword_.empty() ? std::string("an entity") : lastKeyword_) +
@@ -280,6 +297,7 @@ int ImpDxf::Step() {
         if (!finished_ && NothingRead()) {
             Refuse("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                    ", and nothing in it is drawn");
+            SetCutShort(Status());
         } else if (!finished_) {
             Warn("the drawing ends without 0/EOF after line " + std::to_string(lineNo_) +
                  "; it is read up to its end");
@@ -338,11 +356,30 @@ int ImpDxf::Step() {
     }
     if (k == "insert") {
         entity("INSERT");
+        badNumber_.clear();
         ReadInsert();
         return 0;
     }
     // Entities of the BLOCKS section outside a block are drawn like those
-    // of ENTITIES (target_ is the drawing's own list there).
+    // of ENTITIES (target_ is the drawing's own list there). An entity
+    // holding a decimal comma ("2,5", which would read as 2) is left out
+    // with a warning naming its line; the others are read.
+    GeomList* const into = target_;
+    const int before = into->GetCount();
+    badNumber_.clear();
+    ReadGeometryEntity(k);
+    if (!badNumber_.empty()) {
+        into->Seek(before + 1);
+        into->DeleteChain(0);
+        into->EndChain();
+        Warn(badNumber_ + "; that " + (lastKeyword_.empty() ? std::string("entity") : lastKeyword_) + " is left out");
+        badNumber_.clear();
+    }
+    return 0;
+}
+
+void ImpDxf::ReadGeometryEntity(const std::string& k) {
+    auto entity = [&](const char* name) { lastKeyword_ = name; };
     if (k == "line" || k == "3dline") {
         entity(k == "line" ? "LINE" : "3DLINE");
         ReadLine(k);
@@ -380,7 +417,6 @@ int ImpDxf::Step() {
         // XLINE, RAY, texts, dimensions, inserts and everything unknown.
         SkipEntity();
     }
-    return 0;
 }
 
 void ImpDxf::EmitLine(const Attr& a, const Transform3d* m, const Point3d& s, const Point3d& e, int mode) {
@@ -574,9 +610,14 @@ void ImpDxf::ReadEllipse() {
         EmitArc(a, &m, lc.x(), lc.y(), lc.x() + L, lc.y(), lc.x() + L, lc.y(), lc.z(), 2 * kPi);
         return;
     }
-    // Chords within the reader's tolerance; a minor semi-axis at or below
-    // half of it steps in quarter turns, so no ellipse vanishes.
-    const double step = b > tolerance_ / 2 ? std::acos(std::max(-1.0, 1.0 - tolerance_ / b)) : kPi / 2;
+    // Chords within the tolerance in drawing units (inside a block, by the
+    // largest scale the block is drawn at). The ellipse is the circle of
+    // radius 1 stretched by its axes, so equal steps of the parameter leave
+    // it at most a (1 - cos(step / 2)) off its chords, at the major vertex;
+    // the step keeps that within the tolerance. A major semi-axis at or
+    // below half of it steps in quarter turns, so no ellipse vanishes.
+    const double tol = CurveTolerance();
+    const double step = L > tol / 2 ? 2 * std::acos(std::max(-1.0, 1.0 - tol / L)) : kPi / 2;
     const double want = std::ceil(span / step);
     const int pieces = want >= 1.0 ? static_cast<int>(std::min(want, 100000.0)) : 1;
     auto at = [&](double t) { return q + M * std::cos(t) + minor * std::sin(t); };
@@ -798,8 +839,39 @@ void ImpDxf::ReadSpline() {
             const double ww = w[P] != 0.0 ? w[P] : 1.0;
             return Point3d(x[P] / ww, y[P] / ww, z[P] / ww);
         };
-        const int samples = std::clamp(10 * kCount, 8, 200000);
-        for (int i = 0; i <= samples; ++i) pts.push_back(eval(lo + (hi - lo) * i / samples));
+        // Chords within the tolerance in drawing units, knot span by knot
+        // span (each one polynomial piece): a piece is halved until seven
+        // points of the curve inside it lie within nine tenths of the
+        // tolerance of its chord.
+        const double tol = CurveTolerance();
+        constexpr std::size_t kMostPoints = 200000;
+        auto off = [](const Point3d& q, const Point3d& a, const Point3d& b) {
+            const Vector3d ab = b - a, aq = q - a;
+            const double l2 = Dot3d(ab, ab);
+            const double u = l2 > 0.0 ? std::clamp(Dot3d(aq, ab) / l2, 0.0, 1.0) : 0.0;
+            return Distance3d(q, a + ab * u);
+        };
+        std::function<void(double, const Point3d&, double, const Point3d&, int)> piece =
+            [&](double t0, const Point3d& a, double t1, const Point3d& b, int depth) {
+                bool within = true;
+                for (int j = 1; j < 8 && within; ++j) within = off(eval(t0 + (t1 - t0) * j / 8.0), a, b) < 0.9 * tol;
+                if (!within && depth < 40 && pts.size() < kMostPoints) {
+                    const double tm = 0.5 * (t0 + t1);
+                    const Point3d m = eval(tm);
+                    piece(t0, a, tm, m, depth + 1);
+                    piece(tm, m, t1, b, depth + 1);
+                    return;
+                }
+                pts.push_back(b);
+            };
+        pts.push_back(eval(lo));
+        double t0 = lo;
+        for (int i = p + 1; i <= n; ++i) {
+            const double t1 = knots[static_cast<std::size_t>(i)];
+            if (!(t1 > t0) || t1 > hi) continue;
+            piece(t0, pts.back(), t1, eval(t1), 0);
+            t0 = t1;
+        }
     }
     const std::size_t segments = pts.size() - 1;
     for (std::size_t i = 0; i < segments; ++i) {
@@ -825,15 +897,16 @@ void ImpDxf::ReadBlock() {
     // A block header while another is open drops the open one's further
     // entities. The first definition of a name is the one inserted: a later
     // one is read into a block nobody inserts.
-    const auto [it, fresh] = blocks_.try_emplace(name);
+    const std::string key = plat::LowerAscii(name);
+    const auto [it, fresh] = blocks_.try_emplace(key);
     Block& block = fresh ? it->second : discarded_;
-    if (fresh) byShortName_.try_emplace(name.substr(0, 19), name);
+    if (fresh) byShortName_.try_emplace(key.substr(0, 19), key);
     block.name = name;
     block.base = Point3d(b[0], b[1], b[2]);
     block.geometry = std::make_unique<GeomList>();
     block.drawing = std::make_unique<ImpDrawing>();
     block.inserts.clear();
-    openBlock_ = fresh ? name : std::string();
+    openBlock_ = fresh ? key : std::string();
     blockOpen_ = true;
     target_ = block.geometry.get();
 }
@@ -861,6 +934,15 @@ void ImpDxf::ReadInsert() {
     });
     ins.at = Point3d(at[0], at[1], at[2]);
     ins.extrusion = a.extrusion;
+    if (!badNumber_.empty()) {
+        Warn(badNumber_ + "; that INSERT is left out");
+        badNumber_.clear();
+        return;
+    }
+    // Cells of spacing 0 lie on one another: one copy, not a stack of
+    // coincident ones a cutting program would cut again and again.
+    if (ins.columnSpacing == 0.0) ins.columns = 1;
+    if (ins.rowSpacing == 0.0) ins.rows = 1;
     if (!a.visible || cut_) return;
     layers_->Number(static_cast<std::uint32_t>(a.layer));
     if (section_ == 88) {
@@ -877,9 +959,10 @@ void ImpDxf::ReadInsert() {
 }
 
 const ImpDxf::Block* ImpDxf::FindBlock(const std::string& name) const {
-    auto it = blocks_.find(name);
+    const std::string key = plat::LowerAscii(name);
+    auto it = blocks_.find(key);
     if (it == blocks_.end()) {
-        const auto shortName = byShortName_.find(name.substr(0, 19));
+        const auto shortName = byShortName_.find(key.substr(0, 19));
         if (shortName == byShortName_.end()) return nullptr;
         it = blocks_.find(shortName->second);
     }
@@ -950,7 +1033,15 @@ ImpDxf::Placed ImpDxf::Instance(const Insert& ins, int depth, std::vector<std::s
         return out;
     }
     const Block* found = FindBlock(ins.name);
-    if (found == nullptr || depth >= 32) return out;
+    if (found == nullptr) return out;
+    if (depth >= 32) {
+        // What lies below is left out, and the drawing says so once.
+        if (!tooDeep_)
+            Warn("block \"" + found->name.substr(0, 255) +
+                 "\" is nested deeper than 32 blocks, the most a drawing may nest; it and what it holds are left out");
+        tooDeep_ = true;
+        return out;
+    }
     const Block& block = *found;
     const std::string& name = block.name;
     if (std::find(expanding.begin(), expanding.end(), name) != expanding.end()) return out;

@@ -204,14 +204,25 @@ private:
     std::unique_ptr<ImpDrawing> drawing_;
     std::unique_ptr<ImpBlocks> instanceList_;
     GeomList* target_ = nullptr;  // where entities go: the drawing or the open block
-    std::unordered_map<std::string, Block> blocks_;  // by full name
-    std::unordered_map<std::string, std::string> byShortName_;  // 19 characters -> the first full name
+    // Block names are matched without regard to case, as DXF readers do.
+    std::unordered_map<std::string, Block> blocks_;  // by full name, in lower case
+    std::unordered_map<std::string, std::string> byShortName_;  // 19 characters -> the first full name (lower case)
+    // The largest scale each block (by name, lower case) is drawn at through
+    // the inserts of the drawing, nested ones multiplied: the curves read
+    // inside a block are chorded finer (or coarser) by it, so that every
+    // instance keeps the tolerance in drawing units.
+    std::unordered_map<std::string, double> blockScale_;
+    void ScanInsertScales();
+    // The chord tolerance of a curve read now, in the coordinates it is
+    // read in.
+    double CurveTolerance() const;
     std::string openBlock_;
     bool blockOpen_ = false;
     int instances_ = 0;
     std::unordered_map<const Block*, double> expansion_;  // what one insert of a block gives
     double budgetUsed_ = 0.0;  // records the drawing's inserts give so far
     std::string overBudget_;  // the first block that alone passes the budget
+    bool tooDeep_ = false;    // a block nested past the depth bound was left out (said once)
 
 public:
     int BlockCount() const { return static_cast<int>(blocks_.size()); }
@@ -229,7 +240,9 @@ private:
     long entityLine_ = 0;      // line of the keyword of the entity being read
     bool cut_ = false;         // the file ended inside an entity
     int defaultLayer_ = 1;     // of an entity without group 8 (the last BLOCK header's)
-    mutable std::string badNumber_;  // the first comma decimal met
+    mutable std::string badNumber_;  // the decimal comma met in the entity being read
+    // The entities that draw geometry, by their lower-case keyword.
+    void ReadGeometryEntity(const std::string& k);
     Block discarded_;          // a later definition of a name already defined
     std::string lastKeyword_;
     double tolerance_ = 0.05;

@@ -219,7 +219,7 @@ bool ConicArc::Convert(floatgeom::GeomList& list, int link, float tolerance) {
             if (!out.Add(At(theta))) return false;
         }
     } else {
-        ok = detail::Bisect([&](double u) { return At(u); }, u0_, Location(), u1_, DirectionSlot(), tolerance, false,
+        ok = detail::Bisect([&](double u) { return At(u); }, u0_, Location(), u1_, DirectionSlot(), tolerance,
                             [&](const Point3d& p) { return out.Add(p); });
     }
     return ok && out.Finish(DirectionSlot());

@@ -49,7 +49,7 @@ bool ParamSpline::Convert(floatgeom::GeomList& list, int link, float tolerance) 
         const double t0 = t_[static_cast<std::size_t>(i - 1)], t1 = t_[static_cast<std::size_t>(i)];
         const Point3d p = Evaluate(i - 1, t1 - t0);
         auto at = [&](double u) { return Evaluate(i - 1, u - t0); };
-        if (!detail::Bisect(at, t0, previous, t1, p, tolerance, true, [&](const Point3d& q) { return out.Add(q); }))
+        if (!detail::Bisect(at, t0, previous, t1, p, tolerance, [&](const Point3d& q) { return out.Add(q); }))
             return false;
         if (i < n_ && !out.Add(p)) return false;
         previous = p;

@@ -117,7 +117,7 @@ bool RationalBSpline::TryArc(floatgeom::GeomList& list, float tolerance) {
         return true;
     };
     const Point3d end = At(v1_);
-    detail::Bisect([&](double u) { return At(u); }, v0_, s, v1_, end, tolerance, k_ + m_ >= 3, test);
+    WalkSpans(s, end, tolerance, test);
     if (!onCircle) return false;
     auto turned = [&](double phi) {
         return c + x * static_cast<float>(std::cos(phi)) + y * static_cast<float>(std::sin(phi));
@@ -135,10 +135,26 @@ bool RationalBSpline::Convert(floatgeom::GeomList& list, int link, float toleran
     }
     detail::ChainWriter out(list, *this, link);
     out.Start(s);
-    if (!detail::Bisect([&](double u) { return At(u); }, v0_, s, v1_, e, tolerance, k_ + m_ >= 3,
-                        [&](const Point3d& p) { return out.Add(p); }))
-        return false;
+    if (!WalkSpans(s, e, tolerance, [&](const Point3d& p) { return out.Add(p); })) return false;
     return out.Finish(e);
+}
+
+// Each knot span of the range on its own: a span is one polynomial piece,
+// so no turn of the curve hides between the points the bisection tests,
+// and a corner at a knot stays a chord end.
+bool RationalBSpline::WalkSpans(const Point3d& s, const Point3d& e, float tolerance,
+                                const std::function<bool(const Point3d&)>& emit) {
+    auto at = [&](double u) { return At(u); };
+    double a = v0_;
+    Point3d pa = s;
+    for (const double k : knots_) {
+        if (!(k > a && k < v1_)) continue;
+        const Point3d pk = At(k);
+        if (!detail::Bisect(at, a, pa, k, pk, tolerance, emit) || !emit(pk)) return false;
+        a = k;
+        pa = pk;
+    }
+    return detail::Bisect(at, a, pa, v1_, e, tolerance, emit);
 }
 
 }  // namespace cadreader::curves

@@ -2,6 +2,7 @@
 // circular arc and by chords otherwise.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "exchange/floatgeom/GeomList.h"
@@ -29,6 +30,10 @@ public:
 
 private:
     bool TryArc(floatgeom::GeomList& list, float tolerance);
+    // The chords from s to e, knot span by knot span; the points between go
+    // to emit in order.
+    bool WalkSpans(const floatgeom::Point3d& s, const floatgeom::Point3d& e, float tolerance,
+                   const std::function<bool(const floatgeom::Point3d&)>& emit);
 
     int form_, k_, m_;
     Properties properties_;

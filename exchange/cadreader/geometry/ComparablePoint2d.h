@@ -51,8 +51,12 @@ inline float DirectionAngle2d(const floatgeom::Point2d& from, const floatgeom::P
     return std::atan2(to.y - from.y, to.x - from.x);
 }
 
-// The infinite straight line a line lies on: direction (0, 1) and the x
-// position for vertical lines, else direction (1, slope) and the intercept.
+// The infinite straight line a line lies on. Vertical lines (ends within
+// 1e-6 on x) keep direction (0, 1) and their x as the position; every other
+// line takes its unit direction towards increasing x and its signed
+// distance from the origin, both worked out in double from the float ends.
+// A slope and an intercept would not do: the intercept of a slanted line
+// carries the slope's rounding times x, far more than the ends' own.
 class CLineDirectPos {
 public:
     static constexpr float kTol = 1e-6f;
@@ -70,19 +74,23 @@ public:
         } else if (sameY) {
             *key = CLineDirectPos(1, 0, y1);
         } else {
-            const float m = (y1 - y2) / (x1 - x2);
-            *key = CLineDirectPos(1, m, y2 - x2 * m);
+            double dx = double(x2) - x1, dy = double(y2) - y1;
+            if (dx < 0) dx = -dx, dy = -dy;
+            const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+            const double mx = 0.5 * (double(x1) + x2), my = 0.5 * (double(y1) + y2);
+            *key = CLineDirectPos(static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(ux * my - uy * mx));
         }
         return true;
     }
 
     bool Vertical() const { return direction.x == 0.0f && direction.y == 1.0f; }
+    // The direction's angle in (-pi/2, pi/2], pi/2 for a vertical line.
+    float Angle() const { return std::atan2(direction.y, direction.x); }
 
     bool operator<(const CLineDirectPos& o) const {
         const bool v = Vertical(), ov = o.Vertical();
         if (v != ov) return v;
-        if (!v && std::fabs(std::atan(direction.y) - std::atan(o.direction.y)) >= floatgeom::ImportAngleTolerance)
-            return direction.y < o.direction.y;
+        if (!v && std::fabs(Angle() - o.Angle()) >= floatgeom::ImportAngleTolerance) return Angle() < o.Angle();
         if (std::fabs(position - o.position) < kTol) return false;
         return position < o.position;
     }

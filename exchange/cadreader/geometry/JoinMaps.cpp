@@ -59,10 +59,13 @@ CFuncLinesMap::~CFuncLinesMap() {}
 
 void CFuncLinesMap::OrderNew() const {
     if (unordered_.empty()) return;
-    std::sort(unordered_.begin(), unordered_.end(),
-              [](const std::pair<Order, Node*>& a, const std::pair<Order, Node*>& b) { return a.first < b.first; });
-    // Keys are unique (a line equal to an entry's key joins that entry), so
-    // each goes in at the end when it follows the map, else where it belongs.
+    std::stable_sort(unordered_.begin(), unordered_.end(),
+                     [](const std::pair<Order, Node*>& a, const std::pair<Order, Node*>& b) { return a.first < b.first; });
+    // Each goes in at the end when it follows the map, else where it
+    // belongs. Two keys can be equal: short pieces far apart on one line
+    // whose directions, worked out from float ends, part by more than the
+    // tolerance; both are kept (after the keys made before them), or the
+    // later one's pieces would never be written.
     for (const auto& [order, n] : unordered_) held_->order.emplace_hint(held_->order.end(), order, n);
     unordered_.clear();
 }
@@ -92,36 +95,90 @@ uint64_t SlotKey(int grid, bool vertical, int64_t cell, int64_t slot) {
 
 }  // namespace
 
-bool CFuncLinesMap::Matches(const Node& node, bool vertical, float angle, float offset, float tol) const {
+// A float end of a piece may be off by a few steps; the direction worked
+// out from two of them by that over the length. The reach of a lookup's
+// angle is capped: a piece short beside its coordinates has no direction
+// worth the name, and it joins (or not) by its ends.
+namespace {
+constexpr double kMaxAngleError = 0.01;
+double AngleError(float tolerance, double length) {
+    return std::min(kMaxAngleError, 0.5 * tolerance / std::max(length, 1e-30));
+}
+double DistanceFromLine(double px, double py, double rx, double ry, double ux, double uy) {
+    return std::fabs(ux * (py - ry) - uy * (px - rx));
+}
+}  // namespace
+
+CFuncLinesMap::Piece CFuncLinesMap::PieceOf(const pattern_line& line, const CLineDirectPos& key) {
+    Piece p;
+    const ComparablePoint2d e = line.End();
+    p.ax = line.start.x, p.ay = line.start.y, p.bx = e.x, p.by = e.y;
+    p.length = std::hypot(p.bx - p.ax, p.by - p.ay);
+    p.magnitude = std::max({std::fabs(line.start.x), std::fabs(line.start.y), std::fabs(e.x), std::fabs(e.y)});
+    p.tolerance = JoinTolerance(p.magnitude);
+    p.vertical = key.Vertical();
+    p.offset = key.position;
+    if (p.vertical) {
+        p.angle = 0.5 * 3.14159265358979323846;
+        p.distance = -0.5 * (p.ax + p.bx);
+    } else {
+        double dx = p.bx - p.ax, dy = p.by - p.ay;
+        if (dx < 0) dx = -dx, dy = -dy;
+        p.angle = std::atan2(dy, dx);
+        const double ux = dx / p.length, uy = dy / p.length;
+        p.distance = ux * 0.5 * (p.ay + p.by) - uy * 0.5 * (p.ax + p.bx);
+    }
+    return p;
+}
+
+bool CFuncLinesMap::OnLine(const Entry& e, const Piece& p) const {
+    const double tol = std::max(p.tolerance, e.tolerance);
+    // The directions agree within the angle tolerance: chords of a gentle
+    // curve, each within the tolerance of its neighbour's line, are not one
+    // line. The direction of a piece worked out from float ends is itself
+    // off by as much as its ends' tolerance over its length: a piece short
+    // beside its coordinates (far from the origin) has no direction worth
+    // the name, and it joins (or not) by its ends.
+    const double pux = (p.bx - p.ax) / p.length, puy = (p.by - p.ay) / p.length;
+    const double slack = p.tolerance / p.length + e.tolerance / std::max(e.length, 1e-30);
+    if (!(std::fabs(pux * e.uy - puy * e.ux) < angleTolerance_ + slack)) return false;
+    if (e.length >= p.length)
+        return DistanceFromLine(p.ax, p.ay, e.rx, e.ry, e.ux, e.uy) < tol &&
+               DistanceFromLine(p.bx, p.by, e.rx, e.ry, e.ux, e.uy) < tol;
+    const double ux = (p.bx - p.ax) / p.length, uy = (p.by - p.ay) / p.length;
+    const double h = 0.5 * e.length;
+    return DistanceFromLine(e.rx - h * e.ux, e.ry - h * e.uy, p.ax, p.ay, ux, uy) < tol &&
+           DistanceFromLine(e.rx + h * e.ux, e.ry + h * e.uy, p.ax, p.ay, ux, uy) < tol;
+}
+
+bool CFuncLinesMap::Matches(const Node& node, double offset, double reach, const Piece& p) const {
     const Order& o = node.first;
-    if (o.offset < offset - 2 * tol || o.offset > offset + 2 * tol) return false;
-    const Entry& e = node.second;
-    float t = std::max(tol, CoordinateTolerance(e.scale));
-    if (std::fabs(e.key.position - offset) >= t) return false;
-    if (!vertical && std::fabs(e.angle - angle) >= angleTolerance_) return false;
-    return true;
+    if (o.offset < offset - reach || o.offset > offset + reach) return false;
+    return OnLine(node.second, p);
 }
 
 // Every entry of the cell that matches: the map is walked from the lower
 // end of the offset's reach to its upper end.
-void CFuncLinesMap::ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol) {
+void CFuncLinesMap::ScanMap(bool vertical, int64_t cell, double offset, double reach, const Piece& p) {
     OrderNew();
     auto& order = held_->order;
-    for (auto it = order.lower_bound(Order{vertical, cell, offset - 2 * tol, kLow}); it != order.end(); ++it) {
+    const float lo = static_cast<float>(offset - reach), hi = static_cast<float>(offset + reach);
+    for (auto it = order.lower_bound(Order{vertical, cell, lo, kLow}); it != order.end(); ++it) {
         const Order& o = it->first;
-        if (o.vertical != vertical || o.angleCell != cell || o.offset > offset + 2 * tol) break;
-        if (Matches(*it->second, vertical, angle, offset, tol)) found_.push_back(it->second);
+        if (o.vertical != vertical || o.angleCell != cell || o.offset > hi) break;
+        if (Matches(*it->second, offset, reach, p)) found_.push_back(it->second);
     }
 }
 
 // The same from the slots; false (and nothing found) when the reach is
 // not one the slots serve.
-bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol) {
+bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, double offset, double reach, const Piece& p) {
     if (cell <= -kCellLimit || cell >= kCellLimit) return false;
     int64_t lo = 0, hi = 0;
     int grid = 0;
     for (; grid < 2; ++grid) {
-        if (!SlotOf(grid, offset - 2 * tol, lo) || !SlotOf(grid, offset + 2 * tol, hi)) return false;
+        if (!SlotOf(grid, static_cast<float>(offset - reach), lo) || !SlotOf(grid, static_cast<float>(offset + reach), hi))
+            return false;
         if (hi - lo <= kSlotReach) break;
     }
     if (grid == 2) return false;
@@ -129,9 +186,24 @@ bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float of
         auto head = slots_.find(SlotKey(grid, vertical, cell, slot));
         if (head == slots_.end()) continue;
         for (uint32_t i = head->second; i != kNoSlot; i = slotted_[i].next)
-            if (Matches(*slotted_[i].node, vertical, angle, offset, tol)) found_.push_back(slotted_[i].node);
+            if (Matches(*slotted_[i].node, offset, reach, p)) found_.push_back(slotted_[i].node);
     }
     return true;
+}
+
+void CFuncLinesMap::ScanView(bool vertical, double angle, double offset, double angleReach, double reach,
+                             const Piece& p) {
+    auto scan = [&](int64_t cell) {
+        if (!ScanSlots(vertical, cell, offset, reach, p)) ScanMap(vertical, cell, offset, reach, p);
+    };
+    if (vertical) {
+        scan(0);
+        return;
+    }
+    const int64_t lo = static_cast<int64_t>(std::floor((angle - angleReach) / angleTolerance_));
+    const int64_t hi = static_cast<int64_t>(std::floor((angle + angleReach) / angleTolerance_));
+    for (int64_t c = lo; c <= hi; ++c)
+        if (cells_.count(c)) scan(c);
 }
 
 // A line can match keys that were made apart: the offset of a slope that
@@ -139,13 +211,32 @@ bool CFuncLinesMap::ScanSlots(bool vertical, int64_t cell, float angle, float of
 // different distances from the origin. Those keys describe one line, so
 // the pieces of all of them go to the least in key order, where they join,
 // and the others pass every later line on to it.
+//
+// A short piece can lie within the tolerance of two lines that cross near
+// it: only keys whose lines are one (the others' longest pieces on the
+// line of the longest of all) are merged; the rest keep their pieces.
 CFuncLinesMap::Entry* CFuncLinesMap::MergeFound() {
-    Node* target = nullptr;
+    Node* longest = nullptr;
     for (Node*& n : found_) {
         while (n->second.into) n = n->second.into;
-        if (!target || n->first < target->first) target = n;
+        if (!longest || n->second.length > longest->second.length) longest = n;
     }
-    if (!target) return nullptr;
+    if (!longest) return nullptr;
+    auto sameLine = [&](const Node* n) {
+        if (n == longest) return true;
+        const Entry& e = n->second;
+        const double h = 0.5 * e.length;
+        Piece p{};
+        p.ax = e.rx - h * e.ux, p.ay = e.ry - h * e.uy, p.bx = e.rx + h * e.ux, p.by = e.ry + h * e.uy;
+        p.length = e.length;
+        p.tolerance = e.tolerance;
+        p.magnitude = e.tolerance / (8 * 1.1920929e-7f);
+        return OnLine(longest->second, p);
+    };
+    found_.erase(std::remove_if(found_.begin(), found_.end(), [&](Node* n) { return !sameLine(n); }), found_.end());
+    Node* target = nullptr;
+    for (Node* n : found_)
+        if (!target || n->first < target->first) target = n;
     for (Node* n : found_) {
         if (n == target) continue;
         Entry& from = n->second;
@@ -165,18 +256,24 @@ CFuncLinesMap::Entry* CFuncLinesMap::MergeFound() {
     return &target->second;
 }
 
-CFuncLinesMap::Entry* CFuncLinesMap::Find(bool vertical, float angle, float offset, float scale) {
-    float tol = CoordinateTolerance(scale);
+// A piece meets the keys of its line near its own direction and offset,
+// and a line near the vertical also those across the turn at +-pi/2: the
+// vertical key (offset x, about minus the distance) and the keys of
+// directions a half turn away (the distance negated).
+CFuncLinesMap::Entry* CFuncLinesMap::Find(const Piece& p) {
     found_.clear();
-    auto scan = [&](int64_t cell) {
-        if (!ScanSlots(vertical, cell, angle, offset, tol)) ScanMap(vertical, cell, angle, offset, tol);
-    };
-    if (vertical) {
-        scan(0);
-    } else {
-        int64_t cell = static_cast<int64_t>(std::floor(angle / angleTolerance_));
-        for (int64_t c = cell - 1; c <= cell + 1; ++c)
-            if (cells_.count(c)) scan(c);
+    constexpr double kHalfPi = 0.5 * 3.14159265358979323846, kPiD = 3.14159265358979323846;
+    const double angleReach = AngleError(p.tolerance, p.length) + keyAngleError_;
+    const double reach = 2.0 * std::max(p.tolerance, heldTolerance_) + 1.5 * p.magnitude * angleReach;
+    if (p.vertical) ScanView(true, 0, p.offset, 0, reach, p);
+    ScanView(false, p.angle, p.distance, angleReach, reach, p);
+    if (p.angle + angleReach >= kHalfPi) {
+        if (!p.vertical) ScanView(true, 0, -p.distance, 0, reach, p);
+        ScanView(false, p.angle - kPiD, -p.distance, angleReach, reach, p);
+    }
+    if (p.angle - angleReach <= -kHalfPi) {
+        ScanView(true, 0, p.distance, 0, reach, p);
+        ScanView(false, p.angle + kPiD, -p.distance, angleReach, reach, p);
     }
     return MergeFound();
 }
@@ -195,14 +292,17 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
         stored.dy = y1 - y2;
     }
     if (!in.attributes.present) stored.attributes = pattern_space::LineAttributeBlock{};
-    float angle = vertical ? 0.0f : std::atan(key.direction.y);
-    float scale = vertical ? std::fabs(x1) : std::max({std::fabs(y2), std::fabs(x2 * key.direction.y), std::fabs(key.position)});
-    if (Entry* e = Find(vertical, angle, key.position, scale)) {
+    const Piece piece = PieceOf(stored, key);
+    if (Entry* e = Find(piece)) {
         Insert(*e, stored);
         return;
     }
+    float angle = vertical ? 0.0f : key.Angle();
+    float scale = piece.magnitude;
     int64_t cell = vertical ? 0 : static_cast<int64_t>(std::floor(angle / angleTolerance_));
-    bool steep = vertical || std::fabs(key.direction.y) >= 1;
+    bool steep = vertical || std::fabs(key.direction.y) >= std::fabs(key.direction.x);
+    if (!vertical) keyAngleError_ = std::max(keyAngleError_, AngleError(piece.tolerance, piece.length));
+    heldTolerance_ = std::max(heldTolerance_, piece.tolerance);
     const Order order{vertical, cell, key.position, angle};
     Node* node = &held_->nodes.emplace_back(order, Entry{key, angle, scale, vertical, steep, Lines(&pool_),
                                                          std::pmr::vector<bool>(&pool_), 0, Index(&pool_)});
@@ -220,10 +320,12 @@ void CFuncLinesMap::AddLine(const pattern_line& in) {
         // Keys past the slots go into the map at once, as any key would
         // before: one the map holds as equal takes the line instead.
         OrderNew();
-        auto placed = held_->order.emplace(order, node);
-        if (!placed.second) {
+        auto equal = held_->order.find(order);
+        if (equal == held_->order.end()) {
+            held_->order.emplace_hint(held_->order.upper_bound(order), order, node);
+        } else {
             held_->nodes.pop_back();
-            node = placed.first->second;
+            node = equal->second;
             while (node->second.into) node = node->second.into;
             Insert(node->second, stored);
             return;
@@ -239,11 +341,7 @@ bool CFuncLinesMap::Overlaps(const pattern_line& in) {
     float x1 = in.start.x, y1 = in.start.y, x2 = in.start.x + in.dx, y2 = in.start.y + in.dy;
     CLineDirectPos key(0, 0, 0);
     if (!CLineDirectPos::FromLine(x1, y1, x2, y2, &key)) return false;
-    const bool vertical = key.Vertical();
-    const float angle = vertical ? 0.0f : std::atan(key.direction.y);
-    const float scale =
-        vertical ? std::fabs(x1) : std::max({std::fabs(y2), std::fabs(x2 * key.direction.y), std::fabs(key.position)});
-    Entry* e = Find(vertical, angle, key.position, scale);
+    Entry* e = Find(PieceOf(in, key));
     if (!e) return false;
     const float lo = e->steep ? std::min(y1, y2) : std::min(x1, x2);
     const float hi = e->steep ? std::max(y1, y2) : std::max(x1, x2);
@@ -279,6 +377,15 @@ void CFuncLinesMap::Entry::Add(const pattern_line& line, float lower) {
         held.assign(kept, true);
         for (auto& [key, at] : index) at = slot[at];
     }
+    const ComparablePoint2d end = line.End();
+    const double len = std::hypot(double(end.x) - line.start.x, double(end.y) - line.start.y);
+    if (len > length) {
+        length = len;
+        rx = 0.5 * (double(line.start.x) + end.x), ry = 0.5 * (double(line.start.y) + end.y);
+        ux = (double(end.x) - line.start.x) / len, uy = (double(end.y) - line.start.y) / len;
+        tolerance = JoinTolerance(
+            std::max({std::fabs(line.start.x), std::fabs(line.start.y), std::fabs(end.x), std::fabs(end.y)}));
+    }
     index.emplace(std::make_pair(line.kind, lower), static_cast<uint32_t>(lines.size()));
     lines.push_back(line);
     held.push_back(true);
@@ -312,9 +419,11 @@ void CFuncLinesMap::Insert(Entry& entry, pattern_line line) {
             ++count_;
             return;
         }
-        // The join runs from the lowest to the highest of the ends (on x,
-        // or y for a vertical line); on a tie a held piece's end.
-        auto key = [&](const ComparablePoint2d& p) { return entry.vertical ? p.y : p.x; };
+        // The join runs from the lowest to the highest of the ends on the
+        // compared coordinate (x, or y for a steep line, whose x may run
+        // back and forth by rounding near the vertical); on a tie a held
+        // piece's end.
+        auto key = [&](const ComparablePoint2d& p) { return entry.steep ? p.y : p.x; };
         std::vector<ComparablePoint2d>& ends = ends_;
         ends.clear();
         for (auto& h : hits) {
@@ -361,13 +470,24 @@ CFuncArcsMap::CFuncArcsMap() : angleTolerance_(floatgeom::ImportAngleTolerance),
 
 CFuncArcsMap::~CFuncArcsMap() {}
 
+// The tolerance of a circle's centre and radius follows the largest
+// coordinate its points were worked out from (centre and radius), as for
+// lines: a block arc turned in floats has its centre off by the rounding
+// of its insertion point and radius, not of the centre's own magnitude.
+namespace {
+float CircleTolerance(const CCircle& c) {
+    return JoinTolerance(std::max(std::fabs(c.centre.x), std::fabs(c.centre.y)) + std::fabs(c.radius));
+}
+}  // namespace
+
 CFuncArcsMap::Entry* CFuncArcsMap::Find(const CCircle& key) {
-    float tx = CoordinateTolerance(key.centre.x), ty = CoordinateTolerance(key.centre.y);
-    float tr = std::max(CCircle::kRadiusTol, CoordinateTolerance(key.radius));
+    const float t = CircleTolerance(key);
+    float tx = t, ty = t;
+    float tr = std::max(CCircle::kRadiusTol, t);
     auto matches = [&](const CCircle& k) {
-        return !(std::fabs(k.centre.x - key.centre.x) >= std::max(tx, CoordinateTolerance(k.centre.x))) &&
-               !(std::fabs(k.centre.y - key.centre.y) >= std::max(ty, CoordinateTolerance(k.centre.y))) &&
-               !(std::fabs(k.radius - key.radius) >= tr);
+        const float tk = std::max(t, CircleTolerance(k));
+        return !(std::fabs(k.centre.x - key.centre.x) >= tk) && !(std::fabs(k.centre.y - key.centre.y) >= tk) &&
+               !(std::fabs(k.radius - key.radius) >= std::max(tr, tk));
     };
     auto it = map_.lower_bound(Order{key.centre.x - 2 * tx, kLow, kLow});
     if (!std::isfinite(key.centre.x) || !std::isfinite(key.centre.y)) {
@@ -390,7 +510,11 @@ CFuncArcsMap::Entry* CFuncArcsMap::Find(const CCircle& key) {
     return nullptr;
 }
 
-void CFuncArcsMap::AddArc(const pattern_arc& arc) {
+// Arcs are joined and held with positive sweeps: a mirrored arc (drawn
+// clockwise) is turned round first, so that the join meets it where it lies.
+void CFuncArcsMap::AddArc(const pattern_arc& in) {
+    pattern_arc arc = in;
+    arc.Normalise();
     CCircle key(arc.centre, arc.radius);
     if (Entry* e = Find(key)) {
         Insert(e->arcs, arc);

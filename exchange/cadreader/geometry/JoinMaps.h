@@ -1,11 +1,13 @@
 // The maps that join the lines of one straight line and the arcs of one
 // circle as they arrive: overlapping or touching pieces become one.
 //
-// Keys are found by tolerance (direction within the import angle
-// tolerance, offset within 1e-6 or a few float steps of it; centre within
-// as much, radius within 1e-4), so the maps are ordered strictly on exact
+// Keys are found by tolerance, so the maps are ordered strictly on exact
 // values and a lookup searches the neighbourhood of the new key: every held
-// line within the tolerances is met, whatever order the pieces came in.
+// line within the tolerances is met, whatever order the pieces came in. A
+// piece lies on a held line when the ends of the shorter of it and the
+// line's longest piece lie within JoinTolerance of the longer one; an arc
+// lies on a held circle when the centres lie that near and the radii within
+// 1e-4 or that.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +38,16 @@ inline float CoordinateTolerance(float v) {
     if (bits >= 0x7F800000u) return 1e-6f;
     float step = std::bit_cast<float>(bits + 1) - a;
     return std::max(1e-6f, 4 * step);
+}
+
+// How far a drawn end may lie from the line (or a centre from the centre)
+// it belongs to: a few float steps of the largest coordinate it was worked
+// out from, and at least 1e-6. Drawn coordinates like 1432.2 are not exact
+// in floats, and a block turned and moved in floats carries the rounding of
+// its larger coordinates into every end it places.
+inline float JoinTolerance(float magnitude) {
+    if (!(magnitude < 3.0e38f)) return 1e-6f;
+    return std::max(1e-6f, 8 * 1.1920929e-7f * magnitude);
 }
 
 class CFuncLinesMap {
@@ -107,18 +119,36 @@ private:
         // Set once a later line showed this key and another to describe one
         // line: the pieces moved there, and lines found by this key go there.
         Node* into = nullptr;
+        // The longest piece held: the line the others are measured from
+        // (its midpoint, unit direction, length and tolerance).
+        double rx = 0, ry = 0, ux = 1, uy = 0, length = -1;
+        float tolerance = 1e-6f;
         void Add(const pattern_space::pattern_line& line, float lower);
     };
+    // A piece looked up: its ends, length, tolerance, the angle of its
+    // direction in (-pi/2, pi/2] and its signed distance from the origin.
+    struct Piece {
+        double ax, ay, bx, by, length;
+        float tolerance, magnitude;
+        double angle, distance;
+        bool vertical;
+        float offset;  // as the key holds it: x for a vertical line
+    };
+    static Piece PieceOf(const pattern_space::pattern_line& line, const CLineDirectPos& key);
+    // Whether the piece lies on the entry's line.
+    bool OnLine(const Entry& e, const Piece& p) const;
     // Puts the entries made since into the ordered map.
     void OrderNew() const;
-    Entry* Find(bool vertical, float angle, float offset, float scale);
-    // Find's search of one direction cell, in the map or in the slots.
-    // Every matching entry goes into found_.
-    void ScanMap(bool vertical, int64_t cell, float angle, float offset, float tol);
-    bool ScanSlots(bool vertical, int64_t cell, float angle, float offset, float tol);
+    Entry* Find(const Piece& piece);
+    // Find's search of the keys near a direction and offset (within the
+    // angle and offset reaches given), by cell, in the map or in the slots.
+    // Every entry the piece lies on goes into found_.
+    void ScanView(bool vertical, double angle, double offset, double angleReach, double reach, const Piece& p);
+    void ScanMap(bool vertical, int64_t cell, double offset, double reach, const Piece& p);
+    bool ScanSlots(bool vertical, int64_t cell, double offset, double reach, const Piece& p);
     // The entries of all the keys found, merged into the least of them.
     Entry* MergeFound();
-    bool Matches(const Node& node, bool vertical, float angle, float offset, float tol) const;
+    bool Matches(const Node& node, double offset, double reach, const Piece& p) const;
     void Insert(Entry& entry, pattern_space::pattern_line line);
 
     float angleTolerance_;
@@ -131,7 +161,7 @@ private:
     struct Held {
         explicit Held(std::pmr::memory_resource* r) : nodes(r), order(r) {}
         std::pmr::deque<Node> nodes;        // in the order made
-        std::pmr::map<Order, Node*> order;  // key order
+        std::pmr::multimap<Order, Node*> order;  // key order (equal keys in the order made)
     };
     Held* held_;
     // Entries made but not yet in the ordered map, which the lookups do not
@@ -161,6 +191,10 @@ private:
     // Scratch of Find.
     std::vector<Node*> found_;
     size_t merged_ = 0;  // keys merged into others
+    // The most a key's direction (and the largest tolerance a held line's)
+    // may be off: a lookup reaches that much further.
+    double keyAngleError_ = 0;
+    float heldTolerance_ = 1e-6f;
 };
 
 class CFuncArcsMap {

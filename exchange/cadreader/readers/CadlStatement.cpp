@@ -347,7 +347,9 @@ void CadlStatement::ReadArray() {
     const std::string name = f_.Word();
     long rows = 1, perRow = 0;
     if (!f_.Brackets(rows, perRow)) return;
-    if (perRow <= 0 || rows <= 0) return;
+    // No values per row: nothing is stored. No rows stores an empty array,
+    // which takes the place of one of that name read before.
+    if (perRow <= 0 || rows < 0) return;
     std::vector<float> values;
     // Values past the end of the file are not stored (they would read 0).
     const long long total = static_cast<long long>(rows) * perRow;

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "exchange/cadreader/CadReader.h"
+#include "exchange/cadreader/curves/detail/CurveChain.h"
 #include "exchange/cadreader/geometry/PatternRecogniser.h"
 #include "exchange/cadreader/readers/BuildExtrusionTransform.h"
 #include "exchange/cadreader/readers/LevelMap.h"
@@ -500,11 +501,14 @@ void DxfEntityReader::ReadEllipse() {
         AddPatternEllipse(frame.get(), c.nx, c.ny, c.nz, centre, Point3d(mx, my, mz), ratio);
         return;
     }
-    // Chords within the curve tolerance, at least one and at most 10,000.
+    // Chords within the curve tolerance in drawing units (inside a block,
+    // by the largest scale the block is drawn at), at least one and at most
+    // 10,000. Equal steps of the parameter leave the ellipse at most
+    // a (1 - cos(step / 2)) off its chords, at the major vertex.
     int n = 1;
-    const float arg = 1 - state_.curveTolerance / b;
+    const double arg = 1 - double(state_.CurveTolerance()) / std::max(a, b);  // in double: tiny in a large block
     if (b > 0 && arg > -1 && arg < 1) {
-        const float want = std::fabs(sweep / std::acos(arg));
+        const double want = std::ceil(std::fabs(sweep / (2 * std::acos(arg))));
         n = std::isfinite(want) ? static_cast<int>(std::min<float>(want, kMaxEllipseSegments)) : 1;
         if (n < 1) n = 1;
     }
@@ -842,17 +846,17 @@ struct Seg {
     float Length() const { return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z); }
 };
 
-// Short pieces (below 0.03) take the pieces after them; a short last piece
-// is taken by the one before.
-std::vector<Seg> MergeShortSegments(const std::vector<Seg>& in) {
+// Short pieces (below `shortest`) take the pieces after them; a short last
+// piece is taken by the one before.
+std::vector<Seg> MergeShortSegments(const std::vector<Seg>& in, float shortest) {
     std::vector<Seg> out;
     out.reserve(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
         Seg s = in[i];
-        while (s.Length() < 0.03f && i + 1 < in.size()) s.b = in[++i].b;
+        while (s.Length() < shortest && i + 1 < in.size()) s.b = in[++i].b;
         out.push_back(s);
     }
-    if (out.size() > 1 && out.back().Length() < 0.03f) {
+    if (out.size() > 1 && out.back().Length() < shortest) {
         out[out.size() - 2].b = out.back().b;
         out.pop_back();
     }
@@ -923,36 +927,40 @@ void DxfEntityReader::ReadSpline() {
     for (const float w : weights)
         if (!(w > 0)) weighted = false;
     if (!weighted) weights.clear();
-    const int samples = 10 * nk;
-    const float step = (knots.back() - knots.front()) / static_cast<float>(samples);
-    std::vector<Point3d> pts(static_cast<std::size_t>(samples));
+    // Chords within the curve tolerance in drawing units (inside a block,
+    // by the largest scale the block is drawn at), knot span by knot span:
+    // each piece is halved until seven points of the curve inside it lie
+    // near enough its chord, whatever the spline's size.
     const bool useFit = fit.size() >= 2;
-    pts.front() = useFit ? fit.front() : ctrl.front();
-    pts.back() = useFit ? fit.back() : ctrl.back();
     std::vector<Point3d> work;
     std::vector<float> workWeights;
-    for (int j = 1; j < samples - 1; ++j)
-        pts[static_cast<std::size_t>(j)] =
-            DeBoor(knots, ctrl, weights, k, knots.front() + static_cast<float>(j) * step, work, workWeights);
-    // Thinning: a sample stays where the direction turns by more than the
-    // curve tolerance over the step.
-    auto unit = [](const Point3d& a, const Point3d& b) {
-        float dx = b.x - a.x, dy = b.y - a.y;
-        const float l = std::hypot(dx, dy);
-        if (l > 0) dx /= l, dy /= l;
-        return std::pair<float, float>(dx, dy);
-    };
-    const float limit = 2 * step * state_.curveTolerance;
+    auto at = [&](double t) { return DeBoor(knots, ctrl, weights, k, static_cast<float>(t), work, workWeights); };
     std::vector<Point3d> keep;
-    keep.push_back(pts.front());
-    for (int j = 1; j < samples - 1; ++j) {
-        const auto u1 = unit(pts[j - 1], pts[j]), u2 = unit(pts[j], pts[j + 1]);
-        if (std::hypot(u1.first - u2.first, u1.second - u2.second) > limit) keep.push_back(pts[j]);
+    keep.push_back(useFit ? fit.front() : ctrl.front());
+    const Point3d last = useFit ? fit.back() : ctrl.back();
+    const float tolerance = state_.CurveTolerance();
+    auto emit = [&](const Point3d& p) {
+        keep.push_back(p);
+        return true;
+    };
+    double t0 = knots.front();
+    for (const float knot : knots) {
+        if (!(knot > t0) || !(knot < knots.back())) continue;
+        const Point3d pk = at(knot);
+        curves::detail::Bisect(at, t0, keep.back(), knot, pk, tolerance, emit);
+        keep.push_back(pk);
+        t0 = knot;
     }
-    keep.push_back(pts.back());
+    curves::detail::Bisect(at, t0, keep.back(), knots.back(), last, tolerance, emit);
+    keep.push_back(last);
     std::vector<Seg> segs;
     for (std::size_t i = 1; i < keep.size(); ++i) segs.push_back({keep[i - 1], keep[i]});
-    for (const Seg& s : MergeShortSegments(segs)) StraightEdge(c, nullptr, s.a, s.b, c.style);
+    // Pieces below 0.03 are merged, and below a tenth of the tolerance
+    // where that is finer (a small curve in a block drawn large): a merge
+    // moves a chord's end by less than that, within what the bisection
+    // leaves of the tolerance.
+    for (const Seg& s : MergeShortSegments(segs, std::min(0.03f, 0.1f * tolerance)))
+        StraightEdge(c, nullptr, s.a, s.b, c.style);
 }
 
 void DxfEntityReader::ReadMline() {

@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "lib/dxfformat/DxfInsertScales.h"
 #include "exchange/cadreader/readers/ImpXBl.h"
 #include "exchange/cadreader/readers/ImpXLayl.h"
 
@@ -28,6 +30,17 @@ struct DxfReadState {
     int section = 0;
     int lastCode = 0;
     float curveTolerance = 0.05f;
+    // The largest scale each block (by name in lower case) is drawn at
+    // through the drawing's inserts, nested ones multiplied.
+    std::unordered_map<std::string, double> blockScale;
+    // The chord tolerance of a curve read now, in the coordinates it is read
+    // in: inside a block, that of the drawing divided by the block's scale.
+    float CurveTolerance() const {
+        if (!InBlock()) return curveTolerance;
+        const auto it = blockScale.find(dxfformat::FoldedName(block->name));
+        if (it == blockScale.end() || !(it->second > 0)) return curveTolerance;
+        return static_cast<float>(curveTolerance / it->second);
+    }
     std::vector<std::string> selected, unselected;
     // The same, for lookups per entity.
     std::unordered_set<std::string> selectedSet, unselectedSet;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include "exchange/cadreader/ImpXLay.h"
 #include "exchange/cadreader/annotation/ImpDrawing.h"
@@ -80,9 +81,16 @@ ImpDxf::ImpDxf(Impfile* file, int dimensions, int texts) : Imptask(file, dimensi
         SetError("Impfile", 2);
         return;
     }
-    groups_ = std::make_unique<DxfGroupReader>(file_);
     state_ = std::make_unique<DxfReadState>();
     state_->curveTolerance = floatgeom::ImportCurveTolerance;
+    // One pass over the pairs first, on a reading of the file of its own
+    // (every line, empty values too): the scales the blocks are drawn at.
+    {
+        std::ifstream in(file_->Path(), std::ios::binary);
+        state_->blockScale =
+            dxfformat::InsertScales([&](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
+    }
+    groups_ = std::make_unique<DxfGroupReader>(file_);
     levels_ = std::make_unique<LevelMap>(255);
     blocks_ = std::make_unique<ImpBlocks>();
     stores_.list = new floatgeom::GeomList;

@@ -132,8 +132,15 @@ int ImpISfi::Convert() {
             break;
         }
         case 412: {
-            const long copies = static_cast<long>(nc_) * nr_;
-            if (nc_ <= 0 || nr_ <= 0 || copies > kMaxCopies) break;
+            const long long copies = static_cast<long long>(nc_) * nr_;
+            if (nc_ <= 0 || nr_ <= 0) break;
+            if (copies > kMaxCopies) {
+                // Left out, it would leave the drawing without a word.
+                index_.Refuse("array DE " + std::to_string(entry_.sequence) + " of " + std::to_string(nc_) + " x " +
+                              std::to_string(nr_) + " places more than " + std::to_string(kMaxCopies) +
+                              " copies, the most one array may place");
+                break;
+            }
             const float c = std::cos(a_), s = std::sin(a_);
             for (int row = 0; row < nr_; ++row)
                 for (int col = 0; col < nc_; ++col) {
@@ -144,7 +151,12 @@ int ImpISfi::Convert() {
             break;
         }
         case 414: {
-            if (n_ <= 0 || n_ > kMaxCopies) break;
+            if (n_ <= 0) break;
+            if (n_ > kMaxCopies) {
+                index_.Refuse("array DE " + std::to_string(entry_.sequence) + " of " + std::to_string(n_) +
+                              " places more than " + std::to_string(kMaxCopies) + " copies, the most one array may place");
+                break;
+            }
             for (int k = 0; k < n_; ++k) {
                 const float angle = a_ + static_cast<float>(k) * d_;
                 const Transform3d chain =

@@ -181,6 +181,18 @@ int AppendPlaced(GeomList& source, GeomList& target, const DxfPlacement& p, floa
     return added;
 }
 
+namespace {
+
+// Block names match without regard to (ASCII) case, as DXF readers do.
+std::string Folded(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
 int ImpXBl::AddBlock(std::unique_ptr<DxfBlockRecord> block) {
     block->elementCount = CountElements(*block->geometry);
     blocks_.push_back(std::move(block));
@@ -189,19 +201,21 @@ int ImpXBl::AddBlock(std::unique_ptr<DxfBlockRecord> block) {
     // first characters: count again.
     yields_.clear();
     counting_.clear();
-    index_.emplace(blocks_.back()->name, index);
-    shortIndex_.emplace(blocks_.back()->name.substr(0, kShortName), index);
+    const std::string key = Folded(blocks_.back()->name);
+    index_.emplace(key, index);
+    shortIndex_.emplace(key.substr(0, kShortName), index);
     return index;
 }
 
 int ImpXBl::FindBlock(const std::string& name) const {
-    if (const auto it = index_.find(name); it != index_.end()) return it->second;
-    const auto it = shortIndex_.find(name.substr(0, kShortName));
+    const std::string key = Folded(name);
+    if (const auto it = index_.find(key); it != index_.end()) return it->second;
+    const auto it = shortIndex_.find(key.substr(0, kShortName));
     return it == shortIndex_.end() ? 0 : it->second;
 }
 
 int ImpXBl::FindExactBlock(const std::string& name) const {
-    const auto it = index_.find(name);
+    const auto it = index_.find(Folded(name));
     return it == index_.end() ? 0 : it->second;
 }
 

@@ -9,7 +9,7 @@
 // two long names never merge. An expansion refuses, with the text
 // "dxf file format erro!", an undefined block, a block that inserts itself
 // directly or through others, nesting beyond 32 levels, and inserts that
-// would add more than 10^7 elements (or take more than 10^7 expansions);
+// would add more than 2 * 10^6 elements (or take as many expansions);
 // the import then fails as a whole. What a block gives (its elements and
 // expansions, nested inserts and arrays included) is counted once per
 // block and remembered, and an insert is weighed before it is expanded, so
@@ -87,7 +87,7 @@ struct DxfPlacement {
 class ImpXBl {
 public:
     static constexpr int kMaxDepth = 32;
-    static constexpr long long kMaxElements = 10'000'000;
+    static constexpr long long kMaxElements = 2'000'000;
 
     // Stores a finished block and returns its index (1-based).
     int AddBlock(std::unique_ptr<DxfBlockRecord> block);
@@ -126,7 +126,7 @@ private:
 
     std::vector<std::unique_ptr<DxfBlockRecord>> blocks_;
     static constexpr std::size_t kShortName = 19;
-    std::unordered_map<std::string, int> index_;
+    std::unordered_map<std::string, int> index_;       // by name in lower case
     std::unordered_map<std::string, int> shortIndex_;  // first 19 characters -> the first such block
     std::vector<int> expanding_;  // block indexes up the current chain
     long long elementsAdded_ = 0;

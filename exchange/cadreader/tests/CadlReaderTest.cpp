@@ -237,6 +237,17 @@ TEST(CadlReader, GeometryStatements) {
     EXPECT_EQ(r.elements[3].x2, 0);
     EXPECT_EQ(r.elements[3].y2, 0);
     EXPECT_EQ(r.elements[4].x2, 5);
+    // An array of no rows is stored empty and takes the older one's place:
+    // the polyline over it draws nothing; no values per row store nothing.
+    r = ReadCadl(
+        "ARRAY PTS[2][3]{0,0,0,10,0,0}\n"
+        "ARRAY PTS[0][3]\n"
+        "POLYLINE,,PTS\n"
+        "ARRAY Q[2][3]{0,5,0,10,5,0}\n"
+        "ARRAY Q[2][0]\n"
+        "POLYLINE,,Q\n");
+    ASSERT_EQ(r.elements.size(), 1u);
+    EXPECT_EQ(r.elements[0].y1, 5);
 
     // Views: VLINE through view 3 (90 degrees about z), which stays current.
     r = ReadCadl(

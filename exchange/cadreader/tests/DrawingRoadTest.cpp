@@ -42,9 +42,10 @@ public:
 };
 Root* g_root = static_cast<Root*>(::testing::AddGlobalTestEnvironment(new Root));
 
-std::string Dxf(const std::string& entities, const std::string& tables = "") {
+std::string Dxf(const std::string& entities, const std::string& tables = "", const std::string& blocks = "") {
     std::string pairs;
     if (!tables.empty()) pairs += "0 SECTION\n2 TABLES\n" + tables + "0 ENDSEC\n";
+    if (!blocks.empty()) pairs += "0 SECTION\n2 BLOCKS\n" + blocks + "0 ENDSEC\n";
     pairs += "0 SECTION\n2 ENTITIES\n" + entities + "0 ENDSEC\n0 EOF\n";
     std::istringstream in(pairs);
     std::string out, line;
@@ -265,6 +266,91 @@ TEST_F(Library, CollinearPiecesFarApartJoinOnBothRoads) {
             const float a0 = std::min(a.x, a.x + a.p[0]), a1 = std::max(a.x, a.x + a.p[0]);
             const float b0 = std::min(b.x, b.x + b.p[0]), b1 = std::max(b.x, b.x + b.p[0]);
             EXPECT_TRUE(a1 < b0 || b1 < a0) << name;
+        }
+    }
+}
+
+// Pieces of one slanted line, and arcs of one circle, at drawn decimal
+// coordinates (not exact in floats), directly and through turned and
+// mirrored blocks: each stretch comes out once on both roads, the
+// rectangle on a line's edge as its four edges.
+TEST_F(Library, DecimalPiecesOfOneLineOrCircleComeOutOnceOnBothRoads) {
+    auto line = [](double x1, double y1, double x2, double y2) {
+        std::ostringstream o;
+        o.precision(17);
+        o << "0 LINE\n8 0\n10 " << x1 << "\n20 " << y1 << "\n11 " << x2 << "\n21 " << y2 << "\n";
+        return o.str();
+    };
+    const std::string arcBlock = "0 BLOCK\n2 A\n70 0\n10 0\n20 0\n"
+                                 "0 ARC\n8 0\n10 15.669\n20 -5.084\n40 24.471\n50 59.38381381614671\n51 86.28823442416869\n"
+                                 "0 ENDBLK\n";
+    const std::string quarter = "0 BLOCK\n2 Q\n70 0\n10 0\n20 0\n0 ARC\n8 0\n10 0\n20 0\n40 10\n50 0\n51 90\n0 ENDBLK\n";
+    struct Case {
+        const char* name;
+        std::string dxf;
+        size_t lines, arcs;
+        double length, sweep;  // of all lines, of all arcs (radians)
+    };
+    const double pi = 3.14159265358979;
+    const Case cases[] = {
+        {"contained", Dxf(line(1432.2, 1192.6, 1484.9, 1174.1) + line(1437.47, 1190.75, 1442.74, 1188.9)), 1, 0,
+         std::hypot(52.7, 18.5), 0},
+        {"touching", Dxf(line(1177.2, 1897.3, 1197.4, 1966.2) + line(1197.4, 1966.2, 1217.6, 2035.1)), 1, 0,
+         std::hypot(40.4, 137.8), 0},
+        {"identical", Dxf(line(1007.9, 1370.6, 1073.6, 1286.9) + line(1073.6, 1286.9, 1007.9, 1370.6)), 1, 0,
+         std::hypot(65.7, 83.7), 0},
+        {"rot90",
+         Dxf("0 INSERT\n8 0\n2 L\n10 1.5\n20 2.5\n50 90\n" + line(1.5, 22.5, 1.5, 52.5), "",
+             "0 BLOCK\n2 L\n70 0\n10 0\n20 0\n" + line(0, 0, 40, 0) + "0 ENDBLK\n"),
+         1, 0, 50, 0},
+        // The block's arc turned half a turn: 239.38 to 266.29 degrees,
+        // the drawn one 252.84 to 276.29.
+        {"block_arc",
+         Dxf("0 INSERT\n8 0\n2 A\n10 -18.025\n20 1.903\n50 180\n"
+             "0 ARC\n8 0\n10 -33.694\n20 6.987000000000002\n40 24.471\n50 252.83602412015767\n51 276.2882344241687\n",
+             "", arcBlock),
+         0, 1, 0, (276.2882344241687 - 239.38381381614671) * pi / 180},
+        // A quarter mirrored by x scale -1 (90 to 180 degrees) beside the
+        // quarter drawn from 0 to 90 on the same circle.
+        {"mirrored arcs",
+         Dxf("0 INSERT\n8 0\n2 Q\n10 100.25\n20 50.5\n41 -1\n"
+             "0 ARC\n8 0\n10 100.25\n20 50.5\n40 10\n50 0\n51 90\n",
+             "", quarter),
+         0, 1, 0, pi},
+        // A rectangle turned 45 degrees and a line on half of one edge.
+        {"rect_edge",
+         Dxf("0 LWPOLYLINE\n8 0\n90 4\n70 1\n10 100.3\n20 200.7\n10 117.97766952966369\n20 218.37766952966369\n"
+             "10 100.3\n20 236.05533905932738\n10 82.62233047033631\n20 218.37766952966369\n" +
+             line(100.3, 200.7, 109.13883476483184, 209.53883476483184)),
+         4, 0, 4 * 25, 0},
+    };
+    auto load = plat::GetProc<int (*)(int, const char*)>(module_, "Load3DToZentrova");
+    ASSERT_NE(load, nullptr);
+    for (const Case& c : cases) {
+        const std::string in = WriteFile(std::string(c.name) + ".dxf", c.dxf);
+        const PartFile road = Convert(c.dxf, std::string(c.name) + ".prt");
+        ASSERT_EQ(load(1, in.c_str()), 1) << c.name;
+        std::vector<uint8_t> ownBytes;
+        for (const auto& e : fs::recursive_directory_iterator(g_root->dir / "c"))
+            if (e.path().filename() == std::string(c.name) + ".prt") ownBytes = ReadBytes(e.path().string());
+        const PartFile own = Parse(ownBytes);
+        for (const PartFile* f : {&road, &own}) {
+            const char* which = f == &road ? "DrawPort road" : "own road";
+            size_t lines = 0, arcs = 0;
+            double length = 0, sweep = 0;
+            for (const auto& r : f->records) {
+                if (r.kind == 4) ++lines, length += std::hypot(r.p[0], r.p[1]);
+                if (r.kind == 5) {
+                    ++arcs;
+                    sweep += r.p[2];
+                    EXPECT_GT(r.p[2], 0) << c.name << ", " << which << ": a sweep turned round";
+                }
+            }
+            EXPECT_EQ(f->count, lines + arcs) << c.name << ", " << which;
+            EXPECT_EQ(lines, c.lines) << c.name << ", " << which;
+            EXPECT_EQ(arcs, c.arcs) << c.name << ", " << which;
+            EXPECT_NEAR(length, c.length, 1e-3) << c.name << ", " << which;
+            EXPECT_NEAR(sweep, c.sweep, 1e-4) << c.name << ", " << which;
         }
     }
 }

@@ -52,7 +52,7 @@ TEST(GeomListPatterns, JoinedLinesShareTheVertexAndStyleGivesTheKind) {
     EXPECT_EQ(rec.Count(), 3u);
 }
 
-TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndSignedSweep) {
+TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndPositiveSweep) {
     struct Case {
         float cx, cy, sx, sy, ex, ey;
         bool mirrored;
@@ -62,7 +62,9 @@ TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndSignedSweep) {
     const Case cases[] = {
         {1, 1, 4, 1, 1, 4, false, 3, 0, pi / 2},
         {0, 0, 0, 2, 2, 0, false, 2, pi / 2, 1.5f * pi},
-        {0, 0, 3, 0, 0, 3, true, 3, 0, -pi / 2},  // the chain mirrors: clockwise
+        // The chain mirrors: clockwise from (3, 0) to (0, -3), held turned
+        // round as the quarter from -pi/2.
+        {0, 0, 3, 0, 0, 3, true, 3, -pi / 2, pi / 2},
     };
     for (const Case& k : cases) {
         fg::Transform3d flip(1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 0);
@@ -82,6 +84,26 @@ TEST(GeomListPatterns, ArcsTakeCentreRadiusStartAndSignedSweep) {
         EXPECT_NEAR(arcs[0].sweep, k.sweep, 1e-5);
         EXPECT_EQ(arcs[0].kind, 0);
     }
+}
+
+// An arc and a mirrored arc of one circle (as an IGES drawing's matrix or a
+// block of x scale -1 gives): 0 to 90 degrees, and 180 to 270 mirrored in x
+// to 270 to 360. They join into the half circle from -90 degrees; the
+// mirrored one was lost.
+TEST(GeomListPatterns, AMirroredArcJoinsItsNeighbour) {
+    fg::Transform3d flip(-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0);
+    fg::GeomList list;
+    fg::GeomArc plain(0, 0, 10, 0, 0, 10, 0), mirrored(0, 0, -10, 0, 0, -10, 0);
+    plain.Set(0, 1, 1, 1, nullptr);
+    mirrored.Set(0, 1, 1, 1, &flip);
+    ASSERT_EQ(list.AddArc(plain, fg::CHAIN_SINGLE), 1);
+    ASSERT_EQ(list.AddArc(mirrored, fg::CHAIN_SINGLE), 1);
+    PatternRecogniser rec;
+    cadreader::AppendGeomListToPatterns(list, rec);
+    const auto arcs = ArcsOf(rec);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0].start, -3.14159265f / 2, 1e-5);
+    EXPECT_NEAR(arcs[0].sweep, 3.14159265f, 1e-5);
 }
 
 TEST(GeomListPatterns, TinyArcsAddNothingAndLonePointsArePoints) {

@@ -216,6 +216,55 @@ RationalBSpline QuarterCircle(float r, float middleWeight) {
     return b;
 }
 
+// A rational B-spline by de Boor's algorithm, apart from the reader's own.
+P3 DeBoor(int degree, const std::vector<double>& knots, const std::vector<double>& w, const std::vector<P3>& ctrl,
+          double t) {
+    const int n = static_cast<int>(ctrl.size());
+    int span = degree;
+    while (span < n - 1 && t >= knots[static_cast<std::size_t>(span + 1)]) ++span;
+    std::vector<double> x(degree + 1), y(degree + 1), z(degree + 1), h(degree + 1);
+    for (int j = 0; j <= degree; ++j) {
+        const std::size_t i = static_cast<std::size_t>(span - degree + j);
+        x[j] = ctrl[i].x * w[i], y[j] = ctrl[i].y * w[i], z[j] = ctrl[i].z * w[i], h[j] = w[i];
+    }
+    for (int r = 1; r <= degree; ++r)
+        for (int j = degree; j >= r; --j) {
+            const double k0 = knots[static_cast<std::size_t>(span - degree + j)];
+            const double k1 = knots[static_cast<std::size_t>(span + 1 + j - r)];
+            const double a = k1 > k0 ? (t - k0) / (k1 - k0) : 0.0;
+            x[j] = (1 - a) * x[j - 1] + a * x[j], y[j] = (1 - a) * y[j - 1] + a * y[j];
+            z[j] = (1 - a) * z[j - 1] + a * z[j], h[j] = (1 - a) * h[j - 1] + a * h[j];
+        }
+    return P3{x[degree] / h[degree], y[degree] / h[degree], z[degree] / h[degree]};
+}
+
+// A quartic whose chords passed the midpoint tests of their left halves
+// while the curve left them by twice the tolerance near its short end
+// spans: no point of it lies beyond the tolerance from its chords now.
+TEST_F(Curves, NoPointOfARationalSplineLiesBeyondTheToleranceFromItsChords) {
+    const std::vector<double> knots = {0.0, 0.0, 0.0, 0.0, 0.0, 0.09968140038730189, 0.132316824021124,
+                                       0.34827966424045687, 0.9707740580881122, 0.9849674012163312,
+                                       1.0, 1.0, 1.0, 1.0, 1.0};
+    const std::vector<double> w = {1.0, 2.2246020225282344, 1.0, 1.0, 0.9729403790029651, 2.7694228242656522,
+                                   3.695783764272889, 1.0, 1.7596737629189547, 1.0};
+    const std::vector<P3> p = {
+        {0.844110930783165, 0.7880022324695659, 0.0},    {0.7528529035733262, 0.8057963325250072, -0.21271622063554135},
+        {0.36564924193899606, 0.6238436023100907, 0.05298450925128989}, {0.07509472244054538, 0.571522161699302, 0.0},
+        {0.6288936557117543, 0.27532633465500933, 0.3065237904890927}, {0.852965301943881, 0.13273651412033127, 0.0},
+        {0.44469322037663916, 0.5719952540551292, 0.0},  {0.6227734459419216, 0.7165663372348996, 0.0},
+        {0.3890325776654412, 0.1890952654563045, 0.0},   {0.6079712833495294, 0.6998214643106623, -0.015327574489229612}};
+    RationalBSpline::Properties props;
+    RationalBSpline b(0, 9, 4, props, 0, 1, floatgeom::Vector3d(0, 0, 1));
+    b.SetKnots(std::vector<float>(knots.begin(), knots.end()));
+    std::vector<Point3d> fp;
+    for (const P3& q : p) fp.emplace_back(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z));
+    b.SetWeightsAndPoints(std::vector<float>(w.begin(), w.end()), fp);
+    b.Set(0, 1, 1, 1, nullptr);
+    GeomList g;
+    ASSERT_TRUE(b.Convert(g, 3, 0.05f));
+    ExpectChordsWithin(igesfixture::Elements(g), [&](double u) { return DeBoor(4, knots, w, p, u); }, 0, 1, 0.05);
+}
+
 TEST_F(Curves, RationalQuarterCircleIsOneArcAndBentOneIsChords) {
     RationalBSpline b = QuarterCircle(10, static_cast<float>(std::sqrt(0.5)));
     b.Set(0, 1, 1, 1, nullptr);

@@ -472,13 +472,18 @@ TEST_F(IgesReader, BlockRecordsOfNestedDefinitionsMoveToTheTopList) {
     EXPECT_EQ(b->At(2)->count, 4);
 }
 
-TEST_F(IgesReader, ArraysWithoutCopiesOrTooManyProduceNothing) {
-    for (const std::string& params : {P(1) + ",1.,0.,0.,0.,0,3,1.,1.,0.", P(1) + ",1.,0.,0.,0.,1001,1000,1.,1.,0.",
-                                      P(1) + ",1.,0.,0.,0.,-2,3,1.,1.,0."}) {
+// An array of no copies draws nothing; one of more copies than an array
+// may place refuses the drawing, naming the array and the bound (it was
+// left out without a word).
+TEST_F(IgesReader, ArraysWithoutCopiesProduceNothingAndTooManyAreRefused) {
+    for (const std::string& params : {P(1) + ",1.,0.,0.,0.,0,3,1.,1.,0.", P(1) + ",1.,0.,0.,0.,-2,3,1.,1.,0."}) {
         Read r(igesfixture::Write(WithDefinition("A", {{412, params}})));
         EXPECT_EQ(r.reader->Error(), nullptr);
         EXPECT_TRUE(r.elements.empty()) << params;
     }
+    Read many(igesfixture::Write(WithDefinition("A", {{412, P(1) + ",1.,0.,0.,0.,1001,1000,1.,1.,0."}})));
+    EXPECT_NE(many.reader->Error(), nullptr);  // the refusal's text: ReaderBombTest
+    EXPECT_TRUE(many.elements.empty());
     Read c(igesfixture::Write(WithDefinition("A", {{414, P(1) + ",0,0.,0.,0.,1.,0.,1."}})));
     EXPECT_TRUE(c.elements.empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "exchange/cadreader/geometry/ComparablePoint2d.h"
@@ -42,9 +43,14 @@ TEST(KeysTest, LineDirectionKeys) {
     ASSERT_TRUE(CLineDirectPos::FromLine(4, 0, 4, 9, &k));
     EXPECT_TRUE(k.Vertical());
     EXPECT_FLOAT_EQ(k.position, 4.0f);
-    ASSERT_TRUE(CLineDirectPos::FromLine(0, 1, 2, 5, &k));
-    EXPECT_FLOAT_EQ(k.direction.y, 2.0f);
-    EXPECT_FLOAT_EQ(k.position, 1.0f);
+    // A slanted line: its unit direction towards increasing x and its
+    // signed distance from the origin, whichever way it is given.
+    for (auto [x1, y1, x2, y2] : {std::array<float, 4>{0, 1, 2, 5}, std::array<float, 4>{2, 5, 0, 1}}) {
+        ASSERT_TRUE(CLineDirectPos::FromLine(x1, y1, x2, y2, &k));
+        EXPECT_FLOAT_EQ(k.direction.x, 1 / std::sqrt(5.0f));
+        EXPECT_FLOAT_EQ(k.direction.y, 2 / std::sqrt(5.0f));
+        EXPECT_FLOAT_EQ(k.position, 1 / std::sqrt(5.0f));
+    }
 }
 
 }  // namespace

@@ -546,7 +546,7 @@ TEST(OwnDxfBlocks, HostileDrawingsFailCleanly) {
         EXPECT_EQ(r.thrown, "dxf file format erro!") << c.what;
     }
     EXPECT_EQ(ReadDxf("0 INSERT\n2 G\n70 65535\n71 65535\n44 1\n45 1\n", "0 BLOCK\n2 G\n" + line + "0 ENDBLK\n").thrown,
-              "block \"G\" expands to more than 10000000 elements, the most one drawing may hold (its nested inserts "
+              "block \"G\" expands to more than 2000000 elements, the most one drawing may hold (its nested inserts "
               "and arrays counted)");
     // An undefined block inside a definition fails only when inserted.
     EXPECT_TRUE(ReadDxf(line, "0 BLOCK\n2 U\n0 INSERT\n2 NONE\n0 ENDBLK\n").thrown.empty());
@@ -582,7 +582,7 @@ TEST(OwnDxfBlocks, FanOutTreeIsRefusedBeforeExpandingNamingTheBlock) {
         return blocks + "0 BLOCK\n2 F" + std::to_string(levels) + "\n" + line + "0 ENDBLK\n";
     };
     const Read big = ReadDxf("0 INSERT\n2 F0\n", tree(10, 9));
-    EXPECT_EQ(big.thrown, "block \"F2\" expands to more than 10000000 elements, the most one drawing may hold (its "
+    EXPECT_EQ(big.thrown, "block \"F2\" expands to more than 2000000 elements, the most one drawing may hold (its "
                           "nested inserts and arrays counted)");
     const Read small = ReadDxf("0 INSERT\n2 F0\n", tree(4, 3));
     EXPECT_TRUE(small.thrown.empty()) << small.thrown;
@@ -836,4 +836,84 @@ TEST(OwnDxfEntities, CircleInATiltedPlaneKeepsItsPlane) {
     const Read r = ReadDxf("0 CIRCLE\n10 0\n20 0\n30 0\n40 10\n210 0.70710678\n220 0\n230 0.70710678\n");
     EXPECT_TRUE(r.circles.empty()) << "no flat circle of r 10";
     EXPECT_EQ(r.listElements, 1) << "one full arc in its own plane";
+}
+
+namespace {
+
+// The largest distance of a chord's middle from the ellipse x^2/a^2 +
+// y^2/b^2 = 1 (along the ray from the centre).
+double EllipseOff(const Read& r, double a, double b) {
+    double worst = 0;
+    for (const pattern_line& l : r.lines) {
+        const double mx = l.start.x + 0.5 * l.dx, my = l.start.y + 0.5 * l.dy;
+        const double k = std::hypot(mx / a, my / b);
+        worst = std::max(worst, std::hypot(mx / k - mx, my / k - my));
+    }
+    return worst;
+}
+
+// The largest distance of a clamped uniform cubic B-spline of the plane (de
+// Boor's algorithm, apart from the reader) from the lines read.
+double SplineOff(const Read& r, const std::vector<std::pair<double, double>>& ctrl) {
+    const int n = static_cast<int>(ctrl.size()), p = 3;
+    std::vector<double> knots(p + 1, 0.0);
+    for (int i = 1; i < n - p; ++i) knots.push_back(i);
+    for (int i = 0; i <= p; ++i) knots.push_back(n - p);
+    double worst = 0;
+    for (int i = 0; i <= 6000; ++i) {
+        const double t = (n - p) * i / 6000.0;
+        int span = p;
+        while (span < n - 1 && t >= knots[span + 1]) ++span;
+        double x[p + 1], y[p + 1];
+        for (int j = 0; j <= p; ++j) x[j] = ctrl[span - p + j].first, y[j] = ctrl[span - p + j].second;
+        for (int k = 1; k <= p; ++k)
+            for (int j = p; j >= k; --j) {
+                const double k0 = knots[span - p + j], k1 = knots[span + 1 + j - k];
+                const double a = k1 > k0 ? (t - k0) / (k1 - k0) : 0.0;
+                x[j] = (1 - a) * x[j - 1] + a * x[j], y[j] = (1 - a) * y[j - 1] + a * y[j];
+            }
+        double best = 1e300;
+        for (const pattern_line& l : r.lines) {
+            const double l2 = double(l.dx) * l.dx + double(l.dy) * l.dy;
+            const double u = l2 > 0 ? std::clamp(((x[p] - l.start.x) * l.dx + (y[p] - l.start.y) * l.dy) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(x[p] - l.start.x - u * l.dx, y[p] - l.start.y - u * l.dy));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+}  // namespace
+
+// Curves are chorded within the tolerance (0.05) in drawing units: an
+// ELLIPSE inside a block inserted at scale 100 (chorded in the block's
+// units), a part of an ELLIPSE of 200 x 10 (its step came from the minor
+// axis), and a SPLINE spanning 2000 units (ten samples a knot whatever its
+// size).
+TEST(OwnDxfEntities, CurvesAreChordedWithinTheToleranceInDrawingUnits) {
+    const Read inBlock = ReadDxf("0 INSERT\n2 E\n10 0\n20 0\n41 100\n42 100\n43 100\n",
+                                 "0 BLOCK\n2 E\n0 ELLIPSE\n10 0\n20 0\n11 1\n21 0\n40 0.5\n0 ENDBLK\n");
+    ASSERT_GT(inBlock.lines.size(), 4u);
+    EXPECT_LT(EllipseOff(inBlock, 100, 50), 0.05) << inBlock.lines.size() << " chords";
+    const Read thin = ReadDxf("0 ELLIPSE\n10 0\n20 0\n11 100\n21 0\n40 0.05\n41 0.3\n42 6\n");
+    ASSERT_GT(thin.lines.size(), 4u);
+    EXPECT_LT(EllipseOff(thin, 100, 5), 0.05) << thin.lines.size() << " chords";
+    const std::vector<std::pair<double, double>> wide = {{0, 0},     {300, 600},  {600, -600}, {900, 600},
+                                                         {1200, -600}, {1500, 600}, {1800, -600}, {2000, 0}};
+    std::string spline = "0 SPLINE\n70 8\n71 3\n72 12\n73 8\n40 0\n40 0\n40 0\n40 0\n40 1\n40 2\n40 3\n40 4\n"
+                         "40 5\n40 5\n40 5\n40 5\n";
+    for (const auto& [x, y] : wide) spline += "10 " + std::to_string(x) + "\n20 " + std::to_string(y) + "\n30 0\n";
+    const Read longSpline = ReadDxf(spline);
+    EXPECT_LT(SplineOff(longSpline, wide), 0.05 * 1.02) << longSpline.lines.size() << " chords";
+}
+
+// A block named in another case than its insert is the same block (DXF
+// readers match names so); the drawing was refused.
+TEST(OwnDxfBlocks, BlockNamesMatchWithoutRegardToCase) {
+    const Read r = ReadDxf("0 INSERT\n2 Bolt\n10 1\n20 2\n",
+                           "0 BLOCK\n2 BOLT\n0 LINE\n10 0\n20 0\n11 5.5\n21 1.25\n0 ENDBLK\n");
+    EXPECT_TRUE(r.thrown.empty()) << r.thrown;
+    EXPECT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_TRUE(HasLine(r, 1, 2, 6.5f, 3.25f));
 }

@@ -349,6 +349,133 @@ TEST(JoinMaps, ArcJoins) {
     }
 }
 
+// A mirrored arc (a clockwise sweep) beside an arc of the same circle: the
+// two join across the seam into one half circle, and a lone mirrored arc is
+// held with a positive sweep. Turned round only after the join, the
+// mirrored quarter was swallowed by its neighbour.
+TEST(JoinMaps, MirroredArcsJoinAndAreHeldCounterClockwise) {
+    const float d = kPi / 180;
+    CFuncArcsMap both;
+    both.AddArc(Arc(10, 0, 1, 0, 90 * d));
+    both.AddArc(Arc(10, 0, 1, 0, -90 * d));  // 270 to 360 degrees, drawn clockwise
+    std::vector<pattern_arc> got = ArcsOf(both);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].start / d, -90, 0.01);
+    EXPECT_NEAR(got[0].sweep / d, 180, 0.05);
+    CFuncArcsMap lone;
+    lone.AddArc(Arc(10, 0, 1, 0, -90 * d));
+    got = ArcsOf(lone);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].start / d, -90, 0.01);
+    EXPECT_NEAR(got[0].sweep / d, 90, 0.05);
+}
+
+// Pieces of slanted lines and arcs of circles at drawn (decimal)
+// coordinates, which floats do not hold exactly: the pieces of one line or
+// circle join, by the distance of their ends (or centres) from the held
+// one, as the integer cases above do.
+TEST(JoinMaps, DecimalCoordinatesJoin) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<float, 4>> in;  // x1 y1 x2 y2
+        size_t want;
+        float length;  // of the longest record
+    };
+    const std::vector<Case> cases = {
+        {"contained", {{1432.2f, 1192.6f, 1484.9f, 1174.1f}, {1437.47f, 1190.75f, 1442.74f, 1188.9f}}, 1, 55.853f},
+        {"touching", {{1177.2f, 1897.3f, 1197.4f, 1966.2f}, {1197.4f, 1966.2f, 1217.6f, 2035.1f}}, 1, 143.6f},
+        {"identical", {{1007.9f, 1370.6f, 1073.6f, 1286.9f}, {1073.6f, 1286.9f, 1007.9f, 1370.6f}}, 1, 106.406f},
+        // A block's line turned a quarter in floats: dx 3e-6, not vertical.
+        {"nearly vertical", {{1.5f, 2.5f, 1.5000030f, 42.5f}, {1.5f, 22.5f, 1.5f, 52.5f}}, 1, 50},
+        {"nearly vertical the other way", {{1.5000030f, 2.5f, 1.5f, 42.5f}, {1.5f, 52.5f, 1.5f, 22.5f}}, 1, 50},
+        // Parallel lines a hundredth apart stay apart at these coordinates.
+        {"parallel", {{1432.2f, 1192.6f, 1484.9f, 1174.1f}, {1432.21f, 1192.6f, 1484.91f, 1174.1f}}, 2, 55.853f},
+        {"far", {{91432.25f, 51192.6f, 91484.9f, 51174.15f}, {91450.8f, 51186.0996f, 91520.0f, 51161.85f}}, 1, 92.98f},
+    };
+    for (const Case& c : cases) {
+        CFuncLinesMap m;
+        for (const auto& q : c.in) {
+            pattern_line l = Line(q[0], q[1], q[2] - q[0], q[3] - q[1]);
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), c.want) << c.what;
+        float longest = 0;
+        for (const pattern_line& l : got) longest = std::max(longest, std::hypot(l.dx, l.dy));
+        EXPECT_NEAR(longest, c.length, 2e-2) << c.what;
+    }
+    // A block arc turned half a turn and the same circle's arc drawn over
+    // half of it: the centres lie float steps apart.
+    const float d = kPi / 180;
+    CFuncArcsMap arcs;
+    arcs.AddArc(Arc(-33.694f, 6.987f, 24.471f, 239.38381f * d, 26.90442f * d));
+    arcs.AddArc(Arc(-33.694003f, 6.9870033f, 24.471f, 252.83602f * d, 23.45221f * d));
+    std::vector<pattern_arc> got = ArcsOf(arcs);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].sweep / d, 276.28823f - 239.38381f, 0.01);
+    // Centres 1e-5 apart at radius 5 near the origin are two circles.
+    CFuncArcsMap apart;
+    apart.AddArc(Arc(0, 0, 5, 0, kPi / 2));
+    apart.AddArc(Arc(0.00001f, 0, 5, kPi / 4, kPi / 2));
+    EXPECT_EQ(ArcsOf(apart).size(), 2u);
+}
+
+// Dashes of one 45 degree line as a hatch pattern draws them: short pieces
+// with float ends a few steps off, each key made apart from the others
+// (their directions part by more than a short piece's tolerance over the
+// gaps), two of them equal. Every dash is written, once, and none joins
+// across a gap.
+TEST(JoinMaps, DashesWithEqualKeysAreAllWritten) {
+    const std::vector<std::array<float, 4>> dashes = {
+        {74.000000f, 0.000001f, 76.000000f, 2.000001f},  {76.999992f, 3.000006f, 79.000008f, 4.999996f},
+        {80.000000f, 6.000001f, 82.000008f, 7.999996f},  {83.000008f, 8.999995f, 85.000008f, 10.999995f},
+        {86.000000f, 12.000001f, 88.000000f, 14.000001f}, {89.000000f, 15.000001f, 91.000008f, 16.999996f},
+        {91.999992f, 18.000006f, 94.000008f, 19.999990f}, {95.000000f, 21.000002f, 97.000008f, 22.999996f},
+        {97.999992f, 24.000006f, 99.999992f, 26.000006f},
+    };
+    CFuncLinesMap m;
+    for (const auto& q : dashes) {
+        pattern_line l = Line(q[0], q[1], q[2] - q[0], q[3] - q[1]);
+        l.Normalise();
+        m.AddLine(l);
+    }
+    std::vector<pattern_line> got = LinesOf(m);
+    EXPECT_EQ(m.GetCount(), dashes.size());
+    ASSERT_EQ(got.size(), dashes.size());
+    std::vector<float> starts;
+    for (const pattern_line& l : got) {
+        EXPECT_NEAR(std::hypot(l.dx, l.dy), 2 * std::sqrt(2.0f), 1e-4);
+        starts.push_back(std::min(l.start.x, l.start.x + l.dx));
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], 74.0f + 3 * i, 1e-4) << i;
+}
+
+// Pieces of one slanted line drawn near the origin and moved 9e4 out before
+// they join: a piece 2.4 long there has a direction good to 3e-3 only, more
+// than the angle tolerance, and still lies on the line by its ends.
+TEST(JoinMaps, ShortPiecesFarOutJoinByTheirEnds) {
+    const double pieces[][4] = {
+        {-148.44, 596.58, -152.48, 599.06}, {-151.47, 598.44, -149.45, 597.2}, {-149.45, 597.2, -151.47, 598.44},
+        {-159.55, 603.4, -151.47, 598.44},  {-150.46, 597.82, -154.5, 600.3},
+    };
+    for (const double dx : {0.0, 13958.0}) {
+        const double dy = dx == 0 ? 0.0 : 89878.0;
+        CFuncLinesMap m;
+        for (const auto& q : pieces) {
+            const float x1 = static_cast<float>(q[0] + dx), y1 = static_cast<float>(q[1] + dy);
+            const float x2 = static_cast<float>(q[2] + dx), y2 = static_cast<float>(q[3] + dy);
+            pattern_line l = Line(x1, y1, x2 - x1, y2 - y1);
+            l.Normalise();
+            m.AddLine(l);
+        }
+        std::vector<pattern_line> got = LinesOf(m);
+        ASSERT_EQ(got.size(), 1u) << "moved by " << dx;
+        EXPECT_NEAR(std::hypot(got[0].dx, got[0].dy), std::hypot(159.55 - 148.44, 603.4 - 596.58), 0.03) << dx;
+    }
+}
+
 // issue 88: pieces of one line at very different distances from the
 // origin get keys a little apart (the slope is not exact in floats); a line
 // that matches two of them joins with the pieces of both, and a line drawn

@@ -168,8 +168,10 @@ bool Exploder::Line(const Vec3& a, const Vec3& b, CPatternCollection* into) {
 }
 
 bool Exploder::Sampled(const Curve& world, double t0, double t1, int pieces, CPatternCollection* into) {
-    // Chords within the curve tolerance: each piece is halved until its
-    // middle lies within the tolerance of its chord.
+    // Chords within the curve tolerance: each piece is halved until seven
+    // points of the curve inside it lie within nine tenths of the tolerance
+    // of its chord (the rest kept for the curve between them), so that a
+    // piece whose middle happens to lie near its chord is tested through.
     struct Span {
         double a, b;
         Vec3 pa, pb;
@@ -182,18 +184,23 @@ bool Exploder::Sampled(const Curve& world, double t0, double t1, int pieces, CPa
         double a = t0 + (t1 - t0) * (i - 1) / pieces, b = t0 + (t1 - t0) * i / pieces;
         todo.push_back({a, b, world(a), world(b), 0});
     }
+    const double within = 0.9 * limits_.curveTolerance;
     while (!todo.empty()) {
         Span s = todo.back();
         todo.pop_back();
-        double m = 0.5 * (s.a + s.b);
-        Vec3 pm = world(m);
         Vec3 chord = Sub(s.pb, s.pa);
         chord.z = 0;
-        Vec3 off = Sub(pm, s.pa);
-        off.z = 0;
-        double len = Norm(chord);
-        double dev = len > 0 ? std::fabs(chord.x * off.y - chord.y * off.x) / len : Norm(off);
-        if (dev > limits_.curveTolerance && s.depth < 18) {
+        const double l2 = chord.x * chord.x + chord.y * chord.y;
+        bool near = true;
+        for (int j = 1; j < 8 && near; ++j) {
+            Vec3 off = Sub(world(s.a + (s.b - s.a) * j / 8.0), s.pa);
+            off.z = 0;
+            const double u = l2 > 0 ? std::clamp((off.x * chord.x + off.y * chord.y) / l2, 0.0, 1.0) : 0.0;
+            near = std::hypot(off.x - u * chord.x, off.y - u * chord.y) <= within;
+        }
+        if (!near && s.depth < 18) {
+            double m = 0.5 * (s.a + s.b);
+            Vec3 pm = world(m);
             todo.push_back({m, s.b, pm, s.pb, s.depth + 1});
             todo.push_back({s.a, m, s.pa, pm, s.depth + 1});
             continue;

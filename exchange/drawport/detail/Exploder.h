@@ -31,7 +31,10 @@ struct Affine {
 };
 
 struct ExplodeLimits {
-    size_t elements = 10'000'000;  // list entries of one drawing
+    // List entries of one drawing. Each costs about 230 bytes by the time
+    // the reader has joined and written it, so that a drawing within the
+    // bound reads within about 700 MB.
+    size_t elements = 3'000'000;
     size_t arrayCopies = 10'000'000;  // copies of one entity by nested arrays
     int nesting = 32;
     double curveTolerance = 0.05;  // chord deviation of curves given as lines

@@ -347,7 +347,7 @@ TEST(DrawPortRead, BlockTreesPastTheLimitAreRefusedBeforeExploding) {
     blocks += "0 BLOCK\n2 F9\n0 LINE\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n";
     const Imported bomb = Import(Dxf("0 INSERT\n2 F0\n", blocks));
     ASSERT_FALSE(bomb.ok);
-    EXPECT_NE(bomb.error.find("block \"F1\" gives more than 10000000 elements"), std::string::npos) << bomb.error;
+    EXPECT_NE(bomb.error.find("block \"F2\" gives more than 3000000 elements"), std::string::npos) << bomb.error;
     EXPECT_TRUE(bomb.pc.lines.empty());
     // Three levels of the same tree: 1000 lines.
     std::string small;

@@ -209,27 +209,31 @@ TEST(ConicArcTest, StandardPositionAndChords) {
         EXPECT_LE(Deviation(poly, [&](double t) { return e.Evaluate(t); }, e.StartParameter(), e.EndParameter()),
                   0.001 * 1.05);
     }
-    // A rotated, moved ellipse with equal ends is a complete loop.
-    {
-        const double c = std::cos(0.5), s = std::sin(0.5);
-        // Ellipse x'^2/9 + y'^2 = 1, turned by 0.5 and moved to (1, 2).
-        auto world = [&](double t) {
-            const double x = 3 * std::cos(t), y = std::sin(t);
-            return Point3d(1 + c * x - s * y, 2 + s * x + c * y, 0);
-        };
-        // Coefficients of the turned, moved conic.
-        const double A = c * c / 9 + s * s, B = 2 * c * s * (1.0 / 9 - 1), C = s * s / 9 + c * c;
-        const double D = -2 * A * 1 - B * 2, E = -2 * C * 2 - B * 1, F = A + B * 2 + C * 4 - 1;
-        ConicArc e(A, B, C, D, E, F, 1);
-        e.SetPlacement(world(0.0), world(0.0));
-        GeomList l;
-        ASSERT_EQ(e.AddToList(l, CHAIN_SINGLE, 0.002), 1);
-        ASSERT_NE(e.StandardTransform(), nullptr);
-        const auto poly = Polyline(l);
-        ExpectNear(poly.front(), world(0.0), 1e-6);
-        ExpectNear(poly.back(), world(0.0), 1e-6);
-        EXPECT_LE(Deviation(poly, world, 0.0, 2 * kPi), 0.002 * 1.05);
-    }
+    // A turned, moved ellipse with equal ends is a complete loop, whichever
+    // way it is turned and whichever axis is the longer: the turn that
+    // takes out the cross term has the sign of B / (A - C).
+    for (int step = -12; step <= 12; ++step)
+        for (const auto [ax, by] : {std::pair{3.0, 1.0}, std::pair{1.0, 2.5}}) {
+            const double angle = step * kPi / 12 + 0.05;
+            const double c = std::cos(angle), s = std::sin(angle);
+            // Ellipse x'^2/ax^2 + y'^2/by^2 = 1, turned by angle and moved to (1, 2).
+            auto world = [&](double t) {
+                const double x = ax * std::cos(t), y = by * std::sin(t);
+                return Point3d(1 + c * x - s * y, 2 + s * x + c * y, 0);
+            };
+            // Coefficients of the turned, moved conic.
+            const double p = 1 / (ax * ax), q = 1 / (by * by);
+            const double A = c * c * p + s * s * q, B = 2 * c * s * (p - q), C = s * s * p + c * c * q;
+            const double D = -2 * A * 1 - B * 2, E = -2 * C * 2 - B * 1, F = A + B * 2 + C * 4 - 1;
+            ConicArc e(A, B, C, D, E, F, 1);
+            e.SetPlacement(world(0.0), world(0.0));
+            GeomList l;
+            ASSERT_EQ(e.AddToList(l, CHAIN_SINGLE, 0.002), 1) << angle;
+            const auto poly = Polyline(l);
+            ExpectNear(poly.front(), world(0.0), 1e-6);
+            ExpectNear(poly.back(), world(0.0), 1e-6);
+            EXPECT_LE(Deviation(poly, world, 0.0, 2 * kPi), 0.002 * 1.05) << "turned by " << angle << ", " << ax;
+        }
     // Hyperbola x = 1/cos t, y = tan t from a larger to a smaller parameter.
     {
         ConicArc h(1, 0, -1, 0, 0, -1, 2);

@@ -217,12 +217,13 @@ TEST_F(HostTest, DrawingCommandsNameWhatIsWrong) {
     EXPECT_NE(r.err.find("warning: " + mesh.string() + ": the drawing ends without 0/EOF"), std::string::npos)
         << r.err;
     // issue 88: cut short with nothing drawn (the mesh alone is left out), the
-    // drawing is refused rather than read as an empty one.
+    // drawing is refused rather than read as an empty one, as bad input
+    // (code 2) like a cut IGES or CADL drawing.
     const fs::path meshOnly = dir_ / "mesh-only.dxf";
     std::ofstream(meshOnly) << "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n71\n3\n72\n1\n0\nVERTEX\n70\n192\n10\n0\n"
                                "0\nSEQEND\n0\nENDSEC\n";
     r = Host({"import-drawing", meshOnly.string()});
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("error: 2 "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing in it is drawn"), std::string::npos) << r.err;
     ::unsetenv("KORVEN_ROOT");
@@ -265,6 +266,30 @@ TEST_F(HostTest, ImportDrawingSaysWhichPointsTheWireframeLeavesOut) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("points left out"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("records: 3\n"), std::string::npos) << r.out;
+}
+
+// The summary counts the lines the wireframe file holds: a TRACE of three
+// corners draws its fourth onto its third, a line of no length, which the
+// file leaves out and the count did not. A DXF drawing cut short before
+// anything in it is bad input, code 2, as IGES and CADL drawings are.
+TEST_F(HostTest, ImportDrawingCountsWhatItWritesAndRefusesACutDrawingAsBadInput) {
+    const fs::path drawing = dir_ / "trace.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nTRACE\n8\n0\n10\n0\n20\n0\n11\n4\n21\n0\n12\n0\n22\n3\n"
+                              "13\n0\n23\n3\n0\nENDSEC\n0\nEOF\n";
+    const fs::path out = dir_ / "trace.imp";
+    HostRun r = Host({"import-drawing", drawing.string(), out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(out);
+    long records = 0;
+    for (std::string line; std::getline(in, line);) ++records;
+    EXPECT_GT(records, 0);
+    EXPECT_NE(r.out.find("lines: " + std::to_string(records) + "\n"), std::string::npos) << r.out;
+
+    const fs::path cut = dir_ / "cut.dxf";
+    std::ofstream(cut) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n5\n";
+    r = Host({"import-drawing", cut.string(), (dir_ / "cut.imp").string()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("nothing before it is drawn"), std::string::npos) << r.err;
 }
 
 namespace {

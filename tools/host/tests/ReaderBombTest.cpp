@@ -238,6 +238,17 @@ std::string IgesFanout(int fan, int levels) {
     return g.Text();
 }
 
+// A 412 array of columns x rows of a subfigure of one line, beside a line.
+std::string IgesArray(int columns, int rows) {
+    Iges g;
+    g.Add(110, "110,5.,5.,0.,6.,6.,0.;");
+    const int line = g.Add(110, "110,0.,0.,0.,1.,1.,0.;");
+    const int figure = g.Add(308, "308,0,1HA,1," + std::to_string(line) + ";");
+    g.Add(412, "412," + std::to_string(figure) + ",1.,0.,0.,0.," + std::to_string(columns) + "," + std::to_string(rows) +
+                   ",2.,2.,0.;");
+    return g.Text();
+}
+
 struct Case {
     const char* name;
     const char* file;
@@ -268,6 +279,8 @@ TEST_F(ReaderBombTest, EveryReaderEndsWithinItsLimits) {
         {"dxf chain of 20000", "chain.dxf", [] { return DxfChain(20000); }},
         {"dxf 20000 one-line blocks", "blocks.dxf", [] { return DxfManyBlocks(20000); }},
         {"dxf array 32767^2", "array.dxf", [] { return DxfHugeArray(32767, 32767); }},
+        // Just inside the older bound of 10^7 elements, which took 2.2 GB.
+        {"dxf array 3160^2", "array3160.dxf", [] { return DxfHugeArray(3160, 3160); }},
         {"dxf names of 255 bytes", "names.dxf", [] { return DxfLongNames(); }},
         {"iges fan-out 10^9", "fanout.igs", [] { return IgesFanout(10, 9); }},
     };
@@ -328,12 +341,12 @@ TEST_F(ReaderBombTest, FanOutRefusalsNameTheBlockAndTheBudget) {
     const Outcome cad = RunLimited(dir_, {"cadread", dxf.string(), (dir_ / "o.prt").string()});
     EXPECT_EQ(cad.status, 1);
     EXPECT_NE((cad.err + cad.out).find("block \"F"), std::string::npos) << cad.err << cad.out;
-    EXPECT_NE((cad.err + cad.out).find("10000000"), std::string::npos) << cad.err << cad.out;
+    EXPECT_NE((cad.err + cad.out).find("3000000"), std::string::npos) << cad.err << cad.out;
     // CadReader's own readers weigh the whole tree before expanding it.
     const Outcome own = RunLimited(dir_, {"cadread", "--own", dxf.string()});
     EXPECT_EQ(own.status, 1);
     EXPECT_NE(own.err.find("block \"F"), std::string::npos) << own.err;
-    EXPECT_NE(own.err.find("10000000"), std::string::npos) << own.err;
+    EXPECT_NE(own.err.find("2000000"), std::string::npos) << own.err;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"cadread", igs.string(), (dir_ / "o.prt").string()},
           std::vector<std::string>{"cadread", "--own", igs.string()}}) {
@@ -591,4 +604,47 @@ TEST_F(ReaderBombTest, DamagedJobFileIsQuotedEscaped) {
     EXPECT_NE(o.status, 0);
     EXPECT_EQ((o.err + o.out).find('\x1b'), std::string::npos) << "a raw escape byte reached the terminal";
     EXPECT_NE(o.err.find("\\x1b[31m"), std::string::npos) << o.err;
+}
+
+// Content a reader leaves out is said, naming the block and the bound; the
+// rest of the drawing is still read.
+TEST_F(ReaderBombTest, ContentLeftOutIsSaid) {
+    const struct {
+        const char* what;
+        const char* file;
+        std::string (*make)();
+        std::vector<std::string> head;
+        const char* output;
+        std::vector<const char*> said;  // in what the reader writes
+    } cases[] = {
+        {"import-drawing, a chain of 40 blocks", "chain40.dxf", [] { return DxfChain(40); }, {"import-drawing"}, "o.imp",
+         {"block \"B32\"", "deeper than 32"}},
+        // Both CadReader roads, one INSERT of a 2000 x 2000 array: read
+        // whole or refused, naming the block and the bound (the own readers
+        // cut it at 2.04 million copies).
+        {"cadread --own, a 2000^2 array", "array2000.dxf", [] { return DxfHugeArray(2000, 2000); }, {"cadread", "--own"},
+         nullptr, {"block \"A\"", "2000000"}},
+        {"cadread, a 2000^2 array", "array2000.dxf", [] { return DxfHugeArray(2000, 2000); }, {"cadread"}, "o.prt",
+         {"block \"A\"", "3000000"}},
+        {"cadread, an IGES array of 3000^2", "array.igs", [] { return IgesArray(3000, 3000); }, {"cadread"}, "o.prt",
+         {"3000 x 3000", "1000000 copies"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path input = dir_ / c.file;
+        std::ofstream(input, std::ios::binary) << c.make();
+        std::vector<std::string> args = c.head;
+        args.push_back(input.string());
+        if (c.output) args.push_back((dir_ / c.output).string());
+        const Outcome o = RunLimited(dir_, args);
+        SCOPED_TRACE(std::string(c.what) + "\n" + o.err + o.out);
+        EXPECT_FALSE(o.overTime);
+        EXPECT_FALSE(o.overMemory) << o.peakKb << " KB";
+        for (const char* text : c.said) EXPECT_NE((o.err + o.out).find(text), std::string::npos) << text;
+        if (o.status == 0 && c.output) EXPECT_TRUE(fs::exists(dir_ / c.output));
+        if (o.status != 0) EXPECT_TRUE(o.status == 1 || o.status == 2) << o.status;
+    }
+    // The chain's 32 upper lines are written.
+    const Outcome o = RunLimited(dir_, {"import-drawing", (dir_ / "chain40.dxf").string(), (dir_ / "o.imp").string()});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("lines: 32\n"), std::string::npos) << o.out;
 }

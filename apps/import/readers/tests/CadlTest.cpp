@@ -242,6 +242,19 @@ TEST(CadlReaderTest, ViewsArraysAndSplines) {
     const Element& s = r.elements[9];
     ExpectNear(s.a, 0, 0, 5, "spline start");
     ExpectNear(s.b, 0, 1, 5, "spline end");
+
+    // An array of no rows is stored empty and takes the older one's place:
+    // the polyline over it draws nothing; no values per row store nothing.
+    r = Import(
+        "ARRAY,PTS[2][3]{0,0,0,10,0,0}\n"
+        "ARRAY,PTS[0][3]\n"
+        "POLYLINE,,PTS\n"
+        "ARRAY,Q[2][3]{0,5,0,10,5,0}\n"
+        "ARRAY,Q[2][0]\n"
+        "POLYLINE,,Q\n");
+    ASSERT_FALSE(r.refused) << r.status;
+    ASSERT_EQ(r.lines, 1);
+    ExpectNear(r.elements[0].a, 0, 5, 0, "the line over Q");
 }
 
 TEST(CadlReaderTest, AnnotationStatements) {

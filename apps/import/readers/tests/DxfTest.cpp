@@ -119,7 +119,9 @@ TEST(DxfReaderTest, FormatAndDispatch) {
         {"SOLID", {"0 SOLID", "10 0", "20 0", "11 1", "21 0", "12 0", "22 1", "13 1", "23 1"}, 4, 0, 0, 0},
         {"3DFACE of three corners", {"0 3DFACE", "10 0", "11 1", "12 1", "22 1", "13 1", "23 1"}, 3, 0, 0, 0},
         {"ELLIPSE of ratio 1", {"0 ELLIPSE", "11 2", "40 1"}, 0, 0, 1, 0},
-        {"thin ELLIPSE still drawn", {"0 ELLIPSE", "11 2", "40 0.001"}, 4, 0, 0, 0},
+        // Still drawn, in the chords its major axis asks for:
+        // ceil(2 pi / (2 acos(1 - 0.05 / 2))) = 15.
+        {"thin ELLIPSE still drawn", {"0 ELLIPSE", "11 2", "40 0.001"}, 15, 0, 0, 0},
         {"ELLIPSE with an axis past any drawing left out, the rest kept",
          {"0 ELLIPSE", "11 1e300", "40 0.5", "0 LINE", "11 1"}, 1, 0, 0, 0},
         {"ELLIPSE starting at an angle past stepping left out, the rest kept",
@@ -419,22 +421,25 @@ TEST(DxfReaderTest, DrawingWithoutEofIsReadToItsEnd) {
     }
 }
 
-// "2,5" was read as 2; a decimal comma refuses the drawing with
-// the line it is on.
-TEST(DxfReaderTest, DecimalCommaIsRefusedWithItsLine) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("dxfcomma-" + std::to_string(::getpid())))
-                                 .string();
-    std::ofstream(path, std::ios::binary) << Dxf({"0 LINE", "10 0", "20 0", "11 2,5", "21 0"});
-    Impfile f(path);
-    ImpDxf reader(&f, 1, 1);
-    ASSERT_FALSE(reader.HasStatus());
-    while (!reader.Read()) {
-    }
-    EXPECT_TRUE(reader.HasStatus());
-    EXPECT_NE(reader.Status().find("line 8: group 11: number expected, not \"2,5\""), std::string::npos)
-        << reader.Status();
-    EXPECT_NE(reader.Status().find(path), std::string::npos) << reader.Status();
-    std::filesystem::remove(path);
+// "2,5" was read as 2, and then one decimal comma refused the whole
+// drawing: the entity holding it is left out with a warning naming its
+// line, and the rest of the drawing is read.
+TEST(DxfReaderTest, DecimalCommaLeavesItsEntityOutWithItsLine) {
+    Warnings w;
+    const Read r = Import(Dxf({"0 SECTION", "2 ENTITIES", "0 LINE", "10 0", "20 0", "11 2,5", "21 0", "0 LINE", "10 0",
+                               "20 1", "11 5", "21 1", "0 LWPOLYLINE", "90 2", "10 0", "20 3", "10 4,25", "20 3",
+                               "0 CIRCLE", "10 9", "20 9", "40 1", "0 ENDSEC"}));
+    EXPECT_FALSE(r.refused) << r.status;
+    EXPECT_EQ(r.lines, 1);
+    EXPECT_EQ(r.circles, 1);
+    ASSERT_EQ(r.segments.size(), 1u);
+    EXPECT_EQ(r.segments[0][3], 5);
+    std::string all;
+    for (const std::string& t : w.texts) all += t + "\n";
+    EXPECT_NE(all.find("line 12: group 11: number expected, not \"2,5\" (a decimal comma); that LINE is left out"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("that LWPOLYLINE is left out"), std::string::npos) << all;
     // Other text that is no number still reads as 0.
     const Read text = Import(Dxf({"0 LINE", "10 x", "11 1,"}));
     EXPECT_FALSE(text.refused);
@@ -698,4 +703,108 @@ TEST(DxfReaderTest, BlockTreesAreHeldToOneBudgetPerDrawing) {
     ASSERT_FALSE(tree.refused) << tree.status;
     EXPECT_EQ(tree.lines, 625);
     EXPECT_EQ(tree.blocks.size(), 625u + 125 + 25 + 5 + 1);
+}
+
+namespace {
+
+// The largest distance of a clamped uniform B-spline of the plane (de Boor's
+// algorithm here, apart from the reader) from the chords drawn for it.
+double SplineOffChords(const Read& r, const std::vector<std::pair<double, double>>& ctrl, int degree, double scale) {
+    const int n = static_cast<int>(ctrl.size());
+    std::vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+    for (int i = 1; i < n - degree; ++i) knots.push_back(i);
+    for (int i = 0; i <= degree; ++i) knots.push_back(n - degree);
+    auto at = [&](double t) {
+        int span = degree;
+        while (span < n - 1 && t >= knots[static_cast<std::size_t>(span + 1)]) ++span;
+        std::vector<double> x(degree + 1), y(degree + 1);
+        for (int j = 0; j <= degree; ++j) {
+            const auto& c = ctrl[static_cast<std::size_t>(span - degree + j)];
+            x[j] = c.first * scale, y[j] = c.second * scale;
+        }
+        for (int k = 1; k <= degree; ++k)
+            for (int j = degree; j >= k; --j) {
+                const double k0 = knots[static_cast<std::size_t>(span - degree + j)];
+                const double k1 = knots[static_cast<std::size_t>(span + 1 + j - k)];
+                const double a = k1 > k0 ? (t - k0) / (k1 - k0) : 0.0;
+                x[j] = (1 - a) * x[j - 1] + a * x[j], y[j] = (1 - a) * y[j - 1] + a * y[j];
+            }
+        return std::pair{x[degree], y[degree]};
+    };
+    double worst = 0;
+    for (int i = 0; i <= 6000; ++i) {
+        const auto [px, py] = at((n - degree) * i / 6000.0);
+        double best = 1e300;
+        for (const auto& s : r.segments) {
+            const double dx = s[3] - s[0], dy = s[4] - s[1], l2 = dx * dx + dy * dy;
+            const double u = l2 > 0 ? std::clamp(((px - s[0]) * dx + (py - s[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(px - s[0] - u * dx, py - s[1] - u * dy));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+std::vector<std::string> SplinePairs(const std::vector<std::pair<double, double>>& ctrl, int degree, double scale) {
+    const int n = static_cast<int>(ctrl.size());
+    std::vector<std::string> p = {"0 SPLINE", "70 8", "71 " + std::to_string(degree),
+                                  "72 " + std::to_string(n + degree + 1), "73 " + std::to_string(n)};
+    for (int i = 0; i <= degree; ++i) p.push_back("40 0");
+    for (int i = 1; i < n - degree; ++i) p.push_back("40 " + std::to_string(i));
+    for (int i = 0; i <= degree; ++i) p.push_back("40 " + std::to_string(n - degree));
+    for (const auto& c : ctrl) {
+        std::ostringstream x, y;
+        x.precision(17), y.precision(17);
+        x << "10 " << c.first * scale;
+        y << "20 " << c.second * scale;
+        p.push_back(x.str()), p.push_back(y.str()), p.push_back("30 0");
+    }
+    return p;
+}
+
+}  // namespace
+
+// Every curve is chorded within the tolerance (0.05) in drawing units: an
+// ELLIPSE and a SPLINE inside a block inserted at scale 100 (they were
+// chorded in the block's units, 2.46 off), a SPLINE spanning 2000 units (it
+// got ten chords a knot whatever its size, 0.87 off) and an ELLIPSE of
+// 200 x 10 (its step came from the minor axis, 0.24 off).
+TEST(DxfReaderTest, CurvesAreChordedWithinTheToleranceInDrawingUnits) {
+    const std::vector<std::pair<double, double>> small = {{0, 2}, {1, 3}, {2, 1}, {3, 3}, {4, 2}};
+    const std::vector<std::pair<double, double>> wide = {{0, 0},     {300, 600},  {600, -600}, {900, 600},
+                                                         {1200, -600}, {1500, 600}, {1800, -600}, {2000, 0}};
+    std::vector<std::string> block = {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 E", "70 0", "10 0", "20 0",
+                                      "0 ELLIPSE", "10 0", "20 0", "11 1", "21 0", "40 0.5"};
+    for (const std::string& p : SplinePairs(small, 3, 1)) block.push_back(p);
+    for (const char* p : {"0 ENDBLK", "0 ENDSEC", "0 SECTION", "2 ENTITIES", "0 INSERT", "2 E", "10 0", "20 0",
+                          "41 100", "42 100", "43 100", "0 ENDSEC"})
+        block.push_back(p);
+    const Read inBlock = Import(Dxf(block));
+    Read ellipse, spline;
+    for (const auto& s : inBlock.segments) (std::hypot(s[0], s[1]) <= 100.001 ? ellipse : spline).segments.push_back(s);
+    EXPECT_LT(EllipseDeviation(ellipse, 100, 50).first, 0.05) << ellipse.segments.size() << " chords";
+    EXPECT_LT(SplineOffChords(spline, small, 3, 100), 0.05 * 1.02) << spline.segments.size() << " chords";
+
+    const Read thin = Import(Dxf({"0 ELLIPSE", "10 0", "20 0", "11 100", "21 0", "40 0.05"}));
+    EXPECT_LT(EllipseDeviation(thin, 100, 5).first, 0.05) << thin.segments.size() << " chords";
+    const Read longSpline = Import(Dxf(SplinePairs(wide, 3, 1)));
+    EXPECT_LT(SplineOffChords(longSpline, wide, 3, 1), 0.05 * 1.02) << longSpline.segments.size() << " chords";
+}
+
+// Smaller things a cutting program meets: a MINSERT of spacing 0 gives one
+// copy (three coincident lines were cut three times), and a block named
+// in another case than its insert is the same block.
+TEST(DxfReaderTest, CoincidentCellsAndBlockNamesInOtherCase) {
+    const std::vector<std::string> blocks = {"0 SECTION", "2 BLOCKS", "0 BLOCK", "2 BOLT", "70 0", "10 0", "20 0",
+                                             "0 LINE", "10 0", "20 0", "11 5.5", "21 1.25", "0 ENDBLK", "0 ENDSEC"};
+    auto with = [&](std::vector<std::string> insert) {
+        std::vector<std::string> p = blocks;
+        p.push_back("0 SECTION"), p.push_back("2 ENTITIES");
+        for (auto& q : insert) p.push_back(q);
+        p.push_back("0 ENDSEC");
+        return Import(Dxf(p));
+    };
+    EXPECT_EQ(with({"0 INSERT", "2 BOLT", "10 1", "20 2", "70 3", "44 0"}).lines, 1) << "spacing 0";
+    EXPECT_EQ(with({"0 INSERT", "2 BOLT", "10 1", "20 2", "70 3", "44 10"}).lines, 3) << "spacing 10";
+    EXPECT_EQ(with({"0 INSERT", "2 Bolt", "10 1", "20 2"}).lines, 1) << "Bolt for BOLT";
 }

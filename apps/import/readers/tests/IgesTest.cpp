@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -430,6 +431,105 @@ TEST(IgesGeometryTest, BSplineChordsStayWithinTheTolerance) {
         double best = 1e9;
         for (const Point3d& d : dense) best = std::min(best, Distance3d(d, mid));
         EXPECT_LT(best, 0.011) << i;
+    }
+}
+
+// The largest distance of a rational B-spline (evaluated here by de Boor's
+// algorithm, apart from the reader) from a chain of chords.
+double CurveOffChords(int degree, const std::vector<double>& knots, const std::vector<double>& w,
+                      const std::vector<Point3d>& ctrl, double v0, double v1, const std::vector<Point3d>& chords) {
+    auto at = [&](double t) {
+        const int n = static_cast<int>(ctrl.size());
+        int span = degree;
+        while (span < n - 1 && t >= knots[static_cast<std::size_t>(span + 1)]) ++span;
+        std::vector<double> x(degree + 1), y(degree + 1), z(degree + 1), h(degree + 1);
+        for (int j = 0; j <= degree; ++j) {
+            const std::size_t i = static_cast<std::size_t>(span - degree + j);
+            x[j] = ctrl[i].x() * w[i], y[j] = ctrl[i].y() * w[i], z[j] = ctrl[i].z() * w[i], h[j] = w[i];
+        }
+        for (int r = 1; r <= degree; ++r)
+            for (int j = degree; j >= r; --j) {
+                const double k0 = knots[static_cast<std::size_t>(span - degree + j)];
+                const double k1 = knots[static_cast<std::size_t>(span + 1 + j - r)];
+                const double al = k1 > k0 ? (t - k0) / (k1 - k0) : 0.0;
+                x[j] = (1 - al) * x[j - 1] + al * x[j], y[j] = (1 - al) * y[j - 1] + al * y[j];
+                z[j] = (1 - al) * z[j - 1] + al * z[j], h[j] = (1 - al) * h[j - 1] + al * h[j];
+            }
+        return Point3d(x[degree] / h[degree], y[degree] / h[degree], z[degree] / h[degree]);
+    };
+    double worst = 0;
+    for (int i = 0; i <= 5000; ++i) {
+        const Point3d q = at(v0 + (v1 - v0) * i / 5000.0);
+        double best = 1e300;
+        for (std::size_t k = 1; k < chords.size(); ++k) {
+            const Vector3d ab = chords[k] - chords[k - 1], aq = q - chords[k - 1];
+            const double l2 = Dot3d(ab, ab);
+            const double u = l2 > 0 ? std::clamp(Dot3d(aq, ab) / l2, 0.0, 1.0) : 0.0;
+            best = std::min(best, Distance3d(q, chords[k - 1] + ab * u));
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+std::vector<Point3d> ChordsOf(GeomList& list) {
+    std::vector<Point3d> pts;
+    list.Rewind();
+    for (int k = list.NextElement(0); k != GDONE; k = list.NextElement(0))
+        if (k == GLINE) {
+            if (pts.empty()) pts.push_back(list.GetPoint());
+            pts.push_back(list.GetSecondPoint());
+        }
+    return pts;
+}
+
+// No point of a 126 curve lies further than the tolerance from its chords:
+// a quartic whose chords passed the midpoint tests of their left halves
+// while the curve left them by twice the tolerance, and seeded curves of
+// degrees 1 to 5 with random weights at sizes from 0.1 to 5000.
+TEST(IgesGeometryTest, NoPointOfACurveLiesBeyondTheToleranceFromItsChords) {
+    {
+        const int props[4] = {0, 0, 0, 0};
+        BSplineCurve curve(0, 9, 4, props, 0.0, 1.0, Vector3d(0, 0, 1));
+        const std::vector<double> knots = {0.0, 0.0, 0.0, 0.0, 0.0, 0.09968140038730189, 0.132316824021124,
+                                           0.34827966424045687, 0.9707740580881122, 0.9849674012163312,
+                                           1.0, 1.0, 1.0, 1.0, 1.0};
+        const std::vector<double> w = {1.0, 2.2246020225282344, 1.0, 1.0, 0.9729403790029651, 2.7694228242656522,
+                                       3.695783764272889, 1.0, 1.7596737629189547, 1.0};
+        const std::vector<Point3d> p = {
+            {0.844110930783165, 0.7880022324695659, 0.0},    {0.7528529035733262, 0.8057963325250072, -0.21271622063554135},
+            {0.36564924193899606, 0.6238436023100907, 0.05298450925128989}, {0.07509472244054538, 0.571522161699302, 0.0},
+            {0.6288936557117543, 0.27532633465500933, 0.3065237904890927}, {0.852965301943881, 0.13273651412033127, 0.0},
+            {0.44469322037663916, 0.5719952540551292, 0.0},  {0.6227734459419216, 0.7165663372348996, 0.0},
+            {0.3890325776654412, 0.1890952654563045, 0.0},   {0.6079712833495294, 0.6998214643106623, -0.015327574489229612}};
+        ASSERT_TRUE(curve.SetKnots(knots));
+        ASSERT_TRUE(curve.SetWeightsAndPoints(w, p));
+        GeomList list;
+        ASSERT_TRUE(curve.Convert(list, 3, 0.05));
+        EXPECT_LT(CurveOffChords(4, knots, w, p, 0.0, 1.0, ChordsOf(list)), 0.05);
+    }
+    std::mt19937 rng(126);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        const int degree = 1 + round % 5, n = degree + 1 + static_cast<int>(rng() % 8);
+        const double size = std::pow(10.0, -1 + u(rng) * std::log10(50000.0));
+        std::vector<double> knots(static_cast<std::size_t>(degree + 1), 0.0);
+        for (int i = 1; i < n - degree; ++i) knots.push_back(knots.back() + 0.2 + u(rng));
+        const double top = knots.back() + 0.2 + u(rng);
+        for (int i = 0; i <= degree; ++i) knots.push_back(top);
+        std::vector<double> w;
+        std::vector<Point3d> p;
+        for (int i = 0; i < n; ++i) {
+            w.push_back(round % 2 ? 0.3 + 3 * u(rng) : 1.0);
+            p.emplace_back(size * u(rng), size * u(rng), 0.0);
+        }
+        const int props[4] = {1, 0, round % 2 ? 0 : 1, 0};
+        BSplineCurve curve(0, n - 1, degree, props, 0.0, top, Vector3d(0, 0, 1));
+        ASSERT_TRUE(curve.SetKnots(knots));
+        ASSERT_TRUE(curve.SetWeightsAndPoints(w, p));
+        GeomList list;
+        ASSERT_TRUE(curve.Convert(list, 3, 0.05)) << round;
+        EXPECT_LT(CurveOffChords(degree, knots, w, p, 0.0, top, ChordsOf(list)), 0.05) << "round " << round;
     }
 }
 

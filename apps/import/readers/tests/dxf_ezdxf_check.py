@@ -248,7 +248,7 @@ for k, cut in enumerate(range(7, len(good) - 8, max(1, len(good) // 8))):
     with open(t, "rb") as f:
         kept = f.read() == b"old"
     if "nothing" in err:
-        check(rc == 1 and err.startswith("error: 2") and kept, f"cut at {cut}: exit {rc}, kept {kept}, {err.strip()}")
+        check(rc == 2 and err.startswith("error: 2") and kept, f"cut at {cut}: exit {rc}, kept {kept}, {err.strip()}")
     else:
         check(rc == 0 and "0/EOF" in err and not kept, f"cut at {cut}: exit {rc}, {err.strip()}")
     if rc == 0:

@@ -64,17 +64,22 @@ namespace {
 constexpr int kMaxDepth = 40;
 constexpr long kMaxPoints = 200000;
 
+// The distance of m from the chord a-b (the segment), in double.
 double Deviation(const Point3d& m, const Point3d& a, const Point3d& b) {
-    const double x = m.x - 0.5 * (static_cast<double>(a.x) + b.x);
-    const double y = m.y - 0.5 * (static_cast<double>(a.y) + b.y);
-    const double z = m.z - 0.5 * (static_cast<double>(a.z) + b.z);
+    const double ax = a.x, ay = a.y, az = a.z;
+    const double bx = double(b.x) - ax, by = double(b.y) - ay, bz = double(b.z) - az;
+    const double mx = double(m.x) - ax, my = double(m.y) - ay, mz = double(m.z) - az;
+    const double l2 = bx * bx + by * by + bz * bz;
+    double t = l2 > 0 ? (mx * bx + my * by + mz * bz) / l2 : 0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double x = mx - t * bx, y = my - t * by, z = mz - t * bz;
     return std::sqrt(x * x + y * y + z * z);
 }
 
 }  // namespace
 
 bool Bisect(const std::function<Point3d(double)>& at, double u0, const Point3d& p0, double u1, const Point3d& p1,
-            double tolerance, bool confirm, const std::function<bool(const Point3d&)>& emit) {
+            double tolerance, const std::function<bool(const Point3d&)>& emit) {
     struct End {
         double u;
         Point3d p;
@@ -84,23 +89,14 @@ bool Bisect(const std::function<Point3d(double)>& at, double u0, const Point3d& 
     double cu = u0;
     Point3d cp = p0;
     long points = 0;
+    const double within = 0.9 * tolerance;
     while (!stack.empty()) {
         const End e = stack.back();
         const double um = 0.5 * (cu + e.u);
         const Point3d pm = at(um);
-        bool pass = !(Deviation(pm, cp, e.p) > tolerance);
-        if (pass && confirm) {
-            // Three more halvings of the first half must pass as well.
-            double b = um;
-            Point3d pb = pm;
-            for (int k = 0; k < 3 && pass; ++k) {
-                const double mm = 0.5 * (cu + b);
-                const Point3d q = at(mm);
-                pass = !(Deviation(q, cp, pb) > tolerance);
-                b = mm;
-                pb = q;
-            }
-        }
+        bool pass = !(Deviation(pm, cp, e.p) > within);
+        for (int j = 1; j < 8 && pass; ++j)
+            if (j != 4) pass = !(Deviation(at(cu + (e.u - cu) * j / 8.0), cp, e.p) > within);
         if (!pass && e.depth < kMaxDepth && points < kMaxPoints) {
             stack.push_back(End{um, pm, e.depth + 1});
             continue;

@@ -45,11 +45,13 @@ private:
 };
 
 // Bisection of the piece (u0, p0)-(u1, p1) of the curve `at`: each accepted
-// piece end (not p1 itself) goes to `emit` in order. With `confirm` a piece
-// whose midpoint passes is halved up to three more times and accepted only
-// when all of those pass too. Bounded in depth and in points.
+// piece end (not p1 itself) goes to `emit` in order. A piece is accepted
+// when seven points of the curve inside it lie within nine tenths of the
+// tolerance of its chord (the rest is kept for the curve between them), so
+// a curve that leaves a chord and comes back, or crosses it, is halved
+// further. Bounded in depth and in points.
 bool Bisect(const std::function<Point3d(double)>& at, double u0, const Point3d& p0, double u1, const Point3d& p1,
-            double tolerance, bool confirm, const std::function<bool(const Point3d&)>& emit);
+            double tolerance, const std::function<bool(const Point3d&)>& emit);
 
 // Appends one arc element through world points: its start, the points at
 // a quarter and at half of its sweep, and the sweep (radians, up to 2 pi).
