@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 #include "reports/formdesignerbase/FormDesigner.h"
 #include "reports/formdesignerbase/PageSet.h"
 #include "reports/formdesignerbase/ProductAttrMgr.h"
@@ -35,7 +37,10 @@ namespace host::detail {
 [[gnu::visibility("hidden")]] inline fdb::CFormDesigner* Load(host::Context& ctx, const std::string& in,
                                                               const std::string& catalog, bool toView = true) {
     if (!catalog.empty() && fdb::CProductAttrMgr::Instance()->LoadProductAttrFile(catalog.c_str()) == 0) {
-        ctx.err << "report: cannot read the catalogue " << catalog << "\n";
+        // Say why where the file's size is the reason (it is read whole).
+        std::string why;
+        plat::WithinReadLimit(plat::MapPath(catalog), std::uint64_t{64} << 20, &why);
+        ctx.err << "report: cannot read the catalogue " << catalog << (why.empty() ? "" : ": " + why) << "\n";
         return nullptr;
     }
     fdb::CFormDesigner* doc = fdb::CReportFactory::InitInstance();

@@ -558,6 +558,7 @@ TEST_F(ReaderBombTest, HugeInputsOfEveryCommandAreRefusedBeforeReading) {
         {"wireframe-info", imp},
         {"export-drawing", imp, (dir_ / "o.dxf").string()},
         {"tool-inventories", xml, (dir_ / "inv").string()},
+        {"report-dump", (s / "reports" / "shop-report.rep").string(), "--catalog", xml},
         {"draw", mdl, (dir_ / "o.png").string()},
     };
     for (const auto& args : commands) {
