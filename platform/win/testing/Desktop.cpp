@@ -183,27 +183,20 @@ bool Desktop::Click(int x, int y, int button) const {
                 std::to_string(button)});
 }
 
-bool Desktop::Drag(int x0, int y0, int x1, int y1) const {
-    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    return Run({"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.2", "mousedown", "1",
-                "sleep", "0.2", "mousemove", std::to_string(mx), std::to_string(my), "sleep", "0.2", "mousemove",
-                std::to_string(x1), std::to_string(y1), "sleep", "0.2", "mouseup", "1"});
-}
-
 bool Desktop::DoubleClick(int x, int y) const {
     return Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05", "click",
                 "--repeat", "2", "--delay", "80", "1"});
 }
 
 bool Desktop::Drag(int x0, int y0, int x1, int y1) const {
-    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.05",
+    std::vector<std::string> args{"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "sleep", "0.2",
                                   "mousedown", "1"};
     for (int i = 1; i <= 4; ++i) {
         for (const std::string& a : {std::string("sleep"), std::string("0.05"), std::string("mousemove"),
                                      std::to_string(x0 + (x1 - x0) * i / 4), std::to_string(y0 + (y1 - y0) * i / 4)})
             args.push_back(a);
     }
-    for (const char* a : {"sleep", "0.05", "mouseup", "1"}) args.emplace_back(a);
+    for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.emplace_back(a);
     return Run(args);
 }
 

@@ -70,12 +70,10 @@ public:
     bool Type(const std::string& text) const;
     bool Click(int x, int y, int button = 1) const;
     bool DoubleClick(int x, int y) const;
-    // The left button pressed at (x0, y0), moved through the middle to
-    // (x1, y1) and released there.
+    // The left button pressed at (x0, y0), moved to (x1, y1) in a few
+    // steps and released there.
     bool Drag(int x0, int y0, int x1, int y1) const;
     bool MoveMouse(int x, int y) const;
-    // A press at (x0,y0), a move to (x1,y1) in a few steps, a release.
-    bool Drag(int x0, int y0, int x1, int y1) const;
 
     // The managed windows, in the manager's order (oldest first).
     std::vector<TopWindow> Windows() const;
