@@ -234,7 +234,7 @@ TEST_F(PartCommitDesktop, ATakenNameIsAskedAboutAndItsListClosesWithEsc) {
     if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "partcommit-desktop.png");
 }
 
-TEST_F(PartCommitDesktop, ATargetThatCannotBeOpenedLeavesTheCaptionAndTheFrameIsOnTheScreen) {
+TEST_F(PartCommitDesktop, ATargetThatCannotBeOpenedLeavesTheCaptionAndTheFrameAndItsDrawingAreOnTheScreen) {
     std::vector<std::string> faults;
     auto dlg = Start(1);
     ASSERT_TRUE(dlg) << "no save dialog came up; log:\n" << program_->Log();
@@ -243,6 +243,15 @@ TEST_F(PartCommitDesktop, ATargetThatCannotBeOpenedLeavesTheCaptionAndTheFrameIs
         if (w->y - w->frameTop < 0)
             faults.push_back("the frame's title bar is above the screen (client at y " + std::to_string(w->y) + ", frame top " +
                              std::to_string(w->frameTop) + ")");
+        // The drawing starts right below the menu bar: no empty grey title
+        // bar of the view tops it (the rows left of the centred dialog).
+        const xtest::ScreenImage shot = g_desktop.Grab();
+        const xtest::Rect top{w->x + 8, w->y + 24, w->x + 200, w->y + 48};
+        const double grey = xtest::Share(shot, top, 0x808080);
+        if (grey > 0.2) {
+            faults.push_back("a grey band tops the drawing (" + std::to_string(grey) + " of the rows below the menu bar)");
+            xtest::SavePng(shot, "partcommit-grey-band.png");
+        }
     } else {
         faults.push_back("no export window");
     }

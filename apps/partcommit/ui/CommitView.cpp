@@ -43,6 +43,13 @@ void CommitView::SetClosing(bool closing) { g_closing = closing; }
 
 CommitView::CommitView(ChildAppWindow* frame)
     : ViewWindow(frame, win::WS_CHILD | win::WS_VISIBLE | win::WS_CLIPSIBLINGS, 6), frame_(frame) {
+    // The window kind gives the view a title bar of its own, which would
+    // stand empty between the menu and the drawing: the frame stays, the
+    // title bar goes.
+    if (win::HWND h = Handle()) {
+        const auto style = static_cast<std::uint32_t>(win::GetWindowLong(h, win::GWL_STYLE));
+        win::SetWindowLong(h, win::GWL_STYLE, static_cast<std::int32_t>((style & ~win::WS_CAPTION) | win::WS_DLGFRAME));
+    }
     prompt_ = std::make_unique<PromptWind>(frame, 0, 0, 1);
     Relayout();
     Show(0);

@@ -200,6 +200,14 @@ int PartFiles::LoadLastImported() {
 int PartFiles::Open() {
     if (path_.empty() || format_ == kNone) return 0;
     int ok = 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(fd::Mapped(path_), ec)) {
+        // A folder opens as an empty file would: it is named and refused.
+        fd::ErrorBox(window_ ? window_->Owner() : nullptr, path_ + ": is a folder, not a part file.");
+        path_.clear();
+        format_ = kNone;
+        return 0;
+    }
     switch (format_) {
     case kImported:
         ok = ReadImported(path_);
@@ -290,6 +298,13 @@ int PartFiles::ReadImported(const std::string& fileName) {
     if (!wrong.empty()) {
         Status(0);
         fd::ErrorBox(owner, fd::Text(2030) + "\n(record " + std::to_string(records.size() + 1) + ": " + wrong + ")");
+        return 0;
+    }
+    if (records.empty()) {
+        // Nothing to build a part of: an empty view under the file's name
+        // would look like a part that lost its geometry.
+        Status(0);
+        fd::ErrorBox(owner, fileName + ": the file is empty, it holds no geometry to load.");
         return 0;
     }
 

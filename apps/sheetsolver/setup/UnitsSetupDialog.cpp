@@ -6,6 +6,7 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ValueEdit.h"
 #include "apps/sheetsolver/setup/detail/SetupDialogSupport.h"
+#include "lib/window/MessBox.h"
 #include "platform/core/Crt.h"
 #include "platform/core/Resources.h"
 #include "platform/win/WinResources.h"
@@ -42,6 +43,12 @@ const plat::ResourceRegistrar kDialogRegistrar("", plat::ResourceKind::Dialog, U
                                                &kTemplate);
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
+// The coordinate tolerance a part can be built with, in inches: above it
+// the edges of an ordinary part fall together and a load drops them all;
+// below it the rounding of the stored coordinates already differs.
+constexpr double kMinCoordTolerance = 0.00001;
+constexpr double kMaxCoordTolerance = 0.1;
 
 }  // namespace
 
@@ -109,8 +116,22 @@ int UnitsSetupDialog::ControlClicked(ControlEvent e) {
     case kInch: SwitchUnits(1.0); break;
     case kMillimeter: SwitchUnits(25.4); break;
     case kReset: Reset(); break;
-    case win::IDOK:
+    case win::IDOK: {
         ReadFields();
+        if (!(coord_ >= kMinCoordTolerance && coord_ <= kMaxCoordTolerance)) {
+            // Refused with the range in the shown unit; the field is
+            // selected for the correction.
+            const std::string text = "The Coordinates tolerance should be between " +
+                                     setup_detail::FormatLength(kMinCoordTolerance * unitsFactor_) + " and " +
+                                     setup_detail::FormatLength(kMaxCoordTolerance * unitsFactor_) +
+                                     (unitsFactor_ == 1.0 ? " inch" : " mm") + " !";
+            ErrorBox box(text.c_str(), this);
+            box.Show();
+            coord_ = settings_->CoordTolerance();
+            coordField_->SetFocus();
+            coordField_->SetSelection(TextRange(0, -1));
+            break;
+        }
         settings_->SetCoordTolerance(coord_);
         settings_->SetAngleTolerance(angle_);
         settings_->SetBulgeFactor(bulge_);
@@ -118,6 +139,7 @@ int UnitsSetupDialog::ControlClicked(ControlEvent e) {
         setup_detail::SaveSettings(*settings_, frame_);
         Close(1);
         break;
+    }
     case win::IDCANCEL: Close(0); break;
     default: break;
     }

@@ -755,8 +755,12 @@ void WinWidget::Layout() {
     const int h = rec->rect.bottom - rec->rect.top;
     if (menuBar) menuBar->setGeometry(0, 0, w, MenuBarHeight(rec));
     if (caption) {
+        // A style changed after creation takes the title bar away, or
+        // gives it back, as the client area's insets do.
+        const bool shown = (rec->style & WS_CAPTION) == WS_CAPTION;
         const int b = in.left;
         caption->setGeometry(b, b, std::max(0, w - 2 * b), kCaptionHeight);
+        caption->setVisible(shown);
     }
     const int cw = std::max(0, w - in.left - in.right);
     const int ch = std::max(0, h - in.top - in.bottom);

@@ -170,6 +170,36 @@ TEST_F(PartFilesTest, AWrongRecordOrAMissingFileLeavesThePartAsItWas) {
     }
 }
 
+TEST_F(PartFilesTest, AnEmptyFileOrAFolderIsRefusedByNameAndThePartStays) {
+    // Both opened as an empty part under their name, without a word.
+    Write(OnC("work/part.imp"), kWireframe);
+    ASSERT_EQ(files.ReadImported("C:\\work\\part.imp"), 1);
+    Write(OnC("work/empty.imp"), "");
+    Write(OnC("work/blank.imp"), " \n\n  \n");
+    fs::create_directories(OnC("work/adir.imp"));
+    fs::create_directories(OnC("work/adir.mdl"));
+    const struct {
+        int format;
+        const char* name;
+        const char* box;
+    } cases[] = {
+        {PartFiles::kImported, "C:\\work\\empty.imp",
+         "Error: C:\\work\\empty.imp: the file is empty, it holds no geometry to load."},
+        {PartFiles::kImported, "C:\\work\\blank.imp",
+         "Error: C:\\work\\blank.imp: the file is empty, it holds no geometry to load."},
+        {PartFiles::kImported, "C:\\work\\adir.imp", "Error: C:\\work\\adir.imp: is a folder, not a part file."},
+        {PartFiles::kModelImage, "C:\\work\\adir.mdl", "Error: C:\\work\\adir.mdl: is a folder, not a part file."},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        files.SetFile(c.format, c.name);
+        EXPECT_EQ(files.Open(), 0) << c.name;
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_EQ(boxes[0], c.box);
+        EXPECT_EQ(db()->Count(1), 9u) << "the part stays";
+    }
+}
+
 TEST_F(PartFilesTest, AFileLargerThanThePartCanHoldIsRefusedWhole) {
     Write(OnC("work/part.imp"), kWireframe);
     ASSERT_EQ(files.ReadImported("C:\\work\\part.imp"), 1);

@@ -107,6 +107,45 @@ TEST_F(SetupDialogTest, UnitsCancelAndResetKeepTheStoredValues) {
     EXPECT_FALSE(fs::exists(ConfigFile("datai.cfg")));
 }
 
+TEST_F(SetupDialogTest, AnOutOfRangeCoordinateToleranceIsRefusedNamingTheFieldAndItsRange) {
+    // A tolerance past the size of the part's edges made the next load drop
+    // every geometry; the dialog keeps it out, in either unit, and stays
+    // open with the value still there to correct.
+    const struct {
+        double units;
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        {1.0, "99999999", "Error!: The Coordinates tolerance should be between 0.00001 and 0.1 inch !"},
+        {1.0, "0.11", "Error!: The Coordinates tolerance should be between 0.00001 and 0.1 inch !"},
+        {1.0, "0.000001", "Error!: The Coordinates tolerance should be between 0.00001 and 0.1 inch !"},
+        {1.0, "0", "Error!: The Coordinates tolerance should be between 0.00001 and 0.1 inch !"},
+        {25.4, "3", "Error!: The Coordinates tolerance should be between 0.000254 and 2.54 mm !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AppSettings settings;
+        settings.SetUnitsFactor(c.units);
+        settings.SetCoordTolerance(0.001);
+        UnitsSetupDialog dialog(nullptr, UnitsSetupDialog::kResourceId, &settings);
+        WhenRunning([&](HWND d) {
+            Type(d, 1085, c.typed);
+            Click(d, 1);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], c.box);
+            boxes.clear();
+            EXPECT_EQ(FieldText(d, 1085), c.typed) << "the refused value is left to correct";
+            EXPECT_EQ(settings.CoordTolerance(), 0.001);
+            // The range's own ends are taken.
+            Type(d, 1085, c.units == 1.0 ? "0.1" : "2.54");
+            Click(d, 1);
+        });
+        EXPECT_EQ(dialog.Execute(0), 1);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_NEAR(settings.CoordTolerance(), 0.1, 1e-12);
+    }
+}
+
 TEST_F(SetupDialogTest, AFailedSaveIsReportedAndTheValuesStay) {
     Write(root_ / "c" / "blocked", "a file where the folder should be");
     Profile("PCHECK_PATH", "C:\\blocked\\");

@@ -304,7 +304,11 @@ bool CMainWindow::OpenPath(const std::string& path) {
         format = sheetfiles::PartFiles::kPartText;
     else if (EndsWith(path, ".mdl"))
         format = sheetfiles::PartFiles::kModelImage;
-    if (format == sheetfiles::PartFiles::kNone) return false;
+    if (format == sheetfiles::PartFiles::kNone) {
+        win::MessageBox(m_hWnd, (path + ": not a part file (a .imp, .3d or .mdl file is needed).").c_str(),
+                        wt::Text(2021).c_str(), win::MB_OK | win::MB_ICONSTOP);
+        return false;
+    }
     ResetPart();
     files_->SetFile(format, path.c_str());
     const bool ok = files_->Open() != 0;

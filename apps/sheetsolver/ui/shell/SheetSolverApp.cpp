@@ -38,7 +38,7 @@ int SheetSolverApp::PumpWaiting() {
 
 BOOL SheetSolverApp::InitInstance() {
     SetToleranceSet(&tolerances_);
-    if (!part_.empty() || !lines_.empty()) {
+    if (!lines_.empty()) {
         // Scripted: nobody answers boxes shown before the script runs.
         win::SetMessageBoxHook([](win::HWND, const std::string& text, const std::string&, unsigned) {
             std::cout << "message: " << text << "\n";
@@ -54,7 +54,13 @@ BOOL SheetSolverApp::InitInstance() {
     m_pMainWnd = frame_.get();
     frame_->Show(0);
     win::UpdateWindow(frame_->Handle());
-    if (part_.empty() && lines_.empty()) return TRUE;
+    if (lines_.empty()) {
+        // A part alone is opened as the user's own choice would be: a file
+        // that cannot be taken is named in a box and the program goes on
+        // without a part.
+        if (!part_.empty()) frame_->OpenPath(part_);
+        return TRUE;
+    }
 
     std::vector<std::string> lines;
     if (!part_.empty()) lines.push_back("open " + part_);

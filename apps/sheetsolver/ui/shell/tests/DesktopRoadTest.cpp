@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include <filesystem>
@@ -66,6 +67,74 @@ protected:
     std::unique_ptr<xtest::Program> program_;
     std::optional<xtest::TopWindow> main_;
 };
+
+// A folder named on the command line and an empty file chosen in Load A
+// File each opened an empty part under their name, without a word: each is
+// refused in a box, and the program goes on without a part.
+TEST(SheetSolverDesktopStart, AFolderOnTheCommandLineAndAnEmptyFileAreRefusedInABoxAndTheProgramGoesOn) {
+    ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+    const std::string root = ScratchRoot();
+    ASSERT_FALSE(root.empty());
+    std::filesystem::create_directories(root + "/xdg");
+    std::filesystem::permissions(root + "/xdg", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root + "/adir.imp");
+    { std::FILE* f = std::fopen((root + "/empty.imp").c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    std::vector<std::string> faults;
+    {
+        xtest::Program program(g_desktop, SHEETSOLVER, {root + "/adir.imp"},
+                               {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
+        const pid_t pid = program.Pid();
+        const auto frame = g_desktop.WaitWindow("Plianta", 20000, pid);
+        ASSERT_TRUE(frame) << "no main window; log:\n" << program.Log();
+        // The box for each, answered with Return; the title names no part.
+        auto refused = [&](const std::string& what) {
+            auto box = g_desktop.WaitWindow("Error", 5000, pid);
+            if (!box) {
+                faults.push_back(what + " raised no error box");
+                xtest::SavePng(g_desktop.Grab(), "refused-" + std::to_string(faults.size()) + ".png");
+                return;
+            }
+            xtest::WaitButtons(g_desktop, *box);
+            g_desktop.Key("Return");
+            if (!g_desktop.WaitGone(box->title, 5000, pid)) {
+                faults.push_back("the box for " + what + " stays after Return");
+                g_desktop.Key("alt+F4");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (auto named = g_desktop.Find("Plianta ::", pid)) faults.push_back(what + " opened \"" + named->title + "\"");
+            if (!program.Running()) faults.push_back("the program ended after " + what);
+        };
+        refused("the folder adir.imp on the command line");
+        ASSERT_TRUE(program.Running()) << program.Log();
+        // Load A File with the empty file's name typed.
+        std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"ctrl+f"});
+        if (auto dlg = xtest::WaitNewWindow(g_desktop, pid, before, 5000)) {
+            xtest::WaitButtons(g_desktop, *dlg);
+            g_desktop.Key("ctrl+a");
+            g_desktop.Type(root + "/empty.imp");
+            g_desktop.Key("Return");
+            refused("the empty file empty.imp");
+        } else {
+            faults.push_back("File > Load File opened nothing");
+        }
+        // Still usable: its menus open their dialogs.
+        before = g_desktop.Windows();
+        xtest::PressSteps(g_desktop, {"alt+h", "a"});
+        if (auto about = xtest::WaitNewWindow(g_desktop, pid, before, 5000)) {
+            xtest::WaitButtons(g_desktop, *about);
+            g_desktop.Key("Escape");
+            if (!g_desktop.WaitGone(about->title, 5000, pid)) faults.push_back("Help > About stays after Esc");
+        } else {
+            faults.push_back("Help > About opened nothing after the refusals");
+        }
+        if (!program.Running()) faults.push_back("the program ended");
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        if (!faults.empty()) ADD_FAILURE() << "log:\n" << program.Log();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
 
 TEST_F(SheetSolverDesktop, TheMainFrameIsWhollyOnTheScreen) {
     // issue 89: the client area was placed at 0,0 and the title bar above it.
