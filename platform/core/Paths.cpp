@@ -168,6 +168,12 @@ fs::path KeepFolderMark(std::string_view given, fs::path mapped) {
 
 fs::path MapPathOf(std::string_view p);
 
+// A Windows form: a drive ("c:..."), or backslashes anywhere.
+bool WindowsForm(std::string_view p) {
+    return p.find('\\') != std::string_view::npos ||
+           (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':');
+}
+
 bool UnderRoot(std::string_view p) {
     const std::string root = RootFolder().lexically_normal().string();
     if (root.empty() || root == "/") return false;
@@ -181,9 +187,7 @@ fs::path MapPath(std::string_view p) {
     if (p.empty()) return {};
     // A Windows form ("c:\x\", from a stored folder setting) names its
     // folder either way; only a Linux name keeps its mark.
-    const bool windowsForm = p.find('\\') != std::string_view::npos ||
-                             (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':');
-    return windowsForm ? MapPathOf(p) : KeepFolderMark(p, MapPathOf(p));
+    return WindowsForm(p) ? MapPathOf(p) : KeepFolderMark(p, MapPathOf(p));
 }
 
 namespace {
@@ -215,7 +219,8 @@ fs::path MapPathOf(std::string_view p) {
     }
     // The root folder holds the Windows drives: names there are looked up
     // as Windows looks them up. Elsewhere a Linux path is taken as spelt.
-    const bool windowsForm = p.find('\\') != std::string_view::npos;
+    // (A drive was taken above: only backslashes can mark the form here.)
+    const bool windowsForm = WindowsForm(p);
     if (p[0] == '/') return Resolve("/", SplitComponents(p), windowsForm || UnderRoot(p));
     return Resolve({}, SplitComponents(p), windowsForm);
 }

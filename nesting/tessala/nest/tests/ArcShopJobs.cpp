@@ -25,43 +25,8 @@ struct Pt {
     double x = 0, y = 0;
 };
 
-// Builds a ring element by element from a start point.
-class Pen {
-public:
-    Pen(double x, double y) : x_(x), y_(y) {}
-    Pen& LineTo(double x, double y) {
-        if (std::hypot(x - x_, y - y_) < 1e-9) return *this;
-        ShopElement e;
-        e.x = x_, e.y = y_, e.dx = x - x_, e.dy = y - y_;
-        ring_.push_back(e);
-        x_ = x, y_ = y;
-        return *this;
-    }
-    // An arc about (cx, cy) from the pen, turning through `sweep`.
-    Pen& ArcAbout(double cx, double cy, double sweep) {
-        ShopElement e;
-        e.arc = true;
-        e.cx = cx, e.cy = cy, e.r = std::hypot(x_ - cx, y_ - cy);
-        e.start = std::atan2(y_ - cy, x_ - cx);
-        e.sweep = sweep;
-        ring_.push_back(e);
-        x_ = cx + e.r * std::cos(e.start + sweep);
-        y_ = cy + e.r * std::sin(e.start + sweep);
-        return *this;
-    }
-    ShopRing Ring() const { return ring_; }
-
-private:
-    double x_, y_;
-    ShopRing ring_;
-};
-
-ShopRing Circle(double cx, double cy, double r, bool hole) {
-    ShopElement e;
-    e.arc = true;
-    e.cx = cx, e.cy = cy, e.r = r, e.start = 0, e.sweep = hole ? -2 * kPi : 2 * kPi;
-    return {e};
-}
+// The arc-rich shapes' pen leaves out lines of no length.
+RingPen Pen(double x, double y) { return RingPen(x, y, true); }
 
 // The ring walked the other way round (an outline made a hole).
 ShopRing Reversed(const ShopRing& ring) {
@@ -117,7 +82,7 @@ ShopRing Filleted(const std::vector<Pt>& p, const std::vector<double>& radii) {
         k.sweep = phi;
         k.arc = true;
     }
-    Pen pen(cs[0].t2.x, cs[0].t2.y);
+    RingPen pen = Pen(cs[0].t2.x, cs[0].t2.y);
     for (std::size_t j = 1; j <= n; ++j) {
         const Corner& k = cs[j % n];
         pen.LineTo(k.t1.x, k.t1.y);
@@ -170,7 +135,7 @@ ShopShape RoundedPlate(double w, double h, double r) { return {Filleted(Box(w, h
 
 ShopRing SlotHole(double x0, double y0, double len, double width, bool upright) {
     const double r = width / 2;
-    Pen pen(0, 0);
+    RingPen pen = Pen(0, 0);
     if (upright) {
         pen = Pen(x0 + width, y0 + r);
         pen.LineTo(x0 + width, y0 + len - r).ArcAbout(x0 + r, y0 + len - r, kPi).LineTo(x0, y0 + r).ArcAbout(x0 + r, y0 + r, kPi);
@@ -212,31 +177,31 @@ struct Maker {
         const double hr = 0.05 * h;
         for (int k = 0; k < holes; ++k) {
             const double cx = (k % 2 ? w - 0.09 * w : 0.09 * w), cy = (k / 2 % 2 ? h - 0.15 * h : 0.15 * h);
-            if (k < 4) s.holes.push_back(Circle(cx, cy, hr, true));
+            if (k < 4) s.holes.push_back(ShopCircle(cx, cy, hr, true));
         }
         return s;
     }
 
     ShopShape RingSegment(double outer) {
         const double inner = Real(0.45, 0.85) * outer, span = Real(0.3, 2.6);
-        Pen pen(outer, 0);
+        RingPen pen = Pen(outer, 0);
         pen.ArcAbout(0, 0, span).LineTo(inner * std::cos(span), inner * std::sin(span)).ArcAbout(0, 0, -span).LineTo(outer, 0);
         return AtOrigin({pen.Ring(), {}, 0});
     }
 
     ShopShape Washer(double r) {
         const double hole = Real(0.3, 0.75) * r;
-        return {Circle(r, r, r, false), {Circle(r, r, hole, true)}, 0};
+        return {ShopCircle(r, r, r, false), {ShopCircle(r, r, hole, true)}, 0};
     }
 
     ShopShape Flange(double r) {
-        ShopShape s{Circle(r, r, r, false), {Circle(r, r, Real(0.25, 0.45) * r, true)}, 0};
+        ShopShape s{ShopCircle(r, r, r, false), {ShopCircle(r, r, Real(0.25, 0.45) * r, true)}, 0};
         const int bolts = Between(3, 8);
         const double pitch = 0.72 * r, br = Real(0.06, 0.1) * r;
         const double a0 = Real(0, kPi);
         for (int k = 0; k < bolts; ++k) {
             const double a = a0 + 2 * kPi * k / bolts;
-            s.holes.push_back(Circle(r + pitch * std::cos(a), r + pitch * std::sin(a), br, true));
+            s.holes.push_back(ShopCircle(r + pitch * std::cos(a), r + pitch * std::sin(a), br, true));
         }
         return s;
     }
@@ -298,14 +263,14 @@ struct Maker {
             for (int j = 0; j < 4; ++j) p.push_back({Rt + rad[j] * std::cos(at[j]), Rt + rad[j] * std::sin(at[j])});
         }
         const double f = Real(0.01, 0.04) * Rt;
-        ShopShape s{Filleted(p, f), {Circle(Rt, Rt, Real(0.15, 0.4) * Rt, true)}, 0};
+        ShopShape s{Filleted(p, f), {ShopCircle(Rt, Rt, Real(0.15, 0.4) * Rt, true)}, 0};
         return AtOrigin(s);
     }
 
     ShopShape Tiny() {
         const double s = Length(2, 9);
         switch (Pick(3)) {
-        case 0: return {Circle(s / 2, s / 2, s / 2, false), {}, s / 2};
+        case 0: return {ShopCircle(s / 2, s / 2, s / 2, false), {}, s / 2};
         case 1: return RoundedPlate(s, Length(0.5 * s, s), Radius(s / 4));
         default: return FilletedStar(s);
         }

@@ -10,46 +10,40 @@
 #include <sstream>
 
 namespace tsltest {
+
+RingPen& RingPen::LineTo(double x, double y) {
+    if (dropPoints_ && std::hypot(x - x_, y - y_) < 1e-9) return *this;
+    ShopElement e;
+    e.x = x_, e.y = y_, e.dx = x - x_, e.dy = y - y_;
+    ring_.push_back(e);
+    x_ = x, y_ = y;
+    return *this;
+}
+
+RingPen& RingPen::ArcAbout(double cx, double cy, double sweep) {
+    ShopElement e;
+    e.arc = true;
+    e.cx = cx, e.cy = cy, e.r = std::hypot(x_ - cx, y_ - cy);
+    e.start = std::atan2(y_ - cy, x_ - cx);
+    e.sweep = sweep;
+    ring_.push_back(e);
+    x_ = cx + e.r * std::cos(e.start + sweep);
+    y_ = cy + e.r * std::sin(e.start + sweep);
+    return *this;
+}
+
+ShopRing ShopCircle(double cx, double cy, double r, bool hole) {
+    constexpr double kTurn = 2 * 3.14159265358979323846;
+    ShopElement e;
+    e.arc = true;
+    e.cx = cx, e.cy = cy, e.r = r, e.start = 0, e.sweep = hole ? -kTurn : kTurn;
+    return {e};
+}
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Builds a ring element by element from a start point.
-class RingPen {
-public:
-    RingPen(double x, double y) : x_(x), y_(y) {}
-    RingPen& LineTo(double x, double y) {
-        ShopElement e;
-        e.x = x_, e.y = y_, e.dx = x - x_, e.dy = y - y_;
-        ring_.push_back(e);
-        x_ = x, y_ = y;
-        return *this;
-    }
-    // An arc about (cx, cy) from the pen, turning through `sweep`.
-    RingPen& ArcAbout(double cx, double cy, double sweep) {
-        ShopElement e;
-        e.arc = true;
-        e.cx = cx, e.cy = cy, e.r = std::hypot(x_ - cx, y_ - cy);
-        e.start = std::atan2(y_ - cy, x_ - cx);
-        e.sweep = sweep;
-        ring_.push_back(e);
-        x_ = cx + e.r * std::cos(e.start + sweep);
-        y_ = cy + e.r * std::sin(e.start + sweep);
-        return *this;
-    }
-    ShopRing Ring() const { return ring_; }
-
-private:
-    double x_, y_;
-    ShopRing ring_;
-};
-
-ShopRing Circle(double cx, double cy, double r, bool hole) {
-    ShopElement e;
-    e.arc = true;
-    e.cx = cx, e.cy = cy, e.r = r, e.start = 0, e.sweep = hole ? -2 * kPi : 2 * kPi;
-    return {e};
-}
 
 ShopRing Polygon(const std::vector<std::pair<double, double>>& pts) {
     RingPen pen(pts[0].first, pts[0].second);
@@ -77,9 +71,9 @@ ShopShape Obround(double w, double h) {
     return {pen.Ring(), {}, 0};
 }
 
-ShopShape Disc(double r) { return {Circle(r, r, r, false), {}, r}; }
+ShopShape Disc(double r) { return {ShopCircle(r, r, r, false), {}, r}; }
 
-ShopShape Washer(double r, double hole) { return {Circle(r, r, r, false), {Circle(r, r, hole, true)}, 0}; }
+ShopShape Washer(double r, double hole) { return {ShopCircle(r, r, r, false), {ShopCircle(r, r, hole, true)}, 0}; }
 
 // A plate with a half-round notch cut into its top edge and round holes.
 ShopShape NotchedPlate(double w, double h, double notch, int holes, double holeR) {
@@ -88,7 +82,7 @@ ShopShape NotchedPlate(double w, double h, double notch, int holes, double holeR
     ShopShape s{pen.Ring(), {}, 0};
     for (int k = 0; k < holes; ++k) {
         const double cx = w * (k + 1) / (holes + 1);
-        s.holes.push_back(Circle(cx, std::min(h / 3, h - notch - holeR - 2), holeR, true));
+        s.holes.push_back(ShopCircle(cx, std::min(h / 3, h - notch - holeR - 2), holeR, true));
     }
     return s;
 }
@@ -102,7 +96,7 @@ ShopShape LShape(double w, double h, double t) {
 // A square frame whose round hole takes other parts.
 ShopShape RoundHoleFrame(double side, double holeR) {
     ShopShape s = Rect(side, side);
-    s.holes.push_back(Circle(side / 2, side / 2, holeR, true));
+    s.holes.push_back(ShopCircle(side / 2, side / 2, holeR, true));
     return s;
 }
 
@@ -111,7 +105,7 @@ ShopShape TwoHoleFrame(double w, double h, double rc) {
     ShopShape s = RoundedRect(w, h, rc);
     const double a = std::min(w / 2, h) * 0.35;
     s.holes.push_back(RectHole(w / 4 - a, h / 2 - a, w / 4 + a, h / 2 + a));
-    s.holes.push_back(Circle(3 * w / 4, h / 2, a, true));
+    s.holes.push_back(ShopCircle(3 * w / 4, h / 2, a, true));
     return s;
 }
 
@@ -299,7 +293,7 @@ const std::vector<std::pair<const char*, KindMaker>>& Kinds() {
                  // An L-shaped remnant with a square and a round hole.
                  st.shape.outline = Polygon({{0, 0}, {w, 0}, {w, 0.5 * h}, {0.45 * w, 0.5 * h}, {0.45 * w, h}, {0, h}});
                  st.shape.holes.push_back(RectHole(0.1 * w, 0.1 * h, 0.25 * w, 0.3 * h));
-                 st.shape.holes.push_back(Circle(0.7 * w, 0.25 * h, 0.12 * h, true));
+                 st.shape.holes.push_back(ShopCircle(0.7 * w, 0.25 * h, 0.12 * h, true));
              } else {
                  // A remnant with a rounded corner, a round bite out of one edge and holes.
                  const double rc = 0.2 * h, bite = 0.15 * h;
@@ -307,7 +301,7 @@ const std::vector<std::pair<const char*, KindMaker>>& Kinds() {
                  pen.LineTo(w - rc, 0).ArcAbout(w - rc, rc, kPi / 2).LineTo(w, h).LineTo(0.5 * w + bite, h);
                  pen.ArcAbout(0.5 * w, h, -kPi).LineTo(0, h).LineTo(0, 0);
                  st.shape.outline = pen.Ring();
-                 st.shape.holes.push_back(Circle(0.3 * w, 0.4 * h, 0.1 * h, true));
+                 st.shape.holes.push_back(ShopCircle(0.3 * w, 0.4 * h, 0.1 * h, true));
                  st.shape.holes.push_back(RectHole(0.6 * w, 0.3 * h, 0.75 * w, 0.5 * h));
              }
              job.irStocks.push_back(st);
@@ -356,25 +350,25 @@ ShopShape StockShape(int which, double w, double h, int holes) {
     switch (which) {
         case 0:
             s.outline = Polygon({{0, 0}, {w, 0}, {w, h}, {0, h}});
-            room = {RectHole(0.1 * w, 0.1 * h, 0.3 * w, 0.35 * h), Circle(0.7 * w, 0.5 * h, 0.12 * h, true),
-                    Circle(0.3 * w, 0.75 * h, 0.1 * h, true)};
+            room = {RectHole(0.1 * w, 0.1 * h, 0.3 * w, 0.35 * h), ShopCircle(0.7 * w, 0.5 * h, 0.12 * h, true),
+                    ShopCircle(0.3 * w, 0.75 * h, 0.1 * h, true)};
             break;
         case 1:
             s.outline = Polygon({{0, 0}, {w, 0}, {w, 0.5 * h}, {0.45 * w, 0.5 * h}, {0.45 * w, h}, {0, h}});
-            room = {RectHole(0.1 * w, 0.1 * h, 0.25 * w, 0.3 * h), Circle(0.7 * w, 0.25 * h, 0.12 * h, true),
-                    Circle(0.22 * w, 0.75 * h, 0.1 * h, true)};
+            room = {RectHole(0.1 * w, 0.1 * h, 0.25 * w, 0.3 * h), ShopCircle(0.7 * w, 0.25 * h, 0.12 * h, true),
+                    ShopCircle(0.22 * w, 0.75 * h, 0.1 * h, true)};
             break;
         case 2:
             s.outline = Polygon({{0.35 * w, 0}, {0.65 * w, 0}, {0.65 * w, 0.6 * h}, {w, 0.6 * h}, {w, h}, {0, h},
                                  {0, 0.6 * h}, {0.35 * w, 0.6 * h}});
-            room = {Circle(0.5 * w, 0.3 * h, 0.08 * w, true), RectHole(0.1 * w, 0.7 * h, 0.25 * w, 0.9 * h),
-                    Circle(0.8 * w, 0.8 * h, 0.08 * h, true)};
+            room = {ShopCircle(0.5 * w, 0.3 * h, 0.08 * w, true), RectHole(0.1 * w, 0.7 * h, 0.25 * w, 0.9 * h),
+                    ShopCircle(0.8 * w, 0.8 * h, 0.08 * h, true)};
             break;
         case 3:
             s.outline = Polygon({{0, 0}, {w, 0}, {w, 0.35 * h}, {0.66 * w, 0.35 * h}, {0.66 * w, 0.7 * h},
                                  {0.33 * w, 0.7 * h}, {0.33 * w, h}, {0, h}});
-            room = {RectHole(0.4 * w, 0.1 * h, 0.6 * w, 0.25 * h), Circle(0.85 * w, 0.17 * h, 0.1 * h, true),
-                    Circle(0.15 * w, 0.8 * h, 0.08 * h, true)};
+            room = {RectHole(0.4 * w, 0.1 * h, 0.6 * w, 0.25 * h), ShopCircle(0.85 * w, 0.17 * h, 0.1 * h, true),
+                    ShopCircle(0.15 * w, 0.8 * h, 0.08 * h, true)};
             break;
         default: {
             const double rc = 0.2 * h, bite = 0.15 * h;
@@ -382,8 +376,8 @@ ShopShape StockShape(int which, double w, double h, int holes) {
             pen.LineTo(w - rc, 0).ArcAbout(w - rc, rc, kPi / 2).LineTo(w, h).LineTo(0.5 * w + bite, h);
             pen.ArcAbout(0.5 * w, h, -kPi).LineTo(0, h).LineTo(0, 0);
             s.outline = pen.Ring();
-            room = {Circle(0.3 * w, 0.4 * h, 0.1 * h, true), RectHole(0.6 * w, 0.3 * h, 0.75 * w, 0.5 * h),
-                    Circle(0.12 * w, 0.15 * h, 0.06 * h, true)};
+            room = {ShopCircle(0.3 * w, 0.4 * h, 0.1 * h, true), RectHole(0.6 * w, 0.3 * h, 0.75 * w, 0.5 * h),
+                    ShopCircle(0.12 * w, 0.15 * h, 0.06 * h, true)};
             break;
         }
     }
@@ -417,7 +411,7 @@ ShopShape Asymmetric(Maker& m, double s) {
         case 1: return Triangle(s, m.Length(0.4 * s, s), m.Length(0.05 * s, 0.3 * s));
         default: {
             ShopShape p = NotchedPlate(s, m.Length(0.5 * s, s), m.Length(0.08 * s, 0.2 * s), 0, 0);
-            p.holes.push_back(Circle(0.2 * s, 0.2 * s, 0.06 * s, true));
+            p.holes.push_back(ShopCircle(0.2 * s, 0.2 * s, 0.06 * s, true));
             return p;
         }
     }

@@ -29,6 +29,26 @@ struct ShopElement {
 // (its centre lies on the material side) and one of negative sweep cuts in.
 using ShopRing = std::vector<ShopElement>;
 
+// Builds a ring element by element from a start point. A pen that drops
+// points leaves out a line of no length (where a shape's pieces meet
+// exactly, as fillets do).
+class RingPen {
+public:
+    RingPen(double x, double y, bool dropPoints = false) : x_(x), y_(y), dropPoints_(dropPoints) {}
+    RingPen& LineTo(double x, double y);
+    // An arc about (cx, cy) from the pen, turning through `sweep`.
+    RingPen& ArcAbout(double cx, double cy, double sweep);
+    ShopRing Ring() const { return ring_; }
+
+private:
+    double x_, y_;
+    bool dropPoints_;
+    ShopRing ring_;
+};
+
+// A full circle, clockwise for a hole.
+ShopRing ShopCircle(double cx, double cy, double r, bool hole);
+
 struct ShopShape {
     ShopRing outline;
     std::vector<ShopRing> holes;
