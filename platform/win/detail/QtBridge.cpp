@@ -264,7 +264,9 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
             if (f->rec->visible && !f->rec->destroying && !EnabledChain(f->rec)) {
                 const HWND holder = ModalOwner(f->rec->hwnd);
                 if (WindowRec* h = holder != f->rec->hwnd ? FromHandle(holder) : nullptr; h && h->widget && h->visible) {
-                    h->widget->raise();
+                    // A display without windows to stack (offscreen) has
+                    // nothing to raise, and says so on stderr.
+                    if (QGuiApplication::platformName() != QLatin1String("offscreen")) h->widget->raise();
                     g_pendingActivation = holder;
                     g_pendingSince = MonotonicMs();
                     h->widget->activateWindow();
