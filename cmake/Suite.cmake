@@ -192,6 +192,17 @@ function(suite_include_floors_tests)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/include_floors.py --self-test
             ${PROJECT_SOURCE_DIR})
   set_tests_properties(include_floors include_floors_planted PROPERTIES LABELS floors)
+  # One folder, one target, one line of the README's Layout
+  # (cmake/testing/layout_check.py): the tree configured once more, into a
+  # scratch folder with CMake's file API, and judged; the check itself on a
+  # small project of its own with each kind of fault planted.
+  add_test(NAME layout_check
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/layout_check.py ${PROJECT_SOURCE_DIR}
+            --cmake ${CMAKE_COMMAND})
+  add_test(NAME layout_check_planted
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/testing/layout_check.py --self-test
+            --cmake ${CMAKE_COMMAND})
+  set_tests_properties(layout_check layout_check_planted PROPERTIES LABELS floors)
 endfunction()
 
 # The main of every bundle (cmake/testing/BundleMain.cpp): made once a tree,

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "exchange/outwriter/TextPartLoader.h"
-#include "apps/partcommit/core/FlatExport.h"
-#include "apps/partcommit/core/PartTextFile.h"
+#include "apps/partbridge/FlatExport.h"
+#include "apps/partbridge/PartTextFile.h"
 #include "lib/geometry/Part.h"
 #include "lib/prtfile/CamPartFile.h"
 #include "platform/core/AtomicFile.h"

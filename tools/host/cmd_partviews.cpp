@@ -3,8 +3,8 @@
 #ifdef HOST_HAS_PARTBRIDGE
 #include <string>
 
-#include "apps/partfetch/core/CamPartReader.h"
-#include "apps/partfetch/core/ViewsFile.h"
+#include "apps/partbridge/CamPartReader.h"
+#include "apps/partbridge/ViewsFile.h"
 #include "platform/core/Paths.h"
 #include "tools/host/Command.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/partcommit/core/PartStore.h"
+#include "apps/partbridge/PartStore.h"
 #include "platform/core/Profile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Window.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/partcommit/core/PartStore.h"
-#include "apps/partcommit/tests/TextParts.h"
+#include "apps/partbridge/PartStore.h"
+#include "apps/partbridge/tests/TextParts.h"
 #include "apps/partcommit/tests/CommitTestSupport.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "lib/prtfile/CamPartFile.h"

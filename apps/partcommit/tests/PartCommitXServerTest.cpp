@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/partcommit/core/PartStore.h"
+#include "apps/partbridge/PartStore.h"
 #include "apps/partcommit/tests/CommitTestSupport.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "platform/core/Process.h"

@@ -1,7 +1,7 @@
 #include "apps/partcommit/ui/CommitFrame.h"
 
 #include "exchange/outwriter/TextPartLoader.h"
-#include "apps/partcommit/core/CommitText.h"
+#include "apps/partbridge/CommitText.h"
 #include "lib/viewkit/WorkArea.h"
 #include "lib/window/AppFamily.h"
 #include "platform/win/Menu.h"

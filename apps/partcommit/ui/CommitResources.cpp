@@ -1,6 +1,6 @@
 // PartCommit's resources: its string table, menu 128 with accelerator F1,
 // icon 1000 and the About box 600.
-#include "apps/partcommit/core/CommitText.h"
+#include "apps/partbridge/CommitText.h"
 #include "apps/partcommit/ui/CommitFrame.h"
 #include "platform/core/Resources.h"
 #include "platform/win/WinResources.h"

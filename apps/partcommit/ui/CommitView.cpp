@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "apps/partcommit/core/CommitText.h"
-#include "apps/partcommit/core/FlatGeometry.h"
-#include "apps/partcommit/core/PartStore.h"
-#include "apps/partcommit/core/PartTextFile.h"
-#include "apps/partfetch/core/SegRingGeometry.h"
+#include "apps/partbridge/CommitText.h"
+#include "apps/partbridge/FlatGeometry.h"
+#include "apps/partbridge/PartStore.h"
+#include "apps/partbridge/PartTextFile.h"
+#include "apps/partbridge/SegRingGeometry.h"
 #include "lib/window/ChildAppWindow.h"
 #include "lib/window/MessBox.h"
 #include "lib/window/Pointer.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/partcommit/core/FlatExport.h"
+#include "apps/partbridge/FlatExport.h"
 #include "lib/geometry/Part.h"
 #include "lib/window/Pen.h"
 #include "lib/window/PromptWind.h"

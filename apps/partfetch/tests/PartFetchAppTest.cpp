@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/partcommit/core/PartStore.h"
+#include "apps/partbridge/PartStore.h"
 #include "apps/partfetch/ui/FetchFrame.h"
 #include "apps/partfetch/ui/FetchIds.h"
 #include "apps/partfetch/ui/FetchScript.h"

@@ -1,7 +1,7 @@
 #include "apps/partfetch/ui/FetchFrame.h"
 
 #include "exchange/outwriter/TextPartLoader.h"
-#include "apps/partcommit/core/PartStore.h"
+#include "apps/partbridge/PartStore.h"
 #include "apps/partfetch/ui/FetchIds.h"
 #include "lib/viewkit/WorkArea.h"
 #include "lib/window/AppFamily.h"

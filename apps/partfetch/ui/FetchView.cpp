@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "apps/partcommit/core/PartStore.h"
-#include "apps/partfetch/core/SegRingGeometry.h"
-#include "apps/partfetch/core/ViewsFile.h"
+#include "apps/partbridge/PartStore.h"
+#include "apps/partbridge/SegRingGeometry.h"
+#include "apps/partbridge/ViewsFile.h"
 #include "apps/partfetch/ui/FetchIds.h"
 #include "apps/partfetch/ui/FetchScript.h"
 #include "lib/viewkit/ViewDraw.h"

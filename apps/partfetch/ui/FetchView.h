@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/partfetch/core/CamPartReader.h"
+#include "apps/partbridge/CamPartReader.h"
 #include "lib/viewkit/Seg2dRing.h"
 #include "lib/window/InputHandler.h"
 #include "lib/window/Pen.h"

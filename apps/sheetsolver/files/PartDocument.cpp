@@ -9,7 +9,7 @@
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
 #include "apps/sheetsolver/setup/EscapePressed.h"
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/window/Palette.h"

@@ -11,7 +11,7 @@
 namespace {
 
 void BM_StrokeText(benchmark::State& state) {
-    const auto font = imp::ReadStrokeFont(std::string(SUITE_SOURCE_DIR) + "/lib/display/data/font.txt");
+    const auto font = imp::ReadStrokeFont(std::string(SUITE_SOURCE_DIR) + "/lib/strokefont/data/font.txt");
     if (!font) {
         state.SkipWithError("no font");
         return;

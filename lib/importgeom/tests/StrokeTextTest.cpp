@@ -176,7 +176,7 @@ TEST_F(StrokeTextTest, NoCodesNoFontAndBadFilesWriteNothing) {
 }
 
 TEST(ShippedFont, EveryPrintableCharacterStaysInItsCell) {
-    const std::string path = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/lib/display/data/font.txt";
+    const std::string path = std::string(std::getenv("SUITE_SOURCE_DIR")) + "/lib/strokefont/data/font.txt";
     auto font = ReadStrokeFont(path);
     ASSERT_NE(font, nullptr);
     StrokeText text(font, 100.0, 0, 0, 0, 0, 0, 0);  // one drawing unit per font unit

@@ -166,10 +166,10 @@ TEST_F(HostTest, PartTreeReadsAndUnfoldsATextPartFile) {
 }
 
 TEST_F(HostTest, FontPrintsTheSegmentsOfAText) {
-    HostRun r = Host({"font", SourceFile("lib/display/data/font.txt"), "I", "--height", "10", "--at", "5", "0"});
+    HostRun r = Host({"font", SourceFile("lib/strokefont/data/font.txt"), "I", "--height", "10", "--at", "5", "0"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "seg 6.900000 10.000000 6.900000 0.000000\n");
-    r = Host({"font", SourceFile("lib/display/data/font.txt"), "I", "--height", "10", "--angle", "90"});
+    r = Host({"font", SourceFile("lib/strokefont/data/font.txt"), "I", "--height", "10", "--angle", "90"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "seg -10.000000 1.900000 0.000000 1.900000\n");
     const fs::path bad = Script("title\nL 65;T 99;\n");

@@ -35,7 +35,7 @@
 #include "apps/sheetsolver/model/RecordHandle.h"
 #include "apps/sheetsolver/setup/AppSettings.h"
 #include "apps/sheetsolver/setup/ColorTable.h"
-#include "lib/display/FontPath.h"
+#include "lib/strokefont/FontPath.h"
 #include "apps/sheetsolver/display/view/ModelTextTarget.h"
 #include "lib/geometry/Box3d.h"
 #include "lib/geometry/Entity2d.h"

@@ -7,7 +7,7 @@
 #include "apps/sheetsolver/model/BinRecord.h"
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 

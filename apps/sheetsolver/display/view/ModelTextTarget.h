@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "lib/display/StrokeFont.h"
-#include "lib/display/StrokeSink.h"
+#include "lib/strokefont/StrokeFont.h"
+#include "lib/strokefont/StrokeSink.h"
 #include "lib/geometry/MatrixT.h"
 
 class ModelDb;

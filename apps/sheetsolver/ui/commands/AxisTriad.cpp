@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "apps/sheetsolver/ui/windows/WorkWindow.h"
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/MatrixT.h"
 #include "lib/geometry/Space.h"

@@ -3,9 +3,9 @@
 // and the run of the part checker that follows them.
 #include <string>
 
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
-#include "apps/sheetsolver/checking/detail/CheckDialogs.h"
+#include "apps/sheetsolver/ui/checking/detail/CheckDialogs.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/DudevuProcessor.h"
 #include "apps/sheetsolver/fold/FoldProcessor.h"

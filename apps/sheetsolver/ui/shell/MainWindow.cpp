@@ -6,7 +6,7 @@
 #include "apps/sheetsolver/files/FolderPath.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/checking/CheckerImageBlock.h"
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/files/PartFiles.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"

@@ -1,7 +1,7 @@
 #include "apps/sheetsolver/ui/windows/GraphicsWindow.h"
 
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/files/CadCamExport.h"

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/display/dimensions/DimensionSet.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineModel.h"
 #include "apps/sheetsolver/display/hidden/HiddenLineWindow.h"

@@ -14,7 +14,7 @@
 #include "apps/sheetsolver/model/EscapeChecker.h"
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/display/view/DisplayVisitor.h"
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 #include "apps/sheetsolver/display/view/tests/DisplayTestSupport.h"
 #include "apps/sheetsolver/display/view/tests/RecordingDevice.h"
 #include "lib/geometry/GlobalTolerance.h"

@@ -9,9 +9,9 @@
 
 #include "apps/sheetsolver/model/ModelDb.h"
 #include "apps/sheetsolver/model/ModelVisitor.h"
-#include "lib/display/FontPath.h"
+#include "lib/strokefont/FontPath.h"
 #include "apps/sheetsolver/display/view/ModelTextTarget.h"
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 #include "platform/core/Profile.h"
 #include "lib/geometry/Entity3d.h"
 #include "lib/geometry/GlobalTolerance.h"

@@ -53,7 +53,7 @@ struct Frame : ::testing::Test {
         ::setenv("KORVEN_ROOT", root.c_str(), 1);
         {
             std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
+            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/strokefont/data/\nPCHECK_PATH=" << (root / "sys").string()
                 << "/\nTMP=" << (root / "tmp").string() << "/\n";
         }
         win::SetMessageBoxHook([this](win::HWND, const std::string& text, const std::string&, unsigned) {
@@ -320,7 +320,7 @@ TEST_F(Frame, TheAutomaticSaveLoadsAndLaterSavesGoElsewhere) {
     // PCHECK_PATH without its closing separator still finds AUTOSAVE.MDL.
     {
         std::ofstream ini(root / "win.ini");
-        ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << (root / "sys").string()
+        ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/strokefont/data/\nPCHECK_PATH=" << (root / "sys").string()
             << "\nTMP=" << (root / "tmp").string() << "\n";
     }
     // An image as the program writes it: with the part checker's block.

@@ -38,7 +38,7 @@ protected:
         ::setenv("KORVEN_ROOT", root.c_str(), 1);
         {
             std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << Source() << "/lib/display/data/\nPCHECK_PATH=" << root.string()
+            ini << "[Morvalen]\nFONTPATH=" << Source() << "/lib/strokefont/data/\nPCHECK_PATH=" << root.string()
                 << "/\nTMP=" << root.string() << "/\n";
         }
         SetToleranceSet(&tolerances);

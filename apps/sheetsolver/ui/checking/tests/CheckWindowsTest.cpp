@@ -17,10 +17,10 @@
 
 #include "apps/sheetsolver/checking/CheckIssue.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
-#include "apps/sheetsolver/checking/ResolveWindow.h"
+#include "apps/sheetsolver/ui/checking/ResolveWindow.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/JournalledStore.h"
@@ -102,7 +102,7 @@ struct Unfold : ::testing::Test {
         ::setenv("KORVEN_ROOT", root.c_str(), 1);
         {
             std::ofstream ini(root / "win.ini");
-            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/display/data/\nPCHECK_PATH=" << CHECK_TABLES_DIR
+            ini << "[Morvalen]\nFONTPATH=" << kSource << "/lib/strokefont/data/\nPCHECK_PATH=" << CHECK_TABLES_DIR
                 << "\nTMP=" << root.string() << "/\n";
         }
         // The held-out part: the sample with its thickness line at (60, 0)

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "exchange/outwriter/tests/PartFixture.h"
-#include "apps/partfetch/core/CamPartReader.h"
-#include "apps/partfetch/core/ViewsFile.h"
+#include "apps/partbridge/CamPartReader.h"
+#include "apps/partbridge/ViewsFile.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "platform/core/Paths.h"
@@ -247,7 +247,7 @@ TEST(CamPartReaderVersions, ANewerPartThroughTheRealConverter) {
     reader.SetPath(source + "/exchange/partdowngrade/tests/corpus/shapes_112.prt");
     int code = 0;
     ASSERT_EQ(reader.Read(code), 1) << reader.Why();
-    std::ifstream golden(source + "/apps/partfetch/tests/golden/shapes_112.imp", std::ios::binary);
+    std::ifstream golden(source + "/apps/partbridge/tests/golden/shapes_112.imp", std::ios::binary);
     const std::string want(std::istreambuf_iterator<char>(golden), {});
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(ViewsFileText(ring, &reader), want);

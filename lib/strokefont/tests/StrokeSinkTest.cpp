@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/display/StrokeFont.h"
-#include "lib/display/StrokeSink.h"
+#include "lib/strokefont/StrokeFont.h"
+#include "lib/strokefont/StrokeSink.h"
 #include "lib/geometry/GlobalTolerance.h"
 #include "lib/geometry/ToleranceSet.h"
 

@@ -1,4 +1,4 @@
-#include "apps/partcommit/core/PartTextFile.h"
+#include "apps/partbridge/PartTextFile.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "apps/sheetsolver/checking/CheckIssue.h"
 #include "apps/sheetsolver/checking/CheckerImageBlock.h"
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
-#include "apps/sheetsolver/checking/detail/CheckDialogs.h"
+#include "apps/sheetsolver/ui/checking/detail/CheckDialogs.h"
 #include "apps/sheetsolver/files/FolderPath.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"

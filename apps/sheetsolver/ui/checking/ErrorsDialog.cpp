@@ -1,4 +1,4 @@
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "apps/sheetsolver/checking/CheckIssue.h"
-#include "apps/sheetsolver/checking/PartCheckDriver.h"
+#include "apps/sheetsolver/ui/checking/PartCheckDriver.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
-#include "apps/sheetsolver/checking/ResolveWindow.h"
-#include "apps/sheetsolver/checking/detail/CheckDialogs.h"
+#include "apps/sheetsolver/ui/checking/ResolveWindow.h"
+#include "apps/sheetsolver/ui/checking/detail/CheckDialogs.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelDb.h"

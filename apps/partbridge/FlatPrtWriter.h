@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "apps/partcommit/core/FlatGeometry.h"
+#include "apps/partbridge/FlatGeometry.h"
 
 namespace partbridge {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "apps/partfetch/core/SegRingGeometry.h"
+#include "apps/partbridge/SegRingGeometry.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 

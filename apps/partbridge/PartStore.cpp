@@ -1,4 +1,4 @@
-#include "apps/partcommit/core/PartStore.h"
+#include "apps/partbridge/PartStore.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/display/StrokeSink.h"
+#include "lib/strokefont/StrokeSink.h"
 #include "lib/geometry/Entity2d.h"
 #include "lib/geometry/Point2d.h"
 

@@ -1,4 +1,4 @@
-#include "apps/partcommit/core/FlatPrtWriter.h"
+#include "apps/partbridge/FlatPrtWriter.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "apps/partcommit/core/FlatGeometry.h"
+#include "apps/partbridge/FlatGeometry.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/partcommit/core/FlatPrtWriter.h"
+#include "apps/partbridge/FlatPrtWriter.h"
 #include "lib/geometry/Rect2d.h"
 
 class Part;

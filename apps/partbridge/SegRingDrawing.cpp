@@ -1,6 +1,6 @@
 // The segment ring drawn in a view window, apart from its geometry, which
 // programs without windows (a flat part written to a file) use alone.
-#include "apps/partfetch/core/SegRingGeometry.h"
+#include "apps/partbridge/SegRingGeometry.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "apps/sheetsolver/checking/ResolveWindow.h"
+#include "apps/sheetsolver/ui/checking/ResolveWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 
 #include "apps/sheetsolver/checking/CheckIssue.h"
 #include "apps/sheetsolver/checking/CheckTableEngine.h"
-#include "apps/sheetsolver/checking/ErrorsDialog.h"
+#include "apps/sheetsolver/ui/checking/ErrorsDialog.h"
 #include "apps/sheetsolver/checking/PartChecker.h"
-#include "apps/sheetsolver/checking/detail/CheckDialogs.h"
+#include "apps/sheetsolver/ui/checking/detail/CheckDialogs.h"
 #include "apps/sheetsolver/files/PartDocument.h"
 #include "apps/sheetsolver/fold/PartModel.h"
 #include "apps/sheetsolver/model/ModelCursor.h"

@@ -1,4 +1,4 @@
-#include "apps/sheetsolver/checking/detail/CheckDialogs.h"
+#include "apps/sheetsolver/ui/checking/detail/CheckDialogs.h"
 
 #include "apps/sheetsolver/checking/IssueTexts.h"
 #include "apps/sheetsolver/ui/shell/HelpContext.h"

@@ -1,4 +1,4 @@
-#include "apps/partfetch/core/SegRingGeometry.h"
+#include "apps/partbridge/SegRingGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Stroke font: loading font.txt into the glyph tables, laying texts out
 // glyph by glyph, and the pen that turns strokes into segments.
-#include "lib/display/StrokeFont.h"
+#include "lib/strokefont/StrokeFont.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <functional>
 
-#include "lib/display/GlyphWordList.h"
+#include "lib/strokefont/GlyphWordList.h"
 #include "platform/core/Crt.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "apps/partfetch/core/ViewsFile.h"
+#include "apps/partbridge/ViewsFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "apps/partfetch/core/CamPartReader.h"
+#include "apps/partbridge/CamPartReader.h"
 #include "lib/geometry/Arc2d.h"
 #include "lib/geometry/Line2d.h"
 #include "platform/core/AtomicFile.h"

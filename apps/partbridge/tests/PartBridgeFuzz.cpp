@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "exchange/outwriter/TextPartLoader.h"
-#include "apps/partcommit/core/FlatExport.h"
-#include "apps/partcommit/core/PartTextFile.h"
-#include "apps/partfetch/core/CamPartReader.h"
-#include "apps/partfetch/core/ViewsFile.h"
+#include "apps/partbridge/FlatExport.h"
+#include "apps/partbridge/PartTextFile.h"
+#include "apps/partbridge/CamPartReader.h"
+#include "apps/partbridge/ViewsFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "lib/geometry/Part.h"
 #include "lib/prtfile/CamPartFile.h"

@@ -1,4 +1,4 @@
-#include "apps/partcommit/core/FlatExport.h"
+#include "apps/partbridge/FlatExport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "apps/partcommit/core/CommitText.h"
-#include "apps/partcommit/core/PartStore.h"
-#include "apps/partfetch/core/SegRingGeometry.h"
+#include "apps/partbridge/CommitText.h"
+#include "apps/partbridge/PartStore.h"
+#include "apps/partbridge/SegRingGeometry.h"
 #include "lib/geometry/Loop2d.h"
 #include "lib/geometry/MultiLoop2d.h"
 #include "lib/geometry/Part.h"

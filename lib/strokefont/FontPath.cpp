@@ -1,5 +1,5 @@
 // The stroke font's file name from the settings.
-#include "lib/display/FontPath.h"
+#include "lib/strokefont/FontPath.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "apps/partfetch/core/CamPartReader.h"
+#include "apps/partbridge/CamPartReader.h"
 
 #include <cmath>
 #include <cstring>
