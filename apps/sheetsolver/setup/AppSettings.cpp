@@ -47,7 +47,7 @@ bool CoordToleranceInRange(double v) {
 
 // The sentence for a coordinate tolerance that was not taken.
 std::string RefusedCoordTolerance(const std::string& where, double v, double kept) {
-    return plat::FormatC("The Coordinates tolerance %g in %s is outside %g to %g inch; %g inch is used.", v,
+    return plat::FormatC("The Coordinates tolerance %.10g in %s is outside %.5f to %.1f inch; %.10g inch is used.", v,
                          where.c_str(), AppSettings::kMinCoordTolerance, AppSettings::kMaxCoordTolerance, kept);
 }
 
