@@ -258,7 +258,8 @@ TEST_F(PartCommitDesktop, TheSaveDialogTabbedRoundThenEscClosesItAndWritesNothin
     int left = right;
     while (left > dlg->x && px(atStart, left - 1, faceRow) == 0xFFFFFFu) --left;
     ASSERT_LT(left, right - 40) << "no name field found left of Save";
-    const xtest::Rect field{left + 1, Save().top + 4, right, Save().bottom - 4};
+    // The middle rows of the text, clear of the field's frame.
+    const xtest::Rect field{left + 1, Save().CenterY() - 4, right, Save().CenterY() + 5};
     const auto textPixels = [&] { return xtest::CountDiffering(g_desktop.Grab(), field, 0xFFFFFFu); };
     const int first = textPixels();
     if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "partcommit-tab-start.png");
