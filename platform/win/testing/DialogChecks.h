@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,13 +20,16 @@
 
 namespace xtest {
 
-// The dialog opened by keys, once it shows its buttons and holds still
-// (the name field has the focus by then); its place read again.
+// The dialog that `input` opens (keys, a pick in a view), once it shows its
+// buttons and holds still (the name field has the focus by then); its
+// place read again. The pointer is kept off it (a hovered button is drawn
+// otherwise).
 inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Program& program,
-                                                  const std::vector<std::string>& openKeys) {
+                                                  const std::function<void()>& input) {
     desktop.MoveMouse(2, desktop.Grab().height - 2);
     const std::vector<TopWindow> before = desktop.Windows();
-    PressSteps(desktop, openKeys);
+    input();
+    desktop.MoveMouse(2, desktop.Grab().height - 2);
     std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
     if (!dlg) return std::nullopt;
     WaitButtons(desktop, *dlg);
@@ -45,6 +49,12 @@ inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Progra
         },
         3000);
     return dlg;
+}
+
+// The same for a dialog opened by keys (one chord a step).
+inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Program& program,
+                                                  const std::vector<std::string>& openKeys) {
+    return OpenSettledDialog(desktop, program, [&] { PressSteps(desktop, openKeys); });
 }
 
 // Esc to a dialog that must still be up; it must be gone after it.
@@ -360,8 +370,10 @@ inline std::map<std::string, std::pair<std::uintmax_t, long long>> FilesUnder(co
 // controls), then Esc: the dialog must close, nothing under root may be
 // written (files named in `ignore` excepted), and opened again it must
 // look as it did the first time (no field lost or changed its text).
+// `open` opens the dialog and gives it once it holds still (a pick in a
+// view); it is called twice.
 inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
-                              const std::vector<std::string>& openKeys, const std::string& root,
+                              const std::function<std::optional<TopWindow>()>& open, const std::string& root,
                               std::vector<std::string>& faults, int tabs = 24) {
     const std::string what = name + ", Tab through it and Esc";
     const auto before = FilesUnder(root);
@@ -379,7 +391,7 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
             if (w.id == d.id && w.mapped) return true;
         return false;
     };
-    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    auto dlg = open();
     if (!dlg) {
         faults.push_back(what + ": no dialog opened");
         return;
@@ -406,7 +418,7 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
             faults.push_back(what + ": " + path + " was written");
         }
     }
-    auto again = OpenSettledDialog(desktop, program, openKeys);
+    auto again = open();
     if (!again) {
         faults.push_back(what + ": the dialog did not open again");
         return;
@@ -422,6 +434,14 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
         }
     }
     EndWithEscape(desktop, program, *again, what, faults);
+}
+
+// The same for a dialog opened by keys.
+inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
+                              const std::vector<std::string>& openKeys, const std::string& root,
+                              std::vector<std::string>& faults, int tabs = 24) {
+    TabThroughThenEsc(
+        desktop, program, name, [&] { return OpenSettledDialog(desktop, program, openKeys); }, root, faults, tabs);
 }
 
 }  // namespace xtest

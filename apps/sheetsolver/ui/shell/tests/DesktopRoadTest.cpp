@@ -744,6 +744,30 @@ TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendAnswersEachWayAndSaysABadFacto
     Report(faults);
 }
 
+TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendTabbedRoundAndClosedWithEsc) {
+    std::vector<std::string> faults;
+    const auto spot = ProfileWithBend(g_desktop, *program_, nullptr);
+    ASSERT_TRUE(spot) << "no bend found in the profile (no-bend-in-profile.png); log:\n" << program_->Log();
+    // Armed once (Ctrl+B, its prompt shown); it stays armed after its
+    // dialog, so each opening is a pick on the bend.
+    bool armed = false;
+    const auto open = [&] {
+        return xtest::OpenSettledDialog(g_desktop, *program_, [&] {
+            if (!armed) {
+                const xtest::ScreenImage before = g_desktop.Grab();
+                g_desktop.Key("ctrl+b");
+                xtest::WaitFor([&] { return g_desktop.Grab().pixels != before.pixels; }, 3000);
+                armed = true;
+            }
+            g_desktop.Click(spot->first, spot->second);
+        });
+    };
+    xtest::TabThroughThenEsc(g_desktop, *program_, "Bends > Modify Bend (a pick)", open, root_, faults);
+    g_desktop.Key("Escape");
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 bool MappedWindow(const xtest::Desktop& desktop, unsigned id) {
     for (const xtest::TopWindow& w : desktop.Windows())
         if (w.id == id && w.mapped) return true;
