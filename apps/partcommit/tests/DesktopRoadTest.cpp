@@ -4,7 +4,9 @@
 // the flat pattern on the screen, writes the part and ends the program with
 // 0; Cancel and Esc end it with 0 and write nothing; the box for a name that
 // is taken, answered No, leaves the dialog and the file as they were, and
-// the files-of-type list closed with Esc leaves the dialog.
+// the files-of-type list closed with Esc leaves the dialog; Tab round the
+// dialog then Esc writes nothing, and the question answered after a click
+// on the dialog stays in front of it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,8 +1,10 @@
 // SheetSolver on a desktop as a user has it (Xvfb with openbox), driven by
 // real X input only: its frame on the screen, its dialogs opened from the
 // menus by keys and answered each way (those of an unfolded part once it is
-// unfolded), a drop-down list closed with Esc, and a message box raised from
-// inside a dialog answered with its button, Return and Esc.
+// unfolded), a drop-down list closed with Esc, a message box raised from
+// inside a dialog answered with its button, Return and Esc, every dialog
+// Tabbed round and closed with Esc, and every box answered after a click
+// on its owner.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
