@@ -10,6 +10,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -288,6 +290,72 @@ TEST_F(ImportDesktop, ImportControlsSettingsAreReachedByTabAndEscClosesFromThem)
         faults.push_back("Esc with the focus in the settings left Import Controls open");
         g_desktop.Key("alt+F4");
         g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// The columns of the name field (left of the dialog's first button, on its
+// row; its white face found along its top inside) that show anything but
+// the face in the middle rows: the width of its text, selected or not.
+int NameFieldTextColumns(const xtest::TopWindow& dlg, const xtest::Rect& open, int* fieldWidth) {
+    const xtest::ScreenImage shot = g_desktop.Grab();
+    const auto px = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFFu; };
+    const int faceRow = open.top + 3, right = open.left - 14;
+    int left = right;
+    while (left > dlg.x && px(left - 1, faceRow) == 0xFFFFFFu) --left;
+    *fieldWidth = right - left;
+    int columns = 0;
+    // The middle rows of the text, clear of the field's frame.
+    for (int x = left + 2; x < right; ++x) {
+        bool ink = false;
+        for (int y = open.CenterY() - 4; y <= open.CenterY() + 4 && !ink; ++y) ink = px(x, y) != 0xFFFFFFu;
+        columns += ink;
+    }
+    return columns;
+}
+
+// A name typed into Import Controls that names no file: its error box,
+// answered, leaves the typed name in the field for the user to correct
+// (it was put back to "*.dxf").
+TEST_F(ImportDesktop, ATypedNameIsKeptAfterTheImportControlsErrorBox) {
+    std::vector<std::string> faults;
+    auto dlg = xtest::OpenSettledDialog(g_desktop, *program_, {"alt+i", "x"});
+    ASSERT_TRUE(dlg) << "Import > DXF opened nothing";
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+    ASSERT_FALSE(buttons.empty()) << "no Open button found";
+    const xtest::Rect open = buttons.front();
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type(root_ + "/no-such-drawing-typed-in-full.dxf");
+    Pause(300);
+    int width = 0;
+    const int typed = NameFieldTextColumns(*dlg, open, &width);
+    ASSERT_GT(width, 60) << "no name field found left of the first button";
+    ASSERT_GT(typed, width / 2) << "the typed name does not fill its field (" << typed << " of " << width << ")";
+    g_desktop.Key("Return");
+    auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(box) << "a name of no file raised no box";
+    xtest::WaitButtons(g_desktop, *box);
+    g_desktop.Key("Return");
+    if (!xtest::WaitFor([&] {
+            for (const xtest::TopWindow& w : g_desktop.Windows())
+                if (w.id == box->id && w.mapped) return false;
+            return true;
+        }, 5000)) {
+        faults.push_back("Return left the box up");
+        g_desktop.Key("alt+F4");
+    }
+    Pause(500);
+    if (!g_desktop.Find(dlg->title, program_->Pid())) {
+        faults.push_back("answering the box closed Import Controls");
+    } else {
+        const int kept = NameFieldTextColumns(*dlg, open, &width);
+        if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "import-typed-kept.png");
+        if (kept * 3 < typed * 2)
+            faults.push_back("after the box the name field shows " + std::to_string(kept) + " columns of text, the typed name " +
+                             std::to_string(typed) + ": the typed name was lost");
+        xtest::EndWithEscape(g_desktop, *program_, *dlg, "Import Controls after its box", faults);
     }
     EXPECT_TRUE(program_->Running());
     Report(faults);

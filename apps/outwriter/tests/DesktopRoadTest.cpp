@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,26 @@ protected:
         const auto w = g_desktop.Find(kTitle, program_->Pid());
         if (!w) return 0;
         return xtest::DrawnShare(g_desktop.Grab(), xtest::Rect{w->x + 4, w->y + 60, w->x + w->width - 24, w->y + w->height - 40});
+    }
+    // A file dialog opened by keys: a part shown and not exported is asked
+    // about first ("WARNING!!": Yes, No, Cancel); No goes on to the dialog.
+    std::optional<xtest::TopWindow> OpenPastTheWarning(const std::vector<std::string>& keys) {
+        auto dlg = xtest::OpenSettledDialog(g_desktop, *program_, keys);
+        if (!dlg || dlg->title.find("WARNING") == std::string::npos) return dlg;
+        const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *dlg);
+        if (buttons.size() != 3) {
+            ADD_FAILURE() << "the question \"" << dlg->title << "\" shows " << buttons.size() << " buttons, not three";
+            return std::nullopt;
+        }
+        const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+        g_desktop.Click(buttons[1].CenterX(), buttons[1].CenterY());
+        g_desktop.MoveMouse(2, g_desktop.Grab().height - 2);
+        auto next = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+        if (next) {
+            xtest::WaitButtons(g_desktop, *next);
+            Pause(300);
+        }
+        return next;
     }
     std::string root_;
     std::unique_ptr<xtest::Program> program_;
@@ -157,6 +178,113 @@ TEST_F(OutWriterDesktop, ThePartShownEveryDialogAnsweredEachWayAndTheExportDialo
         xtest::SavePng(g_desktop.Grab(), "outwriter-desktop.png");
         ADD_FAILURE() << "log:\n" << program_->Log();
     }
+}
+
+// "File" asked for a drawing to load and, cancelled, left an empty view: the
+// shown part stays, drawn as before, under the same title (No to the
+// question whether to export it first, then Esc to the file dialog).
+TEST_F(OutWriterDesktop, ACancelledFileKeepsTheShownPart) {
+    std::vector<std::string> faults;
+    // Zoom All draws the view afresh from what the program holds (a
+    // picture left on the screen proves nothing).
+    g_desktop.Key("ctrl+a");
+    Pause(800);
+    const double before = Drawn();
+    ASSERT_GT(before, 0.002) << "the part is not on the screen";
+    const std::string title = g_desktop.Find(kTitle, program_->Pid())->title;
+    auto dlg = OpenPastTheWarning({"alt+f"});
+    ASSERT_TRUE(dlg) << "File opened no dialog";
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 5000, program_->Pid())) {
+        faults.push_back("the dialog stays after Esc");
+        g_desktop.Key("alt+F4");
+    }
+    g_desktop.MoveMouse(2, g_desktop.Grab().height - 2);
+    Pause(300);
+    g_desktop.Key("ctrl+a");
+    Pause(800);
+    const double after = Drawn();
+    if (after < before * 0.7)
+        faults.push_back("after Esc the part is gone from the view (" + std::to_string(after) + " drawn, was " +
+                         std::to_string(before) + ")");
+    const auto w = g_desktop.Find(kTitle, program_->Pid());
+    if (!w || w->title != title)
+        faults.push_back("after Esc the title is \"" + (w ? w->title : "") + "\", was \"" + title + "\"");
+    // Nothing comes up unasked (the export of the kept part did).
+    for (const xtest::TopWindow& t : g_desktop.Windows())
+        if (t.mapped && t.pid == program_->Pid() && t.transient) {
+            faults.push_back("after the cancelled choice \"" + t.title + "\" came up unasked");
+            g_desktop.Key("Escape");
+        }
+    // The part is still not exported: the question comes again, and the
+    // two file dialogs behind its No (Alt+N) are Tabbed round and closed
+    // with Esc.
+    if (auto again = xtest::OpenSettledDialog(g_desktop, *program_, {"alt+f", "alt+n"})) {
+        if (again->title.find("Select File Name") == std::string::npos)
+            faults.push_back("No to the question led to \"" + again->title + "\", not to the file dialog");
+        xtest::EndWithEscape(g_desktop, *program_, *again, "File after No", faults);
+    } else {
+        faults.push_back("File opened nothing the second time");
+    }
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File (load a drawing), after No", {"alt+f", "alt+n"}},
+             {"Load CAD/CAM PART, after No", {"alt+l", "alt+n"}}})
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
+    EXPECT_TRUE(program_->Running());
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "outwriter-file-cancel.png");
+}
+
+// A part file that cannot be read: while its error box is up, the title
+// names no file (not the one that failed); once answered the program goes
+// on without a part.
+TEST_F(OutWriterDesktop, WhileTheErrorBoxOfAFailedPartIsUpTheTitleNamesNoFile) {
+    std::vector<std::string> faults;
+    {
+        std::FILE* f = std::fopen((root_ + "/broken.prt").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("this is not a part\n", f);
+        std::fclose(f);
+    }
+    auto dlg = OpenPastTheWarning({"alt+l"});
+    ASSERT_TRUE(dlg) << "Load CAD/CAM PART opened no dialog";
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type(root_ + "/broken.prt");
+    g_desktop.Key("Return");
+    std::optional<xtest::TopWindow> box;
+    xtest::WaitFor(
+        [&] {
+            for (const xtest::TopWindow& w : g_desktop.Windows()) {
+                bool old = false;
+                for (const xtest::TopWindow& b : before) old = old || b.id == w.id;
+                if (!old && w.mapped && w.pid == program_->Pid() && w.id != dlg->id) box = w;
+            }
+            return box.has_value();
+        },
+        5000);
+    ASSERT_TRUE(box) << "the broken part raised no box; log:\n" << program_->Log();
+    xtest::WaitButtons(g_desktop, *box);
+    Pause(300);
+    const auto main = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(main);
+    if (main->title.find("broken") != std::string::npos)
+        faults.push_back("while the error box is up the title names the failed file: \"" + main->title + "\"");
+    g_desktop.Key("Return");
+    if (!xtest::WaitFor([&] {
+            for (const xtest::TopWindow& w : g_desktop.Windows())
+                if (w.id == box->id && w.mapped) return false;
+            return true;
+        }, 5000)) {
+        faults.push_back("Return left the error box up");
+        g_desktop.Key("alt+F4");
+    }
+    Pause(300);
+    if (const auto w = g_desktop.Find(kTitle, program_->Pid()); w && w->title.find("broken") != std::string::npos)
+        faults.push_back("after the error box the title names the failed file: \"" + w->title + "\"");
+    EXPECT_TRUE(program_->Running());
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "outwriter-failed-title.png");
 }
 
 }  // namespace

@@ -194,6 +194,41 @@ TEST_F(App, TheQuestionBeforeAnUnexportedDrawingIsDropped) {
     EXPECT_FALSE(Script().answer.has_value());
 }
 
+// No to the question, then the file's choice cancelled: the drawing stays,
+// still not exported, nothing is exported unasked, and the next load asks
+// again. An exported drawing, kept by a cancelled choice, is not exported
+// again either.
+TEST_F(App, NoThenACancelledChoiceKeepsTheDrawingAndExportsNothing) {
+    ::setenv("KORVEN_ROOT", root.c_str(), 1);
+    win::WriteProfileString("Morvalen", "IGESPATH", root.string().c_str());
+    LoadPart(kPanel);
+    ASSERT_TRUE(View().HasGeometry());
+    for (const char* round : {"No, then cancelled", "asked again"}) {
+        SCOPED_TRACE(round);
+        Script().answer = win::IDNO;
+        Script().file.reset();
+        Menu(kCmdLoadDrawing);
+        EXPECT_FALSE(Script().answer.has_value()) << "the question was not asked";
+        EXPECT_EQ(View().FilePath(), kPanel);
+        EXPECT_TRUE(View().HasGeometry());
+        EXPECT_EQ(View().IsExported(), 0);
+        EXPECT_FALSE(fs::exists(root / "panel.igs")) << "exported unasked";
+    }
+    // Exported, then a cancelled choice: no second export.
+    Script().answer = win::IDYES;
+    Script().file.reset();
+    Menu(kCmdLoadDrawing);
+    ASSERT_TRUE(fs::exists(root / "panel.igs"));
+    ASSERT_EQ(View().IsExported(), 1);
+    fs::remove(root / "panel.igs");
+    Script().answer.reset();
+    Script().file.reset();
+    Menu(kCmdLoadDrawing);
+    EXPECT_EQ(View().FilePath(), kPanel);
+    EXPECT_TRUE(View().HasGeometry());
+    EXPECT_FALSE(fs::exists(root / "panel.igs")) << "exported again unasked";
+}
+
 TEST_F(App, TheExportDialogChecksTheNameAndNeverTouchesARefusedFile) {
     LoadPart(kPanel);
     // Another kind's extension, a folder that does not exist: refused with

@@ -313,11 +313,18 @@ int ExportWindow::AskToExport() {
     }
     viewkit::SavePromptDialog dialog(this, kNotExportedDialog);
     const int r = dialog.Execute(0);
+    // Yes keeps the drawing for its export, once the command is done.
     if (r == 2) {
-        exported_ = 1;
+        exportFirst_ = true;
         return 0;
     }
     return r == 1 ? 1 : 0;
+}
+
+bool ExportWindow::TakeExportFirst() {
+    const bool asked = exportFirst_;
+    exportFirst_ = false;
+    return asked;
 }
 
 void ExportWindow::DropDrawing(bool* cancelled) {
@@ -326,10 +333,9 @@ void ExportWindow::DropDrawing(bool* cancelled) {
 }
 
 bool ExportWindow::MayDropDrawing() {
-    if (!drawing_) return true;
-    if (!exported_ && AskToExport() == 0) return false;
-    exported_ = 1;
-    return true;
+    // No lets it go, but only the next file's choice drops it: a cancelled
+    // choice keeps it, still not exported, and the question comes again.
+    return !drawing_ || exported_ || AskToExport() != 0;
 }
 
 void ExportWindow::ReleaseDrawing() {

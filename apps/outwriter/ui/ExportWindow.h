@@ -72,6 +72,9 @@ public:
 
     int IsExported() const { return exported_; }
     void SetExported(int flag) { exported_ = flag; }
+    // True once after a Yes to the question whether to export the shown
+    // drawing before it is dropped: the drawing was kept for that export.
+    bool TakeExportFirst();
     void SetMode(unsigned mode) { mode_ = mode; }
     unsigned Mode() const { return mode_; }
     int OutputKind() const { return outputKind_; }
@@ -120,6 +123,7 @@ private:
     double coordTolerance_ = 1e-5;
     double angleTolerance_ = 1e-5;
     int exported_ = 0;
+    bool exportFirst_ = false;
     bool failed_ = false;
     bool exportOk_ = false;
     bool stopped_ = false;

@@ -146,11 +146,9 @@ void CMainWindow::RunLoad(unsigned id, const std::string& part) {
     else
         w.LoadCamPart(part);
     // A Yes to "was not exported" kept the old drawing and asks for its
-    // export; after a load that replaced it the flag is clear.
-    if (w.IsExported()) {
-        w.SetExported(0);
-        if (w.Drawing()) w.ExportDrawing();
-    }
+    // export. A drawing kept because the file's choice was cancelled (or
+    // one already exported) is not exported again unasked.
+    if (w.TakeExportFirst() && w.Drawing()) w.ExportDrawing();
     if (m) win::EnableMenuItem(m, other, win::MF_BYCOMMAND | win::MF_ENABLED);
     UpdateExportMenus();
 }

@@ -4,13 +4,16 @@
 // the flat pattern on the screen, writes the part and ends the program with
 // 0; Cancel and Esc end it with 0 and write nothing; the box for a name that
 // is taken, answered No, leaves the dialog and the file as they were, and
-// the files-of-type list closed with Esc leaves the dialog.
+// the files-of-type list closed with Esc leaves the dialog; Tab round the
+// dialog then Esc writes nothing, and the question answered after a click
+// on the dialog stays in front of it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,7 @@
 
 #include "apps/partcommit/tests/CommitTestSupport.h"
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +236,83 @@ TEST_F(PartCommitDesktop, ATakenNameIsAskedAboutAndItsListClosesWithEsc) {
     EXPECT_EQ(Slurp(root_ / "c" / "parts" / "TAKEN.prt"), "kept");
     for (const std::string& f : faults) ADD_FAILURE() << f;
     if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "partcommit-desktop.png");
+}
+
+// The save dialog is the one dialog the program shows: Tab round all its
+// controls, then Esc, ends it as Cancel does, with nothing written; the
+// name field still holds the name it proposed.
+TEST_F(PartCommitDesktop, TheSaveDialogTabbedRoundThenEscClosesItAndWritesNothing) {
+    std::vector<std::string> faults;
+    auto dlg = Start(1);
+    ASSERT_TRUE(dlg) << "no save dialog came up; log:\n" << program_->Log();
+    ASSERT_GE(buttons_.size(), 2u) << "no Save and Cancel buttons found";
+    // What the start wrote (the profile's first defaults) is not the dialog's.
+    const auto before = xtest::FilesUnder(root_.string());
+    // The name field (the focus at the start) left of the Save button, on
+    // its row: its white face found along its top inside, where no text is;
+    // its text, the pixels inside that are not white.
+    const xtest::ScreenImage atStart = g_desktop.Grab();
+    const auto px = [](const xtest::ScreenImage& shot, int x, int y) {
+        return shot.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) + static_cast<std::size_t>(x)] &
+               0xFFFFFFu;
+    };
+    const int faceRow = Save().top + 3, right = Save().left - 14;
+    int left = right;
+    while (left > dlg->x && px(atStart, left - 1, faceRow) == 0xFFFFFFu) --left;
+    ASSERT_LT(left, right - 40) << "no name field found left of Save";
+    // The middle rows of the text, clear of the field's frame.
+    const xtest::Rect field{left + 1, Save().CenterY() - 4, right, Save().CenterY() + 5};
+    const auto textPixels = [&] { return xtest::CountDiffering(g_desktop.Grab(), field, 0xFFFFFFu); };
+    const int first = textPixels();
+    if (std::getenv("DESKTOP_SHOTS")) xtest::SavePng(g_desktop.Grab(), "partcommit-tab-start.png");
+    std::string keys;
+    for (int i = 0; i < 24; ++i) keys += i ? " Tab" : "Tab";
+    g_desktop.Key(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!Shown(dlg->id)) faults.push_back("Tab closed the save dialog");
+    const int tabbed = textPixels();
+    if (first < 10) faults.push_back("the name field shows no proposed name (" + std::to_string(first) + " pixels)");
+    if (tabbed * 2 < first) faults.push_back("the name row lost its text after the Tabs (" + std::to_string(first) + " -> " +
+                                             std::to_string(tabbed) + " pixels)");
+    g_desktop.Key("Escape");
+    if (!xtest::WaitFor([&] { return !Shown(dlg->id); }, 5000)) {
+        xtest::SavePng(g_desktop.Grab(), "partcommit-tab-trap.png");
+        faults.push_back("Esc after the Tabs left the save dialog up (partcommit-tab-trap.png)");
+        g_desktop.Key("alt+F4");
+    }
+    EXPECT_EQ(program_->Wait(20000), 0) << program_->Log();
+    for (const auto& [path, stamp] : xtest::FilesUnder(root_.string())) {
+        const auto was = before.find(path);
+        if (path.find("/xdg/") != std::string::npos || path.ends_with(".log")) continue;
+        if (was == before.end() || was->second != stamp) faults.push_back(path + " was written");
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+// The question for a taken name, after a click on the save dialog beside
+// it: it stays in front, its No keeps the file, and the dialog stays.
+TEST_F(PartCommitDesktop, TheTakenNameQuestionIsAnsweredAfterAClickOnTheDialog) {
+    std::vector<std::string> faults;
+    std::ofstream(root_ / "c" / "parts" / "TAKEN.prt") << "kept";
+    auto dlg = Start(1);
+    ASSERT_TRUE(dlg) << "no save dialog came up; log:\n" << program_->Log();
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type("TAKEN");
+    g_desktop.Key("Return");
+    auto box = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(box) << "a taken name was not asked about";
+    xtest::AnswerBoxAfterClickingItsOwner(g_desktop, *program_, "the taken-name question", *dlg, *box, before, faults, 1);
+    if (!Shown(dlg->id)) faults.push_back("No to the question closed the save dialog");
+    EXPECT_EQ(Slurp(root_ / "c" / "parts" / "TAKEN.prt"), "kept");
+    if (Shown(dlg->id)) {
+        g_desktop.Key("Escape");
+        if (!xtest::WaitFor([&] { return !Shown(dlg->id); }, 5000)) faults.push_back("Esc left the save dialog up");
+    }
+    EXPECT_EQ(program_->Wait(20000), 0) << program_->Log();
+    EXPECT_EQ(Slurp(root_ / "c" / "parts" / "TAKEN.prt"), "kept");
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) xtest::SavePng(g_desktop.Grab(), "partcommit-question.png");
 }
 
 TEST_F(PartCommitDesktop, ATargetThatCannotBeOpenedLeavesTheCaptionAndTheFrameAndItsDrawingAreOnTheScreen) {

@@ -89,4 +89,24 @@ TEST_F(PartFetchDesktop, ThePartShownAndEveryDialogAnsweredEachWay) {
     }
 }
 
+// Each box, answered after a click on its owner beside it: it stays in
+// front and takes Return, and no second box comes up.
+TEST_F(PartFetchDesktop, EveryBoxIsAnsweredAfterAClickOnItsOwner) {
+    std::vector<std::string> faults;
+    // From the open dialog: a name in a folder that is not there.
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "File > Open", {"alt+f", "f"},
+                                                      root_ + "/no-such-folder/x.prt", faults);
+    // Over the main window: the version box.
+    if (const auto w = g_desktop.Find("VORDA CAD/CAM", program_->Pid()))
+        xtest::BoxOfTheMainWindowAnsweredAfterClickingIt(g_desktop, *program_, "the version box (Ctrl+V)", *w, {"ctrl+v"},
+                                                         faults);
+    EXPECT_TRUE(program_->Running());
+    EXPECT_GT(Drawn(), 0.002) << "the part is gone from the screen";
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    if (!faults.empty()) {
+        xtest::SavePng(g_desktop.Grab(), "partfetch-boxes.png");
+        ADD_FAILURE() << "log:\n" << program_->Log();
+    }
+}
+
 }  // namespace

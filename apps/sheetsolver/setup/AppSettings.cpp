@@ -41,6 +41,16 @@ double ProfileTolerance(const char* key, double fallback) {
     return v;
 }
 
+bool CoordToleranceInRange(double v) {
+    return v >= AppSettings::kMinCoordTolerance && v <= AppSettings::kMaxCoordTolerance;
+}
+
+// The sentence for a coordinate tolerance that was not taken.
+std::string RefusedCoordTolerance(const std::string& where, double v, double kept) {
+    return plat::FormatC("The Coordinates tolerance %.10g in %s is outside %.5f to %.1f inch; %.10g inch is used.", v,
+                         where.c_str(), AppSettings::kMinCoordTolerance, AppSettings::kMaxCoordTolerance, kept);
+}
+
 void CopyText(char (&member)[AppSettings::kTextSize], const char* text) {
     if (!text || std::strlen(text) >= static_cast<std::size_t>(AppSettings::kTextSize)) return;
     std::strcpy(member, text);
@@ -53,6 +63,11 @@ AppSettings::AppSettings() : colors_(new ::ColorTable()) {
     // A first start without UNITS shows inches.
     if (!units.empty()) unitsFactor_ = units[0] == '1' ? 1.0 : 25.4;
     coordTolerance_ = ProfileTolerance("CoordTolerance", 0.001);
+    if (!CoordToleranceInRange(coordTolerance_)) {
+        const double refused = coordTolerance_;
+        coordTolerance_ = 0.001;
+        refusals_ += RefusedCoordTolerance("the profile's CoordTolerance", refused, coordTolerance_) + "\n";
+    }
     angleTolerance_ = ProfileTolerance("AngleTolerance", 0.001047);
     bulgeFactor_ = ProfileTolerance("IMPBULGEFACTOR", 0.05);
     const std::string debug = Profile("IMPDEBUG", 100);
@@ -60,6 +75,12 @@ AppSettings::AppSettings() : colors_(new ::ColorTable()) {
 }
 
 AppSettings::~AppSettings() { delete colors_; }
+
+std::string AppSettings::TakeRefusals() {
+    std::string taken;
+    taken.swap(refusals_);
+    return taken;
+}
 
 std::int32_t AppSettings::ReportErrors(std::int32_t severity) const {
     switch (severity) {
@@ -112,6 +133,7 @@ std::int32_t AppSettings::Load() {
         member[kTextSize - 1] = '\0';
         return true;
     };
+    const double coordBefore = coordTolerance_;
     const bool all = real(coordTolerance_) && real(angleTolerance_) && real(bulgeFactor_) &&
                      real(neutralAxisFactor_) && real(unitsFactor_) && flag(reportMinorErrors_) &&
                      flag(reportSeriousErrors_) && flag(reportCriticalErrors_) && flag(displayThickness_) &&
@@ -120,6 +142,14 @@ std::int32_t AppSettings::Load() {
                      flag(considerBendTables_) && text(materialName_) && text(punchId_) && text(dieId_) &&
                      real(vOpeningWidth_) && real(vOpeningAngle_) && flag(exportMoldLines_) &&
                      flag(exportBendLines_) && flag(exportMiddleLine_);
+    // Taken as it is, a tolerance as wide as the part would merge every
+    // edge and the next load would drop all of them.
+    if (!CoordToleranceInRange(coordTolerance_)) {
+        const double refused = coordTolerance_;
+        coordTolerance_ = coordBefore;
+        refusals_ += RefusedCoordTolerance(setup_detail::SettingsFile(kDataFile).string(), refused, coordTolerance_) +
+                     "\n";
+    }
     return all ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ColorTable;
 
@@ -18,6 +19,11 @@ public:
     static constexpr int kTextSize = 255;
     // Size of datai.cfg.
     static constexpr int kFileSize = 849;
+    // The coordinate tolerance a part can be built with, in inches: above
+    // it the edges of an ordinary part fall together and a load drops them
+    // all; below it the rounding of the stored coordinates already differs.
+    static constexpr double kMinCoordTolerance = 0.00001;
+    static constexpr double kMaxCoordTolerance = 0.1;
 
     // Reads the profile; the colour table starts with its defaults.
     AppSettings();
@@ -26,8 +32,14 @@ public:
     AppSettings& operator=(const AppSettings&) = delete;
 
     // datai.cfg: 1 when every field was read (the fields before a short
-    // read keep their new values), 0 otherwise.
+    // read keep their new values), 0 otherwise. A coordinate tolerance
+    // outside kMinCoordTolerance..kMaxCoordTolerance is not taken: the
+    // value before stays and Refusals() says so.
     std::int32_t Load();
+    // What the profile or datai.cfg held that was not taken, one sentence a
+    // line (empty when all was taken); TakeRefusals empties it.
+    const std::string& Refusals() const { return refusals_; }
+    std::string TakeRefusals();
     // Writes datai.cfg, then colors.cfg; 1 when both were written. A failed
     // write leaves the previous file in place.
     std::int32_t Save();
@@ -119,4 +131,5 @@ private:
     double vOpeningWidth_ = 0.0;
     double vOpeningAngle_ = 0.0;
     ::ColorTable* colors_;
+    std::string refusals_;
 };

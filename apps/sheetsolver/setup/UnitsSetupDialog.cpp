@@ -43,12 +43,8 @@ const plat::ResourceRegistrar kDialogRegistrar("", plat::ResourceKind::Dialog, U
                                                &kTemplate);
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
-
-// The coordinate tolerance a part can be built with, in inches: above it
-// the edges of an ordinary part fall together and a load drops them all;
-// below it the rounding of the stored coordinates already differs.
-constexpr double kMinCoordTolerance = 0.00001;
-constexpr double kMaxCoordTolerance = 0.1;
+constexpr double kMinCoordTolerance = AppSettings::kMinCoordTolerance;
+constexpr double kMaxCoordTolerance = AppSettings::kMaxCoordTolerance;
 
 }  // namespace
 

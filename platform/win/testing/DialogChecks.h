@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,13 +20,16 @@
 
 namespace xtest {
 
-// The dialog opened by keys, once it shows its buttons and holds still
-// (the name field has the focus by then); its place read again.
+// The dialog that `input` opens (keys, a pick in a view), once it shows its
+// buttons and holds still (the name field has the focus by then); its
+// place read again. The pointer is kept off it (a hovered button is drawn
+// otherwise).
 inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Program& program,
-                                                  const std::vector<std::string>& openKeys) {
+                                                  const std::function<void()>& input) {
     desktop.MoveMouse(2, desktop.Grab().height - 2);
     const std::vector<TopWindow> before = desktop.Windows();
-    PressSteps(desktop, openKeys);
+    input();
+    desktop.MoveMouse(2, desktop.Grab().height - 2);
     std::optional<TopWindow> dlg = WaitNewWindow(desktop, program.Pid(), before, 5000);
     if (!dlg) return std::nullopt;
     WaitButtons(desktop, *dlg);
@@ -45,6 +49,12 @@ inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Progra
         },
         3000);
     return dlg;
+}
+
+// The same for a dialog opened by keys (one chord a step).
+inline std::optional<TopWindow> OpenSettledDialog(const Desktop& desktop, Program& program,
+                                                  const std::vector<std::string>& openKeys) {
+    return OpenSettledDialog(desktop, program, [&] { PressSteps(desktop, openKeys); });
 }
 
 // Esc to a dialog that must still be up; it must be gone after it.
@@ -166,51 +176,39 @@ inline void BoxFromDialogAnswered(const Desktop& desktop, Program& program, cons
     EndWithEscape(desktop, program, *dlg, what, faults);
 }
 
-// The same box, but first the user clicks its dialog beside the box (as
-// one does who reaches for the dialog's field): the box must stay in front
-// of the dialog it answers, take the keys (Return answers it, not the
-// dialog), and no second box may come up; the dialog then answers Esc.
-inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, Program& program, const std::string& name,
-                                                        const std::vector<std::string>& openKeys,
-                                                        const std::string& typed, std::vector<std::string>& faults) {
-    const std::string what = name + ", the box for \"" + typed + "\" after a click on the dialog";
-    auto dlg = OpenSettledDialog(desktop, program, openKeys);
-    if (!dlg) {
-        faults.push_back(what + ": no dialog opened");
-        return;
-    }
-    const std::vector<TopWindow> before = desktop.Windows();
-    desktop.Key("ctrl+a");
-    desktop.Type(typed);
-    desktop.Key("Return");
-    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
-    if (!box) {
-        faults.push_back(what + ": no message box came up");
-        EndWithEscape(desktop, program, *dlg, what, faults);
-        return;
-    }
-    WaitButtons(desktop, *box);
+// A message box of the program that is up over its owner (a dialog or a
+// main window; `before`: the windows before the box came): the user clicks
+// the owner beside the box, as one does who reaches for the owner's field.
+// The box must stay in front of it, take the keys and be answered: with
+// Return, or with a click on its button `button` (left to right; below 0
+// from the end). No second box may come up. True when the box is gone.
+inline bool AnswerBoxAfterClickingItsOwner(const Desktop& desktop, Program& program, const std::string& what,
+                                           const TopWindow& owner, TopWindow box, const std::vector<TopWindow>& before,
+                                           std::vector<std::string>& faults, std::optional<int> button = std::nullopt) {
+    WaitButtons(desktop, box);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (const TopWindow& w : desktop.Windows())
-        if (w.id == box->id) box = w;
-    const Rect boxFrame{box->x - box->frameLeft, box->y - box->frameTop, box->x + box->width + box->frameRight,
-                        box->y + box->height + box->frameBottom};
+        if (w.id == box.id) box = w;
+    const Rect boxFrame{box.x - box.frameLeft, box.y - box.frameTop, box.x + box.width + box.frameRight,
+                        box.y + box.height + box.frameBottom};
     const ScreenImage withBox = desktop.Grab();
-    // A point of the dialog's client area the box does not cover.
+    // A point of the owner's client area the box does not cover.
     std::optional<std::pair<int, int>> beside;
-    for (const auto& [x, y] : {std::pair{dlg->x + 4, dlg->y + 4}, std::pair{dlg->x + dlg->width - 5, dlg->y + 4},
-                               std::pair{dlg->x + 4, dlg->y + dlg->height - 5},
-                               std::pair{dlg->x + dlg->width - 5, dlg->y + dlg->height - 5}})
+    for (const auto& [x, y] : {std::pair{owner.x + 4, owner.y + 4}, std::pair{owner.x + owner.width - 5, owner.y + 4},
+                               std::pair{owner.x + 4, owner.y + owner.height - 5},
+                               std::pair{owner.x + owner.width - 5, owner.y + owner.height - 5}})
         if (x < boxFrame.left || x >= boxFrame.right || y < boxFrame.top || y >= boxFrame.bottom) {
             beside = std::pair{x, y};
             break;
         }
     const auto boxShown = [&] {
         for (const TopWindow& w : desktop.Windows())
-            if (w.id == box->id && w.mapped) return true;
+            if (w.id == box.id && w.mapped) return true;
         return false;
     };
-    if (beside) {
+    if (!beside) {
+        faults.push_back(what + ": the box covers its owner, there is nowhere to click");
+    } else {
         desktop.Click(beside->first, beside->second);
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         // Only the box's caption may change (drawn active or not).
@@ -223,28 +221,70 @@ inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, 
                            after.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(after.width) +
                                         static_cast<std::size_t>(x)];
         if (all && changed * 4 > all) {
-            SavePng(after, "box-behind-dialog.png");
-            faults.push_back(what + ": the box went behind its dialog (box-behind-dialog.png)");
+            SavePng(after, "box-behind-owner.png");
+            faults.push_back(what + ": the box went behind its owner (box-behind-owner.png)");
         }
     }
-    desktop.Key("Return");
-    if (!WaitFor([&] { return !boxShown(); }, 3000)) {
-        faults.push_back(what + ": Return did not answer \"" + box->title + "\"");
+    if (!button) {
+        desktop.Key("Return");
+    } else {
+        const std::vector<Rect> buttons = WaitButtons(desktop, box);
+        if (buttons.empty()) {
+            faults.push_back(what + ": no button found in \"" + box.title + "\"");
+        } else {
+            int i = *button < 0 ? *button + static_cast<int>(buttons.size()) : *button;
+            i = std::clamp(i, 0, static_cast<int>(buttons.size()) - 1);
+            desktop.Click(buttons[static_cast<std::size_t>(i)].CenterX(), buttons[static_cast<std::size_t>(i)].CenterY());
+        }
+    }
+    bool gone = WaitFor([&] { return !boxShown(); }, 3000);
+    if (!gone) {
+        faults.push_back(what + ": " + (button ? "its button" : "Return") + " did not answer \"" + box.title + "\"");
         desktop.Key("alt+F4");
-        WaitFor([&] { return !boxShown(); }, 3000);
+        gone = WaitFor([&] { return !boxShown(); }, 3000);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     int others = 0;
-    for (const TopWindow& w : desktop.Windows())
-        others += w.mapped && w.pid == program.Pid() && w.transient && w.id != dlg->id;
+    for (const TopWindow& w : desktop.Windows()) {
+        if (!w.mapped || w.pid != program.Pid() || !w.transient || w.id == owner.id || w.id == box.id) continue;
+        bool old = false;
+        for (const TopWindow& b : before) old = old || b.id == w.id;
+        others += !old;
+    }
     if (others > 0) {
         faults.push_back(what + ": " + std::to_string(others) + " more boxes came up");
         for (int i = 0; i < others; ++i) desktop.Key("Return");
     }
-    if (!program.Running()) {
-        faults.push_back(what + ": the program ended");
+    if (!program.Running()) faults.push_back(what + ": the program ended");
+    return gone;
+}
+
+// The same box, raised from a dialog by `typed` put into its focused name
+// field (or the field `toField` moves to: {"alt+o"}) and Return; answered
+// after a click on the dialog, the dialog stays and then answers Esc.
+inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, Program& program, const std::string& name,
+                                                        const std::vector<std::string>& openKeys,
+                                                        const std::string& typed, std::vector<std::string>& faults,
+                                                        const std::vector<std::string>& toField = {}) {
+    const std::string what = name + ", the box for \"" + typed + "\" after a click on the dialog";
+    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    if (!dlg) {
+        faults.push_back(what + ": no dialog opened");
         return;
     }
+    const std::vector<TopWindow> before = desktop.Windows();
+    for (const std::string& k : toField) desktop.Key(k);
+    desktop.Key("ctrl+a");
+    desktop.Type(typed);
+    desktop.Key("Return");
+    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!box) {
+        faults.push_back(what + ": no message box came up");
+        EndWithEscape(desktop, program, *dlg, what, faults);
+        return;
+    }
+    AnswerBoxAfterClickingItsOwner(desktop, program, what, *dlg, *box, before, faults);
+    if (!program.Running()) return;
     bool dialogShown = false;
     for (const TopWindow& w : desktop.Windows()) dialogShown = dialogShown || (w.id == dlg->id && w.mapped);
     if (!dialogShown) {
@@ -252,6 +292,28 @@ inline void BoxFromDialogAnsweredAfterClickingTheDialog(const Desktop& desktop, 
         return;
     }
     EndWithEscape(desktop, program, *dlg, what, faults);
+}
+
+// A box the program raises over its main window `owner` by keys (a menu's
+// command: no help installed, a version box), answered after a click on
+// the main window; the main window then takes keys again.
+inline void BoxOfTheMainWindowAnsweredAfterClickingIt(const Desktop& desktop, Program& program, const std::string& name,
+                                                      const TopWindow& owner, const std::vector<std::string>& openKeys,
+                                                      std::vector<std::string>& faults,
+                                                      std::optional<int> button = std::nullopt) {
+    const std::string what = name + ", its box after a click on the main window";
+    desktop.MoveMouse(2, desktop.Grab().height - 2);
+    const std::vector<TopWindow> before = desktop.Windows();
+    PressSteps(desktop, openKeys);
+    std::optional<TopWindow> box = WaitNewWindow(desktop, program.Pid(), before, 5000);
+    if (!box) {
+        faults.push_back(what + ": no box came up");
+        return;
+    }
+    TopWindow now = owner;
+    for (const TopWindow& w : desktop.Windows())
+        if (w.id == owner.id) now = w;
+    AnswerBoxAfterClickingItsOwner(desktop, program, what, now, *box, before, faults, button);
 }
 
 // Print by keys (openKeys opens the print dialog; Return prints): the
@@ -308,8 +370,10 @@ inline std::map<std::string, std::pair<std::uintmax_t, long long>> FilesUnder(co
 // controls), then Esc: the dialog must close, nothing under root may be
 // written (files named in `ignore` excepted), and opened again it must
 // look as it did the first time (no field lost or changed its text).
+// `open` opens the dialog and gives it once it holds still (a pick in a
+// view); it is called twice.
 inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
-                              const std::vector<std::string>& openKeys, const std::string& root,
+                              const std::function<std::optional<TopWindow>()>& open, const std::string& root,
                               std::vector<std::string>& faults, int tabs = 24) {
     const std::string what = name + ", Tab through it and Esc";
     const auto before = FilesUnder(root);
@@ -327,7 +391,7 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
             if (w.id == d.id && w.mapped) return true;
         return false;
     };
-    auto dlg = OpenSettledDialog(desktop, program, openKeys);
+    auto dlg = open();
     if (!dlg) {
         faults.push_back(what + ": no dialog opened");
         return;
@@ -354,7 +418,7 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
             faults.push_back(what + ": " + path + " was written");
         }
     }
-    auto again = OpenSettledDialog(desktop, program, openKeys);
+    auto again = open();
     if (!again) {
         faults.push_back(what + ": the dialog did not open again");
         return;
@@ -370,6 +434,14 @@ inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const st
         }
     }
     EndWithEscape(desktop, program, *again, what, faults);
+}
+
+// The same for a dialog opened by keys.
+inline void TabThroughThenEsc(const Desktop& desktop, Program& program, const std::string& name,
+                              const std::vector<std::string>& openKeys, const std::string& root,
+                              std::vector<std::string>& faults, int tabs = 24) {
+    TabThroughThenEsc(
+        desktop, program, name, [&] { return OpenSettledDialog(desktop, program, openKeys); }, root, faults, tabs);
 }
 
 }  // namespace xtest

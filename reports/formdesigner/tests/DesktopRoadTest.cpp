@@ -383,4 +383,20 @@ TEST_F(FormDesignerDesktop, TabAndEscInTextLabelPropertiesKeepTheTextAndFileExit
     Report(faults);
 }
 
+// Each box, answered after a click on its owner beside it: it stays in
+// front and takes Return, and no second box comes up.
+TEST_F(FormDesignerDesktop, EveryBoxIsAnsweredAfterAClickOnItsOwner) {
+    std::vector<std::string> faults;
+    // From Page Setup: a width that is no number (the width field is two
+    // Tabs from the paper list, which has the focus).
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "File > Page Setup", Expanded("alt+f", 4),
+                                                      "abc", faults, {"Tab", "Tab"});
+    // Over the main window: no help is installed.
+    if (const auto w = g_desktop.Find("FormDesigner", program_->Pid()))
+        xtest::BoxOfTheMainWindowAnsweredAfterClickingIt(g_desktop, *program_, "Help > Manual Help", *w,
+                                                         Expanded("alt+h", 0), faults);
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -314,6 +315,67 @@ TEST_F(ProfileTest, TheDataFileReplacesTheProfileValues) {
     ASSERT_EQ(next.Load(), 1);
     EXPECT_EQ(next.CoordTolerance(), 0.002);
     EXPECT_EQ(next.UnitsFactor(), 1.0);
+}
+
+// A stored coordinate tolerance wider than a part (99999999 merged every
+// edge and the next load dropped them all) or too fine to tell stored
+// coordinates apart is not taken from the profile or datai.cfg: the value
+// before stays, and what was refused is said once, naming where it was.
+TEST_F(ProfileTest, AStoredCoordinateToleranceOutOfRangeIsNotTakenAndSaidOnce) {
+    UseConfigFolder();
+    // The profile: the default stays.
+    for (const char* text : {"99999999", "0.2", "0.000001"}) {
+        SCOPED_TRACE(text);
+        Profile("CoordTolerance", text);
+        AppSettings s;
+        EXPECT_EQ(s.CoordTolerance(), 0.001);
+        EXPECT_NE(s.Refusals().find("CoordTolerance"), std::string::npos) << s.Refusals();
+        EXPECT_NE(s.TakeRefusals().find("0.1"), std::string::npos) << "the range is named";
+        EXPECT_TRUE(s.Refusals().empty());
+    }
+    for (const char* text : {"0.1", "0.00001", "0.0005"}) {
+        SCOPED_TRACE(text);
+        Profile("CoordTolerance", text);
+        AppSettings s;
+        EXPECT_EQ(s.CoordTolerance(), std::stod(text));
+        EXPECT_TRUE(s.Refusals().empty()) << s.Refusals();
+    }
+    // datai.cfg: its first eight bytes, little-endian; the profile's value
+    // stays and every other field is still read.
+    Profile("CoordTolerance", "0.0005");
+    {
+        AppSettings s;
+        FillDistinct(s);
+        ASSERT_EQ(s.Save(), 1);
+    }
+    const std::vector<std::uint8_t> saved = Bytes(ConfigFile("datai.cfg"));
+    ASSERT_EQ(saved.size(), 849u);
+    const struct {
+        double stored;
+        bool taken;
+    } cases[] = {{99999999.0, false}, {0.2, false},  {1e-6, false}, {-0.001, false}, {0.0, false},
+                 {std::nan(""), false}, {0.1, true}, {0.00001, true}, {0.004, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::vector<std::uint8_t> b = saved;
+        std::uint64_t bits;
+        std::memcpy(&bits, &c.stored, 8);
+        for (int i = 0; i < 8; ++i) b[std::size_t(i)] = std::uint8_t(bits >> (8 * i));
+        Write(ConfigFile("datai.cfg"), std::string(b.begin(), b.end()));
+        AppSettings s;
+        ASSERT_EQ(s.Load(), 1);
+        EXPECT_EQ(s.CoordTolerance(), c.taken ? c.stored : 0.0005);
+        EXPECT_EQ(s.AngleTolerance(), 0.0022);
+        EXPECT_EQ(s.ExportMiddleLine(), -15);
+        if (c.taken) {
+            EXPECT_TRUE(s.Refusals().empty()) << s.Refusals();
+        } else {
+            EXPECT_NE(s.Refusals().find("datai.cfg"), std::string::npos) << s.Refusals();
+            EXPECT_EQ(std::count(s.Refusals().begin(), s.Refusals().end(), '\n'), 1) << s.Refusals();
+        }
+        // The file is left as it was.
+        EXPECT_EQ(Bytes(ConfigFile("datai.cfg")), b);
+    }
 }
 
 // ---- Esc poll -------------------------------------------------------------------------

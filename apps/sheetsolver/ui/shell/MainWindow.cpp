@@ -295,6 +295,14 @@ void CMainWindow::LoadedPart(bool ok) {
     EnableMenus();
 }
 
+void CMainWindow::SayRefusedSettings() {
+    if (!settings_) return;
+    std::string text = settings_->TakeRefusals();
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty())
+        win::MessageBox(m_hWnd, text.c_str(), wt::Text(2021).c_str(), win::MB_OK | win::MB_ICONEXCLAMATION);
+}
+
 bool CMainWindow::OpenPath(const std::string& path) {
     if (!files_ || !ConfirmDiscard()) return false;
     int format = sheetfiles::PartFiles::kNone;

@@ -70,6 +70,9 @@ public:
     // Loads a part as Load File does, without the dialog (".imp", ".3d" or
     // ".mdl" by extension); false when it was refused or failed.
     bool OpenPath(const std::string& path);
+    // Says in a box what the stored settings held that was not taken (once
+    // the frame is on the screen, so that the box has an owner to stay on).
+    void SayRefusedSettings();
 
     win::HMENU FrameMenu() const { return menu_; }
     win::CToolBar& ToolBar() { return toolBar_; }

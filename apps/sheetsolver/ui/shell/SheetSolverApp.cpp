@@ -54,6 +54,7 @@ BOOL SheetSolverApp::InitInstance() {
     m_pMainWnd = frame_.get();
     frame_->Show(0);
     win::UpdateWindow(frame_->Handle());
+    frame_->SayRefusedSettings();
     if (lines_.empty()) {
         // A part alone is opened as the user's own choice would be: a file
         // that cannot be taken is named in a box and the program goes on

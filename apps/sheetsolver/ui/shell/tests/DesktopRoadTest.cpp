@@ -1,8 +1,10 @@
 // SheetSolver on a desktop as a user has it (Xvfb with openbox), driven by
 // real X input only: its frame on the screen, its dialogs opened from the
 // menus by keys and answered each way (those of an unfolded part once it is
-// unfolded), a drop-down list closed with Esc, and a message box raised from
-// inside a dialog answered with its button, Return and Esc.
+// unfolded), a drop-down list closed with Esc, a message box raised from
+// inside a dialog answered with its button, Return and Esc, every dialog
+// Tabbed round and closed with Esc, and every box answered after a click
+// on its owner.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/win/testing/Desktop.h"
+#include "platform/win/testing/DialogChecks.h"
 
 namespace {
 
@@ -134,6 +138,117 @@ TEST(SheetSolverDesktopStart, AFolderOnTheCommandLineAndAnEmptyFileAreRefusedInA
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
+}
+
+// A datai.cfg that holds a coordinate tolerance of 99999999 was taken as it
+// was, and the part loaded next lost every geometry: the tolerance is not
+// taken, a box says so, and the part comes whole.
+TEST(SheetSolverDesktopStart, AStoredCoordinateToleranceOutOfRangeIsSaidInABoxAndThePartKeepsItsGeometry) {
+    ASSERT_TRUE(g_desktop.Ready()) << g_desktop.Error();
+    const std::string root = ScratchRoot();
+    ASSERT_FALSE(root.empty());
+    std::filesystem::create_directories(root + "/xdg");
+    std::filesystem::permissions(root + "/xdg", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(root + "/c/KORVEN3D/SYS");
+    {
+        // Its first field, little-endian; the rest of the file is missing.
+        const double huge = 99999999.0;
+        std::uint64_t bits;
+        std::memcpy(&bits, &huge, 8);
+        std::FILE* f = std::fopen((root + "/c/KORVEN3D/SYS/datai.cfg").c_str(), "wb");
+        ASSERT_TRUE(f);
+        for (int i = 0; i < 8; ++i) std::fputc(static_cast<int>((bits >> (8 * i)) & 0xFF), f);
+        std::fclose(f);
+    }
+    std::vector<std::string> faults;
+    {
+        xtest::Program program(g_desktop, SHEETSOLVER, {std::string(SHEETSOLVER_SAMPLES) + "/hat.imp"},
+                               {{"KORVEN_ROOT", root}, {"XDG_RUNTIME_DIR", root + "/xdg"}}, root + "/program.log");
+        const pid_t pid = program.Pid();
+        ASSERT_TRUE(g_desktop.WaitWindow("Plianta", 20000, pid)) << "no main window; log:\n" << program.Log();
+        // The box comes before the part is loaded: no part is named yet.
+        auto box = g_desktop.WaitWindow("Warning", 5000, pid);
+        if (!box) {
+            faults.push_back("the stored tolerance of 99999999 was taken without a word");
+        } else {
+            if (g_desktop.Find("Plianta :: hat", pid)) faults.push_back("the part was loaded before the box was answered");
+            xtest::WaitButtons(g_desktop, *box);
+            g_desktop.Key("Return");
+            if (!g_desktop.WaitGone(box->title, 5000, pid)) {
+                faults.push_back("the box stays after Return");
+                g_desktop.Key("alt+F4");
+            }
+        }
+        auto main = g_desktop.WaitWindow("Plianta :: hat", 10000, pid);
+        if (!main) {
+            faults.push_back("the part was not loaded after the box");
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            for (const xtest::TopWindow& w : g_desktop.Windows())
+                if (w.pid == pid && w.mapped && w.transient)
+                    faults.push_back("a box came up at the load: \"" + w.title + "\" (geometry dropped?)");
+            main = g_desktop.Find("Plianta :: hat", pid);
+            const double drawn = xtest::DrawnShare(
+                g_desktop.Grab(), xtest::Rect{main->x + 4, main->y + 80, main->x + main->width - 4, main->y + main->height - 60});
+            if (drawn < 0.001) faults.push_back("the part is not drawn: its geometry was dropped (" + std::to_string(drawn) + ")");
+        }
+        if (!program.Running()) faults.push_back("the program ended");
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+        if (!faults.empty()) {
+            xtest::SavePng(g_desktop.Grab(), "stored-tolerance.png");
+            ADD_FAILURE() << "log:\n" << program.Log();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+TEST_F(SheetSolverDesktop, EveryDialogItsMenusReachTabbedRoundAndClosedWithEsc) {
+    std::vector<std::string> faults;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> dialogs = {
+        {"File > Load File", {"ctrl+f"}},
+        {"File > Save As", {"alt+f", "a"}},
+        {"File > Print", {"alt+f", "t"}},
+        // No automatic save is there: a box says so.
+        {"File > Load Last Automatically Saved Model", {"alt+f", "m"}},
+        {"Tools > Inquire By ID", {"alt+t", "i"}},
+        {"Bends > General Note", {"alt+b", "g"}},
+        {"View > Define View", {"alt+v", "d"}},
+        {"Setup > Units and Tolerances", {"alt+s", "u"}},
+        {"Setup > Automatic Dudevu", {"alt+s", "a"}},
+        {"Setup > Export to CAD/CAM", {"alt+s", "e"}},
+        {"Setup > Bending Setup", {"alt+s", "b"}},
+        {"Setup > Hidden Lines Display", {"alt+s", "h"}},
+        {"Setup > Colors", {"alt+s", "c"}},
+        {"Setup > Local Coordinate System", {"alt+s", "l"}},
+        {"Help > About", {"alt+h", "a"}},
+    };
+    for (const auto& [name, keys] : dialogs) {
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
+        if (!program_->Running()) break;
+    }
+    EXPECT_TRUE(program_->Running());
+    if (!g_desktop.Find("Plianta :: hat", program_->Pid())) faults.push_back("the part window is gone");
+    Report(faults);
+}
+
+TEST_F(SheetSolverDesktop, EveryBoxIsAnsweredAfterAClickOnItsOwner) {
+    std::vector<std::string> faults;
+    // Raised from a dialog: a file in a folder that is not there, an ID no
+    // element has, a coordinate tolerance out of range.
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "File > Load File", {"ctrl+f"},
+                                                      root_ + "/no-such-folder/x.imp", faults);
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Tools > Inquire By ID", {"alt+t", "i"},
+                                                      "999", faults);
+    xtest::BoxFromDialogAnsweredAfterClickingTheDialog(g_desktop, *program_, "Setup > Units and Tolerances",
+                                                      {"alt+s", "u"}, "99999999", faults, {"alt+o"});
+    // Raised over the main window: no automatic save to load.
+    if (auto m = g_desktop.Find("Plianta :: hat", program_->Pid()))
+        xtest::BoxOfTheMainWindowAnsweredAfterClickingIt(g_desktop, *program_, "File > Load Last Automatically Saved Model",
+                                                         *m, {"alt+f", "m"}, faults);
+    EXPECT_TRUE(program_->Running());
+    if (!g_desktop.Find("Plianta :: hat", program_->Pid())) faults.push_back("the part window is gone");
+    Report(faults);
 }
 
 TEST_F(SheetSolverDesktop, TheMainFrameIsWhollyOnTheScreen) {
@@ -426,6 +541,25 @@ TEST_F(SheetSolverDesktop, TheDialogsOfAnUnfoldedPartAnswerTheirButtonsEscAndRet
     Report(faults);
 }
 
+TEST_F(SheetSolverDesktop, TheDialogsOfAnUnfoldedPartTabbedRoundAndClosedWithEsc) {
+    std::vector<std::string> faults;
+    ASSERT_TRUE(UnfoldHat(g_desktop, *program_)) << program_->Log();
+    const pid_t pid = program_->Pid();
+    for (const auto& [name, keys] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"File > Save Flat", {"alt+f", "f"}},
+             {"File > Export to VORDA CAD/CAM", {"alt+f", "e"}},
+             {"Tools > Modify Thickness", {"alt+t", "t"}}}) {
+        // They are for the part window: made active by a click on its empty
+        // left part.
+        if (auto m = g_desktop.Find("Plianta", pid)) g_desktop.Click(m->x + 60, m->y + m->height / 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xtest::TabThroughThenEsc(g_desktop, *program_, name, keys, root_, faults);
+        if (!program_->Running()) break;
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 // The screen once it has stopped changing (two grabs 150 ms apart alike),
 // or after 3 s.
 xtest::ScreenImage SettledShot(const xtest::Desktop& desktop) {
@@ -609,6 +743,30 @@ TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendAnswersEachWayAndSaysABadFacto
     } else {
         faults.push_back("the part window is gone");
     }
+    Report(faults);
+}
+
+TEST_F(SheetSolverDesktop, ModifyBendOnAPickedBendTabbedRoundAndClosedWithEsc) {
+    std::vector<std::string> faults;
+    const auto spot = ProfileWithBend(g_desktop, *program_, nullptr);
+    ASSERT_TRUE(spot) << "no bend found in the profile (no-bend-in-profile.png); log:\n" << program_->Log();
+    // Armed once (Ctrl+B, its prompt shown); it stays armed after its
+    // dialog, so each opening is a pick on the bend.
+    bool armed = false;
+    const auto open = [&] {
+        return xtest::OpenSettledDialog(g_desktop, *program_, [&] {
+            if (!armed) {
+                const xtest::ScreenImage before = g_desktop.Grab();
+                g_desktop.Key("ctrl+b");
+                xtest::WaitFor([&] { return g_desktop.Grab().pixels != before.pixels; }, 3000);
+                armed = true;
+            }
+            g_desktop.Click(spot->first, spot->second);
+        });
+    };
+    xtest::TabThroughThenEsc(g_desktop, *program_, "Bends > Modify Bend (a pick)", open, root_, faults);
+    g_desktop.Key("Escape");
+    EXPECT_TRUE(program_->Running());
     Report(faults);
 }
 
