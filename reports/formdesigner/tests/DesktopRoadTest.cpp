@@ -383,4 +383,158 @@ TEST_F(FormDesignerDesktop, TabAndEscInTextLabelPropertiesKeepTheTextAndFileExit
     Report(faults);
 }
 
+
+// A label's property dialog open, then a click on the main window beside
+// it: the dialog stays the active window and keeps the keys (Esc closes
+// it), as the program waits for it alone.
+TEST_F(FormDesignerDesktop, AClickOnTheMainWindowLeavesTheKeysWithAPropertyDialog) {
+    const auto w = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(w);
+    const auto page = PageOf(g_desktop.Grab(), *w);
+    ASSERT_TRUE(page) << "no page on the screen";
+    xtest::PressSteps(g_desktop, Expanded("alt+d", 2));
+    Pause(300);
+    const int x0 = page->left + 60, y0 = page->top + 60, x1 = page->left + 240, y1 = page->top + 120;
+    g_desktop.Drag(x0, y0, x1, y1);
+    Pause(500);
+    const std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.DoubleClick((x0 + x1) / 2 + 30, (y0 + y1) / 2);
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "a double-click on the new label opened nothing";
+    xtest::WaitButtons(g_desktop, *dlg);
+    Pause(300);
+    // A point of the main window's view that the dialog's frame leaves free.
+    const xtest::Rect frame{dlg->x - dlg->frameLeft, dlg->y - dlg->frameTop, dlg->x + dlg->width + dlg->frameRight,
+                            dlg->y + dlg->height + dlg->frameBottom};
+    std::optional<std::pair<int, int>> beside;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{w->x + 30, w->y + w->height - 60},
+                                                               {w->x + w->width - 60, w->y + w->height - 60},
+                                                               {w->x + 30, w->y + 150},
+                                                               {w->x + w->width - 60, w->y + 150}})
+        if (x < frame.left || x >= frame.right || y < frame.top || y >= frame.bottom) {
+            beside = std::make_pair(x, y);
+            break;
+        }
+    ASSERT_TRUE(beside) << "the dialog covers the whole view";
+    g_desktop.Click(beside->first, beside->second);
+    Pause(800);
+    Shot("click-beside-properties");
+    std::vector<std::string> faults;
+    const auto active = g_desktop.Active();
+    if (!active || active->id != dlg->id)
+        faults.push_back("after a click on the main window the active window is \"" + (active ? active->title : "") +
+                         "\", not the property dialog \"" + dlg->title + "\"");
+    g_desktop.Key("Escape");
+    if (!g_desktop.WaitGone(dlg->title, 3000, program_->Pid())) {
+        faults.push_back("Esc after a click on the main window did not reach the property dialog");
+        g_desktop.Key("alt+F4");
+        g_desktop.WaitGone(dlg->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+// A file that is no report, opened: the box that says so carries the
+// program's whole name as its title, on a frame wide enough to show it
+// beside the manager's buttons, and a warning icon beside its text.
+TEST_F(FormDesignerDesktop, TheBoxForAFileThatIsNoReportShowsItsWholeTitleAndAnIcon) {
+    const std::string bad = root_ + "/not-a-report.rep";
+    if (std::FILE* f = std::fopen(bad.c_str(), "wb")) {
+        std::fputs("this is no report template\n", f);
+        std::fclose(f);
+    }
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Key("ctrl+o");
+    auto open = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(open) << "Ctrl+O opened nothing";
+    xtest::WaitButtons(g_desktop, *open);
+    Pause(300);
+    g_desktop.Key("ctrl+a");
+    g_desktop.Type(bad);
+    before = g_desktop.Windows();
+    g_desktop.Key("Return");
+    std::optional<xtest::TopWindow> box;
+    xtest::WaitFor([&] {
+        for (const xtest::TopWindow& t : g_desktop.Windows())
+            if (t.pid == program_->Pid() && t.mapped && t.id != open->id && t.id != main_->id &&
+                std::none_of(before.begin(), before.end(), [&](const xtest::TopWindow& b) { return b.id == t.id; })) {
+                box = t;
+                return true;
+            }
+        return false;
+    }, 5000);
+    ASSERT_TRUE(box) << "opening a file that is no report raised no box; log:\n" << program_->Log();
+    const std::vector<xtest::Rect> buttons = xtest::WaitButtons(g_desktop, *box);
+    Pause(300);
+    Shot("open-failed-box");
+    std::vector<std::string> faults;
+    if (box->title != "FormDesigner") faults.push_back("the box's title is \"" + box->title + "\"");
+    // The title is drawn in the manager's bar with the bar's own font: the
+    // main window's bar shows the same first word, so its width there is the
+    // room the box needs, beside the three buttons and the icon (the main
+    // window's bar holds them too).
+    const xtest::ScreenImage shot = g_desktop.Grab();
+    const auto titleInk = [&](const xtest::TopWindow& t) {
+        // The columns of the bar (between its icon and its buttons) that hold
+        // text: pixels far from the bar's colour at its middle left.
+        const int y0 = t.y - t.frameTop + 2, y1 = t.y - 2;
+        const unsigned bar = shot.At(t.x + 2, (y0 + y1) / 2) & 0xFFFFFF;
+        const auto far = [&](unsigned p) {
+            int d = 0;
+            for (int k = 0; k < 24; k += 8) d += std::abs(static_cast<int>((p >> k) & 0xFF) - static_cast<int>((bar >> k) & 0xFF));
+            return d > 200;
+        };
+        std::vector<bool> ink;
+        for (int x = t.x; x < t.x + t.width && x < shot.width; ++x) {
+            bool any = false;
+            for (int y = std::max(0, y0); y < y1 && !any; ++y) any = far(shot.At(x, y));
+            ink.push_back(any);
+        }
+        return ink;
+    };
+    // The first run of text columns, up to the first gap wider than a
+    // letter's spacing: the first word.
+    const auto firstWord = [](const std::vector<bool>& ink, int from) {
+        int start = -1, end = -1, gap = 0;
+        for (int x = from; x < static_cast<int>(ink.size()); ++x) {
+            if (ink[static_cast<std::size_t>(x)]) {
+                if (start < 0) start = x;
+                end = x;
+                gap = 0;
+            } else if (start >= 0 && ++gap > 4) {
+                break;
+            }
+        }
+        return start < 0 ? 0 : end - start + 1;
+    };
+    const auto mainNow = g_desktop.Find(kTitle, program_->Pid());
+    const int mainWord = mainNow ? firstWord(titleInk(*mainNow), 24) : 0;
+    const int boxWord = firstWord(titleInk(*box), 24);
+    if (mainWord > 0 && boxWord + 3 < mainWord)
+        faults.push_back("the box's title shows " + std::to_string(boxWord) + " px of its " + std::to_string(mainWord) +
+                         " px name: it is cut");
+    // The warning icon: a yellow triangle left of the text.
+    int yellow = 0;
+    for (int y = box->y; y < box->y + box->height && y < shot.height; ++y)
+        for (int x = box->x; x < box->x + box->width / 3 && x < shot.width; ++x) {
+            const unsigned p = shot.At(x, y);  // 0x00BBGGRR
+            const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+            yellow += r > 200 && g > 150 && b < 100;
+        }
+    if (yellow < 30) faults.push_back("the box shows no warning icon (" + std::to_string(yellow) + " yellow pixels)");
+    if (buttons.empty()) {
+        faults.push_back("the box shows no button");
+        g_desktop.Key("Return");
+    } else {
+        g_desktop.Click(buttons.front().CenterX(), buttons.front().CenterY());
+    }
+    if (!ShownGone(*box, 5000)) faults.push_back("the box stays after its button");
+    if (g_desktop.Find(open->title, program_->Pid())) {
+        g_desktop.Key("Escape");
+        g_desktop.WaitGone(open->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
 }  // namespace
