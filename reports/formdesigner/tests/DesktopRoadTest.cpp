@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -532,6 +533,145 @@ TEST_F(FormDesignerDesktop, TheBoxForAFileThatIsNoReportShowsItsWholeTitleAndAnI
     if (g_desktop.Find(open->title, program_->Pid())) {
         g_desktop.Key("Escape");
         g_desktop.WaitGone(open->title, 3000, program_->Pid());
+    }
+    EXPECT_TRUE(program_->Running());
+    Report(faults);
+}
+
+
+// The font heights of the text labels of a saved report, in file order:
+// each label's body is its kind (2), its rectangle, its frame and fill, its
+// font (height, face), its alignment and its text.
+std::vector<int> LabelFontHeights(const std::string& bytes, const std::string& text) {
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+        return v;
+    };
+    std::vector<int> heights;
+    for (std::size_t i = 0; i + 4 * 5 + 17 + 8 < bytes.size(); ++i) {
+        if (u32(i) != 2) continue;
+        std::size_t at = i + 4 + 16 + 17;  // kind, rectangle, frame and fill
+        const int height = static_cast<int>(u32(at));
+        const std::uint32_t face = u32(at + 4);
+        if (face > 31) continue;
+        at += 8 + face;
+        if (at + 5 + text.size() > bytes.size()) continue;
+        const char align = bytes[at];
+        if (align != 'L' && align != 'C' && align != 'R') continue;
+        if (u32(at + 1) != text.size() || bytes.compare(at + 5, text.size(), text) != 0) continue;
+        heights.push_back(height);
+    }
+    return heights;
+}
+
+// Font dialogs opened with the mouse (the tool bar's Font button, a label's
+// Font... button) and answered with keys (Alt+S to the size, a new size,
+// Return): each keeps the size typed, and the next drag in the view still
+// makes a label. The saved report holds both labels at their sizes.
+TEST_F(FormDesignerDesktop, FontDialogsOpenedWithTheMouseAndAnsweredWithKeysKeepTheSizeAndTheNextDragDraws) {
+    std::vector<std::string> faults;
+    main_ = g_desktop.Find(kTitle, program_->Pid());
+    ASSERT_TRUE(main_);
+    const int barTop = main_->y - main_->frameTop;
+    const auto page = PageOf(g_desktop.Grab(), *main_);
+    ASSERT_TRUE(page) << "no page on the screen";
+    // The size typed into a font dialog already open.
+    const auto answerFont = [&](const xtest::TopWindow& font, const std::string& size) {
+        Pause(300);
+        g_desktop.Key("alt+s");
+        Pause(200);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(size);
+        Pause(200);
+        Shot("font-typed-" + size);
+        g_desktop.Key("Return");
+        if (!g_desktop.WaitGone(font.title, 5000, program_->Pid())) {
+            Shot("font-dialog-stays");
+            faults.push_back("Return in the font dialog left it open");
+            g_desktop.Key("Escape");
+            g_desktop.WaitGone(font.title, 3000, program_->Pid());
+        }
+        Pause(500);
+    };
+    // The text tool by its button, then a drag on the page: ink in the box.
+    const auto drawLabel = [&](const xtest::Rect& box, const std::string& when) {
+        g_desktop.Click(main_->x + 65, barTop + 132);
+        Pause(400);
+        const int inkBefore = xtest::CountDiffering(g_desktop.Grab(), box, 0xFFFFFF);
+        g_desktop.Drag(box.left + 10, box.top + 10, box.right - 10, box.bottom - 10);
+        Pause(800);
+        const int inkAfter = xtest::CountDiffering(g_desktop.Grab(), box, 0xFFFFFF);
+        if (inkAfter <= inkBefore + 200) {
+            Shot("no-label-" + when);
+            faults.push_back("the drag " + when + " drew no label (" + std::to_string(inkBefore) + " then " +
+                             std::to_string(inkAfter) + " pixels)");
+        }
+    };
+
+    // The tool bar's Font button: the default font new labels take.
+    std::vector<xtest::TopWindow> before = g_desktop.Windows();
+    g_desktop.Click(main_->x + 149, barTop + 105);
+    auto font = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(font) << "the tool bar's Font button opened nothing";
+    answerFont(*font, "18");
+    const xtest::Rect first{page->left + 60, page->top + 100, page->left + 300, page->top + 180};
+    drawLabel(first, "after the tool bar's font dialog");
+
+    // The new label's properties, its Font... button (at 7..57 x 137..151 of
+    // the dialog's 184 x 178 units), a size, then the dialog's OK (at
+    // 70..120 x 158..172).
+    before = g_desktop.Windows();
+    g_desktop.DoubleClick(first.CenterX() + 30, first.CenterY());
+    auto dlg = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    ASSERT_TRUE(dlg) << "a double-click on the new label opened nothing";
+    xtest::WaitButtons(g_desktop, *dlg);
+    Pause(300);
+    before = g_desktop.Windows();
+    g_desktop.Click(dlg->x + 32 * dlg->width / 184, dlg->y + 144 * dlg->height / 178);
+    font = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000);
+    if (!font) {
+        Shot("no-font-dialog");
+        faults.push_back("the label's Font... button opened nothing");
+    } else {
+        answerFont(*font, "9");
+    }
+    g_desktop.Click(dlg->x + 95 * dlg->width / 184, dlg->y + 165 * dlg->height / 178);
+    if (!g_desktop.WaitGone(dlg->title, 5000, program_->Pid())) {
+        faults.push_back("OK left \"" + dlg->title + "\" open");
+        g_desktop.Key("alt+F4");
+    }
+    Pause(500);
+    const xtest::Rect second{page->left + 60, page->top + 260, page->left + 300, page->top + 340};
+    drawLabel(second, "after the label's font dialog");
+
+    // Saved, the report holds the first label at 9 points and the second,
+    // made with the default font, at 18.
+    const std::string saved = root_ + "/fonts.rep";
+    before = g_desktop.Windows();
+    g_desktop.Key("ctrl+s");
+    if (auto save = xtest::WaitNewWindow(g_desktop, program_->Pid(), before, 5000)) {
+        xtest::WaitButtons(g_desktop, *save);
+        Pause(300);
+        g_desktop.Key("ctrl+a");
+        g_desktop.Type(saved);
+        g_desktop.Key("Return");
+        g_desktop.WaitGone(save->title, 5000, program_->Pid());
+    }
+    std::string bytes;
+    if (std::FILE* f = std::fopen(saved.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    if (bytes.empty()) {
+        faults.push_back("the report was not saved to " + saved);
+    } else {
+        const std::vector<int> heights = LabelFontHeights(bytes, "Label");
+        std::string got;
+        for (int h : heights) got += std::to_string(h) + " ";
+        if (heights != std::vector<int>{-9, -18})
+            faults.push_back("the saved labels' font heights are { " + got + "}, not { -9 -18 }");
     }
     EXPECT_TRUE(program_->Running());
     Report(faults);
