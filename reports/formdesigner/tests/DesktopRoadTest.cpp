@@ -2,7 +2,10 @@
 // real X input only: each dialog its menus and keys open answered each way
 // it can be, the paper list of Page Setup opened and closed with Esc, the
 // error box Page Setup raises for a bad number answered with its button,
-// and the program still running with its page on the screen.
+// and the program still running with its page on the screen; font dialogs
+// opened with the mouse and answered with keys, a property dialog that
+// keeps the keys when the main window is clicked, and the box for a file
+// that is no report.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
